@@ -1,0 +1,65 @@
+# Shared build settings: warnings, sanitizers, ccache, and helpers for libraries and tests.
+
+find_program(QVX_CCACHE ccache)
+if(QVX_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QVX_CCACHE})
+endif()
+
+set(QVX_WARNINGS -Wall -Wextra)
+
+if(QVX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(QVX_IS_CLANG OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(QVX_IS_CLANG ON)
+endif()
+
+# qvx_library(name SOURCES ... DEPS ...): one folder's library; its headers are reached as
+# "folder/header.h" from the source root.
+function(qvx_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
+    if(ARG_DEPS)
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    endif()
+endfunction()
+
+# qvx_test(name SOURCES ... DEPS ...): one GoogleTest program, each TEST registered with CTest.
+function(qvx_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+    find_package(GTest REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    include(GoogleTest)
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "QVX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${ARG_ENV}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qvx_fuzz(name SOURCES ... DEPS ... CORPUS dir): a libFuzzer target when built with clang and
+# QVX_FUZZ, otherwise the same entry point driven by a small replay main. Either way CTest runs it
+# briefly over its seed corpus.
+function(qvx_fuzz name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    if(QVX_FUZZ AND QVX_IS_CLANG)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        add_test(NAME fuzz.${name}
+            COMMAND ${name} -runs=2000 -max_total_time=10 -rss_limit_mb=2048 ${ARG_CORPUS})
+    else()
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
+    endif()
+endfunction()

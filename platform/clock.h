@@ -1,0 +1,69 @@
+// Clocks: monotonic milliseconds for timers and time stamps, and the local date and time for
+// clock labels, log file names and schedules. Tests use ManualClock and move time themselves.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+class EventLoop;
+
+// A local calendar date and time of day, as the computer shows it.
+struct LocalDateTime {
+    int year = 2000;
+    int month = 1;        // 1..12
+    int day = 1;          // 1..31
+    int hour = 0;         // 0..23
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    int weekday = 6;      // 0 Sunday .. 6 Saturday (1 January 2000 was a Saturday)
+
+    // Adds whole milliseconds, carrying into seconds, minutes, hours and days; weekday follows.
+    LocalDateTime Plus(int64_t ms) const;
+    friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since an arbitrary start; never goes back.
+    virtual int64_t NowMs() const = 0;
+    // The local wall-clock date and time.
+    virtual LocalDateTime LocalNow() const = 0;
+};
+
+// The computer's clocks (steady_clock and the local time zone).
+class RealClock final : public Clock {
+public:
+    int64_t NowMs() const override;
+    LocalDateTime LocalNow() const override;
+};
+
+// A clock that moves only when a test moves it. Advance() runs the event loop attached to it
+// through the interval: every timer that falls due fires in deadline order (ties in the order the
+// timers were armed), with the clock set to that timer's deadline, and socket readiness is
+// processed (without blocking) before each timer and once more at the end.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(LocalDateTime start = LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4});
+
+    int64_t NowMs() const override { return now_ms_; }
+    LocalDateTime LocalNow() const override;
+
+    void Advance(std::chrono::milliseconds d);
+    // Sets the wall clock (say to just before midnight) without moving monotonic time.
+    void SetLocal(const LocalDateTime& t);
+
+private:
+    friend class EventLoop;
+    void SetNowMs(int64_t ms) { now_ms_ = ms; }
+
+    int64_t now_ms_ = 0;
+    int64_t local_base_ms_ = 0;   // monotonic time at which local_base_ was the wall time
+    LocalDateTime local_base_;
+    EventLoop* loop_ = nullptr;   // set by the loop built on this clock
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// Timer controls and timer arrays, with the semantics the station's windows rely on:
+// - a timer ticks every Interval() ms while Enabled() and Interval() > 0;
+// - enabling a stopped timer starts a fresh countdown; enabling a running one changes nothing;
+// - setting the interval (even to the same value) restarts the countdown of a running timer;
+// - a timer is restarted by disabling and enabling it;
+// - a tick handler may disable, re-enable, change or destroy its own timer (or unload its own
+//   array element) safely.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class EventLoop;
+
+class Timer {
+public:
+    explicit Timer(EventLoop& loop, int interval_ms = 0, bool enabled = false);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    int Interval() const { return interval_ms_; }
+    void SetInterval(int ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Disable and enable: a fresh full countdown.
+    void Restart();
+
+    // The tick handler (the control's Timer event).
+    std::function<void()> OnTimer;
+
+    EventLoop& loop() const { return loop_; }
+
+private:
+    friend class EventLoop;
+    void Rearm();
+    void Fire();   // called by the loop when the deadline is reached
+
+    EventLoop& loop_;
+    int interval_ms_ = 0;
+    bool enabled_ = false;
+    uint64_t arm_seq_ = 0;    // 0 = not armed
+    int64_t deadline_ = 0;
+};
+
+// A control array of timers: elements are loaded and unloaded at run time by index. The handler
+// receives the index of the element that ticked.
+class TimerArray {
+public:
+    explicit TimerArray(EventLoop& loop);
+    ~TimerArray();
+
+    // Loads element index (a stopped timer with the given interval); loading a loaded index
+    // returns the existing element.
+    Timer& Load(int index, int interval_ms = 0, bool enabled = false);
+    // Unloads element index; safe from that element's own tick handler.
+    void Unload(int index);
+    bool IsLoaded(int index) const;
+    // Element index; must be loaded (see IsLoaded). Returns nullptr when not loaded.
+    Timer* Get(int index);
+    Timer& operator()(int index);  // loaded element, or a fresh loaded one
+    int UBound() const;            // highest loaded index, -1 when none
+    int Count() const;
+
+    std::function<void(int index)> OnTimer;
+
+private:
+    EventLoop& loop_;
+    std::map<int, std::unique_ptr<Timer>> items_;
+    std::vector<std::unique_ptr<Timer>> graveyard_;   // elements unloaded from their own tick
+    int firing_ = -1;
+};
+
+}  // namespace platform
