@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace platform {
 
@@ -35,17 +34,28 @@ public:
     std::function<void()> OnTimer;
 
     EventLoop& loop() const { return loop_; }
+    // Whether the timer waits for a deadline (enabled with an interval above 0).
+    bool Armed() const { return arm_seq_ != 0; }
 
 private:
     friend class EventLoop;
     void Rearm();
-    void Fire();   // called by the loop when the deadline is reached
+    void Fire();   // called by the loop when the deadline is reached, after it disarmed the timer
+
+    // One frame per Fire() in progress (nested when a handler runs a modal loop), so that a
+    // handler destroying its own timer is noticed when the handler returns.
+    struct FireFrame {
+        bool alive = true;
+        FireFrame* outer = nullptr;
+    };
 
     EventLoop& loop_;
     int interval_ms_ = 0;
     bool enabled_ = false;
     uint64_t arm_seq_ = 0;    // 0 = not armed
     int64_t deadline_ = 0;
+    size_t heap_index_ = 0;   // position in the loop's deadline heap while armed
+    FireFrame* firing_ = nullptr;
 };
 
 // A control array of timers: elements are loaded and unloaded at run time by index. The handler
@@ -58,7 +68,7 @@ public:
     // Loads element index (a stopped timer with the given interval); loading a loaded index
     // returns the existing element.
     Timer& Load(int index, int interval_ms = 0, bool enabled = false);
-    // Unloads element index; safe from that element's own tick handler.
+    // Unloads element index (stops and destroys it); safe from that element's own tick handler.
     void Unload(int index);
     bool IsLoaded(int index) const;
     // Element index; must be loaded (see IsLoaded). Returns nullptr when not loaded.
@@ -72,8 +82,6 @@ public:
 private:
     EventLoop& loop_;
     std::map<int, std::unique_ptr<Timer>> items_;
-    std::vector<std::unique_ptr<Timer>> graveyard_;   // elements unloaded from their own tick
-    int firing_ = -1;
 };
 
 }  // namespace platform

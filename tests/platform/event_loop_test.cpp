@@ -1,0 +1,194 @@
+#include "platform/event_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/signal_watcher.h"
+#include "platform/timer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Pipe {
+    int r = -1, w = -1;
+    Pipe() {
+        int fds[2];
+        if (::pipe(fds) == 0) { r = fds[0]; w = fds[1]; }
+    }
+    ~Pipe() {
+        if (r >= 0) ::close(r);
+        if (w >= 0) ::close(w);
+    }
+    void Put(const std::string& s) const { ASSERT_EQ(::write(w, s.data(), s.size()), (ssize_t)s.size()); }
+    std::string Take() const {
+        char buf[256];
+        ssize_t n = ::read(r, buf, sizeof buf);
+        return n > 0 ? std::string(buf, n) : std::string();
+    }
+};
+
+struct RecordingObserver : platform::EventLoop::Observer {
+    std::vector<std::pair<int, unsigned>> watch_changes;
+    int deadline_changes = 0;
+    void FdWatchChanged(int fd, unsigned events) override { watch_changes.emplace_back(fd, events); }
+    void DeadlineChanged() override { ++deadline_changes; }
+};
+
+}  // namespace
+
+TEST(EventLoopManual, ReadinessIsProcessedBetweenTimersAtTheTimeItHappened) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    Pipe p;
+    std::vector<std::string> log;
+    loop.WatchFd(p.r, platform::FdEvents::Read, [&](unsigned ev) {
+        EXPECT_EQ(ev, static_cast<unsigned>(platform::FdEvents::Read));
+        log.push_back("read " + p.Take() + "@" + std::to_string(clock.NowMs()));
+    });
+    platform::Timer writer(loop, 10, true), other(loop, 20, true);
+    writer.OnTimer = [&] { writer.SetEnabled(false); p.Put("x"); };
+    other.OnTimer = [&] { log.push_back("other@" + std::to_string(clock.NowMs())); p.Put("y"); };
+    clock.Advance(20ms);
+    // Data written at 10 is seen before the timer of 20; data written at 20 by the last timer is
+    // still seen within the same Advance.
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "read x@10");
+    EXPECT_EQ(log[1], "other@20");
+    EXPECT_EQ(log[2], "read y@20");
+    loop.UnwatchFd(p.r);
+}
+
+TEST(EventLoopManual, PostedCallsRunBeforeTheNextTimerAndAdvanceZeroPumps) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    std::vector<std::string> log;
+    platform::Timer t(loop, 5, true);
+    t.OnTimer = [&] { log.push_back("tick"); t.SetEnabled(false); };
+    loop.Post([&] { log.push_back("posted"); });
+    EXPECT_EQ(loop.NextDeadline(), std::optional<int64_t>(0));   // something is waiting now
+    clock.Advance(0ms);
+    ASSERT_EQ(log.size(), 1u);
+    clock.Advance(10ms);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1], "tick");
+}
+
+TEST(EventLoopManual, AWatchRemovedOrReplacedByAnotherHandlerGetsNoStaleEvent) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    Pipe a, b;
+    int a_calls = 0, b_calls = 0, b2_calls = 0;
+    // Both are ready in the same round; whichever runs first removes/replaces the other.
+    loop.WatchFd(a.r, platform::FdEvents::Read, [&](unsigned) {
+        ++a_calls;
+        a.Take();
+        loop.UnwatchFd(b.r);
+        loop.WatchFd(b.r, platform::FdEvents::Read, [&](unsigned) { ++b2_calls; b.Take(); });
+    });
+    loop.WatchFd(b.r, platform::FdEvents::Read, [&](unsigned) {
+        ++b_calls;
+        b.Take();
+        loop.UnwatchFd(a.r);
+    });
+    a.Put("1");
+    b.Put("2");
+    clock.Advance(0ms);
+    // Exactly one of the two handlers ran first; the other watch was removed or replaced before
+    // its stale readiness was delivered.
+    EXPECT_EQ(a_calls + b_calls, 1);
+    EXPECT_LE(b2_calls, 1);
+    loop.UnwatchFd(a.r);
+    loop.UnwatchFd(b.r);
+}
+
+TEST(EventLoopHooks, ObserverLearnsOfWatchesAndOfAnEarlierDeadline) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    Pipe p;
+    loop.WatchFd(p.r, platform::FdEvents::Read, [](unsigned) {});
+    RecordingObserver obs;
+    loop.SetObserver(&obs);   // replays the watch that already exists
+    ASSERT_EQ(obs.watch_changes.size(), 1u);
+    EXPECT_EQ(obs.watch_changes[0], std::make_pair(p.r, 1u));
+
+    platform::Timer slow(loop, 1000, true);
+    const int after_first = obs.deadline_changes;
+    EXPECT_GT(after_first, 0);
+    EXPECT_EQ(loop.NextDeadline(), std::optional<int64_t>(1000));
+    platform::Timer later(loop, 5000, true);   // not earlier: the outer timer need not move
+    EXPECT_EQ(obs.deadline_changes, after_first);
+    platform::Timer fast(loop, 1, true);
+    EXPECT_GT(obs.deadline_changes, after_first);
+    EXPECT_EQ(loop.NextDeadline(), std::optional<int64_t>(1));
+
+    loop.UnwatchFd(p.r);
+    EXPECT_EQ(obs.watch_changes.back(), std::make_pair(p.r, 0u));
+    loop.SetObserver(nullptr);
+}
+
+TEST(EventLoopHooks, AnOuterLoopDrivesTimersAndDescriptorsThroughTheHooks) {
+    platform::ManualClock clock;   // the outer loop's "now", moved by hand here
+    platform::EventLoop loop(clock);
+    Pipe p;
+    std::string got;
+    loop.WatchFd(p.r, platform::FdEvents::Read, [&](unsigned) { got += p.Take(); });
+    int ticks = 0;
+    platform::Timer t(loop, 10, true);
+    t.OnTimer = [&] { ++ticks; };
+    loop.DispatchDueTimers();
+    EXPECT_EQ(ticks, 0);
+    p.Put("abc");
+    loop.DispatchFd(p.r, static_cast<unsigned>(platform::FdEvents::Read));
+    EXPECT_EQ(got, "abc");
+    loop.DispatchFd(12345, 1);   // unknown descriptor: ignored
+    loop.UnwatchFd(p.r);
+}
+
+TEST(EventLoopReal, RunBlocksUntilQuitAndFiresRealTimers) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    platform::Timer t(loop, 2, true);
+    int ticks = 0;
+    t.OnTimer = [&] {
+        if (++ticks == 3) loop.Quit();
+    };
+    const int64_t start = clock.NowMs();
+    loop.Run();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_GE(clock.NowMs() - start, 6);
+    EXPECT_TRUE(loop.QuitRequested());
+}
+
+TEST(EventLoopReal, RunOnceWakesForADescriptor) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    Pipe p;
+    std::string got;
+    loop.WatchFd(p.r, platform::FdEvents::Read, [&](unsigned) { got = p.Take(); });
+    p.Put("go");
+    EXPECT_TRUE(loop.RunOnce(1000));   // returns at once: the data is there
+    EXPECT_EQ(got, "go");
+    loop.UnwatchFd(p.r);
+}
+
+TEST(SignalWatcher, DeliversTheSignalOnTheLoopSoItCanQuit) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    int seen = 0;
+    {
+        platform::SignalWatcher w(loop, {SIGUSR1}, [&](int sig) {
+            seen = sig;
+            loop.Quit();
+        });
+        ASSERT_TRUE(w.ok());
+        ::raise(SIGUSR1);   // blocked: waits on the descriptor instead of killing the test
+        loop.Run();
+    }
+    EXPECT_EQ(seen, SIGUSR1);
+}
