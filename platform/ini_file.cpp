@@ -1,0 +1,430 @@
+#include "platform/ini_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to the C1 control of the same value.
+constexpr std::array<char32_t, 32> kHigh1252 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char32_t ByteToChar(unsigned char b) {
+    if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
+    return b;
+}
+
+// -1 when the code page lacks the character.
+int CharToByte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (std::size_t i = 0; i < kHigh1252.size(); ++i)
+        if (kHigh1252[i] == c) return static_cast<int>(0x80 + i);
+    return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 character at text[i], advancing i; malformed input yields -1 and advances
+// by one byte.
+long NextUtf8(std::string_view text, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) { ++i; return b0; }
+    int len = 0;
+    char32_t c = 0;
+    if ((b0 & 0xE0) == 0xC0) { len = 2; c = b0 & 0x1F; }
+    else if ((b0 & 0xF0) == 0xE0) { len = 3; c = b0 & 0x0F; }
+    else if ((b0 & 0xF8) == 0xF0) { len = 4; c = b0 & 0x07; }
+    else { ++i; return -1; }
+    if (i + len > text.size()) { ++i; return -1; }
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) { ++i; return -1; }
+        c = (c << 6) | (b & 0x3F);
+    }
+    const char32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < min[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) { ++i; return -1; }
+    i += len;
+    return static_cast<long>(c);
+}
+
+// Letter case folding within Windows-1252, so that names match as they would on the station.
+unsigned char FoldByte(unsigned char b) {
+    if (b >= 'A' && b <= 'Z') return b + 32;
+    if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return b + 32;
+    switch (b) {
+        case 0x8A: return 0x9A;   // Š
+        case 0x8C: return 0x9C;   // Œ
+        case 0x8E: return 0x9E;   // Ž
+        case 0x9F: return 0xFF;   // Ÿ
+        default: return b;
+    }
+}
+
+std::string Fold(std::string_view bytes) {
+    std::string out(bytes);
+    for (auto& ch : out) ch = static_cast<char>(FoldByte(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// Encodes a name for matching; nothing when the code page cannot hold it.
+std::optional<std::string> NameBytes(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const long c = NextUtf8(utf8, i);
+        const int b = c < 0 ? -1 : CharToByte(static_cast<char32_t>(c));
+        if (b < 0) return std::nullopt;
+        out += static_cast<char>(b);
+    }
+    return out;
+}
+
+std::optional<std::string> FoldedName(std::string_view utf8) {
+    auto bytes = NameBytes(TrimBlanks(utf8));
+    if (!bytes) return std::nullopt;
+    return Fold(*bytes);
+}
+
+std::string ErrnoText(int err) { return std::generic_category().message(err); }
+
+IniStatus Failure(int err, const std::string& what, const std::string& path) {
+    return IniStatus::Fail(std::error_code(err, std::generic_category()),
+                           what + " " + path + ": " + ErrnoText(err));
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) AppendUtf8(out, ByteToChar(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::string Utf8ToWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const long c = NextUtf8(text, i);
+        const int b = c < 0 ? -1 : CharToByte(static_cast<char32_t>(c));
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+IniStatus IniFile::Load(const std::string& path) {
+    path_ = path;
+    sections_.clear();
+    section_index_.clear();
+    // Non-blocking open, so that a pipe put where the file should be cannot hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return IniStatus::Ok();
+        return Failure(errno, "cannot read", path);
+    }
+    struct stat st {};
+    int stat_err = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (!stat_err && !S_ISREG(st.st_mode)) stat_err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (stat_err) {
+        ::close(fd);
+        return Failure(stat_err, "cannot read", path);
+    }
+    // A settings file is some hundred kilobytes; anything near this size is not one.
+    constexpr off_t kMaxBytes = 64 * 1024 * 1024;
+    if (st.st_size > kMaxBytes) {
+        ::close(fd);
+        return Failure(EFBIG, "cannot read", path);
+    }
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return Failure(err, "cannot read", path);
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+        if (static_cast<off_t>(bytes.size()) > kMaxBytes) {
+            ::close(fd);
+            return Failure(EFBIG, "cannot read", path);
+        }
+    }
+    ::close(fd);
+    Parse(bytes);
+    return IniStatus::Ok();
+}
+
+void IniFile::Parse(std::string_view bytes) {
+    sections_.clear();
+    section_index_.clear();
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = next;
+
+        const std::string_view t = TrimBlanks(line);
+        const std::size_t close = t.find(']');
+        if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
+            Section s;
+            s.header = std::string(line);
+            const std::string fold = Fold(TrimBlanks(t.substr(1, close - 1)));
+            sections_.push_back(std::move(s));
+            section_index_.try_emplace(fold, sections_.size() - 1);
+            continue;
+        }
+        if (sections_.empty()) {
+            Section pre;
+            pre.preamble = true;
+            sections_.push_back(std::move(pre));
+        }
+        AddLine(sections_.back(), std::string(line));
+    }
+}
+
+void IniFile::AddLine(Section& s, std::string raw) {
+    Line l;
+    l.raw = std::move(raw);
+    const std::string_view t = TrimBlanks(l.raw);
+    const std::size_t eq = l.raw.find('=');
+    if (!s.preamble && eq != std::string::npos && !t.empty() && t.front() != ';') {
+        const std::string_view key = TrimBlanks(std::string_view(l.raw).substr(0, eq));
+        if (!key.empty()) {
+            l.key_fold = Fold(key);
+            l.value_pos = eq + 1;
+        }
+    }
+    if (!l.key_fold.empty()) s.keys.try_emplace(l.key_fold, s.lines.size());
+    s.lines.push_back(std::move(l));
+}
+
+IniFile::Section* IniFile::FindSection(const std::string& fold) {
+    const auto it = section_index_.find(fold);
+    return it == section_index_.end() ? nullptr : &sections_[it->second];
+}
+
+const IniFile::Section* IniFile::FindSection(const std::string& fold) const {
+    const auto it = section_index_.find(fold);
+    return it == section_index_.end() ? nullptr : &sections_[it->second];
+}
+
+const IniFile::Line* IniFile::FindLine(std::string_view section, std::string_view key) const {
+    const auto sf = FoldedName(section);
+    const auto kf = FoldedName(key);
+    if (!sf || !kf) return nullptr;
+    const Section* s = FindSection(*sf);
+    if (!s) return nullptr;
+    const auto it = s->keys.find(*kf);
+    return it == s->keys.end() ? nullptr : &s->lines[it->second];
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
+    const Line* l = FindLine(section, key);
+    if (!l) return std::nullopt;
+    std::string_view v = TrimBlanks(std::string_view(l->raw).substr(l->value_pos));
+    if (v.size() > kIniReadLimit) v = v.substr(0, kIniReadLimit);
+    return Windows1252ToUtf8(v);
+}
+
+std::string IniFile::Get(std::string_view section, std::string_view key,
+                         std::string_view default_value) const {
+    auto v = Find(section, key);
+    return v ? std::move(*v) : std::string(default_value);
+}
+
+bool IniFile::HasSection(std::string_view section) const {
+    const auto sf = FoldedName(section);
+    return sf && FindSection(*sf) != nullptr;
+}
+
+bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    const auto bad = [](std::string_view n) {
+        return n.empty() || n.find_first_of("\r\n") != std::string_view::npos;
+    };
+    if (bad(section) || bad(key) || section.find(']') != std::string_view::npos ||
+        key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
+        return false;
+    const auto section_bytes = NameBytes(section);
+    const auto key_bytes = NameBytes(key);
+    if (!section_bytes || !key_bytes) return false;
+
+    std::string line = *key_bytes + "=" + Utf8ToWindows1252(value);
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+
+    const std::string sfold = Fold(*section_bytes);
+    Section* s = FindSection(sfold);
+    if (!s) {
+        Section ns;
+        ns.header = "[" + *section_bytes + "]";
+        sections_.push_back(std::move(ns));
+        section_index_.emplace(sfold, sections_.size() - 1);
+        s = &sections_.back();
+    }
+    const std::string kfold = Fold(*key_bytes);
+    if (const auto it = s->keys.find(kfold); it != s->keys.end()) {
+        Line& l = s->lines[it->second];
+        l.raw = std::move(line);
+        l.value_pos = key_bytes->size() + 1;
+        return true;
+    }
+    // A new key goes after the section's last non-blank line, so blank lines that part it from
+    // the next section stay where they are.
+    std::size_t at = s->lines.size();
+    while (at > 0 && TrimBlanks(s->lines[at - 1].raw).empty()) --at;
+    Line l;
+    l.raw = std::move(line);
+    l.key_fold = kfold;
+    l.value_pos = key_bytes->size() + 1;
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
+    if (at + 1 < s->lines.size()) {
+        for (auto& [k, index] : s->keys)
+            if (index >= at) ++index;
+    }
+    s->keys.emplace(kfold, at);
+    return true;
+}
+
+std::string IniFile::Bytes() const {
+    std::size_t size = 0;
+    for (const auto& s : sections_) {
+        size += s.header.size() + 2;
+        for (const auto& l : s.lines) size += l.raw.size() + 2;
+    }
+    std::string out;
+    out.reserve(size);
+    for (const auto& s : sections_) {
+        if (!s.preamble) {
+            out += s.header;
+            out += "\r\n";
+        }
+        for (const auto& l : s.lines) {
+            out += l.raw;
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+IniStatus IniFile::SaveAs(const std::string& path) {
+    path_ = path;
+    return Save();
+}
+
+IniStatus IniFile::Save() const {
+    if (path_.empty()) return IniStatus::Fail(std::make_error_code(std::errc::invalid_argument),
+                                              "cannot write an INI file without a path");
+    namespace fs = std::filesystem;
+    // Write through a symbolic link to the file it names, so the link stays a link.
+    std::string target = path_;
+    std::error_code ec;
+    if (fs::is_symlink(path_, ec)) {
+        const fs::path resolved = fs::weakly_canonical(path_, ec);
+        if (!ec) target = resolved.string();
+    }
+    const fs::path p(target);
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    std::string tmp = (fs::path(dir) / ("." + p.filename().string() + ".XXXXXX")).string();
+
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return Failure(errno, "cannot write", path_);
+    const auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return Failure(err, "cannot write", path_);
+    };
+    struct stat st {};
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+    if (!WriteAll(fd, Bytes())) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return Failure(err, "cannot write", path_);
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return Failure(err, "cannot write", path_);
+    }
+    // Make the rename itself durable; a failure here leaves a complete file either way.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return IniStatus::Ok();
+}
+
+std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key,
+                         std::string_view default_value) {
+    IniFile f;
+    f.Load(path);   // an unreadable file reads as missing: every key gives its default
+    return f.Get(section, key, default_value);
+}
+
+IniStatus WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    IniFile f;
+    if (IniStatus st = f.Load(path); !st) return st;
+    if (!f.Set(section, key, value))
+        return IniStatus::Fail(std::make_error_code(std::errc::invalid_argument),
+                               "cannot write " + path + ": invalid section or key name");
+    return f.Save();
+}
+
+}  // namespace platform
