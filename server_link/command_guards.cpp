@@ -1,0 +1,117 @@
+#include "server_link/command_guards.h"
+
+namespace qvx {
+
+namespace {
+
+MessageBoxRequest Warning(const LinkServices& s, int text, BoxButtons buttons) {
+    MessageBoxRequest box;
+    box.text = s.Text(text);
+    box.title = s.Text(link_text::kWarningTitle);
+    box.buttons = buttons;
+    box.icon = BoxIcon::Exclamation;
+    box.default_button = 2;
+    return box;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool CheckChannelCommand(const GuardChannel& ch, const GuardRequest& rq, bool record_termination,
+                         const LinkServices& s) {
+    bool shown = false;
+    bool result = true;
+    if (!rq.limited) {
+        if (!ch.online) {
+            if (!rq.quiet) s.Show(Warning(s, link_text::kOffLine, BoxButtons::Ok));
+            shown = true;
+            result = false;
+        }
+        if (ch.key_lock) {
+            if (!shown && !rq.quiet) s.Show(Warning(s, link_text::kKeyLockOn, BoxButtons::Ok));
+            shown = true;
+            result = false;
+        }
+        if (record_termination && rq.ends_recording && ch.recording) {
+            if (!shown && !rq.quiet) {
+                if (s.Show(Warning(s, link_text::kInRecordProceed, BoxButtons::YesNo)) ==
+                    BoxAnswer::No)
+                    result = false;
+            }
+            shown = true;
+        }
+    }
+    if (ch.key_lock) {
+        if (!shown && !rq.quiet) s.Show(Warning(s, link_text::kKeyLockOn, BoxButtons::Ok));
+        shown = true;
+        result = false;
+    }
+    if (ch.function == 1 && rq.record) {
+        if (!shown && !rq.quiet) s.Show(Warning(s, link_text::kPlayOnly, BoxButtons::Ok));
+        return false;
+    }
+    return result;
+}
+
+bool CheckRecordDelay(const GuardChannel& ch, int manual_record_delay_time, const LinkServices& s) {
+    if (ch.record_delay_seconds == 0) return true;
+    MessageBoxRequest box;
+    // The text names the configured delay, not the seconds left.
+    box.text = std::string(kRecordDelayTextStart) + std::to_string(manual_record_delay_time) +
+               kRecordDelayTextEnd;
+    box.title = kRecordDelayTitle;
+    box.buttons = BoxButtons::Ok;
+    box.icon = BoxIcon::None;
+    box.default_button = 1;
+    s.Show(box);
+    return false;
+}
+
+bool ConfirmInterruptChannel(const GuardChannel& ch, const LinkServices& s) {
+    const char* question = nullptr;
+    if (ch.recording)
+        question = kInterruptRecording;
+    else if (ch.playing)
+        question = kInterruptPlaying;
+    if (!question) return true;
+    MessageBoxRequest box;
+    box.text = question;
+    box.title = s.Text(link_text::kWarningTitle);
+    box.buttons = BoxButtons::YesNo;
+    box.icon = BoxIcon::Exclamation;
+    box.default_button = 2;
+    return s.Show(box) == BoxAnswer::Yes;
+}
+
+bool ProtectPartnerTakes(bool play, bool record, int protect_play, int protect_record,
+                         const ProtectOrigin& o) {
+    if (play && protect_play == 1) return true;
+    if (!record) return false;
+    switch (protect_record) {
+        case 1: return true;
+        case 2: return o.from_eventbase;
+        case 3: return o.from_server_view;
+        case 4: return o.from_digitize_view;
+        case 5: return o.from_server_view || o.from_digitize_view;
+        default: return false;
+    }
+}
+
+std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id,
+                             int max_id_length, std::string_view protect_append) {
+    if (main_domain != protect_domain) return std::string(id);
+    const std::string_view trimmed = TrimBlanks(id);
+    std::string result = std::string(trimmed) + std::string(protect_append);
+    // The limit is tested on the ID without its suffix, so an ID of exactly the longest length
+    // comes back one suffix longer; callers that need a hard limit cut it themselves.
+    if (max_id_length >= 0 && trimmed.size() > static_cast<size_t>(max_id_length))
+        result.resize(static_cast<size_t>(max_id_length));
+    return result;
+}
+
+}  // namespace qvx

@@ -1,0 +1,61 @@
+// The small decisions taken before a command goes to a server channel: may the channel take it
+// (online, key lock, play only, the question before a recording is ended), may a new manual
+// recording start yet, may a digitizing run take over a busy channel, and which ID a protect
+// recording uses. The guards only ask and answer; sending stays with the caller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server_link/link_services.h"
+
+namespace qvx {
+
+// What the guards read of one channel.
+struct GuardChannel {
+    bool online = false;
+    bool key_lock = false;        // SV_Key_Lock
+    int function = 0;             // SV_Function: 0 play/record, 1 play only, 2 record only
+    bool recording = false;       // ChannelState.Recording
+    bool playing = false;         // ChannelState.Playing
+    int record_delay_seconds = 0; // ChannelState.RecordDelaySeconds
+};
+
+struct GuardRequest {
+    bool play = false;            // a play command
+    bool record = false;          // a record command
+    bool limited = false;         // only key lock and play-only (the form used for a protect partner)
+    bool quiet = false;           // no box, no question
+    bool ends_recording = false;  // the command would end a running recording
+};
+
+// True when the command may go. At most one box is shown per call. record_termination is the
+// station's Record_Termination setting (ask before a command ends a recording).
+bool CheckChannelCommand(const GuardChannel& channel, const GuardRequest& request,
+                         bool record_termination, const LinkServices& services);
+
+// True when a manual recording may start; otherwise tells the operator the configured delay.
+bool CheckRecordDelay(const GuardChannel& channel, int manual_record_delay_time,
+                      const LinkServices& services);
+
+// True when nothing runs on the channel or the operator agrees to interrupt it.
+bool ConfirmInterruptChannel(const GuardChannel& channel, const LinkServices& services);
+
+// Which record commands a protect partner repeats (SV_Protect_Record) and where a command came from.
+struct ProtectOrigin {
+    bool from_server_view = false;
+    bool from_digitize_view = false;
+    bool from_eventbase = false;
+};
+// Whether the partner gets a command, given its mode settings. The partner's own check (key lock,
+// play only) is the caller's.
+bool ProtectPartnerTakes(bool play, bool record, int protect_play, int protect_record,
+                         const ProtectOrigin& origin);
+
+// The ID a protect recording uses: unchanged when the partner is on another domain (its clips are
+// its own); else the ID trimmed of blanks with the protect suffix, cut to the domain's longest ID
+// when the trimmed ID alone is already longer than that.
+std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id,
+                             int max_id_length, std::string_view protect_append);
+
+}  // namespace qvx

@@ -1,0 +1,115 @@
+#include "server_link/id_utilities.h"
+
+#include <cstdint>
+
+namespace qvx {
+
+namespace {
+
+std::string_view TrimRightBlanks(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return TrimRightBlanks(s);
+}
+
+std::string PadWithNuls(std::string_view s) {
+    std::string out(s.substr(0, 8));
+    out.resize(8, '\0');
+    return out;
+}
+
+bool IsTailDigit(char c) { return c >= '1' && c <= '9'; }
+
+// Adds one to a decimal digit string, exactly, whatever its length.
+std::string AddOneDecimal(std::string digits) {
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] < '9') {
+            ++digits[i];
+            return digits;
+        }
+        digits[i] = '0';
+    }
+    return "1" + digits;
+}
+
+}  // namespace
+
+std::string PadID8(std::string_view id) {
+    if (id.size() <= 8) return PadWithNuls(id);
+    const std::string_view right_trimmed = TrimRightBlanks(id);
+    if (right_trimmed.size() < 9) return PadWithNuls(right_trimmed);
+    return PadWithNuls(TrimBlanks(id).substr(0, 8));
+}
+
+std::string CleanIDText(std::string_view text) {
+    std::string t(text);
+    for (char& c : t)
+        if (c == '\0') c = ' ';
+    return std::string(TrimBlanks(t));
+}
+
+std::string IncrementID(std::string_view id, int max_length) {
+    std::string t = CleanIDText(id);
+    if (t.empty()) return "";
+    const size_t max_len = max_length > 0 ? static_cast<size_t>(max_length) : 0;
+    size_t tail_start = std::string::npos;   // 0-based position of the tail, when there is one
+    if (t.back() == '0') {
+        t.back() = '1';
+    } else {
+        size_t p = t.size();
+        while (p > 0 && IsTailDigit(t[p - 1])) --p;
+        if (p < t.size()) {
+            tail_start = p;
+            t = t.substr(0, p) + AddOneDecimal(t.substr(p));
+        } else if (t.size() < max_len) {
+            t += '1';
+        } else {
+            t = t.substr(0, max_len > 0 ? max_len - 1 : 0) + '1';
+        }
+    }
+    // A grown tail pushes out the character before it, so that a series keeps its prefix
+    // as long as it can (SPOTNEW9 -> SPOTNE10).
+    if (t.size() > max_len && tail_start != std::string::npos && tail_start > 0)
+        t.erase(tail_start - 1, 1);
+    if (t.size() > max_len) t.resize(max_len);
+    return t;
+}
+
+std::string PackServerDate(int year, int month, int day) {
+    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1900 || year > 2027) return "";
+    const unsigned word = static_cast<unsigned>(day) * 2048u + static_cast<unsigned>(month) * 128u +
+                          static_cast<unsigned>(year - 1900);
+    std::string out(2, '\0');
+    out[0] = static_cast<char>(word & 0xFF);
+    out[1] = static_cast<char>((word >> 8) & 0xFF);
+    return out;
+}
+
+std::string FormatDayTwoDigits(int day_of_month) {
+    std::string s = std::to_string(day_of_month);
+    if (day_of_month >= 0 && day_of_month < 10) s = "0" + s;
+    return s;
+}
+
+int UpperCaseIDKey(int key, bool id_upper_case) {
+    if (id_upper_case && key >= 'a' && key <= 'z') return key - 32;
+    return key;
+}
+
+int FilterIDKey(int key) {
+    const bool kept = key == 8 || key == ' ' || key == '-' || (key >= '0' && key <= '9') ||
+                      (key >= 'A' && key <= 'Z') || key == '_' || (key >= 'a' && key <= 'z');
+    return kept ? key : 0;
+}
+
+int FilterDescriptionKey(int key) {
+    const bool kept = key == 8 || key == ' ' || key == 33 || (key >= 35 && key <= 43) ||
+                      (key >= 45 && key <= 90) || key == '_' || (key >= 'a' && key <= 'z');
+    return kept ? key : 0;
+}
+
+}  // namespace qvx

@@ -1,0 +1,40 @@
+// Small pure routines that shape clip IDs, server dates and typed keys for the server protocol:
+// the 8-byte NUL-padded clip ID, the next ID of a numbered series, the server's 16-bit date word,
+// and the key filters of ID and description fields.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qvx {
+
+// A ClipID8: exactly 8 characters, NUL-padded. Longer text is right-trimmed of blanks first and,
+// when still too long, trimmed on both sides and cut to 8. Only blanks count as blanks.
+std::string PadID8(std::string_view id);
+
+// The text of an ID: NULs become blanks, then surrounding blanks are removed.
+std::string CleanIDText(std::string_view text);
+
+// The next ID of a series, kept within max_length characters: a final "0" becomes "1"; a tail of
+// digits 1..9 is counted up (A12 -> A13, A109 -> A1010, since a 0 ends the tail); without a tail
+// "1" is appended. Too long a result first loses the character before its tail, then is cut.
+// Empty when the cleaned ID is empty.
+std::string IncrementID(std::string_view id, int max_length);
+
+// The server date word, day x 2048 + month x 128 + (year - 1900), as two bytes low byte first;
+// "" for a day outside 1..31, a month outside 1..12 or a year outside 1900..2027.
+std::string PackServerDate(int year, int month, int day);
+
+// The day of the month as two digits ("05", "23").
+std::string FormatDayTwoDigits(int day_of_month);
+
+// Key codes of typed characters (the key-press handlers' codes, 0..255; 8 is backspace).
+// a..z become capitals when IDs are typed in capitals (setting ID_Upper_Case).
+int UpperCaseIDKey(int key, bool id_upper_case);
+// The key when an ID field takes it, else 0: backspace, blank, hyphen, digits, letters, underscore.
+int FilterIDKey(int key);
+// The key when a description field takes it, else 0: refuses control keys other than backspace,
+// the double quote, the comma, [ \ ] ^, the backquote and everything above z.
+int FilterDescriptionKey(int key);
+
+}  // namespace qvx

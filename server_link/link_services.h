@@ -1,0 +1,52 @@
+// What the server channel link needs of the rest of the station, as small injected services: the
+// message box, the activity log, the protocol trace and the string table. The station wires them
+// to its own services; tests give doubles that record what was shown and written.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "server_link/link_texts.h"
+
+namespace qvx {
+
+enum class BoxButtons { Ok, YesNo };
+enum class BoxIcon { None, Exclamation };
+enum class BoxAnswer { Ok, Yes, No };
+
+// One modal message box: text, title, icon, buttons and the default button (1-based).
+struct MessageBoxRequest {
+    std::string text;
+    std::string title;
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxIcon icon = BoxIcon::None;
+    int default_button = 1;
+};
+
+// Shows the box and returns the operator's answer.
+using MessageBoxService = std::function<BoxAnswer(const MessageBoxRequest&)>;
+
+// Appends one line to the day's activity log.
+using LogWriter = std::function<void(std::string_view text)>;
+
+// Appends one line to the channel's protocol trace: sent (or received), the datagram's bytes, and
+// whether it was a resend. The trace service itself knows whether the channel's trace is open;
+// the link calls it only while ChannelTrace(channel) is set.
+using TraceWriter =
+    std::function<void(int channel, bool sent, std::string_view datagram, bool retry)>;
+
+struct LinkServices {
+    MessageBoxService message_box;   // no box service: every box is answered by its default
+    LogWriter write_log;
+    TraceWriter write_trace;
+    StringTable strings;             // none: the link's own texts (LinkText)
+
+    std::string Text(int number) const { return strings ? strings(number) : LinkText(number); }
+    BoxAnswer Show(const MessageBoxRequest& box) const;
+    void Log(std::string_view text) const {
+        if (write_log) write_log(text);
+    }
+};
+
+}  // namespace qvx

@@ -1,0 +1,75 @@
+// The datagram every server channel conversation is made of: a 4-byte header (station address,
+// request tag, channel, rolling sequence digit), the channel's codec byte and a command block in
+// the 9-pin layout (CMD1 CMD2 data, no checksum). The server copies the header into its answer,
+// which is how the station matches an answer to its request.
+//
+// All datagrams and blocks are byte texts: std::string holding bytes 0..255, one byte a character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qvx {
+
+// Station channel indexes: 0 is the QC playback channel, 1..96 the server channels.
+inline constexpr int kMaxChannel = 96;
+inline constexpr int kChannelCount = kMaxChannel + 1;
+
+// Request tags: byte 2 of the header. A tag means something only with the reply code that comes
+// back; the same number serves unrelated request families.
+namespace request_tag {
+inline constexpr int kOrdinary = 0;          // panel and menu commands, polls, periodic requests
+inline constexpr int kListLoad = 1;          // coming online (C0 C2), full list, C4 B1 .. 80
+inline constexpr int kIdInformation = 2;     // ID information window, added-ID list, bulk info
+inline constexpr int kManualRecord = 3;      // removed-ID list; manual recording's ID and cue-up
+inline constexpr int kManualRecordOut = 4;   // manual recording's out point
+inline constexpr int kLoadId = 5;            // ID loading from windows, panels, gang, QC
+inline constexpr int kSubClip = 6;           // sub-clip creation
+inline constexpr int kDeleteId = 7;          // deletion from the SpotBase view
+inline constexpr int kCrashRecordOut = 8;    // crash recording's out point; rename check; digitizing load
+inline constexpr int kCrashRecord = 9;       // crash recording's ID and cue-up
+inline constexpr int kJobBase = 10;          // 10..110: automation job (tag - 10)
+inline constexpr int kJobRecordStartBase = 110;   // 111..255: record start of job (tag - 110)
+inline constexpr int kLongFullList = 21;
+inline constexpr int kLongAddedList = 22;
+inline constexpr int kLongRemovedList = 23;
+}  // namespace request_tag
+
+// The job index the reply side hands its decoders: tag - 10 for tags of 11 and more, else 0.
+inline int JobIndexOfTag(int tag) { return tag >= 11 ? tag - 10 : 0; }
+
+// The automation job a reply belongs to: tag - 10 for tags 10..110, tag - 110 above; 0 for none.
+inline int ServerJobOfTag(int tag) {
+    if (tag >= 10 && tag <= 110) return tag - 10;
+    if (tag > 110 && tag <= 255) return tag - 110;
+    return 0;
+}
+
+// The station address byte: the SV_UDP_Address setting trimmed of blanks; anything that is not
+// exactly one character becomes "1".
+char NormaliseStationAddress(std::string_view setting);
+
+// Advances the channel's rolling sequence counter (1..9, then 0, then 1 again) and returns the
+// header: station address, tag, channel, sequence digit. The counter moves on every header built,
+// whether the datagram goes out at once or is queued.
+std::string BuildChannelHeader(char station_address, int channel, uint8_t tag, int& sequence);
+
+// The codec byte: the channel's 1-based codec number on its server, less one.
+char CodecByte(int codec_number);
+
+// header + codec byte + block.
+std::string BuildServerDatagram(std::string_view header, int codec_number, std::string_view block);
+
+// On a domain whose texts travel as UTF-16, the text parts of the blocks CF C2, CF C4, CF CA and
+// CF CC (attributes 7, 8, 9, 11..17) are sent as UTF-16LE with the count byte rewritten. The text
+// part of a queued block is display text (UTF-8; a byte that is not part of a UTF-8 sequence is
+// taken as a Windows-1252 character). Any other block comes back unchanged. The count byte is a
+// single byte, so a text whose UTF-16 form would not fit is cut at the last whole character that
+// does.
+std::string ConvertBlockForUnicode(std::string_view block);
+
+// Appends text as UTF-16LE (see ConvertBlockForUnicode for how the text is read).
+void AppendUtf16le(std::string& out, std::string_view text, size_t max_bytes = SIZE_MAX);
+
+}  // namespace qvx

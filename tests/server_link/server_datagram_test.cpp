@@ -1,0 +1,102 @@
+#include "server_link/server_datagram.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qvx {
+namespace {
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+TEST(BuildChannelHeader, SequenceDigitRollsOneToNineThenZero) {
+    int sequence = 0;
+    std::string digits;
+    for (int i = 0; i < 11; ++i) digits += BuildChannelHeader('1', 5, 0, sequence)[3];
+    EXPECT_EQ(digits, "12345678901");
+}
+
+TEST(BuildChannelHeader, CarriesStationAddressTagAndChannel) {
+    int sequence = 0;
+    EXPECT_EQ(BuildChannelHeader('7', 96, 200, sequence), Bytes({0x37, 200, 96, '1'}));
+}
+
+TEST(NormaliseStationAddress, OnlyOneCharacterIsAnAddress) {
+    struct Row { const char* setting; char want; };
+    const Row rows[] = {{"7", '7'}, {" 7 ", '7'}, {"12", '1'}, {"", '1'}, {"   ", '1'}, {"A", 'A'}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.setting);
+        EXPECT_EQ(NormaliseStationAddress(r.setting), r.want);
+    }
+}
+
+TEST(BuildServerDatagram, StatusRequestForChannelTwelveIsTheDocumentedEightBytes) {
+    int sequence = 0;
+    const std::string header = BuildChannelHeader('1', 12, 0, sequence);
+    EXPECT_EQ(BuildServerDatagram(header, 1, Bytes({0x61, 0x20, 0x0B})),
+              Bytes({0x31, 0x00, 0x0C, 0x31, 0x00, 0x61, 0x20, 0x0B}));
+}
+
+TEST(BuildServerDatagram, CodecByteIsCodecNumberLessOne) {
+    struct Row { int codec; int want; };
+    const Row rows[] = {{1, 0}, {4, 3}, {8, 7}, {0, 0}, {300, 255}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.codec);
+        EXPECT_EQ(static_cast<uint8_t>(BuildServerDatagram(Bytes({'1', 0, 0, '1'}), r.codec, "")[4]), r.want);
+    }
+}
+
+TEST(ServerJobOfTag, FindsJobsByTagRange) {
+    struct Row { int tag; int job; int job_index; };
+    const Row rows[] = {{0, 0, 0},    {9, 0, 0},     {10, 0, 0},   {11, 1, 1},
+                        {110, 100, 100}, {111, 1, 101}, {255, 145, 245}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.tag);
+        EXPECT_EQ(ServerJobOfTag(r.tag), r.job);
+        EXPECT_EQ(JobIndexOfTag(r.tag), r.job_index);
+    }
+}
+
+TEST(ConvertBlockForUnicode, TextPartsOfTheFourBlockKindsBecomeUtf16) {
+    struct Row { const char* name; std::string in; std::string want; };
+    const std::string id8 = "ABCDEFGH";
+    const Row rows[] = {
+        {"long ID lookup", Bytes({0xCF, 0xC4, 0x02, 'A', 'B'}),
+         Bytes({0xCF, 0xC4, 0x04, 'A', 0, 'B', 0})},
+        {"clip creation keeps 10 bytes",
+         Bytes({0xCF, 0xC2, 0x0B, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 'X'}),
+         Bytes({0xCF, 0xC2, 0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 'X', 0})},
+        {"CF CA keeps the 8-byte ID", Bytes({0xCF, 0xCA, 0x09}) + id8 + "Z",
+         Bytes({0xCF, 0xCA, 0x0A}) + id8 + Bytes({'Z', 0})},
+        {"text attribute 7", Bytes({0xCF, 0xCC, 0x0A}) + id8 + Bytes({7, 'Q'}),
+         Bytes({0xCF, 0xCC, 0x0B}) + id8 + Bytes({7, 'Q', 0})},
+        {"attribute 10 is not text", Bytes({0xCF, 0xCC, 0x0A}) + id8 + Bytes({10, 'Q'}),
+         Bytes({0xCF, 0xCC, 0x0A}) + id8 + Bytes({10, 'Q'})},
+        {"attribute 18 is not text", Bytes({0xCF, 0xCC, 0x0A}) + id8 + Bytes({18, 'Q'}),
+         Bytes({0xCF, 0xCC, 0x0A}) + id8 + Bytes({18, 'Q'})},
+        {"other blocks unchanged", Bytes({0x61, 0x20, 0x0B}), Bytes({0x61, 0x20, 0x0B})},
+        {"UTF-8 text", Bytes({0xCF, 0xC4, 0x02, 0xC3, 0xA9}), Bytes({0xCF, 0xC4, 0x02, 0xE9, 0})},
+        {"stray high byte read as Windows-1252", Bytes({0xCF, 0xC4, 0x01, 0x80}),
+         Bytes({0xCF, 0xC4, 0x02, 0xAC, 0x20})},
+        {"too short for its fixed part", Bytes({0xCF, 0xC2, 0x03, 1, 2}),
+         Bytes({0xCF, 0xC2, 0x03, 1, 2})},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ConvertBlockForUnicode(r.in), r.want);
+    }
+}
+
+TEST(ConvertBlockForUnicode, CountByteNeverOverflows) {
+    const std::string block = Bytes({0xCF, 0xC4, 200}) + std::string(200, 'x');
+    const std::string out = ConvertBlockForUnicode(block);
+    EXPECT_EQ(static_cast<uint8_t>(out[2]), 254);   // 127 whole characters
+    EXPECT_EQ(out.size(), 3u + 254u);
+}
+
+}  // namespace
+}  // namespace qvx
