@@ -1,0 +1,50 @@
+// What the sockets of the platform layer report, and the IPv4 address texts they accept.
+// Station settings hold addresses as dotted text ("192.168.90.131"); "localhost" is accepted too.
+// Names are not looked up: a lookup could block the one thread that runs the station.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class SocketError {
+    Ok,
+    AddressNotAvailable,   // the address is not one of this computer's (a missing network card)
+    AddressInUse,          // another socket holds the port
+    InvalidAddress,        // not an IPv4 address text, or a port outside 0..65535
+    InvalidState,          // the operation does not fit the socket's state (bind twice, ...)
+    NotConnected,
+    ConnectionRefused,
+    ConnectionReset,
+    TimedOut,
+    Unreachable,
+    WouldBlock,            // a datagram the system could not take now; it was not sent
+    Other,
+};
+
+struct SocketStatus {
+    SocketError code = SocketError::Ok;
+    int sys_errno = 0;     // the system's errno, when the failure came from the system
+
+    bool ok() const { return code == SocketError::Ok; }
+    explicit operator bool() const { return ok(); }
+    // The number the station's own messages and logs use for this failure (10048 address in
+    // use, 10049 address not available, 10061 refused, ...); 0 for Ok.
+    int WinsockNumber() const;
+    // A short text for message boxes and logs.
+    std::string Description() const;
+
+    static SocketStatus FromErrno(int e);
+    static SocketStatus Of(SocketError code) { return SocketStatus{code, 0}; }
+};
+
+// "a.b.c.d" or "localhost" with a port 0..65535. With allow_any, "" and "0.0.0.0" give the
+// wildcard address (bind on every card).
+std::optional<sockaddr_in> MakeIpv4Address(const std::string& host, int port, bool allow_any);
+std::string AddressText(const sockaddr_in& a);
+int AddressPort(const sockaddr_in& a);
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/udp_socket.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/event_loop.h"
+
+namespace platform {
+
+namespace {
+// Datagrams read per readiness: a flood on one socket must not starve the other sockets and the
+// timers of the station.
+constexpr int kMaxDatagramsPerEvent = 64;
+constexpr size_t kMaxDatagram = 65536;
+}  // namespace
+
+UdpSocket::UdpSocket(EventLoop& loop) : loop_(loop) {}
+
+UdpSocket::~UdpSocket() { Close(); }
+
+SocketStatus UdpSocket::Bind(const std::string& local_address, int port) {
+    if (fd_ >= 0) return SocketStatus::Of(SocketError::InvalidState);
+    return Open(local_address, port);
+}
+
+SocketStatus UdpSocket::Open(const std::string& local_address, int port) {
+    const auto addr = MakeIpv4Address(local_address, port, true);
+    if (!addr) return SocketStatus::Of(SocketError::InvalidAddress);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return SocketStatus::FromErrno(errno);
+    // Status outputs and some equipment are addressed by subnet broadcast.
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return SocketStatus::FromErrno(e);
+    }
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+    fd_ = fd;
+    ++generation_;
+    local_port_ = AddressPort(bound);
+    local_address_ = AddressText(bound);
+    loop_.WatchFd(fd_, FdEvents::Read, [this](unsigned) { OnReadable(); });
+    return {};
+}
+
+SocketStatus UdpSocket::SendTo(const std::string& host, int port, std::string_view bytes) {
+    const auto to = MakeIpv4Address(host, port, false);
+    if (!to || port == 0) return SocketStatus::Of(SocketError::InvalidAddress);
+    if (fd_ < 0) {
+        const SocketStatus s = Open("", 0);
+        if (!s) return s;
+    }
+    const ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                               reinterpret_cast<const sockaddr*>(&*to), sizeof *to);
+    if (n < 0) return SocketStatus::FromErrno(errno);
+    return {};
+}
+
+void UdpSocket::SetRemote(const std::string& host, int port) {
+    remote_host_ = host;
+    remote_port_ = port;
+}
+
+SocketStatus UdpSocket::Send(std::string_view bytes) { return SendTo(remote_host_, remote_port_, bytes); }
+
+void UdpSocket::Close() {
+    if (fd_ < 0) return;
+    loop_.UnwatchFd(fd_);
+    ::close(fd_);
+    fd_ = -1;
+    local_port_ = 0;
+    local_address_.clear();
+}
+
+void UdpSocket::OnReadable() {
+    const std::weak_ptr<char> life = life_;
+    const int fd = fd_;
+    const uint64_t generation = generation_;
+    std::string buf(kMaxDatagram, '\0');
+    for (int i = 0; i < kMaxDatagramsPerEvent; ++i) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) {
+            const int e = errno;
+            if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR) return;
+            // An earlier datagram to a closed port reported back by the system: not this
+            // datagram's fault, and nothing the station acts on.
+            if (e == ECONNREFUSED) continue;
+            if (OnError) {
+                const auto handler = OnError;
+                handler(SocketStatus::FromErrno(e));
+            }
+            return;
+        }
+        Datagram d{buf.substr(0, static_cast<size_t>(n)), AddressText(from), AddressPort(from)};
+        if (OnDataArrival) {
+            const auto handler = OnDataArrival;
+            handler(d);
+            if (life.expired() || generation_ != generation || fd_ < 0) return;   // closed or destroyed by the handler
+        }
+    }
+}
+
+}  // namespace platform

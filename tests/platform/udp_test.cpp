@@ -1,0 +1,174 @@
+#include "platform/udp_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/timer.h"
+
+using namespace std::chrono_literals;
+using platform::Datagram;
+using platform::SocketError;
+using platform::UdpSocket;
+
+namespace {
+
+struct UdpLoopback : ::testing::Test {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+
+    // A socket bound to loopback that keeps what it receives.
+    struct Peer {
+        UdpSocket socket;
+        std::vector<Datagram> got;
+        explicit Peer(platform::EventLoop& loop) : socket(loop) {
+            socket.OnDataArrival = [this](const Datagram& d) { got.push_back(d); };
+        }
+    };
+    std::unique_ptr<Peer> BoundPeer() {
+        auto p = std::make_unique<Peer>(loop);
+        EXPECT_TRUE(p->socket.Bind("127.0.0.1", 0).ok());
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(UdpLoopback, ADatagramArrivesWholeWithItsSendersAddressAndPort) {
+    auto a = BoundPeer();
+    auto b = BoundPeer();
+    EXPECT_GT(a->socket.LocalPort(), 0);
+    EXPECT_EQ(a->socket.LocalAddress(), "127.0.0.1");
+    const std::string block("\x20\x01\x00\xff\x7b\x20", 6);   // bytes 0..255, zeros included
+    ASSERT_TRUE(b->socket.SendTo("127.0.0.1", a->socket.LocalPort(), block).ok());
+    ASSERT_TRUE(b->socket.SendTo("localhost", a->socket.LocalPort(), "second").ok());
+    clock.Advance(0ms);
+    ASSERT_EQ(a->got.size(), 2u);
+    EXPECT_EQ(a->got[0].data, block);
+    EXPECT_EQ(a->got[0].host, "127.0.0.1");
+    EXPECT_EQ(a->got[0].port, b->socket.LocalPort());
+    EXPECT_EQ(a->got[1].data, "second");
+}
+
+TEST_F(UdpLoopback, AnUnboundSocketSendsFromAFreePortAndHearsTheAnswerInTheSameAdvance) {
+    auto server = BoundPeer();
+    // The server answers every datagram at once to its sender, as the device server does.
+    server->socket.OnDataArrival = [&](const Datagram& d) {
+        server->got.push_back(d);
+        server->socket.SendTo(d.host, d.port, "ack:" + d.data);
+    };
+    UdpSocket client(loop);
+    std::vector<std::string> answers;
+    std::vector<int64_t> at;
+    client.OnDataArrival = [&](const Datagram& d) {
+        answers.push_back(d.data);
+        at.push_back(clock.NowMs());
+    };
+    EXPECT_FALSE(client.IsOpen());
+    // The request leaves from a timer tick at 50 ms.
+    platform::Timer t(loop, 50, true);
+    t.OnTimer = [&] {
+        t.SetEnabled(false);
+        client.SendTo("127.0.0.1", server->socket.LocalPort(), "req");
+    };
+    clock.Advance(100ms);
+    EXPECT_TRUE(client.IsOpen());
+    EXPECT_GT(client.LocalPort(), 0);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], "ack:req");
+    EXPECT_EQ(at[0], 50);   // seen before time moved on
+}
+
+TEST_F(UdpLoopback, TheRemoteAddressIsHeldAndUsedBySend) {
+    auto server = BoundPeer();
+    UdpSocket s(loop);
+    s.SetRemote("127.0.0.1", server->socket.LocalPort());
+    ASSERT_TRUE(s.Bind("127.0.0.1", 0).ok());
+    ASSERT_TRUE(s.Send("one").ok());
+    auto other = BoundPeer();
+    other->socket.SendTo("127.0.0.1", s.LocalPort(), "from elsewhere");
+    clock.Advance(0ms);
+    ASSERT_TRUE(s.Send("two").ok());   // a datagram from another peer did not move the remote
+    clock.Advance(0ms);
+    ASSERT_EQ(server->got.size(), 2u);
+    EXPECT_EQ(server->got[1].data, "two");
+    EXPECT_EQ(s.RemotePort(), server->socket.LocalPort());
+}
+
+TEST_F(UdpLoopback, BindAndSendFailuresAreReportedAsCodes) {
+    auto holder = BoundPeer();
+    const int used = holder->socket.LocalPort();
+    struct Row { const char* address; int port; SocketError want; int winsock; };
+    const Row rows[] = {
+        {"192.0.2.1", 0, SocketError::AddressNotAvailable, 10049},   // not a card of this computer
+        {"127.0.0.1", used, SocketError::AddressInUse, 10048},
+        {"0.0.0.0", used, SocketError::AddressInUse, 10048},
+        {"127.0.0.1.5", 0, SocketError::InvalidAddress, 11001},
+        {"server-a", 0, SocketError::InvalidAddress, 11001},        // names are not looked up
+        {"127.0.0.1", 65536, SocketError::InvalidAddress, 11001},
+        {"127.0.0.1", -1, SocketError::InvalidAddress, 11001},
+        {"", 0, SocketError::Ok, 0},
+        {"0.0.0.0", 0, SocketError::Ok, 0},
+        {"localhost", 0, SocketError::Ok, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.address) + ":" + std::to_string(r.port));
+        UdpSocket s(loop);
+        const platform::SocketStatus st = s.Bind(r.address, r.port);
+        EXPECT_EQ(st.code, r.want);
+        EXPECT_EQ(st.WinsockNumber(), r.winsock);
+        EXPECT_EQ(s.IsOpen(), r.want == SocketError::Ok);
+        if (!st.ok()) {
+            EXPECT_FALSE(st.Description().empty());
+        }
+    }
+    UdpSocket twice(loop);
+    ASSERT_TRUE(twice.Bind("127.0.0.1", 0).ok());
+    EXPECT_EQ(twice.Bind("127.0.0.1", 0).code, SocketError::InvalidState);
+
+    UdpSocket unbound(loop);
+    EXPECT_EQ(unbound.SendTo("not-an-address", 5000, "x").code, SocketError::InvalidAddress);
+    EXPECT_EQ(unbound.SendTo("127.0.0.1", 0, "x").code, SocketError::InvalidAddress);
+    EXPECT_EQ(unbound.Send("no remote set").code, SocketError::InvalidAddress);
+    EXPECT_FALSE(unbound.IsOpen());
+}
+
+TEST_F(UdpLoopback, NoEventAfterCloseAndAHandlerMayDestroyItsSocket) {
+    auto sender = BoundPeer();
+    auto closing = std::make_unique<UdpSocket>(loop);
+    auto dying = std::make_unique<UdpSocket>(loop);
+    ASSERT_TRUE(closing->Bind("127.0.0.1", 0).ok());
+    ASSERT_TRUE(dying->Bind("127.0.0.1", 0).ok());
+    int closing_events = 0, dying_events = 0;
+    closing->OnDataArrival = [&](const Datagram&) {
+        ++closing_events;
+        closing->Close();
+    };
+    dying->OnDataArrival = [&](const Datagram&) {
+        ++dying_events;
+        dying.reset();
+    };
+    for (int i = 0; i < 3; ++i) {
+        sender->socket.SendTo("127.0.0.1", closing->LocalPort(), "x");
+        sender->socket.SendTo("127.0.0.1", dying->LocalPort(), "y");
+    }
+    clock.Advance(0ms);
+    EXPECT_EQ(closing_events, 1);
+    EXPECT_EQ(dying_events, 1);
+    EXPECT_FALSE(closing->IsOpen());
+    EXPECT_EQ(dying, nullptr);
+
+    // Closed before the loop came round: the waiting datagram is not delivered either.
+    UdpSocket quiet(loop);
+    ASSERT_TRUE(quiet.Bind("127.0.0.1", 0).ok());
+    int quiet_events = 0;
+    quiet.OnDataArrival = [&](const Datagram&) { ++quiet_events; };
+    sender->socket.SendTo("127.0.0.1", quiet.LocalPort(), "z");
+    quiet.Close();
+    clock.Advance(0ms);
+    EXPECT_EQ(quiet_events, 0);
+}
