@@ -1,0 +1,43 @@
+// Router label lists come from the program folder, where anyone may have copied or hand-edited
+// them: the reader must take any bytes without crashing, store only whole records, and a list it
+// read must be written back to the same records.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "label_editor/router_label_lists.h"
+
+namespace {
+
+bool HasQuote(const std::string& s) { return s.find('"') != std::string::npos; }
+
+template <typename Record, typename Parse, typename Format>
+void CheckSide(std::string_view bytes, Parse parse, Format format) {
+    std::vector<Record> records(qvx::kRouterRecords);
+    const qvx::ListReadResult result = parse(bytes, std::span<Record>(records));
+    if (result.records < 0 || result.records > qvx::kRouterRecords) std::abort();
+    for (size_t i = static_cast<size_t>(result.records); i < records.size(); ++i)
+        if (!(records[i] == Record{})) std::abort();
+
+    // Writing what was read and reading it again gives the same records, unless a text held a
+    // double quote (the format cannot carry one, so the writer leaves it out).
+    const std::span<const Record> read(records.data(), static_cast<size_t>(result.records));
+    for (const Record& r : read)
+        if (HasQuote(r.Icon) || HasQuote(r.Description) || HasQuote(r.Label)) return;
+    std::vector<Record> again(qvx::kRouterRecords);
+    const qvx::ListReadResult second = parse(format(read), std::span<Record>(again));
+    if (second.records != result.records || second.end != qvx::ListReadEnd::EndOfFile) std::abort();
+    for (size_t i = 0; i < read.size(); ++i)
+        if (!(again[i] == read[i])) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CheckSide<qvx::RouterInputRecord>(bytes, qvx::ParseRouterInputList, qvx::FormatRouterInputList);
+    CheckSide<qvx::RouterOutputRecord>(bytes, qvx::ParseRouterOutputList, qvx::FormatRouterOutputList);
+    return 0;
+}
