@@ -1,0 +1,258 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/event_loop.h"
+
+using namespace std::chrono_literals;
+using platform::SerialPort;
+using platform::SerialSettings;
+using platform::StopBits;
+
+TEST(ParseSerialSettings, AcceptsWhatALineCanDoAndRefusesTheRest) {
+    struct Row { const char* text; bool ok; SerialSettings want; const char* error_part; };
+    const Row rows[] = {
+        {"38400,n,8,1", true, {38400, 'n', 8, StopBits::One}, ""},
+        {"9600,E,7,2", true, {9600, 'e', 7, StopBits::Two}, ""},
+        {" 19200 , o , 8 , 1 ", true, {19200, 'o', 8, StopBits::One}, ""},
+        {"110,m,5,1.5", true, {110, 'm', 5, StopBits::OnePointFive}, ""},
+        {"256000,s,6,1", true, {256000, 's', 6, StopBits::One}, ""},   // no Bnnn constant
+        {"14400,n,8,1", true, {14400, 'n', 8, StopBits::One}, ""},
+        {",o,8,1", false, {}, "no baud rate"},   // a list position outside its range
+        {"38400,,8,1", false, {}, "no parity"},
+        {"38400,n,,1", false, {}, "no data bits"},
+        {"38400,n,8,", false, {}, "no stop bits"},
+        {"38400,x,8,1", false, {}, "parity"},
+        {"38400,no,8,1", false, {}, "parity"},
+        {"38400,n,4,1", false, {}, "data bits"},
+        {"38400,n,9,1", false, {}, "data bits"},
+        {"38400,n,8,3", false, {}, "stop bits"},
+        {"38400,n,8,1.5", false, {}, "1.5 stop bits need 5 data bits"},
+        {"38k4,n,8,1", false, {}, "not a number"},
+        {"-9600,n,8,1", false, {}, "baud rate"},
+        {"10,n,8,1", false, {}, "out of range"},
+        {"99999999999,n,8,1", false, {}, "not a number"},
+        {"38400,n,8", false, {}, "expected"},
+        {"38400,n,8,1,x", false, {}, "too many"},
+        {"", false, {}, "expected"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string("\"") + r.text + "\"");
+        const auto p = platform::ParseSerialSettings(r.text);
+        ASSERT_EQ(p.settings.has_value(), r.ok) << p.error;
+        if (r.ok) {
+            EXPECT_EQ(*p.settings, r.want);
+            EXPECT_TRUE(p.error.empty());
+        } else {
+            EXPECT_NE(p.error.find(r.error_part), std::string::npos) << p.error;
+            EXPECT_NE(p.error.find(r.text), std::string::npos) << "the error names the text";
+        }
+    }
+}
+
+TEST(ComPortPaths, DefaultIsTtySAndSettingsMoveSinglePorts) {
+    EXPECT_EQ(platform::DefaultComPortPath(1), "/dev/ttyS0");
+    EXPECT_EQ(platform::DefaultComPortPath(32), "/dev/ttyS31");
+    EXPECT_EQ(platform::DefaultComPortPath(0), "");
+    const auto paths = platform::ComPortPathsWith({{3, "/dev/ttyUSB0"}});
+    EXPECT_EQ(paths(3), "/dev/ttyUSB0");
+    EXPECT_EQ(paths(4), "/dev/ttyS3");
+}
+
+TEST(SetLineSettings, BuildsARawLineWithTheFramingAsked) {
+    struct Row { SerialSettings s; tcflag_t set; tcflag_t clear; bool standard_speed; speed_t speed; };
+    const Row rows[] = {
+        {{38400, 'n', 8, StopBits::One}, CS8, PARENB | PARODD | CMSPAR | CSTOPB, true, B38400},
+        {{9600, 'e', 7, StopBits::Two}, CS7 | PARENB | CSTOPB, PARODD | CMSPAR, true, B9600},
+        {{19200, 'o', 8, StopBits::One}, CS8 | PARENB | PARODD, CMSPAR | CSTOPB, true, B19200},
+        {{1200, 'm', 8, StopBits::One}, CS8 | PARENB | PARODD | CMSPAR, CSTOPB, true, B1200},
+        {{300, 's', 6, StopBits::One}, CS6 | PARENB | CMSPAR, PARODD | CSTOPB, true, B300},
+        {{110, 'n', 5, StopBits::OnePointFive}, CS5 | CSTOPB, PARENB, true, B110},
+        {{14400, 'n', 8, StopBits::One}, CS8, PARENB, false, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.s.baud) + r.s.parity + std::to_string(r.s.data_bits));
+        termios tio{};
+        // Start from a cooked, flow-controlled line with the opposite framing everywhere.
+        tio.c_iflag = ICRNL | IXON | IXOFF | INPCK | ISTRIP;
+        tio.c_oflag = OPOST | ONLCR;
+        tio.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+        tio.c_cflag = CRTSCTS | (r.clear & ~CSIZE);
+        EXPECT_EQ(platform::SetLineSettings(tio, r.s), r.standard_speed);
+        EXPECT_EQ(tio.c_cflag & CSIZE, r.set & CSIZE);
+        EXPECT_EQ(tio.c_cflag & r.set, r.set);
+        EXPECT_EQ(tio.c_cflag & (r.clear | CRTSCTS), 0u);
+        EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+        EXPECT_EQ(tio.c_iflag & (ICRNL | IXON | IXOFF | INPCK | ISTRIP), 0u);
+        EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+        EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        if (r.standard_speed) EXPECT_EQ(cfgetospeed(&tio), r.speed);
+    }
+}
+
+namespace {
+
+// A pseudo-terminal pair: the port under test opens the slave, the test plays the equipment on
+// the master.
+struct PtyPort : ::testing::Test {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    int master = -1;
+    std::string slave_path;
+
+    void SetUp() override {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        slave_path = ::ptsname(master);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    void TearDown() override {
+        if (master >= 0) ::close(master);
+    }
+    platform::ComPortPaths Paths() {
+        return platform::ComPortPathsWith({{3, slave_path}, {4, "/dev/qvx-no-such-port"}});
+    }
+    // The equipment's side: bytes the port wrote, waiting up to a second for them.
+    std::string ReadMaster(size_t want) {
+        std::string got;
+        for (int i = 0; i < 100 && got.size() < want; ++i) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            char buf[256];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+    // A pseudo-terminal hands bytes over asynchronously; let the loop wait for them (bounded).
+    bool Settle(const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) loop.RunOnce(10);
+        return done();
+    }
+};
+
+}  // namespace
+
+TEST_F(PtyPort, OpensWithTheSettingsAppliedAsRawLine) {
+    // A pseudo-terminal always reports 8 bits without parity enable; the other framing bits,
+    // the speed and the raw mode show through.
+    struct Row { const char* text; tcflag_t set; tcflag_t clear; int baud; };
+    const Row rows[] = {
+        {"38400,n,8,1", 0, PARODD | CMSPAR | CSTOPB, 38400},
+        {"9600,e,7,2", CSTOPB, PARODD | CMSPAR, 9600},
+        {"19200,o,8,1", PARODD, CMSPAR | CSTOPB, 19200},
+        {"1200,m,8,1", PARODD | CMSPAR, CSTOPB, 1200},
+        {"300,s,6,1", CMSPAR, PARODD | CSTOPB, 300},
+        {"110,n,5,1.5", CSTOPB, PARODD, 110},
+        {"14400,n,8,1", 0, CSTOPB, 14400},     // no Bnnn constant: set through termios2
+        {"256000,n,8,2", CSTOPB, 0, 256000},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        SerialPort port(loop, Paths());
+        ASSERT_TRUE(port.SetCommPort(3));
+        ASSERT_TRUE(port.SetSettings(r.text));
+        port.SetDTREnable(true);
+        port.SetRTSEnable(false);
+        const auto opened = port.Open();
+        ASSERT_TRUE(opened) << opened.error;
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(master, &tio), 0);   // the master sees the slave's line settings
+        EXPECT_EQ(tio.c_cflag & r.set, r.set);
+        EXPECT_EQ(tio.c_cflag & r.clear, 0u);
+        EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+        EXPECT_EQ(platform::SerialLineSpeed(master), r.baud);
+    }
+}
+
+TEST_F(PtyPort, RoundTripsBinaryBytesBothWays) {
+    SerialPort port(loop, Paths());
+    port.SetCommPort(3);
+    port.SetSettings("38400,o,8,1");
+    int arrivals = 0;
+    port.OnDataArrival = [&] { ++arrivals; };
+    ASSERT_TRUE(port.Open());
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(port.InBufferCount(), 0);
+
+    // A tape-deck command: binary, with bytes that a cooked line would eat or translate.
+    const std::string command("\x20\x01\x21\x0d\x0a\x00\x11\x13\x03\xff", 10);
+    ASSERT_TRUE(port.Output(command));
+    EXPECT_EQ(ReadMaster(command.size()), command);
+
+    const std::string reply("\x7a\x20\x00\x0d\x0a\x04\x1a\xff", 8);
+    ASSERT_EQ(::write(master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    ASSERT_TRUE(Settle([&] { return port.InBufferCount() == static_cast<int>(reply.size()); }));
+    EXPECT_EQ(port.Input(), reply);
+    EXPECT_EQ(port.InBufferCount(), 0);
+    EXPECT_EQ(port.Input(), "");
+
+    // Data-arrival driven by the loop, without the program polling.
+    ::write(master, "abc", 3);
+    const int before = arrivals;
+    ASSERT_TRUE(Settle([&] { return arrivals > before; }));
+    EXPECT_EQ(port.Input(), "abc");
+
+    // New settings apply to the open port at once.
+    ASSERT_TRUE(port.SetSettings("9600,n,8,1"));
+    termios tio{};
+    ::tcgetattr(master, &tio);
+    EXPECT_EQ(tio.c_cflag & PARODD, 0u);
+    EXPECT_EQ(platform::SerialLineSpeed(master), 9600);
+
+    port.Close();
+    EXPECT_FALSE(port.PortOpen());
+    EXPECT_FALSE(port.Output("x"));
+}
+
+TEST_F(PtyPort, FailuresComeBackAsErrorTexts) {
+    SerialPort port(loop, Paths());
+    // Refused settings leave the old ones in place.
+    ASSERT_TRUE(port.SetSettings("38400,n,8,1"));
+    const auto bad = port.SetSettings(",o,8,1");
+    EXPECT_FALSE(bad);
+    EXPECT_NE(bad.error.find("no baud rate"), std::string::npos);
+    EXPECT_EQ(port.Settings(), "38400,n,8,1");
+
+    EXPECT_FALSE(port.SetCommPort(0));
+    ASSERT_TRUE(port.SetCommPort(4));
+    const auto missing = port.Open();
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error.find("COM4"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error.find("/dev/qvx-no-such-port"), std::string::npos) << missing.error;
+    EXPECT_FALSE(port.PortOpen());
+
+    ASSERT_TRUE(port.SetCommPort(3));
+    ASSERT_TRUE(port.Open());
+    EXPECT_FALSE(port.Open());          // already open
+    EXPECT_FALSE(port.SetCommPort(5));  // not while open
+    EXPECT_EQ(port.CommPort(), 3);
+
+    // One program per port.
+    SerialPort second(loop, Paths());
+    second.SetCommPort(3);
+    const auto busy = second.Open();
+    EXPECT_FALSE(busy);
+    EXPECT_NE(busy.error.find("in use"), std::string::npos) << busy.error;
+
+    // The equipment goes away: reported once, no spinning, the port stays usable to close.
+    std::string error;
+    port.OnError = [&](const std::string& e) { error = e; };
+    ::close(master);
+    master = -1;
+    ASSERT_TRUE(Settle([&] { return !error.empty(); }));
+    EXPECT_EQ(port.InBufferCount(), 0);
+    port.Close();
+}
