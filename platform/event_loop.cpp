@@ -122,7 +122,7 @@ struct EventLoop::Impl {
                 gens.push_back(pollgens[i]);
             }
         }
-        ++dispatch_depth;
+        DepthGuard guard(*this);
         for (size_t i = 0; i < ready.size(); ++i) {
             auto it = watches.find(ready[i].fd);
             if (it == watches.end() || it->second.generation != gens[i]) continue;
@@ -144,9 +144,19 @@ struct EventLoop::Impl {
             const std::shared_ptr<FdHandler> handler = it->second.handler;
             (*handler)(events);
         }
-        --dispatch_depth;
         return n;
     }
+
+    // Counts a dispatch in progress, so the outer loop's timer is re-armed once at the end, also
+    // when a handler lets an exception escape to whoever runs the loop.
+    struct DepthGuard {
+        Impl& d;
+        explicit DepthGuard(Impl& impl) : d(impl) { ++d.dispatch_depth; }
+        ~DepthGuard() {
+            --d.dispatch_depth;
+            d.EndDispatch();
+        }
+    };
 
     void EndDispatch() {
         if (dispatch_depth == 0 && deadline_moved) {
@@ -233,7 +243,7 @@ void RunPosted(std::deque<std::function<void()>>& posted) {
 
 void EventLoop::DispatchDueTimers() {
     Impl& d = *impl_;
-    ++d.dispatch_depth;
+    Impl::DepthGuard guard(d);
     RunPosted(d.posted);
     // One fixed "now" per pass: a 1 ms timer whose handler takes longer than 1 ms is not fired
     // again in the same pass.
@@ -244,8 +254,6 @@ void EventLoop::DispatchDueTimers() {
         t->Fire();
         RunPosted(d.posted);
     }
-    --d.dispatch_depth;
-    d.EndDispatch();
 }
 
 void EventLoop::DispatchFd(int fd, unsigned ready_events) {
@@ -255,10 +263,8 @@ void EventLoop::DispatchFd(int fd, unsigned ready_events) {
     ready_events &= it->second.events | static_cast<unsigned>(FdEvents::Write);
     if (ready_events == 0) return;
     const std::shared_ptr<FdHandler> handler = it->second.handler;
-    ++d.dispatch_depth;
+    Impl::DepthGuard guard(d);
     (*handler)(ready_events);
-    --d.dispatch_depth;
-    d.EndDispatch();
 }
 
 void EventLoop::SetObserver(Observer* observer) {
@@ -307,7 +313,7 @@ void EventLoop::RunUntil(int64_t target_ms) {
         }
     };
 
-    ++d.dispatch_depth;
+    Impl::DepthGuard guard(d);
     for (;;) {
         pump();
         if (d.heap.empty() || d.heap.front()->deadline_ > target_ms) break;
@@ -318,8 +324,6 @@ void EventLoop::RunUntil(int64_t target_ms) {
     }
     if (target_ms > clock->NowMs()) clock->SetNowMs(target_ms);
     pump();
-    --d.dispatch_depth;
-    d.EndDispatch();
 }
 
 }  // namespace platform

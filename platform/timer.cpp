@@ -45,13 +45,20 @@ void Timer::Fire() {
         loop_.Arm(this, next);
     }
     if (!OnTimer) return;
-    FireFrame frame{true, firing_};
-    firing_ = &frame;
+    // The frame is unlinked however the handler ends (an exception included), unless the
+    // handler destroyed the timer.
+    struct Scope {
+        Timer* timer;
+        FireFrame frame;
+        ~Scope() {
+            if (frame.alive) timer->firing_ = frame.outer;
+        }
+    } scope{this, FireFrame{true, firing_}};
+    firing_ = &scope.frame;
     // A copy, so that a handler that destroys its timer (or replaces OnTimer) does not pull the
     // running function out from under itself.
     const std::function<void()> handler = OnTimer;
     handler();
-    if (frame.alive) firing_ = frame.outer;
 }
 
 TimerArray::TimerArray(EventLoop& loop) : loop_(loop) {}

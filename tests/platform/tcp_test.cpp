@@ -79,8 +79,9 @@ TEST_F(TcpLoopback, ConnectAcceptExchangeBytesAndClose) {
 
     const std::string block("\x00\x01\xfe\xff take", 9);
     ASSERT_TRUE(client.socket.Send(block).ok());
-    // A bulk clip list: far more than the system buffers hold, so it leaves in pieces.
-    std::string bulk(4 << 20, '\0');
+    // A bulk clip list: more than the system's socket buffers hold (a few MB on loopback at
+    // most), so part of it waits in the socket and leaves as the peer reads.
+    std::string bulk(16 << 20, '\0');
     for (size_t i = 0; i < bulk.size(); ++i) bulk[i] = static_cast<char>(i * 7);
     ASSERT_TRUE(accepted.socket.Send(bulk).ok());
     EXPECT_GT(accepted.socket.BytesWaitingToSend(), 0u);

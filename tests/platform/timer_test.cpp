@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -217,5 +218,22 @@ TEST_F(TimerArrays, DestroyingTheWholeArrayFromAnElementsTickIsSafe) {
     arr->Load(1, 10, true);
     clock.Advance(50ms);
     EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(loop.ArmedTimerCount(), 0u);
+}
+
+TEST_F(TimerHandlers, AnExceptionEscapingAHandlerLeavesTheTimerAndLoopUsable) {
+    auto t = Make("T", 10);
+    bool throw_once = true;
+    t->OnTimer = [&] {
+        log.push_back("T@" + std::to_string(clock.NowMs()));
+        if (throw_once) {
+            throw_once = false;
+            throw std::runtime_error("handler fault");
+        }
+    };
+    EXPECT_THROW(clock.Advance(10ms), std::runtime_error);
+    clock.Advance(20ms);    // still ticking on its grid
+    EXPECT_EQ(Log(), "T@10 T@20 T@30");
+    t.reset();              // no dangling bookkeeping from the aborted tick
     EXPECT_EQ(loop.ArmedTimerCount(), 0u);
 }
