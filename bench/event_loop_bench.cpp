@@ -103,19 +103,22 @@ void BM_IdleStationCpu(benchmark::State& state) {
 
     const int run_ms = 2000;
     double cpu = 0, wall = 0;
+    int64_t passes = 0;   // wake-ups of the loop
     for (auto _ : state) {
         platform::Timer stop(loop, run_ms, true);
         stop.OnTimer = [&] { loop.Quit(); };
         ticks = 0;
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        loop.Run();
+        passes = 0;
+        while (loop.RunOnce(-1)) ++passes;
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu = ProcessCpuSeconds() - cpu0;
     }
     state.counters["timers"] = static_cast<double>(timers.size());
     state.counters["running"] = running;
     state.counters["ticks_per_s"] = static_cast<double>(ticks) / wall;
+    state.counters["wakeups_per_s"] = static_cast<double>(passes) / wall;
     state.counters["cpu_ms_per_s"] = cpu * 1000.0 / wall;
     state.counters["cpu_percent"] = cpu * 100.0 / wall;
 }
