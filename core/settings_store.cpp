@@ -1,0 +1,265 @@
+#include "core/settings_store.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+
+namespace qvx {
+
+IniPaths IniPathsFor(std::string_view program_folder) {
+    const std::filesystem::path folder{std::string(program_folder)};
+    return {(folder / "QVX.INI").string(), (folder / "USER.INI").string(),
+            (folder / "SCREEN.INI").string()};
+}
+
+std::string ReadIni(const std::string& file, std::string_view section, std::string_view key,
+                    std::string_view default_value) {
+    return platform::ReadIniValue(file, section, key, default_value);
+}
+
+platform::IniStatus WriteIni(const std::string& file, std::string_view section,
+                             std::string_view key, std::string_view value) {
+    return platform::WriteIniValue(file, section, key, value);
+}
+
+std::string ReadIni(const platform::IniFile& file, std::string_view section, std::string_view key,
+                    std::string_view default_value) {
+    return file.Get(section, key, default_value);
+}
+
+void WriteIni(platform::IniFile& file, std::string_view section, std::string_view key,
+              std::string_view value) {
+    // The station's own section and key names are always storable.
+    file.Set(section, key, value);
+}
+
+std::string DeviceSection(std::string_view kind, int number) {
+    return std::string(kind) + SignedNumberText(number);
+}
+
+// ---- the table ----
+
+SettingKey& SettingsTable::Add(std::string_view section, std::string_view key, ValueForm form,
+                               std::string_view default_text, SettingField field) {
+    SettingKey k;
+    k.section = std::string(section);
+    k.key = std::string(key);
+    k.form = form;
+    k.default_text = std::string(default_text);
+    k.field = field;
+    keys_.push_back(std::move(k));
+    return keys_.back();
+}
+
+SettingKey& SettingsTable::Flag(std::string_view s, std::string_view k, Boolean& f,
+                                std::string_view d) {
+    return Add(s, k, ValueForm::Flag, d, &f);
+}
+SettingKey& SettingsTable::FlagByText(std::string_view s, std::string_view k, Boolean& f,
+                                      std::string_view d) {
+    return Add(s, k, ValueForm::FlagByText, d, &f);
+}
+SettingKey& SettingsTable::Int16(std::string_view s, std::string_view k, int16_t& f,
+                                 std::string_view d) {
+    return Add(s, k, ValueForm::Int16, d, &f);
+}
+SettingKey& SettingsTable::Byte(std::string_view s, std::string_view k, uint8_t& f,
+                                std::string_view d) {
+    return Add(s, k, ValueForm::Byte, d, &f);
+}
+SettingKey& SettingsTable::Int32(std::string_view s, std::string_view k, int32_t& f,
+                                 std::string_view d) {
+    return Add(s, k, ValueForm::Int32, d, &f);
+}
+SettingKey& SettingsTable::Colour(std::string_view s, std::string_view k, double& f,
+                                  std::string_view d) {
+    return Add(s, k, ValueForm::Colour, d, &f);
+}
+SettingKey& SettingsTable::ListChoice(std::string_view s, std::string_view k, int16_t& f,
+                                      std::string_view d) {
+    return Add(s, k, ValueForm::ListChoice, d, &f);
+}
+SettingKey& SettingsTable::Timecode(std::string_view s, std::string_view k, std::string& f,
+                                    std::string_view d) {
+    return Add(s, k, ValueForm::Timecode, d, &f);
+}
+SettingKey& SettingsTable::Text(std::string_view s, std::string_view k, std::string& f,
+                                std::string_view d) {
+    return Add(s, k, ValueForm::Text, d, &f);
+}
+SettingKey& SettingsTable::TextTrimmed(std::string_view s, std::string_view k, std::string& f,
+                                       std::string_view d) {
+    return Add(s, k, ValueForm::TextTrimmed, d, &f);
+}
+SettingKey& SettingsTable::Label(std::string_view s, std::string_view k, std::string& f,
+                                 std::string_view d) {
+    return Add(s, k, ValueForm::Label, d, &f);
+}
+SettingKey& SettingsTable::VideoStandard(std::string_view s, std::string_view k, Boolean& f,
+                                         std::string_view d) {
+    return Add(s, k, ValueForm::VideoStandard, d, &f);
+}
+SettingKey& SettingsTable::Constant(std::string_view s, std::string_view k, std::string_view v) {
+    return Add(s, k, ValueForm::Constant, v, std::monostate{});
+}
+void SettingsTable::Step(std::function<void(const LoadFlags&)> step) {
+    Add("", "", ValueForm::Step, "", std::monostate{}).after_load = std::move(step);
+}
+
+SettingsTable::SettingsTable(Settings& settings) {
+    keys_.reserve(4096);
+    AddSettingsSections(*this, settings);
+}
+
+// ---- load ----
+
+namespace {
+
+bool ReadsAsOne(std::string_view text) { return Val(text) == 1; }
+
+// The value of a key converted by its form into its field. A number that does not fit its field
+// takes the default's value, so one bad value never stops the rest of the file loading.
+void Store(const SettingKey& k, const std::string& raw, const LoadFlags& flags) {
+    switch (k.form) {
+        case ValueForm::Flag:
+            *std::get<int16_t*>(k.field) = ToBoolean(ReadsAsOne(raw));
+            break;
+        case ValueForm::FlagByText:
+            *std::get<int16_t*>(k.field) = ToBoolean(Trim(raw) == "1");
+            break;
+        case ValueForm::Int16:
+        case ValueForm::ListChoice:
+            *std::get<int16_t*>(k.field) =
+                ValInt16(raw).value_or(ValInt16(k.default_text).value_or(0));
+            break;
+        case ValueForm::Byte:
+            *std::get<uint8_t*>(k.field) = ValByte(raw).value_or(ValByte(k.default_text).value_or(0));
+            break;
+        case ValueForm::Int32:
+            *std::get<int32_t*>(k.field) =
+                ValInt32(raw).value_or(ValInt32(k.default_text).value_or(0));
+            break;
+        case ValueForm::Colour: {
+            const double v = Val(raw);
+            *std::get<double*>(k.field) = std::isfinite(v) ? v : Val(k.default_text);
+            break;
+        }
+        case ValueForm::Timecode:
+        case ValueForm::Text:
+        case ValueForm::TextTrimmed:
+            *std::get<std::string*>(k.field) = raw;
+            break;
+        case ValueForm::Label:
+            if (flags.ByteCodedLabels) {
+                auto decoded = DecodeByteCodes(raw);
+                *std::get<std::string*>(k.field) = decoded ? std::move(*decoded) : k.default_text;
+            } else {
+                *std::get<std::string*>(k.field) = raw;
+            }
+            break;
+        case ValueForm::VideoStandard:
+            *std::get<int16_t*>(k.field) = ToBoolean(Trim(raw) == "PAL");
+            break;
+        case ValueForm::Constant:
+        case ValueForm::Step:
+            break;
+    }
+}
+
+std::string Written(const SettingKey& k) {
+    switch (k.form) {
+        case ValueForm::Flag:
+        case ValueForm::FlagByText:
+            return *std::get<int16_t*>(k.field) ? "1" : "0";
+        case ValueForm::Int16:
+        case ValueForm::ListChoice:
+            return NumberText(static_cast<long long>(*std::get<int16_t*>(k.field)));
+        case ValueForm::Byte:
+            return NumberText(static_cast<long long>(*std::get<uint8_t*>(k.field)));
+        case ValueForm::Int32:
+            return NumberText(static_cast<long long>(*std::get<int32_t*>(k.field)));
+        case ValueForm::Colour:
+            return NumberText(*std::get<double*>(k.field));
+        case ValueForm::Timecode:
+        case ValueForm::Text:
+            return *std::get<std::string*>(k.field);
+        case ValueForm::TextTrimmed:
+            return std::string(Trim(*std::get<std::string*>(k.field)));
+        case ValueForm::Label:
+            return EncodeByteCodes(*std::get<std::string*>(k.field));
+        case ValueForm::VideoStandard:
+            return *std::get<int16_t*>(k.field) ? "PAL" : "NTSC";
+        case ValueForm::Constant:
+            return k.default_text;
+        case ValueForm::Step:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+LoadFlags DecideLoadFlags(const platform::IniFile& file) {
+    LoadFlags flags;
+    if (ReadsAsOne(ReadIni(file, "QVX_HD", "QVX_HD", "0"))) {
+        flags.ByteCodedLabels = true;
+        flags.LegacyUnicode = false;
+    } else {
+        const bool unicode = ReadsAsOne(ReadIni(file, "General_Settings", "Unicode_Enabled", "1"));
+        flags.ByteCodedLabels = unicode;
+        flags.LegacyUnicode = unicode;
+    }
+    // A file no saver of this station has written holds plain labels, whatever else it says.
+    if (ValInt16(ReadIni(file, "General_Settings", "Version", "0")).value_or(0) == 0)
+        flags.ByteCodedLabels = false;
+    return flags;
+}
+
+LoadFlags LoadSettingsFrom(Settings& settings, const platform::IniFile& file) {
+    const LoadFlags flags = DecideLoadFlags(file);
+    SettingsTable table(settings);
+    for (const SettingKey& k : table.Keys()) {
+        if (k.form == ValueForm::Step) {
+            if (k.after_load) k.after_load(flags);
+            continue;
+        }
+        if (k.form == ValueForm::Constant) continue;
+        // A missing label must still give the default label once decoded.
+        const std::string def = (k.form == ValueForm::Label && flags.ByteCodedLabels)
+                                    ? EncodeByteCodes(k.default_text)
+                                    : k.default_text;
+        Store(k, ReadIni(file, k.section, k.key, def), flags);
+        if (k.after_load) k.after_load(flags);
+    }
+    return flags;
+}
+
+LoadResult LoadSettings(Settings& settings) {
+    platform::IniFile file;
+    LoadResult result;
+    result.status = file.Load(settings.paths.MainIniPath);
+    result.flags = LoadSettingsFrom(settings, file);
+    return result;
+}
+
+void SaveSettingsTo(const Settings& settings, platform::IniFile& file) {
+    // The table binds non-const fields for the load; the save only reads through them.
+    SettingsTable table(const_cast<Settings&>(settings));
+    for (const SettingKey& k : table.Keys()) {
+        if (k.form == ValueForm::Step || !k.written) continue;
+        WriteIni(file, k.section, k.key, Written(k));
+    }
+}
+
+platform::IniStatus SaveSettings(const Settings& settings) {
+    platform::IniFile file;
+    // Keys the save does not write stay as the file holds them, so the file is read first; a
+    // file that exists but cannot be read is not replaced.
+    if (platform::IniStatus st = file.Load(settings.paths.MainIniPath); !st) return st;
+    SaveSettingsTo(settings, file);
+    return file.Save();
+}
+
+}  // namespace qvx

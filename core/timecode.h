@@ -1,0 +1,99 @@
+// Timecode arithmetic: the three forms a timecode takes in the station and the operations every
+// subsystem uses on them.
+//
+// - TimecodeText: "hh:mm:ss;ff", eleven characters, always ";" before the frames. Fields are read
+//   at the fixed positions 1, 4, 7 and 10, two characters each, by the number-reading rule; the
+//   separators are not looked at and missing fields read 0. Written fields have at least two
+//   digits. "00:00:00;00" is the empty value and the fallback of the arithmetic.
+// - TimecodeBcd: four bytes frames, seconds, minutes, hours as two BCD digits each; 0x40 of the
+//   frames byte is the drop-frame flag.
+// - FrameCount: frames since 00:00:00;00 at the current rate. Counting is plain at both rates:
+//   no frame numbers are skipped, also at 30 frames per second.
+//
+// The frame rate comes from the video standard, which every operation that depends on it takes
+// as its first argument: callers pass the station's current setting at every call, so a change of
+// the setting applies to the next operation. Nothing here keeps state, shows a message or fails:
+// malformed input yields the fixed fallback each operation names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/number_reading.h"
+
+namespace qvx {
+
+using TimecodeText = std::string;
+using FrameCount = int64_t;
+using TimecodeBcd = std::array<uint8_t, 4>;
+
+// 25 frames per second when the station's Video_Standard is "PAL", else 30.
+enum class VideoStandard { Ntsc, Pal };
+constexpr VideoStandard StandardOf(Boolean VideoStandardPal) {
+    return VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
+}
+
+inline constexpr std::string_view kEmptyTimecode = "00:00:00;00";
+
+int FramesPerSecond(VideoStandard standard);
+FrameCount FramesPerMinute(VideoStandard standard);
+FrameCount FramesPerHour(VideoStandard standard);
+FrameCount FramesPerDay(VideoStandard standard);
+int HighestFrame(VideoStandard standard);
+
+// The four fields of a timecode text, read at their fixed positions.
+struct TimecodeFields {
+    int hours = 0, minutes = 0, seconds = 0, frames = 0;
+};
+TimecodeFields ReadTimecodeFields(std::string_view timecode);
+// hh:mm:ss;ff with at least two digits a field (more where the value has them).
+TimecodeText FormatTimecode(long long hours, long long minutes, long long seconds, long long frames);
+// A frame count split back into a timecode text; a negative count gives "00:00:00;00". The hours
+// are not limited.
+TimecodeText FramesToTimecode(VideoStandard standard, FrameCount frames);
+
+FrameCount TimecodeToFrames(VideoStandard standard, std::string_view timecode);
+
+// a + b or a - b ("+" or "-", compared after trimming blanks), or "00:00:00;00" for texts that are
+// not eleven characters, an operator that is not exactly one character or not "+" or "-", a
+// negative difference, or a result of 24 hours or more.
+TimecodeText CalcTimecode(VideoStandard standard, std::string_view a, std::string_view b,
+                          std::string_view op);
+// As CalcTimecode; with wrap, a negative difference wraps back from midnight and a sum past
+// midnight loses 24 hours once; without wrap, the hours of a sum are not limited.
+TimecodeText CalcTimecodeWrap(VideoStandard standard, std::string_view a, std::string_view b,
+                              std::string_view op, bool wrap);
+
+TimecodeBcd TimecodeToBcd(std::string_view timecode, bool drop_frame);
+TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, std::string_view timecode);
+// One BCD byte's value: written as hexadecimal digits and read back by the number-reading rule
+// (0x3A gives 3, 0xA3 gives 0).
+int BcdByteValue(uint8_t byte);
+// The text of four BCD bytes with the flag bits cleared; the empty text unless exactly 4 bytes.
+std::string BcdToTimecode(std::span<const uint8_t> bytes);
+// As BcdToTimecode with the hours byte read whole, so durations of 40 to 99 hours survive.
+std::string BcdToTimecodeKeepHourFlags(std::span<const uint8_t> bytes);
+// Ten bytes: frames, seconds, minutes as BcdToTimecode, hours = 100 x byte 5 + byte 4 (both read
+// whole); the empty text unless exactly 10 bytes.
+std::string LongBcdToTimecode(std::span<const uint8_t> bytes);
+
+// Seconds since 00:00:00 of "hh:mm:ss" or a TimecodeText (trimmed of blanks first); 0 for any
+// other length. Frames count 0.04 s at 25 frames per second and 0.033 s at 30.
+double TimecodeToSeconds(VideoStandard standard, std::string_view text);
+// hh:mm:ss;00 showing the largest whole number of seconds strictly below the value.
+TimecodeText SecondsToTimecode(double seconds);
+
+// The key filter behind every timecode box. `key_ascii` is set to 0 (the box never inserts the
+// key itself) and `caret` to the new caret position; the result is the box's new text, which is
+// also stored in `TimecodeEditText`, the one text all timecode boxes share while an operator
+// types (a box sets its text back to it on any edit that did not come through this filter).
+// Keys: "0".."9", Backspace (8) writes "0" and moves back; "0".."2" over a selection fill every
+// digit position of it. A digit that would make an impossible timecode is refused.
+std::string FilterTimecodeKey(VideoStandard standard, std::string_view text, int16_t& key_ascii,
+                              int16_t& caret, int16_t selection_length,
+                              std::string& TimecodeEditText);
+
+}  // namespace qvx

@@ -1,0 +1,111 @@
+#include "core/dates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace qvx;
+constexpr auto Pal = VideoStandard::Pal;
+constexpr auto Ntsc = VideoStandard::Ntsc;
+
+TEST(Dates, CountDaysFromThirtiethDecember1899) {
+    EXPECT_EQ(DateSerial(1899, 12, 30), 0);
+    EXPECT_EQ(DateSerial(1900, 1, 1), 2);
+    EXPECT_EQ(DateSerial(2000, 1, 1), 36526);
+    EXPECT_EQ(DateSerial(1899, 12, 29), -1);
+    const CivilDate c = ToCivil(45356.75);   // 5 March 2024, 18:00
+    EXPECT_EQ(c.year, 2024);
+    EXPECT_EQ(c.month, 3);
+    EXPECT_EQ(c.day, 5);
+}
+
+TEST(ParseDateYmd, ReadsYearMonthDayWithRollOver) {
+    struct Row { const char* text; const char* ymd; };
+    const Row rows[] = {
+        {"20240131", "20240131"},
+        {"20240230", "20240301"},
+        {"20241301", "20250101"},
+        {"20240300", "20240229"},
+        {"20240001", "20231201"},
+        {"2024013", "18991230"},     // seven characters: the zero date
+        {"", "18991230"},
+        {"202401311", "18991230"},
+        {"19991231", "19991231"},
+        {"abcdefgh", "18991230"},    // year 0: outside the date range
+        {"00990101", "18991230"},
+        {"01000101", "1000101"},     // year 100, written with its three digits
+        {"99991231", "99991231"},
+        {"2024 1 5", "20240105"},    // blanks are ignored by the number reading
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(FormatDateYmd(ParseDateYmd(r.text)), r.ymd);
+    }
+}
+
+TEST(DateTexts, WriteYmdAndMdy) {
+    EXPECT_EQ(FormatDateYmd(DateSerial(2024, 3, 5)), "20240305");
+    EXPECT_EQ(FormatDateYmd(0), "18991230");
+    EXPECT_EQ(FormatDateMdy(DateSerial(2024, 3, 5)), "03/05/24");
+    EXPECT_EQ(FormatDateMdy(DateSerial(2009, 12, 31)), "12/31/09");
+    EXPECT_EQ(FormatDateMdy(0), "12/30/99");
+    EXPECT_EQ(FormatDateMdy(DateSerial(2000, 1, 2) + 0.99), "01/02/00");
+}
+
+TEST(ShiftTimecodeMinutes, MovesByWholeMinutesWrappingAtMidnight) {
+    struct Row { VideoStandard s; const char* tc; int minutes; const char* op; const char* want; };
+    const Row rows[] = {
+        {Pal, "23:30:00;00", 60, "+", "00:30:00;00"},
+        {Pal, "00:30:00;00", 60, "-", "23:30:00;00"},
+        {Pal, "10:00:00;12", 90, "+", "11:30:00;12"},
+        {Ntsc, "23:30:00;00", 60, "+", "00:30:00;00"},
+        {Ntsc, "00:30:00;00", 60, "-", "23:30:00;00"},
+        {Pal, "10:11:12;13", 0, "+", "10:11:12;13"},
+        {Pal, "10:11:12;13", 0, "-", "10:11:12;13"},
+        {Pal, "10:11:12;13", 1440, "+", "10:11:12;13"},
+        {Pal, "10:11:12;13", 1440, "-", "10:11:12;13"},
+        {Ntsc, "10:11:12;29", 1440, "-", "10:11:12;29"},
+        {Pal, "10:00:00;00", 1440 + 601, "-", "00:00:00;00"},   // more than a day plus the timecode
+        {Pal, "10:00:00;00", 60, "*", "00:00:00;00"},
+        {Pal, "10:00:00;00", 60, " +", "00:00:00;00"},
+        {Pal, "10:00:00", 60, "+", "00:00:00;00"},
+        {Pal, "23:00:00;00", 2 * 1440, "+", "47:00:00;00"},   // a day off once, hours not limited
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.s == Pal ? "25 " : "30 ") + r.tc + " " + r.op + " " +
+                     std::to_string(r.minutes));
+        EXPECT_EQ(ShiftTimecodeMinutes(r.s, r.tc, r.minutes, r.op), r.want);
+    }
+}
+
+TEST(SecondsToClockText, ShowsWholeSecondsStrictlyBelowTheValue) {
+    struct Row { double seconds; const char* want; };
+    const Row rows[] = {
+        {7325.4, "02:02:05:00"}, {3600, "00:59:59:00"}, {0.5, "00:00:00:00"},
+        {360000.5, "100:00:00:00"}, {60, "00:00:59:00"}, {60.01, "00:01:00:00"}, {-3, "00:00:00:00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.seconds);
+        EXPECT_EQ(SecondsToClockText(r.seconds), r.want);
+    }
+}
+
+TEST(ByteToBitText, WritesBitSevenFirst) {
+    EXPECT_EQ(ByteToBitText(1), "00000001");
+    EXPECT_EQ(ByteToBitText(32), "00100000");
+    EXPECT_EQ(ByteToBitText(255), "11111111");
+    EXPECT_EQ(ByteToBitText(0), "00000000");
+    EXPECT_EQ(ByteToBitText(-1), "00000000");
+}
+
+TEST(WordToBytes, HighByteFirst) {
+    using B = std::array<uint8_t, 2>;
+    EXPECT_EQ(WordToBytes(1), (B{0x00, 0x01}));
+    EXPECT_EQ(WordToBytes(300), (B{0x01, 0x2C}));
+    EXPECT_EQ(WordToBytes(32767), (B{0x7F, 0xFF}));
+    EXPECT_EQ(WordToBytes(256), (B{0x01, 0x00}));
+}
+
+}  // namespace

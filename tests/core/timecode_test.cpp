@@ -1,0 +1,225 @@
+#include "core/timecode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qvx;
+constexpr auto Pal = VideoStandard::Pal;
+constexpr auto Ntsc = VideoStandard::Ntsc;
+
+std::string Name(VideoStandard s) { return s == Pal ? "25 fps" : "30 fps"; }
+
+TEST(FrameRate, FollowsTheVideoStandardAtEveryCall) {
+    EXPECT_EQ(FramesPerDay(Pal), 2160000);
+    EXPECT_EQ(FramesPerDay(Ntsc), 2592000);
+    EXPECT_EQ(FramesPerMinute(Pal), 1500);
+    EXPECT_EQ(FramesPerHour(Ntsc), 108000);
+    EXPECT_EQ(StandardOf(kTrue), Pal);
+    EXPECT_EQ(StandardOf(kFalse), Ntsc);
+}
+
+TEST(TimecodeToFrames, CountsFieldsAtEitherRate) {
+    struct Row { const char* tc; FrameCount pal, ntsc; };
+    const Row rows[] = {
+        {"01:00:00;00", 90000, 108000},
+        {"00:00:01;05", 30, 35},
+        {"00:00:00;30", 30, 30},            // out of range counts as it is
+        {"00:00:01:05", 30, 35},            // separators are not looked at
+        {"00:01", 1500, 1800},              // missing fields read 0
+        {"", 0, 0},
+        {"ab:cd:ef;gh", 0, 0},
+        {"23:59:59;24", 2159999, 2591994},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.tc);
+        EXPECT_EQ(TimecodeToFrames(Pal, r.tc), r.pal);
+        EXPECT_EQ(TimecodeToFrames(Ntsc, r.tc), r.ntsc);
+    }
+}
+
+TEST(CalcTimecode, AddsAndSubtractsWithinTheDay) {
+    struct Row { VideoStandard s; const char* a; const char* op; const char* b; const char* want; };
+    const Row rows[] = {
+        {Pal, "00:00:10;20", "+", "00:00:00;10", "00:00:11;05"},
+        {Ntsc, "00:00:10;20", "+", "00:00:00;10", "00:00:11;00"},
+        {Pal, "00:00:05;00", "-", "00:00:10;00", "00:00:00;00"},
+        {Pal, "23:30:00;00", "+", "01:00:00;00", "00:00:00;00"},   // the sum reaches 24 hours
+        {Ntsc, "23:30:00;00", "+", "01:00:00;00", "00:00:00;00"},
+        {Pal, "12:00:00;00", "-", "12:00:00;00", "00:00:00;00"},
+        {Pal, "12:00:00;00", " +", "00:00:00;01", "00:00:00;00"},  // two characters
+        {Pal, "12:00:00;00", "*", "00:00:00;01", "00:00:00;00"},
+        {Pal, "12:00:00;00", " ", "00:00:00;01", "00:00:00;00"},
+        {Pal, "12:00:00;00", "", "00:00:00;01", "00:00:00;00"},
+        {Pal, "12:00:00;0", "+", "00:00:00;01", "00:00:00;00"},    // ten characters
+        {Pal, "10:00:00;24", "+", "00:00:00;01", "10:00:01;00"},
+        {Ntsc, "10:00:00;29", "+", "00:00:00;01", "10:00:01;00"},
+        {Pal, "23:59:59;24", "+", "00:00:00;00", "23:59:59;24"},
+        {Pal, "01:00:00;00", "-", "00:00:00;01", "00:59:59;24"},
+        {Ntsc, "01:00:00;00", "-", "00:00:00;01", "00:59:59;29"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Name(r.s) + " " + r.a + " [" + r.op + "] " + r.b);
+        EXPECT_EQ(CalcTimecode(r.s, r.a, r.b, r.op), r.want);
+    }
+}
+
+TEST(CalcTimecodeWrap, WrapsAtMidnightOnlyWhenAsked) {
+    struct Row { VideoStandard s; const char* a; const char* op; const char* b; bool wrap; const char* want; };
+    const Row rows[] = {
+        {Pal, "01:00:00;00", "-", "02:00:00;00", true, "23:00:00;00"},
+        {Pal, "23:30:00;00", "+", "01:00:00;00", true, "00:30:00;00"},
+        {Pal, "23:30:00;00", "+", "01:00:00;00", false, "24:30:00;00"},
+        {Pal, "01:00:00;00", "-", "02:00:00;00", false, "00:00:00;00"},
+        {Pal, "00:00:00;00", "-", "00:00:00;01", true, "23:59:59;24"},
+        {Ntsc, "00:00:00;00", "-", "00:00:00;01", true, "23:59:59;29"},
+        {Pal, "12:00:00;00", "+", "12:00:00;00", true, "00:00:00;00"},
+        {Pal, "99:00:00;00", "+", "99:00:00;00", false, "198:00:00;00"},
+        {Pal, "99:00:00;00", "+", "99:00:00;00", true, "174:00:00;00"},   // 24 hours off once
+        {Ntsc, "01:00:00;00", "-", "02:00:00;00", true, "23:00:00;00"},
+        {Pal, "01:00:00;00", "x", "02:00:00;00", true, "00:00:00;00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Name(r.s) + " " + r.a + " " + r.op + " " + r.b + (r.wrap ? " wrap" : ""));
+        EXPECT_EQ(CalcTimecodeWrap(r.s, r.a, r.b, r.op, r.wrap), r.want);
+    }
+}
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(TimecodeBcd, EncodesFieldsAsBcdBytesFramesFirst) {
+    EXPECT_EQ(TimecodeToBcd("12:34:56;07", false), (TimecodeBcd{0x07, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(TimecodeToBcd("12:34:56;07", true), (TimecodeBcd{0x47, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(TimecodeToBcd("-1:00:00;00", false), (TimecodeBcd{0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(TimecodeToBcd("", false), (TimecodeBcd{0, 0, 0, 0}));
+    struct Row { VideoStandard s; const char* tc; TimecodeBcd want; };
+    const Row rows[] = {
+        {Pal, "10:00:00;00", {0x24, 0x59, 0x59, 0x09}},
+        {Ntsc, "10:00:00;00", {0x29, 0x59, 0x59, 0x09}},
+        {Pal, "00:00:00;00", {0x24, 0x59, 0x59, 0x23}},
+        {Ntsc, "00:00:00;00", {0x29, 0x59, 0x59, 0x23}},
+        {Pal, "12:34:56;07", {0x06, 0x56, 0x34, 0x12}},
+        {Pal, "12:34:00;00", {0x24, 0x59, 0x33, 0x12}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Name(r.s) + " " + r.tc);
+        EXPECT_EQ(TimecodeToBcdLessOneFrame(r.s, r.tc), r.want);
+    }
+}
+
+TEST(TimecodeBcd, DecodesWithTheFlagBitsCleared) {
+    struct Row { Bytes b; const char* plain; const char* keep_hours; };
+    const Row rows[] = {
+        {{0x47, 0x56, 0x34, 0x92}, "12:34:56;07", "92:34:56;07"},
+        {{0x00, 0x00, 0x30, 0x45}, "05:30:00;00", "45:30:00;00"},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, "03:07:07;03", "00:07:07;03"},   // 0xFF whole reads 0
+        {{0x3A, 0x0B, 0x00, 0x00}, "00:00:00;03", "00:00:00;03"},
+        {{0x00, 0x00, 0x00, 0xA3}, "23:00:00;00", "00:00:00;00"},   // whole, 0xA3 reads 0
+        {{0x24, 0x59, 0x59, 0x23}, "23:59:59;24", "23:59:59;24"},
+        {{0x00, 0x00, 0x00}, "", ""},
+        {{0x00, 0x00, 0x00, 0x00, 0x00}, "", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.b));
+        EXPECT_EQ(BcdToTimecode(r.b), r.plain);
+        EXPECT_EQ(BcdToTimecodeKeepHourFlags(r.b), r.keep_hours);
+    }
+    EXPECT_EQ(BcdByteValue(0x3A), 3);
+    EXPECT_EQ(BcdByteValue(0x0B), 0);
+    EXPECT_EQ(BcdByteValue(0xA3), 0);
+    EXPECT_EQ(BcdByteValue(0x59), 59);
+    EXPECT_EQ(BcdByteValue(0x1E), 1);
+}
+
+TEST(TimecodeBcd, LongFormCarriesHoursOfAnyLength) {
+    EXPECT_EQ(LongBcdToTimecode(Bytes{0x00, 0x00, 0x30, 0x45, 0x01, 9, 9, 9, 9, 9}), "145:30:00;00");
+    EXPECT_EQ(LongBcdToTimecode(Bytes{0x47, 0x56, 0x34, 0x12, 0x00, 0, 0, 0, 0, 0}), "12:34:56;07");
+    EXPECT_EQ(LongBcdToTimecode(Bytes{0x00, 0x00, 0x00, 0x99, 0x99, 0, 0, 0, 0, 0}), "9999:00:00;00");
+    EXPECT_EQ(LongBcdToTimecode(Bytes{0x00, 0x00, 0x30, 0x45}), "");
+}
+
+TEST(TimecodeSeconds, ConvertsBothWays) {
+    struct Row { VideoStandard s; const char* text; double want; };
+    const Row rows[] = {
+        {Pal, "01:00:00", 3600}, {Ntsc, "01:00:00", 3600},
+        {Pal, "00:00:10;12", 10.48}, {Ntsc, "00:00:10;12", 10.396},
+        {Ntsc, "00:00:00;29", 0.957}, {Pal, "", 0},
+        {Pal, " 01:00:00 ", 3600}, {Pal, "01:00", 0}, {Pal, "23:59:59;24", 86399.96},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Name(r.s) + " \"" + r.text + "\"");
+        EXPECT_DOUBLE_EQ(TimecodeToSeconds(r.s, r.text), r.want);
+    }
+    struct Back { double seconds; const char* want; };
+    const Back backs[] = {
+        {3600.5, "01:00:00;00"}, {3600, "00:59:59;00"}, {61, "00:01:00;00"}, {1, "00:00:00;00"},
+        {0.5, "00:00:00;00"}, {-5, "00:00:00;00"}, {59.2, "00:00:59;00"}, {60, "00:00:59;00"},
+        {172800, "47:59:59;00"}, {3725.4, "01:02:05;00"},
+    };
+    for (const auto& b : backs) {
+        SCOPED_TRACE(b.seconds);
+        EXPECT_EQ(SecondsToTimecode(b.seconds), b.want);
+    }
+}
+
+// One key through the filter: the text, caret and key code afterwards.
+struct KeyResult { std::string text; int16_t caret; int16_t key; std::string shared; };
+KeyResult Key(VideoStandard s, const std::string& text, int caret, int key, int selection = 0) {
+    int16_t k = static_cast<int16_t>(key);
+    int16_t c = static_cast<int16_t>(caret);
+    std::string shared = "untouched";
+    std::string out = FilterTimecodeKey(s, text, k, c, static_cast<int16_t>(selection), shared);
+    return {out, c, k, shared};
+}
+
+TEST(FilterTimecodeKey, TypesDigitsWhereATimecodeAllowsThem) {
+    constexpr int BS = 8;
+    struct Row {
+        VideoStandard s; const char* text; int caret; int key; int sel;
+        const char* want; int want_caret;
+    };
+    const Row rows[] = {
+        {Pal, "00:00:00;00", 0, '1', 0, "10:00:00;00", 1},
+        {Pal, "10:00:00;00", 1, '2', 0, "12:00:00;00", 3},
+        {Pal, "00:00:00;00", 8, '2', 0, "00:00:00;20", 10},
+        {Pal, "00:00:00;20", 10, '5', 0, "00:00:00;20", 10},      // frame 25 does not exist at 25
+        {Ntsc, "00:00:00;20", 10, '5', 0, "00:00:00;25", 11},
+        {Pal, "19:00:00;00", 0, '2', 0, "19:00:00;00", 0},        // 29 hours
+        {Pal, "12:34:56;07", 11, BS, 0, "12:34:56;00", 10},
+        {Pal, "12:34:56;00", 10, BS, 0, "12:34:56;00", 8},
+        {Pal, "12:34:56;00", 8, BS, 0, "12:34:50;00", 7},
+        {Pal, "12:34:56;07", 3, '0', 5, "12:00:00;07", 3},        // selection fill
+        {Pal, "12:34:56;07", 0, '1', 11, "11:11:11;11", 0},
+        {Pal, "12:34:56;07", 2, '2', 3, "12:22:56;07", 3},        // caret 2 steps past the ":"
+        {Pal, "12:34:56;07", 3, '5', 5, "12:54:56;07", 4},        // "5" ignores the selection
+        {Pal, "12:34:56;07", 0, 'a', 0, "12:34:56;07", 0},        // a letter is refused
+        {Pal, "12:34:56;07", 0, BS, 0, "02:34:56;07", 0},
+        {Pal, "12:34:56;07", 3, BS, 0, "12:04:56;07", 2},
+        {Pal, "12:34:56;07", 11, '3', 0, "12:34:56;03", 11},      // at the end: the last digit
+        {Pal, "12:34:56;07", 2, '6', 0, "12:34:56;07", 2},        // minutes tens at most 5
+        {Pal, "12:34:56;07", 5, '9', 0, "12:34:56;07", 5},        // past ":" to seconds tens: at most 5
+        {Pal, "12:34:56;07", 5, '4', 0, "12:34:46;07", 7},
+        {Pal, "20:00:00;00", 1, '4', 0, "20:00:00;00", 1},        // 24 hours
+        {Pal, "20:00:00;00", 1, '3', 0, "23:00:00;00", 3},
+        {Pal, "00:00:00;05", 9, '2', 0, "00:00:00;05", 9},        // frames 25 at 25 fps
+        {Ntsc, "00:00:00;05", 9, '2', 0, "00:00:00;25", 10},
+        {Pal, "00:00:00;00", 9, '3', 0, "00:00:00;00", 9},        // frames tens at most 2
+        {Pal, "00:00:00;00", -4, '1', 0, "10:00:00;00", 1},
+        {Pal, "00:00:00;00", 40, '1', 0, "00:00:00;01", 11},
+        {Pal, "", 0, '1', 0, "", 1},                              // nothing to overwrite
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Name(r.s) + " \"" + r.text + "\" caret " + std::to_string(r.caret) + " key " +
+                     std::to_string(r.key) + " sel " + std::to_string(r.sel));
+        const KeyResult k = Key(r.s, r.text, r.caret, r.key, r.sel);
+        EXPECT_EQ(k.text, r.want);
+        EXPECT_EQ(k.caret, r.want_caret);
+        EXPECT_EQ(k.key, 0);
+        EXPECT_EQ(k.shared, r.want);   // the shared edit text follows every call
+    }
+}
+
+}  // namespace
