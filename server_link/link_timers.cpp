@@ -1,0 +1,180 @@
+// The link's timers: the 1 ms send pump, the clear-to-send resends, the delayed-send one-shot,
+// the silence watchdog with address failover, the slow poll, the periodic requests with the
+// low-time warning, and the manual-record delay countdown.
+#include <string>
+
+#include "server_link/server_link.h"
+
+namespace qvx {
+
+namespace {
+
+std::string Block(std::initializer_list<int> bytes) {
+    std::string b;
+    for (int v : bytes) b.push_back(static_cast<char>(v));
+    return b;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// The frame count of an "hh:mm:ss;ff" time code at the station's rate; each field is read as a
+// number, as the station's time-code arithmetic does.
+long FramesOfTimecode(std::string_view tc, bool pal) {
+    const auto field = [&](size_t pos) {
+        long v = 0;
+        for (size_t i = pos; i < pos + 2 && i < tc.size(); ++i)
+            if (tc[i] >= '0' && tc[i] <= '9') v = v * 10 + (tc[i] - '0');
+        return v;
+    };
+    const long fps = pal ? 25 : 30;
+    return ((field(0) * 60 + field(3)) * 60 + field(6)) * fps + field(9);
+}
+
+// "Retry" lines carry the channel number with the leading blank of the station's number texts.
+std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+
+}  // namespace
+
+void ServerLink::timeBuffer_Timer() {
+    // A rotating start gives no channel a permanent first place in a tick.
+    PumpStart = PumpStart + 1 > kMaxChannel ? 1 : PumpStart + 1;
+    for (int ch = PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", 0, false);
+    for (int ch = 0; ch < PumpStart; ++ch) SendChannelCommand(ch, "", 0, false);
+    for (int card = 1; card <= 4; ++card)
+        if (hooks_.device_link_pump) hooks_.device_link_pump(card);
+    for (int card = 1; card <= 4; ++card)
+        if (hooks_.proc_pump) hooks_.proc_pump(card);
+}
+
+void ServerLink::timeSVCTS_Timer(int channel) {
+    if (!Valid(channel)) return;
+    ChannelLinkRecord& c = channels_[channel];
+    platform::Timer& own = timeSVCTS_(channel);
+    if (c.ChannelClearToSend == 0) {
+        own.SetEnabled(false);
+        return;
+    }
+    --c.ChannelClearToSend;
+    // The resend goes where the last send went.
+    if (platform::UdpSocket* s = sockets_[channel].get()) (void)s->Send(c.ChannelLastSent);
+    const int d = config_.channels[channel].domain;
+    if (d >= 1 && d <= 8 && domains_[d].VozavIvavLogging) services_.Log("Retry " + NumberText(channel));
+    Trace(channel, true, c.ChannelLastSent, true);
+    // A server answers one request at a time: a resend on one channel postpones the pending
+    // resends of every channel on the same server address by a full 50 ms.
+    const std::string_view address = TrimBlanks(c.ChannelActiveAddress);
+    for (int other = 0; other <= kMaxChannel; ++other) {
+        platform::Timer* t = timeSVCTS_.Get(other);
+        if (t && t->Enabled() && TrimBlanks(channels_[other].ChannelActiveAddress) == address)
+            t->Restart();
+    }
+}
+
+void ServerLink::time50ms_Timer(int channel) {
+    if (!Valid(channel)) return;
+    ChannelLinkRecord& c = channels_[channel];
+    const std::string block = c.ChannelDelayedCommand;
+    SendChannelCommand(channel, block, c.ChannelDelayedTag, false);
+    time50ms_(channel).SetEnabled(false);
+}
+
+void ServerLink::timeSVONLINE_Timer(int channel) {
+    if (!Valid(channel) || ServerSettingsOpen) return;
+    ClearChannelOnSilence(channel);
+
+    const LinkChannelConfig& cc = config_.channels[channel];
+    ChannelLinkRecord& c = channels_[channel];
+    const int d = cc.domain;
+    if (d >= 1 && d <= 8 && domains_[d].ListChannel == channel && !domains_[d].ListInProgress) {
+        ServerDomain& dom = domains_[d];
+        dom.ListChannel = 0;
+        dom.ListElectionCount = 0;
+        if (dom.ReloadOnComError) {
+            if (hooks_.clear_vozavivav_domain) hooks_.clear_vozavivav_domain(d);
+            if (hooks_.refresh_spotbase_grid) hooks_.refresh_spotbase_grid(d, false);
+        } else {
+            dom.ListKept = true;
+        }
+    }
+
+    // Failover: a silent channel alternates between its two server addresses every 5 s until
+    // one answers; an answer keeps it where it is.
+    if (c.ChannelActiveAddress == cc.address) {
+        if (!cc.address2.empty()) {
+            c.ChannelActiveAddress = cc.address2;
+            c.ChannelActiveNic = cc.nic2;
+        }
+    } else if (c.ChannelActiveAddress == cc.address2) {
+        if (!cc.address.empty()) {
+            c.ChannelActiveAddress = cc.address;
+            c.ChannelActiveNic = cc.nic;
+        }
+    }
+    if (hooks_.channel_offline) hooks_.channel_offline(channel);
+}
+
+// The channel is offline: forget everything it reported, so that nothing on screen or in the
+// automation acts on a stale state, and decode its next status reply in full.
+void ServerLink::ClearChannelOnSilence(int channel) {
+    ChannelLinkRecord& c = channels_[channel];
+    c.ChannelOnline = false;
+    c.ChannelTimecode = kEmptyTimecode;
+    states_[channel] = ChannelState{};
+    c.ChannelLoadedID.clear();
+    c.ChannelCachedID.clear();
+    c.ChannelLoadedID32.clear();
+    c.ChannelLastReplyHeader.clear();
+    c.ChannelMarkIn = kEmptyTimecode;
+    c.ChannelMarkOut = kEmptyTimecode;
+    status_bytes_[channel] = ChannelStatusBytes{};
+}
+
+void ServerLink::timeSVSlow_Timer() {
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        SendChannelCommand(ch, Block({0xC0, 0x03}), 0, false);
+        channels_[ch].ChannelIDPollCount = 0;
+        channels_[ch].ChannelCachedID.clear();
+        SendChannelCommand(ch, Block({0x61, 0x20, 0x0B}), 0, false);
+    }
+}
+
+void ServerLink::timeRequest_Timer() {
+    const double now = SecondsSinceMidnight();
+    // The server clock is not asked for around midnight, when its answer could set the wrong day.
+    if (static_cast<float>(now) > 240.0f && now < 86000.0) {
+        const int list_channel = domains_[1].ListChannel;
+        SendChannelCommand(list_channel, Block({0xC0, 0xA4}), 0, false);
+    }
+    for (int ch = 0; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, Block({0xC1, 0xC7, 0x05}), 0, false);
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        SendChannelCommand(ch, Block({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x40}), 0, false);
+        SendChannelCommand(ch, Block({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), 1, false);
+    }
+
+    bool warning = false;
+    const int hours = config_.station.sv_low_time_warning;
+    if (hours > 0) {
+        const bool pal = config_.station.video_standard_pal;
+        const long limit = static_cast<long>(hours) * (pal ? 90000L : 108000L);
+        for (int ch = 0; ch <= kMaxChannel && !warning; ++ch) {
+            const ChannelLinkRecord& c = channels_[ch];
+            const std::string_view left = TrimBlanks(c.ChannelRecordTimeLeft);
+            if (!c.ChannelOnline || left.size() != 11) continue;
+            if (FramesOfTimecode(left, pal) < limit) warning = true;
+        }
+    }
+    LowTimeWarningActive = warning;
+    if (hooks_.low_time_warning) hooks_.low_time_warning(warning);
+    timeRequest_->SetInterval(30000);
+}
+
+void ServerLink::timeRecordDelay_Timer() {
+    for (ChannelState& s : states_)
+        if (!s.Recording && s.RecordDelaySeconds > 0) --s.RecordDelaySeconds;
+}
+
+}  // namespace qvx

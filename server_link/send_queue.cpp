@@ -1,0 +1,224 @@
+// SendChannelCommand, the channel queues and the idle polls.
+#include <string>
+
+#include "server_link/server_link.h"
+
+namespace qvx {
+
+namespace {
+
+bool BlankText(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// The idle polls: the thresholds in seconds and the blocks they send.
+constexpr double kInputEvery = 5.0;
+constexpr double kMetersSlowEvery = 1.5;
+constexpr double kLoadedIdEvery = 1.0;
+constexpr double kStatusEvery = 0.3;
+constexpr double kTimecodeEvery = 0.2;
+constexpr double kMetersFastEvery = 0.1;
+
+const std::string kAutoInputBlock("\xC5\xCF\x00\x00\x03\xFF\xFF", 7);
+const std::string kInputBlock("\xC0\xC0", 2);
+const std::string kLoadedIdBlock("\xC0\x03", 2);
+const std::string kStatusBlock("\x61\x20\x0B", 3);
+const std::string kTimecodeBlock("\x61\x0C\x03", 3);
+
+// Audio meters: C1 51 00 / 01 fast, 02 / 03 slow; the even selector while the output shows the input.
+const std::string kMeterBlocks[4] = {std::string("\xC1\x51\x00", 3), std::string("\xC1\x51\x01", 3),
+                                     std::string("\xC1\x51\x02", 3), std::string("\xC1\x51\x03", 3)};
+const std::string& MeterBlock(int selector) { return kMeterBlocks[selector & 3]; }
+
+}  // namespace
+
+// The channel's SV_Port as a number (leading blanks, then digits); 0 when there is none.
+int ParsePortNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    long v = 0;
+    bool any = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v <= 65535) {
+        v = v * 10 + (text[i] - '0');
+        any = true;
+        ++i;
+    }
+    return any && v <= 65535 ? static_cast<int>(v) : 0;
+}
+
+std::string ServerLink::BuildDatagram(int channel, int tag, std::string_view block) {
+    ChannelLinkRecord& c = channels_[channel];
+    const std::string header = BuildChannelHeader(station_address_, channel,
+                                                  static_cast<uint8_t>(tag), c.ChannelSequence);
+    return BuildServerDatagram(header, config_.channels[channel].codec, block);
+}
+
+void ServerLink::SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
+    if (!Valid(channel)) return;
+    if (!config_.channels[channel].enabled) return;
+    if (tag < 0 || tag > 255) return;   // a tag is one byte
+    ChannelLinkRecord& c = channels_[channel];
+
+    if (immediate) {
+        if (c.ChannelQueue[0].empty()) ++c.queued;
+        c.ChannelQueue[0] = BuildDatagram(channel, tag, block);
+        SendHead(channel);
+        return;
+    }
+    if (!block.empty()) {
+        int slot = kChannelQueueSlots - 1;   // all of 1..18 taken: the newest overwrites slot 19
+        for (int i = 1; i < kChannelQueueSlots - 1; ++i) {
+            if (c.ChannelQueue[i].empty()) {
+                slot = i;
+                break;
+            }
+        }
+        if (c.ChannelQueue[slot].empty()) ++c.queued;
+        c.ChannelQueue[slot] = BuildDatagram(channel, tag, block);
+    }
+    CompactQueue(c);
+    if (c.ChannelClearToSend > 0) return;   // a datagram is in flight: the head waits
+    if (BlankText(c.ChannelQueue[0])) {
+        IdlePoll(channel, tag);
+        return;
+    }
+    SendHead(channel);
+}
+
+// Moves the queue down until slot 0 holds a datagram (at most 19 moves). An empty queue is left
+// as it is, which is what the moves would leave too.
+void ServerLink::CompactQueue(ChannelLinkRecord& c) {
+    if (c.queued == 0) return;
+    for (int moves = 0; moves < kChannelQueueSlots - 1 && BlankText(c.ChannelQueue[0]); ++moves) {
+        if (!c.ChannelQueue[0].empty()) --c.queued;   // a blank-only slot is dropped
+        for (int i = 0; i < kChannelQueueSlots - 1; ++i)
+            c.ChannelQueue[i] = std::move(c.ChannelQueue[i + 1]);
+        c.ChannelQueue[kChannelQueueSlots - 1].clear();
+    }
+}
+
+void ServerLink::SendHead(int channel) {
+    ChannelLinkRecord& c = channels_[channel];
+    std::string datagram = std::move(c.ChannelQueue[0]);
+    c.ChannelQueue[0].clear();
+    if (!datagram.empty()) --c.queued;
+    if (DomainUnicode(channel) && datagram.size() > 5)
+        datagram = datagram.substr(0, 5) + ConvertBlockForUnicode(std::string_view(datagram).substr(5));
+    Transmit(channel, datagram);
+}
+
+// Sends a datagram as the channel's one in flight: to the active address and port, traced,
+// remembered for resends and for matching the answer, with four resends to go.
+void ServerLink::Transmit(int channel, const std::string& datagram) {
+    ChannelLinkRecord& c = channels_[channel];
+    if (platform::UdpSocket* s = sockets_[channel].get()) {
+        s->SetRemote(c.ChannelActiveAddress, ParsePortNumber(config_.channels[channel].port));
+        // A failing send is bookkept as sent: the clear-to-send timer resends it.
+        (void)s->Send(datagram);
+    }
+    Trace(channel, true, datagram, false);
+    c.ChannelLastSent = datagram;
+    c.ChannelClearToSend = kChannelResends;
+    timeSVCTS_(channel).Restart();
+}
+
+bool ServerLink::IsShown(int channel) const {
+    for (int slot = 1; slot <= 12; ++slot)
+        if (WindowChannel[slot] == channel || SegmentingViewChannel[slot] == channel) return true;
+    return QCViewChannel == channel;
+}
+
+void ServerLink::IdlePoll(int channel, int tag) {
+    PollSchedule schedule = PollSchedule::None;
+    if (IsShown(channel)) {
+        schedule = PollSchedule::Full;
+    } else if (QCViewChannel >= 0) {
+        // While the QC view is open every third idle turn of the channels nobody shows, counted
+        // over all of them together, runs the full schedule.
+        if (QCPollShare > 1) {
+            QCPollShare = 0;
+            schedule = PollSchedule::Full;
+        } else {
+            ++QCPollShare;
+        }
+    }
+    ChannelLinkRecord& c = channels_[channel];
+    if (schedule == PollSchedule::None) {
+        if (c.ChannelProtectPair)
+            schedule = PollSchedule::Protect;
+        else if (c.ChannelLoopMode)
+            schedule = PollSchedule::Loop;
+        else
+            return;
+    }
+    if (IdleSchedule(channel, schedule, tag)) return;
+    if (schedule == PollSchedule::Protect && c.ChannelLoopMode)
+        IdleSchedule(channel, PollSchedule::Loop, tag);
+}
+
+double ServerLink::SecondsSinceMidnight() const {
+    const platform::LocalDateTime t = loop_.clock().LocalNow();
+    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
+}
+
+// One idle turn on a schedule: credits the time since the channel's last turn to the schedule's
+// accumulators and sends the first poll that is over its threshold. True when one was sent.
+bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
+    ChannelLinkRecord& c = channels_[channel];
+    ChannelPollAges& age = c.ChannelPollAge;
+    const double now = SecondsSinceMidnight();
+    // A stamp later than now means midnight has passed: count from midnight.
+    if (static_cast<float>(c.ChannelPollStamp) > static_cast<float>(now)) c.ChannelPollStamp = 0;
+    const double elapsed = now - c.ChannelPollStamp;
+    c.ChannelPollStamp = now;
+
+    const bool ee = states_[channel].EE;
+    struct Poll {
+        double* age;
+        double every;
+        const std::string* block;
+        bool loaded_id;
+    };
+    Poll polls[6];
+    int n = 0;
+    switch (schedule) {
+        case PollSchedule::Full:
+            polls[n++] = {&age.Input, kInputEvery,
+                          config_.channels[channel].auto_input ? &kAutoInputBlock : &kInputBlock, false};
+            polls[n++] = {&age.MetersSlow, kMetersSlowEvery, &MeterBlock(ee ? 0x02 : 0x03), false};
+            polls[n++] = {&age.LoadedID, kLoadedIdEvery, &kLoadedIdBlock, true};
+            polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
+            polls[n++] = {&age.Timecode, kTimecodeEvery, &kTimecodeBlock, false};
+            polls[n++] = {&age.MetersFast, kMetersFastEvery, &MeterBlock(ee ? 0x00 : 0x01), false};
+            break;
+        case PollSchedule::Protect:
+            polls[n++] = {&age.LoadedID, kLoadedIdEvery, &kLoadedIdBlock, true};
+            polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
+            polls[n++] = {&age.Timecode, kTimecodeEvery, &kTimecodeBlock, false};
+            break;
+        case PollSchedule::Loop:
+            polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
+            break;
+        case PollSchedule::None: return false;
+    }
+    for (int i = 0; i < n; ++i) *polls[i].age += elapsed;
+    for (int i = 0; i < n; ++i) {
+        if (*polls[i].age <= polls[i].every) continue;
+        *polls[i].age = 0;
+        // A poll goes out at once, never queued, and is never converted (it carries no text).
+        Transmit(channel, BuildDatagram(channel, tag, *polls[i].block));
+        if (polls[i].loaded_id && ++c.ChannelIDPollCount >= 3) {
+            c.ChannelIDPollCount = 0;
+            c.ChannelCachedID.clear();
+        }
+        return true;
+    }
+    return false;
+}
+
+void ServerLink::SendChannelCommandDelayed(int channel, std::string_view block, int tag) {
+    if (!Valid(channel)) return;
+    channels_[channel].ChannelDelayedCommand = std::string(block);
+    channels_[channel].ChannelDelayedTag = tag;
+    time50ms_(channel).SetEnabled(true);
+}
+
+}  // namespace qvx

@@ -1,0 +1,73 @@
+// A station's server link on a manual clock with the video-server simulator on loopback, both on
+// one event loop. Message boxes, log lines and trace lines are recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "server_link/server_link.h"
+#include "tools/video_server_sim.h"
+
+namespace qvx {
+
+inline std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+struct TraceLine {
+    int channel;
+    bool sent;
+    std::string datagram;
+    bool retry;
+};
+
+struct TestStation {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    VideoServerSim sim{loop};
+    std::vector<MessageBoxRequest> boxes;
+    std::vector<std::string> log;
+    std::vector<TraceLine> trace;
+    BoxAnswer answer = BoxAnswer::Yes;
+    ServerLink link{loop, Services()};
+    LinkConfig config;
+
+    explicit TestStation(platform::LocalDateTime start = {2026, 1, 1, 8, 0, 0, 0, 4})
+        : clock(start) {}
+
+    LinkServices Services() {
+        LinkServices s;
+        s.message_box = [this](const MessageBoxRequest& b) {
+            boxes.push_back(b);
+            return b.buttons == BoxButtons::Ok ? BoxAnswer::Ok : answer;
+        };
+        s.write_log = [this](std::string_view t) { log.emplace_back(t); };
+        s.write_trace = [this](int ch, bool sent, std::string_view d, bool retry) {
+            trace.push_back({ch, sent, std::string(d), retry});
+        };
+        return s;
+    }
+
+    // Serves the channel from the simulator on a port of its own and configures it.
+    LinkChannelConfig& Serve(int channel, int codec = 1, std::string address2 = "") {
+        sim.AddChannel({channel, "127.0.0.1", 0, codec});
+        LinkChannelConfig& c = config.channels[channel];
+        c.enabled = true;
+        c.address = "127.0.0.1";
+        c.address2 = std::move(address2);
+        c.port = std::to_string(sim.Port(channel));
+        c.codec = codec;
+        return c;
+    }
+
+    void Start() { link.Start(config); }
+    void Advance(int ms) { clock.Advance(std::chrono::milliseconds(ms)); }
+    SimCodec& Sim(int channel) { return *sim.Channel(channel); }
+    ChannelLinkRecord& Ch(int channel) { return *link.Channel(channel); }
+};
+
+}  // namespace qvx

@@ -1,0 +1,285 @@
+#include "tools/video_server_sim.h"
+
+#include <algorithm>
+
+namespace qvx {
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+uint8_t ToBcd(int v) { return static_cast<uint8_t>(((v / 10) % 10) << 4 | (v % 10)); }
+int FromBcd(uint8_t b) { return ((b >> 4) & 0x0F) * 10 + (b & 0x0F); }
+
+// Frames, seconds, minutes, hours, as the station's time codes travel.
+std::string FramesToBcd(int64_t frames, int fps) {
+    const int64_t day = int64_t{24} * 3600 * fps;
+    frames %= day;
+    if (frames < 0) frames += day;
+    const int f = static_cast<int>(frames % fps);
+    const int64_t secs = frames / fps;
+    std::string out(4, '\0');
+    out[0] = static_cast<char>(ToBcd(f));
+    out[1] = static_cast<char>(ToBcd(static_cast<int>(secs % 60)));
+    out[2] = static_cast<char>(ToBcd(static_cast<int>((secs / 60) % 60)));
+    out[3] = static_cast<char>(ToBcd(static_cast<int>(secs / 3600)));
+    return out;
+}
+
+int64_t BcdToFrames(const std::string& b, size_t at, int fps) {
+    if (b.size() < at + 4) return 0;
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(b[at + i]); };
+    const int f = FromBcd(byte(0) & 0x3F);
+    const int s = FromBcd(byte(1) & 0x7F);
+    const int m = FromBcd(byte(2) & 0x7F);
+    const int h = FromBcd(byte(3) & 0x3F);
+    return ((int64_t{h} * 60 + m) * 60 + s) * fps + f;
+}
+
+std::string Id8(const std::string& block, size_t at) {
+    std::string id = at < block.size() ? block.substr(at, 8) : std::string();
+    id.resize(8, '\0');
+    return id;
+}
+
+}  // namespace
+
+// --- SimCodec ------------------------------------------------------------------------------------
+
+size_t SimCodec::AnsweredCount() const {
+    return static_cast<size_t>(std::count_if(received_.begin(), received_.end(),
+                                             [](const Received& r) { return r.answered; }));
+}
+
+std::vector<std::string> SimCodec::ReceivedBlocks() const {
+    std::vector<std::string> blocks;
+    for (const auto& r : received_) blocks.push_back(r.datagram.size() > 5 ? r.datagram.substr(5) : "");
+    return blocks;
+}
+
+void SimCodec::SetDropShare(double share, uint32_t seed) {
+    drop_share_ = std::clamp(share, 0.0, 1.0);
+    rng_ = seed == 0 ? 0x9E3779B9u : seed;
+}
+
+bool SimCodec::DropNext() {
+    if (drop_share_ <= 0) return false;
+    // xorshift32: the same seed drops the same datagrams on every run.
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<double>(rng_) / 4294967296.0 < drop_share_;
+}
+
+void SimCodec::LoadId(const std::string& id8) { loaded_id_ = id8; }
+
+int64_t SimCodec::Frames(int64_t now_ms) const {
+    if (transport_ == Transport::Playing || transport_ == Transport::Recording)
+        return frames_at_ + (now_ms - changed_ms_) * fps_ / 1000;
+    return frames_at_;
+}
+
+void SimCodec::SetFrames(int64_t frames, int64_t now_ms) {
+    frames_at_ = frames;
+    changed_ms_ = now_ms;
+}
+
+void SimCodec::SetTransport(Transport t, int64_t now_ms) {
+    SetFrames(Frames(now_ms), now_ms);
+    transport_ = t;
+}
+
+std::string SimCodec::StatusBytes() const {
+    std::string s(11, '\0');
+    uint8_t b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+    switch (transport_) {
+        case Transport::Stopped: b1 |= 0x20; break;
+        case Transport::Playing: b1 |= 0x01; b2 |= 0x80; break;
+        case Transport::Recording: b1 |= 0x02; b2 |= 0x80; break;
+        case Transport::FastForward: b1 |= 0x04; break;
+        case Transport::Rewind: b1 |= 0x08; b2 |= 0x04; break;
+        case Transport::Still: b2 |= 0x02; break;
+    }
+    if (cued_) b2 |= 0x01;
+    if (out_set_) b3 |= 0x02;
+    // The output shows the input while recording and while nothing is loaded.
+    if (transport_ == Transport::Recording || loaded_id_.empty()) b4 |= 0x40;
+    s[1] = static_cast<char>(b1);
+    s[2] = static_cast<char>(b2);
+    s[3] = static_cast<char>(b3);
+    s[4] = static_cast<char>(b4);
+    return s;
+}
+
+std::string SimCodec::Answer(const std::string& d, int64_t now_ms, const VideoServerSim& server) {
+    const std::string header = d.substr(0, 4);
+    const std::string codec_byte = d.substr(4, 1);
+    const std::string block = d.size() > 5 ? d.substr(5) : std::string();
+    const auto reply = [&](const std::string& payload) { return header + codec_byte + payload; };
+    const std::string ack = Bytes({0x10, 0x01});
+    if (block.size() < 2) return reply(ack);
+    const int cmd1 = static_cast<uint8_t>(block[0]);
+    const int cmd2 = static_cast<uint8_t>(block[1]);
+    const SimOptions& opt = server.options();
+    fps_ = opt.pal ? 25 : 30;
+
+    switch (cmd1 << 8 | cmd2) {
+        case 0x2000: SetTransport(Transport::Stopped, now_ms); cued_ = false; return reply(ack);
+        case 0x2001: SetTransport(Transport::Playing, now_ms); cued_ = false; return reply(ack);
+        case 0x2002:
+            SetTransport(Transport::Recording, now_ms);
+            cued_ = false;
+            return reply(ack);
+        case 0x2010: SetTransport(Transport::FastForward, now_ms); return reply(ack);
+        case 0x2020: SetTransport(Transport::Rewind, now_ms); return reply(ack);
+        case 0x200F:   // eject
+            SetTransport(Transport::Stopped, now_ms);
+            loaded_id_.clear();
+            cued_ = false;
+            out_set_ = false;
+            return reply(ack);
+        case 0x2431:   // cue to a time code
+            SetTransport(Transport::Still, now_ms);
+            SetFrames(BcdToFrames(block, 2, fps_), now_ms);
+            cued_ = true;
+            return reply(ack);
+        case 0x4415: out_set_ = true; return reply(ack);   // out point
+        case 0xA802:   // record cue-up of an ID
+        case 0xAC02: { // ... at a time code
+            const bool with_tc = cmd1 == 0xAC;
+            SetTransport(Transport::Stopped, now_ms);
+            if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
+            loaded_id_ = Id8(block, with_tc ? 6 : 2);
+            cued_ = true;
+            out_set_ = false;
+            return reply(ack);
+        }
+        case 0xA818: {  // does the ID exist
+            const bool exists = opt.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
+            return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));
+        }
+        case 0xC84A:    // clip information: this simulator only knows whether the clip exists
+            if (opt.clips.count(Id8(block, 2)) == 0 && Id8(block, 2) != loaded_id_)
+                return reply(Bytes({0xD0, 0x00}));
+            return reply(ack);
+        case 0xC003:
+            if (loaded_id_.empty()) return reply(Bytes({0xD0, 0x03}));
+            return reply(Bytes({0xD8, 0x03}) + loaded_id_);
+        case 0x6120: return reply(Bytes({0x7B, 0x20}) + StatusBytes());
+        case 0x610C: return reply(Bytes({0x74, 0x04}) + FramesToBcd(Frames(now_ms), fps_));
+        case 0xC0C2: return reply(Bytes({0xD1, 0xC2, 0x00}));            // any video format
+        case 0xC0C3: return reply(Bytes({0xD1, 0xC3, opt.max_id_length}));
+        case 0xC151: return reply(Bytes({0xD8, 0x51, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0}));
+        case 0xC1C7:
+            if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x05) {
+                // Remaining record time: ten hours, as a time code, then six bytes of zeros.
+                return reply(Bytes({0xDA, 0xC7}) + FramesToBcd(int64_t{10} * 3600 * fps_, fps_) +
+                             std::string(6, '\0'));
+            }
+            return reply(Bytes({0xD8, 0xC7}) + std::string(8, '\0'));
+        case 0xC0A4: {  // the server clock: the time of day of the loop's clock
+            const platform::LocalDateTime t = server.loop().clock().LocalNow();
+            const int64_t frames = ((int64_t{t.hour} * 60 + t.minute) * 60 + t.second) * fps_ +
+                                   t.millisecond * fps_ / 1000;
+            return reply(Bytes({0xD4, 0xA4}) + FramesToBcd(frames, fps_));
+        }
+        case 0xC4B1:
+        case 0xC8B1: {
+            std::string version = opt.version;
+            version.resize(10, ' ');
+            return reply(Bytes({0xDF, 0xB1, 10}) + version);
+        }
+        default: return reply(ack);
+    }
+}
+
+// --- VideoServerSim ------------------------------------------------------------------------------
+
+VideoServerSim::VideoServerSim(platform::EventLoop& loop, SimOptions options)
+    : loop_(loop), options_(std::move(options)) {}
+
+VideoServerSim::~VideoServerSim() = default;
+
+platform::SocketStatus VideoServerSim::AddChannel(const SimChannelConfig& config) {
+    const std::string host = config.host == "localhost" ? "127.0.0.1" : config.host;
+    if (host.rfind("127.", 0) != 0) return platform::SocketStatus::Of(platform::SocketError::InvalidAddress);
+    if (config.codec < 1 || config.codec > 256)
+        return platform::SocketStatus::Of(platform::SocketError::InvalidAddress);
+    Server* server = nullptr;
+    if (config.port != 0) {
+        for (auto& s : servers_)
+            if (s->host == host && s->port == config.port) server = s.get();
+    }
+    if (!server) {
+        auto s = std::make_unique<Server>();
+        s->host = host;
+        s->socket = std::make_unique<platform::UdpSocket>(loop_);
+        const platform::SocketStatus st = s->socket->Bind(host, config.port);
+        if (!st) return st;
+        s->port = s->socket->LocalPort();
+        Server* raw = s.get();
+        s->socket->OnDataArrival = [this, raw](const platform::Datagram& d) { OnDatagram(*raw, d); };
+        servers_.push_back(std::move(s));
+        server = raw;
+    }
+    CodecOf(*server, config.codec - 1);
+    channels_[config.channel] = {server, config.codec - 1};
+    return {};
+}
+
+SimCodec& VideoServerSim::CodecOf(Server& server, int codec_byte) {
+    auto& c = server.codecs[codec_byte];
+    if (!c) {
+        c = std::make_unique<SimCodec>();
+        c->fps_ = options_.pal ? 25 : 30;
+    }
+    return *c;
+}
+
+SimCodec* VideoServerSim::Channel(int channel) {
+    auto it = channels_.find(channel);
+    if (it == channels_.end()) return nullptr;
+    return it->second.first->codecs[it->second.second].get();
+}
+
+int VideoServerSim::Port(int channel) const {
+    auto it = channels_.find(channel);
+    return it == channels_.end() ? 0 : it->second.first->port;
+}
+
+void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
+    pending_.remove_if([](const Pending& p) { return p.done; });
+    // Not the station's shape: a server has no header to answer with.
+    if (d.data.size() < 5) return;
+    SimCodec& codec = CodecOf(server, static_cast<uint8_t>(d.data[4]));
+    const int64_t now = loop_.NowMs();
+    codec.received_.push_back({d.data, now, false});
+    if (codec.silent_ || codec.DropNext()) return;
+    const std::string answer = codec.Answer(d.data, now, *this);
+    if (answer.empty()) return;
+    if (codec.transport_ == SimCodec::Transport::Recording && !codec.loaded_id_.empty())
+        options_.clips.insert(codec.loaded_id_);
+    codec.received_.back().answered = true;
+    ++answered_;
+    if (codec.delay_ms_ <= 0) {
+        (void)server.socket->SendTo(d.host, d.port, answer);
+        return;
+    }
+    pending_.emplace_back();
+    Pending& p = pending_.back();
+    p.timer = std::make_unique<platform::Timer>(loop_, codec.delay_ms_, false);
+    platform::UdpSocket* socket = server.socket.get();
+    Pending* raw = &p;
+    p.timer->OnTimer = [socket, host = d.host, port = d.port, answer, raw] {
+        raw->timer->SetEnabled(false);
+        raw->done = true;
+        (void)socket->SendTo(host, port, answer);
+    };
+    p.timer->SetEnabled(true);
+}
+
+}  // namespace qvx

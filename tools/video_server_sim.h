@@ -1,0 +1,143 @@
+// A video-server simulator: serves station channels on UDP on loopback the way a video server
+// answers the station. Each datagram gets one answer datagram carrying the same 4-byte header;
+// the answer to a poll carries its data (status bytes, time code, loaded ID, meters, ...), the
+// answer to a command the acknowledgement 10 01. Transport commands change the codec's state;
+// its time code advances in frames while it plays or records.
+//
+// Channels on the same host and port share one server socket and are told apart by the codec
+// byte of the datagram, as on a real server with several codecs. For fault tests a codec can be
+// told to go silent, to drop a share of the datagrams (deterministic, from a seed) or to answer
+// late.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+
+namespace qvx {
+
+class VideoServerSim;
+
+// One codec of a simulated server: its transport state and its fault settings.
+class SimCodec {
+public:
+    struct Received {
+        std::string datagram;
+        int64_t at_ms = 0;
+        bool answered = false;   // false when silent or dropped
+    };
+
+    // Every datagram that arrived for this codec, answered or not.
+    const std::vector<Received>& ReceivedDatagrams() const { return received_; }
+    size_t ReceivedCount() const { return received_.size(); }
+    size_t AnsweredCount() const;
+    // The command blocks (datagram bytes 6..) of every datagram that arrived.
+    std::vector<std::string> ReceivedBlocks() const;
+    void ClearReceived() { received_.clear(); }
+
+    // Faults.
+    void GoSilent(bool silent = true) { silent_ = silent; }
+    bool Silent() const { return silent_; }
+    // Drops this share (0..1) of the datagrams, chosen by a pseudo-random sequence from seed.
+    void SetDropShare(double share, uint32_t seed);
+    // Answers this many milliseconds late (0 = at once).
+    void SetAnswerDelay(int ms) { delay_ms_ = ms; }
+
+    // State.
+    enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still };
+    Transport transport() const { return transport_; }
+    bool Cued() const { return cued_; }
+    bool OutSet() const { return out_set_; }
+    const std::string& LoadedId() const { return loaded_id_; }   // 8 bytes NUL-padded, or ""
+    void LoadId(const std::string& id8);
+    // The current time code as frames since midnight.
+    int64_t Frames(int64_t now_ms) const;
+    void SetFrames(int64_t frames, int64_t now_ms);
+    // The 11 status bytes of the status reply.
+    std::string StatusBytes() const;
+
+private:
+    friend class VideoServerSim;
+    // Answers one datagram (the state changes it asks for are made); "" for no answer.
+    std::string Answer(const std::string& datagram, int64_t now_ms, const VideoServerSim& server);
+    bool DropNext();
+    void SetTransport(Transport t, int64_t now_ms);
+
+    std::vector<Received> received_;
+    bool silent_ = false;
+    double drop_share_ = 0;
+    uint32_t rng_ = 1;
+    int delay_ms_ = 0;
+    Transport transport_ = Transport::Stopped;
+    bool cued_ = false;
+    bool out_set_ = false;
+    std::string loaded_id_;
+    int64_t frames_at_ = 0;       // time code when the transport last changed
+    int64_t changed_ms_ = 0;
+    int fps_ = 30;
+};
+
+struct SimChannelConfig {
+    int channel = 1;                   // the station channel, for Channel() lookups
+    std::string host = "127.0.0.1";    // loopback only
+    int port = 0;                      // 0: a free port (see Port())
+    int codec = 1;                     // the channel's 1-based codec number on the server
+};
+
+struct SimOptions {
+    bool pal = false;                       // 25 frames per second, else 30
+    int max_id_length = 8;                  // answered to C0 C3
+    std::string version = "SIM 3.00.0";     // server software version, 10 characters
+    std::set<std::string> clips;            // IDs (8 bytes, NUL-padded) the server holds
+};
+
+class VideoServerSim {
+public:
+    explicit VideoServerSim(platform::EventLoop& loop, SimOptions options = {});
+    ~VideoServerSim();
+    VideoServerSim(const VideoServerSim&) = delete;
+    VideoServerSim& operator=(const VideoServerSim&) = delete;
+
+    // Serves a channel. Channels with the same host and port share one socket; port 0 always
+    // opens a new socket on a free port. Only loopback addresses are served.
+    platform::SocketStatus AddChannel(const SimChannelConfig& config);
+    // The codec serving a station channel, or nullptr.
+    SimCodec* Channel(int channel);
+    int Port(int channel) const;
+    const SimOptions& options() const { return options_; }
+    SimOptions& options() { return options_; }
+    size_t ServerCount() const { return servers_.size(); }
+    platform::EventLoop& loop() const { return loop_; }
+    int64_t DatagramsAnswered() const { return answered_; }
+
+private:
+    struct Server {
+        std::string host;
+        int port = 0;
+        std::unique_ptr<platform::UdpSocket> socket;
+        std::map<int, std::unique_ptr<SimCodec>> codecs;   // by codec byte
+    };
+    struct Pending {
+        std::unique_ptr<platform::Timer> timer;
+        bool done = false;
+    };
+    void OnDatagram(Server& server, const platform::Datagram& d);
+    SimCodec& CodecOf(Server& server, int codec_byte);
+
+    platform::EventLoop& loop_;
+    SimOptions options_;
+    std::vector<std::unique_ptr<Server>> servers_;
+    std::map<int, std::pair<Server*, int>> channels_;   // station channel -> server, codec byte
+    std::list<Pending> pending_;
+    int64_t answered_ = 0;
+};
+
+}  // namespace qvx
