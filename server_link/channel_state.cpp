@@ -46,7 +46,6 @@ const std::array<StatusBitField, 36>& StatusBitFields() {
 }
 
 std::string ChannelStatusText(const ChannelState& s, const StringTable& texts) {
-    const auto text = [&](int n) { return texts ? texts(n) : LinkText(n); };
     // The last rule that holds names the state: Recording outranks Playing, which outranks
     // Stopped, and so on down to the transport direction.
     int word = s.Reverse ? link_text::kReverse : link_text::kForward;
@@ -57,7 +56,7 @@ std::string ChannelStatusText(const ChannelState& s, const StringTable& texts) {
     if (s.Stopped) word = link_text::kStopped;
     if (s.Playing) word = link_text::kPlaying;
     if (s.Recording) word = link_text::kRecording;
-    return text(word);
+    return std::string(texts.Text(word));
 }
 
 bool DecodeChannelStatus(ChannelState& state, ChannelStatusBytes& stored, std::string_view data,

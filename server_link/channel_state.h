@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/string_table.h"
 #include "server_link/link_texts.h"
 
 namespace qvx {
@@ -77,9 +78,11 @@ const std::array<StatusBitField, 36>& StatusBitFields();
 // are refreshed on every call. Fewer than 11 bytes change nothing and give false; bytes beyond
 // the eleventh are ignored. manual_record_delay is Manual_Record_Delay_Time in seconds.
 bool DecodeChannelStatus(ChannelState& state, ChannelStatusBytes& stored, std::string_view data,
-                         int manual_record_delay, const StringTable& texts);
+                         int manual_record_delay,
+                         const StringTable& texts = StringTable::Station());
 
 // The one-word status text of a state (string-table texts 596..604).
-std::string ChannelStatusText(const ChannelState& state, const StringTable& texts);
+std::string ChannelStatusText(const ChannelState& state,
+                              const StringTable& texts = StringTable::Station());
 
 }  // namespace qvx

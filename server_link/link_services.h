@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/string_table.h"
 #include "server_link/link_texts.h"
 
 namespace qvx {
@@ -40,9 +41,11 @@ struct LinkServices {
     MessageBoxService message_box;   // no box service: every box is answered by its default
     LogWriter write_log;
     TraceWriter write_trace;
-    StringTable strings;             // none: the link's own texts (LinkText)
+    const StringTable* strings = nullptr;   // none: the station's table
 
-    std::string Text(int number) const { return strings ? strings(number) : LinkText(number); }
+    std::string Text(int number) const {
+        return std::string((strings ? *strings : StringTable::Station()).Text(number));
+    }
     BoxAnswer Show(const MessageBoxRequest& box) const;
     void Log(std::string_view text) const {
         if (write_log) write_log(text);

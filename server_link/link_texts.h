@@ -1,16 +1,8 @@
-// The operator-facing texts of the server channel link, by their string-table numbers. The station
-// has one string table (numbered texts plus LanguageOffset 0); the link reads its texts through a
-// StringTable function so that the station can hand it its own table, and falls back to
-// LinkText() when none is given.
+// The operator-facing texts of the server channel link: the numbers of its texts in the station's
+// string table (core/string_table.h), and the few texts it shows that the table does not hold.
 #pragma once
 
-#include <functional>
-#include <string>
-
 namespace qvx {
-
-// Fetches a numbered text (string number + LanguageOffset).
-using StringTable = std::function<std::string(int number)>;
 
 namespace link_text {
 inline constexpr int kWarningTitle = 206;      // "Warning!"
@@ -29,9 +21,6 @@ inline constexpr int kRecordOnly = 780;
 inline constexpr int kOffLine = 781;
 inline constexpr int kInRecordProceed = 785;
 }  // namespace link_text
-
-// The link's own numbered texts; "" for a number it does not use.
-std::string LinkText(int number);
 
 // Texts the link shows that are not in the numbered table.
 inline constexpr const char* kRecordDelayTitle = "Please Wait Before Starting A New Record.";

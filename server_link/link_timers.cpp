@@ -3,6 +3,7 @@
 // low-time warning, and the manual-record delay countdown.
 #include <string>
 
+#include "core/timecode.h"
 #include "server_link/server_link.h"
 
 namespace qvx {
@@ -19,19 +20,6 @@ std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-}
-
-// The frame count of an "hh:mm:ss;ff" time code at the station's rate; each field is read as a
-// number, as the station's time-code arithmetic does.
-long FramesOfTimecode(std::string_view tc, bool pal) {
-    const auto field = [&](size_t pos) {
-        long v = 0;
-        for (size_t i = pos; i < pos + 2 && i < tc.size(); ++i)
-            if (tc[i] >= '0' && tc[i] <= '9') v = v * 10 + (tc[i] - '0');
-        return v;
-    };
-    const long fps = pal ? 25 : 30;
-    return ((field(0) * 60 + field(3)) * 60 + field(6)) * fps + field(9);
 }
 
 // "Retry" lines carry the channel number with the leading blank of the station's number texts.
@@ -122,14 +110,14 @@ void ServerLink::timeSVONLINE_Timer(int channel) {
 void ServerLink::ClearChannelOnSilence(int channel) {
     ChannelLinkRecord& c = channels_[channel];
     c.ChannelOnline = false;
-    c.ChannelTimecode = kEmptyTimecode;
+    c.ChannelTimecode = std::string(kEmptyTimecode);
     states_[channel] = ChannelState{};
     c.ChannelLoadedID.clear();
     c.ChannelCachedID.clear();
     c.ChannelLoadedID32.clear();
     c.ChannelLastReplyHeader.clear();
-    c.ChannelMarkIn = kEmptyTimecode;
-    c.ChannelMarkOut = kEmptyTimecode;
+    c.ChannelMarkIn = std::string(kEmptyTimecode);
+    c.ChannelMarkOut = std::string(kEmptyTimecode);
     status_bytes_[channel] = ChannelStatusBytes{};
 }
 
@@ -164,7 +152,7 @@ void ServerLink::timeRequest_Timer() {
             const ChannelLinkRecord& c = channels_[ch];
             const std::string_view left = TrimBlanks(c.ChannelRecordTimeLeft);
             if (!c.ChannelOnline || left.size() != 11) continue;
-            if (FramesOfTimecode(left, pal) < limit) warning = true;
+            if (TimecodeToFrames(StandardOf(pal ? kTrue : kFalse), left) < limit) warning = true;
         }
     }
     LowTimeWarningActive = warning;

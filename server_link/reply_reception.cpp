@@ -129,7 +129,8 @@ void ServerLink::Dispatch(int channel, const ServerReply& reply) {
 void ServerLink::DecodeChannelStatus(int channel, std::string_view data) {
     if (!Valid(channel)) return;
     qvx::DecodeChannelStatus(states_[channel], status_bytes_[channel], data,
-                             config_.station.manual_record_delay_time, services_.strings);
+                             config_.station.manual_record_delay_time,
+                             services_.strings ? *services_.strings : StringTable::Station());
 }
 
 }  // namespace qvx

@@ -63,13 +63,13 @@ std::string BuildServerDatagram(std::string_view header, int codec_number, std::
 
 // On a domain whose texts travel as UTF-16, the text parts of the blocks CF C2, CF C4, CF CA and
 // CF CC (attributes 7, 8, 9, 11..17) are sent as UTF-16LE with the count byte rewritten. The text
-// part of a queued block is display text (UTF-8; a byte that is not part of a UTF-8 sequence is
-// taken as a Windows-1252 character). Any other block comes back unchanged. The count byte is a
+// part of a queued block is display text (UTF-8; malformed bytes become U+FFFD). Any other block
+// comes back unchanged. The count byte is a
 // single byte, so a text whose UTF-16 form would not fit is cut at the last whole character that
 // does.
 std::string ConvertBlockForUnicode(std::string_view block);
 
-// Appends text as UTF-16LE (see ConvertBlockForUnicode for how the text is read).
+// Appends UTF-8 text as UTF-16LE, at most max_bytes of it (whole characters).
 void AppendUtf16le(std::string& out, std::string_view text, size_t max_bytes = SIZE_MAX);
 
 }  // namespace qvx

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/timecode.h"
 #include "platform/event_loop.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
@@ -39,7 +40,6 @@ inline constexpr int kChannelQueueSlots = 20;
 inline constexpr int kChannelResends = 4;
 inline constexpr int kClearToSendMs = 50;
 inline constexpr int kSilenceWatchdogMs = 5000;
-inline constexpr const char* kEmptyTimecode = "00:00:00;00";
 
 // Time accumulated since each idle poll was last sent, in seconds.
 struct ChannelPollAges {
@@ -68,12 +68,12 @@ struct ChannelLinkRecord {
     std::string ChannelDelayedCommand;   // what time50ms sends
     int ChannelDelayedTag = 0;
     std::string ChannelRecordTimeLeft = "23:59:59;29";
-    std::string ChannelTimecode = kEmptyTimecode;
+    std::string ChannelTimecode{kEmptyTimecode};
     std::string ChannelLoadedID;
     std::string ChannelCachedID;
     std::string ChannelLoadedID32;
-    std::string ChannelMarkIn = kEmptyTimecode;
-    std::string ChannelMarkOut = kEmptyTimecode;
+    std::string ChannelMarkIn{kEmptyTimecode};
+    std::string ChannelMarkOut{kEmptyTimecode};
     bool ChannelTrace = false;           // protocol trace open for the channel
     bool ChannelLoopMode = false;
     bool ChannelProtectPair = false;

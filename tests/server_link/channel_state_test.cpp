@@ -27,7 +27,7 @@ TEST(DecodeChannelStatus, EachBitFeedsItsOwnFlag) {
             SCOPED_TRACE("byte " + std::to_string(k) + " bit " + std::to_string(bit));
             ChannelState state;
             ChannelStatusBytes stored{};
-            ASSERT_TRUE(DecodeChannelStatus(state, stored, OneByte(k, 1 << bit), 0, nullptr));
+            ASSERT_TRUE(DecodeChannelStatus(state, stored, OneByte(k, 1 << bit), 0));
             const StatusBitField* want = nullptr;
             for (const auto& f : StatusBitFields())
                 if (f.byte == k && f.bit == bit) want = &f;
@@ -60,7 +60,7 @@ TEST(DecodeChannelStatus, StatusTextIsTheHighestRankingState) {
         SCOPED_TRACE(r.want);
         ChannelState state;
         ChannelStatusBytes stored{};
-        DecodeChannelStatus(state, stored, r.bytes, 0, nullptr);
+        DecodeChannelStatus(state, stored, r.bytes, 0);
         EXPECT_EQ(state.StatusText, r.want);
     }
 }
@@ -68,41 +68,41 @@ TEST(DecodeChannelStatus, StatusTextIsTheHighestRankingState) {
 TEST(DecodeChannelStatus, StatusWordsComeFromTheStringTable) {
     ChannelState state;
     ChannelStatusBytes stored{};
-    DecodeChannelStatus(state, stored, OneByte(1, 1), 0,
-                        [](int n) { return "text " + std::to_string(n); });
+    const StringTable table("603\ttext 603\n");
+    DecodeChannelStatus(state, stored, OneByte(1, 1), 0, table);
     EXPECT_EQ(state.StatusText, "text 603");
 }
 
 TEST(DecodeChannelStatus, OnlyChangedBytesAreDecoded) {
     ChannelState state;
     ChannelStatusBytes stored{};
-    DecodeChannelStatus(state, stored, OneByte(1, 0x01), 0, nullptr);
+    DecodeChannelStatus(state, stored, OneByte(1, 0x01), 0);
     // Somebody else clears a flag without clearing the stored byte: an identical reply does not
     // bring it back, but the text follows the flags as they stand.
     state.Playing = false;
-    DecodeChannelStatus(state, stored, OneByte(1, 0x01), 0, nullptr);
+    DecodeChannelStatus(state, stored, OneByte(1, 0x01), 0);
     EXPECT_FALSE(state.Playing);
     EXPECT_EQ(state.StatusText, "Forward");
     // Once the stored bytes are cleared too, the next reply decodes every non-zero byte again.
     stored = {};
-    DecodeChannelStatus(state, stored, OneByte(1, 0x01), 0, nullptr);
+    DecodeChannelStatus(state, stored, OneByte(1, 0x01), 0);
     EXPECT_TRUE(state.Playing);
 }
 
 TEST(DecodeChannelStatus, PlayingClearsEeUntilByteFourChanges) {
     ChannelState state;
     ChannelStatusBytes stored{};
-    DecodeChannelStatus(state, stored, Status({0, 0x01, 0, 0, 0x40, 0, 0, 0, 0, 0, 0}), 0, nullptr);
+    DecodeChannelStatus(state, stored, Status({0, 0x01, 0, 0, 0x40, 0, 0, 0, 0, 0, 0}), 0);
     EXPECT_TRUE(state.Playing);
     EXPECT_FALSE(state.EE);
     // Stop, byte 4 unchanged: EE stays clear.
-    DecodeChannelStatus(state, stored, Status({0, 0x20, 0, 0, 0x40, 0, 0, 0, 0, 0, 0}), 0, nullptr);
+    DecodeChannelStatus(state, stored, Status({0, 0x20, 0, 0, 0x40, 0, 0, 0, 0, 0, 0}), 0);
     EXPECT_FALSE(state.EE);
     // Byte 4 changes: decoded again.
-    DecodeChannelStatus(state, stored, Status({0, 0x20, 0, 0, 0x41, 0, 0, 0, 0, 0, 0}), 0, nullptr);
+    DecodeChannelStatus(state, stored, Status({0, 0x20, 0, 0, 0x41, 0, 0, 0, 0, 0, 0}), 0);
     EXPECT_TRUE(state.EE);
     // Playing and recording together: EE is left as decoded.
-    DecodeChannelStatus(state, stored, Status({0, 0x03, 0, 0, 0x41, 0, 0, 0, 0, 0, 0}), 0, nullptr);
+    DecodeChannelStatus(state, stored, Status({0, 0x03, 0, 0, 0x41, 0, 0, 0, 0, 0, 0}), 0);
     EXPECT_TRUE(state.EE);
 }
 
@@ -110,23 +110,23 @@ TEST(DecodeChannelStatus, RecordingReArmsTheRecordDelay) {
     ChannelState state;
     ChannelStatusBytes stored{};
     state.RecordDelaySeconds = 3;
-    DecodeChannelStatus(state, stored, OneByte(1, 0x20), 30, nullptr);
+    DecodeChannelStatus(state, stored, OneByte(1, 0x20), 30);
     EXPECT_EQ(state.RecordDelaySeconds, 3);
-    DecodeChannelStatus(state, stored, OneByte(1, 0x02), 30, nullptr);
+    DecodeChannelStatus(state, stored, OneByte(1, 0x02), 30);
     EXPECT_EQ(state.RecordDelaySeconds, 30);
     state.RecordDelaySeconds = 10;
-    DecodeChannelStatus(state, stored, OneByte(1, 0x02), 30, nullptr);   // unchanged bytes
+    DecodeChannelStatus(state, stored, OneByte(1, 0x02), 30);   // unchanged bytes
     EXPECT_EQ(state.RecordDelaySeconds, 30);
 }
 
 TEST(DecodeChannelStatus, ShortDataChangesNothingAndExtraBytesAreIgnored) {
     ChannelState state;
     ChannelStatusBytes stored{};
-    EXPECT_FALSE(DecodeChannelStatus(state, stored, std::string(10, '\x01'), 30, nullptr));
+    EXPECT_FALSE(DecodeChannelStatus(state, stored, std::string(10, '\x01'), 30));
     EXPECT_EQ(state, ChannelState{});
     EXPECT_EQ(stored, ChannelStatusBytes{});
     std::string twelve = OneByte(1, 0x01) + std::string(5, '\xFF');
-    EXPECT_TRUE(DecodeChannelStatus(state, stored, twelve, 30, nullptr));
+    EXPECT_TRUE(DecodeChannelStatus(state, stored, twelve, 30));
     EXPECT_TRUE(state.Playing);
     EXPECT_EQ(stored[11], 0);
 }
@@ -134,7 +134,7 @@ TEST(DecodeChannelStatus, ShortDataChangesNothingAndExtraBytesAreIgnored) {
 TEST(DecodeChannelStatus, ByteSevenIsOnlyStored) {
     ChannelState state;
     ChannelStatusBytes stored{};
-    DecodeChannelStatus(state, stored, OneByte(7, 0xFF), 0, nullptr);
+    DecodeChannelStatus(state, stored, OneByte(7, 0xFF), 0);
     ChannelState blank;
     blank.StatusText = "Forward";
     EXPECT_EQ(state, blank);
