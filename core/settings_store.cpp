@@ -217,10 +217,9 @@ LoadFlags DecideLoadFlags(const platform::IniFile& file) {
     return flags;
 }
 
-LoadFlags LoadSettingsFrom(Settings& settings, const platform::IniFile& file) {
-    const LoadFlags flags = DecideLoadFlags(file);
-    SettingsTable table(settings);
-    for (const SettingKey& k : table.Keys()) {
+void LoadKeys(const std::vector<SettingKey>& keys, const platform::IniFile& file,
+              const LoadFlags& flags) {
+    for (const SettingKey& k : keys) {
         if (k.form == ValueForm::Step) {
             if (k.after_load) k.after_load(flags);
             continue;
@@ -233,6 +232,19 @@ LoadFlags LoadSettingsFrom(Settings& settings, const platform::IniFile& file) {
         Store(k, ReadIni(file, k.section, k.key, def), flags);
         if (k.after_load) k.after_load(flags);
     }
+}
+
+void SaveKeys(const std::vector<SettingKey>& keys, platform::IniFile& file) {
+    for (const SettingKey& k : keys) {
+        if (k.form == ValueForm::Step || !k.written) continue;
+        WriteIni(file, k.section, k.key, Written(k));
+    }
+}
+
+LoadFlags LoadSettingsFrom(Settings& settings, const platform::IniFile& file) {
+    const LoadFlags flags = DecideLoadFlags(file);
+    SettingsTable table(settings);
+    LoadKeys(table.Keys(), file, flags);
     return flags;
 }
 
@@ -247,10 +259,7 @@ LoadResult LoadSettings(Settings& settings) {
 void SaveSettingsTo(const Settings& settings, platform::IniFile& file) {
     // The table binds non-const fields for the load; the save only reads through them.
     SettingsTable table(const_cast<Settings&>(settings));
-    for (const SettingKey& k : table.Keys()) {
-        if (k.form == ValueForm::Step || !k.written) continue;
-        WriteIni(file, k.section, k.key, Written(k));
-    }
+    SaveKeys(table.Keys(), file);
 }
 
 platform::IniStatus SaveSettings(const Settings& settings) {

@@ -86,6 +86,7 @@ struct SettingKey {
 class SettingsTable {
 public:
     explicit SettingsTable(Settings& settings);
+    SettingsTable() = default;   // an empty list, for tools and tests that build their own
     const std::vector<SettingKey>& Keys() const { return keys_; }
 
     // Builders used by the section lists; each returns the key for further options.
@@ -127,6 +128,12 @@ void AddSettingsSections(SettingsTable& table, Settings& settings);
 
 // The working flags from the first keys of the file: QVX_HD, Unicode_Enabled and Version.
 LoadFlags DecideLoadFlags(const platform::IniFile& file);
+
+// Reads every key of the list from the file into its field (running the list's steps and
+// corrections), and writes every key of the list to the file, in the list's order.
+void LoadKeys(const std::vector<SettingKey>& keys, const platform::IniFile& file,
+              const LoadFlags& flags);
+void SaveKeys(const std::vector<SettingKey>& keys, platform::IniFile& file);
 
 struct LoadResult {
     platform::IniStatus status;   // a QVX.INI that exists but cannot be read; a missing one is ok
