@@ -77,7 +77,10 @@ void ServerLink::timeSVONLINE_Timer(int channel) {
     const LinkChannelConfig& cc = config_.channels[channel];
     ChannelLinkRecord& c = channels_[channel];
     const int d = cc.domain;
-    if (d >= 1 && d <= 8 && domains_[d].ListChannel == channel && !domains_[d].ListInProgress) {
+    // Only channels 1..96 page lists: a list channel of 0 means none, and the QC channel's silence
+    // must not take the clip store of a domain that has no list channel.
+    if (channel >= 1 && d >= 1 && d <= 8 && domains_[d].ListChannel == channel &&
+        !domains_[d].ListInProgress) {
         ServerDomain& dom = domains_[d];
         dom.ListChannel = 0;
         dom.ListElectionCount = 0;
