@@ -1,0 +1,912 @@
+// The common control behaviour, forms and the desktop of the headless forms model.
+#include "platform/forms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+const char* KindName(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Form: return "Form";
+        case ControlKind::Label: return "Label";
+        case ControlKind::CommandButton: return "CommandButton";
+        case ControlKind::Image: return "Image";
+        case ControlKind::PictureBox: return "PictureBox";
+        case ControlKind::TextBox: return "TextBox";
+        case ControlKind::ComboBox: return "ComboBox";
+        case ControlKind::ImageCombo: return "ImageCombo";
+        case ControlKind::ListBox: return "ListBox";
+        case ControlKind::CheckBox: return "CheckBox";
+        case ControlKind::OptionButton: return "OptionButton";
+        case ControlKind::Frame: return "Frame";
+        case ControlKind::Shape: return "Shape";
+        case ControlKind::Line: return "Line";
+        case ControlKind::UpDown: return "UpDown";
+        case ControlKind::Slider: return "Slider";
+        case ControlKind::ProgressBar: return "ProgressBar";
+        case ControlKind::ScrollBar: return "ScrollBar";
+        case ControlKind::Grid: return "Grid";
+        case ControlKind::TreeView: return "TreeView";
+        case ControlKind::TabStrip: return "TabStrip";
+        case ControlKind::StatusBar: return "StatusBar";
+        case ControlKind::Menu: return "Menu";
+        case ControlKind::DatePicker: return "DatePicker";
+        case ControlKind::MonthView: return "MonthView";
+        case ControlKind::ImageList: return "ImageList";
+    }
+    return "Control";
+}
+
+// --- EventScope ------------------------------------------------------------------------------
+
+EventScope::EventScope(Desktop& desktop) : desktop_(desktop) { desktop_.EnterEvent(); }
+EventScope::~EventScope() { desktop_.LeaveEvent(); }
+
+// --- Control ---------------------------------------------------------------------------------
+
+Control::Control(Form& form, ControlKind kind, std::string name)
+    : kind_(kind), name_(std::move(name)), form_(&form), desktop_(&form.desktop()) {
+    form.Register(this);
+    attached_ = true;
+}
+
+Control::Control(Control& container, ControlKind kind, std::string name)
+    : kind_(kind), name_(std::move(name)), form_(&container.form()),
+      desktop_(&container.desktop()) {
+    form_->Register(this);
+    attached_ = true;
+    if (&container != form_) container_ = &container;
+}
+
+Control::Control(ControlKind kind, std::string name, Desktop& desktop)
+    : kind_(kind), name_(std::move(name)), desktop_(&desktop) {}
+
+Control::~Control() {
+    if (attached_) {
+        Control::DetachFromForm();
+    } else {
+        if (desktop_ && desktop_->last_popup_ == this) desktop_->last_popup_ = nullptr;
+        auto observers = observers_;
+        observers_.clear();
+        for (auto* o : observers) o->ControlDestroyed(*this);
+    }
+}
+
+void Control::DetachFromForm() {
+    if (desktop_ && desktop_->last_popup_ == this) desktop_->last_popup_ = nullptr;
+    if (!attached_) return;
+    auto observers = observers_;
+    observers_.clear();
+    for (auto* o : observers) o->ControlDestroyed(*this);
+    if (form_) form_->Unregister(this);
+    attached_ = false;
+}
+
+Desktop& Control::desktop() const { return *desktop_; }
+
+std::string Control::FullName() const {
+    if (index_ < 0) return name_;
+    return name_ + "(" + std::to_string(index_) + ")";
+}
+
+void Control::SetContainer(Control& container, int tab) {
+    if (&container == this || &container.form() != form_) return;
+    // A container may not end up inside its own child.
+    for (Control* c = &container; c; c = c->container_) {
+        if (c == this) return;
+    }
+    Control* target = (&container == form_) ? nullptr : &container;
+    if (container_ == target && container_tab_ == tab) return;
+    container_ = target;
+    container_tab_ = tab < 0 ? 0 : tab;
+    Notify(Prop::Container);
+}
+
+void Control::Move(int left, int top, int width, int height) {
+    if (width < 0 || height < 0) return;
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Notify(Prop::Geometry);
+}
+
+void Control::SetVisible(bool on) {
+    if (visible_ == on) return;
+    visible_ = on;
+    Notify(Prop::Visible);
+}
+
+void Control::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    Notify(Prop::Enabled);
+}
+
+bool Control::ShownOnForm() const {
+    if (!visible_) return false;
+    const Control* child = this;
+    for (const Control* c = container_; c; child = c, c = c->container_) {
+        if (!c->visible_) return false;
+        if (c->kind_ == ControlKind::TabStrip &&
+            static_cast<const TabStrip*>(c)->Tab() != child->container_tab_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Control::EnabledOnForm() const {
+    if (!enabled_) return false;
+    for (const Control* c = container_; c; c = c->container_) {
+        if (!c->enabled_) return false;
+    }
+    return form_ == nullptr || form_ == this || form_->enabled_;
+}
+
+bool Control::AcceptsUserInput() const {
+    if (!attached_ && kind_ != ControlKind::Form) return false;
+    if (kind_ != ControlKind::Form && (!ShownOnForm() || !EnabledOnForm())) return false;
+    if (kind_ == ControlKind::Form && !enabled_) return false;
+    Form* modal = desktop_->ModalForm();
+    return modal == nullptr || modal == form_;
+}
+
+void Control::SetForeColor(Color c) {
+    if (fore_color_ == c) return;
+    fore_color_ = c;
+    Notify(Prop::ForeColor);
+}
+
+void Control::SetBackColor(Color c) {
+    if (back_color_ == c) return;
+    back_color_ = c;
+    Notify(Prop::BackColor);
+}
+
+void Control::SetFont(const platform::Font& f) {
+    if (font_ == f) return;
+    font_ = f;
+    Notify(Prop::Font);
+}
+
+void Control::SetFontBold(bool on) {
+    platform::Font f = font_;
+    f.bold = on;
+    SetFont(f);
+}
+
+void Control::SetFontSize(double points) {
+    if (points <= 0) return;
+    platform::Font f = font_;
+    f.size = points;
+    SetFont(f);
+}
+
+void Control::SetFontName(const std::string& name) {
+    platform::Font f = font_;
+    f.name = name;
+    SetFont(f);
+}
+
+void Control::SetToolTipText(const std::string& t) {
+    if (tooltip_ == t) return;
+    tooltip_ = t;
+    Notify(Prop::ToolTip);
+}
+
+void Control::SetTabIndex(int i) {
+    if (tab_index_ == i || i < 0) return;
+    tab_index_ = i;
+    Notify(Prop::TabOrder);
+}
+
+void Control::SetTabStop(bool on) {
+    if (tab_stop_ == on) return;
+    tab_stop_ = on;
+    Notify(Prop::TabOrder);
+}
+
+void Control::SetTag(const std::string& t) {
+    if (tag_ == t) return;
+    tag_ = t;
+    Notify(Prop::Tag);
+}
+
+void Control::SetMousePointer(int pointer) {
+    if (mouse_pointer_ == pointer) return;
+    mouse_pointer_ = pointer;
+    Notify(Prop::MousePointer);
+}
+
+void Control::SetFocus() {
+    EventScope scope(desktop());
+    if (kind_ == ControlKind::Form) {
+        static_cast<Form*>(this)->Activate();
+        return;
+    }
+    if (!attached_ || !CanTakeFocus() || !ShownOnForm() || !EnabledOnForm()) return;
+    Form& f = *form_;
+    if (f.Loaded() && f.Visible()) f.Activate();
+    f.FocusMovedTo(this);
+    Notify(Prop::Focus);
+}
+
+bool Control::HasFocus() const {
+    return form_ != nullptr && form_->active_control_ == this;
+}
+
+void Control::ZOrder(int position) {
+    if (!attached_ || !form_ || form_ == this) return;
+    auto& v = form_->controls_;
+    auto it = std::find(v.begin(), v.end(), this);
+    if (it == v.end()) return;
+    v.erase(it);
+    if (position == 0) {
+        v.push_back(this);
+    } else {
+        v.insert(v.begin(), this);
+    }
+    Notify(Prop::ZOrder, position);
+}
+
+void Control::Drag() {
+    if (desktop_->observer_) desktop_->observer_->BeginDrag(*this);
+}
+
+void Control::Refresh() { Notify(Prop::Refresh); }
+
+void Control::Click() {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnClick);
+}
+
+void Control::DblClick() {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnDblClick);
+}
+
+void Control::UserMouseDown(int button, int shift, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnMouseDown, button, shift, x, y);
+}
+
+void Control::UserMouseUp(int button, int shift, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnMouseUp, button, shift, x, y);
+}
+
+void Control::UserMouseMove(int button, int shift, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnMouseMove, button, shift, x, y);
+}
+
+bool Control::UserKeyDown(int key_code, int shift) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return false;
+    Form& f = *form_;
+    if (f.KeyPreview() && &f != this) {
+        f.Raise(f.OnKeyDown, key_code, shift);
+        if (key_code == 0) return false;
+    }
+    Raise(OnKeyDown, key_code, shift);
+    if (key_code == 0) return false;
+    if (kind_ == ControlKind::CommandButton) return true;
+    if (key_code == kKeyReturn && shift == 0) {
+        if (kind_ == ControlKind::TextBox && static_cast<TextBox*>(this)->MultiLine()) return true;
+        if (CommandButton* b = f.DefaultButton(); b && b->AcceptsUserInput()) {
+            b->Press();
+            return false;
+        }
+    }
+    if (key_code == kKeyEscape && shift == 0) {
+        if (CommandButton* b = f.CancelButton(); b && b->AcceptsUserInput()) {
+            b->Press();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Control::UserKeyUp(int key_code, int shift) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Form& f = *form_;
+    if (f.KeyPreview() && &f != this) {
+        f.Raise(f.OnKeyUp, key_code, shift);
+        if (key_code == 0) return;
+    }
+    Raise(OnKeyUp, key_code, shift);
+}
+
+void Control::UserKeyPress(int key_ascii) { PreKeyPress(key_ascii); }
+
+bool Control::PreKeyPress(int& key_ascii) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return false;
+    Form& f = *form_;
+    if (f.KeyPreview() && &f != this) {
+        f.Raise(f.OnKeyPress, key_ascii);
+        if (key_ascii == 0) return false;
+    }
+    Raise(OnKeyPress, key_ascii);
+    return key_ascii != 0;
+}
+
+void Control::UserKey(int key_code, int shift, int key_ascii) {
+    EventScope scope(desktop());
+    if (UserKeyDown(key_code, shift) && key_ascii != 0) UserKeyPress(key_ascii);
+    UserKeyUp(key_code, shift);
+}
+
+void Control::UserDragDrop(Control& source, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnDragDrop, source, x, y);
+}
+
+void Control::UserFocus() {
+    if (!AcceptsUserInput() || kind_ == ControlKind::Form || !CanTakeFocus()) return;
+    Form& f = *form_;
+    if (f.Loaded() && f.Visible()) f.Activate();
+    f.FocusMovedTo(this);
+}
+
+void Control::AddObserver(ControlObserver* observer) {
+    if (!observer) return;
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+        observers_.push_back(observer);
+    }
+}
+
+void Control::RemoveObserver(ControlObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
+                     observers_.end());
+}
+
+void Control::Notify(Prop prop, int a, int b) {
+    if (observers_.empty()) return;
+    const Change change{prop, a, b};
+    // An observer may remove itself (or another) while being told.
+    auto observers = observers_;
+    for (auto* o : observers) {
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) {
+            o->ControlChanged(*this, change);
+        }
+    }
+}
+
+void Control::ReportHandlerError(const char* what) {
+    desktop_->ReportError("event handler of " + FullName() + " failed: " + what);
+}
+
+void Control::CopyFrom(const Control& o) {
+    container_ = o.container_;
+    container_tab_ = o.container_tab_;
+    left_ = o.left_;
+    top_ = o.top_;
+    width_ = o.width_;
+    height_ = o.height_;
+    visible_ = o.visible_;
+    enabled_ = o.enabled_;
+    fore_color_ = o.fore_color_;
+    back_color_ = o.back_color_;
+    font_ = o.font_;
+    tooltip_ = o.tooltip_;
+    tab_stop_ = o.tab_stop_;
+    tag_ = o.tag_;
+    mouse_pointer_ = o.mouse_pointer_;
+}
+
+// --- Form ------------------------------------------------------------------------------------
+
+Form::Form(Desktop& desktop, std::string name)
+    : Control(ControlKind::Form, std::move(name), desktop) {
+    form_ = this;
+    visible_ = false;
+    Control::Move(0, 0, 4800, 3600);
+    desktop.AddForm(this);
+}
+
+Form::~Form() {
+    Desktop& d = desktop();
+    d.RemoveForm(this);
+    if (d.observer_) d.observer_->FormDestroyed(*this);
+    auto observers = observers_;
+    observers_.clear();
+    for (auto* o : observers) o->ControlDestroyed(*this);
+    // Controls outlive the form only when owned elsewhere; they must not reach back.
+    for (Control* c : controls_) {
+        c->attached_ = false;
+        c->form_ = nullptr;
+    }
+}
+
+void Form::SetCaption(const std::string& caption) {
+    if (caption_ == caption) return;
+    caption_ = caption;
+    Notify(Prop::Caption);
+}
+
+void Form::SetBorderStyle(platform::BorderStyle style) {
+    if (border_style_ == style) return;
+    border_style_ = style;
+    Notify(Prop::Style);
+}
+
+void Form::SetControlBox(bool on) {
+    if (control_box_ == on) return;
+    control_box_ = on;
+    Notify(Prop::Style);
+}
+
+void Form::SetMinButton(bool on) {
+    if (min_button_ == on) return;
+    min_button_ = on;
+    Notify(Prop::Style);
+}
+
+void Form::SetMaxButton(bool on) {
+    if (max_button_ == on) return;
+    max_button_ = on;
+    Notify(Prop::Style);
+}
+
+void Form::SetShowInTaskbar(bool on) {
+    if (show_in_taskbar_ == on) return;
+    show_in_taskbar_ = on;
+    Notify(Prop::Style);
+}
+
+void Form::SetStartPosition(platform::StartPosition p) { start_position_ = p; }
+
+void Form::SetWindowState(platform::WindowState s) {
+    EventScope scope(desktop());
+    if (window_state_ == s) return;
+    window_state_ = s;
+    Notify(Prop::WindowState);
+    if (loaded_) Raise(OnResize);
+}
+
+void Form::SetMdiChild(bool on) {
+    if (mdi_child_ == on) return;
+    mdi_child_ = on;
+    Notify(Prop::Style);
+}
+
+void Form::SetMdiParent(bool on) {
+    if (mdi_parent_ == on) return;
+    mdi_parent_ = on;
+    Notify(Prop::Style);
+}
+
+void Form::SetKeyPreview(bool on) { key_preview_ = on; }
+
+void Form::SetIcon(int picture) {
+    if (icon_ == picture) return;
+    icon_ = picture;
+    Notify(Prop::Picture);
+}
+
+void Form::SetPicture(int picture) {
+    if (picture_ == picture) return;
+    picture_ = picture;
+    Notify(Prop::Picture);
+}
+
+void Form::SetMoveable(bool on) { moveable_ = on; }
+
+int Form::ChromeWidth() const {
+    switch (border_style_) {
+        case platform::BorderStyle::None: return 0;
+        case platform::BorderStyle::Sizable:
+        case platform::BorderStyle::SizableToolWindow: return PixelsToTwips(8);
+        default: return PixelsToTwips(6);
+    }
+}
+
+int Form::ChromeHeight() const {
+    int px = 0;
+    const bool title = !caption_.empty() || control_box_;
+    switch (border_style_) {
+        case platform::BorderStyle::None: px = 0; break;
+        case platform::BorderStyle::Sizable: px = 8 + (title ? 23 : 0); break;
+        case platform::BorderStyle::SizableToolWindow: px = 8 + (title ? 17 : 0); break;
+        case platform::BorderStyle::FixedToolWindow: px = 6 + (title ? 17 : 0); break;
+        default: px = 6 + (title ? 23 : 0); break;
+    }
+    for (const Menu* m : TopMenus()) {
+        if (m->Visible()) {
+            px += 20;
+            break;
+        }
+    }
+    return PixelsToTwips(px);
+}
+
+int Form::ScaleWidth() const { return std::max(0, Width() - ChromeWidth()); }
+int Form::ScaleHeight() const { return std::max(0, Height() - ChromeHeight()); }
+
+void Form::SetClientSize(int width, int height) {
+    Move(Left(), Top(), width + ChromeWidth(), height + ChromeHeight());
+}
+
+void Form::Move(int left, int top, int width, int height) {
+    EventScope scope(desktop());
+    const bool resized = width != Width() || height != Height();
+    Control::Move(left, top, width, height);
+    if (resized && loaded_ && width >= 0 && height >= 0) Raise(OnResize);
+}
+
+bool Form::IsActive() const { return desktop().active_ == this; }
+
+void Form::Load() {
+    EventScope scope(desktop());
+    if (loaded_) return;
+    loaded_ = true;
+    desktop().FormLoaded(*this);
+    Raise(OnLoad);
+}
+
+void Form::PlaceForShow() {
+    Desktop& d = desktop();
+    int area_w = d.ScreenWidth(), area_h = d.ScreenHeight();
+    int origin_x = 0, origin_y = 0;
+    if (mdi_child_) {
+        if (Form* p = d.MdiParent()) {
+            area_w = p->ScaleWidth();
+            area_h = p->ScaleHeight();
+        }
+    }
+    switch (start_position_) {
+        case platform::StartPosition::CenterScreen:
+            Control::Move(origin_x + (area_w - Width()) / 2, origin_y + (area_h - Height()) / 2,
+                          Width(), Height());
+            break;
+        case platform::StartPosition::CenterOwner: {
+            Form* owner = d.active_ && d.active_ != this ? d.active_ : d.MdiParent();
+            if (owner && owner != this && !mdi_child_) {
+                Control::Move(owner->Left() + (owner->Width() - Width()) / 2,
+                              owner->Top() + (owner->Height() - Height()) / 2, Width(), Height());
+            } else {
+                Control::Move((area_w - Width()) / 2, (area_h - Height()) / 2, Width(), Height());
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void Form::Show(bool modal) {
+    EventScope scope(desktop());
+    Load();
+    if (!loaded_) return;
+    Desktop& d = desktop();
+    if (mdi_child_) {
+        if (Form* p = d.MdiParent(); p && p != this && !p->Visible()) p->Show();
+    }
+    if (!visible_) {
+        if (!shown_once_) PlaceForShow();
+        visible_ = true;
+        Notify(Prop::Visible);
+    }
+    if (!shown_once_) {
+        shown_once_ = true;
+        Raise(OnResize);
+    }
+    if (!loaded_ || !visible_) return;   // a handler closed it again
+    if (!modal) {
+        Activate();
+        return;
+    }
+    modal_ = true;
+    Notify(Prop::Modal);
+    d.modal_stack_.push_back(this);
+    Activate();
+    if (d.observer_) d.observer_->RunModal(*this);
+    // A modal show without a front end (or a script that left it open) does not block.
+}
+
+void Form::Hide() {
+    EventScope scope(desktop());
+    if (!visible_) return;
+    visible_ = false;
+    Notify(Prop::Visible);
+    desktop().FormHidden(*this, false);
+    if (modal_) {
+        modal_ = false;
+        Notify(Prop::Modal);
+    }
+}
+
+void Form::SetVisible(bool on) {
+    if (on) {
+        Show();
+    } else {
+        Hide();
+    }
+}
+
+void Form::Activate() {
+    if (!loaded_ || !visible_) return;
+    desktop().Activate(this);
+}
+
+bool Form::UnloadSelf(UnloadMode mode, bool query) {
+    EventScope scope(desktop());
+    if (!loaded_) return true;
+    if (query) {
+        int cancel = 0;
+        Raise(OnQueryUnload, cancel, mode);
+        if (cancel != 0) return false;
+    }
+    int cancel = 0;
+    Raise(OnUnload, cancel);
+    if (cancel != 0 || !loaded_) return !loaded_;
+    Desktop& d = desktop();
+    if (visible_) {
+        visible_ = false;
+        Notify(Prop::Visible);
+    }
+    loaded_ = false;
+    shown_once_ = false;
+    d.FormHidden(*this, true);
+    if (modal_) {
+        modal_ = false;
+        Notify(Prop::Modal);
+    }
+    active_control_ = nullptr;
+    d.FormUnloaded(*this);
+    Raise(AfterUnload);
+    return true;
+}
+
+bool Form::Unload(UnloadMode mode) {
+    EventScope scope(desktop());
+    if (!loaded_) return true;
+    if (!mdi_parent_) return UnloadSelf(mode, true);
+    // The main window asks itself, then every child, before anything closes.
+    int cancel = 0;
+    Raise(OnQueryUnload, cancel, mode);
+    if (cancel != 0) return false;
+    auto children = [this] {
+        std::vector<Form*> v;
+        for (Form* f : desktop().Forms()) {
+            if (f != this && f->Loaded() && f->MdiChild()) v.push_back(f);
+        }
+        return v;
+    };
+    for (Form* f : children()) {
+        int c = 0;
+        f->Raise(f->OnQueryUnload, c, UnloadMode::MdiForm);
+        if (c != 0) return false;
+    }
+    for (Form* f : children()) {
+        if (!f->UnloadSelf(UnloadMode::MdiForm, false)) return false;
+    }
+    return UnloadSelf(mode, false);
+}
+
+Control* Form::FindControl(const std::string& name, int index) const {
+    for (Control* c : controls_) {
+        if (c->Name() == name && c->Index() == index) return c;
+    }
+    return nullptr;
+}
+
+std::vector<Menu*> Form::TopMenus() const {
+    std::vector<Menu*> v;
+    for (Control* c : controls_) {
+        if (c->Kind() == ControlKind::Menu) {
+            auto* m = static_cast<Menu*>(c);
+            if (m->ParentMenu() == nullptr) v.push_back(m);
+        }
+    }
+    return v;
+}
+
+CommandButton* Form::DefaultButton() const {
+    for (Control* c : controls_) {
+        if (c->Kind() == ControlKind::CommandButton && static_cast<CommandButton*>(c)->Default()) {
+            return static_cast<CommandButton*>(c);
+        }
+    }
+    return nullptr;
+}
+
+CommandButton* Form::CancelButton() const {
+    for (Control* c : controls_) {
+        if (c->Kind() == ControlKind::CommandButton && static_cast<CommandButton*>(c)->Cancel()) {
+            return static_cast<CommandButton*>(c);
+        }
+    }
+    return nullptr;
+}
+
+void Form::PopupMenu(Menu& menu, int x, int y) {
+    Desktop& d = desktop();
+    d.last_popup_ = &menu;
+    if (d.observer_) d.observer_->ShowPopupMenu(*this, menu, x, y);
+}
+
+void Form::BeginWindowDrag() {
+    if (desktop().observer_ && moveable_) desktop().observer_->BeginWindowDrag(*this);
+}
+
+void Form::UserClose() { Unload(UnloadMode::ControlMenu); }
+
+void Form::UserActivated() {
+    if (!loaded_ || !visible_) return;
+    desktop().Activate(this);
+}
+
+void Form::UserMoved(int left, int top) { Control::Move(left, top, Width(), Height()); }
+
+void Form::UserResized(int client_width, int client_height) {
+    Move(Left(), Top(), client_width + ChromeWidth(), client_height + ChromeHeight());
+}
+
+void Form::UserSetWindowState(platform::WindowState s) { SetWindowState(s); }
+
+void Form::UserMouseWheel(int delta, int shift, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnMouseWheel, delta, shift, x, y);
+}
+
+void Form::Register(Control* c) { controls_.push_back(c); }
+
+void Form::Unregister(Control* c) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+    if (active_control_ == c) active_control_ = nullptr;
+    for (Control* other : controls_) {
+        if (other->container_ == c) other->container_ = nullptr;
+    }
+}
+
+void Form::ControlLoaded(Control& c) {
+    if (loaded_ && desktop().observer_) desktop().observer_->ControlAdded(c);
+}
+
+void Form::FocusMovedTo(Control* c) {
+    EventScope scope(desktop());
+    if (active_control_ == c) return;
+    Control* old = active_control_;
+    active_control_ = c;
+    if (old) old->Raise(old->OnLostFocus);
+    if (c && active_control_ == c) c->Raise(c->OnGotFocus);
+}
+
+// --- Desktop ---------------------------------------------------------------------------------
+
+Desktop::Desktop() = default;
+
+Desktop::~Desktop() { graveyard_.clear(); }
+
+std::vector<Form*> Desktop::LoadedForms() const {
+    std::vector<Form*> v;
+    for (Form* f : forms_) {
+        if (f->Loaded()) v.push_back(f);
+    }
+    return v;
+}
+
+Form* Desktop::MdiParent() const {
+    for (Form* f : forms_) {
+        if (f->IsMdiParent()) return f;
+    }
+    return nullptr;
+}
+
+Form* Desktop::ModalForm() const { return modal_stack_.empty() ? nullptr : modal_stack_.back(); }
+
+void Desktop::SetScreenSize(int width, int height) {
+    if (width > 0) screen_width_ = width;
+    if (height > 0) screen_height_ = height;
+}
+
+int Desktop::RegisterPictureFile(const std::string& path) {
+    for (const auto& [n, p] : picture_files_) {
+        if (p == path) return n;
+    }
+    const int n = kFirstFilePicture + static_cast<int>(picture_files_.size());
+    picture_files_.emplace(n, path);
+    return n;
+}
+
+std::string Desktop::PictureFile(int picture) const {
+    auto it = picture_files_.find(picture);
+    return it == picture_files_.end() ? std::string() : it->second;
+}
+
+void Desktop::ReportError(const std::string& message) {
+    if (error_sink_) {
+        try {
+            error_sink_(message);
+            return;
+        } catch (...) {
+        }
+    }
+    std::fprintf(stderr, "forms: %s\n", message.c_str());
+}
+
+void Desktop::DestroyLater(std::unique_ptr<Control> control) {
+    if (event_depth_ == 0) {
+        control.reset();
+        return;
+    }
+    graveyard_.push_back(std::move(control));
+}
+
+void Desktop::LeaveEvent() {
+    if (--event_depth_ > 0 || graveyard_.empty()) return;
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    dead.clear();
+}
+
+void Desktop::AddForm(Form* f) { forms_.push_back(f); }
+
+void Desktop::RemoveForm(Form* f) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
+    activation_order_.erase(std::remove(activation_order_.begin(), activation_order_.end(), f),
+                            activation_order_.end());
+    modal_stack_.erase(std::remove(modal_stack_.begin(), modal_stack_.end(), f),
+                       modal_stack_.end());
+    if (active_ == f) {
+        active_ = nullptr;
+        if (observer_) observer_->ActiveFormChanged(nullptr);
+    }
+}
+
+void Desktop::FormLoaded(Form& f) {
+    if (observer_) observer_->FormLoaded(f);
+}
+
+void Desktop::FormUnloaded(Form& f) {
+    activation_order_.erase(std::remove(activation_order_.begin(), activation_order_.end(), &f),
+                            activation_order_.end());
+    if (last_popup_ && &last_popup_->form() == &f) last_popup_ = nullptr;
+    if (observer_) observer_->FormUnloaded(f);
+}
+
+void Desktop::Activate(Form* f) {
+    EventScope scope(*this);
+    if (active_ == f || f == nullptr) return;
+    Form* old = active_;
+    active_ = f;
+    activation_order_.erase(std::remove(activation_order_.begin(), activation_order_.end(), f),
+                            activation_order_.end());
+    activation_order_.push_back(f);
+    if (observer_) observer_->ActiveFormChanged(f);
+    if (old && old->Loaded()) old->Raise(old->OnDeactivate);
+    if (active_ != f) return;   // the Deactivate handler moved the activation on
+    f->Raise(f->OnActivate);
+}
+
+void Desktop::FormHidden(Form& f, bool unloading) {
+    EventScope scope(*this);
+    modal_stack_.erase(std::remove(modal_stack_.begin(), modal_stack_.end(), &f),
+                       modal_stack_.end());
+    if (active_ != &f) return;
+    if (!unloading) f.Raise(f.OnDeactivate);
+    if (active_ != &f) return;
+    active_ = nullptr;
+    for (auto it = activation_order_.rbegin(); it != activation_order_.rend(); ++it) {
+        Form* next = *it;
+        if (next != &f && next->Loaded() && next->Visible()) {
+            Activate(next);
+            return;
+        }
+    }
+    if (observer_) observer_->ActiveFormChanged(nullptr);
+}
+
+}  // namespace platform

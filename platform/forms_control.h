@@ -1,0 +1,333 @@
+// The common part of every control of the headless forms model: identity, geometry in twips,
+// colours, font, focus, the events every control can raise and the observer interface through
+// which the Qt front end renders it. The rules of the model are written down in forms.h.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class Form;
+class Desktop;
+class Control;
+
+// A colour as the station stores it: 0x00BBGGRR, red in the low byte.
+using Color = int32_t;
+constexpr Color Rgb(int r, int g, int b) {
+    return static_cast<Color>((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
+}
+constexpr int RedOf(Color c) { return c & 255; }
+constexpr int GreenOf(Color c) { return (c >> 8) & 255; }
+constexpr int BlueOf(Color c) { return (c >> 16) & 255; }
+
+inline constexpr Color kBlack = Rgb(0, 0, 0);
+inline constexpr Color kWhite = Rgb(255, 255, 255);
+inline constexpr Color kRed = Rgb(255, 0, 0);
+inline constexpr Color kGreen = Rgb(0, 255, 0);
+inline constexpr Color kBlue = Rgb(0, 0, 255);
+inline constexpr Color kYellow = Rgb(255, 255, 0);
+inline constexpr Color kCyan = Rgb(0, 255, 255);
+inline constexpr Color kMagenta = Rgb(255, 0, 255);
+inline constexpr Color kButtonFace = Rgb(240, 240, 240);   // the default of forms and buttons
+inline constexpr Color kWindowBack = kWhite;               // the default of text and list boxes
+inline constexpr Color kWindowText = kBlack;
+inline constexpr Color kHighlight = Rgb(0, 120, 215);
+inline constexpr Color kHighlightText = kWhite;
+inline constexpr Color kGrayText = Rgb(109, 109, 109);
+
+// Geometry is in twips: 1440 per inch, 15 per pixel at 96 dpi.
+inline constexpr int kTwipsPerPixel = 15;
+constexpr int TwipsToPixels(int twips) {
+    return twips >= 0 ? (twips + 7) / kTwipsPerPixel : -((-twips + 7) / kTwipsPerPixel);
+}
+constexpr int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+
+struct Font {
+    std::string name = "MS Sans Serif";
+    double size = 8.25;   // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+// Mouse buttons in the button argument of the mouse events (and in the held-button state).
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+// Shift state bits of mouse and key events.
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+
+// Key codes of KeyDown and KeyUp (the Windows virtual-key numbers the station's handlers test).
+// Letters are their capitals 'A'..'Z' (65..90), digits '0'..'9' (48..57).
+inline constexpr int kKeyBack = 8;
+inline constexpr int kKeyTab = 9;
+inline constexpr int kKeyReturn = 13;
+inline constexpr int kKeyShift = 16;
+inline constexpr int kKeyControl = 17;
+inline constexpr int kKeyMenu = 18;
+inline constexpr int kKeyPause = 19;
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeySpace = 32;
+inline constexpr int kKeyPageUp = 33;
+inline constexpr int kKeyPageDown = 34;
+inline constexpr int kKeyEnd = 35;
+inline constexpr int kKeyHome = 36;
+inline constexpr int kKeyLeft = 37;
+inline constexpr int kKeyUp = 38;
+inline constexpr int kKeyRight = 39;
+inline constexpr int kKeyDown = 40;
+inline constexpr int kKeyInsert = 45;
+inline constexpr int kKeyDelete = 46;
+inline constexpr int kKeyNumpad0 = 96;   // .. 105
+inline constexpr int kKeyMultiply = 106;
+inline constexpr int kKeyAdd = 107;
+inline constexpr int kKeySubtract = 109;
+inline constexpr int kKeyDecimal = 110;
+inline constexpr int kKeyDivide = 111;
+inline constexpr int kKeyF1 = 112;       // .. F12 = 123
+
+// Mouse pointer shapes (the numbers the station's windows set).
+inline constexpr int kPointerDefault = 0;
+inline constexpr int kPointerArrow = 1;
+inline constexpr int kPointerCross = 2;
+inline constexpr int kPointerIBeam = 3;
+inline constexpr int kPointerSizeNS = 7;
+inline constexpr int kPointerSizeWE = 9;
+inline constexpr int kPointerHourglass = 11;
+inline constexpr int kPointerNoDrop = 12;
+inline constexpr int kPointerArrowHourglass = 13;
+inline constexpr int kPointerSizeAll = 15;
+inline constexpr int kPointerHand = 99;
+
+enum class ControlKind {
+    Form, Label, CommandButton, Image, PictureBox, TextBox, ComboBox, ImageCombo, ListBox,
+    CheckBox, OptionButton, Frame, Shape, Line, UpDown, Slider, ProgressBar, ScrollBar, Grid,
+    TreeView, TabStrip, StatusBar, Menu, DatePicker, MonthView, ImageList
+};
+const char* KindName(ControlKind kind);
+
+// What changed, as told to observers. a and b narrow it down where it helps the renderer
+// (a grid cell's row and column, a list item, a tree node id, a tab or panel number).
+enum class Prop {
+    Caption, Text, TextSelection, Geometry, Visible, Enabled, ForeColor, BackColor, Font,
+    Picture, ToolTip, Tag, TabOrder, MousePointer, ZOrder, Container, Focus, Style,
+    Value, Range, Items, ListIndex, ItemSelected, Cells, CellLayout, GridSelection, Scroll,
+    Nodes, Tabs, Panels, Drawing, Redraw, Checked, Shortcut, WindowState, Modal, Refresh,
+};
+struct Change {
+    Prop prop;
+    int a = -1;
+    int b = -1;
+};
+
+class ControlObserver {
+public:
+    virtual ~ControlObserver() = default;
+    virtual void ControlChanged(Control& control, const Change& change) = 0;
+    // The control is being destroyed; drop every reference to it.
+    virtual void ControlDestroyed(Control& control) = 0;
+};
+
+class Control {
+public:
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    ControlKind Kind() const { return kind_; }
+    const std::string& Name() const { return name_; }
+    int Index() const { return index_; }          // -1 unless an element of a control array
+    std::string FullName() const;                 // "lblSVPill(3)" or "cmdOK"
+    Form& form() const { return *form_; }
+    Desktop& desktop() const;
+
+    // The container (frame, picture box, tab control) the control sits in; nullptr = the form.
+    // On a tab control, ContainerTab() is the tab page (0-based).
+    Control* Container() const { return container_; }
+    int ContainerTab() const { return container_tab_; }
+    void SetContainer(Control& container, int tab = 0);
+    virtual bool IsContainer() const { return false; }
+
+    // Geometry in twips, relative to the container's client area.
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v) { Move(v, top_, width_, height_); }
+    void SetTop(int v) { Move(left_, v, width_, height_); }
+    void SetWidth(int v) { Move(left_, top_, v, height_); }
+    void SetHeight(int v) { Move(left_, top_, width_, v); }
+    virtual void Move(int left, int top, int width, int height);
+    void Move(int left, int top) { Move(left, top, width_, height_); }
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool on);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Visible itself and in every container up to the form (and on the shown tab page).
+    bool ShownOnForm() const;
+    // Enabled itself and in every container, and the form too.
+    bool EnabledOnForm() const;
+
+    Color ForeColor() const { return fore_color_; }
+    void SetForeColor(Color c);
+    Color BackColor() const { return back_color_; }
+    void SetBackColor(Color c);
+    const platform::Font& Font() const { return font_; }
+    void SetFont(const platform::Font& f);
+    void SetFontBold(bool on);
+    void SetFontSize(double points);
+    void SetFontName(const std::string& name);
+
+    const std::string& ToolTipText() const { return tooltip_; }
+    void SetToolTipText(const std::string& t);
+    int TabIndex() const { return tab_index_; }
+    void SetTabIndex(int i);
+    bool TabStop() const { return tab_stop_; }
+    void SetTabStop(bool on);
+    const std::string& Tag() const { return tag_; }
+    void SetTag(const std::string& t);
+    int MousePointer() const { return mouse_pointer_; }
+    void SetMousePointer(int pointer);
+
+    // Focus: SetFocus moves the form's focus here (raising LostFocus on the control that had
+    // it, then GotFocus here) and activates the form. Ignored for controls that cannot take
+    // the focus, or that are hidden or disabled.
+    void SetFocus();
+    bool HasFocus() const;
+    virtual bool CanTakeFocus() const { return false; }
+
+    // 0 brings the control to the front of its siblings, 1 sends it to the back.
+    void ZOrder(int position = 0);
+    // Starts a drag of this control (the drop raises DragDrop on the control it lands on).
+    void Drag();
+    // Asks the renderer to repaint (no event).
+    void Refresh();
+
+    // Events every control can raise. Handlers are wired once by the window; a handler that is
+    // not set is simply not called.
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    std::function<void()> OnGotFocus;
+    std::function<void()> OnLostFocus;
+    std::function<void(int button, int shift, int x, int y)> OnMouseDown;
+    std::function<void(int button, int shift, int x, int y)> OnMouseUp;
+    std::function<void(int button, int shift, int x, int y)> OnMouseMove;
+    std::function<void(int& key_code, int shift)> OnKeyDown;
+    std::function<void(int& key_code, int shift)> OnKeyUp;
+    std::function<void(int& key_ascii)> OnKeyPress;
+    std::function<void(Control& source, int x, int y)> OnDragDrop;
+
+    // --- What the operator does (the GUI calls these; so do tests) ---------------------------
+    // Each is ignored when the control does not take input now (hidden, disabled, or another
+    // window is modal). Coordinates are twips relative to the control.
+    virtual void Click();
+    void DblClick();
+    void UserMouseDown(int button, int shift, int x, int y);
+    void UserMouseUp(int button, int shift, int x, int y);
+    void UserMouseMove(int button, int shift, int x, int y);
+    // A key went down. Returns true when the front end should go on with the key's own action
+    // (caret movement and the like); false when a handler cancelled the key (set the code to
+    // 0), it pressed the Default or Cancel button, or the model has done the action itself
+    // (Delete in a text box). No KeyPress should follow a false.
+    virtual bool UserKeyDown(int key_code, int shift);
+    void UserKeyUp(int key_code, int shift);
+    // A character was typed (after KeyDown). The control applies it unless a handler set it to 0.
+    virtual void UserKeyPress(int key_ascii);
+    // A whole key stroke: KeyDown, KeyPress (when key_ascii is not 0), KeyUp.
+    void UserKey(int key_code, int shift, int key_ascii);
+    void UserDragDrop(Control& source, int x, int y);
+    // The operator moved the focus here (the GUI's focus-in).
+    void UserFocus();
+    bool AcceptsUserInput() const;
+
+    void AddObserver(ControlObserver* observer);
+    void RemoveObserver(ControlObserver* observer);
+
+protected:
+    Control(Form& form, ControlKind kind, std::string name);
+    Control(Control& container, ControlKind kind, std::string name);
+    // The form's own base: form_ is the form itself.
+    Control(ControlKind kind, std::string name, Desktop& desktop);
+
+    void Notify(Prop prop, int a = -1, int b = -1);
+    // KeyPreview and KeyPress handlers; false when the character was swallowed (or the control
+    // takes no input), else key_ascii holds the character to apply.
+    bool PreKeyPress(int& key_ascii);
+    // Calls an event handler: a copy of it, so that the handler may replace itself; an exception
+    // escaping the handler is caught and reported, never passed to the caller.
+    template <class F, class... Args>
+    void Raise(const std::function<F>& handler, Args&&... args);
+    void ReportHandlerError(const char* what);
+    // Copies the design-time properties of another control of the same kind (control arrays).
+    virtual void CopyFrom(const Control& other);
+    // Takes the control off its form (and menu): observers are told it is gone.
+    virtual void DetachFromForm();
+
+private:
+    template <class T> friend class ControlArray;
+    friend class Form;
+    void SetIndex(int index) { index_ = index; }
+
+    ControlKind kind_;
+    std::string name_;
+    int index_ = -1;
+    Form* form_ = nullptr;
+    Desktop* desktop_ = nullptr;
+    Control* container_ = nullptr;
+    int container_tab_ = 0;
+    int left_ = 0, top_ = 0, width_ = 1215, height_ = 375;
+    bool visible_ = true;
+    bool enabled_ = true;
+    Color fore_color_ = kWindowText;
+    Color back_color_ = kButtonFace;
+    platform::Font font_;
+    std::string tooltip_;
+    int tab_index_ = 0;
+    bool tab_stop_ = true;
+    std::string tag_;
+    int mouse_pointer_ = kPointerDefault;
+    std::vector<ControlObserver*> observers_;
+    bool attached_ = false;
+
+    friend class Desktop;
+};
+
+// Keeps the desktop's event depth while a handler runs, so that controls unloaded from inside
+// their own events are destroyed only once every handler has returned.
+class EventScope {
+public:
+    explicit EventScope(Desktop& desktop);
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+private:
+    Desktop& desktop_;
+};
+
+template <class F, class... Args>
+void Control::Raise(const std::function<F>& handler, Args&&... args) {
+    if (!handler) return;
+    std::function<F> copy = handler;
+    EventScope scope(desktop());
+    try {
+        copy(std::forward<Args>(args)...);
+    } catch (const std::exception& e) {
+        ReportHandlerError(e.what());
+    } catch (...) {
+        ReportHandlerError("unknown exception");
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,1078 @@
+// The control kinds of the headless forms model. Each keeps its properties, raises its events
+// and tells its observers what changed; none knows how it is drawn. See forms.h for the rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms_control.h"
+
+namespace platform {
+
+// How a control aligns text in its box.
+enum class Alignment { Left = 0, Right = 1, Center = 2 };
+
+// ---------------------------------------------------------------------------------------------
+class Label : public Control {
+public:
+    Label(Form& form, std::string name, std::string caption = "");
+    Label(Control& container, std::string name, std::string caption = "");
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    platform::Alignment Alignment() const { return alignment_; }
+    void SetAlignment(platform::Alignment a);
+    bool WordWrap() const { return word_wrap_; }
+    void SetWordWrap(bool on);
+    bool AutoSize() const { return auto_size_; }
+    void SetAutoSize(bool on);
+    bool Transparent() const { return transparent_; }   // BackStyle 0
+    void SetTransparent(bool on);
+    int BorderStyle() const { return border_style_; }     // 0 none, 1 fixed single
+    void SetBorderStyle(int style);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    std::string caption_;
+    platform::Alignment alignment_ = platform::Alignment::Left;
+    bool word_wrap_ = true;
+    bool auto_size_ = false;
+    bool transparent_ = false;
+    int border_style_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+class CommandButton : public Control {
+public:
+    CommandButton(Form& form, std::string name, std::string caption = "");
+    CommandButton(Control& container, std::string name, std::string caption = "");
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    // A picture button (graphical style) shows picture number Picture() above its caption.
+    int Picture() const { return picture_; }
+    void SetPicture(int picture);
+    bool Graphical() const { return graphical_; }
+    void SetGraphical(bool on);
+    // Enter on the form presses the default button, Escape the cancel button.
+    bool Default() const { return default_; }
+    void SetDefault(bool on);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool on);
+    // Pressing the button from code (Value = True): raises Click whatever the enabled state.
+    void Press();
+
+    bool CanTakeFocus() const override { return true; }
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    std::string caption_;
+    int picture_ = 0;
+    bool graphical_ = false;
+    bool default_ = false;
+    bool cancel_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+class Image : public Control {
+public:
+    Image(Form& form, std::string name, int picture = 0);
+    Image(Control& container, std::string name, int picture = 0);
+
+    int Picture() const { return picture_; }
+    void SetPicture(int picture);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool on);
+    int BorderStyle() const { return border_style_; }
+    void SetBorderStyle(int style);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    int picture_ = 0;
+    bool stretch_ = false;
+    int border_style_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// One drawing operation of a picture box (its persistent drawing, as with AutoRedraw).
+struct DrawOp {
+    enum class Kind { Text, Line, Box, FilledBox, Ellipse, FilledEllipse };
+    Kind kind = Kind::Line;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // twips in the picture box
+    Color color = kBlack;
+    int width = 1;                       // pen width in pixels
+    std::string text;
+    platform::Font font;
+};
+
+enum class Align { None = 0, Top = 1, Bottom = 2, Left = 3, Right = 4 };
+
+class PictureBox : public Control {
+public:
+    PictureBox(Form& form, std::string name);
+    PictureBox(Control& container, std::string name);
+
+    bool IsContainer() const override { return true; }
+    bool CanTakeFocus() const override { return true; }
+
+    int Picture() const { return picture_; }
+    void SetPicture(int picture);
+    int BorderStyle() const { return border_style_; }   // 0 none, 1 fixed single
+    void SetBorderStyle(int style);
+    platform::Align Align() const { return align_; }    // docking on a main window
+    void SetAlign(platform::Align a);
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+
+    // Drawing, in twips of the picture box, in ForeColor and Font unless told otherwise.
+    void Cls();
+    void PrintText(const std::string& text);             // at CurrentX/CurrentY, then moves down
+    void PrintAt(int x, int y, const std::string& text);
+    void DrawLine(int x1, int y1, int x2, int y2, Color color, int width = 1);
+    void DrawBox(int x1, int y1, int x2, int y2, Color color, bool filled);
+    void DrawEllipse(int x1, int y1, int x2, int y2, Color color, bool filled);
+    int CurrentX() const { return current_x_; }
+    int CurrentY() const { return current_y_; }
+    void SetCurrentX(int x) { current_x_ = x; }
+    void SetCurrentY(int y) { current_y_ = y; }
+    const std::vector<DrawOp>& Drawing() const { return drawing_; }
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    void AddOp(DrawOp op);
+    int picture_ = 0;
+    int border_style_ = 1;
+    platform::Align align_ = platform::Align::None;
+    int current_x_ = 0, current_y_ = 0;
+    std::vector<DrawOp> drawing_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Text being edited: the text, the caret and the selection, counted in characters (code points
+// of the UTF-8 text), and the editing rules shared by text boxes and editable combo boxes.
+struct TextEditState {
+    std::string text;
+    int sel_start = 0;
+    int sel_length = 0;
+
+    int Length() const;                    // in characters
+    std::string SelText() const;
+    void Select(int start, int length);    // clamped to the text
+    // Replaces the selection with the given text (at most max_length characters in all when
+    // max_length > 0; what does not fit is dropped). Returns true when the text changed.
+    bool ReplaceSelection(const std::string& with, int max_length);
+    bool Backspace();
+    bool DeleteForward();
+};
+
+class TextBox : public Control {
+public:
+    TextBox(Form& form, std::string name, std::string text = "");
+    TextBox(Control& container, std::string name, std::string text = "");
+
+    bool CanTakeFocus() const override { return true; }
+
+    const std::string& Text() const { return edit_.text; }
+    // From code: raises Change when the text differs; the caret goes to the start. Not cut to
+    // MaxLength (that limits typing only).
+    void SetText(const std::string& text);
+    int MaxLength() const { return max_length_; }       // characters; 0 = no limit
+    void SetMaxLength(int n);
+    bool MultiLine() const { return multi_line_; }      // lines end in CR LF
+    void SetMultiLine(bool on);
+    int ScrollBars() const { return scroll_bars_; }     // 0 none, 1 horizontal, 2 vertical, 3 both
+    void SetScrollBars(int bars);
+    bool Locked() const { return locked_; }             // read-only for the operator
+    void SetLocked(bool on);
+    const std::string& PasswordChar() const { return password_char_; }   // "" or one character
+    void SetPasswordChar(const std::string& c);
+    platform::Alignment Alignment() const { return alignment_; }
+    void SetAlignment(platform::Alignment a);
+    int BorderStyle() const { return border_style_; }
+    void SetBorderStyle(int style);
+
+    int SelStart() const { return edit_.sel_start; }
+    int SelLength() const { return edit_.sel_length; }
+    std::string SelText() const { return edit_.SelText(); }
+    void SetSelStart(int start);      // collapses the selection
+    void SetSelLength(int length);
+    // Replaces the selection from code (raises Change when the text changes).
+    void SetSelText(const std::string& text);
+
+    std::function<void()> OnChange;
+
+    // --- The operator ----------------------------------------------------------------------
+    // Types each character of the UTF-8 text: KeyPress, then the character unless refused.
+    void UserTyped(const std::string& text);
+    void UserKeyPress(int key_ascii) override;
+    bool UserKeyDown(int key_code, int shift) override;   // Delete removes forward
+    // The text was changed another way (paste, cut, input method): Change, no KeyPress.
+    void UserSetText(const std::string& text);
+    void UserSelect(int start, int length);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    void ApplyEdit(bool changed);
+    void SetBackColorDefault();
+    TextEditState edit_;
+    int max_length_ = 0;
+    bool multi_line_ = false;
+    int scroll_bars_ = 0;
+    bool locked_ = false;
+    std::string password_char_;
+    platform::Alignment alignment_ = platform::Alignment::Left;
+    int border_style_ = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+struct ListItem {
+    std::string text;
+    int data = 0;          // ItemData
+    std::string key;       // image combo key
+    int picture = 0;       // image combo picture
+    bool selected = false; // list box selection (multi-select) or check
+};
+
+enum class ComboStyle { DropdownCombo = 0, Simple = 1, DropdownList = 2 };
+
+class ComboBox : public Control {
+public:
+    ComboBox(Form& form, std::string name, ComboStyle style = ComboStyle::DropdownCombo);
+    ComboBox(Control& container, std::string name, ComboStyle style = ComboStyle::DropdownCombo);
+
+    bool CanTakeFocus() const override { return true; }
+
+    ComboStyle Style() const { return style_; }
+    void SetStyle(ComboStyle style);
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool on);   // AddItem keeps the list sorted (letter case ignored)
+
+    // Adds an item (at the end, or at index; sorted lists place it in order); returns its index
+    // (NewIndex), or -1 when index is out of range.
+    int AddItem(const std::string& text, int index = -1);
+    // Adds an item with a key and a picture (image combo items). Returns its index.
+    int AddItem(const std::string& text, const std::string& key, int picture);
+    void RemoveItem(int index);
+    void Clear();
+    int ListCount() const { return static_cast<int>(items_.size()); }
+    std::string List(int index) const;           // "" out of range
+    void SetList(int index, const std::string& text);
+    int ItemData(int index) const;               // 0 out of range
+    void SetItemData(int index, int data);
+    std::string ItemKey(int index) const;
+    int ItemPicture(int index) const;
+    int FindKey(const std::string& key) const;   // -1 when absent
+    int NewIndex() const { return new_index_; }
+    const std::vector<ListItem>& Items() const { return items_; }
+
+    int ListIndex() const { return list_index_; }
+    // From code: -1 .. ListCount()-1, else ignored. A change raises Click (not in an image
+    // combo, which raises Click only for the operator's choice) and sets Text to the item.
+    void SetListIndex(int index);
+    const std::string& Text() const { return edit_.text; }
+    // Editable styles: sets the text (Change when it differs), ListIndex follows an exact match
+    // or becomes -1. Drop-down list: selects the item with that text (letter case ignored).
+    void SetText(const std::string& text);
+    int MaxLength() const { return max_length_; }
+    void SetMaxLength(int n);
+    int SelStart() const { return edit_.sel_start; }
+    int SelLength() const { return edit_.sel_length; }
+    void SetSelStart(int start);
+    void SetSelLength(int length);
+
+    std::function<void()> OnChange;     // the edit text changed
+    std::function<void()> OnDropDown;   // the list is about to drop down
+
+    // --- The operator ----------------------------------------------------------------------
+    // Chooses an item from the list: ListIndex and Text follow, Click is raised (also when the
+    // same item is chosen again).
+    void UserSelect(int index);
+    void UserDropDown();
+    void UserTyped(const std::string& text);
+    void UserKeyPress(int key_ascii) override;
+    bool UserKeyDown(int key_code, int shift) override;
+    void UserSetText(const std::string& text);
+
+protected:
+    ComboBox(Form& form, ControlKind kind, std::string name, ComboStyle style);
+    ComboBox(Control& container, ControlKind kind, std::string name, ComboStyle style);
+    void CopyFrom(const Control& other) override;
+    bool click_from_code_ = true;
+
+private:
+    bool Editable() const { return style_ != ComboStyle::DropdownList; }
+    void Select(int index, bool raise);
+    std::vector<ListItem> items_;
+    ComboStyle style_;
+    bool sorted_ = false;
+    int list_index_ = -1;
+    int new_index_ = -1;
+    int max_length_ = 0;
+    TextEditState edit_;
+};
+
+// A combo box whose items carry a key and a picture. Choosing an item from code does not raise
+// Click; only the operator's choice does.
+class ImageCombo : public ComboBox {
+public:
+    ImageCombo(Form& form, std::string name, ComboStyle style = ComboStyle::DropdownList);
+    ImageCombo(Control& container, std::string name, ComboStyle style = ComboStyle::DropdownList);
+};
+
+// ---------------------------------------------------------------------------------------------
+class ListBox : public Control {
+public:
+    ListBox(Form& form, std::string name);
+    ListBox(Control& container, std::string name);
+
+    bool CanTakeFocus() const override { return true; }
+
+    int MultiSelect() const { return multi_select_; }   // 0 none, 1 simple, 2 extended
+    void SetMultiSelect(int mode);
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool on);
+    bool CheckBoxes() const { return check_boxes_; }    // Style 1: a check box per item
+    void SetCheckBoxes(bool on);
+
+    int AddItem(const std::string& text, int index = -1);
+    void RemoveItem(int index);
+    void Clear();
+    int ListCount() const { return static_cast<int>(items_.size()); }
+    std::string List(int index) const;
+    void SetList(int index, const std::string& text);
+    int ItemData(int index) const;
+    void SetItemData(int index, int data);
+    int NewIndex() const { return new_index_; }
+    const std::vector<ListItem>& Items() const { return items_; }
+
+    int ListIndex() const { return list_index_; }
+    // From code: a change raises Click; in a single-select list it also selects the item.
+    void SetListIndex(int index);
+    std::string Text() const { return List(list_index_); }
+    bool Selected(int index) const;
+    // From code: a change raises Click.
+    void SetSelected(int index, bool on);
+    int SelCount() const;
+    int TopIndex() const { return top_index_; }
+    void SetTopIndex(int index);
+
+    std::function<void(int index)> OnItemCheck;
+
+    // --- The operator ----------------------------------------------------------------------
+    // Clicks item index with the shift state (Ctrl toggles, Shift extends in extended mode).
+    void UserClickItem(int index, int shift = 0);
+    void UserToggleCheck(int index);
+    void UserScrollTo(int top_index);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    std::vector<ListItem> items_;
+    int multi_select_ = 0;
+    bool sorted_ = false;
+    bool check_boxes_ = false;
+    int list_index_ = -1;
+    int new_index_ = -1;
+    int top_index_ = 0;
+    int anchor_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------------
+class CheckBox : public Control {
+public:
+    CheckBox(Form& form, std::string name, std::string caption = "");
+    CheckBox(Control& container, std::string name, std::string caption = "");
+
+    bool CanTakeFocus() const override { return true; }
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    int Value() const { return value_; }   // 0 cleared, 1 ticked, 2 greyed
+    // From code: a change raises Click; values outside 0..2 are ignored.
+    void SetValue(int value);
+    bool Graphical() const { return graphical_; }
+    void SetGraphical(bool on);
+    int Picture() const { return picture_; }
+    void SetPicture(int picture);
+    platform::Alignment Alignment() const { return alignment_; }   // Right: box on the right
+    void SetAlignment(platform::Alignment a);
+
+    // The operator's click ticks a cleared or greyed box and clears a ticked one (Click).
+    void Click() override;
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    std::string caption_;
+    int value_ = 0;
+    bool graphical_ = false;
+    int picture_ = 0;
+    platform::Alignment alignment_ = platform::Alignment::Left;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Option buttons with the same container form one group: setting one clears the others.
+class OptionButton : public Control {
+public:
+    OptionButton(Form& form, std::string name, std::string caption = "");
+    OptionButton(Control& container, std::string name, std::string caption = "");
+
+    bool CanTakeFocus() const override { return true; }
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    bool Value() const { return value_; }
+    // From code: true on a cleared button clears its group and raises Click; false clears it.
+    void SetValue(bool on);
+    bool Graphical() const { return graphical_; }
+    void SetGraphical(bool on);
+    int Picture() const { return picture_; }
+    void SetPicture(int picture);
+
+    // The operator's click selects the button (Click, also when it was selected already).
+    void Click() override;
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    void ClearGroup();
+    std::string caption_;
+    bool value_ = false;
+    bool graphical_ = false;
+    int picture_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+class Frame : public Control {
+public:
+    Frame(Form& form, std::string name, std::string caption = "");
+    Frame(Control& container, std::string name, std::string caption = "");
+
+    bool IsContainer() const override { return true; }
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    int BorderStyle() const { return border_style_; }   // 0 none, 1 single
+    void SetBorderStyle(int style);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    std::string caption_;
+    int border_style_ = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+enum class ShapeKind { Rectangle = 0, Square = 1, Oval = 2, Circle = 3, RoundedRectangle = 4,
+                       RoundedSquare = 5 };
+
+class Shape : public Control {
+public:
+    Shape(Form& form, std::string name, ShapeKind kind = ShapeKind::Rectangle);
+    Shape(Control& container, std::string name, ShapeKind kind = ShapeKind::Rectangle);
+
+    ShapeKind ShapeType() const { return shape_; }
+    void SetShape(ShapeKind kind);
+    Color FillColor() const { return fill_color_; }
+    void SetFillColor(Color c);
+    bool Filled() const { return filled_; }        // FillStyle solid (true) or transparent
+    void SetFilled(bool on);
+    Color BorderColor() const { return border_color_; }
+    void SetBorderColor(Color c);
+    int BorderWidth() const { return border_width_; }   // pixels; 0 = no border
+    void SetBorderWidth(int w);
+    bool Opaque() const { return opaque_; }        // BackStyle: the back colour shows
+    void SetOpaque(bool on);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    ShapeKind shape_;
+    Color fill_color_ = kBlack;
+    bool filled_ = false;
+    Color border_color_ = kBlack;
+    int border_width_ = 1;
+    bool opaque_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A line from (X1, Y1) to (X2, Y2) in twips of its container; its geometry is the bounding box.
+class Line : public Control {
+public:
+    Line(Form& form, std::string name);
+    Line(Control& container, std::string name);
+
+    int X1() const { return x1_; }
+    int Y1() const { return y1_; }
+    int X2() const { return x2_; }
+    int Y2() const { return y2_; }
+    void SetPoints(int x1, int y1, int x2, int y2);
+    Color BorderColor() const { return border_color_; }
+    void SetBorderColor(Color c);
+    int BorderWidth() const { return border_width_; }
+    void SetBorderWidth(int w);
+
+    void Move(int left, int top, int width, int height) override;
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+    Color border_color_ = kBlack;
+    int border_width_ = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Controls with a value in a range. From code, a value outside the range is ignored (the value
+// stays as it was), as the station's procedures ignored the error such a value raised.
+class RangeControl : public Control {
+public:
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Value() const { return value_; }
+    void SetMin(int v);
+    void SetMax(int v);
+    void SetRange(int min, int max);
+    // A change raises Change (not for progress bars, which raise no events of their own).
+    void SetValue(int v);
+    bool InRange(int v) const;
+    int Orientation() const { return orientation_; }   // 0 horizontal, 1 vertical
+    void SetOrientation(int o);
+
+    std::function<void()> OnChange;
+
+protected:
+    RangeControl(Form& form, ControlKind kind, std::string name, int min, int max);
+    RangeControl(Control& container, ControlKind kind, std::string name, int min, int max);
+    void CopyFrom(const Control& other) override;
+    bool raises_change_ = true;
+    int min_, max_;
+    int value_ = 0;
+    int orientation_ = 0;
+};
+
+class UpDown : public RangeControl {
+public:
+    UpDown(Form& form, std::string name, int min = 0, int max = 10);
+    UpDown(Control& container, std::string name, int min = 0, int max = 10);
+
+    int Increment() const { return increment_; }
+    void SetIncrement(int n);
+    bool Wrap() const { return wrap_; }
+    void SetWrap(bool on);
+
+    std::function<void()> OnUpClick;
+    std::function<void()> OnDownClick;
+
+    // The operator's arrows: Value moves by Increment (wrapping when Wrap), Change when it
+    // moved, then UpClick or DownClick.
+    void UserUp();
+    void UserDown();
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    void Step(int direction);
+    int increment_ = 1;
+    bool wrap_ = false;
+};
+
+// Sliders and scroll bars: Scroll while the operator drags the thumb, Change when the value is
+// set (by code, by a click on the track or an arrow, or when the thumb is let go).
+class ScrollingRange : public RangeControl {
+public:
+    int SmallChange() const { return small_change_; }
+    void SetSmallChange(int n);
+    int LargeChange() const { return large_change_; }
+    void SetLargeChange(int n);
+
+    std::function<void()> OnScroll;
+
+    void UserScroll(int value);    // thumb dragged: Value follows, Scroll
+    void UserChange(int value);    // value chosen: Change when it differs
+
+protected:
+    using RangeControl::RangeControl;
+    void CopyFrom(const Control& other) override;
+    int small_change_ = 1;
+    int large_change_ = 1;
+    bool scrolled_ = false;   // the thumb moved since the last Change
+};
+
+class Slider : public ScrollingRange {
+public:
+    Slider(Form& form, std::string name, int min = 0, int max = 10);
+    Slider(Control& container, std::string name, int min = 0, int max = 10);
+    bool CanTakeFocus() const override { return true; }
+    int TickFrequency() const { return tick_frequency_; }
+    void SetTickFrequency(int n);
+    int TickStyle() const { return tick_style_; }   // 0 bottom/right, 1 top/left, 2 both, 3 none
+    void SetTickStyle(int s);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    int tick_frequency_ = 1;
+    int tick_style_ = 0;
+};
+
+class ScrollBar : public ScrollingRange {
+public:
+    // orientation 0 horizontal, 1 vertical
+    ScrollBar(Form& form, std::string name, int orientation = 1);
+    ScrollBar(Control& container, std::string name, int orientation = 1);
+    bool CanTakeFocus() const override { return true; }
+};
+
+class ProgressBar : public RangeControl {
+public:
+    ProgressBar(Form& form, std::string name, int min = 0, int max = 100);
+    ProgressBar(Control& container, std::string name, int min = 0, int max = 100);
+};
+
+// ---------------------------------------------------------------------------------------------
+// The flex grid: a table of text cells with fixed (heading) rows and columns, the current cell
+// (Row, Col) and a selection up to (RowSel, ColSel).
+struct GridCell {
+    std::string text;
+    Color fore = -1;       // -1: the grid's colour
+    Color back = -1;
+    bool bold = false;
+    int alignment = -1;    // -1: the column's
+};
+
+class Grid : public Control {
+public:
+    Grid(Form& form, std::string name, int rows = 2, int cols = 2);
+    Grid(Control& container, std::string name, int rows = 2, int cols = 2);
+
+    bool CanTakeFocus() const override { return true; }
+
+    int Rows() const { return static_cast<int>(cells_.size()); }
+    int Cols() const { return cols_; }
+    void SetRows(int n);
+    void SetCols(int n);
+    int FixedRows() const { return fixed_rows_; }
+    int FixedCols() const { return fixed_cols_; }
+    void SetFixedRows(int n);
+    void SetFixedCols(int n);
+
+    std::string TextMatrix(int row, int col) const;    // "" out of range
+    void SetTextMatrix(int row, int col, const std::string& text);
+    const GridCell* CellAt(int row, int col) const;    // nullptr out of range
+
+    // The current cell. Setting Row or Col from code collapses the selection onto the cell and
+    // raises LeaveCell, EnterCell, RowColChange and SelChange when the cell moves.
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    void SetRow(int row);
+    void SetCol(int col);
+    int RowSel() const { return row_sel_; }
+    int ColSel() const { return col_sel_; }
+    void SetRowSel(int row);   // SelChange when it changes
+    void SetColSel(int col);
+    // The current cell's text and look. With FillStyle repeat (SetFillRepeat) the setters act on
+    // every selected cell.
+    std::string Text() const { return TextMatrix(row_, col_); }
+    void SetText(const std::string& text);
+    Color CellForeColor() const;
+    Color CellBackColor() const;
+    bool CellFontBold() const;
+    void SetCellForeColor(Color c);
+    void SetCellBackColor(Color c);
+    void SetCellFontBold(bool on);
+    void SetCellAlignment(int alignment);
+    bool FillRepeat() const { return fill_repeat_; }
+    void SetFillRepeat(bool on);
+
+    int ColWidth(int col) const;          // twips; -1 out of range
+    void SetColWidth(int col, int twips);
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int twips);
+    int ColAlignment(int col) const;      // 0 left, 1 right, 2 centre (Alignment values)
+    void SetColAlignment(int col, int alignment);
+    int DefaultRowHeight() const { return default_row_height_; }
+
+    // Scrolling: the first non-fixed row and column shown. Changing TopRow raises Scroll.
+    int TopRow() const { return top_row_; }
+    void SetTopRow(int row);
+    int LeftCol() const { return left_col_; }
+    void SetLeftCol(int col);
+    // Rows that fit below the fixed rows in the grid's height.
+    int VisibleRows() const;
+    bool RowIsVisible(int row) const;
+    int RowPos(int row) const;            // top of row in twips from the grid's top
+    int ColPos(int col) const;
+    int CellLeft() const { return ColPos(col_); }
+    int CellTop() const { return RowPos(row_); }
+    int CellWidth() const { return ColWidth(col_); }
+    int CellHeight() const { return RowHeight(row_); }
+    // The cell under the mouse at the last mouse event (-1 outside the cells).
+    int MouseRow() const { return mouse_row_; }
+    int MouseCol() const { return mouse_col_; }
+
+    // Adds a row with the tab-separated texts (at the end or before row index).
+    void AddItem(const std::string& tab_separated, int index = -1);
+    void RemoveItem(int row);
+    void Clear();                         // all texts (the layout and colours stay)
+
+    int SelectionMode() const { return selection_mode_; }   // 0 free, 1 by row, 2 by column
+    void SetSelectionMode(int mode);
+    int HighLight() const { return high_light_; }            // 0 never, 1 always, 2 with focus
+    void SetHighLight(int mode);
+    int FocusRect() const { return focus_rect_; }            // 0 none, 1 light, 2 heavy
+    void SetFocusRect(int mode);
+    int ScrollBars() const { return scroll_bars_; }          // 0 none .. 3 both
+    void SetScrollBars(int bars);
+    int GridLines() const { return grid_lines_; }
+    void SetGridLines(int lines);
+    bool Redraw() const { return redraw_; }                  // false: the renderer waits
+    void SetRedraw(bool on);
+    bool AllowUserResizing() const { return allow_resizing_; }
+    void SetAllowUserResizing(bool on);
+    Color BackColorFixed() const { return back_fixed_; }
+    Color ForeColorFixed() const { return fore_fixed_; }
+    Color BackColorSel() const { return back_sel_; }
+    Color ForeColorSel() const { return fore_sel_; }
+    Color BackColorBkg() const { return back_bkg_; }
+    Color GridColor() const { return grid_color_; }
+    void SetBackColorFixed(Color c);
+    void SetForeColorFixed(Color c);
+    void SetBackColorSel(Color c);
+    void SetForeColorSel(Color c);
+    void SetBackColorBkg(Color c);
+    void SetGridColor(Color c);
+    // Whether (row, col) lies in the selection (between Row/Col and RowSel/ColSel).
+    bool IsSelected(int row, int col) const;
+
+    std::function<void()> OnRowColChange;
+    std::function<void()> OnSelChange;
+    std::function<void()> OnEnterCell;
+    std::function<void()> OnLeaveCell;
+    std::function<void()> OnScroll;
+
+    // --- The operator ----------------------------------------------------------------------
+    // Tells the grid which cell is under the pointer before a mouse event (MouseRow/MouseCol).
+    void UserPointAt(int row, int col);
+    // Clicks a cell: with Shift the selection extends, otherwise the cell becomes current (in
+    // selection mode by row the whole row is selected). Events as for SetRow/SetCol.
+    void UserSelectCell(int row, int col, int shift = 0);
+    void UserScrollTo(int top_row);
+    void UserResizeColumn(int col, int twips);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    bool ValidCell(int row, int col) const;
+    void MoveCurrent(int row, int col, bool collapse);
+    template <class Fn> void ForTargets(Fn fn);
+    std::vector<std::vector<GridCell>> cells_;
+    int cols_;
+    int fixed_rows_ = 1, fixed_cols_ = 1;
+    std::vector<int> col_width_;     // -1 default
+    std::vector<int> col_align_;
+    std::vector<int> row_height_;    // -1 default
+    int default_col_width_ = 960;
+    int default_row_height_ = 240;
+    int row_ = 1, col_ = 1, row_sel_ = 1, col_sel_ = 1;
+    int top_row_ = 1, left_col_ = 1;
+    int mouse_row_ = -1, mouse_col_ = -1;
+    bool fill_repeat_ = false;
+    int selection_mode_ = 0, high_light_ = 1, focus_rect_ = 1, scroll_bars_ = 3, grid_lines_ = 1;
+    bool redraw_ = true;
+    bool allow_resizing_ = false;
+    Color back_fixed_ = kButtonFace, fore_fixed_ = kWindowText;
+    Color back_sel_ = kHighlight, fore_sel_ = kHighlightText;
+    Color back_bkg_ = Rgb(128, 128, 128), grid_color_ = Rgb(192, 192, 192);
+};
+
+// ---------------------------------------------------------------------------------------------
+struct TreeNode {
+    int id = 0;               // stable handle, never reused within the tree's life
+    std::string key;          // unique when not empty
+    std::string text;
+    int parent = 0;           // 0 for a root node
+    std::vector<int> children;
+    bool expanded = false;
+    int picture = 0;
+    bool bold = false;
+    Color fore = -1;
+    std::string tag;
+};
+
+enum class TreeRelation { First, Last, Next, Previous, Child };
+
+class TreeView : public Control {
+public:
+    TreeView(Form& form, std::string name);
+    TreeView(Control& container, std::string name);
+
+    bool CanTakeFocus() const override { return true; }
+
+    // Adds a node relative to the node with relative_key (empty: a root node, added last).
+    // Returns its id, or 0 when the key is already used or the relative is unknown (the
+    // platform's tree raised an error there, which callers skip).
+    int Add(const std::string& relative_key, TreeRelation relation, const std::string& key,
+            const std::string& text, int picture = 0);
+    int AddRoot(const std::string& key, const std::string& text, int picture = 0) {
+        return Add("", TreeRelation::Last, key, text, picture);
+    }
+    int AddChild(const std::string& parent_key, const std::string& key, const std::string& text,
+                 int picture = 0) {
+        return Add(parent_key, TreeRelation::Child, key, text, picture);
+    }
+    bool Remove(int id);      // with its children
+    void Clear();
+    const TreeNode* Node(int id) const;
+    const TreeNode* Find(const std::string& key) const;
+    int IdOf(const std::string& key) const;   // 0 when absent
+    const std::vector<int>& Roots() const { return roots_; }
+    int NodeCount() const { return static_cast<int>(nodes_.size()); }
+
+    void SetNodeText(int id, const std::string& text);
+    void SetNodeBold(int id, bool on);
+    void SetNodeForeColor(int id, Color c);
+    void SetNodeTag(int id, const std::string& tag);
+    void SetExpanded(int id, bool on);
+    int SelectedNode() const { return selected_; }   // 0 none
+    void SetSelectedNode(int id);                     // no event
+    bool LinesShown() const { return lines_; }
+    void SetLinesShown(bool on);
+    int Indentation() const { return indentation_; }
+    void SetIndentation(int twips);
+
+    std::function<void(const TreeNode& node)> OnNodeClick;
+    std::function<void(const TreeNode& node)> OnExpand;
+    std::function<void(const TreeNode& node)> OnCollapse;
+
+    // --- The operator ----------------------------------------------------------------------
+    void UserNodeClick(int id);                    // selects, NodeClick, then Click
+    void UserSetExpanded(int id, bool on);         // Expand or Collapse
+
+private:
+    void RemoveRecursive(int id);
+    std::vector<int>* SiblingsOf(int parent);
+    std::vector<std::unique_ptr<TreeNode>> storage_;   // index = id - 1; null once removed
+    std::vector<int> nodes_;                            // live ids
+    std::vector<int> roots_;
+    int selected_ = 0;
+    bool lines_ = true;
+    int indentation_ = 285;
+    TreeNode* Mutable(int id);
+};
+
+// ---------------------------------------------------------------------------------------------
+// A tab control holding one page per tab; controls are put on a page with SetContainer(tabs, n).
+class TabStrip : public Control {
+public:
+    TabStrip(Form& form, std::string name, int tabs = 3);
+    TabStrip(Control& container, std::string name, int tabs = 3);
+
+    bool IsContainer() const override { return true; }
+    bool CanTakeFocus() const override { return true; }
+
+    int Tabs() const { return static_cast<int>(tabs_.size()); }
+    void SetTabs(int n);
+    int Tab() const { return current_; }
+    int PreviousTab() const { return previous_; }
+    // From code: a change of tab raises Click (PreviousTab tells the tab left).
+    void SetTab(int tab);
+    std::string TabCaption(int tab) const;
+    void SetTabCaption(int tab, const std::string& caption);
+    bool TabVisible(int tab) const;
+    void SetTabVisible(int tab, bool on);
+    bool TabEnabled(int tab) const;
+    void SetTabEnabled(int tab, bool on);
+    int TabHeight() const { return tab_height_; }
+    void SetTabHeight(int twips);
+
+    // The operator chose a tab.
+    void UserSelectTab(int tab);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    struct TabInfo { std::string caption; bool visible = true; bool enabled = true; };
+    std::vector<TabInfo> tabs_;
+    int current_ = 0;
+    int previous_ = 0;
+    int tab_height_ = 300;
+};
+
+// ---------------------------------------------------------------------------------------------
+struct StatusPanel {
+    std::string text;
+    int width = 1440;         // twips
+    platform::Alignment alignment = platform::Alignment::Left;
+    bool spring = false;      // takes the room left over
+};
+
+class StatusBar : public Control {
+public:
+    StatusBar(Form& form, std::string name, int panels = 1);
+
+    // Panels are numbered from 1, as the station's code numbers them.
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    void SetPanelCount(int n);
+    std::string PanelText(int panel) const;
+    void SetPanelText(int panel, const std::string& text);
+    int PanelWidth(int panel) const;
+    void SetPanelWidth(int panel, int twips);
+    void SetPanelAlignment(int panel, platform::Alignment a);
+    void SetPanelSpring(int panel, bool on);
+    const std::vector<StatusPanel>& Panels() const { return panels_; }
+    bool SimpleStyle() const { return simple_; }
+    void SetSimpleStyle(bool on);
+    const std::string& SimpleText() const { return simple_text_; }
+    void SetSimpleText(const std::string& text);
+
+    std::function<void(int panel)> OnPanelClick;
+    void UserPanelClick(int panel);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    std::vector<StatusPanel> panels_;
+    bool simple_ = false;
+    std::string simple_text_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A menu: a top-level menu of the form's menu bar (constructed on the form) or an item of
+// another menu. A caption "-" makes a separator. A menu with items opens them; one without
+// raises Click.
+class Menu : public Control {
+public:
+    Menu(Form& form, std::string name, std::string caption = "");
+    Menu(Menu& parent, std::string name, std::string caption = "");
+    ~Menu() override;
+
+    Menu* ParentMenu() const { return parent_; }
+    const std::vector<Menu*>& Items() const { return items_; }
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    bool IsSeparator() const { return caption_ == "-"; }
+    bool Checked() const { return checked_; }
+    void SetChecked(bool on);
+    // "Ctrl+S", "F5" and the like; "" none.
+    const std::string& Shortcut() const { return shortcut_; }
+    void SetShortcut(const std::string& shortcut);
+    void SetVisible(bool on) override;
+
+    // The operator chose the item (Click), when it is enabled and shown.
+    void Click() override;
+
+protected:
+    void CopyFrom(const Control& other) override;
+    void DetachFromForm() override;
+
+private:
+    template <class T> friend class ControlArray;
+    void PlaceAfter(Menu* sibling);
+    Menu* parent_ = nullptr;
+    std::vector<Menu*> items_;
+    std::string caption_;
+    bool checked_ = false;
+    std::string shortcut_;
+};
+
+// ---------------------------------------------------------------------------------------------
+struct CalendarDate {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
+    bool Valid() const;
+};
+
+// The date picker: a date in a drop-down calendar. Setting Value from code raises no event;
+// the operator's choice raises Change.
+class DatePicker : public Control {
+public:
+    DatePicker(Form& form, std::string name);
+    DatePicker(Control& container, std::string name);
+
+    bool CanTakeFocus() const override { return true; }
+
+    CalendarDate Value() const { return value_; }
+    void SetValue(const CalendarDate& d);            // ignored when invalid or out of range
+    CalendarDate MinDate() const { return min_; }
+    CalendarDate MaxDate() const { return max_; }
+    void SetMinDate(const CalendarDate& d);
+    void SetMaxDate(const CalendarDate& d);
+
+    std::function<void()> OnChange;
+    void UserSetValue(const CalendarDate& d);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    CalendarDate value_;
+    CalendarDate min_{1601, 1, 1};
+    CalendarDate max_{9999, 12, 31};
+};
+
+// The month view: a calendar of one month; a click or double-click on a day raises DateClick
+// or DateDblClick with that date.
+class MonthView : public Control {
+public:
+    MonthView(Form& form, std::string name);
+    MonthView(Control& container, std::string name);
+
+    bool CanTakeFocus() const override { return true; }
+
+    CalendarDate Value() const { return value_; }
+    void SetValue(const CalendarDate& d);
+
+    std::function<void(const CalendarDate& date)> OnDateClick;
+    std::function<void(const CalendarDate& date)> OnDateDblClick;
+    void UserClickDate(const CalendarDate& d);
+    void UserDblClickDate(const CalendarDate& d);
+
+protected:
+    void CopyFrom(const Control& other) override;
+
+private:
+    CalendarDate value_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A list of pictures by key (the router icons), never drawn itself.
+class ImageList : public Control {
+public:
+    ImageList(Form& form, std::string name);
+
+    // Adds a picture under a key; returns its 1-based index, or 0 when the key is taken.
+    int Add(const std::string& key, int picture);
+    void Clear();
+    int Count() const { return static_cast<int>(entries_.size()); }
+    int PictureOf(const std::string& key) const;   // 0 when absent
+    int PictureAt(int index) const;                // 1-based; 0 out of range
+    std::string KeyAt(int index) const;
+
+private:
+    std::vector<std::pair<std::string, int>> entries_;
+};
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// The numbered pictures of the station's windows. The forms model only carries the numbers; the
+// front end draws each one (gui/picture_catalog.cpp). Picture files registered at run time (the
+// router icons) get numbers from Desktop::kFirstFilePicture up.
+#pragma once
+
+namespace platform {
+
+enum Picture : int {
+    kPicNone = 0,
+    // Transport buttons.
+    kPicPlay = 1,
+    kPicStop = 2,
+    kPicPause = 3,
+    kPicRecord = 4,
+    kPicRewind = 5,
+    kPicFastForward = 6,
+    kPicEject = 7,
+    kPicStepBack = 8,
+    kPicStepForward = 9,
+    kPicCue = 10,
+    kPicLoop = 11,
+    // Lamps.
+    kPicLampOff = 20,
+    kPicLampGreen = 21,
+    kPicLampRed = 22,
+    kPicLampAmber = 23,
+    kPicLampBlue = 24,
+    // Pills (rounded status tags), lit and unlit.
+    kPicPillOff = 30,
+    kPicPillGreen = 31,
+    kPicPillRed = 32,
+    kPicPillAmber = 33,
+    kPicPillBlue = 34,
+    // Title bars of view windows and their exit image.
+    kPicTitleActive = 40,
+    kPicTitleInactive = 41,
+    kPicExit = 42,
+    kPicExitPressed = 43,
+    // Arrows.
+    kPicArrowLeft = 50,
+    kPicArrowRight = 51,
+    kPicArrowUp = 52,
+    kPicArrowDown = 53,
+    // Faders.
+    kPicFaderKnob = 60,
+    kPicFaderTrack = 61,
+    kPicGangOn = 62,
+    kPicGangOff = 63,
+    // Icons and logos.
+    kPicStationLogo = 70,
+    kPicMakerLogo = 71,
+    kPicDeviceServerLogo = 72,
+    kPicLabelEditorLogo = 73,
+    kPicInformation = 80,
+    kPicWarning = 81,
+    kPicError = 82,
+    kPicQuestion = 83,
+    kPicFolder = 84,
+    kPicClip = 85,
+    kPicServer = 86,
+    kPicTapeDeck = 87,
+    kPicRouter = 88,
+    kPicLock = 89,
+    kPicUser = 90,
+    kPicKnob = 91,
+    kPicMeterOn = 92,
+    kPicMeterOff = 93,
+    // Toolbar buttons of the main window.
+    kPicToolQC = 100,
+    kPicToolServer = 101,
+    kPicToolSegment = 102,
+    kPicToolTapeDeck = 103,
+    kPicToolDigitize = 104,
+    kPicToolRouter = 105,
+    kPicToolProcAmp = 106,
+    kPicToolClipStore = 107,
+    kPicToolEventBase = 108,
+    kPicToolLogin = 109,
+    kPicToolConverter = 110,
+};
+
+}  // namespace platform
