@@ -1,0 +1,149 @@
+// qvx-sim: serves the video-server channels of a station home on loopback, so that the station
+// can be run and tried without video servers. Reads the channel sections "SV 0".."SV 96" of the
+// home's QVX.INI and serves every channel whose SV_IP_Address is 127.0.0.1 (or localhost) on its
+// SV_Port, with its SV_Channel as the codec number. Ctrl-C stops it.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/ini_file.h"
+#include "platform/signal_watcher.h"
+#include "tools/video_server_sim.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: qvx-sim [--home DIR] [--channels LIST] [--port N] [--pal] [--help]\n"
+    "  --home DIR       station home holding QVX.INI (default: the current folder)\n"
+    "  --channels LIST  serve only these channels, e.g. 1-8,12 (default: every channel\n"
+    "                   configured on 127.0.0.1)\n"
+    "  --port N         serve every channel on UDP port N instead of its SV_Port\n"
+    "  --pal            25 frames per second (default 30)\n";
+
+// A whole number at the start of the text (after blanks), or the fallback.
+long LeadingNumber(const std::string& text, long fallback) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    return end == p ? fallback : v;
+}
+
+bool ParseChannelList(const std::string& text, std::set<int>& out) {
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        const size_t comma = text.find(',', pos);
+        const std::string part = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        const size_t dash = part.find('-');
+        char* end = nullptr;
+        const long a = std::strtol(part.c_str(), &end, 10);
+        if (end == part.c_str()) return false;
+        long b = a;
+        if (dash != std::string::npos) {
+            const std::string tail = part.substr(dash + 1);
+            b = std::strtol(tail.c_str(), &end, 10);
+            if (end == tail.c_str()) return false;
+        }
+        if (a < 0 || b > 96 || a > b) return false;
+        for (long c = a; c <= b; ++c) out.insert(static_cast<int>(c));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return !out.empty();
+}
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string home = ".";
+    std::set<int> only;
+    int port_override = 0;
+    qvx::SimOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&](std::string& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--home" && value(v)) {
+            home = v;
+        } else if (a == "--channels" && value(v)) {
+            if (!ParseChannelList(v, only)) {
+                std::cerr << "qvx-sim: bad channel list \"" << v << "\"\n" << kUsage;
+                return 2;
+            }
+        } else if (a == "--port" && value(v)) {
+            port_override = static_cast<int>(LeadingNumber(v, 0));
+            if (port_override < 1 || port_override > 65535) {
+                std::cerr << "qvx-sim: bad port \"" << v << "\"\n";
+                return 2;
+            }
+        } else if (a == "--pal") {
+            options.pal = true;
+        } else {
+            std::cerr << "qvx-sim: unknown option \"" << a << "\"\n" << kUsage;
+            return 2;
+        }
+    }
+
+    platform::IniFile ini;
+    const std::string ini_path = (std::filesystem::path(home) / "QVX.INI").string();
+    if (!std::filesystem::exists(ini_path)) {
+        std::cerr << "qvx-sim: no QVX.INI in " << home << "\n";
+        return 1;
+    }
+    if (const auto st = ini.Load(ini_path); !st) {
+        std::cerr << "qvx-sim: " << st.message << "\n";
+        return 1;
+    }
+
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    qvx::VideoServerSim sim(loop, options);
+    int served = 0;
+    for (int ch = 0; ch <= 96; ++ch) {
+        if (!only.empty() && only.count(ch) == 0) continue;
+        const std::string section = "SV " + std::to_string(ch);
+        const std::string address = Trimmed(ini.Get(section, "SV_IP_Address", ""));
+        if (address != "127.0.0.1" && address != "localhost") continue;
+        const int port = port_override
+                             ? port_override
+                             : static_cast<int>(LeadingNumber(ini.Get(section, "SV_Port", "331"), 331));
+        const int codec = static_cast<int>(
+            LeadingNumber(ini.Get(section, "SV_Channel", std::to_string((ch + 3) % 4 + 1)), 1));
+        const auto st = sim.AddChannel({ch, "127.0.0.1", port, codec});
+        if (!st) {
+            std::cerr << "qvx-sim: channel " << ch << " on 127.0.0.1:" << port << ": "
+                      << st.Description() << "\n";
+            continue;
+        }
+        std::cout << "qvx-sim: channel " << ch << " on 127.0.0.1:" << sim.Port(ch) << " codec "
+                  << codec << "\n";
+        ++served;
+    }
+    if (served == 0) {
+        std::cerr << "qvx-sim: no channel of " << ini_path << " is configured on 127.0.0.1\n";
+        return 1;
+    }
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) { loop.Quit(); });
+    std::cout << "qvx-sim: serving " << served << " channel(s); Ctrl-C stops\n" << std::flush;
+    loop.Run();
+    return 0;
+}
