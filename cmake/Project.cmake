@@ -56,8 +56,12 @@ function(qvx_fuzz name)
     if(QVX_FUZZ AND QVX_IS_CLANG)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        # New inputs go to a working corpus in the build tree; the seeds in the source tree are
+        # only read.
+        set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+        file(MAKE_DIRECTORY ${work})
         add_test(NAME fuzz.${name}
-            COMMAND ${name} -runs=2000 -max_total_time=10 -rss_limit_mb=2048 ${ARG_CORPUS})
+            COMMAND ${name} -runs=2000 -max_total_time=10 -rss_limit_mb=2048 ${work} ${ARG_CORPUS})
     else()
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
         add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
