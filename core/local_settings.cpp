@@ -1,0 +1,33 @@
+#include "core/local_settings.h"
+
+#include <filesystem>
+
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+
+namespace qvx {
+
+LocalSettings LocalSettingsFrom(const platform::IniFile& file, const std::string& program_folder) {
+    LocalSettings s;
+    const DefaultUserSetting defaults;
+    s.DefaultUser.Name = file.Get("Default_User", "Name", defaults.Name);
+    s.DefaultUser.Password = file.Get("Default_User", "Password", defaults.Password);
+    const auto level = ValInt16(file.Get("Default_User", "Level", "3"));
+    s.DefaultUser.Privilege =
+        level && *level >= kOperator && *level <= kAdministrator ? *level : kAdministrator;
+
+    const std::filesystem::path home(program_folder);
+    const std::string folder(Trim(file.Get("Paths", "Log_Folder", "")));
+    s.LogFolder = folder.empty() ? (home / kDefaultLogFolderName).string()
+                                 : (home / std::filesystem::path(folder)).string();
+    return s;
+}
+
+LocalSettings LoadLocalSettings(const std::string& program_folder) {
+    platform::IniFile file;
+    if (!file.Load((std::filesystem::path(program_folder) / kLocalIniName).string()))
+        file = platform::IniFile{};
+    return LocalSettingsFrom(file, program_folder);
+}
+
+}  // namespace qvx

@@ -1,0 +1,41 @@
+// LOCAL.INI: the few settings that belong to one station's computer rather than to the station's
+// configuration, kept apart from QVX.INI so that QVX.INI stays exactly the station's own file.
+// The station only reads LOCAL.INI; an administrator writes it by hand. It lives in the program
+// folder (the station home, --home) and every key is optional:
+//
+//   [Default_User]
+//   Name=admin             the user who stands in for User_1 while USER.INI has no User_1 key
+//   Password=admin         that user's password: in the clear, or an Argon2id hash string as
+//                          libsodium's crypto_pwhash_str writes it ("$argon2id$v=19$...")
+//   Level=3                1 Operator, 2 Master Operator, 3 Administrator; any other value
+//                          gives 3, so that a new station can always be managed
+//
+//   [Paths]
+//   Log_Folder=/var/log/qvx   the folder of the daily activity logs; a relative path is taken
+//                          from the program folder; absent or empty: "TARSEL QVX LOGS" in the
+//                          program folder
+//
+// The default user applies only until the users are first saved from User Management: the save
+// writes User_1 to USER.INI, hashed, and from then on LOCAL.INI's user is not used.
+#pragma once
+
+#include <string>
+
+#include "core/users.h"
+#include "platform/ini_file.h"
+
+namespace qvx {
+
+inline constexpr const char* kLocalIniName = "LOCAL.INI";
+inline constexpr const char* kDefaultLogFolderName = "TARSEL QVX LOGS";
+
+struct LocalSettings {
+    DefaultUserSetting DefaultUser;
+    std::string LogFolder;   // absolute or relative to the program folder, as read
+};
+
+// The settings of <program_folder>/LOCAL.INI; a missing or unreadable file gives the defaults.
+LocalSettings LoadLocalSettings(const std::string& program_folder);
+LocalSettings LocalSettingsFrom(const platform::IniFile& file, const std::string& program_folder);
+
+}  // namespace qvx
