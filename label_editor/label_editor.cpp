@@ -1,0 +1,81 @@
+#include "label_editor/label_editor.h"
+
+#include <fstream>
+
+#include "label_editor/about_box.h"
+#include "label_editor/main_window.h"
+#include "platform/forms_pictures.h"
+
+namespace tessary {
+
+LabelEditor::LabelEditor(platform::EventLoop& loop, platform::Services& services)
+    : loop_(loop), services_(services), program_folder_(services.ProgramFolder()) {
+    main_ = std::make_unique<frmMain>(*this);
+    about_ = std::make_unique<frmAbout>(*this);
+    main_->AfterUnload = [this] { MainUnloaded(); };
+}
+
+LabelEditor::~LabelEditor() {
+    // The windows go before the desktop they belong to.
+    about_.reset();
+    main_.reset();
+}
+
+void LabelEditor::Start() {
+    ended_ = false;
+    main_->Show();
+}
+
+void LabelEditor::MainUnloaded() {
+    if (about_->Loaded()) about_->Unload();
+    ended_ = true;
+    // Not from inside the window's own events: whoever ends the program may destroy us.
+    loop_.Post([this] {
+        if (OnEnded) OnEnded();
+    });
+}
+
+qvx::LoadReport LabelEditor::LoadRouterLabelLists() {
+    return qvx::LoadRouterLabelLists(program_folder_, tables_);
+}
+
+void LabelEditor::LoadIcons() {
+    icons_.clear();
+    for (std::string& name : qvx::ListRouterIcons(program_folder_)) {
+        RouterIcon icon;
+        const std::filesystem::path path = qvx::RouterIconPath(program_folder_, name);
+        icon.loadable = LooksLikeIconFile(path);
+        // A file that is no icon still gets its entry (records may name it and must keep it),
+        // drawn with the error picture so that the operator sees which file is broken.
+        icon.picture = icon.loadable ? desktop_.RegisterPictureFile(path.string()) : platform::kPicError;
+        icon.name = std::move(name);
+        icons_.push_back(std::move(icon));
+    }
+}
+
+bool LabelEditor::WriteRouterLabelLists() {
+    const qvx::WriteReport report = qvx::WriteRouterLabelLists(program_folder_, tables_);
+    if (report.ok()) {
+        ListsChanged = false;
+        return true;
+    }
+    std::string text = "The router label lists could not all be saved.";
+    for (const auto& f : report.failed) text += "\r" + f.file + ": " + f.reason;
+    text += "\rThese files were left as they were; the changes are kept in the editor.";
+    services_.MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Critical, "Error");
+    return false;
+}
+
+bool LooksLikeIconFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[6] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    const int type = h[2] | (h[3] << 8);
+    const int count = h[4] | (h[5] << 8);
+    if (h[0] != 0 || h[1] != 0 || (type != 1 && type != 2) || count < 1) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return !ec && size >= 6u + 16u * static_cast<unsigned>(count);
+}
+
+}  // namespace tessary
