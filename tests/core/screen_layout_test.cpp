@@ -108,7 +108,9 @@ TEST_F(ScreenLayoutTest, EveryViewGetsItsOwnKeysAndNoOthers) {
         EXPECT_EQ(f.Find(r.section, "Height").has_value(), r.size);
         EXPECT_EQ(f.Find(r.section, "Width").has_value(), r.size);
         EXPECT_EQ(f.Find(r.section, "Channel").has_value(), r.channel);
-        if (r.channel) EXPECT_EQ(f.Get(r.section, "Channel", "?"), "1");   // closed: channel 1
+        if (r.channel) {
+            EXPECT_EQ(f.Get(r.section, "Channel", "?"), "1");   // closed: channel 1
+        }
     }
 }
 

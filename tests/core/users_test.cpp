@@ -197,8 +197,11 @@ TEST_F(UserFile, UnicodeKeyChoosesTheForm) {
         else
             WriteUsers({{"User_3", legacy}});
         users.Load(path);
-        if (*r.want) EXPECT_EQ(users.User(3).Name, r.want);
-        else EXPECT_NE(users.User(3).Name, "Müller");
+        if (*r.want) {
+            EXPECT_EQ(users.User(3).Name, r.want);
+        } else {
+            EXPECT_NE(users.User(3).Name, "Müller");
+        }
     }
 }
 
@@ -240,7 +243,9 @@ TEST_F(UserFile, OlderEntriesLogInAndAreSavedHashed) {
         const UserRecord& u = again.User(slot);
         EXPECT_TRUE(u.ClearPassword.empty());
         // Every user with a name carries a hash, and the file holds no password in the clear.
-        if (!u.Name.empty()) EXPECT_TRUE(IsPasswordHash(u.PasswordHash));
+        if (!u.Name.empty()) {
+            EXPECT_TRUE(IsPasswordHash(u.PasswordHash));
+        }
     }
     EXPECT_EQ(again.User(1).Name, "Анна");
     EXPECT_EQ(again.User(2).Name, "王伟");
