@@ -550,6 +550,10 @@ bool Form::IsActive() const { return desktop().active_ == this; }
 void Form::Load() {
     EventScope scope(desktop());
     if (loaded_) return;
+    // An MDI child lives in the main window, which is loaded first.
+    if (mdi_child_) {
+        if (Form* p = desktop().MdiParent(); p && p != this) p->Load();
+    }
     loaded_ = true;
     desktop().FormLoaded(*this);
     Raise(OnLoad);
@@ -592,6 +596,11 @@ void Form::Show(bool modal) {
     if (mdi_child_) {
         if (Form* p = d.MdiParent(); p && p != this && !p->Visible()) p->Show();
     }
+    if (modal && !modal_) {
+        // Told before the window appears, so that it appears modal.
+        modal_ = true;
+        Notify(Prop::Modal);
+    }
     if (!visible_) {
         if (!shown_once_) PlaceForShow();
         visible_ = true;
@@ -601,13 +610,17 @@ void Form::Show(bool modal) {
         shown_once_ = true;
         Raise(OnResize);
     }
-    if (!loaded_ || !visible_) return;   // a handler closed it again
+    if (!loaded_ || !visible_) {   // a handler closed it again
+        if (modal_) {
+            modal_ = false;
+            Notify(Prop::Modal);
+        }
+        return;
+    }
     if (!modal) {
         Activate();
         return;
     }
-    modal_ = true;
-    Notify(Prop::Modal);
     d.modal_stack_.push_back(this);
     Activate();
     if (d.observer_) d.observer_->RunModal(*this);

@@ -1,0 +1,49 @@
+#include "gui/application.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "gui/loop_driver.h"
+#include "gui/picture_catalog.h"
+#include "gui/renderer.h"
+
+namespace gui {
+
+GuiSession::GuiSession(int& argc, char** argv, platform::EventLoop& loop, platform::Desktop& desktop)
+    : desktop_(desktop) {
+    if (!QApplication::instance()) {
+        app_ = std::make_unique<QApplication>(argc, argv);
+        // One look on every machine, close to the flat grey of the station's windows.
+        if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
+    }
+    pictures_ = std::make_unique<PictureCatalog>(&desktop);
+    renderer_ = std::make_unique<Renderer>(desktop, *pictures_);
+    driver_ = std::make_unique<LoopDriver>(loop);
+    driver_->OnQuit = [] { QApplication::quit(); };
+}
+
+GuiSession::~GuiSession() {
+    driver_.reset();
+    renderer_.reset();
+    pictures_.reset();
+    app_.reset();
+}
+
+int GuiSession::Run(platform::Form& main_form) {
+    renderer_->OnFormUnloaded = [&main_form](platform::Form& f) {
+        if (&f == &main_form) QApplication::quit();
+    };
+    QApplication::setQuitOnLastWindowClosed(false);
+    main_form.Show();
+    if (!main_form.Loaded()) return 0;
+    const int code = QApplication::exec();
+    renderer_->OnFormUnloaded = nullptr;
+    return code;
+}
+
+int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form) {
+    GuiSession session(argc, argv, loop, main_form.desktop());
+    return session.Run(main_form);
+}
+
+}  // namespace gui

@@ -1,0 +1,156 @@
+// Internal to the renderer: the window of one form and the adapter of each control.
+#pragma once
+
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/forms.h"
+
+class QEvent;
+class QEventLoop;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QPainter;
+
+namespace gui {
+
+class Renderer;
+class FormWindow;
+class PictureCatalog;
+
+// A widget that paints through a function (labels, images, shapes, picture boxes, clients).
+class PaintWidget : public QWidget {
+public:
+    explicit PaintWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+    std::function<void(QPainter&)> paint;
+    std::function<void()> resized;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+};
+
+// Hands a widget's events to its adapter.
+// Disabled (never deleted) when its adapter goes, since that may happen inside its own call.
+class Forwarder : public QObject {
+public:
+    Forwarder(QObject* parent, std::function<bool(QObject*, QEvent*)> fn)
+        : QObject(parent), fn_(std::move(fn)) {}
+    bool eventFilter(QObject* o, QEvent* e) override { return active_ && fn_ ? fn_(o, e) : false; }
+    void Disable() { active_ = false; }
+
+private:
+    std::function<bool(QObject*, QEvent*)> fn_;
+    bool active_ = true;
+};
+
+class ControlAdapter : public platform::ControlObserver {
+public:
+    ControlAdapter(FormWindow& window, platform::Control& control);
+    ~ControlAdapter() override;
+
+    void Create();                          // makes the widget and shows every property
+    platform::Control* control() const { return c_; }
+    QWidget* widget() const { return widget_; }
+    // The widget a child control is put into (a tab control's page, say).
+    virtual QWidget* ContentFor(const platform::Control&) { return widget_; }
+    // A container's page shown or hidden (tab controls).
+    virtual void Relayout() {}
+
+    void ControlChanged(platform::Control& c, const platform::Change& ch) override;
+    void ControlDestroyed(platform::Control& c) override;
+    void Detach();                          // stops observing; the widget goes later
+
+protected:
+    virtual QWidget* CreateWidget(QWidget* parent) = 0;
+    // Kind-specific properties; called for every change not handled in common, and once at first.
+    virtual void ApplyKind(const platform::Change& ch) = 0;
+    // The widget raises Click itself (buttons, check boxes); others get it from mouse releases.
+    virtual bool NativeClick() const { return false; }
+    // Text editors route typed characters through the model.
+    virtual bool FilterEvent(QObject* o, QEvent* e);
+    virtual void ApplyGeometry();
+    virtual void ApplyColours();
+    void Watch(QObject* o);                 // forward o's events to FilterEvent
+    bool Gone() const { return c_ == nullptr; }
+    PictureCatalog& pictures() const;
+    QPixmap Picture(int number, QSize size = QSize()) const;
+
+    FormWindow& fw_;
+    platform::Control* c_;
+    QPointer<QWidget> widget_;
+    QObject guard_;              // context of the widget's signal connections
+    std::vector<QPointer<Forwarder>> forwarders_;
+    bool syncing_ = false;       // the widget is being set from the model
+    bool suppress_click_ = false;
+    bool pressed_inside_ = false;
+
+private:
+    void ApplyCommon(const platform::Change& ch);
+};
+
+std::unique_ptr<ControlAdapter> MakeAdapter(FormWindow& window, platform::Control& control);
+
+class FormWindow : public platform::ControlObserver {
+public:
+    FormWindow(Renderer& renderer, platform::Form& form);
+    ~FormWindow() override;
+
+    Renderer& renderer() const { return renderer_; }
+    platform::Form* form() const { return form_; }
+    QWidget* outer() const { return outer_; }
+    QWidget* client() const { return client_; }
+    QMdiArea* mdi_area() const { return mdi_area_; }
+
+    void AddControl(platform::Control& c);
+    ControlAdapter* AdapterOf(const platform::Control* c) const;
+    QWidget* ParentFor(const platform::Control& c);
+    void RemoveAdapter(const platform::Control* c);
+    void MenusChanged(bool now);
+    void Activate();
+    void Teardown();                        // detaches everything; the widgets go later
+    void RunModal();
+    void QuitModal();
+    void LayoutDocked();                    // status bars and aligned picture boxes
+
+    // Events of the outer window and the client.
+    void UserClose();
+    void UserActivated();
+    void UserMoved(QPoint pos);
+    void UserResized(QSize client);
+    void UserWindowState(Qt::WindowStates s);
+    bool ClientEvent(QObject* o, QEvent* e);
+
+    void ControlChanged(platform::Control& c, const platform::Change& ch) override;
+    void ControlDestroyed(platform::Control& c) override;
+
+    static void FillMenu(QMenu* qmenu, platform::Menu& menu);
+
+private:
+    void Build();
+    void ApplyFlags();
+    void ApplyGeometry();
+    void RebuildMenus();
+    Renderer& renderer_;
+    platform::Form* form_;
+    QPointer<QWidget> outer_;
+    QPointer<PaintWidget> client_;
+    QPointer<QMdiArea> mdi_area_;
+    QPointer<QMenuBar> menubar_;
+    std::map<const platform::Control*, std::unique_ptr<ControlAdapter>> adapters_;
+    QEventLoop* modal_loop_ = nullptr;
+    QPointer<Forwarder> client_forwarder_;
+    bool syncing_ = false;
+    bool menus_dirty_ = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,144 @@
+#include "gui/gui_services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+#include <vector>
+
+#include "gui/qt_convert.h"
+
+namespace gui {
+
+using namespace platform;
+
+GuiServices::GuiServices(std::string program_folder, std::string log_folder, std::string title,
+                         LogSink log)
+    : SystemServices(std::move(program_folder), std::move(log_folder), std::move(log)),
+      title_(std::move(title)) {}
+
+namespace {
+
+QMessageBox::StandardButton ToQt(MsgAnswer a) {
+    switch (a) {
+        case MsgAnswer::OK: return QMessageBox::Ok;
+        case MsgAnswer::Cancel: return QMessageBox::Cancel;
+        case MsgAnswer::Abort: return QMessageBox::Abort;
+        case MsgAnswer::Retry: return QMessageBox::Retry;
+        case MsgAnswer::Ignore: return QMessageBox::Ignore;
+        case MsgAnswer::Yes: return QMessageBox::Yes;
+        case MsgAnswer::No: return QMessageBox::No;
+        default: return QMessageBox::NoButton;
+    }
+}
+
+}  // namespace
+
+MsgAnswer GuiServices::MsgBox(const MessageBoxRequest& box) {
+    if (!qApp) return SystemServices::MsgBox(box);
+    QMessageBox mb(QApplication::activeWindow());
+    mb.setWindowTitle(Q(box.title.empty() ? title_ : box.title));
+    // The station breaks lines with a carriage return alone.
+    QString text = Q(box.text);
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    mb.setText(text);
+    mb.setTextFormat(Qt::PlainText);
+    switch (box.icon) {
+        case MsgIcon::Critical: mb.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: mb.setIcon(QMessageBox::Question); break;
+        case MsgIcon::Exclamation: mb.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Information: mb.setIcon(QMessageBox::Information); break;
+        default: mb.setIcon(QMessageBox::NoIcon); break;
+    }
+    std::map<QAbstractButton*, MsgAnswer> answers;
+    for (MsgAnswer a : box.Answers()) answers[mb.addButton(ToQt(a))] = a;
+    for (auto& [b, a] : answers) {
+        if (a == box.DefaultAnswer()) mb.setDefaultButton(static_cast<QPushButton*>(b));
+        if (a == box.EscapeAnswer()) mb.setEscapeButton(b);
+    }
+    mb.exec();
+    auto it = answers.find(mb.clickedButton());
+    if (it != answers.end()) return it->second;
+    const MsgAnswer esc = box.EscapeAnswer();
+    return esc != MsgAnswer::None ? esc : box.DefaultAnswer();
+}
+
+std::string ToQtFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string desc = parts[i];
+        std::string patterns = parts[i + 1];
+        for (char& ch : patterns) {
+            if (ch == ';') ch = ' ';   // Qt separates patterns with blanks
+        }
+        // Qt takes the patterns from the last parentheses, so they go there whatever the
+        // description holds; a description that shows them already is not doubled.
+        const std::string shown = " (" + parts[i + 1] + ")";
+        if (desc.size() >= shown.size() && desc.compare(desc.size() - shown.size(), shown.size(), shown) == 0) {
+            desc.resize(desc.size() - shown.size());
+        }
+        if (!out.empty()) out += ";;";
+        out += desc + " (" + patterns + ")";
+    }
+    return out;
+}
+
+std::optional<std::string> GuiServices::OpenFileDialog(const FileDialogRequest& r) {
+    if (!qApp) return SystemServices::OpenFileDialog(r);
+    QString selected;
+    const QString start = Q(r.initial_folder.empty() ? r.file_name : r.initial_folder + "/" + r.file_name);
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(r.title), start,
+                                                      Q(ToQtFilter(r.filter)), &selected);
+    if (path.isEmpty()) return std::nullopt;
+    return S(path);
+}
+
+std::optional<std::string> GuiServices::SaveFileDialog(const FileDialogRequest& r) {
+    if (!qApp) return SystemServices::SaveFileDialog(r);
+    QFileDialog dlg(QApplication::activeWindow(), Q(r.title), Q(r.initial_folder), Q(ToQtFilter(r.filter)));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    if (!r.default_extension.empty()) dlg.setDefaultSuffix(Q(r.default_extension));
+    if (!r.overwrite_prompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!r.file_name.empty()) dlg.selectFile(Q(r.file_name));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return S(dlg.selectedFiles().front());
+}
+
+std::optional<Color> GuiServices::ChooseColor(Color initial) {
+    if (!qApp) return std::nullopt;
+    const QColor c = QColorDialog::getColor(ToQColor(initial), QApplication::activeWindow());
+    if (!c.isValid()) return std::nullopt;
+    return FromQColor(c);
+}
+
+std::optional<platform::Font> GuiServices::ChooseFont(const platform::Font& initial) {
+    if (!qApp) return std::nullopt;
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, ToQFont(initial), QApplication::activeWindow());
+    if (!ok) return std::nullopt;
+    return FromQFont(f);
+}
+
+void GuiServices::Beep() {
+    if (qApp) QApplication::beep();
+}
+
+int GuiServices::MouseButtons() const {
+    if (!qApp) return 0;
+    return VbButtons(QGuiApplication::mouseButtons());
+}
+
+}  // namespace gui

@@ -1,0 +1,144 @@
+#include "gui/qt_convert.h"
+
+#include <QKeyEvent>
+
+namespace gui {
+
+QFont ToQFont(const platform::Font& f) {
+    QFont q(Q(f.name));
+    q.setPointSizeF(f.size > 0 ? f.size : 8.25);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    q.setStrikeOut(f.strikethrough);
+    // "MS Sans Serif" and its kin are not on Linux: a plain sans-serif stands in.
+    q.setStyleHint(QFont::SansSerif);
+    return q;
+}
+
+platform::Font FromQFont(const QFont& q) {
+    platform::Font f;
+    f.name = S(q.family());
+    f.size = q.pointSizeF();
+    f.bold = q.bold();
+    f.italic = q.italic();
+    f.underline = q.underline();
+    f.strikethrough = q.strikeOut();
+    return f;
+}
+
+int ToQtPos(const QString& text, int code_points) {
+    int units = 0;
+    for (int n = 0; n < code_points && units < text.size(); ++n) {
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    }
+    return units;
+}
+
+int FromQtPos(const QString& text, int utf16) {
+    int n = 0;
+    for (int i = 0; i < utf16 && i < text.size(); ++i) {
+        if (!text.at(i).isLowSurrogate()) ++n;
+    }
+    return n;
+}
+
+int VbShift(Qt::KeyboardModifiers m) {
+    int s = 0;
+    if (m & Qt::ShiftModifier) s |= platform::kShiftMask;
+    if (m & Qt::ControlModifier) s |= platform::kCtrlMask;
+    if (m & Qt::AltModifier) s |= platform::kAltMask;
+    return s;
+}
+
+int VbButton(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return platform::kLeftButton;
+        case Qt::RightButton: return platform::kRightButton;
+        case Qt::MiddleButton: return platform::kMiddleButton;
+        default: return 0;
+    }
+}
+
+int VbButtons(Qt::MouseButtons b) {
+    int r = 0;
+    if (b & Qt::LeftButton) r |= platform::kLeftButton;
+    if (b & Qt::RightButton) r |= platform::kRightButton;
+    if (b & Qt::MiddleButton) r |= platform::kMiddleButton;
+    return r;
+}
+
+int VbKeyCode(const QKeyEvent* e) {
+    const int k = e->key();
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return (keypad ? 96 : 48) + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
+    switch (k) {
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return 9;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Shift: return 16;
+        case Qt::Key_Control: return 17;
+        case Qt::Key_Alt: return 18;
+        case Qt::Key_Pause: return 19;
+        case Qt::Key_CapsLock: return 20;
+        case Qt::Key_Escape: return 27;
+        case Qt::Key_Space: return 32;
+        case Qt::Key_PageUp: return 33;
+        case Qt::Key_PageDown: return 34;
+        case Qt::Key_End: return 35;
+        case Qt::Key_Home: return 36;
+        case Qt::Key_Left: return 37;
+        case Qt::Key_Up: return 38;
+        case Qt::Key_Right: return 39;
+        case Qt::Key_Down: return 40;
+        case Qt::Key_Insert: return 45;
+        case Qt::Key_Delete: return 46;
+        case Qt::Key_Asterisk: return keypad ? 106 : 56;
+        case Qt::Key_Plus: return keypad ? 107 : 187;
+        case Qt::Key_Minus: return keypad ? 109 : 189;
+        case Qt::Key_Period: return keypad ? 110 : 190;
+        case Qt::Key_Slash: return keypad ? 111 : 191;
+        case Qt::Key_NumLock: return 144;
+        case Qt::Key_ScrollLock: return 145;
+        case Qt::Key_Semicolon:
+        case Qt::Key_Colon: return 186;
+        case Qt::Key_Equal: return 187;
+        case Qt::Key_Comma:
+        case Qt::Key_Less: return 188;
+        case Qt::Key_Greater: return 190;
+        case Qt::Key_Question: return 191;
+        case Qt::Key_QuoteLeft:
+        case Qt::Key_AsciiTilde: return 192;
+        case Qt::Key_BracketLeft:
+        case Qt::Key_BraceLeft: return 219;
+        case Qt::Key_Backslash:
+        case Qt::Key_Bar: return 220;
+        case Qt::Key_BracketRight:
+        case Qt::Key_BraceRight: return 221;
+        case Qt::Key_Apostrophe:
+        case Qt::Key_QuoteDbl: return 222;
+        default: return 0;
+    }
+}
+
+int KeyAscii(const QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Escape: return 27;
+        case Qt::Key_Tab: return 9;
+        default: break;
+    }
+    const QString t = e->text();
+    if (t.isEmpty()) return 0;
+    const QChar c0 = t.at(0);
+    if (c0.isHighSurrogate() && t.size() > 1) return static_cast<int>(QChar::surrogateToUcs4(c0, t.at(1)));
+    return c0.unicode();
+}
+
+}  // namespace gui

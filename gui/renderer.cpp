@@ -1,0 +1,753 @@
+// Form windows and the renderer.
+#include "gui/renderer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDrag>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "gui/form_window.h"
+#include "gui/picture_catalog.h"
+#include "gui/qt_convert.h"
+
+namespace gui {
+
+using namespace platform;
+
+namespace {
+
+// Objects whose deletion must wait until the event that asked for it has finished (a form
+// closed from its own button's click, with a message box's nested loop maybe still running).
+class Grave : public QObject {
+public:
+    std::unique_ptr<FormWindow> window;
+    std::vector<std::unique_ptr<ControlAdapter>> adapters;
+};
+
+// The top-level window of a form that is not an MDI child.
+class OuterWidget : public QWidget {
+public:
+    explicit OuterWidget(FormWindow& fw, QWidget* parent, Qt::WindowFlags flags)
+        : QWidget(parent, flags), fw_(&fw) {}
+    void Forget() { fw_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (fw_) {
+            e->ignore();
+            fw_->UserClose();
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (!fw_) return;
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) fw_->UserActivated();
+        if (e->type() == QEvent::WindowStateChange) fw_->UserWindowState(windowState());
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        if (fw_ && isVisible()) fw_->UserMoved(pos());
+    }
+
+private:
+    FormWindow* fw_;
+};
+
+class MainWindow : public QMainWindow {
+public:
+    explicit MainWindow(FormWindow& fw) : fw_(&fw) {}
+    void Forget() { fw_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (fw_) {
+            e->ignore();
+            fw_->UserClose();
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        QMainWindow::changeEvent(e);
+        if (!fw_) return;
+        if (e->type() == QEvent::WindowStateChange) fw_->UserWindowState(windowState());
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QMainWindow::moveEvent(e);
+        if (fw_ && isVisible()) fw_->UserMoved(pos());
+    }
+
+private:
+    FormWindow* fw_;
+};
+
+class MdiSub : public QMdiSubWindow {
+public:
+    explicit MdiSub(FormWindow& fw) : fw_(&fw) {}
+    void Forget() { fw_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (fw_) {
+            e->ignore();
+            fw_->UserClose();
+        }
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QMdiSubWindow::moveEvent(e);
+        if (fw_ && isVisible()) fw_->UserMoved(pos());
+    }
+    void changeEvent(QEvent* e) override {
+        QMdiSubWindow::changeEvent(e);
+        if (fw_ && e->type() == QEvent::WindowStateChange) fw_->UserWindowState(windowState());
+    }
+
+private:
+    FormWindow* fw_;
+};
+
+void ForgetOuter(QWidget* w) {
+    if (auto* o = dynamic_cast<OuterWidget*>(w)) o->Forget();
+    if (auto* m = dynamic_cast<MainWindow*>(w)) m->Forget();
+    if (auto* s = dynamic_cast<MdiSub*>(w)) s->Forget();
+}
+
+QKeySequence ToKeySequence(const std::string& shortcut) {
+    return shortcut.empty() ? QKeySequence() : QKeySequence(Q(shortcut));
+}
+
+}  // namespace
+
+// --- PaintWidget ------------------------------------------------------------------------------
+
+void PaintWidget::paintEvent(QPaintEvent*) {
+    if (!paint) return;
+    QPainter p(this);
+    paint(p);
+}
+
+void PaintWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (resized) resized();
+}
+
+// --- FormWindow -------------------------------------------------------------------------------
+
+FormWindow::FormWindow(Renderer& renderer, Form& form) : renderer_(renderer), form_(&form) {
+    form.AddObserver(this);
+    Build();
+    for (Control* c : std::vector<Control*>(form.Controls())) AddControl(*c);
+    MenusChanged(true);
+    ApplyGeometry();
+    LayoutDocked();
+    if (form.Visible()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) sub->show();
+        outer_->show();
+    }
+}
+
+FormWindow::~FormWindow() { Teardown(); }
+
+void FormWindow::Build() {
+    Form& f = *form_;
+    client_ = new PaintWidget();
+    client_->setAutoFillBackground(false);
+    client_->setMouseTracking(true);
+    client_->paint = [this](QPainter& p) {
+        if (!form_) return;
+        p.fillRect(client_->rect(), ToQColor(form_->BackColor()));
+        if (form_->Picture()) p.drawPixmap(0, 0, renderer_.pictures().Pixmap(form_->Picture()));
+    };
+    client_->resized = [this] {
+        if (!syncing_ && form_ && client_) UserResized(client_->size());
+        LayoutDocked();
+    };
+    client_forwarder_ = new Forwarder(client_, [this](QObject* o, QEvent* e) { return ClientEvent(o, e); });
+    client_->installEventFilter(client_forwarder_);
+
+    if (f.IsMdiParent()) {
+        auto* mw = new MainWindow(*this);
+        auto* central = new QWidget(mw);
+        auto* box = new QVBoxLayout(central);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        client_->setParent(central);
+        box->addWidget(client_);
+        mdi_area_ = new QMdiArea(central);
+        mdi_area_->setBackground(QColor(128, 128, 128));
+        box->addWidget(mdi_area_, 1);
+        mw->setCentralWidget(central);
+        menubar_ = mw->menuBar();
+        QObject::connect(mdi_area_, &QMdiArea::subWindowActivated, mdi_area_, [this](QMdiSubWindow* sub) {
+            if (!sub || !form_) return;
+            if (FormWindow* child = static_cast<FormWindow*>(sub->property("qvxFormWindow").value<void*>())) {
+                child->UserActivated();
+            }
+        });
+        outer_ = mw;
+    } else if (f.MdiChild() && renderer_.desktop().MdiParent() &&
+               renderer_.WindowFor(*renderer_.desktop().MdiParent()) &&
+               renderer_.WindowFor(*renderer_.desktop().MdiParent())->mdi_area()) {
+        auto* sub = new MdiSub(*this);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setWidget(client_);
+        sub->setProperty("qvxFormWindow", QVariant::fromValue(static_cast<void*>(this)));
+        renderer_.WindowFor(*renderer_.desktop().MdiParent())->mdi_area()->addSubWindow(sub);
+        outer_ = sub;
+    } else {
+        QWidget* parent = nullptr;
+        if (!f.ShowInTaskbar() && renderer_.desktop().MdiParent() &&
+            renderer_.desktop().MdiParent() != &f) {
+            if (FormWindow* main = renderer_.WindowFor(*renderer_.desktop().MdiParent())) parent = main->outer();
+        }
+        auto* ow = new OuterWidget(*this, parent, parent ? Qt::Dialog : Qt::Window);
+        auto* box = new QVBoxLayout(ow);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        menubar_ = new QMenuBar(ow);
+        box->setMenuBar(menubar_);
+        client_->setParent(ow);
+        box->addWidget(client_);
+        outer_ = ow;
+    }
+    outer_->setProperty("qvxForm", Q(f.Name()));
+    ApplyFlags();
+}
+
+void FormWindow::ApplyFlags() {
+    if (!form_ || !outer_) return;
+    Form& f = *form_;
+    outer_->setWindowTitle(Q(f.Caption()));
+    if (f.Icon()) outer_->setWindowIcon(QIcon(renderer_.pictures().Pixmap(f.Icon())));
+    if (qobject_cast<QMdiSubWindow*>(outer_.data())) return;
+    Qt::WindowFlags flags = outer_->windowFlags() & (Qt::Window | Qt::Dialog);
+    if (f.BorderStyle() == BorderStyle::None) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (f.ControlBox()) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (f.ControlBox() && f.MinButton()) flags |= Qt::WindowMinimizeButtonHint;
+        if (f.ControlBox() && f.MaxButton()) flags |= Qt::WindowMaximizeButtonHint;
+    }
+    const bool visible = outer_->isVisible();
+    if (outer_->windowFlags() != flags) {
+        outer_->setWindowFlags(flags);
+        if (visible) outer_->show();
+    }
+}
+
+void FormWindow::ApplyGeometry() {
+    if (!form_ || !outer_ || !client_) return;
+    Form& f = *form_;
+    syncing_ = true;
+    const QSize client(Px(f.ScaleWidth()), Px(f.ScaleHeight()));
+    const bool fixed = f.BorderStyle() != BorderStyle::Sizable &&
+                       f.BorderStyle() != BorderStyle::SizableToolWindow;
+    if (f.IsMdiParent()) {
+        // The main window: its client is the strip above the MDI area.
+        int strip = 0;
+        for (Control* c : f.Controls()) {
+            if (c->Kind() == ControlKind::Menu || c->Kind() == ControlKind::ImageList || !c->Visible()) continue;
+            if (c->Container() == nullptr) strip = std::max(strip, Px(c->Top() + c->Height()));
+        }
+        client_->setFixedHeight(strip);
+        outer_->move(Px(f.Left()), Px(f.Top()));
+        outer_->resize(Px(f.Width()) - 0, Px(f.Height()));
+    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) {
+        if (fixed) {
+            client_->setFixedSize(client);
+        } else {
+            client_->setMinimumSize(0, 0);
+            client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            client_->resize(client);
+        }
+        sub->move(Px(f.Left()), Px(f.Top()));
+        sub->resize(sub->sizeHint().expandedTo(client + QSize(2, 2)));
+        sub->adjustSize();
+    } else {
+        if (fixed) {
+            client_->setFixedSize(client);
+            outer_->adjustSize();
+        } else {
+            client_->setMinimumSize(0, 0);
+            client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            const int bar = menubar_ && menubar_->isVisible() ? menubar_->sizeHint().height() : 0;
+            outer_->resize(client.width(), client.height() + bar);
+        }
+        outer_->move(Px(f.Left()), Px(f.Top()));
+    }
+    syncing_ = false;
+}
+
+void FormWindow::LayoutDocked() {
+    if (!form_ || !client_) return;
+    for (auto& [c, a] : adapters_) {
+        if (!a || !a->widget() || c->Container() != nullptr) continue;
+        if (c->Kind() == ControlKind::StatusBar) {
+            const int h = Px(c->Height());
+            a->widget()->setGeometry(0, client_->height() - h, client_->width(), h);
+        } else if (c->Kind() == ControlKind::PictureBox) {
+            const auto* pb = static_cast<const PictureBox*>(c);
+            const int h = Px(c->Height()), w = Px(c->Width());
+            switch (pb->Align()) {
+                case Align::Top: a->widget()->setGeometry(0, 0, client_->width(), h); break;
+                case Align::Bottom: a->widget()->setGeometry(0, client_->height() - h, client_->width(), h); break;
+                case Align::Left: a->widget()->setGeometry(0, 0, w, client_->height()); break;
+                case Align::Right: a->widget()->setGeometry(client_->width() - w, 0, w, client_->height()); break;
+                default: break;
+            }
+        }
+    }
+}
+
+void FormWindow::AddControl(Control& c) {
+    if (adapters_.count(&c)) return;
+    if (c.Kind() == ControlKind::Menu) {
+        c.AddObserver(this);
+        MenusChanged(false);
+        return;
+    }
+    if (c.Kind() == ControlKind::ImageList) return;
+    auto a = MakeAdapter(*this, c);
+    if (!a) return;
+    ControlAdapter* raw = a.get();
+    adapters_[&c] = std::move(a);
+    raw->Create();
+    LayoutDocked();
+}
+
+ControlAdapter* FormWindow::AdapterOf(const Control* c) const {
+    auto it = adapters_.find(c);
+    return it == adapters_.end() ? nullptr : it->second.get();
+}
+
+QWidget* FormWindow::ParentFor(const Control& c) {
+    if (Control* cont = c.Container()) {
+        if (!AdapterOf(cont)) AddControl(*cont);
+        if (ControlAdapter* a = AdapterOf(cont)) {
+            if (QWidget* w = a->ContentFor(c)) return w;
+        }
+    }
+    return client_;
+}
+
+void FormWindow::RemoveAdapter(const Control* c) {
+    auto it = adapters_.find(c);
+    if (it == adapters_.end()) return;
+    auto* grave = new Grave;
+    grave->adapters.push_back(std::move(it->second));
+    adapters_.erase(it);
+    grave->deleteLater();
+}
+
+void FormWindow::MenusChanged(bool now) {
+    if (now) {
+        RebuildMenus();
+        return;
+    }
+    if (menus_dirty_) return;
+    menus_dirty_ = true;
+    QTimer::singleShot(0, client_, [this] {
+        if (menus_dirty_) RebuildMenus();
+    });
+}
+
+void FormWindow::FillMenu(QMenu* qmenu, Menu& menu) {
+    for (Menu* item : menu.Items()) {
+        if (!item->Visible()) continue;
+        if (item->IsSeparator()) {
+            qmenu->addSeparator();
+            continue;
+        }
+        if (!item->Items().empty()) {
+            QMenu* sub = qmenu->addMenu(Q(item->Caption()));
+            sub->setEnabled(item->Enabled());
+            FillMenu(sub, *item);
+            continue;
+        }
+        QAction* act = qmenu->addAction(Q(item->Caption()));
+        act->setEnabled(item->Enabled());
+        act->setCheckable(item->Checked());
+        act->setChecked(item->Checked());
+        act->setShortcut(ToKeySequence(item->Shortcut()));
+        QObject::connect(act, &QAction::triggered, act, [item] { item->Click(); });
+    }
+}
+
+void FormWindow::RebuildMenus() {
+    menus_dirty_ = false;
+    if (!form_ || !menubar_) return;
+    menubar_->clear();
+    bool any = false;
+    for (Menu* top : form_->TopMenus()) {
+        if (!top->Visible()) continue;
+        any = true;
+        if (top->Items().empty()) {
+            QAction* act = menubar_->addAction(Q(top->Caption()));
+            act->setEnabled(top->Enabled());
+            QObject::connect(act, &QAction::triggered, act, [top] { top->Click(); });
+            continue;
+        }
+        QMenu* m = menubar_->addMenu(Q(top->Caption()));
+        m->setEnabled(top->Enabled());
+        FillMenu(m, *top);
+    }
+    menubar_->setVisible(any);
+    if (!qobject_cast<QMainWindow*>(outer_.data())) ApplyGeometry();
+}
+
+void FormWindow::Activate() {
+    if (!outer_ || !outer_->isVisible()) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) {
+        if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+    outer_->raise();
+    outer_->activateWindow();
+}
+
+void FormWindow::Teardown() {
+    QuitModal();
+    if (client_forwarder_) client_forwarder_->Disable();
+    if (form_) {
+        form_->RemoveObserver(this);
+        for (Control* c : form_->Controls()) {
+            if (c->Kind() == ControlKind::Menu) c->RemoveObserver(this);
+        }
+    }
+    for (auto& [c, a] : adapters_) {
+        if (a) a->Detach();
+    }
+    if (!adapters_.empty()) {
+        auto* grave = new Grave;
+        for (auto& [c, a] : adapters_) grave->adapters.push_back(std::move(a));
+        adapters_.clear();
+        grave->deleteLater();
+    }
+    if (menubar_) menubar_->clear();
+    if (outer_) {
+        ForgetOuter(outer_);
+        outer_->hide();
+        outer_->deleteLater();
+        outer_ = nullptr;
+    }
+    form_ = nullptr;
+}
+
+void FormWindow::RunModal() {
+    if (!outer_ || !form_) return;
+    QEventLoop loop;
+    modal_loop_ = &loop;
+    if (form_->Visible() && form_->Loaded()) loop.exec(QEventLoop::DialogExec);
+    modal_loop_ = nullptr;
+}
+
+void FormWindow::QuitModal() {
+    if (modal_loop_) modal_loop_->quit();
+}
+
+void FormWindow::UserClose() {
+    if (form_) form_->UserClose();
+}
+
+void FormWindow::UserActivated() {
+    if (form_ && !renderer_.desktop().ModalForm()) form_->UserActivated();
+    else if (form_ && renderer_.desktop().ModalForm() == form_) form_->UserActivated();
+}
+
+void FormWindow::UserMoved(QPoint pos) {
+    if (syncing_ || !form_) return;
+    if (pos.x() == Px(form_->Left()) && pos.y() == Px(form_->Top())) return;
+    form_->UserMoved(Tw(pos.x()), Tw(pos.y()));
+}
+
+void FormWindow::UserResized(QSize client) {
+    if (syncing_ || !form_ || form_->IsMdiParent()) return;
+    if (client.width() == Px(form_->ScaleWidth()) && client.height() == Px(form_->ScaleHeight())) return;
+    form_->UserResized(Tw(client.width()), Tw(client.height()));
+}
+
+void FormWindow::UserWindowState(Qt::WindowStates s) {
+    if (syncing_ || !form_) return;
+    const WindowState ws = (s & Qt::WindowMinimized)   ? WindowState::Minimized
+                           : (s & Qt::WindowMaximized) ? WindowState::Maximized
+                                                       : WindowState::Normal;
+    form_->UserSetWindowState(ws);
+}
+
+bool FormWindow::ClientEvent(QObject*, QEvent* e) {
+    if (!form_) return false;
+    Form& f = *form_;
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            f.UserMouseDown(VbButton(me->button()), VbShift(me->modifiers()), Tw(me->position().toPoint().x()), Tw(me->position().toPoint().y()));
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            f.UserMouseUp(VbButton(me->button()), VbShift(me->modifiers()), Tw(me->position().toPoint().x()), Tw(me->position().toPoint().y()));
+            if (form_ && me->button() == Qt::LeftButton) form_->Click();
+            return false;
+        }
+        case QEvent::MouseButtonDblClick:
+            f.DblClick();
+            return false;
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            f.UserMouseMove(VbButtons(me->buttons()), VbShift(me->modifiers()), Tw(me->position().toPoint().x()), Tw(me->position().toPoint().y()));
+            return false;
+        }
+        default: return false;
+    }
+}
+
+void FormWindow::ControlChanged(Control& c, const Change& ch) {
+    if (c.Kind() == ControlKind::Menu) {
+        MenusChanged(false);
+        return;
+    }
+    if (&c != form_ || !outer_) return;
+    Form& f = *form_;
+    switch (ch.prop) {
+        case Prop::Caption:
+        case Prop::Style:
+            ApplyFlags();
+            ApplyGeometry();
+            break;
+        case Prop::Picture:
+            ApplyFlags();
+            client_->update();
+            break;
+        case Prop::Geometry:
+            ApplyGeometry();
+            break;
+        case Prop::BackColor:
+        case Prop::Refresh:
+            client_->update();
+            break;
+        case Prop::Enabled:
+            client_->setEnabled(f.Enabled());
+            break;
+        case Prop::Modal:
+            if (!qobject_cast<QMdiSubWindow*>(outer_.data()) && !outer_->isVisible()) {
+                outer_->setWindowModality(f.Modal() ? Qt::ApplicationModal : Qt::NonModal);
+            }
+            if (!f.Modal()) QuitModal();
+            break;
+        case Prop::Visible:
+            if (f.Visible()) {
+                ApplyGeometry();
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) sub->show();
+                outer_->show();
+            } else {
+                outer_->hide();
+                QuitModal();
+            }
+            break;
+        case Prop::WindowState: {
+            syncing_ = true;
+            switch (f.WindowState()) {
+                case WindowState::Minimized: outer_->showMinimized(); break;
+                case WindowState::Maximized: outer_->showMaximized(); break;
+                default: if (outer_->isVisible()) outer_->showNormal(); break;
+            }
+            syncing_ = false;
+            break;
+        }
+        case Prop::MousePointer:
+            client_->setCursor(f.MousePointer() == kPointerHourglass ? Qt::WaitCursor : Qt::ArrowCursor);
+            break;
+        case Prop::Font:
+            client_->setFont(ToQFont(f.Font()));
+            break;
+        default: break;
+    }
+}
+
+void FormWindow::ControlDestroyed(Control& c) {
+    if (c.Kind() == ControlKind::Menu) {
+        // Its actions must not outlive it.
+        if (menubar_) menubar_->clear();
+        MenusChanged(false);
+        return;
+    }
+    if (&c == form_) Teardown();
+}
+
+// --- Renderer ---------------------------------------------------------------------------------
+
+Renderer::Renderer(Desktop& desktop, PictureCatalog& pictures) : desktop_(desktop), pictures_(pictures) {
+    pictures_.SetDesktop(&desktop);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        desktop.SetScreenSize(Tw(s->size().width()), Tw(s->size().height()));
+    }
+    desktop.SetObserver(this);
+    // The main window first, so that MDI children find its area.
+    if (Form* main = desktop.MdiParent(); main && main->Loaded()) FormLoaded(*main);
+    for (Form* f : desktop.Forms()) {
+        if (f->Loaded()) FormLoaded(*f);
+    }
+}
+
+Renderer::~Renderer() {
+    if (desktop_.Observer() == this) desktop_.SetObserver(nullptr);
+    // Children before the main window that holds their area.
+    for (auto it = windows_.begin(); it != windows_.end();) {
+        if (it->first->MdiChild()) {
+            it->second->Teardown();
+            it = windows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [f, w] : windows_) w->Teardown();
+    windows_.clear();
+}
+
+FormWindow* Renderer::WindowFor(const Form& form) const {
+    auto it = windows_.find(&form);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+QWidget* Renderer::WindowOf(const Form& form) const {
+    FormWindow* w = WindowFor(form);
+    return w ? w->outer() : nullptr;
+}
+
+QWidget* Renderer::ClientOf(const Form& form) const {
+    FormWindow* w = WindowFor(form);
+    return w ? w->client() : nullptr;
+}
+
+QWidget* Renderer::WidgetOf(const Control& control) const {
+    if (control.Kind() == ControlKind::Form) return WindowOf(static_cast<const Form&>(control));
+    FormWindow* w = WindowFor(control.form());
+    if (!w) return nullptr;
+    ControlAdapter* a = w->AdapterOf(&control);
+    return a ? a->widget() : nullptr;
+}
+
+void Renderer::Bury(std::unique_ptr<FormWindow> window) {
+    if (!window) return;
+    window->Teardown();
+    auto* grave = new Grave;
+    grave->window = std::move(window);
+    grave->deleteLater();
+}
+
+void Renderer::FormLoaded(Form& form) {
+    if (windows_.count(&form)) return;
+    if (form.MdiChild()) {
+        if (Form* main = desktop_.MdiParent(); main && main != &form && main->Loaded() && !windows_.count(main)) {
+            FormLoaded(*main);
+        }
+    }
+    auto w = std::make_unique<FormWindow>(*this, form);
+    windows_[&form] = std::move(w);
+}
+
+void Renderer::FormUnloaded(Form& form) {
+    auto it = windows_.find(&form);
+    if (it == windows_.end()) return;
+    auto w = std::move(it->second);
+    windows_.erase(it);
+    Bury(std::move(w));
+    if (OnFormUnloaded) OnFormUnloaded(form);
+}
+
+void Renderer::FormDestroyed(Form& form) {
+    auto it = windows_.find(&form);
+    if (it == windows_.end()) return;
+    auto w = std::move(it->second);
+    windows_.erase(it);
+    Bury(std::move(w));
+}
+
+void Renderer::ControlAdded(Control& control) {
+    if (FormWindow* w = WindowFor(control.form())) w->AddControl(control);
+}
+
+void Renderer::ActiveFormChanged(Form* active) {
+    if (!active || activating_) return;
+    FormWindow* w = WindowFor(*active);
+    if (!w) return;
+    activating_ = true;
+    w->Activate();
+    activating_ = false;
+}
+
+void Renderer::RunModal(Form& form) {
+    if (FormWindow* w = WindowFor(form)) w->RunModal();
+}
+
+void Renderer::ShowPopupMenu(Form& form, Menu& menu, int x, int y) {
+    QMenu qmenu;
+    FormWindow::FillMenu(&qmenu, menu);
+    QPoint at = QCursor::pos();
+    if (x >= 0 && y >= 0) {
+        if (QWidget* client = ClientOf(form)) at = client->mapToGlobal(QPoint(Px(x), Px(y)));
+    }
+    // The chosen item's Click runs after the menu has closed (as the station expects).
+    QAction* chosen = nullptr;
+    QObject::connect(&qmenu, &QMenu::triggered, &qmenu, [&chosen](QAction* a) { chosen = a; });
+    // Actions raise Click themselves when triggered; disconnect them and raise after exec.
+    std::map<QAction*, Menu*> items;
+    std::function<void(QMenu*, Menu&)> index = [&](QMenu* qm, Menu& m) {
+        auto acts = qm->actions();
+        int k = 0;
+        for (Menu* item : m.Items()) {
+            if (!item->Visible()) continue;
+            if (k >= acts.size()) break;
+            QAction* a = acts[k++];
+            if (a->menu()) {
+                index(a->menu(), *item);
+            } else if (!a->isSeparator()) {
+                QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+                items[a] = item;
+            }
+        }
+    };
+    index(&qmenu, menu);
+    qmenu.exec(at);
+    if (chosen) {
+        auto it = items.find(chosen);
+        if (it != items.end()) it->second->Click();
+    }
+}
+
+void Renderer::BeginWindowDrag(Form& form) {
+    QWidget* w = WindowOf(form);
+    if (!w) return;
+    if (QWindow* handle = w->window()->windowHandle()) handle->startSystemMove();
+}
+
+void Renderer::BeginDrag(Control& control) {
+    QWidget* w = WidgetOf(control);
+    if (!w) return;
+    drag_source_ = &control;
+    auto* drag = new QDrag(w);
+    auto* mime = new QMimeData;
+    mime->setData("application/x-qvx-control", QByteArray(control.FullName().c_str()));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+    drag_source_ = nullptr;
+}
+
+void Renderer::ControlGone(const Control* c) {
+    if (drag_source_ == c) drag_source_ = nullptr;
+}
+
+}  // namespace gui

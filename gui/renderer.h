@@ -1,0 +1,67 @@
+// The Qt renderer of the headless forms: one window per loaded form (a top-level window, or a
+// sub-window of the main window's MDI area for MDI children), one adapter per control that
+// creates its widget, shows every property and hands the operator's actions to the model.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/forms.h"
+
+class QWidget;
+class QObject;
+
+namespace gui {
+
+class PictureCatalog;
+class FormWindow;
+
+class Renderer : public platform::DesktopObserver {
+public:
+    // Renders every form of the desktop from now on (forms already loaded get their windows).
+    Renderer(platform::Desktop& desktop, PictureCatalog& pictures);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The outer window of a loaded form (top-level widget or MDI sub-window), its client area,
+    // and a control's widget; nullptr when there is none.
+    QWidget* WindowOf(const platform::Form& form) const;
+    QWidget* ClientOf(const platform::Form& form) const;
+    QWidget* WidgetOf(const platform::Control& control) const;
+
+    PictureCatalog& pictures() const { return pictures_; }
+    platform::Desktop& desktop() const { return desktop_; }
+
+    // Told after a form's window went (the application's main window closing ends the run).
+    std::function<void(platform::Form&)> OnFormUnloaded;
+
+    // --- DesktopObserver ---
+    void FormLoaded(platform::Form& form) override;
+    void FormUnloaded(platform::Form& form) override;
+    void FormDestroyed(platform::Form& form) override;
+    void ControlAdded(platform::Control& control) override;
+    void ActiveFormChanged(platform::Form* active) override;
+    void RunModal(platform::Form& form) override;
+    void ShowPopupMenu(platform::Form& form, platform::Menu& menu, int x, int y) override;
+    void BeginWindowDrag(platform::Form& form) override;
+    void BeginDrag(platform::Control& control) override;
+
+    // Internal: the control being dragged (cleared when it goes), the MDI area of the main window.
+    platform::Control* DragSource() const { return drag_source_; }
+    void ControlGone(const platform::Control* c);
+    FormWindow* WindowFor(const platform::Form& form) const;
+    // Deletes an object once control is back in the event loop that asked (nested loops safe).
+    void Bury(std::unique_ptr<FormWindow> window);
+
+private:
+    platform::Desktop& desktop_;
+    PictureCatalog& pictures_;
+    std::map<const platform::Form*, std::unique_ptr<FormWindow>> windows_;
+    platform::Control* drag_source_ = nullptr;
+    bool activating_ = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,467 @@
+// The Qt renderer on the offscreen platform: every control kind drawn (a screenshot is saved
+// for a person to look at), properties reaching widgets, operator actions reaching the model,
+// and Qt's loop driving the program's event loop.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "gui/gui_services.h"
+#include "gui/loop_driver.h"
+#include "gui/picture_catalog.h"
+#include "gui/renderer.h"
+#include "platform/event_loop.h"
+#include "platform/forms.h"
+#include "platform/forms_pictures.h"
+#include "platform/timer.h"
+
+namespace {
+
+using namespace platform;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "gui_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        auto* a = new QApplication(argc, argv);
+        QApplication::setStyle("Fusion");
+        return a;
+    }();
+    return *app;
+}
+
+std::string OutputFolder() {
+    const char* env = std::getenv("QVX_TEST_OUTPUT");
+    std::string dir = env && *env ? env : "test-output";
+    QDir().mkpath(QString::fromStdString(dir));
+    return dir;
+}
+
+// A window holding one control of each kind, laid out like a settings dialog.
+class frmAllKinds : public Form {
+public:
+    explicit frmAllKinds(Desktop& d) : Form(d, "frmAllKinds") {
+        SetCaption("Every control kind");
+        SetBorderStyle(BorderStyle::FixedDialog);
+        SetClientSize(9600, 7350);
+        SetBackColor(Rgb(64, 64, 64));
+
+        menuFile.SetCaption("File");
+        menuOpen.SetShortcut("Ctrl+O");
+        menuChecked.SetChecked(true);
+
+        lblTitle.Move(120, 120, 2400, 300);
+        lblTitle.SetFontBold(true);
+        lblTitle.SetFontSize(12);
+        lblTitle.SetForeColor(kCyan);
+        lblTitle.SetBackColor(kBlack);
+        lblRTR.Move(2640, 120, 600, 300);
+        lblRTR.SetAlignment(Alignment::Center);
+        lblRTR.SetForeColor(kGreen);
+        lblRTR.SetBackColor(kBlack);
+        lblRTR.SetFontBold(true);
+
+        cmdSave.Move(3360, 120, 1095, 375);
+        cmdPlay.Move(4560, 120, 480, 480);
+        cmdPlay.SetGraphical(true);
+        cmdPlay.SetPicture(kPicPlay);
+        cmdPlay.SetBackColor(Rgb(40, 40, 40));
+        imgLamp.Move(5160, 120, 240, 240);
+        imgLamp.SetPicture(kPicLampGreen);
+        imgLamp.SetStretch(true);
+        imgPill.Move(5520, 120, 720, 240);
+        imgPill.SetPicture(kPicPillRed);
+        imgPill.SetStretch(true);
+        imgTitle.Move(6360, 120, 3120, 300);
+        imgTitle.SetPicture(kPicTitleActive);
+        imgTitle.SetStretch(true);
+
+        picMeter.Move(120, 600, 1800, 900);
+        picMeter.SetBackColor(kBlack);
+        picMeter.SetForeColor(kYellow);
+        picMeter.DrawBox(60, 60, 600, 300, kGreen, true);
+        picMeter.DrawBox(660, 60, 1200, 300, kRed, true);
+        picMeter.DrawLine(60, 450, 1600, 450, kWhite, 2);
+        picMeter.PrintAt(60, 500, "DISPLAY 1");
+
+        fraDetails.Move(2040, 600, 3600, 2880);
+        fraDetails.SetForeColor(kWhite);
+        fraDetails.SetBackColor(Rgb(64, 64, 64));
+        txtLabel.Move(120, 300, 1500, 315);
+        txtLabel.SetText("VTR 1");
+        txtLabel.SetMaxLength(8);
+        txtPass.Move(1740, 300, 1500, 315);
+        txtPass.SetText("secret");
+        txtPass.SetPasswordChar("*");
+        cmbNum.Move(120, 720, 1500, 315);
+        for (int i = 1; i <= 20; ++i) cmbNum.AddItem(std::to_string(i));
+        cmbNum.SetListIndex(4);
+        imgIcon.Move(1740, 720, 1500, 315);
+        imgIcon.AddItem("CAMERA.ICO", "CAMERA.ICO", kPicServer);
+        imgIcon.AddItem("VTR.ICO", "VTR.ICO", kPicTapeDeck);
+        imgIcon.SetListIndex(1);
+        chkShow.Move(120, 1140, 2000, 300);
+        chkShow.SetValue(1);
+        chkShow.SetForeColor(kWhite);
+        chkShow.SetBackColor(Rgb(64, 64, 64));
+        optA.Move(120, 1500, 1200, 300);
+        optB.Move(1440, 1500, 1200, 300);
+        optB.SetValue(true);
+        for (auto* o : {&optA, &optB}) {
+            o->SetForeColor(kWhite);
+            o->SetBackColor(Rgb(64, 64, 64));
+        }
+        lstUsers.Move(120, 1860, 1500, 900);
+        for (const char* u : {"Operator", "Master Operator", "Administrator"}) lstUsers.AddItem(u);
+        lstUsers.SetListIndex(1);
+        udPAGE.Move(1740, 1860, 255, 600);
+        udPAGE.SetValue(3);
+        sldAudio.Move(2100, 1860, 1300, 450);
+        sldAudio.SetValue(7);
+
+        shpBox.Move(5760, 600, 900, 600);
+        shpBox.SetFilled(true);
+        shpBox.SetFillColor(kBlue);
+        shpBox.SetBorderColor(kWhite);
+        shpCircle.Move(6780, 600, 600, 600);
+        shpCircle.SetShape(ShapeKind::Circle);
+        shpCircle.SetFilled(true);
+        shpCircle.SetFillColor(kYellow);
+        linDivider.SetPoints(5760, 1320, 9360, 1320);
+        linDivider.SetBorderColor(kWhite);
+        linDivider.SetBorderWidth(2);
+        progBAR.Move(5760, 1440, 3600, 255);
+        progBAR.SetValue(60);
+        vsScroll.Move(9120, 1800, 255, 1680);
+        vsScroll.SetRange(0, 100);
+        vsScroll.SetValue(30);
+
+        gridEvent.Move(120, 3600, 4800, 1800);
+        gridEvent.SetCols(4);
+        gridEvent.SetRows(8);
+        const char* heads[] = {"", "ID", "DESCRIPTION", "DURATION"};
+        for (int c = 0; c < 4; ++c) gridEvent.SetTextMatrix(0, c, heads[c]);
+        for (int r = 1; r < 8; ++r) {
+            gridEvent.SetTextMatrix(r, 0, std::to_string(r));
+            gridEvent.SetTextMatrix(r, 1, "CLIP" + std::to_string(100 + r));
+            gridEvent.SetTextMatrix(r, 2, "Evening news part " + std::to_string(r));
+            gridEvent.SetTextMatrix(r, 3, "00:00:3" + std::to_string(r) + ";00");
+        }
+        gridEvent.SetColWidth(0, 300);
+        gridEvent.SetColWidth(2, 2200);
+        gridEvent.SetSelectionMode(1);
+        gridEvent.SetRow(2);
+        gridEvent.SetCol(1);
+        gridEvent.SetRow(3);
+        gridEvent.SetCol(2);
+        gridEvent.SetCellBackColor(Rgb(255, 200, 200));
+        gridEvent.SetRow(2);
+
+        treeView.Move(5040, 3600, 2100, 1800);
+        treeView.AddRoot("P01", "Domain 1");
+        treeView.AddChild("P01", "P01C01", "All");
+        treeView.AddChild("P01", "P01C04I0", "By Agency");
+        treeView.AddChild("P01C04I0", "P01C04I1", "NEWS");
+        treeView.SetExpanded(treeView.IdOf("P01"), true);
+        treeView.SetExpanded(treeView.IdOf("P01C04I0"), true);
+
+        SSTab1.Move(5760, 1800, 3240, 1680);
+        SSTab1.SetTabCaption(0, "Sources (Inputs)");
+        SSTab1.SetTabCaption(1, "Destination (Outputs)");
+        lblOnTab.SetContainer(SSTab1, 0);
+        lblOnTab.Move(120, 600, 2400, 300);
+        lblOnTab2.SetContainer(SSTab1, 1);
+        lblOnTab2.Move(120, 600, 2400, 300);
+
+        dpVIEW.Move(7260, 3600, 1800, 315);
+        dpVIEW.SetValue({2026, 3, 14});
+        dateED.Move(7260, 4020, 2220, 1380);
+        dateED.SetValue({2026, 3, 14});
+
+        statBar.SetPanelCount(3);
+        statBar.SetPanelText(1, "Total Entries: 7");
+        statBar.SetPanelText(2, "Sorted by ID");
+        statBar.SetPanelSpring(3, true);
+        statBar.SetPanelText(3, "Filter: none");
+    }
+
+    Menu menuFile{*this, "menuFile", "&File"};
+    Menu menuOpen{menuFile, "menuOpen", "Open EventBase"};
+    Menu menuSep{menuFile, "menuSep", "-"};
+    Menu menuChecked{menuFile, "menuChecked", "Sort Ascending"};
+    Label lblTitle{*this, "lblTitle", "Router # (1-8)"};
+    Label lblRTR{*this, "lblRTR", "1"};
+    CommandButton cmdSave{*this, "cmdSAVE", "Save"};
+    CommandButton cmdPlay{*this, "btPlay"};
+    Image imgLamp{*this, "imgLamp"};
+    Image imgPill{*this, "imgPill"};
+    Image imgTitle{*this, "imgFORM"};
+    PictureBox picMeter{*this, "picMeter"};
+    Frame fraDetails{*this, "fraDetails", "Details"};
+    TextBox txtLabel{fraDetails, "txtSRCLBL"};
+    TextBox txtPass{fraDetails, "txtPass"};
+    ComboBox cmbNum{fraDetails, "cmbSRC", ComboStyle::DropdownList};
+    ImageCombo imgIcon{fraDetails, "imgSRC"};
+    CheckBox chkShow{fraDetails, "chkSRC", "Show This Source "};
+    OptionButton optA{fraDetails, "optA", "Operator"};
+    OptionButton optB{fraDetails, "optB", "Master"};
+    ListBox lstUsers{fraDetails, "lstUsers"};
+    UpDown udPAGE{fraDetails, "udPAGE", 1, 8};
+    Slider sldAudio{fraDetails, "sldAudio", 0, 10};
+    Shape shpBox{*this, "shpBox"};
+    Shape shpCircle{*this, "shpCircle"};
+    Line linDivider{*this, "linDivider"};
+    ProgressBar progBAR{*this, "progBAR"};
+    ScrollBar vsScroll{*this, "VScroll"};
+    Grid gridEvent{*this, "gridEvent"};
+    TreeView treeView{*this, "treeView"};
+    TabStrip SSTab1{*this, "SSTab1", 2};
+    Label lblOnTab{*this, "lblOnTab", "On the sources page"};
+    Label lblOnTab2{*this, "lblOnTab2", "On the destinations page"};
+    DatePicker dpVIEW{*this, "dpVIEW"};
+    MonthView dateED{*this, "dateED"};
+    StatusBar statBar{*this, "statBar"};
+};
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    Desktop desktop;
+    gui::PictureCatalog pictures{&desktop};
+};
+
+// The form's menu bar (the window's only QMenuBar).
+QMenuBar* window_menubar(gui::Renderer& r, Form& f) {
+    QWidget* w = r.WindowOf(f);
+    return w ? w->findChild<QMenuBar*>() : nullptr;
+}
+
+TEST_F(GuiTest, EveryControlKindIsDrawnAndSavedAsAScreenshot) {
+    frmAllKinds f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    QWidget* window = r.WindowOf(f);
+    ASSERT_NE(window, nullptr);
+    for (Control* c : f.Controls()) {
+        if (c->Kind() == ControlKind::Menu) continue;
+        SCOPED_TRACE(c->FullName());
+        QWidget* w = r.WidgetOf(*c);
+        ASSERT_NE(w, nullptr);
+        if (c->ShownOnForm()) EXPECT_TRUE(w->isVisibleTo(window));
+    }
+    const QPixmap shot = window->grab();
+    ASSERT_FALSE(shot.isNull());
+    const std::string path = OutputFolder() + "/gui_all_controls.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(path)));
+    // Flip the tab and save the other page too.
+    f.SSTab1.SetTab(1);
+    Settle();
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(OutputFolder() + "/gui_all_controls_tab2.png")));
+    EXPECT_FALSE(r.WidgetOf(f.lblOnTab)->isVisibleTo(window));
+    EXPECT_TRUE(r.WidgetOf(f.lblOnTab2)->isVisibleTo(window));
+}
+
+TEST_F(GuiTest, PropertyChangesReachTheWidgetsAndClicksReachTheModel) {
+    frmAllKinds f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    auto* save = qobject_cast<QPushButton*>(r.WidgetOf(f.cmdSave));
+    ASSERT_NE(save, nullptr);
+    f.cmdSave.SetCaption("Apply And Save");
+    EXPECT_EQ(save->text(), "Apply And Save");
+    f.cmdSave.Move(3360, 120, 1500, 375);
+    EXPECT_EQ(save->width(), 100);
+    f.cmdSave.SetEnabled(false);
+    EXPECT_FALSE(save->isEnabled());
+    f.cmdSave.SetEnabled(true);
+
+    int clicks = 0;
+    std::vector<int> downs;
+    f.cmdSave.OnClick = [&] { ++clicks; };
+    f.cmdSave.OnMouseDown = [&](int button, int, int, int) { downs.push_back(button); };
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(downs, std::vector<int>{kLeftButton});
+
+    // A click on a label (a painted widget) raises the label's Click.
+    int label_clicks = 0;
+    f.lblRTR.OnClick = [&] { ++label_clicks; };
+    QTest::mouseClick(r.WidgetOf(f.lblRTR), Qt::LeftButton);
+    EXPECT_EQ(label_clicks, 1);
+
+    // The check box follows the model: the operator's click toggles the model, which the
+    // widget then shows.
+    auto* chk = qobject_cast<QCheckBox*>(r.WidgetOf(f.chkShow));
+    ASSERT_NE(chk, nullptr);
+    EXPECT_EQ(chk->checkState(), Qt::Checked);
+    QTest::mouseClick(chk, Qt::LeftButton);
+    EXPECT_EQ(f.chkShow.Value(), 0);
+    EXPECT_EQ(chk->checkState(), Qt::Unchecked);
+    f.chkShow.SetValue(2);
+    EXPECT_EQ(chk->checkState(), Qt::PartiallyChecked);
+
+    // Typing goes through the model's KeyPress: a swallowed character never shows.
+    auto* edit = qobject_cast<QLineEdit*>(r.WidgetOf(f.txtLabel));
+    ASSERT_NE(edit, nullptr);
+    f.txtLabel.OnKeyPress = [](int& k) {
+        if (k == ',') k = 0;
+    };
+    f.txtLabel.SetText("");
+    f.txtLabel.SetFocus();
+    Settle();
+    QTest::keyClicks(edit, "A,B");
+    EXPECT_EQ(f.txtLabel.Text(), "AB");
+    EXPECT_EQ(edit->text(), "AB");
+    f.txtLabel.SetText("VTR 2");
+    EXPECT_EQ(edit->text(), "VTR 2");
+
+    // A combo box choice reaches the model's Click.
+    auto* combo = qobject_cast<QComboBox*>(r.WidgetOf(f.cmbNum));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), 4);
+    int combo_clicks = 0;
+    f.cmbNum.OnClick = [&] { ++combo_clicks; };
+    emit combo->activated(7);
+    EXPECT_EQ(f.cmbNum.ListIndex(), 7);
+    EXPECT_EQ(combo_clicks, 1);
+
+    // Menus are built from the model and chosen items raise Click.
+    int opened = 0;
+    f.menuOpen.OnClick = [&] { ++opened; };
+    QMenuBar* bar = window_menubar(r, f);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->actions().isEmpty());
+    QMenu* file = bar->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    file->actions().front()->trigger();
+    EXPECT_EQ(opened, 1);
+
+    // Closing the window asks the model (QueryUnload may keep it open).
+    f.OnQueryUnload = [](int& cancel, UnloadMode) { cancel = 1; };
+    r.WindowOf(f)->close();
+    Settle();
+    EXPECT_TRUE(f.Loaded());
+    f.OnQueryUnload = nullptr;
+    r.WindowOf(f)->close();
+    Settle();
+    EXPECT_FALSE(f.Loaded());
+    EXPECT_EQ(r.WindowOf(f), nullptr);
+}
+
+TEST_F(GuiTest, ArrayElementsLoadedLaterGetWidgetsAndLoseThemWhenUnloaded) {
+    Form f(desktop, "frmPills");
+    ControlArray<Label> lblPill(f, "lblPill", 1, 1);
+    lblPill(1).Move(120, 120, 900, 300);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Label& two = lblPill.Load(2);
+    two.Move(1200, 120, 900, 300);
+    two.SetVisible(true);
+    QWidget* w = r.WidgetOf(two);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->x(), 80);
+    lblPill.Unload(2);
+    Settle();
+    EXPECT_EQ(r.WidgetOf(*lblPill.Get(1)) != nullptr, true);
+}
+
+TEST_F(GuiTest, QtsLoopDrivesTheProgramsTimersAndDescriptors) {
+    // A clock the test sets; the loop does not run by itself on it.
+    struct SetClock : Clock {
+        int64_t now = 0;
+        int64_t NowMs() const override { return now; }
+        LocalDateTime LocalNow() const override { return {}; }
+    } clock;
+    EventLoop loop(clock);
+    gui::LoopDriver driver(loop);
+    EXPECT_EQ(driver.timer().timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(driver.ArmedDelayMs(), -1);
+
+    int ticks = 0;
+    Timer tick(loop, 50, false);
+    tick.OnTimer = [&] { ++ticks; };
+    tick.SetEnabled(true);
+    EXPECT_EQ(driver.ArmedDelayMs(), 50);     // armed for the deadline
+    clock.now = 30;
+    driver.Fire();                            // early: nothing due, re-armed for the rest
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(driver.ArmedDelayMs(), 20);
+    clock.now = 50;
+    driver.Fire();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(driver.ArmedDelayMs(), 50);     // the next tick
+    tick.SetEnabled(false);
+    EXPECT_EQ(driver.ArmedDelayMs(), -1);
+
+    // A posted call runs from Qt's loop without any time passing.
+    bool posted = false;
+    loop.Post([&] { posted = true; });
+    for (int i = 0; i < 50 && !posted; ++i) QApplication::processEvents();
+    EXPECT_TRUE(posted);
+
+    // A watched descriptor that becomes readable is dispatched by Qt's loop.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    int reads = 0;
+    loop.WatchFd(fds[0], FdEvents::Read, [&](unsigned) {
+        char buf[8];
+        if (::read(fds[0], buf, sizeof buf) > 0) ++reads;
+    });
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    for (int i = 0; i < 50 && reads == 0; ++i) QApplication::processEvents();
+    EXPECT_EQ(reads, 1);
+    loop.UnwatchFd(fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(GuiServices, FiltersBecomeQtNameFilters) {
+    EXPECT_EQ(gui::ToQtFilter("EventBase Files (*.ebf)|*.ebf|All Files (*.*)|*.*"),
+              "EventBase Files (*.ebf);;All Files (*.*)");
+    EXPECT_EQ(gui::ToQtFilter("Segment Lists|*.vsc;*.txt"), "Segment Lists (*.vsc *.txt)");
+    EXPECT_EQ(gui::ToQtFilter(""), "");
+}
+
+TEST_F(GuiTest, NumberedPicturesAreDrawnAndIconFilesAreRead) {
+    for (int n : {kPicPlay, kPicRecord, kPicLampRed, kPicPillGreen, kPicTitleInactive, kPicExit,
+                  kPicArrowLeft, kPicStationLogo, kPicToolRouter}) {
+        SCOPED_TRACE(n);
+        const QPixmap pm = pictures.Pixmap(n);
+        ASSERT_FALSE(pm.isNull());
+        // Something was drawn: not every pixel is transparent.
+        const QImage img = pm.toImage();
+        bool drawn = false;
+        for (int y = 0; y < img.height() && !drawn; ++y) {
+            for (int x = 0; x < img.width() && !drawn; ++x) drawn = qAlpha(img.pixel(x, y)) != 0;
+        }
+        EXPECT_TRUE(drawn);
+    }
+    EXPECT_TRUE(pictures.Pixmap(9999).isNull());
+    // A picture file (an icon the label editor lists) is read through the desktop's number.
+    const std::string path = OutputFolder() + "/gui_icon.png";
+    ASSERT_TRUE(pictures.Pixmap(kPicRouter).save(QString::fromStdString(path)));
+    const int n = desktop.RegisterPictureFile(path);
+    EXPECT_EQ(pictures.Pixmap(n).size(), QSize(32, 32));
+    const int missing = desktop.RegisterPictureFile(OutputFolder() + "/no_such_icon.ico");
+    EXPECT_TRUE(pictures.Pixmap(missing).isNull());
+}
+
+}  // namespace
