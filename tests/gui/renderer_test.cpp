@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -264,7 +265,9 @@ TEST_F(GuiTest, EveryControlKindIsDrawnAndSavedAsAScreenshot) {
         SCOPED_TRACE(c->FullName());
         QWidget* w = r.WidgetOf(*c);
         ASSERT_NE(w, nullptr);
-        if (c->ShownOnForm()) EXPECT_TRUE(w->isVisibleTo(window));
+        if (c->ShownOnForm()) {
+            EXPECT_TRUE(w->isVisibleTo(window));
+        }
     }
     const QPixmap shot = window->grab();
     ASSERT_FALSE(shot.isNull());
@@ -431,6 +434,29 @@ TEST_F(GuiTest, QtsLoopDrivesTheProgramsTimersAndDescriptors) {
     loop.UnwatchFd(fds[0]);
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+TEST_F(GuiTest, AModalDialogBlocksUntilItIsClosedAndTimersKeepRunning) {
+    Form main(desktop, "frmMain");
+    Form dialog(desktop, "frmDialog");
+    CommandButton cmdOK(dialog, "cmdOK", "OK");
+    cmdOK.Move(120, 120, 1215, 375);
+    cmdOK.OnClick = [&] { dialog.Unload(); };
+    gui::Renderer r(desktop, pictures);
+    main.Show();
+    // While the dialog is up, Qt's nested loop runs; the operator presses OK from inside it.
+    bool seen_modal = false;
+    QTimer::singleShot(0, [&] {
+        seen_modal = desktop.ModalForm() == &dialog && r.WindowOf(dialog) &&
+                     r.WindowOf(dialog)->isModal();
+        auto* ok = qobject_cast<QPushButton*>(r.WidgetOf(cmdOK));
+        if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    dialog.Show(true);   // returns once OK closed it
+    EXPECT_TRUE(seen_modal);
+    EXPECT_FALSE(dialog.Loaded());
+    EXPECT_EQ(desktop.ModalForm(), nullptr);
+    EXPECT_EQ(desktop.ActiveForm(), &main);
 }
 
 TEST(GuiServices, FiltersBecomeQtNameFilters) {
