@@ -9,8 +9,7 @@
 
 namespace gui {
 
-GuiSession::GuiSession(int& argc, char** argv, platform::EventLoop& loop, platform::Desktop& desktop)
-    : desktop_(desktop) {
+GuiSession::GuiSession(int& argc, char** argv, platform::EventLoop& loop, platform::Desktop& desktop) {
     if (!QApplication::instance()) {
         app_ = std::make_unique<QApplication>(argc, argv);
         // One look on every machine, close to the flat grey of the station's windows.

@@ -36,7 +36,6 @@ private:
     std::unique_ptr<PictureCatalog> pictures_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<LoopDriver> driver_;
-    platform::Desktop& desktop_;
 };
 
 // The whole run in one call: a session for the main form's desktop, then Run.
