@@ -1,0 +1,69 @@
+// What the reply decoders write on the station's windows: the channel panels, the segmenting
+// views, the QC view (its own panel and its picons) and the remaining-space window. The decoders
+// never see a window class; each window implements ViewControls by mapping a control name (and
+// the index of a control array) to its own control. Until a window exists, tests give a double
+// that records every property set and every stroke drawn.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/forms_control.h"
+
+namespace qvx {
+
+// The controls the reply decoders write, by the names the windows give them. Control arrays take
+// their index beside the name (lblTC 1..4, imgFADER 1..4, cmdFADER 3 and 4, the picon arrays
+// 1..32); single controls take index 0.
+enum class ViewControl {
+    // Transport buttons and lamps of a channel panel.
+    btStop, btRew, btFF, btRec, btPlay, btSH, btJog, btVar, btPause, btLoop,
+    imgSLL, imgSLM, imgSLR, shServo, lblEE,
+    // Audio fader area and meters.
+    imgTWOCH, cmdFADER, imgFADER, picMeter,
+    // Time code, clip and marks.
+    lblTC, lblDurRem, lblID, lblDes, lblSom, lblEom, lblDur, lblDF, lblMarkIn, lblMarkOut,
+    lblSubSOM, lblSubEOM, shProtect,
+    // The QC view's picons.
+    lblPiconTC, lblPiconID, picPiconMeter,
+    // The remaining-space window.
+    lblPercent, progBar, lblUsed, lblFree, lblCapacity, lblA, lblB, cmbA, cmbB,
+};
+
+const char* ViewControlName(ViewControl control);
+
+class ViewControls {
+public:
+    virtual ~ViewControls() = default;
+    virtual void SetCaption(ViewControl control, int index, std::string_view text) = 0;
+    // The text of a combo or text box (the remaining-space window's bit-rate lists).
+    virtual std::string Text(ViewControl control, int index) const = 0;
+    // Pictures are numbers of the main window's button image list (1-based).
+    virtual void SetPicture(ViewControl control, int index, int picture) = 0;
+    virtual int Picture(ViewControl control, int index) const = 0;
+    virtual void SetFillColor(ViewControl control, int index, platform::Color color) = 0;
+    virtual void SetVisible(ViewControl control, int index, bool visible) = 0;
+    // The Top of an image, in twips (the fader knobs).
+    virtual void SetTop(ViewControl control, int index, int top) = 0;
+    // The value of a progress bar.
+    virtual void SetValue(ViewControl control, int index, int value) = 0;
+    // A straight stroke on a picture box, in the picture box's own units.
+    virtual void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2,
+                          platform::Color color) = 0;
+};
+
+inline constexpr platform::Color kLightGrey = platform::Rgb(192, 192, 192);
+
+// The open windows the reply decoders reach, filled by the windows as they open and close. The
+// channel a panel or segmenting view shows is kept by the link (ServerLink::WindowChannel and
+// SegmentingViewChannel, QCViewChannel); a slot without a window here is skipped.
+struct ChannelWindows {
+    std::array<ViewControls*, 13> ServerViews{};       // channel panels, slots 1..12
+    std::array<ViewControls*, 13> SegmentingViews{};   // segmenting views, slots 1..12
+    ViewControls* QCView = nullptr;                    // the QC view while it is open
+    std::array<int, 33> QCPiconChannel{};              // channel of each QC picon 1..32
+    ViewControls* RemainingSpace = nullptr;            // the remaining-space window while open
+};
+
+}  // namespace qvx
