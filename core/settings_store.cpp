@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -108,9 +109,9 @@ void SettingsTable::Step(std::function<void(const LoadFlags&)> step) {
     Add("", "", ValueForm::Step, "", std::monostate{}).after_load = std::move(step);
 }
 
-SettingsTable::SettingsTable(Settings& settings) {
-    keys_.reserve(4096);
-    AddSettingsSections(*this, settings);
+SettingsTable::SettingsTable(Settings& settings, TableOrder order) {
+    keys_.reserve(5600);
+    AddSettingsSections(*this, settings, order);
 }
 
 // ---- load ----
@@ -118,6 +119,40 @@ SettingsTable::SettingsTable(Settings& settings) {
 namespace {
 
 bool ReadsAsOne(std::string_view text) { return Val(text) == 1; }
+
+bool IsPal(std::string_view text) {
+    const std::string_view t = Trim(text);
+    return t.size() == 3 && (t[0] == 'P' || t[0] == 'p') && (t[1] == 'A' || t[1] == 'a') &&
+           (t[2] == 'L' || t[2] == 'l');
+}
+
+// A label's ByteCodes as long as the read limit may have lost their end in the middle of a code
+// ("...-108-0-10" read as "...-108-0-1"), which would decode into a wrong last character. Keep
+// only the codes that certainly stood in the file whole: the last code goes unless it is "0"
+// (no longer code begins with 0); then a low byte without its high byte, and a first half of a
+// surrogate pair without its second half, go too. A value shorter than the limit is whole.
+std::string UncutByteCodes(std::string_view codes) {
+    if (codes.size() < platform::kIniReadLimit) return std::string(codes);
+    std::vector<std::string_view> parts;
+    for (std::size_t pos = 0;;) {
+        const std::size_t dash = codes.find('-', pos);
+        parts.push_back(codes.substr(pos, dash == std::string_view::npos ? dash : dash - pos));
+        if (dash == std::string_view::npos) break;
+        pos = dash + 1;
+    }
+    if (Trim(parts.back()) != "0") parts.pop_back();
+    if (parts.size() % 2 != 0) parts.pop_back();
+    if (parts.size() >= 2) {
+        const double high = Val(parts[parts.size() - 1]);
+        if (high >= 0xD8 && high <= 0xDB) parts.resize(parts.size() - 2);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += '-';
+        out += parts[i];
+    }
+    return out;
+}
 
 // The value of a key converted by its form into its field. A number that does not fit its field
 // takes the default's value, so one bad value never stops the rest of the file loading.
@@ -153,14 +188,14 @@ void Store(const SettingKey& k, const std::string& raw, const LoadFlags& flags) 
             break;
         case ValueForm::Label:
             if (flags.ByteCodedLabels) {
-                auto decoded = DecodeByteCodes(raw);
+                auto decoded = DecodeByteCodes(UncutByteCodes(raw));
                 *std::get<std::string*>(k.field) = decoded ? std::move(*decoded) : k.default_text;
             } else {
                 *std::get<std::string*>(k.field) = raw;
             }
             break;
         case ValueForm::VideoStandard:
-            *std::get<int16_t*>(k.field) = ToBoolean(Trim(raw) == "PAL");
+            *std::get<int16_t*>(k.field) = ToBoolean(IsPal(raw));
             break;
         case ValueForm::Constant:
         case ValueForm::Step:
@@ -243,7 +278,7 @@ void SaveKeys(const std::vector<SettingKey>& keys, platform::IniFile& file) {
 
 LoadFlags LoadSettingsFrom(Settings& settings, const platform::IniFile& file) {
     const LoadFlags flags = DecideLoadFlags(file);
-    SettingsTable table(settings);
+    SettingsTable table(settings, TableOrder::Load);
     LoadKeys(table.Keys(), file, flags);
     return flags;
 }

@@ -2,9 +2,10 @@
 // whole of QVX.INI is read by LoadSettings at start-up and written by SaveSettings.
 //
 // Which sections and keys exist, their value forms, defaults and corrections, and their order in
-// the file are data: one SettingsTable lists every key in the order the save writes it, and the
-// load and the save walk that list. A section is added by adding its keys to the table, in the
-// order the file holds them (settings_sections.cpp).
+// the file are data: a SettingsTable lists every key in the order the save writes it (or, for
+// the load, in the order the load reads it: the two differ in a few places), and the load and the
+// save walk that list. A section is added by adding its keys to the section lists
+// (settings_sections*.cpp), in the order the file holds them.
 //
 // Value forms, as written and read back:
 //   flag           "1" / "0"; on exactly when the value reads as the number 1 ("1", " 1", "1.0",
@@ -18,8 +19,13 @@
 //   time code      the text, not checked
 //   text           the text as held (a trimmed text is written trimmed)
 //   label text     always written as ByteCodes; read as ByteCodes when ByteCodedLabels is on
-//                  (a value that is not ByteCodes takes the key's default), else as it stands
-//   video standard "PAL" or "NTSC"; -1 exactly when the trimmed value is "PAL"
+//                  (a value that is not ByteCodes takes the key's default), else as it stands.
+//                  A long label's ByteCodes can exceed the 254-character read; the read then
+//                  drops the code that may have been cut and any half character, so the label
+//                  comes back shortened, never with a wrong last character
+//   video standard "PAL" or "NTSC"; -1 when the trimmed value is "PAL" in any letter case (an
+//                  operator who typed "pal" means PAL; reading it as NTSC would run the station
+//                  on the wrong frame rate and the next save would write "NTSC"
 #pragma once
 
 #include <functional>
@@ -82,10 +88,15 @@ struct SettingKey {
     bool written = true;   // false: read by the load, never written by the save
 };
 
-// Every key of QVX.INI in the order the save writes it, bound to the fields of one Settings.
+// Which order a table lists the keys in: the save's (the order of a freshly written file) or the
+// load's. Both hold the same keys; only the load runs the steps.
+enum class TableOrder { Save, Load };
+
+// Every key of QVX.INI in the order the save writes it (or the load reads it), bound to the
+// fields of one Settings.
 class SettingsTable {
 public:
-    explicit SettingsTable(Settings& settings);
+    explicit SettingsTable(Settings& settings, TableOrder order = TableOrder::Save);
     SettingsTable() = default;   // an empty list, for tools and tests that build their own
     const std::vector<SettingKey>& Keys() const { return keys_; }
 
@@ -124,7 +135,7 @@ private:
 };
 
 // The section lists, in the order of the file (settings_sections.cpp).
-void AddSettingsSections(SettingsTable& table, Settings& settings);
+void AddSettingsSections(SettingsTable& table, Settings& settings, TableOrder order);
 
 // The working flags from the first keys of the file: QVX_HD, Unicode_Enabled and Version.
 LoadFlags DecideLoadFlags(const platform::IniFile& file);

@@ -230,20 +230,26 @@ TEST_F(SettingsStore, SaveKeepsWhatItDoesNotWrite) {
     EXPECT_EQ(settings->channels.ChannelNic[1], 3);
     ASSERT_TRUE(SaveSettings(*settings).ok());
     const std::string bytes = ReadBytes(Ini());
+    // Keys already in the file keep their places; new keys follow the section's last key.
     EXPECT_EQ(bytes.rfind("; settings of studio B\r\n[EventBase]\r\nLast_File=/data/today.ebf\r\n"
                           "[General_Settings]\r\nExtend_Record=1\r\nVideo_Standard=PAL\r\n"
-                          "Unicode_Enabled=1\r\nVersion=300\r\n[SV 1]\r\nSV_Nic_Card=3\r\n"
-                          "Custom=kept\r\nSV_Label=",
+                          "Unicode_Enabled=1\r\nVersion=300\r\nSpotBase_Color_1=",
                           0),
               0u)
         << bytes.substr(0, 300);
+    EXPECT_NE(bytes.find("\r\n[SV 1]\r\nSV_Nic_Card=3\r\nCustom=kept\r\nSV_Label="),
+              std::string::npos);
+    EXPECT_EQ(bytes.find("Extend_Record"), bytes.rfind("Extend_Record"));
     EXPECT_EQ(ReadIni(Ini(), "EventBase", "Last_File", ""), "/data/today.ebf");
 }
 
-TEST_F(SettingsStore, VideoStandardIsPalOnlyForCapitalPal) {
+// "pal" typed by hand means PAL too: taking it for NTSC would run the station at 30 frames per
+// second and the next save would make the mistake permanent.
+TEST_F(SettingsStore, VideoStandardIsPalInAnyLetterCase) {
     struct Row { const char* value; Boolean pal; const char* written; };
-    const Row rows[] = {{"PAL", kTrue, "PAL"}, {" PAL ", kTrue, "PAL"}, {"pal", kFalse, "NTSC"},
-                        {"NTSC", kFalse, "NTSC"}, {"", kFalse, "NTSC"}};
+    const Row rows[] = {{"PAL", kTrue, "PAL"},    {" PAL ", kTrue, "PAL"},   {"pal", kTrue, "PAL"},
+                        {"Pal", kTrue, "PAL"},    {"NTSC", kFalse, "NTSC"},  {"", kFalse, "NTSC"},
+                        {"PAL-M", kFalse, "NTSC"}, {"P AL", kFalse, "NTSC"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.value);
         WriteBytes(Ini(), std::string("[General_Settings]\nVideo_Standard=") + r.value + "\n");
