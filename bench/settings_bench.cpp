@@ -1,6 +1,7 @@
 // How long the station's settings take to save and load: a settings dialog's OK waits for
-// SaveSettings, and start-up waits for LoadSettings. Measured on the settings that exist, with
-// the file on the temporary folder's disk (the save flushes it to disk every time).
+// SaveSettings, and start-up waits for LoadSettings. Measured on the whole of QVX.INI as a fresh
+// station writes it (every section, about 5,400 keys and 125 KB), with the file on the temporary
+// folder's disk (the save flushes it to disk every time).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -66,5 +67,19 @@ void BM_SaveSettingsInMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveSettingsInMemory)->Unit(benchmark::kMicrosecond);
+
+// The load without the disk: building the table and reading every key from the file in memory.
+void BM_LoadSettingsInMemory(benchmark::State& state) {
+    qvx::Settings s;
+    platform::IniFile file;
+    qvx::LoadSettingsFrom(s, file);
+    qvx::SaveSettingsTo(s, file);
+    for (auto _ : state) {
+        qvx::Settings fresh;
+        benchmark::DoNotOptimize(qvx::LoadSettingsFrom(fresh, file));
+    }
+    state.counters["keys"] = static_cast<double>(qvx::SettingsTable(s).Keys().size());
+}
+BENCHMARK(BM_LoadSettingsInMemory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
