@@ -1,6 +1,9 @@
 #include "server_link/id_utilities.h"
 
+#include <cmath>
 #include <cstdint>
+
+#include "core/number_reading.h"
 
 namespace qvx {
 
@@ -110,6 +113,26 @@ int FilterDescriptionKey(int key) {
     const bool kept = key == 8 || key == ' ' || key == 33 || (key >= 35 && key <= 43) ||
                       (key >= 45 && key <= 90) || key == '_' || (key >= 'a' && key <= 'z');
     return kept ? key : 0;
+}
+
+}  // namespace qvx
+
+namespace qvx {
+
+std::string BuildNumberedID(bool long_ids, std::string_view id_text, double count) {
+    std::string id = CleanIDText(id_text);
+    const std::string n = NumberText(count);
+    const size_t limit = long_ids ? 32 : 8;
+    if (id.size() > limit) id.resize(limit);
+    // From the second number on the ID ends in the previous number, which the new one replaces;
+    // only then is the ID cut to make room (PROMO10 and 11 give PROMO11, not PROMO111).
+    if (count > 1) {
+        const size_t previous = NumberText(count - 1).size();
+        id.resize(id.size() > previous ? id.size() - previous : 0);
+    }
+    if (id.size() + n.size() > limit) id.resize(limit > n.size() ? limit - n.size() : 0);
+    const std::string numbered = id + n;
+    return long_ids ? numbered : PadID8(numbered);
 }
 
 }  // namespace qvx

@@ -38,3 +38,14 @@ int FilterIDKey(int key);
 int FilterDescriptionKey(int key);
 
 }  // namespace qvx
+
+namespace qvx {
+
+// The ID of number `count` (1 and up) of a numbered series, from the series' previous ID: the
+// cleaned ID cut to the domain's ID length (32 on long-ID domains, else 8); from the second
+// number on the previous number's digits are taken off; then it is cut to make room for the new
+// number. On an 8-character domain the result is the padded ClipID8. PROMO, 1 -> PROMO1;
+// PROMO9, 10 -> PROMO10; PROMO10, 11 -> PROMO11.
+std::string BuildNumberedID(bool long_ids, std::string_view id, double count);
+
+}  // namespace qvx

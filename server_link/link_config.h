@@ -36,6 +36,9 @@ struct LinkStationConfig {
     int manual_record_delay_time = 0;   // Manual_Record_Delay_Time, seconds
     std::string protect_append = "P";   // Protect_Append, at most 5 characters
     int sv_low_time_warning = 5;        // SV_Low_Time_Warning, hours; 0 = off
+    bool update_pc_clock = true;        // Update_PC_Clock: the computer clock follows the server
+    int remaining_space_offset_1 = 0;   // Remaining_Space_Offset_1, added to the first bit rate
+    int remaining_space_offset_2 = 0;   // Remaining_Space_Offset_2, added to the second
 };
 
 // The settings of the domains 1..8 (section "VozavIvav_Domain_n") the link reads.

@@ -74,6 +74,10 @@ struct ChannelLinkRecord {
     std::string ChannelLoadedID32;
     std::string ChannelMarkIn{kEmptyTimecode};
     std::string ChannelMarkOut{kEmptyTimecode};
+    std::string ChannelTimeRemaining{kEmptyTimecode};   // time left of the clip or recording
+    std::string ChannelRecordDuration;   // duration chosen for the channel's recording
+    int ChannelFormatClass = 0;          // video formats the channel takes: 0 any, 1 MPEG, 2 DV
+    int ChannelAudioCount = 4;           // audio channels, as the server last reported
     bool ChannelTrace = false;           // protocol trace open for the channel
     bool ChannelLoopMode = false;
     bool ChannelProtectPair = false;

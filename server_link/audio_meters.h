@@ -1,0 +1,49 @@
+// Audio meters and fader knobs. The audio-level replies carry 2, 4, 8 or 16 levels; a panel draws
+// them as bar meters of 60 segments with a falling peak mark, the QC view's picons as bars of 30
+// segments, and the level replies of the slow poll set the panel's fader knobs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "server_link/view_controls.h"
+
+namespace qvx {
+
+// Elements 1..16: 65535 less the level the server reported, so 65535 is silence and 0 full level.
+using AudioMeterLevelTable = std::array<int32_t, 17>;
+
+// The level data (the reply payload from its third byte): 4 bytes two levels (each reported at
+// half scale and doubled), 8 bytes four, 16 bytes eight, 17 and 33 bytes a leading count byte and
+// eight or sixteen levels; 16-bit big-endian values. Any other length gives silence on all 16.
+// A doubled two-channel level beyond full scale reads as full level.
+void DecodeMeterLevels(std::string_view data, AudioMeterLevelTable& levels);
+
+// Lit meter segments of a level (65535 full): steps of 182 up to 16383 (0..91), then 90 and
+// steps of 1638 (up to 121).
+int ComputeMeterSegments(int32_t level);
+
+// The Top, in twips, of a fader knob for a level: 2235 at silence up to 315 at full level.
+int ComputeFaderKnobTop(double level);
+
+// The held peaks of the meters: per audio channel 1..16 and panel slot 0..12 (slot 0 is the QC
+// view's own meter), and per audio channel and channel 0..96 for the QC picons.
+struct MeterPeaks {
+    std::array<std::array<int16_t, 13>, 17> MeterPeakHold{};
+    std::array<std::array<int16_t, 13>, 17> MeterPeakAge{};
+    std::array<std::array<int16_t, 97>, 17> PiconPeakHold{};
+    std::array<std::array<int16_t, 97>, 17> PiconPeakAge{};
+};
+
+// Draws `meters` bars (2, 4, 8 or 16) of a panel from segment counts (1-based; count[0] unused)
+// on its picMeter, with the peak hold of the slot (1..12).
+void DrawChannelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meters,
+                       const std::array<int, 17>& segments);
+
+// Draws `meters` bars (2, 4 or 8) on every QC picon that shows the channel, with the peak hold
+// of the channel.
+void DrawPiconMeter(ViewControls& qc_view, const std::array<int, 33>& picon_channel,
+                    MeterPeaks& peaks, int channel, int meters, const std::array<int, 17>& segments);
+
+}  // namespace qvx

@@ -1,0 +1,134 @@
+#include "server_link/clip_attributes.h"
+
+#include "core/timecode.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool Blank(std::string_view s) { return TrimBlanks(s).empty(); }
+
+bool ContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
+
+// At most max_bytes of the text, never ending inside a UTF-8 character.
+std::string CutToBytes(std::string_view text, size_t max_bytes) {
+    if (text.size() <= max_bytes) return std::string(text);
+    size_t n = max_bytes;
+    while (n > 0 && ContinuationByte(text[n])) --n;
+    return std::string(text.substr(0, n));
+}
+
+void Put(std::string& block, size_t pos1, std::string_view text, size_t width) {
+    const std::string cut = CutToBytes(text, width);
+    block.replace(pos1 - 1, cut.size(), cut);
+}
+
+std::string TextAttribute(std::string_view id8, int number, std::string_view text) {
+    std::string b;
+    b.push_back(static_cast<char>(0xCF));
+    b.push_back(static_cast<char>(0xCC));
+    b.push_back(static_cast<char>(text.size() + 9));
+    b += PadID8(id8);
+    b.push_back(static_cast<char>(number));
+    b += text;
+    return b;
+}
+
+}  // namespace
+
+std::string CutToChars(std::string_view text, size_t max_chars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (ContinuationByte(text[i])) continue;
+        if (chars == max_chars) return std::string(text.substr(0, i));
+        ++chars;
+    }
+    return std::string(text);
+}
+
+ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool extended_ids,
+                                             bool unicode, std::string_view user_name) {
+    ClipAttributeBlocks out;
+    std::string fields(59, '\0');
+    int mask = 0;
+    if (!Blank(a.start_timecode)) {
+        const TimecodeBcd bcd = TimecodeToBcd(a.start_timecode, false);
+        for (size_t i = 0; i < 4; ++i) fields[i] = static_cast<char>(bcd[i]);
+        mask += 1;
+    }
+    if (!Blank(a.kill_date)) {
+        const std::optional<DateValue> date = ParseShortDate(a.kill_date);
+        std::string word;
+        if (date) {
+            const CivilDate c = ToCivil(*date);
+            word = PackServerDate(c.year, c.month, c.day);
+        }
+        if (word.size() == 2) {
+            fields[12] = word[0];
+            fields[13] = word[1];
+            mask += 8;
+        } else {
+            out.kill_date_refused = true;
+        }
+    }
+    if (!extended_ids) {
+        if (!Blank(a.description)) {
+            Put(fields, 15, TrimBlanks(a.description), 25);
+            mask += 16;
+        }
+        if (!Blank(a.agency)) {
+            Put(fields, 40, TrimBlanks(a.agency), 15);
+            mask += 32;
+        }
+    }
+    if (!Blank(a.type)) {
+        Put(fields, 55, TrimBlanks(a.type), 5);
+        mask += 64;
+    }
+    if (mask > 0) {
+        std::string b("\xCF\x44", 2);
+        b += PadID8(a.id);
+        b.push_back(static_cast<char>(mask));
+        b += fields;
+        out.blocks.push_back(std::move(b));
+    }
+    if (!extended_ids) return out;
+
+    if (unicode) out.blocks.emplace_back("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
+    const auto attribute = [&](int number, std::string_view text, size_t longest) {
+        // The count byte must hold the text's bytes and the nine of ID and number.
+        out.blocks.push_back(TextAttribute(a.id, number, CutToBytes(CutToChars(text, longest), 246)));
+    };
+    const auto unless_kept = [&](int number, std::string_view text, size_t longest) {
+        if (text != kKeepAttribute) attribute(number, text, longest);
+    };
+    attribute(7, user_name, 32);
+    attribute(12, a.description, 120);
+    attribute(13, a.agency, 15);
+    unless_kept(1, a.source, 19);
+    unless_kept(7, a.user, 32);
+    unless_kept(8, a.department, 32);
+    unless_kept(9, a.title, 32);
+    for (int i = 0; i < 4; ++i) unless_kept(14 + i, a.user_fields[i], 25);
+    return out;
+}
+
+std::string MapTimecodeMode(int mode) {
+    switch (mode) {
+        case 1: return std::string(1, '\x00');
+        case 3: return std::string(1, '\x02');
+        case 4: return std::string(1, '\x04');
+        case 5: return std::string(1, '\x01');
+        default: return std::string(1, '\x08');
+    }
+}
+
+}  // namespace qvx
