@@ -88,9 +88,73 @@ void SimCodec::SetFrames(int64_t frames, int64_t now_ms) {
     changed_ms_ = now_ms;
 }
 
-void SimCodec::SetTransport(Transport t, int64_t now_ms) {
-    SetFrames(Frames(now_ms), now_ms);
+void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server) {
+    const int64_t frames = Frames(now_ms);
+    SetFrames(frames, now_ms);
+    if (server && !loaded_id_.empty()) {
+        auto& clips = server->options().clips;
+        if (t == Transport::Recording && transport_ != Transport::Recording) {
+            // A recording makes the loaded ID a clip starting here, dated today.
+            record_start_frames_ = frames;
+            SimClip& clip = clips[loaded_id_];
+            clip.som_frames = frames;
+            clip.duration_frames = 0;
+            const platform::LocalDateTime today = server->loop().clock().LocalNow();
+            clip.record_date = SimServerDate(today.year, today.month, today.day);
+        } else if (t != Transport::Recording && transport_ == Transport::Recording) {
+            auto it = clips.find(loaded_id_);
+            if (it != clips.end()) it->second.duration_frames = std::max<int64_t>(0, frames - record_start_frames_);
+        }
+    }
     transport_ = t;
+}
+
+void SimCodec::SetAudioLevel(int audio_channel, uint16_t level) {
+    if (audio_channel >= 1 && audio_channel <= 16) audio_levels_[audio_channel - 1] = level;
+}
+
+std::string SimCodec::LevelReply() const {
+    std::string levels;
+    const auto put = [&](uint16_t v) {
+        levels.push_back(static_cast<char>(v >> 8));
+        levels.push_back(static_cast<char>(v & 0xFF));
+    };
+    switch (audio_count_) {
+        case 2:
+            for (int k = 0; k < 2; ++k) put(static_cast<uint16_t>(audio_levels_[k] / 2));
+            return Bytes({0xD4, 0x51}) + levels;
+        case 8:
+        case 16:
+            for (int k = 0; k < audio_count_; ++k) put(audio_levels_[k]);
+            return Bytes({0xDF, 0x51, 2 * audio_count_}) + levels;
+        default:
+            for (int k = 0; k < 4; ++k) put(audio_levels_[k]);
+            return Bytes({0xD8, 0x51}) + levels;
+    }
+}
+
+std::string SimCodec::ClipInfoBlock(const std::string& id8, const SimClip& clip) const {
+    std::string b(94, '\0');
+    b.replace(0, 8, id8.substr(0, 8));
+    b[8] = static_cast<char>(clip.format_byte);
+    b.replace(12, 4, FramesToBcd(clip.som_frames, fps_));
+    for (int i = 0; i < 3; ++i) b[16 + i] = static_cast<char>((clip.duration_frames >> (8 * i)) & 0xFF);
+    b[28] = static_cast<char>(clip.status_word >> 8);
+    b[29] = static_cast<char>(clip.status_word & 0xFF);
+    b[40] = static_cast<char>(clip.record_date & 0xFF);
+    b[41] = static_cast<char>(clip.record_date >> 8);
+    b[42] = static_cast<char>(clip.kill_date & 0xFF);
+    b[43] = static_cast<char>(clip.kill_date >> 8);
+    b[44] = static_cast<char>(fps_ == 25 ? 2 : 0);
+    b.replace(47, 25, (clip.description + std::string(25, '\0')).substr(0, 25));
+    b.replace(73, 15, (clip.agency + std::string(15, '\0')).substr(0, 15));
+    b.replace(89, 5, (clip.type + std::string(5, '\0')).substr(0, 5));
+    return b;
+}
+
+uint16_t SimServerDate(int year, int month, int day) {
+    if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
+    return static_cast<uint16_t>(day * 2048 + month * 128 + (year - 1900));
 }
 
 std::string SimCodec::StatusBytes() const {
@@ -115,7 +179,7 @@ std::string SimCodec::StatusBytes() const {
     return s;
 }
 
-std::string SimCodec::Answer(const std::string& d, int64_t now_ms, const VideoServerSim& server) {
+std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSim& server) {
     const std::string header = d.substr(0, 4);
     const std::string codec_byte = d.substr(4, 1);
     const std::string block = d.size() > 5 ? d.substr(5) : std::string();
@@ -124,26 +188,26 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, const VideoSe
     if (block.size() < 2) return reply(ack);
     const int cmd1 = static_cast<uint8_t>(block[0]);
     const int cmd2 = static_cast<uint8_t>(block[1]);
-    const SimOptions& opt = server.options();
+    SimOptions& opt = server.options();
     fps_ = opt.pal ? 25 : 30;
 
     switch (cmd1 << 8 | cmd2) {
-        case 0x2000: SetTransport(Transport::Stopped, now_ms); cued_ = false; return reply(ack);
-        case 0x2001: SetTransport(Transport::Playing, now_ms); cued_ = false; return reply(ack);
+        case 0x2000: SetTransport(Transport::Stopped, now_ms, &server); cued_ = false; return reply(ack);
+        case 0x2001: SetTransport(Transport::Playing, now_ms, &server); cued_ = false; return reply(ack);
         case 0x2002:
-            SetTransport(Transport::Recording, now_ms);
+            SetTransport(Transport::Recording, now_ms, &server);
             cued_ = false;
             return reply(ack);
-        case 0x2010: SetTransport(Transport::FastForward, now_ms); return reply(ack);
-        case 0x2020: SetTransport(Transport::Rewind, now_ms); return reply(ack);
+        case 0x2010: SetTransport(Transport::FastForward, now_ms, &server); return reply(ack);
+        case 0x2020: SetTransport(Transport::Rewind, now_ms, &server); return reply(ack);
         case 0x200F:   // eject
-            SetTransport(Transport::Stopped, now_ms);
+            SetTransport(Transport::Stopped, now_ms, &server);
             loaded_id_.clear();
             cued_ = false;
             out_set_ = false;
             return reply(ack);
         case 0x2431:   // cue to a time code
-            SetTransport(Transport::Still, now_ms);
+            SetTransport(Transport::Still, now_ms, &server);
             SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             cued_ = true;
             return reply(ack);
@@ -151,7 +215,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, const VideoSe
         case 0xA802:   // record cue-up of an ID
         case 0xAC02: { // ... at a time code
             const bool with_tc = cmd1 == 0xAC;
-            SetTransport(Transport::Stopped, now_ms);
+            SetTransport(Transport::Stopped, now_ms, &server);
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             loaded_id_ = Id8(block, with_tc ? 6 : 2);
             cued_ = true;
@@ -162,10 +226,39 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, const VideoSe
             const bool exists = opt.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
             return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));
         }
-        case 0xC84A:    // clip information: this simulator only knows whether the clip exists
-            if (opt.clips.count(Id8(block, 2)) == 0 && Id8(block, 2) != loaded_id_)
-                return reply(Bytes({0xD0, 0x00}));
+        case 0xC84A: {  // clip information
+            const std::string id = Id8(block, 2);
+            auto it = opt.clips.find(id);
+            if (it != opt.clips.end()) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, it->second));
+            if (id == loaded_id_) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, SimClip{}));
+            return reply(Bytes({0xD0, 0x00}));
+        }
+        case 0xCF44: {  // clip information fields: ID, field mask, 59-byte field block
+            if (block.size() < 70) return reply(ack);
+            auto it = opt.clips.find(Id8(block, 2));
+            if (it == opt.clips.end()) return reply(Bytes({0xD0, 0x00}));
+            SimClip& clip = it->second;
+            const int mask = static_cast<uint8_t>(block[10]);
+            const std::string f = block.substr(11, 59);
+            if (mask & 1) clip.som_frames = BcdToFrames(f, 0, fps_);
+            if (mask & 8) clip.kill_date = static_cast<uint16_t>(static_cast<uint8_t>(f[12]) | static_cast<uint8_t>(f[13]) << 8);
+            if (mask & 16) clip.description = f.substr(14, 25);
+            if (mask & 32) clip.agency = f.substr(39, 15);
+            if (mask & 64) clip.type = f.substr(54, 5);
+            ++clip.attribute_writes;
             return reply(ack);
+        }
+        case 0xCFCC: {  // one text attribute: count, ID, number, text
+            if (block.size() < 12) return reply(ack);
+            const size_t count = static_cast<uint8_t>(block[2]);
+            auto it = opt.clips.find(Id8(block, 3));
+            if (it == opt.clips.end() || count < 9) return reply(Bytes({0xD0, 0x00}));
+            it->second.attributes[static_cast<uint8_t>(block[11])] = block.substr(12, count - 9);
+            ++it->second.attribute_writes;
+            return reply(ack);
+        }
+        case 0xC151: return reply(LevelReply());
+        case 0xC050: return reply(Bytes({0xD4, 0x50, audio_count_, 0, 0, 0}));
         case 0xC003:
             if (loaded_id_.empty()) return reply(Bytes({0xD0, 0x03}));
             return reply(Bytes({0xD8, 0x03}) + loaded_id_);
@@ -173,12 +266,18 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, const VideoSe
         case 0x610C: return reply(Bytes({0x74, 0x04}) + FramesToBcd(Frames(now_ms), fps_));
         case 0xC0C2: return reply(Bytes({0xD1, 0xC2, 0x00}));            // any video format
         case 0xC0C3: return reply(Bytes({0xD1, 0xC3, opt.max_id_length}));
-        case 0xC151: return reply(Bytes({0xD8, 0x51, 0x80, 0, 0x80, 0, 0x80, 0, 0x80, 0}));
         case 0xC1C7:
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x05) {
                 // Remaining record time: ten hours, as a time code, then six bytes of zeros.
                 return reply(Bytes({0xDA, 0xC7}) + FramesToBcd(int64_t{10} * 3600 * fps_, fps_) +
                              std::string(6, '\0'));
+            }
+            if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x02) {
+                // Disk space: free space and capacity in megabits, big-endian.
+                std::string counts;
+                for (uint32_t v : {opt.disk_free_megabits, opt.disk_capacity_megabits})
+                    for (int shift = 24; shift >= 0; shift -= 8) counts.push_back(static_cast<char>((v >> shift) & 0xFF));
+                return reply(Bytes({0xD8, 0xC7}) + counts);
             }
             return reply(Bytes({0xD8, 0xC7}) + std::string(8, '\0'));
         case 0xC0A4: {  // the server clock: the time of day of the loop's clock
@@ -189,6 +288,8 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, const VideoSe
         }
         case 0xC4B1:
         case 0xC8B1: {
+            // C8 B1 00 00 00 02 00 00 00 02 also puts the codec into Unicode mode.
+            if (cmd1 == 0xC8 && block.size() >= 10) unicode_ = block[9] == 2;
             std::string version = opt.version;
             version.resize(10, ' ');
             return reply(Bytes({0xDF, 0xB1, 10}) + version);
@@ -261,8 +362,6 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     if (codec.silent_ || codec.DropNext()) return;
     const std::string answer = codec.Answer(d.data, now, *this);
     if (answer.empty()) return;
-    if (codec.transport_ == SimCodec::Transport::Recording && !codec.loaded_id_.empty())
-        options_.clips.insert(codec.loaded_id_);
     codec.received_.back().answered = true;
     ++answered_;
     if (codec.delay_ms_ <= 0) {

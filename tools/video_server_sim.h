@@ -10,6 +10,7 @@
 // late.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -25,6 +26,26 @@
 namespace qvx {
 
 class VideoServerSim;
+
+// One clip as the simulated server keeps it: the fields of its clip information block and its
+// text attributes (as the station wrote them: bytes, UTF-16LE on a Unicode channel).
+struct SimClip {
+    int format_byte = 3;                 // codec code (+16 for 16:9); 3 is MPEG2 4:2:2 at 4:3
+    int64_t som_frames = 0;              // start of material, frames since midnight
+    int64_t duration_frames = 0;
+    uint16_t status_word = 0;
+    uint16_t record_date = 0;            // server date words, day x 2048 + month x 128 + year - 1900
+    uint16_t kill_date = 0;
+    std::string description = std::string(25, '\0');   // fixed fields as the server stores them
+    std::string agency = std::string(15, '\0');
+    std::string type = std::string(5, '\0');
+    std::map<int, std::string> attributes;   // numbered text attributes
+    int attribute_writes = 0;                // CF 44 and CF CC blocks received for the clip
+};
+
+// The server date word of a calendar date (0 outside 1900..2027).
+uint16_t SimServerDate(int year, int month, int day);
+
 
 // One codec of a simulated server: its transport state and its fault settings.
 class SimCodec {
@@ -63,13 +84,23 @@ public:
     void SetFrames(int64_t frames, int64_t now_ms);
     // The 11 status bytes of the status reply.
     std::string StatusBytes() const;
+    // Audio: the number of audio channels (2, 4, 8 or 16) and the levels (0..65535) the level
+    // replies carry; a two-channel codec reports its levels at half scale.
+    void SetAudioCount(int count) { audio_count_ = count; }
+    int AudioCount() const { return audio_count_; }
+    void SetAudioLevel(int audio_channel, uint16_t level);
+    // Whether the station has put the codec into Unicode mode (C8 B1 ... 02).
+    bool UnicodeMode() const { return unicode_; }
 
 private:
     friend class VideoServerSim;
     // Answers one datagram (the state changes it asks for are made); "" for no answer.
-    std::string Answer(const std::string& datagram, int64_t now_ms, const VideoServerSim& server);
+    std::string Answer(const std::string& datagram, int64_t now_ms, VideoServerSim& server);
+    std::string LevelReply() const;
+    // A clip's information block, 94 bytes.
+    std::string ClipInfoBlock(const std::string& id8, const SimClip& clip) const;
     bool DropNext();
-    void SetTransport(Transport t, int64_t now_ms);
+    void SetTransport(Transport t, int64_t now_ms, VideoServerSim* server = nullptr);
 
     std::vector<Received> received_;
     bool silent_ = false;
@@ -83,6 +114,10 @@ private:
     int64_t frames_at_ = 0;       // time code when the transport last changed
     int64_t changed_ms_ = 0;
     int fps_ = 30;
+    int audio_count_ = 4;
+    std::array<uint16_t, 16> audio_levels_{};
+    int64_t record_start_frames_ = 0;
+    bool unicode_ = false;
 };
 
 struct SimChannelConfig {
@@ -96,7 +131,9 @@ struct SimOptions {
     bool pal = false;                       // 25 frames per second, else 30
     int max_id_length = 8;                  // answered to C0 C3
     std::string version = "SIM 3.00.0";     // server software version, 10 characters
-    std::set<std::string> clips;            // IDs (8 bytes, NUL-padded) the server holds
+    std::map<std::string, SimClip> clips;   // by ID (8 bytes, NUL-padded)
+    uint32_t disk_free_megabits = 4096;     // answered to C1 C7 02
+    uint32_t disk_capacity_megabits = 16384;
 };
 
 class VideoServerSim {

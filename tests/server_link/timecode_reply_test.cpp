@@ -1,0 +1,203 @@
+// Time code and loaded-ID replies: the channel tables, the time left and what the panels,
+// segmenting views and the QC view show.
+#include <gtest/gtest.h>
+
+#include "tests/server_link/decoder_test_station.h"
+
+namespace qvx {
+namespace {
+
+using VC = ViewControl;
+
+std::string TimecodeReply(int f, int s, int m, int h) { return Bytes({0x74, 0x04, f, s, m, h}); }
+const std::string kId = std::string("PROMO1\0\0", 8);
+
+TEST(TimecodeReply, BcdTimecodeReachesTheTablesAndEveryWindowShowingTheChannel) {
+    DecoderStation t;
+    RecordingView panel, other_panel, seg, qc;
+    t.OpenPanel(panel, 3, 5);
+    t.OpenPanel(other_panel, 4, 6);
+    t.decoders.Windows.SegmentingViews[2] = &seg;
+    t.link.SegmentingViewChannel[2] = 5;
+    t.decoders.Windows.QCView = &qc;
+    t.link.QCViewChannel = 0;
+    t.decoders.Windows.QCPiconChannel[7] = 5;
+    t.decoders.ClipInfo(5)->ClipInfoEOM = "10:30:00;00";
+
+    t.decoders.DecodeTimecodeReply(DecoderStation::Reply(5, TimecodeReply(0x45, 0x30, 0x10, 0x08)));
+    EXPECT_EQ(t.Ch(5).ChannelTimecode, "08:10:30;05");   // the drop-frame bit is not shown
+    EXPECT_EQ(t.Ch(5).ChannelTimeRemaining, "02:19:29;25");
+    EXPECT_EQ(panel.TimecodeShown(), "08:10:30;05");
+    EXPECT_EQ(panel.Caption(VC::lblTC, 1), "08:");
+    EXPECT_EQ(panel.Caption(VC::lblTC, 4), "05");
+    EXPECT_EQ(panel.Caption(VC::lblDurRem), "02:19:29;25");
+    EXPECT_EQ(seg.TimecodeShown(), "08:10:30;05");
+    EXPECT_EQ(qc.Caption(VC::lblPiconTC, 7), "08:10:30;05");
+    EXPECT_EQ(qc.Caption(VC::lblTC, 1), "<unset>");      // the QC panel shows channel 0
+    EXPECT_EQ(other_panel.writes, 0);
+
+    // Channel 0 with the QC view open: only the QC view's own panel.
+    t.decoders.DecodeTimecodeReply(DecoderStation::Reply(0, TimecodeReply(0, 0, 0, 0x09)));
+    EXPECT_EQ(qc.TimecodeShown(), "09:00:00;00");
+    EXPECT_EQ(panel.TimecodeShown(), "08:10:30;05");
+    // With the QC view closed nothing is shown, the tables still fill.
+    t.link.QCViewChannel = -1;
+    t.decoders.DecodeTimecodeReply(DecoderStation::Reply(0, TimecodeReply(0, 0, 0, 0x10)));
+    EXPECT_EQ(qc.TimecodeShown(), "09:00:00;00");
+    EXPECT_EQ(t.Ch(0).ChannelTimecode, "10:00:00;00");
+    t.decoders.DecodeTimecodeReply(DecoderStation::Reply(5, TimecodeReply(1, 2, 3, 4)));
+    EXPECT_EQ(qc.Caption(VC::lblPiconTC, 7), "08:10:30;05");   // picons only while it is open
+}
+
+TEST(TimecodeReply, TimeLeftOfTheClipOrOfTheRecording) {
+    struct Row { const char* name; bool recording; const char* duration; const char* som; const char* eom; const char* want; };
+    const Row rows[] = {
+        {"playing", false, "", "10:00:00;00", "10:30:00;00", "00:20:00;00"},
+        {"playing past the end", false, "", "09:00:00;00", "10:00:00;00", "23:50:00;00"},
+        {"recording, no duration", true, "", "10:00:00;00", "00:00:00;00", "00:00:00;00"},
+        {"recording, zero duration", true, " 00:00:00;00 ", "10:00:00;00", "00:00:00;00", "00:00:00;00"},
+        {"recording", true, "01:00:00;00", "10:00:00;00", "00:00:00;00", "00:50:00;00"},
+        {"recording over midnight", true, "02:00:00;00", "23:00:00;00", "00:00:00;00", "00:50:00;00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        DecoderStation t;
+        t.link.ChannelStates(2)->Recording = r.recording;
+        t.Ch(2).ChannelRecordDuration = r.duration;
+        t.decoders.ClipInfo(2)->ClipInfoSOM = r.som;
+        t.decoders.ClipInfo(2)->ClipInfoEOM = r.eom;
+        // 10:10:00;00, or 00:10:00;00 for the recording that passed midnight.
+        const int hours = std::string(r.name) == "recording over midnight" ? 0x00 : 0x10;
+        t.decoders.DecodeTimecodeReply(DecoderStation::Reply(2, TimecodeReply(0, 0, 0x10, hours)));
+        EXPECT_EQ(t.Ch(2).ChannelTimeRemaining, r.want);
+    }
+}
+
+TEST(TimecodeReply, DataOfAnotherLengthEmptiesTheTimecode) {
+    DecoderStation t;
+    RecordingView panel;
+    t.OpenPanel(panel, 1, 2);
+    t.decoders.DecodeTimecodeReply(DecoderStation::Reply(2, Bytes({0x74, 0x04, 1, 2, 3})));
+    EXPECT_EQ(t.Ch(2).ChannelTimecode, "");
+    EXPECT_EQ(t.Ch(2).ChannelTimeRemaining, "00:00:00;00");
+    EXPECT_EQ(panel.TimecodeShown(), "");
+}
+
+TEST(LoadedIdReply, ANewIdAsksForItsClipInformationOnce) {
+    DecoderStation t;
+    t.Serve(3);
+    t.Start();
+    RecordingView panel, seg;
+    t.OpenPanel(panel, 2, 3);
+    t.decoders.Windows.SegmentingViews[1] = &seg;
+    t.link.SegmentingViewChannel[1] = 3;
+    const std::string reply = Bytes({0xD8, 0x03}) + kId;
+    t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, reply));
+    t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, reply));
+    EXPECT_EQ(t.Ch(3).ChannelLoadedID, kId);
+    EXPECT_EQ(t.Ch(3).ChannelCachedID, kId);
+    EXPECT_EQ(t.decoders.ClipInfo(3)->ClipInfoRequestedID, kId);
+    EXPECT_EQ(panel.Caption(VC::lblID), "PROMO1");
+    EXPECT_EQ(seg.Caption(VC::lblID), "PROMO1");
+    EXPECT_EQ(panel.writes, 1);   // the second reply shows nothing again
+    t.Advance(300);
+    int asked = 0;
+    for (const auto& b : t.Sim(3).ReceivedBlocks()) asked += b == Bytes({0xC8, 0x4A}) + kId ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(LoadedIdReply, LongIdDomainsAskForTheLongIdAndShowNothingYet) {
+    DecoderStation t;
+    t.Serve(3).domain = 2;
+    t.Start();
+    t.link.Domain(2)->LongIDs = true;
+    RecordingView panel;
+    t.OpenPanel(panel, 2, 3);
+    t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, Bytes({0xD8, 0x03}) + kId, 0, 2));
+    EXPECT_EQ(panel.writes, 0);
+    t.Advance(300);
+    std::vector<std::string> asked;
+    for (const auto& b : t.Sim(3).ReceivedBlocks())
+        if (b.size() == 10 && (b[0] == '\xC8')) asked.push_back(b.substr(0, 2));
+    EXPECT_EQ(asked, (std::vector<std::string>{Bytes({0xC8, 0x4A}), Bytes({0xC8, 0xC3})}));
+}
+
+TEST(NothingLoadedReply, ClearsTheClipButKeepsTheCache) {
+    DecoderStation t;
+    t.Serve(4);
+    t.Start();
+    RecordingView panel, qc;
+    t.OpenPanel(panel, 1, 4);
+    t.decoders.Windows.QCView = &qc;
+    t.link.QCViewChannel = 0;
+    t.decoders.Windows.QCPiconChannel[2] = 4;
+    t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(4, Bytes({0xD8, 0x03}) + kId));
+    t.Ch(4).ChannelLoadedID32 = "PROMO ONE";
+    t.Ch(4).ChannelMarkIn = "10:00:00;00";
+    t.decoders.ClipInfo(4)->ClipInfoEOM = "10:10:00;00";
+
+    t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(4, Bytes({0xD0, 0x03})));
+    EXPECT_EQ(t.Ch(4).ChannelLoadedID, "");
+    EXPECT_EQ(t.Ch(4).ChannelLoadedID32, "");
+    EXPECT_EQ(t.Ch(4).ChannelMarkIn, "00:00:00;00");
+    EXPECT_EQ(t.decoders.ClipInfo(4)->ClipInfoEOM, "00:00:00;00");
+    EXPECT_EQ(t.Ch(4).ChannelCachedID, kId);
+    for (VC c : {VC::lblSom, VC::lblEom, VC::lblDur, VC::lblDurRem, VC::lblMarkIn, VC::lblMarkOut,
+                 VC::lblSubSOM, VC::lblSubEOM})
+        EXPECT_EQ(panel.Caption(c), "00:00:00;00") << ViewControlName(c);
+    for (VC c : {VC::lblID, VC::lblDes, VC::lblDF}) EXPECT_EQ(panel.Caption(c), "") << ViewControlName(c);
+    EXPECT_EQ(panel.Fill(VC::shProtect), platform::Rgb(192, 192, 192));
+    EXPECT_EQ(qc.Caption(VC::lblPiconID, 2), "");
+    EXPECT_EQ(qc.Caption(VC::lblPiconTC, 2), "00:00:00;00");
+    EXPECT_EQ(qc.Caption(VC::lblID), "<unset>");   // the QC panel shows channel 0
+
+    // The same clip loaded again brings no new request while the cache holds it.
+    t.Advance(300);
+    t.Sim(4).ClearReceived();
+    t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(4, Bytes({0xD8, 0x03}) + kId));
+    t.Advance(300);
+    for (const auto& b : t.Sim(4).ReceivedBlocks()) EXPECT_NE(b.substr(0, 2), Bytes({0xC8, 0x4A}));
+}
+
+// End to end: a channel playing a clip on the simulated server, shown on a panel.
+TEST(TimecodeReply, APlayingChannelsTimecodeAndLoadedIdReachTheTablesFromTheServer) {
+    DecoderStation t;
+    t.Serve(6);
+    t.Start();
+    t.link.StartWatchdogs();
+    RecordingView panel;
+    t.OpenPanel(panel, 1, 6);
+    // The clip information block of the loaded clip fills the channel's slot (the ID information
+    // reply does this in the station).
+    t.link.dispatcher().SetDecoder(ReplyRoute::ClipInformation, [&](const ServerReplyContext& r) {
+        t.decoders.DecodeClipInfo(r.domain, r.channel, r.payload.substr(2));
+    });
+    SimClip clip;
+    clip.som_frames = 10LL * 3600 * 30;          // 10:00:00;00
+    clip.duration_frames = 30LL * 60 * 30;       // 30 minutes
+    t.sim.options().clips[kId] = clip;
+    SimCodec& codec = t.Sim(6);
+    codec.LoadId(kId);
+    codec.SetFrames(10LL * 3600 * 30, t.loop.NowMs());
+    // Play: the server's time code runs from 10:00:00;00.
+    t.link.SendChannelCommand(6, Bytes({0x20, 0x01}), 0, false);
+    t.Advance(2000);
+
+    EXPECT_TRUE(t.link.Online(6));
+    EXPECT_EQ(t.Ch(6).ChannelLoadedID, kId);
+    EXPECT_EQ(panel.Caption(VC::lblID), "PROMO1");
+    EXPECT_EQ(t.decoders.ClipInfo(6)->ClipInfoEOM, "10:30:00;00");
+    EXPECT_TRUE(t.decoders.ClipInfo(6)->ClipInfoMatch);
+    // The last time code answered lies within a poll of the server's own.
+    const int64_t server = codec.Frames(t.loop.NowMs());
+    const int64_t shown = TimecodeToFrames(VideoStandard::Ntsc, t.Ch(6).ChannelTimecode);
+    EXPECT_GE(shown, 10LL * 3600 * 30 + 30);
+    EXPECT_LE(server - shown, 10);
+    EXPECT_EQ(panel.TimecodeShown(), t.Ch(6).ChannelTimecode);
+    EXPECT_EQ(t.Ch(6).ChannelTimeRemaining,
+              CalcTimecode(VideoStandard::Ntsc, "10:30:00;00", t.Ch(6).ChannelTimecode, "-"));
+    EXPECT_EQ(panel.Caption(VC::lblDurRem), t.Ch(6).ChannelTimeRemaining);
+}
+
+}  // namespace
+}  // namespace qvx
