@@ -176,6 +176,7 @@ bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
         double every;
         const std::string* block;
         bool loaded_id;
+        int tag = -1;   // the tag of the call unless set
     };
     Poll polls[6];
     int n = 0;
@@ -187,7 +188,9 @@ bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
             polls[n++] = {&age.LoadedID, kLoadedIdEvery, &kLoadedIdBlock, true};
             polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
             polls[n++] = {&age.Timecode, kTimecodeEvery, &kTimecodeBlock, false};
-            polls[n++] = {&age.MetersFast, kMetersFastEvery, &MeterBlock(ee ? 0x00 : 0x01), false};
+            // The fast level poll carries tag 1: its answers drive the meters, while the answers
+            // of tag 0 (the slow poll) set the fader knobs.
+            polls[n++] = {&age.MetersFast, kMetersFastEvery, &MeterBlock(ee ? 0x00 : 0x01), false, 1};
             break;
         case PollSchedule::Protect:
             polls[n++] = {&age.LoadedID, kLoadedIdEvery, &kLoadedIdBlock, true};
@@ -204,7 +207,7 @@ bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
         if (*polls[i].age <= polls[i].every) continue;
         *polls[i].age = 0;
         // A poll goes out at once, never queued, and is never converted (it carries no text).
-        Transmit(channel, BuildDatagram(channel, tag, *polls[i].block));
+        Transmit(channel, BuildDatagram(channel, polls[i].tag >= 0 ? polls[i].tag : tag, *polls[i].block));
         if (polls[i].loaded_id && ++c.ChannelIDPollCount >= 3) {
             c.ChannelIDPollCount = 0;
             c.ChannelCachedID.clear();
