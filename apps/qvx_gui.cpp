@@ -1,0 +1,34 @@
+#include "apps/qvx_gui.h"
+
+#include <csignal>
+#include <iostream>
+
+#include "core/local_settings.h"
+#include "gui/application.h"
+#include "gui/gui_services.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/forms.h"
+#include "platform/signal_watcher.h"
+#include "station/main_window.h"
+#include "station/station.h"
+
+namespace qvx {
+
+int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
+    platform::Desktop desktop;
+    // The session makes the Qt application, which the message boxes of the start-up need.
+    gui::GuiSession session(argc, argv, loop, desktop);
+    const LocalSettings local = LoadLocalSettings(options.home);
+    gui::GuiServices services(options.home, local.LogFolder, "QVX",
+                              [](const std::string& line) { std::cerr << "qvx: " << line << "\n"; });
+    auto lock = TakeSingleInstance(services);
+    if (!lock) return 1;
+    Station station(loop, services, desktop, options.home);
+    return session.Run(station.main_window());
+}
+
+}  // namespace qvx

@@ -1,0 +1,6 @@
+# qvx, the ingest station: the main window with the Qt front end, or the headless run.
+set(QVX_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvx_main.cpp)
+if(QVX_GUI)
+    list(APPEND QVX_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvx_gui.cpp)
+endif()
+qvx_program(qvx "${QVX_SOURCES}" DEPS station core)

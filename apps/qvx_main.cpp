@@ -1,0 +1,63 @@
+// qvx: the ingest station. With a display it opens the main window; with --headless (or without
+// a display) it runs the same station without windows until SIGINT or SIGTERM.
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/app_options.h"
+#include "apps/app_runner.h"
+#include "core/local_settings.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "platform/signal_watcher.h"
+#include "station/main_window.h"
+#include "station/station.h"
+
+#if QVX_WITH_GUI
+#include "apps/qvx_gui.h"
+#endif
+
+namespace {
+
+int RunHeadless(const platform::AppOptions& options) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
+    const qvx::LocalSettings local = qvx::LoadLocalSettings(options.home);
+    platform::SystemServices services(options.home, local.LogFolder,
+                                      [](const std::string& line) { std::cerr << "qvx: " << line << "\n"; });
+    auto lock = qvx::TakeSingleInstance(services);
+    if (!lock) return 1;
+    platform::Desktop desktop;
+    qvx::Station station(loop, services, desktop, options.home);
+    station.main_window().Show();
+    std::cout << "qvx " << qvx::StationVersionText() << " running headless on " << options.home
+              << " (Ctrl-C stops it)" << std::endl;
+    loop.Run();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const platform::ProgramInfo info{"qvx", "QVX ingest station", qvx::StationVersionText()};
+    const platform::AppOptions options =
+        platform::ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (const int rc = platform::HandleInfoOptions(options, info); rc >= 0) return rc;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.home, ec)) {
+        std::cerr << "qvx: the program folder " << options.home << " does not exist\n";
+        return 2;
+    }
+#if QVX_WITH_GUI
+    if (!options.headless) {
+        if (platform::DisplayAvailable()) return qvx::RunGui(argc, argv, options);
+        std::cout << "qvx: no display found, running headless" << std::endl;
+    }
+#endif
+    return RunHeadless(options);
+}

@@ -1,0 +1,203 @@
+// The three programs as an operator starts them: each runs on a fresh program folder, writes
+// nothing there but what it should, and stops cleanly on SIGTERM, headless and on Qt's offscreen
+// screen. A second station on the same folder is refused.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Child {
+    Child() = default;
+    Child(Child&& o) noexcept : pid(o.pid), out(o.out), output(std::move(o.output)) {
+        o.pid = -1;
+        o.out = -1;
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid = -1;
+    int out = -1;   // standard output and error, merged
+    std::string output;
+
+    // Reads what the program printed until `want` appears or the time is up.
+    bool WaitFor(const std::string& want, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (output.find(want) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buf[512];
+            const ssize_t n = ::read(out, buf, sizeof buf);
+            if (n <= 0) return output.find(want) != std::string::npos;
+            output.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+    // Waits for the program to end; its exit status, or -1 when it did not end in time.
+    int Wait(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ::usleep(10000);
+        }
+        return -1;
+    }
+
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) ::close(out);
+    }
+};
+
+Child Start(const std::string& program, const std::vector<std::string>& args, bool offscreen) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    Child c;
+    c.pid = ::fork();
+    if (c.pid == 0) {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        if (offscreen) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        } else {
+            ::unsetenv("QT_QPA_PLATFORM");
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    c.out = fds[0];
+    return c;
+}
+
+fs::path FreshHome(const std::string& name) {
+    const char* base = std::getenv("QVX_TEST_OUTPUT");
+    fs::path p = fs::path(base ? base : fs::temp_directory_path().string()) / "programs" / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+struct ProgramRow {
+    const char* name;
+    const char* path;
+    std::set<std::string> files_after;   // what the program leaves in a fresh folder
+};
+
+const ProgramRow kPrograms[] = {
+    {"qvx", QVX_PROGRAM, {"QVX.lock"}},
+    {"brindle", BRINDLE_PROGRAM, {}},
+    {"tessary", TESSARY_PROGRAM, {}},
+};
+
+TEST(Programs, RunHeadlessAndStopOnSigterm) {
+    for (const auto& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        const fs::path home = FreshHome(std::string(p.name) + "-headless");
+        Child c = Start(p.path, {"--home", home.string(), "--headless"}, false);
+        ASSERT_GT(c.pid, 0);
+        // tessary reports the lists it read; the others say they run.
+        ASSERT_TRUE(c.WaitFor(p.name == std::string("tessary") ? "ICONS:" : "running headless",
+                              std::chrono::seconds(20)))
+            << c.output;
+        ::kill(c.pid, SIGTERM);
+        EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
+        EXPECT_EQ(Entries(home), p.files_after);
+    }
+}
+
+TEST(Programs, WithoutADisplayTheyFallBackToHeadless) {
+    const fs::path home = FreshHome("qvx-nodisplay");
+    Child c = Start(QVX_PROGRAM, {"--home", home.string()}, false);
+    ASSERT_TRUE(c.WaitFor("running headless", std::chrono::seconds(20))) << c.output;
+    EXPECT_NE(c.output.find("no display found"), std::string::npos) << c.output;
+    ::kill(c.pid, SIGTERM);
+    EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0);
+}
+
+TEST(Programs, RunOnTheOffscreenScreenAndStopOnSigterm) {
+    for (const auto& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        const fs::path home = FreshHome(std::string(p.name) + "-gui");
+        Child c = Start(p.path, {"--home", home.string()}, true);
+        ASSERT_GT(c.pid, 0);
+        // Give the window time to come up; then a stop must still be clean.
+        c.WaitFor("\x01never", std::chrono::milliseconds(1500));
+        ::kill(c.pid, SIGTERM);
+        EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
+        EXPECT_EQ(Entries(home), p.files_after);
+    }
+}
+
+TEST(Programs, ASecondStationOnTheSameFolderIsRefused) {
+    const fs::path home = FreshHome("qvx-twice");
+    Child first = Start(QVX_PROGRAM, {"--home", home.string(), "--headless"}, false);
+    ASSERT_TRUE(first.WaitFor("running headless", std::chrono::seconds(20))) << first.output;
+    Child second = Start(QVX_PROGRAM, {"--home", home.string(), "--headless"}, false);
+    EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 1);
+    second.WaitFor("\x01never", std::chrono::milliseconds(100));
+    EXPECT_NE(second.output.find("Program already running"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find(
+                  "This program is already running.  Please check if it has been minimized."),
+              std::string::npos);
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0);
+}
+
+TEST(Programs, AnswerHelpVersionAndBadOptions) {
+    struct Row { const char* path; std::vector<std::string> args; int rc; const char* says; };
+    const Row rows[] = {
+        {QVX_PROGRAM, {"--version"}, 0, "qvx 3.0.70"},
+        {QVX_PROGRAM, {"--help"}, 0, "--home DIR"},
+        {BRINDLE_PROGRAM, {"--version"}, 0, "brindle "},
+        {TESSARY_PROGRAM, {"--version"}, 0, "tessary 1.0.0"},
+        {QVX_PROGRAM, {"--frobnicate"}, 2, "unknown option"},
+        {QVX_PROGRAM, {"--home", "/nonexistent/qvx-home"}, 2, "does not exist"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.path) + " " + r.args[0]);
+        Child c = Start(r.path, r.args, false);
+        EXPECT_EQ(c.Wait(std::chrono::seconds(20)), r.rc);
+        c.WaitFor("\x01never", std::chrono::milliseconds(50));
+        EXPECT_NE(c.output.find(r.says), std::string::npos) << c.output;
+    }
+}
+
+}  // namespace
