@@ -81,57 +81,6 @@ void AppendCodes(std::string& entry, std::string_view codes, int offset) {
     }
 }
 
-// The whole value of a key, however long, read as IniFile reads it (first section and first key
-// of a name, blanks and tabs around the value removed); IniFile::Get stops at 254 characters,
-// which a hashed user entry exceeds. Section and key names here are plain ASCII.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view TrimBlanksAndTabs(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
-std::optional<std::string> WholeValue(const platform::IniFile& file, std::string_view section,
-                                      std::string_view key) {
-    const std::string bytes = file.Bytes();
-    std::string_view all(bytes);
-    bool seen_section = false, in_section = false;
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        std::size_t end = all.find('\n', pos);
-        const std::size_t next = end == std::string_view::npos ? all.size() : end + 1;
-        if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        pos = next;
-        const std::string_view t = TrimBlanksAndTabs(line);
-        const std::size_t close = t.find(']');
-        if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
-            if (in_section) return std::nullopt;   // only the first section of the name counts
-            in_section = !seen_section && SameName(TrimBlanksAndTabs(t.substr(1, close - 1)), section);
-            seen_section = seen_section || in_section;
-            continue;
-        }
-        if (!in_section || t.empty() || t.front() == ';') continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        if (SameName(TrimBlanksAndTabs(line.substr(0, eq)), key))
-            return Windows1252ToUtf8(TrimBlanksAndTabs(line.substr(eq + 1)));
-    }
-    return std::nullopt;
-}
-
 locale_t Utf8Locale() {
     // Built once and never changed; without a UTF-8 locale only ASCII letters are folded.
     static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -262,7 +211,7 @@ void UserTable::LoadFrom(const platform::IniFile& file) {
             users_[slot] = slot == 1 ? DefaultUserRecord() : UserRecord{};
             continue;
         }
-        const std::string entry = WholeValue(file, kUsersSection, key).value_or("");
+        const std::string entry = file.FindWhole(kUsersSection, key).value_or("");
         users_[slot] = DecodeUserEntry(Trim(entry), unicode ? kTrue : kFalse);
     }
     users_[0] = UserRecord{};

@@ -278,6 +278,13 @@ std::optional<std::string> IniFile::Find(std::string_view section, std::string_v
     return Windows1252ToUtf8(v);
 }
 
+std::optional<std::string> IniFile::FindWhole(std::string_view section,
+                                              std::string_view key) const {
+    const Line* l = FindLine(section, key);
+    if (!l) return std::nullopt;
+    return Windows1252ToUtf8(TrimBlanks(std::string_view(l->raw).substr(l->value_pos)));
+}
+
 std::string IniFile::Get(std::string_view section, std::string_view key,
                          std::string_view default_value) const {
     auto v = Find(section, key);

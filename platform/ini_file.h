@@ -79,6 +79,9 @@ public:
                     std::string_view default_value) const;
     // As Get, without a default: nothing when the section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    // As Find, without the 254-character limit: for the program's own values that may be
+    // longer (hashed user entries, long byte-coded labels).
+    std::optional<std::string> FindWhole(std::string_view section, std::string_view key) const;
     bool HasSection(std::string_view section) const;
 
     // Stores `value` (UTF-8; CR and LF become blanks) under `key` in `section`. Returns false,

@@ -284,3 +284,12 @@ TEST(Windows1252, EveryByteSurvivesTheRoundTrip) {
 }
 
 }  // namespace
+
+TEST(IniFileWholeValues, FindWholeIgnoresTheReadLimitButKeepsTheOtherRules) {
+    platform::IniFile f;
+    const std::string long_value(300, 'x');
+    f.Parse("[USERS]\r\nUser_1 =  " + long_value + "  \r\n[users]\r\nUser_1=second\r\n");
+    EXPECT_EQ(f.Find("users", "user_1")->size(), platform::kIniReadLimit);
+    EXPECT_EQ(f.FindWhole("users", "USER_1"), long_value);   // trimmed, first section wins
+    EXPECT_FALSE(f.FindWhole("USERS", "User_2").has_value());
+}
