@@ -1,0 +1,96 @@
+// Arbitrary replies of general interest at the reply decoders, with panels, picons and the
+// remaining-space window open: audio levels (D4 51, D8 51, DF 51), the audio count (D4 50), the
+// server clock (D4 A4), disk space (D8 C7), time code (74 04), loaded ID (D8 03) and nothing
+// loaded (D0 03), and the level decoding, segments and knob tops on their own.
+//
+// Input: byte 0 picks the channel (mod 97), byte 1 the request tag; the rest is the payload
+// (reply code and data).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "server_link/audio_meters.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+
+namespace {
+
+// A window that takes every property and stroke and keeps only a count.
+struct CountingView : qvx::ViewControls {
+    uint64_t n = 0;
+    void SetCaption(qvx::ViewControl, int, std::string_view t) override { n += t.size(); }
+    std::string Text(qvx::ViewControl c, int) const override {
+        return c == qvx::ViewControl::cmbA ? "50 Mbs" : "";
+    }
+    void SetPicture(qvx::ViewControl, int, int) override { ++n; }
+    int Picture(qvx::ViewControl, int) const override { return 0; }
+    void SetFillColor(qvx::ViewControl, int, platform::Color) override { ++n; }
+    void SetVisible(qvx::ViewControl, int, bool) override { ++n; }
+    void SetTop(qvx::ViewControl, int, int) override { ++n; }
+    void SetValue(qvx::ViewControl, int, int) override { ++n; }
+    void DrawLine(qvx::ViewControl, int, int, int, int, int, platform::Color) override { ++n; }
+};
+
+struct Harness {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    qvx::ServerLink link{loop, qvx::LinkServices{}};
+    qvx::ReplyDecoders decoders{link, loop};
+    CountingView panel, qc, space;
+    Harness() {
+        qvx::LinkConfig config;
+        for (auto& c : config.channels) c.enabled = false;   // nothing is sent
+        link.Start(config);
+        link.Stop();
+        decoders.Attach();
+        for (int slot = 1; slot <= 12; ++slot) {
+            decoders.Windows.ServerViews[slot] = &panel;
+            link.WindowChannel[slot] = slot * 8;
+            decoders.PanelFaderPage[slot] = slot % 6;   // pages out of range included
+        }
+        decoders.Windows.QCView = &qc;
+        link.QCViewChannel = 0;
+        for (int p = 1; p <= 32; ++p) decoders.Windows.QCPiconChannel[p] = p * 3;
+        decoders.Windows.RemainingSpace = &space;
+        decoders.hooks().set_system_clock = [](const platform::LocalDateTime&) {
+            return platform::ClockSetResult::Set;
+        };
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Harness* h = new Harness();
+    if (size < 2) return 0;
+    const int channel = data[0] % qvx::kChannelCount;
+    const int tag = data[1];
+    const std::string payload(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    qvx::AudioMeterLevelTable levels{};
+    qvx::DecodeMeterLevels(payload, levels);
+    for (int k = 1; k <= 16; ++k) {
+        (void)qvx::ComputeMeterSegments(65535 - levels[k]);
+        (void)qvx::ComputeFaderKnobTop(65535 - levels[k]);
+    }
+    (void)qvx::PrepareServerClock(payload, tag & 1);
+
+    qvx::ServerReplyContext r;
+    r.channel = channel;
+    r.payload = payload;
+    r.tag = tag;
+    r.job_index = tag >= 11 ? tag - 10 : 0;
+    r.domain = channel % 10;
+    // The clock answers the station's own request half of the time.
+    h->link.Channel(channel)->ChannelLastSent = std::string("1\0\0" "0\0", 5) + (tag & 2 ? "\xC0\xA4" : "");
+    (void)h->decoders.DecodeGeneralReply(r);
+    if (payload.size() >= 2) {
+        const qvx::ReplyRoute route = qvx::RouteReply(qvx::ReplyCode(payload), tag);
+        (void)h->link.dispatcher().Run(route, r);
+    }
+    h->decoders.timeSETTIME_Timer();
+    return 0;
+}
