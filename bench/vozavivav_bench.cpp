@@ -1,0 +1,133 @@
+// The clip store at catalogue sizes: a full load of a domain into all 21 sorted indexes (what a
+// bulk clip file or a full clip list does at start-up), and a filtered, sorted view over a large
+// catalogue (what the SpotBase grid asks on every new filter or sort column).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <random>
+
+#include "platform/clock.h"
+#include "server_link/server_domain.h"
+#include "vozavivav/vozavivav_store.h"
+
+namespace qvx {
+namespace {
+
+// Clips as a news and commercials catalogue holds them: unique IDs, descriptions from a few
+// hundred phrases with numbers, a few dozen agencies and types, random durations and dates, the
+// user fields mostly empty.
+std::vector<VozavIvavId> MakeCatalogue(int n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+    static const char* words[] = {"Evening", "news", "promo", "Spot", "weather", "Cup", "final",
+                                  "highlights", "interview", "Car", "dealer", "summer", "SALE",
+                                  "opener", "bumper", "trailer"};
+    std::vector<VozavIvavId> out;
+    out.reserve(static_cast<size_t>(n));
+    char buf[32];
+    for (int i = 0; i < n; ++i) {
+        VozavIvavId r;
+        std::snprintf(buf, sizeof buf, "%c%07d", 'A' + pick(26), pick(10000000));
+        r.ID = std::string(buf, 8);
+        r.ID[7] = static_cast<char>('0' + i % 10);
+        std::snprintf(buf, sizeof buf, "%08d", i);   // unique
+        r.ID = std::string(1, static_cast<char>('A' + pick(26))) + std::string(buf + 1, 7);
+        r.ExtID = std::string(words[pick(16)]) + "_" + std::to_string(pick(1000000));
+        r.FamilyID = pick(5) ? r.ID : out.empty() ? r.ID : out[static_cast<size_t>(pick(static_cast<int>(out.size())))].ID;
+        r.OwnParent = r.FamilyID == r.ID;
+        r.ExtFamilyID = r.ExtID;
+        r.Description = std::string(words[pick(16)]) + " " + words[pick(16)] + " " + std::to_string(pick(500));
+        std::snprintf(buf, sizeof buf, "00:%02d:%02d;%02d", pick(5), pick(60), pick(30));
+        r.Duration = buf;
+        r.SOM = pick(4) ? "00:00:00;00" : "01:00:00;00";
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", 1 + pick(12), 1 + pick(28), 2024 + pick(4));
+        r.KillDate = pick(3) ? "12/31/2027" : buf;
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d 10:00:00", 1 + pick(12), 1 + pick(28), 2020 + pick(6));
+        r.RecordDate = buf;
+        r.Agency = pick(5) ? "Agency " + std::to_string(pick(40)) : "";
+        r.ClipType = pick(4) ? std::string("T") + std::to_string(pick(12)) : "";
+        r.VideoFormat = pick(2) ? "16:9 ProRes" : "4:3 DV25";
+        r.UserName = pick(2) ? "operator" + std::to_string(pick(8)) : "";
+        r.UF1 = pick(10) ? "" : "campaign " + std::to_string(pick(100));
+        r.Title = pick(3) ? "" : std::string(words[pick(16)]) + " " + std::to_string(pick(100));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+struct Bench {
+    platform::ManualClock clock;
+    std::array<ServerDomain, 9> domains{};
+    VozavIvavStore store;
+    explicit Bench(int32_t capacity)
+        : store(clock, nullptr, VideoStandard::Ntsc, Hooks()) {
+        std::array<int32_t, 9> caps{};
+        caps[1] = capacity;
+        store.AllocateVozavIvav(caps);
+        domains[1].LongIDs = true;
+    }
+    VozavIvavStoreHooks Hooks() {
+        VozavIvavStoreHooks h;
+        h.domain = [this](int d) { return &domains[static_cast<size_t>(d)]; };
+        return h;
+    }
+};
+
+void BM_FullLoadIntoAllIndexes(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<VozavIvavId> clips = MakeCatalogue(n, 11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<Bench>(n + 1);
+        b->domains[1].ListInProgress = true;
+        state.ResumeTiming();
+        for (const VozavIvavId& c : clips) b->store.AddOrUpdateVozavIvavId(1, c);
+        benchmark::DoNotOptimize(b->store.Table(1)->RowCount);
+        state.PauseTiming();
+        if (b->store.Table(1)->RowCount != n) state.SkipWithError("rows missing");
+        state.counters["full_compares_per_clip"] =
+            static_cast<double>(b->store.FullComparisons()) / n;
+        b.reset();   // freeing the catalogue is not part of the load
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FullLoadIntoAllIndexes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FilterAndSortView(benchmark::State& state) {
+    const int n = 100000;
+    Bench b(n + 1);
+    for (const VozavIvavId& c : MakeCatalogue(n, 12)) b.store.AddOrUpdateVozavIvavId(1, c);
+    // A search over several columns (new filter: every row tested), then a change of sort
+    // column and direction (no re-test).
+    const char* filters[] = {"CODE LIKE '*news*' OR DESCRIPTION LIKE '*news*' OR AGENCY LIKE '*news*'",
+                             "DESCRIPTION LIKE '*SALE*' OR TITLE LIKE '*sale*'"};
+    int k = 0;
+    int32_t shown = 0;
+    for (auto _ : state) {
+        b.store.BuildVozavIvavView(1, filters[k % 2], 1 + k % 20, k % 3 != 0);
+        shown = b.store.Table(1)->ViewCount;
+        ++k;
+    }
+    state.counters["rows_shown"] = shown;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FilterAndSortView)->Unit(benchmark::kMillisecond);
+
+void BM_ResortOnly(benchmark::State& state) {
+    const int n = 100000;
+    Bench b(n + 1);
+    for (const VozavIvavId& c : MakeCatalogue(n, 13)) b.store.AddOrUpdateVozavIvavId(1, c);
+    b.store.BuildVozavIvavView(1, "DESCRIPTION LIKE '*news*'", 0, true);
+    int k = 0;
+    for (auto _ : state) {
+        b.store.BuildVozavIvavView(1, "DESCRIPTION LIKE '*news*'", k % 21, true);
+        ++k;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ResortOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qvx

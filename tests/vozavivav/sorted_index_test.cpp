@@ -1,0 +1,370 @@
+// The 21 sorted indexes against a reference model: the station's keeper written plainly over flat
+// arrays (halving search, block moves), fed the same rows. Orders must agree position by position
+// through thousands of stores, changes and deletions, ties and case included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "store_fixture.h"
+#include "vozavivav/sorted_index.h"
+#include "vozavivav/text_order.h"
+
+namespace qvx {
+namespace {
+
+// --- The reference keeper ----------------------------------------------------------------------
+
+enum class Cmp { Case, Units, Date, Byte };
+enum class End { None, Empty, Kill2027, Zero, One };
+struct Spec {
+    Cmp cmp;
+    bool desc;
+    End end;
+};
+const Spec kSpec[22] = {
+    {Cmp::Case, false, End::None},  {Cmp::Case, false, End::None},  {Cmp::Case, false, End::Empty},
+    {Cmp::Units, false, End::None}, {Cmp::Date, false, End::Kill2027}, {Cmp::Units, false, End::None},
+    {Cmp::Byte, true, End::Zero},   {Cmp::Case, false, End::None},  {Cmp::Byte, false, End::One},
+    {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty}, {Cmp::Date, false, End::None},
+    {Cmp::Case, false, End::None},  {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty},
+    {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty},
+    {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty},
+    {Cmp::Case, false, End::Empty}};
+
+const std::string& Text(int i, const VozavIvavRow& r) {
+    switch (i) {
+        case 1: return r.Code;
+        case 2: return r.Description;
+        case 3: return r.Duration;
+        case 5: return r.Start;
+        case 7: return r.Family;
+        case 9: return r.Agency;
+        case 10: return r.ClipType;
+        case 12: return r.VideoFormat;
+        case 13: return r.Link;
+        case 14: return r.CodecRecorded;
+        case 15: return r.UserName;
+        case 16: return r.UF1;
+        case 17: return r.UF2;
+        case 18: return r.UF3;
+        case 19: return r.UF4;
+        case 20: return r.Department;
+        default: return r.Title;
+    }
+}
+
+bool SameField(int i, const VozavIvavRow& a, const VozavIvavRow& b) {
+    switch (kSpec[i].cmp) {
+        case Cmp::Date: return (i == 4 ? a.KillDate == b.KillDate : a.RecordDate == b.RecordDate);
+        case Cmp::Byte: return (i == 6 ? a.Status == b.Status : a.IDType == b.IDType);
+        default: return Text(i, a) == Text(i, b);
+    }
+}
+
+struct Model {
+    std::map<int32_t, VozavIvavRow> rows;
+    std::array<std::vector<int32_t>, 22> ix;   // element 0 unused, as the station's arrays
+
+    Model() {
+        for (auto& v : ix) v.assign(1, 0);
+    }
+
+    // < 0 value before probe, 0 equal, > 0 after.
+    int Compare(int i, const VozavIvavRow& v, const VozavIvavRow& p) const {
+        const Spec& s = kSpec[i];
+        int c = 0;
+        switch (s.cmp) {
+            case Cmp::Case:
+                if (s.end == End::Empty && Text(i, p).empty()) return -1;
+                c = CompareIgnoringCase(Text(i, v), Text(i, p));
+                break;
+            case Cmp::Units: c = CompareCodeUnits(Text(i, v), Text(i, p)); break;
+            case Cmp::Date: {
+                const double a = i == 4 ? v.KillDate : v.RecordDate;
+                const double b = i == 4 ? p.KillDate : p.RecordDate;
+                c = a < b ? -1 : (a > b ? 1 : 0);
+                break;
+            }
+            case Cmp::Byte: {
+                const int a = i == 6 ? v.Status : v.IDType;
+                const int b = i == 6 ? p.Status : p.IDType;
+                c = a < b ? -1 : (a > b ? 1 : 0);
+                break;
+            }
+        }
+        return s.desc ? -c : c;
+    }
+
+    void Keep(int i, int32_t r, bool fresh) {
+        std::vector<int32_t>& a = ix[i];
+        const VozavIvavRow& v = rows.at(r);
+        if (!fresh) a.erase(std::find(a.begin() + 1, a.end(), r));
+        const int32_t C = static_cast<int32_t>(a.size());   // count including the new entry
+        int32_t mid = C;
+        bool to_end = C == 1;
+        switch (kSpec[i].end) {
+            case End::None: break;
+            case End::Empty: to_end |= Text(i, v).empty(); break;
+            case End::Kill2027: to_end |= v.KillDate == DateSerial(2027, 12, 31); break;
+            case End::Zero: to_end |= v.Status == 0; break;
+            case End::One: to_end |= v.IDType == 1; break;
+        }
+        if (!to_end) {
+            int32_t lo = 0, hi = C;
+            mid = C / 2;
+            for (int probes = 0;;) {
+                const int c = Compare(i, v, rows.at(a[static_cast<size_t>(mid)]));
+                if (c < 0) {
+                    hi = mid;
+                    if (hi - lo > 1) mid = lo + (hi - lo) / 2; else break;
+                } else if (c == 0) {
+                    break;
+                } else {
+                    lo = mid;
+                    if (hi - lo > 1) { mid = lo + (hi - lo) / 2; } else { mid = hi; break; }
+                }
+                if (++probes > 24) break;
+            }
+        }
+        a.insert(a.begin() + mid, r);
+    }
+
+    void Store(int32_t r, const VozavIvavRow& row) {
+        const auto old = rows.find(r);
+        if (old == rows.end()) {
+            rows[r] = row;
+            for (int i = 1; i <= 21; ++i) Keep(i, r, true);
+            return;
+        }
+        const VozavIvavRow before = old->second;
+        for (int i = 1; i <= 21; ++i) {
+            if (SameField(i, before, row)) continue;
+            VozavIvavRow& stored = old->second;
+            switch (kSpec[i].cmp) {
+                case Cmp::Date: (i == 4 ? stored.KillDate : stored.RecordDate) = i == 4 ? row.KillDate : row.RecordDate; break;
+                case Cmp::Byte: (i == 6 ? stored.Status : stored.IDType) = i == 6 ? row.Status : row.IDType; break;
+                default: const_cast<std::string&>(Text(i, stored)) = Text(i, row);
+            }
+            Keep(i, r, false);
+        }
+        old->second = row;
+    }
+
+    void Delete(int32_t r) {
+        for (int i = 1; i <= 21; ++i) ix[i].erase(std::find(ix[i].begin() + 1, ix[i].end(), r));
+        rows.erase(r);
+    }
+};
+
+// --- Random clips with many ties, case twins, long shared prefixes and end-rule values --------
+
+struct ClipMaker {
+    std::mt19937 rng;
+    explicit ClipMaker(uint32_t seed) : rng(seed) {}
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    std::string Of(std::initializer_list<const char*> v) { return *(v.begin() + Pick(static_cast<int>(v.size()))); }
+
+    std::string LongText() {
+        // Longer than the 15-byte key prefix, differing only late and in case.
+        static const char* heads[] = {"Commercial spot for ", "COMMERCIAL SPOT FOR ", "Promo "};
+        static const char* tails[] = {"Acme", "acme", "Beta", "", "Zeta 2", "zeta 10"};
+        return std::string(heads[Pick(3)]) + tails[Pick(6)];
+    }
+    std::string Maybe(std::string s) { return Pick(3) == 0 ? std::string() : s; }
+    std::string Timecode() {
+        char b[16];
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d;%02d", Pick(2), Pick(3), Pick(60), Pick(30));
+        return b;
+    }
+
+    VozavIvavId Clip(const std::string& id) {
+        VozavIvavId r;
+        r.ID = Id8(id);
+        r.FamilyID = Pick(4) ? r.ID : Id8(Of({"FAM1", "fam1", "FAM2"}));
+        r.OwnParent = r.FamilyID == r.ID;
+        r.ExtID = Of({"abc", "ABC", "Abd", "", "clip-7", "CLIP-7", "Ωmega", "ωMEGA", "\xEF\xBC\xA1", "\xF0\x9F\x8E\xAC"});
+        r.ExtFamilyID = r.ExtID;
+        r.Description = Pick(2) ? LongText() : Maybe(Of({"A", "b", "B", "c", "ZZZ"}));
+        r.Duration = Timecode();
+        r.SOM = Pick(2) ? "00:00:00;00" : Timecode();
+        r.KillDate = Of({"12/31/2027", "12/31/2027", "01/01/2026", "06/30/2026", "not a date",
+                         "03/04/2031", "01/01/1999"});
+        r.RecordDate = Of({"12/25/2025", "12/25/2025 10:00:00", "01/01/2026 07:59:59", "", "02/02/2024"});
+        r.Agency = Maybe(Of({"NEWS", "news", "Sport", "@home"}));
+        r.ClipType = Maybe(Of({"AD", "ad", "PROMO"}));
+        r.VideoFormat = Of({"4:3 DV25", "16:9 ProRes", "4:3 dv25"});
+        r.CodecRecorded = Maybe("XDCAM");
+        r.UserName = Maybe(Of({"ann", "Ann", "bob"}));
+        r.UF1 = Maybe(LongText());
+        r.UF2 = Maybe(Of({"1", "2"}));
+        r.UF3 = Maybe("x");
+        r.UF4 = Maybe(Of({"y", "Y"}));
+        r.Department = Maybe(Of({"Sales", "sales"}));
+        r.Title = Maybe(LongText());
+        return r;
+    }
+};
+
+void ExpectSame(const Model& m, const StoreFixture& f, const std::string& when) {
+    const VozavIvavTable& t = f.T(1);
+    ASSERT_EQ(t.RowCount, static_cast<int32_t>(m.rows.size())) << when;
+    for (int i = 1; i <= 21; ++i) {
+        const std::vector<int32_t> want(m.ix[i].begin() + 1, m.ix[i].end());
+        ASSERT_EQ(t.Index[static_cast<size_t>(i)].Rows(), want) << when << ", index " << i;
+        ASSERT_EQ(t.Index[static_cast<size_t>(i)].At(t.RowCount + 1), 0) << when;
+    }
+}
+
+TEST(SortedIndexes, AgreeWithTheStationsKeeperThroughRandomStoresChangesAndDeletions) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        StoreFixture f;
+        f.domains[1].LongIDs = seed != 2;   // Code from the long ID, or from the 8-byte ID
+        Model m;
+        ClipMaker make(seed);
+        std::vector<std::string> ids;
+        for (int op = 0; op < 4000; ++op) {
+            const int what = make.Pick(10);
+            std::string touched;
+            if (what < 5 || ids.empty()) {
+                touched = "C" + std::to_string(op);
+                ids.push_back(touched);
+            } else if (what < 8) {
+                touched = ids[static_cast<size_t>(make.Pick(static_cast<int>(ids.size())))];
+            } else {
+                const size_t k = static_cast<size_t>(make.Pick(static_cast<int>(ids.size())));
+                const int32_t r = f.store.FindRow(1, Id8(ids[k]));
+                f.store.DeleteVozavIvavId(1, Id8(ids[k]));
+                m.Delete(r);
+                ids.erase(ids.begin() + static_cast<long>(k));
+                ExpectSame(m, f, "after deleting at op " + std::to_string(op));
+                continue;
+            }
+            f.store.AddOrUpdateVozavIvavId(1, make.Clip(touched));
+            const int32_t r = f.store.FindRow(1, Id8(touched));
+            ASSERT_GT(r, 0);
+            m.Store(r, f.T(1).Rows[static_cast<size_t>(r)]);
+            if (op % 7 == 0 || op > 3900) ExpectSame(m, f, "after op " + std::to_string(op));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        ExpectSame(m, f, "at the end");
+        // The long shared prefixes were compared in full, the rest by their key prefixes.
+        EXPECT_GT(f.store.FullComparisons(), 0u);
+    }
+}
+
+TEST(SortedIndexes, RowNumbersAreTheLowestFreeRowsAsTheTableScanGivesThem) {
+    StoreFixture f;
+    for (const char* id : {"A", "B", "C", "D"}) f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip(id));
+    f.store.DeleteVozavIvavId(1, Id8("B"));
+    f.store.DeleteVozavIvavId(1, Id8("A"));
+    f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip("E"));
+    f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip("F"));
+    f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip("G"));
+    EXPECT_EQ(f.store.FindRow(1, Id8("E")), 1);
+    EXPECT_EQ(f.store.FindRow(1, Id8("F")), 2);
+    EXPECT_EQ(f.store.FindRow(1, Id8("G")), 5);
+}
+
+// The block structure itself at sizes where it splits, joins and drops blocks.
+TEST(SortedIndexes, BlockListKeepsPositionsThroughBulkInsertsAndRemovals) {
+    VozavIvavIndex ix;
+    ix.Reset(5000);
+    std::vector<int32_t> model;
+    std::mt19937 rng(7);
+    for (int32_t r = 1; r <= 5000; ++r) {
+        const int32_t pos = std::uniform_int_distribution<int32_t>(1, static_cast<int32_t>(model.size()) + 1)(rng);
+        ASSERT_TRUE(ix.InsertAt(pos, r, NumberKey(static_cast<uint64_t>(r))));
+        model.insert(model.begin() + (pos - 1), r);
+    }
+    EXPECT_FALSE(ix.InsertAt(1, 17, {}));   // already in
+    EXPECT_FALSE(ix.InsertAt(5002, 0, {}));
+    EXPECT_EQ(ix.Rows(), model);
+    for (int k = 0; k < 4900; ++k) {
+        const size_t at = std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng);
+        ASSERT_EQ(ix.PositionOf(model[at]), static_cast<int32_t>(at) + 1);
+        ASSERT_TRUE(ix.Remove(model[at]));
+        model.erase(model.begin() + static_cast<long>(at));
+    }
+    EXPECT_EQ(ix.Rows(), model);
+    EXPECT_FALSE(ix.Remove(model.empty() ? 1 : -3));
+    for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(ix.At(static_cast<int32_t>(i) + 1), model[i]);
+    EXPECT_EQ(ix.At(0), 0);
+}
+
+// Order rules as the station documents them, one scenario a row.
+TEST(SortedIndexes, OrderRulesOfTheColumns) {
+    struct Step {
+        const char* id;
+        std::function<void(VozavIvavId&)> set;
+    };
+    struct Row {
+        const char* name;
+        int index;
+        std::vector<Step> steps;
+        std::vector<const char*> want;
+    };
+    auto code = [](const char* s) { return [s](VozavIvavId& r) { r.ExtID = s; }; };
+    auto desc = [](const char* s) { return [s](VozavIvavId& r) { r.Description = s; }; };
+    auto dur = [](const char* s) { return [s](VozavIvavId& r) { r.Duration = s; }; };
+    auto kill = [](const char* s) { return [s](VozavIvavId& r) { r.KillDate = s; }; };
+    auto sub = [](bool s) { return [s](VozavIvavId& r) { r.OwnParent = !s; }; };
+    const Row rows[] = {
+        {"case is ignored", 1, {{"1", code("ABD")}, {"2", code("abc")}}, {"2", "1"}},
+        {"an equal newcomer goes in front", 1, {{"1", code("ABC")}, {"2", code("abc")}}, {"2", "1"}},
+        {"empty code sorts first", 1, {{"1", code("A")}, {"2", code("")}}, {"2", "1"}},
+        {"durations in time order", 3, {{"1", dur("00:00:10;00")}, {"2", dur("00:00:09;29")}}, {"2", "1"}},
+        {"empty description last, ZZZ before it", 2, {{"1", desc("")}, {"2", desc("ZZZ")}}, {"2", "1"}},
+        {"A B B B C and a new B takes position 3", 2,
+         {{"a", desc("A")}, {"b1", desc("B")}, {"c", desc("C")}, {"b2", desc("B")}, {"b3", desc("B")}, {"b4", desc("B")}},
+         {"a", "b3", "b4", "b2", "b1", "c"}},
+        {"expired before current", 6, {{"1", kill("12/31/2027")}, {"2", kill("01/01/2020")}, {"3", kill("12/31/2027")}},
+         {"2", "1", "3"}},
+        {"sub clips last", 8, {{"1", sub(true)}, {"2", sub(false)}}, {"2", "1"}},
+        {"kill date without year last, no date first", 4,
+         {{"1", kill("12/31/2027")}, {"2", kill("01/01/1990")}, {"3", kill("garbage")}}, {"3", "2", "1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StoreFixture f;
+        f.domains[1].LongIDs = true;
+        for (const Step& s : row.steps) {
+            VozavIvavId r = StoreFixture::Clip(s.id);
+            r.ExtID = s.id;
+            s.set(r);
+            f.store.AddOrUpdateVozavIvavId(1, r);
+        }
+        std::vector<std::string> want(row.want.begin(), row.want.end());
+        EXPECT_EQ(f.IndexIds(row.index), want);
+    }
+}
+
+TEST(SortedIndexes, ChangedRowsMoveOnlyInTheIndexesOfTheirChangedFields) {
+    StoreFixture f;
+    f.domains[1].LongIDs = true;
+    auto clip = [](const char* id, const char* kill, const char* desc) {
+        VozavIvavId r = StoreFixture::Clip(id);
+        r.ExtID = id;
+        r.KillDate = kill;
+        r.Description = desc;
+        return r;
+    };
+    f.store.AddOrUpdateVozavIvavId(1, clip("a", "01/01/2020", "M"));
+    f.store.AddOrUpdateVozavIvavId(1, clip("b", "01/01/2020", "A"));
+    f.store.AddOrUpdateVozavIvavId(1, clip("c", "12/31/2027", "Z"));
+    EXPECT_EQ(f.IndexIds(6), (std::vector<std::string>{"b", "a", "c"}));
+    // Status 1 -> 0: out of the front part and appended at the end.
+    f.store.AddOrUpdateVozavIvavId(1, clip("b", "12/31/2027", "A"));
+    EXPECT_EQ(f.IndexIds(6), (std::vector<std::string>{"a", "c", "b"}));
+    // A change that keeps the row between its neighbours leaves it where it was.
+    f.store.AddOrUpdateVozavIvavId(1, clip("a", "01/01/2020", "N"));
+    EXPECT_EQ(f.IndexIds(2), (std::vector<std::string>{"b", "a", "c"}));
+    // The row standing last is taken out and placed again.
+    f.store.AddOrUpdateVozavIvavId(1, clip("c", "12/31/2027", "0"));
+    EXPECT_EQ(f.IndexIds(2), (std::vector<std::string>{"c", "b", "a"}));
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,69 @@
+// A clip store on a manual clock with its own domain records and scripted message boxes.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "server_link/server_domain.h"
+#include "vozavivav/vozavivav_store.h"
+
+namespace qvx {
+
+inline std::string Id8(std::string id) {
+    id.resize(8, '\0');
+    return id;
+}
+
+struct StoreFixture {
+    platform::ManualClock clock{platform::LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4}};
+    platform::TestServices services;
+    std::array<ServerDomain, 9> domains{};
+    std::vector<std::pair<int, int>> saved;                    // (domain, size code)
+    std::vector<std::array<std::string, 3>> tree_nodes;        // parent, key, text
+    VozavIvavStore store{clock, &services, VideoStandard::Ntsc, Hooks()};
+
+    explicit StoreFixture(int32_t capacity = 10000) {
+        std::array<int32_t, 9> caps{};
+        caps.fill(capacity);
+        caps[0] = 0;
+        store.AllocateVozavIvav(caps);
+    }
+
+    VozavIvavStoreHooks Hooks() {
+        VozavIvavStoreHooks h;
+        h.domain = [this](int d) { return d >= 0 && d <= 8 ? &domains[static_cast<size_t>(d)] : nullptr; };
+        h.save_settings = [this](int d, int code) { saved.emplace_back(d, code); };
+        h.add_tree_node = [this](const std::string& p, const std::string& k, const std::string& t) {
+            tree_nodes.push_back({p, k, t});
+        };
+        return h;
+    }
+
+    // A parent clip with the given ID and everything else empty.
+    static VozavIvavId Clip(const std::string& id) {
+        VozavIvavId r;
+        r.ID = Id8(id);
+        r.FamilyID = r.ID;
+        r.OwnParent = true;
+        r.KillDate = "12/31/2027";
+        return r;
+    }
+
+    const VozavIvavTable& T(int d = 1) const { return *store.Table(d); }
+
+    // The KeyIDs of an index, first position first, cleaned of their NUL padding.
+    std::vector<std::string> IndexIds(int index, int d = 1) const {
+        std::vector<std::string> out;
+        for (int32_t r : T(d).Index[static_cast<size_t>(index)].Rows()) {
+            std::string id = T(d).Rows[static_cast<size_t>(r)].KeyID;
+            id.erase(id.find_last_not_of('\0') + 1);
+            out.push_back(id);
+        }
+        return out;
+    }
+};
+
+}  // namespace qvx

@@ -1,0 +1,153 @@
+// VozavIvavIndex: one sorted index of a domain's clip table, the row numbers of every stored row
+// in the order of one row field, so that the SpotBase view lists a domain in any column order by
+// walking one index, with no sorting at view time.
+//
+// The order a row takes is fixed by the station's halving search over positions 1 .. count (see
+// PlaceRow): a newcomer whose key equals others goes in front of whichever equal entry the search
+// meets, so the order inside a run of equal keys is not the order of arrival, and operators see
+// that order. To keep exactly that order at catalogue sizes of 250,000 rows, the index is not one
+// flat array (which needs a block move of every later entry on each insert): it is a list of
+// small blocks with a counted tree over them, so that reaching position p, inserting at p and
+// removing a row each cost O(log n) plus a move inside one block of at most 128 entries.
+//
+// Each entry carries an order-preserving prefix of its row's key (IndexKey), so most probes of
+// the search compare two integers and never touch the row; only keys that share a long prefix
+// are compared in full, through the caller's comparison.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qvx {
+
+// An order-preserving prefix of a key: texts keep their first 15 bytes (in the comparison's own
+// byte form) and their length up to 16 in the last byte; numbers are held whole. Two keys that
+// differ order their values as the full comparison does; equal keys whose length byte is below
+// 16 are equal values; equal keys of two long texts need the full comparison.
+struct IndexKey {
+    uint64_t hi = 0;
+    uint64_t lo = 0;
+    bool Complete() const { return (lo & 0xFF) < 16; }
+    friend bool operator==(const IndexKey&, const IndexKey&) = default;
+};
+
+// Builds keys from text already in the comparison's byte form (folded for case-free indexes).
+IndexKey TextKey(std::string_view form);
+IndexKey NumberKey(uint64_t ordered);
+// A real number as an unsigned integer of the same order.
+uint64_t OrderedDouble(double v);
+
+class VozavIvavIndex {
+public:
+    VozavIvavIndex();
+    ~VozavIvavIndex();
+    VozavIvavIndex(VozavIvavIndex&&) noexcept;
+    VozavIvavIndex& operator=(VozavIvavIndex&&) noexcept;
+
+    // Empties the index for rows 1 .. max_row.
+    void Reset(int32_t max_row);
+    int32_t Count() const { return count_; }
+    // The row at position 1 .. Count(); 0 at any other position (as the station's arrays hold).
+    int32_t At(int32_t position) const;
+    const IndexKey* KeyAt(int32_t position) const;
+    // The position of a row, 0 when it stands in no position.
+    int32_t PositionOf(int32_t row) const;
+    bool Contains(int32_t row) const;
+
+    // Inserts row at position 1 .. Count() + 1 (others move up). False when out of range or when
+    // the row already stands in the index.
+    bool InsertAt(int32_t position, int32_t row, const IndexKey& key);
+    // Removes the row's entry (later entries move down); false when it stands in no position.
+    bool Remove(int32_t row);
+
+    // Walks positions 1 .. Count() (ascending) or Count() .. 1; stops when visit returns false.
+    void Walk(bool ascending, const std::function<bool(int32_t row)>& visit) const;
+    std::vector<int32_t> Rows() const;
+
+    // The station's keeper search: the position the value takes in an index that will hold
+    // count entries once it is in (count >= 1; positions 1 .. count - 1 are searched). At most
+    // 25 probes are made; equal keys stop the search where it stands.
+    //   probe(row, key): the value's order against the entry at a position: < 0 the value goes
+    //     before it, 0 equal, > 0 after.
+    //   block_probe(first, last): the value's order against a whole block from the keys of its
+    //     first and last entry: < 0 before all, > 0 after all, 0 when only the entry can tell.
+    //     For an index kept in order throughout; it spares reading blocks far from the value.
+    template <typename Probe, typename BlockProbe>
+    int32_t SearchPosition(int32_t count, Probe&& probe, BlockProbe&& block_probe) const {
+        if (count <= 1) return 1;
+        int32_t lo = 0, hi = count, mid = count / 2;
+        int probes = 0;
+        Located at;
+        int32_t start = 0;   // position of the cached block's first entry; 0 = none cached
+        for (;;) {
+            if (start == 0 || mid < start || mid >= start + at.block->count) {
+                at = Locate(mid);
+                start = mid - at.offset;
+            } else {
+                at.offset = mid - start;
+            }
+            const size_t o = static_cast<size_t>(at.order);
+            int c = block_probe(first_keys_[o], last_keys_[o]);
+            if (c == 0) {
+                c = probe(at.block->rows[static_cast<size_t>(at.offset)],
+                          at.block->keys[static_cast<size_t>(at.offset)]);
+            }
+            if (c < 0) {
+                hi = mid;
+                if (hi - lo > 1) {
+                    mid = lo + (hi - lo) / 2;
+                } else {
+                    break;
+                }
+            } else if (c == 0) {
+                break;
+            } else {
+                lo = mid;
+                if (hi - lo > 1) {
+                    mid = lo + (hi - lo) / 2;
+                } else {
+                    mid = hi;
+                    break;
+                }
+            }
+            if (++probes > 24) break;
+        }
+        return mid;
+    }
+
+private:
+    static constexpr int32_t kBlockEntries = 128;
+    struct Block {
+        int32_t order = 0;   // position of the block in blocks_ (while the order is not stale)
+        int32_t count = 0;
+        std::array<IndexKey, kBlockEntries> keys;
+        std::array<int32_t, kBlockEntries> rows;
+    };
+    struct Located {
+        Block* block = nullptr;
+        int32_t offset = 0;   // 0-based inside the block
+        int32_t order = 0;    // the block's place in blocks_
+    };
+    Located Locate(int32_t position) const;   // 1 .. count_
+    int32_t BlockStart(int32_t order) const;  // positions before block `order`
+    void FenwickAdd(int32_t order, int32_t delta);
+    void RebuildCounts();          // the counted tree, after blocks were added or dropped
+    int32_t OrderOf(Block* b) const;   // renumbers the blocks first when they moved
+    void SplitBlock(int32_t order);
+    void DropBlock(int32_t order);
+    void SetEnds(int32_t order, const Block& b);
+
+    std::vector<std::unique_ptr<Block>> blocks_;   // in position order
+    std::vector<int32_t> counts_;                  // the blocks' counts, side by side
+    std::vector<IndexKey> first_keys_, last_keys_; // the blocks' end keys, side by side
+    std::vector<int32_t> fenwick_;                 // counts of the blocks, 1-based tree
+    std::vector<Block*> block_of_row_;             // row -> its block, nullptr when absent
+    int32_t count_ = 0;
+    mutable bool order_stale_ = false;   // blocks moved since their order numbers were set
+};
+
+}  // namespace qvx

@@ -1,0 +1,188 @@
+#include "vozavivav/text_order.h"
+
+#include <cstdint>
+
+namespace qvx {
+
+namespace {
+
+// Decodes one character at pos (advancing it); malformed bytes give U+FFFD one byte at a time.
+char32_t NextChar(std::string_view s, size_t& pos) {
+    const auto b0 = static_cast<uint8_t>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int len = 0;
+    char32_t c = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        c = b0 & 0x07;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
+    if (pos + static_cast<size_t>(len) > s.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < len; ++i) {
+        const auto b = static_cast<uint8_t>(s[pos + static_cast<size_t>(i)]);
+        if ((b & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    const bool overlong = (len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += static_cast<size_t>(len);
+    return c;
+}
+
+void Append(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The rank of a character in UTF-16 code-unit order: characters above the surrogate range
+// (U+E000..U+FFFF) come after the supplementary ones, whose first code unit is a surrogate.
+uint32_t CodeUnitRank(char32_t c) {
+    if (c >= 0xE000 && c <= 0xFFFF) return c + 0x110000;
+    return c;
+}
+
+// UTF-8 bytes EE and EF lead the characters U+E000..U+FFFF; moving them above F4 gives the byte
+// form the UTF-16 code-unit order (continuation bytes are 80..BF and never change).
+char CodeUnitByte(char b) {
+    if (static_cast<uint8_t>(b) == 0xEE) return static_cast<char>(0xF5);
+    if (static_cast<uint8_t>(b) == 0xEF) return static_cast<char>(0xF6);
+    return b;
+}
+
+// Both texts folded; every fold keeps the UTF-8 length of its character, so positions in the
+// folded form are positions in the text.
+template <typename Rank>
+int CompareChars(std::string_view a, std::string_view b, Rank rank) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<uint8_t>(a[i]);
+        const auto cb = static_cast<uint8_t>(b[j]);
+        if (ca < 0x80 && cb < 0x80) {
+            const uint32_t ra = rank(static_cast<char32_t>(ca));
+            const uint32_t rb = rank(static_cast<char32_t>(cb));
+            if (ra != rb) return ra < rb ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        const uint32_t ra = rank(NextChar(a, i));
+        const uint32_t rb = rank(NextChar(b, j));
+        if (ra != rb) return ra < rb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+}  // namespace
+
+char32_t FoldCase(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c >= 0x100 && c <= 0x17F) {
+        if (c == 0x178) return 0xFF;
+        if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c != 0x130) return c | 1;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+        return c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    return c;
+}
+
+std::string FoldForOrder(std::string_view text, size_t max_bytes) {
+    std::string out;
+    out.reserve(max_bytes ? max_bytes : text.size());
+    size_t pos = 0;
+    while (pos < text.size() && (max_bytes == 0 || out.size() < max_bytes)) {
+        const auto b = static_cast<uint8_t>(text[pos]);
+        if (b < 0x80) {
+            out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+            ++pos;
+        } else {
+            Append(out, FoldCase(NextChar(text, pos)));
+        }
+    }
+    if (max_bytes && out.size() > max_bytes) out.resize(max_bytes);
+    return out;
+}
+
+std::string CodeUnitForm(std::string_view text, size_t max_bytes) {
+    std::string out;
+    out.reserve(max_bytes ? max_bytes : text.size());
+    size_t pos = 0;
+    while (pos < text.size() && (max_bytes == 0 || out.size() < max_bytes)) {
+        const auto b = static_cast<uint8_t>(text[pos]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++pos;
+        } else {
+            const size_t from = out.size();
+            Append(out, NextChar(text, pos));
+            for (size_t i = from; i < out.size(); ++i) out[i] = CodeUnitByte(out[i]);
+        }
+    }
+    if (max_bytes && out.size() > max_bytes) out.resize(max_bytes);
+    return out;
+}
+
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
+    return CompareChars(a, b, [](char32_t c) { return static_cast<uint32_t>(FoldCase(c)); });
+}
+
+int CompareCodeUnits(std::string_view a, std::string_view b) {
+    return CompareChars(a, b, [](char32_t c) { return CodeUnitRank(c); });
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return CompareIgnoringCase(a, b) == 0;
+}
+
+size_t FindIgnoringCase(std::string_view text, std::string_view part) {
+    return FoldForOrder(text).find(FoldForOrder(part));
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    const std::string t = FoldForOrder(text), p = FoldForOrder(prefix);
+    return t.compare(0, p.size(), p) == 0;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+    return FindIgnoringCase(text, part) != std::string_view::npos;
+}
+
+}  // namespace qvx

@@ -1,0 +1,666 @@
+#include "vozavivav/vozavivav_store.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text_utils.h"
+#include "platform/services.h"
+#include "vozavivav/text_order.h"
+
+namespace qvx {
+
+namespace {
+
+enum class Order { IgnoringCase, CodeUnits, Date, Byte };
+enum class EndRule { None, EmptyText, KillDateUnset, ByteZero, ByteOne };
+
+struct IndexSpec {
+    Order order;
+    bool descending;
+    EndRule end;
+};
+
+// Index n (1..21): how it compares, its direction, and which values go straight to the end.
+constexpr std::array<IndexSpec, kVozavIvavIndexCount + 1> kSpecs = {{
+    {Order::IgnoringCase, false, EndRule::None},        // (unused)
+    {Order::IgnoringCase, false, EndRule::None},        // 1 Code
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 2 Description
+    {Order::CodeUnits, false, EndRule::None},           // 3 Duration
+    {Order::Date, false, EndRule::KillDateUnset},       // 4 KillDate
+    {Order::CodeUnits, false, EndRule::None},           // 5 Start
+    {Order::Byte, true, EndRule::ByteZero},             // 6 Status
+    {Order::IgnoringCase, false, EndRule::None},        // 7 Family
+    {Order::Byte, false, EndRule::ByteOne},             // 8 IDType
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 9 Agency
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 10 ClipType
+    {Order::Date, false, EndRule::None},                // 11 RecordDate
+    {Order::IgnoringCase, false, EndRule::None},        // 12 VideoFormat
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 13 Link
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 14 CodecRecorded
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 15 UserName
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 16 UF1
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 17 UF2
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 18 UF3
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 19 UF4
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 20 Department
+    {Order::IgnoringCase, false, EndRule::EmptyText},   // 21 Title
+}};
+
+// Sort key (SpotBase column 0..20) -> index.
+constexpr std::array<int, 21> kIndexOfSortKey = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                 12, 13, 20, 21, 14, 15, 16, 17, 18, 19};
+
+std::string* TextField(int index, VozavIvavRow& r) {
+    switch (index) {
+        case 1: return &r.Code;
+        case 2: return &r.Description;
+        case 3: return &r.Duration;
+        case 5: return &r.Start;
+        case 7: return &r.Family;
+        case 9: return &r.Agency;
+        case 10: return &r.ClipType;
+        case 12: return &r.VideoFormat;
+        case 13: return &r.Link;
+        case 14: return &r.CodecRecorded;
+        case 15: return &r.UserName;
+        case 16: return &r.UF1;
+        case 17: return &r.UF2;
+        case 18: return &r.UF3;
+        case 19: return &r.UF4;
+        case 20: return &r.Department;
+        case 21: return &r.Title;
+        default: return nullptr;
+    }
+}
+const std::string* TextField(int index, const VozavIvavRow& r) {
+    return TextField(index, const_cast<VozavIvavRow&>(r));
+}
+double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
+uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
+
+DateValue NowAsDate(const platform::Clock& clock) {
+    const platform::LocalDateTime t = clock.LocalNow();
+    return DateSerial(t.year, t.month, t.day) +
+           (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
+}
+
+int KeyOrder(const IndexKey& a, const IndexKey& b) {
+    if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+    if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+    return 0;
+}
+
+// Quotes become blanks and the blanks at both ends go.
+std::string CleanFilterValue(std::string_view v) {
+    std::string s(v);
+    std::replace(s.begin(), s.end(), '\'', ' ');
+    return std::string(Trim(s));
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool AsciiMatchAt(std::string_view text, size_t pos, std::string_view upper_word) {
+    if (pos + upper_word.size() > text.size()) return false;
+    for (size_t i = 0; i < upper_word.size(); ++i) {
+        if (Upper(text[pos + i]) != upper_word[i]) return false;
+    }
+    return true;
+}
+
+bool AsciiContains(std::string_view text, std::string_view upper_word) {
+    for (size_t p = 0; p + upper_word.size() <= text.size(); ++p) {
+        if (AsciiMatchAt(text, p, upper_word)) return true;
+    }
+    return false;
+}
+
+// The column flags a term head (column word and joiner) names: every flag whose word and joiner
+// the head contains, as the station reads filter texts ("IDTYPE LIKE '" names TYPE LIKE).
+VozavIvavFilterFlags FlagsOfHead(std::string_view head) {
+    VozavIvavFilterFlags f;
+    f.AllRows = false;
+    auto has = [&](std::string_view word, std::string_view joiner) {
+        return AsciiContains(head, std::string(word) + std::string(joiner));
+    };
+    constexpr std::string_view like = " LIKE '", eq = " = '";
+    f.CodeLike = has("CODE", like);
+    f.DescriptionLike = has("DESCRIPTION", like);
+    f.FamilyLike = has("FAMILY", like);
+    f.AgencyLike = has("AGENCY", like);
+    f.AgencyEquals = has("AGENCY", eq);
+    f.TypeLike = has("TYPE", like);
+    f.TypeEquals = has("TYPE", eq);
+    f.RecDateLike = has("RECDATE", like);
+    f.DurLike = has("DUR", like);
+    f.UF1Like = has("UF1", like);
+    f.UF2Like = has("UF2", like);
+    f.UF3Like = has("UF3", like);
+    f.UF4Like = has("UF4", like);
+    f.DepLike = has("DEP", like);
+    f.TitleLike = has("TITLE", like);
+    return f;
+}
+
+void MergeFlags(VozavIvavFilterFlags& into, const VozavIvavFilterFlags& f) {
+    into.CodeLike |= f.CodeLike;
+    into.DescriptionLike |= f.DescriptionLike;
+    into.FamilyLike |= f.FamilyLike;
+    into.AgencyLike |= f.AgencyLike;
+    into.AgencyEquals |= f.AgencyEquals;
+    into.TypeLike |= f.TypeLike;
+    into.TypeEquals |= f.TypeEquals;
+    into.RecDateLike |= f.RecDateLike;
+    into.DurLike |= f.DurLike;
+    into.UF1Like |= f.UF1Like;
+    into.UF2Like |= f.UF2Like;
+    into.UF3Like |= f.UF3Like;
+    into.UF4Like |= f.UF4Like;
+    into.DepLike |= f.DepLike;
+    into.TitleLike |= f.TitleLike;
+}
+
+// A term head at pos: a column word (no blanks) followed by " LIKE '" or " = '". Returns the
+// length of the head, 0 when there is none.
+size_t HeadAt(std::string_view text, size_t pos) {
+    size_t p = pos;
+    while (p < text.size() && text[p] != ' ') ++p;
+    if (p == pos) return 0;
+    if (AsciiMatchAt(text, p, " LIKE '")) return p + 7 - pos;
+    if (AsciiMatchAt(text, p, " = '")) return p + 4 - pos;
+    return 0;
+}
+
+}  // namespace
+
+int IndexOfSortKey(int sort_key) {
+    if (sort_key < 0 || sort_key > 20) return 0;
+    return kIndexOfSortKey[static_cast<size_t>(sort_key)];
+}
+
+const VozavIvavRow* VozavIvavTable::Row(int32_t row) const {
+    if (row < 0 || static_cast<size_t>(row) >= Rows.size()) return nullptr;
+    return &Rows[static_cast<size_t>(row)];
+}
+
+VozavIvavStore::VozavIvavStore(const platform::Clock& clock, platform::Services* services,
+                               VideoStandard standard, VozavIvavStoreHooks hooks)
+    : clock_(clock), services_(services), standard_(standard), hooks_(std::move(hooks)) {}
+
+VozavIvavTable* VozavIvavStore::Mutable(int domain) {
+    if (domain < 1 || domain > kVozavIvavDomains) return nullptr;
+    return &tables_[static_cast<size_t>(domain)];
+}
+
+const VozavIvavTable* VozavIvavStore::Table(int domain) const {
+    if (domain < 1 || domain > kVozavIvavDomains) return nullptr;
+    return &tables_[static_cast<size_t>(domain)];
+}
+
+ServerDomain* VozavIvavStore::DomainRecord(int domain) const {
+    return hooks_.domain ? hooks_.domain(domain) : nullptr;
+}
+
+void VozavIvavStore::AllocateVozavIvav(
+    const std::array<int32_t, kVozavIvavDomains + 1>& capacity) {
+    for (int d = 1; d <= kVozavIvavDomains; ++d) {
+        VozavIvavTable& t = tables_[static_cast<size_t>(d)];
+        t.Capacity = std::max(capacity[static_cast<size_t>(d)], 0);
+        t.Rows.clear();
+        t.View.assign(1, 0);
+        for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
+        t.RowCount = t.ViewCount = t.AppendCount = 0;
+        t.RowOfId.clear();
+        t.FreeRows = {};
+        t.HighRow = 0;
+        t.ViewSortKey = -1;
+    }
+}
+
+VozavIvavRow VozavIvavStore::BuildRow(int domain, const VozavIvavId& rec) const {
+    const ServerDomain* sd = DomainRecord(domain);
+    const bool long_id = sd && sd->LongIDs;
+    VozavIvavRow r;
+    r.InUse = true;
+    r.KeyID = rec.ID;
+    r.Code = long_id ? rec.ExtID : Windows1252ToUtf8(rec.ID);
+    r.Description = rec.Description;
+    r.Duration = rec.Duration;
+    r.KillDate = ParseClipDate(rec.KillDate).value_or(0);
+    r.Start = rec.SOM;
+    r.Status = r.KillDate < NowAsDate(clock_) ? 1 : 0;
+    r.Family = long_id ? rec.ExtFamilyID : Windows1252ToUtf8(rec.FamilyID);
+    r.IDType = rec.OwnParent ? 0 : 1;
+    r.IDTypeFlags = rec.IDTypeFlags;
+    r.Agency = rec.Agency;
+    r.ClipType = rec.ClipType;
+    r.RecordDate = ParseClipDate(rec.RecordDate).value_or(0);
+    r.VideoFormat = rec.VideoFormat;
+    r.Link = rec.Link;
+    r.CodecRecorded = rec.CodecRecorded;
+    r.UserName = rec.UserName;
+    r.UF1 = rec.UF1;
+    r.UF2 = rec.UF2;
+    r.UF3 = rec.UF3;
+    r.UF4 = rec.UF4;
+    r.Department = rec.Department;
+    r.Title = rec.Title;
+    return r;
+}
+
+IndexKey VozavIvavStore::KeyOf(int index, const VozavIvavRow& row) const {
+    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+    switch (s.order) {
+        case Order::IgnoringCase: return TextKey(FoldForOrder(*TextField(index, row), 16));
+        case Order::CodeUnits: return TextKey(CodeUnitForm(*TextField(index, row), 16));
+        case Order::Date: return NumberKey(OrderedDouble(DateField(index, row)));
+        case Order::Byte: return NumberKey(ByteField(index, row));
+    }
+    return {};
+}
+
+int VozavIvavStore::CompareForIndex(int index, const VozavIvavRow& value,
+                                    const IndexKey& value_key, const VozavIvavRow& probe,
+                                    const IndexKey& probe_key) const {
+    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+    // Empty texts stay behind every other: such a probe counts as coming after the value. (The
+    // key of a text holds its length in its last byte, so the row need not be read.)
+    if (s.end == EndRule::EmptyText && (probe_key.lo & 0xFF) == 0) return -1;
+    int c = KeyOrder(value_key, probe_key);
+    if (c == 0 && !value_key.Complete()) {
+        ++full_comparisons_;
+        c = s.order == Order::IgnoringCase
+                ? CompareIgnoringCase(*TextField(index, value), *TextField(index, probe))
+                : CompareCodeUnits(*TextField(index, value), *TextField(index, probe));
+    }
+    return s.descending ? -c : c;
+}
+
+void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, bool new_row) {
+    VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
+    const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
+    if (!new_row && row > 0) ix.Remove(row);
+    const IndexKey key = KeyOf(index, r);
+    const int32_t count = ix.Count() + 1;
+    int32_t position = count;
+    if (count > 1) {
+        const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+        bool to_end = false;
+        switch (s.end) {
+            case EndRule::None: break;
+            case EndRule::EmptyText: to_end = TextField(index, r)->empty(); break;
+            case EndRule::KillDateUnset: to_end = r.KillDate == DateSerial(2027, 12, 31); break;
+            case EndRule::ByteZero: to_end = ByteField(index, r) == 0; break;
+            case EndRule::ByteOne: to_end = ByteField(index, r) == 1; break;
+        }
+        if (!to_end) {
+            // Whole blocks are judged by their end keys where the index is in order throughout.
+            // The kill-date index is not: the end rule appends 31 December 2027 behind any later
+            // date, so every probe there reads its entry.
+            const bool in_order = index != 4;
+            const bool empty_rule = s.end == EndRule::EmptyText;
+            auto by_block = [&](const IndexKey& first, const IndexKey& last) {
+                if (!in_order) return 0;
+                if (empty_rule && (first.lo & 0xFF) == 0) return -1;
+                const int to_first = KeyOrder(key, first);
+                const int to_last = KeyOrder(key, last);
+                if (s.descending) {
+                    if (to_first > 0) return -1;
+                    if (to_last < 0) return 1;
+                    return 0;
+                }
+                if (to_first < 0) return -1;
+                if (to_last > 0 && !(empty_rule && (last.lo & 0xFF) == 0)) return 1;
+                return 0;
+            };
+            position = ix.SearchPosition(
+                count,
+                [&](int32_t probe_row, const IndexKey& probe_key) {
+                    return CompareForIndex(index, r, key, t.Rows[static_cast<size_t>(probe_row)],
+                                           probe_key);
+                },
+                by_block);
+        }
+    }
+    ix.InsertAt(position, row, key);
+}
+
+void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& record) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    VozavIvavRow row = BuildRow(domain, record);
+    const ServerDomain* sd = DomainRecord(domain);
+    const bool full_load = sd && sd->ListInProgress;
+
+    const auto found = t->RowOfId.find(row.KeyID);
+    const bool is_new = found == t->RowOfId.end();
+    int32_t number = 0;
+    if (is_new) {
+        number = t->FreeRows.empty() ? t->HighRow + 1 : t->FreeRows.top();
+        if (number >= t->Capacity) {
+            Overflow(domain, *t);
+            return;
+        }
+        if (full_load) t->AppendCount = std::max(t->AppendCount, number);
+    } else {
+        number = found->second;
+    }
+
+    MatchVozavIvavRow(domain, row);
+    const bool was_shown = !is_new && t->Rows[static_cast<size_t>(number)].MatchesFilter;
+    if (row.MatchesFilter || was_shown) t->ViewStale = true;
+    ++t->Changes;
+
+    if (is_new) {
+        if (!t->FreeRows.empty() && t->FreeRows.top() == number) {
+            t->FreeRows.pop();
+        } else {
+            t->HighRow = number;
+        }
+        if (t->Rows.size() <= static_cast<size_t>(number)) t->Rows.resize(static_cast<size_t>(number) + 1);
+        t->RowOfId.emplace(row.KeyID, number);
+        t->Rows[static_cast<size_t>(number)] = std::move(row);
+        ++t->RowCount;
+        for (int i = 1; i <= kVozavIvavIndexCount; ++i) PlaceInIndex(*t, i, number, true);
+        return;
+    }
+
+    VozavIvavRow& stored = t->Rows[static_cast<size_t>(number)];
+    for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
+        bool changed = false;
+        switch (kSpecs[static_cast<size_t>(i)].order) {
+            case Order::IgnoringCase:
+            case Order::CodeUnits: {
+                std::string& old_text = *TextField(i, stored);
+                const std::string& new_text = *TextField(i, row);
+                if (old_text != new_text) {
+                    old_text = new_text;
+                    changed = true;
+                }
+                break;
+            }
+            case Order::Date:
+                if (DateField(i, stored) != DateField(i, row)) {
+                    (i == 4 ? stored.KillDate : stored.RecordDate) = DateField(i, row);
+                    changed = true;
+                }
+                break;
+            case Order::Byte:
+                if (ByteField(i, stored) != ByteField(i, row)) {
+                    (i == 6 ? stored.Status : stored.IDType) = ByteField(i, row);
+                    changed = true;
+                }
+                break;
+        }
+        if (changed) PlaceInIndex(*t, i, number, false);
+    }
+    stored = std::move(row);
+}
+
+void VozavIvavStore::Overflow(int domain, VozavIvavTable& t) {
+    if (t.OverflowShown) return;
+    t.OverflowShown = true;
+    int code = 0;
+    if (ServerDomain* sd = DomainRecord(domain)) {
+        sd->MaxRecords = std::min(sd->MaxRecords + 1, kMaxSizeCode);
+        code = sd->MaxRecords;
+    }
+    if (hooks_.save_settings) hooks_.save_settings(domain, code);
+    if (services_) {
+        services_->MsgBox(
+            "The VozavIvav has gone over the allowed ID count.  No new ID's will be added.  QVX "
+            "has automatically reconfigured for a larger VozavIvav.  You must restart QVX now for "
+            "these changes to be applied.",
+            platform::MsgButtons::OK, platform::MsgIcon::None, "VozavIvav Overflow!!!");
+    }
+}
+
+void VozavIvavStore::DeleteVozavIvavId(int domain, std::string_view id) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    const auto found = t->RowOfId.find(std::string(id));
+    if (found == t->RowOfId.end()) return;
+    const int32_t number = found->second;
+    for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Remove(number);
+    t->RowCount = std::max(t->RowCount - 1, 0);
+    VozavIvavRow& row = t->Rows[static_cast<size_t>(number)];
+    if (row.MatchesFilter) t->ViewStale = true;
+    row = VozavIvavRow{};
+    t->RowOfId.erase(found);
+    t->FreeRows.push(number);
+    ++t->Changes;
+}
+
+void VozavIvavStore::ClearVozavIvavDomain(int domain) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    t->ViewSortKey = -1;
+    t->ViewStale = true;
+    t->ViewCount = 0;
+    t->AppendCount = 0;
+    t->RowCount = 0;
+    t->Rows.clear();
+    t->Rows.shrink_to_fit();
+    t->View.assign(1, 0);
+    for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Reset(t->Capacity);
+    t->RowOfId.clear();
+    t->FreeRows = {};
+    t->HighRow = 0;
+    ++t->Changes;
+}
+
+int32_t VozavIvavStore::FindRow(int domain, std::string_view id) const {
+    const VozavIvavTable* t = Table(domain);
+    if (!t) return 0;
+    const auto found = t->RowOfId.find(std::string(id));
+    return found == t->RowOfId.end() ? 0 : found->second;
+}
+
+void VozavIvavStore::ParseClipInfo(int domain, VozavIvavId& record, std::string_view block) {
+    if (!ParseClipInfoBlock(record, block, standard_).complete) return;
+    const ServerDomain* sd = DomainRecord(domain);
+    if (!(sd && sd->ExtendedIDs)) AddDomainAgency(domain, record.Agency);
+    AddDomainType(domain, record.ClipType);
+}
+
+// --- Agency and type lists -----------------------------------------------------------------
+
+std::string VozavIvavStore::CleanDomainText(int domain, std::string_view text) const {
+    const ServerDomain* sd = DomainRecord(domain);
+    if (sd && sd->Unicode) return std::string(text);
+    // Each character by its code in the station's code page: control codes, [ \ ] ^, the
+    // backquote and everything from { up become blanks. A character the code page lacks reads
+    // as "?" there and stays.
+    std::string out;
+    for (char32_t c : ToChars(text)) {
+        int code = 63;
+        if (c < 0x80) {
+            code = static_cast<int>(c);
+        } else {
+            const std::string one = FromChars(std::u32string(1, c));
+            const std::string cp = Utf8ToWindows1252(one);
+            if (cp.size() == 1 && cp != "?") code = static_cast<uint8_t>(cp[0]);
+        }
+        const bool blank = code <= 31 || (code >= 91 && code <= 94) || code == 96 || code >= 123;
+        if (blank) {
+            out += ' ';
+        } else {
+            out += FromChars(std::u32string(1, c));
+        }
+    }
+    return std::string(Trim(out));
+}
+
+namespace {
+void AddToList(std::vector<std::string>& list, int& count, const std::string& s) {
+    ++count;
+    if (list.empty() || static_cast<int>(list.size()) - 1 < count) {
+        list.resize(static_cast<size_t>(count) + 101);
+    }
+    list[static_cast<size_t>(count)] = s;
+}
+bool Listed(const std::vector<std::string>& list, const std::string& s) {
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (list[i] == s) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void VozavIvavStore::AddDomainType(int domain, std::string_view text) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    const std::string s = CleanDomainText(domain, text);
+    if (s.empty() || Listed(t->Types, s)) return;
+    AddToList(t->Types, t->TypeCount, s);
+    if (hooks_.add_tree_node) {
+        const std::string d = std::to_string(domain);
+        hooks_.add_tree_node("P0" + d + "C08I0", "P0" + d + "C08I" + std::to_string(t->TypeCount), s);
+    }
+}
+
+void VozavIvavStore::AddDomainAgency(int domain, std::string_view text) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    const std::string s = CleanDomainText(domain, text);
+    if (s.empty() || s[0] == '@' || Listed(t->Agencies, s)) return;
+    AddToList(t->Agencies, t->AgencyCount, s);
+    if (hooks_.add_tree_node) {
+        const std::string d = std::to_string(domain);
+        hooks_.add_tree_node("P0" + d + "C04I0", "P0" + d + "C04I" + std::to_string(t->AgencyCount),
+                             s);
+    }
+}
+
+// --- Filters and views -------------------------------------------------------------------------
+
+void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    t->Filter = VozavIvavFilterFlags{};
+    t->FilterTerms.clear();
+    t->FilterValue.clear();
+    if (text.empty()) return;
+    t->Filter.AllRows = false;
+
+    // Terms are column word + joiner + value + "'", joined by " OR ". A term head is found at the
+    // start of the text or right after " OR "; a value runs to the " OR " before the next head,
+    // so a value may itself hold " OR " or quotes. Each term keeps its own value: the filter
+    // text is matched as text, column by column, and never handed to a query language.
+    struct Head {
+        size_t pos, len;
+    };
+    std::vector<Head> heads;
+    for (size_t p = 0; p < text.size(); ++p) {
+        if (p != 0 && !(p >= 4 && AsciiMatchAt(text, p - 4, " OR "))) continue;
+        if (const size_t len = HeadAt(text, p)) {
+            heads.push_back({p, len});
+            p += len - 1;
+        }
+    }
+    for (size_t k = 0; k < heads.size(); ++k) {
+        const size_t from = heads[k].pos + heads[k].len;
+        const size_t to = k + 1 < heads.size() ? heads[k + 1].pos - 4 : text.size();
+        VozavIvavFilterTerm term;
+        term.flags = FlagsOfHead(text.substr(heads[k].pos, heads[k].len));
+        term.value = CleanFilterValue(text.substr(from, to > from ? to - from : 0));
+        MergeFlags(t->Filter, term.flags);
+        t->FilterValue = term.value;
+        t->FilterTerms.push_back(std::move(term));
+    }
+}
+
+bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavRow& row) const {
+    const bool contains = !term.value.empty() && term.value[0] == '*';
+    std::string v = term.value;
+    std::replace(v.begin(), v.end(), '*', ' ');
+    v = std::string(Trim(v));
+    auto text_test = [&](const std::string& field) {
+        if (v.empty()) return true;
+        return contains ? ContainsIgnoringCase(field, v) : StartsWithIgnoringCase(field, v);
+    };
+    auto equals_test = [&](const std::string& field) {
+        return contains ? ContainsIgnoringCase(field, v) : EqualsIgnoringCase(Trim(field), v);
+    };
+    auto date_test = [&]() {
+        const CivilDate want = ToCivil(ParseClipDate(v).value_or(0));
+        const CivilDate have = ToCivil(row.RecordDate);
+        return want.year == have.year && want.month == have.month && want.day == have.day;
+    };
+    const VozavIvavFilterFlags& f = term.flags;
+    return (f.CodeLike && text_test(row.Code)) || (f.DescriptionLike && text_test(row.Description)) ||
+           (f.FamilyLike && text_test(row.Family)) || (f.AgencyLike && text_test(row.Agency)) ||
+           (f.AgencyEquals && equals_test(row.Agency)) || (f.TypeLike && text_test(row.ClipType)) ||
+           (f.TypeEquals && equals_test(row.ClipType)) || (f.DurLike && text_test(row.Duration)) ||
+           (f.RecDateLike && date_test()) || (f.UF1Like && text_test(row.UF1)) ||
+           (f.UF2Like && text_test(row.UF2)) || (f.UF3Like && text_test(row.UF3)) ||
+           (f.UF4Like && text_test(row.UF4)) || (f.DepLike && text_test(row.Department)) ||
+           (f.TitleLike && text_test(row.Title));
+}
+
+bool VozavIvavStore::MatchVozavIvavRow(int domain, VozavIvavRow& row) const {
+    const VozavIvavTable* t = Table(domain);
+    if (!t) return false;
+    bool result = false;
+    if (row.InUse) {
+        if (t->Filter.AllRows) {
+            result = true;
+        } else {
+            for (const VozavIvavFilterTerm& term : t->FilterTerms) {
+                if (MatchTerm(term, row)) {
+                    result = true;
+                    break;
+                }
+            }
+        }
+    }
+    row.MatchesFilter = result;
+    return result;
+}
+
+void VozavIvavStore::BuildVozavIvavView(int domain, std::string_view text, int sort_key,
+                                        bool ascending) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    bool changed = false;
+    bool filter_changed = false;
+    if (text != t->ViewFilterText) {
+        ParseFilterText(domain, text);
+        t->ViewFilterText = std::string(text);
+        filter_changed = changed = true;
+    }
+    if (sort_key != t->ViewSortKey) {
+        t->ViewSortKey = sort_key;
+        changed = true;
+    }
+    if (ascending != t->ViewAscending) {
+        t->ViewAscending = ascending;
+        changed = true;
+    }
+    if (t->ViewStale) {
+        t->ViewStale = false;
+    } else if (!changed) {
+        return;
+    }
+    int32_t count = 0;
+    const int index = IndexOfSortKey(sort_key);
+    if (index > 0) {
+        if (t->View.size() < static_cast<size_t>(t->RowCount) + 1) {
+            t->View.resize(static_cast<size_t>(t->RowCount) + 1);
+        }
+        t->Index[static_cast<size_t>(index)].Walk(ascending, [&](int32_t r) {
+            VozavIvavRow& row = t->Rows[static_cast<size_t>(r)];
+            if (filter_changed) MatchVozavIvavRow(domain, row);
+            if (row.MatchesFilter) t->View[static_cast<size_t>(++count)] = r;
+            return true;
+        });
+    }
+    t->ViewCount = count;
+}
+
+std::vector<int32_t> VozavIvavStore::ViewRows(int domain) const {
+    const VozavIvavTable* t = Table(domain);
+    if (!t) return {};
+    return std::vector<int32_t>(t->View.begin() + 1, t->View.begin() + 1 + t->ViewCount);
+}
+
+}  // namespace qvx
