@@ -6,15 +6,11 @@
 
 #include "core/text_utils.h"
 #include "platform/forms_controls.h"
+#include "server_link/clip_info_block.h"
 
 namespace qvx {
 
 namespace {
-
-constexpr std::array<const char*, 16> kCodecNames = {
-    "JPEG",         "MPEG1",        "MPEG2 4:2:0",     "MPEG2 4:2:2",     "DV25",        "DV25",
-    "DV50",         "KRGB 8 bits",  "KRGB 16 bits",    "IMX CBG",         "H.264 4:2:0", "H.264 4:2:2",
-    "H.264 4:2:0 CBG", "H.264 4:2:0 CBG", "Reserved", "Audio Only"};
 
 constexpr std::array<const char*, 11> kAfdNames = {
     "Default", "Anamorphic", "Letter Box", "Pillar Box", "Center Cut", "Middle Cut",
@@ -37,32 +33,7 @@ std::optional<int> ReadDigits(std::string_view t, size_t& pos, size_t max_digits
     return static_cast<int>(v);
 }
 
-bool DayExists(int y, int m, int d) {
-    if (y < 100 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
 }  // namespace
-
-std::string CodecName(int code, int aspect) {
-    if (code < 0 || code > 15) return "";
-    if (code == 6 && aspect == 2) return "ProRes";
-    return kCodecNames[static_cast<size_t>(code)];
-}
-
-VideoFormatInfo VideoFormatOf(uint8_t b) {
-    VideoFormatInfo f;
-    int code = b;
-    if (b >= 16) {
-        f.aspect = 2;
-        code = b - 16;
-    }
-    std::string name = code <= 15 ? CodecName(code, f.aspect) : std::to_string(b);
-    f.text = (f.aspect == 2 ? "16:9 " : "4:3 ") + name;
-    return f;
-}
 
 std::string BuildAfdCode(int choice) {
     if (choice < 0 || choice > 10) return "";
@@ -137,10 +108,9 @@ std::optional<std::string> FormatFileTimeText(std::string_view value) {
 }
 
 std::string FormatClipDate(DateValue date, bool with_time) {
-    const CivilDate c = ToCivil(date);
-    std::string s = TwoDigits(c.month) + "/" + TwoDigits(c.day) + "/" + std::to_string(c.year);
+    std::string s = ShortDateText(date);
     if (with_time) {
-        double frac = date - std::floor(date);
+        const double frac = date - std::floor(date);
         long secs = std::lround(frac * 86400.0);
         if (secs >= 86400) secs = 86399;
         s += " " + TwoDigits(static_cast<int>(secs / 3600)) + ":" +
@@ -151,38 +121,11 @@ std::string FormatClipDate(DateValue date, bool with_time) {
 
 std::optional<DateValue> ParseClipDate(std::string_view text) {
     const std::string_view t = Trim(text);
-    size_t pos = 0;
-    int y = 0, m = 0, d = 0;
-    auto a = ReadDigits(t, pos, 4);
-    if (!a) return std::nullopt;
-    if (pos < t.size() && t[pos] == '-' && pos == 4) {
-        y = *a;
-        ++pos;
-        auto mm = ReadDigits(t, pos, 2);
-        if (!mm || pos >= t.size() || t[pos] != '-') return std::nullopt;
-        ++pos;
-        auto dd = ReadDigits(t, pos, 2);
-        if (!dd) return std::nullopt;
-        m = *mm;
-        d = *dd;
-    } else if (pos < t.size() && t[pos] == '/') {
-        m = *a;
-        ++pos;
-        auto dd = ReadDigits(t, pos, 2);
-        if (!dd || pos >= t.size() || t[pos] != '/') return std::nullopt;
-        ++pos;
-        auto yy = ReadDigits(t, pos, 4);
-        if (!yy) return std::nullopt;
-        d = *dd;
-        y = *yy;
-    } else {
-        return std::nullopt;
-    }
-    if (!DayExists(y, m, d)) return std::nullopt;
-    DateValue date = DateSerial(y, m, d);
-    if (pos == t.size()) return date;
-    if (t[pos] != ' ' && t[pos] != 'T') return std::nullopt;
-    while (pos < t.size() && (t[pos] == ' ' || t[pos] == 'T')) ++pos;
+    const size_t blank = t.find(' ');
+    const std::optional<DateValue> date = ParseShortDate(t.substr(0, blank));
+    if (!date || blank == std::string_view::npos) return date;
+    size_t pos = blank;
+    while (pos < t.size() && t[pos] == ' ') ++pos;
     auto hh = ReadDigits(t, pos, 2);
     if (!hh || pos >= t.size() || t[pos] != ':') return std::nullopt;
     ++pos;
@@ -191,79 +134,37 @@ std::optional<DateValue> ParseClipDate(std::string_view text) {
     int ss = 0;
     if (pos < t.size() && t[pos] == ':') {
         ++pos;
-        auto s = ReadDigits(t, pos, 2);
-        if (!s) return std::nullopt;
-        ss = *s;
+        auto sec = ReadDigits(t, pos, 2);
+        if (!sec) return std::nullopt;
+        ss = *sec;
     }
     if (pos != t.size() || *hh > 23 || *mi > 59 || ss > 59) return std::nullopt;
-    return date + (*hh * 3600 + *mi * 60 + ss) / 86400.0;
-}
-
-DateValue ServerDateOfWord(uint8_t low, uint8_t high) {
-    const unsigned w = low | (static_cast<unsigned>(high) << 8);
-    const unsigned year = w & 0x7F;
-    if (year == 0) return DateSerial(2027, 12, 31);
-    return DateSerial(1900 + year, (w >> 7) & 0x0F, (w >> 11) & 0x1F);
-}
-
-TimecodeText ClipDurationOfBlock(int rate_code, uint8_t b1, uint8_t b2, uint8_t b3) {
-    const int64_t frames = b1 + 256LL * b2 + 65536LL * b3;
-    if (rate_code == 1) {
-        // 29.97: 107892 frames an hour, 1798.2 a minute, 29.97 a second.
-        const int64_t hours = frames / 107892;
-        double rest = static_cast<double>(frames - hours * 107892);
-        const int64_t minutes = static_cast<int64_t>(rest / 1798.2);
-        rest -= static_cast<double>(minutes) * 1798.2;
-        const int64_t seconds = static_cast<int64_t>(rest / 29.97);
-        rest -= static_cast<double>(seconds) * 29.97;
-        int64_t f = static_cast<int64_t>(rest);
-        if (rest > 29.5) f = 29;
-        return FormatTimecode(hours, minutes, seconds, f);
-    }
-    int fps = 0;
-    if (rate_code == 0) fps = 30;
-    if (rate_code == 2) fps = 25;
-    if (rate_code == 3 || rate_code == 4) fps = 24;
-    if (fps == 0) return std::string(kEmptyTimecode);
-    const int64_t per_hour = fps * 3600LL, per_minute = fps * 60LL;
-    return FormatTimecode(frames / per_hour, frames % per_hour / per_minute,
-                          frames % per_minute / fps, frames % fps);
+    return *date + (*hh * 3600 + *mi * 60 + ss) / 86400.0;
 }
 
 ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStandard standard) {
     ClipInfoParse result;
-    auto byte = [&](size_t pos) { return static_cast<uint8_t>(b[pos - 1]); };
-    auto has = [&](size_t pos) { return pos <= b.size(); };
-    auto text = [&](size_t pos, size_t len) {
-        if (pos > b.size()) return std::string();
-        return Windows1252ToUtf8(b.substr(pos - 1, len));
-    };
-    auto bytes = [&](size_t pos, size_t len) {
-        if (pos > b.size()) return std::string();
-        return std::string(b.substr(pos - 1, len));
-    };
-
-    r.FamilyID = bytes(1, 8);
+    const ClipInfoBlock blk = DecodeClipInfoBlock(b, standard);
+    r.FamilyID = blk.FamilyID;
     r.OwnParent = r.ID == r.FamilyID;
-    if (!has(9)) return result;
-    const VideoFormatInfo vf = VideoFormatOf(byte(9));
-    r.Aspect = vf.aspect;
-    r.VideoFormat = vf.text;
-    const std::string som = bytes(13, 4);
-    r.SOM = BcdToTimecode(std::span(reinterpret_cast<const uint8_t*>(som.data()), som.size()));
-    r.Description = text(48, 25);
-    r.Agency = text(74, 15);
-    r.ClipType = text(90, 5);
-    if (!has(30)) return result;
-    r.StatusWord = static_cast<uint16_t>(byte(29) << 8 | byte(30));
-    if (!has(44)) return result;
-    r.RecordDate = FormatClipDate(ServerDateOfWord(byte(41), byte(42)), false);
-    r.KillDate = FormatClipDate(ServerDateOfWord(byte(43), byte(44)), false);
-    if (!has(45)) return result;
-    r.RateCode = byte(45);
-    r.Duration = ClipDurationOfBlock(r.RateCode, byte(17), byte(18), byte(19));
-    r.EOM = CalcTimecodeWrap(standard, r.SOM, r.Duration, "+", true);
-    r.BlockByte35 = byte(35);
+    if (!blk.FormatByte) return result;
+    r.Aspect = blk.Aspect();
+    r.VideoFormat = VideoFormatText(*blk.FormatByte);
+    r.SOM = blk.SOM;
+    r.Description = Windows1252ToUtf8(blk.Description);
+    r.Agency = Windows1252ToUtf8(blk.Agency);
+    r.ClipType = Windows1252ToUtf8(blk.ClipType);
+    if (!blk.StatusWord) return result;
+    r.StatusWord = *blk.StatusWord;
+    if (!blk.RecordDate || !blk.KillDate) return result;
+    r.RecordDate = FormatClipDate(*blk.RecordDate, false);
+    r.KillDate = FormatClipDate(*blk.KillDate, false);
+    if (!blk.RateCode) return result;
+    r.RateCode = *blk.RateCode;
+    r.Duration = blk.Duration;
+    r.EOM = blk.EOM;
+    if (!blk.BlockByte35) return result;
+    r.BlockByte35 = *blk.BlockByte35;
     result.complete = true;
     return result;
 }

@@ -73,18 +73,6 @@ inline constexpr int kUserField1 = 14;   // .. 17 for user field 4
 inline constexpr int kAfdValue = 19;
 }  // namespace clip_attribute
 
-// The minimum length of a clip information block whose every field can be read.
-inline constexpr size_t kClipInfoBlockLength = 94;
-
-// The codec name of a codec code 0..15 at an aspect (2 = 16:9); "" outside 0..15.
-std::string CodecName(int code, int aspect);
-// Aspect (1 or 2) and VideoFormat from block byte 9: "4:3 DV50", "16:9 ProRes", "16:9 38".
-struct VideoFormatInfo {
-    int aspect = 1;
-    std::string text;
-};
-VideoFormatInfo VideoFormatOf(uint8_t block_byte9);
-
 // AFD choices 0..10: the 14-byte attribute value and the name; "" for any other number.
 std::string BuildAfdCode(int choice);
 std::string GetAfdName(int choice);
@@ -106,18 +94,12 @@ CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local);
 // nullopt for a value of any other length, so that the caller keeps the date it had.
 std::optional<std::string> FormatFileTimeText(std::string_view value);
 
-// The record's date texts: "mm/dd/yyyy", with " hh:mm:ss" when the time of day is kept.
+// The record's date texts: the station's short date ("mm/dd/yyyy", ShortDateText), with
+// " hh:mm:ss" when the time of day is kept.
 std::string FormatClipDate(DateValue date, bool with_time);
-// A date text read back: "m/d/yyyy" with an optional " h:mm[:ss]", or "yyyy-mm-dd" with an
-// optional time. nullopt when the text is not a date.
+// A date text read back: a short date (ParseShortDate) with an optional " h:mm[:ss]". nullopt
+// when the text is not a date.
 std::optional<DateValue> ParseClipDate(std::string_view text);
-
-// The server's packed date word (day x 2048 + month x 128 + year - 1900, low byte first); a word
-// whose year bits are 0 stands for 31 December 2027.
-DateValue ServerDateOfWord(uint8_t low, uint8_t high);
-// A clip duration: frame count byte 1 + 256 x byte 2 + 65536 x byte 3 at the block's rate code
-// (0 = 30, 1 = 29.97, 2 = 25, 3 and 4 = 24 frames per second); "00:00:00;00" for other codes.
-TimecodeText ClipDurationOfBlock(int rate_code, uint8_t b1, uint8_t b2, uint8_t b3);
 
 // What ParseClipInfo reached: the agency and type are offered to the domain's lists only when the
 // parse got to its end.
@@ -125,9 +107,10 @@ struct ClipInfoParse {
     bool complete = false;
 };
 // Fills the block fields of a record in place from a clip information block (the reply from its
-// third byte on). A block that ends before one of its byte or date fields stops the parse at
-// that field: fields before keep their new values, later ones their old values. Texts are taken
-// exactly as the block holds them, trailing blanks and NULs included.
+// third byte on), decoded by DecodeClipInfoBlock. A block that ends before one of its byte or
+// date fields stops the parse at that field: fields before keep their new values, later ones
+// their old values. Texts are taken exactly as the block holds them, trailing blanks and NULs
+// included, one character per byte in the station's code page.
 ClipInfoParse ParseClipInfoBlock(VozavIvavId& record, std::string_view block,
                                  VideoStandard standard);
 

@@ -76,26 +76,6 @@ TEST(ClipInfoBlock, EndOfMaterialWrapsAtMidnightOnce) {
     EXPECT_EQ(rec.EOM, "00:00:01;00");
 }
 
-TEST(ClipInfoBlock, ServerDateWordsAndDurationsAtEachRate) {
-    // day 5 x 2048 + month 3 x 128 + (2024 - 1900)
-    const unsigned w = 5 * 2048 + 3 * 128 + 124;
-    EXPECT_EQ(FormatClipDate(ServerDateOfWord(w & 0xFF, w >> 8), false), "03/05/2024");
-    EXPECT_EQ(FormatClipDate(ServerDateOfWord(0, 0), false), "12/31/2027");
-    struct Row {
-        int rate;
-        int frames;
-        const char* want;
-    };
-    const Row rows[] = {{0, 108000 + 1800 + 31, "01:01:01;01"}, {2, 90000 + 26, "01:00:01;01"},
-                        {3, 86400, "01:00:00;00"},               {4, 25, "00:00:01;01"},
-                        {1, 107892, "01:00:00;00"},              {1, 29, "00:00:00;29"},
-                        {5, 100, "00:00:00;00"}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.rate);
-        EXPECT_EQ(ClipDurationOfBlock(r.rate, r.frames & 0xFF, (r.frames >> 8) & 0xFF, r.frames >> 16), r.want);
-    }
-}
-
 TEST(ClipInfoBlock, AShortBlockStopsAtTheFirstMissingByteField) {
     VozavIvavId rec;
     rec.StatusWord = 7;
@@ -180,6 +160,7 @@ TEST(ClipDates, TextsReadBackToTheDatesTheyWereMadeFrom) {
     EXPECT_NEAR(*ParseClipDate(FormatClipDate(d, true)), d, 1e-6);
     EXPECT_EQ(*ParseClipDate("2/28/2026"), DateSerial(2026, 2, 28));
     EXPECT_EQ(*ParseClipDate("2026-02-28"), DateSerial(2026, 2, 28));
+    EXPECT_EQ(*ParseClipDate("12/24/2025 23:10"), DateSerial(2025, 12, 24) + (23 * 60 + 10) / 1440.0);
     for (const char* bad : {"", "02/30/2026", "13/01/2026", "02/28/2026 25:00", "x", "02/28/2026 10:00 x"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(ParseClipDate(bad), std::nullopt);
