@@ -134,7 +134,7 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
         Child c = Start(p.path, {"--home", home.string(), "--headless"}, false);
         ASSERT_GT(c.pid, 0);
         // tessary reports the lists it read; the others say they run.
-        ASSERT_TRUE(c.WaitFor(p.name == std::string("tessary") ? "ICONS:" : "running headless",
+        ASSERT_TRUE(c.WaitFor(p.name == std::string("tessary") ? "ICONS:" : "(Ctrl-C stops it)",
                               std::chrono::seconds(20)))
             << c.output;
         ::kill(c.pid, SIGTERM);
@@ -146,7 +146,7 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
 TEST(Programs, WithoutADisplayTheyFallBackToHeadless) {
     const fs::path home = FreshHome("qvx-nodisplay");
     Child c = Start(QVX_PROGRAM, {"--home", home.string()}, false);
-    ASSERT_TRUE(c.WaitFor("running headless", std::chrono::seconds(20))) << c.output;
+    ASSERT_TRUE(c.WaitFor("(Ctrl-C stops it)", std::chrono::seconds(20))) << c.output;
     EXPECT_NE(c.output.find("no display found"), std::string::npos) << c.output;
     ::kill(c.pid, SIGTERM);
     EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0);
@@ -169,7 +169,7 @@ TEST(Programs, RunOnTheOffscreenScreenAndStopOnSigterm) {
 TEST(Programs, ASecondStationOnTheSameFolderIsRefused) {
     const fs::path home = FreshHome("qvx-twice");
     Child first = Start(QVX_PROGRAM, {"--home", home.string(), "--headless"}, false);
-    ASSERT_TRUE(first.WaitFor("running headless", std::chrono::seconds(20))) << first.output;
+    ASSERT_TRUE(first.WaitFor("(Ctrl-C stops it)", std::chrono::seconds(20))) << first.output;
     Child second = Start(QVX_PROGRAM, {"--home", home.string(), "--headless"}, false);
     EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 1);
     second.WaitFor("\x01never", std::chrono::milliseconds(100));
