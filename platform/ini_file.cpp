@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -34,42 +36,6 @@ int CharToByte(char32_t c) {
     for (std::size_t i = 0; i < kHigh1252.size(); ++i)
         if (kHigh1252[i] == c) return static_cast<int>(0x80 + i);
     return -1;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 character at text[i], advancing i; malformed input yields -1 and advances
-// by one byte.
-long NextUtf8(std::string_view text, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) { ++i; return b0; }
-    int len = 0;
-    char32_t c = 0;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; c = b0 & 0x1F; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; c = b0 & 0x0F; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; c = b0 & 0x07; }
-    else { ++i; return -1; }
-    if (i + len > text.size()) { ++i; return -1; }
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) { ++i; return -1; }
-        c = (c << 6) | (b & 0x3F);
-    }
-    const char32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < min[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) { ++i; return -1; }
-    i += len;
-    return static_cast<long>(c);
 }
 
 // Letter case folding within Windows-1252, so that names match as they would on the station.
@@ -105,8 +71,8 @@ std::optional<std::string> NameBytes(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const long c = NextUtf8(utf8, i);
-        const int b = c < 0 ? -1 : CharToByte(static_cast<char32_t>(c));
+        const auto c = NextUtf8(utf8, i);
+        const int b = c ? CharToByte(*c) : -1;
         if (b < 0) return std::nullopt;
         out += static_cast<char>(b);
     }
@@ -151,8 +117,8 @@ std::string Utf8ToWindows1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const long c = NextUtf8(text, i);
-        const int b = c < 0 ? -1 : CharToByte(static_cast<char32_t>(c));
+        const auto c = NextUtf8(text, i);
+        const int b = c ? CharToByte(*c) : -1;
         out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
