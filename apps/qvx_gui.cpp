@@ -18,7 +18,6 @@ namespace qvx {
 int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     platform::RealClock clock;
     platform::EventLoop loop(clock);
-    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
     platform::Desktop desktop;
     // The session makes the Qt application, which the message boxes of the start-up need.
     gui::GuiSession session(argc, argv, loop, desktop);
@@ -28,6 +27,12 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     auto lock = TakeSingleInstance(services);
     if (!lock) return 1;
     Station station(loop, services, desktop, options.home);
+    // A stop from outside closes the station without its questions (nobody could answer them).
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) {
+        station.Stop();
+        loop.Quit();
+    });
+    // The main window's Load (shown by the session) runs the start-up.
     return session.Run(station.main_window());
 }
 

@@ -26,7 +26,6 @@ namespace {
 int RunHeadless(const platform::AppOptions& options) {
     platform::RealClock clock;
     platform::EventLoop loop(clock);
-    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
     const qvx::LocalSettings local = qvx::LoadLocalSettings(options.home);
     platform::SystemServices services(options.home, local.LogFolder,
                                       [](const std::string& line) { std::cerr << "qvx: " << line << "\n"; });
@@ -34,7 +33,13 @@ int RunHeadless(const platform::AppOptions& options) {
     if (!lock) return 1;
     platform::Desktop desktop;
     qvx::Station station(loop, services, desktop, options.home);
-    station.main_window().Show();
+    // A stop from outside closes the station without its questions (nobody could answer them).
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) {
+        station.Stop();
+        loop.Quit();
+    });
+    station.OnEnded = [&loop] { loop.Quit(); };
+    station.Start();
     std::cout << "qvx " << qvx::StationVersionText() << " running headless on " << options.home
               << " (Ctrl-C stops it)" << std::endl;
     loop.Run();

@@ -1,7 +1,22 @@
 #include "station/station.h"
 
+#include <algorithm>
+
+#include "platform/event_loop.h"
+#include "platform/forms.h"
+#include "platform/serial_port.h"
 #include "platform/services.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+#include "station/about_box.h"
+#include "station/alarm_window.h"
+#include "station/dialog_windows.h"
+#include "station/login_window.h"
 #include "station/main_window.h"
+#include "station/splash_window.h"
+#include "station/station_sockets.h"
+#include "station/user_editor.h"
+#include "station/view_windows.h"
 
 namespace qvx {
 
@@ -20,10 +35,224 @@ std::unique_ptr<platform::SingleInstanceLock> TakeSingleInstance(platform::Servi
 }
 
 Station::Station(platform::EventLoop& loop, platform::Services& services,
-                 platform::Desktop& desktop, std::string program_folder)
-    : loop_(loop), services_(services), desktop_(desktop),
-      program_folder_(std::move(program_folder)), main_(std::make_unique<MDIMain>(*this)) {}
+                 platform::Desktop& desktop, std::string program_folder, StationOptions options)
+    : loop_(loop),
+      services_(services),
+      desktop_(desktop),
+      program_folder_(std::move(program_folder)),
+      options_(options),
+      local_(LoadLocalSettings(program_folder_)),
+      users_(local_.DefaultUser, options.hash_cost),
+      log_(loop.clock(), services.LogFolder().empty() ? local_.LogFolder : services.LogFolder()),
+      trace_(loop.clock(), program_folder_, settings_.channels),
+      layouts_(registry_, IniPathsFor(program_folder_).ScreenIniPath) {
+    settings_.paths = IniPathsFor(program_folder_);
+    comSearch_ = options_.com_ports ? std::make_unique<platform::SerialPort>(loop_, options_.com_ports)
+                                    : std::make_unique<platform::SerialPort>(loop_);
+    link_ = std::make_unique<ServerLink>(loop_, LinkServices{});
+    decoders_ = std::make_unique<ReplyDecoders>(*link_, loop_);
+    sockets_ = std::make_unique<StationSockets>(loop_);
+    main_ = std::make_unique<MDIMain>(*this);
+    views_ = std::make_unique<ViewWindows>(*this);
+    views_->RegisterWithLayouts();
+    dialogs_ = std::make_unique<DialogWindows>(*this);
+    login_ = std::make_unique<frmLogin>(*this);
+    user_editor_ = std::make_unique<frmSetUsers>(*this);
+    about_ = std::make_unique<frmAbout>(*this);
+    main_->AfterUnload = [this] { MainUnloaded(); };
+    WireLink();
+}
 
-Station::~Station() = default;
+Station::~Station() {
+    // The windows go before the link and the sockets whose tables they show; none of their
+    // events reaches the station any more.
+    if (main_) main_->AfterUnload = nullptr;
+    for (auto& a : alarms_) a->AfterUnload = nullptr;
+    if (splash_) splash_->AfterUnload = nullptr;
+    alarms_.clear();
+    splash_.reset();
+    about_.reset();
+    user_editor_.reset();
+    login_.reset();
+    dialogs_.reset();
+    views_.reset();
+    main_.reset();
+    graveyard_.clear();
+    decoders_.reset();
+    link_.reset();
+    sockets_.reset();
+}
+
+void Station::WireLink() {
+    LinkServices& s = link_->services();
+    s.message_box = [this](const MessageBoxRequest& box) {
+        const platform::MsgButtons buttons =
+            box.buttons == BoxButtons::YesNo ? platform::MsgButtons::YesNo : platform::MsgButtons::OK;
+        const platform::MsgIcon icon =
+            box.icon == BoxIcon::Exclamation ? platform::MsgIcon::Exclamation : platform::MsgIcon::None;
+        switch (services_.MsgBox(box.text, buttons, icon, box.title, box.default_button)) {
+            case platform::MsgAnswer::Yes: return BoxAnswer::Yes;
+            case platform::MsgAnswer::No: return BoxAnswer::No;
+            default: return BoxAnswer::Ok;
+        }
+    };
+    s.write_log = [this](std::string_view text) { log_.WriteLog(text); };
+    s.write_trace = [this](int channel, bool sent, std::string_view datagram, bool retry) {
+        trace_.WriteTraceLine(channel, static_cast<int16_t>(sent ? -1 : 0), datagram,
+                              static_cast<int16_t>(retry ? -1 : 0));
+    };
+    s.strings = &strings();
+    link_->hooks().low_time_warning = [this](bool active) { main_->LowTimeWarning(active); };
+
+    ReplyDecoderHooks& d = decoders_->hooks();
+    // timeSETTIME sets the computer's clock through the platform's clock service.
+    d.set_system_clock = [this](const platform::LocalDateTime& t) { return services_.SetSystemClock(t); };
+    d.current_user_name = [this] { return users_.User(users_.CurrentUserIndex()).Name; };
+    decoders_->Attach();
+}
+
+frmLogin& Station::login() { return *login_; }
+frmSetUsers& Station::user_editor() { return *user_editor_; }
+frmAbout& Station::about() { return *about_; }
+
+std::vector<frmALARM*> Station::AlarmWindows() const {
+    std::vector<frmALARM*> v;
+    for (const auto& a : alarms_) {
+        if (a->Loaded()) v.push_back(a.get());
+    }
+    return v;
+}
+
+void Station::Start() {
+    ended_ = false;
+    main_->Show();
+}
+
+void Station::Stop() {
+    if (ended_) return;
+    ended_ = true;
+    // Nobody can answer the shut-down questions of a stop from outside: the program closes as
+    // after a Yes to the exit question and a No to keeping the layout.
+    WriteLog("Program Closing");
+    trace_.CloseAll();
+    link_->Stop();
+    sockets_->CloseAll();
+}
+
+void Station::MainUnloaded() {
+    const bool was_ended = ended_;
+    ended_ = true;
+    if (!was_ended) {
+        trace_.CloseAll();
+        link_->Stop();
+        sockets_->CloseAll();
+    }
+    for (auto& a : alarms_) {
+        if (a->Loaded()) a->Unload(platform::UnloadMode::Owner);
+    }
+    for (platform::Form* f : {static_cast<platform::Form*>(login_.get()),
+                              static_cast<platform::Form*>(user_editor_.get()),
+                              static_cast<platform::Form*>(about_.get()),
+                              static_cast<platform::Form*>(splash_.get())}) {
+        if (f && f->Loaded()) f->Unload(platform::UnloadMode::Owner);
+    }
+    loop_.Post([this] {
+        if (OnEnded) OnEnded();
+    });
+}
+
+bool Station::CheckMasterStation(bool show_message) {
+    if (MasterActive == kTrue) return true;
+    if (show_message) {
+        services_.MsgBox("This QVX is currently not the master QVX.  This function can't be performed at this time.",
+                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, Text(206));
+    }
+    return false;
+}
+
+frmALARM& Station::ShowAlarm(const std::string& text, bool audible) {
+    alarms_.push_back(std::make_unique<frmALARM>(*this, text, audible));
+    frmALARM* raw = alarms_.back().get();
+    raw->AfterUnload = [this, raw] {
+        auto it = std::find_if(alarms_.begin(), alarms_.end(), [raw](const auto& p) { return p.get() == raw; });
+        if (it == alarms_.end()) return;
+        graveyard_.push_back(std::move(*it));
+        alarms_.erase(it);
+        loop_.Post([this] { graveyard_.clear(); });
+    };
+    raw->Show();
+    return *raw;
+}
+
+void Station::AlarmClosed(frmALARM* window) {
+    // The alarm box's output stays on while any alarm window is still open: one operator's OK
+    // must not silence another alarm that nobody has seen yet.
+    for (const auto& a : alarms_) {
+        if (a.get() != window && a->Loaded()) return;
+    }
+    const int16_t out = settings_.features.AlarmBoxChannel;
+    if (out >= 0 && out <= 4) AlarmBoxRequests[static_cast<size_t>(out)] = 1;
+}
+
+void Station::ShowSplash() {
+    if (splash_) return;
+    splash_ = std::make_unique<frmStart>(*this);
+    splash_->AfterUnload = [this] { SplashClosed(); };
+    splash_->Show();
+}
+
+void Station::SplashClosed() {
+    if (!splash_) return;
+    graveyard_.push_back(std::move(splash_));
+    loop_.Post([this] { graveyard_.clear(); });
+}
+
+void Station::SplashProgress(int domain, int max, int value) {
+    if (splash_ && splash_->Loaded()) splash_->Progress(domain, max, value);
+}
+
+void Station::SaveScreenLayout() {
+    const platform::IniStatus status = layouts_.SaveScreenLayout(users_.CurrentUserIndex());
+    if (!status.ok()) WriteLog("Screen layout not saved: " + status.message);
+}
+
+LinkConfig Station::MakeLinkConfig() const {
+    LinkConfig c;
+    const GeneralSettings& g = settings_.general;
+    c.station.sv_udp_address = g.SVUDPAddress;
+    c.station.video_standard_pal = g.VideoStandardPal != kFalse;
+    c.station.record_termination = g.RecordTermination != kFalse;
+    c.station.manual_record_delay_time = g.ManualRecordDelayTime;
+    c.station.protect_append = g.ProtectAppend[1];
+    c.station.sv_low_time_warning = g.SVLowTimeWarning;
+    c.station.update_pc_clock = g.UpdatePCClock != kFalse;
+    c.station.remaining_space_offset_1 = g.RemainingSpaceOffset[1];
+    c.station.remaining_space_offset_2 = g.RemainingSpaceOffset[2];
+    const ServerChannelSettings& ch = settings_.channels;
+    for (size_t n = 0; n < static_cast<size_t>(kServerChannelCount); ++n) {
+        LinkChannelConfig& l = c.channels[n];
+        l.enabled = ch.ChannelEnabled[n] != kFalse;
+        l.label = ch.ChannelLabel[n];
+        l.address = ch.ChannelAddress[n];
+        l.address2 = ch.ChannelAddress2[n];
+        l.nic = ch.ChannelNic[n];
+        l.nic2 = ch.ChannelNic2[n];
+        l.port = ch.ChannelPort[n];
+        l.codec = ch.ChannelCodec[n];
+        l.domain = ch.ChannelDomain[n];
+        l.key_lock = ch.ChannelKeyLock[n] != kFalse;
+        l.function = ch.ChannelFunction[n];
+        l.protect_server = ch.ChannelProtectServer[n];
+        l.protect_record = ch.ChannelProtectRecord[n];
+        l.protect_play = ch.ChannelProtectPlay[n];
+        l.auto_input = ch.ChannelAutoInput[n] != kFalse;
+    }
+    for (size_t d = 1; d <= 8; ++d) {
+        c.domains[d].unicode = settings_.ServerDomains[d].Unicode != kFalse;
+        c.domains[d].reload_on_com_error = settings_.ServerDomains[d].ReloadOnComError != kFalse;
+        c.domains[d].logging = settings_.VozavIvavLogging[d] != kFalse;
+    }
+    return c;
+}
 
 }  // namespace qvx

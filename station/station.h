@@ -1,14 +1,41 @@
 // The station's context: one object that owns everything a running station holds (its loop,
-// services, desktop, settings and state tables, main window). Windows and procedures reach the
-// station's state through it; tests build a fresh one on a manual clock.
+// services, desktop, settings and state tables, users, activity log and protocol trace, the
+// server link, the screen layouts, the main window and its small windows). Windows and
+// procedures reach the station's state through it; tests build a fresh one on a manual clock.
+//
+// The subsystems that are built later (clip store, EventBase, panels, devices, settings dialogs)
+// plug into the station in two ways: their view windows through ViewWindows::SetFactory and
+// their dialogs through DialogWindows::SetFactory, and their procedures that the main window
+// calls (start-up steps, EventBase commands, SpotBase commands) through StationHooks. A hook that
+// is not set does nothing, so the main window works before its neighbours exist.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "core/activity_log.h"
+#include "core/local_settings.h"
+#include "core/number_reading.h"
+#include "core/protocol_trace.h"
+#include "core/screen_layout.h"
+#include "core/settings.h"
+#include "core/string_table.h"
+#include "core/users.h"
+#include "core/view_registry.h"
+#include "server_link/link_config.h"
+#include "station/router_lists.h"
 
 namespace platform {
 class Desktop;
+class Form;
 class EventLoop;
+class SerialPort;
 class Services;
 class SingleInstanceLock;
 }  // namespace platform
@@ -16,6 +43,16 @@ class SingleInstanceLock;
 namespace qvx {
 
 class MDIMain;
+class ServerLink;
+class ReplyDecoders;
+class ViewWindows;
+class DialogWindows;
+class StationSockets;
+class frmStart;
+class frmLogin;
+class frmSetUsers;
+class frmAbout;
+class frmALARM;
 
 // The program's version: major, minor and revision (shown as "3.0.70").
 struct StationVersion {
@@ -29,10 +66,78 @@ std::string StationVersionText();
 // the running station holds, or nothing after telling the operator that the station already runs.
 std::unique_ptr<platform::SingleInstanceLock> TakeSingleInstance(platform::Services& services);
 
+// The local ports the start-up binds on each network card. The station's peers expect these
+// numbers; tests give 0 (any free port) so that parallel test programs do not meet.
+struct StationPorts {
+    int device_link = 891;       // wsDS: the device servers answer here
+    int proc = 4750;             // wsPROC: processing amplifiers and converters
+    int status_rx = 1890;        // wsStatusRx: the redundancy link
+    int status_tx = 1891;        // wsStatusTx
+    int clip_file_base = 3060;   // wsDTA(d) listens on base + d (3061..3068)
+};
+
+struct StationOptions {
+    PasswordHashCost hash_cost = PasswordHashCost::Interactive();
+    StationPorts ports;
+    // COM port numbers to device paths (the external controller's port); nothing: COMn is
+    // /dev/ttyS(n-1).
+    std::function<std::string(int port)> com_ports;
+};
+
+// Procedures of later subsystems that the main window calls. Each is optional.
+struct StationHooks {
+    // --- Start-up steps, in their order ---------------------------------------------------------
+    std::function<void()> LoadUmdSettings;                       // status outputs
+    std::function<void(int16_t profile)> SetSpotBaseColumns;     // SpotBase
+    std::function<void()> AllocateVozavIvav;                     // clip store
+    std::function<void()> LoadUdfLists;                          // SpotBase: LoadUdfList1..4
+    std::function<void()> ResetWorkingTables;                    // EventBase and automation tables
+    // Reads an EventBase file into the event table: nothing on success, else why it failed.
+    std::function<std::optional<std::string>(const std::string& path)> LoadEventBase;
+    std::function<void()> FillEventGrid;
+    std::function<void(const std::string& path)> ShowEventBaseFile;   // frmEvent.lblFILE
+    std::function<void()> StartControllerPoll;                   // timeSK_JLC
+    std::function<void()> ReleaseSearchKnob;
+    std::function<void()> BuildSpotBaseTree;
+
+    // --- Splash -------------------------------------------------------------------------------
+    std::function<void(int domain)> StartListPaging;             // timeMB(domain)
+
+    // --- EventBase commands -------------------------------------------------------------------
+    std::function<void()> NewEventBase;
+    std::function<void()> OpenEventBase;
+    std::function<void()> SaveEventBaseAs;
+
+    // --- SpotBase commands --------------------------------------------------------------------
+    std::function<void()> UpdateSpotBaseExtraColumns;
+    std::function<void(bool focus, int domain)> RefreshSpotBaseGrid;
+    std::function<void(const std::string& search_text)> ApplySpotBaseSearch;
+    // The SpotBase column whose grid position is k, if any (SpotBaseColumns).
+    std::function<std::optional<int>(int position)> SpotBaseColumnAtPosition;
+    // The name of the sort key in the SpotBase window's status bar.
+    std::function<void(int sort_key)> ShowSpotBaseSortKey;
+};
+
+// The EventBase flags the main window reads and sets (owned here until the EventBase store
+// takes them over).
+struct EventBaseFlags {
+    Boolean EventBaseModified = kFalse;
+    Boolean EditorReload = kFalse;
+    int16_t EditEventIndex = 0;
+};
+
+// The SpotBase choices the main window's menus change.
+struct SpotBaseChoices {
+    int16_t SpotBaseDomain = 1;
+    int16_t SpotBaseSortKey = 0;
+    Boolean SpotBaseSortAscending = kTrue;
+    std::string SpotBaseSearchText;
+};
+
 class Station {
 public:
     Station(platform::EventLoop& loop, platform::Services& services, platform::Desktop& desktop,
-            std::string program_folder);
+            std::string program_folder, StationOptions options = {});
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -41,15 +146,118 @@ public:
     platform::Services& services() const { return services_; }
     platform::Desktop& desktop() const { return desktop_; }
     const std::string& ProgramFolder() const { return program_folder_; }
+    const StationOptions& options() const { return options_; }
+    const StringTable& strings() const { return StringTable::Station(); }
+    std::string Text(int number) const { return std::string(strings().Text(number)); }
 
+    // --- What the station owns -------------------------------------------------------------
+    Settings& settings() { return settings_; }
+    const LocalSettings& local() const { return local_; }
+    UserTable& users() { return users_; }
+    const ActivityLog& log() const { return log_; }
+    void WriteLog(std::string_view text) const { log_.WriteLog(text); }
+    ProtocolTrace& trace() { return trace_; }
+    ViewRegistry& view_registry() { return registry_; }
+    ScreenLayoutStore& layouts() { return layouts_; }
+    ServerLink& link() { return *link_; }
+    ReplyDecoders& decoders() { return *decoders_; }
+    ViewWindows& views() { return *views_; }
+    DialogWindows& dialogs() { return *dialogs_; }
+    StationSockets& sockets() { return *sockets_; }
+    StationHooks& hooks() { return hooks_; }
+    // The router label lists and imglstRTR, the router icons by file name.
+    StationRouterLists& router_lists() { return router_lists_; }
+    platform::SerialPort& comSearch() { return *comSearch_; }
+
+    // --- Windows ---------------------------------------------------------------------------
     MDIMain& main_window() { return *main_; }
+    frmLogin& login();
+    frmSetUsers& user_editor();
+    frmAbout& about();
+    // The splash while it exists (from timeStartup until its timeUNLOAD closes it).
+    frmStart* splash() { return splash_.get(); }
+    // The open alarm windows (AlarmWindows).
+    std::vector<frmALARM*> AlarmWindows() const;
+
+    // --- Life of the program ------------------------------------------------------------------
+    // Opens the main window; its Load runs the start-up.
+    void Start();
+    // A stop from outside (SIGTERM, SIGINT): no operator to ask, so the questions are skipped;
+    // the log still says the program closed. Ends the program.
+    void Stop();
+    bool Ended() const { return ended_; }
+    // Called from the loop once the main window has closed (the program should end).
+    std::function<void()> OnEnded;
+
+    // --- Run state ----------------------------------------------------------------------------
+    Boolean NetworkProblem = kFalse;   // a card's address is not on this computer
+    Boolean MasterActive = kTrue;      // this station runs the EventBase automation
+    Boolean ProgramClosing = kFalse;   // the shut-down questions are open
+    EventBaseFlags eventbase;
+    Boolean EventViewOpen = kFalse;    // mirrors the EventBase view's open flag
+    SpotBaseChoices spotbase;
+    // Alarm-box output requests 0..4 (0 none, 1 switch off, 2 switch on); outputs 1..4 are sent
+    // by the status outputs' timeArduinoAlarm.
+    std::array<int16_t, 5> AlarmBoxRequests{};
+
+    // --- Procedures of the main window that other windows use ------------------------------------
+    // CheckMasterStation: whether this station runs the automation; when not and show_message is
+    // set, the operator is told.
+    bool CheckMasterStation(bool show_message);
+    // Opens an alarm window (the automation's alarm action): AlarmText and AlarmAudible.
+    frmALARM& ShowAlarm(const std::string& text, bool audible);
+    // The splash's VozavIvav progress (clip-list replies and the bulk download): the bar's
+    // maximum raised to at least max, its value set, and the splash's close postponed. Progress
+    // for a splash that has closed is dropped.
+    void SplashProgress(int domain, int max, int value);
+    // The user's layout, or a special one, as SpecialLayoutNumber says; failures are logged.
+    void SaveScreenLayout();
+    // The station's settings into the server link's configuration.
+    LinkConfig MakeLinkConfig() const;
+
+    // Internal: the splash and the alarm windows tell the station when they go.
+    void SplashClosed();
+    void ShowSplash();
+    void AlarmClosed(frmALARM* window);
 
 private:
+    void MainUnloaded();
+    void WireLink();
+
     platform::EventLoop& loop_;
     platform::Services& services_;
     platform::Desktop& desktop_;
     std::string program_folder_;
+    StationOptions options_;
+    Settings settings_;
+    LocalSettings local_;
+    UserTable users_;
+    ActivityLog log_;
+    ProtocolTrace trace_;
+    ViewRegistry registry_;
+    ScreenLayoutStore layouts_;
+    StationHooks hooks_;
+    StationRouterLists router_lists_;
+    std::unique_ptr<platform::SerialPort> comSearch_;
+    std::unique_ptr<ServerLink> link_;
+    std::unique_ptr<ReplyDecoders> decoders_;
+    std::unique_ptr<StationSockets> sockets_;
     std::unique_ptr<MDIMain> main_;
+    std::unique_ptr<ViewWindows> views_;
+    std::unique_ptr<DialogWindows> dialogs_;
+    std::unique_ptr<frmLogin> login_;
+    std::unique_ptr<frmSetUsers> user_editor_;
+    std::unique_ptr<frmAbout> about_;
+    std::unique_ptr<frmStart> splash_;
+    std::vector<std::unique_ptr<frmALARM>> alarms_;
+    std::vector<std::unique_ptr<platform::Form>> graveyard_;
+    bool ended_ = false;
+
+    friend void RunStartup(Station& st);
+    friend class MDIMain;
 };
+
+// The start-up (the main window's Load): every step in its order. Public for tests.
+void RunStartup(Station& st);
 
 }  // namespace qvx

@@ -1,0 +1,121 @@
+#include "station/dialog_windows.h"
+
+#include "core/users.h"
+#include "platform/event_loop.h"
+#include "platform/services.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+size_t Index(DialogId id) { return static_cast<size_t>(id); }
+}  // namespace
+
+std::string DialogWindowName(DialogId id) {
+    switch (id) {
+        case DialogId::SetProc: return "frmSetProc";
+        case DialogId::SetJLC: return "frmSetJLC";
+        case DialogId::SetFastSubClip: return "frmSetFastSubClip";
+        case DialogId::SetGen: return "frmSetGen";
+        case DialogId::SetSBFilter: return "frmSetSBFilter";
+        case DialogId::SetNic: return "frmSetNic";
+        case DialogId::SetRTR: return "frmSetRTR";
+        case DialogId::SetServers: return "frmSetServers";
+        case DialogId::SetVSC: return "frmSetVSC";
+        case DialogId::SetVTR: return "frmSetVTR";
+        case DialogId::SetKV2: return "frmSetKV2";
+        case DialogId::AddEvent: return "frmAddEvent";
+    }
+    return "frmDialog";
+}
+
+std::string DialogTitle(DialogId id) {
+    switch (id) {
+        case DialogId::SetProc: return "TBX 410/510 Settings";
+        case DialogId::SetJLC: return "External Controller Settings";
+        case DialogId::SetFastSubClip: return "Fast SubClip Tool Settings";
+        case DialogId::SetGen: return "General Settings";
+        case DialogId::SetSBFilter: return "VozavIvav Filter Settings";
+        case DialogId::SetNic: return "Network Card Settings";
+        case DialogId::SetRTR: return "Router Settings";
+        case DialogId::SetServers: return "Server Settings";
+        case DialogId::SetVSC: return "Virtual Subclip / Digitizing Text File Import Settings";
+        case DialogId::SetVTR: return "VTR Settings";
+        case DialogId::SetKV2: return "KV1 / KV3 / KV2 Settings";
+        case DialogId::AddEvent: return "Add Event";
+    }
+    return "";
+}
+
+bool DialogNeedsAdministrator(DialogId id) { return id != DialogId::AddEvent; }
+
+PlaceholderDialog::PlaceholderDialog(Station& station, DialogId id)
+    : platform::Form(station.desktop(), DialogWindowName(id)) {
+    SetCaption(DialogTitle(id));
+    SetBorderStyle(platform::BorderStyle::FixedDialog);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    Move(0, 0, 6000, 2400);
+    lblTITLE.SetCaption(DialogTitle(id));
+    lblTITLE.Move(240, 240, 5400, 600);
+    cmdClose.Move(4440, 1320, 1215, 375);
+    cmdClose.SetCancel(true);
+    cmdClose.OnClick = [this] { Unload(); };
+}
+
+DialogWindows::DialogWindows(Station& station) : st_(station) {}
+
+DialogWindows::~DialogWindows() {
+    for (auto& w : windows_) {
+        if (w) w->AfterUnload = nullptr;
+    }
+}
+
+void DialogWindows::SetFactory(DialogId id, DialogFactory factory) {
+    factories_[Index(id)] = std::move(factory);
+}
+
+platform::Form* DialogWindows::Window(DialogId id) const { return windows_[Index(id)].get(); }
+
+bool DialogWindows::IsOpen(DialogId id) const {
+    const platform::Form* w = Window(id);
+    return w && w->Loaded();
+}
+
+platform::Form* DialogWindows::Open(DialogId id) {
+    if (DialogNeedsAdministrator(id) &&
+        CheckPrivilege(st_.users(), st_.services(), kAdministrator) != kPrivilegeGo) {
+        return nullptr;
+    }
+    return Show(id);
+}
+
+platform::Form* DialogWindows::OpenAtStartup(DialogId id) { return Show(id); }
+
+platform::Form* DialogWindows::Show(DialogId id) {
+    auto& slot = windows_[Index(id)];
+    if (!slot) {
+        if (const DialogFactory& make = factories_[Index(id)]) slot = make(st_);
+        if (!slot) slot = std::make_unique<PlaceholderDialog>(st_, id);
+        platform::Form* raw = slot.get();
+        raw->AfterUnload = [this, id, raw] {
+            auto& s = windows_[Index(id)];
+            if (s.get() != raw) return;
+            // The server settings pause the channel watchdogs while they are open.
+            if (id == DialogId::SetServers) st_.link().ServerSettingsOpen = false;
+            graveyard_.push_back(std::move(s));
+            st_.loop().Post([this] { graveyard_.clear(); });
+            if (OnClosed) OnClosed(id);
+        };
+    }
+    if (id == DialogId::SetServers) st_.link().ServerSettingsOpen = true;
+    platform::Form* w = slot.get();
+    w->Show();
+    w->Activate();
+    return w;
+}
+
+}  // namespace qvx

@@ -1,0 +1,88 @@
+// The dialogs the main window opens that are not views of a screen layout: the station settings
+// dialogs of the Settings menu and the event editor. Each is made by the factory its subsystem
+// installs; until then by a placeholder with the dialog's title. Every dialog is single-instance:
+// opening it again brings the open one forward.
+//
+// The settings dialogs change how the station talks to its equipment, so opening one needs an
+// Administrator logged in now; the Settings menu being hidden from others is not relied on (a
+// menu can be reached by its shortcut, or stay open across a logoff).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/forms_controls.h"
+
+namespace qvx {
+
+class Station;
+
+enum class DialogId {
+    SetProc,          // frmSetProc        "TBX 410/510 Settings"
+    SetJLC,           // frmSetJLC         "External Controller Settings"
+    SetFastSubClip,   // frmSetFastSubClip "Fast SubClip Tool Settings"
+    SetGen,           // frmSetGen         "General Settings"
+    SetSBFilter,      // frmSetSBFilter    "VozavIvav Filter Settings"
+    SetNic,           // frmSetNic         "Network Card Settings"
+    SetRTR,           // frmSetRTR         "Router Settings"
+    SetServers,       // frmSetServers     "Server Settings"
+    SetVSC,           // frmSetVSC         "Virtual Subclip / Digitizing Text File Import Settings"
+    SetVTR,           // frmSetVTR         "VTR Settings"
+    SetKV2,           // frmSetKV2         "KV1 / KV3 / KV2 Settings"
+    AddEvent,         // frmAddEvent       the event editor
+};
+inline constexpr int kDialogCount = 12;
+
+std::string DialogWindowName(DialogId id);
+std::string DialogTitle(DialogId id);
+// Whether opening the dialog needs an Administrator (every settings dialog).
+bool DialogNeedsAdministrator(DialogId id);
+
+using DialogFactory = std::function<std::unique_ptr<platform::Form>(Station& station)>;
+
+// The window of a dialog whose subsystem is not built yet.
+class PlaceholderDialog : public platform::Form {
+public:
+    PlaceholderDialog(Station& station, DialogId id);
+
+    platform::Label lblTITLE{*this, "lblTITLE"};
+    platform::CommandButton cmdClose{*this, "cmdClose", "Close"};
+};
+
+class DialogWindows {
+public:
+    explicit DialogWindows(Station& station);
+    ~DialogWindows();
+    DialogWindows(const DialogWindows&) = delete;
+    DialogWindows& operator=(const DialogWindows&) = delete;
+
+    void SetFactory(DialogId id, DialogFactory factory);
+
+    // Opens the dialog (modeless) and brings it forward; a settings dialog first asks the
+    // privilege check for an Administrator and opens nothing on a refusal. Returns the window,
+    // or nullptr when refused.
+    platform::Form* Open(DialogId id);
+    // The start-up's network problem: the network-card settings are shown at once so that the
+    // operator sees which card is wrong, before anyone can have logged in.
+    platform::Form* OpenAtStartup(DialogId id);
+
+    platform::Form* Window(DialogId id) const;
+    bool IsOpen(DialogId id) const;
+
+    // Called when the dialog has gone.
+    std::function<void(DialogId id)> OnClosed;
+
+private:
+    platform::Form* Show(DialogId id);
+
+    Station& st_;
+    std::array<DialogFactory, kDialogCount> factories_;
+    std::array<std::unique_ptr<platform::Form>, kDialogCount> windows_;
+    std::vector<std::unique_ptr<platform::Form>> graveyard_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,108 @@
+#include "station/splash_window.h"
+
+#include <algorithm>
+
+#include "platform/forms_pictures.h"
+#include "server_link/server_link.h"
+#include "station/main_window.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+// The disk-space request every channel gets twice from the splash.
+const std::string kDiskSpaceRequest = std::string("\xC1\xC7\x05", 3);
+}  // namespace
+
+frmStart::frmStart(Station& station)
+    : platform::Form(station.desktop(), "frmStart"),
+      timeVozavIvav(station.loop(), 500, false),
+      timeUNLOAD(station.loop(), 3000, false),
+      st_(station) {
+    SetCaption("");
+    SetBorderStyle(platform::BorderStyle::None);
+    SetControlBox(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    Move(0, 0, 7200, 5280);
+    SetBackColor(platform::kWhite);
+
+    imgTarsel.SetPicture(platform::kPicStationLogo);
+    imgTarsel.SetStretch(true);
+    imgTarsel.Move(240, 240, 960, 960);
+    lblTitle.Move(1440, 360, 3600, 720);
+    lblTitle.SetTransparent(true);
+    platform::Font f = lblTitle.Font();
+    f.size = 14;
+    f.bold = true;
+    lblTitle.SetFont(f);
+    imgMOVRIN.SetPicture(platform::kPicMakerLogo);
+    imgMOVRIN.SetStretch(true);
+    imgMOVRIN.Move(5160, 240, 1800, 960);
+    for (int d = 1; d <= 8; ++d) {
+        const int top = 1440 + (d - 1) * 450;
+        lblDomain(d).Move(240, top, 2160, 255);
+        lblDomain(d).SetTransparent(true);
+        progBarMB(d).Move(2520, top, 3240, 255);
+        lblCount(d).Move(5880, top, 1080, 255);
+        lblCount(d).SetTransparent(true);
+        lblCount(d).SetAlignment(platform::Alignment::Right);
+    }
+
+    timeVozavIvav.OnTimer = [this] { timeVozavIvav_Timer(); };
+    timeUNLOAD.OnTimer = [this] { timeUNLOAD_Timer(); };
+    OnLoad = [this] {
+        lblTitle.SetCaption(st_.main_window().Caption());
+        for (int d = 1; d <= 8; ++d) {
+            const ServerDomain* dom = st_.link().Domain(d);
+            lblDomain(d).SetCaption(dom ? dom->Name : "");
+        }
+        timeVozavIvav.SetEnabled(true);
+        timeUNLOAD.SetEnabled(true);
+    };
+    // A click on the splash or its logos, or the mouse over a bar, gets it out of the way; it
+    // still closes by itself.
+    OnClick = [this] { HideSplash(); };
+    imgTarsel.OnClick = [this] { HideSplash(); };
+    imgMOVRIN.OnClick = [this] { HideSplash(); };
+    progBarMB.WireEach([this](int, platform::ProgressBar& bar) {
+        bar.OnMouseDown = [this](int, int, int, int) { HideSplash(); };
+    });
+}
+
+frmStart::~frmStart() {
+    timeVozavIvav.SetEnabled(false);
+    timeUNLOAD.SetEnabled(false);
+}
+
+void frmStart::HideSplash() { Hide(); }
+
+void frmStart::timeVozavIvav_Timer() {
+    timeVozavIvav.SetEnabled(false);
+    ServerLink& link = st_.link();
+    link.StartWatchdogs();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int ch = 0; ch < kServerChannelCount; ++ch) {
+            link.SendChannelCommand(ch, kDiskSpaceRequest, 0, false);
+        }
+    }
+}
+
+void frmStart::timeUNLOAD_Timer() {
+    timeUNLOAD.SetEnabled(false);
+    for (int d = 1; d <= 8; ++d) {
+        if (st_.hooks().StartListPaging) st_.hooks().StartListPaging(d);
+        if (ServerDomain* dom = st_.link().Domain(d)) dom->ListInProgress = false;
+    }
+    Unload();
+}
+
+void frmStart::Progress(int domain, int max, int value) {
+    platform::ProgressBar* bar = progBarMB.Get(domain);
+    if (!bar) return;
+    if (bar->Max() < max) bar->SetMax(max);
+    bar->SetValue(std::min(value, bar->Max()));
+    timeUNLOAD.Restart();
+}
+
+}  // namespace qvx

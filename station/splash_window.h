@@ -1,0 +1,42 @@
+// The splash window frmStart: shown three seconds after the start, it shows how far the
+// VozavIvav (the clip catalogue) of each server domain has loaded, and it is where the server
+// link gets going: half a second after it opens it starts every channel's silence watchdog and
+// asks every channel for its disk space; when the VozavIvav traffic has been quiet for three
+// seconds it starts the clip-list paging of every domain and closes.
+#pragma once
+
+#include "platform/forms.h"
+#include "platform/forms_controls.h"
+#include "platform/timer.h"
+
+namespace qvx {
+
+class Station;
+
+class frmStart : public platform::Form {
+public:
+    explicit frmStart(Station& station);
+    ~frmStart() override;
+
+    platform::Image imgTarsel{*this, "imgTarsel"};
+    platform::Image imgMOVRIN{*this, "imgMOVRIN"};
+    platform::Label lblTitle{*this, "lblTitle"};
+    platform::ControlArray<platform::Label> lblDomain{*this, "lblDomain", 1, 8};
+    platform::ControlArray<platform::ProgressBar> progBarMB{*this, "progBarMB", 1, 8};
+    platform::ControlArray<platform::Label> lblCount{*this, "lblCount", 1, 8};
+    platform::Timer timeVozavIvav;
+    platform::Timer timeUNLOAD;
+
+    // A VozavIvav progress report for domain 1..8: the bar's maximum raised to at least max, its
+    // value set, the close postponed by three seconds.
+    void Progress(int domain, int max, int value);
+
+    void timeVozavIvav_Timer();
+    void timeUNLOAD_Timer();
+
+private:
+    void HideSplash();
+    Station& st_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,184 @@
+// The station's start-up: the main window's Load, run once before the main window is first
+// shown. Every step in its order; a step that fails is skipped and the start-up goes on, except
+// where a step says what the operator is told.
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "platform/event_loop.h"
+#include "platform/serial_port.h"
+#include "platform/services.h"
+#include "server_link/server_link.h"
+#include "station/dialog_windows.h"
+#include "station/main_window.h"
+#include "station/station.h"
+#include "station/station_sockets.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+namespace {
+
+// The redundancy link's receive socket sends to the partner's transmit port.
+constexpr int kStatusRemotePort = 1891;
+
+void Bind(Station& st, platform::UdpSocket* socket, const std::string& name, const std::string& address,
+          int port, bool flags_problem) {
+    if (!socket) return;
+    BindResult r{name, address, port, socket->Bind(address, port)};
+    if (flags_problem && r.status.code == platform::SocketError::AddressNotAvailable) {
+        st.NetworkProblem = kTrue;
+    }
+    st.sockets().Binds().push_back(r);
+}
+
+void BindNetworkCards(Station& st) {
+    const StationPorts& ports = st.options().ports;
+    StationSockets& s = st.sockets();
+    std::vector<std::string> card_addresses;
+    for (int n = 1; n <= kNetworkCards; ++n) {
+        const std::string address(Trim(st.settings().general.NetworkCardIp[static_cast<size_t>(n)]));
+        if (address.empty()) continue;
+        card_addresses.push_back(address);
+        const std::string card = "(" + std::to_string(n) + ")";
+        // The device link and the processing amplifiers: a card whose address is not on this
+        // computer is the network problem the operator must correct.
+        Bind(st, s.wsDS(n), "wsDS" + card, address, ports.device_link, true);
+        Bind(st, s.wsPROC(n), "wsPROC" + card, address, ports.proc, true);
+        // The redundancy link; its failures are not flagged.
+        if (platform::UdpSocket* rx = s.wsStatusRx(n)) rx->SetRemote(address, kStatusRemotePort);
+        Bind(st, s.wsStatusRx(n), "wsStatusRx" + card, address, ports.status_rx, false);
+        Bind(st, s.wsStatusTx(n), "wsStatusTx" + card, address, ports.status_tx, false);
+    }
+    // The clip-file listeners take connections only on the station's own network cards (a
+    // server reaches the station there); with no card configured, only on this computer.
+    if (card_addresses.empty()) card_addresses.push_back("127.0.0.1");
+    for (BindResult& r : s.wsDTA().Listen(card_addresses, ports.clip_file_base)) s.Binds().push_back(r);
+}
+
+void AutoLoadEventBase(Station& st) {
+    const std::string last(Trim(ReadIni(st.settings().paths.MainIniPath, "EventBase", "Last_File", "")));
+    if (last.empty() || st.settings().general.EventBaseAutoLoad != kTrue) return;
+    StationHooks& h = st.hooks();
+    if (!h.LoadEventBase) return;
+    if (const std::optional<std::string> error = h.LoadEventBase(last)) {
+        // A master station must not run its automation on an empty schedule without anyone
+        // knowing: the operator is told, and the log keeps it.
+        const std::string text = "The last EventBase file could not be loaded:\r" + last + "\r(" + *error +
+                                 ")\r\rThe EventBase is empty.  Please open the EventBase file from the \"" +
+                                 st.Text(615) + "\" menu.";
+        st.WriteLog("EventBase auto-load failed: " + last + " (" + *error + ")");
+        st.services().MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st.Text(206));
+        return;
+    }
+    if (h.FillEventGrid) h.FillEventGrid();
+    st.eventbase.EventBaseModified = kFalse;
+    if (h.ShowEventBaseFile) h.ShowEventBaseFile(last);
+    st.views().ShowView(ViewKindId::EventView, false);
+}
+
+void OpenController(Station& st) {
+    GeneralSettings& g = st.settings().general;
+    if (g.SearchKnobEnabled != kTrue) return;
+    platform::SerialPort& port = st.comSearch();
+    platform::SerialStatus status = port.SetCommPort(g.SearchKnobComPort);
+    if (status) status = port.Open();
+    if (!status) {
+        st.services().MsgBox(status.error + " (Search knob com Port " + SignedNumberText(g.SearchKnobComPort) +
+                                 ").  Search knob will be disabled.",
+                             platform::MsgButtons::OK, platform::MsgIcon::Critical, st.Text(206));
+        // Off for this run only: the operator's setting stays as it is in QVX.INI.
+        g.SearchKnobPortFailed = kTrue;
+        return;
+    }
+    port.SetSettings("38400,n,8,1");
+    if (st.hooks().StartControllerPoll) st.hooks().StartControllerPoll();
+    if (st.hooks().ReleaseSearchKnob) st.hooks().ReleaseSearchKnob();
+}
+
+}  // namespace
+
+void RunStartup(Station& st) {
+    MDIMain& w = st.main_window();
+    StationHooks& h = st.hooks();
+    Settings& settings = st.settings();
+    GeneralSettings& g = settings.general;
+
+    // Working defaults.
+    st.spotbase.SpotBaseDomain = 1;
+    st.spotbase.SpotBaseSortAscending = kTrue;
+    st.link().QCViewChannel = -1;
+
+    // Paths and settings.
+    settings.paths = IniPathsFor(st.ProgramFolder());
+    const LoadResult loaded = LoadSettings(settings);
+    st.trace().SetTraceEnabled(settings.ChannelTrace[0] != kFalse);
+    if (h.LoadUmdSettings) h.LoadUmdSettings();
+    if (h.SetSpotBaseColumns) h.SetSpotBaseColumns(g.VozavIvavProfile);
+
+    // A backup station looks different at a glance.
+    if (g.BackupEnabled == kTrue) {
+        w.Picture1.SetBackColor(platform::Rgb(255, 0, 0));
+        w.SetBackColor(platform::Rgb(255, 0, 0));
+    }
+
+    // The automation runs here unless the redundancy link makes this the backup or a client.
+    st.MasterActive = kTrue;
+    if (g.EventBaseRedundancy == kTrue && g.EventBaseMaster != 1) st.MasterActive = kFalse;
+
+    if (h.AllocateVozavIvav) h.AllocateVozavIvav();
+
+    // Users: nobody is logged in after the start.
+    st.users().Load(settings.paths.UserIniPath);
+    st.users().SetCurrentUserIndex(0);
+
+    // Texts of the main window.
+    w.LoadToolbarTexts();
+    w.LoadMenuCaptions();
+
+    // Title.
+    w.imgZVK.SetVisible(false);
+    const std::string banner(Trim(g.Banner));
+    w.SetCaption(banner.empty() ? st.Text(674) : g.Banner);
+
+    // Station address, channel paths and protect pairs: the server link takes them all.
+    if (g.SVUDPAddress.size() != 1) g.SVUDPAddress = "1";
+    st.link().Start(st.MakeLinkConfig());
+    for (int d = 1; d <= 8; ++d) {
+        if (ServerDomain* dom = st.link().Domain(d)) {
+            const ServerDomainSettings& ds = settings.ServerDomains[static_cast<size_t>(d)];
+            dom->Name = ds.Name;
+            dom->BulkDownload = ds.BulkDownload != kFalse;
+            dom->MaxRecords = ds.SizeCode;
+            dom->MaxIDLength = 8;
+            dom->MaxDescriptionLength = 25;
+            dom->MaxAgencyLength = 15;
+        }
+    }
+
+    BindNetworkCards(st);
+
+    st.WriteLog("Program Started");
+    if (!loaded.status.ok()) st.WriteLog("QVX.INI could not be read: " + loaded.status.message);
+
+    st.views().LoadHidden(ViewKindId::SpotBaseView);
+    if (h.LoadUdfLists) h.LoadUdfLists();
+
+    w.timeStartup.SetEnabled(true);
+
+    if (h.ResetWorkingTables) h.ResetWorkingTables();
+    AutoLoadEventBase(st);
+
+    w.SetSearchItemCaptions();
+    st.router_lists().LoadIcons(st.ProgramFolder(), st.desktop());
+    st.router_lists().LoadLists(st.ProgramFolder());
+    w.SetSpecialLayoutCaptions();
+
+    OpenController(st);
+    if (h.BuildSpotBaseTree) h.BuildSpotBaseTree();
+
+    if (st.NetworkProblem == kTrue) {
+        st.dialogs().OpenAtStartup(DialogId::SetNic);
+        st.services().MsgBox(st.Text(373), platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st.Text(206));
+    }
+}
+
+}  // namespace qvx

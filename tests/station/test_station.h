@@ -1,0 +1,117 @@
+// A station on a manual clock with scripted message boxes, in a fresh program folder. The
+// station's ports are 0 (any free port) so that test programs running side by side never meet;
+// its network card is 127.0.0.1 unless a test names another.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "station/main_window.h"
+#include "station/station.h"
+
+namespace station_test {
+
+class TempFolder {
+public:
+    TempFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvx_station_test.XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class TestStation {
+public:
+    explicit TestStation(std::string card = "127.0.0.1")
+        : services(home.path().string(), (home / "logs").string()) {
+        services.SetOnUnscripted([this](const platform::MessageBoxRequest& box) {
+            if (fail_unscripted) ADD_FAILURE() << "unscripted message box: " << box.text;
+        });
+        qvx_ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=" + card + "\r\n";
+    }
+    ~TestStation() { st.reset(); }
+
+    // Writes QVX.INI (the network card line first, then the test's own sections) and builds the
+    // station without opening its window.
+    void Create() {
+        if (st) return;
+        WriteFile(home / "QVX.INI", qvx_ini + extra_ini);
+        qvx::StationOptions options;
+        options.hash_cost = qvx::PasswordHashCost::Minimum();
+        options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
+        options.com_ports = com_ports;
+        st = std::make_unique<qvx::Station>(loop, services, desktop, home.path().string(), options);
+        st->OnEnded = [this] { ended = true; };
+    }
+    // Builds the station and opens its main window (the start-up runs).
+    void Start() {
+        Create();
+        st->Start();
+    }
+
+    qvx::MDIMain& w() { return st->main_window(); }
+    void Advance(int ms) { clock.Advance(std::chrono::milliseconds(ms)); }
+
+    // The activity log of the day.
+    std::string Log() {
+        std::string all;
+        if (!std::filesystem::exists(home / "logs")) return all;
+        for (const auto& e : std::filesystem::directory_iterator(home / "logs")) all += ReadFile(e.path());
+        return all;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> v;
+        for (const auto& b : services.Boxes()) v.push_back(b.box.text);
+        return v;
+    }
+    // Logs the default user of a fresh station (LOCAL.INI's, "admin" / "admin") on.
+    void LoginAsAdmin() { Login("admin", "admin"); }
+    void Login(const std::string& name, const std::string& password);
+
+    TempFolder home;
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    platform::TestServices services;
+    platform::Desktop desktop;
+    std::string qvx_ini;
+    std::string extra_ini;
+    std::unique_ptr<qvx::Station> st;
+    bool ended = false;
+    bool fail_unscripted = true;
+    std::function<std::string(int)> com_ports;
+};
+
+}  // namespace station_test
