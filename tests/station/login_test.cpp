@@ -1,0 +1,233 @@
+// Logging on and off and the user editor: the login's match, its failure message, the Settings
+// menu and level label, the logoff with and without the layout question, and User Management
+// with hashed passwords it cannot show.
+#include <gtest/gtest.h>
+
+#include "core/users.h"
+#include "platform/ini_file.h"
+#include "station/login_window.h"
+#include "station/user_editor.h"
+#include "station/view_windows.h"
+#include "tests/station/test_station.h"
+
+using namespace station_test;
+using platform::MsgAnswer;
+
+namespace {
+
+// USER.INI with the given users (slots from 1), hashed at the tests' cost.
+void WriteUsers(TestStation& t, const std::vector<qvx::UserRecord>& users) {
+    qvx::UserTable table({}, qvx::PasswordHashCost::Minimum());
+    for (size_t i = 0; i < users.size(); ++i) table.SetUser(static_cast<int>(i + 1), users[i]);
+    ASSERT_TRUE(table.Save((t.home / "USER.INI").string()).ok());
+}
+
+qvx::UserRecord User(std::string name, std::string password, qvx::PrivilegeLevel level) {
+    qvx::UserRecord u;
+    u.Name = std::move(name);
+    u.SetPassword(password);
+    u.Privilege = level;
+    return u;
+}
+
+}  // namespace
+
+TEST(Login, TheDefaultUserLogsOnAsAdministratorAndGetsTheSettingsMenu) {
+    TestStation t;
+    t.Start();
+    t.LoginAsAdmin();
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 1);
+    EXPECT_EQ(t.w().lblUSER(1).Caption(), "admin");
+    EXPECT_EQ(t.w().lblPRIV(1).Caption(), "Administrator");
+    EXPECT_TRUE(t.w().menuSettings.Visible());
+    EXPECT_FALSE(t.st->login().Loaded());
+    EXPECT_TRUE(t.w().timeLogin.Enabled());   // the user's layout is being restored
+    EXPECT_EQ(t.st->layouts().SpecialLayoutNumber(), 0);
+
+    t.w().menuUserOut.Click();
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 0);
+    EXPECT_FALSE(t.w().menuSettings.Visible());
+    EXPECT_EQ(t.w().lblUSER(1).Caption(), "");
+    EXPECT_EQ(t.w().lblPRIV(1).Caption(), "");
+    EXPECT_TRUE(t.services.Boxes().empty());   // the menu's logoff asks nothing
+}
+
+TEST(Login, MatchesNamesWithoutCaseAndPasswordsExactly) {
+    struct Row { const char* name; const char* password; int16_t slot; };
+    const Row rows[] = {
+        {"ANNA", "Secret-1", 2},        // the name in any letter case
+        {"  anna  ", " Secret-1 ", 2},  // blanks around both are ignored
+        {"anna", "secret-1", 0},        // the password's case counts
+        {"bo-ris", "x-y", 3},           // "-" is a character like any other
+        {"Anna", "other", 0},           // the first Anna is the only candidate
+        {"", "", 0},
+        {"nobody", "Secret-1", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + "/" + r.password);
+        TestStation t;
+        WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("Anna", "Secret-1", qvx::kOperator),
+                       User("bo-ris", "x-y", qvx::kMasterOperator), User("anna", "other", qvx::kOperator)});
+        t.Start();
+        t.Login(r.name, r.password);
+        EXPECT_EQ(t.st->users().CurrentUserIndex(), r.slot);
+        EXPECT_EQ(t.st->login().Loaded(), r.slot == 0);
+        if (r.slot == 0) EXPECT_EQ(t.st->login().txtName.Text(), r.name);   // kept as typed
+        if (r.slot != 0) EXPECT_FALSE(t.w().menuSettings.Visible());
+    }
+}
+
+TEST(Login, AFailureShowsItsMessageForThreeSecondsWithABeep) {
+    TestStation t;
+    t.Start();
+    t.Login("admin", "wrong");
+    qvx::frmLogin& l = t.st->login();
+    EXPECT_TRUE(l.Loaded());
+    EXPECT_TRUE(l.lblERROR.Visible());
+    EXPECT_EQ(l.lblERROR.Caption(), qvx::kLoginFailedText);
+    EXPECT_EQ(t.services.Beeps(), 1);
+    t.Advance(2999);
+    EXPECT_TRUE(l.lblERROR.Visible());
+    t.Advance(1);
+    EXPECT_FALSE(l.lblERROR.Visible());
+    EXPECT_FALSE(l.timeError.Enabled());
+    // Enter in the password box logs on.
+    l.txtPass.SetText("admin");
+    l.txtPass.UserKey(platform::kKeyReturn, 0, 13);
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 1);
+}
+
+TEST(Login, AFailedLoginKeepsTheUserLoggedOnAndAnotherLoginReplacesTheUser) {
+    TestStation t;
+    WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("op", "op", qvx::kOperator)});
+    t.Start();
+    t.LoginAsAdmin();
+    t.Login("admin", "nope");
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 1);
+    EXPECT_TRUE(t.st->login().cmdLOGOUT.Visible());
+    t.st->login().Unload();
+    t.Login("op", "op");
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 2);
+    EXPECT_EQ(t.w().lblPRIV(1).Caption(), "Operator");
+    EXPECT_FALSE(t.w().menuSettings.Visible());
+}
+
+TEST(Login, LoggingOffFromTheLoginWindowAsksWhetherToKeepTheLayout) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        TestStation t;
+        t.Start();
+        t.LoginAsAdmin();
+        t.Advance(60);   // the (empty) layout restore runs out
+        t.w().menuViewRTR.Click();
+        t.st->login().Open();
+        t.services.QueueAnswer(keep ? MsgAnswer::Yes : MsgAnswer::No);
+        t.st->login().cmdLOGOUT.Click();
+        const auto& box = t.services.Boxes().back().box;
+        EXPECT_EQ(box.text, "Would you like to save your screen layout for next time?");
+        EXPECT_EQ(box.title, "Warning!");
+        EXPECT_EQ(box.default_button, 2);
+        EXPECT_EQ(t.st->users().CurrentUserIndex(), 0);
+        EXPECT_FALSE(t.st->login().Loaded());
+        EXPECT_TRUE(t.st->views().IsOpen(qvx::ViewKindId::RouterView));   // views stay open
+        const std::string screen = ReadFile(t.home / "SCREEN.INI");
+        EXPECT_EQ(screen.find("[User_1_Router_View]\r\nOpen=1") != std::string::npos, keep) << screen;
+    }
+}
+
+TEST(UserEditor, OpensOnlyForAnAdministrator) {
+    TestStation t;
+    WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("op", "op", qvx::kOperator)});
+    t.Start();
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_FALSE(t.st->user_editor().Open());
+    EXPECT_FALSE(t.st->user_editor().Loaded());
+    t.Login("op", "op");
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_FALSE(t.st->user_editor().Open());
+    t.st->login().Open();
+    t.Login("admin", "admin");
+    t.w().menuSetUsers.Click();
+    EXPECT_TRUE(t.st->user_editor().Loaded());
+}
+
+TEST(UserEditor, ShowsNoPasswordKeepsStoredOnesAndSavesNewOnesHashed) {
+    TestStation t;
+    WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("op", "op-pass", qvx::kOperator)});
+    t.Start();
+    t.LoginAsAdmin();
+    qvx::frmSetUsers& e = t.st->user_editor();
+    ASSERT_TRUE(e.Open());
+    EXPECT_EQ(e.Caption(), "User Management");
+    EXPECT_EQ(e.cmdOK.Caption(), "Apply And Save");
+    EXPECT_EQ(e.cmbNum.ListCount(), 12);
+    EXPECT_EQ(e.cmbPriv.ListCount(), 3);
+    EXPECT_EQ(e.txtName.Text(), "admin");
+    EXPECT_EQ(e.txtPW.Text(), "");   // a stored password is never shown
+    EXPECT_EQ(e.cmbPriv.ListIndex(), 2);
+
+    e.cmbNum.SetListIndex(1);
+    EXPECT_EQ(e.txtName.Text(), "op");
+    EXPECT_EQ(e.txtPW.Text(), "");
+    e.txtName.SetText("  oper  ");
+    EXPECT_EQ(e.Working(2).Name, "oper");
+
+    e.cmbNum.SetListIndex(2);   // user 3 was empty: shown, it becomes an Operator
+    e.txtName.UserTyped("new-user");
+    e.txtPW.UserTyped("n-pw");
+    e.cmbPriv.SetListIndex(1);
+    e.cmdOK.Click();
+    EXPECT_FALSE(e.Loaded());
+
+    const std::string file = ReadFile(t.home / "USER.INI");
+    EXPECT_NE(file.find("Unicode=1"), std::string::npos);
+    EXPECT_EQ(file.find("n-pw"), std::string::npos);
+    // A fresh read of the file: the untouched password still logs on, the new one too.
+    qvx::UserTable again({}, qvx::PasswordHashCost::Minimum());
+    again.Load((t.home / "USER.INI").string());
+    EXPECT_EQ(again.FindLogin("oper", "op-pass"), 2);
+    EXPECT_EQ(again.FindLogin("new-user", "n-pw"), 3);
+    EXPECT_EQ(again.User(3).Privilege, qvx::kMasterOperator);
+    EXPECT_EQ(again.FindLogin("admin", "admin"), 1);
+    EXPECT_EQ(again.User(4).Privilege, qvx::kNoRights);   // never shown: kept as it was
+}
+
+TEST(UserEditor, CancelDropsTheWorkingCopy) {
+    TestStation t;
+    t.Start();
+    t.LoginAsAdmin();
+    qvx::frmSetUsers& e = t.st->user_editor();
+    ASSERT_TRUE(e.Open());
+    e.txtName.SetText("renamed");
+    e.cmdCancel.Click();
+    EXPECT_EQ(t.st->users().User(1).Name, "admin");
+    EXPECT_FALSE(std::filesystem::exists(t.home / "USER.INI"));
+}
+
+TEST(UserEditor, AnAdministratorWhoLowersTheirOwnLevelLosesTheSettingsMenuAtOnce) {
+    TestStation t;
+    t.Start();
+    t.LoginAsAdmin();
+    qvx::frmSetUsers& e = t.st->user_editor();
+    ASSERT_TRUE(e.Open());
+    e.cmbPriv.SetListIndex(0);
+    e.cmdOK.Click();
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 1);
+    EXPECT_EQ(t.st->users().CurrentPrivilege(), qvx::kOperator);
+    EXPECT_FALSE(t.w().menuSettings.Visible());
+    EXPECT_EQ(t.w().lblPRIV(1).Caption(), "Operator");
+}
+
+TEST(UserEditor, ALogoffWhileTheEditorIsOpenTakesTheSaveWithIt) {
+    TestStation t;
+    t.Start();
+    t.LoginAsAdmin();
+    qvx::frmSetUsers& e = t.st->user_editor();
+    ASSERT_TRUE(e.Open());
+    e.txtName.SetText("intruder");
+    t.w().menuUserOut.Click();
+    t.services.QueueAnswer(MsgAnswer::OK);
+    e.cmdOK.Click();
+    EXPECT_EQ(t.st->users().User(1).Name, "admin");
+    EXPECT_FALSE(std::filesystem::exists(t.home / "USER.INI"));
+}
