@@ -31,20 +31,21 @@ frmAbout::frmAbout(LabelEditor& editor) : Form(editor.desktop(), "frmAbout") {
     Move(0, 0, 5760, kShortHeight);
 
     imgLogo.SetPicture(platform::kPicLabelEditorLogo);
-    imgLogo.Move(240, 240, 720, 720);
+    imgLogo.SetStretch(true);
+    imgLogo.Move(240, 240, 1800, 720);
     lblTitle.SetCaption(kProgramTitle);
-    lblTitle.Move(1200, 240, 4320, 480);
+    lblTitle.Move(2160, 240, 3360, 495);
     platform::Font title = lblTitle.Font();
-    title.size = 12;
+    title.size = 10;
     title.bold = true;
     lblTitle.SetFont(title);
     lblVersion.SetCaption(std::string("Version ") + kVersionText);
-    lblVersion.Move(1200, 780, 4320, 255);
+    lblVersion.Move(2160, 735, 3360, 255);
     lblCopyright.SetCaption("Router source and destination labels for the ingest station.");
-    lblCopyright.Move(1200, 1095, 4320, 495);
+    lblCopyright.Move(240, 1140, 5280, 495);
 
     // The link that uncovers the terms below the short window.
-    lblTerms.Move(1200, 1800, 2400, 255);
+    lblTerms.Move(240, 1800, 2400, 255);
     lblTerms.SetForeColor(platform::kBlue);
     platform::Font link = lblTerms.Font();
     link.underline = true;

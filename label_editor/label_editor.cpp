@@ -35,9 +35,7 @@ void LabelEditor::MainUnloaded() {
     });
 }
 
-qvx::LoadReport LabelEditor::LoadRouterLabelLists() {
-    return qvx::LoadRouterLabelLists(program_folder_, tables_);
-}
+void LabelEditor::LoadRouterLabelLists() { last_load_ = qvx::LoadRouterLabelLists(program_folder_, tables_); }
 
 void LabelEditor::LoadIcons() {
     icons_.clear();

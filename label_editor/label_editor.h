@@ -62,8 +62,10 @@ public:
     // Called (from the event loop, after the window's own events) when the program should end.
     std::function<void()> OnEnded;
 
-    // Fills the tables from the list files; nothing is reported (see the load report for logs).
-    qvx::LoadReport LoadRouterLabelLists();
+    // Fills the tables from the list files. Nothing is shown to the operator; what each file
+    // gave is kept for the log (LastLoadReport).
+    void LoadRouterLabelLists();
+    const qvx::LoadReport& LastLoadReport() const { return last_load_; }
     // Lists the icons folder and gives each icon its picture.
     void LoadIcons();
     // Writes every list worth writing and clears ListsChanged. A list that could not be written
@@ -80,6 +82,7 @@ private:
     platform::Desktop desktop_;
     qvx::RouterLabelTables tables_;
     std::vector<RouterIcon> icons_;
+    qvx::LoadReport last_load_;
     std::unique_ptr<frmMain> main_;
     std::unique_ptr<frmAbout> about_;
     bool ended_ = false;

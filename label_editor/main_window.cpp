@@ -160,16 +160,25 @@ void frmMain::Layout() {
 
     DarkFrame(fraLevels);
     fraLevels.Move(120, 2400, 5760, 1200);
-    // The digits stand over the boxes in a fixed-pitch font, four character cells apart.
-    lblLevels.Move(240, 270, 4200, 255);
-    lblLevels.SetTransparent(true);
-    lblLevels.SetForeColor(platform::kWhite);
-    lblLevels.SetFont(platform::Font{"Courier New", 8, true});
     for (int i = 0; i < 8; ++i) {
+        platform::Label& digit = lblLevel(i + 1);
+        digit.SetCaption(std::to_string(i + 1));
+        digit.SetTransparent(true);
+        digit.SetForeColor(platform::kWhite);
+        digit.SetFontBold(true);
+        digit.SetAlignment(platform::Alignment::Center);
+        digit.Move(180 + i * 600, 300, 375, 255);
         platform::CheckBox& box = *levels_[static_cast<size_t>(i)];
         DarkCheck(box);
-        box.Move(195 + i * 420, 570, 255, 255);
+        box.Move(240 + i * 600, 600, 255, 255);
         box.SetToolTipText("Level " + std::to_string(i + 1));
+    }
+
+    // The number lists hold "1" to "1280" for the whole run; they are filled here, with the
+    // window, so that a front end builds them once.
+    for (int i = 1; i <= qvx::kRouterRecords; ++i) {
+        cmbSRC.AddItem(std::to_string(i));
+        cmbDES.AddItem(std::to_string(i));
     }
 
     progBAR.Move(120, 6570, 6240, 255);
@@ -269,13 +278,6 @@ void frmMain::Form_Load() {
     lblRTR.SetCaption("1");
     lblSRC.SetCaption("1");
     lblDES.SetCaption("1");
-
-    cmbSRC.Clear();
-    cmbDES.Clear();
-    for (int i = 1; i <= qvx::kRouterRecords; ++i) {
-        cmbSRC.AddItem(std::to_string(i));
-        cmbDES.AddItem(std::to_string(i));
-    }
 
     ed.LoadIcons();
     imglstIcons.Clear();

@@ -55,7 +55,8 @@ public:
     platform::Frame fraSRCDescription{fraSRCDetails, "fraSRCDescription", "Source Description"};
     platform::TextBox txtSRCDESC{fraSRCDescription, "txtSRCDESC"};
     platform::Frame fraLevels{fraSRCDetails, "fraLevels", "Active Levels"};
-    platform::Label lblLevels{fraLevels, "lblLevels", "1   2   3   4   5   6   7   8"};
+    // The level numbers, one over each box.
+    platform::ControlArray<platform::Label> lblLevel{fraLevels, "lblLevel", 1, 8};
     platform::CheckBox chkL1{fraLevels, "chkL1"};
     platform::CheckBox chkL2{fraLevels, "chkL2"};
     platform::CheckBox chkL3{fraLevels, "chkL3"};

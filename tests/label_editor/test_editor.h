@@ -25,9 +25,14 @@ public:
 
     // Icons and list files go into the folder first; then the editor starts as the program does.
     void Start() {
+        Create();
+        editor->Start();
+    }
+    // The editor without its window opened yet (a front end attaches to its desktop first).
+    void Create() {
+        if (editor) return;
         editor = std::make_unique<tessary::LabelEditor>(loop, services);
         editor->OnEnded = [this] { ended = true; };
-        editor->Start();
     }
 
     void AddIcon(const std::string& name, unsigned char r = 200, unsigned char g = 40, unsigned char b = 40) {

@@ -1,0 +1,10 @@
+# tessary, the router label editor: the editor window with the Qt front end, or the headless run.
+set(TESSARY_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tessary_main.cpp)
+if(QVX_GUI AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tessary_gui.cpp)
+    list(APPEND TESSARY_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tessary_gui.cpp)
+    set(TESSARY_GUI ON)
+endif()
+qvx_program(tessary "${TESSARY_SOURCES}" DEPS label_editor)
+if(TESSARY_GUI)
+    target_compile_definitions(tessary PRIVATE QVX_TESSARY_GUI=1)
+endif()

@@ -1,0 +1,100 @@
+// The editor window on screen (Qt's offscreen platform): the rendered window, the icons of the
+// icons folder drawn in the icon lists, and screenshots for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "gui/application.h"
+#include "gui/picture_catalog.h"
+#include "gui/renderer.h"
+#include "label_editor/about_box.h"
+#include "tests/label_editor/test_editor.h"
+
+using namespace tessary_test;
+
+namespace {
+
+const std::filesystem::path kGolden = QVX_GOLDEN_DIR;
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+std::filesystem::path OutputFolder() {
+    const char* out = std::getenv("QVX_TEST_OUTPUT");
+    std::filesystem::path p = out && *out ? out : "test-output";
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+}  // namespace
+
+TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TestEditor t;
+    t.AddIcon("VTR.ICO", 220, 40, 40);
+    t.AddIcon("CAM.ICO", 40, 180, 40);
+    t.AddIcon("MON.ICO", 40, 80, 220);
+    std::filesystem::copy_file(kGolden / "RT-IN1.LST", t.home / "RT-IN1.LST");
+    std::filesystem::copy_file(kGolden / "RT-OUT2.LST", t.home / "RT-OUT2.LST");
+    t.Create();
+
+    int argc = 1;
+    char name[] = "editor_gui_test";
+    char* argv[] = {name, nullptr};
+    gui::GuiSession session(argc, argv, t.loop, t.ed().desktop());
+    t.ed().Start();
+    Settle();
+
+    tessary::frmMain& w = t.w();
+    QWidget* window = session.renderer().WindowOf(w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), tessary::kProgramTitle);
+
+    // Each icon list entry carries its file's picture, read from the .ICO by Qt.
+    auto* icons = qobject_cast<QComboBox*>(session.renderer().WidgetOf(w.imgSRC));
+    ASSERT_NE(icons, nullptr);
+    ASSERT_EQ(icons->count(), 3);
+    EXPECT_EQ(icons->itemText(2).toStdString(), "VTR.ICO");
+    EXPECT_FALSE(icons->itemIcon(2).isNull());
+    const QImage vtr = session.pictures().Pixmap(w.imgSRC.ItemPicture(2)).toImage();
+    ASSERT_FALSE(vtr.isNull());
+    EXPECT_EQ(vtr.size(), QSize(16, 16));
+    EXPECT_EQ(QColor(vtr.pixel(8, 8)), QColor(220, 40, 40));
+    EXPECT_EQ(icons->currentText().toStdString(), "VTR.ICO");
+    auto* numbers = qobject_cast<QComboBox*>(session.renderer().WidgetOf(w.cmbSRC));
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->count(), 1280);
+    EXPECT_EQ(numbers->currentText().toStdString(), "7");
+
+    const std::filesystem::path out = OutputFolder();
+    EXPECT_TRUE(window->grab().save(QString::fromStdString((out / "tessary_sources.png").string())));
+
+    // Router 2's destinations.
+    w.cmdRTRRight.Click();
+    w.tabLists.UserSelectTab(1);
+    Settle();
+    EXPECT_TRUE(window->grab().save(QString::fromStdString((out / "tessary_destinations.png").string())));
+
+    // The about box with its terms uncovered.
+    w.cmdABOUT.Click();
+    t.ed().about().lblTerms.Click();
+    Settle();
+    QWidget* about = session.renderer().WindowOf(t.ed().about());
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->grab().save(QString::fromStdString((out / "tessary_about.png").string())));
+    t.ed().about().cmdOK.Click();
+    Settle();
+
+    // Leaving through the exit question closes the window.
+    t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w.cmdDone.Click();
+    Settle();
+    EXPECT_FALSE(w.Loaded());
+}
