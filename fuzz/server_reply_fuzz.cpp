@@ -34,7 +34,6 @@ struct Harness {
         config.domains[3].unicode = true;
         link.Start(config);
         link.Stop();
-        link.hooks().fold_unicode_reply = [](std::string_view p) { return std::string(p); };
     }
 };
 

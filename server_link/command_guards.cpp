@@ -1,5 +1,8 @@
 #include "server_link/command_guards.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace qvx {
 
 namespace {
@@ -106,12 +109,14 @@ std::string ProtectChannelID(int main_domain, int protect_domain, std::string_vi
                              int max_id_length, std::string_view protect_append) {
     if (main_domain != protect_domain) return std::string(id);
     const std::string_view trimmed = TrimBlanks(id);
-    std::string result = std::string(trimmed) + std::string(protect_append);
-    // The limit is tested on the ID without its suffix, so an ID of exactly the longest length
-    // comes back one suffix longer; callers that need a hard limit cut it themselves.
-    if (max_id_length >= 0 && trimmed.size() > static_cast<size_t>(max_id_length))
-        result.resize(static_cast<size_t>(max_id_length));
-    return result;
+    // The protect recording goes to the same domain as the main one, so its ID must differ from
+    // the main ID even where the suffix does not fit: the ID is shortened to make room for the
+    // suffix, never the suffix cut off (which would make the protect recording replace the main
+    // one). The result stays within the domain's longest ID.
+    const size_t limit = max_id_length >= 1 ? static_cast<size_t>(max_id_length) : SIZE_MAX;
+    if (trimmed.size() + protect_append.size() <= limit) return std::string(trimmed) + std::string(protect_append);
+    const std::string_view suffix = protect_append.substr(0, std::min(protect_append.size(), limit - 1));
+    return std::string(trimmed.substr(0, limit - suffix.size())) + std::string(suffix);
 }
 
 }  // namespace qvx

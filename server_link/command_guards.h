@@ -53,8 +53,9 @@ bool ProtectPartnerTakes(bool play, bool record, int protect_play, int protect_r
                          const ProtectOrigin& origin);
 
 // The ID a protect recording uses: unchanged when the partner is on another domain (its clips are
-// its own); else the ID trimmed of blanks with the protect suffix, cut to the domain's longest ID
-// when the trimmed ID alone is already longer than that.
+// its own); else the ID trimmed of blanks with the protect suffix, within the domain's longest ID:
+// where both do not fit, the ID is shortened and the suffix kept, so that the protect ID never
+// equals the main ID (a protect suffix that is empty by setting gives the main ID).
 std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id,
                              int max_id_length, std::string_view protect_append);
 

@@ -46,6 +46,7 @@ struct LinkDomainConfig {
     bool unicode = false;                // Unicode
     bool reload_on_com_error = true;     // Reload_On_Com_Error
     bool logging = false;                // Logging (VozavIvavLogging)
+    bool bulk_download = false;          // DTA_VozavIvav
 };
 
 struct LinkConfig {

@@ -7,6 +7,7 @@
 
 #include "platform/net_address.h"
 #include "server_link/server_link.h"
+#include "server_link/unicode_folding.h"
 
 namespace qvx {
 
@@ -106,8 +107,9 @@ void ServerLink::ElectListChannel(int channel) {
 void ServerLink::Dispatch(int channel, const ServerReply& reply) {
     std::string folded;
     std::string_view payload = reply.payload;
-    if (DomainUnicode(channel) && hooks_.fold_unicode_reply) {
-        folded = hooks_.fold_unicode_reply(payload);
+    if (DomainUnicode(channel)) {
+        // Long IDs travel as UTF-16 on Unicode domains; the decoders read them as text.
+        folded = FoldUnicodeReply(payload, reply.tag, domains_[config_.channels[channel].domain].ListMode);
         payload = folded;
     }
     ServerReplyContext ctx;

@@ -19,7 +19,8 @@ struct ServerDomain {
     bool ExtendedIDs = false;
     bool LongIDs = false;
     bool Unicode = false;
-    bool BulkDownload = false;
+    bool BulkDownload = false;           // DTA_VozavIvav: the bulk clip file may be used
+    bool BulkDownloadSupported = false;  // the server's version can send the bulk clip file
     int MaxIDLength = 8;
     int MaxDescriptionLength = 25;
     int MaxAgencyLength = 15;

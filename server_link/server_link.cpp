@@ -87,6 +87,7 @@ void ServerLink::Start(const LinkConfig& config) {
         domains_[d].Unicode = config_.domains[d].unicode;
         domains_[d].ReloadOnComError = config_.domains[d].reload_on_com_error;
         domains_[d].VozavIvavLogging = config_.domains[d].logging;
+        domains_[d].BulkDownload = config_.domains[d].bulk_download;
     }
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         if (sockets_[ch]) continue;

@@ -100,9 +100,6 @@ struct LinkHooks {
     std::function<void(int domain, bool focus)> refresh_spotbase_grid;
     // The low-time warning: true starts timeLowTime, false hides lblLowTime and stops it.
     std::function<void(bool active)> low_time_warning;
-    // The folding of UTF-16 texts in replies of Unicode domains (DF C3, DF 4C, DF 4D), applied
-    // before the dispatch; returns the folded payload.
-    std::function<std::string(std::string_view payload)> fold_unicode_reply;
     // Told after the silence watchdog has taken a channel offline and cleared its state.
     std::function<void(int channel)> channel_offline;
 };

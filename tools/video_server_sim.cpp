@@ -1,6 +1,7 @@
 #include "tools/video_server_sim.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qvx {
 
@@ -46,7 +47,101 @@ std::string Id8(const std::string& block, size_t at) {
     return id;
 }
 
+// UTF-8 and UTF-16LE for the texts of a Unicode server (the whole Unicode range).
+std::string Utf8ToUtf16Le(std::string_view text) {
+    std::string out;
+    const auto put = [&](uint32_t u) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    };
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        uint32_t cp = 0xFFFD;
+        size_t n = 1;
+        if (b < 0x80) cp = b;
+        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
+        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
+        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
+        if (i + n > text.size()) { n = 1; cp = 0xFFFD; }
+        for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(0xD800 | (cp >> 10));
+            put(0xDC00 | (cp & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+std::string Utf16LeToUtf8(std::string_view bytes) {
+    std::string out;
+    const auto put = [&](uint32_t cp) {
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | cp >> 6));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | cp >> 12));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | cp >> 18));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint32_t u = static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
+            const uint32_t lo = static_cast<uint8_t>(bytes[i + 2]) | static_cast<uint8_t>(bytes[i + 3]) << 8;
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+                i += 2;
+            }
+        }
+        put(u);
+    }
+    return out;
+}
+
+char CountByte(size_t n) { return static_cast<char>(n > 255 ? 255 : n); }
+
 }  // namespace
+
+// --- SimCatalogue --------------------------------------------------------------------------------
+
+std::string SimCatalogue::FindLongId(const std::string& long_id) const {
+    for (const auto& [id, clip] : clips)
+        if (!clip.long_id.empty() && clip.long_id == long_id) return id;
+    return {};
+}
+
+SimClip& SimCatalogue::AddClip(const std::string& id8, SimClip clip) {
+    added.push_back(id8);
+    SimClip& c = clips[id8] = std::move(clip);
+    if (!c.family.empty()) {
+        auto parent = clips.find(c.family);
+        if (parent != clips.end()) ++parent->second.status_word;
+    }
+    return c;
+}
+
+bool SimCatalogue::RemoveClip(const std::string& id8) {
+    auto it = clips.find(id8);
+    if (it == clips.end()) return false;
+    if (!it->second.family.empty()) {
+        auto parent = clips.find(it->second.family);
+        if (parent != clips.end() && parent->second.status_word > 0) --parent->second.status_word;
+    }
+    removed.emplace_back(id8, it->second.long_id);
+    clips.erase(it);
+    return true;
+}
 
 // --- SimCodec ------------------------------------------------------------------------------------
 
@@ -92,11 +187,14 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
     const int64_t frames = Frames(now_ms);
     SetFrames(frames, now_ms);
     if (server && !loaded_id_.empty()) {
-        auto& clips = server->options().clips;
+        SimCatalogue& cat = server->options().Catalogue(domain_);
+        auto& clips = cat.clips;
         if (t == Transport::Recording && transport_ != Transport::Recording) {
             // A recording makes the loaded ID a clip starting here, dated today.
             record_start_frames_ = frames;
-            SimClip& clip = clips[loaded_id_];
+            SimClip& clip = clips.count(loaded_id_) ? clips[loaded_id_] : cat.AddClip(loaded_id_);
+            if (!pending_long_id_.empty()) clip.long_id = pending_long_id_;
+            pending_long_id_.clear();
             clip.som_frames = frames;
             clip.duration_frames = 0;
             const platform::LocalDateTime today = server->loop().clock().LocalNow();
@@ -135,7 +233,7 @@ std::string SimCodec::LevelReply() const {
 
 std::string SimCodec::ClipInfoBlock(const std::string& id8, const SimClip& clip) const {
     std::string b(94, '\0');
-    b.replace(0, 8, id8.substr(0, 8));
+    b.replace(0, 8, Id8(clip.family.empty() ? id8 : clip.family, 0));
     b[8] = static_cast<char>(clip.format_byte);
     b.replace(12, 4, FramesToBcd(clip.som_frames, fps_));
     for (int i = 0; i < 3; ++i) b[16 + i] = static_cast<char>((clip.duration_frames >> (8 * i)) & 0xFF);
@@ -189,7 +287,11 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     const int cmd1 = static_cast<uint8_t>(block[0]);
     const int cmd2 = static_cast<uint8_t>(block[1]);
     SimOptions& opt = server.options();
+    SimCatalogue& cat = opt.Catalogue(domain_);
     fps_ = opt.pal ? 25 : 30;
+    bool handled = false;
+    const std::string from_catalogue = CatalogueAnswer(cmd1 << 8 | cmd2, block, now_ms, cat, handled);
+    if (handled) return from_catalogue.empty() ? std::string() : reply(from_catalogue);
 
     switch (cmd1 << 8 | cmd2) {
         case 0x2000: SetTransport(Transport::Stopped, now_ms, &server); cued_ = false; return reply(ack);
@@ -223,20 +325,20 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             return reply(ack);
         }
         case 0xA818: {  // does the ID exist
-            const bool exists = opt.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
+            const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
             return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));
         }
         case 0xC84A: {  // clip information
             const std::string id = Id8(block, 2);
-            auto it = opt.clips.find(id);
-            if (it != opt.clips.end()) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, it->second));
+            auto it = cat.clips.find(id);
+            if (it != cat.clips.end()) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, it->second));
             if (id == loaded_id_) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, SimClip{}));
             return reply(Bytes({0xD0, 0x00}));
         }
         case 0xCF44: {  // clip information fields: ID, field mask, 59-byte field block
             if (block.size() < 70) return reply(ack);
-            auto it = opt.clips.find(Id8(block, 2));
-            if (it == opt.clips.end()) return reply(Bytes({0xD0, 0x00}));
+            auto it = cat.clips.find(Id8(block, 2));
+            if (it == cat.clips.end()) return reply(Bytes({0xD0, 0x00}));
             SimClip& clip = it->second;
             const int mask = static_cast<uint8_t>(block[10]);
             const std::string f = block.substr(11, 59);
@@ -251,8 +353,8 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xCFCC: {  // one text attribute: count, ID, number, text
             if (block.size() < 12) return reply(ack);
             const size_t count = static_cast<uint8_t>(block[2]);
-            auto it = opt.clips.find(Id8(block, 3));
-            if (it == opt.clips.end() || count < 9) return reply(Bytes({0xD0, 0x00}));
+            auto it = cat.clips.find(Id8(block, 3));
+            if (it == cat.clips.end() || count < 9) return reply(Bytes({0xD0, 0x00}));
             it->second.attributes[static_cast<uint8_t>(block[11])] = block.substr(12, count - 9);
             ++it->second.attribute_writes;
             return reply(ack);
@@ -265,7 +367,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0x6120: return reply(Bytes({0x7B, 0x20}) + StatusBytes());
         case 0x610C: return reply(Bytes({0x74, 0x04}) + FramesToBcd(Frames(now_ms), fps_));
         case 0xC0C2: return reply(Bytes({0xD1, 0xC2, 0x00}));            // any video format
-        case 0xC0C3: return reply(Bytes({0xD1, 0xC3, opt.max_id_length}));
+        case 0xC0C3: return reply(Bytes({0xD1, 0xC3, cat.max_id_length}));
         case 0xC1C7:
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x05) {
                 // Remaining record time: ten hours, as a time code, then six bytes of zeros.
@@ -290,11 +392,146 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xC8B1: {
             // C8 B1 00 00 00 02 00 00 00 02 also puts the codec into Unicode mode.
             if (cmd1 == 0xC8 && block.size() >= 10) unicode_ = block[9] == 2;
-            std::string version = opt.version;
+            std::string version = cat.version;
             version.resize(10, ' ');
             return reply(Bytes({0xDF, 0xB1, 10}) + version);
         }
         default: return reply(ack);
+    }
+}
+
+// --- The catalogue -------------------------------------------------------------------------------
+
+std::string SimCodec::WireText(std::string_view bytes) const {
+    return unicode_ ? Utf16LeToUtf8(bytes) : std::string(bytes);
+}
+
+std::string SimCodec::TextForWire(const std::string& text) const {
+    return unicode_ ? Utf8ToUtf16Le(text) : text;
+}
+
+std::string SimCodec::ListEntry(bool first, SimCatalogue&) const {
+    if (list_pos_ >= list_.size()) return first ? Bytes({0xD0, 0x4C}) : Bytes({0xD0, 0x4D});
+    const auto& [id8, long_id] = list_[list_pos_];
+    if (!list_long_) return Bytes({0xD8, first ? 0x4C : 0x4D}) + id8;
+    const std::string text = TextForWire(long_id);
+    return Bytes({0xDF, first ? 0x4C : 0x4D}) + std::string(1, CountByte(8 + text.size())) + id8 + text;
+}
+
+std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
+                                      bool& handled) {
+    handled = true;
+    const std::string ack = Bytes({0x10, 0x01});
+    // The count-prefixed text of a CF block: count byte at 2, `kept` bytes, then the text.
+    const auto cf_text = [&](size_t kept) {
+        const size_t count = block.size() > 2 ? static_cast<uint8_t>(block[2]) : 0;
+        const size_t end = std::min(block.size(), 3 + count);
+        return 3 + kept <= end ? WireText(std::string_view(block).substr(3 + kept, end - 3 - kept)) : std::string();
+    };
+    switch (code) {
+        case 0xC14C: {   // a list: 01/21 all IDs, 02/22 added, 03/23 removed since the last asking
+            const int mode = block.size() > 2 ? static_cast<uint8_t>(block[2]) : 1;
+            list_long_ = (mode & 0x20) != 0;
+            list_.clear();
+            list_pos_ = 0;
+            switch (mode & 0x0F) {
+                case 2:
+                    for (const std::string& id : cat.added) {
+                        auto it = cat.clips.find(id);
+                        if (it != cat.clips.end()) list_.emplace_back(id, it->second.long_id);
+                    }
+                    cat.added.clear();
+                    break;
+                case 3:
+                    list_ = cat.removed;
+                    cat.removed.clear();
+                    break;
+                default:
+                    for (const auto& [id, clip] : cat.clips) list_.emplace_back(id, clip.long_id);
+                    break;
+            }
+            return ListEntry(true, cat);
+        }
+        case 0xC04D:   // the next ID of the list
+            if (list_pos_ < list_.size()) ++list_pos_;
+            return ListEntry(false, cat);
+        case 0xC884: {  // ID status: byte A bit 3 in record, byte B bit 0 protected
+            auto it = cat.clips.find(Id8(block, 2));
+            if (it == cat.clips.end()) return Bytes({0xD0, 0x84});
+            const bool in_record = transport_ == Transport::Recording && loaded_id_ == it->first;
+            return Bytes({0xD2, 0x84, in_record ? 0x08 : 0x00, it->second.protect ? 0x01 : 0x00});
+        }
+        case 0xC8C3: {  // the long ID of a ClipID8
+            auto it = cat.clips.find(Id8(block, 2));
+            if (it == cat.clips.end()) return Bytes({0xD0, 0xC3});
+            const std::string text = TextForWire(it->second.long_id);
+            return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(text.size())) + text;
+        }
+        case 0xCFC4: {  // the ClipID8 of a long ID
+            const std::string id8 = cat.FindLongId(cf_text(0));
+            return id8.empty() ? Bytes({0xD0, 0xC4}) : Bytes({0xD8, 0xC4}) + id8;
+        }
+        case 0xA810:    // delete
+        case 0xC84F:
+            cat.RemoveClip(Id8(block, 2));
+            return ack;
+        case 0xCF85: {  // a sub clip: new ID, parent ID, start, end
+            if (block.size() < 26) return ack;
+            const std::string parent = Id8(block, 10);
+            SimClip sub;
+            auto p = cat.clips.find(parent);
+            if (p != cat.clips.end()) sub.format_byte = p->second.format_byte;
+            sub.family = parent;
+            sub.som_frames = BcdToFrames(block, 18, fps_);
+            sub.duration_frames = std::max<int64_t>(0, BcdToFrames(block, 22, fps_) - sub.som_frames);
+            cat.AddClip(Id8(block, 2), sub);
+            return ack;
+        }
+        case 0xCFC2: {  // long-ID record cue-up (ten bytes 00) or sub clip (00 00, parent ID8)
+            if (block.size() < 13) return ack;
+            const std::string long_id = cf_text(10);
+            const std::string parent = block.substr(5, 8);
+            char number[16];
+            std::snprintf(number, sizeof number, "S%07d", cat.next_server_id++ % 10000000);
+            const std::string id8(number, 8);
+            if (parent != std::string(8, '\0')) {
+                SimClip sub;
+                auto p = cat.clips.find(parent);
+                if (p != cat.clips.end()) {
+                    sub.format_byte = p->second.format_byte;
+                    sub.som_frames = p->second.som_frames;
+                    sub.duration_frames = p->second.duration_frames;
+                }
+                sub.family = parent;
+                sub.long_id = long_id;
+                cat.AddClip(id8, sub);
+            } else {
+                SetTransport(Transport::Stopped, now_ms);
+                loaded_id_ = id8;
+                pending_long_id_ = long_id;
+                cued_ = true;
+                out_set_ = false;
+            }
+            return Bytes({0xD8, 0xB4}) + id8;
+        }
+        case 0xCFCA: {  // rename: the ClipID8 and the new name
+            if (block.size() < 11) return ack;
+            auto it = cat.clips.find(Id8(block, 3));
+            if (it == cat.clips.end()) return Bytes({0xD0, 0x00});
+            std::string name = cf_text(8);
+            if (cat.max_id_length > 8) {
+                it->second.long_id = name;
+            } else {
+                name.resize(8, '\0');
+                SimClip clip = it->second;
+                cat.RemoveClip(it->first);
+                cat.AddClip(name, clip);
+            }
+            return ack;
+        }
+        default:
+            handled = false;
+            return {};
     }
 }
 
@@ -327,7 +564,7 @@ platform::SocketStatus VideoServerSim::AddChannel(const SimChannelConfig& config
         servers_.push_back(std::move(s));
         server = raw;
     }
-    CodecOf(*server, config.codec - 1);
+    CodecOf(*server, config.codec - 1).domain_ = config.domain;
     channels_[config.channel] = {server, config.codec - 1};
     return {};
 }

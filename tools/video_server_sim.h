@@ -21,6 +21,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/event_loop.h"
@@ -45,6 +47,28 @@ struct SimClip {
     std::string type = std::string(5, '\0');
     std::map<int, std::string> attributes;   // numbered text attributes
     int attribute_writes = 0;                // CF 44 and CF CC blocks received for the clip
+    // The catalogue's view of the clip: its long ID (display text; servers of long-ID domains
+    // name clips by it), its parent (the ClipID8 of the family, "" for a parent clip; the parent's
+    // status_word counts its sub clips) and its protection (bit 0 of the ID status).
+    std::string long_id;
+    std::string family;
+    bool protect = false;
+};
+
+// One server domain's clip catalogue: the clips by ClipID8, the longest ID its servers take, the
+// server software version, and the IDs added and removed since the station last asked.
+struct SimCatalogue {
+    int max_id_length = 8;                  // answered to C0 C3
+    std::string version = "SIM 3.00.0";     // server software version, 10 characters
+    std::map<std::string, SimClip> clips;   // by ID (8 bytes, NUL-padded)
+    std::vector<std::string> added;         // ClipID8s created since the last added-ID list
+    std::vector<std::pair<std::string, std::string>> removed;   // ClipID8 and long ID
+    int next_server_id = 1;                 // numbers the ClipID8s the server gives long IDs
+    std::string FindLongId(const std::string& long_id) const;   // the ClipID8, or ""
+    // Adds a clip as the station's recordings and sub clips do (noted as added).
+    SimClip& AddClip(const std::string& id8, SimClip clip = {});
+    // Removes a clip (noted as removed); a sub clip no longer counts for its parent.
+    bool RemoveClip(const std::string& id8);
 };
 
 // The server date word of a calendar date (0 outside 1900..2027).
@@ -95,11 +119,19 @@ public:
     void SetAudioLevel(int audio_channel, uint16_t level);
     // Whether the station has put the codec into Unicode mode (C8 B1 ... 02).
     bool UnicodeMode() const { return unicode_; }
+    int Domain() const { return domain_; }
 
 private:
     friend class VideoServerSim;
     // Answers one datagram (the state changes it asks for are made); "" for no answer.
     std::string Answer(const std::string& datagram, int64_t now_ms, VideoServerSim& server);
+    // The catalogue commands: lists, ID status, long IDs, deletion, sub clips, renames.
+    std::string CatalogueAnswer(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
+                                bool& handled);
+    std::string ListEntry(bool first, SimCatalogue& cat) const;
+    // A text of a CF block: UTF-16LE on a codec in Unicode mode, else bytes.
+    std::string WireText(std::string_view bytes) const;
+    std::string TextForWire(const std::string& text) const;
     std::string LevelReply() const;
     // A clip's information block, 94 bytes.
     std::string ClipInfoBlock(const std::string& id8, const SimClip& clip) const;
@@ -122,6 +154,12 @@ private:
     std::array<uint16_t, 16> audio_levels_{};
     int64_t record_start_frames_ = 0;
     bool unicode_ = false;
+    int domain_ = 1;
+    // The list being paged: its entries (ClipID8 and long ID), the position, whether long IDs.
+    std::vector<std::pair<std::string, std::string>> list_;
+    size_t list_pos_ = 0;
+    bool list_long_ = false;
+    std::string pending_long_id_;   // the long ID a CF C2 cue-up gives the next recording
 };
 
 struct SimChannelConfig {
@@ -129,15 +167,17 @@ struct SimChannelConfig {
     std::string host = "127.0.0.1";    // loopback only
     int port = 0;                      // 0: a free port (see Port())
     int codec = 1;                     // the channel's 1-based codec number on the server
+    int domain = 1;                    // the clip catalogue the channel's server works on
 };
 
-struct SimOptions {
+// The simulator's settings. Its own catalogue fields are domain 1's; `domains` holds the others.
+struct SimOptions : SimCatalogue {
     bool pal = false;                       // 25 frames per second, else 30
-    int max_id_length = 8;                  // answered to C0 C3
-    std::string version = "SIM 3.00.0";     // server software version, 10 characters
-    std::map<std::string, SimClip> clips;   // by ID (8 bytes, NUL-padded)
     uint32_t disk_free_megabits = 4096;     // answered to C1 C7 02
     uint32_t disk_capacity_megabits = 16384;
+    std::map<int, SimCatalogue> domains;    // domains 2 and up
+
+    SimCatalogue& Catalogue(int domain) { return domain <= 1 ? *this : domains[domain]; }
 };
 
 class VideoServerSim {

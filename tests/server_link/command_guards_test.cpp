@@ -188,13 +188,33 @@ TEST(ProtectChannelID, AppendsTheSuffixOnTheSameDomain) {
     const Row rows[] = {
         {1, 1, "NEWS", "NEWSP"},
         {1, 1, "  NEWS  ", "NEWSP"},
-        {1, 1, "SPOTNEWSXY", "SPOTNEWS"},     // too long: cut, suffix lost
-        {1, 1, "SPOTNEWS", "SPOTNEWSP"},      // exactly the limit: one suffix longer
+        {1, 1, "SPOTNEWSXY", "SPOTNEWP"},     // too long: shortened, the suffix kept
+        {1, 1, "SPOTNEWS", "SPOTNEWP"},       // exactly the limit: still within it
+        {1, 1, "SPOTNEW", "SPOTNEWP"},
         {1, 2, "  NEWS", "  NEWS"},           // another domain: unchanged
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id);
         EXPECT_EQ(ProtectChannelID(r.main_domain, r.protect_domain, r.id, 8, "P"), r.want);
+    }
+}
+
+TEST(ProtectChannelID, NeverEqualsTheMainIdOnTheSameDomain) {
+    // Whatever the ID and the suffix, the protect recording on the same domain must not take the
+    // main recording's ID, also after the main ID is cut to the domain's length.
+    struct Row { std::string id; int max; std::string append; std::string want; };
+    const Row rows[] = {
+        {"ABCDEFGHIJ", 8, "PR", "ABCDEFPR"},
+        {"ABCDEFGH", 8, "_PROT", "ABC_PROT"},
+        {"ABCDEFGH", 4, "_PROT", "A_PR"},     // a suffix longer than the ID room keeps one ID character
+        {std::string(40, 'X'), 32, "P", std::string(31, 'X') + "P"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id + " " + r.append);
+        const std::string got = ProtectChannelID(1, 1, r.id, r.max, r.append);
+        EXPECT_EQ(got, r.want);
+        EXPECT_LE(got.size(), static_cast<size_t>(r.max));
+        EXPECT_NE(got, r.id.substr(0, r.max));
     }
 }
 

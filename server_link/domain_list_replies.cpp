@@ -1,0 +1,191 @@
+// A domain's clip list: the list pages (one ID per request and answer), the ID sizes of the
+// domain's server and the server version that chooses between the bulk clip file and paging.
+#include "core/number_reading.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_acceptance.h"
+
+namespace qvx {
+
+namespace {
+
+const std::string kClipInformation("\xC8\x4A", 2);
+const std::string kNextId("\xC0\x4D", 2);
+
+}  // namespace
+
+void IdConversations::DecodeListReply(const ServerReplyContext& r) {
+    ServerDomain* d = link_.Domain(r.domain);
+    ChannelConversation* c = Channel(r.channel);
+    if (!d || !c) return;
+    d->ListReplyTag = r.tag;
+    const int code = ReplyCode(r.payload);
+    switch (code) {
+        case 0xD84C:
+        case 0xDF4C:
+            ListIdReply(r, code);
+            return;
+        case 0xD84D:
+        case 0xDF4D:
+            ListIdReply(r, code);
+            if ((code == 0xD84D && r.tag == 1) || (code == 0xDF4D && r.tag == 21)) CountListedId(r, *d);
+            return;
+        case 0xD04D:
+            ListEndReply(r);
+            return;
+        default:   // D0 4C: an empty list records its tag and nothing more
+            return;
+    }
+}
+
+void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
+    ChannelConversation& c = channels_[r.channel];
+    const ServerDomain& d = *link_.Domain(r.domain);
+    PendingIdRecord& pending = c.PendingIdRecords;
+    VozavIvavListEntry entry;
+    if (code == 0xD84C || code == 0xD84D) {
+        entry.ID = std::string(r.payload.substr(2));
+        switch (r.tag) {
+            case 1:
+                pending.ID = entry.ID;
+                Send(r.channel, kClipInformation + pending.ID, 1);
+                return;
+            case 2:
+                if (hooks_.queue_added_id) hooks_.queue_added_id(r.domain, entry);
+                pending.ID = entry.ID;
+                Send(r.channel, kClipInformation + pending.ID, 1);
+                return;
+            case 3:
+                if (hooks_.queue_removed_id) hooks_.queue_removed_id(r.domain, entry);
+                Send(r.channel, kNextId, d.ListReplyTag);
+                return;
+            default: return;
+        }
+    }
+    // DF 4C / DF 4D: count (8 + long ID length), the ClipID8, the long ID.
+    if (r.payload.size() < 3) return;
+    const int count = static_cast<uint8_t>(r.payload[2]);
+    entry.ID = std::string(r.payload.substr(3, 8));
+    const auto take_long_id = [&] {
+        entry.ExtIDLength = count - 8;
+        entry.ExtID = r.payload.size() > 11 ? std::string(r.payload.substr(11)) : std::string();
+        pending.ID = entry.ID;
+        pending.ExtIDLength = entry.ExtIDLength;
+        pending.ExtID = entry.ExtID;
+    };
+    switch (r.tag) {
+        case 21:
+            take_long_id();
+            Send(r.channel, kClipInformation + pending.ID, 1);
+            return;
+        case 22:
+            take_long_id();
+            if (hooks_.queue_added_id) hooks_.queue_added_id(r.domain, entry);
+            Send(r.channel, kClipInformation + pending.ID, 1);
+            return;
+        case 23: {
+            VozavIvavListEntry removed;
+            removed.ID = entry.ID;
+            if (hooks_.queue_removed_id) hooks_.queue_removed_id(r.domain, removed);
+            Send(r.channel, kNextId, d.ListReplyTag);
+            return;
+        }
+        default: return;
+    }
+}
+
+void IdConversations::CountListedId(const ServerReplyContext& r, ServerDomain& d) {
+    ChannelConversation& c = channels_[r.channel];
+    if (ReplyCode(r.payload) == 0xDF4D && d.VozavIvavLogging)
+        link_.services().Log("ID From KRT " + std::string(r.payload.size() > 3 ? r.payload.substr(3) : "") +
+                             " " + c.PendingIdRecords.ID);
+    ++c.ListedIdCount;
+    ListProgressBar& bar = progress_[r.domain];
+    const int count = static_cast<int>(std::min<long>(c.ListedIdCount, 0x7FFFFFFF));
+    if (count > bar.Maximum) bar.Maximum = count;
+    bar.Value = count;
+    if (hooks_.show_list_progress) hooks_.show_list_progress(r.domain, bar.Maximum, bar.Value);
+    if (hooks_.restart_splash_close) hooks_.restart_splash_close();
+}
+
+void IdConversations::ListEndReply(const ServerReplyContext& r) {
+    ServerDomain& d = *link_.Domain(r.domain);
+    switch (r.tag) {
+        case 1:
+        case 11:
+        case 21: {
+            if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(r.domain, false);
+            if (hooks_.start_list_paging) hooks_.start_list_paging(r.domain);
+            ListProgressBar& bar = progress_[r.domain];
+            if (d.VozavIvavLogging)
+                link_.services().Log("Loaded ID's on domain " + SignedNumberText(r.domain) + " = " +
+                                     SignedNumberText(bar.Value));
+            bar.Value = bar.Maximum;
+            if (hooks_.show_list_progress) hooks_.show_list_progress(r.domain, bar.Maximum, bar.Value);
+            d.ListInProgress = false;
+            return;
+        }
+        case 2:
+        case 12:
+        case 22:
+            if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(r.domain, false);
+            if (hooks_.start_list_paging) hooks_.start_list_paging(r.domain);
+            return;
+        case 3:
+        case 13:
+        case 23:
+            if (hooks_.drain_removed_ids) hooks_.drain_removed_ids(r.domain, true);
+            return;
+        default: return;
+    }
+}
+
+// --- ID sizes -----------------------------------------------------------------------------------
+
+void IdConversations::DecodeIdSizesReply(const ServerReplyContext& r) {
+    ServerDomain* d = link_.Domain(r.domain);
+    if (!d || r.payload.size() < 3) return;
+    d->MaxIDLength = Settings.eight_byte_mode_only ? 8 : static_cast<uint8_t>(r.payload[2]);
+    d->MaxDescriptionLength = 25;
+    d->MaxAgencyLength = 15;
+    if (d->MaxIDLength >= 9) d->LongIDs = true;
+    if (d->MaxIDLength < 33) {
+        d->Unicode = false;
+    } else {
+        if (d->Unicode)
+            for (int ch = 0; ch <= kMaxChannel; ++ch)
+                Send(ch, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0);
+        d->ExtendedIDs = true;
+        d->MaxIDLength = 32;
+        if (hooks_.enable_orvik_settings) hooks_.enable_orvik_settings();
+        d->MaxDescriptionLength = 120;
+        d->MaxAgencyLength = 15;
+    }
+    SendVozavIvavListCommand(r.domain, r.channel, 2);
+    d->ListElectionCount = 200;
+}
+
+// --- Server version -----------------------------------------------------------------------------
+
+void IdConversations::DecodeServerInformationReply(const ServerReplyContext& r) {
+    if (r.tag != 2) return;
+    ServerDomain* d = link_.Domain(r.domain);
+    if (!d) return;
+    if (!d->BulkDownload) {
+        SendVozavIvavListCommand(r.domain, r.channel, 3);
+        return;
+    }
+    const std::string_view version = r.payload.size() > 3 ? r.payload.substr(3, 10) : std::string_view();
+    const bool supported = hooks_.check_bulk_download_support && hooks_.check_bulk_download_support(version);
+    d->BulkDownloadSupported = supported;
+    if (!supported) {
+        SendVozavIvavListCommand(r.domain, r.channel, 3);
+        return;
+    }
+    if (hooks_.start_bulk_download_watch) hooks_.start_bulk_download_watch(r.domain);
+    const std::string command = hooks_.build_bulk_download_command ? hooks_.build_bulk_download_command(r.domain)
+                                                                   : std::string();
+    if (!command.empty()) Send(r.channel, command, 0);
+    d->ListInProgress = true;
+}
+
+}  // namespace qvx

@@ -1,0 +1,179 @@
+#include "server_link/id_conversations.h"
+
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+namespace {
+
+// Runs a decoder so that no exception leaves the socket event: a failing step is skipped, as
+// the station's handlers go on after a failing statement.
+template <typename Fn>
+void Guarded(Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
+constexpr int kStatusWaitGapMs = 2000;
+
+}  // namespace
+
+IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, platform::EventLoop& loop)
+    : link_(link), decoders_(decoders), loop_(loop) {}
+
+IdConversations::~IdConversations() = default;
+
+void IdConversations::Attach() {
+    ReplyDispatcher& d = link_.dispatcher();
+    const auto plug = [&](ReplyRoute route, void (IdConversations::*fn)(const ServerReplyContext&)) {
+        d.SetDecoder(route, [this, fn](const ServerReplyContext& r) { Guarded([&] { (this->*fn)(r); }); });
+    };
+    for (ReplyRoute route : {ReplyRoute::ListFirstId, ReplyRoute::ListEmpty, ReplyRoute::ListNextId,
+                             ReplyRoute::ListEnd, ReplyRoute::ListFirstLongId, ReplyRoute::ListNextLongId})
+        plug(route, &IdConversations::DecodeListReply);
+    plug(ReplyRoute::IdSizes, &IdConversations::DecodeIdSizesReply);
+    plug(ReplyRoute::ServerInformation, &IdConversations::DecodeServerInformationReply);
+    plug(ReplyRoute::ClipInformation, &IdConversations::DecodeClipInformationReply);
+    plug(ReplyRoute::AutomationClipInformation, &IdConversations::DecodeJobClipInformationReply);
+    plug(ReplyRoute::IdNotFound, &IdConversations::DecodeIdNotFoundReply);
+    plug(ReplyRoute::IdStatusForLists, &IdConversations::DecodeIdStatusReply);
+    plug(ReplyRoute::IdStatusForPanels, &IdConversations::DecodeIdStatusReply);
+    plug(ReplyRoute::IdExistence, &IdConversations::DecodeIdExistenceReply);
+    plug(ReplyRoute::LongIdLookup, &IdConversations::DecodeLongIdLookupReply);
+    // D0 84 (the status of an ID the server does not know) is accepted and changes nothing.
+    d.SetDecoder(ReplyRoute::IdStatusUnknownId, [](const ServerReplyContext&) {});
+}
+
+ChannelConversation* IdConversations::Channel(int channel) {
+    return ValidChannel(channel) ? &channels_[channel] : nullptr;
+}
+
+ListProgressBar* IdConversations::ListProgress(int domain) {
+    return domain >= 1 && domain <= 8 ? &progress_[domain] : nullptr;
+}
+
+ServerDomain* IdConversations::DomainOf(int channel) {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return cc ? link_.Domain(cc->domain) : nullptr;
+}
+
+void IdConversations::Send(int channel, std::string_view block, int tag) {
+    link_.SendChannelCommand(channel, block, tag, false);
+}
+
+void IdConversations::SendUnicodeBlock(int channel) {
+    const ServerDomain* d = DomainOf(channel);
+    if (d && d->Unicode) Send(channel, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0);
+}
+
+void IdConversations::ShowBox(const std::string& text, BoxIcon icon) {
+    MessageBoxRequest box;
+    box.text = text;
+    box.title = Text(link_text::kWarningTitle);
+    box.icon = icon;
+    box.buttons = BoxButtons::Ok;
+    link_.services().Show(box);
+}
+
+BoxAnswer IdConversations::AskYesNo(const std::string& text) {
+    MessageBoxRequest box;
+    box.text = text;
+    box.title = Text(link_text::kWarningTitle);
+    box.icon = BoxIcon::Exclamation;
+    box.buttons = BoxButtons::YesNo;
+    box.default_button = 2;   // No
+    return link_.services().Show(box);
+}
+
+bool IdConversations::Privileged(int level) {
+    // Without a privilege service nobody counts as logged in: replacing or deleting stored clips
+    // is never allowed by default.
+    return hooks_.check_privilege ? hooks_.check_privilege(level) : false;
+}
+
+std::string IdConversations::UserName() const {
+    ReplyDecoderHooks& h = decoders_.hooks();
+    return h.current_user_name ? h.current_user_name() : std::string();
+}
+
+std::string IdConversations::ChannelLabel(int channel) {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return cc ? cc->label : std::string();
+}
+
+std::string IdConversations::JobLogLine(std::string_view head, int channel, const ServerJob& job,
+                                        std::string_view id, std::string_view long_id) {
+    std::string line(head);
+    line += SignedNumberText(channel);
+    line += " Duration:" + job.Duration;
+    line += " ID:" + std::string(id);
+    line += " 32 Byte ID:" + std::string(long_id);
+    line += " ID Description:" + job.Description;
+    return line;
+}
+
+IdConversations::JobSide IdConversations::SideOf(ServerJob& job, int reply_channel) {
+    if (job.ProtectChannel == reply_channel)
+        return {job.ProtectChannel, &job.ProtectID, &job.ProtectLongID, &job.ProtectIncrement,
+                &job.ProtectIncrementCount, true};
+    return {job.Channel, &job.MainID, &job.MainLongID, &job.MainIncrement, &job.MainIncrementCount, false};
+}
+
+void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::string_view preset,
+                                      std::string_view id, int tag) {
+    if (timecode_mode >= 1) Send(channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(timecode_mode), 0);
+    if (timecode_mode != 1) {
+        Send(channel, std::string("\xA8\x02", 2) + std::string(id), tag);
+    } else {
+        const TimecodeBcd bcd = TimecodeToBcd(preset, Settings.preset_drop_frame);
+        Send(channel, std::string("\xAC\x02", 2) + std::string(bcd.begin(), bcd.end()) + std::string(id), tag);
+    }
+}
+
+// --- Bounded status waits ---------------------------------------------------------------------
+
+bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view what) {
+    if (!ValidChannel(channel)) return false;
+    const int64_t now = loop_.NowMs();
+    auto [it, fresh] = waits_.try_emplace({channel, tag}, StatusWait{now, now});
+    if (!fresh && now - it->second.last_ms > kStatusWaitGapMs) it->second = StatusWait{now, now};
+    if (now - it->second.first_ms >= kStatusWaitLimitMs) {
+        waits_.erase(it);
+        const std::string text = "SV:" + SignedNumberText(channel) + " did not become ready (" +
+                                 std::string(what) + ") within " +
+                                 std::to_string(kStatusWaitLimitMs / 1000) +
+                                 " seconds.  The request has been abandoned.";
+        link_.services().Log(text);
+        ShowBox(text);
+        return false;
+    }
+    it->second.last_ms = now;
+    link_.SendChannelCommandDelayed(channel, std::string("\x61\x20\x0B", 3), tag);
+    return true;
+}
+
+void IdConversations::EndStatusWait(int channel, int tag) { waits_.erase({channel, tag}); }
+
+// --- List commands -------------------------------------------------------------------------------
+
+void IdConversations::SendVozavIvavListCommand(int domain, int channel, int mode) {
+    if (link_.hooks().send_vozavivav_list_command) {
+        link_.hooks().send_vozavivav_list_command(domain, channel, mode);
+        return;
+    }
+    ServerDomain* d = link_.Domain(domain);
+    if (!d) return;
+    if (mode == 2) {
+        Send(channel, std::string("\xC4\xB1\x00\x00\x00\x02", 6), 2);
+    } else if (mode == 3) {
+        d->ListMode = d->LongIDs ? 21 : 1;
+        Send(channel, std::string("\xC1\x4C", 2) + static_cast<char>(d->ListMode), d->ListMode);
+        d->ListInProgress = true;
+    }
+}
+
+}  // namespace qvx

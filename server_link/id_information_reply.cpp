@@ -1,0 +1,223 @@
+// DF 5F: the clip information of an ID that exists. The request tag says who asked: the channel's
+// loaded clip, the list load, the ID information window, ID creation, loading, sub clips,
+// deletion, crash recording, or an automation job.
+#include "core/number_reading.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+namespace {
+
+const std::string kClipInformation("\xC8\x4A", 2);
+const std::string kIdStatus("\xC8\x84", 2);
+const std::string kExtendedId("\xC8\xC3", 2);
+
+constexpr int kTextParent = 218;
+constexpr int kTextSubclip = 219;
+constexpr int kTextSubclips = 221;
+constexpr int kTextReplaceId = 225;
+constexpr int kTextParentContains = 229;
+constexpr int kTextCannotReplace = 230;
+constexpr int kTextDeleteHasChildren = 528;
+
+std::string LongIdRequest(std::string_view long_id) {
+    std::string block("\xCF\xC4", 2);
+    block.push_back(static_cast<char>(std::min<size_t>(long_id.size(), 255)));
+    return block + std::string(long_id);
+}
+
+}  // namespace
+
+void IdConversations::DecodeClipInformationReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    const ServerDomain* d = link_.Domain(r.domain);
+    if (!c || !d || r.payload.size() < 2) return;
+    const std::string_view block = r.payload.substr(2);
+    switch (r.tag) {
+        case 0: {
+            decoders_.DecodeClipInfo(r.domain, r.channel, block);
+            Send(r.channel, kIdStatus + decoders_.ClipInfo(r.channel)->ClipInfoRequestedID, 0);
+            return;
+        }
+        case 1: ClipInfoTag1(r, block); return;
+        case 2: ClipInfoTag2(r, block); return;
+        case 3: ClipInfoReplace(r, block, false); return;
+        case 5:
+            if (decoders_.CheckClipFormat(r.channel, block, false)) {
+                Send(r.channel, std::string("\x40\x41", 2), 5);
+                Send(r.channel, std::string("\x28\x31", 2) + c->LoadIDRequestedID, 5);
+            }
+            if (hooks_.unload_load_id) hooks_.unload_load_id();
+            return;
+        case 6: ClipInfoReplace(r, block, true); return;
+        case 7: {
+            decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
+            const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
+            if (s.ClipInfoFlags > 0) {
+                ShowBox(Text(kTextDeleteHasChildren));
+                return;
+            }
+            Send(r.channel, kIdStatus + s.ClipInfoRequestedID, 7);
+            return;
+        }
+        case 9: ClipInfoTag9(r); return;
+        default: return;   // 4 and 8: nobody asks with these
+    }
+}
+
+void IdConversations::ClipInfoTag1(const ServerReplyContext& r, std::string_view block) {
+    ServerDomain& d = *link_.Domain(r.domain);
+    PendingIdRecord& p = channels_[r.channel].PendingIdRecords;
+    const VideoStandard vs = link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
+    const ClipInfoBlock info = DecodeClipInfoBlock(block, vs);
+    p.InfoBlock = std::string(block);
+    p.FamilyID = info.FamilyID;
+    p.OwnParent = p.ID == p.FamilyID;
+    if (!d.LongIDs) {
+        Send(r.channel, kIdStatus + p.ID, 1);
+        return;
+    }
+    if (!p.OwnParent) {
+        // A sub clip: the parent's long ID is asked for first.
+        Send(r.channel, kExtendedId + p.FamilyID, 1);
+        if (d.VozavIvavLogging) link_.services().Log("Request Extended ID From Family " + p.FamilyID);
+        return;
+    }
+    p.ExtFamilyID = p.ExtID;
+    Send(r.channel, kIdStatus + p.ID, 1);
+    if (d.VozavIvavLogging) link_.services().Log("Request Special Attributes " + p.ID);
+}
+
+void IdConversations::ClipInfoTag2(const ServerReplyContext& r, std::string_view block) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    decoders_.DecodeClipInfo(r.domain, kClipInfoSpotInfo, block);
+    const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
+    const auto show = [&](SpotInfoControl control, const std::string& text) {
+        if (SpotInfo) SpotInfo->SetText(control, text);
+    };
+    if (!d.ExtendedIDs) show(SpotInfoControl::cmbAG, s.ClipInfoAgency);
+    show(SpotInfoControl::cmbTYPE, s.ClipInfoType);
+    if (s.ClipInfoMatch) {
+        ReplyMessageText = Text(kTextParent) + "\r" + Text(kTextSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
+        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, 2);
+    } else if (d.LongIDs) {
+        Send(r.channel, kExtendedId + s.ClipInfoID, 2);
+    } else {
+        ReplyMessageText = Text(kTextSubclip) + "\r" + Text(kTextParent) + ":" + s.ClipInfoID;
+        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, 2);
+    }
+    show(SpotInfoControl::lblED, s.ClipInfoKillDate);
+    show(SpotInfoControl::lblRD, s.ClipInfoRecordDate);
+    show(SpotInfoControl::lblSOM, s.ClipInfoSOM);
+    show(SpotInfoControl::lblEOM, s.ClipInfoEOM);
+    show(SpotInfoControl::lblDUR, s.ClipInfoDuration);
+    if (!d.ExtendedIDs) show(SpotInfoControl::txtDESC, s.ClipInfoDescription);
+    SpotInfoDescription = s.ClipInfoDescription;
+    SpotInfoAgency = s.ClipInfoAgency;
+    SpotInfoType = s.ClipInfoType;
+    SpotInfoKillDate = s.ClipInfoKillDate;
+}
+
+// The ID to be created (tag 3) or the sub clip's ID (tag 6) exists already: the operator decides
+// whether it is replaced; a parent of sub clips never is.
+void IdConversations::ClipInfoReplace(const ServerReplyContext& r, std::string_view block, bool sub_clip) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ChannelConversation& c = channels_[r.channel];
+    const int slot = sub_clip ? kClipInfoSubClip : kClipInfoCreation;
+    if (!sub_clip) decoders_.ClipInfo(slot)->ClipInfoRequestedID = c.AddIDNewID;
+    decoders_.DecodeClipInfo(r.domain, slot, block);
+    const ClipInfoSlot& s = *decoders_.ClipInfo(slot);
+    const std::string name = d.LongIDs ? (sub_clip ? SubClipID32 : c.AddIDNewID32)
+                                       : CleanIDText(sub_clip ? SubClipID : c.AddIDNewID);
+    const auto refuse = [&] {
+        if (sub_clip) {
+            SubclipReplyReceived = true;
+        } else {
+            c.ChannelIdReplyReceived = true;
+            c.ChannelIdAccepted = false;
+        }
+    };
+    if (s.ClipInfoFlags > 0) {
+        ShowBox(name + " " + Text(kTextParentContains) + SignedNumberText(s.ClipInfoFlags) + " " +
+                Text(kTextCannotReplace));
+        refuse();
+        return;
+    }
+    if (AskYesNo(name + " " + Text(kTextReplaceId)) != BoxAnswer::Yes || !Privileged(2)) {
+        refuse();
+        return;
+    }
+    if (sub_clip)
+        Send(SubClipChannel, kIdStatus + s.ClipInfoRequestedID, 6);
+    else
+        Send(r.channel, kIdStatus + c.AddIDNewID, 3);
+}
+
+void IdConversations::ClipInfoTag9(const ServerReplyContext& r) {
+    NextCrashRecordName(r.channel, true);
+    Send(r.channel, kClipInformation + channels_[r.channel].ChannelNextRecordID, 9);
+}
+
+// The crash recording's ID was taken: the next number, and its name. On 8-byte domains the ID is
+// the padded ClipID8 (its NUL bytes are part of the name).
+void IdConversations::NextCrashRecordName(int channel, bool pad) {
+    ChannelConversation& c = channels_[channel];
+    const ServerDomain* d = DomainOf(channel);
+    const int max_length = d ? d->MaxIDLength : 8;
+    c.CrashRecordName = Settings.crash_day_prefix ? FormatDayTwoDigits(loop_.clock().LocalNow().day) : "";
+    const std::string next = IncrementID(c.ChannelNextRecordID, max_length);
+    c.ChannelNextRecordID = pad ? PadID8(next) : next;
+    if (Settings.crash_record_prefix) c.CrashRecordName += ChannelLabel(channel) + "_";
+    c.CrashRecordName += Settings.sv_crash_record_prefix + c.ChannelNextRecordID + Settings.sv_crash_record_append;
+}
+
+// --- Automation jobs ----------------------------------------------------------------------------
+
+void IdConversations::DecodeJobClipInformationReply(const ServerReplyContext& r) {
+    ServerJob* job = Jobs.Job(ServerJobOfTag(r.tag));
+    const ServerDomain* d = link_.Domain(r.domain);
+    if (!job || !d || r.payload.size() < 2) return;
+    JobSide side = SideOf(*job, r.channel);
+    if (r.tag > 110) {
+        // The second look at an exact record: the head recorded before the event's start time is
+        // cut off, from the clip's start up to the frame before the start time.
+        if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;
+        const VideoStandard vs = link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
+        const TimecodeBcd last = TimecodeToBcdLessOneFrame(vs, job->StartTime);
+        Send(side.channel, std::string("\xA8\x11", 2) + std::string(r.payload.substr(14, 4)) +
+                               std::string(last.begin(), last.end()), r.tag);
+        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Trim head of exact record).  SV:"
+                                                     : "Automation Event (Trim head of exact record).  SV:",
+                                        side.channel, *job, *side.id, *side.long_id));
+        return;
+    }
+    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
+    s.ClipInfoRequestedID = *side.id;
+    decoders_.DecodeClipInfo(r.domain, kClipInfoJob, r.payload.substr(2));
+    if (s.ClipInfoFlags > 0) {
+        // A parent of sub clips is never replaced: the job takes a numbered ID at once.
+        *side.increment = true;
+        RequestIncrementedId(r, *job, side);
+        return;
+    }
+    Send(side.channel, kIdStatus + s.ClipInfoRequestedID, r.tag);
+}
+
+void IdConversations::RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ++*side.increment_count;
+    if (!d.LongIDs) {
+        *side.id = decoders_.BuildNumberedID(r.domain, *side.id, *side.increment_count);
+        Send(side.channel, kClipInformation + *side.id, r.tag);
+    } else {
+        *side.long_id = decoders_.BuildNumberedID(r.domain, *side.long_id, *side.increment_count);
+        SendUnicodeBlock(side.channel);
+        Send(side.channel, LongIdRequest(*side.long_id), r.tag);
+    }
+    link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Request Incremented ID).  SV:"
+                                                 : "Automation Event (Request Incremented ID).  SV:",
+                                    side.channel, job, *side.id, *side.long_id));
+}
+
+}  // namespace qvx

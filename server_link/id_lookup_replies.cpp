@@ -1,0 +1,256 @@
+// The answers about whether an ID exists: D0 00 (the ID asked for with C8 4A is not on the
+// server, which is the go-ahead for a new recording or sub clip), 81 18 (the answer to the
+// existence query A8 18, which loads a clip) and D8 C4 (the ClipID8 the server keeps for a long
+// ID asked for with CF C4).
+#include "core/number_reading.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+namespace {
+
+const std::string kClipInformation("\xC8\x4A", 2);
+const std::string kStatusRequest("\x61\x20\x0B", 3);
+const std::string kPrepareLoad("\x40\x41", 2);
+const std::string kLoadId("\x28\x31", 2);
+const std::string kPlay("\x20\x01", 2);
+
+constexpr int kTextNotInVozavIvav = 235;
+constexpr int kTextRenameTaken = 287;
+
+std::string InputRequest(bool auto_input) {
+    return auto_input ? std::string("\xC5\xCF\x00\x00\x03\xFF\xFF", 7) : std::string("\xC0\xC0", 2);
+}
+
+}  // namespace
+
+// --- D0 00 --------------------------------------------------------------------------------------
+
+void IdConversations::DecodeIdNotFoundReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    ServerDomain* d = link_.Domain(r.domain);
+    if (!c || !d) return;
+    switch (r.tag) {
+        case 1:
+            Send(r.channel, std::string("\xC0\x4D", 2), d->ListReplyTag);
+            return;
+        case 3:
+            if (c->AddIDByAddIDWindow) {
+                FirmwareProgressStep = 0;
+                if (hooks_.start_add_id_progress) hooks_.start_add_id_progress();
+            }
+            if (GangAddOpen && c->AddIDByGangAdd) {
+                FirmwareProgressStep = 0;
+                if (hooks_.start_gang_add_progress) hooks_.start_gang_add_progress();
+            }
+            SendRecordCueUp(r.channel, c->AddIDTimecodeMode, c->AddIDPresetTimecode, c->AddIDNewID, 3);
+            Send(r.channel, kStatusRequest, 3);
+            return;
+        case 6: {
+            const int ch = SubClipChannel;
+            const TimecodeBcd som = TimecodeToBcd(SubClipSOM, false);
+            const TimecodeBcd eom = TimecodeToBcd(SubClipEOM, false);
+            Send(ch, std::string("\xCF\x85", 2) + SubClipID + SubClipParentID + std::string(som.begin(), som.end()) +
+                         std::string(eom.begin(), eom.end()), 6);
+            ClipAttributes a;
+            a.id = SubClipID;
+            a.kill_date = SubClipKillDate;
+            a.description = SubClipDescription;
+            a.agency = SubClipAgency;
+            a.type = SubClipType;
+            a.source = std::string(kKeepAttribute);
+            a.user = UserName() + Text(709);
+            a.department = SubClipDepartment;
+            a.title = SubClipTitle;
+            for (int k = 0; k < 4; ++k) a.user_fields[k] = SubClipUserFields[k + 1];
+            decoders_.WriteClipAttributes(ch, a);
+            if (hooks_.unload_sub_clip) hooks_.unload_sub_clip();
+            SubclipReplyReceived = true;
+            return;
+        }
+        case 9:
+            Send(r.channel, std::string("\xA8\x02", 2) + c->ChannelNextRecordID, 9);
+            Send(r.channel, kStatusRequest, 9);
+            return;
+        default: break;
+    }
+    // Automation record actions. Only the first request of a job (tags 11..110) asks whether its
+    // ID is free; the second clip information request of an exact record (tags above 110) looks
+    // at a clip that is recording, and its not-found answer has nothing to start.
+    if (r.tag < 11 || r.tag > 110) return;
+    ServerJob* job = Jobs.Job(r.tag - 10);
+    if (!job) return;
+    JobSide side = SideOf(*job, r.channel);
+    SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
+    Send(side.channel, kStatusRequest, r.tag);
+    link_.services().Log(JobLogLine(side.protect
+                                        ? "Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:"
+                                        : "Automation Event (ID Not Found. Send Record Cue Up).  SV:",
+                                    side.channel, *job, *side.id, *side.long_id));
+}
+
+// --- 81 18 --------------------------------------------------------------------------------------
+
+void IdConversations::DecodeIdExistenceReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    if (!c || r.payload.size() < 3) return;
+    const bool exists = r.payload[2] != 0;
+    switch (r.tag) {
+        case 5:
+            if (!exists) {
+                MessageBoxRequest box;
+                box.text = CleanIDText(c->LoadIDRequestedID) + " " + Text(kTextNotInVozavIvav);
+                box.title = Text(link_text::kWarningTitle);
+                box.icon = BoxIcon::Exclamation;
+                box.buttons = BoxButtons::Ok;
+                box.default_button = 2;
+                link_.services().Show(box);
+                return;
+            }
+            Send(r.channel, kClipInformation + c->LoadIDRequestedID, 5);
+            return;
+        case 7:
+            ExistenceForDeletion(r);
+            return;
+        case 8:
+            if (!exists) return;
+            Send(r.channel, kPrepareLoad, 5);
+            Send(r.channel, kLoadId + c->LoadIDRequestedID, 5);
+            c->ChannelPrepareAcknowledged = true;
+            return;
+        default: break;
+    }
+    if (r.tag < 11) return;
+    ServerJob* job = Jobs.Job(r.tag - 10);
+    if (!job) return;
+    JobSide side = SideOf(*job, r.channel);
+    if (!exists) {
+        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (ID did not exist so do nothing).  SV:"
+                                                     : "Automation Event (ID did not exist so do nothing).  SV:",
+                                        side.channel, *job, *side.id, *side.long_id));
+        return;
+    }
+    Send(side.channel, kPrepareLoad, r.tag);
+    Send(side.channel, kLoadId + *side.id, r.tag);
+    if (job->Command == job_command::kPlay) {
+        Send(side.channel, kPlay, r.tag);
+        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Load and play).  SV:"
+                                                     : "Automation Event (Load and play).  SV:",
+                                        side.channel, *job, *side.id, *side.long_id));
+    }
+}
+
+// The existence query after a deletion: the audit line is completed by what the server says.
+void IdConversations::ExistenceForDeletion(const ServerReplyContext& r) {
+    if (!deletion_ || deletion_->channel != r.channel) return;
+    const PendingDeletion del = *deletion_;
+    deletion_.reset();
+    if (r.payload[2] == 0) {
+        link_.services().Log("DELETE ID: Operator " + del.user + " deleted ID " + del.id8 + " / " + del.id32 +
+                             " via server " + ChannelLabel(r.channel) + ".");
+    } else {
+        link_.services().Log("DELETE ID: ID " + del.id8 + " / " + del.id32 + " is still on server " +
+                             ChannelLabel(r.channel) + "; the deletion requested by operator " + del.user +
+                             " did not take place.");
+    }
+}
+
+// --- D8 C4 --------------------------------------------------------------------------------------
+
+void IdConversations::DecodeLongIdLookupReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    const ServerDomain* d = link_.Domain(r.domain);
+    const LinkChannelConfig* cc = link_.ChannelConfig(r.channel);
+    if (!c || !d || !cc) return;
+    const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
+    switch (r.tag) {
+        case 2: {
+            // The new name is taken: the typed name is refused and the window shows the clip's
+            // current long ID again.
+            std::string_view current = SpotInfoID32;
+            while (!current.empty() && current.back() == ' ') current.remove_suffix(1);
+            MessageBoxRequest box;
+            box.text = SpotInfoRenameID + " " + Text(kTextRenameTaken);
+            box.title = Text(link_text::kWarningTitle);
+            box.icon = BoxIcon::Critical;
+            box.buttons = BoxButtons::Ok;
+            link_.services().Show(box);
+            if (SpotInfo) SpotInfo->SetText(SpotInfoControl::txtID, current);
+            return;
+        }
+        case 3:
+            c->AddIDNewID = id8;
+            Send(r.channel, InputRequest(cc->auto_input), 3);
+            Send(r.channel, kClipInformation + c->AddIDNewID, 3);
+            return;
+        case 5:
+            c->LoadIDRequestedID = id8;
+            Send(r.channel, kClipInformation + c->LoadIDRequestedID, 5);
+            return;
+        case 6:
+            SubClipID = id8;
+            decoders_.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = SubClipID;
+            Send(SubClipChannel, kClipInformation + SubClipID, 6);
+            return;
+        case 8:
+            c->LoadIDRequestedID = id8;
+            Send(r.channel, kPrepareLoad, 5);
+            Send(r.channel, kLoadId + c->LoadIDRequestedID, 5);
+            c->ChannelPrepareAcknowledged = true;
+            return;
+        case 9: {
+            NextCrashRecordName(r.channel, false);
+            SendUnicodeBlock(r.channel);
+            std::string block("\xCF\xC4", 2);
+            block.push_back(static_cast<char>(std::min<size_t>(c->CrashRecordName.size(), 255)));
+            Send(r.channel, block + c->CrashRecordName, 9);
+            return;
+        }
+        default: break;
+    }
+    if (r.tag >= 11) LongIdForJob(r, id8);
+}
+
+void IdConversations::LongIdForJob(const ServerReplyContext& r, std::string_view id8) {
+    ServerJob* job = Jobs.Job(r.tag - 10);
+    if (!job) return;
+    const ServerDomain& d = *link_.Domain(r.domain);
+    JobSide side = SideOf(*job, r.channel);
+    *side.id = std::string(id8);
+    const LinkChannelConfig* scc = link_.ChannelConfig(side.channel);
+    const bool auto_input = scc ? scc->auto_input : true;
+    switch (job->Command) {
+        case job_command::kRecord:
+        case job_command::kLoopRecord:
+        case job_command::kExactRecord:
+            if (ChannelConversation* sc = Channel(side.channel)) sc->AddIDAspect169 = job->Aspect == 2;
+            Send(side.channel, InputRequest(auto_input), 3);
+            Send(side.channel, kClipInformation + *side.id, r.tag);
+            return;
+        case job_command::kPlay:
+        case job_command::kExactPlay: {
+            const bool exact = job->Command == job_command::kExactPlay;
+            Send(side.channel, kPrepareLoad, r.tag);
+            Send(side.channel, kLoadId + *side.id, r.tag);
+            if (!side.protect)
+                for (int i = 0; i < 4; ++i) Send(side.channel, kStatusRequest, 0);
+            if (!exact) {
+                Send(side.channel, kPlay, r.tag);
+            } else if (d.ExtendedIDs) {
+                const TimecodeBcd start = TimecodeToBcd(job->StartTime, false);
+                Send(side.channel, std::string("\xC4\xCD", 2) + std::string(start.begin(), start.end()), r.tag);
+                Send(side.channel, kPlay, r.tag);
+            }
+            const char* head = exact ? (side.protect ? "Automation Event (Protect) (Cue for exact play).  SV:"
+                                                     : "Automation Event (Cue for exact play).  SV:")
+                                     : (side.protect ? "Automation Event (Protect) (Load and play).  SV:"
+                                                     : "Automation Event (Load and play).  SV:");
+            link_.services().Log(JobLogLine(head, side.channel, *job, *side.id, *side.long_id));
+            return;
+        }
+        default: return;
+    }
+}
+
+}  // namespace qvx

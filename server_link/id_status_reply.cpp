@@ -1,0 +1,230 @@
+// D2 84: the status flags of a stored ID (byte 3: bit 3 in record; byte 4: bit 0 protected; for
+// the list load both bytes form the ID status word). The request tag names the conversation:
+// list load, ID information window, replacing an existing ID for a new recording or a sub clip,
+// deletion, the loaded clip of a channel, the rename check and automation jobs.
+#include "core/number_reading.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+namespace {
+
+const std::string kUnicodeBlock("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
+const std::string kDeleteId("\xA8\x10", 2);
+const std::string kStatusRequest("\x61\x20\x0B", 3);
+
+constexpr int kTextDeleteProtected = 282;
+constexpr int kTextIsProtected = 283;
+constexpr int kTextDeleteRefusedProtected = 529;
+constexpr const char* kRenameInRecord =
+    "This ID can't be renamed at this time because it is in record.  Please try again later.";
+
+// CF C2: the record cue-up of a new long ID (ten bytes 00 and the long ID) or a sub clip (00 00,
+// the parent's ClipID8 and the sub clip's long ID). The count byte counts the data.
+std::string LongIdCreation(std::string_view ten_bytes, std::string_view long_id) {
+    std::string data = std::string(ten_bytes) + std::string(long_id);
+    if (data.size() > 255) data.resize(255);
+    return std::string("\xCF\xC2", 2) + static_cast<char>(data.size()) + data;
+}
+
+}  // namespace
+
+void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
+    switch (r.tag) {
+        case 0: StatusForPanels(r); return;
+        case 1: StatusForList(r); return;
+        case 8: {
+            // The rename check of the ID information window.
+            if (r.payload.size() < 3) return;
+            if (static_cast<uint8_t>(r.payload[2]) & 0x08) {
+                ShowBox(kRenameInRecord);
+                return;
+            }
+            std::string block("\xCF\xCA", 2);
+            block.push_back(static_cast<char>(std::min<size_t>(8 + SpotInfoRenameID.size(), 255)));
+            block += PadID8(SpotInfoID) + SpotInfoRenameID;
+            Send(r.channel, block, 2);
+            return;
+        }
+        case 4:
+        case 5:
+        case 9:
+        case 10: return;
+        default: break;
+    }
+    if (r.tag >= 11) {
+        StatusForJob(r);
+        return;
+    }
+    // Tags 2, 3, 6 and 7 decide on protection; a reply too short to say makes no decision.
+    const bool has_flags = r.payload.size() >= 4;
+    const bool is_protected = has_flags && (static_cast<uint8_t>(r.payload[3]) & 0x01);
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ChannelConversation& c = channels_[r.channel];
+    switch (r.tag) {
+        case 2:
+            if (is_protected) ReplyMessageText += "\r" + Text(kTextDeleteProtected);
+            if (SpotInfo) SpotInfo->SetText(SpotInfoControl::lblAT, ReplyMessageText);
+            if (d.ExtendedIDs)
+                Send(r.channel, std::string("\xC9\xC3", 2) + decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID +
+                                    std::string(1, '\x07'), 57);
+            return;
+        case 3: {
+            if (!has_flags) return;
+            if (is_protected) {
+                ShowBox((d.LongIDs ? c.AddIDNewID32 : CleanIDText(c.AddIDNewID)) + " " + Text(kTextIsProtected));
+                c.ChannelIdReplyReceived = true;
+                c.ChannelIdAccepted = false;
+                return;
+            }
+            if (c.AddIDByAddIDWindow) {
+                FirmwareProgressStep = 0;
+                if (hooks_.start_add_id_progress) hooks_.start_add_id_progress();
+            }
+            if (GangAddOpen && c.AddIDByGangAdd) {
+                FirmwareProgressStep = 0;
+                if (hooks_.start_gang_add_progress) hooks_.start_gang_add_progress();
+            }
+            Send(r.channel, kDeleteId + c.AddIDNewID, 3);
+            if (!d.LongIDs) {
+                SendRecordCueUp(r.channel, c.AddIDTimecodeMode, c.AddIDPresetTimecode, c.AddIDNewID, 3);
+                Send(r.channel, kStatusRequest, 3);
+            } else {
+                if (d.Unicode) Send(r.channel, kUnicodeBlock, 0);
+                if (c.AddIDTimecodeMode >= 1)
+                    Send(r.channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(c.AddIDTimecodeMode), 0);
+                Send(r.channel, LongIdCreation(std::string(10, '\0'), c.AddIDNewID32), 3);
+            }
+            return;
+        }
+        case 6: {
+            if (!has_flags) return;
+            if (is_protected) {
+                ShowBox((d.LongIDs ? SubClipID32 : CleanIDText(SubClipID)) + " " + Text(kTextIsProtected));
+                SubclipReplyReceived = true;
+                return;
+            }
+            const int ch = SubClipChannel;
+            Send(ch, kDeleteId + SubClipID, 6);
+            if (!d.LongIDs) {
+                const TimecodeBcd som = TimecodeToBcd(SubClipSOM, false);
+                const TimecodeBcd eom = TimecodeToBcd(SubClipEOM, false);
+                Send(ch, std::string("\xCF\x85", 2) + SubClipID + SubClipParentID + std::string(som.begin(), som.end()) +
+                             std::string(eom.begin(), eom.end()), 6);
+                ClipAttributes a;
+                a.id = SubClipID;
+                a.kill_date = SubClipKillDate;
+                a.description = SubClipDescription;
+                a.agency = SubClipAgency;
+                a.type = SubClipType;
+                a.source = std::string(kKeepAttribute);
+                a.user = UserName() + Text(709);
+                a.department = SubClipDepartment;
+                a.title = SubClipTitle;
+                for (int k = 0; k < 4; ++k) a.user_fields[k] = SubClipUserFields[k + 1];
+                decoders_.WriteClipAttributes(ch, a);
+                if (hooks_.unload_sub_clip) hooks_.unload_sub_clip();
+                SubclipReplyReceived = true;
+            } else {
+                if (d.Unicode) Send(ch, kUnicodeBlock, 0);
+                Send(ch, LongIdCreation(std::string(2, '\0') + PadID8(SubClipParentID), SubClipID32), 6);
+            }
+            return;
+        }
+        case 7: {
+            if (!has_flags) return;
+            if (is_protected) {
+                ShowBox(Text(kTextDeleteRefusedProtected));
+                return;
+            }
+            const std::string& id8 = decoders_.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID;
+            Send(r.channel, (d.ExtendedIDs ? std::string("\xC8\x4F", 2) : kDeleteId) + id8, 7);
+            // The audit line tells what was asked; the server's confirmation is asked for at once
+            // with the existence query, whose answer writes the line that the ID was deleted.
+            deletion_ = PendingDeletion{r.channel, id8, DeleteClipID32, UserName()};
+            link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
+                                 DeleteClipID32 + " via server " + ChannelLabel(r.channel) + ".");
+            Send(r.channel, std::string("\xA8\x18", 2) + id8, 7);
+            return;
+        }
+        default: return;
+    }
+}
+
+void IdConversations::StatusForList(const ServerReplyContext& r) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    PendingIdRecord& p = channels_[r.channel].PendingIdRecords;
+    if (r.payload.size() >= 4)
+        p.IDTypeFlags = static_cast<uint8_t>(r.payload[2]) * 256.0 + static_cast<uint8_t>(r.payload[3]);
+    if (!d.ExtendedIDs) {
+        if (hooks_.store_listed_id) hooks_.store_listed_id(r.domain, p);
+        Send(r.channel, std::string("\xC0\x4D", 2), d.ListReplyTag);
+        return;
+    }
+    // Extended domains: the clip's attributes are read first; the record is stored at their end.
+    Send(r.channel, std::string("\xC9\xC3", 2) + p.ID + std::string(1, '\0'), 30);
+}
+
+void IdConversations::StatusForPanels(const ServerReplyContext& r) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ChannelConversation& c = channels_[r.channel];
+    const int ch = r.channel;
+    c.ChannelClipProtected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
+    const ClipInfoSlot& s = *decoders_.ClipInfo(ch);
+    const auto paint = [&](ViewControls& v) {
+        v.SetCaption(ViewControl::lblSom, 0, s.ClipInfoSOM);
+        v.SetCaption(ViewControl::lblEom, 0, s.ClipInfoEOM);
+        if (!d.ExtendedIDs) v.SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
+        v.SetCaption(ViewControl::lblDur, 0, s.ClipInfoDuration);
+        switch (s.ClipInfoRateCode) {
+            case 0: v.SetCaption(ViewControl::lblDF, 0, "NDF"); break;
+            case 1: v.SetCaption(ViewControl::lblDF, 0, "DF"); break;
+            case 2: v.SetCaption(ViewControl::lblDF, 0, "PAL"); break;
+            default: break;
+        }
+        v.SetFillColor(ViewControl::shProtect, 0, c.ChannelClipProtected ? platform::Rgb(255, 0, 0) : kLightGrey);
+    };
+    if (ch > 0) {
+        for (int p = 1; p <= 12; ++p) {
+            if (link_.WindowChannel[p] == ch && decoders_.Windows.ServerViews[p]) paint(*decoders_.Windows.ServerViews[p]);
+            if (link_.SegmentingViewChannel[p] == ch && !d.ExtendedIDs && decoders_.Windows.SegmentingViews[p])
+                decoders_.Windows.SegmentingViews[p]->SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
+        }
+    }
+    if (link_.QCViewChannel == ch && decoders_.Windows.QCView) paint(*decoders_.Windows.QCView);
+    if (d.ExtendedIDs) Send(ch, std::string("\xC9\xC3", 2) + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
+}
+
+void IdConversations::StatusForJob(const ServerReplyContext& r) {
+    // Job status requests carry tags 11..110 only.
+    if (r.tag > 110) return;
+    ServerJob* job = Jobs.Job(r.tag - 10);
+    if (!job) return;
+    const ServerDomain& d = *link_.Domain(r.domain);
+    JobSide side = SideOf(*job, r.channel);
+    const bool is_protected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
+    if (is_protected) *side.increment = true;
+    if (*side.increment) {
+        RequestIncrementedId(r, *job, side);
+        return;
+    }
+    // Replace the existing clip: delete it and cue the recording under the same ID. The station
+    // writes what it did, since a clip is gone afterwards.
+    Send(side.channel, kDeleteId + *side.id, r.tag);
+    if (!d.LongIDs) {
+        SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
+        Send(side.channel, kStatusRequest, r.tag);
+    } else {
+        if (d.Unicode) Send(side.channel, kUnicodeBlock, 0);
+        if (job->TimecodeType >= 1)
+            Send(side.channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(job->TimecodeType), 0);
+        Send(side.channel, LongIdCreation(std::string(10, '\0'), *side.long_id), r.tag);
+    }
+    link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Replace existing ID).  SV:"
+                                                 : "Automation Event (Replace existing ID).  SV:",
+                                    side.channel, *job, *side.id, *side.long_id));
+}
+
+}  // namespace qvx

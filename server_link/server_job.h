@@ -1,0 +1,90 @@
+// ServerJob: the working record of one running server action of the automation scheduler (record,
+// play, transport command on a server channel), and ServerJobs, the table the scheduler's action
+// timers and the reply decoders share. The scheduler fills a job at the first tick of its action
+// timer element; the reply decoders find it again from the request tag of every answer.
+//
+// Request tags of jobs: the job's first requests carry tag index + 10 (11..110) and the second
+// clip information request of an exact record index + 110 (111..210). The two ranges meet only
+// while the index stays within 1..100: job 101 would ask with tag 111, which the reply side reads
+// as the second request of job 1. The table therefore never holds a job above 100; the scheduler
+// is refused such a job (and must wait for a free element) rather than have its answers steer
+// another job.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/timecode.h"
+
+namespace qvx {
+
+inline constexpr int kMaxServerJob = 100;
+
+// ServerJob.Command values.
+namespace job_command {
+inline constexpr int kNone = 1;
+inline constexpr int kRecord = 2;
+inline constexpr int kLoopRecord = 3;
+inline constexpr int kExactRecord = 4;
+inline constexpr int kPlay = 5;
+inline constexpr int kExactPlay = 6;
+inline constexpr int kStop = 7;
+inline constexpr int kPause = 8;
+inline constexpr int kRewind = 9;
+inline constexpr int kFastForward = 10;
+}  // namespace job_command
+
+struct ServerJob {
+    int Channel = 0;                 // main channel 1..96
+    int ProtectChannel = 0;          // protect channel, 0 none
+    int Command = job_command::kNone;
+    std::string MainID;              // ClipID8 (NUL-padded) or, on long-ID domains, trimmed text
+    std::string ProtectID;
+    std::string MainLongID;          // up to 32 characters, for extended-ID commands and the log
+    std::string ProtectLongID;
+    TimecodeText StartTime{kEmptyTimecode};
+    TimecodeText Duration{kEmptyTimecode};
+    std::string Description;
+    std::string Agency;
+    std::string ClipType;
+    int KillDays = 0;
+    bool MainIncrement = false;      // take a numbered ID
+    bool ProtectIncrement = false;
+    int MainIncrementCount = 0;
+    int ProtectIncrementCount = 0;
+    std::array<double, 17> AudioLevels{};   // 1..16
+    int Aspect = 1;                  // 1 = 4:3, 2 = 16:9
+    int TimecodeType = 0;            // below 1 none, 1 preset, else a time-code mode
+    TimecodeText PresetTimecode{kEmptyTimecode};
+};
+
+// The first-range request tag of job `index` (1..100): index + 10.
+inline int JobRequestTag(int index) { return index + 10; }
+// The second clip information request of an exact record: index + 110.
+inline int JobSecondRequestTag(int index) { return index + 110; }
+
+class ServerJobs {
+public:
+    ServerJobs() : jobs_(1) {}
+
+    // Grows the table, keeping its jobs, so that `index` exists. False (and nothing changes) for
+    // an index outside 1..100: its request tags would collide with another job's.
+    bool Ensure(int index) {
+        if (index < 1 || index > kMaxServerJob) return false;
+        if (static_cast<size_t>(index) >= jobs_.size()) jobs_.resize(static_cast<size_t>(index) + 1);
+        return true;
+    }
+    // The job, or nullptr when the table does not hold it (element 0 is never a job).
+    ServerJob* Job(int index) {
+        return index >= 1 && static_cast<size_t>(index) < jobs_.size() ? &jobs_[index] : nullptr;
+    }
+    // Start-up: one element again.
+    void Clear() { jobs_.assign(1, ServerJob{}); }
+    int Count() const { return static_cast<int>(jobs_.size()) - 1; }
+
+private:
+    std::vector<ServerJob> jobs_;
+};
+
+}  // namespace qvx
