@@ -345,6 +345,11 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         number = found->second;
     }
 
+    if (t->RowGeneration.size() <= static_cast<size_t>(number)) {
+        t->RowGeneration.resize(static_cast<size_t>(number) + 1);
+    }
+    t->RowGeneration[static_cast<size_t>(number)] = t->LoadGeneration;
+
     MatchVozavIvavRow(domain, row);
     const bool was_shown = !is_new && t->Rows[static_cast<size_t>(number)].MatchesFilter;
     if (row.MatchesFilter || was_shown) t->ViewStale = true;
@@ -446,6 +451,24 @@ void VozavIvavStore::ClearVozavIvavDomain(int domain) {
     t->FreeRows = {};
     t->HighRow = 0;
     ++t->Changes;
+}
+
+void VozavIvavStore::BeginFullLoad(int domain) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t) return;
+    ++t->LoadGeneration;
+    t->FullLoadOpen = true;
+}
+
+void VozavIvavStore::DropRowsNotReloaded(int domain) {
+    VozavIvavTable* t = Mutable(domain);
+    if (!t || !t->FullLoadOpen) return;
+    t->FullLoadOpen = false;
+    std::vector<std::string> gone;
+    for (const auto& [id, row] : t->RowOfId) {
+        if (t->RowGeneration[static_cast<size_t>(row)] != t->LoadGeneration) gone.push_back(id);
+    }
+    for (const std::string& id : gone) DeleteVozavIvavId(domain, id);
 }
 
 int32_t VozavIvavStore::FindRow(int domain, std::string_view id) const {

@@ -116,6 +116,11 @@ struct VozavIvavTable {
 
     // Counts every store, change and deletion: lets the clip-list paging see a list make progress.
     uint64_t Changes = 0;
+    // The full load a row was last stored by, so that a full list fetched again can drop the
+    // rows it no longer holds.
+    uint32_t LoadGeneration = 0;
+    bool FullLoadOpen = false;
+    std::vector<uint32_t> RowGeneration;
 
     // The row of an ID, the free rows below the highest row ever handed out.
     std::unordered_map<std::string, int32_t> RowOfId;
@@ -148,6 +153,11 @@ public:
     void AddOrUpdateVozavIvavId(int domain, const VozavIvavId& record);
     void DeleteVozavIvavId(int domain, std::string_view id);
     void ClearVozavIvavDomain(int domain);
+    // A full clip list starts: rows it stores are marked as its own.
+    void BeginFullLoad(int domain);
+    // The full list ended: rows it did not list again (clips deleted on the server while the
+    // station's view of the list was lost) are deleted.
+    void DropRowsNotReloaded(int domain);
 
     // ParseClipInfoBlock on the record, then the agency (not on extended domains) and type offers.
     void ParseClipInfo(int domain, VozavIvavId& record, std::string_view block);

@@ -1,0 +1,216 @@
+// The bulk clip file: version check, command, the chunk reader on good and bad files, record
+// parsing, and whole downloads against the clip-catalogue simulator over TCP on loopback.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "paging_station.h"
+#include "vozavivav/bulk_file.h"
+
+namespace qvx {
+namespace {
+
+std::string Le32(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string Record(const std::string& id8, const std::string& block, const std::string& name,
+                   const std::string& attrs) {
+    const uint32_t length = 21 + static_cast<uint32_t>(block.size() + name.size() + attrs.size());
+    return Le32(length) + Le32(0) + static_cast<char>(name.size()) +
+           Le32(static_cast<uint32_t>(attrs.size())) + id8 + block + name + attrs;
+}
+
+std::string File(const std::vector<std::string>& records, bool end = true) {
+    std::string f = Le32(8) + "HEAD";
+    for (const std::string& r : records) f += r;
+    if (end) f += Le32(8) + "LMBE";
+    return f;
+}
+
+std::vector<BulkRecordChunk> ReadAll(const std::string& file, BulkFileReader::Step& last, std::string& error) {
+    std::istringstream in(file);
+    BulkFileReader reader(in);
+    std::vector<BulkRecordChunk> out;
+    BulkRecordChunk c;
+    while ((last = reader.Next(c)) == BulkFileReader::Step::Record) out.push_back(c);
+    error = reader.Error();
+    return out;
+}
+
+TEST(BulkFile, VersionsThatCanSendTheFile) {
+    struct Row {
+        const char* version;
+        bool want;
+    };
+    const Row rows[] = {{"607.97.224", false}, {"607.97.225", true},     {"607.98.0", true},
+                        {"607.96.999", false}, {"608.0.1", true},        {"609.5.300", false},
+                        {"610.0.0", true},     {"606.99.999", false},    {"607.97.2251", false},
+                        {"607.97.22567", true}, {"607.97.225678", false}, {"608.1", false},
+                        {"", false},           {"608.0.1.7", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.version);
+        EXPECT_EQ(CheckBulkDownloadSupport(r.version), r.want);
+    }
+}
+
+TEST(BulkFile, CommandNamesTheListenersAddressAndPort) {
+    EXPECT_EQ(BuildBulkDownloadCommand("10.0.0.5", 3061),
+              Raw({0xCF, 0xA0, 0x10, 0x01, 0x0A, 0x00, 0x00, 0x05, 0x0B, 0xF5, 0x36, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(BuildBulkDownloadCommand("192.168.1.20", 3068).substr(4, 6), Raw({0xC0, 0xA8, 0x01, 0x14, 0x0B, 0xFC}));
+    EXPECT_EQ(BuildBulkDownloadCommand("10.0.0", 3061), "");
+    EXPECT_EQ(BuildBulkDownloadCommand("", 3061), "");
+}
+
+TEST(BulkFile, ReaderRefusesEveryLengthThatDoesNotFit) {
+    const std::string good = Record("V0000001", std::string(97, '\0'), "", "");
+    struct Row {
+        const char* name;
+        std::string file;
+        BulkFileReader::Step last;
+        size_t records;
+    };
+    std::string short_names = good;
+    short_names[8] = static_cast<char>(200);            // N beyond the record
+    std::string huge_attrs = good;
+    huge_attrs.replace(9, 4, Le32(0xFFFFFFF0u));        // A beyond anything
+    const Row rows[] = {
+        {"header and end only", File({}), BulkFileReader::Step::End, 0},
+        {"two records", File({good, good}), BulkFileReader::Step::End, 2},
+        {"no end chunk", File({good}, false), BulkFileReader::Step::End, 1},
+        {"empty file", "", BulkFileReader::Step::End, 0},
+        {"cut inside a record", File({good}, false).substr(0, 40), BulkFileReader::Step::Malformed, 0},
+        {"cut inside a length", File({good}, false) + "\x08\x00", BulkFileReader::Step::Malformed, 1},
+        {"length below 4", Le32(8) + "HEAD" + Le32(2), BulkFileReader::Step::Malformed, 0},
+        {"length past the limit", Le32(8) + "HEAD" + Le32(0x7FFFFFFF), BulkFileReader::Step::Malformed, 0},
+        {"record shorter than its block", File({Le32(30) + std::string(26, 'x')}), BulkFileReader::Step::Malformed, 0},
+        {"name longer than the record", File({short_names}), BulkFileReader::Step::Malformed, 0},
+        {"attributes longer than the record", File({huge_attrs}), BulkFileReader::Step::Malformed, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BulkFileReader::Step last;
+        std::string error;
+        EXPECT_EQ(ReadAll(r.file, last, error).size(), r.records);
+        EXPECT_EQ(last, r.last);
+        EXPECT_EQ(error.empty(), r.last != BulkFileReader::Step::Malformed);
+    }
+}
+
+TEST(BulkFile, RecordsTakeTheirNamesAttributesAndFamilyNames) {
+    const SimCatalogueClip parent = ClipCatalogueSim::MakeClip(9);
+    const SimCatalogueClip sub = ClipCatalogueSim::MakeClip(10);   // a sub clip of clip 9
+    std::string utf16_title = Raw({'N', 0, 0xE9, 0, 'w', 0, 's', 0});
+    std::string attrs = Raw({0, 3}) + "ABC" + Raw({0, 0, 0, 0, 0, 0, 0}) + Raw({8}) + utf16_title;
+    attrs += Raw({0, 0, 0, 0, 0, 0, 0, 0, 0, 14}) + BuildAfdCode(1);   // 10 .. 18 absent, 19
+    std::string flagged = sub.block;
+    flagged[95] = 0x20;
+    BulkNameMap names;
+    std::string file = File({Record(parent.id8, parent.block, Raw({'P', 0, 'a', 0}), ""),
+                             Record(sub.id8, flagged, "", attrs)});
+    BulkFileReader::Step last;
+    std::string error;
+    const auto chunks = ReadAll(file, last, error);
+    ASSERT_EQ(chunks.size(), 2u);
+    for (const auto& c : chunks) AddBulkName(names, c);
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.at(9), "Pa");
+
+    const VozavIvavId p = ParseBulkRecord(chunks[0], names, true, VideoStandard::Ntsc);
+    EXPECT_EQ(p.ExtID, "Pa");
+    EXPECT_TRUE(p.OwnParent);
+    EXPECT_EQ(p.ExtFamilyID, "Pa");
+    EXPECT_EQ(p.Description, "Clip 9");                    // cleaned and trimmed
+    EXPECT_TRUE(p.Usable);
+    EXPECT_TRUE(IsBulkRecordNamed(p, true));
+
+    const VozavIvavId s = ParseBulkRecord(chunks[1], names, true, VideoStandard::Ntsc);
+    EXPECT_FALSE(s.OwnParent);
+    EXPECT_EQ(s.ExtFamilyID, "Pa");                        // the family's long name
+    EXPECT_EQ(s.RecordDate, "12/11/2025");                 // attribute 0 absent: the block's date
+    EXPECT_EQ(s.CodecRecorded, "ABC");
+    EXPECT_EQ(s.Title, "Néws");
+    EXPECT_EQ(s.AFDName, "Anamorphic");
+    EXPECT_FALSE(s.Usable);
+    EXPECT_FALSE(IsBulkRecordNamed(s, true));              // no long name in a long-ID domain
+    EXPECT_TRUE(IsBulkRecordNamed(s, false));
+    EXPECT_EQ(ParseBulkRecord(chunks[1], names, false, VideoStandard::Ntsc).ExtFamilyID, "V0000009");
+}
+
+// --- Downloads over TCP ----------------------------------------------------------------------------
+
+TEST(BulkDownload, AHundredThousandClipsFillTheDomainThenPagingTakesOver) {
+    CatalogueSimOptions o;
+    o.version = "607.97.225";
+    PagingStation s(o);
+    s.sim.Fill(100000);
+    s.Start(true);
+    s.RunUntilLoaded(600000);
+    EXPECT_EQ(s.sim.BulkConnections(), 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 0);                // no full list paged
+    ASSERT_EQ(s.T().RowCount, 100000);
+    EXPECT_FALSE(s.link.Domain(1)->ListInProgress);
+    EXPECT_TRUE(s.paging.timeMB(1)->Enabled());
+    EXPECT_EQ(s.T().Rows[static_cast<size_t>(s.store.FindRow(1, ClipCatalogueSim::MakeClip(77777).id8))].Description,
+              "Clip 77777");
+    for (int i = 1; i <= 21; ++i) EXPECT_EQ(s.T().Index[static_cast<size_t>(i)].Count(), 100000);
+
+    s.sim.RemoveClip(ClipCatalogueSim::MakeClip(5).id8);
+    s.sim.AddClip(ClipCatalogueSim::MakeClip(100001));
+    s.Advance(5000);
+    EXPECT_EQ(s.T().RowCount, 100000);
+    EXPECT_EQ(s.store.FindRow(1, ClipCatalogueSim::MakeClip(5).id8), 0);
+    EXPECT_NE(s.store.FindRow(1, ClipCatalogueSim::MakeClip(100001).id8), 0);
+}
+
+TEST(BulkDownload, ADamagedFileIsRefusedAndTheFullListLoadsTheDomain) {
+    PagingStation s;
+    s.sim.Fill(50);
+    std::string damaged = s.sim.BulkFile();
+    damaged.replace(12 + 9, 4, Le32(0x7FFFFFFF));         // the first record's attribute length
+    s.sim.SetBulkFileOverride(damaged);
+    s.Start(true);
+    s.RunUntilLoaded(60000);
+    EXPECT_EQ(s.sim.BulkConnections(), 1);
+    EXPECT_TRUE(s.Logged("Bulk VozavIvav file of domain 1 refused"));
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(s.T().RowCount, 50);
+}
+
+TEST(BulkDownload, AServerThatNeverConnectsIsReplacedByTheFullList) {
+    PagingStation s;
+    s.sim.Fill(20);
+    s.sim.SetBulkSilent(true);
+    s.Start(true, 5000);
+    s.Advance(3000);
+    EXPECT_TRUE(s.bulk->Waiting(1));
+    EXPECT_TRUE(s.link.Domain(1)->ListInProgress);
+    s.RunUntilLoaded(60000);
+    EXPECT_TRUE(s.Logged("no file from the server within 5 s"));
+    EXPECT_EQ(s.T().RowCount, 20);
+}
+
+TEST(BulkDownload, ConnectionsFromAnyoneButTheAskedServerAreRefused) {
+    // Nobody asked: a connection to the listener is refused.
+    PagingStation s;
+    s.sim.SetBulkSilent(true);
+    s.Start(false);
+    platform::TcpSocket intruder(s.loop);
+    intruder.Connect("127.0.0.1", s.bulk->ListenPort(1));
+    s.Advance(50);
+    EXPECT_TRUE(s.Logged("refused: no file asked"));
+
+    // Asked of another address: the loopback sender is not that server.
+    PagingStation t;
+    t.server_address = "127.0.0.2";
+    t.sim.Fill(10);
+    t.Start(true, 5000);
+    t.RunUntilLoaded(60000);
+    EXPECT_TRUE(t.Logged("refused: the file was asked of 127.0.0.2"));
+    EXPECT_EQ(t.T().RowCount, 10);   // loaded by the full list after the wait
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,189 @@
+// Clip-list paging against the clip-catalogue simulator, and the paging rules on their own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "paging_station.h"
+
+namespace qvx {
+namespace {
+
+std::string DescriptionOf(const PagingStation& s, uint32_t n) {
+    const int32_t r = s.store.FindRow(1, ClipCatalogueSim::MakeClip(n).id8);
+    return r ? s.T().Rows[static_cast<size_t>(r)].Description : "<missing>";
+}
+
+TEST(ClipListPaging, PagesADomainOf2000ClipsAndKeepsUpWithChanges) {
+    PagingStation s;
+    s.sim.Fill(2000);
+    s.Start();
+    s.RunUntilLoaded(120000);
+    ASSERT_EQ(s.T().RowCount, 2000);
+    EXPECT_EQ(s.link.Domain(1)->ListChannel, 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 1);
+    EXPECT_EQ(DescriptionOf(s, 1234), "Clip 1234                ");
+    EXPECT_EQ(s.T().TypeCount, 3);
+    EXPECT_EQ(s.T().AgencyCount, 7);
+    for (int i = 1; i <= 21; ++i) EXPECT_EQ(s.T().Index[static_cast<size_t>(i)].Count(), 2000);
+
+    // The splash closes: polling starts. Three new clips, two changed, twelve removed.
+    s.paging.timeMB(1)->SetEnabled(true);
+    for (uint32_t n : {5001u, 5002u, 5003u}) s.sim.AddClip(ClipCatalogueSim::MakeClip(n));
+    for (uint32_t n : {10u, 20u}) s.sim.ChangeClip(ClipCatalogueSim::MakeClip(n, " new"));
+    for (uint32_t n = 100; n < 112; ++n) s.sim.RemoveClip(ClipCatalogueSim::MakeClip(n).id8);
+    s.Advance(10000);
+    EXPECT_EQ(s.T().RowCount, 2000 + 3 - 12);
+    EXPECT_EQ(DescriptionOf(s, 10), "Clip 10 new              ");
+    EXPECT_EQ(DescriptionOf(s, 5002), "Clip 5002                ");
+    EXPECT_EQ(DescriptionOf(s, 105), "<missing>");
+    EXPECT_TRUE(s.paging.IsRemovedQueueEmpty(1));
+    // Requests alternate removed, added, removed ... and none waits on another's list.
+    EXPECT_GE(s.sim.ListRequests(0x03), 2);
+    EXPECT_GE(s.sim.ListRequests(0x02), 2);
+    // A clip removed and added again between two askings stays.
+    s.sim.RemoveClip(ClipCatalogueSim::MakeClip(7).id8);
+    s.sim.AddClip(ClipCatalogueSim::MakeClip(7, " back"));
+    s.Advance(5000);
+    EXPECT_EQ(DescriptionOf(s, 7), "Clip 7 back              ");
+}
+
+TEST(ClipListPaging, ALostListReplyRestartsTheFullListAndTheCatalogueEndsComplete) {
+    PagingStation s;
+    s.sim.Fill(3000);
+    s.Start();
+    for (int i = 0; i < 100 && s.T().RowCount < 50; ++i) s.Advance(10);
+    ASSERT_TRUE(s.paging.ListOpen(1));   // the full list is under way
+    s.sim.LoseNextListReply();
+    s.RunUntilLoaded(120000);
+    EXPECT_EQ(s.T().RowCount, 3000);
+    EXPECT_EQ(s.paging.ListRestarts(1), 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 2);
+    EXPECT_TRUE(s.Logged("Clip list of domain 1 stalled; loading the full list again"));
+}
+
+TEST(ClipListPaging, AnEmptyServerEndsTheFullLoadAndPollingStarts) {
+    PagingStation s;
+    s.Start();
+    s.RunUntilLoaded(10000);
+    EXPECT_FALSE(s.link.Domain(1)->ListInProgress);
+    EXPECT_TRUE(s.paging.timeMB(1)->Enabled());
+    s.sim.AddClip(ClipCatalogueSim::MakeClip(9));
+    s.Advance(4000);
+    EXPECT_EQ(s.T().RowCount, 1);
+}
+
+// --- The paging rules without a server ----------------------------------------------------------
+
+struct Rules {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    platform::TestServices services;
+    std::array<ServerDomain, 9> domains{};
+    std::vector<std::pair<std::string, int>> sent;   // block, tag
+    int refreshes = 0;
+    VozavIvavStore store{clock, &services, VideoStandard::Ntsc, Hooks()};
+    VozavIvavPaging paging{loop, store, PHooks()};
+    Rules() {
+        std::array<int32_t, 9> caps{};
+        caps.fill(1000);
+        store.AllocateVozavIvav(caps);
+        domains[1].ListChannel = 4;
+    }
+    VozavIvavStoreHooks Hooks() {
+        VozavIvavStoreHooks h;
+        h.domain = [this](int d) { return &domains[static_cast<size_t>(d)]; };
+        return h;
+    }
+    PagingHooks PHooks() {
+        PagingHooks h;
+        h.send = [this](int, std::string_view b, int tag) { sent.emplace_back(std::string(b), tag); };
+        h.refresh_grid = [this](int) { ++refreshes; };
+        return h;
+    }
+    static VozavIvavListEntry Entry(const std::string& id) {
+        VozavIvavListEntry e;
+        e.InUse = true;
+        e.ID = id;
+        e.ID.resize(8, '\0');
+        return e;
+    }
+};
+
+TEST(ClipListPagingRules, TicksAlternateRemovedAndAddedRequestsOnBothIdForms) {
+    struct Row {
+        bool long_ids, unicode;
+        std::vector<std::pair<std::string, int>> want;
+    };
+    const Row rows[] = {
+        {false, false, {{Raw({0xC1, 0x4C, 0x03}), 3}, {Raw({0xC1, 0x4C, 0x02}), 2}, {Raw({0xC1, 0x4C, 0x03}), 3}}},
+        {true, true,
+         {{Raw({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 1}, {Raw({0xC1, 0x4C, 0x23}), 23},
+          {Raw({0xC1, 0x4C, 0x22}), 22}, {Raw({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 1},
+          {Raw({0xC1, 0x4C, 0x23}), 23}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.long_ids);
+        Rules t;
+        t.domains[1].LongIDs = r.long_ids;
+        t.domains[1].Unicode = r.unicode;
+        t.domains[1].ListMode = r.long_ids ? 21 : 1;
+        for (int tick = 0; tick < 3; ++tick) {
+            t.paging.timeMB_Timer(1);
+            t.paging.OnListEmpty(1, t.domains[1].ListMode);   // each list answered empty
+        }
+        EXPECT_EQ(t.sent, r.want);
+    }
+}
+
+TEST(ClipListPagingRules, NoNewRequestWhileAListIsOpenOrTheListChannelIsGone) {
+    Rules t;
+    t.domains[1].ListMode = 1;
+    t.paging.timeMB_Timer(1);
+    t.paging.timeMB_Timer(1);   // the removed-ID list has not ended
+    EXPECT_EQ(t.sent.size(), 1u);
+    t.domains[1].ListChannel = 0;
+    t.paging.OnListEnd(1, 3);
+    t.paging.timeMB_Timer(1);
+    EXPECT_EQ(t.sent.size(), 1u);
+}
+
+TEST(ClipListPagingRules, DrainDeletesFiveAPassAndKeepsIdsAddedAgain) {
+    Rules t;
+    for (int i = 0; i < 14; ++i) t.store.AddOrUpdateVozavIvavId(1, [&] {
+        VozavIvavId r;
+        r.ID = Rules::Entry("R" + std::to_string(i)).ID;
+        return r;
+    }());
+    for (int i = 0; i < 14; ++i) t.paging.QueueRemovedId(1, Rules::Entry("R" + std::to_string(i)));
+    t.paging.QueueRemovedId(1, Rules::Entry("        "));   // a blank ID: freed, no deletion
+    t.paging.QueueAddedId(1, Rules::Entry("R0"));
+    t.paging.QueueAddedId(1, Rules::Entry("R1"));
+    t.paging.DrainRemovedIds(1, false);
+    EXPECT_EQ(t.store.Table(1)->RowCount, 14 - 5);
+    EXPECT_FALSE(t.paging.IsRemovedQueueEmpty(1));
+    t.paging.DrainRemovedIds(1, false);
+    t.paging.DrainRemovedIds(1, true);
+    EXPECT_TRUE(t.paging.IsRemovedQueueEmpty(1));
+    EXPECT_EQ(t.store.Table(1)->RowCount, 2);   // R0 and R1 were added again
+    EXPECT_EQ(t.refreshes, 1);
+    EXPECT_TRUE(t.paging.timeMBUpdate(1)->Enabled());
+    t.clock.Advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(t.refreshes, 2);
+    EXPECT_FALSE(t.paging.timeMBUpdate(1)->Enabled());
+}
+
+TEST(ClipListPagingRules, QueuesGrowByTheirStepsKeepingTheirEntries) {
+    Rules t;
+    t.domains[1].ListMode = 3;
+    t.paging.timeMB_Timer(1);   // added-ID request: queue 0..32
+    for (int i = 0; i < 34; ++i) t.paging.QueueAddedId(1, Rules::Entry("A" + std::to_string(i)));
+    EXPECT_EQ(t.paging.AddedIDs(1)->size(), 65u);
+    EXPECT_EQ((*t.paging.AddedIDs(1))[33].ID, Rules::Entry("A33").ID);
+    t.paging.OnListEnd(1, 2);
+    t.paging.timeMB_Timer(1);   // removed-ID request: queue 0..100
+    for (int i = 0; i < 102; ++i) t.paging.QueueRemovedId(1, Rules::Entry("D" + std::to_string(i)));
+    EXPECT_EQ(t.paging.RemovedIDs(1)->size(), 201u);
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,260 @@
+#include "vozavivav/bulk_download.h"
+
+#include <cstdio>
+
+namespace qvx {
+
+namespace {
+std::string NormalAddress(const std::string& a) { return a == "localhost" ? "127.0.0.1" : a; }
+}  // namespace
+
+VozavIvavBulkDownload::VozavIvavBulkDownload(platform::EventLoop& loop, VozavIvavStore& store,
+                                             BulkDownloadConfig config, BulkDownloadHooks hooks)
+    : loop_(loop), store_(store), config_(std::move(config)), hooks_(std::move(hooks)) {
+    for (int d = 1; d <= kVozavIvavDomains; ++d) {
+        Domain& x = domains_[static_cast<size_t>(d)];
+        x.slice = std::make_unique<platform::Timer>(loop_, 1, false);
+        x.slice->OnTimer = [this, d] { OnSlice(d); };
+        x.wait = std::make_unique<platform::Timer>(loop_, config_.wait_ms, false);
+        x.wait->OnTimer = [this, d] { OnWaitOver(d); };
+    }
+}
+
+VozavIvavBulkDownload::~VozavIvavBulkDownload() { Stop(); }
+
+VozavIvavBulkDownload::Domain* VozavIvavBulkDownload::At(int d) {
+    return d >= 1 && d <= kVozavIvavDomains ? &domains_[static_cast<size_t>(d)] : nullptr;
+}
+const VozavIvavBulkDownload::Domain* VozavIvavBulkDownload::At(int d) const {
+    return d >= 1 && d <= kVozavIvavDomains ? &domains_[static_cast<size_t>(d)] : nullptr;
+}
+
+void VozavIvavBulkDownload::Log(const std::string& line) const {
+    if (hooks_.write_log) hooks_.write_log(line);
+}
+
+void VozavIvavBulkDownload::Start() {
+    for (int d = 1; d <= kVozavIvavDomains; ++d) {
+        Domain& x = domains_[static_cast<size_t>(d)];
+        x.listener = std::make_unique<platform::TcpServer>(loop_);
+        x.listener->OnConnectionRequest = [this, d](platform::ConnectionRequest& r) {
+            OnConnectionRequest(d, r);
+        };
+        const int port = config_.base_port ? config_.base_port + d : 0;
+        const platform::SocketStatus st = x.listener->Listen(config_.listen_address, port);
+        if (!st) {
+            Log("Bulk VozavIvav listener of domain " + std::to_string(d) + " on " +
+                config_.listen_address + ":" + std::to_string(port) + " failed: " + st.Description());
+        }
+    }
+}
+
+void VozavIvavBulkDownload::Stop() {
+    for (Domain& x : domains_) {
+        if (x.slice) x.slice->SetEnabled(false);
+        if (x.wait) x.wait->SetEnabled(false);
+        if (x.connection) x.connection->Close();
+        if (x.listener) x.listener->Close();
+        if (x.out.is_open()) x.out.close();
+        x.in.reset();
+        x.reader.reset();
+        x.phase = Phase::Idle;
+    }
+}
+
+bool VozavIvavBulkDownload::Supported(int d) const {
+    const Domain* x = At(d);
+    return x && x->supported;
+}
+
+int VozavIvavBulkDownload::ListenPort(int d) const {
+    const Domain* x = At(d);
+    return x && x->listener && x->listener->State() == platform::TcpState::Listening
+               ? x->listener->LocalPort()
+               : 0;
+}
+
+std::string VozavIvavBulkDownload::FilePath(int d) const {
+    return config_.program_folder + "/Domain_" + std::to_string(d) + "_VozavIvav.bin";
+}
+
+bool VozavIvavBulkDownload::Waiting(int d) const {
+    const Domain* x = At(d);
+    return x && (x->phase == Phase::Waiting || x->phase == Phase::Receiving);
+}
+
+bool VozavIvavBulkDownload::Reading(int d) const {
+    const Domain* x = At(d);
+    return x && (x->phase == Phase::Names || x->phase == Phase::Records);
+}
+
+bool VozavIvavBulkDownload::OnServerInformation(int d, int channel, std::string_view version) {
+    Domain* x = At(d);
+    ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr;
+    if (!x || !sd || !sd->BulkDownload) return false;
+    x->supported = CheckBulkDownloadSupport(version);
+    if (!x->supported) return false;
+    // A listener that is not up, or whose address is not four dotted parts, cannot be named to
+    // the server: the domain pages its full list rather than waiting for a file that never comes.
+    const int port = ListenPort(d);
+    const std::string cmd =
+        port ? BuildBulkDownloadCommand(x->listener->LocalAddress(), port) : std::string();
+    if (cmd.empty()) {
+        Log("Bulk VozavIvav of domain " + std::to_string(d) + " not asked: no listener address");
+        return false;
+    }
+    if (hooks_.send) hooks_.send(channel, cmd, 0);
+    sd->ListInProgress = true;
+    x->phase = Phase::Waiting;
+    x->channel = channel;
+    x->peer = hooks_.channel_address ? NormalAddress(hooks_.channel_address(channel)) : "";
+    x->wait->Restart();
+    return true;
+}
+
+void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionRequest& request) {
+    Domain* x = At(d);
+    const std::string from = request.PeerAddress();
+    if (x->phase != Phase::Waiting) {
+        Log("Bulk VozavIvav connection from " + from + " on domain " + std::to_string(d) +
+            " refused: no file asked");
+        request.Refuse();
+        return;
+    }
+    if (NormalAddress(from) != x->peer) {
+        Log("Bulk VozavIvav connection from " + from + " on domain " + std::to_string(d) +
+            " refused: the file was asked of " + x->peer);
+        request.Refuse();
+        return;
+    }
+    x->connection = std::make_unique<platform::TcpSocket>(loop_);
+    x->connection->OnDataArrival = [this, d](const std::string& bytes) { OnData(d, bytes); };
+    x->connection->OnClose = [this, d] { OnClosed(d); };
+    x->connection->OnError = [this, d](const platform::SocketStatus&) { OnClosed(d); };
+    if (!request.Accept(*x->connection)) {
+        Log("Bulk VozavIvav connection from " + from + " could not be taken");
+        return;
+    }
+    const std::string path = FilePath(d);
+    std::remove(path.c_str());
+    x->out.open(path, std::ios::binary | std::ios::trunc);
+    x->received = 0;
+    x->phase = Phase::Receiving;
+    x->wait->Restart();
+}
+
+void VozavIvavBulkDownload::OnData(int d, const std::string& bytes) {
+    Domain* x = At(d);
+    if (x->phase != Phase::Receiving) return;
+    x->received += bytes.size();
+    if (x->received > config_.max_file_bytes) {
+        GiveUp(d, "file larger than " + std::to_string(config_.max_file_bytes) + " bytes");
+        return;
+    }
+    x->out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    x->wait->Restart();
+    if (hooks_.keep_splash) hooks_.keep_splash();
+}
+
+void VozavIvavBulkDownload::OnClosed(int d) {
+    Domain* x = At(d);
+    if (x->phase != Phase::Receiving) return;
+    x->out.close();
+    if (x->connection) x->connection->Close();   // safe from its own event
+    x->wait->SetEnabled(false);
+    x->in = std::make_unique<std::ifstream>(FilePath(d), std::ios::binary);
+    x->reader = std::make_unique<BulkFileReader>(*x->in);
+    x->names.clear();
+    x->counted = x->shown = 0;
+    x->phase = Phase::Names;
+    x->slice->SetEnabled(true);
+}
+
+void VozavIvavBulkDownload::OnSlice(int d) {
+    Domain* x = At(d);
+    const ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr;
+    const bool long_ids = sd && sd->LongIDs;
+    const bool extended = sd && sd->ExtendedIDs;
+    BulkRecordChunk chunk;
+    for (int n = 0; n < config_.records_per_slice; ++n) {
+        if (x->phase != Phase::Names && x->phase != Phase::Records) return;
+        const BulkFileReader::Step step = x->reader->Next(chunk);
+        if (step == BulkFileReader::Step::Malformed) {
+            GiveUp(d, x->reader->Error());
+            return;
+        }
+        if (step == BulkFileReader::Step::End) {
+            if (x->phase == Phase::Names) {
+                // Second pass from the start of the file.
+                x->in = std::make_unique<std::ifstream>(FilePath(d), std::ios::binary);
+                x->reader = std::make_unique<BulkFileReader>(*x->in);
+                x->phase = Phase::Records;
+                continue;
+            }
+            Finish(d);
+            return;
+        }
+        if (x->phase == Phase::Names) {
+            AddBulkName(x->names, chunk);
+            continue;
+        }
+        VozavIvavId r = ParseBulkRecord(chunk, x->names, long_ids, store_.standard());
+        if (!extended) store_.AddDomainAgency(d, r.Agency);
+        store_.AddDomainType(d, r.ClipType);
+        if (IsBulkRecordNamed(r, long_ids) && r.Usable) {
+            store_.AddDomainAgency(d, r.Agency);
+            store_.AddDomainType(d, r.ClipType);
+            store_.AddOrUpdateVozavIvavId(d, r);
+        }
+        if (++x->counted == 1001) {
+            x->counted = 0;
+            x->shown += 1000;
+            if (hooks_.splash_count) hooks_.splash_count(d, x->shown);
+            if (hooks_.keep_splash) hooks_.keep_splash();
+        }
+    }
+}
+
+void VozavIvavBulkDownload::Finish(int d) {
+    Domain* x = At(d);
+    x->slice->SetEnabled(false);
+    x->reader.reset();
+    x->in.reset();
+    x->names.clear();
+    x->phase = Phase::Idle;
+    if (ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr) {
+        sd->ListInProgress = false;
+        if (sd->VozavIvavLogging) {
+            const VozavIvavTable* t = store_.Table(d);
+            Log("Bulk VozavIvav loaded on domain " + std::to_string(d) + " = " +
+                std::to_string(t ? t->RowCount : 0));
+        }
+    }
+    if (hooks_.resume_paging) hooks_.resume_paging(d);
+    if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+}
+
+void VozavIvavBulkDownload::GiveUp(int d, const std::string& why) {
+    Domain* x = At(d);
+    Log("Bulk VozavIvav file of domain " + std::to_string(d) + " refused: " + why +
+        "; loading the clip list instead");
+    x->slice->SetEnabled(false);
+    x->wait->SetEnabled(false);
+    if (x->out.is_open()) x->out.close();
+    if (x->connection) x->connection->Close();
+    x->reader.reset();
+    x->in.reset();
+    x->names.clear();
+    x->phase = Phase::Idle;
+    if (hooks_.full_list_instead) hooks_.full_list_instead(d, x->channel);
+}
+
+void VozavIvavBulkDownload::OnWaitOver(int d) {
+    Domain* x = At(d);
+    x->wait->SetEnabled(false);
+    if (x->phase == Phase::Waiting || x->phase == Phase::Receiving) {
+        GiveUp(d, "no file from the server within " + std::to_string(config_.wait_ms / 1000) + " s");
+    }
+}
+
+}  // namespace qvx

@@ -1,0 +1,352 @@
+#include "vozavivav/clip_list_paging.h"
+
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+namespace {
+
+std::string B(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
+bool IsFullTag(int tag) { return tag == 1 || tag == 11 || tag == 21; }
+bool IsAddedTag(int tag) { return tag == 2 || tag == 12 || tag == 22; }
+bool IsRemovedTag(int tag) { return tag == 3 || tag == 13 || tag == 23; }
+
+}  // namespace
+
+VozavIvavPaging::VozavIvavPaging(platform::EventLoop& loop, VozavIvavStore& store, PagingHooks hooks)
+    : loop_(loop), store_(store), hooks_(std::move(hooks)) {
+    for (int d = 1; d <= kVozavIvavDomains; ++d) {
+        Domain& x = domains_[static_cast<size_t>(d)];
+        x.timeMB = std::make_unique<platform::Timer>(loop_, 750, false);
+        x.timeMB->OnTimer = [this, d] { timeMB_Timer(d); };
+        x.timeMBUpdate = std::make_unique<platform::Timer>(loop_, 2000, false);
+        x.timeMBUpdate->OnTimer = [this, d] { timeMBUpdate_Timer(d); };
+        x.watch = std::make_unique<platform::Timer>(loop_, 1000, false);
+        x.watch->OnTimer = [this, d] { Watch(d); };
+    }
+}
+
+VozavIvavPaging::~VozavIvavPaging() = default;
+
+VozavIvavPaging::Domain* VozavIvavPaging::At(int d) {
+    return d >= 1 && d <= kVozavIvavDomains ? &domains_[static_cast<size_t>(d)] : nullptr;
+}
+const VozavIvavPaging::Domain* VozavIvavPaging::At(int d) const {
+    return d >= 1 && d <= kVozavIvavDomains ? &domains_[static_cast<size_t>(d)] : nullptr;
+}
+ServerDomain* VozavIvavPaging::Record(int d) const {
+    return store_.hooks().domain ? store_.hooks().domain(d) : nullptr;
+}
+void VozavIvavPaging::Send(int channel, std::string_view block, int tag) {
+    if (hooks_.send) hooks_.send(channel, block, tag);
+}
+void VozavIvavPaging::Log(const std::string& line) const {
+    if (hooks_.write_log) hooks_.write_log(line);
+}
+
+VozavIvavId* VozavIvavPaging::PendingIdRecord(int channel) {
+    if (channel < 0 || channel > kMaxChannel) return nullptr;
+    return &pending_[static_cast<size_t>(channel)];
+}
+
+platform::Timer* VozavIvavPaging::timeMB(int d) {
+    Domain* x = At(d);
+    return x ? x->timeMB.get() : nullptr;
+}
+platform::Timer* VozavIvavPaging::timeMBUpdate(int d) {
+    Domain* x = At(d);
+    return x ? x->timeMBUpdate.get() : nullptr;
+}
+const std::vector<VozavIvavListEntry>* VozavIvavPaging::AddedIDs(int d) const {
+    const Domain* x = At(d);
+    return x ? &x->added : nullptr;
+}
+const std::vector<VozavIvavListEntry>* VozavIvavPaging::RemovedIDs(int d) const {
+    const Domain* x = At(d);
+    return x ? &x->removed : nullptr;
+}
+bool VozavIvavPaging::ListOpen(int d) const {
+    const Domain* x = At(d);
+    return x && x->open != ListKind::None;
+}
+int VozavIvavPaging::ListRestarts(int d) const {
+    const Domain* x = At(d);
+    return x ? x->restarts : 0;
+}
+
+// --- Lists -------------------------------------------------------------------------------------
+
+void VozavIvavPaging::OpenList(int d, ListKind kind, int tag) {
+    Domain* x = At(d);
+    x->open = kind;
+    x->open_tag = tag;
+    x->resumes = 0;
+    Progress(d);
+    x->watch->SetEnabled(true);
+}
+
+void VozavIvavPaging::CloseList(int d) {
+    Domain* x = At(d);
+    x->open = ListKind::None;
+    x->watch->SetEnabled(false);
+}
+
+void VozavIvavPaging::Progress(int d) {
+    Domain* x = At(d);
+    x->last_progress_ms = loop_.NowMs();
+    const VozavIvavTable* t = store_.Table(d);
+    x->seen_changes = t ? t->Changes : 0;
+}
+
+void VozavIvavPaging::Watch(int d) {
+    Domain* x = At(d);
+    ServerDomain* sd = Record(d);
+    if (x->open == ListKind::None || !sd) {
+        x->watch->SetEnabled(false);
+        return;
+    }
+    const VozavIvavTable* t = store_.Table(d);
+    if (t && t->Changes != x->seen_changes) Progress(d);
+    if (loop_.NowMs() - x->last_progress_ms < kListStallMs || sd->ListChannel == 0) return;
+    if (x->open == ListKind::Removed && x->resumes < kListResumes) {
+        // No information chain hangs on a removed ID: asking for the next one resumes the list.
+        ++x->resumes;
+        Log("Clip list of domain " + std::to_string(d) + " stalled; asking for its next ID again");
+        Send(sd->ListChannel, B({0xC0, 0x4D}), sd->ListReplyTag);
+        Progress(d);
+        return;
+    }
+    // A full list, or an added-ID list whose clip information may have been lost: the whole list
+    // is fetched again; rows are found by their IDs, and rows the new list no longer holds go
+    // when it ends.
+    ++x->restarts;
+    Log("Clip list of domain " + std::to_string(d) + " stalled; loading the full list again");
+    SendVozavIvavListCommand(d, sd->ListChannel, 3);
+}
+
+void VozavIvavPaging::SendVozavIvavListCommand(int d, int channel, int mode) {
+    Domain* x = At(d);
+    ServerDomain* sd = Record(d);
+    if (!x || !sd) return;
+    switch (mode) {
+        case 1:
+            for (int i = 0; i < 3; ++i) Send(channel, B({0xC1, 0xC7, 0x05}), 0);
+            Send(channel, B({0xC0, 0xC3}), 0);
+            Send(channel, B({0xC1, 0xC7, 0x00}), 0);
+            break;
+        case 2: Send(channel, B({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x02}), 2); break;
+        case 3: {
+            x->added.assign(33, VozavIvavListEntry{});
+            const int tag = sd->LongIDs ? 21 : 1;
+            sd->ListMode = tag;
+            store_.BeginFullLoad(d);
+            Send(channel, B({0xC1, 0x4C, sd->LongIDs ? 0x21 : 0x01}), tag);
+            sd->ListInProgress = true;
+            OpenList(d, ListKind::Full, tag);
+            break;
+        }
+        default: break;
+    }
+}
+
+void VozavIvavPaging::QueueAddedId(int d, const VozavIvavListEntry& entry) {
+    Domain* x = At(d);
+    if (!x) return;
+    for (VozavIvavListEntry& e : x->added) {
+        if (!e.InUse) {
+            e = entry;
+            return;
+        }
+    }
+    const size_t first_new = x->added.size();
+    x->added.resize(first_new + 32);
+    x->added[first_new] = entry;
+}
+
+void VozavIvavPaging::QueueRemovedId(int d, const VozavIvavListEntry& entry) {
+    Domain* x = At(d);
+    if (!x) return;
+    for (VozavIvavListEntry& e : x->removed) {
+        if (!e.InUse) {
+            e = entry;
+            return;
+        }
+    }
+    const size_t first_new = x->removed.size();
+    x->removed.resize(first_new + 100);
+    x->removed[first_new] = entry;
+}
+
+bool VozavIvavPaging::IsRemovedQueueEmpty(int d) const {
+    const Domain* x = At(d);
+    if (!x) return true;
+    for (const VozavIvavListEntry& e : x->removed) {
+        if (e.InUse) return false;
+    }
+    return true;
+}
+
+void VozavIvavPaging::DrainRemovedIds(int d, bool refresh_now) {
+    Domain* x = At(d);
+    if (!x) return;
+    int deletions = 0;
+    for (VozavIvavListEntry& e : x->removed) {
+        if (!e.InUse) continue;
+        if (CleanIDText(e.ID).empty()) {
+            e = VozavIvavListEntry{};
+            continue;
+        }
+        bool added_again = false;
+        for (const VozavIvavListEntry& a : x->added) {
+            if (a.InUse && a.ID == e.ID) {
+                added_again = true;
+                break;
+            }
+        }
+        if (added_again) {
+            e = VozavIvavListEntry{};
+            continue;
+        }
+        if (++deletions == 6) break;
+        store_.DeleteVozavIvavId(d, e.ID);
+        e = VozavIvavListEntry{};
+    }
+    if (refresh_now) {
+        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+    } else {
+        x->timeMBUpdate->Restart();
+    }
+}
+
+void VozavIvavPaging::timeMB_Timer(int d) {
+    Domain* x = At(d);
+    ServerDomain* sd = Record(d);
+    if (!x || !sd || sd->ListChannel == 0) return;
+    if (!IsRemovedQueueEmpty(d)) {
+        DrainRemovedIds(d, false);
+        return;
+    }
+    // One list at a time: the next change request waits until the open list (or a full load,
+    // or a bulk file being read) has ended.
+    if (x->open != ListKind::None || sd->ListInProgress) return;
+    const int c = sd->ListChannel;
+    if (sd->LongIDs) {
+        if (sd->ListMode == 23) {
+            x->added.assign(33, VozavIvavListEntry{});
+            sd->ListMode = 22;
+            Send(c, B({0xC1, 0x4C, 0x22}), 22);
+            OpenList(d, ListKind::Added, 22);
+        } else {
+            x->removed.assign(101, VozavIvavListEntry{});
+            if (sd->Unicode) Send(c, B({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 1);
+            sd->ListMode = 23;
+            Send(c, B({0xC1, 0x4C, 0x23}), 23);
+            OpenList(d, ListKind::Removed, 23);
+        }
+    } else if (sd->ListMode == 3) {
+        x->added.assign(33, VozavIvavListEntry{});
+        sd->ListMode = 2;
+        Send(c, B({0xC1, 0x4C, 0x02}), 2);
+        OpenList(d, ListKind::Added, 2);
+    } else {
+        x->removed.assign(101, VozavIvavListEntry{});
+        sd->ListMode = 3;
+        Send(c, B({0xC1, 0x4C, 0x03}), 3);
+        OpenList(d, ListKind::Removed, 3);
+    }
+}
+
+void VozavIvavPaging::timeMBUpdate_Timer(int d) {
+    Domain* x = At(d);
+    if (!x) return;
+    if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+    x->timeMBUpdate->SetEnabled(false);
+}
+
+// --- List replies ------------------------------------------------------------------------------
+
+void VozavIvavPaging::OnListId(int d, int channel, int tag, const VozavIvavListEntry& entry) {
+    ServerDomain* sd = Record(d);
+    VozavIvavId* pending = PendingIdRecord(channel);
+    if (!At(d) || !sd || !pending) return;
+    sd->ListReplyTag = tag;
+    Progress(d);
+    const bool full = tag == 1 || tag == 21;
+    const bool added = tag == 2 || tag == 22;
+    if (full || added) {
+        if (added) QueueAddedId(d, entry);
+        // A fresh record for each listed clip, so that nothing of the clip listed before it
+        // (attributes its information chain did not bring again) is stored with this one.
+        *pending = VozavIvavId{};
+        pending->ID = entry.ID;
+        if (tag == 21 || tag == 22) {
+            pending->ExtIDLength = entry.ExtIDLength;
+            pending->ExtID = entry.ExtID;
+        }
+        Send(channel, B({0xC8, 0x4A}) + entry.ID, 1);
+    } else if (tag == 3 || tag == 23) {
+        QueueRemovedId(d, entry);
+        Send(channel, B({0xC0, 0x4D}), sd->ListReplyTag);
+    }
+}
+
+void VozavIvavPaging::OnListEmpty(int d, int tag) {
+    ServerDomain* sd = Record(d);
+    Domain* x = At(d);
+    if (!x || !sd) return;
+    sd->ListReplyTag = tag;
+    // An empty full list ends the load like the end of a full one; otherwise the domain would
+    // stay loading for good and never poll for changes.
+    if (IsFullTag(tag) && x->open == ListKind::Full) {
+        OnListEnd(d, tag);
+    } else if ((IsAddedTag(tag) && x->open == ListKind::Added) ||
+               (IsRemovedTag(tag) && x->open == ListKind::Removed)) {
+        CloseList(d);
+    }
+}
+
+void VozavIvavPaging::OnListEnd(int d, int tag) {
+    ServerDomain* sd = Record(d);
+    Domain* x = At(d);
+    if (!x || !sd) return;
+    if (IsFullTag(tag)) {
+        if (x->open == ListKind::Full) {
+            CloseList(d);
+            store_.DropRowsNotReloaded(d);
+        }
+        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+        x->timeMB->SetEnabled(true);
+        if (sd->VozavIvavLogging) {
+            const VozavIvavTable* t = store_.Table(d);
+            Log("Loaded ID's on domain " + std::to_string(d) + " = " + std::to_string(t ? t->RowCount : 0));
+        }
+        sd->ListInProgress = false;
+    } else if (IsAddedTag(tag)) {
+        if (x->open == ListKind::Added) CloseList(d);
+        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+        x->timeMB->SetEnabled(true);
+    } else if (IsRemovedTag(tag)) {
+        if (x->open == ListKind::Removed) CloseList(d);
+        DrainRemovedIds(d, true);
+    }
+}
+
+void VozavIvavPaging::RequestNextListId(int d) {
+    ServerDomain* sd = Record(d);
+    if (!At(d) || !sd || sd->ListChannel == 0) return;
+    Progress(d);
+    Send(sd->ListChannel, B({0xC0, 0x4D}), sd->ListReplyTag);
+}
+
+void VozavIvavPaging::OnServerInformation(int d, int channel, std::string_view version) {
+    if (!At(d)) return;
+    if (bulk_ && bulk_->OnServerInformation(d, channel, version)) return;
+    SendVozavIvavListCommand(d, channel, 3);
+}
+
+}  // namespace qvx
