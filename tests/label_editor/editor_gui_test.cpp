@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
 
@@ -76,6 +80,40 @@ TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
     const std::filesystem::path out = OutputFolder();
     EXPECT_TRUE(window->grab().save(QString::fromStdString((out / "tessary_sources.png").string())));
 
+    // Holding the record arrow with the mouse repeats; letting go over it adds the click's step.
+    QWidget* forward = session.renderer().WidgetOf(w.cmdSRCRight);
+    ASSERT_NE(forward, nullptr);
+    const QPointF inside(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, forward->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(forward, &press);
+    t.Advance(1000);
+    EXPECT_EQ(w.CurrentSourceRecord, 11);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, forward->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(forward, &release);
+    Settle();
+    EXPECT_EQ(w.CurrentSourceRecord, 12);
+    EXPECT_FALSE(w.timeBUTSPIN.Enabled());
+
+    // Keys and pastes into a label box pass the same filter.
+    auto* label = qobject_cast<QLineEdit*>(session.renderer().WidgetOf(w.txtSRCLBL));
+    ASSERT_NE(label, nullptr);
+    label->setFocus();
+    for (const QString& ch : {QString("A"), QString("\""), QString(","), QString("_"), QString("1")}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+        QApplication::sendEvent(label, &key);
+    }
+    Settle();
+    EXPECT_EQ(w.txtSRCLBL.Text(), "A1");
+    QApplication::clipboard()->setText("B,\"C\"");
+    label->end(false);
+    label->paste();
+    Settle();
+    EXPECT_EQ(w.txtSRCLBL.Text(), "A1BC");
+    EXPECT_EQ(label->text().toStdString(), "A1BC");
+    EXPECT_EQ(t.Source(1, 12).Label, "A1BC");
+
     // Router 2's destinations.
     w.cmdRTRRight.Click();
     w.tabLists.UserSelectTab(1);
@@ -92,7 +130,8 @@ TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
     t.ed().about().cmdOK.Click();
     Settle();
 
-    // Leaving through the exit question closes the window.
+    // Leaving through the exit questions (without saving the test's edits) closes the window.
+    t.services.QueueAnswer(platform::MsgAnswer::No);
     t.services.QueueAnswer(platform::MsgAnswer::Yes);
     w.cmdDone.Click();
     Settle();

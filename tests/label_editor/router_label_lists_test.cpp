@@ -197,7 +197,9 @@ TEST(RouterLabelLists, DamagedDestinationListsStopToo) {
         RouterLabelTables t;
         EXPECT_EQ(ParseRouterOutputList(r.bytes, t.Outputs(4)), r.want);
         EXPECT_EQ(*t.Output(4, r.want.records), (RouterOutputRecord{true, "", "D", 9, "L"}));
-        if (r.want.records < kRouterRecords) EXPECT_EQ(*t.Output(4, r.want.records + 1), RouterOutputRecord{});
+        if (r.want.records < kRouterRecords) {
+            EXPECT_EQ(*t.Output(4, r.want.records + 1), RouterOutputRecord{});
+        }
     }
 }
 
