@@ -151,9 +151,12 @@ void IdConversations::DecodeIdSizesReply(const ServerReplyContext& r) {
     if (d->MaxIDLength < 33) {
         d->Unicode = false;
     } else {
+        // Unicode mode is asked of the domain's own channels only: a server of another domain
+        // put into it would send its long IDs as UTF-16, which the station reads as bytes there.
         if (d->Unicode)
             for (int ch = 0; ch <= kMaxChannel; ++ch)
-                Send(ch, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0);
+                if (link_.ChannelConfig(ch)->domain == r.domain)
+                    Send(ch, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0);
         d->ExtendedIDs = true;
         d->MaxIDLength = 32;
         if (hooks_.enable_orvik_settings) hooks_.enable_orvik_settings();

@@ -170,8 +170,9 @@ void IdConversations::SendVozavIvavListCommand(int domain, int channel, int mode
     if (mode == 2) {
         Send(channel, std::string("\xC4\xB1\x00\x00\x00\x02", 6), 2);
     } else if (mode == 3) {
+        // The list code byte is 01 (21 hex for long IDs); the tag is list mode 1 or 21.
         d->ListMode = d->LongIDs ? 21 : 1;
-        Send(channel, std::string("\xC1\x4C", 2) + static_cast<char>(d->ListMode), d->ListMode);
+        Send(channel, std::string("\xC1\x4C", 2) + (d->LongIDs ? '\x21' : '\x01'), d->ListMode);
         d->ListInProgress = true;
     }
 }

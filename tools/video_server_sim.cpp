@@ -447,7 +447,11 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
                     cat.removed.clear();
                     break;
                 default:
+                    // The whole list brings the station up to date: what was added or removed
+                    // before it is in it.
                     for (const auto& [id, clip] : cat.clips) list_.emplace_back(id, clip.long_id);
+                    cat.added.clear();
+                    cat.removed.clear();
                     break;
             }
             return ListEntry(true, cat);
@@ -466,6 +470,13 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             if (it == cat.clips.end()) return Bytes({0xD0, 0xC3});
             const std::string text = TextForWire(it->second.long_id);
             return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(text.size())) + text;
+        }
+        case 0xC9C3: {  // one attribute of a clip: ClipID8, attribute number
+            auto it = cat.clips.find(Id8(block, 2));
+            if (it == cat.clips.end() || block.size() < 11) return Bytes({0xD0, 0xC3});
+            auto a = it->second.attributes.find(static_cast<uint8_t>(block[10]));
+            const std::string value = a == it->second.attributes.end() ? std::string() : a->second;
+            return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
         }
         case 0xCFC4: {  // the ClipID8 of a long ID
             const std::string id8 = cat.FindLongId(cf_text(0));

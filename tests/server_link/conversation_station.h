@@ -1,0 +1,163 @@
+// A test station for the ID conversations: the link, the reply decoders and the conversations on a
+// manual clock, with the video-server simulator on loopback serving two domains:
+//
+//   domain 1  8-byte IDs             channels 1 and 2 (codecs 1 and 2 of one server)
+//   domain 2  long IDs, Unicode      channels 3 and 4 (the server takes 40-character IDs, so the
+//                                    domain also has extended IDs)
+//   domain 3  long IDs of up to 20   channel 5
+//             characters
+//
+// Every datagram of a channel is traced, so a test reads a conversation block by block: each
+// exchange is written "> tag: bytes" (sent) or "< tag: bytes" (received), the block or payload in
+// hexadecimal. The hooks record what the conversations ask of the clip store and the windows.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server_link/id_conversations.h"
+#include "tests/server_link/decoder_test_station.h"
+
+namespace qvx {
+
+inline std::string Hex(std::string_view bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02X", c);
+        if (!out.empty()) out += ' ';
+        out += b;
+    }
+    return out;
+}
+
+// One line of a conversation table.
+inline std::string Tx(int tag, std::string_view block) { return "> " + std::to_string(tag) + ": " + Hex(block); }
+inline std::string Rx(int tag, std::string_view payload) { return "< " + std::to_string(tag) + ": " + Hex(payload); }
+
+inline std::string Id8(std::string_view id) {
+    std::string s(id);
+    s.resize(8, '\0');
+    return s;
+}
+
+struct SpotInfoRecorder : SpotInfoControls {
+    std::map<SpotInfoControl, std::string> texts;
+    void SetText(SpotInfoControl c, std::string_view t) override { texts[c] = std::string(t); }
+    std::string Get(SpotInfoControl c) const {
+        auto it = texts.find(c);
+        return it == texts.end() ? "<unset>" : it->second;
+    }
+};
+
+inline constexpr const char* kNoPrivilege =
+    "You currently do not have the privilege to perform this function.  Contact your administrator.";
+
+struct ConversationStation : DecoderStation {
+    IdConversations conv{link, decoders, loop};
+    int user_level = 2;                 // Master Operator
+    std::vector<std::string> events;    // hook calls, in order
+    std::vector<std::pair<int, VozavIvavListEntry>> added, removed;
+    std::vector<std::pair<int, PendingIdRecord>> stored;
+    SpotInfoRecorder spot;
+
+    ConversationStation() {
+        conv.Attach();
+        IdConversationHooks& h = conv.hooks();
+        h.queue_added_id = [this](int d, const VozavIvavListEntry& e) { added.emplace_back(d, e); };
+        h.queue_removed_id = [this](int d, const VozavIvavListEntry& e) { removed.emplace_back(d, e); };
+        h.drain_removed_ids = [this](int d, bool now) { events.push_back("drain " + std::to_string(d) + (now ? " now" : "")); };
+        h.store_listed_id = [this](int d, const PendingIdRecord& r) { stored.emplace_back(d, r); };
+        h.start_list_paging = [this](int d) { events.push_back("timeMB " + std::to_string(d)); };
+        h.enable_orvik_settings = [this] { events.push_back("menuSetOrvik"); };
+        h.check_privilege = [this](int level) {
+            if (user_level >= level) return true;
+            MessageBoxRequest box;
+            box.text = kNoPrivilege;
+            box.title = "Warning!";
+            box.icon = BoxIcon::Exclamation;
+            link.services().Show(box);
+            return false;
+        };
+        h.start_add_id_progress = [this] { events.push_back("frmAddID.timeFirm"); };
+        h.start_gang_add_progress = [this] { events.push_back("frmGangAdd.timeFirm"); };
+        h.unload_load_id = [this] { events.push_back("unload frmLoadID"); };
+        h.unload_sub_clip = [this] { events.push_back("unload frmSubClip"); };
+        link.hooks().refresh_spotbase_grid = [this](int d, bool) { events.push_back("refresh " + std::to_string(d)); };
+        conv.SpotInfo = &spot;
+
+        sim.options().max_id_length = 8;
+        sim.options().Catalogue(2).max_id_length = 40;
+        ServeOn(1, 1, 1);
+        ServeOn(2, 2, 1);
+        ServeOn(3, 1, 2);
+        ServeOn(4, 2, 2);
+        ServeOn(5, 1, 3);
+        sim.options().Catalogue(3).max_id_length = 20;
+        config.channels[5].label = "SV-C1";
+        config.channels[1].label = "SV-A1";
+        config.channels[2].label = "SV-A2";
+        config.channels[3].label = "SV-B1";
+        config.channels[4].label = "SV-B2";
+        config.domains[2].unicode = true;
+    }
+
+    // Serves the channel from the simulator as a codec of the domain's server.
+    void ServeOn(int channel, int codec, int domain) {
+        const int base = 2 * domain - 1;   // the first channel of the domain's server
+        SimChannelConfig sc{channel, "127.0.0.1", channel == base ? 0 : sim.Port(base), codec, domain};
+        sim.AddChannel(sc);
+        LinkChannelConfig& c = config.channels[channel];
+        c.enabled = true;
+        c.address = "127.0.0.1";
+        c.port = std::to_string(sim.Port(channel));
+        c.codec = codec;
+        c.domain = domain;
+    }
+
+    SimCatalogue& Catalogue(int domain) { return sim.options().Catalogue(domain); }
+
+    // Starts the link and lets every channel come online: each domain elects its list channel,
+    // learns its ID sizes and pages in its (then current) clip list.
+    void StartAndSettle() {
+        Start();
+        for (int ch = 1; ch <= 5; ++ch) link.SetChannelTrace(ch, true);
+        // The domains come up one after the other; the first channel of each answers first and
+        // becomes the domain's list channel.
+        for (int ch : {3, 4, 5, 1, 2}) {
+            link.SendChannelCommand(ch, Bytes({0x61, 0x20, 0x0B}), 0, false);
+            Advance(500);
+        }
+    }
+
+    // The exchanges traced on the channels since the last call, as conversation lines.
+    std::vector<std::string> Exchanges(int channel) {
+        std::vector<std::string> lines;
+        for (const TraceLine& l : trace) {
+            if (l.channel != channel || l.datagram.size() < 5) continue;
+            const int tag = static_cast<uint8_t>(l.datagram[1]);
+            lines.push_back(l.sent ? Tx(tag, l.datagram.substr(5)) : Rx(tag, l.datagram.substr(5)));
+        }
+        return lines;
+    }
+    void ClearExchanges() {
+        trace.clear();
+        boxes.clear();
+        log.clear();
+        events.clear();
+    }
+    ChannelConversation& Conv(int channel) { return *conv.Channel(channel); }
+
+    // A window's first request, and the conversation on the channel that follows, to its end.
+    std::vector<std::string> Converse(int channel, const std::string& block, int tag, int ms = 300) {
+        ClearExchanges();
+        link.SendChannelCommand(channel, block, tag, false);
+        Advance(ms);
+        return Exchanges(channel);
+    }
+};
+
+}  // namespace qvx
