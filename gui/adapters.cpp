@@ -149,6 +149,22 @@ void ControlAdapter::Watch(QObject* o) {
     forwarders_.emplace_back(f);
 }
 
+bool ControlAdapter::DeferItemRebuild(const Change& ch) {
+    if (ch.prop != Prop::Items) return false;
+    if (!items_rebuild_pending_) {
+        items_rebuild_pending_ = true;
+        QTimer::singleShot(0, &guard_, [this] {
+            items_rebuild_pending_ = false;
+            if (c_ && widget_) {
+                syncing_ = true;
+                ApplyKind(Change{Prop::Refresh});
+                syncing_ = false;
+            }
+        });
+    }
+    return true;
+}
+
 void ControlAdapter::Create() {
     QWidget* parent = fw_.ParentFor(*c_);
     widget_ = CreateWidget(parent);
@@ -737,7 +753,7 @@ protected:
     }
 
     void ApplyKind(const Change& ch) override {
-        if (!c_ || !widget_) return;
+        if (!c_ || !widget_ || DeferItemRebuild(ch)) return;
         ComboBox& m = combo();
         ComboWidget* w = cw();
         const bool editable = m.Style() != ComboStyle::DropdownList;
@@ -829,7 +845,7 @@ protected:
     }
 
     void ApplyKind(const Change& ch) override {
-        if (!c_ || !widget_) return;
+        if (!c_ || !widget_ || DeferItemRebuild(ch)) return;
         ListBox& m = list();
         QListWidget* w = lw();
         w->setSelectionMode(m.MultiSelect() == 0 ? QAbstractItemView::SingleSelection

@@ -18,7 +18,9 @@ GuiSession::GuiSession(int& argc, char** argv, platform::EventLoop& loop, platfo
     pictures_ = std::make_unique<PictureCatalog>(&desktop);
     renderer_ = std::make_unique<Renderer>(desktop, *pictures_);
     driver_ = std::make_unique<LoopDriver>(loop);
-    driver_->OnQuit = [] { QApplication::quit(); };
+    // exit(), not quit(): quit() would first close every window, which asks the exit questions
+    // of a window nobody may be there to answer (a stop by signal).
+    driver_->OnQuit = [] { QCoreApplication::exit(0); };
 }
 
 GuiSession::~GuiSession() {
@@ -30,7 +32,7 @@ GuiSession::~GuiSession() {
 
 int GuiSession::Run(platform::Form& main_form) {
     renderer_->OnFormUnloaded = [&main_form](platform::Form& f) {
-        if (&f == &main_form) QApplication::quit();
+        if (&f == &main_form) QCoreApplication::exit(0);
     };
     QApplication::setQuitOnLastWindowClosed(false);
     main_form.Show();

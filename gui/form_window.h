@@ -81,6 +81,10 @@ protected:
     virtual void ApplyGeometry();
     virtual void ApplyColours();
     void Watch(QObject* o);                 // forward o's events to FilterEvent
+    // A list filled item by item (1280 router inputs) would be rebuilt once per item: the item
+    // rebuild is put off until the loop is next idle and then runs once. Returns true when the
+    // change was put off.
+    bool DeferItemRebuild(const platform::Change& ch);
     bool Gone() const { return c_ == nullptr; }
     PictureCatalog& pictures() const;
     QPixmap Picture(int number, QSize size = QSize()) const;
@@ -93,6 +97,7 @@ protected:
     bool syncing_ = false;       // the widget is being set from the model
     bool suppress_click_ = false;
     bool pressed_inside_ = false;
+    bool items_rebuild_pending_ = false;
 
 private:
     void ApplyCommon(const platform::Change& ch);

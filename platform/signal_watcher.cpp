@@ -9,11 +9,11 @@
 
 namespace platform {
 
-SignalWatcher::SignalWatcher(EventLoop& loop, std::initializer_list<int> signals,
+SignalWatcher::SignalWatcher(EventLoop& loop, std::initializer_list<int> signal_numbers,
                              std::function<void(int)> on_signal)
     : loop_(loop), on_signal_(std::move(on_signal)) {
     sigemptyset(&mask_);
-    for (int s : signals) sigaddset(&mask_, s);
+    for (int s : signal_numbers) sigaddset(&mask_, s);
     pthread_sigmask(SIG_BLOCK, &mask_, &previous_);
     fd_ = ::signalfd(-1, &mask_, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd_ < 0) {

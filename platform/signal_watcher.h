@@ -16,7 +16,7 @@ class SignalWatcher {
 public:
     // Blocks the given signals in the calling thread (create it in main() before any thread is
     // started, so that every thread inherits the block) and delivers them to on_signal from loop.
-    SignalWatcher(EventLoop& loop, std::initializer_list<int> signals,
+    SignalWatcher(EventLoop& loop, std::initializer_list<int> signal_numbers,
                   std::function<void(int signal)> on_signal);
     ~SignalWatcher();   // unblocks the signals again
     SignalWatcher(const SignalWatcher&) = delete;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,7 +124,7 @@ struct ProgramRow {
 };
 
 const ProgramRow kPrograms[] = {
-    {"qvx", QVX_PROGRAM, {"QVX.lock"}},
+    {"qvx", QVX_PROGRAM, {"QVX.lock", "TARSEL QVX LOGS"}},   // the lock and the activity log
     {"brindle", BRINDLE_PROGRAM, {}},
     {"tessary", TESSARY_PROGRAM, {}},
 };
@@ -140,6 +142,15 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
         EXPECT_EQ(Entries(home), p.files_after);
+        if (p.name == std::string("qvx")) {
+            // The station's day in its activity log: one file, started and closed.
+            const auto logs = Entries(home / "TARSEL QVX LOGS");
+            ASSERT_EQ(logs.size(), 1u);
+            std::ifstream in(home / "TARSEL QVX LOGS" / *logs.begin(), std::ios::binary);
+            const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(log.find(" Program Started\r\n"), std::string::npos) << log;
+            EXPECT_NE(log.find(" Program Closing\r\n"), std::string::npos) << log;
+        }
     }
 }
 
