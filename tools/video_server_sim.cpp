@@ -324,6 +324,12 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             out_set_ = false;
             return reply(ack);
         }
+        case 0x2831:    // load a clip (after 40 41)
+            SetTransport(Transport::Stopped, now_ms, &server);
+            loaded_id_ = Id8(block, 2);
+            cued_ = false;
+            out_set_ = false;
+            return reply(ack);
         case 0xA818: {  // does the ID exist
             const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
             return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));

@@ -61,7 +61,8 @@ std::string Joined(const Lines& lines) {
     return s;
 }
 
-#define EXPECT_CONVERSATION(got, want) EXPECT_EQ(Joined(got), Joined(want))
+// The conversation as a table: a failure shows the two tables and their difference.
+#define EXPECT_CONVERSATION(got, ...) EXPECT_EQ(Joined(got), Joined(__VA_ARGS__))
 
 SimClip Clip(std::string long_id = "", bool protect = false, std::string family = "") {
     SimClip c;
@@ -229,6 +230,488 @@ TEST(DomainList, BulkDownloadWhenTheServerVersionSupportsIt) {
     EXPECT_EQ(asked_version, "SIM 3.00.0");
     EXPECT_TRUE(t.link.Domain(1)->ListInProgress);
     EXPECT_TRUE(t.link.Domain(1)->BulkDownloadSupported);
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// The status reply the simulator gives for a codec as it stands now.
+std::string StatusOf(ConversationStation& t, int channel) { return Bytes({0x7B, 0x20}) + t.Sim(channel).StatusBytes(); }
+
+std::string Texts(const std::vector<MessageBoxRequest>& boxes) {
+    std::string s;
+    for (const auto& b : boxes) s += b.text + "\n";
+    return s;
+}
+
+// --- ID creation ----------------------------------------------------------------------------------
+
+TEST(IdCreation, FreeIdCuesTheRecordingWithItsPresetTimecode) {
+    ConversationStation t;
+    t.StartAndSettle();
+    ChannelConversation& c = t.Conv(1);
+    c.AddIDNewID = Id8("NEWS1");
+    c.AddIDTimecodeMode = 1;
+    c.AddIDPresetTimecode = "01:00:00;00";
+    c.AddIDByAddIDWindow = true;
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("NEWS1"), 3);
+    EXPECT_CONVERSATION(got, (Lines{Tx(3, Cmd(0xC8, 0x4A) + Id8("NEWS1")), Rx(3, Cmd(0xD0, 0x00)),
+                                    Tx(0, Bytes({0xC1, 0xB7, 0x00})), Rx(0, kAck),
+                                    Tx(3, Bytes({0xAC, 0x02, 0x40, 0x00, 0x00, 0x01}) + Id8("NEWS1")), Rx(3, kAck),
+                                    Tx(3, kStatusRequest), Rx(3, StatusOf(t, 1))}));
+    EXPECT_EQ(t.events, (Lines{"frmAddID.timeFirm"}));
+    EXPECT_TRUE(t.Sim(1).Cued());
+    EXPECT_EQ(t.Sim(1).LoadedId(), Id8("NEWS1"));
+    EXPECT_TRUE(t.boxes.empty());
+}
+
+TEST(IdCreation, ExistingIdIsReplacedAfterTheOperatorAgrees) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("OLD"));
+    t.StartAndSettle();
+    t.Conv(1).AddIDNewID = Id8("OLD");
+    t.answer = BoxAnswer::Yes;
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("OLD"), 3);
+    EXPECT_CONVERSATION(got, (Lines{Tx(3, Cmd(0xC8, 0x4A) + Id8("OLD")), Rx(3, Info(Id8("OLD"))),
+                                    Tx(3, Cmd(0xC8, 0x84) + Id8("OLD")), Rx(3, Bytes({0xD2, 0x84, 0, 0})),
+                                    Tx(3, Cmd(0xA8, 0x10) + Id8("OLD")), Rx(3, kAck),
+                                    Tx(3, Cmd(0xA8, 0x02) + Id8("OLD")), Rx(3, kAck),
+                                    Tx(3, kStatusRequest), Rx(3, StatusOf(t, 1))}));
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text, "OLD already exists in the VozavIvav!  Do you want to replace ID?");
+    EXPECT_EQ(t.boxes[0].title, "Warning!");
+    EXPECT_EQ(t.boxes[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(t.boxes[0].default_button, 2);
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("OLD")), 0u);   // the old clip was deleted
+    EXPECT_FALSE(t.Conv(1).ChannelIdReplyReceived);          // left to the later replies
+}
+
+TEST(IdCreation, RefusalsShowTheirTextsAndAnswerTheDigitizingEngine) {
+    struct Row {
+        const char* name;
+        bool protect;
+        int subclips;
+        BoxAnswer answer;
+        int user_level;
+        std::string boxes;
+        std::string last_line;
+    };
+    const std::string question = "OLD already exists in the VozavIvav!  Do you want to replace ID?\n";
+    const Row rows[] = {
+        {"protected", true, 0, BoxAnswer::Yes, 2, question + "OLD is protected!\n", Rx(3, Bytes({0xD2, 0x84, 0, 1}))},
+        {"parent of sub clips", false, 2, BoxAnswer::Yes, 2,
+         "OLD is a Parent ID which contains 2 Subclips and cannot be replaced!\n", Rx(3, Info(Id8("OLD"), 2))},
+        {"operator says No", false, 0, BoxAnswer::No, 2, question, Rx(3, Info(Id8("OLD")))},
+        {"without the deletion privilege", false, 0, BoxAnswer::Yes, 1, question + kNoPrivilege + "\n",
+         Rx(3, Info(Id8("OLD")))},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ConversationStation t;
+        SimClip& old = t.Catalogue(1).AddClip(Id8("OLD"), Clip("", r.protect));
+        old.status_word = static_cast<uint16_t>(r.subclips);
+        t.StartAndSettle();
+        t.answer = r.answer;
+        t.user_level = r.user_level;
+        t.Conv(1).AddIDNewID = Id8("OLD");
+        t.Conv(1).ChannelIdAccepted = true;
+        const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("OLD"), 3);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back(), r.last_line);   // nothing is sent after the refusal
+        EXPECT_EQ(Texts(t.boxes), r.boxes);
+        EXPECT_TRUE(t.Conv(1).ChannelIdReplyReceived);
+        EXPECT_FALSE(t.Conv(1).ChannelIdAccepted);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("OLD")), 1u);
+        EXPECT_TRUE(t.log.empty());
+    }
+}
+
+TEST(IdCreation, LongIdOnAUnicodeDomainIsLookedUpReplacedAndCuedByName) {
+    ConversationStation t;
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+    t.StartAndSettle();
+    t.Conv(3).AddIDNewID32 = "Evening News";
+    const Lines got = t.Converse(3, Lookup("Evening News"), 3);
+    EXPECT_CONVERSATION(got, (Lines{Tx(3, LookupWire("Evening News", true)), Rx(3, Cmd(0xD8, 0xC4) + Id8("EN000001")),
+                                    Tx(3, Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF})), Rx(3, kAck),
+                                    Tx(3, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(3, Info(Id8("EN000001"))),
+                                    Tx(3, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(3, Bytes({0xD2, 0x84, 0, 0})),
+                                    Tx(3, Cmd(0xA8, 0x10) + Id8("EN000001")), Rx(3, kAck),
+                                    Tx(0, kUnicode), Rx(0, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0"),
+                                    Tx(3, Cmd(0xCF, 0xC2) + static_cast<char>(34) + std::string(10, '\0') + Utf16("Evening News")),
+                                    Rx(3, Cmd(0xD8, 0xB4) + "S0000001")}));
+    EXPECT_EQ(t.Conv(3).AddIDNewID, Id8("EN000001"));
+    EXPECT_EQ(Texts(t.boxes), "Evening News already exists in the VozavIvav!  Do you want to replace ID?\n");
+    EXPECT_TRUE(t.Sim(3).Cued());
+    EXPECT_EQ(t.Sim(3).LoadedId(), "S0000001");
+}
+
+TEST(IdCreation, FreeLongIdIsAnsweredByTheLookupFailure) {
+    ConversationStation t;
+    t.StartAndSettle();
+    EXPECT_CONVERSATION(t.Converse(3, Lookup("Late News"), 3),
+                        (Lines{Tx(3, LookupWire("Late News", true)), Rx(3, Cmd(0xD0, 0xC4))}));
+}
+
+// --- Loading an ID --------------------------------------------------------------------------------
+
+TEST(LoadId, ExistingClipIsCheckedAndLoaded) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("SPOT"));
+    t.StartAndSettle();
+    t.Conv(1).LoadIDRequestedID = Id8("SPOT");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("SPOT"), 5),
+                        (Lines{Tx(5, Cmd(0xA8, 0x18) + Id8("SPOT")), Rx(5, Bytes({0x81, 0x18, 1})),
+                               Tx(5, Cmd(0xC8, 0x4A) + Id8("SPOT")), Rx(5, Info(Id8("SPOT"))),
+                               Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
+                               Tx(5, Cmd(0x28, 0x31) + Id8("SPOT")), Rx(5, kAck)}));
+    EXPECT_EQ(t.events, (Lines{"unload frmLoadID"}));
+    EXPECT_TRUE(t.boxes.empty());
+}
+
+TEST(LoadId, MissingClipAndWrongFormatAreRefusedWithTheirTexts) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("WIDE")).format_byte = 16 + 3;   // 16:9
+    t.StartAndSettle();
+    t.Conv(1).LoadIDRequestedID = Id8("GONE");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("GONE"), 5),
+                        (Lines{Tx(5, Cmd(0xA8, 0x18) + Id8("GONE")), Rx(5, Bytes({0x81, 0x18, 0}))}));
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text, "GONE does not exist in the VozavIvav.");
+    EXPECT_EQ(t.boxes[0].default_button, 2);
+
+    t.Ch(1).ChannelFormatClass = 2;   // a DV-class channel takes no 16:9 clip
+    t.Conv(1).LoadIDRequestedID = Id8("WIDE");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("WIDE"), 5),
+                        (Lines{Tx(5, Cmd(0xA8, 0x18) + Id8("WIDE")), Rx(5, Bytes({0x81, 0x18, 1})),
+                               Tx(5, Cmd(0xC8, 0x4A) + Id8("WIDE")), Rx(5, Info(Id8("WIDE"), 0, 19))}));
+    EXPECT_EQ(Texts(t.boxes), "The ID you are trying to load cannot be loaded on this server channel.  This server "
+                              "channel does not support the video format.\n");
+    EXPECT_EQ(t.events, (Lines{"unload frmLoadID"}));   // the window closes all the same
+}
+
+TEST(LoadId, LongIdIsLookedUpThenLoaded) {
+    ConversationStation t;
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+    t.StartAndSettle();
+    EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 5),
+                        (Lines{Tx(5, LookupWire("Evening News", true)), Rx(5, Cmd(0xD8, 0xC4) + Id8("EN000001")),
+                               Tx(5, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(5, Info(Id8("EN000001"))),
+                               Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
+                               Tx(5, Cmd(0x28, 0x31) + Id8("EN000001")), Rx(5, kAck)}));
+    EXPECT_EQ(t.Conv(3).LoadIDRequestedID, Id8("EN000001"));
+}
+
+TEST(LoadId, DigitizingLoadsAtOnceOnBothKindsOfDomain) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("SPOT"));
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+    t.StartAndSettle();
+    t.Conv(1).LoadIDRequestedID = Id8("SPOT");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("SPOT"), 8),
+                        (Lines{Tx(8, Cmd(0xA8, 0x18) + Id8("SPOT")), Rx(8, Bytes({0x81, 0x18, 1})),
+                               Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
+                               Tx(5, Cmd(0x28, 0x31) + Id8("SPOT")), Rx(5, kAck)}));
+    EXPECT_TRUE(t.Conv(1).ChannelPrepareAcknowledged);
+    EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 8),
+                        (Lines{Tx(8, LookupWire("Evening News", true)), Rx(8, Cmd(0xD8, 0xC4) + Id8("EN000001")),
+                               Tx(5, Bytes({0x40, 0x41})), Rx(5, kAck),
+                               Tx(5, Cmd(0x28, 0x31) + Id8("EN000001")), Rx(5, kAck)}));
+    EXPECT_TRUE(t.Conv(3).ChannelPrepareAcknowledged);
+    EXPECT_EQ(t.Sim(3).LoadedId(), Id8("EN000001"));
+}
+
+// --- Sub clips ------------------------------------------------------------------------------------
+
+void PrepareSubClip(ConversationStation& t, int channel, const std::string& id, const std::string& parent) {
+    t.conv.SubClipChannel = channel;
+    t.conv.SubClipID = Id8(id);
+    t.conv.SubClipParentID = Id8(parent);
+    t.conv.SubClipSOM = "00:00:10;00";
+    t.conv.SubClipEOM = "00:00:20;15";
+    t.conv.SubClipDescription = "First half";
+    t.decoders.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = Id8(id);
+}
+
+TEST(SubClip, FreeIdCreatesTheSubClipOnTheSubClipChannel) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("PARENT"));
+    t.StartAndSettle();
+    PrepareSubClip(t, 2, "PART1", "PARENT");
+    // The request went out on channel 1; the sub clip is made on channel 2 all the same.
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("PART1"), 6),
+                        (Lines{Tx(6, Cmd(0xC8, 0x4A) + Id8("PART1")), Rx(6, Cmd(0xD0, 0x00))}));
+    const Lines on2 = t.Exchanges(2);
+    ASSERT_GE(on2.size(), 4u);
+    EXPECT_EQ(on2[0], Tx(6, Cmd(0xCF, 0x85) + Id8("PART1") + Id8("PARENT") + Bytes({0x00, 0x10, 0x00, 0x00}) +
+                                Bytes({0x15, 0x20, 0x00, 0x00})));
+    EXPECT_EQ(on2[1], Rx(6, kAck));
+    EXPECT_EQ(on2[2].substr(0, 10), "> 0: CF 44");   // the attributes follow
+    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+    EXPECT_EQ(t.events, (Lines{"unload frmSubClip"}));
+    const SimClip& sub = t.Catalogue(1).clips.at(Id8("PART1"));
+    EXPECT_EQ(sub.family, Id8("PARENT"));
+    EXPECT_EQ(sub.description.substr(0, 10), "First half");
+    EXPECT_EQ(t.Catalogue(1).clips.at(Id8("PARENT")).status_word, 1);   // now a parent of one
+}
+
+TEST(SubClip, ExistingIdIsReplacedOnEightByteAndLongIdDomains) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("PARENT"));
+    t.Catalogue(1).AddClip(Id8("PART1"), Clip("", false, Id8("PARENT")));
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+    t.Catalogue(2).AddClip(Id8("NP000001"), Clip("News part 1", false, Id8("EN000001")));
+    t.StartAndSettle();
+
+    PrepareSubClip(t, 1, "PART1", "PARENT");
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("PART1"), 6);
+    const Lines want = {Tx(6, Cmd(0xC8, 0x4A) + Id8("PART1")), Rx(6, Info(Id8("PARENT"))),
+                        Tx(6, Cmd(0xC8, 0x84) + Id8("PART1")), Rx(6, Bytes({0xD2, 0x84, 0, 0})),
+                        Tx(6, Cmd(0xA8, 0x10) + Id8("PART1")), Rx(6, kAck),
+                        Tx(6, Cmd(0xCF, 0x85) + Id8("PART1") + Id8("PARENT") + Bytes({0x00, 0x10, 0x00, 0x00}) +
+                                  Bytes({0x15, 0x20, 0x00, 0x00})),
+                        Rx(6, kAck)};
+    EXPECT_CONVERSATION((Lines(got.begin(), got.begin() + static_cast<long>(std::min(got.size(), want.size())))), want);
+    EXPECT_EQ(Texts(t.boxes), "PART1 already exists in the VozavIvav!  Do you want to replace ID?\n");
+    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+
+    t.conv.SubclipReplyReceived = false;
+    t.conv.SubClipChannel = 3;
+    t.conv.SubClipID32 = "News part 1";
+    t.conv.SubClipParentID = Id8("EN000001");
+    EXPECT_CONVERSATION(
+        t.Converse(3, Lookup("News part 1"), 6),
+        (Lines{Tx(6, LookupWire("News part 1", true)), Rx(6, Cmd(0xD8, 0xC4) + Id8("NP000001")),
+               Tx(6, Cmd(0xC8, 0x4A) + Id8("NP000001")), Rx(6, Info(Id8("EN000001"))),
+               Tx(6, Cmd(0xC8, 0x84) + Id8("NP000001")), Rx(6, Bytes({0xD2, 0x84, 0, 0})),
+               Tx(6, Cmd(0xA8, 0x10) + Id8("NP000001")), Rx(6, kAck),
+               Tx(0, kUnicode), Rx(0, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0"),
+               Tx(6, Cmd(0xCF, 0xC2) + static_cast<char>(32) + std::string(2, '\0') + Id8("EN000001") + Utf16("News part 1")),
+               Rx(6, Cmd(0xD8, 0xB4) + "S0000001")}));
+    EXPECT_EQ(t.decoders.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID, Id8("NP000001"));
+    EXPECT_EQ(t.Catalogue(2).clips.at("S0000001").long_id, "News part 1");
+    EXPECT_FALSE(t.conv.SubclipReplyReceived);   // left to the creation replies
+}
+
+TEST(SubClip, ProtectedAndParentIdsAreRefused) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("PARENT"));
+    t.Catalogue(1).AddClip(Id8("KEEP"), Clip("", true));
+    t.Catalogue(1).AddClip(Id8("KEEP1"), Clip("", false, Id8("KEEP")));
+    t.StartAndSettle();
+    PrepareSubClip(t, 1, "KEEP1", "PARENT");
+    t.Catalogue(1).clips.at(Id8("KEEP1")).protect = true;
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("KEEP1"), 6);
+    EXPECT_EQ(got.back(), Rx(6, Bytes({0xD2, 0x84, 0, 1})));
+    EXPECT_EQ(Texts(t.boxes), "KEEP1 already exists in the VozavIvav!  Do you want to replace ID?\nKEEP1 is protected!\n");
+    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+
+    t.conv.SubclipReplyReceived = false;
+    PrepareSubClip(t, 1, "KEEP", "PARENT");
+    const Lines parent = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("KEEP"), 6);
+    EXPECT_EQ(parent.size(), 2u);
+    EXPECT_EQ(Texts(t.boxes), "KEEP is a Parent ID which contains 1 Subclips and cannot be replaced!\n");
+    EXPECT_TRUE(t.conv.SubclipReplyReceived);
+}
+
+// --- Deletion -------------------------------------------------------------------------------------
+
+TEST(Deletion, DeletedIdIsLoggedAsRequestedThenAsConfirmed) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("DEL1"));
+    t.StartAndSettle();
+    t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+    t.conv.DeleteClipID32 = "DEL1";
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7),
+                        (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("DEL1")), Rx(7, Info(Id8("DEL1"))),
+                               Tx(7, Cmd(0xC8, 0x84) + Id8("DEL1")), Rx(7, Bytes({0xD2, 0x84, 0, 0})),
+                               Tx(7, Cmd(0xA8, 0x10) + Id8("DEL1")), Rx(7, kAck),
+                               Tx(7, Cmd(0xA8, 0x18) + Id8("DEL1")), Rx(7, Bytes({0x81, 0x18, 0}))}));
+    EXPECT_EQ(t.log, (Lines{"DELETE ID: Operator Mara requested deletion of ID " + Id8("DEL1") + " / DEL1 via server SV-A1.",
+                            "DELETE ID: Operator Mara deleted ID " + Id8("DEL1") + " / DEL1 via server SV-A1."}));
+    EXPECT_FALSE(t.conv.DeletionPending());
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL1")), 0u);
+}
+
+TEST(Deletion, ExtendedDomainDeletesWithItsOwnCommand) {
+    ConversationStation t;
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+    t.StartAndSettle();
+    t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("EN000001");
+    t.conv.DeleteClipID32 = "Evening News";
+    EXPECT_CONVERSATION(t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 7),
+                        (Lines{Tx(7, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(7, Info(Id8("EN000001"))),
+                               Tx(7, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(7, Bytes({0xD2, 0x84, 0, 0})),
+                               Tx(7, Cmd(0xC8, 0x4F) + Id8("EN000001")), Rx(7, kAck),
+                               Tx(7, Cmd(0xA8, 0x18) + Id8("EN000001")), Rx(7, Bytes({0x81, 0x18, 0}))}));
+    EXPECT_EQ(t.log.back(), "DELETE ID: Operator Mara deleted ID EN000001 / Evening News via server SV-B1.");
+}
+
+TEST(Deletion, AnIdStillThereAfterTheRequestIsLoggedAsNotDeleted) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("DEL1"));
+    t.StartAndSettle();
+    t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+    t.conv.DeleteClipID32 = "DEL1";
+    t.ClearExchanges();
+    // The server's answer to the status request arrives, but the clip survives the delete.
+    t.conv.DecodeIdStatusReply(DecoderStation::Reply(1, Bytes({0xD2, 0x84, 0, 0}), 7));
+    ASSERT_TRUE(t.conv.DeletionPending());
+    t.conv.DecodeIdExistenceReply(DecoderStation::Reply(1, Bytes({0x81, 0x18, 1}), 7));
+    ASSERT_EQ(t.log.size(), 2u);
+    EXPECT_EQ(t.log[1], "DELETE ID: ID " + Id8("DEL1") +
+                            " / DEL1 is still on server SV-A1; the deletion requested by operator Mara did not take place.");
+}
+
+TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
+    struct Row { const char* name; bool protect; int subclips; const char* text; };
+    const Row rows[] = {
+        {"protected", true, 0, "The ID cannot be deleted because it is protected.\n"},
+        {"parent", false, 1, "The ID cannot be deleted because it has children (subclips).\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("DEL1"), Clip("", r.protect)).status_word = static_cast<uint16_t>(r.subclips);
+        t.StartAndSettle();
+        t.decoders.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID = Id8("DEL1");
+        t.Converse(1, Cmd(0xC8, 0x4A) + Id8("DEL1"), 7);
+        EXPECT_EQ(Texts(t.boxes), r.text);
+        EXPECT_TRUE(t.log.empty());
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("DEL1")), 1u);
+    }
+}
+
+// --- Crash recording ------------------------------------------------------------------------------
+
+TEST(CrashRecord, TakenNumbersAreSkippedOnAnEightByteDomain) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("1"));
+    t.StartAndSettle();
+    t.conv.Settings.crash_day_prefix = true;
+    t.Conv(1).ChannelNextRecordID = Id8("1");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("1"), 9),
+                        (Lines{Tx(9, Cmd(0xC8, 0x4A) + Id8("1")), Rx(9, Info(Id8("1"))),
+                               Tx(9, Cmd(0xC8, 0x4A) + Id8("2")), Rx(9, Cmd(0xD0, 0x00)),
+                               Tx(9, Cmd(0xA8, 0x02) + Id8("2")), Rx(9, kAck),
+                               Tx(9, kStatusRequest), Rx(9, StatusOf(t, 1))}));
+    EXPECT_EQ(t.Conv(1).CrashRecordName, "01Crash-" + Id8("2"));   // 1 January
+}
+
+TEST(CrashRecord, TakenNamesAreSkippedOnALongIdDomain) {
+    ConversationStation t;
+    t.Catalogue(2).AddClip(Id8("C1"), Clip("SV-B1_Crash-1"));
+    t.StartAndSettle();
+    t.conv.Settings.crash_record_prefix = true;
+    t.Conv(3).ChannelNextRecordID = "1";
+    EXPECT_CONVERSATION(t.Converse(3, Lookup("SV-B1_Crash-1"), 9),
+                        (Lines{Tx(9, LookupWire("SV-B1_Crash-1", true)), Rx(9, Cmd(0xD8, 0xC4) + Id8("C1")),
+                               Tx(0, kUnicode), Rx(0, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0"),
+                               Tx(9, LookupWire("SV-B1_Crash-2", true)), Rx(9, Cmd(0xD0, 0xC4))}));
+    EXPECT_EQ(t.Conv(3).CrashRecordName, "SV-B1_Crash-2");
+    EXPECT_EQ(t.Conv(3).ChannelNextRecordID, "2");
+}
+
+// --- ID information window and rename --------------------------------------------------------------
+
+TEST(IdInformation, ParentOfSubClipsShowsItsCountAndProtection) {
+    ConversationStation t;
+    SimClip& c = t.Catalogue(1).AddClip(Id8("PROMO"), Clip("", true));
+    c.status_word = 3;
+    c.agency = "AGENCY";
+    c.type = "SPOT";
+    t.StartAndSettle();
+    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("PROMO");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("PROMO"), 2),
+                        (Lines{Tx(2, Cmd(0xC8, 0x4A) + Id8("PROMO")), Rx(2, Cmd(0xDF, 0x5F) + InfoBlock(Id8("PROMO"), 3).replace(73, 6, "AGENCY").replace(89, 4, "SPOT")),
+                               Tx(2, Cmd(0xC8, 0x84) + Id8("PROMO")), Rx(2, Bytes({0xD2, 0x84, 0, 1}))}));
+    EXPECT_EQ(t.conv.ReplyMessageText, "Parent\rSubclips: 3\rDELETE PROTECTED");
+    EXPECT_EQ(t.spot.Get(SpotInfoControl::lblAT), "Parent\rSubclips: 3\rDELETE PROTECTED");
+    EXPECT_EQ(t.spot.Get(SpotInfoControl::cmbTYPE).substr(0, 4), "SPOT");
+    EXPECT_EQ(t.conv.SpotInfoAgency.substr(0, 6), "AGENCY");
+}
+
+TEST(IdInformation, ExtendedDomainAsksForTheOwnerAttribute) {
+    ConversationStation t;
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News")).attributes[7] = Utf16("Mara (QVX User)");
+    t.StartAndSettle();
+    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("EN000001");
+    EXPECT_CONVERSATION(t.Converse(3, Cmd(0xC8, 0x4A) + Id8("EN000001"), 2),
+                        (Lines{Tx(2, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(2, Info(Id8("EN000001"))),
+                               Tx(2, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(2, Bytes({0xD2, 0x84, 0, 0})),
+                               Tx(57, Cmd(0xC9, 0xC3) + Id8("EN000001") + Bytes({7})),
+                               Rx(57, Bytes({0xDF, 0xC3, 30}) + Utf16("Mara (QVX User)"))}));
+    EXPECT_EQ(t.spot.Get(SpotInfoControl::lblAT), "Parent\rSubclips: 0");
+    EXPECT_EQ(t.spot.Get(SpotInfoControl::cmbAG), "<unset>");   // extended: agency is an attribute
+}
+
+TEST(Rename, EightByteRenameIsSentUnlessTheIdRecords) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("OLD"));
+    t.StartAndSettle();
+    t.conv.SpotInfoID = Id8("OLD");
+    t.conv.SpotInfoRenameID = "NEWNAME";
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x84) + Id8("OLD"), 8),
+                        (Lines{Tx(8, Cmd(0xC8, 0x84) + Id8("OLD")), Rx(8, Bytes({0xD2, 0x84, 0, 0})),
+                               Tx(2, Cmd(0xCF, 0xCA) + static_cast<char>(15) + Id8("OLD") + "NEWNAME"), Rx(2, kAck)}));
+    EXPECT_EQ(t.Catalogue(1).clips.count(Id8("NEWNAME")), 1u);
+
+    // While the ID records the rename is refused.
+    t.link.SendChannelCommand(1, Cmd(0xA8, 0x02) + Id8("NEWNAME"), 0, false);
+    t.link.SendChannelCommand(1, Bytes({0x20, 0x02}), 0, false);
+    t.Advance(100);
+    t.conv.SpotInfoID = Id8("NEWNAME");
+    t.conv.SpotInfoRenameID = "OTHER";
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x84) + Id8("NEWNAME"), 8);
+    EXPECT_EQ(got.back(), Rx(8, Bytes({0xD2, 0x84, 0x08, 0})));
+    EXPECT_EQ(Texts(t.boxes), "This ID can't be renamed at this time because it is in record.  Please try again later.\n");
+}
+
+TEST(Rename, TakenLongNameIsRefusedAndTheWindowShowsTheCurrentName) {
+    ConversationStation t;
+    t.Catalogue(2).AddClip(Id8("EN000001"), Clip("Evening News"));
+    t.StartAndSettle();
+    t.conv.SpotInfoID32 = "Morning News   ";
+    t.conv.SpotInfoRenameID = "Evening News";
+    EXPECT_CONVERSATION(t.Converse(3, Lookup("Evening News"), 2),
+                        (Lines{Tx(2, LookupWire("Evening News", true)), Rx(2, Cmd(0xD8, 0xC4) + Id8("EN000001"))}));
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text, "Evening News ID already exists and cannot be replaced!  Please try a different name.");
+    EXPECT_EQ(t.boxes[0].icon, BoxIcon::Critical);
+    EXPECT_EQ(t.spot.Get(SpotInfoControl::txtID), "Morning News");
+}
+
+// --- The loaded clip of a channel -----------------------------------------------------------------
+
+TEST(LoadedClip, ProtectionReachesThePanelsOfTheChannel) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("SPOT"), Clip("", true)).duration_frames = 900;
+    t.StartAndSettle();
+    t.Sim(1).LoadId(Id8("SPOT"));
+    RecordingView panel;
+    t.decoders.Windows.ServerViews[1] = &panel;   // the panel shows the channel for this exchange
+    t.link.WindowChannel[1] = 1;
+    t.Converse(1, Cmd(0xC0, 0x03), 0, 100);
+    t.link.WindowChannel[1] = 0;
+    Lines chain;
+    for (const auto& l : t.Exchanges(1))
+        for (const char* code : {"C0 03", "D8 03", "C8 4A", "DF 5F", "C8 84", "D2 84"})
+            if (l.find(std::string(": ") + code) != std::string::npos) chain.push_back(l);
+    std::string block = InfoBlock(Id8("SPOT"));
+    block[16] = static_cast<char>(900 & 0xFF);   // 900 frames: 30 seconds
+    block[17] = static_cast<char>(900 >> 8);
+    const Lines want = {Tx(0, Cmd(0xC0, 0x03)), Rx(0, Cmd(0xD8, 0x03) + Id8("SPOT")),
+                        Tx(0, Cmd(0xC8, 0x4A) + Id8("SPOT")), Rx(0, Cmd(0xDF, 0x5F) + block),
+                        Tx(0, Cmd(0xC8, 0x84) + Id8("SPOT")), Rx(0, Bytes({0xD2, 0x84, 0, 1}))};
+    EXPECT_CONVERSATION((Lines(chain.begin(), chain.begin() + static_cast<long>(std::min<size_t>(chain.size(), 6)))), want);
+    EXPECT_TRUE(t.Conv(1).ChannelClipProtected);
+    const RecordingView::Key lamp{ViewControl::shProtect, 0};
+    EXPECT_EQ(panel.fills[lamp], platform::Rgb(255, 0, 0));
+    EXPECT_EQ(panel.Caption(ViewControl::lblDF), "NDF");
+    EXPECT_EQ(panel.Caption(ViewControl::lblDur), "00:00:30;00");
 }
 
 }  // namespace
