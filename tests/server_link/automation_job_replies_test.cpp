@@ -1,0 +1,308 @@
+// The replies of automation jobs end to end against the simulator: record jobs that find their ID
+// free, existing, protected or a parent, play jobs, the head trim of an exact record, the long-ID
+// forms, the protect channel's own path, the job table's tag ranges and bounded status waits.
+#include <gtest/gtest.h>
+
+#include "tests/server_link/conversation_station.h"
+
+namespace qvx {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kAck = Bytes({0x10, 0x01});
+const std::string kUnicode = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
+const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
+
+std::string Cmd(int a, int b) { return Bytes({a, b}); }
+
+std::string Info(const std::string& family8, uint16_t subclips = 0) {
+    std::string b(94, '\0');
+    b.replace(0, 8, family8);
+    b[8] = 3;
+    b[28] = static_cast<char>(subclips >> 8);
+    b[29] = static_cast<char>(subclips & 0xFF);
+    return Cmd(0xDF, 0x5F) + b;
+}
+
+std::string Utf16(std::string_view ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+std::string Joined(const Lines& lines) {
+    std::string s;
+    for (const auto& l : lines) s += "  " + l + "\n";
+    return s;
+}
+#define EXPECT_CONVERSATION(got, ...) EXPECT_EQ(Joined(got), Joined(__VA_ARGS__))
+
+std::string StatusOf(ConversationStation& t, int channel) { return Bytes({0x7B, 0x20}) + t.Sim(channel).StatusBytes(); }
+
+// Record job 1 (tag 11) on channel 1, protect channel 2, 8-byte domain.
+ServerJob& RecordJob(ConversationStation& t, int index = 1) {
+    EXPECT_TRUE(t.conv.Jobs.Ensure(index));
+    ServerJob& j = *t.conv.Jobs.Job(index);
+    j.Channel = 1;
+    j.ProtectChannel = 2;
+    j.Command = job_command::kRecord;
+    j.MainID = Id8("AUTO");
+    j.ProtectID = Id8("AUTOP");
+    j.Duration = "00:00:30;00";
+    j.Description = "Evening promo";
+    return j;
+}
+
+std::string Tail(int channel, const std::string& id, const std::string& long_id = "") {
+    return " " + std::to_string(channel) + " Duration:00:00:30;00 ID:" + id + " 32 Byte ID:" + long_id +
+           " ID Description:Evening promo";
+}
+
+
+TEST(RecordJob, FreeIdIsCuedAndLogged) {
+    ConversationStation t;
+    t.StartAndSettle();
+    RecordJob(t);
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 11),
+                        (Lines{Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO")), Rx(11, Cmd(0xD0, 0x00)),
+                               Tx(11, Cmd(0xA8, 0x02) + Id8("AUTO")), Rx(11, kAck),
+                               Tx(11, kStatusRequest), Rx(11, StatusOf(t, 1))}));
+    EXPECT_EQ(t.log, (Lines{"Automation Event (ID Not Found. Send Record Cue Up).  SV:" + Tail(1, Id8("AUTO"))}));
+}
+
+TEST(RecordJob, ExistingIdIsReplacedAndTheReplacementIsLogged) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("AUTO"));
+    t.StartAndSettle();
+    RecordJob(t).TimecodeType = 3;   // VITC 1
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 11),
+                        (Lines{Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO")), Rx(11, Info(Id8("AUTO"))),
+                               Tx(11, Cmd(0xC8, 0x84) + Id8("AUTO")), Rx(11, Bytes({0xD2, 0x84, 0, 0})),
+                               Tx(11, Cmd(0xA8, 0x10) + Id8("AUTO")), Rx(11, kAck),
+                               Tx(0, Bytes({0xC1, 0xB7, 0x02})), Rx(0, kAck),
+                               Tx(11, Cmd(0xA8, 0x02) + Id8("AUTO")), Rx(11, kAck),
+                               Tx(11, kStatusRequest), Rx(11, StatusOf(t, 1))}));
+    // The clip that was there is gone: the station writes that it replaced it.
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Replace existing ID).  SV:" + Tail(1, Id8("AUTO"))}));
+}
+
+TEST(RecordJob, ProtectedIdTakesANumberedId) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("AUTO")).protect = true;
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t);
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 11),
+                        (Lines{Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO")), Rx(11, Info(Id8("AUTO"))),
+                               Tx(11, Cmd(0xC8, 0x84) + Id8("AUTO")), Rx(11, Bytes({0xD2, 0x84, 0, 1})),
+                               Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO1")), Rx(11, Cmd(0xD0, 0x00)),
+                               Tx(11, Cmd(0xA8, 0x02) + Id8("AUTO1")), Rx(11, kAck),
+                               Tx(11, kStatusRequest), Rx(11, StatusOf(t, 1))}));
+    EXPECT_TRUE(job.MainIncrement);
+    EXPECT_EQ(job.MainIncrementCount, 1);
+    EXPECT_EQ(job.MainID, Id8("AUTO1"));
+    EXPECT_EQ(job.ProtectID, Id8("AUTOP"));   // the other side is untouched
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Request Incremented ID).  SV:" + Tail(1, Id8("AUTO1")),
+                            "Automation Event (ID Not Found. Send Record Cue Up).  SV:" + Tail(1, Id8("AUTO1"))}));
+}
+
+TEST(RecordJob, ParentOfSubClipsIsNumberedAtOnceUntilAFreeIdIsFound) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("AUTO")).status_word = 2;
+    t.Catalogue(1).AddClip(Id8("AUTO1")).status_word = 1;
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t);
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 11),
+                        (Lines{Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO")), Rx(11, Info(Id8("AUTO"), 2)),
+                               Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO1")), Rx(11, Info(Id8("AUTO1"), 1)),
+                               Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO2")), Rx(11, Cmd(0xD0, 0x00)),
+                               Tx(11, Cmd(0xA8, 0x02) + Id8("AUTO2")), Rx(11, kAck),
+                               Tx(11, kStatusRequest), Rx(11, StatusOf(t, 1))}));
+    EXPECT_EQ(job.MainIncrementCount, 2);
+}
+
+TEST(RecordJob, ProtectChannelRepliesTakeTheProtectPath) {
+    ConversationStation t;
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t);
+    EXPECT_CONVERSATION(t.Converse(2, Cmd(0xC8, 0x4A) + Id8("AUTOP"), 11),
+                        (Lines{Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTOP")), Rx(11, Cmd(0xD0, 0x00)),
+                               Tx(11, Cmd(0xA8, 0x02) + Id8("AUTOP")), Rx(11, kAck),
+                               Tx(11, kStatusRequest), Rx(11, StatusOf(t, 2))}));
+    EXPECT_TRUE(t.Exchanges(1).empty());
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:" + Tail(2, Id8("AUTOP"))}));
+    EXPECT_EQ(job.MainID, Id8("AUTO"));
+}
+
+TEST(RecordJob, LongIdIsLookedUpAndTheExistingClipReplacedByName) {
+    ConversationStation t;
+    t.Catalogue(2).AddClip(Id8("EN000001"), [] {
+        SimClip c;
+        c.long_id = "Evening News";
+        return c;
+    }());
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t, 4);
+    job.Channel = 3;
+    job.ProtectChannel = 0;
+    job.MainID = "Evening News";
+    job.MainLongID = "Evening News";
+    const std::string lookup = Cmd(0xCF, 0xC4) + static_cast<char>(12) + "Evening News";
+    EXPECT_CONVERSATION(t.Converse(3, lookup, 14),
+                        (Lines{Tx(14, Cmd(0xCF, 0xC4) + static_cast<char>(24) + Utf16("Evening News")),
+                               Rx(14, Cmd(0xD8, 0xC4) + Id8("EN000001")),
+                               Tx(3, Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF})), Rx(3, kAck),
+                               Tx(14, Cmd(0xC8, 0x4A) + Id8("EN000001")), Rx(14, Info(Id8("EN000001"))),
+                               Tx(14, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(14, Bytes({0xD2, 0x84, 0, 0})),
+                               Tx(14, Cmd(0xA8, 0x10) + Id8("EN000001")), Rx(14, kAck),
+                               Tx(0, kUnicode), Rx(0, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0"),
+                               Tx(14, Cmd(0xCF, 0xC2) + static_cast<char>(34) + std::string(10, '\0') + Utf16("Evening News")),
+                               Rx(14, Cmd(0xD8, 0xB4) + "S0000001")}));
+    EXPECT_EQ(job.MainID, Id8("EN000001"));
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Replace existing ID).  SV: 3 Duration:00:00:30;00 ID:" + Id8("EN000001") +
+                            " 32 Byte ID:Evening News ID Description:Evening promo"}));
+}
+
+TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
+    ConversationStation t;
+    SimClip& rec = t.Catalogue(1).AddClip(Id8("EXACT"));
+    rec.som_frames = int64_t{10} * 3600 * 30;   // 10:00:00;00
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t, 3);
+    job.Command = job_command::kExactRecord;
+    job.MainID = Id8("EXACT");
+    job.StartTime = "10:00:05;00";
+    const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EXACT"), 113);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[2], Tx(113, Cmd(0xA8, 0x11) + Bytes({0x00, 0x00, 0x00, 0x10}) + Bytes({0x29, 0x04, 0x00, 0x10})));
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Trim head of exact record).  SV:" + Tail(1, Id8("EXACT"))}));
+
+    // Any other command ignores its second look.
+    job.Command = job_command::kRecord;
+    EXPECT_EQ(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EXACT"), 113).size(), 2u);
+    EXPECT_TRUE(t.log.empty());
+}
+
+TEST(PlayJob, ExistingIdIsLoadedAndPlayedOnBothKindsOfDomain) {
+    ConversationStation t;
+    t.Catalogue(1).AddClip(Id8("SPOT"));
+    SimClip named;
+    named.long_id = "Evening News";
+    t.Catalogue(2).AddClip(Id8("EN000001"), named);
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t, 2);
+    job.Command = job_command::kPlay;
+    job.MainID = Id8("SPOT");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xA8, 0x18) + Id8("SPOT"), 12),
+                        (Lines{Tx(12, Cmd(0xA8, 0x18) + Id8("SPOT")), Rx(12, Bytes({0x81, 0x18, 1})),
+                               Tx(12, Bytes({0x40, 0x41})), Rx(12, kAck),
+                               Tx(12, Cmd(0x28, 0x31) + Id8("SPOT")), Rx(12, kAck),
+                               Tx(12, Bytes({0x20, 0x01})), Rx(12, kAck)}));
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Load and play).  SV:" + Tail(1, Id8("SPOT"))}));
+    EXPECT_EQ(t.Sim(1).transport(), SimCodec::Transport::Playing);
+
+    job.Channel = 3;
+    job.ProtectChannel = 0;
+    job.MainLongID = "Evening News";
+    const Lines got = t.Converse(3, Cmd(0xCF, 0xC4) + static_cast<char>(12) + "Evening News", 12);
+    const Lines want = {Tx(12, Cmd(0xCF, 0xC4) + static_cast<char>(24) + Utf16("Evening News")),
+                        Rx(12, Cmd(0xD8, 0xC4) + Id8("EN000001")),
+                        Tx(12, Bytes({0x40, 0x41})), Rx(12, kAck),
+                        Tx(12, Cmd(0x28, 0x31) + Id8("EN000001")), Rx(12, kAck)};
+    EXPECT_CONVERSATION((Lines(got.begin(), got.begin() + static_cast<long>(std::min(got.size(), want.size())))), want);
+    // Then four status requests with tag 0 and the play.
+    ASSERT_EQ(got.size(), want.size() + 10);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[want.size() + 2 * k], Tx(0, kStatusRequest));
+    EXPECT_EQ(got[want.size() + 8], Tx(12, Bytes({0x20, 0x01})));
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Load and play).  SV: 3 Duration:00:00:30;00 ID:" + Id8("EN000001") +
+                            " 32 Byte ID:Evening News ID Description:Evening promo"}));
+}
+
+TEST(PlayJob, MissingIdIsLoggedAndNothingSent) {
+    ConversationStation t;
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t, 2);
+    job.Command = job_command::kPlay;
+    EXPECT_EQ(t.Converse(2, Cmd(0xA8, 0x18) + Id8("AUTOP"), 12).size(), 2u);
+    EXPECT_EQ(t.log, (Lines{"Automation Event (Protect) (ID did not exist so do nothing).  SV:" + Tail(2, Id8("AUTOP"))}));
+}
+
+TEST(ServerJobs, NoJobAboveOneHundredSoThatTagRangesNeverMeet) {
+    ServerJobs jobs;
+    EXPECT_TRUE(jobs.Ensure(100));
+    EXPECT_FALSE(jobs.Ensure(101));   // its first tag, 111, is job 1's second-request tag
+    EXPECT_FALSE(jobs.Ensure(0));
+    EXPECT_EQ(jobs.Job(101), nullptr);
+    EXPECT_EQ(jobs.Job(0), nullptr);   // tag 10 addresses no job
+    EXPECT_EQ(jobs.Count(), 100);
+    EXPECT_EQ(JobRequestTag(100), 110);
+    EXPECT_EQ(JobSecondRequestTag(100), 210);
+    for (int index = 1; index <= kMaxServerJob; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(ServerJobOfTag(JobRequestTag(index)), index);
+        EXPECT_EQ(ServerJobOfTag(JobSecondRequestTag(index)), index);
+    }
+}
+
+TEST(ServerJobs, RepliesWithTagsOfNoJobChangeNothing) {
+    ConversationStation t;
+    t.StartAndSettle();
+    RecordJob(t, 1);
+    t.ClearExchanges();
+    // A not-found answer to the second look of job 1 (tag 111) is no go-ahead for job 101.
+    for (const auto& [code, tag] : std::vector<std::pair<std::string, int>>{
+             {Cmd(0xD0, 0x00), 111}, {Cmd(0xD0, 0x00), 10}, {Bytes({0xD2, 0x84, 0, 1}), 120},
+             {Bytes({0x81, 0x18, 1}), 150}, {Cmd(0xD8, 0xC4) + Id8("X"), 200}, {Info(Id8("X")), 250}}) {
+        SCOPED_TRACE(tag);
+        ServerReplyContext r = DecoderStation::Reply(1, code, tag);
+        t.link.dispatcher().Run(RouteReply(ReplyCode(code), tag), r);
+    }
+    t.Advance(100);
+    EXPECT_TRUE(t.Exchanges(1).empty());
+    EXPECT_TRUE(t.log.empty());
+    EXPECT_EQ(t.conv.Jobs.Job(1)->MainID, Id8("AUTO"));
+}
+
+// --- Bounded status waits -----------------------------------------------------------------------
+
+TEST(StatusWait, AskingAgainEndsWithAMessageAfterTheLimit) {
+    ConversationStation t;
+    t.StartAndSettle();
+    t.ClearExchanges();
+    // A step that waits for Cued asks again on every status reply; the codec never cues.
+    t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& r) {
+        if (r.tag == 3) t.conv.RepeatStatusRequest(r.channel, r.tag, "record cue-up");
+    });
+    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
+    t.Advance(kStatusWaitLimitMs - 500);
+    EXPECT_TRUE(t.boxes.empty());
+    t.Advance(1000);
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text,
+              "SV: 1 did not become ready (record cue-up) within 10 seconds.  The request has been abandoned.");
+    EXPECT_EQ(t.log, (Lines{t.boxes[0].text}));
+    const auto asked_with_tag_3 = [&] {
+        size_t n = 0;
+        for (const auto& d : t.Sim(1).ReceivedDatagrams()) n += d.datagram[1] == 3;
+        return n;
+    };
+    const size_t asked = asked_with_tag_3();
+    t.Advance(2000);
+    EXPECT_EQ(asked_with_tag_3(), asked);   // no more asking (the slow poll goes on as ever)
+    EXPECT_EQ(t.boxes.size(), 1u);
+
+    // A new wait later starts afresh; one that ends in time shows nothing.
+    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
+    t.Advance(1000);
+    t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& r) {
+        t.conv.EndStatusWait(r.channel, r.tag);
+    });
+    t.Advance(kStatusWaitLimitMs);
+    EXPECT_EQ(t.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qvx
