@@ -1,0 +1,89 @@
+// Fuzz target for the replies of the ID conversations: the list pages (D8 4C, D0 4C, D8 4D, D0 4D,
+// DF 4C, DF 4D), ID sizes (D1 C3), server version (DF B1), clip information (DF 5F, also for
+// jobs), ID not found (D0 00), ID status (D2 84, D0 84), ID existence (81 18) and the long-ID
+// lookup (D8 C4), each with any tag, on 8-byte, long-ID and Unicode domains, plus the UTF-16
+// folding. Input: byte 0 the channel, byte 1 the tag, byte 2 the reply code's index (the rest of
+// the input is the data after the code), or with index 255 a raw payload.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_acceptance.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+
+namespace {
+
+constexpr uint16_t kCodes[] = {0xD84C, 0xD04C, 0xD84D, 0xD04D, 0xDF4C, 0xDF4D, 0xD1C3, 0xDFB1,
+                               0xDF5F, 0xD000, 0xD284, 0xD084, 0x8118, 0xD8C4};
+
+struct Harness {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    qvx::ServerLink link{loop, qvx::LinkServices{}};
+    qvx::ReplyDecoders decoders{link, loop};
+    qvx::IdConversations conv{link, decoders, loop};
+    Harness() {
+        qvx::LinkConfig config;
+        for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) {
+            config.channels[ch].enabled = false;   // nothing is sent
+            config.channels[ch].address = "127.0.0.1";
+            config.channels[ch].port = "331";
+            config.channels[ch].domain = ch % 4;   // domain 0 is out of range
+        }
+        config.domains[2].unicode = true;
+        config.domains[3].bulk_download = true;
+        link.Start(config);
+        link.Stop();
+        link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
+        link.Domain(3)->LongIDs = true;
+        link.Domain(3)->ListMode = 21;
+        decoders.Attach();
+        conv.Attach();
+        conv.hooks().check_privilege = [](int) { return true; };
+        conv.hooks().check_bulk_download_support = [](std::string_view v) { return !v.empty() && v[0] == '6'; };
+        conv.hooks().build_bulk_download_command = [](int) { return std::string("\xCF\xA0", 2); };
+        for (int i = 1; i <= 12; ++i) {
+            qvx::ServerJob& j = (conv.Jobs.Ensure(i), *conv.Jobs.Job(i));
+            j.Channel = i;
+            j.ProtectChannel = i + 1;
+            j.Command = 1 + i % 10;
+            j.MainID = std::string("JOB\0\0\0\0\0", 8);
+            j.MainLongID = "Long job name";
+        }
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Harness* h = new Harness();
+    if (size < 3) return 0;
+    const int channel = data[0] % qvx::kChannelCount;
+    const int tag = data[1];
+    std::string payload;
+    if (data[2] == 255) {
+        payload.assign(reinterpret_cast<const char*>(data + 3), size - 3);
+    } else {
+        const uint16_t code = kCodes[data[2] % (sizeof kCodes / sizeof kCodes[0])];
+        payload.push_back(static_cast<char>(code >> 8));
+        payload.push_back(static_cast<char>(code & 0xFF));
+        payload.append(reinterpret_cast<const char*>(data + 3), size - 3);
+    }
+    for (int list_mode : {1, 21}) (void)qvx::FoldUnicodeReply(payload, tag, list_mode);
+
+    qvx::ServerReplyContext r;
+    r.channel = channel;
+    r.tag = tag;
+    r.job_index = tag >= 11 ? tag - 10 : 0;
+    r.domain = h->link.ChannelConfig(channel)->domain;
+    const std::string folded = r.domain == 2 ? qvx::FoldUnicodeReply(payload, tag, 21) : payload;
+    r.payload = folded;
+    h->link.dispatcher().Run(qvx::RouteReply(qvx::ReplyCode(folded), tag), r);
+    // Keep the queues from filling up over a long run.
+    for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) h->link.Channel(ch)->ChannelQueue.fill(std::string());
+    return 0;
+}
