@@ -222,6 +222,7 @@ void VozavIvavBulkDownload::Finish(int d) {
     x->in.reset();
     x->names.clear();
     x->phase = Phase::Idle;
+    store_.FlushPendingRows(d);
     if (ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr) {
         sd->ListInProgress = false;
         if (sd->VozavIvavLogging) {

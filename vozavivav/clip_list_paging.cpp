@@ -315,6 +315,7 @@ void VozavIvavPaging::OnListEnd(int d, int tag) {
     Domain* x = At(d);
     if (!x || !sd) return;
     if (IsFullTag(tag)) {
+        store_.FlushPendingRows(d);
         if (x->open == ListKind::Full) {
             CloseList(d);
             store_.DropRowsNotReloaded(d);

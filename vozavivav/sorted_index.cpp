@@ -8,7 +8,7 @@ namespace qvx {
 
 
 IndexKey TextKey(std::string_view form) {
-    IndexKey k;
+    IndexKey k{0, 0};
     for (size_t i = 0; i < 15; ++i) {
         const uint64_t b = i < form.size() ? static_cast<uint8_t>(form[i]) : 0;
         if (i < 8) {
@@ -36,6 +36,7 @@ VozavIvavIndex::VozavIvavIndex(VozavIvavIndex&&) noexcept = default;
 VozavIvavIndex& VozavIvavIndex::operator=(VozavIvavIndex&&) noexcept = default;
 
 void VozavIvavIndex::Reset(int32_t max_row) {
+    rows_unmapped_ = false;
     blocks_.clear();
     counts_.clear();
     first_keys_.clear();
@@ -108,7 +109,17 @@ const IndexKey* VozavIvavIndex::KeyAt(int32_t position) const {
     return &at.block->keys[static_cast<size_t>(at.offset)];
 }
 
+void VozavIvavIndex::MapRows() const {
+    if (!rows_unmapped_) return;
+    rows_unmapped_ = false;
+    std::fill(block_of_row_.begin(), block_of_row_.end(), nullptr);
+    for (const auto& b : blocks_) {
+        for (int32_t i = 0; i < b->count; ++i) block_of_row_[static_cast<size_t>(b->rows[static_cast<size_t>(i)])] = b.get();
+    }
+}
+
 bool VozavIvavIndex::Contains(int32_t row) const {
+    MapRows();
     return row >= 0 && static_cast<size_t>(row) < block_of_row_.size() &&
            block_of_row_[static_cast<size_t>(row)] != nullptr;
 }
@@ -130,14 +141,16 @@ void VozavIvavIndex::SetEnds(int32_t order, const Block& b) {
 
 void VozavIvavIndex::SplitBlock(int32_t order) {
     Block& old = *blocks_[static_cast<size_t>(order)];
-    auto fresh = std::make_unique<Block>();
+    auto fresh = std::unique_ptr<Block>(new Block);
     const int32_t keep = old.count / 2;
     fresh->count = old.count - keep;
     std::copy_n(old.keys.begin() + keep, fresh->count, fresh->keys.begin());
     std::copy_n(old.rows.begin() + keep, fresh->count, fresh->rows.begin());
     old.count = keep;
-    for (int32_t i = 0; i < fresh->count; ++i) {
-        block_of_row_[static_cast<size_t>(fresh->rows[static_cast<size_t>(i)])] = fresh.get();
+    if (!rows_unmapped_) {
+        for (int32_t i = 0; i < fresh->count; ++i) {
+            block_of_row_[static_cast<size_t>(fresh->rows[static_cast<size_t>(i)])] = fresh.get();
+        }
     }
     counts_[static_cast<size_t>(order)] = keep;
     counts_.insert(counts_.begin() + order + 1, fresh->count);
@@ -159,7 +172,8 @@ void VozavIvavIndex::DropBlock(int32_t order) {
 
 bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key) {
     if (position < 1 || position > count_ + 1) return false;
-    if (row < 0 || static_cast<size_t>(row) >= block_of_row_.size() || Contains(row)) return false;
+    if (row < 0 || static_cast<size_t>(row) >= block_of_row_.size()) return false;
+    if (!rows_unmapped_ && Contains(row)) return false;
 
     Block* block = nullptr;
     int32_t offset = 0;
@@ -167,7 +181,7 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
     if (blocks_.empty() || (position == count_ + 1 && blocks_.back()->count == kBlockEntries)) {
         // Appending past a full last block starts a new block, so a catalogue arriving in order
         // fills its blocks instead of leaving them half empty.
-        blocks_.push_back(std::make_unique<Block>());
+        blocks_.push_back(std::unique_ptr<Block>(new Block));
         counts_.push_back(0);
         first_keys_.emplace_back();
         last_keys_.emplace_back();
@@ -195,7 +209,7 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
     block->keys[o] = key;
     block->rows[o] = row;
     ++block->count;
-    block_of_row_[static_cast<size_t>(row)] = block;
+    if (!rows_unmapped_) block_of_row_[static_cast<size_t>(row)] = block;
     FenwickAdd(order, 1);
     SetEnds(order, *block);
     ++count_;

@@ -29,8 +29,10 @@ namespace qvx {
 // differ order their values as the full comparison does; equal keys whose length byte is below
 // 16 are equal values; equal keys of two long texts need the full comparison.
 struct IndexKey {
-    uint64_t hi = 0;
-    uint64_t lo = 0;
+    // No member initialisers: the blocks hold 128 keys each, and new blocks need not be zeroed.
+    // Write IndexKey{} for a zero key.
+    uint64_t hi;
+    uint64_t lo;
     bool Complete() const { return (lo & 0xFF) < 16; }
     friend bool operator==(const IndexKey&, const IndexKey&) = default;
 };
@@ -63,6 +65,10 @@ public:
     bool InsertAt(int32_t position, int32_t row, const IndexKey& key);
     // Removes the row's entry (later entries move down); false when it stands in no position.
     bool Remove(int32_t row);
+    // Inserts a batch without keeping the row-to-block map (one random write per insert less);
+    // the map is rebuilt the first time a row is looked up again. The caller guarantees that no
+    // row of the batch already stands in the index.
+    void BeginBatch() { rows_unmapped_ = true; }
 
     // Walks positions 1 .. Count() (ascending) or Count() .. 1; stops when visit returns false.
     void Walk(bool ascending, const std::function<bool(int32_t row)>& visit) const;
@@ -83,18 +89,22 @@ public:
         int probes = 0;
         Located at;
         int32_t start = 0;   // position of the cached block's first entry; 0 = none cached
+        int32_t size = 0;    // its entry count
         for (;;) {
-            if (start == 0 || mid < start || mid >= start + at.block->count) {
+            // Only the side-by-side arrays (counts, end keys) are read until a probe needs its
+            // entry: most probes of a search never touch the block itself.
+            if (start == 0 || mid < start || mid >= start + size) {
                 at = Locate(mid);
                 start = mid - at.offset;
+                size = counts_[static_cast<size_t>(at.order)];
             } else {
                 at.offset = mid - start;
             }
             const size_t o = static_cast<size_t>(at.order);
             int c = block_probe(first_keys_[o], last_keys_[o]);
             if (c == 0) {
-                c = probe(at.block->rows[static_cast<size_t>(at.offset)],
-                          at.block->keys[static_cast<size_t>(at.offset)]);
+                const Block& b = *at.block;
+                c = probe(b.rows[static_cast<size_t>(at.offset)], b.keys[static_cast<size_t>(at.offset)]);
             }
             if (c < 0) {
                 hi = mid;
@@ -145,9 +155,11 @@ private:
     std::vector<int32_t> counts_;                  // the blocks' counts, side by side
     std::vector<IndexKey> first_keys_, last_keys_; // the blocks' end keys, side by side
     std::vector<int32_t> fenwick_;                 // counts of the blocks, 1-based tree
-    std::vector<Block*> block_of_row_;             // row -> its block, nullptr when absent
+    mutable std::vector<Block*> block_of_row_;     // row -> its block, nullptr when absent
     int32_t count_ = 0;
     mutable bool order_stale_ = false;   // blocks moved since their order numbers were set
+    mutable bool rows_unmapped_ = false; // block_of_row_ not kept since a batch
+    void MapRows() const;
 };
 
 }  // namespace qvx

@@ -193,7 +193,23 @@ VozavIvavTable* VozavIvavStore::Mutable(int domain) {
 
 const VozavIvavTable* VozavIvavStore::Table(int domain) const {
     if (domain < 1 || domain > kVozavIvavDomains) return nullptr;
+    // Placing a pending batch changes no stored row, only completes the indexes.
+    const_cast<VozavIvavStore*>(this)->FlushPendingRows(domain);
     return &tables_[static_cast<size_t>(domain)];
+}
+
+void VozavIvavStore::FlushPendingRows(int domain) {
+    if (domain < 1 || domain > kVozavIvavDomains) return;
+    Flush(tables_[static_cast<size_t>(domain)]);
+}
+
+void VozavIvavStore::Flush(VozavIvavTable& t) {
+    if (t.PendingRows.empty()) return;
+    for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
+        t.Index[static_cast<size_t>(i)].BeginBatch();
+        for (int32_t r : t.PendingRows) PlaceInIndex(t, i, r, true);
+    }
+    t.PendingRows.clear();
 }
 
 ServerDomain* VozavIvavStore::DomainRecord(int domain) const {
@@ -206,6 +222,9 @@ void VozavIvavStore::AllocateVozavIvav(
         VozavIvavTable& t = tables_[static_cast<size_t>(d)];
         t.Capacity = std::max(capacity[static_cast<size_t>(d)], 0);
         t.Rows.clear();
+        // Room for the whole capacity is set aside once (the memory is only taken as rows are
+        // stored), so a full load never moves the rows it has stored.
+        t.Rows.reserve(static_cast<size_t>(t.Capacity) + 1);
         t.View.assign(1, 0);
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
         t.RowCount = t.ViewCount = t.AppendCount = 0;
@@ -250,8 +269,21 @@ VozavIvavRow VozavIvavStore::BuildRow(int domain, const VozavIvavId& rec) const 
 IndexKey VozavIvavStore::KeyOf(int index, const VozavIvavRow& row) const {
     const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
     switch (s.order) {
-        case Order::IgnoringCase: return TextKey(FoldForOrder(*TextField(index, row), 16));
-        case Order::CodeUnits: return TextKey(CodeUnitForm(*TextField(index, row), 16));
+        case Order::IgnoringCase:
+        case Order::CodeUnits: {
+            // Plain ASCII (nearly every key) is folded in place, without building a string.
+            const std::string& text = *TextField(index, row);
+            const bool fold = s.order == Order::IgnoringCase;
+            char buf[16];
+            const size_t n = std::min<size_t>(text.size(), 16);
+            size_t i = 0;
+            for (; i < n && !(text[i] & 0x80); ++i) {
+                const char c = text[i];
+                buf[i] = fold && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            }
+            if (i == n) return TextKey(std::string_view(buf, n));
+            return TextKey(fold ? FoldForOrder(text, 16) : CodeUnitForm(text, 16));
+        }
         case Order::Date: return NumberKey(OrderedDouble(DateField(index, row)));
         case Order::Byte: return NumberKey(ByteField(index, row));
     }
@@ -365,9 +397,17 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         t->RowOfId.emplace(row.KeyID, number);
         t->Rows[static_cast<size_t>(number)] = std::move(row);
         ++t->RowCount;
-        for (int i = 1; i <= kVozavIvavIndexCount; ++i) PlaceInIndex(*t, i, number, true);
+        if (full_load) {
+            t->PendingRows.push_back(number);
+            if (t->PendingRows.size() >= kPendingBatch) Flush(*t);
+        } else {
+            Flush(*t);
+            for (int i = 1; i <= kVozavIvavIndexCount; ++i) PlaceInIndex(*t, i, number, true);
+        }
         return;
     }
+
+    Flush(*t);
 
     VozavIvavRow& stored = t->Rows[static_cast<size_t>(number)];
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
@@ -424,6 +464,7 @@ void VozavIvavStore::DeleteVozavIvavId(int domain, std::string_view id) {
     if (!t) return;
     const auto found = t->RowOfId.find(std::string(id));
     if (found == t->RowOfId.end()) return;
+    Flush(*t);
     const int32_t number = found->second;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Remove(number);
     t->RowCount = std::max(t->RowCount - 1, 0);
@@ -444,12 +485,12 @@ void VozavIvavStore::ClearVozavIvavDomain(int domain) {
     t->AppendCount = 0;
     t->RowCount = 0;
     t->Rows.clear();
-    t->Rows.shrink_to_fit();
     t->View.assign(1, 0);
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Reset(t->Capacity);
     t->RowOfId.clear();
     t->FreeRows = {};
     t->HighRow = 0;
+    t->PendingRows.clear();
     ++t->Changes;
 }
 
@@ -644,6 +685,7 @@ void VozavIvavStore::BuildVozavIvavView(int domain, std::string_view text, int s
                                         bool ascending) {
     VozavIvavTable* t = Mutable(domain);
     if (!t) return;
+    Flush(*t);
     bool changed = false;
     bool filter_changed = false;
     if (text != t->ViewFilterText) {

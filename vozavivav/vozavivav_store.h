@@ -39,6 +39,7 @@ namespace qvx {
 inline constexpr int kVozavIvavDomains = 8;
 inline constexpr int kVozavIvavIndexCount = 21;
 inline constexpr int kMaxSizeCode = 15;
+inline constexpr size_t kPendingBatch = 8192;
 
 // One clip of a domain's table.
 struct VozavIvavRow {
@@ -122,6 +123,9 @@ struct VozavIvavTable {
     bool FullLoadOpen = false;
     std::vector<uint32_t> RowGeneration;
 
+    // Rows stored by a full load but not yet placed in the indexes (see FlushPendingRows).
+    std::vector<int32_t> PendingRows;
+
     // The row of an ID, the free rows below the highest row ever handed out.
     std::unordered_map<std::string, int32_t> RowOfId;
     std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> FreeRows;
@@ -171,7 +175,15 @@ public:
     bool MatchVozavIvavRow(int domain, VozavIvavRow& row) const;
     void BuildVozavIvavView(int domain, std::string_view text, int sort_key, bool ascending);
 
-    // Checked access: nullptr for a domain outside 1..8.
+    // A full load places its new rows in the indexes in batches, one index at a time over the
+    // whole batch: each index then stays in the processor's cache while its share of the batch
+    // goes in, which is what makes loading a large catalogue fast. Every index receives its rows
+    // in the order they arrived, by the same keeper, so the orders are exactly those of placing
+    // each row at once. Any reader, change or deletion places the batch first.
+    void FlushPendingRows(int domain);
+
+    // Checked access: nullptr for a domain outside 1..8. Places a pending batch first, so the
+    // indexes a reader sees always hold every stored row.
     const VozavIvavTable* Table(int domain) const;
     // The view's rows, positions 1 .. ViewCount, as a list.
     std::vector<int32_t> ViewRows(int domain) const;
@@ -196,6 +208,7 @@ private:
                         const VozavIvavRow& probe, const IndexKey& probe_key) const;
     void Overflow(int domain, VozavIvavTable& t);
     bool MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavRow& row) const;
+    void Flush(VozavIvavTable& t);
 
     const platform::Clock& clock_;
     platform::Services* services_;

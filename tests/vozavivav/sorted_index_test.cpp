@@ -255,6 +255,29 @@ TEST(SortedIndexes, AgreeWithTheStationsKeeperThroughRandomStoresChangesAndDelet
     }
 }
 
+TEST(SortedIndexes, AFullLoadPlacedInBatchesGivesTheOrdersOfStoringEachRowAtOnce) {
+    StoreFixture batched, single;
+    batched.domains[1].LongIDs = single.domains[1].LongIDs = true;
+    batched.domains[1].ListInProgress = true;
+    ClipMaker a(9), b(9);
+    for (int i = 0; i < 20000; ++i) {
+        // Every seventh clip is listed again: it becomes an update and places the batch first.
+        const std::string id = "L" + std::to_string(i % 7 == 6 ? i / 2 : i);
+        batched.store.AddOrUpdateVozavIvavId(1, a.Clip(id));
+        single.store.AddOrUpdateVozavIvavId(1, b.Clip(id));
+    }
+    ASSERT_EQ(batched.T().RowCount, single.T().RowCount);
+    for (int i = 1; i <= 21; ++i) {
+        EXPECT_EQ(batched.T().Index[static_cast<size_t>(i)].Rows(), single.T().Index[static_cast<size_t>(i)].Rows()) << i;
+    }
+    // Rows found again after the batch (the row map is rebuilt on first use).
+    batched.store.DeleteVozavIvavId(1, Id8("L5"));
+    single.store.DeleteVozavIvavId(1, Id8("L5"));
+    for (int i = 1; i <= 21; ++i) {
+        EXPECT_EQ(batched.T().Index[static_cast<size_t>(i)].Rows(), single.T().Index[static_cast<size_t>(i)].Rows()) << i;
+    }
+}
+
 TEST(SortedIndexes, RowNumbersAreTheLowestFreeRowsAsTheTableScanGivesThem) {
     StoreFixture f;
     for (const char* id : {"A", "B", "C", "D"}) f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip(id));
