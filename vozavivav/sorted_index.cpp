@@ -41,6 +41,7 @@ void VozavIvavIndex::Reset(int32_t max_row) {
     counts_.clear();
     first_keys_.clear();
     last_keys_.clear();
+    last_rows_.clear();
     fenwick_.clear();
     block_of_row_.assign(static_cast<size_t>(std::max(max_row, 0)) + 1, nullptr);
     count_ = 0;
@@ -137,6 +138,7 @@ void VozavIvavIndex::SetEnds(int32_t order, const Block& b) {
     if (b.count == 0) return;
     first_keys_[static_cast<size_t>(order)] = b.keys[0];
     last_keys_[static_cast<size_t>(order)] = b.keys[static_cast<size_t>(b.count - 1)];
+    last_rows_[static_cast<size_t>(order)] = b.rows[static_cast<size_t>(b.count - 1)];
 }
 
 void VozavIvavIndex::SplitBlock(int32_t order) {
@@ -156,6 +158,7 @@ void VozavIvavIndex::SplitBlock(int32_t order) {
     counts_.insert(counts_.begin() + order + 1, fresh->count);
     first_keys_.insert(first_keys_.begin() + order + 1, IndexKey{});
     last_keys_.insert(last_keys_.begin() + order + 1, IndexKey{});
+    last_rows_.insert(last_rows_.begin() + order + 1, 0);
     SetEnds(order, old);
     SetEnds(order + 1, *fresh);
     blocks_.insert(blocks_.begin() + order + 1, std::move(fresh));
@@ -167,6 +170,7 @@ void VozavIvavIndex::DropBlock(int32_t order) {
     counts_.erase(counts_.begin() + order);
     first_keys_.erase(first_keys_.begin() + order);
     last_keys_.erase(last_keys_.begin() + order);
+    last_rows_.erase(last_rows_.begin() + order);
     RebuildCounts();
 }
 
@@ -185,6 +189,7 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
         counts_.push_back(0);
         first_keys_.emplace_back();
         last_keys_.emplace_back();
+        last_rows_.push_back(0);
         RebuildCounts();
         block = blocks_.back().get();
         order = static_cast<int32_t>(blocks_.size()) - 1;

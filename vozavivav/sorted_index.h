@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -129,6 +130,104 @@ public:
         return mid;
     }
 
+    // The same position as SearchPosition, for an index kept in order throughout (every entry
+    // before an equal or greater one): the entries that compare equal to the value form one run,
+    // and where the halving search ends depends only on where that run starts and ends. The run
+    // is found block by block from the side-by-side end keys (about two dozen key comparisons
+    // and two blocks read), then the station's probes are replayed against it without reading
+    // any entry. Very large counts, where the probe limit could stop the search short, take the
+    // probing search itself.
+    template <typename Probe, typename BlockProbe>
+    int32_t SearchPositionInOrder(int32_t count, Probe&& probe, BlockProbe&& block_probe) const {
+        if (count <= 1) return 1;
+        if (count >= (int32_t{1} << 24) || count != count_ + 1) {
+            return SearchPosition(count, probe, block_probe);
+        }
+        // The value against the entry at (block, offset).
+        auto entry = [&](size_t o, int32_t k) {
+            const Block& b = *blocks_[o];
+            return probe(b.rows[static_cast<size_t>(k)], b.keys[static_cast<size_t>(k)]);
+        };
+        // The value against the last entry of a block, from the side-by-side arrays alone (the
+        // block itself is read only by the comparison of two long keys).
+        auto last = [&](size_t o) {
+            const int c = block_probe(first_keys_[o], last_keys_[o]);
+            return c != 0 ? c : probe(last_rows_[o], last_keys_[o]);
+        };
+        // The first entry from (block o, offset k) on whose comparison `stop` accepts, as
+        // (block, offset); (blocks, 0) when there is none. `stop` turns true once and stays.
+        auto first_where = [&](size_t o, int32_t k, auto&& stop) -> std::pair<size_t, int32_t> {
+            const size_t n = blocks_.size();
+            if (o < n && k > 0 && !stop(last(o))) {
+                ++o;
+                k = 0;
+            }
+            if (k == 0) {
+                size_t lo = o, hi = n;   // first block whose last entry stops
+                while (lo < hi) {
+                    const size_t m = lo + (hi - lo) / 2;
+                    if (stop(last(m))) {
+                        hi = m;
+                    } else {
+                        lo = m + 1;
+                    }
+                }
+                o = lo;
+                if (o == n) return {n, 0};
+                const int c = block_probe(first_keys_[o], last_keys_[o]);
+                if (c != 0 && stop(c)) return {o, 0};   // the whole block stops
+            }
+            int32_t lo = k, hi = counts_[o] - 1;         // the last entry is known to stop
+            while (lo < hi) {
+                const int32_t m = lo + (hi - lo) / 2;
+                if (stop(entry(o, m))) {
+                    hi = m;
+                } else {
+                    lo = m + 1;
+                }
+            }
+            return {o, lo};
+        };
+        auto position = [&](std::pair<size_t, int32_t> at) {
+            return at.first == blocks_.size() ? count
+                                              : BlockStart(static_cast<int32_t>(at.first)) + at.second + 1;
+        };
+        const auto run = first_where(0, 0, [](int c) { return c <= 0; });
+        const int32_t run_first = position(run);
+        int32_t run_end = run_first;   // the first position after the run
+        if (run.first < blocks_.size() && entry(run.first, run.second) == 0) {
+            const size_t o = run.first;
+            const int32_t k = run.second + 1;
+            run_end = k < counts_[o] ? position(first_where(o, k, [](int c) { return c < 0; }))
+                                     : position(first_where(o + 1, 0, [](int c) { return c < 0; }));
+        }
+        // The station's halving search, its probes answered from the run.
+        int32_t lo = 0, hi = count, mid = count / 2;
+        for (int probes = 0;;) {
+            const int c = mid < run_first ? 1 : (mid < run_end ? 0 : -1);
+            if (c < 0) {
+                hi = mid;
+                if (hi - lo > 1) {
+                    mid = lo + (hi - lo) / 2;
+                } else {
+                    break;
+                }
+            } else if (c == 0) {
+                break;
+            } else {
+                lo = mid;
+                if (hi - lo > 1) {
+                    mid = lo + (hi - lo) / 2;
+                } else {
+                    mid = hi;
+                    break;
+                }
+            }
+            if (++probes > 24) break;
+        }
+        return mid;
+    }
+
 private:
     static constexpr int32_t kBlockEntries = 128;
     struct Block {
@@ -154,6 +253,7 @@ private:
     std::vector<std::unique_ptr<Block>> blocks_;   // in position order
     std::vector<int32_t> counts_;                  // the blocks' counts, side by side
     std::vector<IndexKey> first_keys_, last_keys_; // the blocks' end keys, side by side
+    std::vector<int32_t> last_rows_;               // the rows of the blocks' last entries
     std::vector<int32_t> fenwick_;                 // counts of the blocks, 1-based tree
     mutable std::vector<Block*> block_of_row_;     // row -> its block, nullptr when absent
     int32_t count_ = 0;

@@ -344,13 +344,12 @@ void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, boo
                 if (to_last > 0 && !(empty_rule && (last.lo & 0xFF) == 0)) return 1;
                 return 0;
             };
-            position = ix.SearchPosition(
-                count,
-                [&](int32_t probe_row, const IndexKey& probe_key) {
-                    return CompareForIndex(index, r, key, t.Rows[static_cast<size_t>(probe_row)],
-                                           probe_key);
-                },
-                by_block);
+            auto by_entry = [&](int32_t probe_row, const IndexKey& probe_key) {
+                return CompareForIndex(index, r, key, t.Rows[static_cast<size_t>(probe_row)],
+                                       probe_key);
+            };
+            position = in_order ? ix.SearchPositionInOrder(count, by_entry, by_block)
+                                : ix.SearchPosition(count, by_entry, by_block);
         }
     }
     ix.InsertAt(position, row, key);
