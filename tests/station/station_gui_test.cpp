@@ -1,0 +1,118 @@
+// The station's windows on screen (Qt's offscreen platform): the main window with its menus,
+// toolbar and views, the login window, the user editor, the splash and the about box, each saved
+// as a screenshot for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "station/about_box.h"
+#include "station/login_window.h"
+#include "station/splash_window.h"
+#include "station/user_editor.h"
+#include "station/view_windows.h"
+#include "tests/station/test_station.h"
+
+using namespace station_test;
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+std::filesystem::path OutputFolder() {
+    const char* out = std::getenv("QVX_TEST_OUTPUT");
+    std::filesystem::path p = out && *out ? out : "test-output";
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+void Save(QWidget* w, const std::string& name) {
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string()))) << name;
+}
+
+}  // namespace
+
+TEST(StationGui, RendersTheMainWindowAndItsSmallWindows) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TestStation t;
+    t.extra_ini = "[VozavIvav_Domain_1]\r\nName=News\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n";
+    t.Create();
+    int argc = 1;
+    char name[] = "station_gui_test";
+    char* argv[] = {name, nullptr};
+    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(250);
+    Settle();
+
+    gui::Renderer& r = session.renderer();
+    QWidget* main = r.WindowOf(t.w());
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle().toStdString(), "ZR4410-QVX-HD Quorvex Hub");
+    EXPECT_NE(r.WidgetOf(t.w().cmdTB(1)), nullptr);
+    EXPECT_NE(r.WidgetOf(t.w().lblTime), nullptr);
+
+    // Three seconds on: the splash and the login window.
+    t.Advance(2750);   // the start-up timer: the splash
+    Settle();
+    t.Advance(1);      // the login window, once the splash has been activated
+    Settle();
+    ASSERT_NE(t.st->splash(), nullptr);
+    t.st->SplashProgress(1, 1200, 700);
+    Settle();
+    Save(r.WindowOf(*t.st->splash()), "station_splash.png");
+    Save(r.WindowOf(t.st->login()), "station_login.png");
+
+    // The default user logs on: the Settings menu appears; a few views open.
+    t.LoginAsAdmin();
+    t.Advance(3100);
+    Settle();
+    t.w().menuViewSV.Click();
+    t.w().menuViewSV.Click();
+    t.st->views().Window(qvx::ViewKindId::ServerView, 2)->Move(8000, 0, 7785, 4300);
+    t.w().menuViewRTR.Click();
+    t.st->views().Window(qvx::ViewKindId::RouterView)->Move(0, 4500, 6600, 3900);
+    t.Advance(250);
+    Settle();
+    EXPECT_EQ(t.st->splash(), nullptr);
+    // The views keep the sizes they were given; the SpotBase window, loaded at the start, stays
+    // hidden until it is asked for.
+    QWidget* panel = r.WindowOf(*t.st->views().Window(qvx::ViewKindId::ServerView, 1));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(t.st->views().Window(qvx::ViewKindId::ServerView, 1)->Height(), 4300);
+    QWidget* spotbase = r.WindowOf(*t.st->views().Window(qvx::ViewKindId::SpotBaseView));
+    ASSERT_NE(spotbase, nullptr);
+    EXPECT_FALSE(spotbase->isVisible());
+    Save(main, "station_main_window.png");
+
+    ASSERT_TRUE(t.st->user_editor().Open());
+    Settle();
+    Save(r.WindowOf(t.st->user_editor()), "station_user_editor.png");
+    t.st->user_editor().cmdCancel.Click();
+
+    t.w().menuAbout.Click();
+    t.st->about().Label3(3).Click();
+    Settle();
+    Save(r.WindowOf(t.st->about()), "station_about.png");
+    t.st->about().Command1.Click();
+    Settle();
+
+    // Leaving: Yes to the exit, No to the layout.
+    t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    t.services.QueueAnswer(platform::MsgAnswer::No);
+    t.w().menuFileExit.Click();
+    Settle();
+    EXPECT_FALSE(t.w().Loaded());
+}
