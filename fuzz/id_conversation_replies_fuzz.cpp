@@ -44,8 +44,14 @@ struct Harness {
         decoders.Attach();
         conv.Attach();
         conv.hooks().check_privilege = [](int) { return true; };
-        conv.hooks().check_bulk_download_support = [](std::string_view v) { return !v.empty() && v[0] == '6'; };
-        conv.hooks().build_bulk_download_command = [](int) { return std::string("\xCF\xA0", 2); };
+        // The clip store's side of the server information reply: the bulk command or the full list.
+        conv.hooks().server_information = [this](int d, int ch, std::string_view v) {
+            if (!v.empty() && v[0] == '6') {
+                link.SendChannelCommand(ch, std::string("\xCF\xA0", 2), 0, false);
+            } else {
+                conv.SendVozavIvavListCommand(d, ch, 3);
+            }
+        };
         for (int i = 1; i <= 12; ++i) {
             qvx::ServerJob& j = (conv.Jobs.Ensure(i), *conv.Jobs.Job(i));
             j.Channel = i;

@@ -32,7 +32,8 @@ void IdConversations::DecodeListReply(const ServerReplyContext& r) {
         case 0xD04D:
             ListEndReply(r);
             return;
-        default:   // D0 4C: an empty list records its tag and nothing more
+        default:   // D0 4C: an empty list records its tag; the paging decides what it ends
+            if (hooks_.list_empty) hooks_.list_empty(r.domain, r.tag);
             return;
     }
 }
@@ -42,20 +43,22 @@ void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
     const ServerDomain& d = *link_.Domain(r.domain);
     PendingIdRecord& pending = c.PendingIdRecords;
     VozavIvavListEntry entry;
+    entry.InUse = true;
+    const auto tell_paging = [&] {
+        if (hooks_.list_id) hooks_.list_id(r.domain, r.tag, entry);
+    };
     if (code == 0xD84C || code == 0xD84D) {
         entry.ID = std::string(r.payload.substr(2));
         switch (r.tag) {
             case 1:
-                pending.ID = entry.ID;
-                Send(r.channel, kClipInformation + pending.ID, 1);
-                return;
             case 2:
-                if (hooks_.queue_added_id) hooks_.queue_added_id(r.domain, entry);
+                tell_paging();
+                pending = PendingIdRecord{};
                 pending.ID = entry.ID;
                 Send(r.channel, kClipInformation + pending.ID, 1);
                 return;
             case 3:
-                if (hooks_.queue_removed_id) hooks_.queue_removed_id(r.domain, entry);
+                tell_paging();
                 Send(r.channel, kNextId, d.ListReplyTag);
                 return;
             default: return;
@@ -68,24 +71,23 @@ void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
     const auto take_long_id = [&] {
         entry.ExtIDLength = count - 8;
         entry.ExtID = r.payload.size() > 11 ? std::string(r.payload.substr(11)) : std::string();
+        tell_paging();
+        // A fresh record for each listed clip: nothing of the clip listed before it is stored
+        // with this one.
+        pending = PendingIdRecord{};
         pending.ID = entry.ID;
         pending.ExtIDLength = entry.ExtIDLength;
         pending.ExtID = entry.ExtID;
     };
     switch (r.tag) {
         case 21:
-            take_long_id();
-            Send(r.channel, kClipInformation + pending.ID, 1);
-            return;
         case 22:
             take_long_id();
-            if (hooks_.queue_added_id) hooks_.queue_added_id(r.domain, entry);
             Send(r.channel, kClipInformation + pending.ID, 1);
             return;
         case 23: {
-            VozavIvavListEntry removed;
-            removed.ID = entry.ID;
-            if (hooks_.queue_removed_id) hooks_.queue_removed_id(r.domain, removed);
+            // Removed-ID entries carry the ClipID8 only.
+            tell_paging();
             Send(r.channel, kNextId, d.ListReplyTag);
             return;
         }
@@ -113,8 +115,10 @@ void IdConversations::ListEndReply(const ServerReplyContext& r) {
         case 1:
         case 11:
         case 21: {
+            // The clip store first closes the load (rows the list no longer holds go), so the
+            // refreshed grid shows the domain as the server has it.
+            if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
             if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(r.domain, false);
-            if (hooks_.start_list_paging) hooks_.start_list_paging(r.domain);
             ListProgressBar& bar = progress_[r.domain];
             if (d.VozavIvavLogging)
                 link_.services().Log("Loaded ID's on domain " + SignedNumberText(r.domain) + " = " +
@@ -127,13 +131,14 @@ void IdConversations::ListEndReply(const ServerReplyContext& r) {
         case 2:
         case 12:
         case 22:
+            if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
             if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(r.domain, false);
-            if (hooks_.start_list_paging) hooks_.start_list_paging(r.domain);
             return;
         case 3:
         case 13:
         case 23:
-            if (hooks_.drain_removed_ids) hooks_.drain_removed_ids(r.domain, true);
+            // The paging works the removed IDs off and refreshes the grid at once.
+            if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
             return;
         default: return;
     }
@@ -178,17 +183,14 @@ void IdConversations::DecodeServerInformationReply(const ServerReplyContext& r) 
         return;
     }
     const std::string_view version = r.payload.size() > 3 ? r.payload.substr(3, 10) : std::string_view();
-    const bool supported = hooks_.check_bulk_download_support && hooks_.check_bulk_download_support(version);
-    d->BulkDownloadSupported = supported;
-    if (!supported) {
-        SendVozavIvavListCommand(r.domain, r.channel, 3);
+    // The clip store checks the version, asks for the file on this channel and watches for it;
+    // it falls back to the full list when the file cannot come.
+    if (hooks_.server_information) {
+        hooks_.server_information(r.domain, r.channel, version);
         return;
     }
-    if (hooks_.start_bulk_download_watch) hooks_.start_bulk_download_watch(r.domain);
-    const std::string command = hooks_.build_bulk_download_command ? hooks_.build_bulk_download_command(r.domain)
-                                                                   : std::string();
-    if (!command.empty()) Send(r.channel, command, 0);
-    d->ListInProgress = true;
+    d->BulkDownloadSupported = false;
+    SendVozavIvavListCommand(r.domain, r.channel, 3);
 }
 
 }  // namespace qvx

@@ -52,10 +52,11 @@ struct PendingIdRecord {
     std::string InfoBlock;      // the clip information block as the server sent it
 };
 
-// One entry of a domain's added-ID or removed-ID queue.
+// One ID of a domain's clip list as a list reply carries it, and one entry of the clip store's
+// added-ID and removed-ID queues (a default entry is a free one).
 struct VozavIvavListEntry {
-    bool InUse = true;
-    std::string ID;             // 8 characters
+    bool InUse = false;
+    std::string ID;             // ClipID8, wire bytes
     int ExtIDLength = 0;
     std::string ExtID;          // empty for removed IDs and 8-character lists
 };
@@ -114,19 +115,24 @@ struct IdConversationSettings {
 
 // What the conversations ask of the subsystems that are not theirs. Each is optional.
 struct IdConversationHooks {
-    // The clip store: its queues, the record store and the paging timer timeMB(domain).
-    std::function<void(int domain, const VozavIvavListEntry& entry)> queue_added_id;
-    std::function<void(int domain, const VozavIvavListEntry& entry)> queue_removed_id;
-    std::function<void(int domain, bool now)> drain_removed_ids;
+    // The clip store's paging, which owns the queues, the paging timer timeMB(domain) and the
+    // watch over lists that stop answering. The decoders follow the tag rules themselves (the
+    // information and next-ID requests, the splash count, ListReplyTag) and tell the paging:
+    // list_id: every ID reply (D8/DF 4C/4D) with the ID it carries, before its follow-up request;
+    //   the paging queues the added (2, 22) and removed (3, 23) IDs.
+    // list_empty: D0 4C.
+    // list_end: D0 4D with tags 1..3, 11..13, 21..23, before the grid is refreshed: the paging
+    //   closes the list, enables timeMB(domain) after a full or added-ID list and works the
+    //   removed-ID queue off after a removed-ID list.
+    std::function<void(int domain, int tag, const VozavIvavListEntry& entry)> list_id;
+    std::function<void(int domain, int tag)> list_empty;
+    std::function<void(int domain, int tag)> list_end;
     // AddOrUpdateVozavIvavId(domain, record): the clip store reads the block fields from
     // record.InfoBlock and takes the ID fields from the record.
     std::function<void(int domain, const PendingIdRecord& record)> store_listed_id;
-    std::function<void(int domain)> start_list_paging;
-    // The bulk clip file: whether the server version can send it, the CF A0 command for the
-    // domain ("" when it cannot be built), and the domain's download watch timer timeDTA.
-    std::function<bool(std::string_view version)> check_bulk_download_support;
-    std::function<std::string(int domain)> build_bulk_download_command;
-    std::function<void(int domain)> start_bulk_download_watch;
+    // The server information reply DF B1 with tag 2 and the version text: the clip store chooses
+    // between the bulk clip file and the full list. Without it the full list is asked.
+    std::function<void(int domain, int channel, std::string_view version)> server_information;
     // The start-up splash: the domain's progress bar and the splash's close timer timeUNLOAD
     // (restarted so that the splash closes 3 s after the last counted ID).
     std::function<void(int domain, int maximum, int value)> show_list_progress;

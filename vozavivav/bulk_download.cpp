@@ -34,6 +34,7 @@ void VozavIvavBulkDownload::Log(const std::string& line) const {
 }
 
 void VozavIvavBulkDownload::Start() {
+    if (hooks_.station_listener) return;
     for (int d = 1; d <= kVozavIvavDomains; ++d) {
         Domain& x = domains_[static_cast<size_t>(d)];
         x.listener = std::make_unique<platform::TcpServer>(loop_);
@@ -69,6 +70,7 @@ bool VozavIvavBulkDownload::Supported(int d) const {
 
 int VozavIvavBulkDownload::ListenPort(int d) const {
     const Domain* x = At(d);
+    if (x && hooks_.station_listener) return hooks_.station_listener(d).second;
     return x && x->listener && x->listener->State() == platform::TcpState::Listening
                ? x->listener->LocalPort()
                : 0;
@@ -93,12 +95,14 @@ bool VozavIvavBulkDownload::OnServerInformation(int d, int channel, std::string_
     ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr;
     if (!x || !sd || !sd->BulkDownload) return false;
     x->supported = CheckBulkDownloadSupport(version);
+    sd->BulkDownloadSupported = x->supported;
     if (!x->supported) return false;
     // A listener that is not up, or whose address is not four dotted parts, cannot be named to
     // the server: the domain pages its full list rather than waiting for a file that never comes.
     const int port = ListenPort(d);
-    const std::string cmd =
-        port ? BuildBulkDownloadCommand(x->listener->LocalAddress(), port) : std::string();
+    std::string address;
+    if (port) address = hooks_.station_listener ? hooks_.station_listener(d).first : x->listener->LocalAddress();
+    const std::string cmd = port ? BuildBulkDownloadCommand(address, port) : std::string();
     if (cmd.empty()) {
         Log("Bulk VozavIvav of domain " + std::to_string(d) + " not asked: no listener address");
         return false;
@@ -114,6 +118,10 @@ bool VozavIvavBulkDownload::OnServerInformation(int d, int channel, std::string_
 
 void VozavIvavBulkDownload::OnConnectionRequest(int d, platform::ConnectionRequest& request) {
     Domain* x = At(d);
+    if (!x) {
+        request.Refuse();
+        return;
+    }
     const std::string from = request.PeerAddress();
     if (x->phase != Phase::Waiting) {
         Log("Bulk VozavIvav connection from " + from + " on domain " + std::to_string(d) +

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/event_loop.h"
 #include "platform/tcp_socket.h"
@@ -58,6 +59,10 @@ struct BulkDownloadHooks {
     std::function<void()> keep_splash;
     std::function<void(int domain, int32_t records)> splash_count;
     std::function<void(std::string_view line)> write_log;
+    // The station's own clip-file listeners wsDTA(d), when it binds them on its network cards:
+    // the address and port of domain d's listener (port 0: none). With it, Start binds nothing
+    // and the listeners hand their connection requests to OnConnectionRequest.
+    std::function<std::pair<std::string, int>(int domain)> station_listener;
 };
 
 class VozavIvavBulkDownload {
@@ -83,6 +88,9 @@ public:
     bool Waiting(int domain) const;                   // asked, no file read yet
     bool Reading(int domain) const;
 
+    // A connection request on domain d's listener.
+    void OnConnectionRequest(int domain, platform::ConnectionRequest& request);
+
 private:
     enum class Phase { Idle, Waiting, Receiving, Names, Records };
     struct Domain {
@@ -103,7 +111,6 @@ private:
         int32_t shown = 0;
     };
 
-    void OnConnectionRequest(int d, platform::ConnectionRequest& request);
     void OnData(int d, const std::string& bytes);
     void OnClosed(int d);
     void OnSlice(int d);

@@ -49,11 +49,6 @@ void VozavIvavPaging::Log(const std::string& line) const {
     if (hooks_.write_log) hooks_.write_log(line);
 }
 
-VozavIvavId* VozavIvavPaging::PendingIdRecord(int channel) {
-    if (channel < 0 || channel > kMaxChannel) return nullptr;
-    return &pending_[static_cast<size_t>(channel)];
-}
-
 platform::Timer* VozavIvavPaging::timeMB(int d) {
     Domain* x = At(d);
     return x ? x->timeMB.get() : nullptr;
@@ -270,28 +265,13 @@ void VozavIvavPaging::timeMBUpdate_Timer(int d) {
 
 // --- List replies ------------------------------------------------------------------------------
 
-void VozavIvavPaging::OnListId(int d, int channel, int tag, const VozavIvavListEntry& entry) {
-    ServerDomain* sd = Record(d);
-    VozavIvavId* pending = PendingIdRecord(channel);
-    if (!At(d) || !sd || !pending) return;
-    sd->ListReplyTag = tag;
+void VozavIvavPaging::OnListId(int d, int tag, const VozavIvavListEntry& entry) {
+    if (!At(d)) return;
     Progress(d);
-    const bool full = tag == 1 || tag == 21;
-    const bool added = tag == 2 || tag == 22;
-    if (full || added) {
-        if (added) QueueAddedId(d, entry);
-        // A fresh record for each listed clip, so that nothing of the clip listed before it
-        // (attributes its information chain did not bring again) is stored with this one.
-        *pending = VozavIvavId{};
-        pending->ID = entry.ID;
-        if (tag == 21 || tag == 22) {
-            pending->ExtIDLength = entry.ExtIDLength;
-            pending->ExtID = entry.ExtID;
-        }
-        Send(channel, B({0xC8, 0x4A}) + entry.ID, 1);
-    } else if (tag == 3 || tag == 23) {
+    if (IsAddedTag(tag)) {
+        QueueAddedId(d, entry);
+    } else if (IsRemovedTag(tag)) {
         QueueRemovedId(d, entry);
-        Send(channel, B({0xC0, 0x4D}), sd->ListReplyTag);
     }
 }
 
@@ -299,11 +279,12 @@ void VozavIvavPaging::OnListEmpty(int d, int tag) {
     ServerDomain* sd = Record(d);
     Domain* x = At(d);
     if (!x || !sd) return;
-    sd->ListReplyTag = tag;
     // An empty full list ends the load like the end of a full one; otherwise the domain would
     // stay loading for good and never poll for changes.
     if (IsFullTag(tag) && x->open == ListKind::Full) {
         OnListEnd(d, tag);
+        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+        sd->ListInProgress = false;
     } else if ((IsAddedTag(tag) && x->open == ListKind::Added) ||
                (IsRemovedTag(tag) && x->open == ListKind::Removed)) {
         CloseList(d);
@@ -320,28 +301,14 @@ void VozavIvavPaging::OnListEnd(int d, int tag) {
             CloseList(d);
             store_.DropRowsNotReloaded(d);
         }
-        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
         x->timeMB->SetEnabled(true);
-        if (sd->VozavIvavLogging) {
-            const VozavIvavTable* t = store_.Table(d);
-            Log("Loaded ID's on domain " + std::to_string(d) + " = " + std::to_string(t ? t->RowCount : 0));
-        }
-        sd->ListInProgress = false;
     } else if (IsAddedTag(tag)) {
         if (x->open == ListKind::Added) CloseList(d);
-        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
         x->timeMB->SetEnabled(true);
     } else if (IsRemovedTag(tag)) {
         if (x->open == ListKind::Removed) CloseList(d);
         DrainRemovedIds(d, true);
     }
-}
-
-void VozavIvavPaging::RequestNextListId(int d) {
-    ServerDomain* sd = Record(d);
-    if (!At(d) || !sd || sd->ListChannel == 0) return;
-    Progress(d);
-    Send(sd->ListChannel, B({0xC0, 0x4D}), sd->ListReplyTag);
 }
 
 void VozavIvavPaging::OnServerInformation(int d, int channel, std::string_view version) {

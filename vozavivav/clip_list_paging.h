@@ -9,9 +9,11 @@
 // are looked up like listed ones, removed IDs are queued and deleted from the catalogue at most
 // five per pass, and the SpotBase grid is refreshed once per list or 2 s after the last pass.
 //
-// The list-reply decoders of the server link hand their replies to the entry points below
-// (OnListId, OnListEmpty, OnListEnd, RequestNextListId, OnServerInformation); they never send list
-// requests themselves.
+// The list-reply decoders of the server link (IdConversations) follow the replies' tag rules: they
+// ask each listed ID's information, store it through the clip store and ask for the next ID. They
+// tell the paging what each list reply was (OnListId, OnListEmpty, OnListEnd) and hand it the
+// server information reply (OnServerInformation); the paging owns the list requests, the queues,
+// the timers and the watch over lists that stop answering. ClipStoreLink wires the two.
 //
 // Beyond the station's first design, paging keeps one list at a time per domain: every next-ID
 // request goes out under the tag of the last list reply, so a change request sent while an
@@ -31,19 +33,12 @@
 
 #include "platform/event_loop.h"
 #include "platform/timer.h"
+#include "server_link/id_conversations.h"
 #include "server_link/server_datagram.h"
 #include "vozavivav/bulk_download.h"
 #include "vozavivav/vozavivav_store.h"
 
 namespace qvx {
-
-// One queued ID of a domain's clip list.
-struct VozavIvavListEntry {
-    bool InUse = false;
-    std::string ID;            // ClipID8 as the list reply carries it
-    int ExtIDLength = 0;       // long-ID added entries: characters of ExtID
-    std::string ExtID;         // long-ID added entries: the long ID
-};
 
 struct PagingHooks {
     // SendChannelCommand(channel, block, tag, not immediate).
@@ -79,20 +74,15 @@ public:
     void DrainRemovedIds(int domain, bool refresh_now);
 
     // --- Entry points of the list-reply decoders ---------------------------------------------
-    // D8 4C / D8 4D (8-character IDs) and DF 4C / DF 4D (with the long ID), under their tag.
-    void OnListId(int domain, int channel, int tag, const VozavIvavListEntry& entry);
-    // D0 4C: an empty list.
+    // D8 4C / D8 4D (8-character IDs) and DF 4C / DF 4D (with the long ID), under their tag: the
+    // list moves on; added (2, 22) and removed (3, 23) IDs are queued.
+    void OnListId(int domain, int tag, const VozavIvavListEntry& entry);
+    // D0 4C: an empty list. An empty full list ends the load like the end of a full one.
     void OnListEmpty(int domain, int tag);
-    // D0 4D: the end of a list.
+    // D0 4D: the end of a list (the decoder refreshes the grid, logs and ends the splash count).
     void OnListEnd(int domain, int tag);
-    // The listed ID's information was stored (or the server did not know the ID): the next ID,
-    // C0 4D under the tag of the last list reply, on the list channel.
-    void RequestNextListId(int domain);
     // DF B1 under tag 2 with the server's version text: bulk file or full list.
     void OnServerInformation(int domain, int channel, std::string_view version);
-
-    // The record the replies of a channel assemble (PendingIdRecords 0..96); nullptr outside.
-    VozavIvavId* PendingIdRecord(int channel);
 
     // Timers and their events.
     platform::Timer* timeMB(int domain);
@@ -137,7 +127,6 @@ private:
     PagingHooks hooks_;
     VozavIvavBulkDownload* bulk_ = nullptr;
     std::array<Domain, kVozavIvavDomains + 1> domains_;
-    std::array<VozavIvavId, kChannelCount> pending_;
 };
 
 }  // namespace qvx

@@ -67,11 +67,18 @@ struct ConversationStation : DecoderStation {
     ConversationStation() {
         conv.Attach();
         IdConversationHooks& h = conv.hooks();
-        h.queue_added_id = [this](int d, const VozavIvavListEntry& e) { added.emplace_back(d, e); };
-        h.queue_removed_id = [this](int d, const VozavIvavListEntry& e) { removed.emplace_back(d, e); };
-        h.drain_removed_ids = [this](int d, bool now) { events.push_back("drain " + std::to_string(d) + (now ? " now" : "")); };
+        // What the clip store's paging is told: the IDs of added and removed lists, and the ends.
+        h.list_id = [this](int d, int tag, const VozavIvavListEntry& e) {
+            if (tag == 2 || tag == 22) added.emplace_back(d, e);
+            if (tag == 3 || tag == 23) removed.emplace_back(d, e);
+        };
+        h.list_empty = [this](int d, int tag) {
+            events.push_back("list empty " + std::to_string(d) + " " + std::to_string(tag));
+        };
+        h.list_end = [this](int d, int tag) {
+            events.push_back("list end " + std::to_string(d) + " " + std::to_string(tag));
+        };
         h.store_listed_id = [this](int d, const PendingIdRecord& r) { stored.emplace_back(d, r); };
-        h.start_list_paging = [this](int d) { events.push_back("timeMB " + std::to_string(d)); };
         h.enable_orvik_settings = [this] { events.push_back("menuSetOrvik"); };
         h.check_privilege = [this](int level) {
             if (user_level >= level) return true;

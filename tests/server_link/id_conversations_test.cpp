@@ -113,7 +113,8 @@ TEST(DomainList, FullLoadOnAnEightByteDomainStoresEveryClipWithItsStatus) {
     EXPECT_FALSE(d.ListInProgress);
     EXPECT_EQ(t.conv.ListProgress(1)->Value, 2);          // the next-ID replies are counted
     EXPECT_EQ(t.log, (Lines{"Loaded ID's on domain  1 =  2"}));
-    EXPECT_EQ(t.events, (Lines{"menuSetOrvik", "refresh 1", "timeMB 1"}));
+    // Domains 2 and 3 have no clips: their full lists answer empty, which the paging is told.
+    EXPECT_EQ(t.events, (Lines{"menuSetOrvik", "list empty 2 21", "list empty 3 21", "list end 1 1", "refresh 1"}));
 }
 
 TEST(DomainList, LongIdDomainLoadsLongIdsAndLogsItsProgress) {
@@ -169,7 +170,7 @@ TEST(DomainList, UnicodeDomainFoldsTheLongIdAndReadsAttributesOnExtendedServers)
     EXPECT_TRUE(d.ExtendedIDs && d.LongIDs && d.Unicode);
     EXPECT_EQ(d.MaxIDLength, 32);
     EXPECT_EQ(d.MaxDescriptionLength, 120);
-    EXPECT_EQ(t.events, (Lines{"menuSetOrvik"}));
+    EXPECT_EQ(t.events, (Lines{"menuSetOrvik", "list empty 3 21", "list empty 1 1"}));
     // Only the domain's own channels are put into Unicode mode: a server of another domain would
     // otherwise send its long IDs as UTF-16, which that domain reads as bytes.
     EXPECT_TRUE(t.Sim(4).UnicodeMode());
@@ -193,14 +194,14 @@ TEST(DomainList, AddedAndRemovedIdsArePagedAndQueued) {
     ASSERT_EQ(t.added.size(), 1u);
     EXPECT_EQ(t.added[0].second.ID, Id8("NEW"));
     ASSERT_EQ(t.stored.size(), 1u);
-    EXPECT_EQ(t.events, (Lines{"refresh 1", "timeMB 1"}));
+    EXPECT_EQ(t.events, (Lines{"list end 1 2", "refresh 1"}));
 
     EXPECT_CONVERSATION(t.Converse(1, Bytes({0xC1, 0x4C, 0x03}), 3),
                         (Lines{Tx(3, Bytes({0xC1, 0x4C, 0x03})), Rx(3, Cmd(0xD8, 0x4C) + Id8("AAA")),
                                Tx(3, Cmd(0xC0, 0x4D)), Rx(3, Cmd(0xD0, 0x4D))}));
     ASSERT_EQ(t.removed.size(), 1u);
     EXPECT_EQ(t.removed[0].second.ID, Id8("AAA"));
-    EXPECT_EQ(t.events, (Lines{"drain 1 now"}));
+    EXPECT_EQ(t.events, (Lines{"list end 1 3"}));
 }
 
 TEST(DomainList, EightByteModeOnlyKeepsEveryDomainAtEightCharacters) {
@@ -216,20 +217,17 @@ TEST(DomainList, EightByteModeOnlyKeepsEveryDomainAtEightCharacters) {
 TEST(DomainList, BulkDownloadWhenTheServerVersionSupportsIt) {
     ConversationStation t;
     t.config.domains[1].bulk_download = true;
-    std::string asked_version;
-    t.conv.hooks().check_bulk_download_support = [&](std::string_view v) {
-        asked_version = std::string(v);
-        return true;
+    // The clip store takes the version text and the channel: it chooses the bulk file (and
+    // sends its command) or the full list. Nothing more goes out from the decoder.
+    std::vector<std::pair<int, std::string>> asked;
+    t.conv.hooks().server_information = [&](int d, int ch, std::string_view v) {
+        asked.emplace_back(d * 100 + ch, std::string(v));
     };
-    t.conv.hooks().build_bulk_download_command = [](int) { return Bytes({0xCF, 0xA0, 0x10, 0x01}); };
-    t.conv.hooks().start_bulk_download_watch = [&](int d) { t.events.push_back("timeDTA " + std::to_string(d)); };
     t.StartAndSettle();
-    const Lines want = {Tx(2, Bytes({0xC4, 0xB1, 0, 0, 0, 2})), Rx(2, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0"),
-                        Tx(0, Bytes({0xCF, 0xA0, 0x10, 0x01})), Rx(0, kAck)};
+    const Lines want = {Tx(2, Bytes({0xC4, 0xB1, 0, 0, 0, 2})), Rx(2, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0")};
     EXPECT_CONVERSATION(From(t.Exchanges(1), want[0]), want);
-    EXPECT_EQ(asked_version, "SIM 3.00.0");
-    EXPECT_TRUE(t.link.Domain(1)->ListInProgress);
-    EXPECT_TRUE(t.link.Domain(1)->BulkDownloadSupported);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{{101, "SIM 3.00.0"}}));
+    EXPECT_TRUE(From(t.Exchanges(1), Tx(1, Bytes({0xC1, 0x4C, 0x01}))).empty());   // no full list
 }
 
 }  // namespace

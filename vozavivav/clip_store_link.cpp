@@ -1,0 +1,236 @@
+#include "vozavivav/clip_store_link.h"
+
+#include "core/number_reading.h"
+#include "server_link/reply_acceptance.h"
+
+namespace qvx {
+
+namespace {
+
+const std::string kIdStatus("\xC8\x84", 2);
+const std::string kAttribute("\xC9\xC3", 2);
+const std::string kNextId("\xC0\x4D", 2);
+
+VideoStandard StandardOf(const Settings& s) {
+    return s.general.VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
+}
+
+// One step of the list record's attribute chain: the attribute the answer under a tag carries
+// is 30 less than the tag; the next request asks `next` under 30 + next.
+struct ChainStep {
+    int tag;
+    int next;   // -1: the last step
+};
+constexpr ChainStep kChain[] = {{30, 1},  {31, 7},  {37, 8},  {38, 9},  {39, 12}, {42, 13},
+                                {43, 14}, {44, 15}, {45, 16}, {46, 17}, {47, 19}, {49, -1}};
+
+}  // namespace
+
+ClipStoreLink::ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                             Settings& settings, platform::EventLoop& loop, platform::Services& services,
+                             ClipStoreLinkConfig config)
+    : link_(link),
+      decoders_(decoders),
+      conversations_(conversations),
+      settings_(settings),
+      loop_(loop),
+      config_(std::move(config)),
+      store_(loop.clock(), &services, StandardOf(settings), [this] {
+          VozavIvavStoreHooks h;
+          h.domain = [this](int d) { return link_.Domain(d); };
+          h.save_settings = [this](int d, int size_code) {
+              if (d >= 1 && d < kServerDomainCount) {
+                  settings_.ServerDomains[static_cast<size_t>(d)].SizeCode = static_cast<int16_t>(size_code);
+              }
+              if (hooks_.save_settings) hooks_.save_settings();
+          };
+          h.add_tree_node = [this](const std::string& parent, const std::string& key, const std::string& text) {
+              if (hooks_.add_tree_node) hooks_.add_tree_node(parent, key, text);
+          };
+          return h;
+      }()),
+      paging_(loop, store_, [this] {
+          PagingHooks h;
+          h.send = [this](int c, std::string_view b, int tag) { link_.SendChannelCommand(c, b, tag, false); };
+          h.refresh_grid = [this](int d) { RefreshGrid(d); };
+          h.write_log = [this](std::string_view t) { Log(t); };
+          return h;
+      }()) {}
+
+ClipStoreLink::~ClipStoreLink() { Stop(); }
+
+void ClipStoreLink::Log(std::string_view line) { link_.services().Log(std::string(line)); }
+
+void ClipStoreLink::RefreshGrid(int d) {
+    if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(d, false);
+}
+
+void ClipStoreLink::UseStationListeners(std::function<std::pair<std::string, int>(int domain)> endpoint) {
+    station_listener_ = std::move(endpoint);
+}
+
+void ClipStoreLink::OnClipFileConnection(int domain, platform::ConnectionRequest& request) {
+    if (!bulk_) {
+        request.Refuse();
+        return;
+    }
+    bulk_->OnConnectionRequest(domain, request);
+}
+
+void ClipStoreLink::Start() {
+    if (started_) return;
+    started_ = true;
+
+    std::array<int32_t, kVozavIvavDomains + 1> capacity{};
+    for (int d = 1; d <= kVozavIvavDomains; ++d) capacity[static_cast<size_t>(d)] = DomainRowCapacity(settings_, d);
+    store_.AllocateVozavIvav(capacity);
+
+    BulkDownloadConfig bc;
+    bc.listen_address = config_.listen_address;
+    bc.base_port = config_.base_port;
+    bc.program_folder = config_.program_folder;
+    bc.wait_ms = config_.bulk_wait_ms;
+    BulkDownloadHooks bh;
+    bh.channel_address = [this](int ch) {
+        if (hooks_.server_address) return hooks_.server_address(ch);
+        const ChannelLinkRecord* c = link_.Channel(ch);
+        if (c && !c->ChannelActiveAddress.empty()) return c->ChannelActiveAddress;
+        const LinkChannelConfig* cc = link_.ChannelConfig(ch);
+        return cc ? cc->address : std::string();
+    };
+    bh.send = [this](int ch, std::string_view b, int tag) { link_.SendChannelCommand(ch, b, tag, false); };
+    bh.resume_paging = [this](int d) {
+        if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(true);
+    };
+    bh.refresh_grid = [this](int d) { RefreshGrid(d); };
+    bh.full_list_instead = [this](int d, int ch) { paging_.SendVozavIvavListCommand(d, ch, 3); };
+    bh.keep_splash = [this] {
+        if (hooks_.keep_splash) hooks_.keep_splash();
+    };
+    bh.splash_count = [this](int d, int32_t n) {
+        if (hooks_.splash_count) hooks_.splash_count(d, n);
+    };
+    bh.write_log = [this](std::string_view t) { Log(t); };
+    bh.station_listener = station_listener_;
+    bulk_ = std::make_unique<VozavIvavBulkDownload>(loop_, store_, bc, std::move(bh));
+    bulk_->Start();
+    paging_.SetBulkDownload(bulk_.get());
+
+    LinkHooks& lh = link_.hooks();
+    lh.send_vozavivav_list_command = [this](int d, int ch, int mode) { paging_.SendVozavIvavListCommand(d, ch, mode); };
+    lh.stop_list_paging = [this](int d) {
+        if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(false);
+    };
+    lh.clear_vozavivav_domain = [this](int d) { store_.ClearVozavIvavDomain(d); };
+
+    ReplyDecoderHooks& rh = decoders_.hooks();
+    rh.add_domain_agency = [this](int d, std::string_view a) { store_.AddDomainAgency(d, a); };
+    rh.add_domain_type = [this](int d, std::string_view t) { store_.AddDomainType(d, t); };
+
+    IdConversationHooks& ch = conversations_.hooks();
+    ch.list_id = [this](int d, int tag, const VozavIvavListEntry& e) { paging_.OnListId(d, tag, e); };
+    ch.list_empty = [this](int d, int tag) { paging_.OnListEmpty(d, tag); };
+    ch.list_end = [this](int d, int tag) { paging_.OnListEnd(d, tag); };
+    ch.store_listed_id = [this](int d, const PendingIdRecord& p) { StoreListedId(d, p); };
+    ch.server_information = [this](int d, int c, std::string_view version) {
+        paging_.OnServerInformation(d, c, version);
+    };
+
+    ReplyDispatcher& disp = link_.dispatcher();
+    ReplyDecoder before = disp.Decoder(ReplyRoute::MoreServerReplies);
+    disp.SetDecoder(ReplyRoute::MoreServerReplies, [this, before](const ServerReplyContext& r) {
+        bool taken = false;
+        try {
+            taken = DecodeListAttributeReply(r);
+        } catch (...) {
+            taken = true;   // a failing step is skipped, as any reply handler's
+        }
+        if (!taken && before) before(r);
+    });
+}
+
+void ClipStoreLink::Stop() {
+    if (bulk_) bulk_->Stop();
+    for (int d = 1; d <= kVozavIvavDomains; ++d) {
+        if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(false);
+        if (platform::Timer* t = paging_.timeMBUpdate(d)) t->SetEnabled(false);
+    }
+}
+
+VozavIvavId ClipStoreLink::RecordOf(int d, const PendingIdRecord& p) {
+    VozavIvavId r;
+    r.ID = p.ID;
+    r.ExtID = p.ExtID;
+    r.ExtIDLength = p.ExtIDLength;
+    store_.ParseClipInfo(d, r, p.InfoBlock);
+    r.OwnParent = p.OwnParent;
+    r.ExtFamilyID = p.ExtFamilyID;
+    r.IDTypeFlags = p.IDTypeFlags;
+    return r;
+}
+
+void ClipStoreLink::StoreListedId(int d, const PendingIdRecord& p) {
+    store_.AddOrUpdateVozavIvavId(d, RecordOf(d, p));
+}
+
+bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
+    if (ReplyCode(r.payload) != 0xDFC3) return false;
+    const bool chain_tag = r.tag >= 30 && r.tag <= 49;
+    if (r.tag != 1 && !chain_tag) return false;
+    ChannelConversation* conv = conversations_.Channel(r.channel);
+    ServerDomain* d = link_.Domain(r.domain);
+    if (!conv || !d || r.channel < 0 || r.channel >= kChannelCount) return true;
+    const std::string data = r.payload.size() > 3 ? std::string(r.payload.substr(3)) : std::string();
+    PendingIdRecord& p = conv->PendingIdRecords;
+    if (r.tag == 1) {
+        // The family clip's long ID: the record's ID status comes next.
+        p.ExtFamilyID = data;
+        link_.SendChannelCommand(r.channel, kIdStatus + p.ID, 1, false);
+        return true;
+    }
+    AttributeChain& chain = chains_[static_cast<size_t>(r.channel)];
+    if (r.tag == 30) {
+        chain.active = true;
+        chain.record = RecordOf(r.domain, p);
+    }
+    if (!chain.active) return true;
+    const ChainStep* step = nullptr;
+    for (const ChainStep& s : kChain)
+        if (s.tag == r.tag) step = &s;
+    if (!step) return true;
+    VozavIvavId& rec = chain.record;
+    switch (r.tag) {
+        case 30:
+            // Only a whole eight-byte file time replaces the date the information block gave.
+            if (r.payload.size() == 11) {
+                if (auto text = FormatFileTimeText(data)) rec.RecordDate = *text;
+            }
+            break;
+        case 31: rec.CodecRecorded = data; break;
+        case 37: rec.UserName = data; break;
+        case 38: rec.Department = data; break;
+        case 39: rec.Title = data; break;
+        case 42: rec.Description = data; break;
+        case 43:
+            rec.Agency = data;
+            store_.AddDomainAgency(r.domain, rec.Agency);
+            break;
+        case 44: rec.UF1 = data; break;
+        case 45: rec.UF2 = data; break;
+        case 46: rec.UF3 = data; break;
+        case 47: rec.UF4 = data; break;
+        case 49: rec.AFDName = GetAfdName(AfdChoiceOfValue(data)); break;
+        default: break;
+    }
+    if (step->next >= 0) {
+        link_.SendChannelCommand(r.channel, kAttribute + rec.ID + static_cast<char>(step->next), 30 + step->next, false);
+        return true;
+    }
+    chain.active = false;
+    store_.AddOrUpdateVozavIvavId(r.domain, rec);
+    if (d->VozavIvavLogging) Log("VozavIvav Add " + std::to_string(r.channel) + "  " + rec.ID + " " + rec.ExtID);
+    link_.SendChannelCommand(r.channel, kNextId, d->ListReplyTag, false);
+    return true;
+}
+
+}  // namespace qvx

@@ -1,0 +1,124 @@
+// The clip store on the server link: the one object the station owns that joins the VozavIvav
+// clip store, its clip-list paging and its bulk download to the server link's reply decoders.
+//
+// Every list reply takes one path from the socket to the clip store:
+//
+//   socket -> ServerLink (acceptance, UTF-16 folding, list channel election)
+//          -> IdConversations (the list, ID-size, server-information, clip-information, ID-status
+//             and not-found replies: the tag rules, the information and next-ID requests, the
+//             splash count)
+//          -> this object's hooks -> VozavIvavPaging (list requests, queues, timeMB, stalled
+//             lists) and VozavIvavStore (one row per ID)
+//
+// The decoders never hold paging state and the paging never decodes a reply. On domains whose
+// server takes long IDs the list record also needs the family clip's long ID (DF C3 under tag 1)
+// and, on extended servers, the clip's attributes (DF C3 under tags 30..49) before it is stored;
+// those answers come through the second dispatcher, where this object takes them and hands every
+// other reply on to the decoder that was there before.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/settings.h"
+#include "platform/event_loop.h"
+#include "platform/services.h"
+#include "platform/tcp_socket.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+#include "vozavivav/bulk_download.h"
+#include "vozavivav/clip_list_paging.h"
+#include "vozavivav/vozavivav_store.h"
+
+namespace qvx {
+
+struct ClipStoreLinkConfig {
+    std::string program_folder = ".";            // where "Domain_<d>_VozavIvav.bin" is kept
+    // The bulk download's own listeners, when the station does not lend its wsDTA listeners.
+    std::string listen_address = "127.0.0.1";
+    int base_port = 3060;
+    int bulk_wait_ms = 60000;
+};
+
+// What the clip store asks of the station beyond the link. Each is optional.
+struct ClipStoreLinkHooks {
+    // Max_Records of a domain was raised by an overflow and written into the settings: save them.
+    std::function<void()> save_settings;
+    // A node under "By Agency" / "By Type" of the SpotBase tree.
+    std::function<void(const std::string& parent_key, const std::string& key, const std::string& text)>
+        add_tree_node;
+    // The start-up splash while a bulk file is read.
+    std::function<void()> keep_splash;
+    std::function<void(int domain, int32_t records)> splash_count;
+    // The address of the server a channel talks to now; by default the link's active path of
+    // the channel. The bulk file is taken only from that address.
+    std::function<std::string(int channel)> server_address;
+};
+
+class ClipStoreLink {
+public:
+    ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                  Settings& settings, platform::EventLoop& loop, platform::Services& services,
+                  ClipStoreLinkConfig config = {});
+    ~ClipStoreLink();
+    ClipStoreLink(const ClipStoreLink&) = delete;
+    ClipStoreLink& operator=(const ClipStoreLink&) = delete;
+
+    ClipStoreLinkHooks& hooks() { return hooks_; }
+    // Read by Start.
+    ClipStoreLinkConfig& config() { return config_; }
+
+    // The station's clip-file listeners wsDTA(d) are used instead of the bulk download's own:
+    // `endpoint` gives domain d's listener address and port; their connection requests go to
+    // OnClipFileConnection. Call before Start.
+    void UseStationListeners(std::function<std::pair<std::string, int>(int domain)> endpoint);
+    void OnClipFileConnection(int domain, platform::ConnectionRequest& request);
+
+    // Sizes the domains' tables from the settings, starts the bulk listeners and installs the
+    // hooks of the link, the reply decoders and the conversations. Call once, after the settings
+    // are read and after ReplyDecoders::Attach and IdConversations::Attach (the second
+    // dispatcher's decoder is wrapped, not replaced).
+    void Start();
+    // Closes the listeners and stops the paging timers.
+    void Stop();
+
+    VozavIvavStore& store() { return store_; }
+    VozavIvavPaging& paging() { return paging_; }
+    VozavIvavBulkDownload& bulk() { return *bulk_; }
+
+    // DF C3 under tag 1 (the family clip's long ID of the list record) and tags 30..49 (the list
+    // record's attribute chain on extended servers). False for any other reply.
+    bool DecodeListAttributeReply(const ServerReplyContext& reply);
+
+private:
+    void StoreListedId(int domain, const PendingIdRecord& pending);
+    VozavIvavId RecordOf(int domain, const PendingIdRecord& pending);
+    void RefreshGrid(int domain);
+    void Log(std::string_view line);
+
+    ServerLink& link_;
+    ReplyDecoders& decoders_;
+    IdConversations& conversations_;
+    Settings& settings_;
+    platform::EventLoop& loop_;
+    ClipStoreLinkConfig config_;
+    ClipStoreLinkHooks hooks_;
+    VozavIvavStore store_;
+    VozavIvavPaging paging_;
+    std::unique_ptr<VozavIvavBulkDownload> bulk_;
+    std::function<std::pair<std::string, int>(int)> station_listener_;
+    // The list records whose attributes are being read, per channel.
+    struct AttributeChain {
+        bool active = false;
+        VozavIvavId record;
+    };
+    std::array<AttributeChain, kChannelCount> chains_;
+    bool started_ = false;
+};
+
+}  // namespace qvx
