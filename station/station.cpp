@@ -211,6 +211,16 @@ void Station::SplashProgress(int domain, int max, int value) {
     if (splash_ && splash_->Loaded()) splash_->Progress(domain, max, value);
 }
 
+void Station::KeepSplash() {
+    if (splash_ && splash_->Loaded()) splash_->timeUNLOAD.Restart();
+}
+
+void Station::SplashCount(int domain, int32_t records) {
+    if (!splash_ || !splash_->Loaded()) return;
+    if (platform::Label* l = splash_->lblCount.Get(domain)) l->SetCaption(std::to_string(records));
+    splash_->timeUNLOAD.Restart();
+}
+
 void Station::SaveScreenLayout() {
     const platform::IniStatus status = layouts_.SaveScreenLayout(users_.CurrentUserIndex());
     if (!status.ok()) WriteLog("Screen layout not saved: " + status.message);

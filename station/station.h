@@ -210,6 +210,10 @@ public:
     // maximum raised to at least max, its value set, and the splash's close postponed. Progress
     // for a splash that has closed is dropped.
     void SplashProgress(int domain, int max, int value);
+    // The bulk download while a domain's clip file arrives: the splash's close is postponed, and
+    // its record count of the domain shows how far the file has been read.
+    void KeepSplash();
+    void SplashCount(int domain, int32_t records);
     // The user's layout, or a special one, as SpecialLayoutNumber says; failures are logged.
     void SaveScreenLayout();
     // The station's settings into the server link's configuration.

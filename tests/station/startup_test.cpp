@@ -110,6 +110,21 @@ TEST(Startup, ClipListProgressKeepsTheSplashOpenUntilThreeQuietSeconds) {
     EXPECT_EQ(t.st->splash(), nullptr);
 }
 
+TEST(Startup, ABulkClipFileKeepsTheSplashAndShowsItsCount) {
+    TestStation t;
+    t.Start();
+    t.Advance(3000);
+    ASSERT_NE(t.st->splash(), nullptr);
+    t.Advance(2500);
+    t.st->KeepSplash();
+    t.Advance(2500);
+    t.st->SplashCount(4, 12000);
+    ASSERT_NE(t.st->splash(), nullptr);
+    EXPECT_EQ(t.st->splash()->lblCount(4).Caption(), "12000");
+    t.Advance(3000);
+    EXPECT_EQ(t.st->splash(), nullptr);
+}
+
 TEST(Startup, ClickingTheSplashHidesItButItStillClosesByItself) {
     TestStation t;
     t.Start();
