@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/serial_port.h"
+#include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/dialog_windows.h"
 #include "station/login_window.h"
@@ -350,4 +351,18 @@ TEST(MainTimers, TheDebounceWindowEndsAfterASecond) {
     EXPECT_TRUE(t.w().timeDBounce.Enabled());
     t.Advance(1);
     EXPECT_FALSE(t.w().timeDBounce.Enabled());
+}
+
+TEST(MainTimers, TheServerClockSetsTheComputerClockThroughTheClockService) {
+    TestStation t;
+    t.Start();
+    // 10:15:30, frame 0: the computer's clock is set to 10:15:31 a second later.
+    t.st->decoders().SetClockFromServer(std::string("\x00\x30\x15\x10", 4));
+    EXPECT_TRUE(t.services.ClockSets().empty());
+    t.Advance(1000);
+    ASSERT_EQ(t.services.ClockSets().size(), 1u);
+    const platform::LocalDateTime& set = t.services.ClockSets()[0];
+    EXPECT_EQ(set.hour, 10);
+    EXPECT_EQ(set.minute, 15);
+    EXPECT_EQ(set.second, 31);
 }
