@@ -165,6 +165,27 @@ TEST(BulkDownload, AHundredThousandClipsFillTheDomainThenPagingTakesOver) {
     EXPECT_NE(s.store.FindRow(1, ClipCatalogueSim::MakeClip(100001).id8), 0);
 }
 
+TEST(BulkDownload, TheStationsOwnClipFileListenerCarriesTheFile) {
+    // The station binds wsDTA(d) on its network cards and lends them to the clip store.
+    CatalogueSimOptions o;
+    o.version = "607.97.225";
+    PagingStation s(o);
+    s.sim.Fill(500);
+    platform::TcpServer wsDTA(s.loop);
+    wsDTA.OnConnectionRequest = [&](platform::ConnectionRequest& r) { s.clip_store.OnClipFileConnection(1, r); };
+    ASSERT_TRUE(wsDTA.Listen("127.0.0.1", 0));
+    s.clip_store.UseStationListeners([&](int d) {
+        return d == 1 ? std::pair<std::string, int>{"127.0.0.1", wsDTA.LocalPort()} : std::pair<std::string, int>{"", 0};
+    });
+    s.Start(true);
+    s.RunUntilLoaded(60000);
+    EXPECT_EQ(s.sim.BulkConnections(), 1);
+    EXPECT_EQ(s.sim.ListRequests(0x01), 0);
+    EXPECT_EQ(s.T().RowCount, 500);
+    EXPECT_EQ(s.bulk->ListenPort(2), 0);   // no listener of its own
+    EXPECT_TRUE(s.link.Domain(1)->BulkDownloadSupported);
+}
+
 TEST(BulkDownload, ADamagedFileIsRefusedAndTheFullListLoadsTheDomain) {
     PagingStation s;
     s.sim.Fill(50);
