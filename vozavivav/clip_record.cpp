@@ -1,5 +1,7 @@
 #include "vozavivav/clip_record.h"
 
+#include <cstdint>
+
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -75,6 +77,10 @@ void FillAfdCombo(platform::ComboBox& combo, bool four_three, std::string_view v
 CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
     // 100 ns ticks from 1601 to 1970.
     constexpr int64_t kEpochDiff = 116444736000000000LL;
+    CalendarTime c;
+    // A file time with the top bit set is no time at all (the system refuses to convert it): a
+    // server's damaged attribute gives the earliest date instead of an overflow.
+    if (file_time > static_cast<uint64_t>(INT64_MAX)) return c;
     const int64_t ticks = static_cast<int64_t>(file_time) - kEpochDiff;
     int64_t secs = ticks / 10000000;
     int64_t rem = ticks % 10000000;
@@ -82,7 +88,6 @@ CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
         rem += 10000000;
         --secs;
     }
-    CalendarTime c;
     std::tm tm{};
     const std::time_t t = static_cast<std::time_t>(secs);
     const bool ok = to_local ? localtime_r(&t, &tm) != nullptr : gmtime_r(&t, &tm) != nullptr;

@@ -154,6 +154,13 @@ TEST(FileTimes, AttributeFileTimeIsShownInLocalTime) {
     EXPECT_EQ(FormatFileTimeText(epoch.substr(0, 7)), std::nullopt);
 }
 
+TEST(FileTimes, AFileTimeWithItsTopBitSetGivesTheEarliestDate) {
+    // A damaged attribute from a server: no overflow, the date the system gives for no time.
+    const CalendarTime c = FileTimeToLocalSystemTime(0x819D83DED53E8000ULL, true);
+    EXPECT_EQ(c.year, 1601);
+    EXPECT_EQ(FormatFileTimeText(std::string("\x00\x80\x3E\xD5\xDE\x83\x9D\x81", 8)), "01/01/1601 00:00:00");
+}
+
 TEST(ClipDates, TextsReadBackToTheDatesTheyWereMadeFrom) {
     const DateValue d = DateSerial(2026, 2, 28) + (13 * 3600 + 5 * 60 + 9) / 86400.0;
     EXPECT_EQ(FormatClipDate(d, true), "02/28/2026 13:05:09");

@@ -1,0 +1,102 @@
+// Fuzz target for the list replies on their whole way into the clip store: the list pages, ID
+// sizes, server version, clip information, ID not found and ID status replies through the link's
+// decoders into the paging and the store, and the DF C3 answers the clip store takes itself (the
+// family clip's long ID under tag 1, the list record's attribute chain under tags 30..49), with
+// any tag on 8-byte, long-ID and extended Unicode domains. Input: byte 0 the channel, byte 1 the
+// tag, byte 2 the reply code's index (the rest of the input is the data after the code), or with
+// index 255 a raw payload.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/services.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_acceptance.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+#include "server_link/unicode_folding.h"
+#include "vozavivav/clip_store_link.h"
+
+namespace {
+
+constexpr uint16_t kCodes[] = {0xD84C, 0xD04C, 0xD84D, 0xD04D, 0xDF4C, 0xDF4D, 0xD1C3,
+                               0xDFB1, 0xDF5F, 0xD000, 0xD284, 0xDFC3, 0xDFC3, 0xDFC3};
+
+qvx::Settings SettingsOf() {
+    qvx::Settings s;
+    for (int ch = 1; ch < qvx::kServerChannelCount; ++ch) s.channels.ChannelDomain[static_cast<size_t>(ch)] = static_cast<int16_t>(ch % 4);
+    return s;
+}
+
+qvx::ClipStoreLinkConfig ConfigOf() {
+    qvx::ClipStoreLinkConfig c;
+    c.base_port = 0;
+    c.program_folder = "/tmp";
+    return c;
+}
+
+struct Harness {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    platform::TestServices services;
+    qvx::Settings settings = SettingsOf();
+    qvx::ServerLink link{loop, qvx::LinkServices{}};
+    qvx::ReplyDecoders decoders{link, loop};
+    qvx::IdConversations conv{link, decoders, loop};
+    qvx::ClipStoreLink clip_store{link, decoders, conv, settings, loop, services, ConfigOf()};
+    Harness() {
+        qvx::LinkConfig config;
+        for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) {
+            config.channels[ch].enabled = false;   // nothing is sent
+            config.channels[ch].address = "127.0.0.1";
+            config.channels[ch].port = "331";
+            config.channels[ch].domain = ch % 4;   // domain 0 is out of range
+        }
+        config.domains[2].unicode = true;
+        config.domains[2].logging = true;
+        config.domains[3].bulk_download = true;
+        link.Start(config);
+        link.Stop();
+        link.Domain(1)->ListChannel = 1;
+        link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
+        link.Domain(2)->ListMode = 21;
+        link.Domain(2)->ListChannel = 2;
+        link.Domain(3)->LongIDs = true;
+        link.Domain(3)->ListMode = 21;
+        decoders.Attach();
+        conv.Attach();
+        clip_store.Start();
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Harness* h = new Harness();
+    if (size < 3) return 0;
+    const int channel = data[0] % qvx::kChannelCount;
+    const int tag = data[1];
+    std::string payload;
+    if (data[2] == 255) {
+        payload.assign(reinterpret_cast<const char*>(data + 3), size - 3);
+    } else {
+        const uint16_t code = kCodes[data[2] % (sizeof kCodes / sizeof kCodes[0])];
+        payload.push_back(static_cast<char>(code >> 8));
+        payload.push_back(static_cast<char>(code & 0xFF));
+        payload.append(reinterpret_cast<const char*>(data + 3), size - 3);
+    }
+    qvx::ServerReplyContext r;
+    r.channel = channel;
+    r.tag = tag;
+    r.job_index = tag >= 11 ? tag - 10 : 0;
+    r.domain = h->link.ChannelConfig(channel)->domain;
+    const std::string folded = r.domain == 2 ? qvx::FoldUnicodeReply(payload, tag, 21) : payload;
+    r.payload = folded;
+    h->link.dispatcher().Run(qvx::RouteReply(qvx::ReplyCode(folded), tag), r);
+    // Keep the queues from filling up over a long run.
+    for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) h->link.Channel(ch)->ChannelQueue.fill(std::string());
+    return 0;
+}
