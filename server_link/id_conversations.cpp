@@ -161,20 +161,9 @@ void IdConversations::EndStatusWait(int channel, int tag) { waits_.erase({channe
 // --- List commands -------------------------------------------------------------------------------
 
 void IdConversations::SendVozavIvavListCommand(int domain, int channel, int mode) {
-    if (link_.hooks().send_vozavivav_list_command) {
-        link_.hooks().send_vozavivav_list_command(domain, channel, mode);
-        return;
-    }
-    ServerDomain* d = link_.Domain(domain);
-    if (!d) return;
-    if (mode == 2) {
-        Send(channel, std::string("\xC4\xB1\x00\x00\x00\x02", 6), 2);
-    } else if (mode == 3) {
-        // The list code byte is 01 (21 hex for long IDs); the tag is list mode 1 or 21.
-        d->ListMode = d->LongIDs ? 21 : 1;
-        Send(channel, std::string("\xC1\x4C", 2) + (d->LongIDs ? '\x21' : '\x01'), d->ListMode);
-        d->ListInProgress = true;
-    }
+    // The list requests belong to the clip store's paging, which keeps its queues, the full
+    // load's rows and its watch over the list in step with them.
+    if (link_.hooks().send_vozavivav_list_command) link_.hooks().send_vozavivav_list_command(domain, channel, mode);
 }
 
 }  // namespace qvx

@@ -206,7 +206,8 @@ public:
     void DecodeIdExistenceReply(const ServerReplyContext& reply);
     void DecodeLongIdLookupReply(const ServerReplyContext& reply);
 
-    // SendVozavIvavListCommand for modes 2 and 3, through the clip store when it is wired.
+    // SendVozavIvavListCommand(domain, channel, mode) of the clip store's paging (the link's
+    // send_vozavivav_list_command); nothing is sent while no clip store is wired.
     void SendVozavIvavListCommand(int domain, int channel, int mode);
 
     // --- Bounded status waits ---------------------------------------------------------------

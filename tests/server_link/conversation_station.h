@@ -93,6 +93,23 @@ struct ConversationStation : DecoderStation {
         h.start_gang_add_progress = [this] { events.push_back("frmGangAdd.timeFirm"); };
         h.unload_load_id = [this] { events.push_back("unload frmLoadID"); };
         h.unload_sub_clip = [this] { events.push_back("unload frmSubClip"); };
+        // The clip store's list requests, as its paging sends them: the list preparation (1), the
+        // server information (2) and the full list (3).
+        link.hooks().send_vozavivav_list_command = [this](int d, int ch, int mode) {
+            ServerDomain* dom = link.Domain(d);
+            if (!dom) return;
+            if (mode == 1) {
+                for (int i = 0; i < 3; ++i) link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x05}), 0, false);
+                link.SendChannelCommand(ch, Bytes({0xC0, 0xC3}), 0, false);
+                link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x00}), 0, false);
+            } else if (mode == 2) {
+                link.SendChannelCommand(ch, Bytes({0xC4, 0xB1, 0, 0, 0, 2}), 2, false);
+            } else if (mode == 3) {
+                dom->ListMode = dom->LongIDs ? 21 : 1;
+                link.SendChannelCommand(ch, Bytes({0xC1, 0x4C, dom->LongIDs ? 0x21 : 0x01}), dom->ListMode, false);
+                dom->ListInProgress = true;
+            }
+        };
         link.hooks().refresh_spotbase_grid = [this](int d, bool) { events.push_back("refresh " + std::to_string(d)); };
         conv.SpotInfo = &spot;
 
