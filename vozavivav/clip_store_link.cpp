@@ -81,6 +81,7 @@ void ClipStoreLink::Start() {
     if (started_) return;
     started_ = true;
 
+    store_.SetStandard(StandardOf(settings_));
     std::array<int32_t, kVozavIvavDomains + 1> capacity{};
     for (int d = 1; d <= kVozavIvavDomains; ++d) capacity[static_cast<size_t>(d)] = DomainRowCapacity(settings_, d);
     store_.AllocateVozavIvav(capacity);

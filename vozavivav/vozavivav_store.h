@@ -192,6 +192,8 @@ public:
 
     const platform::Clock& clock() const { return clock_; }
     VideoStandard standard() const { return standard_; }
+    // The station's video standard as its settings name it, once they are read.
+    void SetStandard(VideoStandard standard) { standard_ = standard; }
     VozavIvavStoreHooks& hooks() { return hooks_; }
 
     // Cost measure for tests and benchmarks: the rows whose full text was read by index searches

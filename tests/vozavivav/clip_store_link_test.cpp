@@ -136,3 +136,21 @@ TEST(ClipStoreLink, AddedAndRemovedClipsReachTheStoreOnEveryKindOfDomain) {
 
 }  // namespace
 }  // namespace qvx
+
+namespace qvx {
+namespace {
+
+TEST(ClipStoreLink, TheStoreTakesTheVideoStandardOfTheSettingsReadBeforeStart) {
+    // The station builds the clip store before it reads QVX.INI.
+    ConversationStation t;
+    platform::TestServices box_services;
+    Settings settings;
+    ClipStoreLink clip_store{t.link, t.decoders, t.conv, settings, t.loop, box_services};
+    settings.general.VideoStandardPal = kTrue;
+    clip_store.config().base_port = 0;
+    clip_store.Start();
+    EXPECT_EQ(clip_store.store().standard(), VideoStandard::Pal);
+}
+
+}  // namespace
+}  // namespace qvx
