@@ -154,50 +154,69 @@ public:
             const int c = block_probe(first_keys_[o], last_keys_[o]);
             return c != 0 ? c : probe(last_rows_[o], last_keys_[o]);
         };
-        // The first entry from (block o, offset k) on whose comparison `stop` accepts, as
-        // (block, offset); (blocks, 0) when there is none. `stop` turns true once and stays.
-        auto first_where = [&](size_t o, int32_t k, auto&& stop) -> std::pair<size_t, int32_t> {
+        // The first entry from (block o, offset k) on whose comparison `stop` accepts: its block
+        // (blocks_.size() when there is none), offset and comparison. `stop` turns true once and
+        // stays true.
+        struct Found {
+            size_t block;
+            int32_t offset;
+            int c;
+        };
+        auto first_where = [&](size_t o, int32_t k, auto&& stop) -> Found {
             const size_t n = blocks_.size();
-            if (o < n && k > 0 && !stop(last(o))) {
-                ++o;
-                k = 0;
+            int c_hi = 0;   // the comparison with the entry the search below ends on
+            if (o < n && k > 0) {
+                c_hi = last(o);
+                if (!stop(c_hi)) {
+                    ++o;
+                    k = 0;
+                }
             }
             if (k == 0) {
                 size_t lo = o, hi = n;   // first block whose last entry stops
                 while (lo < hi) {
                     const size_t m = lo + (hi - lo) / 2;
-                    if (stop(last(m))) {
+                    const int c = last(m);
+                    if (stop(c)) {
                         hi = m;
+                        c_hi = c;
                     } else {
                         lo = m + 1;
                     }
                 }
                 o = lo;
-                if (o == n) return {n, 0};
+                if (o == n) return {n, 0, 0};
                 const int c = block_probe(first_keys_[o], last_keys_[o]);
-                if (c != 0 && stop(c)) return {o, 0};   // the whole block stops
+                if (c != 0 && stop(c)) return {o, 0, c};   // the whole block stops
             }
+            // The block's entries are searched one halving at a time, each step waiting for its
+            // key; asking for the whole block at once lets those reads overlap (the insert that
+            // follows reads the block anyway).
+            Prefetch(o);
             int32_t lo = k, hi = counts_[o] - 1;         // the last entry is known to stop
             while (lo < hi) {
                 const int32_t m = lo + (hi - lo) / 2;
-                if (stop(entry(o, m))) {
+                const int c = entry(o, m);
+                if (stop(c)) {
                     hi = m;
+                    c_hi = c;
                 } else {
                     lo = m + 1;
                 }
             }
-            return {o, lo};
+            return {o, lo, c_hi};
         };
-        auto position = [&](std::pair<size_t, int32_t> at) {
-            return at.first == blocks_.size() ? count
-                                              : BlockStart(static_cast<int32_t>(at.first)) + at.second + 1;
+        auto position = [&](const Found& at) {
+            return at.block == blocks_.size()
+                       ? count
+                       : BlockStart(static_cast<int32_t>(at.block)) + at.offset + 1;
         };
-        const auto run = first_where(0, 0, [](int c) { return c <= 0; });
+        const Found run = first_where(0, 0, [](int c) { return c <= 0; });
         const int32_t run_first = position(run);
         int32_t run_end = run_first;   // the first position after the run
-        if (run.first < blocks_.size() && entry(run.first, run.second) == 0) {
-            const size_t o = run.first;
-            const int32_t k = run.second + 1;
+        if (run.block < blocks_.size() && run.c == 0) {
+            const size_t o = run.block;
+            const int32_t k = run.offset + 1;
             run_end = k < counts_[o] ? position(first_where(o, k, [](int c) { return c < 0; }))
                                      : position(first_where(o + 1, 0, [](int c) { return c < 0; }));
         }
@@ -242,6 +261,7 @@ private:
         int32_t order = 0;    // the block's place in blocks_
     };
     Located Locate(int32_t position) const;   // 1 .. count_
+    void Prefetch(size_t order) const;         // asks for a block's entries ahead of use
     int32_t BlockStart(int32_t order) const;  // positions before block `order`
     void FenwickAdd(int32_t order, int32_t delta);
     void RebuildCounts();          // the counted tree, after blocks were added or dropped

@@ -205,9 +205,11 @@ void VozavIvavStore::FlushPendingRows(int domain) {
 
 void VozavIvavStore::Flush(VozavIvavTable& t) {
     if (t.PendingRows.empty()) return;
+    const size_t n = t.PendingRows.size();
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
         t.Index[static_cast<size_t>(i)].BeginBatch();
-        for (int32_t r : t.PendingRows) PlaceInIndex(t, i, r, true);
+        const IndexKey* keys = &t.PendingKeys[static_cast<size_t>(i - 1) * kPendingBatch];
+        for (size_t k = 0; k < n; ++k) PlaceKeyInIndex(t, i, t.PendingRows[k], keys[k]);
     }
     t.PendingRows.clear();
 }
@@ -225,6 +227,8 @@ void VozavIvavStore::AllocateVozavIvav(
         // Room for the whole capacity is set aside once (the memory is only taken as rows are
         // stored), so a full load never moves the rows it has stored.
         t.Rows.reserve(static_cast<size_t>(t.Capacity) + 1);
+        t.RowGeneration.reserve(static_cast<size_t>(t.Capacity) + 1);
+        t.RowOfId.reserve(static_cast<size_t>(t.Capacity));
         t.View.assign(1, 0);
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
         t.RowCount = t.ViewCount = t.AppendCount = 0;
@@ -290,39 +294,37 @@ IndexKey VozavIvavStore::KeyOf(int index, const VozavIvavRow& row) const {
     return {};
 }
 
-int VozavIvavStore::CompareForIndex(int index, const VozavIvavRow& value,
-                                    const IndexKey& value_key, const VozavIvavRow& probe,
-                                    const IndexKey& probe_key) const {
-    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
-    // Empty texts stay behind every other: such a probe counts as coming after the value. (The
-    // key of a text holds its length in its last byte, so the row need not be read.)
-    if (s.end == EndRule::EmptyText && (probe_key.lo & 0xFF) == 0) return -1;
-    int c = KeyOrder(value_key, probe_key);
-    if (c == 0 && !value_key.Complete()) {
-        ++full_comparisons_;
-        c = s.order == Order::IgnoringCase
-                ? CompareIgnoringCase(*TextField(index, value), *TextField(index, probe))
-                : CompareCodeUnits(*TextField(index, value), *TextField(index, probe));
-    }
-    return s.descending ? -c : c;
+int VozavIvavStore::CompareInFull(int index, const VozavIvavRow& value,
+                                  const VozavIvavRow& probe) const {
+    ++full_comparisons_;
+    return kSpecs[static_cast<size_t>(index)].order == Order::IgnoringCase
+               ? CompareIgnoringCase(*TextField(index, value), *TextField(index, probe))
+               : CompareCodeUnits(*TextField(index, value), *TextField(index, probe));
 }
 
 void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, bool new_row) {
+    if (!new_row && row > 0) t.Index[static_cast<size_t>(index)].Remove(row);
+    PlaceKeyInIndex(t, index, row, KeyOf(index, t.Rows[static_cast<size_t>(row)]));
+}
+
+void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key) {
     VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
     const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
-    if (!new_row && row > 0) ix.Remove(row);
-    const IndexKey key = KeyOf(index, r);
     const int32_t count = ix.Count() + 1;
     int32_t position = count;
     if (count > 1) {
         const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+        // The end rules are read from the key, so that the row itself is read only when a long
+        // text must be compared in full.
         bool to_end = false;
         switch (s.end) {
             case EndRule::None: break;
-            case EndRule::EmptyText: to_end = TextField(index, r)->empty(); break;
-            case EndRule::KillDateUnset: to_end = r.KillDate == DateSerial(2027, 12, 31); break;
-            case EndRule::ByteZero: to_end = ByteField(index, r) == 0; break;
-            case EndRule::ByteOne: to_end = ByteField(index, r) == 1; break;
+            case EndRule::EmptyText: to_end = (key.lo & 0xFF) == 0; break;
+            case EndRule::KillDateUnset:
+                to_end = key == NumberKey(OrderedDouble(DateSerial(2027, 12, 31)));
+                break;
+            case EndRule::ByteZero: to_end = key.hi == 0; break;
+            case EndRule::ByteOne: to_end = key.hi == 1; break;
         }
         if (!to_end) {
             // Whole blocks are judged by their end keys where the index is in order throughout.
@@ -344,9 +346,17 @@ void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, boo
                 if (to_last > 0 && !(empty_rule && (last.lo & 0xFF) == 0)) return 1;
                 return 0;
             };
-            auto by_entry = [&](int32_t probe_row, const IndexKey& probe_key) {
-                return CompareForIndex(index, r, key, t.Rows[static_cast<size_t>(probe_row)],
-                                       probe_key);
+            // The probe's row is passed by reference and read only when two long texts share
+            // their key prefix: most probes compare the keys alone and never load the row number.
+            auto by_entry = [&](const int32_t& probe_row, const IndexKey& probe_key) {
+                // Empty texts stay behind every other: such a probe counts as coming after the
+                // value. (A text's key holds its length in its last byte.)
+                if (empty_rule && (probe_key.lo & 0xFF) == 0) return -1;
+                int c = KeyOrder(key, probe_key);
+                if (c == 0 && !key.Complete()) {
+                    c = CompareInFull(index, r, t.Rows[static_cast<size_t>(probe_row)]);
+                }
+                return s.descending ? -c : c;
             };
             position = in_order ? ix.SearchPositionInOrder(count, by_entry, by_block)
                                 : ix.SearchPosition(count, by_entry, by_block);
@@ -392,11 +402,23 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         } else {
             t->HighRow = number;
         }
-        if (t->Rows.size() <= static_cast<size_t>(number)) t->Rows.resize(static_cast<size_t>(number) + 1);
         t->RowOfId.emplace(row.KeyID, number);
-        t->Rows[static_cast<size_t>(number)] = std::move(row);
+        if (t->Rows.size() < static_cast<size_t>(number)) t->Rows.resize(static_cast<size_t>(number));
+        if (t->Rows.size() == static_cast<size_t>(number)) {
+            t->Rows.push_back(std::move(row));
+        } else {
+            t->Rows[static_cast<size_t>(number)] = std::move(row);
+        }
         ++t->RowCount;
         if (full_load) {
+            // The keys are taken now, while the row is fresh in the cache: placing the batch
+            // then reads each index's keys side by side instead of every row 21 times.
+            if (t->PendingKeys.empty()) t->PendingKeys.resize(kVozavIvavIndexCount * kPendingBatch);
+            const VozavIvavRow& stored = t->Rows[static_cast<size_t>(number)];
+            const size_t k = t->PendingRows.size();
+            for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
+                t->PendingKeys[static_cast<size_t>(i - 1) * kPendingBatch + k] = KeyOf(i, stored);
+            }
             t->PendingRows.push_back(number);
             if (t->PendingRows.size() >= kPendingBatch) Flush(*t);
         } else {
@@ -661,8 +683,10 @@ bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavR
 }
 
 bool VozavIvavStore::MatchVozavIvavRow(int domain, VozavIvavRow& row) const {
-    const VozavIvavTable* t = Table(domain);
-    if (!t) return false;
+    // Only the parsed filter is read: the table is taken without placing a pending batch, which
+    // would otherwise be placed one row at a time as a full load stores each row.
+    if (domain < 1 || domain > kVozavIvavDomains) return false;
+    const VozavIvavTable* t = &tables_[static_cast<size_t>(domain)];
     bool result = false;
     if (row.InUse) {
         if (t->Filter.AllRows) {

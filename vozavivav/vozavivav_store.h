@@ -125,6 +125,9 @@ struct VozavIvavTable {
 
     // Rows stored by a full load but not yet placed in the indexes (see FlushPendingRows).
     std::vector<int32_t> PendingRows;
+    // Their keys, worked out once while each row was being stored: index i's keys stand at
+    // (i - 1) * kPendingBatch, in the order of PendingRows.
+    std::vector<IndexKey> PendingKeys;
 
     // The row of an ID, the free rows below the highest row ever handed out.
     std::unordered_map<std::string, int32_t> RowOfId;
@@ -205,9 +208,10 @@ private:
     ServerDomain* DomainRecord(int domain) const;
     VozavIvavRow BuildRow(int domain, const VozavIvavId& record) const;
     void PlaceInIndex(VozavIvavTable& t, int index, int32_t row, bool new_row);
+    void PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key);
     IndexKey KeyOf(int index, const VozavIvavRow& row) const;
-    int CompareForIndex(int index, const VozavIvavRow& value, const IndexKey& value_key,
-                        const VozavIvavRow& probe, const IndexKey& probe_key) const;
+    // Two texts whose key prefixes are equal, compared in full.
+    int CompareInFull(int index, const VozavIvavRow& value, const VozavIvavRow& probe) const;
     void Overflow(int domain, VozavIvavTable& t);
     bool MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavRow& row) const;
     void Flush(VozavIvavTable& t);
