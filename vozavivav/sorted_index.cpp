@@ -189,9 +189,6 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
     if (row < 0 || static_cast<size_t>(row) >= block_of_row_.size()) return false;
     if (!rows_unmapped_ && Contains(row)) return false;
 
-    Block* block = nullptr;
-    int32_t offset = 0;
-    int32_t order = 0;
     if (blocks_.empty() || (position == count_ + 1 && blocks_.back()->count == kBlockEntries)) {
         // Appending past a full last block starts a new block, so a catalogue arriving in order
         // fills its blocks instead of leaving them half empty.
@@ -201,22 +198,26 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
         last_keys_.emplace_back();
         last_rows_.push_back(0);
         RebuildCounts();
-        block = blocks_.back().get();
-        order = static_cast<int32_t>(blocks_.size()) - 1;
+        InsertInBlock(static_cast<int32_t>(blocks_.size()) - 1, 0, row, key);
     } else if (position == count_ + 1) {
-        block = blocks_.back().get();
-        offset = block->count;
-        order = static_cast<int32_t>(blocks_.size()) - 1;
+        InsertInBlock(static_cast<int32_t>(blocks_.size()) - 1, blocks_.back()->count, row, key);
     } else {
-        Located at = Locate(position);
-        if (at.block->count == kBlockEntries) {
-            SplitBlock(at.order);
-            at = Locate(position);
-        }
-        block = at.block;
-        offset = at.offset;
-        order = at.order;
+        const Located at = Locate(position);
+        InsertInBlock(at.order, at.offset, row, key);
     }
+    return true;
+}
+
+void VozavIvavIndex::InsertInBlock(int32_t order, int32_t offset, int32_t row, const IndexKey& key) {
+    if (blocks_[static_cast<size_t>(order)]->count == kBlockEntries) {
+        const int32_t keep = kBlockEntries / 2;
+        SplitBlock(order);
+        if (offset > keep) {
+            ++order;
+            offset -= keep;
+        }
+    }
+    Block* block = blocks_[static_cast<size_t>(order)].get();
     const size_t o = static_cast<size_t>(offset);
     const size_t tail = static_cast<size_t>(block->count - offset);
     std::memmove(&block->keys[o + 1], &block->keys[o], tail * sizeof(IndexKey));
@@ -228,7 +229,6 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
     FenwickAdd(order, 1);
     SetEnds(order, *block);
     ++count_;
-    return true;
 }
 
 bool VozavIvavIndex::Remove(int32_t row) {

@@ -130,30 +130,38 @@ public:
         return mid;
     }
 
-    // The same position as SearchPosition, for an index kept in order throughout (every entry
-    // before an equal or greater one): the entries that compare equal to the value form one run,
-    // and where the halving search ends depends only on where that run starts and ends. The run
-    // is found block by block from the side-by-side end keys (about two dozen key comparisons
-    // and two blocks read), then the station's probes are replayed against it without reading
-    // any entry. Very large counts, where the probe limit could stop the search short, take the
-    // probing search itself.
-    template <typename Probe, typename BlockProbe>
-    int32_t SearchPositionInOrder(int32_t count, Probe&& probe, BlockProbe&& block_probe) const {
-        if (count <= 1) return 1;
-        if (count >= (int32_t{1} << 24) || count != count_ + 1) {
-            return SearchPosition(count, probe, block_probe);
+    // Places a row in an index kept in order throughout (every entry before an equal or greater
+    // one), at the position the station's halving search (SearchPosition) gives, and returns
+    // that position (0 when the row cannot be placed). Keys order as unsigned numbers, high
+    // half first; the caller folds its own order into them (descending columns inverted, empty
+    // texts made greatest). full(row) compares the value with that row in full and is called
+    // only for two equal keys of long texts.
+    //
+    // The entries equal to the value form one run, and where the halving search ends depends
+    // only on where that run starts and ends. The run is found block by block from the
+    // side-by-side end keys and then inside one block, and the station's probes are replayed
+    // against it without reading any entry. Very large counts, where the probe limit could
+    // stop the search short, take the probing search itself.
+    template <typename Full>
+    int32_t PlaceInOrder(int32_t row, const IndexKey& key, Full&& full) {
+        if (row < 0 || static_cast<size_t>(row) >= block_of_row_.size()) return 0;
+        if (!rows_unmapped_ && Contains(row)) return 0;
+        const int32_t count = count_ + 1;
+        auto cmp = [&](const int32_t& entry_row, const IndexKey& entry_key) {
+            if (key.hi != entry_key.hi) return key.hi < entry_key.hi ? -1 : 1;
+            if (key.lo != entry_key.lo) return key.lo < entry_key.lo ? -1 : 1;
+            return key.Complete() ? 0 : full(entry_row);
+        };
+        if (count <= 1 || count >= (int32_t{1} << 24)) {
+            const int32_t position = SearchPosition(
+                count, cmp, [](const IndexKey&, const IndexKey&) { return 0; });
+            return InsertAt(position, row, key) ? position : 0;
         }
-        // The value against the entry at (block, offset).
         auto entry = [&](size_t o, int32_t k) {
             const Block& b = *blocks_[o];
-            return probe(b.rows[static_cast<size_t>(k)], b.keys[static_cast<size_t>(k)]);
+            return cmp(b.rows[static_cast<size_t>(k)], b.keys[static_cast<size_t>(k)]);
         };
-        // The value against the last entry of a block, from the side-by-side arrays alone (the
-        // block itself is read only by the comparison of two long keys).
-        auto last = [&](size_t o) {
-            const int c = block_probe(first_keys_[o], last_keys_[o]);
-            return c != 0 ? c : probe(last_rows_[o], last_keys_[o]);
-        };
+        auto last = [&](size_t o) { return cmp(last_rows_[o], last_keys_[o]); };
         // The first entry from (block o, offset k) on whose comparison `stop` accepts: its block
         // (blocks_.size() when there is none), offset and comparison. `stop` turns true once and
         // stays true.
@@ -186,14 +194,15 @@ public:
                 }
                 o = lo;
                 if (o == n) return {n, 0, 0};
-                const int c = block_probe(first_keys_[o], last_keys_[o]);
-                if (c != 0 && stop(c)) return {o, 0, c};   // the whole block stops
+                // A value before the block's first key stops at its first entry.
+                const IndexKey& f = first_keys_[o];
+                if (key.hi < f.hi || (key.hi == f.hi && key.lo < f.lo)) return {o, 0, -1};
             }
             // The block's entries are searched one halving at a time, each step waiting for its
             // key; asking for the whole block at once lets those reads overlap (the insert that
             // follows reads the block anyway).
             Prefetch(o);
-            int32_t lo = k, hi = counts_[o] - 1;         // the last entry is known to stop
+            int32_t lo = k, hi = counts_[o] - 1;   // the last entry is known to stop
             while (lo < hi) {
                 const int32_t m = lo + (hi - lo) / 2;
                 const int c = entry(o, m);
@@ -244,6 +253,12 @@ public:
             }
             if (++probes > 24) break;
         }
+        // Most rows go just before the run (no equal key): that entry's block is known.
+        if (mid == run_first && run.block < blocks_.size()) {
+            InsertInBlock(static_cast<int32_t>(run.block), run.offset, row, key);
+        } else if (!InsertAt(mid, row, key)) {
+            return 0;
+        }
         return mid;
     }
 
@@ -267,6 +282,8 @@ private:
     void RebuildCounts();          // the counted tree, after blocks were added or dropped
     int32_t OrderOf(Block* b) const;   // renumbers the blocks first when they moved
     void SplitBlock(int32_t order);
+    // Puts the entry at offset 0 .. count of block `order`, splitting a full block first.
+    void InsertInBlock(int32_t order, int32_t offset, int32_t row, const IndexKey& key);
     void DropBlock(int32_t order);
     void SetEnds(int32_t order, const Block& b);
 

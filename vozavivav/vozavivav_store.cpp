@@ -84,6 +84,12 @@ DateValue NowAsDate(const platform::Clock& clock) {
            (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
 }
 
+// The keys an index stores order as unsigned numbers in the index's own order: a descending
+// column stores its values inverted, and an index that keeps empty texts last gives them the
+// greatest key (no text key reaches it: a text's last key byte holds a length of at most 16).
+constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint64_t{0}};
+IndexKey ByteKey(const IndexSpec& s, uint8_t v) { return NumberKey(s.descending ? 255u - v : v); }
+
 int KeyOrder(const IndexKey& a, const IndexKey& b) {
     if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
     if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
@@ -285,11 +291,13 @@ IndexKey VozavIvavStore::KeyOf(int index, const VozavIvavRow& row) const {
                 const char c = text[i];
                 buf[i] = fold && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
             }
+            // Empty texts of an index that keeps them last take the greatest key.
+            if (n == 0 && s.end == EndRule::EmptyText) return kEmptyTextKey;
             if (i == n) return TextKey(std::string_view(buf, n));
             return TextKey(fold ? FoldForOrder(text, 16) : CodeUnitForm(text, 16));
         }
         case Order::Date: return NumberKey(OrderedDouble(DateField(index, row)));
-        case Order::Byte: return NumberKey(ByteField(index, row));
+        case Order::Byte: return ByteKey(s, ByteField(index, row));
     }
     return {};
 }
@@ -309,60 +317,39 @@ void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, boo
 
 void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key) {
     VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
-    const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
     const int32_t count = ix.Count() + 1;
-    int32_t position = count;
-    if (count > 1) {
-        const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
-        // The end rules are read from the key, so that the row itself is read only when a long
-        // text must be compared in full.
-        bool to_end = false;
-        switch (s.end) {
-            case EndRule::None: break;
-            case EndRule::EmptyText: to_end = (key.lo & 0xFF) == 0; break;
-            case EndRule::KillDateUnset:
-                to_end = key == NumberKey(OrderedDouble(DateSerial(2027, 12, 31)));
-                break;
-            case EndRule::ByteZero: to_end = key.hi == 0; break;
-            case EndRule::ByteOne: to_end = key.hi == 1; break;
-        }
-        if (!to_end) {
-            // Whole blocks are judged by their end keys where the index is in order throughout.
-            // The kill-date index is not: the end rule appends 31 December 2027 behind any later
-            // date, so every probe there reads its entry.
-            const bool in_order = index != 4;
-            const bool empty_rule = s.end == EndRule::EmptyText;
-            auto by_block = [&](const IndexKey& first, const IndexKey& last) {
-                if (!in_order) return 0;
-                if (empty_rule && (first.lo & 0xFF) == 0) return -1;
-                const int to_first = KeyOrder(key, first);
-                const int to_last = KeyOrder(key, last);
-                if (s.descending) {
-                    if (to_first > 0) return -1;
-                    if (to_last < 0) return 1;
-                    return 0;
-                }
-                if (to_first < 0) return -1;
-                if (to_last > 0 && !(empty_rule && (last.lo & 0xFF) == 0)) return 1;
-                return 0;
-            };
-            // The probe's row is passed by reference and read only when two long texts share
-            // their key prefix: most probes compare the keys alone and never load the row number.
-            auto by_entry = [&](const int32_t& probe_row, const IndexKey& probe_key) {
-                // Empty texts stay behind every other: such a probe counts as coming after the
-                // value. (A text's key holds its length in its last byte.)
-                if (empty_rule && (probe_key.lo & 0xFF) == 0) return -1;
-                int c = KeyOrder(key, probe_key);
-                if (c == 0 && !key.Complete()) {
-                    c = CompareInFull(index, r, t.Rows[static_cast<size_t>(probe_row)]);
-                }
-                return s.descending ? -c : c;
-            };
-            position = in_order ? ix.SearchPositionInOrder(count, by_entry, by_block)
-                                : ix.SearchPosition(count, by_entry, by_block);
-        }
+    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+    // The end rules are read from the key, so that the row itself is read only when a long text
+    // must be compared in full.
+    bool to_end = count == 1;
+    switch (s.end) {
+        case EndRule::None: break;
+        case EndRule::EmptyText: to_end |= key == kEmptyTextKey; break;
+        case EndRule::KillDateUnset:
+            to_end |= key == NumberKey(OrderedDouble(DateSerial(2027, 12, 31)));
+            break;
+        case EndRule::ByteZero: to_end |= key == ByteKey(s, 0); break;
+        case EndRule::ByteOne: to_end |= key == ByteKey(s, 1); break;
     }
-    ix.InsertAt(position, row, key);
+    if (to_end) {
+        ix.InsertAt(count, row, key);
+        return;
+    }
+    if (index == 4) {
+        // The kill-date index is not in order throughout: the end rule appends 31 December 2027
+        // behind any later date, so the keeper's probes are made one by one there.
+        const int32_t position = ix.SearchPosition(
+            count, [&](const int32_t&, const IndexKey& probe_key) { return KeyOrder(key, probe_key); },
+            [](const IndexKey&, const IndexKey&) { return 0; });
+        ix.InsertAt(position, row, key);
+        return;
+    }
+    // The probe's row is read only when two long texts share their key prefix.
+    const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
+    ix.PlaceInOrder(row, key, [&](int32_t probe_row) {
+        const int c = CompareInFull(index, r, t.Rows[static_cast<size_t>(probe_row)]);
+        return s.descending ? -c : c;
+    });
 }
 
 void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& record) {
