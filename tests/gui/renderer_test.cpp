@@ -342,7 +342,7 @@ TEST_F(GuiTest, PropertyChangesReachTheWidgetsAndClicksReachTheModel) {
     EXPECT_EQ(combo->currentIndex(), 4);
     int combo_clicks = 0;
     f.cmbNum.OnClick = [&] { ++combo_clicks; };
-    emit combo->activated(7);
+    Q_EMIT combo->activated(7);
     EXPECT_EQ(f.cmbNum.ListIndex(), 7);
     EXPECT_EQ(combo_clicks, 1);
 
