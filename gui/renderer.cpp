@@ -1,6 +1,8 @@
 // Form windows and the renderer.
 #include "gui/renderer.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,7 +57,10 @@ protected:
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (!fw_) return;
-        if (e->type() == QEvent::ActivationChange && isActiveWindow()) fw_->UserActivated();
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+            fw_->renderer().QtActivated(*fw_);
+            return;   // the model may have unloaded the form: fw_ may be gone
+        }
         if (e->type() == QEvent::WindowStateChange) fw_->UserWindowState(windowState());
     }
     void moveEvent(QMoveEvent* e) override {
@@ -193,7 +198,7 @@ void FormWindow::Build() {
         QObject::connect(mdi_area_, &QMdiArea::subWindowActivated, mdi_area_, [this](QMdiSubWindow* sub) {
             if (!sub || !form_) return;
             if (FormWindow* child = static_cast<FormWindow*>(sub->property("qvxFormWindow").value<void*>())) {
-                child->UserActivated();
+                renderer_.QtActivated(*child);
             }
         });
         outer_ = mw;
@@ -414,6 +419,8 @@ void FormWindow::Activate() {
         if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) sub->mdiArea()->setActiveSubWindow(sub);
         return;
     }
+    if (outer_->isActiveWindow()) return;   // Qt would not report it: nothing to ask
+    renderer_.AskedToActivate(outer_);
     outer_->raise();
     outer_->activateWindow();
 }
@@ -463,8 +470,10 @@ void FormWindow::UserClose() {
 }
 
 void FormWindow::UserActivated() {
-    if (form_ && !renderer_.desktop().ModalForm()) form_->UserActivated();
-    else if (form_ && renderer_.desktop().ModalForm() == form_) form_->UserActivated();
+    if (!form_) return;
+    const Form* modal = renderer_.desktop().ModalForm();
+    if (modal && modal != form_) return;
+    form_->UserActivated();
 }
 
 void FormWindow::UserMoved(QPoint pos) {
@@ -680,8 +689,37 @@ void Renderer::ControlAdded(Control& control) {
     if (FormWindow* w = WindowFor(control.form())) w->AddControl(control);
 }
 
+void Renderer::AskedToActivate(QWidget* window) {
+    asked_.erase(std::remove(asked_.begin(), asked_.end(), nullptr), asked_.end());
+    asked_.erase(std::remove(asked_.begin(), asked_.end(), window), asked_.end());
+    // A request Qt never answers (the window manager refused it) must not be kept for ever.
+    if (asked_.size() >= 8) asked_.erase(asked_.begin());
+    asked_.push_back(window);
+}
+
+void Renderer::QtActivated(FormWindow& window) {
+    Form* form = window.form();
+    if (!form) return;
+    auto it = std::find(asked_.begin(), asked_.end(), window.outer());
+    if (it != asked_.end()) {
+        // Our own request coming back. Reports arrive in the order asked, so the requests
+        // before it are answered or abandoned; a report with a later request still to come is
+        // stale (the model has moved on) and is dropped.
+        const bool latest = it + 1 == asked_.end();
+        asked_.erase(asked_.begin(), it + 1);
+        if (!latest) return;
+    }
+    const Form* outer_report = reported_;
+    reported_ = form;
+    window.UserActivated();
+    reported_ = outer_report;
+}
+
 void Renderer::ActiveFormChanged(Form* active) {
     if (!active || activating_) return;
+    // The model following Qt: asking Qt again would echo back here (two windows activated in
+    // one handler would trade activation for ever).
+    if (active == reported_) return;
     FormWindow* w = WindowFor(*active);
     if (!w) return;
     activating_ = true;

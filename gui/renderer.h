@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/forms.h"
 
-class QWidget;
 class QObject;
 
 namespace gui {
@@ -55,6 +57,13 @@ public:
     FormWindow* WindowFor(const platform::Form& form) const;
     // Deletes an object once control is back in the event loop that asked (nested loops safe).
     void Bury(std::unique_ptr<FormWindow> window);
+    // Activation between the model and Qt. Qt reports an activation some time after it was
+    // asked for, so a handler that shows two windows gets both reports afterwards, the first
+    // one late. AskedToActivate notes a request; QtActivated tells the model about a window Qt
+    // made active, unless the report is a late echo of a request the model has since
+    // overridden. The model's answer to a report is not sent back to Qt (Qt already has it).
+    void AskedToActivate(QWidget* window);
+    void QtActivated(FormWindow& window);
 
 private:
     platform::Desktop& desktop_;
@@ -62,6 +71,8 @@ private:
     std::map<const platform::Form*, std::unique_ptr<FormWindow>> windows_;
     platform::Control* drag_source_ = nullptr;
     bool activating_ = false;
+    const platform::Form* reported_ = nullptr;        // the form Qt is telling the model about
+    std::vector<QPointer<QWidget>> asked_;            // activations asked of Qt, not yet reported
 };
 
 }  // namespace gui

@@ -459,6 +459,61 @@ TEST_F(GuiTest, AModalDialogBlocksUntilItIsClosedAndTimersKeepRunning) {
     EXPECT_EQ(desktop.ActiveForm(), &main);
 }
 
+TEST_F(GuiTest, TwoWindowsShownInOneHandlerSettleWithTheLastOneActive) {
+    // The operator logs on: one handler puts up the splash and the logon window. Qt reports the
+    // activations the renderer asked for one after the other; the model must not take each
+    // report as a new request and hand it back to Qt (the two windows would trade activation
+    // for ever and the program would spin).
+    Form splash(desktop, "frmSplash");
+    Form login(desktop, "frmLogin");
+    Form starter(desktop, "frmStarter");
+    CommandButton cmdGo(starter, "cmdGo", "Go");
+    cmdGo.Move(120, 120, 1215, 375);
+    int splash_activations = 0, login_activations = 0;
+    // Should they trade activation, the guard hides them so that the test fails, not spins.
+    auto guard = [&] {
+        if (splash_activations + login_activations < 100) return;
+        splash.Hide();
+        login.Hide();
+    };
+    splash.OnActivate = [&] {
+        ++splash_activations;
+        guard();
+    };
+    login.OnActivate = [&] {
+        ++login_activations;
+        guard();
+    };
+    cmdGo.OnClick = [&] {
+        splash.Show();
+        login.Show();
+    };
+    gui::Renderer r(desktop, pictures);
+    starter.Show();
+    Settle();
+    auto* go = qobject_cast<QPushButton*>(r.WidgetOf(cmdGo));
+    ASSERT_NE(go, nullptr);
+    QTest::mouseClick(go, Qt::LeftButton);
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    const int splash_settled = splash_activations, login_settled = login_activations;
+    // Idle: more turns of the loop change nothing.
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    EXPECT_EQ(splash_activations, splash_settled);
+    EXPECT_EQ(login_activations, login_settled);
+    // Each window was activated once, by its own Show; Qt's late report of the splash's
+    // activation did not take it back from the logon window.
+    EXPECT_EQ(splash_activations, 1);
+    EXPECT_EQ(login_activations, 1);
+    EXPECT_EQ(desktop.ActiveForm(), &login);
+    EXPECT_EQ(QApplication::activeWindow(), r.WindowOf(login));
+
+    // The operator's own choice still reaches the model.
+    r.WindowOf(splash)->activateWindow();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_EQ(desktop.ActiveForm(), &splash);
+    EXPECT_EQ(splash_activations, 2);
+}
+
 TEST(GuiServices, FiltersBecomeQtNameFilters) {
     EXPECT_EQ(gui::ToQtFilter("EventBase Files (*.ebf)|*.ebf|All Files (*.*)|*.*"),
               "EventBase Files (*.ebf);;All Files (*.*)");
