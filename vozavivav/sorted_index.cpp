@@ -98,16 +98,6 @@ VozavIvavIndex::Located VozavIvavIndex::Locate(int32_t position) const {
     return Located{blocks_[idx].get(), rest - 1, static_cast<int32_t>(idx)};
 }
 
-void VozavIvavIndex::Prefetch(size_t order) const {
-    const Block& b = *blocks_[order];
-    const char* keys = reinterpret_cast<const char*>(b.keys.data());
-    const size_t key_bytes = static_cast<size_t>(b.count) * sizeof(IndexKey);
-    for (size_t i = 0; i < key_bytes; i += 64) __builtin_prefetch(keys + i);
-    const char* rows = reinterpret_cast<const char*>(b.rows.data());
-    const size_t row_bytes = static_cast<size_t>(b.count) * sizeof(int32_t);
-    for (size_t i = 0; i < row_bytes; i += 64) __builtin_prefetch(rows + i);
-}
-
 int32_t VozavIvavIndex::At(int32_t position) const {
     if (position < 1 || position > count_) return 0;
     const Located at = Locate(position);

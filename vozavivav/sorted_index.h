@@ -198,10 +198,6 @@ public:
                 const IndexKey& f = first_keys_[o];
                 if (key.hi < f.hi || (key.hi == f.hi && key.lo < f.lo)) return {o, 0, -1};
             }
-            // The block's entries are searched one halving at a time, each step waiting for its
-            // key; asking for the whole block at once lets those reads overlap (the insert that
-            // follows reads the block anyway).
-            Prefetch(o);
             int32_t lo = k, hi = counts_[o] - 1;   // the last entry is known to stop
             while (lo < hi) {
                 const int32_t m = lo + (hi - lo) / 2;
@@ -276,7 +272,6 @@ private:
         int32_t order = 0;    // the block's place in blocks_
     };
     Located Locate(int32_t position) const;   // 1 .. count_
-    void Prefetch(size_t order) const;         // asks for a block's entries ahead of use
     int32_t BlockStart(int32_t order) const;  // positions before block `order`
     void FenwickAdd(int32_t order, int32_t delta);
     void RebuildCounts();          // the counted tree, after blocks were added or dropped
