@@ -33,6 +33,9 @@ public:
     explicit PaintWidget(QWidget* parent = nullptr) : QWidget(parent) {}
     std::function<void(QPainter&)> paint;
     std::function<void()> resized;
+    // The size the model gives (a form's client area): what an MDI sub-window sizes itself to.
+    QSize hint;
+    QSize sizeHint() const override { return hint.isValid() ? hint : QWidget::sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

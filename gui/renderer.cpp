@@ -176,7 +176,9 @@ void FormWindow::Build() {
         if (form_->Picture()) p.drawPixmap(0, 0, renderer_.pictures().Pixmap(form_->Picture()));
     };
     client_->resized = [this] {
-        if (!syncing_ && form_ && client_) UserResized(client_->size());
+        // Only a window on screen can be resized by the operator; the sizes Qt gives a hidden
+        // one while laying it out are not the model's business.
+        if (!syncing_ && form_ && client_ && client_->isVisible()) UserResized(client_->size());
         LayoutDocked();
     };
     client_forwarder_ = new Forwarder(client_, [this](QObject* o, QEvent* e) { return ClientEvent(o, e); });
@@ -271,6 +273,9 @@ void FormWindow::ApplyGeometry() {
         outer_->move(Px(f.Left()), Px(f.Top()));
         outer_->resize(Px(f.Width()) - 0, Px(f.Height()));
     } else if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) {
+        // The sub-window is sized from its client's hint (the model's client area) plus its
+        // own frame and title bar; adjustSize would shrink a sizable one to its title bar.
+        client_->hint = client;
         if (fixed) {
             client_->setFixedSize(client);
         } else {
@@ -279,8 +284,11 @@ void FormWindow::ApplyGeometry() {
             client_->resize(client);
         }
         sub->move(Px(f.Left()), Px(f.Top()));
-        sub->resize(sub->sizeHint().expandedTo(client + QSize(2, 2)));
-        sub->adjustSize();
+        if (sub->isMaximized() || sub->isMinimized()) {
+            // The area decides the size now; the model's size is the normal one.
+        } else {
+            sub->resize(sub->sizeHint());
+        }
     } else {
         if (fixed) {
             client_->setFixedSize(client);

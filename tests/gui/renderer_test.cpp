@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -512,6 +514,61 @@ TEST_F(GuiTest, TwoWindowsShownInOneHandlerSettleWithTheLastOneActive) {
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
     EXPECT_EQ(desktop.ActiveForm(), &splash);
     EXPECT_EQ(splash_activations, 2);
+}
+
+// The main window with its MDI area, for the children below.
+class GuiMdiTest : public GuiTest {
+protected:
+    GuiMdiTest() {
+        main.SetMdiParent(true);
+        main.SetCaption("Station");
+        main.Move(0, 0, 15000, 11250);
+    }
+    Form main{desktop, "frmMain"};
+};
+
+TEST_F(GuiMdiTest, AnMdiChildKeepsTheSizeTheWindowGivesIt) {
+    struct Row {
+        BorderStyle border;
+        int width, height;
+    };
+    const Row rows[] = {{BorderStyle::Sizable, 6000, 4500},
+                        {BorderStyle::SizableToolWindow, 4800, 3000},
+                        {BorderStyle::FixedSingle, 5250, 3750}};
+    gui::Renderer r(desktop, pictures);
+    main.Show();
+    Settle();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.border));
+        Form child(desktop, "frmView");
+        child.SetMdiChild(true);
+        child.SetBorderStyle(row.border);
+        child.SetCaption("Router View");
+        child.Move(300, 300, row.width, row.height);
+        int resizes = 0;
+        child.OnResize = [&] { ++resizes; };
+        child.Show();
+        Settle();
+        // The model keeps the size it set (Resize once, from the first Show) ...
+        EXPECT_EQ(child.Width(), row.width);
+        EXPECT_EQ(child.Height(), row.height);
+        EXPECT_EQ(resizes, 1);
+        // ... and the window's client area is that size on screen.
+        QWidget* client = r.ClientOf(child);
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->size(), QSize(child.ScaleWidth() / 15, child.ScaleHeight() / 15));
+        ASSERT_NE(qobject_cast<QMdiSubWindow*>(r.WindowOf(child)), nullptr);
+
+        // A size set later from code is followed as well, and not echoed back.
+        child.Move(child.Left(), child.Top(), row.width + 1500, row.height + 750);
+        Settle();
+        EXPECT_EQ(child.Width(), row.width + 1500);
+        EXPECT_EQ(child.Height(), row.height + 750);
+        EXPECT_EQ(resizes, 2);
+        EXPECT_EQ(client->size(), QSize(child.ScaleWidth() / 15, child.ScaleHeight() / 15));
+        child.Unload();
+        Settle();
+    }
 }
 
 TEST(GuiServices, FiltersBecomeQtNameFilters) {
