@@ -158,8 +158,11 @@ FormWindow::FormWindow(Renderer& renderer, Form& form) : renderer_(renderer), fo
     ApplyGeometry();
     LayoutDocked();
     if (form.Visible()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) sub->show();
         outer_->show();
+    } else {
+        // Hidden on purpose: a sub-window not hidden explicitly would appear with the main
+        // window (a child loaded at start-up and shown only when the operator asks for it).
+        outer_->hide();
     }
 }
 
@@ -567,7 +570,6 @@ void FormWindow::ControlChanged(Control& c, const Change& ch) {
         case Prop::Visible:
             if (f.Visible()) {
                 ApplyGeometry();
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) sub->show();
                 outer_->show();
             } else {
                 outer_->hide();

@@ -571,6 +571,41 @@ TEST_F(GuiMdiTest, AnMdiChildKeepsTheSizeTheWindowGivesIt) {
     }
 }
 
+TEST_F(GuiMdiTest, AnMdiChildLoadedButNotShownStaysHidden) {
+    // The child is loaded before the main window shows (read at start-up), or while it is up.
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "loaded before the main window shows" : "loaded while it is up");
+        Form child(desktop, "frmSpotBase");
+        child.SetMdiChild(true);
+        child.SetBorderStyle(BorderStyle::Sizable);
+        child.Move(0, 0, 6000, 4500);
+        gui::Renderer r(desktop, pictures);
+        if (before) child.Load();
+        main.Show();
+        if (!before) child.Load();
+        Settle();
+        QWidget* window = r.WindowOf(child);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(child.Visible());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(desktop.ActiveForm(), &main);
+        // Shown when the station shows it, hidden again when it hides it.
+        child.Show();
+        Settle();
+        EXPECT_TRUE(window->isVisible());
+        child.Hide();
+        Settle();
+        EXPECT_FALSE(window->isVisible());
+        main.Hide();
+        main.Show();
+        Settle();
+        EXPECT_FALSE(window->isVisible());
+        child.Unload();
+        main.Unload();
+        Settle();
+    }
+}
+
 TEST(GuiServices, FiltersBecomeQtNameFilters) {
     EXPECT_EQ(gui::ToQtFilter("EventBase Files (*.ebf)|*.ebf|All Files (*.*)|*.*"),
               "EventBase Files (*.ebf);;All Files (*.*)");
