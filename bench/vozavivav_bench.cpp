@@ -25,7 +25,7 @@ std::vector<VozavIvavId> MakeCatalogue(int n, uint32_t seed) {
                                   "opener", "bumper", "trailer"};
     std::vector<VozavIvavId> out;
     out.reserve(static_cast<size_t>(n));
-    char buf[32];
+    char buf[64];   // room for any int the formats below could print
     for (int i = 0; i < n; ++i) {
         VozavIvavId r;
         std::snprintf(buf, sizeof buf, "%c%07d", 'A' + pick(26), pick(10000000));

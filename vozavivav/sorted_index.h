@@ -216,14 +216,49 @@ public:
                        ? count
                        : BlockStart(static_cast<int32_t>(at.block)) + at.offset + 1;
         };
-        const Found run = first_where(0, 0, [](int c) { return c <= 0; });
-        const int32_t run_first = position(run);
-        int32_t run_end = run_first;   // the first position after the run
-        if (run.block < blocks_.size() && run.c == 0) {
-            const size_t o = run.block;
-            const int32_t k = run.offset + 1;
-            run_end = k < counts_[o] ? position(first_where(o, k, [](int c) { return c < 0; }))
-                                     : position(first_where(o + 1, 0, [](int c) { return c < 0; }));
+        Found run;
+        int32_t run_first = 0;
+        int32_t run_end = 0;   // the first position after the run
+        if (key.Complete()) {
+            // A whole key decides every comparison: the run's ends are bounds of the key itself,
+            // found without a branch per halving (which the processor cannot foresee).
+            const size_t n = blocks_.size();
+            const size_t o = KeyBound<false>(last_keys_.data(), n, key);
+            if (o == n) {
+                run = {n, 0, 1};   // every entry is below the value
+            } else {
+                const Block& b = *blocks_[o];
+                const size_t k = KeyBound<false>(b.keys.data(), static_cast<size_t>(b.count), key);
+                run = {o, static_cast<int32_t>(k), b.keys[k] == key ? 0 : -1};
+            }
+            run_first = position(run);
+            run_end = run_first;
+            if (run.c == 0) {
+                const Block& b = *blocks_[o];
+                const size_t k = KeyBound<true>(b.keys.data(), static_cast<size_t>(b.count), key);
+                if (k < static_cast<size_t>(b.count)) {
+                    run_end = run_first + static_cast<int32_t>(k) - run.offset;
+                } else {
+                    const size_t o2 = o + 1 + KeyBound<true>(last_keys_.data() + o + 1, n - o - 1, key);
+                    if (o2 == n) {
+                        run_end = count;
+                    } else {
+                        const Block& b2 = *blocks_[o2];
+                        const size_t k2 = KeyBound<true>(b2.keys.data(), static_cast<size_t>(b2.count), key);
+                        run_end = position(Found{o2, static_cast<int32_t>(k2), -1});
+                    }
+                }
+            }
+        } else {
+            run = first_where(0, 0, [](int c) { return c <= 0; });
+            run_first = position(run);
+            run_end = run_first;
+            if (run.block < blocks_.size() && run.c == 0) {
+                const size_t o = run.block;
+                const int32_t k = run.offset + 1;
+                run_end = k < counts_[o] ? position(first_where(o, k, [](int c) { return c < 0; }))
+                                         : position(first_where(o + 1, 0, [](int c) { return c < 0; }));
+            }
         }
         // The station's halving search, its probes answered from the run.
         int32_t lo = 0, hi = count, mid = count / 2;
@@ -272,6 +307,24 @@ private:
         int32_t order = 0;    // the block's place in blocks_
     };
     Located Locate(int32_t position) const;   // 1 .. count_
+    // The first of n keys in order that is not below the key (After: that is above it); n when
+    // there is none.
+    template <bool After>
+    static size_t KeyBound(const IndexKey* keys, size_t n, const IndexKey& key) {
+        if (n == 0) return 0;
+        const IndexKey* base = keys;
+        while (n > 1) {
+            const size_t half = n / 2;
+            const IndexKey& e = base[half - 1];
+            const bool below = After ? (e.hi < key.hi) | ((e.hi == key.hi) & (e.lo <= key.lo))
+                                     : (e.hi < key.hi) | ((e.hi == key.hi) & (e.lo < key.lo));
+            base = below ? base + half : base;
+            n -= half;
+        }
+        const bool below = After ? (base->hi < key.hi) | ((base->hi == key.hi) & (base->lo <= key.lo))
+                                 : (base->hi < key.hi) | ((base->hi == key.hi) & (base->lo < key.lo));
+        return static_cast<size_t>(base - keys) + (below ? 1 : 0);
+    }
     int32_t BlockStart(int32_t order) const;  // positions before block `order`
     void FenwickAdd(int32_t order, int32_t delta);
     void RebuildCounts();          // the counted tree, after blocks were added or dropped
