@@ -54,11 +54,11 @@ bool SameName(std::string_view a, std::string_view b) {
 ViewRegistry::ViewRegistry() : kinds_(kViewKinds) {
     save_order_.reserve(kLayoutViewCount);
     for (const ViewKind& k : kinds_) {
-        if (k.slots == 0) {
+        if (k.slot_count == 0) {
             save_order_.push_back({&k, 0, std::string(k.name)});
             continue;
         }
-        for (int slot = 1; slot <= k.slots; ++slot)
+        for (int slot = 1; slot <= k.slot_count; ++slot)
             save_order_.push_back({&k, slot, std::string(k.name) + std::to_string(slot)});
     }
     restore_steps_.reserve(kLayoutViewCount);

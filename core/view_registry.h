@@ -64,7 +64,7 @@ struct ViewKind {
     ViewKindId id;
     std::string_view name;     // the section's view name, or its stem before the slot number
     std::string_view window;   // the window class ("frmSRV"), for readers and messages
-    int slots;                 // 0 a single window; else slots 1..slots
+    int slot_count;            // 0 a single window; else slots 1..slot_count
     LayoutKeys keys;
     RestoreHandling handling;
     int16_t channel_limit;     // highest Channel a restore selects (above it: 1); 0 no Channel

@@ -20,9 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/station_limits.h"
+
 namespace qvx {
 
-inline constexpr int kRouterCount = 8;        // routers 1..8
 inline constexpr int kRouterRecords = 1280;   // records 1..1280 on each side of each router
 inline constexpr int kRouterLevels = 8;       // router levels 1..8 of a source
 

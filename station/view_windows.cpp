@@ -131,7 +131,7 @@ void PlaceholderView::ShowSelection() {
 
 ViewWindows::ViewWindows(Station& station) : st_(station) {
     for (const ViewKind& k : st_.view_registry().Kinds()) {
-        slots_[KindIndex(k.id)].resize(static_cast<size_t>(k.slots) + 1);
+        slots_[KindIndex(k.id)].resize(static_cast<size_t>(k.slot_count) + 1);
     }
 }
 

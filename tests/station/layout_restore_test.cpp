@@ -100,7 +100,7 @@ TEST(LayoutRestore, TheBlankLayoutClosesEveryViewAndHidesTheStayingOnes) {
     qvx::ViewWindows& v = t.st->views();
     for (const qvx::ViewKind& k : t.st->view_registry().Kinds()) {
         SCOPED_TRACE(qvx::ViewTitle(k.id));
-        for (int slot = k.slots > 0 ? 1 : 0; slot <= k.slots; ++slot) EXPECT_FALSE(v.IsOpen(k.id, slot));
+        for (int slot = k.slot_count > 0 ? 1 : 0; slot <= k.slot_count; ++slot) EXPECT_FALSE(v.IsOpen(k.id, slot));
     }
     ASSERT_NE(v.Window(ViewKindId::SpotBaseView), nullptr);
     EXPECT_TRUE(v.Window(ViewKindId::SpotBaseView)->Loaded());   // hidden, still loaded
