@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/settings_store.h"
 #include "platform/event_loop.h"
 #include "platform/forms.h"
 #include "platform/serial_port.h"
@@ -52,6 +53,12 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
     link_ = std::make_unique<ServerLink>(loop_, LinkServices{});
     decoders_ = std::make_unique<ReplyDecoders>(*link_, loop_);
     sockets_ = std::make_unique<StationSockets>(loop_);
+    conversations_ = std::make_unique<IdConversations>(*link_, *decoders_, loop_);
+    ClipStoreLinkConfig clip_config;
+    clip_config.program_folder = program_folder_;
+    clip_config.base_port = options_.ports.clip_file_base;
+    clip_store_ = std::make_unique<ClipStoreLink>(*link_, *decoders_, *conversations_, settings_, loop_,
+                                                  services_, clip_config);
     main_ = std::make_unique<MDIMain>(*this);
     views_ = std::make_unique<ViewWindows>(*this);
     views_->RegisterWithLayouts();
@@ -61,6 +68,7 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
     about_ = std::make_unique<frmAbout>(*this);
     main_->AfterUnload = [this] { MainUnloaded(); };
     WireLink();
+    WireClipStore();
 }
 
 Station::~Station() {
@@ -78,6 +86,9 @@ Station::~Station() {
     views_.reset();
     main_.reset();
     graveyard_.clear();
+    if (sockets_) sockets_->wsDTA().OnConnectionRequest = nullptr;
+    clip_store_.reset();
+    conversations_.reset();
     decoders_.reset();
     link_.reset();
     sockets_.reset();
@@ -89,7 +100,9 @@ void Station::WireLink() {
         const platform::MsgButtons buttons =
             box.buttons == BoxButtons::YesNo ? platform::MsgButtons::YesNo : platform::MsgButtons::OK;
         const platform::MsgIcon icon =
-            box.icon == BoxIcon::Exclamation ? platform::MsgIcon::Exclamation : platform::MsgIcon::None;
+            box.icon == BoxIcon::Exclamation ? platform::MsgIcon::Exclamation
+            : box.icon == BoxIcon::Critical  ? platform::MsgIcon::Critical
+                                             : platform::MsgIcon::None;
         switch (services_.MsgBox(box.text, buttons, icon, box.title, box.default_button)) {
             case platform::MsgAnswer::Yes: return BoxAnswer::Yes;
             case platform::MsgAnswer::No: return BoxAnswer::No;
@@ -109,6 +122,41 @@ void Station::WireLink() {
     d.set_system_clock = [this](const platform::LocalDateTime& t) { return services_.SetSystemClock(t); };
     d.current_user_name = [this] { return users_.User(users_.CurrentUserIndex()).Name; };
     decoders_->Attach();
+    conversations_->Attach();
+
+    IdConversationHooks& c = conversations_->hooks();
+    // A domain's list load shows on the splash and keeps it open until three quiet seconds.
+    c.show_list_progress = [this](int domain, int maximum, int value) { SplashProgress(domain, maximum, value); };
+    c.restart_splash_close = [this] { KeepSplash(); };
+    c.check_privilege = [this](int level) {
+        return CheckPrivilege(users_, services_, static_cast<int16_t>(level)) == kPrivilegeGo;
+    };
+}
+
+void Station::WireClipStore() {
+    // The servers deliver a domain's bulk clip file to the station's own clip-file listener of
+    // that domain (the first address it listens on).
+    clip_store_->UseStationListeners([this](int d) -> std::pair<std::string, int> {
+        const auto l = sockets_->wsDTA().Listeners(d);
+        if (l.empty() || !l[0] || l[0]->State() != platform::TcpState::Listening) return {"", 0};
+        return {l[0]->LocalAddress(), l[0]->LocalPort()};
+    });
+    sockets_->wsDTA().OnConnectionRequest = [this](int d, platform::ConnectionRequest& r) {
+        clip_store_->OnClipFileConnection(d, r);
+    };
+    ClipStoreLinkHooks& k = clip_store_->hooks();
+    // An overflow raised a domain's Max_Records: the new size must survive a restart.
+    k.save_settings = [this] {
+        const platform::IniStatus status = SaveSettings(settings_);
+        if (!status.ok()) WriteLog("QVX.INI could not be written: " + status.message);
+    };
+    k.keep_splash = [this] { KeepSplash(); };
+    k.splash_count = [this](int domain, int32_t records) { SplashCount(domain, records); };
+    // The clip tables are sized from the settings, so the clip store starts once they are read.
+    hooks_.AllocateVozavIvav = [this] { clip_store_->Start(); };
+    hooks_.StartListPaging = [this](int d) {
+        if (platform::Timer* t = clip_store_->paging().timeMB(d)) t->SetEnabled(true);
+    };
 }
 
 frmLogin& Station::login() { return *login_; }
@@ -136,6 +184,7 @@ void Station::Stop() {
     WriteLog("Program Closing");
     trace_.CloseAll();
     link_->Stop();
+    clip_store_->Stop();
     sockets_->CloseAll();
 }
 
@@ -145,6 +194,7 @@ void Station::MainUnloaded() {
     if (!was_ended) {
         trace_.CloseAll();
         link_->Stop();
+        clip_store_->Stop();
         sockets_->CloseAll();
     }
     for (auto& a : alarms_) {

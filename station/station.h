@@ -3,7 +3,10 @@
 // server link, the screen layouts, the main window and its small windows). Windows and
 // procedures reach the station's state through it; tests build a fresh one on a manual clock.
 //
-// The subsystems that are built later (clip store, EventBase, panels, devices, settings dialogs)
+// The station owns the reply path of the clip lists: the ID conversations and the VozavIvav clip
+// store behind them, started once the settings are read and paged once the splash has closed.
+//
+// The subsystems that are built later (EventBase, panels, devices, settings dialogs)
 // plug into the station in two ways: their view windows through ViewWindows::SetFactory and
 // their dialogs through DialogWindows::SetFactory, and their procedures that the main window
 // calls (start-up steps, EventBase commands, SpotBase commands) through StationHooks. A hook that
@@ -28,8 +31,10 @@
 #include "core/string_table.h"
 #include "core/users.h"
 #include "core/view_registry.h"
+#include "server_link/id_conversations.h"
 #include "server_link/link_config.h"
 #include "station/router_lists.h"
+#include "vozavivav/clip_store_link.h"
 
 namespace platform {
 class Desktop;
@@ -161,6 +166,10 @@ public:
     ScreenLayoutStore& layouts() { return layouts_; }
     ServerLink& link() { return *link_; }
     ReplyDecoders& decoders() { return *decoders_; }
+    // The list, ID-size, information, status and existence replies of the link.
+    IdConversations& conversations() { return *conversations_; }
+    // The VozavIvav clip store with its list paging and bulk download, fed by the conversations.
+    ClipStoreLink& clip_store() { return *clip_store_; }
     ViewWindows& views() { return *views_; }
     DialogWindows& dialogs() { return *dialogs_; }
     StationSockets& sockets() { return *sockets_; }
@@ -227,6 +236,7 @@ public:
 private:
     void MainUnloaded();
     void WireLink();
+    void WireClipStore();
 
     platform::EventLoop& loop_;
     platform::Services& services_;
@@ -246,6 +256,8 @@ private:
     std::unique_ptr<ServerLink> link_;
     std::unique_ptr<ReplyDecoders> decoders_;
     std::unique_ptr<StationSockets> sockets_;
+    std::unique_ptr<IdConversations> conversations_;
+    std::unique_ptr<ClipStoreLink> clip_store_;
     std::unique_ptr<MDIMain> main_;
     std::unique_ptr<ViewWindows> views_;
     std::unique_ptr<DialogWindows> dialogs_;
