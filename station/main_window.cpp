@@ -50,7 +50,6 @@ MDIMain::MDIMain(Station& station)
       timeLowTime(station.loop(), 1000, false),
       timeLogin(station.loop(), 1, false),
       timeDBounce(station.loop(), 1000, false),
-      timeShowLogin(station.loop(), 1, false),
       st_(station) {
     SetMdiParent(true);
     SetCaption("QVX");
@@ -67,7 +66,6 @@ MDIMain::~MDIMain() {
     timeLowTime.SetEnabled(false);
     timeLogin.SetEnabled(false);
     timeDBounce.SetEnabled(false);
-    timeShowLogin.SetEnabled(false);
 }
 
 void MDIMain::Layout() {
@@ -137,10 +135,6 @@ void MDIMain::Wire() {
     timeLowTime.OnTimer = [this] { timeLowTime_Timer(); };
     timeLogin.OnTimer = [this] { timeLogin_Timer(); };
     timeDBounce.OnTimer = [this] { timeDBounce_Timer(); };
-    timeShowLogin.OnTimer = [this] {
-        timeShowLogin.SetEnabled(false);
-        ShowLoginWindow();
-    };
 
     // File
     menuFileNewEB.OnClick = [this] {
@@ -465,7 +459,7 @@ void MDIMain::timeStartup_Timer() {
 void MDIMain::ContinueStartup() {
     startup_deferred_ = false;
     st_.ShowSplash();
-    timeShowLogin.SetEnabled(true);
+    ShowLoginWindow();
     st_.link().StartPeriodicRequests();
 }
 

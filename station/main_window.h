@@ -130,9 +130,6 @@ public:
     platform::Timer timeLowTime;
     platform::Timer timeLogin;
     platform::Timer timeDBounce;
-    // The login window of the start-up follows the splash one loop turn later, so that the
-    // window system has settled the splash's activation before the login window takes it.
-    platform::Timer timeShowLogin;
 
     // The layout restore's step (0 while no restore runs, else the step last done, 1..51).
     int LayoutRestoreStep = 0;

@@ -86,9 +86,7 @@ PlaceholderView::PlaceholderView(Station& station, ViewKindId kind, int slot)
     std::string title = ViewTitle(kind);
     if (slot > 0) title += " " + std::to_string(slot);
     SetCaption(title);
-    // A view keeps the size its layout gives it; the operator moves it, the layout sizes it.
-    SetBorderStyle(platform::BorderStyle::FixedSingle);
-    SetMaxButton(false);
+    SetBorderStyle(platform::BorderStyle::Sizable);
     Move(0, 0, size.width, size.height);
     lblTITLE.SetCaption(title);
     lblTITLE.Move(240, 240, std::max(1200, size.width - 600), 375);
@@ -325,10 +323,6 @@ void ViewWindows::LoadHidden(ViewKindId kind) {
     Slot& s = *SlotOf(kind, 0);
     if (!s.window) Create(kind, 0);
     s.window->Load();
-    // Shown and hidden at once so that the front end hides its window explicitly: a window that
-    // was merely never shown would appear together with the main window.
-    s.window->Show();
-    s.window->Hide();
 }
 
 void ViewWindows::CloseView(ViewKindId kind, int slot) {

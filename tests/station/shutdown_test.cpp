@@ -111,10 +111,9 @@ TEST(Shutdown, CancellingTheExitDuringTheFirstSecondsStillStartsTheLinkWork) {
     EXPECT_TRUE(t.w().Loaded());
     // Answered No: the station goes on with what the start-up timer would have done.
     ASSERT_NE(t.st->splash(), nullptr);
-    t.Advance(1);
     EXPECT_TRUE(t.st->login().Visible());
     EXPECT_TRUE(t.st->link().timeRequest().Enabled());
-    t.Advance(499);
+    t.Advance(500);
     EXPECT_TRUE(t.st->link().timeSVONLINE(1)->Enabled());
     t.Advance(3000);
     EXPECT_EQ(paging.size(), 8u);

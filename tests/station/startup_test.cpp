@@ -73,7 +73,6 @@ TEST(Startup, AFreshStationLogsItsStartAndOpensSplashAndLoginAfterThreeSeconds) 
     t.Advance(1);
     ASSERT_NE(t.st->splash(), nullptr);
     EXPECT_TRUE(t.st->splash()->Visible());
-    t.Advance(1);   // the login window follows the splash
     EXPECT_TRUE(t.st->login().Visible());
     EXPECT_FALSE(t.st->login().cmdLOGOUT.Visible());
     EXPECT_TRUE(t.st->link().timeRequest().Enabled());
@@ -81,7 +80,7 @@ TEST(Startup, AFreshStationLogsItsStartAndOpensSplashAndLoginAfterThreeSeconds) 
     EXPECT_FALSE(t.st->link().timeSVONLINE(5)->Enabled());
 
     // Half a second later the splash starts the channel watchdogs.
-    t.Advance(499);
+    t.Advance(500);
     EXPECT_TRUE(t.st->link().timeSVONLINE(0)->Enabled());
     EXPECT_TRUE(t.st->link().timeSVONLINE(96)->Enabled());
     EXPECT_TRUE(paging.empty());

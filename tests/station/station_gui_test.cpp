@@ -64,15 +64,17 @@ TEST(StationGui, RendersTheMainWindowAndItsSmallWindows) {
     EXPECT_NE(r.WidgetOf(t.w().lblTime), nullptr);
 
     // Three seconds on: the splash and the login window.
-    t.Advance(2750);   // the start-up timer: the splash
-    Settle();
-    t.Advance(1);      // the login window, once the splash has been activated
+    t.Advance(2750);   // the start-up timer: the splash and the login window
     Settle();
     ASSERT_NE(t.st->splash(), nullptr);
     t.st->SplashProgress(1, 1200, 700);
     Settle();
     Save(r.WindowOf(*t.st->splash()), "station_splash.png");
     Save(r.WindowOf(t.st->login()), "station_login.png");
+    // The login window, opened right after the splash, is on screen and has the focus.
+    ASSERT_NE(r.WindowOf(t.st->login()), nullptr);
+    EXPECT_TRUE(r.WindowOf(t.st->login())->isVisible());
+    EXPECT_TRUE(r.WindowOf(t.st->login())->isActiveWindow());
 
     // The default user logs on: the Settings menu appears; a few views open.
     t.LoginAsAdmin();
