@@ -40,7 +40,7 @@ function(qvx_test name)
     include(GoogleTest)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QVX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;${ARG_ENV}"
+        PROPERTIES ENVIRONMENT "QVX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QVX_LOOPBACK_ONLY=1;${ARG_ENV}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

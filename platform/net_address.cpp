@@ -1,5 +1,8 @@
 #include "platform/net_address.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include <arpa/inet.h>
 
 #include <cerrno>
@@ -91,5 +94,11 @@ std::string AddressText(const sockaddr_in& a) {
 }
 
 int AddressPort(const sockaddr_in& a) { return ntohs(a.sin_port); }
+
+bool DestinationAllowed(const sockaddr_in& a) {
+    const char* v = std::getenv("QVX_LOOPBACK_ONLY");
+    if (v == nullptr || std::string_view(v) != "1") return true;
+    return (ntohl(a.sin_addr.s_addr) >> 24) == 127;
+}
 
 }  // namespace platform

@@ -47,4 +47,10 @@ std::optional<sockaddr_in> MakeIpv4Address(const std::string& host, int port, bo
 std::string AddressText(const sockaddr_in& a);
 int AddressPort(const sockaddr_in& a);
 
+// Test runs and the demo keep every datagram and connection on this machine: with the
+// environment variable QVX_LOOPBACK_ONLY set to 1, nothing is sent or connected to an address
+// outside 127.0.0.0/8 (a station's default settings name real server addresses). Senders then
+// answer Unreachable, as for a network that is not there.
+bool DestinationAllowed(const sockaddr_in& a);
+
 }  // namespace platform

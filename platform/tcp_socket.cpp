@@ -132,6 +132,7 @@ SocketStatus TcpSocket::Connect(const std::string& host, int port) {
     if (state_ != TcpState::Closed) Close();
     const auto addr = MakeIpv4Address(host, port, false);
     if (!addr || port == 0) return SocketStatus::Of(SocketError::InvalidAddress);
+    if (!DestinationAllowed(*addr)) return SocketStatus::Of(SocketError::Unreachable);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return SocketStatus::FromErrno(errno);
     NoDelay(fd);

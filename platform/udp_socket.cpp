@@ -52,6 +52,7 @@ SocketStatus UdpSocket::Open(const std::string& local_address, int port) {
 SocketStatus UdpSocket::SendTo(const std::string& host, int port, std::string_view bytes) {
     const auto to = MakeIpv4Address(host, port, false);
     if (!to || port == 0) return SocketStatus::Of(SocketError::InvalidAddress);
+    if (!DestinationAllowed(*to)) return SocketStatus::Of(SocketError::Unreachable);
     if (fd_ < 0) {
         const SocketStatus s = Open("", 0);
         if (!s) return s;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/tcp_socket.h"
 #include "platform/timer.h"
 
 using namespace std::chrono_literals;
@@ -171,4 +173,21 @@ TEST_F(UdpLoopback, NoEventAfterCloseAndAHandlerMayDestroyItsSocket) {
     quiet.Close();
     clock.Advance(0ms);
     EXPECT_EQ(quiet_events, 0);
+}
+
+// Test runs keep their traffic on this machine: with QVX_LOOPBACK_ONLY=1 a station whose default
+// settings name real server addresses sends nothing there (it is refused, never put on the wire).
+TEST(LoopbackOnly, AddressesOffThisMachineAreRefusedWhenAsked) {
+    const char* before = std::getenv("QVX_LOOPBACK_ONLY");
+    const std::string saved = before ? before : "";
+    ::setenv("QVX_LOOPBACK_ONLY", "1", 1);
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    platform::UdpSocket udp(loop);
+    platform::TcpSocket tcp(loop);
+    EXPECT_EQ(udp.SendTo("192.0.2.1", 331, "x").code, platform::SocketError::Unreachable);
+    EXPECT_EQ(tcp.Connect("192.0.2.1", 9801).code, platform::SocketError::Unreachable);
+    EXPECT_TRUE(udp.SendTo("127.0.0.1", 9, "x").ok());
+    EXPECT_TRUE(udp.SendTo("127.8.9.10", 9, "x").ok());
+    if (before) ::setenv("QVX_LOOPBACK_ONLY", saved.c_str(), 1); else ::unsetenv("QVX_LOOPBACK_ONLY");
 }

@@ -68,7 +68,12 @@ public:
     // station without opening its window.
     void Create() {
         if (st) return;
-        WriteFile(home / "QVX.INI", qvx_ini + extra_ini);
+        // Every channel the test does not set itself has no server: a station's default
+        // settings name real server addresses, and tests never send off this machine.
+        std::string no_servers;
+        for (int c = 0; c <= 96; ++c)
+            no_servers += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        WriteFile(home / "QVX.INI", qvx_ini + extra_ini + no_servers);
         qvx::StationOptions options;
         options.hash_cost = qvx::PasswordHashCost::Minimum();
         options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
