@@ -228,6 +228,7 @@ public:
     const std::optional<PendingDeletion>& DeletionPending() const { return deletion_; }
 
 private:
+    void CreateSubClipOnServer(int ch);
     bool ValidChannel(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
     ServerDomain* DomainOf(int channel);
     void Send(int channel, std::string_view block, int tag);

@@ -27,6 +27,29 @@ std::string InputRequest(bool auto_input) {
 
 // --- D0 00 --------------------------------------------------------------------------------------
 
+// The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
+// with its attributes, then the window closes.
+void IdConversations::CreateSubClipOnServer(int ch) {
+    const TimecodeBcd som = TimecodeToBcd(SubClipSOM, false);
+    const TimecodeBcd eom = TimecodeToBcd(SubClipEOM, false);
+    Send(ch, std::string("\xCF\x85", 2) + SubClipID + SubClipParentID + std::string(som.begin(), som.end()) +
+                 std::string(eom.begin(), eom.end()), 6);
+    ClipAttributes a;
+    a.id = SubClipID;
+    a.kill_date = SubClipKillDate;
+    a.description = SubClipDescription;
+    a.agency = SubClipAgency;
+    a.type = SubClipType;
+    a.source = std::string(kKeepAttribute);
+    a.user = UserName() + Text(709);
+    a.department = SubClipDepartment;
+    a.title = SubClipTitle;
+    for (int k = 0; k < 4; ++k) a.user_fields[k] = SubClipUserFields[k + 1];
+    decoders_.WriteClipAttributes(ch, a);
+    if (hooks_.unload_sub_clip) hooks_.unload_sub_clip();
+    SubclipReplyReceived = true;
+}
+
 void IdConversations::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     ChannelConversation* c = Channel(r.channel);
     ServerDomain* d = link_.Domain(r.domain);
@@ -48,25 +71,7 @@ void IdConversations::DecodeIdNotFoundReply(const ServerReplyContext& r) {
             Send(r.channel, kStatusRequest, 3);
             return;
         case 6: {
-            const int ch = SubClipChannel;
-            const TimecodeBcd som = TimecodeToBcd(SubClipSOM, false);
-            const TimecodeBcd eom = TimecodeToBcd(SubClipEOM, false);
-            Send(ch, std::string("\xCF\x85", 2) + SubClipID + SubClipParentID + std::string(som.begin(), som.end()) +
-                         std::string(eom.begin(), eom.end()), 6);
-            ClipAttributes a;
-            a.id = SubClipID;
-            a.kill_date = SubClipKillDate;
-            a.description = SubClipDescription;
-            a.agency = SubClipAgency;
-            a.type = SubClipType;
-            a.source = std::string(kKeepAttribute);
-            a.user = UserName() + Text(709);
-            a.department = SubClipDepartment;
-            a.title = SubClipTitle;
-            for (int k = 0; k < 4; ++k) a.user_fields[k] = SubClipUserFields[k + 1];
-            decoders_.WriteClipAttributes(ch, a);
-            if (hooks_.unload_sub_clip) hooks_.unload_sub_clip();
-            SubclipReplyReceived = true;
+            CreateSubClipOnServer(SubClipChannel);
             return;
         }
         case 9:

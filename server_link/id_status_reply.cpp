@@ -109,24 +109,7 @@ void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
             const int ch = SubClipChannel;
             Send(ch, kDeleteId + SubClipID, 6);
             if (!d.LongIDs) {
-                const TimecodeBcd som = TimecodeToBcd(SubClipSOM, false);
-                const TimecodeBcd eom = TimecodeToBcd(SubClipEOM, false);
-                Send(ch, std::string("\xCF\x85", 2) + SubClipID + SubClipParentID + std::string(som.begin(), som.end()) +
-                             std::string(eom.begin(), eom.end()), 6);
-                ClipAttributes a;
-                a.id = SubClipID;
-                a.kill_date = SubClipKillDate;
-                a.description = SubClipDescription;
-                a.agency = SubClipAgency;
-                a.type = SubClipType;
-                a.source = std::string(kKeepAttribute);
-                a.user = UserName() + Text(709);
-                a.department = SubClipDepartment;
-                a.title = SubClipTitle;
-                for (int k = 0; k < 4; ++k) a.user_fields[k] = SubClipUserFields[k + 1];
-                decoders_.WriteClipAttributes(ch, a);
-                if (hooks_.unload_sub_clip) hooks_.unload_sub_clip();
-                SubclipReplyReceived = true;
+                CreateSubClipOnServer(ch);
             } else {
                 if (d.Unicode) Send(ch, kUnicodeBlock, 0);
                 Send(ch, LongIdCreation(std::string(2, '\0') + PadID8(SubClipParentID), SubClipID32), 6);
