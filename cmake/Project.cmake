@@ -6,6 +6,11 @@ if(QVX_CCACHE)
 endif()
 
 set(QVX_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports impossible overlaps inside libstdc++'s own string concatenation at -O2
+    # (a known false positive of -Wrestrict); clang builds keep the check-free warning set.
+    list(APPEND QVX_WARNINGS -Wno-restrict)
+endif()
 
 if(QVX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
