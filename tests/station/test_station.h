@@ -20,38 +20,17 @@
 #include "platform/services.h"
 #include "station/main_window.h"
 #include "station/station.h"
+#include "tests/support/temp_folder.h"
 
 namespace station_test {
 
-class TempFolder {
+class TempFolder : public qvx_test::TempFolder {
 public:
-    TempFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvx_station_test.XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
+    TempFolder() : qvx_test::TempFolder("qvx_station_test") {}
 };
 
-inline std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline std::string ReadFile(const std::filesystem::path& p) { return qvx_test::ReadBytes(p); }
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) { qvx_test::WriteBytes(p, bytes); }
 
 class TestStation {
 public:
