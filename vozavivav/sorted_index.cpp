@@ -1,10 +1,33 @@
 #include "vozavivav/sorted_index.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace qvx {
+
+namespace {
+
+constexpr size_t kLargePage = size_t{2} << 20;
+
+}  // namespace
+
+void AdviseLargePages(const void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (begin + bytes) & ~(kLargePage - 1);
+    // Only advice: where the kernel keeps small pages the table works the same.
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 
 IndexKey TextKey(std::string_view form) {
@@ -35,9 +58,47 @@ VozavIvavIndex::~VozavIvavIndex() = default;
 VozavIvavIndex::VozavIvavIndex(VozavIvavIndex&&) noexcept = default;
 VozavIvavIndex& VozavIvavIndex::operator=(VozavIvavIndex&&) noexcept = default;
 
+void VozavIvavIndex::ChunkFree::operator()(void* p) const { std::free(p); }
+
+VozavIvavIndex::Block* VozavIvavIndex::NewBlock() {
+    if (!spare_blocks_.empty()) {
+        Block* b = spare_blocks_.back();
+        spare_blocks_.pop_back();
+        return new (b) Block;
+    }
+    if (chunk_ < chunks_.size() && chunk_used_ == chunk_blocks_[chunk_]) {
+        ++chunk_;
+        chunk_used_ = 0;
+    }
+    if (chunk_ >= chunks_.size()) {
+        chunk_ = chunks_.size();
+        // Small indexes take small chunks, doubling up to 2 MB; an index sized for a large
+        // catalogue starts at 2 MB, which the kernel may back with one large page.
+        constexpr size_t kLargeBlocks = kLargePage / sizeof(Block);
+        const size_t blocks = large_ || chunk_blocks_.empty()
+                                  ? (large_ ? kLargeBlocks : size_t{8})
+                                  : std::min(chunk_blocks_.back() * 2, kLargeBlocks);
+        const size_t bytes = blocks == kLargeBlocks ? kLargePage : blocks * sizeof(Block);
+        const size_t align = blocks == kLargeBlocks ? kLargePage : alignof(std::max_align_t);
+        void* p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+        if (!p) throw std::bad_alloc();
+        chunks_.emplace_back(p);
+        chunk_blocks_.push_back(blocks);
+        if (blocks == kLargeBlocks) AdviseLargePages(p, bytes);
+        chunk_used_ = 0;
+    }
+    auto* base = static_cast<Block*>(chunks_[chunk_].get());
+    return new (base + chunk_used_++) Block;
+}
+
 void VozavIvavIndex::Reset(int32_t max_row) {
     rows_unmapped_ = false;
     blocks_.clear();
+    spare_blocks_.clear();
+    chunk_ = 0;
+    chunk_used_ = 0;
+    // A domain sized for tens of thousands of clips fills several 2 MB chunks per index.
+    large_ = max_row >= 32768;
     counts_.clear();
     first_keys_.clear();
     last_keys_.clear();
@@ -95,7 +156,7 @@ VozavIvavIndex::Located VozavIvavIndex::Locate(int32_t position) const {
         }
     }
     // idx blocks lie wholly before; the entry is in block idx at offset rest - 1.
-    return Located{blocks_[idx].get(), rest - 1, static_cast<int32_t>(idx)};
+    return Located{blocks_[idx], rest - 1, static_cast<int32_t>(idx)};
 }
 
 int32_t VozavIvavIndex::At(int32_t position) const {
@@ -114,8 +175,8 @@ void VozavIvavIndex::MapRows() const {
     if (!rows_unmapped_) return;
     rows_unmapped_ = false;
     std::fill(block_of_row_.begin(), block_of_row_.end(), nullptr);
-    for (const auto& b : blocks_) {
-        for (int32_t i = 0; i < b->count; ++i) block_of_row_[static_cast<size_t>(b->rows[static_cast<size_t>(i)])] = b.get();
+    for (Block* b : blocks_) {
+        for (int32_t i = 0; i < b->count; ++i) block_of_row_[static_cast<size_t>(b->rows[static_cast<size_t>(i)])] = b;
     }
 }
 
@@ -143,7 +204,7 @@ void VozavIvavIndex::SetEnds(int32_t order, const Block& b) {
 
 void VozavIvavIndex::SplitBlock(int32_t order) {
     Block& old = *blocks_[static_cast<size_t>(order)];
-    auto fresh = std::unique_ptr<Block>(new Block);
+    Block* fresh = NewBlock();
     const int32_t keep = old.count / 2;
     fresh->count = old.count - keep;
     std::copy_n(old.keys.begin() + keep, fresh->count, fresh->keys.begin());
@@ -151,7 +212,7 @@ void VozavIvavIndex::SplitBlock(int32_t order) {
     old.count = keep;
     if (!rows_unmapped_) {
         for (int32_t i = 0; i < fresh->count; ++i) {
-            block_of_row_[static_cast<size_t>(fresh->rows[static_cast<size_t>(i)])] = fresh.get();
+            block_of_row_[static_cast<size_t>(fresh->rows[static_cast<size_t>(i)])] = fresh;
         }
     }
     counts_[static_cast<size_t>(order)] = keep;
@@ -161,11 +222,12 @@ void VozavIvavIndex::SplitBlock(int32_t order) {
     last_rows_.insert(last_rows_.begin() + order + 1, 0);
     SetEnds(order, old);
     SetEnds(order + 1, *fresh);
-    blocks_.insert(blocks_.begin() + order + 1, std::move(fresh));
+    blocks_.insert(blocks_.begin() + order + 1, fresh);
     RebuildCounts();
 }
 
 void VozavIvavIndex::DropBlock(int32_t order) {
+    FreeBlock(blocks_[static_cast<size_t>(order)]);
     blocks_.erase(blocks_.begin() + order);
     counts_.erase(counts_.begin() + order);
     first_keys_.erase(first_keys_.begin() + order);
@@ -182,7 +244,7 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
     if (blocks_.empty() || (position == count_ + 1 && blocks_.back()->count == kBlockEntries)) {
         // Appending past a full last block starts a new block, so a catalogue arriving in order
         // fills its blocks instead of leaving them half empty.
-        blocks_.push_back(std::unique_ptr<Block>(new Block));
+        blocks_.push_back(NewBlock());
         counts_.push_back(0);
         first_keys_.emplace_back();
         last_keys_.emplace_back();
@@ -207,7 +269,7 @@ void VozavIvavIndex::InsertInBlock(int32_t order, int32_t offset, int32_t row, c
             offset -= keep;
         }
     }
-    Block* block = blocks_[static_cast<size_t>(order)].get();
+    Block* block = blocks_[static_cast<size_t>(order)];
     const size_t o = static_cast<size_t>(offset);
     const size_t tail = static_cast<size_t>(block->count - offset);
     std::memmove(&block->keys[o + 1], &block->keys[o], tail * sizeof(IndexKey));
@@ -242,7 +304,7 @@ bool VozavIvavIndex::Remove(int32_t row) {
     } else if (static_cast<size_t>(order) + 1 < blocks_.size()) {
         // Thin neighbours are joined so that deletions do not leave a long tail of near-empty
         // blocks behind.
-        Block* next = blocks_[static_cast<size_t>(order) + 1].get();
+        Block* next = blocks_[static_cast<size_t>(order) + 1];
         if (b->count + next->count <= kBlockEntries / 2) {
             std::copy_n(next->keys.begin(), next->count, b->keys.begin() + b->count);
             std::copy_n(next->rows.begin(), next->count, b->rows.begin() + b->count);
@@ -260,7 +322,7 @@ bool VozavIvavIndex::Remove(int32_t row) {
 
 void VozavIvavIndex::Walk(bool ascending, const std::function<bool(int32_t row)>& visit) const {
     if (ascending) {
-        for (const auto& b : blocks_) {
+        for (const Block* b : blocks_) {
             for (int32_t i = 0; i < b->count; ++i) {
                 if (!visit(b->rows[static_cast<size_t>(i)])) return;
             }

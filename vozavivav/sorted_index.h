@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,11 @@ struct IndexKey {
     bool Complete() const { return (lo & 0xFF) < 16; }
     friend bool operator==(const IndexKey&, const IndexKey&) = default;
 };
+
+// Asks the kernel to back a large table with 2 MB pages where it can: a catalogue of 100,000
+// clips otherwise takes tens of thousands of separate first-touch page faults while it loads.
+// Only the whole 2 MB stretches inside [data, data + bytes) are advised; no effect elsewhere.
+void AdviseLargePages(const void* data, size_t bytes);
 
 // Builds keys from text already in the comparison's byte form (folded for case-free indexes).
 IndexKey TextKey(std::string_view form);
@@ -335,7 +341,22 @@ private:
     void DropBlock(int32_t order);
     void SetEnds(int32_t order, const Block& b);
 
-    std::vector<std::unique_ptr<Block>> blocks_;   // in position order
+    // Blocks come from chunks of the index's own, not one heap allocation each: a large index
+    // then lies in a few 2 MB stretches the kernel can back with large pages. Chunks are kept
+    // across Reset, so a domain loaded again reuses the memory it already holds.
+    struct ChunkFree {
+        void operator()(void* p) const;
+    };
+    Block* NewBlock();
+    void FreeBlock(Block* b) { spare_blocks_.push_back(b); }
+    std::vector<std::unique_ptr<void, ChunkFree>> chunks_;
+    std::vector<size_t> chunk_blocks_;   // blocks each chunk holds
+    size_t chunk_ = 0;                   // the chunk handing out blocks
+    size_t chunk_used_ = 0;              // blocks handed out from it
+    bool large_ = false;                 // sized for a large catalogue: 2 MB chunks from the start
+    std::vector<Block*> spare_blocks_;   // blocks dropped since, handed out first
+
+    std::vector<Block*> blocks_;                   // in position order
     std::vector<int32_t> counts_;                  // the blocks' counts, side by side
     std::vector<IndexKey> first_keys_, last_keys_; // the blocks' end keys, side by side
     std::vector<int32_t> last_rows_;               // the rows of the blocks' last entries

@@ -233,6 +233,9 @@ void VozavIvavStore::AllocateVozavIvav(
         // Room for the whole capacity is set aside once (the memory is only taken as rows are
         // stored), so a full load never moves the rows it has stored.
         t.Rows.reserve(static_cast<size_t>(t.Capacity) + 1);
+        // A large catalogue's rows take tens of megabytes, first touched while a full list
+        // loads: large pages spare the load most of its page faults.
+        AdviseLargePages(t.Rows.data(), t.Rows.capacity() * sizeof(VozavIvavRow));
         t.RowGeneration.reserve(static_cast<size_t>(t.Capacity) + 1);
         t.RowOfId.reserve(static_cast<size_t>(t.Capacity));
         t.View.assign(1, 0);
