@@ -1,10 +1,8 @@
 // brindle: the device server. With a display it opens its main window; with --headless (or
 // without a display) it runs as a service until SIGINT or SIGTERM.
 #include <csignal>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "apps/app_options.h"
 #include "apps/app_runner.h"
@@ -42,19 +40,9 @@ int RunHeadless(const platform::AppOptions& options) {
 int main(int argc, char** argv) {
     const platform::ProgramInfo info{"brindle", "Brindle device server",
                                      brindle::DeviceServerVersionText()};
-    const platform::AppOptions options =
-        platform::ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (const int rc = platform::HandleInfoOptions(options, info); rc >= 0) return rc;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.home, ec)) {
-        std::cerr << "brindle: the program folder " << options.home << " does not exist\n";
-        return 2;
-    }
 #if QVX_WITH_GUI
-    if (!options.headless) {
-        if (platform::DisplayAvailable()) return brindle::RunGui(argc, argv, options);
-        std::cout << "brindle: no display found, running headless" << std::endl;
-    }
+    return platform::ProgramMain(argc, argv, info, RunHeadless, brindle::RunGui);
+#else
+    return platform::ProgramMain(argc, argv, info, RunHeadless, {});
 #endif
-    return RunHeadless(options);
 }

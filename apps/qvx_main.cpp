@@ -1,10 +1,8 @@
 // qvx: the ingest station. With a display it opens the main window; with --headless (or without
 // a display) it runs the same station without windows until SIGINT or SIGTERM.
 #include <csignal>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "apps/app_options.h"
 #include "apps/app_runner.h"
@@ -50,19 +48,9 @@ int RunHeadless(const platform::AppOptions& options) {
 
 int main(int argc, char** argv) {
     const platform::ProgramInfo info{"qvx", "QVX ingest station", qvx::StationVersionText()};
-    const platform::AppOptions options =
-        platform::ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (const int rc = platform::HandleInfoOptions(options, info); rc >= 0) return rc;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.home, ec)) {
-        std::cerr << "qvx: the program folder " << options.home << " does not exist\n";
-        return 2;
-    }
 #if QVX_WITH_GUI
-    if (!options.headless) {
-        if (platform::DisplayAvailable()) return qvx::RunGui(argc, argv, options);
-        std::cout << "qvx: no display found, running headless" << std::endl;
-    }
+    return platform::ProgramMain(argc, argv, info, RunHeadless, qvx::RunGui);
+#else
+    return platform::ProgramMain(argc, argv, info, RunHeadless, {});
 #endif
-    return RunHeadless(options);
 }

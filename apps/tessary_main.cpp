@@ -2,10 +2,8 @@
 // (or without a display) it reads the lists and the icons folder as the window does, reports what
 // it found on standard output and runs until SIGINT or SIGTERM, like the other programs.
 #include <csignal>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "apps/app_options.h"
 #include "apps/app_runner.h"
@@ -71,15 +69,9 @@ int RunHeadless(const platform::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const platform::AppOptions options = platform::ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (const int rc = platform::HandleInfoOptions(options, kInfo); rc >= 0) return rc;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.home, ec)) {
-        std::cerr << "tessary: the program folder " << options.home << " does not exist\n";
-        return 2;
-    }
 #if QVX_TESSARY_GUI
-    if (!options.headless && platform::DisplayAvailable()) return tessary::RunGui(argc, argv, options);
+    return platform::ProgramMain(argc, argv, kInfo, RunHeadless, tessary::RunGui);
+#else
+    return platform::ProgramMain(argc, argv, kInfo, RunHeadless, {});
 #endif
-    return RunHeadless(options);
 }
