@@ -40,11 +40,14 @@ public:
     std::vector<std::unique_ptr<ControlAdapter>> adapters;
 };
 
-// The top-level window of a form that is not an MDI child.
-class OuterWidget : public QWidget {
+// The Qt window of a form (top-level, main or MDI child): the close box, moves and window-state
+// changes go to the model as the operator's actions; Forget() cuts it off the model when the
+// form's window goes.
+template <class Base>
+class FormFrame : public Base {
 public:
-    explicit OuterWidget(FormWindow& fw, QWidget* parent, Qt::WindowFlags flags)
-        : QWidget(parent, flags), fw_(&fw) {}
+    template <class... Args>
+    explicit FormFrame(FormWindow& fw, Args&&... args) : Base(std::forward<Args>(args)...), fw_(&fw) {}
     void Forget() { fw_ = nullptr; }
 
 protected:
@@ -55,73 +58,36 @@ protected:
         }
     }
     void changeEvent(QEvent* e) override {
-        QWidget::changeEvent(e);
-        if (!fw_) return;
-        if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
-            fw_->renderer().QtActivated(*fw_);
+        Base::changeEvent(e);
+        if (fw_ && e->type() == QEvent::WindowStateChange) fw_->UserWindowState(this->windowState());
+    }
+    void moveEvent(QMoveEvent* e) override {
+        Base::moveEvent(e);
+        if (fw_ && this->isVisible()) fw_->UserMoved(this->pos());
+    }
+
+    FormWindow* fw_;
+};
+
+// The top-level window of a form that is not an MDI child; it also reports its activation.
+class OuterWidget : public FormFrame<QWidget> {
+public:
+    OuterWidget(FormWindow& fw, QWidget* parent, Qt::WindowFlags flags)
+        : FormFrame<QWidget>(fw, parent, flags) {}
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (fw_ && e->type() == QEvent::ActivationChange) {
+            QWidget::changeEvent(e);
+            if (isActiveWindow()) fw_->renderer().QtActivated(*fw_);
             return;   // the model may have unloaded the form: fw_ may be gone
         }
-        if (e->type() == QEvent::WindowStateChange) fw_->UserWindowState(windowState());
+        FormFrame<QWidget>::changeEvent(e);
     }
-    void moveEvent(QMoveEvent* e) override {
-        QWidget::moveEvent(e);
-        if (fw_ && isVisible()) fw_->UserMoved(pos());
-    }
-
-private:
-    FormWindow* fw_;
 };
 
-class MainWindow : public QMainWindow {
-public:
-    explicit MainWindow(FormWindow& fw) : fw_(&fw) {}
-    void Forget() { fw_ = nullptr; }
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        if (fw_) {
-            e->ignore();
-            fw_->UserClose();
-        }
-    }
-    void changeEvent(QEvent* e) override {
-        QMainWindow::changeEvent(e);
-        if (!fw_) return;
-        if (e->type() == QEvent::WindowStateChange) fw_->UserWindowState(windowState());
-    }
-    void moveEvent(QMoveEvent* e) override {
-        QMainWindow::moveEvent(e);
-        if (fw_ && isVisible()) fw_->UserMoved(pos());
-    }
-
-private:
-    FormWindow* fw_;
-};
-
-class MdiSub : public QMdiSubWindow {
-public:
-    explicit MdiSub(FormWindow& fw) : fw_(&fw) {}
-    void Forget() { fw_ = nullptr; }
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        if (fw_) {
-            e->ignore();
-            fw_->UserClose();
-        }
-    }
-    void moveEvent(QMoveEvent* e) override {
-        QMdiSubWindow::moveEvent(e);
-        if (fw_ && isVisible()) fw_->UserMoved(pos());
-    }
-    void changeEvent(QEvent* e) override {
-        QMdiSubWindow::changeEvent(e);
-        if (fw_ && e->type() == QEvent::WindowStateChange) fw_->UserWindowState(windowState());
-    }
-
-private:
-    FormWindow* fw_;
-};
+using MainWindow = FormFrame<QMainWindow>;
+using MdiSub = FormFrame<QMdiSubWindow>;
 
 void ForgetOuter(QWidget* w) {
     if (auto* o = dynamic_cast<OuterWidget*>(w)) o->Forget();

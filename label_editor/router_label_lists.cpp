@@ -165,7 +165,9 @@ ListReadResult ParseList(std::string_view bytes, std::span<Record> records, Deco
     return result;
 }
 
-bool DecodeInput(const std::array<Item, kInputItems>& items, RouterInputRecord& r) {
+// The five items both sides' records begin with: show flag, icon, description, number, label.
+template <class Record, size_t N>
+bool DecodeRecordHead(const std::array<Item, N>& items, Record& r) {
     const auto show = TakeBoolean(items[0]);
     const auto number = TakeNumber(items[3]);
     if (!show || !number) return false;
@@ -174,6 +176,11 @@ bool DecodeInput(const std::array<Item, kInputItems>& items, RouterInputRecord& 
     r.Description = TakeText(items[2]);
     r.Number = *number;
     r.Label = TakeText(items[4]);
+    return true;
+}
+
+bool DecodeInput(const std::array<Item, kInputItems>& items, RouterInputRecord& r) {
+    if (!DecodeRecordHead(items, r)) return false;
     for (int level = 0; level < kRouterLevels; ++level) {
         const auto on = TakeBoolean(items[static_cast<size_t>(5 + level)]);
         if (!on) return false;
@@ -183,15 +190,7 @@ bool DecodeInput(const std::array<Item, kInputItems>& items, RouterInputRecord& 
 }
 
 bool DecodeOutput(const std::array<Item, kOutputItems>& items, RouterOutputRecord& r) {
-    const auto show = TakeBoolean(items[0]);
-    const auto number = TakeNumber(items[3]);
-    if (!show || !number) return false;
-    r.Show = *show;
-    r.Icon = TakeText(items[1]);
-    r.Description = TakeText(items[2]);
-    r.Number = *number;
-    r.Label = TakeText(items[4]);
-    return true;
+    return DecodeRecordHead(items, r);
 }
 
 // ---------------------------------------------------------------------------------------------
