@@ -113,17 +113,9 @@ void Control::Move(int left, int top, int width, int height) {
     Notify(Prop::Geometry);
 }
 
-void Control::SetVisible(bool on) {
-    if (visible_ == on) return;
-    visible_ = on;
-    Notify(Prop::Visible);
-}
+void Control::SetVisible(bool on) { Assign(visible_, on, Prop::Visible); }
 
-void Control::SetEnabled(bool on) {
-    if (enabled_ == on) return;
-    enabled_ = on;
-    Notify(Prop::Enabled);
-}
+void Control::SetEnabled(bool on) { Assign(enabled_, on, Prop::Enabled); }
 
 bool Control::ShownOnForm() const {
     if (!visible_) return false;
@@ -154,23 +146,11 @@ bool Control::AcceptsUserInput() const {
     return modal == nullptr || modal == form_;
 }
 
-void Control::SetForeColor(Color c) {
-    if (fore_color_ == c) return;
-    fore_color_ = c;
-    Notify(Prop::ForeColor);
-}
+void Control::SetForeColor(Color c) { Assign(fore_color_, c, Prop::ForeColor); }
 
-void Control::SetBackColor(Color c) {
-    if (back_color_ == c) return;
-    back_color_ = c;
-    Notify(Prop::BackColor);
-}
+void Control::SetBackColor(Color c) { Assign(back_color_, c, Prop::BackColor); }
 
-void Control::SetFont(const platform::Font& f) {
-    if (font_ == f) return;
-    font_ = f;
-    Notify(Prop::Font);
-}
+void Control::SetFont(const platform::Font& f) { Assign(font_, f, Prop::Font); }
 
 void Control::SetFontBold(bool on) {
     platform::Font f = font_;
@@ -191,11 +171,7 @@ void Control::SetFontName(const std::string& name) {
     SetFont(f);
 }
 
-void Control::SetToolTipText(const std::string& t) {
-    if (tooltip_ == t) return;
-    tooltip_ = t;
-    Notify(Prop::ToolTip);
-}
+void Control::SetToolTipText(const std::string& t) { Assign(tooltip_, t, Prop::ToolTip); }
 
 void Control::SetTabIndex(int i) {
     if (tab_index_ == i || i < 0) return;
@@ -203,23 +179,11 @@ void Control::SetTabIndex(int i) {
     Notify(Prop::TabOrder);
 }
 
-void Control::SetTabStop(bool on) {
-    if (tab_stop_ == on) return;
-    tab_stop_ = on;
-    Notify(Prop::TabOrder);
-}
+void Control::SetTabStop(bool on) { Assign(tab_stop_, on, Prop::TabOrder); }
 
-void Control::SetTag(const std::string& t) {
-    if (tag_ == t) return;
-    tag_ = t;
-    Notify(Prop::Tag);
-}
+void Control::SetTag(const std::string& t) { Assign(tag_, t, Prop::Tag); }
 
-void Control::SetMousePointer(int pointer) {
-    if (mouse_pointer_ == pointer) return;
-    mouse_pointer_ = pointer;
-    Notify(Prop::MousePointer);
-}
+void Control::SetMousePointer(int pointer) { Assign(mouse_pointer_, pointer, Prop::MousePointer); }
 
 void Control::SetFocus() {
     EventScope scope(desktop());
@@ -429,41 +393,17 @@ Form::~Form() {
     }
 }
 
-void Form::SetCaption(const std::string& caption) {
-    if (caption_ == caption) return;
-    caption_ = caption;
-    Notify(Prop::Caption);
-}
+void Form::SetCaption(const std::string& caption) { Assign(caption_, caption, Prop::Caption); }
 
-void Form::SetBorderStyle(platform::BorderStyle style) {
-    if (border_style_ == style) return;
-    border_style_ = style;
-    Notify(Prop::Style);
-}
+void Form::SetBorderStyle(platform::BorderStyle style) { Assign(border_style_, style, Prop::Style); }
 
-void Form::SetControlBox(bool on) {
-    if (control_box_ == on) return;
-    control_box_ = on;
-    Notify(Prop::Style);
-}
+void Form::SetControlBox(bool on) { Assign(control_box_, on, Prop::Style); }
 
-void Form::SetMinButton(bool on) {
-    if (min_button_ == on) return;
-    min_button_ = on;
-    Notify(Prop::Style);
-}
+void Form::SetMinButton(bool on) { Assign(min_button_, on, Prop::Style); }
 
-void Form::SetMaxButton(bool on) {
-    if (max_button_ == on) return;
-    max_button_ = on;
-    Notify(Prop::Style);
-}
+void Form::SetMaxButton(bool on) { Assign(max_button_, on, Prop::Style); }
 
-void Form::SetShowInTaskbar(bool on) {
-    if (show_in_taskbar_ == on) return;
-    show_in_taskbar_ = on;
-    Notify(Prop::Style);
-}
+void Form::SetShowInTaskbar(bool on) { Assign(show_in_taskbar_, on, Prop::Style); }
 
 void Form::SetStartPosition(platform::StartPosition p) { start_position_ = p; }
 
@@ -475,31 +415,15 @@ void Form::SetWindowState(platform::WindowState s) {
     if (loaded_) Raise(OnResize);
 }
 
-void Form::SetMdiChild(bool on) {
-    if (mdi_child_ == on) return;
-    mdi_child_ = on;
-    Notify(Prop::Style);
-}
+void Form::SetMdiChild(bool on) { Assign(mdi_child_, on, Prop::Style); }
 
-void Form::SetMdiParent(bool on) {
-    if (mdi_parent_ == on) return;
-    mdi_parent_ = on;
-    Notify(Prop::Style);
-}
+void Form::SetMdiParent(bool on) { Assign(mdi_parent_, on, Prop::Style); }
 
 void Form::SetKeyPreview(bool on) { key_preview_ = on; }
 
-void Form::SetIcon(int picture) {
-    if (icon_ == picture) return;
-    icon_ = picture;
-    Notify(Prop::Picture);
-}
+void Form::SetIcon(int picture) { Assign(icon_, picture, Prop::Picture); }
 
-void Form::SetPicture(int picture) {
-    if (picture_ == picture) return;
-    picture_ = picture;
-    Notify(Prop::Picture);
-}
+void Form::SetPicture(int picture) { Assign(picture_, picture, Prop::Picture); }
 
 void Form::SetMoveable(bool on) { moveable_ = on; }
 

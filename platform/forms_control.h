@@ -261,6 +261,13 @@ protected:
     Control(ControlKind kind, std::string name, Desktop& desktop);
 
     void Notify(Prop prop, int a = -1, int b = -1);
+    // Sets a property's field and tells the observers, when the value is a new one.
+    template <class T, class V>
+    void Assign(T& field, const V& value, Prop prop) {
+        if (field == value) return;
+        field = value;
+        Notify(prop);
+    }
     // KeyPreview and KeyPress handlers; false when the character was swallowed (or the control
     // takes no input), else key_ascii holds the character to apply.
     bool PreKeyPress(int& key_ascii);

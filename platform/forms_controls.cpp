@@ -145,36 +145,12 @@ Label::Label(Form& form, std::string name, std::string caption)
 Label::Label(Control& container, std::string name, std::string caption)
     : Control(container, ControlKind::Label, std::move(name)), caption_(std::move(caption)) {}
 
-void Label::SetCaption(const std::string& caption) {
-    if (caption_ == caption) return;
-    caption_ = caption;
-    Notify(Prop::Caption);
-}
-void Label::SetAlignment(platform::Alignment a) {
-    if (alignment_ == a) return;
-    alignment_ = a;
-    Notify(Prop::Style);
-}
-void Label::SetWordWrap(bool on) {
-    if (word_wrap_ == on) return;
-    word_wrap_ = on;
-    Notify(Prop::Style);
-}
-void Label::SetAutoSize(bool on) {
-    if (auto_size_ == on) return;
-    auto_size_ = on;
-    Notify(Prop::Style);
-}
-void Label::SetTransparent(bool on) {
-    if (transparent_ == on) return;
-    transparent_ = on;
-    Notify(Prop::Style);
-}
-void Label::SetBorderStyle(int style) {
-    if (border_style_ == style) return;
-    border_style_ = style;
-    Notify(Prop::Style);
-}
+void Label::SetCaption(const std::string& caption) { Assign(caption_, caption, Prop::Caption); }
+void Label::SetAlignment(platform::Alignment a) { Assign(alignment_, a, Prop::Style); }
+void Label::SetWordWrap(bool on) { Assign(word_wrap_, on, Prop::Style); }
+void Label::SetAutoSize(bool on) { Assign(auto_size_, on, Prop::Style); }
+void Label::SetTransparent(bool on) { Assign(transparent_, on, Prop::Style); }
+void Label::SetBorderStyle(int style) { Assign(border_style_, style, Prop::Style); }
 void Label::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     const auto& o = static_cast<const Label&>(other);
@@ -194,21 +170,9 @@ CommandButton::CommandButton(Control& container, std::string name, std::string c
     : Control(container, ControlKind::CommandButton, std::move(name)),
       caption_(std::move(caption)) {}
 
-void CommandButton::SetCaption(const std::string& caption) {
-    if (caption_ == caption) return;
-    caption_ = caption;
-    Notify(Prop::Caption);
-}
-void CommandButton::SetPicture(int picture) {
-    if (picture_ == picture) return;
-    picture_ = picture;
-    Notify(Prop::Picture);
-}
-void CommandButton::SetGraphical(bool on) {
-    if (graphical_ == on) return;
-    graphical_ = on;
-    Notify(Prop::Style);
-}
+void CommandButton::SetCaption(const std::string& caption) { Assign(caption_, caption, Prop::Caption); }
+void CommandButton::SetPicture(int picture) { Assign(picture_, picture, Prop::Picture); }
+void CommandButton::SetGraphical(bool on) { Assign(graphical_, on, Prop::Style); }
 void CommandButton::SetDefault(bool on) {
     if (default_ == on) return;
     if (on) {
@@ -250,21 +214,9 @@ Image::Image(Form& form, std::string name, int picture)
 Image::Image(Control& container, std::string name, int picture)
     : Control(container, ControlKind::Image, std::move(name)), picture_(picture) {}
 
-void Image::SetPicture(int picture) {
-    if (picture_ == picture) return;
-    picture_ = picture;
-    Notify(Prop::Picture);
-}
-void Image::SetStretch(bool on) {
-    if (stretch_ == on) return;
-    stretch_ = on;
-    Notify(Prop::Style);
-}
-void Image::SetBorderStyle(int style) {
-    if (border_style_ == style) return;
-    border_style_ = style;
-    Notify(Prop::Style);
-}
+void Image::SetPicture(int picture) { Assign(picture_, picture, Prop::Picture); }
+void Image::SetStretch(bool on) { Assign(stretch_, on, Prop::Style); }
+void Image::SetBorderStyle(int style) { Assign(border_style_, style, Prop::Style); }
 void Image::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     const auto& o = static_cast<const Image&>(other);
@@ -280,21 +232,9 @@ PictureBox::PictureBox(Form& form, std::string name)
 PictureBox::PictureBox(Control& container, std::string name)
     : Control(container, ControlKind::PictureBox, std::move(name)) {}
 
-void PictureBox::SetPicture(int picture) {
-    if (picture_ == picture) return;
-    picture_ = picture;
-    Notify(Prop::Picture);
-}
-void PictureBox::SetBorderStyle(int style) {
-    if (border_style_ == style) return;
-    border_style_ = style;
-    Notify(Prop::Style);
-}
-void PictureBox::SetAlign(platform::Align a) {
-    if (align_ == a) return;
-    align_ = a;
-    Notify(Prop::Style);
-}
+void PictureBox::SetPicture(int picture) { Assign(picture_, picture, Prop::Picture); }
+void PictureBox::SetBorderStyle(int style) { Assign(border_style_, style, Prop::Style); }
+void PictureBox::SetAlign(platform::Align a) { Assign(align_, a, Prop::Style); }
 int PictureBox::ScaleWidth() const {
     return std::max(0, Width() - (border_style_ ? PixelsToTwips(4) : 0));
 }
@@ -380,37 +320,21 @@ void TextBox::SetMaxLength(int n) {
     max_length_ = n;
     Notify(Prop::Style);
 }
-void TextBox::SetMultiLine(bool on) {
-    if (multi_line_ == on) return;
-    multi_line_ = on;
-    Notify(Prop::Style);
-}
+void TextBox::SetMultiLine(bool on) { Assign(multi_line_, on, Prop::Style); }
 void TextBox::SetScrollBars(int bars) {
     if (bars < 0 || bars > 3 || scroll_bars_ == bars) return;
     scroll_bars_ = bars;
     Notify(Prop::Style);
 }
-void TextBox::SetLocked(bool on) {
-    if (locked_ == on) return;
-    locked_ = on;
-    Notify(Prop::Style);
-}
+void TextBox::SetLocked(bool on) { Assign(locked_, on, Prop::Style); }
 void TextBox::SetPasswordChar(const std::string& c) {
     const std::string one = c.empty() ? std::string() : c.substr(0, ByteOffset(c, 1));
     if (password_char_ == one) return;
     password_char_ = one;
     Notify(Prop::Style);
 }
-void TextBox::SetAlignment(platform::Alignment a) {
-    if (alignment_ == a) return;
-    alignment_ = a;
-    Notify(Prop::Style);
-}
-void TextBox::SetBorderStyle(int style) {
-    if (border_style_ == style) return;
-    border_style_ = style;
-    Notify(Prop::Style);
-}
+void TextBox::SetAlignment(platform::Alignment a) { Assign(alignment_, a, Prop::Style); }
+void TextBox::SetBorderStyle(int style) { Assign(border_style_, style, Prop::Style); }
 void TextBox::SetSelStart(int start) {
     edit_.Select(start, 0);
     Notify(Prop::TextSelection);
@@ -503,11 +427,7 @@ ComboBox::ComboBox(Control& container, ControlKind kind, std::string name, Combo
     Move(0, 0, 1215, 315);
 }
 
-void ComboBox::SetStyle(ComboStyle style) {
-    if (style_ == style) return;
-    style_ = style;
-    Notify(Prop::Style);
-}
+void ComboBox::SetStyle(ComboStyle style) { Assign(style_, style, Prop::Style); }
 void ComboBox::SetSorted(bool on) { sorted_ = on; }
 
 int ComboBox::AddItem(const std::string& text, int index) {
@@ -773,11 +693,7 @@ void ListBox::SetMultiSelect(int mode) {
     Notify(Prop::Style);
 }
 void ListBox::SetSorted(bool on) { sorted_ = on; }
-void ListBox::SetCheckBoxes(bool on) {
-    if (check_boxes_ == on) return;
-    check_boxes_ = on;
-    Notify(Prop::Style);
-}
+void ListBox::SetCheckBoxes(bool on) { Assign(check_boxes_, on, Prop::Style); }
 
 int ListBox::AddItem(const std::string& text, int index) {
     const int count = ListCount();
@@ -932,11 +848,7 @@ CheckBox::CheckBox(Form& form, std::string name, std::string caption)
 CheckBox::CheckBox(Control& container, std::string name, std::string caption)
     : Control(container, ControlKind::CheckBox, std::move(name)), caption_(std::move(caption)) {}
 
-void CheckBox::SetCaption(const std::string& caption) {
-    if (caption_ == caption) return;
-    caption_ = caption;
-    Notify(Prop::Caption);
-}
+void CheckBox::SetCaption(const std::string& caption) { Assign(caption_, caption, Prop::Caption); }
 void CheckBox::SetValue(int value) {
     EventScope scope(desktop());
     if (value < 0 || value > 2 || value == value_) return;
@@ -944,21 +856,9 @@ void CheckBox::SetValue(int value) {
     Notify(Prop::Value);
     Raise(OnClick);
 }
-void CheckBox::SetGraphical(bool on) {
-    if (graphical_ == on) return;
-    graphical_ = on;
-    Notify(Prop::Style);
-}
-void CheckBox::SetPicture(int picture) {
-    if (picture_ == picture) return;
-    picture_ = picture;
-    Notify(Prop::Picture);
-}
-void CheckBox::SetAlignment(platform::Alignment a) {
-    if (alignment_ == a) return;
-    alignment_ = a;
-    Notify(Prop::Style);
-}
+void CheckBox::SetGraphical(bool on) { Assign(graphical_, on, Prop::Style); }
+void CheckBox::SetPicture(int picture) { Assign(picture_, picture, Prop::Picture); }
+void CheckBox::SetAlignment(platform::Alignment a) { Assign(alignment_, a, Prop::Style); }
 void CheckBox::Click() {
     if (!AcceptsUserInput()) return;
     SetValue(value_ == 1 ? 0 : 1);
@@ -981,11 +881,7 @@ OptionButton::OptionButton(Control& container, std::string name, std::string cap
     : Control(container, ControlKind::OptionButton, std::move(name)),
       caption_(std::move(caption)) {}
 
-void OptionButton::SetCaption(const std::string& caption) {
-    if (caption_ == caption) return;
-    caption_ = caption;
-    Notify(Prop::Caption);
-}
+void OptionButton::SetCaption(const std::string& caption) { Assign(caption_, caption, Prop::Caption); }
 void OptionButton::ClearGroup() {
     for (Control* c : form().Controls()) {
         if (c == this || c->Kind() != ControlKind::OptionButton || c->Container() != Container()) {
@@ -1006,16 +902,8 @@ void OptionButton::SetValue(bool on) {
     Notify(Prop::Value);
     if (on) Raise(OnClick);
 }
-void OptionButton::SetGraphical(bool on) {
-    if (graphical_ == on) return;
-    graphical_ = on;
-    Notify(Prop::Style);
-}
-void OptionButton::SetPicture(int picture) {
-    if (picture_ == picture) return;
-    picture_ = picture;
-    Notify(Prop::Picture);
-}
+void OptionButton::SetGraphical(bool on) { Assign(graphical_, on, Prop::Style); }
+void OptionButton::SetPicture(int picture) { Assign(picture_, picture, Prop::Picture); }
 void OptionButton::Click() {
     EventScope scope(desktop());
     if (!AcceptsUserInput()) return;
@@ -1040,16 +928,8 @@ Frame::Frame(Form& form, std::string name, std::string caption)
 Frame::Frame(Control& container, std::string name, std::string caption)
     : Control(container, ControlKind::Frame, std::move(name)), caption_(std::move(caption)) {}
 
-void Frame::SetCaption(const std::string& caption) {
-    if (caption_ == caption) return;
-    caption_ = caption;
-    Notify(Prop::Caption);
-}
-void Frame::SetBorderStyle(int style) {
-    if (border_style_ == style) return;
-    border_style_ = style;
-    Notify(Prop::Style);
-}
+void Frame::SetCaption(const std::string& caption) { Assign(caption_, caption, Prop::Caption); }
+void Frame::SetBorderStyle(int style) { Assign(border_style_, style, Prop::Style); }
 void Frame::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     const auto& o = static_cast<const Frame&>(other);
@@ -1068,36 +948,16 @@ Shape::Shape(Control& container, std::string name, ShapeKind kind)
     SetBackColor(kWhite);
 }
 
-void Shape::SetShape(ShapeKind kind) {
-    if (shape_ == kind) return;
-    shape_ = kind;
-    Notify(Prop::Style);
-}
-void Shape::SetFillColor(Color c) {
-    if (fill_color_ == c) return;
-    fill_color_ = c;
-    Notify(Prop::Style);
-}
-void Shape::SetFilled(bool on) {
-    if (filled_ == on) return;
-    filled_ = on;
-    Notify(Prop::Style);
-}
-void Shape::SetBorderColor(Color c) {
-    if (border_color_ == c) return;
-    border_color_ = c;
-    Notify(Prop::Style);
-}
+void Shape::SetShape(ShapeKind kind) { Assign(shape_, kind, Prop::Style); }
+void Shape::SetFillColor(Color c) { Assign(fill_color_, c, Prop::Style); }
+void Shape::SetFilled(bool on) { Assign(filled_, on, Prop::Style); }
+void Shape::SetBorderColor(Color c) { Assign(border_color_, c, Prop::Style); }
 void Shape::SetBorderWidth(int w) {
     if (w < 0 || border_width_ == w) return;
     border_width_ = w;
     Notify(Prop::Style);
 }
-void Shape::SetOpaque(bool on) {
-    if (opaque_ == on) return;
-    opaque_ = on;
-    Notify(Prop::Style);
-}
+void Shape::SetOpaque(bool on) { Assign(opaque_, on, Prop::Style); }
 void Shape::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     const auto& o = static_cast<const Shape&>(other);
@@ -1131,11 +991,7 @@ void Line::SetPoints(int x1, int y1, int x2, int y2) {
 void Line::Move(int left, int top, int width, int height) {
     SetPoints(left, top, left + width, top + height);
 }
-void Line::SetBorderColor(Color c) {
-    if (border_color_ == c) return;
-    border_color_ = c;
-    Notify(Prop::Style);
-}
+void Line::SetBorderColor(Color c) { Assign(border_color_, c, Prop::Style); }
 void Line::SetBorderWidth(int w) {
     if (w < 1 || border_width_ == w) return;
     border_width_ = w;
@@ -1429,16 +1285,8 @@ void StatusBar::SetPanelSpring(int panel, bool on) {
     panels_[static_cast<size_t>(panel - 1)].spring = on;
     Notify(Prop::Panels, panel);
 }
-void StatusBar::SetSimpleStyle(bool on) {
-    if (simple_ == on) return;
-    simple_ = on;
-    Notify(Prop::Panels);
-}
-void StatusBar::SetSimpleText(const std::string& text) {
-    if (simple_text_ == text) return;
-    simple_text_ = text;
-    Notify(Prop::Panels);
-}
+void StatusBar::SetSimpleStyle(bool on) { Assign(simple_, on, Prop::Panels); }
+void StatusBar::SetSimpleText(const std::string& text) { Assign(simple_text_, text, Prop::Panels); }
 void StatusBar::UserPanelClick(int panel) {
     EventScope scope(desktop());
     if (!AcceptsUserInput() || panel < 1 || panel > PanelCount()) return;
@@ -1496,21 +1344,9 @@ void Menu::PlaceAfter(Menu* sibling) {
         v.insert(it == v.end() ? v.end() : it + 1, this);
     }
 }
-void Menu::SetCaption(const std::string& caption) {
-    if (caption_ == caption) return;
-    caption_ = caption;
-    Notify(Prop::Caption);
-}
-void Menu::SetChecked(bool on) {
-    if (checked_ == on) return;
-    checked_ = on;
-    Notify(Prop::Checked);
-}
-void Menu::SetShortcut(const std::string& shortcut) {
-    if (shortcut_ == shortcut) return;
-    shortcut_ = shortcut;
-    Notify(Prop::Shortcut);
-}
+void Menu::SetCaption(const std::string& caption) { Assign(caption_, caption, Prop::Caption); }
+void Menu::SetChecked(bool on) { Assign(checked_, on, Prop::Checked); }
+void Menu::SetShortcut(const std::string& shortcut) { Assign(shortcut_, shortcut, Prop::Shortcut); }
 void Menu::SetVisible(bool on) { Control::SetVisible(on); }
 void Menu::Click() {
     EventScope scope(desktop());
