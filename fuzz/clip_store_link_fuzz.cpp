@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "fuzz/reply_payload.h"
 
 #include "core/settings.h"
 #include "platform/clock.h"
@@ -77,17 +80,10 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* h = new Harness();
     if (size < 3) return 0;
-    const int channel = data[0] % qvx::kChannelCount;
-    const int tag = data[1];
-    std::string payload;
-    if (data[2] == 255) {
-        payload.assign(reinterpret_cast<const char*>(data + 3), size - 3);
-    } else {
-        const uint16_t code = kCodes[data[2] % (sizeof kCodes / sizeof kCodes[0])];
-        payload.push_back(static_cast<char>(code >> 8));
-        payload.push_back(static_cast<char>(code & 0xFF));
-        payload.append(reinterpret_cast<const char*>(data + 3), size - 3);
-    }
+    fuzz_input::Reply in = fuzz_input::ReadReply(data, size, kCodes);
+    const int channel = in.channel_byte % qvx::kChannelCount;
+    const int tag = in.tag;
+    std::string payload = std::move(in.payload);
     qvx::ServerReplyContext r;
     r.channel = channel;
     r.tag = tag;
