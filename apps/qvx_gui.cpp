@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "apps/station_subsystems.h"
 #include "core/local_settings.h"
 #include "gui/application.h"
 #include "gui/gui_services.h"
@@ -27,6 +28,7 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     auto lock = TakeSingleInstance(services);
     if (!lock) return 1;
     Station station(loop, services, desktop, options.home);
+    InstallStationSubsystems(station);
     // A stop from outside closes the station without its questions (nobody could answer them).
     platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) {
         station.Stop();

@@ -1,5 +1,5 @@
 # qvx, the ingest station: the main window with the Qt front end, or the headless run.
-set(QVX_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvx_main.cpp)
+set(QVX_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvx_main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/station_subsystems.cpp)
 if(QVX_GUI)
     list(APPEND QVX_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvx_gui.cpp)
 endif()

@@ -6,6 +6,7 @@
 
 #include "apps/app_options.h"
 #include "apps/app_runner.h"
+#include "apps/station_subsystems.h"
 #include "core/local_settings.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -31,6 +32,7 @@ int RunHeadless(const platform::AppOptions& options) {
     if (!lock) return 1;
     platform::Desktop desktop;
     qvx::Station station(loop, services, desktop, options.home);
+    qvx::InstallStationSubsystems(station);
     // A stop from outside closes the station without its questions (nobody could answer them).
     platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) {
         station.Stop();

@@ -87,6 +87,7 @@ Station::~Station() {
     main_.reset();
     graveyard_.clear();
     if (sockets_) sockets_->wsDTA().OnConnectionRequest = nullptr;
+    subsystems_.clear();
     clip_store_.reset();
     conversations_.reset();
     decoders_.reset();

@@ -34,6 +34,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/link_config.h"
 #include "station/router_lists.h"
+#include "station/station_subsystem.h"
 #include "vozavivav/clip_store_link.h"
 
 namespace platform {
@@ -178,6 +179,23 @@ public:
     StationRouterLists& router_lists() { return router_lists_; }
     platform::SerialPort& comSearch() { return *comSearch_; }
 
+    // --- Subsystems ----------------------------------------------------------------------------
+    // Adds a subsystem (see station_subsystem.h) and attaches it; returns it. Call before Start.
+    template <class T>
+    T& AddSubsystem(std::unique_ptr<T> subsystem) {
+        T& ref = *subsystem;
+        subsystems_.push_back(std::move(subsystem));
+        ref.Attach(*this);
+        return ref;
+    }
+    // The subsystem of type T that was added, if any.
+    template <class T>
+    T* FindSubsystem() const {
+        for (const auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
     // --- Windows ---------------------------------------------------------------------------
     MDIMain& main_window() { return *main_; }
     frmLogin& login();
@@ -253,6 +271,8 @@ private:
     StationHooks hooks_;
     StationRouterLists router_lists_;
     std::unique_ptr<platform::SerialPort> comSearch_;
+    // Declared before the windows so that they go first: a subsystem outlives its windows.
+    std::vector<std::unique_ptr<StationSubsystem>> subsystems_;
     std::unique_ptr<ServerLink> link_;
     std::unique_ptr<ReplyDecoders> decoders_;
     std::unique_ptr<StationSockets> sockets_;
