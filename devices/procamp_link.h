@@ -1,0 +1,95 @@
+// The processing-amplifier sender: SendProcCommand frames a payload for a unit, queues it on the
+// network card that reaches the unit and sends one frame at a time per card over the card's
+// socket (wsPROC). A frame is resent every 50 ms until the unit answers, at most 4 times (3000 ms
+// apart for the self set-up to bars, which keeps the unit busy for seconds). A card with nothing
+// queued polls the display rows and the lamp block of the unit shown on the panel, so the panel
+// mirrors the unit's front panel. The station's 1 ms send pump calls SendProcCommand with an
+// empty payload for every card.
+//
+// An answer clears its card only when it answers the frame in flight: its source address (the
+// unstuffed bytes 2..5) is the frame's own (32 32 unit tag) and it comes from the unit's address.
+// Anything else on the card (a late second answer to a resent frame, a datagram from elsewhere)
+// is dropped unread, so it can neither clear a card nor change a stored setting.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/settings.h"
+#include "devices/device_frame.h"
+#include "devices/device_queue.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+
+namespace qvx {
+
+inline constexpr int kProcCards = 4;
+inline constexpr int kProcResends = 4;
+inline constexpr int kProcResendMs = 50;
+inline constexpr int kProcSelfSetupResendMs = 3000;
+
+struct ProcQueueEntry {
+    int16_t Unit = 0;              // 1..16; 0 = empty
+    std::string Frame;             // one complete stuffed frame; "" = empty
+    FrameSource Source{};          // the frame's own source address (32 32 unit tag)
+    bool SelfSetup = false;        // the self set-up to bars: resent 3000 ms apart
+    bool empty() const { return Frame.empty(); }
+};
+
+// What the sender uses of its station.
+struct ProcLinkPorts {
+    std::function<platform::UdpSocket*(int card)> socket;   // wsPROC(card), nullptr when none
+    std::function<int()> panel_unit;                        // ProcPanelUnit, 0 when no panel
+};
+
+class ProcLink {
+public:
+    ProcLink(platform::EventLoop& loop, ProcUnitSettings& units, ProcLinkPorts ports);
+    ~ProcLink();
+    ProcLink(const ProcLink&) = delete;
+    ProcLink& operator=(const ProcLink&) = delete;
+
+    // is_unit: index is a unit 1..16 (its card is ProcNicCard); otherwise index is a card 1..4
+    // and the call only pumps it (payload ""). An empty payload queues nothing.
+    void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag);
+
+    // A datagram on card's socket: an answer to the frame in flight clears the card and is handed
+    // to OnAnswer (unstuffed); anything else is dropped.
+    void wsPROC_DataArrival(int card, const platform::Datagram& datagram);
+    std::function<void(int card, const DeviceFrameView& frame)> OnAnswer;
+
+    // The resend timer's tick of card.
+    void timePROCCTS_Timer(int card);
+
+    // --- State, for the panel and the tests -------------------------------------------------------
+    int ProcRetries(int card) const;
+    const std::string& ProcLastSent(int card) const;
+    const CommandQueue<ProcQueueEntry, 10>* ProcQueue(int card) const;
+    platform::Timer* timePROCCTS(int card);
+    int ProcPollStep = 0;   // 1..5 = the display block polled last (0xF0..0xF4), shared by the cards
+
+private:
+    struct Card {
+        CommandQueue<ProcQueueEntry, 10> queue;
+        int retries = 0;
+        std::string last_sent;
+        // The frame an answer may still arrive for: from its send until it is answered, a new frame
+        // replaces it, or its resends have run out and the timer has stopped.
+        bool awaiting = false;
+        int16_t unit = 0;
+        FrameSource source{};
+    };
+    static bool ValidCard(int card) { return card >= 1 && card <= kProcCards; }
+    static bool ValidUnit(int unit) { return unit >= 1 && unit <= kProcUnitCount; }
+    void Transmit(int card, const ProcQueueEntry& entry);
+    bool FromUnit(int16_t unit, const std::string& host) const;
+
+    ProcUnitSettings& units_;
+    ProcLinkPorts ports_;
+    std::array<Card, kProcCards + 1> cards_;
+    platform::TimerArray timePROCCTS_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,97 @@
+#include "devices/procamp_replies.h"
+
+namespace qvx {
+
+int16_t& ProcDefault(ProcUnitSettings& u, int unit, ProcSetting setting) {
+    const auto n = static_cast<size_t>(unit >= 1 && unit <= kProcUnitCount ? unit : 0);
+    switch (setting) {
+        case ProcSetting::VideoSource: return u.ProcVideoSource[n];
+        case ProcSetting::Luma: return u.ProcLuma[n];
+        case ProcSetting::Black: return u.ProcBlack[n];
+        case ProcSetting::Chroma: return u.ProcChroma[n];
+        case ProcSetting::Hue: return u.ProcHue[n];
+        case ProcSetting::KelvoLink: return u.ProcKelvoLink[n];
+        case ProcSetting::NoiseReduction: return u.ProcNoiseReduction[n];
+        case ProcSetting::VideoAgc: return u.ProcVideoAgc[n];
+        case ProcSetting::Audio1Source: return u.ProcAudio1Source[n];
+        case ProcSetting::Audio2Source: return u.ProcAudio2Source[n];
+        case ProcSetting::Gain1Right: return u.ProcGain1Right[n];
+        case ProcSetting::Gain1Left: return u.ProcGain1Left[n];
+        case ProcSetting::Gain2Right: return u.ProcGain2Right[n];
+        case ProcSetting::Gain2Left: return u.ProcGain2Left[n];
+        case ProcSetting::BrevoSync: return u.ProcBrevoSync[n];
+        case ProcSetting::Delay1A: return u.ProcDelay1A[n];
+        case ProcSetting::Delay1B: return u.ProcDelay1B[n];
+        case ProcSetting::Delay2A: return u.ProcDelay2A[n];
+        case ProcSetting::Delay2B: return u.ProcDelay2B[n];
+    }
+    return u.ProcVideoSource[0];
+}
+
+ProcReplyDecoder::ProcReplyDecoder(ProcUnitSettings& units) : units_(units) {}
+
+void ProcReplyDecoder::BeginDownload(int tag) { downloads_[tag] = 0; }
+void ProcReplyDecoder::EndDownload(int tag) { downloads_.erase(tag); }
+bool ProcReplyDecoder::DownloadRunning(int tag) const { return downloads_.count(tag) != 0; }
+int ProcReplyDecoder::ProcDownloadReplies(int tag) const {
+    const auto it = downloads_.find(tag);
+    return it == downloads_.end() ? 0 : it->second;
+}
+
+void ProcReplyDecoder::Decode(const DeviceFrameView& frame) {
+    const ProcReplyFields f = ReadProcReplyFields(frame);
+    if (!f.unit || !f.tag || !f.parameter || !f.kind) return;
+    const int shown = panel_unit ? panel_unit() : 0;
+    const bool for_panel = shown != 0 && *f.unit == shown;
+    const uint8_t p = *f.parameter;
+
+    if (p >= proc::kDisplayRow1 && p < proc::kDisplayRow1 + proc::kDisplayRows && *f.kind == proc::kReplyBytes) {
+        const auto r = static_cast<size_t>(p - proc::kDisplayRow1 + 1);
+        display.ProcDisplayText[r] = ProcReplyData(frame, proc::kDisplayColumns);
+        if (display.ProcDisplayText[r] != display.ProcDisplayShown[r] && for_panel) {
+            if (panel) panel->DrawProcDisplayRow(static_cast<int>(r));
+            display.ProcDisplayShown[r] = display.ProcDisplayText[r];
+        }
+        return;
+    }
+    if (p == proc::kLampBlock && *f.kind == proc::kReplyBytes) {
+        display.ProcLedBits = ProcReplyData(frame, proc::kLampBlockSize);
+        if (display.ProcLedBits != display.ProcLedShown && for_panel) {
+            if (panel) panel->ShowProcLamps(display.ProcLedBits);
+            display.ProcLedShown = display.ProcLedBits;
+        }
+        return;
+    }
+    const ProcSettingReply reply = DecodeProcSettingReply(frame);
+    if (reply.empty()) return;
+    const int tag = *f.tag;
+    if (tag == kProcTagPanel) {
+        // The panel's fader read-back.
+        const int fader = *f.kind == proc::kReplyByte ? ProcFaderOfParameter(p) : 0;
+        if (fader != 0 && for_panel && reply.items[0].value && panel) {
+            panel->SetFaderLeft(fader, ProcFaderLeftOf(*reply.items[0].value));
+        }
+        return;
+    }
+    StoreSetting(tag, reply);
+}
+
+void ProcReplyDecoder::StoreSetting(int tag, const ProcSettingReply& reply) {
+    const auto running = downloads_.find(tag);
+    if (running == downloads_.end()) return;
+    if (tag >= kProcTagEditorSlot1 && tag <= kProcTagEditorSlot1 + 1) {
+        ProcSettingValues* target = event_proc_settings ? event_proc_settings(tag) : &EventProcSettings[static_cast<size_t>(tag)];
+        if (!target) return;
+        for (const auto& item : reply.items)
+            if (item.value) At(*target, item.setting) = *item.value;
+    } else if (tag > kProcTagStoreDefaultBase && tag <= kProcTagStoreDefaultBase + kProcUnitCount) {
+        const int unit = tag - kProcTagStoreDefaultBase;
+        for (const auto& item : reply.items)
+            if (item.value) ProcDefault(units_, unit, item.setting) = *item.value;
+    } else {
+        return;
+    }
+    ++running->second;
+}
+
+}  // namespace qvx
