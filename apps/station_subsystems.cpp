@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "devices/procamp_subsystem.h"
 #include "station/station.h"
 
 namespace qvx {
 
 void InstallStationSubsystems(Station& station) {
     // Each subsystem adds itself here, one line each, in the order they attach.
-    (void)station;
+    station.AddSubsystem(std::make_unique<ProcAmps>());
 }
 
 }  // namespace qvx

@@ -1,0 +1,663 @@
+#include "devices/procamp_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/number_reading.h"
+#include "core/users.h"
+#include "devices/procamp_subsystem.h"
+#include "platform/forms_pictures.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+
+constexpr int kFullWidth = 15360;
+constexpr int kNarrowWidth = 4900;
+constexpr int kShortHeight = 1860;
+constexpr int kTallHeight = 3195;
+constexpr int kTitleHeight = 315;
+constexpr int kFaderMin = 1200;   // fader knob's left edge at gain step 88 (-20 dB)
+constexpr int kFaderMax = 3600;   // at 168 (+20 dB)
+constexpr int kFaderTops[kProcFaders + 1] = {0, 1995, 2250, 2520, 2760};
+constexpr const char* kFaderCaptions[kProcFaders + 1] = {"", "1R", "1L", "2R", "2L"};
+// Key columns inside Picture1: each holds an odd key above the next even key.
+constexpr int kKeyColumns[10] = {30, 540, 2790, 4590, 5220, 5730, 6330, 6840, 7350, 7860};
+constexpr int kLampColumns[5] = {0, 1110, 2040, 3360, 4230};
+constexpr int kLampTops[7] = {0, 60, 240, 420, 600, 780, 960};
+constexpr const char* kAudioRowCaptions[7] = {"", "1 Analog 2", "AES", "SDI", "DV", "Option", "AFV"};
+
+constexpr platform::Color kPanelBack = Rgb(54, 56, 61);
+constexpr platform::Color kKeyAreaBack = Rgb(38, 40, 44);
+constexpr platform::Color kCaptionText = Rgb(222, 224, 228);
+
+platform::Font SmallFont(double size, bool bold = false) {
+    platform::Font f;
+    f.name = "Arial";
+    f.size = size;
+    f.bold = bold;
+    return f;
+}
+
+// Lamp looks: a lamp stands dark in its own colour, lit bright.
+platform::Color LampLook(int picture) {
+    switch (picture) {
+        case kProcGreenOn: return Rgb(40, 255, 60);
+        case kProcYellowOn: return Rgb(255, 220, 30);
+        case kProcRedOn: return Rgb(255, 40, 30);
+        case kProcYellowOff: return Rgb(72, 62, 10);
+        case kProcRedOff: return Rgb(72, 14, 12);
+        default: return Rgb(12, 64, 18);
+    }
+}
+int LampOff(const ProcLamp& l) {
+    return l.colour == LampColour::Red ? kProcRedOff : l.colour == LampColour::Yellow ? kProcYellowOff : kProcGreenOff;
+}
+int LampOn(const ProcLamp& l) { return LampOff(l) + 1; }
+
+}  // namespace
+
+// --- Knob geometry ------------------------------------------------------------------------------
+
+int ProcKnobAngle(int x, int y, int w, int h) {
+    const double dx = std::nearbyint(w / 2.0 - x);   // above 0: left of the centre
+    const double dy = std::nearbyint(h / 2.0 - y);   // above 0: above the centre
+    if (dx == 0 && dy == 0) return 0;
+    if (dx == 0) return dy > 0 ? 0 : 180;
+    if (dy == 0) return dx < 0 ? 90 : 270;
+    const double t = std::atan(dx / dy) * 180.0 / 3.141592;
+    double a;
+    if (dx < 0 && dy > 0) a = -t;            // upper right
+    else if (dy < 0) a = 180 - t;            // lower half
+    else a = 359 - t;                        // upper left
+    return static_cast<int>(std::nearbyint(a));
+}
+
+int ProcKnobPosition(int angle) {
+    if (angle <= 8 || angle > 350) return 1;
+    return std::clamp((angle + 27) / 18, 2, 20);
+}
+
+// --- The window -----------------------------------------------------------------------------------
+
+frmPROC::frmPROC(Station& station, ProcAmps& procs)
+    : ViewForm(station, ViewKindId::ProcPanel, "frmPROC"),
+      timeBUT1(station.loop(), 2000, false),
+      timeBUT2(station.loop(), 5000, false),
+      timeKNOB(station.loop(), 25, false),
+      timeFaders(station.loop(), 100, false),
+      timeGETFADERS(station.loop(), 250, false),
+      procs_(procs) {
+    SetCaption(ViewTitle(ViewKindId::ProcPanel));
+    SetBorderStyle(platform::BorderStyle::None);
+    SetBackColor(kPanelBack);
+    Move(0, 0, kFullWidth, kShortHeight);
+
+    // Title bar.
+    picFORM.SetBorderStyle(0);
+    picFORM.SetBackColor(Rgb(24, 26, 30));
+    imgFORM.SetStretch(true);
+    imgFORM.SetPicture(platform::kPicTitleInactive);
+    lblFORM.SetTransparent(true);
+    lblFORM.SetForeColor(platform::kWhite);
+    lblFORM.SetFont(SmallFont(9, true));
+    lblFORM.SetWordWrap(false);
+    imgEXIT.SetStretch(true);
+    imgEXIT.SetPicture(platform::kPicExit);
+    imgSIZE.SetStretch(true);
+    imgSize2.SetStretch(true);
+    for (platform::Image* i : {&imgEXIT, &imgSIZE, &imgSize2}) i->SetMousePointer(platform::kPointerHand);
+
+    // The display.
+    picVFD.SetBorderStyle(0);
+    picVFD.SetBackColor(platform::kBlack);
+    picVFD.Move(390, 450, 4095, 1245);
+    const char* tbx[] = {"", "TBX", "RCP"};
+    for (int i = 1; i <= 2; ++i) {
+        platform::Label& l = lblTBX(i);
+        l.SetCaption(tbx[i]);
+        l.SetTransparent(true);
+        l.SetForeColor(kCaptionText);
+        l.SetFont(SmallFont(i == 1 ? 12 : 9, true));
+        l.SetAlignment(platform::Alignment::Center);
+        l.Move(4545, i == 1 ? 450 : 780, 600, i == 1 ? 330 : 255);
+    }
+    lblKEY.SetTransparent(true);
+    lblKEY.SetForeColor(kCaptionText);
+    lblKEY.SetFont(SmallFont(6));
+    lblKEY.SetAlignment(platform::Alignment::Center);
+    lblKEY.SetWordWrap(false);
+    lblKEY.Move(4500, 1110, 690, 195);
+    shKey.SetFilled(true);
+    shKey.SetBorderColor(Rgb(20, 20, 20));
+    shKey.Move(4740, 1320, 135, 135);
+
+    // The knob.
+    KNOB.SetBorderStyle(0);
+    KNOB.SetBackColor(kPanelBack);
+    KNOB.Move(5190, 450, 1305, 1245);
+    KNOB.SetMousePointer(platform::kPointerHand);
+
+    // Keys and lamps.
+    Picture1.SetBorderStyle(0);
+    Picture1.SetBackColor(kKeyAreaBack);
+    Picture1.Move(6510, 450, 8415, 1245);
+    for (int n = 1; n <= kProcKeys; ++n) {
+        const int left = kKeyColumns[(n - 1) / 2];
+        const bool top_row = n % 2 == 1;
+        platform::Shape& s = shBUT(n);
+        s.SetShape(platform::ShapeKind::RoundedRectangle);
+        s.SetFilled(true);
+        s.SetBorderColor(Rgb(12, 12, 14));
+        s.Move(left, top_row ? 240 : 780, 465, 285);
+        platform::Image& i = imgBUT(n);
+        i.Move(left, top_row ? 240 : 780, 465, 285);
+        i.SetMousePointer(platform::kPointerHand);
+        platform::Label& c = lblBUT(n);
+        c.SetCaption(ProcKeys()[static_cast<size_t>(n)].caption);
+        c.SetTransparent(true);
+        c.SetForeColor(kCaptionText);
+        c.SetFont(SmallFont(6));
+        c.SetAlignment(platform::Alignment::Center);
+        c.SetWordWrap(false);
+        c.Move(left - 60, top_row ? 30 : 570, 585, 195);
+    }
+    for (int n = 1; n <= kProcLamps; ++n) {
+        const ProcLamp& l = ProcLamps()[static_cast<size_t>(n)];
+        platform::Shape& s = picLED(n);
+        s.SetShape(platform::ShapeKind::Circle);
+        s.SetFilled(true);
+        s.SetBorderColor(Rgb(10, 10, 10));
+        s.Move(kLampColumns[l.column], kLampTops[l.row], 165, 165);
+        if (n <= 12) {
+            platform::Label& c = lblLED(n);
+            c.SetCaption(l.caption);
+            c.Move(kLampColumns[l.column] + 225, kLampTops[l.row] - 15, 690, 195);
+        }
+    }
+    for (int row = 1; row <= 6; ++row) {
+        platform::Label& c = lblLED(12 + row);
+        c.SetCaption(kAudioRowCaptions[row]);
+        c.SetAlignment(platform::Alignment::Center);
+        c.Move(3450, kLampTops[row] - 15, 855, 195);
+    }
+    for (int n = 1; n <= 18; ++n) {
+        platform::Label& c = lblLED(n);
+        c.SetTransparent(true);
+        c.SetForeColor(kCaptionText);
+        c.SetFont(SmallFont(6));
+        c.SetWordWrap(false);
+    }
+
+    // Faders and pills below the split.
+    lineSplit.SetBorderColor(Rgb(20, 20, 22));
+    lineSplit.SetBorderWidth(2);
+    lblAUDIO.SetTransparent(true);
+    lblAUDIO.SetForeColor(kCaptionText);
+    lblAUDIO.SetFont(SmallFont(7, true));
+    lblAUDIO.SetAlignment(platform::Alignment::Center);
+    lblAUDIO.Move(150, 1980, 270, 990);
+    for (int i = 1; i <= kProcFaders; ++i) {
+        const int top = kFaderTops[i];
+        platform::Label& c = lblFADER(i);
+        c.SetCaption(kFaderCaptions[i]);
+        c.SetTransparent(true);
+        c.SetForeColor(kCaptionText);
+        c.SetFont(SmallFont(7, true));
+        c.Move(540, top, 300, 195);
+        chkFADER(i).Move(870, top, 255, 195);
+        chkFADER(i).SetBackColor(kPanelBack);
+        chkFADER(i).SetToolTipText("Link this fader");
+        platform::Shape& t = shTRACK(i);
+        t.SetFilled(true);
+        t.SetFillColor(Rgb(12, 12, 14));
+        t.SetBorderWidth(0);
+        t.Move(kFaderMin + 30, top + 82, kFaderMax - kFaderMin + 60, 30);
+        platform::Line& z = lineZERO(i);   // 0 dB
+        z.SetBorderColor(Rgb(150, 150, 156));
+        z.SetPoints(2460, top + 15, 2460, top + 180);
+        platform::Image& k = imgFADER(i);
+        k.SetStretch(true);
+        k.SetPicture(platform::kPicFaderKnob);
+        k.SetMousePointer(platform::kPointerSizeWE);
+        k.Move(kFaderMin, top, 120, 195);
+    }
+    for (int n = 1; n <= kProcUnitCount; ++n) {
+        const int left = 3930 + ((n - 1) % 8) * 1373;
+        const int top = n <= 8 ? 1980 : 2460;
+        platform::Image& p = imgPROCPill(n);
+        p.SetStretch(true);
+        p.SetPicture(platform::kPicPillOff);
+        p.Move(left, top, 1305, 495);
+        p.SetMousePointer(platform::kPointerHand);
+        platform::Label& c = lblPROCPill(n);
+        c.SetTransparent(true);
+        c.SetForeColor(platform::kWhite);
+        c.SetFont(SmallFont(7, true));
+        c.SetAlignment(platform::Alignment::Center);
+        c.SetWordWrap(false);
+        c.Move(left, top + 150, 1305, 210);
+        c.SetMousePointer(platform::kPointerHand);
+    }
+
+    // Events.
+    OnLoad = [this] { Form_Load(); };
+    OnUnload = [this](int&) { Form_Unload(); };
+    OnResize = [this] { Form_Resize(); };
+    OnActivate = [this] { Form_Activate(); };
+    OnDeactivate = [this] { Form_Deactivate(); };
+    lblFORM.OnMouseDown = [this](int button, int, int, int) {
+        Activate();
+        if (button == platform::kLeftButton) BeginWindowDrag();
+    };
+    imgEXIT.OnClick = [this] { Unload(); };
+    imgSIZE.OnClick = [this] { imgSIZE_Click(); };
+    imgSize2.OnClick = [this] { imgSize2_Click(); };
+    for (int n = 1; n <= kProcKeys; ++n) {
+        imgBUT(n).OnMouseDown = [this, n](int, int, int, int) { imgBUT_MouseDown(n); };
+        imgBUT(n).OnMouseUp = [this, n](int, int, int, int) { imgBUT_MouseUp(n); };
+    }
+    KNOB.OnMouseDown = [this](int, int, int, int) { KNOB_MouseDown(); };
+    KNOB.OnMouseMove = [this](int button, int, int x, int y) { KNOB_MouseMove(button, x, y); };
+    KNOB.OnMouseUp = [this](int button, int, int, int) { KNOB_MouseUp(button); };
+    for (int i = 1; i <= kProcFaders; ++i) {
+        imgFADER(i).OnMouseDown = [this, i](int, int, int x, int) { imgFADER_MouseDown(i, x); };
+        imgFADER(i).OnMouseMove = [this, i](int button, int, int x, int) { imgFADER_MouseMove(i, button, x); };
+        chkFADER(i).OnClick = [this, i] { chkFADER_Click(i); };
+    }
+    for (int n = 1; n <= kProcUnitCount; ++n) {
+        imgPROCPill(n).OnClick = [this, n] { Pill_Click(n); };
+        lblPROCPill(n).OnClick = [this, n] { Pill_Click(n); };
+        imgPROCPill(n).OnDblClick = [this, n] { Pill_DblClick(n); };
+        lblPROCPill(n).OnDblClick = [this, n] { Pill_DblClick(n); };
+        lblPROCPill(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
+    }
+    timeBUT1.OnTimer = [this] { timeBUT_Timer(KeyHold::Held2s, timeBUT1); };
+    timeBUT2.OnTimer = [this] { timeBUT_Timer(KeyHold::Held5s, timeBUT2); };
+    timeKNOB.OnTimer = [this] { timeKNOB_Timer(); };
+    timeFaders.OnTimer = [this] { timeFaders_Timer(); };
+    timeGETFADERS.OnTimer = [this] { timeGETFADERS_Timer(); };
+
+    for (int n = 1; n <= kProcLamps; ++n) SetLampPicture(n, LampOff(ProcLamps()[static_cast<size_t>(n)]));
+    for (int n = 1; n <= kProcKeys; ++n) SetKeyPicture(n, kProcKeyUnlit);
+    DrawKnob();
+    Layout();
+}
+
+frmPROC::~frmPROC() {
+    procs_.PanelUnloaded(this);
+}
+
+int frmPROC::Unit() const { return procs_.ProcPanelUnit(); }
+
+bool frmPROC::KeyLocked() const {
+    const int u = Unit();
+    return u >= 1 && u <= kProcUnitCount && st_.settings().procs.ProcKeyLock[static_cast<size_t>(u)] != kFalse;
+}
+
+bool frmPROC::MaySend() {
+    if (KeyLocked()) return false;
+    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+}
+
+void frmPROC::Send(const std::string& payload) { procs_.SendProcCommand(true, Unit(), payload, kProcTagPanel); }
+
+void frmPROC::SelectActiveDevice() {
+    st_.views().handover().SearchKnobPanel = 0;
+    if (procs_.hooks().select_active_device) procs_.hooks().select_active_device(kActiveDeviceProcAmp, Unit());
+}
+
+// --- Load, unload, activation, size -----------------------------------------------------------------
+
+void frmPROC::Form_Load() {
+    procs_.PanelLoaded(this);
+    for (int n = 1; n <= kProcUnitCount; ++n)
+        lblPROCPill(n).SetCaption(st_.settings().procs.ProcLabel[static_cast<size_t>(n)]);
+    UPPILL();
+    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : Rgb(192, 192, 192));
+    // Opens wide and short.
+    Move(Left(), Top(), Width(), kShortHeight);
+    Layout();
+    ClearDisplay();
+    procs_.decoder().display.ProcDisplayShown = {};
+    ResetProcLamps();
+    procs_.decoder().display.ProcLedShown.clear();
+    ProcFaderPollStep = 0;
+    timeGETFADERS.SetInterval(250);
+    timeGETFADERS.Restart();
+}
+
+void frmPROC::Form_Unload() {
+    for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFaders, &timeGETFADERS}) t->SetEnabled(false);
+    procs_.PanelUnloaded(this);
+    if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
+}
+
+void frmPROC::Form_Activate() {
+    imgFORM.SetPicture(platform::kPicTitleActive);
+    UPPILL();
+    if (Unit() > 0) SelectActiveDevice();
+}
+
+void frmPROC::Form_Deactivate() {
+    imgFORM.SetPicture(platform::kPicTitleInactive);
+    lblFORM.Refresh();
+    if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
+}
+
+void frmPROC::Form_Resize() { Layout(); }
+
+void frmPROC::Layout() {
+    const int w = Width();
+    const int h = Height();
+    const bool wide = w >= 6000;
+    const bool tall = h >= 3000;
+    picFORM.Move(0, 0, w + 15, kTitleHeight);
+    imgFORM.Move(0, 0, std::max(0, w - 1845), kTitleHeight);
+    lblFORM.Move(120, 45, std::max(0, w - 1845 - 240), 240);
+    imgSIZE.Move(w - 1080, 30, 255, 255);
+    imgSize2.Move(w - 750, 30, 255, 255);
+    imgEXIT.Move(w - 360, 30, 255, 255);
+    for (platform::Label* l : {&lblTBX(1), &lblTBX(2), &lblKEY}) l->SetVisible(wide);
+    shKey.SetVisible(wide);
+    imgSize2.SetPicture(wide ? platform::kPicArrowLeft : platform::kPicArrowRight);
+    lineSplit.SetVisible(tall);
+    lineSplit.SetPoints(0, 1800, w, 1800);
+    imgSIZE.SetPicture(tall ? platform::kPicArrowUp : platform::kPicArrowDown);
+    lblFORM.Refresh();
+}
+
+void frmPROC::imgSIZE_Click() { Move(Left(), Top(), Width(), Height() > 3000 ? kShortHeight : kTallHeight); }
+
+void frmPROC::imgSize2_Click() {
+    if (Width() > 6000) Move(Left(), Top(), kNarrowWidth, kShortHeight);
+    else Move(Left(), Top(), kFullWidth, Height());
+}
+
+// --- Units ----------------------------------------------------------------------------------------
+
+void frmPROC::UPPILL() {
+    const int unit = Unit();
+    for (int n = 1; n <= kProcUnitCount; ++n) {
+        imgPROCPill(n).SetPicture(n == unit ? platform::kPicPillGreen : platform::kPicPillOff);
+        lblPROCPill(n).Refresh();
+    }
+    if (unit >= 1 && unit <= kProcUnitCount) lblFORM.SetCaption(st_.settings().procs.ProcLabel[static_cast<size_t>(unit)]);
+}
+
+void frmPROC::PROC_CHANGE() {
+    if (!Loaded()) return;
+    UPPILL();
+    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : Rgb(192, 192, 192));
+    ClearDisplay();
+    procs_.decoder().display.ProcDisplayShown = {};
+    ResetProcLamps();
+    procs_.decoder().display.ProcLedShown.clear();
+    ParkFaders();
+    ProcFaderPollStep = 0;
+    timeGETFADERS.SetInterval(250);
+    timeGETFADERS.Restart();
+    SelectActiveDevice();
+}
+
+void frmPROC::Pill_Click(int unit) {
+    if (unit < 1 || unit > kProcUnitCount) return;
+    st_.views().SetSelection(ViewKindId::ProcPanel, 0, static_cast<int16_t>(unit));
+    PROC_CHANGE();
+}
+
+void frmPROC::Pill_DblClick(int unit) {
+    Pill_Click(unit);
+    Move(Left(), Top(), Width(), kShortHeight);
+}
+
+void frmPROC::ParkFaders() {
+    for (int i = 1; i <= kProcFaders; ++i) imgFADER(i).SetLeft(kFaderMin);
+}
+
+// --- Keys -------------------------------------------------------------------------------------------
+
+void frmPROC::imgBUT_MouseDown(int key) {
+    if (key < 1 || key > kProcKeys || !MaySend()) return;
+    SetKeyPicture(key, kProcKeyPressed);
+    ProcKeyHoldSent = false;
+    ProcHeldKey = key;
+    timeBUT1.Restart();
+    timeBUT2.Restart();
+}
+
+void frmPROC::imgBUT_MouseUp(int) {
+    // The release sends the short press unless a hold message went out already; the key keeps its
+    // pressed look until the unit's lamp block redraws the keys.
+    if (!ProcKeyHoldSent && ProcHeldKey >= 1 && ProcHeldKey <= kProcKeys) Send(ProcKeyPayload(ProcHeldKey, KeyHold::Press));
+    timeBUT1.SetEnabled(false);
+    timeBUT2.SetEnabled(false);
+    ProcHeldKey = 0;
+}
+
+void frmPROC::timeBUT_Timer(KeyHold hold, platform::Timer& timer) {
+    timer.SetEnabled(false);
+    if (ProcHeldKey < 1 || ProcHeldKey > kProcKeys) return;
+    ProcKeyHoldSent = true;
+    Send(ProcKeyPayload(ProcHeldKey, hold));
+}
+
+// --- Knob -------------------------------------------------------------------------------------------
+
+void frmPROC::KNOB_MouseDown() { ProcKnobLastStep = 0; }
+
+void frmPROC::KNOB_MouseMove(int button, int x, int y) {
+    if (!(button & platform::kLeftButton)) return;
+    if (!MaySend()) return;
+    const int p = ProcKnobPosition(ProcKnobAngle(x, y, KNOB.Width(), KNOB.Height()));
+    knob_picture_ = p;
+    DrawKnob();
+    if (ProcKnobLastStep > 0 && p != ProcKnobLastStep) {
+        const int d = ((p - ProcKnobLastStep) % 20 + 20) % 20;
+        ProcKnobDirection = d >= 1 && d <= 9;
+        timeKNOB.Restart();
+    }
+    ProcKnobLastStep = p;
+}
+
+void frmPROC::KNOB_MouseUp(int button) {
+    if (button == platform::kLeftButton) {
+        knob_picture_ = 1;
+        DrawKnob();
+        return;
+    }
+    // Any other button pushes the knob: the unit's Enter. Like every other action on the panel
+    // it is refused for a key-locked unit or an operator without the privilege.
+    if (!MaySend()) return;
+    Send(ProcKeyPayload(1, KeyHold::Press));
+}
+
+void frmPROC::timeKNOB_Timer() {
+    timeKNOB.SetEnabled(false);
+    Send(FrontPanelKnobPayload(ProcKnobDirection ? 1 : -1));
+}
+
+void frmPROC::DrawKnob() {
+    KNOB.Cls();
+    const int cx = KNOB.Width() / 2, cy = KNOB.Height() / 2;
+    KNOB.DrawEllipse(cx - 585, cy - 585, cx + 585, cy + 585, Rgb(22, 22, 25), true);
+    for (int n = 0; n < 20; ++n) {   // the 20 detents
+        const double a = n * 18 * 3.141592 / 180;
+        KNOB.DrawLine(cx + static_cast<int>(530 * std::sin(a)), cy - static_cast<int>(530 * std::cos(a)),
+                      cx + static_cast<int>(575 * std::sin(a)), cy - static_cast<int>(575 * std::cos(a)),
+                      Rgb(120, 122, 128), 1);
+    }
+    KNOB.DrawEllipse(cx - 480, cy - 480, cx + 480, cy + 480, Rgb(88, 90, 97), true);
+    KNOB.DrawEllipse(cx - 420, cy - 420, cx + 420, cy + 420, Rgb(70, 72, 78), true);
+    const double a = (knob_picture_ - 1) * 18 * 3.141592 / 180;
+    KNOB.DrawLine(cx + static_cast<int>(120 * std::sin(a)), cy - static_cast<int>(120 * std::cos(a)),
+                  cx + static_cast<int>(400 * std::sin(a)), cy - static_cast<int>(400 * std::cos(a)),
+                  Rgb(240, 240, 240), 3);
+}
+
+// --- Faders -------------------------------------------------------------------------------------------
+
+void frmPROC::imgFADER_MouseDown(int, int x) { fader_x0_ = x; }
+
+void frmPROC::imgFADER_MouseMove(int fader, int button, int x) {
+    if (fader < 1 || fader > kProcFaders || !(button & platform::kLeftButton)) return;
+    if (!MaySend()) return;
+    const int left = imgFADER(fader).Left() + x - fader_x0_;
+    if (left < kFaderMin || left > kFaderMax) return;   // beyond an end: the knob stays
+    imgFADER(fader).SetLeft(left);
+    const int value = static_cast<int>(RoundHalfEven((left - kFaderMin) / 30.0)) + 88;
+    ProcFaderValue[static_cast<size_t>(fader)] = value;
+    if (ProcFaderLinked[static_cast<size_t>(fader)]) {
+        for (int j = 1; j <= kProcFaders; ++j) {
+            if (j == fader || !ProcFaderLinked[static_cast<size_t>(j)]) continue;
+            ProcFaderValue[static_cast<size_t>(j)] = value;
+            imgFADER(j).SetLeft(left);
+        }
+    }
+    ProcFaderMoved = fader;
+    timeFaders.SetEnabled(true);   // a running timer is left running: one set per 100 ms
+}
+
+void frmPROC::chkFADER_Click(int fader) {
+    if (fader < 1 || fader > kProcFaders) return;
+    ProcFaderLinked[static_cast<size_t>(fader)] = chkFADER(fader).Value() == 1;
+}
+
+void frmPROC::timeFaders_Timer() {
+    timeFaders.SetEnabled(false);
+    const int moved = ProcFaderMoved;
+    if (moved < 1 || moved > kProcFaders) return;
+    const auto send = [this](int j) {
+        Send(ProcWriteBytePayload(ProcFaderParameter(j), static_cast<uint8_t>(ProcFaderValue[static_cast<size_t>(j)])));
+    };
+    if (ProcFaderLinked[static_cast<size_t>(moved)]) {
+        for (int j = 1; j <= kProcFaders; ++j)
+            if (ProcFaderLinked[static_cast<size_t>(j)]) send(j);
+    } else {
+        send(moved);
+    }
+}
+
+void frmPROC::timeGETFADERS_Timer() {
+    timeGETFADERS.SetInterval(250);
+    ++ProcFaderPollStep;
+    if (ProcFaderPollStep >= 1 && ProcFaderPollStep <= kProcFaders) {
+        Send(ProcReadPayload(ProcFaderParameter(ProcFaderPollStep)));
+        return;
+    }
+    ProcFaderPollStep = 0;
+    timeGETFADERS.SetInterval(2000);
+}
+
+void frmPROC::SetFaderLeft(int fader, int left) {
+    if (fader < 1 || fader > kProcFaders) return;
+    // Gains above +20 dB sit at the track's end rather than off it.
+    imgFADER(fader).SetLeft(std::clamp(left, kFaderMin, kFaderMax));
+}
+
+// --- Display and lamps -------------------------------------------------------------------------------
+
+ProcDot frmPROC::Dot(int row, int column, int bit) const {
+    if (row < 1 || row > proc::kDisplayRows || column < 1 || column > static_cast<int>(proc::kDisplayColumns) || bit < 0 ||
+        bit > 7)
+        return ProcDot::Blank;
+    return dots_[static_cast<size_t>(row)][static_cast<size_t>((column - 1) * 8 + bit)];
+}
+
+void frmPROC::ClearDisplay() {
+    for (auto& row : dots_) row.fill(ProcDot::Blank);
+    picVFD.Cls();
+}
+
+void frmPROC::DrawProcDisplayRow(int row) {
+    if (row < 1 || row > proc::kDisplayRows) return;
+    const std::string& text = procs_.decoder().display.ProcDisplayText[static_cast<size_t>(row)];
+    // A short row is drawn up to its last byte; the columns after it keep their dots.
+    const size_t columns = std::min(text.size(), proc::kDisplayColumns);
+    auto& dots = dots_[static_cast<size_t>(row)];
+    for (size_t c = 0; c < columns; ++c) {
+        const auto b = static_cast<uint8_t>(text[c]);
+        for (int j = 0; j < 8; ++j) dots[c * 8 + static_cast<size_t>(j)] = (b >> j) & 1 ? ProcDot::Lit : ProcDot::Unlit;
+    }
+    RenderDisplay();
+}
+
+void frmPROC::RenderDisplay() {
+    // The display is 512 x 32 dots one pixel apart; drawn dot by dot it would take 4096 drawing
+    // operations for every row that changes. It is drawn instead as horizontal runs of painted and
+    // of lit dots on each dot line, then the one-pixel gaps between the columns are cut back to
+    // black: the same dots, a few hundred operations.
+    picVFD.Cls();
+    for (int r = 1; r <= proc::kDisplayRows; ++r) {
+        const auto& dots = dots_[static_cast<size_t>(r)];
+        for (int j = 0; j < 8; ++j) {
+            const int y = ProcDotY(r, j);
+            for (ProcDot want : {ProcDot::Unlit, ProcDot::Lit}) {
+                int run = 0;
+                for (int c = 1; c <= static_cast<int>(proc::kDisplayColumns) + 1; ++c) {
+                    const bool on = c <= static_cast<int>(proc::kDisplayColumns) &&
+                                    (want == ProcDot::Unlit ? dots[static_cast<size_t>((c - 1) * 8 + j)] != ProcDot::Blank
+                                                            : dots[static_cast<size_t>((c - 1) * 8 + j)] == ProcDot::Lit);
+                    if (on && run == 0) run = c;
+                    if (!on && run != 0) {
+                        picVFD.DrawBox(ProcDotX(run), y, ProcDotX(c - 1), y, want == ProcDot::Lit ? kProcDotLit : kProcDotUnlit,
+                                       true);
+                        run = 0;
+                    }
+                }
+            }
+        }
+    }
+    for (int c = 1; c < static_cast<int>(proc::kDisplayColumns); ++c)
+        picVFD.DrawBox(ProcDotX(c) + 15, ProcDotY(1, 0), ProcDotX(c) + 15, ProcDotY(4, 7), platform::kBlack, true);
+}
+
+int frmPROC::LampPicture(int lamp) const {
+    return lamp >= 1 && lamp <= kProcLamps ? lamp_picture_[static_cast<size_t>(lamp)] : 0;
+}
+
+int frmPROC::KeyPicture(int key) const { return key >= 1 && key <= kProcKeys ? key_picture_[static_cast<size_t>(key)] : 0; }
+
+void frmPROC::SetLampPicture(int lamp, int picture) {
+    lamp_picture_[static_cast<size_t>(lamp)] = picture;
+    picLED(lamp).SetFillColor(LampLook(picture));
+}
+
+void frmPROC::SetKeyPicture(int key, int picture) {
+    key_picture_[static_cast<size_t>(key)] = picture;
+    platform::Shape& s = shBUT(key);
+    switch (picture) {
+        case kProcKeyPressed:
+            s.SetFillColor(Rgb(24, 24, 26));
+            s.SetBorderColor(Rgb(150, 150, 156));
+            break;
+        case kProcKeyLit:
+            s.SetFillColor(Rgb(250, 190, 40));
+            s.SetBorderColor(Rgb(12, 12, 14));
+            break;
+        default:
+            s.SetFillColor(Rgb(92, 94, 100));
+            s.SetBorderColor(Rgb(12, 12, 14));
+            break;
+    }
+}
+
+void frmPROC::ResetProcLamps() {
+    for (int n = 1; n <= kProcLamps; ++n) SetLampPicture(n, LampOff(ProcLamps()[static_cast<size_t>(n)]));
+    for (int n = 1; n <= kProcKeys; ++n)
+        if (n != ProcHeldKey) SetKeyPicture(n, kProcKeyUnlit);
+}
+
+void frmPROC::ShowProcLamps(const std::string& block) {
+    ResetProcLamps();
+    const ProcLampState s = DecodeProcLampBlock(block);
+    for (int n = 1; n <= kProcLamps; ++n)
+        if (s.lamp[static_cast<size_t>(n)]) SetLampPicture(n, LampOn(ProcLamps()[static_cast<size_t>(n)]));
+    for (int n = 1; n <= kProcKeys; ++n)
+        if (s.key[static_cast<size_t>(n)]) SetKeyPicture(n, kProcKeyLit);
+}
+
+}  // namespace qvx

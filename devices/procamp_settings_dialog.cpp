@@ -1,0 +1,261 @@
+#include "devices/procamp_settings_dialog.h"
+
+#include <string>
+
+#include "core/number_reading.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "devices/procamp_replies.h"
+#include "devices/procamp_subsystem.h"
+#include "server_link/id_utilities.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kBackspace = 8;
+
+bool IsDigit(int k) { return k >= '0' && k <= '9'; }
+
+// The key filters of the dialog's text boxes; a refused key becomes 0.
+void DigitsOnly(int& key) {
+    if (!IsDigit(key) && key != kBackspace) key = 0;
+}
+void AddressKeys(int& key) {
+    if (!IsDigit(key) && key != '.' && key != kBackspace) key = 0;
+}
+void HexKeys(int& key) {
+    if (key >= 'a' && key <= 'f') key = key - 'a' + 'A';
+    if (!IsDigit(key) && !(key >= 'A' && key <= 'F') && key != kBackspace) key = 0;
+}
+void DescriptionKeys(int& key) { key = FilterDescriptionKey(key); }
+
+std::string Trimmed(const std::string& s) { return std::string(Trim(s)); }
+
+int16_t NumberOf(const std::string& text) { return ValInt16(text).value_or(0); }
+
+}  // namespace
+
+frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
+    : platform::Form(station.desktop(), "frmSetProc"),
+      st_(station),
+      procs_(procs),
+      download_(station.loop(), procs.link(), procs.decoder()) {
+    SetCaption(st_.Text(419));
+    SetBorderStyle(platform::BorderStyle::FixedDialog);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    SetClientSize(13200, 6360);
+
+    tab1.Move(120, 120, 12960, 5640);
+    tab1.SetTabHeight(330);
+    for (int n = 1; n <= kProcUnitCount; ++n) tab1.SetTabCaption(n - 1, st_.Text(401 + n));
+    cmdOK.SetCaption(st_.Text(116));
+    cmdOK.Move(9480, 5880, 1695, 375);
+    cmdCANCEL.SetCaption(st_.Text(117));
+    cmdCANCEL.SetCancel(true);
+    cmdCANCEL.Move(11280, 5880, 1695, 375);
+
+    for (int n = 1; n <= kProcUnitCount; ++n) {
+        platform::Frame& f1 = frame1(n);
+        f1.SetContainer(tab1, n - 1);
+        f1.SetCaption(st_.Text(418));
+        f1.Move(120, 450, 12720, 5070);
+
+        const auto place = [&](platform::Control& c, platform::Control& in, int left, int top, int width, int height) {
+            c.SetContainer(in);
+            c.Move(left, top, width, height);
+        };
+        place(lblLABEL(n), f1, 240, 375, 1200, 255);
+        lblLABEL(n).SetCaption(st_.Text(100));
+        place(txtLBL(n), f1, 1440, 330, 3600, 315);
+        place(chkKL(n), f1, 5880, 345, 1800, 285);
+        chkKL(n).SetCaption(st_.Text(105));
+
+        platform::Frame& f2 = frame2(n);
+        place(f2, f1, 240, 840, 5400, 2280);
+        f2.SetCaption(st_.Text(101));
+        const struct {
+            platform::Label& label;
+            int text;
+            platform::Control& field;
+            int width;
+        } net[] = {
+            {lblNIC(n), 102, cmbNIC(n), 3360}, {lblIP(n), 103, txtIP(n), 2160},
+            {lblPT(n), 104, txtPT(n), 900},   {lblDCN(n), 397, txtDCN(n), 1440},
+        };
+        int top = 405;
+        for (const auto& row : net) {
+            place(row.label, f2, 240, top + 30, 1500, 255);
+            row.label.SetCaption(st_.Text(row.text));
+            place(row.field, f2, 1800, top, row.width, 315);
+            top += 450;
+        }
+        cmbNIC(n).SetStyle(platform::ComboStyle::DropdownList);
+        txtIP(n).SetMaxLength(15);
+        txtPT(n).SetMaxLength(4);
+        txtDCN(n).SetMaxLength(8);
+
+        platform::Frame& f3 = frame3(n);
+        place(f3, f1, 5880, 840, 6600, 4020);
+        f3.SetCaption(st_.Text(108));
+        const struct {
+            platform::Label& heading;
+            int text;
+            platform::ComboBox& router;
+            platform::TextBox& number;
+            platform::TextBox& name;
+            bool input;
+        } routes[] = {
+            {lblSDISRC(n), 398, cmbSDIINRTR(n), txtSDIIN(n), txtLBSDIIN(n), true},
+            {lblSDIDES(n), 400, cmbSDIOUTRTR(n), txtSDIOUT(n), txtLBSDIOUT(n), false},
+            {lblCMPSRC(n), 399, cmbCMPINRTR(n), txtCMPIN(n), txtLBCMPIN(n), true},
+            {lblCMPDES(n), 401, cmbCMPOUTRTR(n), txtCMPOUT(n), txtLBCMPOUT(n), false},
+        };
+        for (int k = 0; k < 4; ++k) {
+            const auto& r = routes[k];
+            const int t = 360 + k * 900;
+            place(r.heading, f3, 240, t, 3000, 255);
+            r.heading.SetCaption(st_.Text(r.text));
+            r.heading.SetFontBold(true);
+            platform::Label& rtr = lblRTR((n - 1) * 4 + k + 1);
+            place(rtr, f3, 240, t + 345, 720, 255);
+            rtr.SetCaption(st_.Text(113));
+            place(r.router, f3, 960, t + 300, 2280, 315);
+            r.router.SetStyle(platform::ComboStyle::DropdownList);
+            const int io_index = (n - 1) * 2 + (k < 2 ? 1 : 2);
+            platform::Label& io = r.input ? lblIN(io_index) : lblOUT(io_index);
+            place(io, f3, 3360, t + 345, 840, 255);
+            io.SetCaption(st_.Text(r.input ? 114 : 115));
+            place(r.number, f3, 4200, t + 300, 660, 315);
+            r.number.SetMaxLength(4);
+            platform::Label& lbl = lblLBL((n - 1) * 4 + k + 1);
+            place(lbl, f3, 4980, t + 345, 540, 255);
+            lbl.SetCaption(st_.Text(100));
+            place(r.name, f3, 5520, t + 300, 960, 315);
+            r.name.SetMaxLength(8);
+            r.number.OnKeyPress = DigitsOnly;
+            r.name.OnKeyPress = DescriptionKeys;
+        }
+
+        place(cmdUNITY(n), f1, 240, 3360, 2400, 420);
+        cmdUNITY(n).SetCaption(st_.Text(530));
+        place(prgUNITY(n), f1, 2820, 3420, 2820, 300);
+        prgUNITY(n).SetRange(0, 16);
+
+        txtIP(n).OnKeyPress = AddressKeys;
+        txtPT(n).OnKeyPress = DigitsOnly;
+        txtDCN(n).OnKeyPress = HexKeys;
+        cmdUNITY(n).OnClick = [this, n] { cmdUNITY_Click(n); };
+    }
+
+    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdCANCEL.OnClick = [this] { cmdCANCEL_Click(); };
+    OnLoad = [this] { Form_Load(); };
+    OnUnload = [this](int&) { Form_Unload(); };
+    // The dialog is modeless and closes, unsaved, as soon as another window of the station is
+    // activated.
+    OnDeactivate = [this] { Unload(); };
+
+    download_.OnProgress = [this](int replies) {
+        const int unit = download_.Unit();
+        if (unit >= 1 && unit <= kProcUnitCount) prgUNITY(unit).SetValue(replies);
+    };
+    download_.OnEnd = [this] {
+        const int unit = download_.Unit();
+        if (unit >= 1 && unit <= kProcUnitCount) prgUNITY(unit).SetValue(0);
+    };
+}
+
+frmSetProc::~frmSetProc() { download_.Stop(); }
+
+void frmSetProc::Form_Load() {
+    const Settings& s = st_.settings();
+    const ProcUnitSettings& p = s.procs;
+    for (int n = 1; n <= kProcUnitCount; ++n) {
+        const auto i = static_cast<size_t>(n);
+        cmbNIC(n).Clear();
+        for (int card = 1; card <= 4; ++card) cmbNIC(n).AddItem(s.general.NetworkCardIp[static_cast<size_t>(card)]);
+        for (platform::ComboBox* c : {&cmbSDIINRTR(n), &cmbSDIOUTRTR(n), &cmbCMPINRTR(n), &cmbCMPOUTRTR(n)}) {
+            c->Clear();
+            for (int r = 1; r <= 8; ++r) c->AddItem(s.routers.RTRLabel[static_cast<size_t>(r)]);
+        }
+        txtLBL(n).SetText(p.ProcLabel[i]);
+        chkKL(n).SetValue(p.ProcKeyLock[i] != kFalse ? 1 : 0);
+        // A card or router outside the lists (a hand-edited file) shows no choice.
+        cmbNIC(n).SetListIndex(p.ProcNicCard[i] >= 1 && p.ProcNicCard[i] <= 4 ? p.ProcNicCard[i] - 1 : -1);
+        txtIP(n).SetText(p.ProcIPAddress[i]);
+        txtPT(n).SetText(p.ProcPort[i]);
+        txtDCN(n).SetText(p.ProcDcnNumber[i]);
+        const auto router = [](platform::ComboBox& c, int16_t r) { c.SetListIndex(r >= 1 && r <= 8 ? r - 1 : -1); };
+        router(cmbSDIINRTR(n), p.ProcSdiSourceRouter[i]);
+        txtSDIIN(n).SetText(std::to_string(p.ProcSdiSourceInput[i]));
+        txtLBSDIIN(n).SetText(p.ProcSdiSourceName[i]);
+        router(cmbSDIOUTRTR(n), p.ProcSdiDestinationRouter[i]);
+        txtSDIOUT(n).SetText(std::to_string(p.ProcSdiDestinationOutput[i]));
+        txtLBSDIOUT(n).SetText(p.ProcSdiDestinationName[i]);
+        router(cmbCMPINRTR(n), p.ProcCmpSourceRouter[i]);
+        txtCMPIN(n).SetText(std::to_string(p.ProcCmpSourceInput[i]));
+        txtLBCMPIN(n).SetText(p.ProcCmpSourceName[i]);
+        router(cmbCMPOUTRTR(n), p.ProcCmpDestinationRouter[i]);
+        txtCMPOUT(n).SetText(std::to_string(p.ProcCmpDestinationOutput[i]));
+        txtLBCMPOUT(n).SetText(p.ProcCmpDestinationName[i]);
+        prgUNITY(n).SetValue(0);
+        for (int k = 0; k < kProcSettingCount; ++k)
+            defaults_before_[i][static_cast<size_t>(k)] = ProcDefault(st_.settings().procs, n, static_cast<ProcSetting>(k));
+    }
+}
+
+void frmSetProc::cmdOK_Click() {
+    ProcUnitSettings& p = st_.settings().procs;
+    for (int n = 1; n <= kProcUnitCount; ++n) {
+        const auto i = static_cast<size_t>(n);
+        p.ProcLabel[i] = Trimmed(txtLBL(n).Text());
+        p.ProcKeyLock[i] = ToBoolean(chkKL(n).Value() == 1);
+        p.ProcNicCard[i] = static_cast<int16_t>(cmbNIC(n).ListIndex() + 1);
+        p.ProcIPAddress[i] = Trimmed(txtIP(n).Text());
+        p.ProcPort[i] = Trimmed(txtPT(n).Text());
+        p.ProcDcnNumber[i] = Trimmed(txtDCN(n).Text());
+        p.ProcSdiSourceRouter[i] = static_cast<int16_t>(cmbSDIINRTR(n).ListIndex() + 1);
+        p.ProcSdiSourceInput[i] = NumberOf(txtSDIIN(n).Text());
+        p.ProcSdiSourceName[i] = Trimmed(txtLBSDIIN(n).Text());
+        p.ProcSdiDestinationRouter[i] = static_cast<int16_t>(cmbSDIOUTRTR(n).ListIndex() + 1);
+        p.ProcSdiDestinationOutput[i] = NumberOf(txtSDIOUT(n).Text());
+        p.ProcSdiDestinationName[i] = Trimmed(txtLBSDIOUT(n).Text());
+        p.ProcCmpSourceRouter[i] = static_cast<int16_t>(cmbCMPINRTR(n).ListIndex() + 1);
+        p.ProcCmpSourceInput[i] = NumberOf(txtCMPIN(n).Text());
+        p.ProcCmpSourceName[i] = Trimmed(txtLBCMPIN(n).Text());
+        p.ProcCmpDestinationRouter[i] = static_cast<int16_t>(cmbCMPOUTRTR(n).ListIndex() + 1);
+        p.ProcCmpDestinationOutput[i] = NumberOf(txtCMPOUT(n).Text());
+        p.ProcCmpDestinationName[i] = Trimmed(txtLBCMPOUT(n).Text());
+    }
+    const platform::IniStatus status = SaveSettings(st_.settings());
+    if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
+    keep_defaults_ = true;
+    Unload();
+}
+
+void frmSetProc::cmdCANCEL_Click() { Unload(); }
+
+void frmSetProc::cmdUNITY_Click(int unit) {
+    if (unit < 1 || unit > kProcUnitCount || download_.Running()) return;
+    prgUNITY(unit).SetValue(0);
+    download_.Start(unit, StoreDefaultTag(unit));
+}
+
+void frmSetProc::Form_Unload() {
+    download_.Stop();
+    if (!keep_defaults_) RestoreDefaults();
+}
+
+void frmSetProc::RestoreDefaults() {
+    for (int n = 1; n <= kProcUnitCount; ++n)
+        for (int k = 0; k < kProcSettingCount; ++k)
+            ProcDefault(st_.settings().procs, n, static_cast<ProcSetting>(k)) =
+                defaults_before_[static_cast<size_t>(n)][static_cast<size_t>(k)];
+}
+
+}  // namespace qvx

@@ -1,0 +1,69 @@
+#include "devices/procamp_subsystem.h"
+
+#include "devices/procamp_panel.h"
+#include "devices/procamp_settings_dialog.h"
+#include "server_link/server_link.h"
+#include "station/dialog_windows.h"
+#include "station/station.h"
+#include "station/station_sockets.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+ProcAmps::ProcAmps() = default;
+
+ProcAmps::~ProcAmps() {
+    if (!st_) return;
+    // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
+    for (int card = 1; card <= kProcCards; ++card)
+        if (platform::UdpSocket* s = st_->sockets().wsPROC(card)) s->OnDataArrival = nullptr;
+    st_->link().hooks().proc_pump = nullptr;
+}
+
+void ProcAmps::Attach(Station& st) {
+    st_ = &st;
+    ProcLinkPorts ports;
+    ports.socket = [this](int card) { return st_->sockets().wsPROC(card); };
+    ports.panel_unit = [this] { return ProcPanelUnit(); };
+    link_ = std::make_unique<ProcLink>(st.loop(), st.settings().procs, std::move(ports));
+    decoder_ = std::make_unique<ProcReplyDecoder>(st.settings().procs);
+    decoder_->panel_unit = [this] { return ProcPanelUnit(); };
+    link_->OnAnswer = [this](int, const DeviceFrameView& frame) { decoder_->Decode(frame); };
+
+    for (int card = 1; card <= kProcCards; ++card) {
+        if (platform::UdpSocket* s = st.sockets().wsPROC(card)) {
+            s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsPROC_DataArrival(card, d); };
+        }
+    }
+    // The station's 1 ms send pump turns every card after the server channels.
+    st.link().hooks().proc_pump = [this](int card) { link_->SendProcCommand(false, card, "", kProcTagPanel); };
+
+    st.views().SetFactory(ViewKindId::ProcPanel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmPROC>(station, *this);
+    });
+    st.dialogs().SetFactory(DialogId::SetProc, [this](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmSetProc>(station, *this);
+    });
+}
+
+void ProcAmps::SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag) {
+    if (link_) link_->SendProcCommand(is_unit, index, payload, requester_tag);
+}
+
+int ProcAmps::ProcPanelUnit() const {
+    if (!panel_ || !st_) return 0;
+    return st_->views().Selection(ViewKindId::ProcPanel, 0);
+}
+
+void ProcAmps::PanelLoaded(frmPROC* panel) {
+    panel_ = panel;
+    if (decoder_) decoder_->panel = panel;
+}
+
+void ProcAmps::PanelUnloaded(frmPROC* panel) {
+    if (panel_ != panel) return;
+    panel_ = nullptr;
+    if (decoder_) decoder_->panel = nullptr;
+}
+
+}  // namespace qvx

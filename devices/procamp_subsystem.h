@@ -1,0 +1,57 @@
+// The processing amplifiers in the station: the sender with its per-card queues (on the station's
+// wsPROC sockets, pumped by the station's 1 ms send pump), the reply decoder, the panel frmPROC
+// and the settings dialog frmSetProc. Added once to the station (apps/station_subsystems.cpp).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "devices/procamp_link.h"
+#include "devices/procamp_replies.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class frmPROC;
+
+// What the panel hands to the neighbours that drive a device from the external controller.
+struct ProcAmpHooks {
+    // SelectActiveDevice(kind, unit): kind 4 is a processing amplifier. The external controller
+    // shows the unit's label and turns its knob for it from then on.
+    std::function<void(int kind, int unit)> select_active_device;
+};
+inline constexpr int kActiveDeviceProcAmp = 4;
+
+class ProcAmps : public StationSubsystem {
+public:
+    ProcAmps();
+    ~ProcAmps() override;
+
+    void Attach(Station& st) override;
+
+    Station& station() { return *st_; }
+    ProcLink& link() { return *link_; }
+    ProcReplyDecoder& decoder() { return *decoder_; }
+    ProcAmpHooks& hooks() { return hooks_; }
+
+    // SendProcCommand of the station (see ProcLink).
+    void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag);
+    // The unit shown on the panel; 0 while the panel is not loaded.
+    int ProcPanelUnit() const;
+    bool ProcPanelOpen() const { return panel_ != nullptr; }
+    frmPROC* panel() const { return panel_; }
+
+    // The panel tells when it is loaded and unloaded.
+    void PanelLoaded(frmPROC* panel);
+    void PanelUnloaded(frmPROC* panel);
+
+private:
+    Station* st_ = nullptr;
+    std::unique_ptr<ProcLink> link_;
+    std::unique_ptr<ProcReplyDecoder> decoder_;
+    ProcAmpHooks hooks_;
+    frmPROC* panel_ = nullptr;
+};
+
+}  // namespace qvx
