@@ -587,9 +587,10 @@ void frmPROC::DrawProcDisplayRow(int row) {
 
 void frmPROC::RenderDisplay() {
     // The display is 512 x 32 dots one pixel apart; drawn dot by dot it would take 4096 drawing
-    // operations for every row that changes. It is drawn instead as horizontal runs of painted and
-    // of lit dots on each dot line, then the one-pixel gaps between the columns are cut back to
-    // black: the same dots, a few hundred operations.
+    // operations for every row that changes. It is drawn instead as one-pixel lines: per dot line
+    // the runs of painted and of lit dots (each run reaching into the gap after its last dot),
+    // then the gaps between the columns cut back to black. The same dots, a few hundred operations.
+    constexpr int kGap = 15;   // half the dot pitch: the pixel between two columns
     picVFD.Cls();
     for (int r = 1; r <= proc::kDisplayRows; ++r) {
         const auto& dots = dots_[static_cast<size_t>(r)];
@@ -603,16 +604,16 @@ void frmPROC::RenderDisplay() {
                                                             : dots[static_cast<size_t>((c - 1) * 8 + j)] == ProcDot::Lit);
                     if (on && run == 0) run = c;
                     if (!on && run != 0) {
-                        picVFD.DrawBox(ProcDotX(run), y, ProcDotX(c - 1), y, want == ProcDot::Lit ? kProcDotLit : kProcDotUnlit,
-                                       true);
+                        picVFD.DrawLine(ProcDotX(run), y, ProcDotX(c - 1) + kGap, y,
+                                        want == ProcDot::Lit ? kProcDotLit : kProcDotUnlit, 1);
                         run = 0;
                     }
                 }
             }
         }
     }
-    for (int c = 1; c < static_cast<int>(proc::kDisplayColumns); ++c)
-        picVFD.DrawBox(ProcDotX(c) + 15, ProcDotY(1, 0), ProcDotX(c) + 15, ProcDotY(4, 7), platform::kBlack, true);
+    for (int c = 1; c <= static_cast<int>(proc::kDisplayColumns); ++c)
+        picVFD.DrawLine(ProcDotX(c) + kGap, ProcDotY(1, 0), ProcDotX(c) + kGap, ProcDotY(4, 7) + kGap, platform::kBlack, 1);
 }
 
 int frmPROC::LampPicture(int lamp) const {

@@ -48,22 +48,22 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
     SetMaxButton(false);
     SetShowInTaskbar(false);
     SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(13200, 6360);
+    SetClientSize(16200, 6360);
 
-    tab1.Move(120, 120, 12960, 5640);
+    tab1.Move(120, 120, 15960, 5640);
     tab1.SetTabHeight(330);
     for (int n = 1; n <= kProcUnitCount; ++n) tab1.SetTabCaption(n - 1, st_.Text(401 + n));
     cmdOK.SetCaption(st_.Text(116));
-    cmdOK.Move(9480, 5880, 1695, 375);
+    cmdOK.Move(12480, 5880, 1695, 375);
     cmdCANCEL.SetCaption(st_.Text(117));
     cmdCANCEL.SetCancel(true);
-    cmdCANCEL.Move(11280, 5880, 1695, 375);
+    cmdCANCEL.Move(14280, 5880, 1695, 375);
 
     for (int n = 1; n <= kProcUnitCount; ++n) {
         platform::Frame& f1 = frame1(n);
         f1.SetContainer(tab1, n - 1);
         f1.SetCaption(st_.Text(418));
-        f1.Move(120, 450, 12720, 5070);
+        f1.Move(120, 450, 15720, 5070);
 
         const auto place = [&](platform::Control& c, platform::Control& in, int left, int top, int width, int height) {
             c.SetContainer(in);
@@ -71,12 +71,12 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
         };
         place(lblLABEL(n), f1, 240, 375, 1200, 255);
         lblLABEL(n).SetCaption(st_.Text(100));
-        place(txtLBL(n), f1, 1440, 330, 3600, 315);
-        place(chkKL(n), f1, 5880, 345, 1800, 285);
+        place(txtLBL(n), f1, 1440, 330, 4560, 315);
+        place(chkKL(n), f1, 7080, 345, 1800, 285);
         chkKL(n).SetCaption(st_.Text(105));
 
         platform::Frame& f2 = frame2(n);
-        place(f2, f1, 240, 840, 5400, 2280);
+        place(f2, f1, 240, 840, 6600, 2280);
         f2.SetCaption(st_.Text(101));
         const struct {
             platform::Label& label;
@@ -84,7 +84,7 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
             platform::Control& field;
             int width;
         } net[] = {
-            {lblNIC(n), 102, cmbNIC(n), 3360}, {lblIP(n), 103, txtIP(n), 2160},
+            {lblNIC(n), 102, cmbNIC(n), 4440}, {lblIP(n), 103, txtIP(n), 2160},
             {lblPT(n), 104, txtPT(n), 900},   {lblDCN(n), 397, txtDCN(n), 1440},
         };
         int top = 405;
@@ -100,7 +100,7 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
         txtDCN(n).SetMaxLength(8);
 
         platform::Frame& f3 = frame3(n);
-        place(f3, f1, 5880, 840, 6600, 4020);
+        place(f3, f1, 7080, 840, 8400, 4020);
         f3.SetCaption(st_.Text(108));
         const struct {
             platform::Label& heading;
@@ -124,18 +124,18 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
             platform::Label& rtr = lblRTR((n - 1) * 4 + k + 1);
             place(rtr, f3, 240, t + 345, 720, 255);
             rtr.SetCaption(st_.Text(113));
-            place(r.router, f3, 960, t + 300, 2280, 315);
+            place(r.router, f3, 960, t + 300, 3240, 315);
             r.router.SetStyle(platform::ComboStyle::DropdownList);
             const int io_index = (n - 1) * 2 + (k < 2 ? 1 : 2);
             platform::Label& io = r.input ? lblIN(io_index) : lblOUT(io_index);
-            place(io, f3, 3360, t + 345, 840, 255);
+            place(io, f3, 4440, t + 345, 900, 255);
             io.SetCaption(st_.Text(r.input ? 114 : 115));
-            place(r.number, f3, 4200, t + 300, 660, 315);
+            place(r.number, f3, 5340, t + 300, 720, 315);
             r.number.SetMaxLength(4);
             platform::Label& lbl = lblLBL((n - 1) * 4 + k + 1);
-            place(lbl, f3, 4980, t + 345, 540, 255);
+            place(lbl, f3, 6300, t + 345, 600, 255);
             lbl.SetCaption(st_.Text(100));
-            place(r.name, f3, 5520, t + 300, 960, 315);
+            place(r.name, f3, 6900, t + 300, 1260, 315);
             r.name.SetMaxLength(8);
             r.number.OnKeyPress = DigitsOnly;
             r.name.OnKeyPress = DescriptionKeys;
@@ -143,7 +143,7 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
 
         place(cmdUNITY(n), f1, 240, 3360, 2400, 420);
         cmdUNITY(n).SetCaption(st_.Text(530));
-        place(prgUNITY(n), f1, 2820, 3420, 2820, 300);
+        place(prgUNITY(n), f1, 2820, 3480, 4020, 300);
         prgUNITY(n).SetRange(0, 16);
 
         txtIP(n).OnKeyPress = AddressKeys;

@@ -112,9 +112,9 @@ std::string Signed(double v, int decimals) {
 
 std::string Reading(int parameter, int v) {
     switch (parameter) {
-        case 0x21: return "LUMA  " + (v == 0 ? std::string("-99.99") : Signed(20 * std::log10((2.0 * v - 1) / 255.0), 2)) + "DB";
-        case 0x23: return "CHROMA" + (v == 0 ? std::string("-99.99") : Signed(20 * std::log10((2.0 * v - 1) / 255.0), 2)) + "DB";
-        case 0x22: return "BLACK  " + Signed(4.0 * (v - 128) / 17.0, 1) + "IRE";
+        case 0x21: return "LUMA   " + (v == 0 ? std::string("-99.99") : Signed(20 * std::log10((2.0 * v - 1) / 255.0), 2)) + " DB";
+        case 0x23: return "CHROMA " + (v == 0 ? std::string("-99.99") : Signed(20 * std::log10((2.0 * v - 1) / 255.0), 2)) + " DB";
+        case 0x22: return "BLACK  " + Signed(4.0 * (v - 128) / 17.0, 1) + " IRE";
         case 0x24: return "HUE    " + Signed(-89.9 + 0.703125 * v, 2);
     }
     return "";

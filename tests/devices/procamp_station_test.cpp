@@ -287,7 +287,7 @@ TEST(ProcReplyRouting, DisplayRowsAreDrawnOnlyWhenTheyChangeForTheShownUnit) {
         for (const auto& op : ops) {
             const int x1 = platform::TwipsToPixels(std::min(op.x1, op.x2)), x2 = platform::TwipsToPixels(std::max(op.x1, op.x2));
             const int y1 = platform::TwipsToPixels(std::min(op.y1, op.y2)), y2 = platform::TwipsToPixels(std::max(op.y1, op.y2));
-            if (op.kind == platform::DrawOp::Kind::FilledBox && px >= x1 && px <= x2 && py >= y1 && py <= y2) c = op.color;
+            if (op.kind == platform::DrawOp::Kind::Line && px >= x1 && px <= x2 && py >= y1 && py <= y2) c = op.color;
         }
         return c;
     };
