@@ -283,3 +283,13 @@ TEST(ProcLink, UnitsThatCannotBeReachedSendNothing) {
         EXPECT_EQ(r.link->ProcRetries(1), 0);
     }
 }
+
+TEST(ProcLink, AnAnswerIsMatchedOnItsUnstuffedSourceAddress) {
+    // Tag 0x55 and unit 0x0A... : the tag travels escaped (F0 01) in both directions.
+    Rig r;
+    r.Send(3, Bytes({0x21, 0x10}), 0x55);
+    ASSERT_NE(r.got.back().find(std::string("\x32\x32\x03\xF0\x01", 5)), std::string::npos);
+    r.Answer(Bytes({0x21, 0x21, 0x80}));
+    EXPECT_EQ(r.link->ProcRetries(1), 0);
+    EXPECT_EQ(r.answers.size(), 1u);
+}

@@ -315,3 +315,26 @@ TEST(ProcReplyRouting, AHeldKeyKeepsItsPressedLookUntilItsLightComesOn) {
     p.ShowProcLamps(block);
     EXPECT_EQ(p.KeyPicture(1), kProcKeyLit);
 }
+
+TEST(ProcPanelWithUnit, TwoDownloadsKeepTheirOwnStepsAndCounts) {
+    ProcStation s;
+    s.sim.SetSetting(0x23, 150);
+    ProcDownload store(s.t.loop, s.procs->link(), s.procs->decoder());
+    ProcDownload editor(s.t.loop, s.procs->link(), s.procs->decoder());
+    ASSERT_TRUE(store.Start(1, StoreDefaultTag(1)));
+    s.Advance(50);
+    ASSERT_TRUE(editor.Start(1, kProcTagEditorSlot1 + 1));
+    EXPECT_FALSE(editor.Start(1, kProcTagEditorSlot1));   // already running
+    s.Advance(3000);
+    EXPECT_FALSE(store.Running());
+    EXPECT_FALSE(editor.Running());
+    int to_store = 0, to_editor = 0;
+    for (const auto& r : s.Requests()) {
+        to_store += r.tag == 11;
+        to_editor += r.tag == 2;
+    }
+    EXPECT_EQ(to_store, 17);
+    EXPECT_EQ(to_editor, 17);
+    EXPECT_EQ(s.units().ProcChroma[1], 150);
+    EXPECT_EQ(s.procs->decoder().EventProcSettings[2][static_cast<size_t>(ProcSetting::Chroma)], 150);
+}
