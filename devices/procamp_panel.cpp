@@ -475,6 +475,12 @@ void frmPROC::KNOB_MouseUp(int button) {
     Send(ProcKeyPayload(1, KeyHold::Press));
 }
 
+void frmPROC::ShowKnobPicture(int position) {
+    if (position < 1 || position > 20) return;
+    knob_picture_ = position;
+    DrawKnob();
+}
+
 void frmPROC::timeKNOB_Timer() {
     timeKNOB.SetEnabled(false);
     Send(FrontPanelKnobPayload(ProcKnobDirection ? 1 : -1));

@@ -64,6 +64,8 @@ public:
     int LampPicture(int lamp) const;   // ProcPicture 1..6
     int KeyPicture(int key) const;     // 7, 9 or 10
     int KnobPicture() const { return knob_picture_; }
+    // The knob drawn turned to position 1..20 (the external controller's jog turns it too).
+    void ShowKnobPicture(int position);
     int ProcHeldKey = 0;
     bool ProcKeyHoldSent = false;
     bool ProcKnobDirection = true;   // clockwise
