@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h->panel_unit = data[2] & 2 ? unit : 0;
     const std::string rest(reinterpret_cast<const char*>(data + 3), size - 3);
 
-    // The pure pieces on their own.
+    // The pure decoders on their own.
     const qvx::DeviceFrameView view = qvx::ReadDeviceFrame(rest);
     (void)qvx::DecodeProcSettingReply(view);
     (void)qvx::ReadProcReplyFields(view);
