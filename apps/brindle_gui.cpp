@@ -17,12 +17,16 @@ namespace brindle {
 int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     platform::RealClock clock;
     platform::EventLoop loop(clock);
-    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
     platform::Desktop desktop;
     gui::GuiSession session(argc, argv, loop, desktop);
     gui::GuiServices services(options.home, options.home, "Brindle",
                               [](const std::string& line) { std::cerr << "brindle: " << line << "\n"; });
     DeviceServer server(loop, services, desktop, options.home);
+    server.OnStartupFailure = [](const std::string& message) {
+        std::cerr << "brindle: start-up failure: " << message << std::endl;
+    };
+    // The session ending or a service manager: no confirmation, the log records the close.
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&server](int) { server.Stop(); });
     return session.Run(server.main_window());
 }
 
