@@ -115,7 +115,7 @@ void SerialPump::Write(int n, const std::string& bytes) {
     platform::SerialPort& port = *p.port;
     // A reply that came after its read belongs to an earlier message: never let it pass for the
     // answer to this one.
-    if (port.InBufferCount() > 0) p.late_dropped += port.Input().size();
+    if (port.InBufferCount() > 0) p.late_dropped += Read(n).size();
     const platform::SerialStatus st = port.Output(bytes);
     if (!st) {
         if (!p.error_reported) {
@@ -125,6 +125,13 @@ void SerialPump::Write(int n, const std::string& bytes) {
         return;
     }
     p.written += bytes.size();
+}
+
+std::string SerialPump::Read(int n) {
+    Port& p = ports_[Index(n)];
+    std::string bytes = p.port->Input();
+    p.read += bytes.size();
+    return bytes;
 }
 
 void SerialPump::StartReplyTimer(int n) {
@@ -140,18 +147,22 @@ void SerialPump::timeCOM_Timer(int n) {
     switch (s.DeviceType) {
         case kDeviceTypeVtr: {
             if (!port.PortOpen() || port.InBufferCount() < 2) break;
-            const std::string r = port.Input();
-            if (s.Protocol == 1 &&
-                AcceptVtrReply(ds_.VTRCaches(s.DeviceId), r, ds_.NowMs()) == VtrReplyEffect::KeepReading)
-                return;   // the timer runs on: the port is read again after its interval
+            const std::string r = Read(n);
+            if (s.Protocol != 1) break;
+            bool keep_reading = false;
+            for (const std::string& block : SplitVtrBlocks(r))
+                keep_reading = AcceptVtrReply(ds_.VTRCaches(s.DeviceId), block, ds_.NowMs()) ==
+                               VtrReplyEffect::KeepReading;
+            // A last block 74 20: the timer runs on and the port is read again after its interval.
+            if (keep_reading) return;
             break;
         }
         case kDeviceTypeRouter:
-            if (port.PortOpen() && port.InBufferCount() >= 2) (void)port.Input();
+            if (port.PortOpen() && port.InBufferCount() >= 2) (void)Read(n);
             break;
         case kDeviceTypeTimecodeReader: {
             if (!port.PortOpen() || port.InBufferCount() < 10) break;
-            const std::string text = port.Input();
+            const std::string text = Read(n);
             if (s.Protocol != 1) break;
             std::string& buffer = ports_[Index(n)].reader_text;
             buffer += text;

@@ -45,6 +45,8 @@ public:
     // Per port: bytes written, and late bytes thrown away before a write (diagnostics, tests).
     uint64_t BytesWritten(int n) { return ports_[Index(n)].written; }
     uint64_t LateBytesDropped(int n) { return ports_[Index(n)].late_dropped; }
+    // Bytes taken from port n so far (replies read and late bytes thrown away).
+    uint64_t BytesRead(int n) { return ports_[Index(n)].read; }
     // Text of a timecode reader not yet taken by the reader (kept to its last 4 KB).
     std::string& TimecodeReaderBuffer(int n) { return ports_[Index(n)].reader_text; }
 
@@ -60,6 +62,7 @@ private:
         std::string paced;   // bytes of a paced message still to go
         uint64_t written = 0;
         uint64_t late_dropped = 0;
+        uint64_t read = 0;
         std::string reader_text;
         bool error_reported = false;
     };
@@ -70,6 +73,7 @@ private:
     void Write(int n, const std::string& bytes);
     void PacedByte(int n);
     void StartReplyTimer(int n);
+    std::string Read(int n);
 
     DeviceServer& ds_;
     std::array<Port, 33> ports_;   // 1..32; 0 is a spare for out-of-range numbers

@@ -4,6 +4,16 @@
 
 namespace brindle {
 
+std::vector<std::string> SplitVtrBlocks(std::string_view bytes) {
+    std::vector<std::string> blocks;
+    while (!bytes.empty()) {
+        const size_t len = std::min(bytes.size(), qvx::VtrBlockLength(static_cast<uint8_t>(bytes[0])));
+        blocks.emplace_back(bytes.substr(0, len));
+        bytes.remove_prefix(len);
+    }
+    return blocks;
+}
+
 VtrReplyEffect AcceptVtrReply(VTRCache& cache, std::string_view r, int64_t now_ms) {
     if (r.size() < 2) return VtrReplyEffect::Dropped;
     const auto b = [&](size_t i) { return static_cast<uint8_t>(r[i]); };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brindle {
 
@@ -32,7 +33,12 @@ enum class VtrReplyEffect {
     Dropped,       // an acknowledgement, an error reply or anything else
 };
 
-// Takes the bytes read from a deck's port into its cache. A deck that sends 10 status bytes
+// Splits what was read from a deck's port into the blocks the deck sent, each as long as its
+// CMD-1 announces (a last block shorter than announced is taken as it came), so that a reply
+// that came late and the next reply, read together, are each taken for what they are.
+std::vector<std::string> SplitVtrBlocks(std::string_view bytes);
+
+// Takes one reply block read from a deck's port into its cache. A deck that sends 10 status bytes
 // (7A 20 ...) is stored as an 11-byte reply: 7B and a 00 inserted before the checksum (the
 // checksum is kept as received).
 VtrReplyEffect AcceptVtrReply(VTRCache& cache, std::string_view reply, int64_t now_ms);
