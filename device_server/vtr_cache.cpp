@@ -22,7 +22,8 @@ VtrReplyEffect AcceptVtrReply(VTRCache& cache, std::string_view r, int64_t now_m
         cache.StatusReply = std::string(r);
         return VtrReplyEffect::Status;
     }
-    if (b(0) == qvx::kShortStatusReplyCmd1 && b(1) == qvx::kStatusReplyCmd2) {
+    // The 00 goes before the checksum; two bytes alone have no checksum to go before.
+    if (b(0) == qvx::kShortStatusReplyCmd1 && b(1) == qvx::kStatusReplyCmd2 && r.size() >= 3) {
         std::string s(r);
         s[0] = static_cast<char>(qvx::kStatusReplyCmd1);
         s.insert(s.size() - 1, 1, '\0');

@@ -205,4 +205,7 @@ TEST(VtrReplies, BlocksAreSplitAndCachedByTheirKind) {
     const std::string ten = B({0x7a, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0x55});
     EXPECT_EQ(AcceptVtrReply(c, ten, 40), VtrReplyEffect::Status);
     EXPECT_EQ(c.StatusReply, B({0x7b, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0x55}));
+    // 7A 20 alone has no checksum to put the 00 before: it is not taken.
+    EXPECT_EQ(AcceptVtrReply(c, B({0x7a, 0x20}), 50), VtrReplyEffect::Dropped);
+    EXPECT_EQ(c.StatusReply, B({0x7b, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0x55}));
 }
