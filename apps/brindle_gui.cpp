@@ -12,6 +12,9 @@
 #include "platform/forms.h"
 #include "platform/signal_watcher.h"
 
+// Qt last: its "signals" macro would clash with the platform headers' names.
+#include <QCoreApplication>
+
 namespace brindle {
 
 int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
@@ -26,7 +29,11 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
         std::cerr << "brindle: start-up failure: " << message << std::endl;
     };
     // The session ending or a service manager: no confirmation, the log records the close.
-    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&server](int) { server.Stop(); });
+    // Qt's exit ends every running loop, a failure box waiting for its OK included.
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&server](int) {
+        server.Stop();
+        QCoreApplication::exit(0);
+    });
     return session.Run(server.main_window());
 }
 
