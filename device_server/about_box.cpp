@@ -48,15 +48,16 @@ frmAbout::frmAbout(DeviceServer& server) : platform::Form(server.desktop(), "frm
     lblVersion.SetFont(large);
     lblVersion.SetForeColor(platform::kBlue);
     lblVersion.Move(3840, 960, 1200, 360);
-    lblSubject.Move(240, 1440, 5160, 255);
+    lblSubject.Move(240, 1320, w - 480, 255);
     lblSubject.SetWordWrap(false);
     lblLicense.SetForeColor(platform::kBlue);
     platform::Font link = lblLicense.Font();
     link.underline = true;
     lblLicense.SetFont(link);
     lblLicense.SetMousePointer(platform::kPointerHand);
-    lblLicense.Move(5400, 1440, 840, 255);
-    lblAgree.Move(240, 1710, w - 480, 255);
+    // The link opens the next line: the sentence before it takes the window's whole width.
+    lblLicense.Move(240, 1575, 720, 255);
+    lblAgree.Move(240, 1875, w - 480, 255);
 
     txtTerms.SetMultiLine(true);
     txtTerms.SetScrollBars(2);

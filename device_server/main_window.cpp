@@ -136,7 +136,9 @@ frmCLOSE::frmCLOSE(DeviceServer& server) : platform::Form(server.desktop(), "frm
     SetShowInTaskbar(false);
     SetStartPosition(platform::StartPosition::CenterScreen);
     SetBackColor(platform::kRed);
-    Move(0, 0, 4680, 3735);
+    // Taller than the first design's 4680 x 3735: the warning in 12-point bold needs ten lines
+    // on today's screen fonts, and an operator must be able to read all of it.
+    Move(0, 0, 5100, 4800);
 
     const int w = ScaleWidth();
     const int h = ScaleHeight();
@@ -148,12 +150,12 @@ frmCLOSE::frmCLOSE(DeviceServer& server) : platform::Form(server.desktop(), "frm
     lblWARNING.SetBackColor(platform::kRed);
     lblWARNING.SetAlignment(platform::Alignment::Center);
     lblWARNING.SetWordWrap(true);
-    lblWARNING.Move(120, 120, w - 240, 1695);
+    lblWARNING.Move(120, 120, w - 240, h - 120 - 795 - 315 - 480);
     cmdSTAY.SetFont(big);
-    cmdSTAY.Move((w - 3585) / 2, 1920, 3585, 795);
+    cmdSTAY.Move((w - 3585) / 2, h - 795 - 315 - 300, 3585, 795);
     cmdSTAY.SetDefault(true);
     cmdSTAY.SetCancel(true);
-    cmdClOSE.Move((w - 1695) / 2, h - 315 - 150, 1695, 315);
+    cmdClOSE.Move((w - 1695) / 2, h - 315 - 120, 1695, 315);
 
     OnLoad = [this] {
         lblWARNING.SetCaption(Res(132));
