@@ -20,6 +20,14 @@ namespace brindle {
 int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     platform::RealClock clock;
     platform::EventLoop loop(clock);
+    // The signals are taken before Qt starts its threads, so none of them is ended by one. A
+    // signal (the session ending, a service manager) needs no confirmation; the log records the
+    // close, and Qt's exit ends every running loop, a failure box waiting for its OK included.
+    DeviceServer* running = nullptr;
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&running](int) {
+        if (running) running->Stop();
+        QCoreApplication::exit(0);
+    });
     platform::Desktop desktop;
     gui::GuiSession session(argc, argv, loop, desktop);
     gui::GuiServices services(options.home, options.home, "Brindle",
@@ -28,13 +36,10 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     server.OnStartupFailure = [](const std::string& message) {
         std::cerr << "brindle: start-up failure: " << message << std::endl;
     };
-    // The session ending or a service manager: no confirmation, the log records the close.
-    // Qt's exit ends every running loop, a failure box waiting for its OK included.
-    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&server](int) {
-        server.Stop();
-        QCoreApplication::exit(0);
-    });
-    return session.Run(server.main_window());
+    running = &server;
+    const int rc = session.Run(server.main_window());
+    running = nullptr;
+    return rc;
 }
 
 }  // namespace brindle
