@@ -1,5 +1,6 @@
 // brindle: the device server. With a display it opens its main window; with --headless (or
-// without a display) it runs as a service until SIGINT or SIGTERM.
+// without a display) it runs as a service until SIGINT or SIGTERM, writing its daily log and one
+// line on standard error for every start-up failure (a service has nobody to read the failure box).
 #include <csignal>
 #include <iostream>
 #include <string>

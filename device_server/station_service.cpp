@@ -90,8 +90,10 @@ std::string StationService::Answer(std::string_view datagram) {
         }
         const TranslatedTake t = TranslateRouterTake(protocol, payload, ds_.builders(), ds_.log());
         if (BlankMessage(t.bytes)) {
-            ds_.Notice("Router take refused: protocol " + std::to_string(protocol) + " of router " +
-                       std::to_string(id) + " sends nothing for it.");
+            // A missing builder has said so in the log already; show it all the same.
+            ds_.Notice("Router take for router " + std::to_string(id) + " refused: protocol " +
+                       std::to_string(protocol) + (t.builder_missing ? " is not built into this device server."
+                                                                     : " sends nothing for it."));
             return header + qvx::BuildRefusal(qvx::RefusalReason::NoBuilder);
         }
         ds_.QueueRouterCommand(id, t.bytes);
