@@ -7,6 +7,7 @@
 #include "device_server/station_service.h"
 #include "device_server/about_box.h"
 #include "device_server/vtr_test_window.h"
+#include "platform/event_loop.h"
 #include "platform/forms_pictures.h"
 #include "platform/services.h"
 
@@ -34,7 +35,6 @@ frmMain::frmMain(DeviceServer& server)
     SetIcon(platform::kPicDeviceServerLogo);
     SetStartPosition(platform::StartPosition::CenterScreen);
     Move(0, 0, kWidth, kHeight);
-    SetWindowState(platform::WindowState::Minimized);
 
     const int w = ScaleWidth();
     imgLogo.SetPicture(platform::kPicDeviceServerLogo);
@@ -83,6 +83,11 @@ void frmMain::Form_Load() {
     if (!std::string(qvx::Trim(ds_.ErrorText)).empty()) {
         SetWindowState(platform::WindowState::Normal);
         timeERROR.SetEnabled(true);
+    } else {
+        // Nothing for an operator to do here: the window goes to the task bar once it is shown.
+        ds_.loop().Post([this] {
+            if (Loaded()) SetWindowState(platform::WindowState::Minimized);
+        });
     }
     ShowState();
 }

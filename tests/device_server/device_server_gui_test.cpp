@@ -57,6 +57,8 @@ TEST(DeviceServerGui, DrawsTheWindowsAndSavesScreenshots) {
     QWidget* main = session.renderer().WindowOf(w);
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->windowTitle().toStdString(), "Device Server KRT Version 2.15");
+    EXPECT_EQ(w.WindowState(), platform::WindowState::Minimized);
+    EXPECT_TRUE(main->isMinimized()) << "a clean start leaves the window in the task bar";
     // It starts minimized; the screenshot shows it restored, as an operator opens it.
     w.UserSetWindowState(platform::WindowState::Normal);
     w.SetWindowState(platform::WindowState::Normal);
