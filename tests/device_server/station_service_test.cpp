@@ -328,3 +328,23 @@ TEST(StationService, OnlyStationsTheSettingsNameAreObeyedAndAnswersGoToTheSender
     EXPECT_NE(t.ds->main_window().lblPorts.Caption().find("2 refused"), std::string::npos)
         << t.ds->main_window().lblPorts.Caption();
 }
+
+TEST(StationService, AFullQueueIsLoggedAndShownAndKeepsItsOldestTakes) {
+    TestDeviceServer t;
+    qvx::RouterSim& router = t.AddRouter(1, 1, brindle::kProtocolUtah);   // 1500 ms between messages
+    t.Create();
+    int n = 0;
+    t.ds->builders().BuildUtahTake = [&](std::string_view, int16_t) { return "T" + std::to_string(++n) + ";"; };
+    t.ds->Start();
+    t.Step(1510ms);
+    t.Ask(t.station.Datagram(kEquipmentRouter, 1, qvx::BuildRouterTake({})));
+    t.Step(1ms);
+    ASSERT_EQ(router.Received(), "T1;");
+    // The port is busy for 1.5 s: ten takes wait, an eleventh and twelfth replace the tenth.
+    for (int i = 0; i < 12; ++i) t.Ask(t.station.Datagram(kEquipmentRouter, 1, qvx::BuildRouterTake({})));
+    EXPECT_EQ(t.ds->LastNotice(), "Router 1 queue full: its newest waiting take was replaced.");
+    EXPECT_NE(t.ds->main_window().lblStatus.Caption().find("queue full"), std::string::npos);
+    EXPECT_NE(qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT").find("Router 1 queue full"), std::string::npos);
+    t.Step(1500ms * 11);
+    EXPECT_EQ(router.Received(), "T1;T2;T3;T4;T5;T6;T7;T8;T9;T10;T13;");
+}
