@@ -1,5 +1,6 @@
 // brindle: the device server. With a display it opens its main window; with --headless (or
-// without a display) it runs as a service until SIGINT or SIGTERM.
+// without a display) it runs as a service until SIGINT or SIGTERM, writing its daily log and one
+// line on standard error for every start-up failure (a service has nobody to read the failure box).
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -23,12 +24,18 @@ namespace {
 int RunHeadless(const platform::AppOptions& options) {
     platform::RealClock clock;
     platform::EventLoop loop(clock);
-    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
     platform::SystemServices services(options.home, options.home,
                                       [](const std::string& line) { std::cerr << "brindle: " << line << "\n"; });
     platform::Desktop desktop;
     brindle::DeviceServer server(loop, services, desktop, options.home);
-    server.main_window().Show();
+    // A service has nobody to read its failure box: every start-up failure gets its own line.
+    server.OnStartupFailure = [](const std::string& message) {
+        std::cerr << "brindle: start-up failure: " << message << std::endl;
+    };
+    server.OnEnded = [&loop] { loop.Quit(); };
+    // A service manager's stop needs no confirmation; the log records the close.
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&server](int) { server.Stop(); });
+    server.Start();
     std::cout << "brindle " << brindle::DeviceServerVersionText() << " running headless on "
               << options.home << " (Ctrl-C stops it)" << std::endl;
     loop.Run();

@@ -1,9 +1,19 @@
 // The device server's context: everything a running device server holds (loop, services,
-// desktop, settings, ports, main window). Tests build a fresh one on a manual clock.
+// desktop, settings, log, queues, the tape-deck cache, its serial ports and station sockets,
+// its windows). Tests build a fresh one on a manual clock.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "device_server/command_queue.h"
+#include "device_server/device_server_log.h"
+#include "device_server/device_server_settings.h"
+#include "device_server/router_protocols.h"
+#include "device_server/vtr_cache.h"
+#include "platform/serial_port.h"
 
 namespace platform {
 class Desktop;
@@ -14,6 +24,11 @@ class Services;
 namespace brindle {
 
 class frmMain;
+class frmCLOSE;
+class frmVTRSTAT;
+class frmAbout;
+class SerialPump;
+class StationService;
 
 struct DeviceServerVersion {
     static constexpr int kMajor = 2;
@@ -21,10 +36,31 @@ struct DeviceServerVersion {
 };
 std::string DeviceServerVersionText();   // "2.15"
 
+struct DeviceServerOptions {
+    // COM port numbers to device paths. Nothing: the Device_Path of the port's section in
+    // Brindle.INI, else /dev/ttyS(n-1).
+    platform::ComPortPaths com_ports;
+};
+
+// What the device server's later parts plug in: the network device link, the timecode reader
+// and the settings dialogs. A hook that is not set does nothing (a menu whose dialog is not there
+// is disabled).
+struct DeviceServerHooks {
+    std::function<void()> SetUpNetworkDevices;              // start-up: address the wsTX sockets
+    std::function<void()> RunNetworkPump;                   // every pump tick, after the serial pump
+    std::function<void()> ConnectNetworkDevices;            // timeWS, every second
+    std::function<bool(int type, int id)> NetworkDeviceServes;
+    std::function<void(int port)> RunTimecodeReaderParser;  // text arrived in the reader's buffer
+    std::function<void()> ShowCommunicationPorts;           // frmSETCOM
+    std::function<void()> ShowNetworkDevices;               // frmSetNetDevices
+    std::function<void()> ShowNetworkSettings;              // frmSETNIC
+};
+
 class DeviceServer {
 public:
     DeviceServer(platform::EventLoop& loop, platform::Services& services,
-                 platform::Desktop& desktop, std::string program_folder);
+                 platform::Desktop& desktop, std::string program_folder,
+                 DeviceServerOptions options = {});
     ~DeviceServer();
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
@@ -33,15 +69,89 @@ public:
     platform::Services& services() const { return services_; }
     platform::Desktop& desktop() const { return desktop_; }
     const std::string& ProgramFolder() const { return program_folder_; }
+    int64_t NowMs() const;
 
+    DeviceServerSettings& settings() { return settings_; }
+    const std::string& SettingsFilePath() const { return settings_path_; }
+    const DeviceServerLog& log() const { return log_; }
+    void WriteDeviceServerLog(std::string_view text) const { log_.WriteDeviceServerLog(text); }
+    DeviceServerHooks& hooks() { return hooks_; }
+    RouterTakeBuilders& builders() { return builders_; }
+
+    // Queues and caches by device ID 0..16 (0 serves no device); another ID gives a spare that
+    // serves nothing.
+    CommandQueue& VTRQueue(int id);
+    CommandQueue& RouterQueue(int id);
+    VTRCache& VTRCaches(int id);
+
+    SerialPump& pump() { return *pump_; }
+    StationService& service() { return *service_; }
     frmMain& main_window() { return *main_; }
+    frmCLOSE& close_window() { return *close_; }
+    frmVTRSTAT& vtr_test() { return *vtr_test_; }
+    frmAbout& about() { return *about_; }
+
+    // Shows the main window; its Load starts the device server.
+    void Start();
+    // The start-up (the main window's Load): read the settings, set up and open the COM ports,
+    // bind the station sockets, address the network devices.
+    void StartUp();
+    // The message of the last start-up failure; not blank when start-up failed.
+    std::string ErrorText;
+    // A close of the main window passes without confirmation.
+    bool ClosingAllowed = false;
+    // Every start-up failure as it happens, with the system's reason (the headless run writes them
+    // to standard error).
+    std::function<void(const std::string& message)> OnStartupFailure;
+    // The main window has closed: the program ends (called from the loop, not from a window event).
+    std::function<void()> OnEnded;
+    bool Ended() const { return ended_; }
+    // Ends the run without the confirmation (a service manager's stop): "Program Closed." is logged.
+    void Stop();
+
+    // Puts a message on a device's queue; the VTR put then runs the serial pump once. A full
+    // queue (its newest waiting message replaced) is logged and shown.
+    void QueueVTRCommand(int id, std::string message);
+    void QueueRouterCommand(int id, std::string message);
+    // Whether an enabled COM port that is open (or a network device) serves the device.
+    bool VtrServed(int id);
+    bool RouterServed(int id);
+
+    // Something the operator should know (a full queue, a port that failed): written to the
+    // log and shown in the main window.
+    void Notice(const std::string& text);
+    const std::string& LastNotice() const { return last_notice_; }
+    std::function<void()> OnNoticesChanged;
 
 private:
+    void MainUnloaded();
+    void SetUpComPort(int n);
+    void SetUpNetworkCard(int n);
+    void RecordFailure(std::string message, const std::string& detail = {});
+
     platform::EventLoop& loop_;
     platform::Services& services_;
     platform::Desktop& desktop_;
     std::string program_folder_;
+    DeviceServerOptions options_;
+    std::string settings_path_;
+    DeviceServerSettings settings_;
+    DeviceServerLog log_;
+    DeviceServerHooks hooks_;
+    RouterTakeBuilders builders_;
+    std::array<CommandQueue, kDeviceIds + 1> vtr_queues_{};
+    std::array<CommandQueue, kDeviceIds + 1> router_queues_{};
+    std::array<VTRCache, kDeviceIds + 1> vtr_caches_{};
+    CommandQueue spare_queue_;
+    VTRCache spare_cache_;
+    std::string last_notice_;
+    bool ended_ = false;
+    std::unique_ptr<SerialPump> pump_;
+    std::unique_ptr<StationService> service_;
     std::unique_ptr<frmMain> main_;
+    std::unique_ptr<frmCLOSE> close_;
+    std::unique_ptr<frmVTRSTAT> vtr_test_;
+    std::unique_ptr<frmAbout> about_;
 };
 
 }  // namespace brindle

@@ -1,13 +1,179 @@
 #include "device_server/main_window.h"
 
+#include "core/string_table.h"
+#include "core/text_utils.h"
 #include "device_server/device_server.h"
+#include "device_server/serial_pump.h"
+#include "device_server/station_service.h"
+#include "device_server/about_box.h"
+#include "device_server/vtr_test_window.h"
+#include "platform/event_loop.h"
+#include "platform/forms_pictures.h"
+#include "platform/services.h"
 
 namespace brindle {
 
-frmMain::frmMain(DeviceServer& server) : platform::Form(server.desktop(), "frmMain"), ds_(server) {
+namespace {
+
+std::string Res(int n) { return std::string(qvx::StringTable::DeviceServer().Text(n)); }
+
+constexpr platform::Color kDarkGrey = platform::Rgb(64, 64, 64);
+
+}  // namespace
+
+frmMain::frmMain(DeviceServer& server)
+    : platform::Form(server.desktop(), "frmMain"),
+      timeMAIN(server.loop(), 1, true),
+      timeWS(server.loop(), 1000, true),
+      timeCLOSE(server.loop(), 250, false),
+      timeERROR(server.loop(), 1000, false),
+      ds_(server) {
     SetCaption("Device Server KRT Version " + DeviceServerVersionText());
+    SetBorderStyle(platform::BorderStyle::FixedSingle);
+    SetMaxButton(false);
+    SetBackColor(kDarkGrey);
+    SetIcon(platform::kPicDeviceServerLogo);
     SetStartPosition(platform::StartPosition::CenterScreen);
-    Move(0, 0, 9600, 7200);
+    Move(0, 0, kWidth, kHeight);
+
+    const int w = ScaleWidth();
+    imgLogo.SetPicture(platform::kPicDeviceServerLogo);
+    imgLogo.SetStretch(true);
+    imgLogo.Move((w - 2400) / 2, 120, 2400, 960);
+    lblPorts.SetBackColor(kDarkGrey);
+    lblPorts.SetForeColor(platform::kWhite);
+    lblPorts.SetAlignment(platform::Alignment::Center);
+    lblPorts.Move(120, 1170, w - 240, 255);
+    lblStatus.SetBackColor(kDarkGrey);
+    lblStatus.SetForeColor(platform::Rgb(255, 200, 60));
+    lblStatus.SetAlignment(platform::Alignment::Center);
+    lblStatus.SetWordWrap(true);
+    lblStatus.Move(120, 1440, w - 240, 480);
+
+    OnLoad = [this] { Form_Load(); };
+    OnQueryUnload = [this](int& cancel, platform::UnloadMode mode) { Form_QueryUnload(cancel, mode); };
+    menuSetComm.OnClick = [this] { if (ds_.hooks().ShowCommunicationPorts) ds_.hooks().ShowCommunicationPorts(); };
+    menuSetNetDevices.OnClick = [this] { if (ds_.hooks().ShowNetworkDevices) ds_.hooks().ShowNetworkDevices(); };
+    menuSetNic.OnClick = [this] { if (ds_.hooks().ShowNetworkSettings) ds_.hooks().ShowNetworkSettings(); };
+    menuTestVTR.OnClick = [this] { ds_.vtr_test().Show(); };
+    menuABOUT.OnClick = [this] { ds_.about().Show(); };
+    timeMAIN.OnTimer = [this] { timeMAIN_Timer(); };
+    timeWS.OnTimer = [this] { if (ds_.hooks().ConnectNetworkDevices) ds_.hooks().ConnectNetworkDevices(); };
+    timeERROR.OnTimer = [this] { timeERROR_Timer(); };
+    timeCLOSE.OnTimer = [this] { timeCLOSE_Timer(); };
+}
+
+void frmMain::Form_Load() {
+    SetHeight(kHeight);
+    SetCaption("Device Server KRT Version " + std::to_string(DeviceServerVersion::kMajor) + "." +
+               std::to_string(DeviceServerVersion::kMinor));
+    ds_.WriteDeviceServerLog("Program Started.  " + Caption());
+    menuSet.SetCaption(Res(102));
+    menuSetComm.SetCaption(Res(103));
+    menuSetNic.SetCaption(Res(104));
+    menuTest.SetCaption(Res(105));
+    menuTestVTR.SetCaption(Res(106));
+    menuABOUT.SetCaption(Res(107));
+    // A settings dialog that this device server does not carry cannot be opened.
+    menuSetComm.SetEnabled(static_cast<bool>(ds_.hooks().ShowCommunicationPorts));
+    menuSetNetDevices.SetEnabled(static_cast<bool>(ds_.hooks().ShowNetworkDevices));
+    menuSetNic.SetEnabled(static_cast<bool>(ds_.hooks().ShowNetworkSettings));
+
+    ds_.StartUp();
+    if (!std::string(qvx::Trim(ds_.ErrorText)).empty()) {
+        SetWindowState(platform::WindowState::Normal);
+        timeERROR.SetEnabled(true);
+    } else {
+        // Nothing for an operator to do here: the window goes to the task bar once it is shown.
+        ds_.loop().Post([this] {
+            if (Loaded()) SetWindowState(platform::WindowState::Minimized);
+        });
+    }
+    ShowState();
+}
+
+void frmMain::ShowState() {
+    int open = 0;
+    for (int n = 1; n <= kComPorts; ++n) open += ds_.pump().comPORT(n).PortOpen() ? 1 : 0;
+    int cards = 0;
+    for (int n = 1; n <= kNetworkCards; ++n) cards += ds_.service().ws(n).IsOpen() ? 1 : 0;
+    std::string ports = std::to_string(open) + (open == 1 ? " COM port" : " COM ports") + " open, " +
+                        std::to_string(cards) + (cards == 1 ? " network card" : " network cards") + " listening";
+    if (const uint64_t refused = ds_.service().RefusedDatagrams())
+        ports += ", " + std::to_string(refused) + " refused";
+    lblPorts.SetCaption(ports);
+    lblStatus.SetCaption(ds_.LastNotice());
+}
+
+void frmMain::Form_QueryUnload(int& cancel, platform::UnloadMode) {
+    if (!ds_.ClosingAllowed) {
+        cancel = 1;
+        ds_.close_window().Show();
+        return;
+    }
+    ds_.WriteDeviceServerLog("Program Closed.");
+}
+
+void frmMain::timeMAIN_Timer() {
+    ds_.pump().RunSerialPump();
+    if (ds_.hooks().RunNetworkPump) ds_.hooks().RunNetworkPump();
+}
+
+void frmMain::timeERROR_Timer() {
+    // Stopped first: the box waits for the operator, and the failure is shown once.
+    timeERROR.SetEnabled(false);
+    ds_.services().MsgBox(ds_.ErrorText, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, Res(135));
+    ds_.ClosingAllowed = true;
+}
+
+void frmMain::timeCLOSE_Timer() {
+    timeCLOSE.SetEnabled(false);
+    ds_.ClosingAllowed = true;
+    Unload();
+}
+
+frmCLOSE::frmCLOSE(DeviceServer& server) : platform::Form(server.desktop(), "frmCLOSE"), ds_(server) {
+    SetCaption("Brindle");
+    SetBorderStyle(platform::BorderStyle::FixedDialog);
+    SetControlBox(false);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    SetBackColor(platform::kRed);
+    // Taller than the first design's 4680 x 3735: the warning in 12-point bold needs ten lines
+    // on today's screen fonts, and an operator must be able to read all of it.
+    Move(0, 0, 5100, 4800);
+
+    const int w = ScaleWidth();
+    const int h = ScaleHeight();
+    platform::Font big = lblWARNING.Font();
+    big.bold = true;
+    big.size = 12;
+    lblWARNING.SetFont(big);
+    lblWARNING.SetForeColor(platform::kWhite);
+    lblWARNING.SetBackColor(platform::kRed);
+    lblWARNING.SetAlignment(platform::Alignment::Center);
+    lblWARNING.SetWordWrap(true);
+    lblWARNING.Move(120, 120, w - 240, h - 120 - 795 - 315 - 480);
+    cmdSTAY.SetFont(big);
+    cmdSTAY.Move((w - 3585) / 2, h - 795 - 315 - 300, 3585, 795);
+    cmdSTAY.SetDefault(true);
+    cmdSTAY.SetCancel(true);
+    cmdClOSE.Move((w - 1695) / 2, h - 315 - 120, 1695, 315);
+
+    OnLoad = [this] {
+        lblWARNING.SetCaption(Res(132));
+        cmdSTAY.SetCaption(Res(133));
+        cmdClOSE.SetCaption(Res(134));
+    };
+    cmdSTAY.OnClick = [this] { Unload(); };
+    cmdClOSE.OnClick = [this] {
+        platform::Timer& t = ds_.main_window().timeCLOSE;
+        t.SetEnabled(false);
+        t.SetEnabled(true);
+        Unload();
+    };
 }
 
 }  // namespace brindle

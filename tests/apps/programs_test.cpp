@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,6 +118,18 @@ std::set<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
+// brindle keeps its daily log in the program folder.
+std::set<std::string> FilesAfter(const std::set<std::string>& files, const std::string& program) {
+    std::set<std::string> want = files;
+    if (program == "brindle") {
+        const std::time_t now = std::time(nullptr);
+        char day[16];
+        std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&now));
+        want.insert(std::string("Brindle_") + day + ".TXT");
+    }
+    return want;
+}
+
 struct ProgramRow {
     const char* name;
     const char* path;
@@ -141,7 +154,7 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
             << c.output;
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
-        EXPECT_EQ(Entries(home), p.files_after);
+        EXPECT_EQ(Entries(home), FilesAfter(p.files_after, p.name));
         if (p.name == std::string("qvx")) {
             // The station's day in its activity log: one file, started and closed.
             const auto logs = Entries(home / "TARSEL QVX LOGS");
@@ -173,7 +186,7 @@ TEST(Programs, RunOnTheOffscreenScreenAndStopOnSigterm) {
         c.WaitFor("\x01never", std::chrono::milliseconds(1500));
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
-        EXPECT_EQ(Entries(home), p.files_after);
+        EXPECT_EQ(Entries(home), FilesAfter(p.files_after, p.name));
     }
 }
 

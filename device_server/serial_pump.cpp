@@ -1,0 +1,178 @@
+#include "device_server/serial_pump.h"
+
+#include "core/device_link_protocol.h"
+#include "device_server/device_server.h"
+#include "platform/event_loop.h"
+
+namespace brindle {
+
+SerialPump::SerialPump(DeviceServer& ds, platform::ComPortPaths paths) : ds_(ds) {
+    for (size_t i = 0; i < ports_.size(); ++i) {
+        Port& p = ports_[i];
+        p.port = std::make_unique<platform::SerialPort>(ds.loop(), paths);
+        // Every reply timer starts running with 15 ms, so each port is first looked at once.
+        p.reply_timer = std::make_unique<platform::Timer>(ds.loop(), 15, i != 0);
+        p.pace_timer = std::make_unique<platform::Timer>(ds.loop(), kPacedByteMs, false);
+        if (i == 0) continue;
+        const int n = static_cast<int>(i);
+        p.port->SetCommPort(n);
+        p.reply_timer->OnTimer = [this, n] { timeCOM_Timer(n); };
+        p.pace_timer->OnTimer = [this, n] { PacedByte(n); };
+        p.port->OnError = [this, n](const std::string& error) {
+            Port& q = ports_[static_cast<size_t>(n)];
+            if (q.error_reported) return;
+            q.error_reported = true;
+            ds_.Notice("Com port " + std::to_string(n) + " failed: " + error);
+        };
+    }
+}
+
+SerialPump::~SerialPump() = default;
+
+bool SerialPump::Busy(int n) {
+    Port& p = ports_[Index(n)];
+    return p.reply_timer->Enabled() || !p.paced.empty();
+}
+
+void SerialPump::RunSerialPump() {
+    if (running_) return;
+    running_ = true;
+    for (int n = 1; n <= kComPorts; ++n) {
+        if (!comPORT(n).PortOpen() || Busy(n)) continue;
+        switch (ds_.settings().ComPorts[static_cast<size_t>(n)].DeviceType) {
+            case kDeviceTypeVtr: ServeVtr(n); break;
+            case kDeviceTypeRouter: ServeRouter(n); break;
+            case kDeviceTypeTimecodeReader: StartReplyTimer(n); break;
+            default: break;
+        }
+    }
+    running_ = false;
+}
+
+void SerialPump::ServeVtr(int n) {
+    const int id = ds_.settings().ComPorts[static_cast<size_t>(n)].DeviceId;
+    CommandQueue& q = ds_.VTRQueue(id);
+    VTRCache& cache = ds_.VTRCaches(id);
+    q.CloseUp();
+    const std::string head = q.TakeHead();
+    if (!head.empty()) {
+        Write(n, head);
+        StartReplyTimer(n);
+        return;
+    }
+    if (cache.PollHoldOff >= 1) {
+        --cache.PollHoldOff;
+        return;
+    }
+    if (cache.TimePollNext) {
+        cache.TimePollNext = false;
+        Write(n, std::string(qvx::kTimeSenseRequest));
+        const int64_t gap = cache.LastReplyAtMs - cache.TimeRequestAtMs;
+        if (gap > kStaleTimeMs || gap < -kStaleTimeMs) cache.TimeReply.clear();
+        cache.TimeRequestAtMs = ds_.NowMs();
+    } else {
+        cache.TimePollNext = true;
+        Write(n, std::string(qvx::kStatusSensePoll));
+    }
+    StartReplyTimer(n);
+}
+
+void SerialPump::ServeRouter(int n) {
+    const ComPortSettings& s = ds_.settings().ComPorts[static_cast<size_t>(n)];
+    CommandQueue& q = ds_.RouterQueue(s.DeviceId);
+    q.CloseUp();
+    std::string head = q.TakeHead();
+    if (head.empty()) return;
+    if (s.Protocol == kProtocolUtahAvs1) {
+        // This router takes one byte at a time, each after a pause: the port stays busy until
+        // the last byte is out, then its reply timer runs.
+        Port& p = ports_[static_cast<size_t>(n)];
+        p.paced = std::move(head);
+        p.pace_timer->SetEnabled(false);
+        p.pace_timer->SetEnabled(true);
+        return;
+    }
+    Write(n, head);
+    StartReplyTimer(n);
+}
+
+void SerialPump::PacedByte(int n) {
+    Port& p = ports_[Index(n)];
+    if (p.paced.empty()) {
+        p.pace_timer->SetEnabled(false);
+        return;
+    }
+    Write(n, p.paced.substr(0, 1));
+    p.paced.erase(0, 1);
+    if (p.paced.empty()) {
+        p.pace_timer->SetEnabled(false);
+        StartReplyTimer(n);
+    }
+}
+
+void SerialPump::Write(int n, const std::string& bytes) {
+    Port& p = ports_[Index(n)];
+    platform::SerialPort& port = *p.port;
+    // A reply that came after its read belongs to an earlier message: never let it pass for the
+    // answer to this one.
+    if (port.InBufferCount() > 0) p.late_dropped += Read(n).size();
+    const platform::SerialStatus st = port.Output(bytes);
+    if (!st) {
+        if (!p.error_reported) {
+            p.error_reported = true;
+            ds_.Notice("Com port " + std::to_string(n) + " failed: " + st.error);
+        }
+        return;
+    }
+    p.written += bytes.size();
+}
+
+std::string SerialPump::Read(int n) {
+    Port& p = ports_[Index(n)];
+    std::string bytes = p.port->Input();
+    p.read += bytes.size();
+    return bytes;
+}
+
+void SerialPump::StartReplyTimer(int n) {
+    platform::Timer& t = timeCOM(n);
+    t.SetEnabled(false);
+    t.SetEnabled(true);
+}
+
+void SerialPump::timeCOM_Timer(int n) {
+    platform::Timer& timer = timeCOM(n);
+    platform::SerialPort& port = comPORT(n);
+    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    switch (s.DeviceType) {
+        case kDeviceTypeVtr: {
+            if (!port.PortOpen() || port.InBufferCount() < 2) break;
+            const std::string r = Read(n);
+            if (s.Protocol != 1) break;
+            bool keep_reading = false;
+            for (const std::string& block : SplitVtrBlocks(r))
+                keep_reading = AcceptVtrReply(ds_.VTRCaches(s.DeviceId), block, ds_.NowMs()) ==
+                               VtrReplyEffect::KeepReading;
+            // A last block 74 20: the timer runs on and the port is read again after its interval.
+            if (keep_reading) return;
+            break;
+        }
+        case kDeviceTypeRouter:
+            if (port.PortOpen() && port.InBufferCount() >= 2) (void)Read(n);
+            break;
+        case kDeviceTypeTimecodeReader: {
+            if (!port.PortOpen() || port.InBufferCount() < 10) break;
+            const std::string text = Read(n);
+            if (s.Protocol != 1) break;
+            std::string& buffer = ports_[Index(n)].reader_text;
+            buffer += text;
+            if (buffer.size() > kReaderBufferLimit) buffer.erase(0, buffer.size() - kReaderBufferLimit);
+            if (ds_.hooks().RunTimecodeReaderParser) ds_.hooks().RunTimecodeReaderParser(n);
+            break;
+        }
+        default: break;
+    }
+    timer.SetEnabled(false);
+}
+
+}  // namespace brindle

@@ -1,0 +1,83 @@
+// The serial pump: the device server talks to its serial equipment one message at a time per
+// COM port. A pass (RunSerialPump) gives every open, idle port the next message of the device it
+// serves, or an idle tape deck its next status or time poll; after a write the port's one-shot
+// reply timer timeCOM(n) runs for the port's reply interval, and when it expires timeCOM_Timer
+// reads what the device sent: a deck's status and time replies go into its cache, router replies
+// are dropped, a timecode reader's text goes to the reader.
+//
+// The pump never waits: the byte-by-byte sending of "Utah AVS-1" routers is paced by a timer of
+// the port, which stays busy until its last byte is out. Before anything is written to a port,
+// whatever the device sent late since the last read is thrown away, so a late reply is never
+// taken for the answer to the next message.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/serial_port.h"
+#include "platform/timer.h"
+
+namespace brindle {
+
+class DeviceServer;
+
+class SerialPump {
+public:
+    SerialPump(DeviceServer& ds, platform::ComPortPaths paths);
+    ~SerialPump();
+    SerialPump(const SerialPump&) = delete;
+    SerialPump& operator=(const SerialPump&) = delete;
+
+    // The serial port control and the reply timer of COM port n = 1..32.
+    platform::SerialPort& comPORT(int n) { return *ports_[Index(n)].port; }
+    platform::Timer& timeCOM(int n) { return *ports_[Index(n)].reply_timer; }
+
+    // One pass over the 32 ports (the 1 ms pump timer, and right after a VTR command is queued).
+    void RunSerialPump();
+    // The reply reader of COM port n.
+    void timeCOM_Timer(int n);
+
+    // Whether port n is busy: its reply timer runs, or a paced message is still going out.
+    bool Busy(int n);
+    // Per port: bytes written, and late bytes thrown away before a write (diagnostics, tests).
+    uint64_t BytesWritten(int n) { return ports_[Index(n)].written; }
+    uint64_t LateBytesDropped(int n) { return ports_[Index(n)].late_dropped; }
+    // Bytes taken from port n so far (replies read and late bytes thrown away).
+    uint64_t BytesRead(int n) { return ports_[Index(n)].read; }
+    // Text of a timecode reader not yet taken by the reader (kept to its last 4 KB).
+    std::string& TimecodeReaderBuffer(int n) { return ports_[Index(n)].reader_text; }
+
+    // Pause before each byte of a paced ("Utah AVS-1") message.
+    static constexpr int kPacedByteMs = 7;
+    static constexpr size_t kReaderBufferLimit = 4096;
+
+private:
+    struct Port {
+        std::unique_ptr<platform::SerialPort> port;
+        std::unique_ptr<platform::Timer> reply_timer;
+        std::unique_ptr<platform::Timer> pace_timer;
+        std::string paced;   // bytes of a paced message still to go
+        uint64_t written = 0;
+        uint64_t late_dropped = 0;
+        uint64_t read = 0;
+        std::string reader_text;
+        bool error_reported = false;
+    };
+    static size_t Index(int n) { return n >= 1 && n <= 32 ? static_cast<size_t>(n) : 0; }
+    void ServeVtr(int n);
+    void ServeRouter(int n);
+    // Throws away late bytes, writes, counts. A failed write is reported once per port.
+    void Write(int n, const std::string& bytes);
+    void PacedByte(int n);
+    void StartReplyTimer(int n);
+    std::string Read(int n);
+
+    DeviceServer& ds_;
+    std::array<Port, 33> ports_;   // 1..32; 0 is a spare for out-of-range numbers
+    bool running_ = false;
+};
+
+}  // namespace brindle

@@ -1,0 +1,71 @@
+// Station datagrams reach the device server from the network: any bytes must get an answer of
+// the right form or none, never a crash. The first bytes of the input become the deck cache and
+// router configuration the datagram meets; the rest is the datagram.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/device_link_protocol.h"
+#include "device_server/device_server.h"
+#include "device_server/station_service.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+
+namespace {
+
+struct World {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    // No such folder: the log's lines are lost, as for a log that cannot be written.
+    platform::TestServices services{"/nonexistent/brindle-fuzz", "/nonexistent/brindle-fuzz"};
+    platform::Desktop desktop;
+    brindle::DeviceServer ds{loop, services, desktop, "/nonexistent/brindle-fuzz"};
+    World() {
+        brindle::DeviceServerSettings& s = ds.settings();
+        for (int n = 1; n <= brindle::kNetworkDevices; ++n) {
+            s.NetworkDevices[n].Enabled = true;
+            s.NetworkDevices[n].DeviceType = brindle::kDeviceTypeRouter;
+            s.NetworkDevices[n].DeviceId = static_cast<int16_t>(n);
+            s.NetworkDevices[n].Protocol = static_cast<int16_t>(n * 3 % 23);
+        }
+        ds.hooks().RunNetworkPump = [] {};
+        ds.hooks().NetworkDeviceServes = [](int, int) { return true; };
+        brindle::RouterTakeBuilders& b = ds.builders();
+        b.BuildTarselTake = [](std::string_view t) { return std::string(t.substr(0, 5)); };
+        b.BuildUtahTake = [](std::string_view t, int16_t) { return std::string(t); };
+        b.BuildProBelTake = [](std::string_view, int16_t m, int16_t l) { return std::string(1, static_cast<char>(m + l)); };
+        b.BuildGvgTake = [](std::string_view, int16_t) { return std::string(); };
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World w;
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    // The deck cache the datagram meets.
+    if (!in.empty()) {
+        const size_t n = std::min<size_t>(static_cast<uint8_t>(in[0]) % 16, in.size() - 1);
+        brindle::VTRCache& c = w.ds.VTRCaches(1 + static_cast<uint8_t>(in[0]) % 16);
+        c.StatusReply.clear();
+        c.TimeReply.clear();
+        for (const std::string& b : brindle::SplitVtrBlocks(in.substr(1, n))) brindle::AcceptVtrReply(c, b, 0);
+        in.remove_prefix(1 + n);
+    }
+    const std::string answer = w.ds.service().Answer(in);
+    if (!answer.empty()) {
+        // Every answer echoes the request's header.
+        if (in.size() < qvx::kDeviceServerHeaderSize || answer.compare(0, 6, in.substr(0, 6)) != 0) std::abort();
+        const auto kind = qvx::ClassifyDeviceServerAnswer(std::string_view(answer).substr(6)).kind;
+        if (kind == qvx::AnswerKind::Other && answer.size() > 6 &&
+            static_cast<uint8_t>(answer[6]) != qvx::kTimeReplyCmd1)
+            std::abort();
+    }
+    for (int id = 0; id <= brindle::kDeviceIds; ++id)
+        if (w.ds.RouterQueue(id).Waiting() > 10 || w.ds.VTRQueue(id).Waiting() > 10) std::abort();
+    return 0;
+}

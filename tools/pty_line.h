@@ -1,0 +1,46 @@
+// The equipment end of a serial line, as a pseudo-terminal: the program under test opens the
+// device path (the slave) as its COM port; the simulator reads and writes the other end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class EventLoop;
+}
+
+namespace qvx {
+
+class PtyLine {
+public:
+    explicit PtyLine(platform::EventLoop& loop);
+    ~PtyLine();
+    PtyLine(const PtyLine&) = delete;
+    PtyLine& operator=(const PtyLine&) = delete;
+
+    bool Ok() const { return master_ >= 0; }
+    // The device path a program opens as its serial port.
+    const std::string& DevicePath() const { return slave_path_; }
+    // Writes bytes to the program (what it reads from its port).
+    bool Write(std::string_view bytes);
+    // Bytes the program wrote arrive here.
+    std::function<void(std::string_view bytes)> OnBytes;
+    uint64_t BytesReceived() const { return received_; }
+    uint64_t BytesSent() const { return sent_; }
+    // Bytes waiting on either side that the kernel has not yet handed over (tests).
+    int PendingToProgram() const;
+    int PendingFromProgram() const;
+
+private:
+    void OnReadable();
+    platform::EventLoop& loop_;
+    int master_ = -1;
+    int keep_open_ = -1;   // a slave descriptor of our own, so the line never hangs up
+    std::string slave_path_;
+    uint64_t received_ = 0;
+    uint64_t sent_ = 0;
+};
+
+}  // namespace qvx

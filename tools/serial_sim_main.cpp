@@ -1,0 +1,113 @@
+// qvx-deck-sim and qvx-router-sim: tape decks or routers on pseudo-terminals for the device
+// server's demo. Each line's device path is printed (and, with --link PREFIX, linked as PREFIX1,
+// PREFIX2, ... so that Brindle.INI can name fixed paths); what each deck is told or each router
+// receives is printed as it happens. Runs until SIGINT or SIGTERM.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/signal_watcher.h"
+#include "tools/router_sim.h"
+#include "tools/tape_deck_sim.h"
+
+namespace {
+
+std::string Hex(std::string_view bytes) {
+    std::string s;
+    char buf[4];
+    for (char c : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<uint8_t>(c)));
+        if (!s.empty()) s += ' ';
+        s += buf;
+    }
+    return s;
+}
+
+int Usage(const char* prog) {
+    std::cerr << "usage: " << prog << " [--count N] [--link PREFIX] [--delay MS]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string prog = argv[0];
+    const bool routers = prog.find("router") != std::string::npos;
+    int count = 1;
+    int delay = 2;
+    std::string link;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--count" && i + 1 < argc) count = std::atoi(argv[++i]);
+        else if (a == "--link" && i + 1 < argc) link = argv[++i];
+        else if (a == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
+        else return Usage(argv[0]);
+    }
+    if (count < 1 || count > 32) return Usage(argv[0]);
+
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
+    std::vector<std::unique_ptr<qvx::TapeDeckSim>> decks;
+    std::vector<std::unique_ptr<qvx::RouterSim>> rtrs;
+    std::vector<std::string> links;
+    for (int n = 1; n <= count; ++n) {
+        std::string path;
+        const std::string name = (routers ? "Router " : "VTR ") + std::to_string(n);
+        if (routers) {
+            auto r = std::make_unique<qvx::RouterSim>(loop);
+            if (!r->Ok()) break;
+            path = r->DevicePath();
+            qvx::RouterSim* raw = r.get();
+            r->line().OnBytes = [raw, name, &loop](std::string_view bytes) {
+                std::cout << name << " received: " << Hex(bytes) << "  \"";
+                for (char c : bytes) std::cout << (c >= 32 && c < 127 ? c : '.');
+                std::cout << "\"" << std::endl;
+                (void)raw;
+                (void)loop;
+            };
+            rtrs.push_back(std::move(r));
+        } else {
+            auto d = std::make_unique<qvx::TapeDeckSim>(loop);
+            if (!d->Ok()) break;
+            d->SetReplyDelayMs(delay);
+            path = d->DevicePath();
+            qvx::TapeDeckSim* raw = d.get();
+            auto inner = d->line().OnBytes;
+            d->line().OnBytes = [raw, name, inner](std::string_view bytes) {
+                const auto before = raw->transport();
+                inner(bytes);
+                if (raw->transport() != before)
+                    std::cout << name << ": " << qvx::TapeDeckSim::TransportName(raw->transport()) << " at "
+                              << raw->TimecodeText() << std::endl;
+            };
+            decks.push_back(std::move(d));
+        }
+        std::cout << name << ": " << path;
+        if (!link.empty()) {
+            const std::string l = link + std::to_string(n);
+            ::unlink(l.c_str());
+            if (::symlink(path.c_str(), l.c_str()) == 0) {
+                links.push_back(l);
+                std::cout << " (linked as " << l << ")";
+            }
+        }
+        std::cout << std::endl;
+    }
+    if (static_cast<int>(decks.size() + rtrs.size()) != count) {
+        std::cerr << "cannot open a pseudo-terminal\n";
+        return 1;
+    }
+    std::cout << (routers ? "router" : "tape-deck") << " simulator running (Ctrl-C stops it)" << std::endl;
+    loop.Run();
+    for (const auto& l : links) ::unlink(l.c_str());
+    return 0;
+}

@@ -1,0 +1,229 @@
+#include "tools/tape_deck_sim.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace qvx {
+
+namespace {
+
+uint8_t Sum(std::string_view bytes) {
+    unsigned s = 0;
+    for (char c : bytes) s += static_cast<uint8_t>(c);
+    return static_cast<uint8_t>(s & 0xff);
+}
+
+std::string WithSum(std::string bytes) {
+    bytes += static_cast<char>(Sum(bytes));
+    return bytes;
+}
+
+uint8_t Bcd(int v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
+int FromBcd(uint8_t b) { return ((b >> 4) & 0x0f) * 10 + (b & 0x0f); }
+
+const std::string kAck{"\x10\x01", 2};
+
+// NAK bits: 01 unknown command, 04 checksum error.
+std::string Nak(uint8_t bits) { return WithSum(std::string{"\x11\x12", 2} + static_cast<char>(bits)); }
+
+// Shuttle, jog and variable speed bytes: 0 still, 64 play speed, 79 about 3 times, 118 about 50.
+double SpeedOfByte(uint8_t b) {
+    if (b == 0) return 0;
+    return std::pow(10.0, b / 32.0 - 2.0);
+}
+
+}  // namespace
+
+TapeDeckSim::TapeDeckSim(platform::EventLoop& loop) : loop_(loop), line_(loop), delay_timer_(loop, 1, false) {
+    base_ms_ = loop.NowMs();
+    line_.OnBytes = [this](std::string_view b) { OnBytes(b); };
+    delay_timer_.OnTimer = [this] { SendDue(); };
+}
+
+TapeDeckSim::~TapeDeckSim() = default;
+
+const char* TapeDeckSim::TransportName(Transport t) {
+    switch (t) {
+        case Transport::Stopped: return "stopped";
+        case Transport::Playing: return "playing";
+        case Transport::Recording: return "recording";
+        case Transport::FastForward: return "fast forward";
+        case Transport::Rewind: return "rewind";
+        case Transport::Still: return "still";
+        case Transport::Jog: return "jog";
+        case Transport::Shuttle: return "shuttle";
+        case Transport::Var: return "variable speed";
+    }
+    return "?";
+}
+
+int64_t TapeDeckSim::Frames() const {
+    const double moved = static_cast<double>(loop_.NowMs() - base_ms_) * kFramesPerSecond / 1000.0 * speed_;
+    int64_t f = base_frames_ + static_cast<int64_t>(std::floor(moved));
+    f %= kFramesPerDay;
+    if (f < 0) f += kFramesPerDay;
+    return f;
+}
+
+void TapeDeckSim::SetFrames(int64_t frames) {
+    base_frames_ = ((frames % kFramesPerDay) + kFramesPerDay) % kFramesPerDay;
+    base_ms_ = loop_.NowMs();
+}
+
+std::string TapeDeckSim::TimecodeText() const {
+    const int64_t f = Frames();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%02d", static_cast<int>(f / (3600 * kFramesPerSecond)),
+                  static_cast<int>(f / (60 * kFramesPerSecond) % 60), static_cast<int>(f / kFramesPerSecond % 60),
+                  static_cast<int>(f % kFramesPerSecond));
+    return buf;
+}
+
+void TapeDeckSim::SetTransport(Transport t, double speed) {
+    SetFrames(Frames());   // the time code so far stays, the new speed applies from now
+    transport_ = t;
+    speed_ = speed;
+    if (t != Transport::Still) cue_complete_ = false;
+}
+
+std::string TapeDeckSim::StatusBytes() const {
+    std::string s(11, '\0');
+    uint8_t b0 = 0, b1 = 0, b2 = 0;
+    if (!tape_in_) b0 |= 0x20;
+    if (local_) b0 |= 0x01;
+    switch (transport_) {
+        case Transport::Playing: b1 |= 0x01; break;
+        case Transport::Recording: b1 |= 0x03; break;
+        case Transport::FastForward: b1 |= 0x04; break;
+        case Transport::Rewind: b1 |= 0x08; b2 |= 0x04; break;
+        case Transport::Stopped: b1 |= 0x20; break;
+        case Transport::Still: b2 |= 0x02; break;
+        case Transport::Jog: b2 |= 0x10; break;
+        case Transport::Shuttle: b2 |= 0x20; break;
+        case Transport::Var: b2 |= 0x08; break;
+    }
+    if (speed_ < 0) b2 |= 0x04;
+    if (standby_) b1 |= 0x80;
+    if (cue_complete_) b2 |= 0x01;
+    if (tape_in_ && transport_ != Transport::Stopped) b2 |= 0x80;   // servo locked on a moving tape
+    s[0] = static_cast<char>(b0);
+    s[1] = static_cast<char>(b1);
+    s[2] = static_cast<char>(b2);
+    return s;
+}
+
+void TapeDeckSim::OnBytes(std::string_view bytes) {
+    pending_.append(bytes);
+    while (!pending_.empty()) {
+        const size_t need = 3u + (static_cast<uint8_t>(pending_[0]) & 0x0f);
+        if (pending_.size() < need) break;
+        const std::string block = pending_.substr(0, need);
+        pending_.erase(0, need);
+        received_.push_back(block);
+        std::string reply = Answer(block);
+        if (!silent_ && !reply.empty()) Reply(std::move(reply));
+    }
+}
+
+void TapeDeckSim::Reply(std::string bytes) {
+    if (delay_ms_ <= 0) {
+        sent_.push_back(bytes);
+        line_.Write(bytes);
+        return;
+    }
+    outgoing_.emplace_back(loop_.NowMs() + delay_ms_, std::move(bytes));
+    if (!delay_timer_.Enabled()) {
+        delay_timer_.SetInterval(delay_ms_);
+        delay_timer_.SetEnabled(true);
+    }
+}
+
+void TapeDeckSim::SendDue() {
+    while (!outgoing_.empty() && outgoing_.front().first <= loop_.NowMs()) {
+        sent_.push_back(outgoing_.front().second);
+        line_.Write(outgoing_.front().second);
+        outgoing_.pop_front();
+    }
+    if (outgoing_.empty()) {
+        delay_timer_.SetEnabled(false);
+    } else {
+        delay_timer_.SetInterval(static_cast<int>(std::max<int64_t>(1, outgoing_.front().first - loop_.NowMs())));
+    }
+}
+
+std::string TapeDeckSim::Answer(std::string_view block) {
+    if (block.size() < 3) return Nak(0x01);
+    if (Sum(block.substr(0, block.size() - 1)) != static_cast<uint8_t>(block.back())) return Nak(0x04);
+    const uint8_t cmd1 = static_cast<uint8_t>(block[0]);
+    const uint8_t cmd2 = static_cast<uint8_t>(block[1]);
+    const std::string_view data = block.substr(2, block.size() - 3);
+    const auto d = [&](size_t i) { return i < data.size() ? static_cast<uint8_t>(data[i]) : uint8_t{0}; };
+
+    if (cmd1 == 0x61 && cmd2 == 0x20) {   // status sense: start byte in the high nibble, count in the low
+        const int start = (d(0) >> 4) & 0x0f;
+        int count = d(0) & 0x0f;
+        if (ten_status_bytes_ && count > 10) count = 10;
+        std::string bytes = StatusBytes();
+        bytes.resize(32, '\0');
+        return WithSum(std::string(1, static_cast<char>(0x70 | count)) + '\x20' +
+                       bytes.substr(static_cast<size_t>(start), static_cast<size_t>(count)));
+    }
+    if (cmd1 == 0x61 && cmd2 == 0x0c) {   // current-time sense: LTC, frames first
+        const int64_t f = Frames();
+        std::string r{"\x74\x04", 2};
+        r += static_cast<char>(Bcd(static_cast<int>(f % kFramesPerSecond)));
+        r += static_cast<char>(Bcd(static_cast<int>(f / kFramesPerSecond % 60)));
+        r += static_cast<char>(Bcd(static_cast<int>(f / (60 * kFramesPerSecond) % 60)));
+        r += static_cast<char>(Bcd(static_cast<int>(f / (3600 * kFramesPerSecond))));
+        return WithSum(r);
+    }
+    const auto needs_tape = [&](Transport t, double speed) {
+        if (!tape_in_ || local_) return;
+        standby_ = true;
+        SetTransport(t, speed);
+    };
+    if ((cmd1 & 0xf0) == 0x20) {
+        const double wind = 10.0;
+        const double speed = data.empty() ? 1.0 : SpeedOfByte(d(0));
+        switch ((cmd1 & 0x0f) == 0 ? cmd2 : static_cast<uint8_t>(0x100 - 1)) {
+            case 0x00: if (!local_) SetTransport(Transport::Stopped); return kAck;
+            case 0x01: needs_tape(Transport::Playing, 1.0); return kAck;
+            case 0x02: needs_tape(Transport::Recording, 1.0); return kAck;
+            case 0x04: if (!local_) standby_ = false; return kAck;
+            case 0x05: if (!local_) standby_ = true; return kAck;
+            case 0x0f:
+                if (!local_) {
+                    SetTransport(Transport::Stopped);
+                    tape_in_ = false;
+                }
+                return kAck;
+            case 0x10: needs_tape(Transport::FastForward, wind); return kAck;
+            case 0x20: needs_tape(Transport::Rewind, -wind); return kAck;
+            default: break;
+        }
+        if ((cmd1 & 0x0f) >= 1) {
+            switch (cmd2) {
+                case 0x11: needs_tape(Transport::Jog, speed); return kAck;
+                case 0x21: needs_tape(Transport::Jog, -speed); return kAck;
+                case 0x12: needs_tape(Transport::Var, speed); return kAck;
+                case 0x22: needs_tape(Transport::Var, -speed); return kAck;
+                case 0x13: needs_tape(Transport::Shuttle, speed); return kAck;
+                case 0x23: needs_tape(Transport::Shuttle, -speed); return kAck;
+                default: break;
+            }
+        }
+        if (cmd1 == 0x24 && cmd2 == 0x31) {   // cue up to frames, seconds, minutes, hours
+            if (tape_in_ && !local_) {
+                SetTransport(Transport::Still);
+                SetFrames(((FromBcd(d(3) & 0x3f) * 60 + FromBcd(d(2) & 0x7f)) * 60 + FromBcd(d(1) & 0x7f)) *
+                              int64_t{kFramesPerSecond} +
+                          FromBcd(d(0) & 0x3f));
+                cue_complete_ = true;
+            }
+            return kAck;
+        }
+    }
+    return Nak(0x01);
+}
+
+}  // namespace qvx

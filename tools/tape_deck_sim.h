@@ -1,0 +1,97 @@
+// A tape-deck simulator: one deck speaking the Sony 9-pin protocol on a pseudo-terminal, as the
+// device server's COM ports meet it. It answers every whole block (checksum checked): status
+// sense with the asked status bytes, current-time sense with its LTC time code, transport
+// commands (play, stop, record, eject, fast forward, rewind, standby, jog, shuttle, variable
+// speed, cue up) with the acknowledgement 10 01, a bad checksum or an unknown command with a
+// NAK. Its time code runs in PAL frames while it plays or records, ten times as fast while it
+// winds. Answers leave at once, or after a set delay (the protocol allows a deck 9 ms).
+//
+// For fault tests the deck can fall silent, report only ten status bytes (7A 20 ...), or put
+// any bytes on the line.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/timer.h"
+#include "tools/pty_line.h"
+
+namespace qvx {
+
+class TapeDeckSim {
+public:
+    explicit TapeDeckSim(platform::EventLoop& loop);
+    ~TapeDeckSim();
+
+    bool Ok() const { return line_.Ok(); }
+    const std::string& DevicePath() const { return line_.DevicePath(); }
+    PtyLine& line() { return line_; }
+
+    enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still, Jog, Shuttle, Var };
+    Transport transport() const { return transport_; }
+    static const char* TransportName(Transport t);
+    // The time code as frames since midnight (25 frames a second).
+    int64_t Frames() const;
+    void SetFrames(int64_t frames);
+    // hh:mm:ss:ff of the time code.
+    std::string TimecodeText() const;
+    bool TapeIn() const { return tape_in_; }
+    void InsertTape() { tape_in_ = true; }
+    void SetLocal(bool on) { local_ = on; }
+    bool Standby() const { return standby_; }
+    bool CueComplete() const { return cue_complete_; }
+    // The 11 status bytes of a status reply.
+    std::string StatusBytes() const;
+
+    // Faults and variants.
+    void GoSilent(bool on = true) { silent_ = on; }
+    void SetTenStatusBytes(bool on) { ten_status_bytes_ = on; }
+    void SetReplyDelayMs(int ms) { delay_ms_ = ms; }
+    void SendRaw(std::string_view bytes) { line_.Write(bytes); }
+
+    // Every whole block received, in order, and every reply sent.
+    const std::vector<std::string>& ReceivedBlocks() const { return received_; }
+    const std::vector<std::string>& SentReplies() const { return sent_; }
+    void ClearRecords() { received_.clear(); sent_.clear(); }
+
+    // The reply to one block (the deck's state changes it asks for are made). Public for tests
+    // and the fuzz target: a block of any bytes gives an answer or a NAK.
+    std::string Answer(std::string_view block);
+
+    static constexpr int kFramesPerSecond = 25;
+    static constexpr int64_t kFramesPerDay = 24LL * 3600 * kFramesPerSecond;
+
+private:
+    void OnBytes(std::string_view bytes);
+    void Reply(std::string bytes);
+    void SendDue();
+    // Speed in frames per frame while the tape moves (negative backwards).
+    double Speed() const;
+    void SetTransport(Transport t, double speed = 0);
+
+    platform::EventLoop& loop_;
+    PtyLine line_;
+    platform::Timer delay_timer_;
+    std::string pending_;   // bytes of a block not yet complete
+    std::deque<std::pair<int64_t, std::string>> outgoing_;
+    Transport transport_ = Transport::Stopped;
+    double speed_ = 0;
+    int64_t base_frames_ = 10 * 3600 * kFramesPerSecond;   // 10:00:00:00
+    int64_t base_ms_ = 0;
+    bool tape_in_ = true;
+    bool local_ = false;
+    bool standby_ = true;
+    bool cue_complete_ = false;
+    bool silent_ = false;
+    bool ten_status_bytes_ = false;
+    int delay_ms_ = 0;
+    std::vector<std::string> received_;
+    std::vector<std::string> sent_;
+};
+
+}  // namespace qvx
