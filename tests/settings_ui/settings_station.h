@@ -27,7 +27,11 @@ public:
         if (ini) station_test::WriteFile(home / "QVX.INI", *ini);
         st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
         st->Start();
+        // Past the start-up: the splash and the login window have come (and gone), so that no
+        // later start-up window takes the focus from a dialog under test.
+        Advance(3100);
         LoginAsAdmin();
+        Advance(5000);
         services.ClearBoxes();
     }
 
