@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,8 @@ using platform::MsgAnswer;
 // lines) when `ini` is given.
 class SettingsStation : public station_test::TestStation {
 public:
-    explicit SettingsStation(const std::string* ini = nullptr) {
+    explicit SettingsStation(const std::string* ini = nullptr, std::function<std::string(int)> com = {}) {
+        com_ports = std::move(com);
         Create();
         if (ini) station_test::WriteFile(home / "QVX.INI", *ini);
         st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
