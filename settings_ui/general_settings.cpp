@@ -32,6 +32,13 @@ int PositionIn(const platform::ComboBox& list, int position) {
 
 platform::Color ToColor(double stored) { return static_cast<platform::Color>(static_cast<int64_t>(stored)); }
 
+// A colour sample shows its caption in black or white, whichever reads on the colour.
+void ShowSampleColor(platform::Label& sample, platform::Color c) {
+    sample.SetBackColor(c);
+    const int luminance = (299 * platform::RedOf(c) + 587 * platform::GreenOf(c) + 114 * platform::BlueOf(c)) / 1000;
+    sample.SetForeColor(luminance < 128 ? platform::kWhite : platform::kBlack);
+}
+
 }  // namespace
 
 frmSetGen::frmSetGen(Station& station) : platform::Form(station.desktop(), "frmSetGen"), st_(station) {
@@ -81,9 +88,9 @@ frmSetGen::frmSetGen(Station& station) : platform::Form(station.desktop(), "frmS
         optEBRedundancy(i).SetToolTipText(role_tips[i]);
     }
     for (int i = 1; i <= 2; ++i) {
-        lblEBMaster(i).Move(240, 1740 + (i - 1) * 420, 2040, 255);
+        lblEBMaster(i).Move(240, 1740 + (i - 1) * 420, 2280, 255);
         lblEBMaster(i).SetCaption("Master QVX IP Address " + std::to_string(i) + ":");
-        txtEBMaster(i).Move(2340, 1695 + (i - 1) * 420, 1920, 315);
+        txtEBMaster(i).Move(2580, 1695 + (i - 1) * 420, 1680, 315);
         txtEBMaster(i).SetToolTipText("IP Address of the Master QVX");
     }
     place(fraWarning, kTabEventBase, 120, 4200, 4440, 1260);
@@ -279,7 +286,7 @@ void frmSetGen::PickColor(platform::Label& sample) {
     if (!chosen) return;
     picked_color_ = true;
     last_color_ = *chosen;
-    sample.SetBackColor(*chosen);
+    ShowSampleColor(sample, *chosen);
 }
 
 void frmSetGen::PickFont(int n) {
@@ -346,8 +353,8 @@ void frmSetGen::Form_Load() {
     // 5. Frames, colours, custom field.
     fraDurations.SetCaption(st_.Text(253));
     fraSplit.SetCaption(st_.Text(503));
-    for (int n = 1; n <= 9; ++n) lblSBCOLOR(n).SetBackColor(ToColor(g.SpotBaseColors[static_cast<size_t>(n)]));
-    for (int n = 1; n <= 8; ++n) lblEVCOLOR(n).SetBackColor(ToColor(g.EventBaseColors[static_cast<size_t>(n)]));
+    for (int n = 1; n <= 9; ++n) ShowSampleColor(lblSBCOLOR(n), ToColor(g.SpotBaseColors[static_cast<size_t>(n)]));
+    for (int n = 1; n <= 8; ++n) ShowSampleColor(lblEVCOLOR(n), ToColor(g.EventBaseColors[static_cast<size_t>(n)]));
     cmbCustomColor.SetListIndex(PositionIn(cmbCustomColor, g.SpotBaseColor9Field));
     txtCustomColor.SetText(g.SpotBaseColor9Text);
 

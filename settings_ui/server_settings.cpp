@@ -77,10 +77,10 @@ frmSetServers::frmSetServers(Station& station)
     SetMaxButton(false);
     SetShowInTaskbar(false);
     SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(12720, 7560);
+    SetClientSize(13200, 7560);
 
     treeView.Move(120, 120, 3600, 6720);
-    const int px = 3840, pw = 8760, ph = 6720;
+    const int px = 3840, pw = 9240, ph = 6720;
     for (platform::Frame* f : {&frameBlank, &frameComm, &frameRouter, &frameDomain}) f->Move(px, 120, pw, ph);
 
     // Channel page.
@@ -100,7 +100,7 @@ frmSetServers::frmSetServers(Station& station)
         rows[r].box->Move(2520, top, rows[r].width, 315);
     }
     chkAutoInput.Move(2520, 330 + 8 * 390, 3000, 315);
-    frameProtect.Move(240, 4740, 8280, 1680);
+    frameProtect.Move(240, 4740, 8280, 1560);
     lblPro.Move(240, 375, 2160, 255);
     cmbPro.Move(2520, 330, 3000, 315);
     lblProRecord.Move(240, 765, 2160, 255);
@@ -145,32 +145,32 @@ frmSetServers::frmSetServers(Station& station)
     txtDESLB.SetMaxLength(8);
 
     // Domain page.
-    frameDomainInner.Move(120, 300, 8520, 4800);
-    lblDomainNames.Move(2040, 300, 1800, 255);
-    lblUnicodeDomain.Move(3960, 300, 1740, 255);
-    lblDTA.Move(5820, 300, 1740, 255);
-    lblMaxRec.Move(7620, 300, 840, 255);
+    frameDomainInner.Move(120, 300, 9000, 4800);
+    lblDomainNames.Move(2280, 300, 1620, 255);
+    lblUnicodeDomain.Move(4020, 300, 1860, 255);
+    lblDTA.Move(6000, 300, 1860, 255);
+    lblMaxRec.Move(7980, 300, 1000, 255);
     lblMaxRec.SetToolTipText("Maximum Records");
     for (int d = 1; d <= 8; ++d) {
         const int top = 660 + (d - 1) * 480;
-        lblDomainRow(d).Move(120, top + 45, 1860, 255);
+        lblDomainRow(d).Move(120, top + 45, 2100, 255);
         lblDomainRow(d).SetCaption(std::string(kRowNames[d]) + " Domain Name");
-        txtDomain(d).Move(2040, top, 1800, 315);
-        chkUnicodeOn(d).Move(3960, top, 840, 315);
+        txtDomain(d).Move(2280, top, 1620, 315);
+        chkUnicodeOn(d).Move(4020, top, 900, 315);
         chkUnicodeOn(d).SetCaption("Enable");
-        chkUnicodeOff(d).Move(4800, top, 900, 315);
+        chkUnicodeOff(d).Move(4920, top, 960, 315);
         chkUnicodeOff(d).SetCaption("Disable");
-        chkDTAOn(d).Move(5820, top, 840, 315);
+        chkDTAOn(d).Move(6000, top, 900, 315);
         chkDTAOn(d).SetCaption("Enable");
-        chkDTAOff(d).Move(6660, top, 900, 315);
+        chkDTAOff(d).Move(6900, top, 960, 315);
         chkDTAOff(d).SetCaption("Disable");
         cmbMaxRec(d).SetStyle(platform::ComboStyle::DropdownList);
-        cmbMaxRec(d).Move(7620, top, 840, 315);
+        cmbMaxRec(d).Move(7980, top, 1000, 315);
         cmbMaxRec(d).SetToolTipText("Number of file servers connected to this domain.");
     }
 
-    cmdOK.Move(9360, 7020, 1695, 375);
-    cmdCancel.Move(11160, 7020, 1440, 375);
+    cmdOK.Move(9840, 7020, 1695, 375);
+    cmdCancel.Move(11640, 7020, 1440, 375);
     cmdCancel.SetCancel(true);
 
     // Events.
