@@ -1,6 +1,7 @@
 #include "settings_ui/network_card_settings.h"
 
 #include "core/text_utils.h"
+#include "core/users.h"
 #include "platform/services.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
@@ -28,13 +29,19 @@ frmSetNic::frmSetNic(Station& station) : platform::Form(station.desktop(), "frmS
     cmdCancel.SetCancel(true);
 
     OnLoad = [this] { Form_Load(); };
-    CloseOnDeactivate(*this);
+    // Opened by the start-up's network problem (nobody logged on yet), the dialog stays up while
+    // the main window and the login window come: the operator is meant to see which card is wrong.
+    // Opened from the Settings menu it closes, as every settings dialog, when left.
+    OnDeactivate = [this] {
+        if (!opened_at_startup_) Unload();
+    };
     txtIP.WireEach([](int, platform::TextBox& box) { box.OnKeyPress = [](int& key) { FilterAddressKey(key); }; });
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCancel.OnClick = [this] { Unload(); };
 }
 
 void frmSetNic::Form_Load() {
+    opened_at_startup_ = st_.users().CurrentUserIndex() == 0;
     SetCaption(st_.Text(120));
     Frame1.SetCaption(st_.Text(125));
     for (int n = 1; n <= 4; ++n) {

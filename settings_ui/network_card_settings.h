@@ -27,6 +27,7 @@ private:
     void Form_Load();
 
     Station& st_;
+    bool opened_at_startup_ = false;
 };
 
 }  // namespace qvx

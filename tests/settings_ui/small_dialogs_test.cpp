@@ -54,6 +54,30 @@ TEST(NetworkCards, ShowTheCardsAndTakeOnlyDigitsAndDots) {
     EXPECT_EQ(d.txtIP(3).Text().size(), 15u);
 }
 
+TEST(NetworkCards, ACardAddressNotOnThisComputerOpensTheDialogAtStartUp) {
+    // 192.0.2.1 belongs to no computer (documentation range): the station only binds to it.
+    station_test::TestStation t("192.0.2.1");
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.st->Start();
+    auto* d = dynamic_cast<qvx::frmSetNic*>(t.st->dialogs().Window(DialogId::SetNic));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->Loaded());
+    EXPECT_EQ(d->txtIP(1).Text(), "192.0.2.1");
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_NE(t.services.Boxes()[0].box.text.find("Network Card Settings"), std::string::npos);
+    // The main window and, later, the login window come up; the dialog stays for the operator.
+    t.Advance(3100);
+    ASSERT_EQ(t.st->dialogs().Window(DialogId::SetNic), d);
+    EXPECT_TRUE(d->Loaded());
+    d->txtIP(1).SetText("127.0.0.1");
+    d->cmdOK.Click();
+    EXPECT_EQ(t.st->settings().general.NetworkCardIp[1], "127.0.0.1");
+    EXPECT_EQ(qvx::ReadIni((t.home / "QVX.INI").string(), "Network_Settings", "Network_Card_1_IP_Address", ""),
+              "127.0.0.1");
+}
+
 TEST(NetworkCards, SaveStoresTrimmedAddressesAndAnEmptyCardIsNotInUse) {
     SettingsStation t;
     t.st->settings().general.NetworkCardIp[2] = "127.0.0.2";
