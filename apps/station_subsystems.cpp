@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/procamp_subsystem.h"
+#include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -10,6 +11,7 @@ namespace qvx {
 void InstallStationSubsystems(Station& station) {
     // Each subsystem adds itself here, one line each, in the order they attach.
     station.AddSubsystem(std::make_unique<ProcAmps>());
+    station.AddSubsystem(std::make_unique<SettingsDialogs>());
 }
 
 }  // namespace qvx

@@ -26,6 +26,8 @@ std::string DialogWindowName(DialogId id) {
         case DialogId::SetVTR: return "frmSetVTR";
         case DialogId::SetKV2: return "frmSetKV2";
         case DialogId::AddEvent: return "frmAddEvent";
+        case DialogId::SetGPI: return "frmSetGPI";
+        case DialogId::SetOrvik: return "frmSetOrvik";
     }
     return "frmDialog";
 }
@@ -44,6 +46,8 @@ std::string DialogTitle(DialogId id) {
         case DialogId::SetVTR: return "VTR Settings";
         case DialogId::SetKV2: return "KV1 / KV3 / KV2 Settings";
         case DialogId::AddEvent: return "Add Event";
+        case DialogId::SetGPI: return "GPI Settings";
+        case DialogId::SetOrvik: return "Orvik Settings";
     }
     return "";
 }
@@ -78,6 +82,17 @@ void DialogWindows::SetFactory(DialogId id, DialogFactory factory) {
     factories_[Index(id)] = std::move(factory);
 }
 
+void DialogWindows::AddSettingsListener(SettingsListener* listener) {
+    if (!listener) return;
+    for (SettingsListener* l : listeners_)
+        if (l == listener) return;
+    listeners_.push_back(listener);
+}
+
+void DialogWindows::RemoveSettingsListener(SettingsListener* listener) {
+    std::erase(listeners_, listener);
+}
+
 platform::Form* DialogWindows::Window(DialogId id) const { return windows_[Index(id)].get(); }
 
 bool DialogWindows::IsOpen(DialogId id) const {
@@ -110,8 +125,10 @@ platform::Form* DialogWindows::Show(DialogId id) {
             st_.loop().Post([this] { graveyard_.clear(); });
             if (OnClosed) OnClosed(id);
         };
+        // The server settings pause the channel watchdogs from the menu choice until their load
+        // is over; a second choice while they are open loads nothing and pauses nothing.
+        if (id == DialogId::SetServers) st_.link().ServerSettingsOpen = true;
     }
-    if (id == DialogId::SetServers) st_.link().ServerSettingsOpen = true;
     platform::Form* w = slot.get();
     w->Show();
     w->Activate();

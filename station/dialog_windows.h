@@ -34,13 +34,35 @@ enum class DialogId {
     SetVTR,           // frmSetVTR         "VTR Settings"
     SetKV2,           // frmSetKV2         "KV1 / KV3 / KV2 Settings"
     AddEvent,         // frmAddEvent       the event editor
+    SetGPI,           // frmSetGPI         "GPI Settings"
+    SetOrvik,         // frmSetOrvik       "Orvik Settings"
 };
-inline constexpr int kDialogCount = 12;
+inline constexpr int kDialogCount = 14;
 
 std::string DialogWindowName(DialogId id);
 std::string DialogTitle(DialogId id);
 // Whether opening the dialog needs an Administrator (every settings dialog).
 bool DialogNeedsAdministrator(DialogId id);
+
+// Windows that show settings the station settings dialogs change at once (fonts, user-field
+// titles, domain names, channel labels) register here; the dialogs tell them after a save. A
+// window that is not open costs nothing: its subsystem reads the settings when it opens one.
+class SettingsListener {
+public:
+    virtual ~SettingsListener() = default;
+    // The general settings were applied: font slot 1 to the ID and description labels of the
+    // open channel panels, tape-deck panels, segmenting and digitizing views; font slot 2 to the
+    // SpotBase and event grids (the dialog refills the grids itself afterwards).
+    virtual void FontsChanged() {}
+    // The Orvik settings were saved: the SpotBase grid's user-field headings (columns 17..20).
+    virtual void UserFieldTitlesChanged() {}
+    // The server settings were committed: the SpotBase tree's node of the domain shows its new
+    // name.
+    virtual void DomainNameChanged(int domain, const std::string& name) { (void)domain; (void)name; }
+    // The server settings were committed: the channel panels (slots 1..12) and the QC view
+    // (slot 0) show their channel's label again at their next refresh (PanelLabelRefresh).
+    virtual void ChannelLabelsChanged() {}
+};
 
 using DialogFactory = std::function<std::unique_ptr<platform::Form>(Station& station)>;
 
@@ -76,6 +98,11 @@ public:
     // Called when the dialog has gone.
     std::function<void(DialogId id)> OnClosed;
 
+    // The windows told when a settings dialog has applied its settings (not owned).
+    void AddSettingsListener(SettingsListener* listener);
+    void RemoveSettingsListener(SettingsListener* listener);
+    const std::vector<SettingsListener*>& SettingsListeners() const { return listeners_; }
+
 private:
     platform::Form* Show(DialogId id);
 
@@ -83,6 +110,7 @@ private:
     std::array<DialogFactory, kDialogCount> factories_;
     std::array<std::unique_ptr<platform::Form>, kDialogCount> windows_;
     std::vector<std::unique_ptr<platform::Form>> graveyard_;
+    std::vector<SettingsListener*> listeners_;
 };
 
 }  // namespace qvx

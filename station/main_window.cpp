@@ -69,11 +69,8 @@ MDIMain::~MDIMain() {
 }
 
 void MDIMain::Layout() {
-    // The Settings menu is for Administrators only: hidden until one logs on. GPI and Orvik
-    // settings are not offered on this station.
+    // The Settings menu is for Administrators only: hidden until one logs on.
     menuSettings.SetVisible(false);
-    menuSetGPI.SetEnabled(false);
-    menuSetOrvik.SetEnabled(false);
     menuSORTSB(0).SetChecked(true);
     menuSBASC.SetChecked(true);
     menuSBSearchItem.ForEach([](int, platform::Menu& m) { m.SetChecked(true); });
@@ -179,6 +176,8 @@ void MDIMain::Wire() {
     menuSetKnob.OnClick = [this] { OpenDialog(DialogId::SetJLC); };
     menuSetFastSubClip.OnClick = [this] { OpenDialog(DialogId::SetFastSubClip); };
     menuSetGen.OnClick = [this] { OpenDialog(DialogId::SetGen); };
+    menuSetGPI.OnClick = [this] { OpenDialog(DialogId::SetGPI); };
+    menuSetOrvik.OnClick = [this] { OpenDialog(DialogId::SetOrvik); };
     menuSetFil.OnClick = [this] { OpenDialog(DialogId::SetSBFilter); };
     menuSetNic.OnClick = [this] { OpenDialog(DialogId::SetNic); };
     menuSetRTR.OnClick = [this] { OpenDialog(DialogId::SetRTR); };

@@ -180,8 +180,8 @@ TEST(Menus, TheSettingsMenuIsForAdministratorsAndItsDialogsCheckAgain) {
     t.LoginAsAdmin();
     EXPECT_TRUE(t.w().menuSettings.Visible());
     EXPECT_TRUE(t.w().menuSetGPI.Visible());
-    EXPECT_FALSE(t.w().menuSetGPI.Enabled());
-    EXPECT_FALSE(t.w().menuSetOrvik.Enabled());
+    EXPECT_TRUE(t.w().menuSetGPI.Enabled());
+    EXPECT_TRUE(t.w().menuSetOrvik.Enabled());
     struct Row { platform::Menu qvx::MDIMain::*item; qvx::DialogId id; };
     const Row rows[] = {
         {&qvx::MDIMain::menuSetProc, qvx::DialogId::SetProc},
@@ -195,6 +195,8 @@ TEST(Menus, TheSettingsMenuIsForAdministratorsAndItsDialogsCheckAgain) {
         {&qvx::MDIMain::menuSetVSC, qvx::DialogId::SetVSC},
         {&qvx::MDIMain::menuSetVTR, qvx::DialogId::SetVTR},
         {&qvx::MDIMain::menuSetKV2, qvx::DialogId::SetKV2},
+        {&qvx::MDIMain::menuSetGPI, qvx::DialogId::SetGPI},
+        {&qvx::MDIMain::menuSetOrvik, qvx::DialogId::SetOrvik},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(qvx::DialogTitle(r.id));

@@ -1,0 +1,80 @@
+#include "settings_ui/network_card_settings.h"
+
+#include "core/text_utils.h"
+#include "core/users.h"
+#include "platform/services.h"
+#include "settings_ui/settings_dialogs.h"
+#include "station/station.h"
+
+namespace qvx {
+
+frmSetNic::frmSetNic(Station& station) : platform::Form(station.desktop(), "frmSetNic"), st_(station) {
+    SetBorderStyle(platform::BorderStyle::FixedDialog);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    SetClientSize(4680, 2880);
+
+    Frame1.Move(120, 120, 4440, 2040);
+    for (int n = 1; n <= 4; ++n) {
+        const int top = 360 + (n - 1) * 420;
+        lbl(n).Move(240, top + 45, 1560, 255);
+        txtIP(n).Move(1920, top, 2280, 315);
+        txtIP(n).SetMaxLength(15);
+    }
+    cmdOK.Move(2040, 2340, 1215, 375);
+    cmdOK.SetDefault(true);
+    cmdCancel.Move(3345, 2340, 1215, 375);
+    cmdCancel.SetCancel(true);
+
+    OnLoad = [this] { Form_Load(); };
+    // Opened by the start-up's network problem (nobody logged on yet), the dialog stays up while
+    // the main window and the login window come: the operator is meant to see which card is wrong.
+    // Opened from the Settings menu it closes, as every settings dialog, when left.
+    OnDeactivate = [this] {
+        if (!opened_at_startup_) Unload();
+    };
+    txtIP.WireEach([](int, platform::TextBox& box) { box.OnKeyPress = [](int& key) { FilterAddressKey(key); }; });
+    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdCancel.OnClick = [this] { Unload(); };
+}
+
+void frmSetNic::Form_Load() {
+    opened_at_startup_ = st_.users().CurrentUserIndex() == 0;
+    SetCaption(st_.Text(120));
+    Frame1.SetCaption(st_.Text(125));
+    for (int n = 1; n <= 4; ++n) {
+        lbl(n).SetCaption(st_.Text(120 + n));
+        txtIP(n).SetText(st_.settings().general.NetworkCardIp[static_cast<size_t>(n)]);
+    }
+    cmdOK.SetCaption(st_.Text(179));
+    cmdCancel.SetCaption(st_.Text(117));
+}
+
+void frmSetNic::cmdOK_Click() {
+    // A card address the sockets cannot bind would only show at the next start, as a network
+    // problem; refuse it now, while the operator still sees what was typed.
+    for (int n = 1; n <= 4; ++n) {
+        const std::string address(Trim(txtIP(n).Text()));
+        if (address.empty() || IsDottedQuad(address)) continue;
+        st_.services().MsgBox(st_.Text(120 + n) + " \"" + address +
+                                  "\" is not a valid IP address (four numbers from 0 to 255, such as "
+                                  "192.168.90.131).  Please correct it, or leave it empty when the "
+                                  "card is not in use.",
+                              platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
+        txtIP(n).SetFocus();
+        return;
+    }
+    Settings& s = st_.settings();
+    const auto before = s.general.NetworkCardIp;
+    for (int n = 1; n <= 4; ++n)
+        s.general.NetworkCardIp[static_cast<size_t>(n)] = std::string(Trim(txtIP(n).Text()));
+    if (!SaveStationSettings(st_)) {
+        s.general.NetworkCardIp = before;
+        return;
+    }
+    Unload();
+}
+
+}  // namespace qvx

@@ -1,0 +1,33 @@
+// frmSetNic, "Network Card Settings": the local addresses of the station's four network cards.
+// The station binds its device-link, processing-amplifier and redundancy sockets to them at
+// start-up, so a new address takes effect at the next start; an empty box means the card is not
+// in use.
+#pragma once
+
+#include "platform/forms.h"
+#include "platform/forms_controls.h"
+
+namespace qvx {
+
+class Station;
+
+class frmSetNic : public platform::Form {
+public:
+    explicit frmSetNic(Station& station);
+
+    platform::Frame Frame1{*this, "Frame1"};
+    platform::ControlArray<platform::Label> lbl{Frame1, "lbl", 1, 4};
+    platform::ControlArray<platform::TextBox> txtIP{Frame1, "txtIP", 1, 4};
+    platform::CommandButton cmdOK{*this, "cmdOK"};
+    platform::CommandButton cmdCancel{*this, "cmdCancel"};
+
+    void cmdOK_Click();
+
+private:
+    void Form_Load();
+
+    Station& st_;
+    bool opened_at_startup_ = false;
+};
+
+}  // namespace qvx

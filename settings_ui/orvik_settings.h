@@ -1,0 +1,31 @@
+// frmSetOrvik, "Orvik Settings": the titles of the four user fields of a clip on the Orvik
+// servers. They head the SpotBase grid's user-field columns and the search menu's entries at
+// once; every other window takes them when it next opens.
+#pragma once
+
+#include "platform/forms.h"
+#include "platform/forms_controls.h"
+
+namespace qvx {
+
+class Station;
+
+class frmSetOrvik : public platform::Form {
+public:
+    explicit frmSetOrvik(Station& station);
+
+    platform::Frame Frame1{*this, "Frame1"};
+    platform::ControlArray<platform::Label> lblUF{Frame1, "lblUF", 1, 4};
+    platform::ControlArray<platform::TextBox> txtUF{Frame1, "txtUF", 1, 4};
+    platform::CommandButton cmdOK{*this, "cmdOK", "Save"};
+    platform::CommandButton cmdCancel{*this, "cmdCancel", "Cancel"};
+
+    void cmdOK_Click();
+
+private:
+    void Form_Load();
+
+    Station& st_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,133 @@
+// The settings dialogs on screen (Qt's offscreen platform): every tab and page saved as a
+// screenshot under test-output/ for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "settings_ui/general_settings.h"
+#include "settings_ui/gpi_settings.h"
+#include "settings_ui/network_card_settings.h"
+#include "settings_ui/orvik_settings.h"
+#include "settings_ui/server_settings.h"
+#include "tests/settings_ui/settings_station.h"
+
+using namespace settings_test;
+using qvx::DialogId;
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+std::filesystem::path OutputFolder() {
+    const char* out = std::getenv("QVX_TEST_OUTPUT");
+    std::filesystem::path p = out && *out ? out : "test-output";
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+void Save(gui::Renderer& r, platform::Form& form, const std::string& name) {
+    Settle();
+    QWidget* w = r.WindowOf(form);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(w->isVisible()) << name;
+    EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string()))) << name;
+}
+
+}  // namespace
+
+TEST(SettingsGui, EveryTabAndPageOfTheSettingsDialogs) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    station_test::TestStation t;
+    t.extra_ini =
+        "[VozavIvav_Domain_1]\r\nName=News\r\nUnicode=1\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n"
+        "[RTR 1]\r\nRTR_Label=Main Router\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    int argc = 1;
+    char name[] = "settings_gui_test";
+    char* argv[] = {name, nullptr};
+    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(3100);
+    t.LoginAsAdmin();
+    t.Advance(5000);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    auto& s = t.st->settings();
+    s.channels.ChannelLabel[1] = "Record 1";
+    s.channels.ChannelAddress[1] = "127.0.0.1";
+    s.channels.ChannelSourceName[1] = "SV1 OUT";
+    s.gpis.GpiOutputLabels[1][3] = "Lights";
+
+    {
+        auto* d = dynamic_cast<qvx::frmSetNic*>(t.st->dialogs().Open(DialogId::SetNic));
+        ASSERT_NE(d, nullptr);
+        Save(r, *d, "settings_network_cards.png");
+        d->cmdCancel.Click();
+        Settle();
+        t.Advance(10);
+    }
+    {
+        auto* d = dynamic_cast<qvx::frmSetOrvik*>(t.st->dialogs().Open(DialogId::SetOrvik));
+        ASSERT_NE(d, nullptr);
+        Save(r, *d, "settings_orvik.png");
+        d->cmdCancel.Click();
+        Settle();
+        t.Advance(10);
+    }
+    {
+        auto* d = dynamic_cast<qvx::frmSetServers*>(t.st->dialogs().Open(DialogId::SetServers));
+        ASSERT_NE(d, nullptr);
+        Save(r, *d, "settings_servers_blank.png");
+        d->ClickNode("P01C01I0");
+        Save(r, *d, "settings_servers_channel.png");
+        d->ClickNode("P00C01I0");
+        Save(r, *d, "settings_servers_qc_channel.png");
+        d->ClickNode("P01C02I0");
+        Save(r, *d, "settings_servers_router.png");
+        d->ClickNode("P01C03I0");
+        Save(r, *d, "settings_servers_umd.png");
+        d->ClickNode("P99C01I0");
+        Save(r, *d, "settings_servers_domains.png");
+        d->cmdCancel.Click();
+        Settle();
+        t.Advance(10);
+    }
+    {
+        auto* d = dynamic_cast<qvx::frmSetGen*>(t.st->dialogs().Open(DialogId::SetGen));
+        ASSERT_NE(d, nullptr);
+        const char* tabs[6] = {"colors", "eventbase", "durations", "other", "fonts", "gang"};
+        for (int i = 0; i < 6; ++i) {
+            d->SSTab1.UserSelectTab(i);
+            Save(r, *d, std::string("settings_general_") + tabs[i] + ".png");
+        }
+        d->cmdCancel.Click();
+        Settle();
+        t.Advance(10);
+    }
+    {
+        auto* d = dynamic_cast<qvx::frmSetGPI*>(t.st->dialogs().Open(DialogId::SetGPI));
+        ASSERT_NE(d, nullptr);
+        for (int n = 1; n <= 4; ++n) {
+            d->Tab1.UserSelectTab(n - 1);
+            Save(r, *d, "settings_gpi_unit" + std::to_string(n) + ".png");
+        }
+        d->Tab1.UserSelectTab(0);
+        for (int p = 1; p <= 2; ++p) {
+            d->SSTab2(1).UserSelectTab(p);
+            Save(r, *d, "settings_gpi_outputs" + std::to_string(p + 1) + ".png");
+        }
+        d->cmdCANCEL.Click();
+        Settle();
+        t.Advance(10);
+    }
+    t.Advance(10);
+    Settle();
+}

@@ -1,0 +1,282 @@
+// The network card, GPI and Orvik settings: what they show, what their keys let through, what
+// they refuse, what they store, and that leaving them forgets every edit.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "settings_ui/gpi_settings.h"
+#include "settings_ui/network_card_settings.h"
+#include "settings_ui/orvik_settings.h"
+#include "settings_ui/settings_dialogs.h"
+#include "station/main_window.h"
+#include "tests/settings_ui/settings_station.h"
+
+using namespace settings_test;
+using qvx::DialogId;
+
+namespace {
+
+struct RecordingListener : qvx::SettingsListener {
+    int titles = 0;
+    void UserFieldTitlesChanged() override { ++titles; }
+};
+
+}  // namespace
+
+TEST(AddressChecks, AreFourNumbersFrom0To255AndPortsFrom1To65535) {
+    struct Row { const char* text; bool address; };
+    const Row rows[] = {
+        {"192.168.90.131", true}, {"0.0.0.0", true},   {"255.255.255.255", true},
+        {"192.168.90", false},    {"1.2.3.4.5", false}, {"a.b.c.d", false},
+        {"300.1.1.1", false},     {"1..2.3", false},    {"1.2.3.4.", false},
+        {"", false},              {" 1.2.3.4", false},  {"0001.2.3.4", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(qvx::IsDottedQuad(r.text), r.address);
+    }
+    for (const char* p : {"1", "890", "65535"}) EXPECT_TRUE(qvx::IsPortNumber(p)) << p;
+    for (const char* p : {"", "0", "65536", "89a", "-1", "123456"}) EXPECT_FALSE(qvx::IsPortNumber(p)) << p;
+}
+
+TEST(NetworkCards, ShowTheCardsAndTakeOnlyDigitsAndDots) {
+    SettingsStation t;
+    auto& d = t.Open<qvx::frmSetNic>(DialogId::SetNic);
+    EXPECT_EQ(d.Caption(), "Network Card Settings");
+    EXPECT_EQ(d.Frame1.Caption(), "Local Network Card IP Addresses");
+    EXPECT_EQ(d.lbl(3).Caption(), "Card 3 Address");
+    EXPECT_EQ(d.cmdOK.Caption(), "Save");
+    EXPECT_EQ(d.txtIP(1).Text(), "127.0.0.1");
+    EXPECT_EQ(d.txtIP(2).Text(), "");
+    d.txtIP(2).UserTyped("10 .a0.x0.1!");
+    EXPECT_EQ(d.txtIP(2).Text(), "10.0.0.1");
+    d.txtIP(3).UserTyped("1234567890123456789");
+    EXPECT_EQ(d.txtIP(3).Text().size(), 15u);
+}
+
+TEST(NetworkCards, ACardAddressNotOnThisComputerOpensTheDialogAtStartUp) {
+    // 192.0.2.1 belongs to no computer (documentation range): the station only binds to it.
+    station_test::TestStation t("192.0.2.1");
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.st->Start();
+    auto* d = dynamic_cast<qvx::frmSetNic*>(t.st->dialogs().Window(DialogId::SetNic));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->Loaded());
+    EXPECT_EQ(d->txtIP(1).Text(), "192.0.2.1");
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_NE(t.services.Boxes()[0].box.text.find("Network Card Settings"), std::string::npos);
+    // The main window and, later, the login window come up; the dialog stays for the operator.
+    t.Advance(3100);
+    ASSERT_EQ(t.st->dialogs().Window(DialogId::SetNic), d);
+    EXPECT_TRUE(d->Loaded());
+    d->txtIP(1).SetText("127.0.0.1");
+    d->cmdOK.Click();
+    EXPECT_EQ(t.st->settings().general.NetworkCardIp[1], "127.0.0.1");
+    EXPECT_EQ(qvx::ReadIni((t.home / "QVX.INI").string(), "Network_Settings", "Network_Card_1_IP_Address", ""),
+              "127.0.0.1");
+}
+
+TEST(NetworkCards, SaveStoresTrimmedAddressesAndAnEmptyCardIsNotInUse) {
+    SettingsStation t;
+    t.st->settings().general.NetworkCardIp[2] = "127.0.0.2";
+    auto& d = t.Open<qvx::frmSetNic>(DialogId::SetNic);
+    d.txtIP(2).SetText("");
+    d.txtIP(3).SetText(" 127.0.0.3 ");
+    d.cmdOK.Click();
+    EXPECT_FALSE(t.IsOpen(DialogId::SetNic));
+    EXPECT_TRUE(t.services.Boxes().empty());
+    EXPECT_EQ(t.st->settings().general.NetworkCardIp[2], "");
+    EXPECT_EQ(t.st->settings().general.NetworkCardIp[3], "127.0.0.3");
+    EXPECT_EQ(t.IniValue("Network_Settings", "Network_Card_2_IP_Address"), "");
+    EXPECT_EQ(t.IniValue("Network_Settings", "Network_Card_3_IP_Address"), "127.0.0.3");
+}
+
+TEST(NetworkCards, AMalformedAddressIsRefusedAndNothingIsSaved) {
+    const std::vector<std::string> bad = {"300.1.1", "192.168.90", "1.2.3.4.5", "256.1.1.1"};
+    for (const std::string& address : bad) {
+        SCOPED_TRACE(address);
+        SettingsStation t;
+        const std::string before = t.Ini();
+        auto& d = t.Open<qvx::frmSetNic>(DialogId::SetNic);
+        d.txtIP(4).SetText(address);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        EXPECT_EQ(t.services.Boxes()[0].box.title, "Warning!");
+        EXPECT_NE(t.services.Boxes()[0].box.text.find("Card 4 Address \"" + address + "\""), std::string::npos)
+            << t.services.Boxes()[0].box.text;
+        EXPECT_TRUE(t.IsOpen(DialogId::SetNic));
+        EXPECT_EQ(d.txtIP(4).Text(), address);
+        EXPECT_EQ(t.st->settings().general.NetworkCardIp[4], "");
+        EXPECT_EQ(t.Ini(), before);
+    }
+}
+
+TEST(SettingsDialogs, LeavingADialogClosesItWithoutSaving) {
+    struct Row { DialogId id; const char* box; const char* typed; };
+    const Row rows[] = {
+        {DialogId::SetNic, "txtIP", "127.0.0.7"},
+        {DialogId::SetOrvik, "txtUF", "Changed"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.box);
+        SettingsStation t;
+        const std::string before = t.Ini();
+        platform::Form* f = t.st->dialogs().Open(r.id);
+        ASSERT_NE(f, nullptr);
+        auto* box = dynamic_cast<platform::TextBox*>(f->FindControl(r.box, 2));
+        ASSERT_NE(box, nullptr);
+        box->SetText(r.typed);
+        ActivateMainWindow(t);
+        EXPECT_FALSE(t.IsOpen(r.id));
+        EXPECT_EQ(t.Ini(), before);
+        t.Advance(10);
+        // Opened again, it shows the settings as they are.
+        f = t.st->dialogs().Open(r.id);
+        box = dynamic_cast<platform::TextBox*>(f->FindControl(r.box, 2));
+        EXPECT_NE(box->Text(), r.typed);
+    }
+}
+
+TEST(SettingsDialogs, AFailedSaveIsShownAndTheDialogStaysOpenWithItsEdits) {
+    SettingsStation t;
+    auto& d = t.Open<qvx::frmSetOrvik>(DialogId::SetOrvik);
+    d.txtUF(1).SetText("Client");
+    t.BreakSettingsFile();
+    t.services.QueueAnswer(MsgAnswer::OK);
+    d.cmdOK.Click();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_NE(t.services.Boxes()[0].box.text.find("could not be saved"), std::string::npos);
+    EXPECT_TRUE(t.IsOpen(DialogId::SetOrvik));
+    EXPECT_EQ(d.txtUF(1).Text(), "Client");
+    EXPECT_EQ(t.st->settings().general.UserFieldTitles[1], "User Field #1");
+}
+
+TEST(Orvik, AFreshStationShowsTheDefaultTitlesAndSaveRenamesTheSearchMenuAtOnce) {
+    SettingsStation t;
+    RecordingListener listener;
+    t.st->dialogs().AddSettingsListener(&listener);
+    auto& d = t.Open<qvx::frmSetOrvik>(DialogId::SetOrvik);
+    EXPECT_EQ(d.Frame1.Caption(), "User Field Titles");
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(d.lblUF(n).Caption(), "User Field #" + std::to_string(n));
+        EXPECT_EQ(d.txtUF(n).Text(), "User Field #" + std::to_string(n));
+    }
+    d.txtUF(1).SetText("  Client  ");
+    d.txtUF(3).SetText("");
+    d.cmdOK.Click();
+    EXPECT_FALSE(t.IsOpen(DialogId::SetOrvik));
+    EXPECT_EQ(t.st->settings().general.UserFieldTitles[1], "Client");
+    EXPECT_EQ(t.st->settings().general.UserFieldTitles[3], "");
+    EXPECT_EQ(t.w().menuSBSearchItem(6).Caption(), "Client");
+    EXPECT_EQ(t.w().menuSBSearchItem(8).Caption(), "");
+    EXPECT_EQ(listener.titles, 1);
+    // Round trip: the file holds the titles and a new station reads them back.
+    qvx::Settings back;
+    back.paths.MainIniPath = (t.home / "QVX.INI").string();
+    ASSERT_TRUE(qvx::LoadSettings(back).status.ok());
+    EXPECT_EQ(back.general.UserFieldTitles[1], "Client");
+    EXPECT_EQ(back.general.UserFieldTitles[2], "User Field #2");
+    EXPECT_EQ(back.general.UserFieldTitles[3], "");
+    t.st->dialogs().RemoveSettingsListener(&listener);
+}
+
+TEST(GPI, AFreshStationShowsFourDefaultUnits) {
+    SettingsStation t;
+    auto& d = t.Open<qvx::frmSetGPI>(DialogId::SetGPI);
+    EXPECT_EQ(d.Caption(), "GPI Settings");
+    EXPECT_EQ(d.cmdOK.Caption(), "Apply And Save");
+    EXPECT_EQ(d.Tab1.Tab(), 0);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(d.Tab1.TabCaption(n - 1), "GPI " + std::to_string(n));
+        EXPECT_EQ(d.txtLB(n).Text(), "GPI " + std::to_string(n));
+        EXPECT_EQ(d.chkKL(n).Value(), 0);
+        EXPECT_EQ(d.cmbNIC(n).ListCount(), 4);
+        EXPECT_EQ(d.cmbNIC(n).ListIndex(), 0);
+        EXPECT_EQ(d.cmbNIC(n).List(0), "127.0.0.1");
+        EXPECT_EQ(d.cmbNIC(n).List(1), "");   // a card without address: a blank entry
+        EXPECT_EQ(d.txtIP(n).Text(), "192.168.90.131");
+        EXPECT_EQ(d.txtPT(n).Text(), "890");
+        EXPECT_EQ(d.cmbNUM(n).ListIndex(), n - 1);
+        EXPECT_EQ(d.txtOUT(n, 1).Text(), "GPI 1");
+        EXPECT_EQ(d.txtOUT(n, 36).Text(), "GPI 36");
+    }
+}
+
+TEST(GPI, EditsOfEveryUnitRoundTripThroughQvxIni) {
+    SettingsStation t;
+    auto& d = t.Open<qvx::frmSetGPI>(DialogId::SetGPI);
+    d.Tab1.UserSelectTab(1);
+    d.txtLB(2).SetText(" Studio ");
+    d.chkKL(2).Click();
+    d.cmbNIC(2).UserSelect(1);   // a blank card entry is stored as card 2 all the same
+    d.txtIP(2).SetText("127.0.0.5");
+    d.txtPT(2).SetText("891");
+    d.cmbNUM(2).UserSelect(7);
+    d.txtOUT(4, 36).SetText(" Lights ");
+    d.Tab1.UserSelectTab(2);
+    d.txtPT(3).SetText("");
+    d.txtPT(3).UserTyped("9a1.");
+    EXPECT_EQ(d.txtPT(3).Text(), "91");
+    d.txtPT(3).SetText("");
+    d.cmdOK.Click();
+    EXPECT_FALSE(t.IsOpen(DialogId::SetGPI));
+    EXPECT_EQ(t.IniValue("GPI 2", "GPI_Key_Lock"), "1");
+    EXPECT_EQ(t.IniValue("GPI 1", "GPI_Key_Lock"), "0");
+    EXPECT_EQ(t.IniValue("GPI 2", "GPI_Nic_Card"), "2");
+    EXPECT_EQ(t.IniValue("GPI 2", "GPI_Number"), "8");
+    EXPECT_EQ(t.IniValue("GPI 4", "GPI_Output_36_Label"), "Lights");
+
+    qvx::Settings back;
+    back.paths.MainIniPath = (t.home / "QVX.INI").string();
+    ASSERT_TRUE(qvx::LoadSettings(back).status.ok());
+    const qvx::GPISettings& g = back.gpis;
+    EXPECT_EQ(g.GpiLabel[2], "Studio");
+    EXPECT_EQ(g.GpiKeyLock[2], qvx::kTrue);
+    EXPECT_EQ(g.GpiNicCard[2], 2);
+    EXPECT_EQ(g.GpiIPAddress[2], "127.0.0.5");
+    EXPECT_EQ(g.GpiPort[2], "891");
+    EXPECT_EQ(g.GpiPort[3], "");
+    EXPECT_EQ(g.GpiNumber[2], 8);
+    EXPECT_EQ(g.GpiOutputLabels[4][36], "Lights");
+    EXPECT_EQ(g.GpiOutputLabels[1][7], "GPI 7");
+}
+
+TEST(GPI, MalformedAddressesAndPortsAreRefusedOnTheirUnitsTab) {
+    struct Row { int unit; const char* address; const char* port; const char* complaint; };
+    const Row rows[] = {
+        {3, "300.1.1.1", "890", "GPI 3: the IP Address \"300.1.1.1\""},
+        {2, "127.0.0.1", "0", "GPI 2: the Port # \"0\""},
+        {4, "1.2.3", "", "GPI 4: the IP Address \"1.2.3\""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.complaint);
+        SettingsStation t;
+        const std::string before = t.Ini();
+        auto& d = t.Open<qvx::frmSetGPI>(DialogId::SetGPI);
+        d.txtIP(r.unit).SetText(r.address);
+        d.txtPT(r.unit).SetText(r.port);
+        t.services.QueueAnswer(MsgAnswer::OK);
+        d.cmdOK.Click();
+        ASSERT_EQ(t.services.Boxes().size(), 1u);
+        EXPECT_NE(t.services.Boxes()[0].box.text.find(r.complaint), std::string::npos) << t.services.Boxes()[0].box.text;
+        EXPECT_TRUE(t.IsOpen(DialogId::SetGPI));
+        EXPECT_EQ(d.Tab1.Tab(), r.unit - 1);
+        EXPECT_EQ(t.Ini(), before);
+    }
+}
+
+TEST(GPI, ANumberOutsideTheListsShowsNoEntryAndIsKept) {
+    SettingsStation t;
+    t.st->settings().gpis.GpiNicCard[3] = 7;
+    t.st->settings().gpis.GpiNumber[3] = 0;
+    auto& d = t.Open<qvx::frmSetGPI>(DialogId::SetGPI);
+    EXPECT_EQ(d.cmbNIC(3).ListIndex(), -1);
+    EXPECT_EQ(d.cmbNUM(3).ListIndex(), -1);
+    d.cmdOK.Click();
+    EXPECT_EQ(t.IniValue("GPI 3", "GPI_Nic_Card"), "7");
+    EXPECT_EQ(t.IniValue("GPI 3", "GPI_Number"), "0");
+}
