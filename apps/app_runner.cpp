@@ -1,5 +1,6 @@
 #include "apps/app_runner.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -25,6 +26,15 @@ int HandleInfoOptions(const AppOptions& options, const ProgramInfo& info) {
 
 int ProgramMain(int argc, char** argv, const ProgramInfo& info, const HeadlessRun& run_headless,
                 const GuiRun& run_gui) {
+    // A stop that arrives while the program is still starting (before its loop watches for it)
+    // must wait for the loop instead of ending the program unclean: the two stop signals are held
+    // from the first moment, in every thread started later, and the loop's SignalWatcher takes
+    // whatever is pending.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     const AppOptions options = ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const int rc = HandleInfoOptions(options, info); rc >= 0) return rc;
     std::error_code ec;
