@@ -1,9 +1,5 @@
 #include "eventbase/device_labels.h"
 
-#include <cmath>
-#include <cstdio>
-
-#include "core/dates.h"
 
 namespace qvx {
 
@@ -36,23 +32,6 @@ std::string DayMarks(const std::array<bool, 7>& days) {
     for (size_t d = 0; d < 7; ++d) {
         out += days[d] ? kLetters[d] : '_';
         out += ' ';
-    }
-    return out;
-}
-
-std::string ShortDateText(double date) {
-    if (!std::isfinite(date)) date = 0;
-    const CivilDate c = ToCivil(date);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d/%d/%d", c.month, c.day, c.year);
-    std::string out = buf;
-    const double frac = std::fabs(date - std::trunc(date));
-    if (frac != 0) {
-        const long secs = std::lround(frac * 86400.0) % 86400;
-        const long h = secs / 3600;
-        std::snprintf(buf, sizeof buf, " %ld:%02ld:%02ld %s", h % 12 == 0 ? 12 : h % 12, secs / 60 % 60,
-                      secs % 60, h < 12 ? "AM" : "PM");
-        out += buf;
     }
     return out;
 }

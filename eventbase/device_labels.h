@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "server_link/clip_info_block.h"   // ShortDateText: the station's one short date form
 
 namespace qvx {
 
@@ -21,7 +22,5 @@ std::optional<std::string> ProcLabelOf(const Settings& s, int proc);
 // Day marks, Sunday first: the day's letter and a blank when set, else "_ " (14 characters).
 std::string DayMarks(const std::array<bool, 7>& days);
 
-// The station's short date ("3/1/2024"); a date that holds a time of day is followed by it.
-std::string ShortDateText(double date);
 
 }  // namespace qvx
