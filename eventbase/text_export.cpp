@@ -31,10 +31,8 @@ std::string VtrCommandText(int command, const std::string& cue) {
 
 class Line {
 public:
-    explicit Line(std::string& out, bool device) : out_(out) {
-        if (device) out_ += kTab;   // a device line's first item is empty
-        first_ = !device;
-    }
+    // A device line's first item is empty: the line starts with the TAB after it.
+    explicit Line(std::string& out, bool device) : out_(out), first_(!device) {}
     Line& operator<<(const std::string& item) {
         if (!first_) out_ += kTab;
         first_ = false;
