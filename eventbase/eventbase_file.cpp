@@ -588,7 +588,7 @@ std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const s
     // The temporary file sits beside the target so that the rename never crosses file systems.
     std::string temp = path + ".saving";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return FromErrno(errno);
+    if (fd < 0) return FromErrno(errno == ENOENT ? ENOTDIR : errno);   // the folder is missing
     size_t done = 0;
     int err = 0;
     while (done < bytes.size()) {
