@@ -14,7 +14,8 @@ namespace qvx {
 
 namespace {
 
-constexpr int kColumnWidths[kEventGridColumns] = {1000, 1000, 1200, 1100, 2500, 1200, 1200, 1200, 2500, 0, 0};
+// The dates are written in full (mm/dd/yyyy), which needs a little more than 1000 twips.
+constexpr int kColumnWidths[kEventGridColumns] = {1150, 1150, 1200, 1100, 2500, 1200, 1200, 1200, 2500, 0, 0};
 constexpr int kToolbarTop = 90;
 constexpr int kToolbarHeight = 375;
 constexpr int kFileTop = 555;
@@ -69,6 +70,7 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
     gridEvent.SetCols(kEventGridColumns);
     gridEvent.SetFixedRows(1);
     gridEvent.SetFixedCols(0);
+    gridEvent.SetLeftCol(0);
     gridEvent.SetSelectionMode(1);
     gridEvent.SetAllowUserResizing(true);
     gridEvent.SetFocusRect(0);

@@ -269,6 +269,10 @@ void EventBaseStore::FillEventGrid() {
         if (!colour) continue;
         w.SelectRow(static_cast<int>(r) + 1);
         g.SetCellBackColor(*colour);
+        // Dark state colours (the completed and old events' greens and reds) take white text.
+        const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
+                               114 * platform::BlueOf(*colour)) / 1000;
+        g.SetCellForeColor(luminance < 128 ? platform::kWhite : platform::kBlack);
     }
     g.SetFillRepeat(false);
 
@@ -279,6 +283,7 @@ void EventBaseStore::FillEventGrid() {
         row = std::max(1, selected_row);
     }
     w.SelectRow(row);
+    g.SetLeftCol(0);
     if (top_row < g.Rows()) g.SetTopRow(top_row);
     if (!g.RowIsVisible(row)) g.SetTopRow(std::max(1, row - g.VisibleRows() / 2));
     g.SetRedraw(true);
