@@ -228,3 +228,24 @@ TEST(FileCommands, AStartUpLoadThatFailsSaysSoAndLeavesTheTableEmpty) {
     EXPECT_NE(t.services.Boxes()[0].box.text.find("Input past end of file (62)"), std::string::npos);
     EXPECT_NE(t.Log().find("EventBase auto-load failed"), std::string::npos);
 }
+
+TEST(FileCommands, AnExitWhoseSaveFailsIsAskedAgainAndCanBeCalledOff) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.LoginAsAdmin();
+    t.Advance(60);
+    StoreTwo(t);
+    t.services.ClearBoxes();
+    t.services.QueueAnswer(MsgAnswer::Yes);   // save the changes before exiting
+    t.services.QueueSaveFile((t.home / "no" / "folder.ebf").string());
+    t.services.QueueAnswer(MsgAnswer::OK);    // the error box
+    t.services.QueueAnswer(MsgAnswer::No);    // exit anyway? no
+    t.w().menuFileExit.Click();
+    ASSERT_EQ(t.services.Boxes().size(), 3u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text, "Would you like to save the EventBase changes before exiting?");
+    EXPECT_EQ(t.services.Boxes()[1].box.text, "Error! ( Path not found ) ( 76 )");
+    EXPECT_EQ(t.services.Boxes()[2].box.text, "Are you sure you would like to exit this program?");
+    EXPECT_TRUE(t.w().Loaded());
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_EQ(t.store->table().UBound(), 2);
+}
