@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "eventbase/countdown.h"
@@ -29,7 +30,7 @@ qvx::EventTable BigTable() {
         qvx::EventRecord e = eventbase_test::FullEvent(n % 300);
         e.server[0].Server = static_cast<int16_t>(1 + n % 96);
         e.overall.Status = static_cast<int16_t>(n % 7);
-        t.Store(e, 0);
+        *t.Event(t.Append()) = e;
     }
     return t;
 }
@@ -63,12 +64,40 @@ void BM_LoadEventBase(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEventBase)->Unit(benchmark::kMillisecond);
 
+// The same without the disk: building the file's bytes, and reading them.
+void BM_WriteEventBaseBytes(benchmark::State& state) {
+    const qvx::EventTable t = BigTable();
+    for (auto _ : state) {
+        std::string bytes = qvx::WriteEventBaseBytes(t);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_WriteEventBaseBytes)->Unit(benchmark::kMillisecond);
+
+void BM_ParseEventBaseBytes(benchmark::State& state) {
+    const std::string bytes = qvx::WriteEventBaseBytes(BigTable());
+    for (auto _ : state) {
+        qvx::EventBaseParse p = qvx::ParseEventBaseBytes(bytes, kMoment);
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_ParseEventBaseBytes)->Unit(benchmark::kMillisecond);
+
 // A station without a screen, its event list window made, 10,000 events in its table.
 struct HeadlessStation {
     HeadlessStation() : folder(TempPath("eventbase_bench_home")), services(folder, folder) {
         std::filesystem::create_directories(folder);
-        st = std::make_unique<qvx::Station>(loop, services, desktop, folder);
+        // A network card on this computer and no servers: the start-up has nothing to ask.
+        std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        for (int c = 0; c <= 96; ++c)
+            ini += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        std::ofstream(folder + "/QVX.INI", std::ios::binary) << ini;
+        qvx::StationOptions options;
+        options.hash_cost = qvx::PasswordHashCost::Minimum();
+        options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
+        st = std::make_unique<qvx::Station>(loop, services, desktop, folder, options);
         store = &st->AddSubsystem(std::make_unique<qvx::EventBaseStore>());
+        st->Start();
         store->table() = BigTable();
         store->EventWindow();
     }

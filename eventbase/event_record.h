@@ -6,6 +6,7 @@
 // for as long as it stays stored (running automation actions and the list rows hold indexes).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -204,6 +205,8 @@ public:
     }
     EventRecord& Working() { return events_[0]; }
     const EventRecord& Working() const { return events_[0]; }
+    // Room for this many elements without moving the records again.
+    void Reserve(int elements) { events_.reserve(static_cast<size_t>(std::max(0, std::min(elements, kMaxStoredEvents + 1)))); }
     // Appends a blank record and returns its index; 0 (nothing appended) once the table is full.
     int Append();
     // Stores a record the way the editor's commit does: at `index` when that names a stored

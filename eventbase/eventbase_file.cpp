@@ -9,8 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -564,6 +563,9 @@ EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& mom
     }
     const ServerLayout layout = LayoutFor(result.version);
     EventTable table;
+    // An event takes 13 lines: room for them all, so that the records are not moved while growing.
+    const auto lines = std::count(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), '\n');
+    table.Reserve(static_cast<int>(std::min<std::ptrdiff_t>(lines / 13 + 2, EventTable::kMaxStoredEvents + 1)));
     ItemReader reader(bytes, start, line);
     bool decode = false;
     try {
@@ -621,16 +623,27 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) 
         result.error = FromErrno(EISDIR);
         return result;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = FromErrno(errno ? errno : EACCES);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = FromErrno(errno);
         return result;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        result.error = FromErrno(EIO);
-        return result;
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            result.error = FromErrno(err);
+            return result;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
     }
+    ::close(fd);
     return ParseEventBaseBytes(bytes, moment);
 }
 
