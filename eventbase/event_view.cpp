@@ -14,8 +14,9 @@ namespace qvx {
 
 namespace {
 
-// The dates are written in full (mm/dd/yyyy), which needs a little more than 1000 twips.
-constexpr int kColumnWidths[kEventGridColumns] = {1150, 1150, 1200, 1100, 2500, 1200, 1200, 1200, 2500, 0, 0};
+// The dates are written in full (mm/dd/yyyy) and the day marks have fourteen characters: both
+// need a little more than the narrowest widths.
+constexpr int kColumnWidths[kEventGridColumns] = {1150, 1150, 1350, 1100, 2500, 1200, 1200, 1200, 2500, 0, 0};
 constexpr int kToolbarTop = 90;
 constexpr int kToolbarHeight = 375;
 constexpr int kFileTop = 555;

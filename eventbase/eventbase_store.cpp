@@ -279,7 +279,7 @@ void EventBaseStore::FillEventGrid() {
     int row = 1;
     if (row_of_selected > 0) {
         row = row_of_selected;
-    } else if (selected_event == 0 && selected_row < g.Rows()) {
+    } else if (selected_row < g.Rows()) {   // its event is gone: the same row, as before
         row = std::max(1, selected_row);
     }
     w.SelectRow(row);

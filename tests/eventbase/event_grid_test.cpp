@@ -213,6 +213,7 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     EXPECT_TRUE(t.store->Modified());
     EXPECT_EQ(t.ListedIndexes(), (std::vector<int>{10, 9, 8, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(t.view().StatusBar1.PanelText(1), " 9 Events");
+    EXPECT_EQ(t.grid().Row(), 4);   // its event gone, the row keeps its place
 
     // A station that does not run the automation refuses.
     t.st->MasterActive = kFalse;
