@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/event_loop.h"
+#include "station/dialog_windows.h"
 #include "tests/eventbase/store_station.h"
 
 using namespace qvx;
@@ -243,4 +244,40 @@ TEST(EventGrid, CountdownsRefreshEveryFiveSeconds) {
     t.clock.SetLocal({2026, 1, 1, 9, 0, 0, 0, 4});
     t.Advance(5000);
     EXPECT_EQ(t.store->ChannelNextCountdown(3).substr(0, 2), "23");
+}
+
+TEST(EventGrid, ADoubleClickOpensTheEventInTheEditor) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.store->table().Store(Named("first", kToday, kToday, "10:00:00;00"), 0);
+    t.store->table().Store(Named("second", kToday + 1, kToday + 1, "10:00:00;00"), 0);
+    t.store->FillEventGrid();   // From descending: "second" on row 1
+    t.grid().UserSelectCell(1, 4);
+    t.grid().UserPointAt(1, 4);
+    t.grid().DblClick();
+    EXPECT_EQ(t.st->eventbase.EditEventIndex, 2);
+    EXPECT_EQ(t.st->eventbase.EditorReload, kTrue);
+    EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
+    // A double click on the header opens nothing.
+    t.st->eventbase.EditEventIndex = 0;
+    t.grid().UserPointAt(0, 4);
+    t.grid().DblClick();
+    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+}
+
+TEST(EventGrid, TheRedundancyLampsShowWhetherThisStationRunsTheAutomation) {
+    StoreStation t;
+    t.extra_ini = "[General_Settings]\r\nEventBase_Redundancy=1\r\nEventBase_Master=1\r\n";
+    t.BuildAndStart();
+    frmEvent& w = t.view();
+    t.Advance(1000);
+    EXPECT_TRUE(w.lblRedEnabled.Visible());
+    EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(0, 160, 0));
+    t.st->MasterActive = kFalse;
+    t.Advance(1000);
+    EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(200, 0, 0));
+    t.st->settings().general.EventBaseRedundancy = kFalse;
+    t.Advance(1000);
+    EXPECT_FALSE(w.lblRedEnabled.Visible());
+    EXPECT_FALSE(w.lblRedActive.Visible());
 }
