@@ -50,10 +50,18 @@ public:
     void Text(std::string_view utf8) {
         Sep();
         out_ += '"';
-        for (char c : Utf8ToWindows1252(utf8)) {
-            // A double quote would end the item early; doubled, it reads back as one.
-            if (c == '"') out_ += '"';
-            out_ += c;
+        // Plain ASCII (byte codes, time codes, sort keys) is the same in Windows-1252.
+        const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && c != '"';
+        });
+        if (ascii) {
+            out_ += utf8;
+        } else {
+            for (char c : Utf8ToWindows1252(utf8)) {
+                // A double quote would end the item early; doubled, it reads back as one.
+                if (c == '"') out_ += '"';
+                out_ += c;
+            }
         }
         out_ += '"';
     }
