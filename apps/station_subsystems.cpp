@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/procamp_subsystem.h"
+#include "eventbase/eventbase_store.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
 
@@ -12,6 +13,7 @@ void InstallStationSubsystems(Station& station) {
     // Each subsystem adds itself here, one line each, in the order they attach.
     station.AddSubsystem(std::make_unique<ProcAmps>());
     station.AddSubsystem(std::make_unique<SettingsDialogs>());
+    station.AddSubsystem(std::make_unique<EventBaseStore>());
 }
 
 }  // namespace qvx

@@ -1,0 +1,121 @@
+#include "eventbase/event_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "eventbase/device_labels.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kHeaderTexts[9] = {300, 301, 329, 298, 208, 309, 310, 215, 291};
+
+bool Listed(const OverallPart& o, const EventGridChoice& c) {
+    auto runs_on = [&](DateValue day) {
+        return o.FromDate <= day && o.ToDate >= day && o.Days[static_cast<size_t>(WeekdayOf(day))];
+    };
+    switch (c.EventViewMode) {
+        case kViewToday: return runs_on(c.today);
+        case kViewDate: return runs_on(std::floor(c.EventViewDate));
+        case kViewOld: return o.ToDate < c.today;
+        default: return true;
+    }
+}
+
+std::string ActiveCell(const StringTable& strings, int16_t active) {
+    if (active >= 1 && active <= 4) return std::string(strings.Text(310 + active));
+    return {};
+}
+
+int32_t ColourOf(double v) {
+    if (!std::isfinite(v) || v < 0 || v > 0xFFFFFF) return 0;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& strings) {
+    std::array<std::string, kEventGridColumns> h;
+    for (size_t c = 0; c < 9; ++c) h[c] = std::string(strings.Text(kHeaderTexts[c]));
+    h[9] = "Array Number";
+    h[10] = "Sort";
+    return h;
+}
+
+std::string DeviceSummary(const EventRecord& e, const Settings& s, const StringTable& strings) {
+    std::string out;
+    auto add = [&](bool enabled, const std::optional<std::string>& name) {
+        if (!enabled || !name) return;
+        out += *name;
+        out += '/';
+    };
+    for (const ServerPart& p : e.server) add(p.head.Enabled, ChannelLabelOf(s, p.Server));
+    for (const VtrPart& p : e.vtr) add(p.head.Enabled, VtrLabelOf(s, p.VTR));
+    for (const RouterPart& p : e.router) add(p.head.Enabled, RouterLabelOf(s, p.Router));
+    add(e.alarm.head.Enabled, std::string(strings.Text(318)));
+    add(e.gpi.head.Enabled, GpiLabelOf(s, e.gpi.GPI));
+    for (const ProcPart& p : e.proc) add(p.head.Enabled, p.Proc <= 32 ? ProcLabelOf(s, p.Proc) : std::nullopt);
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
+                                             const StringTable& strings, const EventGridChoice& choice) {
+    std::vector<EventGridRow> rows;
+    for (int i = 1; i <= table.UBound(); ++i) {
+        const EventRecord& e = *table.Event(i);
+        if (e.IsFree()) continue;
+        const OverallPart& o = e.overall;
+        if (!Listed(o, choice)) continue;
+        EventGridRow row;
+        row.index = i;
+        row.status = o.Status;
+        row.cells[0] = ShortDateText(o.FromDate);
+        row.cells[1] = ShortDateText(o.ToDate);
+        row.cells[2] = DayMarks(o.Days);
+        row.cells[3] = ActiveCell(strings, o.Active);
+        row.cells[4] = o.Description;
+        row.cells[5] = o.StartTime;
+        row.cells[6] = o.EndTime;
+        row.cells[7] = o.Duration;
+        row.cells[8] = DeviceSummary(e, settings, strings);
+        row.cells[9] = std::to_string(i);
+        row.cells[10] = choice.EventSortColumn == 1 ? FormatDateYmd(o.ToDate) + o.EndTime : o.Sort;
+        rows.push_back(std::move(row));
+    }
+    // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
+    // A hidden column as the sort column sorts by the event's index.
+    int key = choice.EventSortColumn;
+    if (key <= 1 || key > kEventGridSortColumn) key = kEventGridSortColumn;
+    const bool ascending = choice.EventSortAscending == kTrue;
+    auto less = [&](const EventGridRow& a, const EventGridRow& b) {
+        if (key == kEventGridIndexColumn) return ascending ? a.index < b.index : a.index > b.index;
+        const std::string& x = a.cells[static_cast<size_t>(key)];
+        const std::string& y = b.cells[static_cast<size_t>(key)];
+        return ascending ? x < y : y < x;
+    };
+    std::stable_sort(rows.begin(), rows.end(), less);
+    return rows;
+}
+
+std::string EventCountText(const StringTable& strings, size_t rows) {
+    if (rows == 0) return "0 " + std::string(strings.Text(461));
+    return " " + std::to_string(rows) + " " + std::string(strings.Text(rows == 1 ? 460 : 461));
+}
+
+std::string SortStatusText(const StringTable& strings, int16_t sort_column, Boolean ascending) {
+    std::string name;
+    if (sort_column >= 0 && sort_column <= 8) name = std::string(strings.Text(kHeaderTexts[sort_column]));
+    return std::string(strings.Text(711)) + ": " + name + " (" +
+           std::string(strings.Text(ascending == kTrue ? 790 : 791)) + ")";
+}
+
+std::optional<int32_t> StatusColour(const Settings& settings, int16_t status) {
+    if (status < 1 || status > 6) return std::nullopt;
+    return ColourOf(settings.general.EventBaseColors[static_cast<size_t>(status + 1)]);
+}
+
+int32_t GridBackground(const Settings& settings) { return ColourOf(settings.general.EventBaseColors[1]); }
+
+}  // namespace qvx

@@ -1,0 +1,56 @@
+// The rows of the EventBase list: one row per stored event that passes the view filter, its
+// dates, days, active state, description, times, duration and device summary, a hidden column
+// with the event's index and a hidden sort key, sorted by the column whose header the operator
+// clicked last, and coloured by the event's run state. The window (event_view.h) puts them into
+// its grid; building them needs no window, so tests and the benchmark call it directly.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/number_reading.h"
+#include "core/settings.h"
+#include "core/string_table.h"
+#include "eventbase/event_record.h"
+
+namespace qvx {
+
+inline constexpr int kEventGridColumns = 11;
+inline constexpr int kEventGridIndexColumn = 9;
+inline constexpr int kEventGridSortColumn = 10;
+
+// EventViewMode: 1 All Events, 2 Today Only, 3 Date >>, 4 Old Events; any other value lists all.
+enum EventViewModeCode : int16_t { kViewAll = 1, kViewToday = 2, kViewDate = 3, kViewOld = 4 };
+
+struct EventGridChoice {
+    int16_t EventViewMode = 0;
+    DateValue EventViewDate = 0;
+    int16_t EventSortColumn = 0;
+    Boolean EventSortAscending = kFalse;   // -1 ascending, anything else descending
+    DateValue today = 0;
+};
+
+struct EventGridRow {
+    std::array<std::string, kEventGridColumns> cells;
+    int index = 0;         // the event's index in the EventTable
+    int16_t status = 0;    // its EventStatus
+};
+
+// Header texts of columns 0..10.
+std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& strings);
+// The listed events, sorted.
+std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
+                                             const StringTable& strings, const EventGridChoice& choice);
+// The device summary of an event: the labels of its enabled slots joined by "/".
+std::string DeviceSummary(const EventRecord& e, const Settings& settings, const StringTable& strings);
+// Status-bar panel 1: " 12 Events", " 1 Event", "0 Events".
+std::string EventCountText(const StringTable& strings, size_t rows);
+// Status-bar panel 2: "Sorted by: Start Time (Ascending)".
+std::string SortStatusText(const StringTable& strings, int16_t sort_column, Boolean ascending);
+// The row colour of a status (EventBase_Color_2..7 for 1..6); nothing for any other status.
+std::optional<int32_t> StatusColour(const Settings& settings, int16_t status);
+int32_t GridBackground(const Settings& settings);
+
+}  // namespace qvx

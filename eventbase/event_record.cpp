@@ -1,0 +1,100 @@
+#include "eventbase/event_record.h"
+
+#include <cmath>
+
+#include "core/text_utils.h"
+
+namespace qvx {
+
+DateValue NeverDate() { return DateSerial(2001, 1, 1); }
+
+int WeekdayOf(DateValue date) {
+    // Day 0, 30 December 1899, was a Saturday.
+    const long long day = static_cast<long long>(std::floor(std::isfinite(date) ? date : 0.0));
+    const long long w = (day + 6) % 7;
+    return static_cast<int>(w < 0 ? w + 7 : w);
+}
+
+SubEventHead* EventRecord::Head(int code) {
+    return const_cast<SubEventHead*>(static_cast<const EventRecord&>(*this).Head(code));
+}
+
+const SubEventHead* EventRecord::Head(int code) const {
+    if (code >= 1 && code <= 2) return &server[static_cast<size_t>(code - 1)].head;
+    if (code >= 3 && code <= 4) return &vtr[static_cast<size_t>(code - 3)].head;
+    if (code >= 5 && code <= 8) return &router[static_cast<size_t>(code - 5)].head;
+    if (code == kAlarmSlotCode) return &alarm.head;
+    if (code == kGpiSlotCode) return &gpi.head;
+    if (code >= 11 && code <= 12) return &proc[static_cast<size_t>(code - 11)].head;
+    return nullptr;
+}
+
+bool EventRecord::IsFree() const { return Trim(overall.Sort).empty(); }
+
+void TrackLastDevice(LatestEnd& latest, bool next_day, double end_seconds, int16_t slot_code) {
+    bool replace = false;
+    if (latest.NextDay) {
+        replace = next_day && end_seconds >= latest.EndSeconds;
+    } else if (next_day) {
+        replace = true;
+        latest.NextDay = true;
+    } else {
+        replace = end_seconds >= latest.EndSeconds;
+    }
+    if (!replace) return;
+    latest.EndSeconds = end_seconds;
+    latest.SlotCode = slot_code;
+}
+
+void EventTable::Reset() {
+    events_.clear();
+    events_.emplace_back();
+}
+
+int EventTable::Append() {
+    if (UBound() >= kMaxStoredEvents) return 0;
+    events_.emplace_back();
+    return UBound();
+}
+
+int EventTable::Store(const EventRecord& record, int index) {
+    if (index < 1 || index > UBound()) {
+        index = 0;
+        for (int i = 1; i <= UBound(); ++i) {
+            if (events_[static_cast<size_t>(i)].IsFree()) {
+                index = i;
+                break;
+            }
+        }
+        if (index == 0) index = Append();
+        if (index == 0) return 0;
+    }
+    events_[static_cast<size_t>(index)] = record;
+    return index;
+}
+
+bool EventTable::Free(int index) {
+    if (index < 1 || index > UBound()) return false;
+    OverallPart& o = events_[static_cast<size_t>(index)].overall;
+    o.FromDate = NeverDate();
+    o.ToDate = NeverDate();
+    o.Sort.clear();
+    o.LastDevice = 0;
+    o.Days = {};
+    o.StartTime.clear();
+    o.EndTime.clear();
+    o.Duration.clear();
+    o.Description.clear();
+    o.Active = kActiveFree;
+    o.Status = kStatusWaiting;
+    return true;
+}
+
+int EventTable::StoredCount() const {
+    int n = 0;
+    for (int i = 1; i <= UBound(); ++i)
+        if (!events_[static_cast<size_t>(i)].IsFree()) ++n;
+    return n;
+}
+
+}  // namespace qvx

@@ -1,0 +1,52 @@
+// frmEvent, the EventBase list window: the toolbar (Open, Save, Delete, Export), the current file,
+// the view choice (All Events, Today Only, Date >>, Old Events) with its date, the event grid,
+// the status bar (event count, sort order) and the redundancy lamps. Closing it only hides it.
+#pragma once
+
+#include "platform/forms.h"
+#include "platform/forms_controls.h"
+#include "platform/timer.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+class EventBaseStore;
+
+class frmEvent : public ViewForm {
+public:
+    frmEvent(Station& station, EventBaseStore& store);
+
+    platform::ControlArray<platform::CommandButton> imgTB{*this, "imgTB", 2, 5};
+    platform::Label lblRedEnabled{*this, "lblRedEnabled"};
+    platform::Label lblRedActive{*this, "lblRedActive"};
+    platform::Label lblVIEW{*this, "lblVIEW"};
+    platform::ComboBox cmbVIEW{*this, "cmbVIEW", platform::ComboStyle::DropdownList};
+    platform::DatePicker dpVIEW{*this, "dpVIEW"};
+    platform::Label lblFILE{*this, "lblFILE"};
+    platform::Grid gridEvent{*this, "gridEvent", 2, 11};
+    platform::StatusBar StatusBar1{*this, "StatusBar1", 2};
+    platform::Timer timeRedundancy;
+
+    // The event index of the selected row (column 9), 0 when the row holds none.
+    int SelectedEventIndex() const;
+    // Selects a data row, columns 0..10.
+    void SelectRow(int row);
+    // The Delete key and the Delete button: privilege, master station, confirmation.
+    void DeleteSelectedEvent();
+
+    void Form_Load();
+    void cmbVIEW_Click();
+    void dpVIEW_Change();
+    void gridEvent_Click();
+    void gridEvent_DblClick();
+    void gridEvent_KeyDown(int& key_code, int shift);
+    void imgTB_Click(int index);
+    void timeRedundancy_Timer();
+
+private:
+    void Form_Resize();
+    void FocusGrid();
+    EventBaseStore& store_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,68 @@
+// EventBase files (.ebf): the stored events of the EventTable between runs of the station.
+//
+// A text file of comma-separated items, CR LF line ends, Windows-1252. Line 1 is "QVX" followed
+// by the writer's version (this station writes 370); then 13 lines per stored event: the overall
+// line, server slots 1-2, tape-deck slots 1-2, router slots 1-4, the alarm slot, the GPI slot and
+// processing-amplifier slots 1-2. Texts are quoted, numbers decimal, flags #TRUE# / #FALSE#,
+// dates #yyyy-mm-dd#. The event's description ("UnIcOdE " + byte codes), the clip IDs, the clip
+// description, agency and type and the alarm messages are byte codes, so that any character
+// survives; other texts are written as they stand (a double quote inside one is doubled, which
+// older stations never wrote, so their files read as before).
+//
+// Older stations wrote shorter server lines; the reader picks the layout by the header's version
+// (no header: the oldest layout). The writer writes the current layout only.
+//
+// Saving goes to a temporary file beside the target that replaces the target only once it is
+// complete, so a failed save never leaves an emptied or half-written EventBase behind. Loading
+// reads the whole file into a new table and hands it over only when every event was read: a
+// damaged file is refused with the reason and the line it stopped at, and the table in use stays
+// as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/dates.h"
+#include "eventbase/event_record.h"
+
+namespace qvx {
+
+// The version this station writes in the header line.
+inline constexpr int kEventBaseFileVersion = 370;
+
+// What went wrong with an EventBase file, numbered as the station's error box shows it
+// ("Error! ( File not found ) ( 53 )").
+struct EventBaseFileError {
+    int number = 0;
+    std::string description;
+};
+// "Error! ( description ) ( number )" with the station's "Error" text.
+std::string ErrorBoxText(const std::string& error_word, const EventBaseFileError& error);
+
+// When the load happens: the once-a-day guards of every slot whose start or end has passed today
+// are set to today, so that the scheduler does not run them again on the day of the load.
+struct LoadMoment {
+    DateValue today = 0;
+    double now_seconds = 0;   // seconds since local midnight
+};
+
+// The bytes of a file holding every stored event of the table (free slots left out).
+std::string WriteEventBaseBytes(const EventTable& table);
+
+struct EventBaseParse {
+    std::optional<EventTable> table;   // set only when the whole file was read
+    EventBaseFileError error;          // when not
+    int version = 0;                   // the header's version (0: no header)
+    int events = 0;                    // events read completely
+    int line = 0;                      // the line the reader stopped at, on an error
+};
+// Reads a file's bytes into a new table.
+EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment);
+
+// SaveEventBase: writes the table to path through a temporary file; nothing on success.
+std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path);
+// LoadEventBase: the file at path read whole (the caller replaces its table on success).
+EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment);
+
+}  // namespace qvx

@@ -1,0 +1,313 @@
+#include "eventbase/eventbase_store.h"
+
+#include <cmath>
+
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "core/users.h"
+#include "eventbase/conflict_check.h"
+#include "eventbase/countdown.h"
+#include "eventbase/event_view.h"
+#include "eventbase/text_export.h"
+#include "platform/event_loop.h"
+#include "platform/services.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kCountdownIntervalMs = 5000;
+
+platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const std::string& extension,
+                                            const std::string& file_name, bool save) {
+    platform::FileDialogRequest r;
+    r.title = st.Text(title);
+    r.filter = st.Text(386) + " (*." + extension + ")|*." + extension;
+    r.filter_index = 1;
+    r.file_name = file_name;
+    r.overwrite_prompt = save;
+    r.file_must_exist = !save;
+    return r;
+}
+
+}  // namespace
+
+EventBaseStore::~EventBaseStore() = default;
+
+void EventBaseStore::Attach(Station& st) {
+    st_ = &st;
+    table_.Reset();
+    st.views().SetFactory(ViewKindId::EventView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmEvent>(station, *this);
+    });
+    StationHooks& h = st.hooks();
+    h.ResetWorkingTables = [this] { ResetWorkingTables(); };
+    h.LoadEventBase = [this](const std::string& path) { return LoadForStartup(path); };
+    h.FillEventGrid = [this] { FillEventGrid(); };
+    h.ShowEventBaseFile = [this](const std::string& path) { ShowEventBaseFile(path); };
+    h.NewEventBase = [this] { NewEventBase(); };
+    // The File menu's Open replaces the schedule like the list window's Open: only the station
+    // that runs the automation may do it.
+    h.OpenEventBase = [this] {
+        if (st_->CheckMasterStation(true)) OpenEventBase();
+    };
+    h.SaveEventBaseAs = [this] { SaveEventBaseAs(); };
+
+    timeEBNext_ = std::make_unique<platform::Timer>(st.loop(), kCountdownIntervalMs, false);
+    timeEBNext_->OnTimer = [this] { timeEBNext_Timer(); };
+    timeEBNext_->SetEnabled(true);
+}
+
+bool EventBaseStore::Modified() const { return st_ && st_->eventbase.EventBaseModified != kFalse; }
+
+void EventBaseStore::SetModified(bool on) {
+    if (st_) st_->eventbase.EventBaseModified = ToBoolean(on);
+}
+
+DateValue EventBaseStore::Today() const {
+    const platform::LocalDateTime t = st_->loop().clock().LocalNow();
+    return DateSerial(t.year, t.month, t.day);
+}
+
+double EventBaseStore::NowSeconds() const {
+    const platform::LocalDateTime t = st_->loop().clock().LocalNow();
+    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
+}
+
+bool EventBaseStore::PrivilegeGo(int16_t level) const {
+    return CheckPrivilege(st_->users(), st_->services(), level) == kPrivilegeGo;
+}
+
+void EventBaseStore::ResetWorkingTables() { table_.Reset(); }
+
+void EventBaseStore::DeleteEvent(int index) {
+    const EventRecord* e = table_.Event(index);
+    if (index < 1 || !e || e->IsFree()) return;
+    EventBaseChanged = kTrue;
+    table_.Free(index);
+    SetModified(true);
+    FillEventGrid();
+}
+
+void EventBaseStore::ReplaceTable(EventTable&& table) {
+    table_ = std::move(table);
+    EventBaseChanged = kTrue;
+}
+
+// --- Files --------------------------------------------------------------------------------------
+
+void EventBaseStore::ShowFileError(const EventBaseFileError& error) {
+    st_->services().MsgBox(ErrorBoxText(st_->Text(240), error), platform::MsgButtons::OK,
+                           platform::MsgIcon::Critical, st_->Text(240));
+}
+
+void EventBaseStore::ShowEventBaseFile(const std::string& path) {
+    current_file_ = path;
+    EventWindow().lblFILE.SetCaption(path);
+}
+
+void EventBaseStore::RememberFile(const std::string& path) {
+    ShowEventBaseFile(path);
+    WriteIni(st_->settings().paths.MainIniPath, "EventBase", "Last_File", path);
+}
+
+EventBaseStore::SaveOutcome EventBaseStore::SaveEventBaseAs() {
+    const std::optional<std::string> path =
+        st_->services().SaveFileDialog(EventBaseDialog(*st_, 471, "ebf", dialog_file_name_, true));
+    if (!path) return SaveOutcome::Cancelled;
+    dialog_file_name_ = *path;
+    if (std::optional<EventBaseFileError> error = SaveEventBase(table_, *path)) {
+        st_->WriteLog("EventBase could not be saved: " + *path + " (" + error->description + ")");
+        ShowFileError(*error);
+        return SaveOutcome::Failed;
+    }
+    SetModified(false);
+    RememberFile(*path);
+    return SaveOutcome::Saved;
+}
+
+bool EventBaseStore::GoOnAfterFailedSave() {
+    return st_->services().MsgBox(
+               "The EventBase was not saved.  Go on anyway and lose the unsaved changes?",
+               platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, st_->Text(206), 2) ==
+           platform::MsgAnswer::Yes;
+}
+
+void EventBaseStore::OpenEventBase() {
+    if (Modified()) {
+        if (st_->services().MsgBox(st_->Text(517), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                                   st_->Text(206)) == platform::MsgAnswer::Yes &&
+            SaveEventBaseAs() == SaveOutcome::Failed && !GoOnAfterFailedSave()) {
+            return;
+        }
+    }
+    const std::optional<std::string> path =
+        st_->services().OpenFileDialog(EventBaseDialog(*st_, 472, "ebf", dialog_file_name_, false));
+    if (!path) return;
+    dialog_file_name_ = *path;
+    EventBaseParse loaded = LoadEventBase(*path, LoadMoment{Today(), NowSeconds()});
+    if (!loaded.table) {
+        EventBaseFileError shown = loaded.error;
+        if (loaded.line > 1 || loaded.events > 0) {
+            shown.description += " in line " + std::to_string(loaded.line) + " after " +
+                                 std::to_string(loaded.events) + " events; the EventBase in use is kept";
+        }
+        st_->WriteLog("EventBase could not be opened: " + *path + " (" + shown.description + ")");
+        ShowFileError(shown);
+        return;
+    }
+    ReplaceTable(std::move(*loaded.table));
+    FillEventGrid();
+    SetModified(false);
+    RememberFile(*path);
+}
+
+void EventBaseStore::NewEventBase() {
+    platform::Services& s = st_->services();
+    if (s.MsgBox(st_->Text(518), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, st_->Text(206)) !=
+        platform::MsgAnswer::Yes) {
+        return;
+    }
+    if (Modified()) {
+        if (s.MsgBox(st_->Text(519), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, st_->Text(206)) ==
+                platform::MsgAnswer::Yes &&
+            SaveEventBaseAs() == SaveOutcome::Failed && !GoOnAfterFailedSave()) {
+            return;
+        }
+    }
+    table_.Reset();
+    SetModified(false);
+    EventBaseChanged = kTrue;
+    ResetEventGrid();
+    frmEvent& w = EventWindow();
+    w.StatusBar1.SetPanelText(1, EventCountText(st_->strings(), 0));
+    RememberFile("");
+}
+
+void EventBaseStore::ExportEventBaseAs() {
+    const std::optional<std::string> path =
+        st_->services().SaveFileDialog(EventBaseDialog(*st_, 798, "txt", dialog_file_name_, true));
+    if (!path) return;
+    dialog_file_name_ = *path;
+    if (!ExportEventBase(table_, st_->settings(), *path)) {
+        st_->WriteLog("EventBase export could not be written: " + *path);
+    }
+}
+
+std::optional<std::string> EventBaseStore::LoadForStartup(const std::string& path) {
+    EventBaseParse loaded = LoadEventBase(path, LoadMoment{Today(), NowSeconds()});
+    if (!loaded.table) {
+        std::string why = loaded.error.description + " (" + std::to_string(loaded.error.number) + ")";
+        if (loaded.line > 1 || loaded.events > 0) why += " in line " + std::to_string(loaded.line);
+        return why;
+    }
+    ReplaceTable(std::move(*loaded.table));
+    current_file_ = path;
+    return std::nullopt;
+}
+
+// --- The event list ------------------------------------------------------------------------------
+
+frmEvent* EventBaseStore::EventWindowIfAny() const {
+    if (!st_) return nullptr;
+    return dynamic_cast<frmEvent*>(st_->views().Window(ViewKindId::EventView));
+}
+
+frmEvent& EventBaseStore::EventWindow() {
+    if (frmEvent* w = EventWindowIfAny()) {
+        if (!w->Loaded()) w->Load();
+        return *w;
+    }
+    // The list window is made on its first use; making it fills the list once on its own.
+    st_->views().LoadHidden(ViewKindId::EventView);
+    return *EventWindowIfAny();
+}
+
+void EventBaseStore::ResetEventGrid() {
+    EventBaseChanged = kTrue;
+    frmEvent& w = EventWindow();
+    platform::Grid& g = w.gridEvent;
+    std::array<int, kEventGridColumns> widths{};
+    for (int c = 0; c < kEventGridColumns; ++c) widths[static_cast<size_t>(c)] = g.ColWidth(c);
+    // Dropping the data rows drops their texts and colours; the header row is written afresh.
+    g.SetRows(1);
+    const auto headers = EventGridHeaders(st_->strings());
+    for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(0, c, headers[static_cast<size_t>(c)]);
+    for (int c = 0; c < kEventGridColumns; ++c) g.SetColWidth(c, widths[static_cast<size_t>(c)]);
+    g.SetRows(2);
+}
+
+void EventBaseStore::FillEventGrid() {
+    frmEvent& w = EventWindow();
+    platform::Grid& g = w.gridEvent;
+    // The selection follows its event, not its row number: a Delete after a refill must never
+    // reach another event than the one the operator sees selected.
+    const int selected_event = w.SelectedEventIndex();
+    const int selected_row = g.Row();
+    const int top_row = g.TopRow();
+
+    g.SetRedraw(false);
+    ResetEventGrid();
+    view.today = Today();
+    const std::vector<EventGridRow> rows = BuildEventGridRows(table_, st_->settings(), st_->strings(), view);
+    g.SetRows(std::max<int>(2, static_cast<int>(rows.size()) + 1));
+    g.SetBackColor(GridBackground(st_->settings()));
+    int row_of_selected = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r) + 1;
+        for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(row, c, rows[r].cells[static_cast<size_t>(c)]);
+        if (rows[r].index == selected_event) row_of_selected = row;
+    }
+    w.StatusBar1.SetPanelText(2, SortStatusText(st_->strings(), view.EventSortColumn, view.EventSortAscending));
+
+    // Colours go on after the sort, found through each row's event.
+    g.SetFillRepeat(true);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::optional<int32_t> colour = StatusColour(st_->settings(), rows[r].status);
+        if (!colour) continue;
+        w.SelectRow(static_cast<int>(r) + 1);
+        g.SetCellBackColor(*colour);
+        // Dark state colours (the completed and old events' greens and reds) take white text.
+        const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
+                               114 * platform::BlueOf(*colour)) / 1000;
+        g.SetCellForeColor(luminance < 128 ? platform::kWhite : platform::kBlack);
+    }
+    g.SetFillRepeat(false);
+
+    int row = 1;
+    if (row_of_selected > 0) {
+        row = row_of_selected;
+    } else if (selected_row < g.Rows()) {   // its event is gone: the same row, as before
+        row = std::max(1, selected_row);
+    }
+    w.SelectRow(row);
+    g.SetLeftCol(0);
+    if (top_row < g.Rows()) g.SetTopRow(top_row);
+    if (!g.RowIsVisible(row)) g.SetTopRow(std::max(1, row - g.VisibleRows() / 2));
+    g.SetRedraw(true);
+    w.StatusBar1.SetPanelText(1, EventCountText(st_->strings(), rows.size()));
+}
+
+// --- Countdowns -----------------------------------------------------------------------------------
+
+const std::string& EventBaseStore::ChannelNextCountdown(int channel) const {
+    static const std::string kNone;
+    if (channel < 0 || channel >= kServerChannelCount) return kNone;
+    return countdowns_[static_cast<size_t>(channel)];
+}
+
+void EventBaseStore::timeEBNext_Timer() {
+    const DateValue today = Today();
+    const double now = std::floor(NowSeconds());
+    for (int ch = 1; ch < kServerChannelCount; ++ch)
+        countdowns_[static_cast<size_t>(ch)] = GetNextEventCountdown(table_, ch, today, now);
+}
+
+std::string EventBaseStore::CheckConflicts(int skip_index) {
+    if (table_.UBound() < 1) return "OK";
+    return qvx::CheckConflicts(table_, skip_index, st_->strings(), st_->services());
+}
+
+}  // namespace qvx

@@ -1,0 +1,102 @@
+// The EventBase store as a part of the running station: it owns the EventTable, the change flag
+// the peer station watches, the list window's view choices and the per-channel next-event
+// countdowns, and carries out the whole-EventBase commands (New, Open, Save As, Export As) with
+// their questions, the deletion of an event and the refill of the event list. It joins the
+// station as a StationSubsystem: the event list window's factory and the hooks the main window
+// calls (start-up load, file menu, list refill) are registered in Attach.
+//
+// EventBaseModified (unsaved changes) stays in the station's EventBaseFlags, which the main
+// window asks at exit; the store sets and clears it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "core/dates.h"
+#include "core/number_reading.h"
+#include "core/station_limits.h"
+#include "eventbase/event_grid.h"
+#include "eventbase/event_record.h"
+#include "eventbase/eventbase_file.h"
+#include "platform/timer.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class Station;
+class frmEvent;
+
+class EventBaseStore : public StationSubsystem {
+public:
+    EventBaseStore() = default;
+    ~EventBaseStore() override;
+    void Attach(Station& st) override;
+    Station& station() const { return *st_; }
+
+    // --- The table and its flags ----------------------------------------------------------------
+    EventTable& table() { return table_; }
+    const EventTable& table() const { return table_; }
+    bool Modified() const;
+    void SetModified(bool on);
+    // EventBaseChanged: the table changed since the peer station last asked.
+    Boolean EventBaseChanged = kFalse;
+
+    // DeleteEvent: frees the stored event at index (1..last) and refills the list; nothing for any
+    // other index or a slot that is free already.
+    void DeleteEvent(int index);
+    // The start-up's and the scheduler's reset: element 0 alone.
+    void ResetWorkingTables();
+
+    // --- Files ------------------------------------------------------------------------------
+    enum class SaveOutcome { Saved, Cancelled, Failed };
+    SaveOutcome SaveEventBaseAs();
+    void OpenEventBase();
+    void NewEventBase();
+    void ExportEventBaseAs();
+    // The start-up load of Last_File: the table is replaced only when the whole file was read;
+    // otherwise the reason, and the table stays as it was.
+    std::optional<std::string> LoadForStartup(const std::string& path);
+    // The current EventBase file (the list window's lblFILE).
+    const std::string& CurrentFile() const { return current_file_; }
+    void ShowEventBaseFile(const std::string& path);
+
+    // --- The event list -----------------------------------------------------------------------
+    EventGridChoice view;   // EventViewMode, EventViewDate, EventSortColumn, EventSortAscending
+    void ResetEventGrid();
+    void FillEventGrid();
+    // The list window (created, not shown, when it does not exist yet).
+    frmEvent& EventWindow();
+    frmEvent* EventWindowIfAny() const;
+
+    // --- Countdowns -------------------------------------------------------------------------
+    // ChannelNextCountdown(channel), channels 1..96; empty until the first tick of timeEBNext.
+    const std::string& ChannelNextCountdown(int channel) const;
+    void timeEBNext_Timer();
+
+    // --- The editor's conflict check: "OK", or empty after the warning was shown ---------------
+    std::string CheckConflicts(int skip_index);
+
+    // The local date and the seconds since midnight of the station's clock.
+    DateValue Today() const;
+    double NowSeconds() const;
+
+private:
+    bool PrivilegeGo(int16_t level) const;
+    void ShowFileError(const EventBaseFileError& error);
+    void ReplaceTable(EventTable&& table);
+    // After a save-first that failed: whether the operator wants to go on and lose the changes.
+    bool GoOnAfterFailedSave();
+    void RememberFile(const std::string& path);
+
+    Station* st_ = nullptr;
+    EventTable table_;
+    std::string current_file_;
+    std::string dialog_file_name_;   // the name last chosen in a file dialog
+    std::array<std::string, kServerChannelCount> countdowns_;
+    std::unique_ptr<platform::Timer> timeEBNext_;
+
+    friend class frmEvent;
+};
+
+}  // namespace qvx

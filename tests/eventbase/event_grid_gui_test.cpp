@@ -1,0 +1,86 @@
+// The EventBase list on screen (Qt's offscreen platform) with a few hundred events of every run
+// state, saved as a screenshot for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "tests/eventbase/store_station.h"
+
+using namespace qvx;
+using namespace eventbase_test;
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+std::filesystem::path OutputFolder() {
+    const char* out = std::getenv("QVX_TEST_OUTPUT");
+    std::filesystem::path p = out && *out ? out : "test-output";
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+}  // namespace
+
+TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    StoreStation t;
+    std::string labels;
+    for (int c = 1; c <= 12; ++c) labels += "[SV " + std::to_string(c) + "]\r\nSV_Label=Ingest " + std::to_string(c) + "\r\n";
+    t.extra_ini = labels + "[General_Settings]\r\nEventBase_Redundancy=1\r\nEventBase_Master=1\r\n";
+    t.Build();
+    int argc = 1;
+    char name[] = "eventbase_grid_gui_test";
+    char* argv[] = {name, nullptr};
+    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(250);
+
+    const DateValue today = t.store->Today();
+    static const char* kNames[] = {"Morning news", "Weather", "Sport highlights", "Commercial block",
+                                   "Late show", "Documentary", "Feed from Paris", "Kids"};
+    for (int n = 0; n < 300; ++n) {
+        EventRecord e = FullEvent(n % 40);
+        e.overall.FromDate = today - 20 + n % 45;
+        e.overall.ToDate = e.overall.FromDate + n % 30;
+        e.overall.Description = std::string(kNames[n % 8]) + " " + std::to_string(n + 1);
+        const int start = (n * 7) % 1440;
+        e.overall.StartTime = SecondsToTimecode(start * 60 + 1);
+        e.overall.Sort = FormatDateYmd(e.overall.FromDate) + e.overall.StartTime;
+        e.overall.Status = static_cast<int16_t>(n % 7);
+        e.server[0].Server = static_cast<int16_t>(1 + n % 12);
+        e.server[1].head.Enabled = n % 3 == 0;
+        e.vtr[0].head.Enabled = n % 4 == 0;
+        e.vtr[1].head.Enabled = false;
+        for (int r = 1; r < 4; ++r) e.router[static_cast<size_t>(r)].head.Enabled = false;
+        e.alarm.head.Enabled = n % 5 == 0;
+        e.gpi.head.Enabled = false;
+        e.proc[1].head.Enabled = false;
+        e.proc[0].head.Enabled = n % 6 == 0;
+        t.store->table().Store(e, 0);
+    }
+    t.st->views().ShowView(ViewKindId::EventView, true);
+    frmEvent& w = t.view();
+    w.Move(0, 0, 16800, 9000);
+    t.store->ShowEventBaseFile((t.home / "Daily schedule.ebf").string());
+    t.store->FillEventGrid();
+    t.Advance(1000);
+    Settle();
+    EXPECT_EQ(w.StatusBar1.PanelText(1), " 300 Events");
+    EXPECT_TRUE(w.lblRedEnabled.Visible());
+
+    QWidget* window = session.renderer().WindowOf(w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->grab().save(QString::fromStdString((OutputFolder() / "eventbase_grid.png").string())));
+    QWidget* main = session.renderer().WindowOf(t.w());
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->grab().save(QString::fromStdString((OutputFolder() / "eventbase_in_main_window.png").string())));
+}

@@ -1,0 +1,283 @@
+// The event list: rows, filters, sort order and its status text, colours by status, the
+// selection that follows its event across refills, deletion with its checks, and the countdowns
+// that timeEBNext refreshes every 5 s (on the manual clock).
+#include <gtest/gtest.h>
+
+#include "platform/event_loop.h"
+#include "station/dialog_windows.h"
+#include "tests/eventbase/store_station.h"
+
+using namespace qvx;
+using namespace eventbase_test;
+using platform::MsgAnswer;
+
+namespace {
+
+// The manual clock's day: Thursday 1 January 2026, 08:00.
+const DateValue kToday = DateSerial(2026, 1, 1);
+
+EventRecord Named(const std::string& description, DateValue from, DateValue to, const char* start,
+                  DayFlags days = AllDays()) {
+    EventRecord e = PlainEvent(from, to, days);
+    e.overall.Description = description;
+    e.overall.StartTime = start;
+    e.overall.EndTime = start;
+    e.overall.Sort = FormatDateYmd(from) + start;
+    return e;
+}
+
+void ClickHeader(StoreStation& t, int column) {
+    t.grid().UserPointAt(0, column);
+    t.grid().Click();
+}
+
+std::vector<std::string> Descriptions(StoreStation& t) {
+    std::vector<std::string> v;
+    for (int r = 1; r < t.grid().Rows(); ++r) v.push_back(t.Cell(r, 4));
+    return v;
+}
+
+}  // namespace
+
+TEST(EventGrid, ShowsEveryStoredEventWithItsDevices) {
+    StoreStation t;
+    t.extra_ini = "[SV 5]\r\nSV_Label=Ingest 5\r\n[RTR 2]\r\nRTR_Label=Main\r\n[PROC 16]\r\nPROC_Label=TBX16\r\n"
+                  "[KV2 1]\r\nKV2_Label=Conv1\r\n";
+    t.BuildAndStart();
+    // With nothing stored: the header and one empty row.
+    t.store->FillEventGrid();
+    EXPECT_EQ(t.grid().Rows(), 2);
+    EXPECT_EQ(t.Cell(0, 0), "From");
+    EXPECT_EQ(t.Cell(0, 8), "Devices");
+    EXPECT_EQ(t.Cell(0, 9), "Array Number");
+    EXPECT_EQ(t.Cell(1, 9), "");
+    EXPECT_EQ(t.view().StatusBar1.PanelText(1), "0 Events");
+    EXPECT_EQ(t.grid().ColWidth(9), 0);
+    EXPECT_EQ(t.grid().ColWidth(4), 2500);
+
+    EventRecord e = Named("News", kToday, kToday + 30, "18:00:00;00", Weekdays());
+    e.overall.Active = kActiveSkipOnce;
+    e.server[0].head.Enabled = true;
+    e.server[0].Server = 5;
+    e.router[1].head.Enabled = true;
+    e.router[1].Router = 2;
+    e.alarm.head.Enabled = true;
+    e.proc[0].head.Enabled = true;
+    e.proc[0].Proc = 16;
+    e.proc[1].head.Enabled = true;
+    e.proc[1].Proc = 17;
+    e.vtr[0].head.Enabled = true;
+    e.vtr[0].VTR = 99;   // outside the table: nothing, not even a "/"
+    t.store->table().Store(e, 0);
+    t.store->FillEventGrid();
+    EXPECT_EQ(t.Cell(1, 0), "01/01/2026");
+    EXPECT_EQ(t.Cell(1, 1), "01/31/2026");
+    EXPECT_EQ(t.Cell(1, 2), "_ M T W T F _ ");
+    EXPECT_EQ(t.Cell(1, 3), "Skip Once");
+    EXPECT_EQ(t.Cell(1, 4), "News");
+    EXPECT_EQ(t.Cell(1, 5), "18:00:00;00");
+    EXPECT_EQ(t.Cell(1, 8), "Ingest 5/Main/Alarm/TBX16/Conv1");
+    EXPECT_EQ(t.Cell(1, 9), "1");
+    EXPECT_EQ(t.Cell(1, 10), "2026010118:00:00;00");
+    EXPECT_EQ(t.view().StatusBar1.PanelText(1), " 1 Event");
+    EXPECT_EQ(t.view().StatusBar1.PanelText(2), "Sorted by: From (Descending)");
+    EXPECT_EQ(t.store->EventBaseChanged, kTrue);
+}
+
+TEST(EventGrid, ViewsFilterByDayAndDate) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    table.Store(Named("today, every day", kToday - 5, kToday, "10:00:00;00"), 0);                 // 1
+    table.Store(Named("today, not Thursdays", kToday, kToday + 5, "10:00:00;00",
+                      {true, true, true, true, false, true, true}), 0);                            // 2
+    table.Store(Named("ended yesterday", kToday - 9, kToday - 1, "10:00:00;00", {}), 0);           // 3
+    table.Store(Named("next week", kToday + 7, kToday + 9, "10:00:00;00"), 0);                     // 4
+    struct Row {
+        int position;
+        DateValue date;
+        std::vector<int> listed;
+    };
+    const Row rows[] = {
+        {0, 0, {4, 2, 1, 3}},               // all, From descending
+        {1, 0, {1}},                        // today only
+        {3, 0, {3}},                        // old events
+        {2, kToday + 8, {4}},               // date >>
+        {2, kToday + 5, {2}},               // date >> on the To date, a Tuesday
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.position);
+        t.view().cmbVIEW.SetListIndex(r.position);
+        if (r.date != 0) {
+            const CivilDate c = ToCivil(r.date);
+            t.view().dpVIEW.UserSetValue({c.year, c.month, c.day});
+        }
+        EXPECT_EQ(t.view().dpVIEW.Enabled(), r.position == 2);
+        std::vector<int> got = t.ListedIndexes();
+        EXPECT_EQ(got, r.listed);
+    }
+}
+
+TEST(EventGrid, HeaderClicksSortAndTheStatusBarSaysHow) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    EventRecord b = Named("b", kToday, kToday + 10, "09:00:00;00");
+    b.overall.EndTime = "23:00:00;00";
+    EventRecord a = Named("a", kToday + 1, kToday + 10, "08:00:00;00");
+    a.overall.EndTime = "10:00:00;00";
+    EventRecord c = Named("C", kToday, kToday + 20, "07:00:00;00");
+    table.Store(b, 0);
+    table.Store(a, 0);
+    table.Store(c, 0);
+    t.store->FillEventGrid();
+    EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"a", "b", "C"}));   // From, descending
+    ClickHeader(t, 0);
+    EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"C", "b", "a"}));
+    EXPECT_EQ(t.view().StatusBar1.PanelText(2), "Sorted by: From (Ascending)");
+    ClickHeader(t, 4);   // Description: case-sensitive, ascending first
+    EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"C", "a", "b"}));
+    EXPECT_EQ(t.view().StatusBar1.PanelText(2), "Sorted by: Description (Ascending)");
+    ClickHeader(t, 4);
+    EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"b", "a", "C"}));
+    ClickHeader(t, 1);   // To: date then end time, through the hidden key
+    EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"a", "b", "C"}));
+    EXPECT_EQ(t.Cell(1, 10), FormatDateYmd(kToday + 10) + "10:00:00;00");
+    ClickHeader(t, 5);
+    EXPECT_EQ(t.Cell(1, 10), FormatDateYmd(kToday) + "07:00:00;00");   // the Sort key again
+    // A click on a data row does not sort.
+    t.grid().UserPointAt(2, 5);
+    t.grid().Click();
+    EXPECT_EQ(t.view().StatusBar1.PanelText(2), "Sorted by: Start Time (Ascending)");
+}
+
+TEST(EventGrid, RowsTakeTheColourOfTheirEventsStatus) {
+    StoreStation t;
+    t.extra_ini = "[General_Settings]\r\nEventBase_Color_1=111\r\nEventBase_Color_2=222\r\nEventBase_Color_7=777\r\n";
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    table.Store(Named("waiting", kToday, kToday, "10:00:00;00"), 0);
+    table.Store(Named("started", kToday, kToday, "11:00:00;00"), 0);
+    table.Store(Named("not active", kToday, kToday, "12:00:00;00"), 0);
+    table.Event(2)->overall.Status = kStatusStarted;
+    table.Event(3)->overall.Status = kStatusNotActive;
+    ClickHeader(t, 4);   // by description: not active, started, waiting
+    EXPECT_EQ(t.grid().BackColor(), 111);
+    auto colour = [&](int row, int col) {
+        const platform::GridCell* c = t.grid().CellAt(row, col);
+        return c ? c->back : -2;
+    };
+    EXPECT_EQ(colour(1, 0), 777);
+    EXPECT_EQ(colour(1, 10), 777);
+    EXPECT_EQ(colour(2, 3), 222);
+    EXPECT_EQ(colour(3, 3), -1);   // the grid's background
+    table.Event(1)->overall.Status = kStatusStarted;
+    t.store->FillEventGrid();
+    EXPECT_EQ(colour(3, 3), 222);
+}
+
+TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    for (int n = 0; n < 10; ++n)
+        table.Store(Named("event " + std::to_string(n), kToday + n, kToday + 40, "10:00:00;00"), 0);
+    ClickHeader(t, 0);   // From ascending: row r shows event r
+    t.grid().UserSelectCell(7, 3);
+    EXPECT_EQ(t.view().SelectedEventIndex(), 7);
+    // A refill that moves event 7 elsewhere keeps it selected.
+    ClickHeader(t, 0);   // descending: event 7 is now row 4
+    EXPECT_EQ(t.grid().Row(), 4);
+    EXPECT_EQ(t.view().SelectedEventIndex(), 7);
+    EXPECT_EQ(t.grid().RowSel(), 4);
+    EXPECT_EQ(t.grid().ColSel(), 10);
+
+    // An operator may not delete; a master operator is asked and deletes event 7 alone.
+    t.LogOn(1);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    int key = platform::kKeyDelete;
+    t.view().gridEvent_KeyDown(key, 0);
+    EXPECT_EQ(t.services.Boxes().back().box.text,
+              "You currently do not have the privilege to perform this function.  Contact your administrator.");
+    EXPECT_FALSE(table.Event(7)->IsFree());
+    t.LogOn(2);
+    t.services.QueueAnswer(MsgAnswer::No);
+    t.grid().UserKeyDown(platform::kKeyDelete, 0);
+    EXPECT_EQ(t.services.Boxes().back().box.text, "Are you sure you wish to delete the selected event?");
+    EXPECT_EQ(t.services.Boxes().back().box.default_button, 2);
+    EXPECT_FALSE(table.Event(7)->IsFree());
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    t.store->SetModified(false);
+    t.grid().UserKeyDown(platform::kKeyDelete, 0);
+    EXPECT_TRUE(table.Event(7)->IsFree());
+    EXPECT_EQ(table.StoredCount(), 9);
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_EQ(t.ListedIndexes(), (std::vector<int>{10, 9, 8, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(t.view().StatusBar1.PanelText(1), " 9 Events");
+    EXPECT_EQ(t.grid().Row(), 4);   // its event gone, the row keeps its place
+
+    // A station that does not run the automation refuses.
+    t.st->MasterActive = kFalse;
+    t.services.QueueAnswer(MsgAnswer::OK);
+    const int before = table.StoredCount();
+    t.view().imgTB(4).Click();
+    EXPECT_EQ(table.StoredCount(), before);
+    EXPECT_NE(t.services.Boxes().back().box.text.find("not the master QVX"), std::string::npos);
+}
+
+TEST(EventGrid, CountdownsRefreshEveryFiveSeconds) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventRecord e = Named("rec", kToday, kToday + 1, "09:00:00;00");
+    e.server[0].head.Enabled = true;
+    e.server[0].head.StartSeconds = At(9, 0, 0);
+    e.server[0].Server = 3;
+    t.store->table().Store(e, 0);
+    t.Advance(5000);
+    EXPECT_EQ(t.store->ChannelNextCountdown(4), "--:--:--:--");
+    const std::string first = t.store->ChannelNextCountdown(3);
+    ASSERT_EQ(first.size(), 11u);
+    EXPECT_EQ(first.substr(0, 2), "00");
+    t.Advance(5000);
+    EXPECT_NE(t.store->ChannelNextCountdown(3), first);
+    // After the start: tomorrow's, 24 hours on.
+    t.clock.SetLocal({2026, 1, 1, 9, 0, 0, 0, 4});
+    t.Advance(5000);
+    EXPECT_EQ(t.store->ChannelNextCountdown(3).substr(0, 2), "23");
+}
+
+TEST(EventGrid, ADoubleClickOpensTheEventInTheEditor) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.store->table().Store(Named("first", kToday, kToday, "10:00:00;00"), 0);
+    t.store->table().Store(Named("second", kToday + 1, kToday + 1, "10:00:00;00"), 0);
+    t.store->FillEventGrid();   // From descending: "second" on row 1
+    t.grid().UserSelectCell(1, 4);
+    t.grid().UserPointAt(1, 4);
+    t.grid().DblClick();
+    EXPECT_EQ(t.st->eventbase.EditEventIndex, 2);
+    EXPECT_EQ(t.st->eventbase.EditorReload, kTrue);
+    EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
+    // A double click on the header opens nothing.
+    t.st->eventbase.EditEventIndex = 0;
+    t.grid().UserPointAt(0, 4);
+    t.grid().DblClick();
+    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+}
+
+TEST(EventGrid, TheRedundancyLampsShowWhetherThisStationRunsTheAutomation) {
+    StoreStation t;
+    t.extra_ini = "[General_Settings]\r\nEventBase_Redundancy=1\r\nEventBase_Master=1\r\n";
+    t.BuildAndStart();
+    frmEvent& w = t.view();
+    t.Advance(1000);
+    EXPECT_TRUE(w.lblRedEnabled.Visible());
+    EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(0, 160, 0));
+    t.st->MasterActive = kFalse;
+    t.Advance(1000);
+    EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(200, 0, 0));
+    t.st->settings().general.EventBaseRedundancy = kFalse;
+    t.Advance(1000);
+    EXPECT_FALSE(w.lblRedEnabled.Visible());
+    EXPECT_FALSE(w.lblRedActive.Visible());
+}

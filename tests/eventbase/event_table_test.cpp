@@ -1,0 +1,77 @@
+// The event table: free slots left by deletions are reused, deletion keeps the sub-events, the
+// last device is the slot that ends last, and slot codes name the slots.
+#include <gtest/gtest.h>
+
+#include "eventbase/event_record.h"
+#include "tests/eventbase/event_fixtures.h"
+
+using namespace qvx;
+using namespace eventbase_test;
+
+TEST(EventTable, DeletionFreesTheSlotWhichTheNextEventReuses) {
+    EventTable t;
+    EXPECT_EQ(t.UBound(), 0);
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(t.Store(FullEvent(n), 0), n + 1);
+    ASSERT_TRUE(t.Free(3));
+    EXPECT_EQ(t.UBound(), 5);
+    EXPECT_EQ(t.StoredCount(), 4);
+    const EventRecord& freed = *t.Event(3);
+    EXPECT_TRUE(freed.IsFree());
+    EXPECT_EQ(freed.overall.Active, 0);
+    EXPECT_EQ(freed.overall.FromDate, DateSerial(2001, 1, 1));
+    EXPECT_EQ(freed.overall.ToDate, DateSerial(2001, 1, 1));
+    EXPECT_EQ(freed.overall.Days, DayFlags{});
+    EXPECT_TRUE(freed.overall.Description.empty());
+    EXPECT_TRUE(freed.server[0].head.Enabled);   // the slots keep their values
+    EXPECT_EQ(freed.router[3].SourceName, FullEvent(2).router[3].SourceName);
+    EXPECT_EQ(t.Store(FullEvent(9), 0), 3);
+    EXPECT_EQ(t.Store(FullEvent(10), 0), 6);
+    EXPECT_EQ(t.Store(FullEvent(11), 2), 2);   // an update keeps its index
+    // Element 0 and indexes outside the table are never freed.
+    EXPECT_FALSE(t.Free(0));
+    EXPECT_FALSE(t.Free(7));
+    EXPECT_FALSE(t.Free(-1));
+    EXPECT_EQ(t.Event(7), nullptr);
+    t.Reset();
+    EXPECT_EQ(t.UBound(), 0);
+    EXPECT_TRUE(t.Working() == EventRecord{});
+}
+
+TEST(EventTable, TheLastDeviceIsTheSlotThatEndsLast) {
+    struct Offer {
+        bool next_day;
+        double end;
+        int16_t code;
+    };
+    struct Row {
+        std::vector<Offer> offers;
+        int16_t want;
+    };
+    const Row rows[] = {
+        {{{false, 3600, 1}, {false, 3600, 3}}, 3},    // equal ends: the later offer wins
+        {{{false, 80000, 1}, {true, 100, 2}}, 2},     // the next day beats the same day
+        {{{true, 100, 2}, {false, 86000, 5}}, 2},     // a same-day end never beats the next day
+        {{{true, 200, 2}, {true, 100, 5}}, 2},
+        {{{false, 100, 1}, {false, 50, 9}, {false, 200, 12}}, 12},
+    };
+    for (const Row& r : rows) {
+        LatestEnd l;
+        for (const Offer& o : r.offers) TrackLastDevice(l, o.next_day, o.end, o.code);
+        EXPECT_EQ(l.SlotCode, r.want);
+    }
+}
+
+TEST(EventTable, SlotCodesNameTheSlotsAndWeekdaysStartOnSunday) {
+    EventRecord e;
+    EXPECT_EQ(e.Head(1), &e.server[0].head);
+    EXPECT_EQ(e.Head(4), &e.vtr[1].head);
+    EXPECT_EQ(e.Head(8), &e.router[3].head);
+    EXPECT_EQ(e.Head(9), &e.alarm.head);
+    EXPECT_EQ(e.Head(10), &e.gpi.head);
+    EXPECT_EQ(e.Head(12), &e.proc[1].head);
+    EXPECT_EQ(e.Head(0), nullptr);
+    EXPECT_EQ(e.Head(13), nullptr);
+    EXPECT_EQ(WeekdayOf(0), 6);                          // 30 December 1899, a Saturday
+    EXPECT_EQ(WeekdayOf(DateSerial(2024, 6, 2)), 0);     // a Sunday
+    EXPECT_EQ(WeekdayOf(DateSerial(1899, 12, 25)), 1);   // a Monday before day 0
+}

@@ -1,0 +1,266 @@
+// EventBase files: the round trip of every field, the older server-line layouts chosen by the
+// header's version, the byte-coded texts, the once-a-day guards set at load, and damaged files
+// refused without touching the table in use or the file on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/text_utils.h"
+#include "eventbase/eventbase_file.h"
+#include "tests/eventbase/event_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+using namespace qvx;
+using namespace eventbase_test;
+
+namespace {
+
+const LoadMoment kAt14 = {DateSerial(2024, 6, 5), At(14, 0, 0)};
+
+// The fields a file does not carry, as a load leaves them.
+EventRecord AsLoaded(EventRecord e, const LoadMoment& m) {
+    e.overall.Status = 0;
+    auto guard = [&](SubEventHead& h) {
+        h.LastStartDate = static_cast<float>(m.now_seconds) > static_cast<float>(h.StartSeconds) ? m.today : NeverDate();
+        h.LastEndDate = static_cast<float>(m.now_seconds) > static_cast<float>(h.EndSeconds) ? m.today : NeverDate();
+    };
+    for (int code = 1; code <= kSlotCodeCount; ++code) guard(*e.Head(code));
+    for (ServerPart& s : e.server) {
+        s.EjectSent = false;
+        if (Trim(s.PresetTimecode).empty()) s.PresetTimecode = "00:00:00;00";
+    }
+    return e;
+}
+
+EventTable TableOf(std::initializer_list<EventRecord> events) {
+    EventTable t;
+    for (const EventRecord& e : events) t.Store(e, 0);
+    return t;
+}
+
+const char* kHead = "#TRUE#,0,\"12:00:00;00\",\"04:00:00;00\",43200,57600,#FALSE#,#TRUE#,#TRUE#,#TRUE#,#TRUE#,#TRUE#,#FALSE#";
+const char* kOffHead = "#FALSE#,0,\"\",\"\",0,0,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#";
+
+// One event in a file of the given header, its server lines carrying `server_tail` after the
+// oldest layout's items.
+std::string OldFile(const std::string& header, const std::string& server_tail, const std::string& description) {
+    std::string f;
+    if (!header.empty()) f += header + "\r\n";
+    f += "#2024-03-01#,#2024-12-31#,\"12:00:00;00\",\"16:00:00;00\",\"04:00:00;00\",#FALSE#,#TRUE#,#TRUE#,"
+         "#TRUE#,#TRUE#,#TRUE#,#FALSE#,1,1,\"2024030112:00:00;00\",\"" + description + "\"\r\n";
+    // IDs, channel, command, texts, expire days, increment, audio levels 1..4.
+    const std::string ids = "\"78-0-69-0-87-0-83-0\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"";
+    for (int s = 0; s < 2; ++s)
+        f += std::string(s == 0 ? kHead : kOffHead) + "," + ids + ",7,2,\"67-0\",\"\",\"\",30,#FALSE#,-1,-2,-3,-4" +
+             server_tail + "\r\n";
+    for (int s = 0; s < 2; ++s) f += std::string(kOffHead) + ",1,11,11,\"\",\"\"\r\n";
+    for (int s = 0; s < 4; ++s) f += std::string(kOffHead) + ",1,0,0,\"\",\"\",#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n";
+    f += std::string(kOffHead) + ",3,\"\",3,\"\"\r\n";
+    f += std::string(kOffHead) + ",1,1,1\r\n";
+    for (int s = 0; s < 2; ++s)
+        f += std::string(kOffHead) +
+             ",1,#FALSE#,#FALSE#,#FALSE#,#FALSE#,0,0,0,0,0,#FALSE#,#FALSE#,#FALSE#,0,0,0,0,0,0,#FALSE#,0,0,0,0\r\n";
+    return f;
+}
+
+}  // namespace
+
+TEST(EventBaseFile, EveryFieldReadsBackAsWritten) {
+    EventTable t = TableOf({FullEvent(0), FullEvent(1), FullEvent(2)});
+    // Edge dates: the zero date, the first and last days a date may hold, a leap day.
+    t.Event(1)->overall.FromDate = 0;
+    t.Event(1)->overall.ToDate = DateSerial(9999, 12, 31);
+    t.Event(2)->overall.FromDate = DateSerial(100, 1, 1);
+    t.Event(2)->overall.ToDate = DateSerial(2024, 2, 29);
+    t.Event(3)->overall.Description.clear();
+    t.Event(3)->server[1].PresetTimecode = "23:59:59;24";
+    // Run state that no file keeps.
+    t.Event(1)->overall.Status = kStatusStarted;
+    t.Event(1)->server[0].EjectSent = true;
+    t.Event(1)->server[0].head.LastStartDate = 12345;
+
+    const EventBaseParse back = ParseEventBaseBytes(WriteEventBaseBytes(t), kAt14);
+    ASSERT_TRUE(back.table) << back.error.description << " line " << back.line;
+    EXPECT_EQ(back.version, 370);
+    ASSERT_EQ(back.table->UBound(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(*back.table->Event(i) == AsLoaded(*t.Event(i), kAt14));
+        EXPECT_EQ(back.table->Event(i)->overall.Description, t.Event(i)->overall.Description);
+        EXPECT_EQ(back.table->Event(i)->router[2].SourceName, t.Event(i)->router[2].SourceName);
+    }
+    // Element 0 is never written; a second round trip gives the same bytes.
+    EXPECT_EQ(WriteEventBaseBytes(*back.table), WriteEventBaseBytes(t));
+}
+
+TEST(EventBaseFile, WritesTheHeaderAndTheItemsInTheirForms) {
+    EXPECT_EQ(WriteEventBaseBytes(EventTable{}), "QVX370\r\n");
+    EventTable t;
+    EventRecord e = PlainEvent(DateSerial(2024, 3, 1), DateSerial(2024, 3, 9), Weekdays());
+    e.overall.Description = "A";
+    t.Store(e, 0);
+    const std::string bytes = WriteEventBaseBytes(t);
+    EXPECT_NE(bytes.find("\r\n#2024-03-01#,#2024-03-09#,\"00:00:00;00\",\"00:00:00;00\",\"00:00:00;00\",#FALSE#,"
+                         "#TRUE#,#TRUE#,#TRUE#,#TRUE#,#TRUE#,#FALSE#,1,0,\"2024030100:00:00;00\",\"UnIcOdE 65-0\"\r\n"),
+              std::string::npos);
+    // 13 lines per event after the header; an empty description is the marker alone.
+    size_t lines = 0;
+    for (size_t p = 0; (p = bytes.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+    EXPECT_EQ(lines, 14u);
+    t.Event(1)->overall.Description.clear();
+    EXPECT_NE(WriteEventBaseBytes(t).find(",\"UnIcOdE \"\r\n"), std::string::npos);
+    // Whole numbers without a point, the current server layout of 47 items.
+    t.Event(1)->server[0].head.StartSeconds = 3600;
+    t.Event(1)->server[0].head.EndSeconds = 3600.5;
+    const std::string s = WriteEventBaseBytes(t);
+    const size_t line2 = s.find("\r\n", s.find("\r\n") + 2) + 2;
+    const std::string server = s.substr(line2, s.find("\r\n", line2) - line2);
+    EXPECT_EQ(server.rfind("#FALSE#,0,\"\",\"\",3600,3600.5,", 0), 0u) << server;
+    EXPECT_EQ(std::count(server.begin(), server.end(), ',') + 1, 47);
+}
+
+TEST(EventBaseFile, FreeSlotsAreLeftOutAndLaterEventsMoveDown) {
+    EventTable t = TableOf({FullEvent(0), FullEvent(1), FullEvent(2)});
+    t.Free(2);
+    const EventBaseParse back = ParseEventBaseBytes(WriteEventBaseBytes(t), kAt14);
+    ASSERT_TRUE(back.table);
+    ASSERT_EQ(back.table->UBound(), 2);
+    EXPECT_EQ(back.table->Event(2)->overall.Sort, t.Event(3)->overall.Sort);
+    // A file of the empty table loads as element 0 alone.
+    const EventBaseParse empty = ParseEventBaseBytes(WriteEventBaseBytes(EventTable{}), kAt14);
+    ASSERT_TRUE(empty.table);
+    EXPECT_EQ(empty.table->UBound(), 0);
+}
+
+TEST(EventBaseFile, OlderLayoutsLoadByTheirVersion) {
+    struct Row {
+        const char* header;
+        std::string tail;
+        int16_t aspect, tc_type;
+        const char* preset;
+        double level5, level16;
+        bool decodes;
+    };
+    const Row rows[] = {
+        {"", "", 0, 0, "00:00:00;00", 0, 0, false},                                      // no header: 32 items
+        {"QVX233", ",2", 2, 0, "00:00:00;00", 0, 0, true},
+        {"QVX339", ",2", 2, 0, "00:00:00;00", 0, 0, true},
+        {"QVX340", ",2,3", 2, 3, "00:00:00;00", 0, 0, true},                            // 34 items
+        {"QVX345", ",2,1,\"01:02:03;04\"", 2, 1, "01:02:03;04", 0, 0, true},
+        {"QVX346", ",2,1,\"\",-5,-6,-7,-8", 2, 1, "00:00:00;00", -5, 0, true},           // 39 items
+        {"QVX366", ",2,1,\"01:00:00;00\",-5,-6,-7,-8", 2, 1, "01:00:00;00", -5, 0, true},
+        {"QVX367", ",2,1,\"01:00:00;00\",-5,-6,-7,-8,1,2,3,4,5,6,7,-16", 2, 1, "01:00:00;00", -5, -16, true},
+        {"QVX400", ",2,1,\"01:00:00;00\",-5,-6,-7,-8,1,2,3,4,5,6,7,-16", 2, 1, "01:00:00;00", -5, -16, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("header '") + r.header + "'");
+        const std::string description = r.decodes ? "UnIcOdE 65-0-98-0" : "Ab";
+        const EventBaseParse p = ParseEventBaseBytes(OldFile(r.header, r.tail, description), kAt14);
+        ASSERT_TRUE(p.table) << p.error.description << " line " << p.line;
+        ASSERT_EQ(p.table->UBound(), 1);
+        const EventRecord& e = *p.table->Event(1);
+        EXPECT_EQ(e.overall.Description, "Ab");
+        const ServerPart& s = e.server[0];
+        EXPECT_EQ(s.EveryDayID, r.decodes ? "NEWS" : "78-0-69-0-87-0-83-0");
+        EXPECT_EQ(s.Description, r.decodes ? "C" : "67-0");
+        EXPECT_EQ(s.Server, 7);
+        EXPECT_EQ(s.AudioLevels[3], -4);
+        EXPECT_EQ(s.Aspect, r.aspect);
+        EXPECT_EQ(s.TimecodeType, r.tc_type);
+        EXPECT_EQ(s.PresetTimecode, r.preset);
+        EXPECT_EQ(s.AudioLevels[4], r.level5);
+        EXPECT_EQ(s.AudioLevels[15], r.level16);
+        // The items after the server lines land where they belong.
+        EXPECT_EQ(e.vtr[1].EndCommand, 11);
+        EXPECT_EQ(e.alarm.EndAlarmType, 3);
+        EXPECT_FALSE(e.proc[1].head.Enabled);
+    }
+}
+
+TEST(EventBaseFile, TheMarkerSwitchesDecodingOnForTheRestOfTheFile) {
+    // The first event has no marker (read plainly); the second has it; a third without it is
+    // still decoded.
+    std::string one = OldFile("QVX370", ",2,1,\"\",0,0,0,0,0,0,0,0,0,0,0,0", "plain");
+    std::string two = OldFile("", ",2,1,\"\",0,0,0,0,0,0,0,0,0,0,0,0", "UnIcOdE 66-0");
+    std::string three = OldFile("", ",2,1,\"\",0,0,0,0,0,0,0,0,0,0,0,0", "67-0");
+    const EventBaseParse p = ParseEventBaseBytes(one + two + three, kAt14);
+    ASSERT_TRUE(p.table) << p.error.description << " line " << p.line;
+    ASSERT_EQ(p.table->UBound(), 3);
+    EXPECT_EQ(p.table->Event(1)->overall.Description, "plain");
+    EXPECT_EQ(p.table->Event(1)->server[0].EveryDayID, "78-0-69-0-87-0-83-0");
+    EXPECT_EQ(p.table->Event(2)->overall.Description, "B");
+    EXPECT_EQ(p.table->Event(3)->overall.Description, "C");
+    EXPECT_EQ(p.table->Event(3)->server[0].EveryDayID, "NEWS");
+}
+
+TEST(EventBaseFile, PassedStartsAndEndsCountAsRunOnTheDayOfTheLoad) {
+    // Server slot 1 of the fixture runs 12:00 to 16:00; loaded at 14:00.
+    const EventBaseParse p =
+        ParseEventBaseBytes(OldFile("QVX370", ",2,1,\"\",0,0,0,0,0,0,0,0,0,0,0,0", "UnIcOdE "), kAt14);
+    ASSERT_TRUE(p.table);
+    const SubEventHead& h = p.table->Event(1)->server[0].head;
+    EXPECT_EQ(h.LastStartDate, kAt14.today);
+    EXPECT_EQ(h.LastEndDate, NeverDate());
+    EXPECT_EQ(p.table->Event(1)->vtr[0].head.LastStartDate, kAt14.today);   // 0 s: long passed
+    EXPECT_EQ(p.table->Event(1)->overall.Status, 0);
+}
+
+TEST(EventBaseFile, DamagedFilesAreRefusedWithTheirReason) {
+    const std::string good = WriteEventBaseBytes(TableOf({FullEvent(0), FullEvent(1)}));
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int number;
+    };
+    std::string cut = good.substr(0, good.size() - 40);
+    std::string bad_bool = good;
+    bad_bool.replace(bad_bool.find("#TRUE#"), 6, "#MAYBE");
+    std::string bad_date = good;
+    bad_date.replace(bad_date.find("#2024-03-01#"), 12, "#2024-02-30#");
+    std::string big_int = good;
+    big_int.replace(big_int.find(",30,"), 4, ",40000,");
+    std::string text_for_number = good;
+    text_for_number.replace(text_for_number.find(",30,"), 4, ",\"x\",");
+    const Row rows[] = {
+        {"empty", "", 62},
+        {"cut in the middle of an event", cut, 62},
+        {"a flag that is none", bad_bool, 13},
+        {"a date that is none", bad_date, 13},
+        {"a number too big for its field", big_int, 6},
+        {"a text where a number belongs", text_for_number, 13},
+        {"a version no station wrote", "QVX100\r\n" + good.substr(8), 13},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const EventBaseParse p = ParseEventBaseBytes(r.bytes, kAt14);
+        EXPECT_FALSE(p.table);
+        EXPECT_EQ(p.error.number, r.number) << p.error.description;
+        EXPECT_FALSE(p.error.description.empty());
+    }
+    EXPECT_EQ(ErrorBoxText("Error", {53, "File not found"}), "Error! ( File not found ) ( 53 )");
+}
+
+TEST(EventBaseFile, SaveReplacesTheFileOnlyWhenComplete) {
+    qvx_test::TempFolder dir("eventbase_file");
+    const std::string path = (dir / "day.ebf").string();
+    const EventTable t = TableOf({FullEvent(0)});
+    ASSERT_FALSE(SaveEventBase(t, path));
+    const EventBaseParse loaded = LoadEventBase(path, kAt14);
+    ASSERT_TRUE(loaded.table);
+    EXPECT_TRUE(*loaded.table->Event(1) == AsLoaded(*t.Event(1), kAt14));
+    // A name without extension is used as typed.
+    ASSERT_FALSE(SaveEventBase(t, (dir / "plain").string()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "plain"));
+
+    // A save that cannot complete leaves what was there and no temporary file.
+    std::filesystem::create_directories(dir / "taken.ebf" / "inside");
+    const std::optional<EventBaseFileError> e = SaveEventBase(t, (dir / "taken.ebf").string());
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.ebf" / "inside"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "taken.ebf.saving"));
+    EXPECT_TRUE(SaveEventBase(t, (dir / "no" / "such" / "folder.ebf").string()));
+
+    const EventBaseParse missing = LoadEventBase((dir / "missing.ebf").string(), kAt14);
+    EXPECT_FALSE(missing.table);
+    EXPECT_EQ(missing.error.number, 53);
+}

@@ -1,0 +1,251 @@
+// The whole-EventBase commands as an operator meets them: Save As, Open, New and Export As with
+// their dialogs and questions, the remembered file and the start-up load of the last file.
+#include <gtest/gtest.h>
+
+#include "core/settings_store.h"
+#include "platform/ini_file.h"
+#include "tests/eventbase/store_station.h"
+
+using namespace qvx;
+using namespace eventbase_test;
+using platform::MsgAnswer;
+
+namespace {
+
+std::string LastFile(StoreStation& t) {
+    return platform::ReadIniValue((t.home / "QVX.INI").string(), "EventBase", "Last_File", "?");
+}
+
+void StoreTwo(StoreStation& t) {
+    t.store->table().Store(FullEvent(0), 0);
+    t.store->table().Store(FullEvent(1), 0);
+    t.store->SetModified(true);
+}
+
+}  // namespace
+
+TEST(FileCommands, SaveAsThenOpenBringsTheSameEventsBack) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    const std::string path = (t.home / "evening").string();   // no extension: used as typed
+    t.services.QueueSaveFile(path);
+    EXPECT_EQ(t.store->SaveEventBaseAs(), EventBaseStore::SaveOutcome::Saved);
+    ASSERT_FALSE(t.services.FileDialogs().empty());
+    EXPECT_EQ(t.services.FileDialogs().back().title, "Save EventBase File");
+    EXPECT_EQ(t.services.FileDialogs().back().filter, "EventBase (*.ebf)|*.ebf");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(t.store->Modified());
+    EXPECT_EQ(t.view().lblFILE.Caption(), path);
+    EXPECT_EQ(LastFile(t), path);
+
+    t.store->table().Reset();
+    t.services.QueueOpenFile(path);
+    t.store->OpenEventBase();
+    ASSERT_EQ(t.store->table().UBound(), 2);
+    EXPECT_EQ(t.store->table().Event(2)->overall.Description, FullEvent(1).overall.Description);
+    EXPECT_EQ(t.services.FileDialogs().back().title, "Open EventBase File");
+    EXPECT_EQ(t.services.FileDialogs().back().file_name, path);   // the last name chosen
+    EXPECT_EQ(t.ListedIndexes().size(), 2u);
+    EXPECT_EQ(t.store->EventBaseChanged, kTrue);
+    EXPECT_TRUE(t.services.Boxes().empty());
+}
+
+TEST(FileCommands, CancelledDialogsChangeNothing) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    t.store->ShowEventBaseFile("/somewhere/old.ebf");
+    t.services.QueueAnswer(MsgAnswer::No);   // 517: do not save first
+    t.store->OpenEventBase();                 // the open dialog is cancelled
+    EXPECT_EQ(t.store->table().UBound(), 2);
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_EQ(t.view().lblFILE.Caption(), "/somewhere/old.ebf");
+    EXPECT_EQ(EventBaseStore::SaveOutcome::Cancelled, t.store->SaveEventBaseAs());
+    EXPECT_TRUE(t.store->Modified());
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text, "Would you like to save the EventBase before opening a new file?");
+}
+
+TEST(FileCommands, ADamagedFileIsRefusedAndTheScheduleInUseStays) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    t.store->SetModified(false);
+    t.store->ShowEventBaseFile("/kept.ebf");
+    std::string bytes = WriteEventBaseBytes(t.store->table());
+    bytes.replace(bytes.rfind("#FALSE#"), 7, "#NEVER#");
+    station_test::WriteFile(t.home / "damaged.ebf", bytes);
+    t.services.QueueOpenFile((t.home / "damaged.ebf").string());
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.store->OpenEventBase();
+    ASSERT_EQ(t.services.Boxes().size(), 1u);
+    const std::string& text = t.services.Boxes()[0].box.text;
+    EXPECT_EQ(text.rfind("Error! ( Type mismatch in line 27 after 1 events; the EventBase in use is kept ) ( 13 )", 0), 0u)
+        << text;
+    EXPECT_EQ(t.services.Boxes()[0].box.title, "Error");
+    EXPECT_EQ(t.store->table().UBound(), 2);
+    EXPECT_EQ(t.store->table().Event(1)->overall.Description, FullEvent(0).overall.Description);
+    EXPECT_EQ(t.view().lblFILE.Caption(), "/kept.ebf");
+    EXPECT_NE(t.Log().find("EventBase could not be opened: "), std::string::npos);
+
+    // A missing file: the standard error box.
+    t.services.QueueOpenFile((t.home / "gone.ebf").string());
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.store->OpenEventBase();
+    EXPECT_EQ(t.services.Boxes().back().box.text, "Error! ( File not found ) ( 53 )");
+}
+
+TEST(FileCommands, AFailedSaveAsksBeforeGoingOn) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    const std::string nowhere = (t.home / "no" / "folder.ebf").string();
+    // Open with unsaved changes: Yes to saving first, the save fails, No to going on.
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    t.services.QueueSaveFile(nowhere);
+    t.services.QueueAnswer(MsgAnswer::OK);   // the error box
+    t.services.QueueAnswer(MsgAnswer::No);   // lose the changes? no
+    t.services.QueueOpenFile((t.home / "other.ebf").string());
+    t.store->OpenEventBase();
+    ASSERT_EQ(t.services.Boxes().size(), 3u);
+    EXPECT_EQ(t.services.Boxes()[1].box.text, "Error! ( Path not found ) ( 76 )");
+    EXPECT_EQ(t.services.Boxes()[2].box.default_button, 2);
+    EXPECT_EQ(t.services.FileDialogs().size(), 1u);   // no open dialog followed
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_EQ(t.store->table().UBound(), 2);
+
+    // New: Yes to clearing, Yes to saving first, the save fails, Yes to going on: cleared.
+    t.services.ClearBoxes();
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    t.services.QueueSaveFile(nowhere);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    t.store->NewEventBase();
+    EXPECT_EQ(t.services.Boxes().size(), 4u);
+    EXPECT_EQ(t.store->table().UBound(), 0);
+    EXPECT_FALSE(t.store->Modified());
+}
+
+TEST(FileCommands, NewAsksAndClearsEverything) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    t.store->FillEventGrid();
+    t.store->ShowEventBaseFile("/old.ebf");
+    t.services.QueueAnswer(MsgAnswer::No);   // 518
+    t.store->NewEventBase();
+    EXPECT_EQ(t.store->table().UBound(), 2);
+    t.services.QueueAnswer(MsgAnswer::Yes);   // 518
+    t.services.QueueAnswer(MsgAnswer::No);    // 519: do not save
+    t.store->NewEventBase();
+    ASSERT_EQ(t.services.Boxes().size(), 3u);
+    EXPECT_EQ(t.services.Boxes()[1].box.text, "Are you sure you would like to clear all the events in the EventBase?");
+    EXPECT_EQ(t.services.Boxes()[2].box.text, "Would you like to save the EventBase before clearing everything?");
+    EXPECT_EQ(t.store->table().UBound(), 0);
+    EXPECT_FALSE(t.store->Modified());
+    EXPECT_EQ(t.view().lblFILE.Caption(), "");
+    EXPECT_EQ(LastFile(t), "");
+    EXPECT_EQ(t.grid().Rows(), 2);
+    EXPECT_EQ(t.Cell(1, 9), "");
+    EXPECT_EQ(t.view().StatusBar1.PanelText(1), "0 Events");
+}
+
+TEST(FileCommands, ExportWritesTheReportAndChangesNothingElse) {
+    StoreStation t;
+    t.BuildAndStart();
+    StoreTwo(t);
+    t.store->ShowEventBaseFile("/old.ebf");
+    const std::string path = (t.home / "report.txt").string();
+    t.services.QueueSaveFile(path);
+    t.store->ExportEventBaseAs();
+    EXPECT_EQ(t.services.FileDialogs().back().title, "Export EventBase To Text File");
+    EXPECT_EQ(t.services.FileDialogs().back().filter, "EventBase (*.txt)|*.txt");
+    EXPECT_EQ(station_test::ReadFile(path).rfind("Overall Details: \t", 0), 0u);
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_EQ(t.view().lblFILE.Caption(), "/old.ebf");
+    EXPECT_EQ(LastFile(t), "?");
+}
+
+TEST(FileCommands, TheMenuOpenNeedsTheMasterStation) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.LoginAsAdmin();
+    t.services.ClearBoxes();
+    t.st->MasterActive = kFalse;
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.w().menuFileOpenEB.Click();
+    ASSERT_GE(t.services.Boxes().size(), 1u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text,
+              "This QVX is currently not the master QVX.  This function can't be performed at this time.");
+    EXPECT_TRUE(t.services.FileDialogs().empty());
+}
+
+TEST(FileCommands, StartUpLoadsTheLastFile) {
+    struct Row {
+        const char* what;
+        bool write_file;
+        const char* auto_load;
+        bool loads;
+    };
+    const Row rows[] = {
+        {"auto-load on", true, "1", true},
+        {"auto-load off", true, "0", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StoreStation t;
+        const std::string path = (t.home / "last.ebf").string();
+        EventTable table;
+        table.Store(FullEvent(0), 0);
+        if (r.write_file) station_test::WriteFile(path, WriteEventBaseBytes(table));
+        t.extra_ini = std::string("[General_Settings]\r\nEventBase_Auto_Load=") + r.auto_load +
+                      "\r\n[EventBase]\r\nLast_File=" + path + "\r\n";
+        t.BuildAndStart();
+        EXPECT_EQ(t.store->table().UBound(), r.loads ? 1 : 0);
+        if (r.loads) {
+            EXPECT_EQ(t.view().lblFILE.Caption(), path);
+            EXPECT_EQ(t.ListedIndexes(), std::vector<int>{1});
+            EXPECT_EQ(t.st->EventViewOpen, kTrue);
+            EXPECT_FALSE(t.store->Modified());
+        }
+    }
+}
+
+TEST(FileCommands, AStartUpLoadThatFailsSaysSoAndLeavesTheTableEmpty) {
+    StoreStation t;
+    const std::string path = (t.home / "last.ebf").string();
+    EventTable table;
+    table.Store(FullEvent(0), 0);
+    table.Store(FullEvent(1), 0);
+    station_test::WriteFile(path, WriteEventBaseBytes(table).substr(0, 3000));
+    t.extra_ini = "[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=" + path + "\r\n";
+    t.services.QueueAnswer(MsgAnswer::OK);
+    t.BuildAndStart();
+    EXPECT_EQ(t.store->table().UBound(), 0);
+    ASSERT_FALSE(t.services.Boxes().empty());
+    EXPECT_NE(t.services.Boxes()[0].box.text.find("Input past end of file (62)"), std::string::npos);
+    EXPECT_NE(t.Log().find("EventBase auto-load failed"), std::string::npos);
+}
+
+TEST(FileCommands, AnExitWhoseSaveFailsIsAskedAgainAndCanBeCalledOff) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.LoginAsAdmin();
+    t.Advance(60);
+    StoreTwo(t);
+    t.services.ClearBoxes();
+    t.services.QueueAnswer(MsgAnswer::Yes);   // save the changes before exiting
+    t.services.QueueSaveFile((t.home / "no" / "folder.ebf").string());
+    t.services.QueueAnswer(MsgAnswer::OK);    // the error box
+    t.services.QueueAnswer(MsgAnswer::No);    // exit anyway? no
+    t.w().menuFileExit.Click();
+    ASSERT_EQ(t.services.Boxes().size(), 3u);
+    EXPECT_EQ(t.services.Boxes()[0].box.text, "Would you like to save the EventBase changes before exiting?");
+    EXPECT_EQ(t.services.Boxes()[1].box.text, "Error! ( Path not found ) ( 76 )");
+    EXPECT_EQ(t.services.Boxes()[2].box.text, "Are you sure you would like to exit this program?");
+    EXPECT_TRUE(t.w().Loaded());
+    EXPECT_TRUE(t.store->Modified());
+    EXPECT_EQ(t.store->table().UBound(), 2);
+}
