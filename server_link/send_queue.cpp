@@ -16,6 +16,8 @@ constexpr double kLoadedIdEvery = 1.0;
 constexpr double kStatusEvery = 0.3;
 constexpr double kTimecodeEvery = 0.2;
 constexpr double kMetersFastEvery = 0.1;
+// The first turn of a channel finds every poll of its schedule due.
+constexpr double kFirstTurnCredit = 60.0;
 
 const std::string kAutoInputBlock("\xC5\xCF\x00\x00\x03\xFF\xFF", 7);
 const std::string kInputBlock("\xC0\xC0", 2);
@@ -117,6 +119,9 @@ void ServerLink::Transmit(int channel, const std::string& datagram) {
     Trace(channel, true, datagram, false);
     c.ChannelLastSent = datagram;
     c.ChannelClearToSend = kChannelResends;
+    c.ChannelLastTransmitMs = SteadyNowMs();
+    // The server owes an answer from now on, unless it already owes one to an earlier question.
+    if (c.ChannelUnansweredSinceMs < 0) c.ChannelUnansweredSinceMs = c.ChannelLastTransmitMs;
     timeSVCTS_(channel).Restart();
 }
 
@@ -154,6 +159,8 @@ void ServerLink::IdlePoll(int channel, int tag) {
         IdleSchedule(channel, PollSchedule::Loop, tag);
 }
 
+int64_t ServerLink::SteadyNowMs() const { return loop_.clock().NowMs(); }
+
 double ServerLink::SecondsSinceMidnight() const {
     const platform::LocalDateTime t = loop_.clock().LocalNow();
     return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
@@ -164,11 +171,12 @@ double ServerLink::SecondsSinceMidnight() const {
 bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
     ChannelLinkRecord& c = channels_[channel];
     ChannelPollAges& age = c.ChannelPollAge;
-    const double now = SecondsSinceMidnight();
-    // A stamp later than now means midnight has passed: count from midnight.
-    if (static_cast<float>(c.ChannelPollStamp) > static_cast<float>(now)) c.ChannelPollStamp = 0;
-    const double elapsed = now - c.ChannelPollStamp;
-    c.ChannelPollStamp = now;
+    // Steady time: a step of the computer's clock (midnight, or the station setting it from a
+    // server) neither fires every poll at once nor stalls them.
+    const int64_t now = SteadyNowMs();
+    const double elapsed =
+        c.ChannelPollStampMs < 0 ? kFirstTurnCredit : static_cast<double>(now - c.ChannelPollStampMs) / 1000.0;
+    c.ChannelPollStampMs = now;
 
     const bool ee = states_[channel].EE;
     struct Poll {
