@@ -148,9 +148,12 @@ void ServerLink::ElectListChannel(int channel) {
 void ServerLink::Dispatch(int channel, const ServerReply& reply) {
     std::string folded;
     std::string_view payload = reply.payload;
-    if (DomainUnicode(channel)) {
-        // Long IDs travel as UTF-16 on Unicode domains; the decoders read them as text.
-        folded = FoldUnicodeReply(payload, reply.tag, domains_[config_.channels[channel].domain].ListMode);
+    const int d = config_.channels[channel].domain;
+    if (d >= 1 && d <= 8) {
+        // Long IDs and attribute texts travel as UTF-16 on Unicode domains and as Windows-1252 on
+        // the others; the decoders read them as display text.
+        folded = DomainUnicode(channel) ? FoldUnicodeReply(payload, reply.tag, domains_[d].ListMode)
+                                        : FoldSingleByteReply(payload, reply.tag, domains_[d].ListMode);
         payload = folded;
     }
     ServerReplyContext ctx;

@@ -58,6 +58,12 @@ void ServerLink::SendChannelCommand(int channel, std::string_view block, int tag
     if (!config_.channels[channel].enabled) return;
     if (tag < 0 || tag > 255) return;   // a tag is one byte
     ChannelLinkRecord& c = channels_[channel];
+    // A text the channel's server cannot store is refused here, where the request is made,
+    // rather than sent with its letters changed.
+    if (!block.empty() && !BlockForWire(block, DomainUnicode(channel))) {
+        RefuseText(channel, BlockText(block));
+        return;
+    }
 
     if (immediate) {
         if (c.ChannelQueue[0].empty()) ++c.queued;
@@ -102,9 +108,32 @@ void ServerLink::SendHead(int channel) {
     std::string datagram = std::move(c.ChannelQueue[0]);
     c.ChannelQueue[0].clear();
     if (!datagram.empty()) --c.queued;
-    if (DomainUnicode(channel) && datagram.size() > 5)
-        datagram = datagram.substr(0, 5) + ConvertBlockForUnicode(std::string_view(datagram).substr(5));
+    if (datagram.size() > 5) {
+        const std::optional<std::string> wire = BlockForWire(std::string_view(datagram).substr(5), DomainUnicode(channel));
+        if (!wire) {
+            // Refused when it was queued unless the domain changed since: never sent as it stands.
+            RefuseText(channel, BlockText(std::string_view(datagram).substr(5)));
+            return;
+        }
+        datagram = datagram.substr(0, 5) + *wire;
+    }
     Transmit(channel, datagram);
+}
+
+// The operator is told (after the event that made the request, so that no box opens inside the
+// sender) and the activity log keeps the same line.
+void ServerLink::RefuseText(int channel, std::string_view text, std::string_view field) {
+    const std::string line = "SV:" + std::string(channel >= 0 ? " " : "") + std::to_string(channel) +
+                             kTextNotStoredStart + std::string(field) + " \"" + std::string(text) +
+                             kTextNotStoredEnd;
+    services_.Log(line);
+    loop_.Post([this, line] {
+        MessageBoxRequest box;
+        box.text = line;
+        box.title = services_.Text(link_text::kWarningTitle);
+        box.icon = BoxIcon::Exclamation;
+        services_.Show(box);
+    });
 }
 
 // Sends a datagram as the channel's one in flight: to the active address and port, traced,

@@ -156,6 +156,11 @@ public:
                          bool immediate);
     std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const;
 
+    // Tells the operator (once the current event is over) and the activity log that a text for
+    // the channel's server was not sent because the server cannot store it: "SV: 3 cannot store
+    // the <field> "<text>": ...".
+    void RefuseText(int channel, std::string_view text, std::string_view field = "text");
+
     // Decodes status data (the 7B 20 payload from its third byte) into the channel's state.
     void DecodeChannelStatus(int channel, std::string_view data);
 
