@@ -93,26 +93,25 @@ void ServerLink::time50ms_Timer(int channel) {
 void ServerLink::timeSVONLINE_Timer(int channel) {
     if (!Valid(channel) || ServerSettingsOpen) return;
     platform::Timer& own = timeSVONLINE_(channel);
-    ChannelLinkRecord& c0 = channels_[channel];
+    ChannelLinkRecord& c = channels_[channel];
     // Offline means that the server stopped answering, not that the station stopped asking: a
     // channel nobody asked since its server was last heard stays as it is, and a question asked
     // less than 5 s ago is given its full 5 s.
-    if (c0.ChannelUnansweredSinceMs < 0) {
+    if (c.ChannelUnansweredSinceMs < 0) {
         if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
         return;
     }
-    const int64_t waited = SteadyNowMs() - c0.ChannelUnansweredSinceMs;
+    const int64_t waited = SteadyNowMs() - c.ChannelUnansweredSinceMs;
     if (waited < kSilenceWatchdogMs) {
         own.SetInterval(static_cast<int>(kSilenceWatchdogMs - waited));
         return;
     }
     if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
     // The next question, to the address taken below, starts a new count.
-    c0.ChannelUnansweredSinceMs = -1;
+    c.ChannelUnansweredSinceMs = -1;
     ClearChannelOnSilence(channel);
 
     const LinkChannelConfig& cc = config_.channels[channel];
-    ChannelLinkRecord& c = channels_[channel];
     const int d = cc.domain;
     // Only channels 1..96 page lists: a list channel of 0 means none, and the QC channel's silence
     // must not take the clip store of a domain that has no list channel.
