@@ -194,6 +194,11 @@ TEST(UserEditor, ShowsNoPasswordKeepsStoredOnesAndSavesNewOnesHashed) {
     EXPECT_EQ(again.User(3).Privilege, qvx::kMasterOperator);
     EXPECT_EQ(again.FindLogin("admin", "admin"), 1);
     EXPECT_EQ(again.User(4).Privilege, qvx::kNoRights);   // never shown: kept as it was
+
+    // What the editor accepted, the login window takes, "-" and all.
+    t.w().menuUserOut.Click();
+    t.Login("new-user", "n-pw");
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 3);
 }
 
 TEST(UserEditor, CancelDropsTheWorkingCopy) {
