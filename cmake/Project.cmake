@@ -34,7 +34,20 @@ function(qvx_library name)
     endif()
 endfunction()
 
-# qvx_test(name SOURCES ... DEPS ...): one GoogleTest program, each TEST registered with CTest.
+# The environment every test runs in, set on each CTest test, so that `ctest` alone (without
+# scripts/test) runs the suite as CI does: windows on Qt's offscreen platform, nothing sent off
+# this machine, and the sanitizers' settings, with the leak reports of Qt's and fontconfig's
+# process-long caches suppressed (tests/lsan.supp).
+set(QVX_TEST_ENVIRONMENT
+    "QVX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+    "QVX_LOOPBACK_ONLY=1"
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# qvx_test(name SOURCES ... DEPS ... ENV ...): one GoogleTest program, each TEST registered with
+# CTest and run in QVX_TEST_ENVIRONMENT plus the ENV entries ("NAME=value" each).
 function(qvx_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
     find_package(GTest REQUIRED)
@@ -45,8 +58,15 @@ function(qvx_test name)
     include(GoogleTest)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QVX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QVX_LOOPBACK_ONLY=1;${ARG_ENV}"
+        TEST_LIST ${name}_TESTS
         DISCOVERY_TIMEOUT 60)
+    # The environment is a list, which gtest_discover_tests' PROPERTIES cannot carry whole: a
+    # script that CTest reads after the discovered tests sets it on every one of them.
+    set(env ${QVX_TEST_ENVIRONMENT} ${ARG_ENV})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(WRITE ${script}
+        "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # qvx_fuzz(name SOURCES ... DEPS ... CORPUS dir): a libFuzzer target when built with clang and
@@ -71,4 +91,5 @@ function(qvx_fuzz name)
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
         add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
     endif()
+    set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${QVX_TEST_ENVIRONMENT}")
 endfunction()

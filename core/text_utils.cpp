@@ -165,4 +165,11 @@ std::array<uint8_t, 4> IpToBytes(std::string_view address) {
     return out;
 }
 
+std::optional<std::string> Utf8ToWindows1252Exact(std::string_view text) {
+    std::string bytes = Utf8ToWindows1252(text);
+    // Every character the code page holds comes back as it was; one it lacks came back as "?".
+    if (Windows1252ToUtf8(bytes) != text) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace qvx

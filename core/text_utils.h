@@ -31,6 +31,10 @@ std::string Utf16LeBytesToUtf8(std::string_view bytes);
 // code page lacks becomes "?". The one implementation is the INI layer's.
 using platform::Utf8ToWindows1252;
 using platform::Windows1252ToUtf8;
+// The Windows-1252 bytes of a text when the code page holds every character of it; std::nullopt
+// when it does not (a Greek or Cyrillic letter, say) or the text is not valid UTF-8. Where a
+// character must not silently become "?" (a text sent to a server), the caller refuses instead.
+std::optional<std::string> Utf8ToWindows1252Exact(std::string_view text);
 
 // Characters (code points) of a UTF-8 text, for the fixed character positions that timecode and
 // date texts are read at; malformed bytes count as one U+FFFD character each.

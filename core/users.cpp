@@ -313,11 +313,15 @@ std::string UpperCaseText(std::string_view text) {
 
 std::string_view CheckPrivilege(const UserTable& users, platform::Services& services,
                                 int16_t required) {
-    if (required <= users.CurrentPrivilege()) return kPrivilegeGo;
+    if (required <= EffectivePrivilege(users.CurrentPrivilege())) return kPrivilegeGo;
     const StringTable& texts = StringTable::Station();
     services.MsgBox(std::string(texts.Text(559)), platform::MsgButtons::OK,
                     platform::MsgIcon::Exclamation, std::string(texts.Text(206)));
     return kPrivilegeStop;
+}
+
+PrivilegeLevel EffectivePrivilege(PrivilegeLevel stored) {
+    return stored >= kOperator && stored <= kAdministrator ? stored : kNoRights;
 }
 
 std::string_view PrivilegeLevelText(PrivilegeLevel level) {

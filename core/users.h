@@ -166,6 +166,11 @@ private:
     int16_t current_ = 0;
 };
 
+// The rights a stored level gives: 1..3 as they are; any other value (a damaged or hand-edited
+// USER.INI entry, say 9 or -1) gives no rights at all, so such a user can neither pass a check
+// nor see the Settings menu.
+PrivilegeLevel EffectivePrivilege(PrivilegeLevel stored);
+
 // The level's text ("Operator", "Master Operator", "Administrator"); empty for any other level.
 std::string_view PrivilegeLevelText(PrivilegeLevel level);
 
@@ -173,8 +178,9 @@ std::string_view PrivilegeLevelText(PrivilegeLevel level);
 std::string UpperCaseText(std::string_view text);
 
 // The privilege check every operator action that changes equipment or stored data runs first:
-// "GO" when the logged-in user's level is at least `required`; otherwise the refusal message is
-// shown (exclamation icon, OK) and, once it is closed, "STOP". Callers abandon on "STOP".
+// "GO" when the logged-in user's level (EffectivePrivilege) is at least `required`; otherwise
+// the refusal message is shown (exclamation icon, OK) and, once it is closed, "STOP". Callers
+// abandon on "STOP".
 inline constexpr std::string_view kPrivilegeGo = "GO";
 inline constexpr std::string_view kPrivilegeStop = "STOP";
 std::string_view CheckPrivilege(const UserTable& users, platform::Services& services,

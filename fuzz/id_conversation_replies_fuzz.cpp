@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int channel = in.channel_byte % qvx::kChannelCount;
     const int tag = in.tag;
     std::string payload = std::move(in.payload);
-    for (int list_mode : {1, 21}) (void)qvx::FoldUnicodeReply(payload, tag, list_mode);
+    for (int list_mode : {1, 21}) {
+        (void)qvx::FoldUnicodeReply(payload, tag, list_mode);
+        (void)qvx::FoldSingleByteReply(payload, tag, list_mode);
+    }
 
     qvx::ServerReplyContext r;
     r.channel = channel;

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qvx::ChannelStatusBytes stored{};
     if (reply.payload.size() >= 2) qvx::DecodeChannelStatus(state, stored, reply.payload.substr(2), 30);
     (void)qvx::ConvertBlockForUnicode(datagram);
+    for (bool unicode : {false, true}) (void)qvx::BlockForWire(datagram, unicode);
 
     // The reception path, from the channel's own server.
     qvx::ChannelLinkRecord& c = *h->link.Channel(channel);

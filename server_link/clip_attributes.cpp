@@ -1,7 +1,9 @@
 #include "server_link/clip_attributes.h"
 
+#include "core/text_utils.h"
 #include "core/timecode.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/server_datagram.h"
 #include "server_link/id_utilities.h"
 
 namespace qvx {
@@ -26,8 +28,9 @@ std::string CutToBytes(std::string_view text, size_t max_bytes) {
     return std::string(text.substr(0, n));
 }
 
-void Put(std::string& block, size_t pos1, std::string_view text, size_t width) {
-    const std::string cut = CutToBytes(text, width);
+// A fixed field holds Windows-1252 bytes, cut to its width.
+void Put(std::string& block, size_t pos1, std::string_view wire_text, size_t width) {
+    const std::string_view cut = wire_text.substr(0, width);
     block.replace(pos1 - 1, cut.size(), cut);
 }
 
@@ -40,6 +43,18 @@ std::string TextAttribute(std::string_view id8, int number, std::string_view tex
     b.push_back(static_cast<char>(number));
     b += text;
     return b;
+}
+
+const char* AttributeName(int number) {
+    switch (number) {
+        case 1: return "source";
+        case 7: return "user";
+        case 8: return "department";
+        case 9: return "title";
+        case 12: return "description";
+        case 13: return "agency";
+        default: return "user field";
+    }
 }
 
 }  // namespace
@@ -79,20 +94,22 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
             out.kill_date_refused = true;
         }
     }
+    // A fixed field the server cannot store is left out of the mask: the server keeps its own.
+    const auto fixed = [&](const char* field, std::string_view text, size_t pos1, size_t width, int bit) {
+        if (Blank(text)) return;
+        const std::optional<std::string> wire = Utf8ToWindows1252Exact(TrimBlanks(text));
+        if (!wire) {
+            out.refused.push_back({field, std::string(TrimBlanks(text))});
+            return;
+        }
+        Put(fields, pos1, *wire, width);
+        mask += bit;
+    };
     if (!extended_ids) {
-        if (!Blank(a.description)) {
-            Put(fields, 15, TrimBlanks(a.description), 25);
-            mask += 16;
-        }
-        if (!Blank(a.agency)) {
-            Put(fields, 40, TrimBlanks(a.agency), 15);
-            mask += 32;
-        }
+        fixed("description", a.description, 15, 25, 16);
+        fixed("agency", a.agency, 40, 15, 32);
     }
-    if (!Blank(a.type)) {
-        Put(fields, 55, TrimBlanks(a.type), 5);
-        mask += 64;
-    }
+    fixed("type", a.type, 55, 5, 64);
     if (mask > 0) {
         std::string b("\xCF\x44", 2);
         b += PadID8(a.id);
@@ -105,7 +122,12 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
     if (unicode) out.blocks.emplace_back("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
     const auto attribute = [&](int number, std::string_view text, size_t longest) {
         // The count byte must hold the text's bytes and the nine of ID and number.
-        out.blocks.push_back(TextAttribute(a.id, number, CutToBytes(CutToChars(text, longest), 246)));
+        std::string block = TextAttribute(a.id, number, CutToBytes(CutToChars(text, longest), 246));
+        if (!BlockForWire(block, unicode)) {
+            out.refused.push_back({AttributeName(number), std::string(BlockText(block))});
+            return;
+        }
+        out.blocks.push_back(std::move(block));
     };
     const auto unless_kept = [&](int number, std::string_view text, size_t longest) {
         if (text != kKeepAttribute) attribute(number, text, longest);

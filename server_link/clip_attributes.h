@@ -10,7 +10,9 @@
 //   CF CC, count (text bytes + 9), ClipID8, attribute number, text
 //
 // preceded on Unicode domains by the text-encoding block C8 B1 00 00 00 02 00 00 00 02; the
-// sender then carries the texts as UTF-16 (ConvertBlockForUnicode).
+// sender then carries the texts as UTF-16 (ConvertBlockForUnicode). The fixed fields are
+// Windows-1252 bytes on every domain; the attribute texts stay display text in the blocks and
+// become Windows-1252 or UTF-16 on the way out (BlockForWire).
 #pragma once
 
 #include <string>
@@ -41,6 +43,15 @@ struct ClipAttributeBlocks {
     // The kill date text was not blank but is no date the server can keep (not a date, or a
     // year outside 1900..2027): the other attributes are written without it.
     bool kill_date_refused = false;
+    // Texts the server cannot store as they are: a text that travels single-byte (every text of
+    // a domain without Unicode, and the fixed fields and the source attribute of any domain) with
+    // a character Windows-1252 lacks. Each is left out (the server keeps what it had) and named
+    // here as the field and the text, so that the operator can be told.
+    struct Refused {
+        std::string field;
+        std::string text;
+    };
+    std::vector<Refused> refused;
 };
 
 // The blocks that write the attributes. extended_ids and unicode are the channel's domain flags;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/number_reading.h"
+#include "core/text_utils.h"
 
 namespace qvx {
 
@@ -145,9 +146,11 @@ ClipInfoBlock DecodeClipInfoBlock(std::string_view b, VideoStandard standard) {
         const uint8_t tc[4] = {At(b, 13), At(b, 14), At(b, 15), At(b, 16)};
         r.SOM = BcdToTimecode(tc);
     }
-    r.Description = Field(b, 48, 72);
-    r.Agency = Field(b, 74, 88);
-    r.ClipType = Field(b, 90, 94);
+    // The fixed text fields are single-byte (Windows-1252) on every domain; inside the station
+    // they are display text, converted here once for the reply decoders and the clip store.
+    r.Description = Windows1252ToUtf8(Field(b, 48, 72));
+    r.Agency = Windows1252ToUtf8(Field(b, 74, 88));
+    r.ClipType = Windows1252ToUtf8(Field(b, 90, 94));
     if (Has(b, 30)) r.StatusWord = static_cast<uint16_t>(At(b, 29) << 8 | At(b, 30));
     if (Has(b, 35)) r.BlockByte35 = At(b, 35);
     if (Has(b, 42)) r.RecordDate = DecodeServerDate(At(b, 41), At(b, 42));

@@ -59,7 +59,8 @@ struct ClipInfoBlock {
     std::string FamilyID;                  // bytes 1-8, as they stand
     std::optional<int> FormatByte;         // byte 9
     TimecodeText SOM;                      // bytes 13-16; "" when the block ends before them
-    std::string Description;               // 48-72, trailing blanks and NULs kept
+    // The texts as display text (UTF-8) of their Windows-1252 bytes, trailing blanks and NULs kept.
+    std::string Description;               // 48-72
     std::string Agency;                    // 74-88
     std::string ClipType;                  // 90-94
     std::optional<uint16_t> StatusWord;    // 29-30

@@ -2,6 +2,7 @@
 // loaded clip, the list load, the ID information window, ID creation, loading, sub clips,
 // deletion, crash recording, or an automation job.
 #include "core/number_reading.h"
+#include "core/text_utils.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 
@@ -104,7 +105,8 @@ void IdConversations::ClipInfoTag2(const ServerReplyContext& r, std::string_view
     } else if (d.LongIDs) {
         Send(r.channel, kExtendedId + s.ClipInfoID, 2);
     } else {
-        ReplyMessageText = Text(kTextSubclip) + "\r" + Text(kTextParent) + ":" + s.ClipInfoID;
+        // The family ID is shown: its bytes are Windows-1252 text like every single-byte text.
+        ReplyMessageText = Text(kTextSubclip) + "\r" + Text(kTextParent) + ":" + Windows1252ToUtf8(s.ClipInfoID);
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, 2);
     }
     show(SpotInfoControl::lblED, s.ClipInfoKillDate);

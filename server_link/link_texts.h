@@ -34,4 +34,11 @@ inline constexpr const char* kInterruptPlaying =
     "The selected server channel is currently playing.  Are you sure you want to continue and "
     "interrupt the play out?";
 
+// A text for a server that its server cannot store (single-byte texts hold Windows-1252 letters
+// only): "SV: 3" + start + the field ("text", "description", ...) + " \"" + the text + end.
+inline constexpr const char* kTextNotStoredStart = " cannot store the ";
+inline constexpr const char* kTextNotStoredEnd =
+    "\": its server keeps this text in Western European letters only (Windows-1252).  It was not "
+    "sent.";
+
 }  // namespace qvx

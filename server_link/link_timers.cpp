@@ -46,20 +46,40 @@ void ServerLink::timeSVCTS_Timer(int channel) {
         own.SetEnabled(false);
         return;
     }
-    --c.ChannelClearToSend;
-    // The resend goes where the last send went.
-    if (platform::UdpSocket* s = sockets_[channel].get()) (void)s->Send(c.ChannelLastSent);
-    const int d = config_.channels[channel].domain;
-    if (d >= 1 && d <= 8 && domains_[d].VozavIvavLogging) services_.Log("Retry " + NumberText(channel));
-    Trace(channel, true, c.ChannelLastSent, true);
-    // A server answers one request at a time: a resend on one channel postpones the pending
-    // resends of every channel on the same server address by a full 50 ms.
+    // A server answers one request at a time, so the channels of one server address resend one
+    // at a time: this 50 ms turn goes to the channel of the address that has waited longest
+    // since its last transmission (this one, unless another was held back). The turns rotate, so
+    // a dead channel never starves a live one on the same server.
     const std::string_view address = TrimBlanks(c.ChannelActiveAddress);
+    int turn = channel;
+    for (int other = 0; other <= kMaxChannel; ++other) {
+        if (other == channel) continue;
+        const ChannelLinkRecord& o = channels_[other];
+        const platform::Timer* t = timeSVCTS_.Get(other);
+        if (!t || !t->Enabled() || o.ChannelClearToSend == 0) continue;
+        if (TrimBlanks(o.ChannelActiveAddress) != address) continue;
+        if (o.ChannelLastTransmitMs < channels_[turn].ChannelLastTransmitMs) turn = other;
+    }
+    Resend(turn);
+    // Every pending resend of the address (this channel's included, when it gave its turn away)
+    // comes a full 50 ms after this one.
     for (int other = 0; other <= kMaxChannel; ++other) {
         platform::Timer* t = timeSVCTS_.Get(other);
         if (t && t->Enabled() && TrimBlanks(channels_[other].ChannelActiveAddress) == address)
             t->Restart();
     }
+    if (turn != channel) own.Restart();
+}
+
+// One resend of the channel's datagram in flight, where its last send went.
+void ServerLink::Resend(int channel) {
+    ChannelLinkRecord& c = channels_[channel];
+    --c.ChannelClearToSend;
+    if (platform::UdpSocket* s = sockets_[channel].get()) (void)s->Send(c.ChannelLastSent);
+    c.ChannelLastTransmitMs = SteadyNowMs();
+    const int d = config_.channels[channel].domain;
+    if (d >= 1 && d <= 8 && domains_[d].VozavIvavLogging) services_.Log("Retry " + NumberText(channel));
+    Trace(channel, true, c.ChannelLastSent, true);
 }
 
 void ServerLink::time50ms_Timer(int channel) {
@@ -72,10 +92,26 @@ void ServerLink::time50ms_Timer(int channel) {
 
 void ServerLink::timeSVONLINE_Timer(int channel) {
     if (!Valid(channel) || ServerSettingsOpen) return;
+    platform::Timer& own = timeSVONLINE_(channel);
+    ChannelLinkRecord& c = channels_[channel];
+    // Offline means that the server stopped answering, not that the station stopped asking: a
+    // channel nobody asked since its server was last heard stays as it is, and a question asked
+    // less than 5 s ago is given its full 5 s.
+    if (c.ChannelUnansweredSinceMs < 0) {
+        if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
+        return;
+    }
+    const int64_t waited = SteadyNowMs() - c.ChannelUnansweredSinceMs;
+    if (waited < kSilenceWatchdogMs) {
+        own.SetInterval(static_cast<int>(kSilenceWatchdogMs - waited));
+        return;
+    }
+    if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
+    // The next question, to the address taken below, starts a new count.
+    c.ChannelUnansweredSinceMs = -1;
     ClearChannelOnSilence(channel);
 
     const LinkChannelConfig& cc = config_.channels[channel];
-    ChannelLinkRecord& c = channels_[channel];
     const int d = cc.domain;
     // Only channels 1..96 page lists: a list channel of 0 means none, and the QC channel's silence
     // must not take the clip store of a domain that has no list channel.

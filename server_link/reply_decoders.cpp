@@ -234,6 +234,7 @@ ClipAttributeBlocks ReplyDecoders::WriteClipAttributes(int channel, const ClipAt
     const std::string user = hooks_.current_user_name ? hooks_.current_user_name() : std::string();
     ClipAttributeBlocks out = BuildClipAttributeBlocks(a, d && d->ExtendedIDs, d && d->Unicode, user);
     for (const std::string& block : out.blocks) link_.SendChannelCommand(channel, block, 0, false);
+    for (const auto& r : out.refused) link_.RefuseText(channel, r.text, r.field);
     if (out.kill_date_refused) {
         link_.services().Log("Kill date \"" + a.kill_date + "\" of ID " + CleanIDText(a.id) + " on SV:" +
                              (channel >= 0 ? " " : "") + std::to_string(channel) +

@@ -19,12 +19,20 @@ std::string Block(std::initializer_list<int> bytes) {
     return b;
 }
 
+std::string TrimmedText(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 uint32_t SenderAddress(const std::string& host) {
     const auto a = platform::MakeIpv4Address(host, 0, false);
     return a ? ntohl(a->sin_addr.s_addr) : 0;
 }
 
 }  // namespace
+
+int ParsePortNumber(std::string_view text);   // send_queue.cpp
 
 void ServerLink::wsSV_DataArrival(int channel, const platform::Datagram& datagram) {
     if (!Valid(channel)) return;
@@ -35,7 +43,7 @@ void ServerLink::wsSV_DataArrival(int channel, const platform::Datagram& datagra
     if (port < 0 || port > 65535 ||
         !ReplyFromChannelPeer(peers_[channel], SenderAddress(datagram.host),
                               static_cast<uint16_t>(port))) {
-        ++c.ForeignDatagrams;
+        NoteForeignDatagram(channel, datagram);
         return;
     }
     const std::string& d = datagram.data;
@@ -44,7 +52,11 @@ void ServerLink::wsSV_DataArrival(int channel, const platform::Datagram& datagra
     c.ChannelReplySeen = true;
 
     if (!d.empty()) {
-        timeSVONLINE_(channel).Restart();
+        // The server is heard: whatever was asked has been answered as far as silence goes.
+        c.ChannelUnansweredSinceMs = -1;
+        platform::Timer& watchdog = timeSVONLINE_(channel);
+        if (watchdog.Interval() != kSilenceWatchdogMs) watchdog.SetInterval(kSilenceWatchdogMs);
+        watchdog.Restart();
         if (!c.ChannelOnline) {
             // A channel coming online is asked for its format class and, on a Unicode domain,
             // put into Unicode mode.
@@ -72,6 +84,35 @@ void ServerLink::wsSV_DataArrival(int channel, const platform::Datagram& datagra
 
     if (channel >= 1) ElectListChannel(channel);
     Dispatch(channel, reply);
+}
+
+// A datagram from anyone but the channel's server is dropped unread. The first from a sender, and
+// then at most one a minute per sender, is logged with how many were dropped in between, so that
+// a server answering from an unexpected address or port can be found without flooding the log.
+void ServerLink::NoteForeignDatagram(int channel, const platform::Datagram& datagram) {
+    ChannelLinkRecord& c = channels_[channel];
+    ++c.ForeignDatagrams;
+    const int64_t now = SteadyNowMs();
+    const std::string sender = datagram.host + ":" + std::to_string(datagram.port);
+    auto it = foreign_senders_.find(sender);
+    if (it != foreign_senders_.end() && now - it->second.logged_ms < kForeignLogEveryMs) {
+        ++it->second.dropped_since;
+        return;
+    }
+    // Senders not heard for a minute are forgotten, so that the table stays small.
+    if (foreign_senders_.size() >= 256) {
+        for (auto f = foreign_senders_.begin(); f != foreign_senders_.end();)
+            f = now - f->second.logged_ms >= kForeignLogEveryMs ? foreign_senders_.erase(f) : std::next(f);
+    }
+    const uint64_t before = it != foreign_senders_.end() ? it->second.dropped_since : 0;
+    const LinkChannelConfig& cc = config_.channels[channel];
+    std::string line = "SV: " + std::to_string(channel) + " dropped a datagram from " + sender +
+                       ", which is not its server (" + TrimmedText(c.ChannelActiveAddress) + ":" +
+                       std::to_string(ParsePortNumber(cc.port)) + ")";
+    if (before > 0) line += "; " + std::to_string(before) + " more from there in the last minute";
+    services_.Log(line + ".");
+    if (foreign_senders_.size() < 256 || it != foreign_senders_.end())
+        foreign_senders_[sender] = ForeignSender{now, 0};
 }
 
 void ServerLink::ElectListChannel(int channel) {
@@ -107,9 +148,12 @@ void ServerLink::ElectListChannel(int channel) {
 void ServerLink::Dispatch(int channel, const ServerReply& reply) {
     std::string folded;
     std::string_view payload = reply.payload;
-    if (DomainUnicode(channel)) {
-        // Long IDs travel as UTF-16 on Unicode domains; the decoders read them as text.
-        folded = FoldUnicodeReply(payload, reply.tag, domains_[config_.channels[channel].domain].ListMode);
+    const int d = config_.channels[channel].domain;
+    if (d >= 1 && d <= 8) {
+        // Long IDs and attribute texts travel as UTF-16 on Unicode domains and as Windows-1252 on
+        // the others; the decoders read them as display text.
+        folded = DomainUnicode(channel) ? FoldUnicodeReply(payload, reply.tag, domains_[d].ListMode)
+                                        : FoldSingleByteReply(payload, reply.tag, domains_[d].ListMode);
         payload = folded;
     }
     ServerReplyContext ctx;

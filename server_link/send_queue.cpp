@@ -16,6 +16,8 @@ constexpr double kLoadedIdEvery = 1.0;
 constexpr double kStatusEvery = 0.3;
 constexpr double kTimecodeEvery = 0.2;
 constexpr double kMetersFastEvery = 0.1;
+// The first turn of a channel finds every poll of its schedule due.
+constexpr double kFirstTurnCredit = 60.0;
 
 const std::string kAutoInputBlock("\xC5\xCF\x00\x00\x03\xFF\xFF", 7);
 const std::string kInputBlock("\xC0\xC0", 2);
@@ -56,6 +58,12 @@ void ServerLink::SendChannelCommand(int channel, std::string_view block, int tag
     if (!config_.channels[channel].enabled) return;
     if (tag < 0 || tag > 255) return;   // a tag is one byte
     ChannelLinkRecord& c = channels_[channel];
+    // A text the channel's server cannot store is refused here, where the request is made,
+    // rather than sent with its letters changed.
+    if (!block.empty() && !BlockForWire(block, DomainUnicode(channel))) {
+        RefuseText(channel, BlockText(block));
+        return;
+    }
 
     if (immediate) {
         if (c.ChannelQueue[0].empty()) ++c.queued;
@@ -100,9 +108,32 @@ void ServerLink::SendHead(int channel) {
     std::string datagram = std::move(c.ChannelQueue[0]);
     c.ChannelQueue[0].clear();
     if (!datagram.empty()) --c.queued;
-    if (DomainUnicode(channel) && datagram.size() > 5)
-        datagram = datagram.substr(0, 5) + ConvertBlockForUnicode(std::string_view(datagram).substr(5));
+    if (datagram.size() > 5) {
+        const std::optional<std::string> wire = BlockForWire(std::string_view(datagram).substr(5), DomainUnicode(channel));
+        if (!wire) {
+            // Refused when it was queued unless the domain changed since: never sent as it stands.
+            RefuseText(channel, BlockText(std::string_view(datagram).substr(5)));
+            return;
+        }
+        datagram = datagram.substr(0, 5) + *wire;
+    }
     Transmit(channel, datagram);
+}
+
+// The operator is told (after the event that made the request, so that no box opens inside the
+// sender) and the activity log keeps the same line.
+void ServerLink::RefuseText(int channel, std::string_view text, std::string_view field) {
+    const std::string line = "SV:" + std::string(channel >= 0 ? " " : "") + std::to_string(channel) +
+                             kTextNotStoredStart + std::string(field) + " \"" + std::string(text) +
+                             kTextNotStoredEnd;
+    services_.Log(line);
+    loop_.Post([this, line] {
+        MessageBoxRequest box;
+        box.text = line;
+        box.title = services_.Text(link_text::kWarningTitle);
+        box.icon = BoxIcon::Exclamation;
+        services_.Show(box);
+    });
 }
 
 // Sends a datagram as the channel's one in flight: to the active address and port, traced,
@@ -117,6 +148,9 @@ void ServerLink::Transmit(int channel, const std::string& datagram) {
     Trace(channel, true, datagram, false);
     c.ChannelLastSent = datagram;
     c.ChannelClearToSend = kChannelResends;
+    c.ChannelLastTransmitMs = SteadyNowMs();
+    // The server owes an answer from now on, unless it already owes one to an earlier question.
+    if (c.ChannelUnansweredSinceMs < 0) c.ChannelUnansweredSinceMs = c.ChannelLastTransmitMs;
     timeSVCTS_(channel).Restart();
 }
 
@@ -154,6 +188,8 @@ void ServerLink::IdlePoll(int channel, int tag) {
         IdleSchedule(channel, PollSchedule::Loop, tag);
 }
 
+int64_t ServerLink::SteadyNowMs() const { return loop_.clock().NowMs(); }
+
 double ServerLink::SecondsSinceMidnight() const {
     const platform::LocalDateTime t = loop_.clock().LocalNow();
     return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
@@ -164,11 +200,12 @@ double ServerLink::SecondsSinceMidnight() const {
 bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
     ChannelLinkRecord& c = channels_[channel];
     ChannelPollAges& age = c.ChannelPollAge;
-    const double now = SecondsSinceMidnight();
-    // A stamp later than now means midnight has passed: count from midnight.
-    if (static_cast<float>(c.ChannelPollStamp) > static_cast<float>(now)) c.ChannelPollStamp = 0;
-    const double elapsed = now - c.ChannelPollStamp;
-    c.ChannelPollStamp = now;
+    // Steady time: a step of the computer's clock (midnight, or the station setting it from a
+    // server) neither fires every poll at once nor stalls them.
+    const int64_t now = SteadyNowMs();
+    const double elapsed =
+        c.ChannelPollStampMs < 0 ? kFirstTurnCredit : static_cast<double>(now - c.ChannelPollStampMs) / 1000.0;
+    c.ChannelPollStampMs = now;
 
     const bool ee = states_[channel].EE;
     struct Poll {

@@ -61,6 +61,49 @@ void AppendUtf16le(std::string& out, std::string_view text, size_t max_bytes) {
     out += utf16;
 }
 
+namespace {
+
+// The bytes of a text-carrying block kept between its count byte and its text; -1 for a block
+// that carries no text.
+int KeptBeforeText(std::string_view block) {
+    if (block.size() < 2 || static_cast<uint8_t>(block[0]) != 0xCF) return -1;
+    switch (static_cast<uint8_t>(block[1])) {
+        case 0xC2: return 10;   // 10 bytes of clip data
+        case 0xC4: return 0;    // the long ID alone
+        case 0xCA: return 8;    // the 8-byte ID
+        case 0xCC: return 9;    // the 8-byte ID and the attribute number
+        default: return -1;
+    }
+}
+
+// Attributes whose text a Unicode domain takes as UTF-16; the others stay single-byte.
+bool Utf16Attribute(uint8_t attribute) {
+    return attribute == 7 || attribute == 8 || attribute == 9 || (attribute >= 11 && attribute <= 17);
+}
+
+}  // namespace
+
+std::string_view BlockText(std::string_view block) {
+    const int kept = KeptBeforeText(block);
+    if (kept < 0 || block.size() < 3 + static_cast<size_t>(kept)) return {};
+    return block.substr(3 + static_cast<size_t>(kept));
+}
+
+std::optional<std::string> BlockForWire(std::string_view block, bool unicode) {
+    const int kept = KeptBeforeText(block);
+    if (kept < 0 || block.size() < 3 + static_cast<size_t>(kept)) return std::string(block);
+    const bool cc = static_cast<uint8_t>(block[1]) == 0xCC;
+    if (cc && block.size() < 12) return std::string(block);
+    if (unicode && (!cc || Utf16Attribute(static_cast<uint8_t>(block[11])))) return ConvertBlockForUnicode(block);
+    const std::optional<std::string> text = Utf8ToWindows1252Exact(BlockText(block));
+    if (!text) return std::nullopt;
+    std::string out(block.substr(0, 3 + static_cast<size_t>(kept)));
+    // The count byte is one byte: a longer text is cut to what it can count.
+    out += text->substr(0, 255 - static_cast<size_t>(kept));
+    out[2] = static_cast<char>(static_cast<uint8_t>(out.size() - 3));
+    return out;
+}
+
 std::string ConvertBlockForUnicode(std::string_view block) {
     if (block.size() < 2 || static_cast<uint8_t>(block[0]) != 0xCF) return std::string(block);
     const uint8_t cmd2 = static_cast<uint8_t>(block[1]);

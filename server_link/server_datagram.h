@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,17 @@ std::string BuildServerDatagram(std::string_view header, int codec_number, std::
 // single byte, so a text whose UTF-16 form would not fit is cut at the last whole character that
 // does.
 std::string ConvertBlockForUnicode(std::string_view block);
+
+// The one place where a queued block's text becomes wire bytes. The blocks CF C2, CF C4, CF CA
+// and CF CC carry a text after their fixed part (display text, UTF-8, while queued); on the wire
+// it is UTF-16LE where ConvertBlockForUnicode converts it (a Unicode domain), and Windows-1252
+// everywhere else (every other domain, and the attributes a Unicode domain keeps single-byte),
+// with the count byte rewritten. std::nullopt when the text must go as Windows-1252 and holds a
+// character the code page lacks: such a text is refused, never sent as UTF-8 or with "?" in it.
+// Any other block comes back unchanged.
+std::optional<std::string> BlockForWire(std::string_view block, bool unicode);
+// The text part of a block as BlockForWire finds it (empty for a block without one).
+std::string_view BlockText(std::string_view block);
 
 // Appends UTF-8 text as UTF-16LE, at most max_bytes of it (whole characters).
 void AppendUtf16le(std::string& out, std::string_view text, size_t max_bytes = SIZE_MAX);

@@ -3,9 +3,11 @@
 // Every command for a channel goes through SendChannelCommand, which frames it as one datagram,
 // keeps it in the channel's 20-slot queue and sends it when nothing is in flight on that channel.
 // One datagram per channel is in flight at a time; it is resent every 50 ms until the channel
-// answers, at most 4 times. A 1 ms pump gives every channel a turn, sending its next queued
-// command or, for channels that windows show, the idle poll that is due. A channel silent for
-// 5 s goes offline, forgets its state and switches to its other server address. Replies are
+// answers, at most 4 times; channels on one server address take the 50 ms resend turns in
+// rotation. A 1 ms pump gives every channel a turn, sending its next queued command or, for
+// channels that windows show, the idle poll that is due. A channel whose server leaves a request
+// unanswered for 5 s goes offline, forgets its state and switches to its other server address (a
+// channel the station does not ask stays as it is, however long it is quiet). Replies are
 // accepted when they carry the header of the datagram in flight and come from the channel's own
 // server, then go through the first reply dispatcher to their decoder.
 //
@@ -17,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +43,7 @@ inline constexpr int kChannelQueueSlots = 20;
 inline constexpr int kChannelResends = 4;
 inline constexpr int kClearToSendMs = 50;
 inline constexpr int kSilenceWatchdogMs = 5000;
+inline constexpr int64_t kForeignLogEveryMs = 60000;
 
 // Time accumulated since each idle poll was last sent, in seconds.
 struct ChannelPollAges {
@@ -57,7 +61,10 @@ struct ChannelLinkRecord {
     int ChannelClearToSend = 0;          // resends left for the datagram in flight; 0 = clear
     std::string ChannelLastSent;         // the datagram in flight (or last sent)
     int ChannelSequence = 0;             // rolling sequence digit
-    double ChannelPollStamp = 0;         // seconds since midnight of the last idle-poll turn
+    // Steady-clock milliseconds of the last idle-poll turn; kNeverPolled before the first, which
+    // finds every poll due. Intervals never follow the time of day: the station sets the
+    // computer's clock from its servers, and a step of it must not fire or stall the polls.
+    int64_t ChannelPollStampMs = -1;
     ChannelPollAges ChannelPollAge;
     int ChannelIDPollCount = 0;
     bool ChannelOnline = false;
@@ -81,7 +88,14 @@ struct ChannelLinkRecord {
     bool ChannelTrace = false;           // protocol trace open for the channel
     bool ChannelLoopMode = false;
     bool ChannelProtectPair = false;
-    // Datagrams that arrived at the channel's socket from anyone but its server: dropped unread.
+    // Steady-clock milliseconds of the channel's last transmission (send or resend): the resend
+    // turn of a server address goes to the channel that has waited longest.
+    int64_t ChannelLastTransmitMs = 0;
+    // Steady-clock milliseconds of the first datagram sent since the server was last heard, -1
+    // when nothing has been asked since: silence counts only from a question.
+    int64_t ChannelUnansweredSinceMs = -1;
+    // Datagrams that arrived at the channel's socket from anyone but its server: dropped unread
+    // and logged, one line per sender and minute.
     uint64_t ForeignDatagrams = 0;
     int queued = 0;                      // non-empty queue slots (keeps the idle test cheap)
 };
@@ -141,6 +155,11 @@ public:
                          bool from_server_view, bool from_digitize_view, bool from_eventbase,
                          bool immediate);
     std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const;
+
+    // Tells the operator (once the current event is over) and the activity log that a text for
+    // the channel's server was not sent because the server cannot store it: "SV: 3 cannot store
+    // the <field> "<text>": ...".
+    void RefuseText(int channel, std::string_view text, std::string_view field = "text");
 
     // Decodes status data (the 7B 20 payload from its third byte) into the channel's state.
     void DecodeChannelStatus(int channel, std::string_view data);
@@ -205,6 +224,9 @@ private:
     bool IdleSchedule(int channel, PollSchedule schedule, int tag);
     bool IsShown(int channel) const;
     double SecondsSinceMidnight() const;
+    int64_t SteadyNowMs() const;
+    void Resend(int channel);
+    void NoteForeignDatagram(int channel, const platform::Datagram& datagram);
     void ClearChannelOnSilence(int channel);
     void ElectListChannel(int channel);
     void Dispatch(int channel, const ServerReply& reply);
@@ -232,6 +254,12 @@ private:
     platform::TimerArray timeSVCTS_;
     platform::TimerArray time50ms_;
     platform::TimerArray timeSVONLINE_;
+    // Foreign senders: when each was last logged and how many were dropped since.
+    struct ForeignSender {
+        int64_t logged_ms = 0;
+        uint64_t dropped_since = 0;
+    };
+    std::map<std::string, ForeignSender> foreign_senders_;
 };
 
 }  // namespace qvx

@@ -22,23 +22,38 @@ char CountByte(size_t n) { return static_cast<char>(n > 255 ? 255 : n); }
 
 }  // namespace
 
-std::string FoldUnicodeReply(std::string_view payload, int tag, int list_mode) {
+namespace {
+
+std::string Fold(std::string_view payload, int tag, int list_mode,
+                 std::string (*decode)(std::string_view)) {
     const int code = ReplyCode(payload);
     if (code == 0xDFC3 && FoldsLongIdText(tag)) {
-        const std::string text = payload.size() > 3 ? DecodeUtf16(payload.substr(3)) : std::string();
+        const std::string text = payload.size() > 3 ? decode(payload.substr(3)) : std::string();
         std::string out(payload.substr(0, 2));
         out.push_back(CountByte(CharCount(text)));
         return out + text;
     }
     if ((code == 0xDF4C || code == 0xDF4D) && list_mode >= 21 && list_mode <= 23) {
         if (payload.size() < 11) return std::string(payload);
-        const std::string text = DecodeUtf16(payload.substr(11));
+        const std::string text = decode(payload.substr(11));
         std::string out(payload.substr(0, 2));
         out.push_back(CountByte(8 + CharCount(text)));
         out.append(payload.substr(3, 8));
         return out + text;
     }
     return std::string(payload);
+}
+
+std::string DecodeSingleByte(std::string_view bytes) { return Windows1252ToUtf8(bytes); }
+
+}  // namespace
+
+std::string FoldUnicodeReply(std::string_view payload, int tag, int list_mode) {
+    return Fold(payload, tag, list_mode, DecodeUtf16);
+}
+
+std::string FoldSingleByteReply(std::string_view payload, int tag, int list_mode) {
+    return Fold(payload, tag, list_mode, DecodeSingleByte);
 }
 
 }  // namespace qvx

@@ -110,7 +110,8 @@ void frmSetUsers::cmbNum_Click() {
     showing_ = false;
     // What the box shows is what is stored back (the name trimmed).
     u.Name = std::string(Trim(u.Name));
-    if (u.Privilege == kNoRights) u.Privilege = kOperator;
+    // A level outside 1..3 gives no rights; the editor offers it as an Operator, like an empty slot.
+    if (EffectivePrivilege(u.Privilege) == kNoRights) u.Privilege = kOperator;
     showing_ = true;
     cmbPriv.SetListIndex(u.Privilege - 1);
     showing_ = false;

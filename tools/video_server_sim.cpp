@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ini_file.h"
+
 namespace qvx {
 
 namespace {
@@ -408,12 +410,13 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
 
 // --- The catalogue -------------------------------------------------------------------------------
 
+// A server not in Unicode mode keeps its texts in Windows-1252, one byte a character.
 std::string SimCodec::WireText(std::string_view bytes) const {
-    return unicode_ ? Utf16LeToUtf8(bytes) : std::string(bytes);
+    return unicode_ ? Utf16LeToUtf8(bytes) : platform::Windows1252ToUtf8(bytes);
 }
 
 std::string SimCodec::TextForWire(const std::string& text) const {
-    return unicode_ ? Utf8ToUtf16Le(text) : text;
+    return unicode_ ? Utf8ToUtf16Le(text) : platform::Utf8ToWindows1252(text);
 }
 
 std::string SimCodec::ListEntry(bool first, SimCatalogue&) const {

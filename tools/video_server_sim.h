@@ -34,7 +34,7 @@ namespace qvx {
 class VideoServerSim;
 
 // One clip as the simulated server keeps it: the fields of its clip information block and its
-// text attributes (as the station wrote them: bytes, UTF-16LE on a Unicode channel).
+// text attributes (as the station wrote them: Windows-1252 bytes, UTF-16LE on a Unicode channel).
 struct SimClip {
     int format_byte = 3;                 // codec code (+16 for 16:9); 3 is MPEG2 4:2:2 at 4:3
     int64_t som_frames = 0;              // start of material, frames since midnight
@@ -129,7 +129,7 @@ private:
     std::string CatalogueAnswer(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
                                 bool& handled);
     std::string ListEntry(bool first, SimCatalogue& cat) const;
-    // A text of a CF block: UTF-16LE on a codec in Unicode mode, else bytes.
+    // A text of a CF block: UTF-16LE on a codec in Unicode mode, else Windows-1252.
     std::string WireText(std::string_view bytes) const;
     std::string TextForWire(const std::string& text) const;
     std::string LevelReply() const;

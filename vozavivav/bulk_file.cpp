@@ -31,8 +31,6 @@ long LeadingValue(std::string_view s) {
     return v;
 }
 
-std::string CleanBlockText(std::string_view bytes) { return Windows1252ToUtf8(CleanIDText(bytes)); }
-
 }  // namespace
 
 bool CheckBulkDownloadSupport(std::string_view version) {
@@ -180,9 +178,10 @@ VozavIvavId ParseBulkRecord(const BulkRecordChunk& chunk, const BulkNameMap& nam
         r.VideoFormat = VideoFormatText(*blk.FormatByte);
     }
     r.SOM = blk.SOM;
-    r.Description = CleanBlockText(blk.Description);
-    r.Agency = CleanBlockText(blk.Agency);
-    r.ClipType = CleanBlockText(blk.ClipType);
+    // The block's texts are display text already (DecodeClipInfoBlock); only NULs and blanks go.
+    r.Description = CleanIDText(blk.Description);
+    r.Agency = CleanIDText(blk.Agency);
+    r.ClipType = CleanIDText(blk.ClipType);
     r.StatusWord = blk.StatusWord.value_or(0);
     if (blk.RecordDate) r.RecordDate = FormatClipDate(*blk.RecordDate, false);
     if (blk.KillDate) r.KillDate = FormatClipDate(*blk.KillDate, false);

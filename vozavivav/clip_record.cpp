@@ -156,9 +156,9 @@ ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStanda
     r.Aspect = blk.Aspect();
     r.VideoFormat = VideoFormatText(*blk.FormatByte);
     r.SOM = blk.SOM;
-    r.Description = Windows1252ToUtf8(blk.Description);
-    r.Agency = Windows1252ToUtf8(blk.Agency);
-    r.ClipType = Windows1252ToUtf8(blk.ClipType);
+    r.Description = blk.Description;   // display text already (DecodeClipInfoBlock)
+    r.Agency = blk.Agency;
+    r.ClipType = blk.ClipType;
     if (!blk.StatusWord) return result;
     r.StatusWord = *blk.StatusWord;
     if (!blk.RecordDate || !blk.KillDate) return result;

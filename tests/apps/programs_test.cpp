@@ -53,6 +53,24 @@ struct Child {
         return true;
     }
 
+    // Waits until the program has taken SIGTERM over (its signal watcher blocks the signal and
+    // reads it from its loop), so that a stop sent now is the program's own clean stop however
+    // busy the machine is; false when that did not happen in time.
+    bool WaitUntilItHandlesSigterm(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            std::string line;
+            while (std::getline(status, line)) {
+                if (line.rfind("SigBlk:", 0) != 0) continue;
+                const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+                if (mask & (1ULL << (SIGTERM - 1))) return true;
+            }
+            ::usleep(10000);
+        }
+        return false;
+    }
+
     // Waits for the program to end; its exit status, or -1 when it did not end in time.
     int Wait(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -182,8 +200,10 @@ TEST(Programs, RunOnTheOffscreenScreenAndStopOnSigterm) {
         const fs::path home = FreshHome(std::string(p.name) + "-gui");
         Child c = Start(p.path, {"--home", home.string()}, true);
         ASSERT_GT(c.pid, 0);
-        // Give the window time to come up; then a stop must still be clean.
+        // Give the window time to come up; then a stop must still be clean. The stop is sent once
+        // the program handles it, not after a guessed time.
         c.WaitFor("\x01never", std::chrono::milliseconds(1500));
+        ASSERT_TRUE(c.WaitUntilItHandlesSigterm(std::chrono::seconds(20))) << c.output;
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
         EXPECT_EQ(Entries(home), FilesAfter(p.files_after, p.name));

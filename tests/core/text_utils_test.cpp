@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 
 namespace {
@@ -60,6 +62,22 @@ TEST(ByteCodes, TextOutsideTheCodePageSurvivesTheRoundTrip) {
         const std::string codes = EncodeByteCodes(t);
         EXPECT_EQ(codes.find_first_not_of("0123456789-"), std::string::npos);
         EXPECT_EQ(DecodeByteCodes(codes), t);
+    }
+}
+
+TEST(Windows1252, ExactConversionRefusesWhatTheCodePageLacks) {
+    const struct { const char* in; std::optional<std::string> want; } rows[] = {
+        {"Café", std::string("Caf\xE9")},
+        {"€ Œ ž", std::string("\x80 \x8C \x9E")},
+        {"plain?", std::string("plain?")},   // a real "?" is not a lost letter
+        {"", std::string()},
+        {"Ωmega", std::nullopt},
+        {"漢", std::nullopt},
+        {"\xC3", std::nullopt},   // not UTF-8
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.in);
+        EXPECT_EQ(qvx::Utf8ToWindows1252Exact(r.in), r.want);
     }
 }
 

@@ -375,6 +375,29 @@ TEST(CheckPrivilege, AnswersByTheLoggedInUsersLevel) {
     }
 }
 
+TEST(CheckPrivilege, AStoredLevelOutside1To3GivesNoRights) {
+    // USER.INI can hold any number as a level (a hand-edited or damaged entry); only 1..3 are
+    // levels, anything else must not pass a check, whatever it asks for.
+    const int16_t stored[] = {-1, 0, 1, 2, 3, 4, 9};
+    for (const int16_t level : stored) {
+        UserTable users{{}, kCheap};
+        UserRecord u;
+        u.Name = "someone";
+        u.Privilege = level;
+        users.SetUser(5, u);
+        users.SetCurrentUserIndex(5);
+        for (int16_t required = 1; required <= 3; ++required) {
+            SCOPED_TRACE("stored level " + std::to_string(level) + ", required " +
+                         std::to_string(required));
+            const bool go = level >= 1 && level <= 3 && required <= level;
+            platform::TestServices services;
+            if (!go) services.QueueAnswer(platform::MsgAnswer::OK);
+            EXPECT_EQ(CheckPrivilege(users, services, required), go ? kPrivilegeGo : kPrivilegeStop);
+            EXPECT_EQ(services.Boxes().size(), go ? 0u : 1u);
+        }
+    }
+}
+
 TEST(CheckPrivilege, ALevelChangedInTheTableCountsAtOnce) {
     UserTable users{{}, kCheap};
     UserRecord u;

@@ -151,18 +151,27 @@ TEST(EventLoopHooks, AnOuterLoopDrivesTimersAndDescriptorsThroughTheHooks) {
 }
 
 TEST(EventLoopReal, RunBlocksUntilQuitAndFiresRealTimers) {
+    // On the real clock a test asserts what happened and in which order, never how long it took:
+    // a busy machine may run any tick late.
     platform::RealClock clock;
     platform::EventLoop loop(clock);
+    const int64_t before = clock.NowMs();   // read before the timer is armed
     platform::Timer t(loop, 2, true);
-    int ticks = 0;
+    platform::Timer later(loop, 3600 * 1000, true);   // far beyond the quit: never fires
+    std::vector<int64_t> at;
+    bool later_fired = false;
+    later.OnTimer = [&] { later_fired = true; };
     t.OnTimer = [&] {
-        if (++ticks == 3) loop.Quit();
+        at.push_back(clock.NowMs());
+        if (at.size() == 3) loop.Quit();
     };
-    const int64_t start = clock.NowMs();
     loop.Run();
-    EXPECT_EQ(ticks, 3);
-    EXPECT_GE(clock.NowMs() - start, 6);
+    ASSERT_EQ(at.size(), 3u);   // Run returned at the quit of the third tick, not before
     EXPECT_TRUE(loop.QuitRequested());
+    EXPECT_FALSE(later_fired);
+    // No tick came before its deadline, counted from a time read before the timer was armed;
+    // how much later each came is the machine's business.
+    for (size_t i = 0; i < at.size(); ++i) EXPECT_GE(at[i], before + 2 * static_cast<int64_t>(i + 1)) << i;
 }
 
 TEST(EventLoopReal, RunOnceWakesForADescriptor) {

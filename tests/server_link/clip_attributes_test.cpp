@@ -169,7 +169,8 @@ TEST(WriteClipAttributes, TheServersClipTakesTheAttributes) {
         EXPECT_EQ(clip.som_frames, ((10LL * 60 + 20) * 60 + 30) * 30 + 15);
         EXPECT_EQ(clip.description, std::string(25, '\0'));   // an attribute on these domains
         const std::string department = clip.attributes.count(8) ? clip.attributes.at(8) : "<none>";
-        EXPECT_EQ(department, unicode ? Utf8ToUtf16LeBytes("Sport é") : std::string("Sport é"));
+        // Windows-1252 on the wire of a byte domain, UTF-16 on a Unicode one; never UTF-8.
+        EXPECT_EQ(department, unicode ? Utf8ToUtf16LeBytes("Sport é") : std::string("Sport \xE9"));
         EXPECT_EQ(clip.attributes.at(1), "Orvik #3-QVX_MAN");   // attribute 1 is never converted
         EXPECT_EQ(t.Sim(2).UnicodeMode(), unicode);
     }

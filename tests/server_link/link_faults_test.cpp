@@ -65,6 +65,7 @@ TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {
         t.Advance(100);
         ASSERT_EQ(t.link.Domain(2)->ListChannel, 3);
         t.Sim(3).GoSilent();
+        t.link.SendChannelCommand(3, kPlay, 0, false);   // asked, and left unanswered
         t.Advance(6000);
         EXPECT_EQ(t.link.Domain(2)->ListChannel, 0);
         EXPECT_EQ(t.link.Domain(2)->ListElectionCount, 0);
@@ -95,6 +96,7 @@ TEST(ServerLinkWatchdog, ListChannelKeepsItsRoleDuringAFullListLoad) {
     t.Advance(100);
     t.link.Domain(2)->ListInProgress = true;
     t.Sim(3).GoSilent();
+    t.link.SendChannelCommand(3, kPlay, 0, false);
     t.Advance(6000);
     EXPECT_FALSE(t.link.Online(3));
     EXPECT_EQ(t.link.Domain(2)->ListChannel, 3);
@@ -109,9 +111,66 @@ TEST(ServerLinkWatchdog, NothingHappensWhileServerSettingsAreOpen) {
     t.Advance(100);
     t.link.ServerSettingsOpen = true;
     t.Sim(7).GoSilent();
+    t.link.SendChannelCommand(7, kPlay, 0, false);
     t.Advance(6000);
     EXPECT_TRUE(t.link.Online(7));
     EXPECT_EQ(t.Ch(7).ChannelActiveAddress, "127.0.0.1");
+}
+
+TEST(ServerLinkWatchdog, SilenceCountsFromTheQuestionNotFromTheLastAnswer) {
+    // No window shows channel 4: the station asks it only now and then. Its quiet between the
+    // questions is not silence; a question left unanswered for 5 s is.
+    TestStation t;
+    t.Serve(4);
+    t.Start();
+    t.link.timeSVSlow().SetEnabled(false);
+    t.link.StartWatchdogs();
+    int offline = 0;
+    t.link.hooks().channel_offline = [&](int) { ++offline; };
+    t.link.SendChannelCommand(4, kPlay, 0, false);
+    t.Advance(100);
+    ASSERT_TRUE(t.link.Online(4));
+    t.Advance(20000);   // nothing asked, nothing heard
+    EXPECT_TRUE(t.link.Online(4));
+    EXPECT_EQ(offline, 0);
+
+    t.Sim(4).GoSilent();
+    const int64_t asked = t.clock.NowMs();
+    t.link.SendChannelCommand(4, kPlay, 0, false);
+    t.Advance(4990);
+    EXPECT_TRUE(t.link.Online(4));
+    t.Advance(20);
+    EXPECT_FALSE(t.link.Online(4));
+    EXPECT_EQ(offline, 1);
+    EXPECT_LE(t.clock.NowMs() - asked, 5010);
+    // Still silent but not asked again: no further offline round.
+    t.Advance(20000);
+    EXPECT_EQ(offline, 1);
+}
+
+TEST(ServerLinkWatchdog, AnIdleChannelWhoseServerAnswersStaysOnlineForAnHour) {
+    // No window open: the 15 s slow poll and the 30 s periodic requests are all the channel
+    // hears from the station, with the pump and the watchdog running as in a station.
+    TestStation t;
+    t.Serve(9);
+    t.Start();
+    t.link.StartWatchdogs();
+    t.link.StartPeriodicRequests();
+    int offline = 0;
+    t.link.hooks().channel_offline = [&](int) { ++offline; };
+    t.Advance(3000);   // the first periodic requests, 2 s on
+    ASSERT_TRUE(t.link.Online(9));
+    const size_t asked_before = t.Sim(9).ReceivedCount();
+    for (int minute = 0; minute < 60; ++minute) {
+        t.Advance(60000);
+        ASSERT_TRUE(t.link.Online(9)) << "minute " << minute;
+    }
+    EXPECT_EQ(offline, 0);
+    // The traffic is what the timers ask for, some 17 datagrams a minute (loaded ID, status and
+    // the loaded clip's information 4 times, the periodic requests twice), not a poll stream.
+    const size_t asked = t.Sim(9).ReceivedCount() - asked_before;
+    EXPECT_GE(asked, 60u * 8);
+    EXPECT_LE(asked, 60u * 20);
 }
 
 TEST(ServerLinkSafety, RepliesFromAWrongSenderAreDroppedAndCounted) {
@@ -132,6 +191,10 @@ TEST(ServerLinkSafety, RepliesFromAWrongSenderAreDroppedAndCounted) {
                              in_flight.substr(0, 5) + Bytes({0x7B, 0x20, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
     t.Advance(1);
     EXPECT_EQ(t.Ch(5).ForeignDatagrams, 1u);
+    ASSERT_EQ(t.log.size(), 1u);
+    const std::string sender = "127.0.0.1:" + std::to_string(rogue.LocalPort());
+    EXPECT_EQ(t.log[0], "SV: 5 dropped a datagram from " + sender + ", which is not its server (127.0.0.1:" +
+                            t.config.channels[5].port + ").");
     EXPECT_FALSE(t.link.Online(5));
     EXPECT_FALSE(t.Ch(5).ChannelReplySeen);
     EXPECT_EQ(t.Ch(5).ChannelClearToSend, 4);
@@ -142,6 +205,42 @@ TEST(ServerLinkSafety, RepliesFromAWrongSenderAreDroppedAndCounted) {
     t.Advance(60);
     EXPECT_TRUE(t.link.Online(5));
     EXPECT_EQ(t.Ch(5).ForeignDatagrams, 1u);
+}
+
+TEST(ServerLinkSafety, ForeignDatagramsAreLoggedOneLinePerSenderAndMinute) {
+    TestStation t;
+    t.Serve(5);
+    t.Start();
+    t.Sim(5).GoSilent();
+    t.link.SendChannelCommand(5, kPlay, 0, false);   // the channel's socket is open once it sends
+    t.Advance(1);
+    const int station_port = t.link.wsSV(5)->LocalPort();
+    platform::UdpSocket a(t.loop), b(t.loop);
+    ASSERT_TRUE(a.Bind("127.0.0.1", 0));
+    ASSERT_TRUE(b.Bind("127.0.0.1", 0));
+    const auto from = [&](platform::UdpSocket& s, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(s.SendTo("127.0.0.1", station_port, std::string("1\x00\x05" "1\x00\x10\x01", 7)));
+        t.Advance(1);
+    };
+    const auto lines_from = [&](platform::UdpSocket& s) {
+        const std::string who = "from 127.0.0.1:" + std::to_string(s.LocalPort()) + ",";
+        std::vector<std::string> v;
+        for (const auto& l : t.log)
+            if (l.find(who) != std::string::npos) v.push_back(l);
+        return v;
+    };
+    from(a, 3);
+    from(b, 1);
+    EXPECT_EQ(lines_from(a).size(), 1u);
+    EXPECT_EQ(lines_from(b).size(), 1u);
+    t.Advance(30000);
+    from(a, 2);
+    EXPECT_EQ(lines_from(a).size(), 1u);   // within the minute: counted only
+    t.Advance(30000);
+    from(a, 1);
+    ASSERT_EQ(lines_from(a).size(), 2u);
+    EXPECT_NE(lines_from(a)[1].find("; 4 more from there in the last minute."), std::string::npos);
+    EXPECT_EQ(t.Ch(5).ForeignDatagrams, 7u);
 }
 
 TEST(ServerLinkFaults, CommandsArriveAndTheChannelStaysOnlineWith30PercentLoss) {

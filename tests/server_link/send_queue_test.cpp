@@ -2,6 +2,11 @@
 // loopback on the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "tests/server_link/link_test_station.h"
 
 namespace qvx {
@@ -135,7 +140,7 @@ TEST(ServerLinkResend, ResendsFourTimesAt50msThenGivesUp) {
     EXPECT_EQ(t.log[0], "Retry  3");
 }
 
-TEST(ServerLinkResend, AResendPostponesResendsOfChannelsOnTheSameServer) {
+TEST(ServerLinkResend, ChannelsOnOneServerTakeTheResendTurnsInRotation) {
     TestStation t;
     t.Serve(1);
     t.Serve(2);   // a server of its own port, same address text
@@ -145,13 +150,44 @@ TEST(ServerLinkResend, AResendPostponesResendsOfChannelsOnTheSameServer) {
     t.link.SendChannelCommand(1, kPlay, 0, false);
     t.Advance(20);
     t.link.SendChannelCommand(2, kPlay, 0, false);
-    // Channel 2 would resend at 70, but every resend of channel 1 (50, 100, 150, 200) pushes it
-    // 50 ms on; it resends only once channel 1 has given up.
+    // One resend per 50 ms for the address, the turn going to the channel that has waited
+    // longest: channel 1 at 50, channel 2 at 100, channel 1 at 150, ...
     t.Advance(229);   // t = 249
-    EXPECT_EQ(t.Sim(1).ReceivedCount(), 5u);
-    EXPECT_EQ(t.Sim(2).ReceivedCount(), 1u);
+    EXPECT_EQ(t.Sim(1).ReceivedCount(), 3u);
+    EXPECT_EQ(t.Sim(2).ReceivedCount(), 3u);
+    t.Advance(400);
+    ASSERT_EQ(t.Sim(1).ReceivedCount(), 5u);   // the send and four resends each, no more
+    ASSERT_EQ(t.Sim(2).ReceivedCount(), 5u);
+    std::vector<int64_t> resends;
+    for (int ch : {1, 2})
+        for (size_t i = 1; i < 5; ++i) resends.push_back(t.Sim(ch).ReceivedDatagrams()[i].at_ms);
+    std::sort(resends.begin(), resends.end());
+    for (size_t i = 1; i < resends.size(); ++i) EXPECT_GE(resends[i] - resends[i - 1], 50) << i;
+}
+
+TEST(ServerLinkResend, ASilentChannelNeverStarvesTheResendsOfALiveOne) {
+    // Channel 1's server is down; channel 40 on the same server address lost a datagram. Both
+    // windows are open, so channel 1 always has a poll in flight.
+    TestStation t;
+    t.Serve(1);
+    t.Serve(40);
+    t.Start();
+    t.link.WindowChannel[1] = 1;
+    t.link.WindowChannel[2] = 40;
+    t.Sim(1).GoSilent();
+    t.Advance(500);
+    t.Sim(40).GoSilent();
+    t.link.SendChannelCommand(40, kPlay, 0, false);
     t.Advance(1);
-    EXPECT_EQ(t.Sim(2).ReceivedCount(), 2u);
+    const std::string lost = t.Ch(40).ChannelLastSent;
+    t.Advance(300);
+    size_t copies = 0;
+    for (const auto& r : t.Sim(40).ReceivedDatagrams()) copies += r.datagram == lost ? 1 : 0;
+    EXPECT_GE(copies, 3u);   // the send and resends, not held back behind channel 1
+    t.Sim(40).GoSilent(false);
+    t.Advance(300);
+    EXPECT_TRUE(t.link.Online(40));
+    EXPECT_TRUE(t.link.ChannelStates(40)->Playing);
 }
 
 TEST(ServerLinkPump, SendsOneQueuedCommandPerChannelPerTickRoundRobin) {
@@ -285,7 +321,7 @@ TEST(ServerLinkIdlePoll, ThirdLoadedIdPollEmptiesTheCachedId) {
         c.ChannelCachedID = "CLIP";
         c.ChannelPollAge = {};
         c.ChannelPollAge.LoadedID = 2;
-        c.ChannelPollStamp = 8 * 3600;   // no time passes
+        c.ChannelPollStampMs = t.clock.NowMs();   // no time passes
         t.link.SendChannelCommand(5, "", 0, false);
         c.ChannelClearToSend = 0;
         EXPECT_EQ(c.ChannelCachedID.empty(), i == 2) << i;
@@ -293,21 +329,36 @@ TEST(ServerLinkIdlePoll, ThirdLoadedIdPollEmptiesTheCachedId) {
     EXPECT_EQ(c.ChannelIDPollCount, 0);
 }
 
-TEST(ServerLinkIdlePoll, TurnAfterMidnightCountsFromMidnight) {
-    TestStation t({2026, 1, 1, 23, 59, 59, 0, 4});
-    t.Serve(5);
-    t.Start();
-    t.link.timeBuffer().SetEnabled(false);
-    t.link.WindowChannel[1] = 5;
-    auto& c = t.Ch(5);
-    c.ChannelPollStamp = 86399;     // a turn one second before midnight
-    c.ChannelPollAge = {};
-    t.Advance(2000);                 // now 00:00:01
-    t.link.SendChannelCommand(5, "", 0, false);
-    // Credited 1 s: only the accumulators above their thresholds after 1 s send; the first of
-    // them in order is the loaded-ID poll (1 s is not above 1 s), so the status poll goes.
-    EXPECT_EQ(c.ChannelLastSent.substr(5), kStatus);
-    EXPECT_NEAR(c.ChannelPollAge.Input, 1.0, 0.01);
+TEST(ServerLinkIdlePoll, StepsOfTheComputersClockChangeNoPollInterval) {
+    // The station sets the computer's clock from its servers, and midnight passes every day:
+    // neither may fire every poll at once or stall them. The polls of a shown channel over three
+    // seconds are the same, to the millisecond, whatever the clock does a second in.
+    using Polls = std::vector<std::pair<int64_t, std::string>>;
+    const auto polls = [](platform::LocalDateTime start, std::optional<platform::LocalDateTime> step) {
+        TestStation t(start);
+        t.Serve(5);
+        t.Start();
+        t.link.WindowChannel[1] = 5;
+        t.Advance(1000);
+        if (step) t.clock.SetLocal(*step);
+        t.Advance(3000);
+        Polls out;
+        for (const auto& r : t.Sim(5).ReceivedDatagrams()) out.emplace_back(r.at_ms, r.datagram.substr(5));
+        return out;
+    };
+    const platform::LocalDateTime eight{2026, 1, 1, 8, 0, 0, 0, 4};
+    const Polls steady = polls(eight, std::nullopt);
+    ASSERT_GT(steady.size(), 30u);
+    struct Row { const char* what; platform::LocalDateTime start; std::optional<platform::LocalDateTime> step; };
+    const Row rows[] = {
+        {"a minute back", eight, platform::LocalDateTime{2026, 1, 1, 7, 59, 1, 0, 4}},
+        {"an hour on", eight, platform::LocalDateTime{2026, 1, 1, 9, 0, 1, 0, 4}},
+        {"midnight passes", platform::LocalDateTime{2026, 1, 1, 23, 59, 59, 500, 4}, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(polls(r.start, r.step), steady);
+    }
 }
 
 TEST(SendChannelCommand, UnicodeDomainSendsTextAsUtf16) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace qvx {
@@ -95,6 +96,45 @@ TEST(ConvertBlockForUnicode, CountByteNeverOverflows) {
     const std::string out = ConvertBlockForUnicode(block);
     EXPECT_EQ(static_cast<uint8_t>(out[2]), 254);   // 127 whole characters
     EXPECT_EQ(out.size(), 3u + 254u);
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+TEST(BlockForWire, TextsGoAsWindows1252OrUtf16AndAreRefusedWhenTheyCannot) {
+    const auto b = [](std::initializer_list<int> head, std::string_view text) {
+        std::string s;
+        for (int v : head) s.push_back(static_cast<char>(v));
+        return s + std::string(text);
+    };
+    const std::string id = std::string("AB\0\0\0\0\0\0", 8);
+    struct Row {
+        const char* what;
+        std::string in;
+        bool unicode;
+        std::optional<std::string> want;
+    };
+    const Row rows[] = {
+        {"long-ID lookup, byte domain", b({0xCF, 0xC4, 5}, "Café"), false, b({0xCF, 0xC4, 4}, "Caf\xE9")},
+        {"long-ID lookup, Unicode domain", b({0xCF, 0xC4, 5}, "Café"), true,
+         b({0xCF, 0xC4, 8}, std::string("C\0a\0f\0\xE9\0", 8))},
+        {"attribute 12, byte domain", b({0xCF, 0xCC, 15}, id + "\x0C" "Café"), false,
+         b({0xCF, 0xCC, 13}, id + "\x0C" "Caf\xE9")},
+        {"source attribute stays single-byte on a Unicode domain", b({0xCF, 0xCC, 15}, id + "\x01" "Café"), true,
+         b({0xCF, 0xCC, 13}, id + "\x01" "Caf\xE9")},
+        {"euro sign is in the code page", b({0xCF, 0xCA, 11}, id + "€"), false, b({0xCF, 0xCA, 9}, id + "\x80")},
+        {"Greek on a byte domain", b({0xCF, 0xC4, 2}, "Ω"), false, std::nullopt},
+        {"Greek in the source attribute of a Unicode domain", b({0xCF, 0xCC, 11}, id + "\x01" "Ω"), true, std::nullopt},
+        {"Greek as UTF-16", b({0xCF, 0xC4, 2}, "Ω"), true, b({0xCF, 0xC4, 2}, "\xA9\x03")},
+        {"a block without text", b({0x28, 0x31}, id), false, b({0x28, 0x31}, id)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(BlockForWire(r.in, r.unicode), r.want);
+    }
 }
 
 }  // namespace

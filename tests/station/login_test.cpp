@@ -5,6 +5,7 @@
 
 #include "core/users.h"
 #include "platform/ini_file.h"
+#include "server_link/id_conversations.h"
 #include "station/login_window.h"
 #include "station/user_editor.h"
 #include "station/view_windows.h"
@@ -14,6 +15,9 @@ using namespace station_test;
 using platform::MsgAnswer;
 
 namespace {
+
+const char* const kPrivilegeRefusal =
+    "You currently do not have the privilege to perform this function.  Contact your administrator.";
 
 // USER.INI with the given users (slots from 1), hashed at the tests' cost.
 void WriteUsers(TestStation& t, const std::vector<qvx::UserRecord>& users) {
@@ -190,6 +194,11 @@ TEST(UserEditor, ShowsNoPasswordKeepsStoredOnesAndSavesNewOnesHashed) {
     EXPECT_EQ(again.User(3).Privilege, qvx::kMasterOperator);
     EXPECT_EQ(again.FindLogin("admin", "admin"), 1);
     EXPECT_EQ(again.User(4).Privilege, qvx::kNoRights);   // never shown: kept as it was
+
+    // What the editor accepted, the login window takes, "-" and all.
+    t.w().menuUserOut.Click();
+    t.Login("new-user", "n-pw");
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 3);
 }
 
 TEST(UserEditor, CancelDropsTheWorkingCopy) {
@@ -230,4 +239,53 @@ TEST(UserEditor, ALogoffWhileTheEditorIsOpenTakesTheSaveWithIt) {
     e.cmdOK.Click();
     EXPECT_EQ(t.st->users().User(1).Name, "admin");
     EXPECT_FALSE(std::filesystem::exists(t.home / "USER.INI"));
+}
+
+TEST(Login, AUserWithALevelOutside1To3HasNoRightsAnywhere) {
+    // A level the editor never gives (USER.INI edited by hand, say 9): the user logs on, but
+    // neither the Settings menu nor any check lets them change anything.
+    TestStation t;
+    t.Create();
+    WriteUsers(t, {User("admin", "admin", qvx::kAdministrator), User("rogue", "x-9", 9)});
+    t.st->Start();
+    t.Login("rogue", "x-9");
+    ASSERT_EQ(t.st->users().CurrentUserIndex(), 2);
+    EXPECT_FALSE(t.w().menuSettings.Visible());
+    EXPECT_EQ(t.w().lblPRIV(1).Caption(), "");
+
+    // An administrator's dialog reached another way is refused.
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_EQ(t.st->dialogs().Open(qvx::DialogId::SetGen), nullptr);
+    EXPECT_EQ(t.services.LastBox()->text, kPrivilegeRefusal);
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_EQ(t.st->dialogs().Open(qvx::DialogId::SetServers), nullptr);
+    EXPECT_FALSE(t.st->link().ServerSettingsOpen);
+    // Replacing or deleting an ID asks for level 2 through the station's check, as the SpotBase
+    // view's delete key and the replace question do: refused.
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_FALSE(t.st->conversations().hooks().check_privilege(2));
+    t.services.QueueAnswer(MsgAnswer::OK);
+    EXPECT_FALSE(t.st->conversations().hooks().check_privilege(1));
+
+    // The replace question answered Yes: the check refuses, nothing goes to the server and the
+    // creation is reported as refused.
+    auto& conv = *t.st->conversations().Channel(0);
+    conv.AddIDNewID = std::string("PROMO\0\0\0", 8);
+    std::string block(94, '\0');
+    block.replace(0, 8, conv.AddIDNewID);
+    block[44] = 2;
+    qvx::ServerReplyContext r;
+    r.channel = 0;
+    r.tag = 3;
+    r.domain = 1;
+    const std::string payload = std::string("\xDF\x5F", 2) + block;
+    r.payload = payload;
+    t.services.QueueAnswer(MsgAnswer::Yes);   // replace the existing ID?
+    t.services.QueueAnswer(MsgAnswer::OK);    // the refusal
+    t.st->conversations().DecodeClipInformationReply(r);
+    EXPECT_EQ(t.services.LastBox()->text, kPrivilegeRefusal);
+    EXPECT_TRUE(conv.ChannelIdReplyReceived);
+    EXPECT_FALSE(conv.ChannelIdAccepted);
+    EXPECT_EQ(t.st->link().Channel(0)->queued, 0);
+    EXPECT_EQ(t.services.Boxes().size(), 6u);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
@@ -117,4 +119,67 @@ TEST(StationGui, RendersTheMainWindowAndItsSmallWindows) {
     t.w().menuFileExit.Click();
     Settle();
     EXPECT_FALSE(t.w().Loaded());
+}
+
+namespace {
+
+// Types text into a widget as a keyboard would: one key press and release per character, the
+// key code of the character where Qt has one; "-" from the main keys or from the keypad.
+void TypeInto(QWidget* w, const QString& text, bool keypad_minus = false) {
+    for (const QChar c : text) {
+        const bool minus = c == QChar('-');
+        const int key = minus ? Qt::Key_Minus : c.toUpper().unicode();
+        const Qt::KeyboardModifiers mods = minus && keypad_minus ? Qt::KeypadModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, key, mods, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void PressEnter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    QApplication::sendEvent(w, &release);
+}
+
+}  // namespace
+
+TEST(StationGui, APasswordWithAMinusIsTypedIntoTheLoginWindowAndLogsIn) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TestStation t;
+    t.Create();
+    int argc = 1;
+    char name[] = "station_gui_test";
+    char* argv[] = {name, nullptr};
+    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    t.st->Start();
+    qvx::UserRecord u;
+    u.Name = "night-shift";
+    u.SetPassword("on-air-7");
+    u.Privilege = qvx::kOperator;
+    t.st->users().SetUser(2, u);
+    t.Advance(3000);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* name_box = r.WidgetOf(t.st->login().txtName);
+    QWidget* password_box = r.WidgetOf(t.st->login().txtPass);
+    ASSERT_NE(name_box, nullptr);
+    ASSERT_NE(password_box, nullptr);
+
+    TypeInto(name_box, "night-shift");
+    TypeInto(password_box, "on-air-7", true);
+    Settle();
+    EXPECT_EQ(t.st->login().txtName.Text(), "night-shift");
+    EXPECT_EQ(t.st->login().txtPass.Text(), "on-air-7");
+    auto* edit = qobject_cast<QLineEdit*>(password_box);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "on-air-7");
+    Save(r.WindowOf(t.st->login()), "station_login_minus.png");
+
+    PressEnter(password_box);
+    Settle();
+    EXPECT_EQ(t.st->users().CurrentUserIndex(), 2);
+    EXPECT_EQ(t.w().lblUSER(1).Caption(), "night-shift");
 }

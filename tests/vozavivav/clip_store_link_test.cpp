@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "core/text_utils.h"
 #include "platform/services.h"
+#include "server_link/id_utilities.h"
 #include "tests/server_link/conversation_station.h"
 #include "vozavivav/clip_store_link.h"
 
@@ -150,6 +152,163 @@ TEST(ClipStoreLink, TheStoreTakesTheVideoStandardOfTheSettingsReadBeforeStart) {
     clip_store.config().base_port = 0;
     clip_store.Start();
     EXPECT_EQ(clip_store.store().standard(), VideoStandard::Pal);
+}
+
+// Texts with Latin-1 letters written to a clip as the station writes them after a recording,
+// then read back by every reader: the clip information decoder, the ID information window and the
+// clip store (and its agency and type lists). Inside the station they are the same UTF-8 texts;
+// on the wire of a domain without Unicode they are Windows-1252, on a Unicode one UTF-16.
+TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
+    StoreStation t;
+    t.Catalogue(1).AddClip(Id8("CAFE"), Clip(""));
+    t.StartAndSettle();
+    t.Advance(2000);
+    ClipAttributes a;
+    a.id = Id8("CAFE");
+    a.description = "Café crème brûlée";
+    a.agency = "Agência Ñu";
+    a.type = "Séri";
+    a.source = a.user = a.department = a.title = std::string(kKeepAttribute);
+    for (auto& f : a.user_fields) f = std::string(kKeepAttribute);
+    EXPECT_TRUE(t.decoders.WriteClipAttributes(1, a).refused.empty());
+    t.Advance(500);
+    // On the wire and on the server: one byte a letter, Windows-1252.
+    const SimClip& clip = t.Catalogue(1).clips[Id8("CAFE")];
+    EXPECT_EQ(clip.description.substr(0, 17), "Caf\xE9 cr\xE8me br\xFBl\xE9" "e");
+    EXPECT_EQ(clip.agency.substr(0, 10), "Ag\xEAncia \xD1u");
+    EXPECT_EQ(clip.type.substr(0, 4), "S\xE9ri");
+
+    // The ID information window asks for the clip's information (tag 2).
+    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CAFE");
+    t.link.SendChannelCommand(1, Bytes({0xC8, 0x4A}) + Id8("CAFE"), 2, false);
+    t.Advance(300);
+    const ClipInfoSlot& slot = *t.decoders.ClipInfo(kClipInfoSpotInfo);
+    EXPECT_EQ(CleanIDText(slot.ClipInfoDescription), a.description);
+    EXPECT_EQ(CleanIDText(slot.ClipInfoAgency), a.agency);
+    EXPECT_EQ(CleanIDText(slot.ClipInfoType), a.type);
+    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::txtDESC)), a.description);
+    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::cmbAG)), a.agency);
+    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::cmbTYPE)), a.type);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoDescription), a.description);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoAgency), a.agency);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoType), a.type);
+
+    // The clip store learns of the change with the next added-ID list.
+    t.Catalogue(1).added.push_back(Id8("CAFE"));
+    t.clip_store.paging().timeMB(1)->SetEnabled(true);
+    t.Advance(3000);
+    const VozavIvavRow* row = t.Row(1, Id8("CAFE"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(CleanIDText(row->Description), a.description);
+    EXPECT_EQ(CleanIDText(row->Agency), a.agency);
+    EXPECT_EQ(CleanIDText(row->ClipType), a.type);
+    // The lists of a byte domain hold what the store makes of a text there (every letter from
+    // "{" up a blank): one blank a letter, so the texts arrived as letters, not as UTF-8 bytes.
+    const VozavIvavTable& table = *t.clip_store.store().Table(1);
+    EXPECT_NE(std::find(table.Agencies.begin(), table.Agencies.end(), "Ag ncia  u"), table.Agencies.end());
+    EXPECT_NE(std::find(table.Types.begin(), table.Types.end(), "S ri"), table.Types.end());
+}
+
+TEST(ClipTexts, ALetterWindows1252LacksIsRefusedWithAMessageAndNeverSent) {
+    StoreStation t;
+    t.Catalogue(1).AddClip(Id8("OMEGA"), Clip(""));
+    t.Catalogue(2).AddClip(Id8("X1"), Clip("Omega"));
+    t.StartAndSettle();
+    t.Advance(2000);
+    t.ClearExchanges();
+    struct Row { int channel; std::string field; std::string text; };
+    // A byte domain stores no Greek description; a Unicode domain stores it (UTF-16) but not a
+    // Greek type, which stays a single-byte field there too.
+    const Row rows[] = {{1, "description", "Ωmega news"}, {3, "type", "ΩΩ"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.field);
+        t.boxes.clear();
+        t.log.clear();
+        ClipAttributes a;
+        a.id = Id8(r.channel == 1 ? "OMEGA" : "X1");
+        a.description = r.channel == 1 ? r.text : "Ωmega news";
+        a.type = r.channel == 1 ? "NEWS" : r.text;
+        a.source = a.user = a.department = a.title = std::string(kKeepAttribute);
+        for (auto& f : a.user_fields) f = std::string(kKeepAttribute);
+        const ClipAttributeBlocks out = t.decoders.WriteClipAttributes(r.channel, a);
+        ASSERT_EQ(out.refused.size(), 1u);
+        EXPECT_EQ(out.refused[0].field, r.field);
+        t.Advance(500);
+        const std::string message = "SV: " + std::to_string(r.channel) + " cannot store the " + r.field + " \"" +
+                                    r.text + "\": its server keeps this text in Western European letters only "
+                                    "(Windows-1252).  It was not sent.";
+        ASSERT_EQ(t.boxes.size(), 1u);
+        EXPECT_EQ(t.boxes[0].text, message);
+        EXPECT_EQ(t.boxes[0].title, "Warning!");
+        EXPECT_NE(std::find(t.log.begin(), t.log.end(), message), t.log.end());
+        // Nothing of the refused text reached the server; the rest did.
+        for (const SimCodec::Received& d : t.Sim(r.channel).ReceivedDatagrams())
+            EXPECT_EQ(d.datagram.find("\xCE\xA9"), std::string::npos);
+        const SimClip& clip = t.Catalogue(r.channel == 1 ? 1 : 2).clips[a.id];
+        if (r.channel == 1) {
+            EXPECT_EQ(clip.description, std::string(25, '\0'));
+            EXPECT_EQ(clip.type.substr(0, 4), "NEWS");
+        } else {
+            EXPECT_EQ(clip.type, std::string(5, '\0'));
+            EXPECT_EQ(clip.attributes.at(12), Utf8ToUtf16LeBytes("Ωmega news"));
+        }
+    }
+    // A request of another kind with such a text (a long-ID lookup on a byte domain) is refused
+    // the same way, where it is made.
+    t.boxes.clear();
+    const size_t before = t.Sim(5).ReceivedCount();
+    t.link.SendChannelCommand(5, Bytes({0xCF, 0xC4, 4}) + "Ωx", 3, false);
+    t.Advance(100);
+    const auto& got = t.Sim(5).ReceivedDatagrams();
+    for (size_t i = before; i < got.size(); ++i) EXPECT_NE(got[i].datagram.substr(5, 2), "\xCF\xC4");
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text.rfind("SV: 5 cannot store the text \"Ωx\"", 0), 0u);
+}
+
+TEST(ClipTexts, LatinLettersRoundTripOnAUnicodeDomain) {
+    StoreStation t;
+    t.Catalogue(2).AddClip(Id8("X1"), Clip("Évening news"));
+    t.StartAndSettle();
+    t.Advance(2000);
+    ASSERT_TRUE(t.link.Domain(2)->ExtendedIDs);
+    ClipAttributes a;
+    a.id = Id8("X1");
+    a.description = "Café crème brûlée";
+    a.agency = "Agência Ñu";
+    a.type = "Séri";
+    a.source = a.user = a.department = a.title = std::string(kKeepAttribute);
+    for (auto& f : a.user_fields) f = std::string(kKeepAttribute);
+    EXPECT_TRUE(t.decoders.WriteClipAttributes(3, a).refused.empty());
+    t.Advance(500);
+    // Description and agency are attributes there, UTF-16 on the wire; the type keeps its
+    // single-byte field.
+    const SimClip& clip = t.Catalogue(2).clips[Id8("X1")];
+    EXPECT_EQ(clip.attributes.at(12), Utf8ToUtf16LeBytes(a.description));
+    EXPECT_EQ(clip.attributes.at(13), Utf8ToUtf16LeBytes(a.agency));
+    EXPECT_EQ(clip.type.substr(0, 4), "S\xE9ri");
+
+    // The clip information decoder reads the type back ...
+    t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("X1");
+    t.link.SendChannelCommand(3, Bytes({0xC8, 0x4A}) + Id8("X1"), 2, false);
+    t.Advance(300);
+    EXPECT_EQ(CleanIDText(t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoType), a.type);
+    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::cmbTYPE)), a.type);
+    EXPECT_EQ(CleanIDText(t.conv.SpotInfoType), a.type);
+    // ... and the clip store all three, with the next added-ID list.
+    t.Catalogue(2).added.push_back(Id8("X1"));
+    t.clip_store.paging().timeMB(2)->SetEnabled(true);
+    t.Advance(3000);
+    const VozavIvavRow* row = t.Row(2, Id8("X1"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Description, a.description);
+    EXPECT_EQ(row->Agency, a.agency);
+    EXPECT_EQ(CleanIDText(row->ClipType), a.type);
+    // A Unicode domain's lists take the texts as they come (the type with its field's padding).
+    const VozavIvavTable& table = *t.clip_store.store().Table(2);
+    EXPECT_NE(std::find(table.Agencies.begin(), table.Agencies.end(), a.agency), table.Agencies.end());
+    const auto type = std::find_if(table.Types.begin(), table.Types.end(),
+                                   [&](const std::string& s) { return CleanIDText(s) == a.type; });
+    EXPECT_NE(type, table.Types.end());
 }
 
 }  // namespace
