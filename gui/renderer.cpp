@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -79,8 +80,25 @@ class OuterWidget : public FormFrame<QWidget> {
 public:
     OuterWidget(FormWindow& fw, QWidget* parent, Qt::WindowFlags flags)
         : FormFrame<QWidget>(fw, parent, flags) {}
+    // A window without a title bar draws its own border (the window manager draws none).
+    int border = 0;
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QWidget::paintEvent(e);
+        if (border <= 0) return;
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(QColor(64, 64, 64));
+        p.drawRect(r);
+        p.setPen(Qt::white);
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1));
+        p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
+    }
+
     void changeEvent(QEvent* e) override {
         if (fw_ && e->type() == QEvent::ActivationChange) {
             QWidget::changeEvent(e);
@@ -243,7 +261,18 @@ void FormWindow::ApplyFlags() {
     }
     if (qobject_cast<QMdiSubWindow*>(outer_.data())) return;
     Qt::WindowFlags flags = outer_->windowFlags() & (Qt::Window | Qt::Dialog);
-    if (f.BorderStyle() == BorderStyle::None) {
+    // A window with neither a caption nor a control box has no title bar (the login window,
+    // moved by dragging its picture): the window manager gives it none, and it draws its border.
+    const bool titleless = f.Caption().empty() && !f.ControlBox();
+    if (auto* ow = dynamic_cast<OuterWidget*>(outer_.data())) {
+        const int border = titleless && f.BorderStyle() != BorderStyle::None ? Px(f.ChromeWidth()) / 2 : 0;
+        if (ow->border != border) {
+            ow->border = border;
+            if (ow->layout()) ow->layout()->setContentsMargins(border, border, border, border);
+            ow->update();
+        }
+    }
+    if (f.BorderStyle() == BorderStyle::None || titleless) {
         flags |= Qt::FramelessWindowHint;
     } else {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -324,7 +353,8 @@ void FormWindow::ApplyGeometry() {
         if (fixed) {
             outer_->adjustSize();
         } else {
-            outer_->resize(client.width(), client.height() + MenuBarHeight());
+            const QMargins m = outer_->layout() ? outer_->layout()->contentsMargins() : QMargins();
+            outer_->resize(client.width() + m.left() + m.right(), client.height() + MenuBarHeight() + m.top() + m.bottom());
         }
         outer_->move(want.topLeft());
     }

@@ -44,7 +44,7 @@ frmStart::frmStart(Station& station)
     imgTarsel.SetPicture(platform::kPicStationLogo);
     imgTarsel.SetStretch(true);
     imgTarsel.Move(240, 240, 960, 960);
-    lblTitle.Move(1440, 360, 3600, 720);
+    lblTitle.Move(1440, 300, 3600, 900);
     lblTitle.SetTransparent(true);
     platform::Font f = lblTitle.Font();
     f.size = 14;
