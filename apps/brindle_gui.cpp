@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/forms.h"
+#include "platform/forms_pictures.h"
 #include "platform/signal_watcher.h"
 
 namespace brindle {
@@ -23,6 +24,8 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     gui::GuiServices services(options.home, options.home, "Brindle",
                               [](const std::string& line) { std::cerr << "brindle: " << line << "\n"; });
     DeviceServer server(loop, services, desktop, options.home);
+    // The device server's own emblem on its windows and in the task list.
+    if (server.main_window().Icon() == platform::kPicNone) server.main_window().SetIcon(platform::kPicDeviceServerLogo);
     return session.Run(server.main_window());
 }
 

@@ -895,9 +895,13 @@ void IndicatorColours(QWidget* w, const Control* c) {
     if (!w || !c) return;
     QPalette pal = QApplication::palette();
     const QColor back = ToQColor(c->BackColor());
+    const QColor text = ReadableOn(back, ToQColor(c->ForeColor()));
     pal.setColor(QPalette::Window, back);
-    pal.setColor(QPalette::WindowText, ReadableOn(back, ToQColor(c->ForeColor())));
+    pal.setColor(QPalette::Button, back);   // what a button fills its background with
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
     pal.setColor(QPalette::Disabled, QPalette::WindowText, DisabledTextOn(back));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, DisabledTextOn(back));
     w->setPalette(pal);
     w->setAutoFillBackground(true);
     w->update();

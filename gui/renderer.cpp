@@ -327,9 +327,12 @@ void FormWindow::ApplyGeometry() {
         (void)sub;
     } else if (fixed) {
         client_->setFixedSize(client);
+        // The whole window is fixed, so that the window manager offers no resize or maximize.
+        if (outer_->layout()) outer_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     } else {
         client_->setMinimumSize(0, 0);
         client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (outer_->layout()) outer_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     }
     // A maximized or minimized window belongs to the window manager (or the MDI area): the
     // model's numbers then follow what it reports and are not pushed back.

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPainter>
+#include <QStyleOption>
 #include <QStyleFactory>
 #include <QVariant>
 #include <QWidget>
@@ -44,6 +46,23 @@ int StationStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
         default:
             return QProxyStyle::styleHint(hint, option, widget, returned);
     }
+}
+
+void StationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+    if (element == PE_FrameFocusRect && option && painter) {
+        // The focus mark is a thin dotted outline in a colour that reads on the control's own
+        // background; a filled mark would hide light captions on the dark windows.
+        const QColor back = option->palette.color(QPalette::Window);
+        QPen pen(ReadableOn(back, option->palette.color(QPalette::WindowText)), 1, Qt::DotLine);
+        painter->save();
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 double ContrastRatio(const QColor& a, const QColor& b) {
