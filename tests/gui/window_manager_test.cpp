@@ -216,6 +216,40 @@ TEST_F(WindowManager, AViewOutsideTheAreaIsReachedByScrolling) {
     EXPECT_EQ(platform::TwipsToPixels(panel->Left()), sub->pos().x() + area->horizontalScrollBar()->value());
 }
 
+TEST_F(WindowManager, AViewMaximizedInTheAreaStaysSoAndComesBackToItsPlace) {
+    Open();
+    t.LoginAsAdmin();
+    t.Advance(60);
+    t.w().cmdTB(1).Click();
+    t.w().cmdTB(1).Click();
+    qvx::ViewForm* panel = t.st->views().Window(qvx::ViewKindId::ServerView, 2);
+    ASSERT_NE(panel, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(session->renderer().WindowOf(*panel));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return sub->isVisible(); }));
+    Linger(200);
+    const QRect normal = sub->geometry();
+    const int left = panel->Left(), top = panel->Top(), width = panel->Width(), height = panel->Height();
+    EXPECT_GT(left, 0);   // the second view cascaded off the first
+
+    sub->showMaximized();   // the sub-window's maximize button
+    ASSERT_TRUE(WaitFor([&] { return sub->isMaximized(); }));
+    Linger();
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(panel->WindowState(), WindowState::Maximized);
+    EXPECT_EQ(sub->size(), sub->mdiArea()->viewport()->size());
+
+    sub->showNormal();   // its restore button
+    ASSERT_TRUE(WaitFor([&] { return !sub->isMaximized(); }));
+    Linger();
+    EXPECT_EQ(sub->geometry(), normal);
+    EXPECT_EQ(panel->WindowState(), WindowState::Normal);
+    EXPECT_EQ(panel->Left(), left);
+    EXPECT_EQ(panel->Top(), top);
+    EXPECT_EQ(panel->Width(), width);
+    EXPECT_EQ(panel->Height(), height);
+}
+
 TEST_F(WindowManager, TheAboutBoxClosesWhenTheMainWindowIsClicked) {
     Open();
     t.w().menuAbout.Click();
