@@ -800,9 +800,19 @@ void Renderer::QtActivated(FormWindow& window) {
         asked_.erase(asked_.begin(), it + 1);
         if (!latest) return;
     }
+    // The main window made active stands for the view active inside it, when there is one.
+    FormWindow* report = &window;
+    if (form->IsMdiParent() && window.mdi_area()) {
+        if (QMdiSubWindow* sub = window.mdi_area()->currentSubWindow()) {
+            if (auto* child = static_cast<FormWindow*>(sub->property("qvxFormWindow").value<void*>());
+                child && child->form()) {
+                report = child;
+            }
+        }
+    }
     const Form* outer_report = reported_;
-    reported_ = form;
-    window.UserActivated();
+    reported_ = report->form();
+    report->UserActivated();
     reported_ = outer_report;
 }
 

@@ -319,7 +319,12 @@ void Control::UserDragDrop(Control& source, int x, int y) {
 void Control::UserFocus() {
     if (!AcceptsUserInput() || kind_ == ControlKind::Form || !CanTakeFocus()) return;
     Form& f = *form_;
-    if (f.Loaded() && f.Visible()) f.Activate();
+    // A click into the main window's toolbar leaves the view active inside the main window the
+    // active window: the main window is the frame of its views, not one of them.
+    const Form* active = desktop_->ActiveForm();
+    const bool view_stays = f.IsMdiParent() && active && active != &f && active->MdiChild() &&
+                            active->Loaded() && active->Visible();
+    if (f.Loaded() && f.Visible() && !view_stays) f.Activate();
     f.FocusMovedTo(this);
 }
 

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -252,6 +253,16 @@ TEST_F(WindowManager, AViewMaximizedInTheAreaStaysSoAndComesBackToItsPlace) {
 
 TEST_F(WindowManager, TheAboutBoxClosesWhenTheMainWindowIsClicked) {
     Open();
+    t.w().cmdTB(5).Click();   // the router view, active inside the main window
+    qvx::ViewForm* view = t.st->views().Window(qvx::ViewKindId::RouterView);
+    ASSERT_NE(view, nullptr);
+    // The operator clicks an empty spot of the toolbar: the main window comes to the front and
+    // the view inside it stays the active one.
+    const QPoint strip = main->mapToGlobal(QPoint(main->width() - 20, qobject_cast<QMainWindow*>(main)->menuBar()->height() + 8));
+    Xdotool("mousemove " + std::to_string(strip.x()) + " " + std::to_string(strip.y()) + " click 1");
+    ASSERT_TRUE(WaitFor([&] { return main->isActiveWindow(); }));
+    Linger(200);
+    EXPECT_EQ(t.desktop.ActiveForm(), view);
     t.w().menuAbout.Click();
     QWidget* about = session->renderer().WindowOf(t.st->about());
     ASSERT_NE(about, nullptr);
@@ -264,6 +275,8 @@ TEST_F(WindowManager, TheAboutBoxClosesWhenTheMainWindowIsClicked) {
     ASSERT_FALSE(about->frameGeometry().contains(spot));
     Xdotool("mousemove " + std::to_string(spot.x()) + " " + std::to_string(spot.y()) + " click 1");
     EXPECT_TRUE(WaitFor([&] { return !t.st->about().Loaded(); }));
+    // The view that was active inside the main window is the active one again.
+    EXPECT_TRUE(WaitFor([&] { return t.desktop.ActiveForm() == view; }));
 }
 
 }  // namespace
