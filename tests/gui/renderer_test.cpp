@@ -785,3 +785,25 @@ TEST_F(GuiTest, WindowIconsAreSquareAtEverySize) {
     ASSERT_FALSE(banner.isNull());
     for (int y = 0; y < banner.height(); ++y) EXPECT_LT(qGray(banner.pixel(banner.width() - 1, y)), 200) << y;
 }
+
+TEST(FormsCascade, NewViewsStartAgainAtTheTopLeftWhenTheNextStepWouldLeaveTheArea) {
+    Desktop desktop;   // headless: the model alone places its windows
+    Form main(desktop, "MDIMain");
+    main.SetMdiParent(true);
+    main.SetBorderStyle(BorderStyle::None);
+    main.SetControlBox(false);
+    main.Move(0, 0, 600 * kTwipsPerPixel, 400 * kTwipsPerPixel);
+    main.Show();
+    std::vector<std::unique_ptr<Form>> views;
+    std::vector<int> lefts;
+    for (int i = 0; i < 6; ++i) {
+        views.push_back(std::make_unique<Form>(desktop, "frmView"));
+        views.back()->SetMdiChild(true);
+        views.back()->Move(0, 0, 400 * kTwipsPerPixel, 300 * kTwipsPerPixel);
+        views.back()->Show();
+        lefts.push_back(views.back()->Left() / kTwipsPerPixel);
+    }
+    // Five steps of 24 pixels fit a 400x300 view in a 600x400 area; the sixth starts over.
+    EXPECT_EQ(lefts, (std::vector<int>{0, 24, 48, 72, 96, 0}));
+    EXPECT_EQ(views.back()->Top(), 0);
+}
