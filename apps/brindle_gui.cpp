@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/forms.h"
+#include "platform/forms_pictures.h"
 #include "platform/signal_watcher.h"
 
 // Qt last: its "signals" macro would clash with the platform headers' names.
@@ -36,6 +37,8 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     server.OnStartupFailure = [](const std::string& message) {
         std::cerr << "brindle: start-up failure: " << message << std::endl;
     };
+    // The device server's own emblem on its windows and in the task list.
+    if (server.main_window().Icon() == platform::kPicNone) server.main_window().SetIcon(platform::kPicDeviceServerLogo);
     running = &server;
     const int rc = session.Run(server.main_window());
     running = nullptr;

@@ -1,6 +1,7 @@
 // One adapter per control kind: the widget, every property shown, every operator action handed
 // to the model (which raises the events and tells the adapter what to show).
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,7 @@
 #include "gui/picture_catalog.h"
 #include "gui/qt_convert.h"
 #include "gui/renderer.h"
+#include "gui/style.h"
 
 namespace gui {
 
@@ -199,9 +201,12 @@ void ControlAdapter::ApplyColours() {
     pal.setColor(QPalette::Base, back);
     pal.setColor(QPalette::WindowText, fore);
     pal.setColor(QPalette::Text, fore);
-    // Check boxes, option buttons and the like fill with the button role.
     pal.setColor(QPalette::Button, back);
     pal.setColor(QPalette::ButtonText, fore);
+    // Disabled text stays readable on the control's own background.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        pal.setColor(QPalette::Disabled, role, DisabledTextOn(back));
+    }
     widget_->setPalette(pal);
     widget_->update();
 }
@@ -382,7 +387,8 @@ protected:
                 text = r.adjusted(2, 1, -2, -1);
             }
             p.setFont(ToQFont(l.Font()));
-            p.setPen(l.EnabledOnForm() ? ToQColor(l.ForeColor()) : QColor(128, 128, 128));
+            p.setPen(l.EnabledOnForm() ? ToQColor(l.ForeColor())
+                                       : DisabledTextOn(l.Transparent() ? ToQColor(l.form().BackColor()) : ToQColor(l.BackColor())));
             int flags = static_cast<int>(ToQtAlign(l.Alignment())) | Qt::AlignTop;
             if (l.WordWrap()) flags |= Qt::TextWordWrap;
             p.drawText(text, flags, Q(l.Caption()));
@@ -658,6 +664,8 @@ protected:
         if (auto* l = line()) {
             l->setReadOnly(t.Locked());
             l->setMaxLength(t.MaxLength() > 0 ? t.MaxLength() : 32767);
+            // The style draws every hidden character as the one the form names.
+            l->setProperty(kPasswordCharProperty, Q(t.PasswordChar()));
             l->setEchoMode(t.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password);
             l->setAlignment(ToQtAlign(t.Alignment()) | Qt::AlignVCenter);
             l->setFrame(t.BorderStyle() != 0);
@@ -712,6 +720,7 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override {
         auto* w = new ComboWidget(parent);
         w->setIconSize(QSize(16, 16));
+        w->setMaxVisibleItems(kDropDownLines);
         w->setInsertPolicy(QComboBox::NoInsert);
         w->dropping = [this] {
             if (c_) combo().UserDropDown();
@@ -879,6 +888,25 @@ protected:
 
 // --- CheckBox / OptionButton ------------------------------------------------------------------
 
+// A check box or option button takes the form's colours for its background and caption; its box
+// or circle keeps the light fill and dark mark of the palette, so that an unticked box shows on
+// a dark window as plainly as a ticked one.
+void IndicatorColours(QWidget* w, const Control* c) {
+    if (!w || !c) return;
+    QPalette pal = QApplication::palette();
+    const QColor back = ToQColor(c->BackColor());
+    const QColor text = ReadableOn(back, ToQColor(c->ForeColor()));
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::Button, back);   // what a button fills its background with
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, DisabledTextOn(back));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, DisabledTextOn(back));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    w->update();
+}
+
 class CheckAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
@@ -906,10 +934,7 @@ protected:
         b->setCheckState(m.Value() == 1 ? Qt::Checked : m.Value() == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
         b->setLayoutDirection(m.Alignment() == Alignment::Right ? Qt::RightToLeft : Qt::LeftToRight);
     }
-    void ApplyColours() override {
-        ControlAdapter::ApplyColours();
-        if (widget_) widget_->setAutoFillBackground(true);
-    }
+    void ApplyColours() override { IndicatorColours(widget_, c_); }
 };
 
 class OptionAdapter : public ControlAdapter {
@@ -938,10 +963,7 @@ protected:
         b->setText(Q(m.Caption()));
         b->setChecked(m.Value());
     }
-    void ApplyColours() override {
-        ControlAdapter::ApplyColours();
-        if (widget_) widget_->setAutoFillBackground(true);
-    }
+    void ApplyColours() override { IndicatorColours(widget_, c_); }
 };
 
 // --- Frame ------------------------------------------------------------------------------------
@@ -1624,6 +1646,22 @@ protected:
     void ApplyGeometry() override {
         ControlAdapter::ApplyGeometry();
         Layout();
+    }
+    void ApplyColours() override {
+        ControlAdapter::ApplyColours();
+        if (!bar_ || !c_) return;
+        // The tabs share the control's background; every caption, the chosen tab's and the
+        // others', is drawn in a colour that reads on it.
+        const QColor back = ToQColor(c_->BackColor());
+        const QColor text = ReadableOn(back, ToQColor(c_->ForeColor()));
+        QPalette pal = QApplication::palette();
+        pal.setColor(QPalette::Window, back);
+        pal.setColor(QPalette::Button, back);
+        pal.setColor(QPalette::WindowText, text);
+        pal.setColor(QPalette::ButtonText, text);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, DisabledTextOn(back));
+        pal.setColor(QPalette::Disabled, QPalette::ButtonText, DisabledTextOn(back));
+        bar_->setPalette(pal);
     }
 
 private:

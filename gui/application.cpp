@@ -1,20 +1,18 @@
 #include "gui/application.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
 #include "gui/renderer.h"
+#include "gui/style.h"
 
 namespace gui {
 
 GuiSession::GuiSession(int& argc, char** argv, platform::EventLoop& loop, platform::Desktop& desktop) {
-    if (!QApplication::instance()) {
-        app_ = std::make_unique<QApplication>(argc, argv);
-        // One look on every machine, close to the flat grey of the station's windows.
-        if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
-    }
+    if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
+    // One look on every machine and for all three programs.
+    ApplyStationLook();
     pictures_ = std::make_unique<PictureCatalog>(&desktop);
     renderer_ = std::make_unique<Renderer>(desktop, *pictures_);
     driver_ = std::make_unique<LoopDriver>(loop);
@@ -35,6 +33,8 @@ int GuiSession::Run(platform::Form& main_form) {
         if (&f == &main_form) QCoreApplication::exit(0);
     };
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program's own icon on every window, the views inside the main window included.
+    renderer_->SetProgramIcon(main_form.Icon());
     main_form.Show();
     if (!main_form.Loaded()) return 0;
     const int code = QApplication::exec();

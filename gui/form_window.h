@@ -135,6 +135,7 @@ public:
     void UserActivated();
     void UserMoved(QPoint pos);
     void UserResized(QSize client);
+    void OuterResized();                    // the main window's frame changed size
     void UserWindowState(Qt::WindowStates s);
     bool ClientEvent(QObject* o, QEvent* e);
 
@@ -148,6 +149,11 @@ private:
     void ApplyFlags();
     void ApplyGeometry();
     void RebuildMenus();
+    // The main window's menu bar height (0 when hidden), the same in both directions.
+    int MenuBarHeight() const;
+    // How far the MDI area of the main window is scrolled: a child's place in the model is its
+    // place in the area's whole extent, not in the part on show.
+    QPoint AreaScroll() const;
     Renderer& renderer_;
     platform::Form* form_;
     QPointer<QWidget> outer_;
@@ -159,6 +165,12 @@ private:
     QPointer<Forwarder> client_forwarder_;
     bool syncing_ = false;
     bool menus_dirty_ = false;
+    // The place (x, y) and client size (w, h) in pixels that the model and the window agree on:
+    // what was last applied to the window or reported by it. The model's geometry is applied
+    // only when it differs, so a report never comes back as an order (which would fight the
+    // window manager over a maximize or a frame's few pixels).
+    QRect agreed_;
+    int applied_icon_ = 0;
 };
 
 }  // namespace gui

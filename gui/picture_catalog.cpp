@@ -1,5 +1,7 @@
 #include "gui/picture_catalog.h"
 
+#include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -7,6 +9,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <cmath>
 #include <tuple>
 
 #include "gui/qt_convert.h"
@@ -123,13 +126,328 @@ void Arrow(QPainter& p, int n, QRectF r) {
     }
 }
 
-void Letters(QPainter& p, QRectF r, const QString& text, QColor fg) {
+// Text on a picture, as large as the picture's height allows and never wider than the picture:
+// a long word gets a smaller size instead of running past the edges.
+void Letters(QPainter& p, QRectF r, const QString& text, QColor fg, double height_share = 0.42) {
     QFont f("DejaVu Sans");
     f.setBold(true);
-    f.setPixelSize(std::max(6, static_cast<int>(r.height() * 0.42)));
+    int px = std::max(6, static_cast<int>(r.height() * height_share));
+    f.setPixelSize(px);
+    const double room = r.width() * 0.86;
+    for (int width = QFontMetrics(f).horizontalAdvance(text); width > room && px > 5;
+         width = QFontMetrics(f).horizontalAdvance(text)) {
+        f.setPixelSize(--px);
+    }
     p.setFont(f);
     p.setPen(fg);
     p.drawText(r, Qt::AlignCenter, text);
+}
+
+// --- Symbols of the toolbar and the icons, drawn on a unit square ----------------------------
+// Each is drawn with the painter scaled to the picture's side, so it is sharp at any size.
+
+const QColor kInk(236, 238, 242);
+const QColor kAccentGreen(70, 200, 90);
+const QColor kAccentAmber(245, 175, 30);
+const QColor kAccentBlue(90, 160, 240);
+
+QPen InkPen(double width, QColor c = kInk) {
+    QPen pen(c, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void Monitor(QPainter& p) {   // a picture monitor with a tick: quality control
+    p.setPen(InkPen(0.06));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.16, 0.2, 0.68, 0.46), 0.05, 0.05);
+    p.drawLine(QPointF(0.5, 0.66), QPointF(0.5, 0.76));
+    p.drawLine(QPointF(0.34, 0.78), QPointF(0.66, 0.78));
+    p.setPen(InkPen(0.07, kAccentGreen));
+    QPainterPath tick;
+    tick.moveTo(0.36, 0.43);
+    tick.lineTo(0.46, 0.53);
+    tick.lineTo(0.65, 0.32);
+    p.drawPath(tick);
+}
+
+void Cylinder(QPainter& p, QRectF r) {   // a disk store
+    const double cap = r.height() * 0.22;
+    p.setPen(InkPen(0.05));
+    p.setBrush(QColor(70, 78, 92));
+    QPainterPath body;
+    body.moveTo(r.left(), r.top() + cap / 2);
+    body.lineTo(r.left(), r.bottom() - cap / 2);
+    body.arcTo(QRectF(r.left(), r.bottom() - cap, r.width(), cap), 180, 180);
+    body.lineTo(r.right(), r.top() + cap / 2);
+    p.drawPath(body);
+    p.drawEllipse(QRectF(r.left(), r.top(), r.width(), cap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(r.left(), r.top() + r.height() * 0.38, r.width(), cap), 180 * 16, 180 * 16);
+}
+
+void PlayMark(QPainter& p, QPointF at, double size, QColor c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    Triangle(p, at, at + QPointF(0, size), at + QPointF(size * 0.87, size / 2));
+}
+
+void Server(QPainter& p) {   // a server channel: the disk store that plays
+    Cylinder(p, QRectF(0.14, 0.16, 0.46, 0.66));
+    PlayMark(p, QPointF(0.6, 0.38), 0.32, kAccentGreen);
+}
+
+void FilmStrip(QPainter& p, QRectF r) {
+    p.setPen(InkPen(0.05));
+    p.setBrush(QColor(70, 78, 92));
+    p.drawRect(r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    const double hole = r.height() * 0.12;
+    for (int i = 0; i < 4; ++i) {
+        const double x = r.left() + r.width() * (0.1 + i * 0.24);
+        p.drawRect(QRectF(x, r.top() + hole * 0.5, r.width() * 0.1, hole));
+        p.drawRect(QRectF(x, r.bottom() - hole * 1.5, r.width() * 0.1, hole));
+    }
+}
+
+void Segment(QPainter& p) {   // a recording cut into segments
+    FilmStrip(p, QRectF(0.1, 0.3, 0.8, 0.4));
+    p.setPen(InkPen(0.06, kAccentAmber));
+    p.drawLine(QPointF(0.38, 0.2), QPointF(0.38, 0.8));
+    p.drawLine(QPointF(0.62, 0.2), QPointF(0.62, 0.8));
+}
+
+void Cassette(QPainter& p, QRectF r) {
+    p.setPen(InkPen(0.05));
+    p.setBrush(QColor(70, 78, 92));
+    p.drawRoundedRect(r, r.width() * 0.08, r.width() * 0.08);
+    const double d = r.height() * 0.36;
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(r.left() + r.width() * 0.16, r.top() + r.height() * 0.2, d, d));
+    p.drawEllipse(QRectF(r.right() - r.width() * 0.16 - d, r.top() + r.height() * 0.2, d, d));
+    p.drawLine(QPointF(r.left() + r.width() * 0.25, r.bottom() - r.height() * 0.18),
+               QPointF(r.right() - r.width() * 0.25, r.bottom() - r.height() * 0.18));
+}
+
+void TapeDeck(QPainter& p) { Cassette(p, QRectF(0.12, 0.24, 0.76, 0.52)); }
+
+void Digitize(QPainter& p) {   // tape onto the server
+    Cassette(p, QRectF(0.06, 0.14, 0.5, 0.36));
+    Cylinder(p, QRectF(0.58, 0.46, 0.32, 0.42));
+    p.setPen(InkPen(0.06, kAccentAmber));
+    p.drawLine(QPointF(0.28, 0.58), QPointF(0.28, 0.74));
+    p.drawLine(QPointF(0.28, 0.74), QPointF(0.5, 0.74));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccentAmber);
+    Triangle(p, QPointF(0.5, 0.66), QPointF(0.5, 0.82), QPointF(0.58, 0.74));
+}
+
+void Router(QPainter& p) {   // a crosspoint matrix with one take lit
+    p.setPen(InkPen(0.04));
+    for (int i = 0; i < 4; ++i) {
+        const double v = 0.2 + i * 0.2;
+        p.drawLine(QPointF(0.14, v), QPointF(0.86, v));
+        p.drawLine(QPointF(v, 0.14), QPointF(v, 0.86));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccentAmber);
+    p.drawEllipse(QPointF(0.6, 0.4), 0.09, 0.09);
+}
+
+void ProcAmp(QPainter& p) {   // three level faders
+    const double knobs[3] = {0.58, 0.34, 0.48};
+    for (int i = 0; i < 3; ++i) {
+        const double x = 0.26 + i * 0.24;
+        p.setPen(InkPen(0.05));
+        p.drawLine(QPointF(x, 0.16), QPointF(x, 0.84));
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == 1 ? kAccentAmber : kAccentBlue);
+        p.drawRoundedRect(QRectF(x - 0.09, knobs[i] - 0.06, 0.18, 0.12), 0.03, 0.03);
+    }
+}
+
+void ClipList(QPainter& p) {   // the clip catalogue: rows of clips
+    for (int i = 0; i < 4; ++i) {
+        const double y = 0.2 + i * 0.17;
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == 1 ? kAccentBlue : QColor(150, 160, 175));
+        p.drawRect(QRectF(0.14, y, 0.16, 0.11));
+        p.setPen(InkPen(0.05));
+        p.drawLine(QPointF(0.38, y + 0.055), QPointF(0.86, y + 0.055));
+    }
+}
+
+void Schedule(QPainter& p) {   // the EventBase: a clock over the day's events
+    p.setPen(InkPen(0.055));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(0.5, 0.5), 0.34, 0.34);
+    p.drawLine(QPointF(0.5, 0.5), QPointF(0.5, 0.28));
+    p.setPen(InkPen(0.055, kAccentAmber));
+    p.drawLine(QPointF(0.5, 0.5), QPointF(0.66, 0.6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    for (int h = 0; h < 12; h += 3) {
+        const double a = h * 3.14159265 / 6;
+        p.drawEllipse(QPointF(0.5 + 0.27 * std::sin(a), 0.5 - 0.27 * std::cos(a)), 0.03, 0.03);
+    }
+}
+
+void Person(QPainter& p, QColor c = kInk) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(0.5, 0.34), 0.14, 0.14);
+    QPainterPath body;
+    body.moveTo(0.22, 0.84);
+    body.cubicTo(0.22, 0.56, 0.78, 0.56, 0.78, 0.84);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+void Converter(QPainter& p) {   // signals converted both ways
+    p.setPen(InkPen(0.06));
+    p.drawLine(QPointF(0.2, 0.38), QPointF(0.76, 0.38));
+    p.drawLine(QPointF(0.24, 0.62), QPointF(0.8, 0.62));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccentBlue);
+    Triangle(p, QPointF(0.7, 0.27), QPointF(0.7, 0.49), QPointF(0.86, 0.38));
+    p.setBrush(kAccentAmber);
+    Triangle(p, QPointF(0.3, 0.51), QPointF(0.3, 0.73), QPointF(0.14, 0.62));
+}
+
+void Folder(QPainter& p) {
+    p.setPen(InkPen(0.04, QColor(120, 90, 20)));
+    p.setBrush(QColor(235, 195, 80));
+    QPainterPath f;
+    f.moveTo(0.12, 0.28);
+    f.lineTo(0.4, 0.28);
+    f.lineTo(0.46, 0.36);
+    f.lineTo(0.88, 0.36);
+    f.lineTo(0.88, 0.78);
+    f.lineTo(0.12, 0.78);
+    f.closeSubpath();
+    p.drawPath(f);
+}
+
+void Padlock(QPainter& p) {
+    p.setPen(InkPen(0.07));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(0.32, 0.16, 0.36, 0.42), 0, 180 * 16);
+    p.drawLine(QPointF(0.32, 0.37), QPointF(0.32, 0.46));
+    p.drawLine(QPointF(0.68, 0.37), QPointF(0.68, 0.46));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccentAmber);
+    p.drawRoundedRect(QRectF(0.22, 0.44, 0.56, 0.4), 0.06, 0.06);
+}
+
+void JogWheel(QPainter& p) {
+    p.setPen(InkPen(0.06));
+    p.setBrush(QColor(70, 78, 92));
+    p.drawEllipse(QPointF(0.5, 0.5), 0.34, 0.34);
+    p.setBrush(kInk);
+    p.drawEllipse(QPointF(0.5, 0.5), 0.12, 0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccentAmber);
+    p.drawEllipse(QPointF(0.66, 0.3), 0.05, 0.05);
+}
+
+// The symbol of a toolbar picture or an icon; false for numbers without one.
+bool Symbol(QPainter& p, int n) {
+    switch (n) {
+        case kPicToolQC: Monitor(p); return true;
+        case kPicToolServer: case kPicServer: Server(p); return true;
+        case kPicToolSegment: case kPicClip: Segment(p); return true;
+        case kPicToolTapeDeck: case kPicTapeDeck: TapeDeck(p); return true;
+        case kPicToolDigitize: Digitize(p); return true;
+        case kPicToolRouter: case kPicRouter: Router(p); return true;
+        case kPicToolProcAmp: ProcAmp(p); return true;
+        case kPicToolClipStore: ClipList(p); return true;
+        case kPicToolEventBase: Schedule(p); return true;
+        case kPicToolLogin: case kPicUser: Person(p); return true;
+        case kPicToolConverter: Converter(p); return true;
+        case kPicFolder: Folder(p); return true;
+        case kPicLock: Padlock(p); return true;
+        case kPicKnob: JogWheel(p); return true;
+        default: return false;
+    }
+}
+
+bool OnKey(int n) { return n >= kPicToolQC && n <= kPicToolConverter; }
+
+// The emblem of a program (or of the maker) on a square: what its window icon and its logo
+// show. A picture of the emblem, not letters, so that it reads at 16 pixels too.
+void Emblem(QPainter& p, int n, QRectF r) {
+    QColor top, bottom;
+    switch (n) {
+        case kPicDeviceServerLogo: top = QColor(40, 140, 90); bottom = QColor(16, 70, 44); break;
+        case kPicLabelEditorLogo: top = QColor(130, 90, 190); bottom = QColor(60, 36, 110); break;
+        case kPicMakerLogo: top = QColor(60, 70, 84); bottom = QColor(24, 28, 36); break;
+        default: top = QColor(50, 120, 200); bottom = QColor(16, 40, 90); break;
+    }
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(r, r.width() * 0.18, r.width() * 0.18);
+    p.save();
+    p.translate(r.topLeft());
+    p.scale(r.width(), r.height());
+    switch (n) {
+        case kPicDeviceServerLogo: {   // a bridge between the station and its equipment
+            p.setPen(InkPen(0.08));
+            p.drawLine(QPointF(0.3, 0.5), QPointF(0.7, 0.5));
+            p.setPen(Qt::NoPen);
+            p.setBrush(kInk);
+            p.drawEllipse(QPointF(0.26, 0.5), 0.13, 0.13);
+            p.setBrush(kAccentAmber);
+            p.drawRoundedRect(QRectF(0.62, 0.36, 0.24, 0.28), 0.04, 0.04);
+            break;
+        }
+        case kPicLabelEditorLogo: {   // a label tag
+            QPainterPath tag;
+            tag.moveTo(0.2, 0.3);
+            tag.lineTo(0.62, 0.3);
+            tag.lineTo(0.82, 0.5);
+            tag.lineTo(0.62, 0.7);
+            tag.lineTo(0.2, 0.7);
+            tag.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(kInk);
+            p.drawPath(tag);
+            p.setBrush(QColor(60, 36, 110));
+            p.drawEllipse(QPointF(0.62, 0.5), 0.05, 0.05);
+            break;
+        }
+        case kPicMakerLogo: {   // the maker's mark: a signal wave
+            QPainterPath wave;
+            wave.moveTo(0.16, 0.5);
+            wave.cubicTo(0.3, 0.18, 0.4, 0.18, 0.5, 0.5);
+            wave.cubicTo(0.6, 0.82, 0.7, 0.82, 0.84, 0.5);
+            p.setPen(InkPen(0.09, kAccentAmber));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(wave);
+            break;
+        }
+        default: {   // the station: a play mark in a ring
+            p.setPen(InkPen(0.07));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(0.5, 0.5), 0.32, 0.32);
+            PlayMark(p, QPointF(0.42, 0.35), 0.3, kInk);
+            break;
+        }
+    }
+    p.restore();
+}
+
+const char* LogoName(int n) {
+    switch (n) {
+        case kPicMakerLogo: return "TARSEL";
+        case kPicDeviceServerLogo: return "BRINDLE";
+        case kPicLabelEditorLogo: return "TESSARY";
+        default: return "QVX";
+    }
 }
 
 }  // namespace
@@ -151,6 +469,30 @@ QSize PictureCatalog::NaturalSize(int number) const {
     if (number == kPicFaderKnob) return QSize(32, 16);
     if (number >= kPicStationLogo && number <= kPicLabelEditorLogo) return QSize(120, 48);
     return QSize(32, 32);
+}
+
+QIcon PictureCatalog::WindowIcon(int number) const {
+    QIcon icon;
+    if (number == kPicNone) return icon;
+    for (int side : {16, 20, 24, 32, 48, 64, 128}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (number >= kPicStationLogo && number <= kPicLabelEditorLogo) {
+            Emblem(p, number, QRectF(0.5, 0.5, side - 1, side - 1));
+        } else {
+            // Any other picture keeps its proportions, centred on the square.
+            QSize fit = NaturalSize(number);
+            fit.scale(side, side, Qt::KeepAspectRatio);
+            const QPixmap src = Pixmap(number, fit);
+            if (src.isNull()) continue;
+            p.drawPixmap((side - fit.width()) / 2, (side - fit.height()) / 2, src);
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 void PictureCatalog::Register(int number, const QPixmap& pixmap) {
@@ -274,15 +616,23 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
     } else if (n == kPicMeterOn || n == kPicMeterOff) {
         p.fillRect(r, n == kPicMeterOn ? QColor(40, 220, 60) : QColor(20, 50, 20));
     } else if (n >= kPicStationLogo && n <= kPicLabelEditorLogo) {
-        QLinearGradient g(0, 0, r.width(), r.height());
-        g.setColorAt(0, QColor(16, 40, 90));
-        g.setColorAt(1, QColor(40, 110, 170));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawRoundedRect(inner, 6, 6);
-        const char* text = n == kPicStationLogo ? "QVX" : n == kPicMakerLogo ? "TARSEL"
-                           : n == kPicDeviceServerLogo ? "BRINDLE" : "TESSARY";
-        Letters(p, r, text, Qt::white);
+        // Square or nearly: the emblem alone. A banner: the emblem and the name beside it.
+        if (r.width() < r.height() * 1.6) {
+            const double side = std::min(r.width(), r.height());
+            Emblem(p, n, QRectF((r.width() - side) / 2, (r.height() - side) / 2, side, side).adjusted(0.5, 0.5, -0.5, -0.5));
+        } else {
+            QLinearGradient g(0, 0, 0, r.height());
+            g.setColorAt(0, QColor(24, 52, 104));
+            g.setColorAt(1, QColor(12, 28, 64));
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawRoundedRect(inner, r.height() * 0.16, r.height() * 0.16);
+            const double side = r.height() * 0.76;
+            const double pad = (r.height() - side) / 2;
+            Emblem(p, n, QRectF(pad, pad, side, side));
+            Letters(p, QRectF(side + pad * 2, 0, r.width() - side - pad * 3, r.height()),
+                    LogoName(n), Qt::white, 0.5);
+        }
     } else if (n >= kPicInformation && n <= kPicQuestion) {
         const QColor c = n == kPicInformation ? QColor(40, 100, 220)
                          : n == kPicWarning  ? QColor(240, 190, 20)
@@ -298,30 +648,27 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
         const char* t = n == kPicInformation ? "i" : n == kPicWarning ? "!" : n == kPicError ? "x" : "?";
         Letters(p, r, t, n == kPicWarning ? Qt::black : Qt::white);
     } else {
-        // The remaining icons: a tile with a short word on it.
-        struct Tile { int n; const char* text; QColor c; };
-        static const Tile tiles[] = {
-            {kPicFolder, "DIR", QColor(230, 190, 80)}, {kPicClip, "CLIP", QColor(80, 160, 220)},
-            {kPicServer, "SRV", QColor(60, 150, 90)}, {kPicTapeDeck, "VTR", QColor(150, 90, 60)},
-            {kPicRouter, "RTR", QColor(120, 80, 170)}, {kPicLock, "LCK", QColor(200, 60, 60)},
-            {kPicUser, "USR", QColor(70, 120, 200)}, {kPicKnob, "JOG", QColor(90, 90, 90)},
-            {kPicToolQC, "QC", QColor(60, 60, 70)}, {kPicToolServer, "SV", QColor(60, 60, 70)},
-            {kPicToolSegment, "SEG", QColor(60, 60, 70)}, {kPicToolTapeDeck, "VTR", QColor(60, 60, 70)},
-            {kPicToolDigitize, "DIG", QColor(60, 60, 70)}, {kPicToolRouter, "RTR", QColor(60, 60, 70)},
-            {kPicToolProcAmp, "TBX", QColor(60, 60, 70)}, {kPicToolClipStore, "VI", QColor(60, 60, 70)},
-            {kPicToolEventBase, "EB", QColor(60, 60, 70)}, {kPicToolLogin, "LOG", QColor(60, 60, 70)},
-            {kPicToolConverter, "KV", QColor(60, 60, 70)},
-        };
-        for (const auto& t : tiles) {
-            if (t.n != n) continue;
-            QLinearGradient g(0, 0, 0, r.height());
-            g.setColorAt(0, t.c.lighter(140));
-            g.setColorAt(1, t.c.darker(120));
-            p.setPen(QPen(Qt::black, 1));
+        // Toolbar pictures sit on a dark key, as the transport buttons do; the other icons are
+        // the symbol alone.
+        const double side = std::min(r.width(), r.height());
+        const QRectF sq((r.width() - side) / 2, (r.height() - side) / 2, side, side);
+        if (OnKey(n)) {
+            QLinearGradient g(0, sq.top(), 0, sq.bottom());
+            g.setColorAt(0, QColor(84, 92, 108));
+            g.setColorAt(1, QColor(36, 40, 50));
+            p.setPen(QPen(QColor(16, 18, 22), 1));
             p.setBrush(g);
-            p.drawRoundedRect(inner, 4, 4);
-            Letters(p, r, t.text, Qt::white);
+            p.drawRoundedRect(sq.adjusted(0.5, 0.5, -0.5, -0.5), side * 0.14, side * 0.14);
+        } else if (n == kPicUser) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(70, 110, 180));
+            p.drawEllipse(sq.adjusted(0.5, 0.5, -0.5, -0.5));
         }
+        p.save();
+        p.translate(sq.topLeft());
+        p.scale(side, side);
+        Symbol(p, n);
+        p.restore();
     }
     p.end();
     return pm;

@@ -3,6 +3,7 @@
 // own QPixmaps, and picture files (the router .ICO icons) named by the desktop.
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 
@@ -24,6 +25,9 @@ public:
     // The size the picture has when not stretched, in pixels.
     QSize NaturalSize(int number) const;
     bool Has(int number) const;
+    // A window's icon from picture n: square at every size a title bar or task list asks for
+    // (a program's logo gives its emblem, not its banner squashed to a square).
+    QIcon WindowIcon(int number) const;
     // Adds or replaces picture n (kept at its own size, scaled when drawn bigger or smaller).
     void Register(int number, const QPixmap& pixmap);
     void SetDesktop(const platform::Desktop* desktop) { desktop_ = desktop; }

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -40,9 +42,9 @@ public:
     std::vector<std::unique_ptr<ControlAdapter>> adapters;
 };
 
-// The Qt window of a form (top-level, main or MDI child): the close box, moves and window-state
-// changes go to the model as the operator's actions; Forget() cuts it off the model when the
-// form's window goes.
+// The Qt window of a form (top-level, main or MDI child): the close box, moves, resizes and
+// window-state changes go to the model as the operator's actions; Forget() cuts it off the
+// model when the form's window goes.
 template <class Base>
 class FormFrame : public Base {
 public:
@@ -65,6 +67,10 @@ protected:
         Base::moveEvent(e);
         if (fw_ && this->isVisible()) fw_->UserMoved(this->pos());
     }
+    void resizeEvent(QResizeEvent* e) override {
+        Base::resizeEvent(e);
+        if (fw_ && this->isVisible()) fw_->OuterResized();
+    }
 
     FormWindow* fw_;
 };
@@ -74,8 +80,25 @@ class OuterWidget : public FormFrame<QWidget> {
 public:
     OuterWidget(FormWindow& fw, QWidget* parent, Qt::WindowFlags flags)
         : FormFrame<QWidget>(fw, parent, flags) {}
+    // A window without a title bar draws its own border (the window manager draws none).
+    int border = 0;
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QWidget::paintEvent(e);
+        if (border <= 0) return;
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(QColor(64, 64, 64));
+        p.drawRect(r);
+        p.setPen(Qt::white);
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
+        p.drawLine(r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
+        p.setPen(QColor(160, 160, 160));
+        p.drawLine(r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1));
+        p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
+    }
+
     void changeEvent(QEvent* e) override {
         if (fw_ && e->type() == QEvent::ActivationChange) {
             QWidget::changeEvent(e);
@@ -86,7 +109,25 @@ protected:
     }
 };
 
-using MainWindow = FormFrame<QMainWindow>;
+// The main window. When the operator clicks it (its toolbar or the empty MDI area) it becomes
+// the active window: the model hears of it as the activation of the view that is active inside
+// it, or of the main window itself when no view is, so that a box that closes when it loses the
+// focus (the about box) closes here as it does on a click on a view.
+class MainWindow : public FormFrame<QMainWindow> {
+public:
+    explicit MainWindow(FormWindow& fw) : FormFrame<QMainWindow>(fw) {}
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (fw_ && e->type() == QEvent::ActivationChange) {
+            QMainWindow::changeEvent(e);
+            if (isActiveWindow()) fw_->renderer().QtActivated(*fw_);
+            return;
+        }
+        FormFrame<QMainWindow>::changeEvent(e);
+    }
+};
+
 using MdiSub = FormFrame<QMdiSubWindow>;
 
 void ForgetOuter(QWidget* w) {
@@ -163,6 +204,10 @@ void FormWindow::Build() {
         box->addWidget(client_);
         mdi_area_ = new QMdiArea(central);
         mdi_area_->setBackground(QColor(128, 128, 128));
+        // Views placed partly or wholly outside the area (a layout saved on a bigger screen)
+        // stay reachable: the area scrolls to them.
+        mdi_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        mdi_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         box->addWidget(mdi_area_, 1);
         mw->setCentralWidget(central);
         menubar_ = mw->menuBar();
@@ -206,10 +251,28 @@ void FormWindow::ApplyFlags() {
     if (!form_ || !outer_) return;
     Form& f = *form_;
     outer_->setWindowTitle(Q(f.Caption()));
-    if (f.Icon()) outer_->setWindowIcon(QIcon(renderer_.pictures().Pixmap(f.Icon())));
+    // Every window carries an icon, its own or the program's: a window without one would show
+    // the toolkit's logo in its title bar.
+    if (const int icon = f.Icon() ? f.Icon() : renderer_.ProgramIcon()) {
+        if (icon != applied_icon_) {
+            outer_->setWindowIcon(renderer_.pictures().WindowIcon(icon));
+            applied_icon_ = icon;
+        }
+    }
     if (qobject_cast<QMdiSubWindow*>(outer_.data())) return;
     Qt::WindowFlags flags = outer_->windowFlags() & (Qt::Window | Qt::Dialog);
-    if (f.BorderStyle() == BorderStyle::None) {
+    // A window with neither a caption nor a control box has no title bar (the login window,
+    // moved by dragging its picture): the window manager gives it none, and it draws its border.
+    const bool titleless = f.Caption().empty() && !f.ControlBox();
+    if (auto* ow = dynamic_cast<OuterWidget*>(outer_.data())) {
+        const int border = titleless && f.BorderStyle() != BorderStyle::None ? Px(f.ChromeWidth()) / 2 : 0;
+        if (ow->border != border) {
+            ow->border = border;
+            if (ow->layout()) ow->layout()->setContentsMargins(border, border, border, border);
+            ow->update();
+        }
+    }
+    if (f.BorderStyle() == BorderStyle::None || titleless) {
         flags |= Qt::FramelessWindowHint;
     } else {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -224,13 +287,25 @@ void FormWindow::ApplyFlags() {
     }
 }
 
+int FormWindow::MenuBarHeight() const {
+    return menubar_ && !menubar_->isHidden() ? menubar_->sizeHint().height() : 0;
+}
+
+QPoint FormWindow::AreaScroll() const {
+    auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data());
+    if (!sub || !sub->mdiArea()) return {};
+    QMdiArea* area = sub->mdiArea();
+    return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+}
+
 void FormWindow::ApplyGeometry() {
     if (!form_ || !outer_ || !client_) return;
     Form& f = *form_;
-    syncing_ = true;
     const QSize client(Px(f.ScaleWidth()), Px(f.ScaleHeight()));
+    const QRect want(QPoint(Px(f.Left()), Px(f.Top())), client);
     const bool fixed = f.BorderStyle() != BorderStyle::Sizable &&
                        f.BorderStyle() != BorderStyle::SizableToolWindow;
+    syncing_ = true;
     if (f.IsMdiParent()) {
         // The main window: its client is the strip above the MDI area.
         int strip = 0;
@@ -239,8 +314,6 @@ void FormWindow::ApplyGeometry() {
             if (c->Container() == nullptr) strip = std::max(strip, Px(c->Top() + c->Height()));
         }
         client_->setFixedHeight(strip);
-        outer_->move(Px(f.Left()), Px(f.Top()));
-        outer_->resize(Px(f.Width()) - 0, Px(f.Height()));
     } else if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) {
         // The sub-window is sized from its client's hint (the model's client area) plus its
         // own frame and title bar; adjustSize would shrink a sizable one to its title bar.
@@ -250,25 +323,43 @@ void FormWindow::ApplyGeometry() {
         } else {
             client_->setMinimumSize(0, 0);
             client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            client_->resize(client);
         }
-        sub->move(Px(f.Left()), Px(f.Top()));
-        if (sub->isMaximized() || sub->isMinimized()) {
-            // The area decides the size now; the model's size is the normal one.
-        } else {
-            sub->resize(sub->sizeHint());
+        (void)sub;
+    } else if (fixed) {
+        client_->setFixedSize(client);
+        // The whole window is fixed, so that the window manager offers no resize or maximize.
+        if (outer_->layout()) outer_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        client_->setMinimumSize(0, 0);
+        client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (outer_->layout()) outer_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    }
+    // A maximized or minimized window belongs to the window manager (or the MDI area): the
+    // model's numbers then follow what it reports and are not pushed back.
+    const bool state_owned = f.WindowState() != WindowState::Normal || outer_->isMaximized() ||
+                             outer_->isMinimized();
+    if (want == agreed_ || state_owned) {
+        if (!state_owned && fixed && !f.IsMdiParent() && !qobject_cast<QMdiSubWindow*>(outer_.data())) {
+            outer_->adjustSize();
         }
+        syncing_ = false;
+        return;
+    }
+    agreed_ = want;
+    if (f.IsMdiParent()) {
+        outer_->resize(client.width(), client.height() + MenuBarHeight());
+        outer_->move(want.topLeft());
+    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) {
+        sub->resize(sub->sizeHint());
+        sub->move(want.topLeft() - AreaScroll());
     } else {
         if (fixed) {
-            client_->setFixedSize(client);
             outer_->adjustSize();
         } else {
-            client_->setMinimumSize(0, 0);
-            client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            const int bar = menubar_ && menubar_->isVisible() ? menubar_->sizeHint().height() : 0;
-            outer_->resize(client.width(), client.height() + bar);
+            const QMargins m = outer_->layout() ? outer_->layout()->contentsMargins() : QMargins();
+            outer_->resize(client.width() + m.left() + m.right(), client.height() + MenuBarHeight() + m.top() + m.bottom());
         }
-        outer_->move(Px(f.Left()), Px(f.Top()));
+        outer_->move(want.topLeft());
     }
     syncing_ = false;
 }
@@ -455,12 +546,24 @@ void FormWindow::UserActivated() {
 
 void FormWindow::UserMoved(QPoint pos) {
     if (syncing_ || !form_) return;
-    if (pos.x() == Px(form_->Left()) && pos.y() == Px(form_->Top())) return;
-    form_->UserMoved(Tw(pos.x()), Tw(pos.y()));
+    const QPoint at = pos + AreaScroll();
+    agreed_.moveTopLeft(at);
+    if (at.x() == Px(form_->Left()) && at.y() == Px(form_->Top())) return;
+    form_->UserMoved(Tw(at.x()), Tw(at.y()));
 }
 
 void FormWindow::UserResized(QSize client) {
     if (syncing_ || !form_ || form_->IsMdiParent()) return;
+    agreed_.setSize(client);
+    if (client.width() == Px(form_->ScaleWidth()) && client.height() == Px(form_->ScaleHeight())) return;
+    form_->UserResized(Tw(client.width()), Tw(client.height()));
+}
+
+void FormWindow::OuterResized() {
+    if (syncing_ || !form_ || !form_->IsMdiParent() || !outer_) return;
+    // The main window's client in the model is everything below its menu bar.
+    const QSize client(outer_->width(), std::max(0, outer_->height() - MenuBarHeight()));
+    agreed_.setSize(client);
     if (client.width() == Px(form_->ScaleWidth()) && client.height() == Px(form_->ScaleHeight())) return;
     form_->UserResized(Tw(client.width()), Tw(client.height()));
 }
@@ -602,6 +705,18 @@ Renderer::~Renderer() {
     windows_.clear();
 }
 
+void Renderer::SetProgramIcon(int picture) {
+    program_icon_ = picture;
+    if (picture) QApplication::setWindowIcon(pictures_.WindowIcon(picture));
+    for (auto& [f, w] : windows_) w->ControlChanged(*const_cast<Form*>(f), Change{Prop::Picture});
+}
+
+int Renderer::ProgramIcon() const {
+    if (program_icon_) return program_icon_;
+    if (const Form* main = desktop_.MdiParent()) return main->Icon();
+    return 0;
+}
+
 FormWindow* Renderer::WindowFor(const Form& form) const {
     auto it = windows_.find(&form);
     return it == windows_.end() ? nullptr : it->second.get();
@@ -685,9 +800,19 @@ void Renderer::QtActivated(FormWindow& window) {
         asked_.erase(asked_.begin(), it + 1);
         if (!latest) return;
     }
+    // The main window made active stands for the view active inside it, when there is one.
+    FormWindow* report = &window;
+    if (form->IsMdiParent() && window.mdi_area()) {
+        if (QMdiSubWindow* sub = window.mdi_area()->currentSubWindow()) {
+            if (auto* child = static_cast<FormWindow*>(sub->property("qvxFormWindow").value<void*>());
+                child && child->form()) {
+                report = child;
+            }
+        }
+    }
     const Form* outer_report = reported_;
-    reported_ = form;
-    window.UserActivated();
+    reported_ = report->form();
+    report->UserActivated();
     reported_ = outer_report;
 }
 

@@ -35,6 +35,10 @@ public:
     QWidget* WidgetOf(const platform::Control& control) const;
 
     PictureCatalog& pictures() const { return pictures_; }
+    // The picture whose emblem every window without an icon of its own shows (the main form's
+    // icon by default).
+    void SetProgramIcon(int picture);
+    int ProgramIcon() const;
     platform::Desktop& desktop() const { return desktop_; }
 
     // Told after a form's window went (the application's main window closing ends the run).
@@ -70,6 +74,7 @@ private:
     PictureCatalog& pictures_;
     std::map<const platform::Form*, std::unique_ptr<FormWindow>> windows_;
     platform::Control* drag_source_ = nullptr;
+    int program_icon_ = 0;
     bool activating_ = false;
     const platform::Form* reported_ = nullptr;        // the form Qt is telling the model about
     std::vector<QPointer<QWidget>> asked_;            // activations asked of Qt, not yet reported

@@ -319,7 +319,12 @@ void Control::UserDragDrop(Control& source, int x, int y) {
 void Control::UserFocus() {
     if (!AcceptsUserInput() || kind_ == ControlKind::Form || !CanTakeFocus()) return;
     Form& f = *form_;
-    if (f.Loaded() && f.Visible()) f.Activate();
+    // A click into the main window's toolbar leaves the view active inside the main window the
+    // active window: the main window is the frame of its views, not one of them.
+    const Form* active = desktop_->ActiveForm();
+    const bool view_stays = f.IsMdiParent() && active && active != &f && active->MdiChild() &&
+                            active->Loaded() && active->Visible();
+    if (f.Loaded() && f.Visible() && !view_stays) f.Activate();
     f.FocusMovedTo(this);
 }
 
@@ -483,20 +488,86 @@ void Form::Load() {
     Raise(OnLoad);
 }
 
+int Form::MdiAreaWidth() const {
+    int w = ScaleWidth();
+    for (const Control* c : controls_) {
+        if (c->Container() != nullptr || !c->Visible()) continue;
+        if (c->Kind() == ControlKind::PictureBox) {
+            const auto a = static_cast<const PictureBox*>(c)->Align();
+            if (a == platform::Align::Left || a == platform::Align::Right) w -= c->Width();
+        }
+    }
+    return std::max(0, w);
+}
+
+int Form::MdiAreaHeight() const {
+    int h = ScaleHeight();
+    for (const Control* c : controls_) {
+        if (c->Container() != nullptr || !c->Visible()) continue;
+        if (c->Kind() == ControlKind::StatusBar) {
+            h -= c->Height();
+        } else if (c->Kind() == ControlKind::PictureBox) {
+            const auto a = static_cast<const PictureBox*>(c)->Align();
+            if (a == platform::Align::Top || a == platform::Align::Bottom) h -= c->Height();
+        }
+    }
+    return std::max(0, h);
+}
+
+// A child the station opens without placing it goes where the platform put such windows: one
+// title bar down and right of the last, so that every window opened in a row can be seen and
+// grabbed. The first free step is taken; when the next step would leave the area, the steps
+// start again at the top left.
+void Form::Cascade() {
+    Desktop& d = desktop();
+    Form* main = d.MdiParent();
+    if (!main) return;
+    constexpr int kStep = 24 * kTwipsPerPixel;
+    const int area_w = main->MdiAreaWidth(), area_h = main->MdiAreaHeight();
+    auto taken = [&](int at) {
+        for (Form* f : d.Forms()) {
+            if (f != this && f->MdiChild() && f->Loaded() && f->Visible() && f->Left() == at &&
+                f->Top() == at) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int fitting = 0;
+    while (fitting == 0 || (fitting * kStep + Width() <= area_w && fitting * kStep + Height() <= area_h)) {
+        if (!taken(fitting * kStep)) {
+            Control::Move(fitting * kStep, fitting * kStep, Width(), Height());
+            return;
+        }
+        ++fitting;
+        if (fitting > 1000) break;
+    }
+    int shown = 0;
+    for (Form* f : d.Forms()) {
+        if (f != this && f->MdiChild() && f->Loaded() && f->Visible()) ++shown;
+    }
+    const int at = (shown % std::max(1, fitting)) * kStep;
+    Control::Move(at, at, Width(), Height());
+}
+
 void Form::PlaceForShow() {
     Desktop& d = desktop();
     int area_w = d.ScreenWidth(), area_h = d.ScreenHeight();
     int origin_x = 0, origin_y = 0;
     if (mdi_child_) {
         if (Form* p = d.MdiParent()) {
-            area_w = p->ScaleWidth();
-            area_h = p->ScaleHeight();
+            area_w = p->MdiAreaWidth();
+            area_h = p->MdiAreaHeight();
         }
+    } else if (border_style_ == platform::BorderStyle::Sizable && (Width() > area_w || Height() > area_h)) {
+        // A window larger than the screen would hide its own title bar and borders: it opens
+        // at the screen's size, where the operator can reach every edge.
+        Control::Move(Left(), Top(), std::min(Width(), area_w), std::min(Height(), area_h));
     }
     switch (start_position_) {
         case platform::StartPosition::CenterScreen:
-            Control::Move(origin_x + (area_w - Width()) / 2, origin_y + (area_h - Height()) / 2,
-                          Width(), Height());
+            Control::Move(std::max(0, origin_x + (area_w - Width()) / 2),
+                          std::max(0, origin_y + (area_h - Height()) / 2), Width(), Height());
             break;
         case platform::StartPosition::CenterOwner: {
             Form* owner = d.active_ && d.active_ != this ? d.active_ : d.MdiParent();
@@ -508,6 +579,9 @@ void Form::PlaceForShow() {
             }
             break;
         }
+        case platform::StartPosition::WindowsDefault:
+            if (mdi_child_) Cascade();
+            break;
         default: break;
     }
 }

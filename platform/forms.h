@@ -43,6 +43,10 @@
 //   Default and Cancel buttons (then no KeyPress follows). KeyPress handlers may change the
 //   character or set it to 0 to swallow it; text boxes insert what is left (MaxLength and
 //   Locked respected; 8 deletes backwards; 13 breaks the line of a multi-line box).
+// - The first Show places a form by its StartPosition: centred on the screen or its owner, or,
+//   for an MDI child left at WindowsDefault, cascaded one title bar below and right of the
+//   children already there (Manual keeps the position the code gave). A sizable top-level form
+//   larger than the screen opens at the screen's size.
 // - A form is loaded by Load() or Show() (Load event), shown and activated by Show (Activate on
 //   it, Deactivate on the form that was active), closed by Unload(mode): QueryUnload (may
 //   cancel), Unload (may cancel), then hidden and unloaded; AfterUnload then tells the owner,
@@ -114,6 +118,10 @@ public:
     // Client area in twips.
     int ScaleWidth() const;
     int ScaleHeight() const;
+    // The part of the client area that MDI children live in (the main window's client less its
+    // aligned tool and status bars), in twips.
+    int MdiAreaWidth() const;
+    int MdiAreaHeight() const;
     void SetClientSize(int width, int height);
     // Border and title bar in twips, from the border style.
     int ChromeWidth() const;
@@ -175,6 +183,7 @@ private:
     void ControlLoaded(Control& c);
     void FocusMovedTo(Control* c);
     void PlaceForShow();
+    void Cascade();
     bool UnloadSelf(UnloadMode mode, bool query);
 
     std::string caption_;

@@ -247,7 +247,8 @@ public:
     // A whole key stroke: KeyDown, KeyPress (when key_ascii is not 0), KeyUp.
     void UserKey(int key_code, int shift, int key_ascii);
     void UserDragDrop(Control& source, int x, int y);
-    // The operator moved the focus here (the GUI's focus-in).
+    // The operator moved the focus here (the GUI's focus-in). A control of the main window
+    // takes the focus without taking the activation from the view active inside it.
     void UserFocus();
     bool AcceptsUserInput() const;
 

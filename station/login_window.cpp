@@ -5,6 +5,7 @@
 #include "platform/forms_pictures.h"
 #include "platform/services.h"
 #include "station/main_window.h"
+#include "station/splash_window.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -72,6 +73,14 @@ frmLogin::frmLogin(Station& station)
 frmLogin::~frmLogin() { timeError.SetEnabled(false); }
 
 void frmLogin::Open() {
+    // Opened with the splash, the window stands below it; otherwise in the middle of the screen.
+    if (const frmStart* splash = st_.splash(); splash && splash->Visible() && !Visible()) {
+        const StartupPlaces at = StartupWindowPlaces(st_.desktop(), splash->Width(), splash->Height(), Width(), Height());
+        SetStartPosition(platform::StartPosition::Manual);
+        Move(at.login_left, at.login_top);
+    } else if (!Visible()) {
+        SetStartPosition(platform::StartPosition::CenterScreen);
+    }
     Show();
     Activate();
     txtName.SetFocus();

@@ -4,6 +4,7 @@
 
 #include "platform/forms_pictures.h"
 #include "server_link/server_link.h"
+#include "station/login_window.h"
 #include "station/main_window.h"
 #include "station/station.h"
 
@@ -12,7 +13,20 @@ namespace qvx {
 namespace {
 // The disk-space request every channel gets twice from the splash.
 const std::string kDiskSpaceRequest = std::string("\xC1\xC7\x05", 3);
+// The space between the splash and the login window below it.
+constexpr int kStartupGap = 120;
 }  // namespace
+
+StartupPlaces StartupWindowPlaces(const platform::Desktop& desktop, int splash_width, int splash_height,
+                                  int login_width, int login_height) {
+    const int screen_w = desktop.ScreenWidth(), screen_h = desktop.ScreenHeight();
+    StartupPlaces p;
+    p.splash_left = std::max(0, (screen_w - splash_width) / 2);
+    p.splash_top = std::max(0, (screen_h - (splash_height + kStartupGap + login_height)) / 2);
+    p.login_left = std::max(0, (screen_w - login_width) / 2);
+    p.login_top = std::max(0, std::min(screen_h - login_height, p.splash_top + splash_height + kStartupGap));
+    return p;
+}
 
 frmStart::frmStart(Station& station)
     : platform::Form(station.desktop(), "frmStart"),
@@ -23,14 +37,14 @@ frmStart::frmStart(Station& station)
     SetBorderStyle(platform::BorderStyle::None);
     SetControlBox(false);
     SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
+    SetStartPosition(platform::StartPosition::Manual);
     Move(0, 0, 7200, 5280);
     SetBackColor(platform::kWhite);
 
     imgTarsel.SetPicture(platform::kPicStationLogo);
     imgTarsel.SetStretch(true);
     imgTarsel.Move(240, 240, 960, 960);
-    lblTitle.Move(1440, 360, 3600, 720);
+    lblTitle.Move(1440, 300, 3600, 900);
     lblTitle.SetTransparent(true);
     platform::Font f = lblTitle.Font();
     f.size = 14;
@@ -52,6 +66,9 @@ frmStart::frmStart(Station& station)
     timeVozavIvav.OnTimer = [this] { timeVozavIvav_Timer(); };
     timeUNLOAD.OnTimer = [this] { timeUNLOAD_Timer(); };
     OnLoad = [this] {
+        const frmLogin& login = st_.login();
+        const StartupPlaces at = StartupWindowPlaces(st_.desktop(), Width(), Height(), login.Width(), login.Height());
+        Move(at.splash_left, at.splash_top);
         lblTitle.SetCaption(st_.main_window().Caption());
         for (int d = 1; d <= 8; ++d) {
             const ServerDomain* dom = st_.link().Domain(d);

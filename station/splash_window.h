@@ -13,6 +13,16 @@ namespace qvx {
 
 class Station;
 
+// Where the splash and the login window that opens with it stand: one above the other, the
+// pair centred on the screen, so that the login window covers none of the splash's progress
+// bars. On a screen too low for both, the login window keeps to the bottom edge.
+struct StartupPlaces {
+    int splash_left = 0, splash_top = 0;
+    int login_left = 0, login_top = 0;
+};
+StartupPlaces StartupWindowPlaces(const platform::Desktop& desktop, int splash_width, int splash_height,
+                                  int login_width, int login_height);
+
 class frmStart : public platform::Form {
 public:
     explicit frmStart(Station& station);

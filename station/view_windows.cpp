@@ -272,6 +272,10 @@ void ViewWindows::SyncLink() {
 }
 
 void ViewWindows::Place(ViewForm& w, int left, int top, int width, int height) {
+    // A layout names the place: the window opens there, not where new windows cascade to. A
+    // minimized or maximized window is brought back to its normal state first, so that the
+    // stored place and size are what the operator sees.
+    w.SetStartPosition(platform::StartPosition::Manual);
     if (w.WindowState() != platform::WindowState::Normal) w.SetWindowState(platform::WindowState::Normal);
     w.Move(left, top, width, height);
 }

@@ -3,6 +3,9 @@
 // a layout restore opens, places, switches and closes them, and what each reports for a layout
 // save.
 //
+// A view opened from a menu or the toolbar opens where new views cascade (one title bar below
+// and right of the last); a view opened by a layout restore opens where the layout says.
+//
 // Each kind's window is made by the factory its subsystem installs (SetFactory). Until then a
 // kind is made by PlaceholderView: a plain window with the view's title, so that the slot rules,
 // the layout save and the restore already work and need no change when a real view arrives.

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
 #include "gui/renderer.h"
+#include "gui/text_fit.h"
 #include "platform/event_loop.h"
 #include "platform/forms.h"
 #include "platform/forms_pictures.h"
@@ -638,3 +640,170 @@ TEST_F(GuiTest, NumberedPicturesAreDrawnAndIconFilesAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form whose captions are sized on purpose: the "ok" ones fit, the "cut" ones do not.
+class frmCaptions : public Form {
+public:
+    explicit frmCaptions(Desktop& d) : Form(d, "frmCaptions") {
+        SetCaption("Captions");
+        SetClientSize(9000, 6000);
+        lblOk.Move(120, 120, 3000, 255);
+        lblCut.Move(120, 480, 600, 255);
+        lblWrapOk.SetWordWrap(true);
+        lblWrapOk.Move(3360, 120, 1500, 1200);
+        lblWrapCut.SetWordWrap(true);
+        lblWrapCut.Move(3360, 1440, 1500, 255);
+        cmdOk.Move(120, 900, 1215, 375);
+        cmdCut.Move(1440, 900, 600, 375);
+        chkOk.Move(120, 1440, 3000, 300);
+        chkCut.Move(120, 1800, 900, 300);
+        fraCut.Move(120, 2280, 900, 900);
+        tabCut.Move(120, 3360, 1800, 1200);
+        tabCut.SetTabCaption(0, "Sources (Inputs)");
+        tabCut.SetTabCaption(1, "Destinations (Outputs)");
+    }
+    Label lblOk{*this, "lblOk", "Privilege:"};
+    Label lblCut{*this, "lblCut", "Use of this product is subject to the terms of its"};
+    Label lblWrapOk{*this, "lblWrapOk", "Two short lines of words"};
+    Label lblWrapCut{*this, "lblWrapCut", "This product is protected by copyright law and treaties."};
+    CommandButton cmdOk{*this, "cmdOk", "Cancel"};
+    CommandButton cmdCut{*this, "cmdCut", "Apply And Save"};
+    CheckBox chkOk{*this, "chkOk", "Show This Source"};
+    CheckBox chkCut{*this, "chkCut", "Show This Destination"};
+    Frame fraCut{*this, "fraCut", "Physical Router Output #"};
+    TabStrip tabCut{*this, "tabCut", 2};
+};
+
+}  // namespace
+
+TEST_F(GuiTest, CaptionsWiderOrTallerThanTheirControlsAreFound) {
+    frmCaptions f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    std::vector<std::string> cut;
+    for (const gui::TextOverflow& o : gui::FindTextOverflows(r, f)) {
+        cut.push_back(o.control);
+        EXPECT_TRUE(o.needed.width() > o.room.width() || o.needed.height() > o.room.height()) << o.control;
+    }
+    EXPECT_EQ(cut, (std::vector<std::string>{"lblCut", "lblWrapCut", "cmdCut", "chkCut", "fraCut", "tabCut tab 0",
+                                             "tabCut tab 1"}));
+    // Given room, every caption fits.
+    f.lblCut.SetWidth(6000);
+    f.lblWrapCut.SetHeight(1200);
+    f.cmdCut.SetWidth(1800);
+    f.chkCut.SetWidth(3000);
+    f.fraCut.SetWidth(4000);
+    f.tabCut.SetWidth(7200);
+    Settle();
+    const auto overflows = gui::FindTextOverflows(r, f);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(f, overflows);
+}
+
+TEST_F(GuiTest, NewViewsCascadeAndTheAreaScrollsToAViewOutsideIt) {
+    Form main(desktop, "MDIMain");
+    main.SetMdiParent(true);
+    main.SetCaption("Station");
+    main.SetIcon(kPicStationLogo);
+    main.Move(0, 0, 12000, 9000);
+    gui::Renderer r(desktop, pictures);
+    main.Show();
+    std::vector<std::unique_ptr<Form>> views;
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(std::make_unique<Form>(desktop, "frmView"));
+        views.back()->SetMdiChild(true);
+        views.back()->SetCaption("View " + std::to_string(i + 1));
+        views.back()->Move(0, 0, 4500, 3000);
+        views.back()->Show();
+    }
+    Settle();
+    // One title bar apart, in the order opened; each shows the program's icon.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(views[static_cast<size_t>(i)]->Left(), i * 24 * kTwipsPerPixel);
+        EXPECT_EQ(views[static_cast<size_t>(i)]->Top(), i * 24 * kTwipsPerPixel);
+        QWidget* sub = r.WindowOf(*views[static_cast<size_t>(i)]);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->pos(), QPoint(i * 24, i * 24));
+        EXPECT_FALSE(sub->windowIcon().isNull());
+    }
+    // A view closed frees its step for the next one.
+    views[1]->Unload();
+    Form fourth(desktop, "frmView");
+    fourth.SetMdiChild(true);
+    fourth.Move(0, 0, 4500, 3000);
+    fourth.Show();
+    EXPECT_EQ(fourth.Left(), 24 * kTwipsPerPixel);
+
+    // A view placed by its code far outside the area: the area scrolls to it, and scrolling does
+    // not move it in the model.
+    Form far(desktop, "frmFar");
+    far.SetMdiChild(true);
+    far.SetStartPosition(StartPosition::Manual);
+    far.Move(30000, 20000, 4500, 3000);
+    far.Show();
+    Settle();
+    auto* sub = qobject_cast<QMdiSubWindow*>(r.WindowOf(far));
+    ASSERT_NE(sub, nullptr);
+    QMdiArea* area = sub->mdiArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    Settle();
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()));
+    EXPECT_EQ(far.Left(), 30000);
+    EXPECT_EQ(far.Top(), 20000);
+    // Moved by code while scrolled, it lands where the model says.
+    far.Move(29000, 20000);
+    Settle();
+    EXPECT_EQ(sub->pos().x() + area->horizontalScrollBar()->value(), 29000 / kTwipsPerPixel);
+    far.Unload();
+    fourth.Unload();
+    for (auto& v : views) v->Unload();
+    main.Unload();
+    Settle();
+}
+
+TEST_F(GuiTest, WindowIconsAreSquareAtEverySize) {
+    for (int n : {kPicStationLogo, kPicDeviceServerLogo, kPicLabelEditorLogo, kPicToolRouter}) {
+        SCOPED_TRACE(n);
+        const QIcon icon = pictures.WindowIcon(n);
+        ASSERT_FALSE(icon.isNull());
+        for (int side : {16, 32, 64}) {
+            const QPixmap pm = icon.pixmap(side, side);
+            EXPECT_EQ(pm.size(), QSize(side, side));
+            // The emblem fills the square: its centre is drawn, not left transparent.
+            EXPECT_NE(qAlpha(pm.toImage().pixel(side / 2, side / 2)), 0);
+        }
+    }
+    // A banner-shaped logo keeps its name inside its edges: the outermost columns stay clear of
+    // the lettering (they hold the rounded frame only).
+    const QImage banner = pictures.Pixmap(kPicMakerLogo, QSize(120, 48)).toImage();
+    ASSERT_FALSE(banner.isNull());
+    for (int y = 0; y < banner.height(); ++y) EXPECT_LT(qGray(banner.pixel(banner.width() - 1, y)), 200) << y;
+}
+
+TEST(FormsCascade, NewViewsStartAgainAtTheTopLeftWhenTheNextStepWouldLeaveTheArea) {
+    Desktop desktop;   // headless: the model alone places its windows
+    Form main(desktop, "MDIMain");
+    main.SetMdiParent(true);
+    main.SetBorderStyle(BorderStyle::None);
+    main.SetControlBox(false);
+    main.Move(0, 0, 600 * kTwipsPerPixel, 400 * kTwipsPerPixel);
+    main.Show();
+    std::vector<std::unique_ptr<Form>> views;
+    std::vector<int> lefts;
+    for (int i = 0; i < 6; ++i) {
+        views.push_back(std::make_unique<Form>(desktop, "frmView"));
+        views.back()->SetMdiChild(true);
+        views.back()->Move(0, 0, 400 * kTwipsPerPixel, 300 * kTwipsPerPixel);
+        views.back()->Show();
+        lefts.push_back(views.back()->Left() / kTwipsPerPixel);
+    }
+    // Five steps of 24 pixels fit a 400x300 view in a 600x400 area; the sixth starts over.
+    EXPECT_EQ(lefts, (std::vector<int>{0, 24, 48, 72, 96, 0}));
+    EXPECT_EQ(views.back()->Top(), 0);
+}

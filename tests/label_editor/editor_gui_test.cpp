@@ -2,8 +2,12 @@
 // icons folder drawn in the icon lists, and screenshots for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +20,8 @@
 #include "gui/application.h"
 #include "gui/picture_catalog.h"
 #include "gui/renderer.h"
+#include "gui/style.h"
+#include "gui/text_fit.h"
 #include "label_editor/about_box.h"
 #include "tests/label_editor/test_editor.h"
 
@@ -80,6 +86,32 @@ TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
     const std::filesystem::path out = OutputFolder();
     EXPECT_TRUE(window->grab().save(QString::fromStdString((out / "tessary_sources.png").string())));
 
+    // The look on the dark window: every caption fits; an unticked level box shows as plainly as a
+    // ticked one; both tabs' captions read on the tab row.
+    const auto overflows = gui::FindTextOverflows(session.renderer(), w);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
+    for (platform::CheckBox* level : w.LevelBoxes()) {
+        auto* box = qobject_cast<QCheckBox*>(session.renderer().WidgetOf(*level));
+        ASSERT_NE(box, nullptr);
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+        const QImage shot = box->grab().toImage();
+        const QColor inside(shot.pixel(indicator.left() + 3, indicator.top() + 3));
+        EXPECT_GE(gui::ContrastRatio(inside, QColor(64, 64, 64)), 3.0) << level->Name();
+    }
+    auto* tab_row = session.renderer().WidgetOf(w.tabLists)->findChild<QTabBar*>();
+    ASSERT_NE(tab_row, nullptr);
+    EXPECT_GE(gui::ContrastRatio(tab_row->palette().color(QPalette::WindowText),
+                                 tab_row->palette().color(QPalette::Window)), 4.5);
+    // The 1280 physical numbers drop down as a short list that scrolls.
+    EXPECT_EQ(numbers->maxVisibleItems(), gui::kDropDownLines);
+    numbers->showPopup();
+    Settle();
+    EXPECT_LT(numbers->view()->window()->height(), 20 * numbers->view()->sizeHintForRow(0));
+    numbers->hidePopup();
+    Settle();
+
     // Holding the record arrow with the mouse repeats; letting go over it adds the click's step.
     QWidget* forward = session.renderer().WidgetOf(w.cmdSRCRight);
     ASSERT_NE(forward, nullptr);
@@ -119,6 +151,8 @@ TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
     w.tabLists.UserSelectTab(1);
     Settle();
     EXPECT_TRUE(window->grab().save(QString::fromStdString((out / "tessary_destinations.png").string())));
+    const auto on_destinations = gui::FindTextOverflows(session.renderer(), w);
+    EXPECT_TRUE(on_destinations.empty()) << gui::Describe(w, on_destinations);
 
     // The about box with its terms uncovered.
     w.cmdABOUT.Click();
@@ -127,6 +161,8 @@ TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
     QWidget* about = session.renderer().WindowOf(t.ed().about());
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->grab().save(QString::fromStdString((out / "tessary_about.png").string())));
+    const auto in_about = gui::FindTextOverflows(session.renderer(), t.ed().about());
+    EXPECT_TRUE(in_about.empty()) << gui::Describe(t.ed().about(), in_about);
     t.ed().about().cmdOK.Click();
     Settle();
 

@@ -7,15 +7,23 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
+#include "gui/text_fit.h"
 #include "station/about_box.h"
+#include "station/alarm_window.h"
+#include "station/dialog_windows.h"
 #include "station/login_window.h"
 #include "station/splash_window.h"
 #include "station/user_editor.h"
@@ -42,7 +50,179 @@ void Save(QWidget* w, const std::string& name) {
     EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string()))) << name;
 }
 
+// Qt's offscreen screen at the size of the station's monitor (one screen per test program run).
+void UseScreen(int width, int height) {
+    const std::filesystem::path config = OutputFolder() / ("screen_" + std::to_string(width) + "x" +
+                                                           std::to_string(height) + ".json");
+    std::ofstream(config) << "{\"windowFrameMargins\": false, \"screens\": [{\"name\": \"station\", "
+                          << "\"x\": 0, \"y\": 0, \"width\": " << width << ", \"height\": " << height
+                          << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+}
+
+// What the operator's screen shows: every window on it where it stands, the main window at the
+// back and the active window in front.
+void SaveScreen(QSize screen, const std::string& name) {
+    QImage img(screen, QImage::Format_RGB32);
+    img.fill(QColor(24, 24, 28));
+    QPainter p(&img);
+    std::vector<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow()) windows.push_back(w);
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](QWidget* a, QWidget* b) {
+        auto rank = [](QWidget* w) { return qobject_cast<QMainWindow*>(w) ? 0 : w->isActiveWindow() ? 2 : 1; };
+        return rank(a) < rank(b);
+    });
+    for (QWidget* w : windows) p.drawPixmap(w->geometry().topLeft(), w->grab());
+    p.end();
+    EXPECT_TRUE(img.save(QString::fromStdString((OutputFolder() / name).string()))) << name;
+}
+
+// Every caption of the form fits its control.
+void ExpectTextFits(const gui::Renderer& r, const platform::Form& f, const std::string& where) {
+    const auto overflows = gui::FindTextOverflows(r, f);
+    EXPECT_TRUE(overflows.empty()) << where << "\n" << gui::Describe(f, overflows);
+}
+
+QRect GlobalRect(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// Opens every window the station has, at one screen size, checks that its captions fit and that
+// the windows stand where an operator can use them, and saves the screenshots.
+void EveryWindowAt(int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    UseScreen(width, height);
+    TestStation t;
+    t.extra_ini = "[VozavIvav_Domain_1]\r\nName=News\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n";
+    t.Create();
+    int argc = 1;
+    char name[] = "station_gui_test";
+    char* argv[] = {name, nullptr};
+    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    gui::Renderer& r = session.renderer();
+    ASSERT_EQ(t.desktop.ScreenWidth(), width * 15);
+    t.st->Start();
+    t.Advance(250);
+    Settle();
+    QWidget* main = r.WindowOf(t.w());
+    ASSERT_NE(main, nullptr);
+    // The main window opens whole on the screen, and maximizes to it.
+    EXPECT_TRUE(QRect(0, 0, width, height).contains(main->geometry())) << size;
+    t.w().SetWindowState(platform::WindowState::Maximized);
+    Settle();
+    EXPECT_EQ(main->size(), QSize(width, height));
+    EXPECT_EQ(t.w().WindowState(), platform::WindowState::Maximized);
+    ExpectTextFits(r, t.w(), size);
+
+    // The splash and, below it, the login window: no progress bar is covered.
+    t.Advance(2750);
+    Settle();
+    ASSERT_NE(t.st->splash(), nullptr);
+    t.st->SplashProgress(1, 1200, 700);
+    Settle();
+    QWidget* login = r.WindowOf(t.st->login());
+    ASSERT_NE(login, nullptr);
+    for (int d = 1; d <= 8; ++d) {
+        QWidget* bar = r.WidgetOf(t.st->splash()->progBarMB(d));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(GlobalRect(bar).intersects(login->frameGeometry())) << size << " bar " << d;
+    }
+    EXPECT_TRUE(QRect(0, 0, width, height).contains(login->frameGeometry())) << size;
+    ExpectTextFits(r, *t.st->splash(), size);
+    ExpectTextFits(r, t.st->login(), size);
+    // A password shows as stars.
+    auto* pass = qobject_cast<QLineEdit*>(r.WidgetOf(t.st->login().txtPass));
+    ASSERT_NE(pass, nullptr);
+    t.st->login().txtPass.SetText("abc");
+    Settle();
+    EXPECT_EQ(pass->displayText().toStdString(), "***");
+    t.st->login().txtPass.SetText("");
+    SaveScreen(QSize(width, height), "station_" + size + "_login_over_splash.png");
+
+    t.LoginAsAdmin();
+    t.Advance(3100);
+    Settle();
+    EXPECT_EQ(t.st->splash(), nullptr);
+
+    // Three views opened in a row stand apart, each title bar in reach.
+    for (int i = 0; i < 3; ++i) t.w().cmdTB(1).Click();
+    Settle();
+    std::vector<QRect> placed;
+    for (int n = 1; n <= 3; ++n) {
+        qvx::ViewForm* v = t.st->views().Window(qvx::ViewKindId::ServerView, n);
+        ASSERT_NE(v, nullptr);
+        QWidget* sub = r.WindowOf(*v);
+        ASSERT_NE(sub, nullptr);
+        for (const QRect& other : placed) EXPECT_NE(sub->geometry().topLeft(), other.topLeft()) << size;
+        placed.push_back(sub->geometry());
+        ExpectTextFits(r, *v, size);
+    }
+    Save(main, "station_" + size + "_three_views.png");
+
+    // Every other kind of view.
+    const qvx::ViewKindId singles[] = {
+        qvx::ViewKindId::RouterView, qvx::ViewKindId::ProcPanel, qvx::ViewKindId::Kv2Panel,
+        qvx::ViewKindId::OverallServerView, qvx::ViewKindId::OverallVtrView, qvx::ViewKindId::RemSpaceView,
+        qvx::ViewKindId::RemSpaceTwoView, qvx::ViewKindId::SpotBaseView, qvx::ViewKindId::EventView,
+        qvx::ViewKindId::GangView, qvx::ViewKindId::QcView};
+    for (qvx::ViewKindId k : singles) {
+        t.st->views().ShowView(k, true);
+        Settle();
+        ExpectTextFits(r, *t.st->views().Window(k), size + " " + qvx::ViewTitle(k));
+        t.st->views().CloseView(k);
+    }
+    for (qvx::ViewKindId k : {qvx::ViewKindId::SegmentingView, qvx::ViewKindId::VtrView, qvx::ViewKindId::DigitizingView}) {
+        const int slot = t.st->views().OpenNewView(k);
+        ASSERT_GT(slot, 0);
+        Settle();
+        ExpectTextFits(r, *t.st->views().Window(k, slot), size + " " + qvx::ViewTitle(k));
+        t.st->views().CloseView(k, slot);
+    }
+    Settle();
+    Save(main, "station_" + size + "_main_window.png");
+
+    // The dialogs, the user editor, an alarm and the about box, short and tall.
+    for (int id = 0; id < qvx::kDialogCount; ++id) {
+        platform::Form* dlg = t.st->dialogs().Open(static_cast<qvx::DialogId>(id));
+        ASSERT_NE(dlg, nullptr) << id;
+        Settle();
+        ExpectTextFits(r, *dlg, size + " " + qvx::DialogTitle(static_cast<qvx::DialogId>(id)));
+        dlg->Unload();
+        Settle();
+    }
+    ASSERT_TRUE(t.st->user_editor().Open());
+    Settle();
+    ExpectTextFits(r, t.st->user_editor(), size);
+    t.st->user_editor().cmdCancel.Click();
+    qvx::frmALARM& alarm = t.st->ShowAlarm("Record the evening news on channel 3", false);
+    Settle();
+    ExpectTextFits(r, alarm, size);
+    Save(r.WindowOf(alarm), "station_" + size + "_alarm.png");
+    alarm.cmdOK.Click();
+    Settle();
+    t.w().menuAbout.Click();
+    Settle();
+    ExpectTextFits(r, t.st->about(), size + " about");
+    SaveScreen(QSize(width, height), "station_" + size + "_about.png");
+    t.st->about().Label3(3).Click();
+    Settle();
+    ExpectTextFits(r, t.st->about(), size + " about, licence shown");
+    Save(r.WindowOf(t.st->about()), "station_" + size + "_about_licence.png");
+    t.st->about().Command1.Click();
+    Settle();
+
+    t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    t.services.QueueAnswer(platform::MsgAnswer::No);
+    t.w().menuFileExit.Click();
+    Settle();
+    EXPECT_FALSE(t.w().Loaded());
+}
+
 }  // namespace
+
+TEST(StationGui, EveryWindowFitsItsTextOnA1024x768Screen) { EveryWindowAt(1024, 768); }
+
+TEST(StationGui, EveryWindowFitsItsTextOnA1920x1080Screen) { EveryWindowAt(1920, 1080); }
 
 TEST(StationGui, RendersTheMainWindowAndItsSmallWindows) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,0 +1,33 @@
+// The rule every window keeps: no control's text is wider (or taller) than the control that shows
+// it. The check measures each label, button, check box, option button, frame and tab caption
+// with the font it is drawn in and the room its widget gives it, so that a caption that would be
+// clipped or cut short is found before an operator meets it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QSize>
+
+namespace platform {
+class Form;
+}
+
+namespace gui {
+
+class Renderer;
+
+struct TextOverflow {
+    std::string control;   // "lblV", "Label3(2)", "tabLists tab 1"
+    std::string text;
+    QSize needed;          // pixels the text takes
+    QSize room;            // pixels the control gives it
+};
+
+// Every caption of a rendered form that does not fit its control (empty when all fit).
+std::vector<TextOverflow> FindTextOverflows(const Renderer& renderer, const platform::Form& form);
+
+// "Form.control: 'text' needs WxH, has WxH" lines, one per overflow.
+std::string Describe(const platform::Form& form, const std::vector<TextOverflow>& overflows);
+
+}  // namespace gui
