@@ -7,6 +7,7 @@
 #include "core/text_utils.h"
 #include "device_server/about_box.h"
 #include "device_server/main_window.h"
+#include "device_server/router_take_builders.h"
 #include "device_server/serial_pump.h"
 #include "device_server/station_service.h"
 #include "device_server/vtr_test_window.h"
@@ -36,7 +37,8 @@ DeviceServer::DeviceServer(platform::EventLoop& loop, platform::Services& servic
       program_folder_(std::move(program_folder)),
       options_(std::move(options)),
       settings_path_((std::filesystem::path(program_folder_) / kSettingsFileName).string()),
-      log_(loop.clock(), program_folder_) {
+      log_(loop.clock(), program_folder_),
+      builders_(AllRouterTakeBuilders()) {
     platform::ComPortPaths paths = options_.com_ports;
     if (!paths) {
         // The device behind a COM port: this computer's Device_Path of the port, else the default.
