@@ -76,16 +76,22 @@ bool SaveSettingsFromDialog(DeviceServer& ds, const DeviceServerSettings& edited
 
 frmSETCOM::frmSETCOM(DeviceServer& server) : platform::Form(server.desktop(), "frmSETCOM"), ds_(server) {
     SetCaption("Communication Ports");
-    DialogWindow(*this, 9075, 4170);
-    SSTab1.Move(120, 120, 8835, 3420);
+    DialogWindow(*this, 9075, 4500);
+    tabBANK.Move(120, 120, 8835, 330);
+    tabBANK.SetTabHeight(330);
+    for (int b = 0; b < 4; ++b)
+        tabBANK.SetTabCaption(b, "Com " + std::to_string(b * 8 + 1) + " - " + std::to_string(b * 8 + 8));
+    SSTab1.Move(120, 450, 8835, 3420);
     SSTab1.SetTabHeight(330);
     for (int n = 1; n <= kComPorts; ++n) {
-        SSTab1.SetTabCaption(n - 1, "Com " + std::to_string(n));
-        const int tab = n - 1;
-        Place(chkENABLE(n), SSTab1, tab, 240, 480, 2400, 285);
+        const int tab = (n - 1) % 8;
+        Place(fraCOM(n), SSTab1, tab, 60, 390, 8715, 2970);
+        fraCOM(n).SetBorderStyle(0);
+        WhiteOnGrey(fraCOM(n));
+        Place(chkENABLE(n), fraCOM(n), 0, 240, 90, 2400, 285);
         WhiteOnGrey(chkENABLE(n));
-        Place(fraPORT(n), SSTab1, tab, 240, 840, 4200, 2460);
-        Place(fraEQUIP(n), SSTab1, tab, 4560, 840, 4080, 2460);
+        Place(fraPORT(n), fraCOM(n), 0, 240, 450, 4200, 2460);
+        Place(fraEQUIP(n), fraCOM(n), 0, 4560, 450, 4080, 2460);
         WhiteOnGrey(fraPORT(n));
         WhiteOnGrey(fraEQUIP(n));
         const struct { platform::Label& l; platform::ComboBox& c; } port[] = {
@@ -114,9 +120,10 @@ frmSETCOM::frmSETCOM(DeviceServer& server) : platform::Form(server.desktop(), "f
         }
         for (int id = 1; id <= kDeviceIds; ++id) cmbID(n).AddItem(std::to_string(id));
     }
-    cmdOK.Move(5880, 3660, 1455, 375);
-    cmdCANCEL.Move(7500, 3660, 1455, 375);
+    cmdOK.Move(5880, 3990, 1455, 375);
+    cmdCANCEL.Move(7500, 3990, 1455, 375);
     cmdCANCEL.SetCancel(true);
+    tabBANK.OnClick = [this] { ShowBank(); };
 
     OnLoad = [this] { Form_Load(); };
     cmdOK.OnClick = [this] { cmdOK_Click(); };
@@ -164,7 +171,21 @@ void frmSETCOM::Form_Load() {
         cmbID(n).SetListIndex(p.DeviceId - 1);
         cmbPro(n).SetListIndex(p.Protocol - 1);
     }
+    tabBANK.SetTab(0);
     SSTab1.SetTab(0);
+    ShowBank();
+}
+
+void frmSETCOM::ShowBank() {
+    const int bank = tabBANK.Tab();
+    for (int k = 0; k < 8; ++k) SSTab1.SetTabCaption(k, "Com " + std::to_string(bank * 8 + k + 1));
+    for (int n = 1; n <= kComPorts; ++n) fraCOM(n).SetVisible((n - 1) / 8 == bank);
+}
+
+void frmSETCOM::UserSelectPort(int n) {
+    if (n < 1 || n > kComPorts) return;
+    tabBANK.UserSelectTab((n - 1) / 8);
+    SSTab1.UserSelectTab((n - 1) % 8);
 }
 
 void frmSETCOM::cmbType_Click(int n) {
@@ -285,8 +306,8 @@ void frmSETNIC::cmdOK_Click() {
 frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
     : platform::Form(server.desktop(), "frmSetNetDevices"), ds_(server) {
     SetCaption("Network Devices Settings");
-    DialogWindow(*this, 7605, 4290);
-    SSTab1.Move(120, 120, 7365, 3540);
+    DialogWindow(*this, 9075, 4290);
+    SSTab1.Move(120, 120, 8835, 3540);
     SSTab1.SetTabHeight(330);
     for (int n = 1; n <= kNetworkDevices; ++n) {
         const int tab = n - 1;
@@ -294,11 +315,11 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
         Place(chkEnabled(n), SSTab1, tab, 240, 450, 2400, 285);
         chkEnabled(n).SetCaption("Hardware Enabled");
         WhiteOnGrey(chkEnabled(n));
-        Place(fraPORT(n), SSTab1, tab, 240, 780, 3420, 1620);
+        Place(fraPORT(n), SSTab1, tab, 240, 780, 4080, 1620);
         fraPORT(n).SetCaption("TCP / UDP Port Settings");
-        Place(fraEQUIP(n), SSTab1, tab, 3780, 780, 3420, 1620);
+        Place(fraEQUIP(n), SSTab1, tab, 4500, 780, 4080, 1620);
         fraEQUIP(n).SetCaption("Broadcast Equipment");
-        Place(fraLOGIN(n), SSTab1, tab, 240, 2460, 6960, 960);
+        Place(fraLOGIN(n), SSTab1, tab, 240, 2460, 8340, 960);
         fraLOGIN(n).SetCaption("Login Command (optional)");
         for (platform::Frame* f : {&fraPORT(n), &fraEQUIP(n), &fraLOGIN(n)}) WhiteOnGrey(*f);
         const struct { platform::Label& l; const char* caption; platform::Control& c; platform::Frame& f; int row; } rows[] = {
@@ -311,7 +332,7 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
             Place(r.l, r.f, 0, 120, top + 30, 1020, 255);
             r.l.SetCaption(r.caption);
             WhiteOnGrey(r.l);
-            Place(r.c, r.f, 0, 1140, top, 2160, 315);
+            Place(r.c, r.f, 0, 1260, top, 2640, 315);
         }
         txtIP(n).SetToolTipText("IP address of device to control.");
         txtPort(n).SetToolTipText("TCP or UDP port of device to control.");
@@ -321,10 +342,10 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
         for (int id = 1; id <= kDeviceIds; ++id) cmbID(n).AddItem(std::to_string(id));
         Place(lblUser(n), fraLOGIN(n), 0, 120, 390, 1020, 255);
         lblUser(n).SetCaption("User Name:");
-        Place(txtUser(n), fraLOGIN(n), 0, 1140, 360, 2160, 315);
-        Place(lblPassWord(n), fraLOGIN(n), 0, 3540, 390, 1020, 255);
+        Place(txtUser(n), fraLOGIN(n), 0, 1260, 360, 2640, 315);
+        Place(lblPassWord(n), fraLOGIN(n), 0, 4380, 390, 1020, 255);
         lblPassWord(n).SetCaption("Password:");
-        Place(txtPassWord(n), fraLOGIN(n), 0, 4620, 360, 2160, 315);
+        Place(txtPassWord(n), fraLOGIN(n), 0, 5460, 360, 2640, 315);
         // The router's password is not shown to whoever stands behind the operator.
         txtPassWord(n).SetPasswordChar("*");
         WhiteOnGrey(lblUser(n));
@@ -332,8 +353,8 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
     }
     cmdOK.SetCaption("Save");
     cmdCANCEL.SetCaption("Cancel");
-    cmdOK.Move(4440, 3780, 1455, 375);
-    cmdCANCEL.Move(6030, 3780, 1455, 375);
+    cmdOK.Move(5880, 3780, 1455, 375);
+    cmdCANCEL.Move(7500, 3780, 1455, 375);
     cmdCANCEL.SetCancel(true);
     OnLoad = [this] { Form_Load(); };
     cmdOK.OnClick = [this] { cmdOK_Click(); };

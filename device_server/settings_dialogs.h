@@ -21,9 +21,13 @@ class frmSETCOM : public platform::Form {
 public:
     explicit frmSETCOM(DeviceServer& server);
 
-    platform::TabStrip SSTab1{*this, "SSTab1", 32};
+    // The 32 ports in four banks of eight: the bank tabs ("Com 1 - 8" ...) choose which eight
+    // ports the port tabs show, so every port tab stays wide enough to read and click.
+    platform::TabStrip tabBANK{*this, "tabBANK", 4};
+    platform::TabStrip SSTab1{*this, "SSTab1", 8};
     platform::CommandButton cmdOK{*this, "cmdOK"};
     platform::CommandButton cmdCANCEL{*this, "cmdCANCEL"};
+    platform::ControlArray<platform::Frame> fraCOM{*this, "fraCOM", 1, 32};
     platform::ControlArray<platform::CheckBox> chkENABLE{*this, "chkENABLE", 1, 32};
     platform::ControlArray<platform::Frame> fraPORT{*this, "fraPORT", 1, 32};
     platform::ControlArray<platform::Frame> fraEQUIP{*this, "fraEQUIP", 1, 32};
@@ -45,10 +49,14 @@ public:
     platform::ControlArray<platform::ComboBox> cmbPro{*this, "cmbPro", 1, 32};
 
     void cmdOK_Click();
+    // The port whose settings are shown (1..32), and the operator's choice of one.
+    int ShownPort() const { return tabBANK.Tab() * 8 + SSTab1.Tab() + 1; }
+    void UserSelectPort(int n);
 
 private:
     void Form_Load();
     void cmbType_Click(int n);
+    void ShowBank();
     DeviceServer& ds_;
 };
 

@@ -39,7 +39,8 @@ TEST(ComPortsDialog, ShowsTheDefaultsAndFollowsTheType) {
     brindle::frmSETCOM& d = f.t.ds->com_settings();
     d.Show();
     EXPECT_EQ(d.Caption(), "Communication Ports");
-    EXPECT_EQ(d.SSTab1.TabCaption(31), "Com 32");
+    EXPECT_EQ(d.SSTab1.TabCaption(7), "Com 8");
+    EXPECT_EQ(d.tabBANK.TabCaption(3), "Com 25 - 32");
     EXPECT_EQ(d.chkENABLE(1).Value(), 1);
     EXPECT_EQ(d.cmbType(1).Text(), "Router");
     EXPECT_EQ(d.cmbID(1).Text(), "1");
@@ -55,7 +56,7 @@ TEST(ComPortsDialog, ShowsTheDefaultsAndFollowsTheType) {
     EXPECT_EQ(d.cmbBR(3).Text(), "38400");
     EXPECT_EQ(d.cmbPARITY(3).Text(), "Odd");
     // VTR -> Router: 21 protocols, the first chosen; back: the deck protocol only.
-    d.SSTab1.UserSelectTab(4);   // the operator works on the tab shown
+    d.UserSelectPort(5);   // the operator works on the tab shown
     d.cmbType(5).UserSelect(1);
     EXPECT_EQ(d.cmbPro(5).ListCount(), 21);
     EXPECT_EQ(d.cmbPro(5).List(20), "Ross NK");
@@ -72,7 +73,7 @@ TEST(ComPortsDialog, DuplicateIdsAreRefusedPerTypeAndSaveRewritesTheFile) {
     brindle::frmSETCOM& d = f.t.ds->com_settings();
     const std::string before = f.Ini();
     d.Show();
-    d.SSTab1.UserSelectTab(18);
+    d.UserSelectPort(19);
     d.chkENABLE(19).Click();   // a VTR with ID 1, like COM 3
     d.cmdOK.Click();
     EXPECT_EQ(f.Box(), "Error|Com port 3 and com port 19 have the same ID#.  ID numbers must be unique for each "
@@ -104,13 +105,13 @@ TEST(ComPortsDialog, CancelAndActivatingAnotherWindowDiscardTheEdits) {
     DialogFixture f;
     brindle::frmSETCOM& d = f.t.ds->com_settings();
     d.Show();
-    d.SSTab1.UserSelectTab(24);
+    d.UserSelectPort(25);
     d.chkENABLE(25).Click();
     d.cmdCANCEL.Click();
     EXPECT_FALSE(d.Loaded());
     d.Show();
     EXPECT_EQ(d.chkENABLE(25).Value(), 0);
-    d.SSTab1.UserSelectTab(24);
+    d.UserSelectPort(25);
     d.chkENABLE(25).Click();
     f.t.ds->main_window().UserActivated();
     EXPECT_FALSE(d.Loaded());
@@ -219,7 +220,7 @@ TEST(SettingsDialogs, AFileThatCannotBeWrittenIsReportedAndNothingIsStored) {
     DialogFixture f;
     brindle::frmSETCOM& d = f.t.ds->com_settings();
     d.Show();
-    d.SSTab1.UserSelectTab(24);
+    d.UserSelectPort(25);
     d.chkENABLE(25).Click();
     d.cmbType(25).UserSelect(2);
     d.cmbID(25).UserSelect(8);
