@@ -163,3 +163,18 @@ TEST(NetworkLink, OneTakeOfEachProtocolFamilyReachesItsSerialRouterByteForByte) 
         EXPECT_EQ(Hex(t.routers[f.com]->Received()), Hex(f.want));
     }
 }
+
+TEST(NetworkLink, AnAddressTheSocketsRefuseIsReportedOnceAndNothingStops) {
+    TestDeviceServer t;
+    t.ini += NetSection(4, 70000, 0, 3, brindle::kProtocolSony);
+    t.ini += NetSection(5, 70001, 1, 4, brindle::kProtocolSony);
+    t.Start();
+    t.Step(3000ms);
+    const std::string log = qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT");
+    const std::string tcp = "Network device 4: cannot connect to 127.0.0.1:70000";
+    ASSERT_NE(log.find(tcp), std::string::npos) << log;
+    EXPECT_EQ(log.find(tcp, log.find(tcp) + 1), std::string::npos) << "reported once, retried quietly";
+    EXPECT_NE(log.find("Network device 5: address 127.0.0.1:70001 cannot be used"), std::string::npos) << log;
+    const std::string req = t.station.Datagram(kEquipmentRouter, 4, kSonyTake);
+    EXPECT_EQ(Hex(t.Ask(req)), NoPort(req));
+}
