@@ -7,8 +7,12 @@
 #include "core/text_utils.h"
 #include "device_server/about_box.h"
 #include "device_server/main_window.h"
+#include "device_server/network_link.h"
+#include "device_server/router_take_builders.h"
 #include "device_server/serial_pump.h"
+#include "device_server/settings_dialogs.h"
 #include "device_server/station_service.h"
+#include "device_server/timecode_reader.h"
 #include "device_server/vtr_test_window.h"
 #include "platform/event_loop.h"
 #include "platform/net_address.h"
@@ -36,7 +40,8 @@ DeviceServer::DeviceServer(platform::EventLoop& loop, platform::Services& servic
       program_folder_(std::move(program_folder)),
       options_(std::move(options)),
       settings_path_((std::filesystem::path(program_folder_) / kSettingsFileName).string()),
-      log_(loop.clock(), program_folder_) {
+      log_(loop.clock(), program_folder_),
+      builders_(AllRouterTakeBuilders()) {
     platform::ComPortPaths paths = options_.com_ports;
     if (!paths) {
         // The device behind a COM port: this computer's Device_Path of the port, else the default.
@@ -48,20 +53,38 @@ DeviceServer::DeviceServer(platform::EventLoop& loop, platform::Services& servic
     }
     pump_ = std::make_unique<SerialPump>(*this, paths);
     service_ = std::make_unique<StationService>(*this);
+    network_ = std::make_unique<NetworkLink>(*this);
+    hooks_.SetUpNetworkDevices = [this] { network_->SetUpNetworkDevices(); };
+    hooks_.RunNetworkPump = [this] { network_->RunNetworkPump(); };
+    hooks_.ConnectNetworkDevices = [this] { network_->timeWS_Timer(); };
+    hooks_.NetworkDeviceServes = [this](int type, int id) { return network_->Serves(type, id); };
+    timecode_reader_ = std::make_unique<TimecodeReader>(*this);
+    hooks_.RunTimecodeReaderParser = [this](int port) { timecode_reader_->ParseTimecodeReaderLine(port); };
     main_ = std::make_unique<frmMain>(*this);
     close_ = std::make_unique<frmCLOSE>(*this);
     vtr_test_ = std::make_unique<frmVTRSTAT>(*this);
     about_ = std::make_unique<frmAbout>(*this);
+    com_settings_ = std::make_unique<frmSETCOM>(*this);
+    card_settings_ = std::make_unique<frmSETNIC>(*this);
+    network_device_settings_ = std::make_unique<frmSetNetDevices>(*this);
+    hooks_.ShowCommunicationPorts = [this] { com_settings_->Show(); };
+    hooks_.ShowNetworkSettings = [this] { card_settings_->Show(); };
+    hooks_.ShowNetworkDevices = [this] { network_device_settings_->Show(); };
     main_->AfterUnload = [this] { MainUnloaded(); };
     OnNoticesChanged = [this] { main_->ShowState(); };
 }
 
 DeviceServer::~DeviceServer() {
     // The windows go before the ports and sockets their handlers use.
+    network_device_settings_.reset();
+    card_settings_.reset();
+    com_settings_.reset();
     about_.reset();
     vtr_test_.reset();
     close_.reset();
     main_.reset();
+    network_.reset();
+    timecode_reader_.reset();
     service_.reset();
     pump_.reset();
 }
@@ -156,6 +179,9 @@ void DeviceServer::Stop() {
 
 void DeviceServer::MainUnloaded() {
     if (about_->Loaded()) about_->Unload();
+    if (com_settings_->Loaded()) com_settings_->Unload();
+    if (card_settings_->Loaded()) card_settings_->Unload();
+    if (network_device_settings_->Loaded()) network_device_settings_->Unload();
     if (vtr_test_->Loaded()) vtr_test_->Unload();
     if (close_->Loaded()) close_->Unload();
     main_->timeMAIN.SetEnabled(false);

@@ -27,6 +27,11 @@ class frmMain;
 class frmCLOSE;
 class frmVTRSTAT;
 class frmAbout;
+class NetworkLink;
+class TimecodeReader;
+class frmSETCOM;
+class frmSETNIC;
+class frmSetNetDevices;
 class SerialPump;
 class StationService;
 
@@ -86,10 +91,15 @@ public:
 
     SerialPump& pump() { return *pump_; }
     StationService& service() { return *service_; }
+    NetworkLink& network() { return *network_; }
+    TimecodeReader& timecode_reader() { return *timecode_reader_; }
     frmMain& main_window() { return *main_; }
     frmCLOSE& close_window() { return *close_; }
     frmVTRSTAT& vtr_test() { return *vtr_test_; }
     frmAbout& about() { return *about_; }
+    frmSETCOM& com_settings() { return *com_settings_; }
+    frmSETNIC& card_settings() { return *card_settings_; }
+    frmSetNetDevices& network_device_settings() { return *network_device_settings_; }
 
     // Shows the main window; its Load starts the device server.
     void Start();
@@ -148,10 +158,15 @@ private:
     bool ended_ = false;
     std::unique_ptr<SerialPump> pump_;
     std::unique_ptr<StationService> service_;
+    std::unique_ptr<NetworkLink> network_;
+    std::unique_ptr<TimecodeReader> timecode_reader_;
     std::unique_ptr<frmMain> main_;
     std::unique_ptr<frmCLOSE> close_;
     std::unique_ptr<frmVTRSTAT> vtr_test_;
     std::unique_ptr<frmAbout> about_;
+    std::unique_ptr<frmSETCOM> com_settings_;
+    std::unique_ptr<frmSETNIC> card_settings_;
+    std::unique_ptr<frmSetNetDevices> network_device_settings_;
 };
 
 }  // namespace brindle

@@ -2,6 +2,7 @@
 
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
+#include "device_server/router_take_builders.h"
 #include "platform/net_address.h"
 
 namespace brindle {
@@ -91,9 +92,12 @@ std::string StationService::Answer(std::string_view datagram) {
         const TranslatedTake t = TranslateRouterTake(protocol, payload, ds_.builders(), ds_.log());
         if (BlankMessage(t.bytes)) {
             // A missing builder has said so in the log already; show it all the same.
+            std::string why;
+            if (!t.builder_missing) why = RouterTakeRefusal(protocol, payload);
             ds_.Notice("Router take for router " + std::to_string(id) + " refused: protocol " +
                        std::to_string(protocol) + (t.builder_missing ? " is not built into this device server."
-                                                                     : " sends nothing for it."));
+                                                   : why.empty()      ? " sends nothing for it."
+                                                                      : " cannot carry it (" + why + ")."));
             return header + qvx::BuildRefusal(qvx::RefusalReason::NoBuilder);
         }
         ds_.QueueRouterCommand(id, t.bytes);

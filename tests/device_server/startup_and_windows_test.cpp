@@ -28,7 +28,9 @@ TEST(StartUp, ACleanStartStaysMinimizedLogsItsCaptionAndShowsNoBox) {
     EXPECT_EQ(w.menuSetComm.Caption(), "Communication Ports");
     EXPECT_EQ(w.menuSetNetDevices.Caption(), "Network Devices");
     EXPECT_EQ(w.menuTestVTR.Caption(), "VTR");
-    EXPECT_FALSE(w.menuSetComm.Enabled()) << "its dialog is not in this device server";
+    EXPECT_TRUE(w.menuSetComm.Enabled());
+    EXPECT_TRUE(w.menuSetNetDevices.Enabled());
+    EXPECT_TRUE(w.menuSetNic.Enabled());
     EXPECT_EQ(w.lblPorts.Caption(), "1 COM port open, 1 network card listening");
     // A disabled port is not opened but still gets its reply interval.
     EXPECT_FALSE(t.ds->pump().comPORT(4).PortOpen());

@@ -273,6 +273,7 @@ TEST(StationService, RequestsNothingCanCarryOutAreRefusedNotAcknowledged) {
     t.AddRouter(2, 4, brindle::kProtocolZvk);             // sends nothing
     t.Section(4, "Port_Enable=1\r\nDevice_Type=2\r\nID_Number=3\r\nProtocol=5\r\n");   // no such port
     t.Start();
+    t.ds->builders().BuildProBelTake = nullptr;
     const std::string take = qvx::BuildRouterTake({{true, false, true}, 1, 2, "A", "B"});
     const auto refusal = [](uint8_t why) { return Bytes({0x11, 0x12, why}); };
     struct Row { const char* what; uint8_t equipment; uint8_t id; std::string payload; std::string want; };

@@ -1,0 +1,180 @@
+#include "device_server/network_link.h"
+
+#include <cmath>
+
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "device_server/device_server.h"
+#include "device_server/serial_pump.h"
+#include "platform/net_address.h"
+
+namespace brindle {
+
+namespace {
+
+// The number value of a port text as a socket port: 1..65535, else 0.
+int PortNumber(const std::string& text) {
+    const double v = qvx::Val(text);
+    if (!std::isfinite(v) || v < 1 || v > 65535) return 0;
+    return static_cast<int>(qvx::RoundHalfEven(v));
+}
+
+}  // namespace
+
+NetworkLink::NetworkLink(DeviceServer& ds) : ds_(ds) {
+    for (Slot& s : slots_) {
+        s.tcp = std::make_unique<platform::TcpSocket>(ds.loop());
+        s.udp = std::make_unique<platform::UdpSocket>(ds.loop());
+        // What a router sends back (prompts, replies) is not read.
+        s.tcp->OnDataArrival = [](const std::string&) {};
+        s.udp->OnDataArrival = [](const platform::Datagram&) {};
+    }
+}
+
+NetworkLink::~NetworkLink() = default;
+
+void NetworkLink::Report(int n, const std::string& text) {
+    ds_.Notice("Network device " + std::to_string(n) + ": " + text);
+}
+
+void NetworkLink::SetUpNetworkDevices() {
+    for (int n = 1; n <= kNetworkDevices; ++n) {
+        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        Slot& s = slots_[Index(n)];
+        s.udp_ready = false;
+        const std::string host(qvx::Trim(d.IpAddress));
+        if (!d.Enabled || host.empty() || !(qvx::Val(d.Port) > 0)) continue;
+        const int port = PortNumber(d.Port);
+        if (d.PortType == 0) {
+            s.tcp->SetRemote(host, port);
+            continue;
+        }
+        s.udp->SetRemote(host, port);
+        if (port == 0 || !platform::MakeIpv4Address(host, port, false)) {
+            Report(n, "address " + host + ":" + std::string(qvx::Trim(d.Port)) + " cannot be used; nothing is sent to it.");
+            continue;
+        }
+        s.udp_ready = true;
+    }
+}
+
+int NetworkLink::SocketState(int n) const {
+    switch (slots_[Index(n)].tcp->State()) {
+        case platform::TcpState::Closed: return 0;
+        case platform::TcpState::Listening: return 2;
+        case platform::TcpState::Connecting: return 6;
+        case platform::TcpState::Connected: return 7;
+        case platform::TcpState::Closing: return 8;
+        case platform::TcpState::Error: return 9;
+    }
+    return 0;
+}
+
+bool NetworkLink::TcpTakesPart(int n) const {
+    const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[Index(n)];
+    return d.Enabled && !qvx::Trim(d.IpAddress).empty() && qvx::Val(d.Port) > 0 && d.PortType == 0;
+}
+
+void NetworkLink::timeWS_Timer() {
+    for (int n = 1; n <= kNetworkDevices; ++n) {
+        if (!TcpTakesPart(n)) continue;
+        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        Slot& s = slots_[static_cast<size_t>(n)];
+        const std::string host(qvx::Trim(d.IpAddress));
+        const std::string user(qvx::Trim(d.UserName));
+        const int state = SocketState(n);
+        if (state > 7) {
+            s.tcp->Close();
+            s.login_step = 0;
+            if (s.was_connected) Report(n, "the connection to " + host + " was lost; reconnecting.");
+            else if (!s.failure_reported) {
+                s.failure_reported = true;
+                Report(n, "cannot connect to " + host + ":" + std::string(qvx::Trim(d.Port)) + "; retrying every second.");
+            }
+            s.was_connected = false;
+        } else if (state == 0) {
+            s.tcp->Close();
+            const int port = PortNumber(d.Port);
+            s.tcp->SetRemote(host, port);
+            const platform::SocketStatus st = port == 0 ? platform::SocketStatus{platform::SocketError::InvalidAddress, 0}
+                                                        : s.tcp->Connect();
+            if (!st && !s.failure_reported) {
+                s.failure_reported = true;
+                Report(n, "cannot connect to " + host + ":" + std::string(qvx::Trim(d.Port)) + " (" + st.Description() + ").");
+            }
+            s.login_step = user.empty() ? 0 : 1;
+        } else if (state == 7) {
+            if (!s.was_connected) {
+                s.was_connected = true;
+                s.failure_reported = false;
+                ds_.WriteDeviceServerLog("Network device " + std::to_string(n) + ": connected to " + host + ":" +
+                                         std::to_string(s.tcp->RemotePort()) + ".");
+            }
+            if (s.login_step == 1) {
+                if (!user.empty()) (void)s.tcp->Send(user + "\r\n");
+                s.login_step = 2;
+            } else if (s.login_step == 2) {
+                const std::string password(qvx::Trim(d.Password));
+                if (!password.empty()) (void)s.tcp->Send(password + "\r\n");
+                s.login_step = 3;
+            }
+        }
+    }
+}
+
+bool NetworkLink::Ready(int n) const {
+    const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[Index(n)];
+    const Slot& s = slots_[Index(n)];
+    if (d.PortType != 0) return s.udp_ready;
+    // The login lines go first; a take never lands in the middle of them.
+    return s.tcp->State() == platform::TcpState::Connected && (s.login_step == 0 || s.login_step == 3);
+}
+
+bool NetworkLink::Serves(int type, int id) {
+    for (int n = 1; n <= kNetworkDevices; ++n) {
+        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        if (d.Enabled && d.DeviceType == type && d.DeviceId == id && type == kDeviceTypeRouter && Ready(n))
+            return true;
+    }
+    return false;
+}
+
+void NetworkLink::RunNetworkPump() {
+    for (int n = 1; n <= kNetworkDevices; ++n) {
+        const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+        if (!d.Enabled || d.DeviceType != kDeviceTypeRouter) continue;
+        Slot& s = slots_[static_cast<size_t>(n)];
+        CommandQueue& q = ds_.RouterQueue(d.DeviceId);
+        q.CloseUp();
+        if (q.Slot(0).empty()) {
+            s.waiting_since_ms = -1;
+            continue;
+        }
+        if (Ready(n)) {
+            const std::string message = q.TakeHead();
+            const platform::SocketStatus st = d.PortType != 0 ? s.udp->Send(message) : s.tcp->Send(message);
+            if (st) ++s.sent;
+            else Report(n, "a take could not be sent (" + st.Description() + ").");
+            s.waiting_since_ms = -1;
+            continue;
+        }
+        // Not connected: the takes wait for the connection, but not for ever.
+        if (s.waiting_since_ms < 0) s.waiting_since_ms = ds_.NowMs();
+        if (ds_.NowMs() - s.waiting_since_ms < kStaleTakeMs) continue;
+        bool serial = false;
+        for (int c = 1; c <= kComPorts; ++c) {
+            const ComPortSettings& p = ds_.settings().ComPorts[static_cast<size_t>(c)];
+            serial = serial || (p.Enabled && p.DeviceType == kDeviceTypeRouter && p.DeviceId == d.DeviceId &&
+                                ds_.pump().comPORT(c).PortOpen());
+        }
+        if (serial) continue;   // a serial port serves the router too and takes them
+        int dropped = 0;
+        for (; !q.TakeHead().empty(); q.CloseUp()) ++dropped;
+        s.waiting_since_ms = -1;
+        Report(n, std::to_string(dropped) + (dropped == 1 ? " take" : " takes") + " for router " +
+                      std::to_string(d.DeviceId) + " not sent: no connection for " +
+                      std::to_string(kStaleTakeMs / 1000) + " seconds.");
+    }
+}
+
+}  // namespace brindle

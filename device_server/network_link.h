@@ -1,0 +1,72 @@
+// Routers on the network: up to 8 network device slots, each a TCP or a UDP socket to one
+// router. A UDP router gets every take as one datagram on the next pump pass. A TCP router is
+// connected by the one-second connect timer, which reopens a dropped connection and then sends
+// the optional login blind, one line per tick (the user name, then the password, each with CR
+// LF). Nothing a network router sends is read.
+//
+// A take is only accepted for a TCP router that is connected and logged in; takes already
+// waiting when its connection drops are kept and go out once it is back, unless they wait longer
+// than kStaleTakeMs: then they are reported as not sent (logged and shown), never switched long
+// after the operator asked. The password never appears in the log.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/tcp_socket.h"
+#include "platform/udp_socket.h"
+
+namespace brindle {
+
+class DeviceServer;
+
+class NetworkLink {
+public:
+    explicit NetworkLink(DeviceServer& ds);
+    ~NetworkLink();
+    NetworkLink(const NetworkLink&) = delete;
+    NetworkLink& operator=(const NetworkLink&) = delete;
+
+    // Start-up: give every enabled slot's socket its remote address, port and protocol.
+    void SetUpNetworkDevices();
+    // The connect timer (every second): connect, reconnect, send the login lines.
+    void timeWS_Timer();
+    // One pass (every pump tick): each network router's next waiting take.
+    void RunNetworkPump();
+    // Whether a network slot can carry a take for the device now.
+    bool Serves(int type, int id);
+
+    // The socket state as the connect timer reads it: 0 closed, 1..6 opening, 7 connected,
+    // 8 the peer is closing, 9 error.
+    int SocketState(int n) const;
+    int LoginStep(int n) const { return slots_[Index(n)].login_step; }
+    platform::TcpSocket& tcp(int n) { return *slots_[Index(n)].tcp; }
+    platform::UdpSocket& udp(int n) { return *slots_[Index(n)].udp; }
+    uint64_t TakesSent(int n) const { return slots_[Index(n)].sent; }
+
+    // How long a take may wait for its router's connection before it is given up.
+    static constexpr int64_t kStaleTakeMs = 10000;
+
+private:
+    struct Slot {
+        std::unique_ptr<platform::TcpSocket> tcp;
+        std::unique_ptr<platform::UdpSocket> udp;
+        int login_step = 0;
+        bool udp_ready = false;
+        bool failure_reported = false;
+        bool was_connected = false;
+        int64_t waiting_since_ms = -1;   // when the first take began to wait for the connection
+        uint64_t sent = 0;
+    };
+    static size_t Index(int n) { return n >= 1 && n <= 8 ? static_cast<size_t>(n) : 0; }
+    bool TcpTakesPart(int n) const;
+    bool Ready(int n) const;
+    void Report(int n, const std::string& text);
+
+    DeviceServer& ds_;
+    std::array<Slot, 9> slots_;
+};
+
+}  // namespace brindle

@@ -1,0 +1,305 @@
+#include "device_server/router_take_builders.h"
+
+#include <cstdio>
+
+#include "core/device_link_protocol.h"
+
+namespace brindle {
+
+namespace {
+
+char Byte(int v) { return static_cast<char>(static_cast<uint8_t>(v & 0xff)); }
+
+int SumBytes(std::string_view s, size_t from = 0) {
+    int sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += static_cast<uint8_t>(s[i]);
+    return sum;
+}
+
+// The two's complement of a byte sum: what makes the bytes add up to 0 modulo 256.
+int Negated(int sum) { return (256 - sum % 256) % 256; }
+
+std::string Refused(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return {};
+}
+
+std::string N(int v) { return std::to_string(v); }
+
+std::string Hex(int v, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", width, static_cast<unsigned>(v));
+    return buf;
+}
+
+std::string TrimBlanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// A number of a one-byte field.
+bool FitsByte(int v) { return v >= 0 && v <= 255; }
+
+// The fixed three-digit decimal field (Utah, BTS): 0..999 with leading zeros.
+bool ThreeDigits(int v, std::string& out) {
+    if (v < 0 || v > 999) return false;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%03d", v);
+    out = buf;
+    return true;
+}
+
+// The PESA field: three digits for 0..999, "A" and the last two digits for 1000..1099 (the "A"
+// standing for ten hundreds); beyond that two numbers would share one field.
+bool PesaField(int v, std::string& out) {
+    if (v < 0 || v > 1099) return false;
+    if (v <= 999) return ThreeDigits(v, out);
+    out = "A" + N(v).substr(2, 2);
+    return true;
+}
+
+}  // namespace
+
+// --- Byte-coded takes -------------------------------------------------------------------------
+
+std::string BuildEsBusTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    int level = 1;
+    for (int l = 8; l >= 1; --l)
+        if (t.levels[static_cast<size_t>(l - 1)]) level = l;
+    const int s = t.source == 0 ? 1 : t.source;
+    const int d = t.destination == 0 ? 1 : t.destination;
+    if (!FitsByte(s) || !FitsByte(d))
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " outside 0..255");
+    std::string m = {Byte(0x02), Byte(0x07), Byte(0x42), Byte(0x00), Byte(level), Byte(0x00), Byte(s), Byte(0x00), Byte(d)};
+    m += Byte(Negated(SumBytes(m, 1)));
+    return m;
+}
+
+std::string BuildSonyRouterTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (!FitsByte(t.source) || !FitsByte(t.destination))
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " outside 0..255");
+    std::string m = {Byte(0x02), Byte(0x06), Byte(0x31), Byte(0x01), Byte(0x01), Byte(0x22), Byte(t.source), Byte(t.destination)};
+    m += Byte(Negated(SumBytes(m, 1)));
+    return m;
+}
+
+std::string BuildNVisionTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (t.source < 0 || t.source > 0xffff || t.destination < 0 || t.destination > 0xffff)
+        return Refused(why, "negative source or destination");
+    std::string m = {Byte(0xff), Byte(0xfe), Byte(0x00), Byte(0xf0), Byte(0x00), Byte(0x05), Byte(0x20),
+                     Byte(t.source >> 8), Byte(t.source), Byte(t.destination >> 8), Byte(t.destination)};
+    m += Byte(SumBytes(m, 1) % 256);
+    return m;
+}
+
+std::string BuildVideoQuipTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (t.source < 1 || t.source > 10) return Refused(why, "source " + N(t.source) + " outside 1..10");
+    return {Byte(0xa1), Byte(t.source), Byte(t.source)};
+}
+
+// --- ProBel takes -----------------------------------------------------------------------------
+
+std::string BuildProBelTake(std::string_view take, int16_t matrix, int16_t level_index, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    const int s = t.source - 1 < 0 ? 0 : t.source - 1;
+    const int d = t.destination - 1 < 0 ? 0 : t.destination - 1;
+    // The multiplier byte holds three bits of each number's quotient: 1024 outputs and inputs.
+    if (s > 1023 || d > 1023)
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " above 1024");
+    const std::string body = {Byte(0x02), Byte(matrix * 16 + level_index), Byte(16 * (d / 128) + s / 128),
+                              Byte(d % 128), Byte(s % 128), Byte(0x05)};
+    const std::string checked = body + Byte(Negated(SumBytes(body)));
+    std::string m = {Byte(0x10), Byte(0x02)};
+    for (char c : checked) {
+        m += c;
+        if (c == 0x10) m += c;
+    }
+    m += Byte(0x10);
+    m += Byte(0x03);
+    return m;
+}
+
+std::string BuildProBel02Take(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    const int s = t.source - 1 < 0 ? 0 : t.source - 1;
+    const int d = t.destination - 1 < 0 ? 0 : t.destination - 1;
+    // Seven bits each: 128 outputs and inputs.
+    if (s > 127 || d > 127)
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " above 128");
+    std::string m = {Byte(0xff), Byte(0x02), Byte(0x00), Byte(d), Byte(s)};
+    m += Byte((128 - SumBytes(m, 1) % 128) % 128);
+    return m;
+}
+
+// --- Decimal-text takes -----------------------------------------------------------------------
+
+std::string BuildUtahTake(std::string_view take, int16_t flag, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    const int less = flag == 0 ? 1 : 0;
+    std::string s, d;
+    if (!ThreeDigits(t.source - less, s) || !ThreeDigits(t.destination - less, d))
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) +
+                                (less ? " outside 1..1000" : " outside 0..999"));
+    int a = 0x40, b = 0x40;
+    for (int l = 0; l < 4; ++l) {
+        if (t.levels[static_cast<size_t>(l)]) a += 1 << l;
+        if (t.levels[static_cast<size_t>(l + 4)]) b += 1 << l;
+    }
+    return std::string{Byte(0x01), Byte(a), Byte(b)} + s + d + "\r";
+}
+
+std::string BuildUtahAvsTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    std::string s, d;
+    if (!ThreeDigits(t.source - 1 < 0 ? 0 : t.source - 1, s) || !ThreeDigits(t.destination - 1 < 0 ? 0 : t.destination - 1, d))
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " above 1000");
+    std::string m = std::string{Byte(0x01)} + "G@" + s + d;
+    int x = 0;
+    for (char c : m) x ^= static_cast<uint8_t>(c);
+    m += Byte(x | 0x20);
+    return m;
+}
+
+std::string BuildBtsTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    std::string s, d;
+    if (!ThreeDigits(t.source - 1, s) || !ThreeDigits(t.destination - 1, d))
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " outside 1..1000");
+    return "ZS" + d + s + "\r";
+}
+
+std::string BuildPesaTake(std::string_view take, int16_t level_count, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    std::string s, d;
+    if (!PesaField(t.source, s) || !PesaField(t.destination, d))
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " outside 0..1099");
+    std::string m = "H" + d;
+    const int levels = level_count > 4 ? 6 : 4;
+    for (int l = 0; l < levels; ++l) m += t.levels[static_cast<size_t>(l)] ? s : std::string("000");
+    const int sum = SumBytes(m) % 256;
+    m += static_cast<char>(0x30 + sum / 16);
+    m += static_cast<char>(0x30 + sum % 16);
+    m += "\r\n";
+    return m;
+}
+
+// --- Text takes -------------------------------------------------------------------------------
+
+std::string BuildTarselTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    // Take number 0 would go out as FFFF, an input the router does not have.
+    if (t.source < 1 || t.destination < 1)
+        return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " below 1");
+    std::string m = "@ X:";
+    for (int l = 0; l < 8; ++l)
+        if (t.levels[static_cast<size_t>(l)]) m += static_cast<char>('0' + l);
+    m += "/" + Hex(t.destination - 1, 1) + "," + Hex(t.source - 1, 1) + "\r";
+    return m;
+}
+
+std::string BuildEvertzTake(std::string_view take, int16_t flag, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
+    static constexpr char kLetters[] = "VABCDEFG";
+    std::string m = ".S";
+    for (int l = 0; l < 8; ++l)
+        if (t.levels[static_cast<size_t>(l)]) m += kLetters[l];
+    if (flag == -1) m += "HIJKLMNOPQ";
+    m += N(t.destination) + "," + N(t.source) + "\r";
+    return m;
+}
+
+std::string BuildGvgTake(std::string_view take, int16_t flag, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    std::string m = "\x01N0";
+    if (flag == 0) {
+        m += "TD\t" + TrimBlanks(t.destination_label) + "\t" + TrimBlanks(t.source_label);
+    } else {
+        if (t.source < 1 || t.destination < 1)
+            return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " below 1");
+        m += "TI\t" + FormatHex4(t.destination - 1) + "\t" + FormatHex4(t.source - 1);
+    }
+    m += Hex(Negated(SumBytes(m, 1)), 2);
+    m += '\x04';
+    return m;
+}
+
+std::string BuildImageTake(std::string_view take, std::string* why) {
+    const qvx::RouterTake t = qvx::ReadRouterTake(take);
+    std::string s = TrimBlanks(t.source_label), d = TrimBlanks(t.destination_label);
+    if (s.size() > 7 || d.size() > 7) return Refused(why, "a label longer than 7 characters");
+    const auto fit = [](std::string l) {
+        l.resize(7, ' ');
+        for (char& c : l)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return l;
+    };
+    s = fit(s);
+    d = fit(d);
+    std::string payload = "6," + d;
+    for (int i = 0; i < 5; ++i) payload += "," + s;
+    std::string m = "\x16" + Hex(static_cast<int>(payload.size()), 2) + "\x02" + payload + "\x03";
+    m += Hex(SumBytes(m, 1) & 0xffff, 4) + "\r";
+    return m;
+}
+
+RouterTakeBuilders AllRouterTakeBuilders() {
+    RouterTakeBuilders b;
+    b.BuildTarselTake = [](std::string_view t) { return BuildTarselTake(t); };
+    b.BuildImageTake = [](std::string_view t) { return BuildImageTake(t); };
+    b.BuildUtahTake = [](std::string_view t, int16_t f) { return BuildUtahTake(t, f); };
+    b.BuildProBelTake = [](std::string_view t, int16_t m, int16_t l) { return BuildProBelTake(t, m, l); };
+    b.BuildSonyRouterTake = [](std::string_view t) { return BuildSonyRouterTake(t); };
+    b.BuildGvgTake = [](std::string_view t, int16_t f) { return BuildGvgTake(t, f); };
+    b.BuildBtsTake = [](std::string_view t) { return BuildBtsTake(t); };
+    b.BuildPesaTake = [](std::string_view t, int16_t f) { return BuildPesaTake(t, f); };
+    b.BuildEsBusTake = [](std::string_view t) { return BuildEsBusTake(t); };
+    b.BuildNVisionTake = [](std::string_view t) { return BuildNVisionTake(t); };
+    b.BuildVideoQuipTake = [](std::string_view t) { return BuildVideoQuipTake(t); };
+    b.BuildEvertzTake = [](std::string_view t, int16_t f) { return BuildEvertzTake(t, f); };
+    b.BuildProBel02Take = [](std::string_view t) { return BuildProBel02Take(t); };
+    b.BuildUtahAvsTake = [](std::string_view t) { return BuildUtahAvsTake(t); };
+    return b;
+}
+
+std::string RouterTakeRefusal(int position, std::string_view take) {
+    std::string why;
+    switch (position) {
+        case kProtocolTarsel: BuildTarselTake(take, &why); break;
+        case kProtocolImage: BuildImageTake(take, &why); break;
+        case kProtocolUtah: BuildUtahTake(take, 0, &why); break;
+        case kProtocolUtahZeroBased: BuildUtahTake(take, -1, &why); break;
+        case kProtocolProBelMatrix1:
+        case kProtocolProBelMatrix0:
+            BuildProBelTake(take, 0, 0, &why);
+            if (why.empty()) {
+                bool any = false;
+                for (size_t i = 2; i < 10 && i < take.size(); ++i) any = any || take[i] == '1';
+                if (!any) why = "no level selected";
+            }
+            break;
+        case kProtocolSony: BuildSonyRouterTake(take, &why); break;
+        case kProtocolGvg7000: BuildGvgTake(take, 0, &why); break;
+        case kProtocolGvgNative: BuildGvgTake(take, -1, &why); break;
+        case kProtocolBts: BuildBtsTake(take, &why); break;
+        case kProtocolPesa4: BuildPesaTake(take, 4, &why); break;
+        case kProtocolPesa6: BuildPesaTake(take, 6, &why); break;
+        case kProtocolEsBus: BuildEsBusTake(take, &why); break;
+        case kProtocolNVision: BuildNVisionTake(take, &why); break;
+        case kProtocolVideoQuip: BuildVideoQuipTake(take, &why); break;
+        case kProtocolEvertz: BuildEvertzTake(take, 0, &why); break;
+        case kProtocolEvertz16: BuildEvertzTake(take, -1, &why); break;
+        case kProtocolProBel02: BuildProBel02Take(take, &why); break;
+        case kProtocolUtahAvs1: BuildUtahAvsTake(take, &why); break;
+        default: break;
+    }
+    return why;
+}
+
+}  // namespace brindle

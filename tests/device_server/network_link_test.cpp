@@ -1,0 +1,180 @@
+// Routers on the network: the TCP router's connect, blind login, drop and reconnect; the UDP
+// router's datagrams; takes that wait for a connection; and one take of each protocol family
+// through the whole chain from the station to a router on a serial line.
+#include <gtest/gtest.h>
+
+#include "device_server/network_link.h"
+#include "tests/device_server/test_device_server.h"
+#include "tools/network_router_sim.h"
+
+using namespace brindle_test;
+using qvx::kEquipmentRouter;
+
+namespace {
+
+std::string NetSection(int n, int port, int port_type, int id, int protocol, const std::string& user = "",
+                       const std::string& password = "") {
+    return "[Network_Port_" + std::to_string(n) + "]\r\nPort_Enable=1\r\nIP_Address=127.0.0.1\r\nIP_Port=" +
+           std::to_string(port) + "\r\nPort_Type=" + std::to_string(port_type) + "\r\nDevice_Type=2\r\nID_Number=" +
+           std::to_string(id) + "\r\nProtocol=" + std::to_string(protocol) + "\r\nUser_Name=" + user +
+           "\r\nUser_Password=" + password + "\r\n";
+}
+
+// Runs the loop in real time (the clock stands) until the condition holds; bounded.
+template <class Pred>
+bool Until(TestDeviceServer& t, Pred pred) {
+    for (int i = 0; i < 3000; ++i) {
+        if (pred()) return true;
+        t.loop.RunOnce(1);
+    }
+    return pred();
+}
+
+const std::string kSonyTake = qvx::BuildRouterTake({{true}, 5, 12, "CAM 1", "MON 3"});
+const std::string kSonyBytes = Bytes({0x02, 0x06, 0x31, 0x01, 0x01, 0x22, 0x05, 0x0C, 0x94});
+
+std::string Ack(const std::string& req) { return Hex(req.substr(0, 6) + Bytes({0x10, 0x01})); }
+std::string NoPort(const std::string& req) { return Hex(req.substr(0, 6) + Bytes({0x11, 0x12, 0x01})); }
+
+}  // namespace
+
+TEST(NetworkLink, TcpRouterLogsInBlindOneLinePerSecondAndGetsItsTakesAgainAfterADrop) {
+    TestDeviceServer t;
+    qvx::TcpRouterSim router(t.loop);
+    ASSERT_TRUE(router.Ok());
+    t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "  admin ", "s3cret");
+    t.Start();
+    brindle::NetworkLink& net = t.ds->network();
+    EXPECT_EQ(net.SocketState(1), 0);
+
+    // Not connected: the station is told the take cannot be carried out, not that it was done.
+    std::string req = t.station.Datagram(kEquipmentRouter, 5, kSonyTake);
+    EXPECT_EQ(Hex(t.Ask(req)), NoPort(req));
+    EXPECT_TRUE(t.ds->RouterQueue(5).Empty());
+
+    t.Step(1000ms);   // the connect timer's first tick
+    ASSERT_TRUE(Until(t, [&] { return net.SocketState(1) == 7 && router.Connected(); }));
+    EXPECT_EQ(net.LoginStep(1), 1);
+    req = t.station.Datagram(kEquipmentRouter, 5, kSonyTake);
+    EXPECT_EQ(Hex(t.Ask(req)), NoPort(req)) << "no take before the login lines";
+    EXPECT_EQ(router.Received(), "");
+
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\n"; })) << router.Received();
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Received() == "admin\r\ns3cret\r\n"; })) << router.Received();
+    EXPECT_EQ(router.Arrivals().size(), 2u);
+    EXPECT_EQ(router.Arrivals()[1].at_ms - router.Arrivals()[0].at_ms, 1000);
+
+    req = t.station.Datagram(kEquipmentRouter, 5, kSonyTake);
+    EXPECT_EQ(Hex(t.Ask(req)), Ack(req));
+    t.Step(1ms);
+    ASSERT_TRUE(Until(t, [&] { return router.ReceivedOn(1) == "admin\r\ns3cret\r\n" + kSonyBytes; }));
+
+    // The router drops the line: the next tick closes, the one after reconnects and logs in again.
+    router.Drop();
+    ASSERT_TRUE(Until(t, [&] { return net.SocketState(1) > 7; }));
+    // A take queued meanwhile waits for the connection.
+    t.ds->QueueRouterCommand(5, "WAIT");
+    t.Step(1000ms);
+    EXPECT_EQ(net.SocketState(1), 0);
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return net.SocketState(1) == 7 && router.Connections() == 2; }));
+    t.Step(2000ms);
+    t.Step(1ms);
+    ASSERT_TRUE(Until(t, [&] { return router.ReceivedOn(2) == "admin\r\ns3cret\r\nWAIT"; })) << router.ReceivedOn(2);
+
+    const std::string log = qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT");
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << "the password is never logged";
+    EXPECT_NE(log.find("Network device 1: the connection to 127.0.0.1 was lost; reconnecting."), std::string::npos) << log;
+}
+
+TEST(NetworkLink, TakesWaitingTooLongForTheConnectionAreReportedNotSent) {
+    TestDeviceServer t;
+    qvx::TcpRouterSim router(t.loop);
+    const int port = router.Port();
+    router.StopListening();   // the router is switched off
+    t.ini += NetSection(2, port, 0, 7, brindle::kProtocolSony, "", "ignored");
+    t.Start();
+    t.ds->QueueRouterCommand(7, "A");
+    t.ds->QueueRouterCommand(7, "B");
+    t.Step(1000ms);
+    Until(t, [&] { return t.ds->network().SocketState(2) == 9; });
+    t.Step(std::chrono::milliseconds(brindle::NetworkLink::kStaleTakeMs));
+    EXPECT_TRUE(t.ds->RouterQueue(7).Empty());
+    EXPECT_EQ(t.ds->LastNotice(), "Network device 2: 2 takes for router 7 not sent: no connection for 10 seconds.");
+    const std::string log = qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT");
+    EXPECT_NE(log.find("Network device 2: cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << log;
+
+    // Switched on again: connected within a second, no login (blank user name, password or not).
+    ASSERT_TRUE(router.Listen());
+    t.Step(2000ms);
+    ASSERT_TRUE(Until(t, [&] { return t.ds->network().SocketState(2) == 7 && router.Connected(); }));
+    EXPECT_EQ(t.ds->network().LoginStep(2), 0);
+    const std::string req = t.station.Datagram(kEquipmentRouter, 7, kSonyTake);
+    EXPECT_EQ(Hex(t.Ask(req)), Ack(req));
+    t.Step(3000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Received() == kSonyBytes; })) << Hex(router.Received());
+}
+
+TEST(NetworkLink, UdpRouterGetsEachTakeAsOneDatagramOnePerPass) {
+    TestDeviceServer t;
+    qvx::UdpRouterSim router(t.loop);
+    ASSERT_TRUE(router.Ok());
+    t.ini += NetSection(3, router.Port(), 1, 9, brindle::kProtocolProBel02, "user", "pw");
+    t.Start();
+    const std::string req = t.station.Datagram(kEquipmentRouter, 9, qvx::BuildRouterTake({{}, 5, 12, "", ""}));
+    EXPECT_EQ(Hex(t.Ask(req)), Ack(req));
+    t.Step(1ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Datagrams().size() == 1; }));
+    EXPECT_EQ(Hex(router.Datagrams()[0].bytes), Hex(Bytes({0xFF, 0x02, 0x00, 0x0B, 0x04, 0x6F})));
+
+    for (const char* m : {"1", "2", "3", "4", "5"}) t.ds->QueueRouterCommand(9, m);
+    for (int i = 0; i < 5; ++i) t.Step(1ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Datagrams().size() == 6; }));
+    for (size_t i = 1; i < 6; ++i) {
+        EXPECT_EQ(router.Datagrams()[i].bytes, std::to_string(i));
+        if (i > 1) EXPECT_EQ(router.Datagrams()[i].at_ms - router.Datagrams()[i - 1].at_ms, 1);
+    }
+    t.Step(3000ms);   // no login, nothing else, ever
+    EXPECT_EQ(router.Datagrams().size(), 6u);
+}
+
+TEST(NetworkLink, OneTakeOfEachProtocolFamilyReachesItsSerialRouterByteForByte) {
+    TestDeviceServer t;
+    struct Family { int com; int id; int protocol; std::string want; };
+    const Family families[] = {
+        {1, 1, brindle::kProtocolSony, kSonyBytes},
+        {2, 2, brindle::kProtocolProBelMatrix0, Bytes({0x10, 0x02, 0x02, 0x00, 0x00, 0x0B, 0x04, 0x05, 0xEA, 0x10, 0x03})},
+        {3, 3, brindle::kProtocolPesa4, "H012005000000000" + std::string("20") + "\r\n"},
+        {4, 4, brindle::kProtocolTarsel, "@ X:0/B,4\r"},
+        {5, 5, brindle::kProtocolUtahAvs1, Bytes({0x01, 0x47, 0x40, 0x30, 0x30, 0x34, 0x30, 0x31, 0x31, 0x22})},
+    };
+    for (const Family& f : families) t.AddRouter(f.com, f.id, f.protocol);
+    t.Start();
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.protocol);
+        const std::string req = t.station.Datagram(kEquipmentRouter, static_cast<uint8_t>(f.id), kSonyTake);
+        EXPECT_EQ(Hex(t.Ask(req)), Ack(req));
+    }
+    t.Step(700ms);   // each port's first reply interval runs out, then its take goes
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.protocol);
+        EXPECT_EQ(Hex(t.routers[f.com]->Received()), Hex(f.want));
+    }
+}
+
+TEST(NetworkLink, AnAddressTheSocketsRefuseIsReportedOnceAndNothingStops) {
+    TestDeviceServer t;
+    t.ini += NetSection(4, 70000, 0, 3, brindle::kProtocolSony);
+    t.ini += NetSection(5, 70001, 1, 4, brindle::kProtocolSony);
+    t.Start();
+    t.Step(3000ms);
+    const std::string log = qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT");
+    const std::string tcp = "Network device 4: cannot connect to 127.0.0.1:70000";
+    ASSERT_NE(log.find(tcp), std::string::npos) << log;
+    EXPECT_EQ(log.find(tcp, log.find(tcp) + 1), std::string::npos) << "reported once, retried quietly";
+    EXPECT_NE(log.find("Network device 5: address 127.0.0.1:70001 cannot be used"), std::string::npos) << log;
+    const std::string req = t.station.Datagram(kEquipmentRouter, 4, kSonyTake);
+    EXPECT_EQ(Hex(t.Ask(req)), NoPort(req));
+}

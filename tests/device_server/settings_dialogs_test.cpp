@@ -1,0 +1,235 @@
+// The three settings dialogs, headless: what they show, what Save refuses (under "Error", the
+// dialog staying open, nothing stored), what it stores and writes, and the restart warning.
+#include <gtest/gtest.h>
+
+#include "device_server/settings_dialogs.h"
+#include "platform/ini_file.h"
+#include "tests/device_server/test_device_server.h"
+
+using namespace brindle_test;
+using platform::MsgAnswer;
+
+namespace {
+
+constexpr const char* kRestart = "You are required to restart the Device Server before changes will take effect.";
+
+struct DialogFixture {
+    TestDeviceServer t;
+    DialogFixture() {
+        t.Start();
+        t.ds->settings() = brindle::DefaultDeviceServerSettings();
+        t.services.ClearBoxes();
+    }
+    // The one box shown since the last look, as "title|text".
+    std::string Box() {
+        if (t.services.Boxes().size() != 1) return "boxes: " + std::to_string(t.services.Boxes().size());
+        const auto& b = t.services.Boxes()[0].box;
+        EXPECT_EQ(b.icon, platform::MsgIcon::Critical);
+        std::string s = b.title + "|" + b.text;
+        t.services.ClearBoxes();
+        return s;
+    }
+    std::string Ini() { return qvx_test::ReadBytes(t.home / brindle::kSettingsFileName); }
+};
+
+}  // namespace
+
+TEST(ComPortsDialog, ShowsTheDefaultsAndFollowsTheType) {
+    DialogFixture f;
+    brindle::frmSETCOM& d = f.t.ds->com_settings();
+    d.Show();
+    EXPECT_EQ(d.Caption(), "Communication Ports");
+    EXPECT_EQ(d.SSTab1.TabCaption(7), "Com 8");
+    EXPECT_EQ(d.tabBANK.TabCaption(3), "Com 25 - 32");
+    EXPECT_EQ(d.chkENABLE(1).Value(), 1);
+    EXPECT_EQ(d.cmbType(1).Text(), "Router");
+    EXPECT_EQ(d.cmbID(1).Text(), "1");
+    EXPECT_EQ(d.cmbPro(1).Text(), "Tarsel (Movrin)");
+    EXPECT_EQ(d.cmbBR(1).Text(), "9600");
+    EXPECT_EQ(d.cmbPARITY(1).Text(), "None");
+    EXPECT_EQ(d.cmbDATA(1).Text(), "8");
+    EXPECT_EQ(d.cmbSB(1).Text(), "1");
+    EXPECT_EQ(d.chkDTR(1).Value(), 1);
+    EXPECT_EQ(d.chkRTS(1).Value(), 0);
+    EXPECT_EQ(d.cmbType(3).Text(), "VTR");
+    EXPECT_EQ(d.cmbPro(3).Text(), "Sony 9 Pin");
+    EXPECT_EQ(d.cmbBR(3).Text(), "38400");
+    EXPECT_EQ(d.cmbPARITY(3).Text(), "Odd");
+    // VTR -> Router: 21 protocols, the first chosen; back: the deck protocol only.
+    d.UserSelectPort(5);   // the operator works on the tab shown
+    d.cmbType(5).UserSelect(1);
+    EXPECT_EQ(d.cmbPro(5).ListCount(), 21);
+    EXPECT_EQ(d.cmbPro(5).List(20), "Ross NK");
+    EXPECT_EQ(d.cmbPro(5).ListIndex(), 0);
+    d.cmbType(5).UserSelect(2);
+    EXPECT_EQ(d.cmbPro(5).ListCount(), 1);
+    EXPECT_EQ(d.cmbPro(5).Text(), "AEC-uBOX");
+    d.cmbType(5).UserSelect(0);
+    EXPECT_EQ(d.cmbPro(5).Text(), "Sony 9 Pin");
+}
+
+TEST(ComPortsDialog, DuplicateIdsAreRefusedPerTypeAndSaveRewritesTheFile) {
+    DialogFixture f;
+    brindle::frmSETCOM& d = f.t.ds->com_settings();
+    const std::string before = f.Ini();
+    d.Show();
+    d.UserSelectPort(19);
+    d.chkENABLE(19).Click();   // a VTR with ID 1, like COM 3
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), "Error|Com port 3 and com port 19 have the same ID#.  ID numbers must be unique for each "
+                       "equipment type.");
+    EXPECT_TRUE(d.Loaded()) << "the dialog stays open";
+    EXPECT_EQ(f.Ini(), before);
+    EXPECT_FALSE(f.t.ds->settings().ComPorts[19].Enabled);
+
+    // Router ID 1 on COM 1 and VTR ID 1 on COM 3 do not clash; make COM 19 a router with ID 2.
+    d.cmbType(19).UserSelect(1);
+    d.cmbID(19).UserSelect(1);
+    d.cmbPro(19).UserSelect(15);   // "ProBel 02 Protocol"
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), std::string("Warning|") + kRestart);
+    EXPECT_FALSE(d.Loaded());
+    const brindle::ComPortSettings& p = f.t.ds->settings().ComPorts[19];
+    EXPECT_TRUE(p.Enabled);
+    EXPECT_EQ(p.DeviceType, brindle::kDeviceTypeRouter);
+    EXPECT_EQ(p.DeviceId, 2);
+    EXPECT_EQ(p.Protocol, brindle::kProtocolProBel02);
+    // The look-up follows the saved table at once.
+    EXPECT_EQ(brindle::FindDeviceProtocol(f.t.ds->settings(), brindle::kDeviceTypeRouter, 2), brindle::kProtocolProBel02);
+    brindle::DeviceServerSettings reread = brindle::DefaultDeviceServerSettings();
+    ASSERT_FALSE(brindle::LoadDeviceServerSettings(f.t.ds->SettingsFilePath(), reread));
+    EXPECT_EQ(reread.ComPorts[19], p);
+}
+
+TEST(ComPortsDialog, CancelAndActivatingAnotherWindowDiscardTheEdits) {
+    DialogFixture f;
+    brindle::frmSETCOM& d = f.t.ds->com_settings();
+    d.Show();
+    d.UserSelectPort(25);
+    d.chkENABLE(25).Click();
+    d.cmdCANCEL.Click();
+    EXPECT_FALSE(d.Loaded());
+    d.Show();
+    EXPECT_EQ(d.chkENABLE(25).Value(), 0);
+    d.UserSelectPort(25);
+    d.chkENABLE(25).Click();
+    f.t.ds->main_window().UserActivated();
+    EXPECT_FALSE(d.Loaded());
+    EXPECT_FALSE(f.t.ds->settings().ComPorts[25].Enabled);
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+}
+
+TEST(NetworkCardsDialog, FourPartsAndAPortOrTheCardIsRefused) {
+    DialogFixture f;
+    brindle::frmSETNIC& d = f.t.ds->card_settings();
+    d.Show();
+    EXPECT_EQ(d.SSTab1.TabCaption(1), "Network Card 2");
+    EXPECT_EQ(d.txtIP(1).Text(), "192.168.90.131");
+    EXPECT_FALSE(d.txtPT(1).Enabled());
+    d.SSTab1.UserSelectTab(2);
+    d.txtIP(3).UserTyped("10.a0.0");
+    EXPECT_EQ(d.txtIP(3).Text(), "10.0.0") << "letters do not appear";
+    d.txtPT(3).SetText("890");
+    d.txtIP(1).SetText("10.1.1");
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), "Error|Network card 1 does not have a valid IP Address.");
+    d.txtIP(1).SetText("192.168.90.131");
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), "Error|Network card 3 does not have a valid IP Address.");
+    d.txtIP(3).SetText("1..2.3");   // four parts, one empty: accepted as the card's address
+    d.txtPT(2).SetText("0");
+    d.txtIP(2).SetText("10.0.0.2");
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), "Error|Network card 2 does not have a valid port number.");
+    EXPECT_EQ(f.t.ds->settings().NetworkCards[3].IpAddress, "");
+    d.txtIP(2).SetText("");
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), std::string("Warning|") + kRestart);
+    EXPECT_EQ(f.t.ds->settings().NetworkCards[3].IpAddress, "1..2.3");
+    EXPECT_EQ(f.t.ds->settings().NetworkCards[3].Port, "890");
+}
+
+TEST(NetworkDevicesDialog, RoutersOnlyUniqueIdsAndAMaskedPassword) {
+    DialogFixture f;
+    brindle::frmSetNetDevices& d = f.t.ds->network_device_settings();
+    d.Show();
+    EXPECT_EQ(d.Caption(), "Network Devices Settings");
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(d.chkEnabled(n).Value(), 0);
+        EXPECT_EQ(d.txtIP(n).Text(), "127.0.0.1");
+        EXPECT_EQ(d.txtPort(n).Text(), "23");
+        EXPECT_EQ(d.cmbTCPType(n).Text(), "TCP");
+        EXPECT_EQ(d.cmbType(n).Text(), "Router");
+        EXPECT_EQ(d.cmbID(n).Text(), std::to_string(n));
+        EXPECT_EQ(d.cmbPro(n).Text(), "Tarsel (Movrin)");
+    }
+    EXPECT_EQ(d.cmbPro(1).ListCount(), 20) << "Ross NK is for COM ports only";
+    EXPECT_EQ(d.txtPassWord(1).PasswordChar(), "*");
+
+    d.SSTab1.UserSelectTab(2);
+    d.chkEnabled(3).Click();
+    d.cmbType(3).UserSelect(0);
+    EXPECT_EQ(d.cmbPro(3).ListCount(), 0);
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), "Error|Device port  3 is set for a VTR.  VTR's are not supported over network connections at this time.");
+    d.cmbType(3).UserSelect(1);
+    d.SSTab1.UserSelectTab(0);
+    d.chkEnabled(1).Click();
+    d.cmbID(1).UserSelect(4);
+    d.SSTab1.UserSelectTab(2);
+    d.cmbID(3).UserSelect(4);
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), "Error|Device port  1 and device port  3 have the same ID#.  ID numbers must be unique for each "
+                       "equipment type.");
+    EXPECT_FALSE(f.t.ds->settings().NetworkDevices[1].Enabled);
+
+    d.cmbID(3).UserSelect(5);
+    d.cmbTCPType(3).UserSelect(1);
+    d.txtUser(1).SetText(" admin ");
+    d.txtPassWord(1).SetText("  pass word ");
+    d.cmdOK.Click();
+    EXPECT_EQ(f.Box(), std::string("Warning|") + kRestart);
+    const auto& s = f.t.ds->settings().NetworkDevices;
+    EXPECT_EQ(s[3].PortType, 1);
+    EXPECT_EQ(s[1].PortType, 0);
+    EXPECT_EQ(s[1].DeviceId, 5);
+    EXPECT_EQ(s[3].DeviceId, 6);
+    EXPECT_EQ(s[1].UserName, "admin");
+    EXPECT_EQ(s[1].Password, "pass word");
+    const std::string ini = f.Ini();
+    EXPECT_NE(ini.find("Port_Type=1"), std::string::npos);
+    EXPECT_EQ(qvx_test::ReadBytes(f.t.home / "Brindle_20260314.TXT").find("pass word"), std::string::npos);
+}
+
+TEST(NetworkDevicesDialog, HandEditedValuesBeyondTheListsDoNotStopIt) {
+    DialogFixture f;
+    auto& s = f.t.ds->settings().NetworkDevices[2];
+    s.PortType = 7;
+    s.DeviceType = 9;
+    s.DeviceId = 40;
+    s.Protocol = 99;
+    brindle::frmSetNetDevices& d = f.t.ds->network_device_settings();
+    d.Show();
+    EXPECT_EQ(d.cmbTCPType(2).ListIndex(), -1);
+    EXPECT_EQ(d.cmbType(2).ListIndex(), -1);
+    EXPECT_EQ(d.cmbID(2).ListIndex(), -1);
+}
+
+TEST(SettingsDialogs, AFileThatCannotBeWrittenIsReportedAndNothingIsStored) {
+    DialogFixture f;
+    brindle::frmSETCOM& d = f.t.ds->com_settings();
+    d.Show();
+    d.UserSelectPort(25);
+    d.chkENABLE(25).Click();
+    d.cmbType(25).UserSelect(2);
+    d.cmbID(25).UserSelect(8);
+    // The settings file's place is taken by a folder.
+    std::filesystem::remove(f.t.ds->SettingsFilePath());
+    std::filesystem::create_directories(std::filesystem::path(f.t.ds->SettingsFilePath()) / "x");
+    d.cmdOK.Click();
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Error");
+    EXPECT_TRUE(d.Loaded());
+    EXPECT_FALSE(f.t.ds->settings().ComPorts[25].Enabled);
+}
