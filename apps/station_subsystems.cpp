@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "devices/converter_subsystem.h"
 #include "devices/procamp_subsystem.h"
 #include "station/station.h"
 
@@ -10,6 +11,7 @@ namespace qvx {
 void InstallStationSubsystems(Station& station) {
     // Each subsystem adds itself here, one line each, in the order they attach.
     station.AddSubsystem(std::make_unique<ProcAmps>());
+    station.AddSubsystem(std::make_unique<Converters>());
 }
 
 }  // namespace qvx
