@@ -641,16 +641,18 @@ void frmKV2::ResetKV2Lamps() {
 void frmKV2::ShowKV2Lamps(const std::string& block) {
     ++lamp_blocks_shown_;
     ResetKV2Lamps();
+    // The lit bytes light their lamps and keys at once; the flash bytes come after them and only
+    // mark what flashes, the next flash tick showing it (a lamp both lit and flashing is lit now
+    // and flashes from then on).
+    const Kv2LampStates lit = DecodeKv2LampBlock(std::string_view(block).substr(0, 8));
     const Kv2LampStates s = DecodeKv2LampBlock(block);
     for (int n = 1; n <= kv2::kLamps; ++n) {
-        const int state = s.lamp[static_cast<size_t>(n)];
-        KV2LampState[static_cast<size_t>(n)] = state;
-        if (state == 1) SetLampPicture(n, LampOn(n));   // a flashing lamp waits for the flash tick
+        KV2LampState[static_cast<size_t>(n)] = s.lamp[static_cast<size_t>(n)];
+        if (lit.lamp[static_cast<size_t>(n)] == 1) SetLampPicture(n, LampOn(n));
     }
     for (int n = 1; n <= kv2::kKeys; ++n) {
-        const int state = s.key[static_cast<size_t>(n)];
-        if (Flashable(n)) KV2KeyFlashState[static_cast<size_t>(n)] = state;
-        if (state == 1) SetKeyPicture(n, KeyOn(n));
+        if (Flashable(n)) KV2KeyFlashState[static_cast<size_t>(n)] = s.key[static_cast<size_t>(n)];
+        if (lit.key[static_cast<size_t>(n)] == 1) SetKeyPicture(n, KeyOn(n));
     }
 }
 
