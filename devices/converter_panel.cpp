@@ -30,6 +30,8 @@ constexpr int kKeyPitch = 540;
 struct KeyPlace {
     int left, top;
 };
+// Video In and Audio In carry the longest captions.
+int KeyWidth(int key) { return key == 5 || key == 6 ? 570 : kKeySize; }
 KeyPlace KeyPlaceOf(int key) {
     switch (key) {
         case 1: return {5160, kKeyTop};
@@ -38,8 +40,8 @@ KeyPlace KeyPlaceOf(int key) {
         case 2: return {5160, kKeyBottom};
         case 4: return {5700, kKeyBottom};
         case 22: return {6240, kKeyBottom};
-        case 5: return {6840, kKeyTop};
-        case 6: return {6840, kKeyBottom};
+        case 5: return {6810, kKeyTop};
+        case 6: return {6810, kKeyBottom};
         default: break;
     }
     // Numeric columns 1..8: 7/8, 9/10, 11/12, 23/24, 13/14, 15/16, 17/18, 19/20.
@@ -170,24 +172,25 @@ frmKV2::frmKV2(Station& station, Converters& converters)
         s.SetShape(platform::ShapeKind::RoundedRectangle);
         s.SetFilled(true);
         s.SetBorderColor(Rgb(12, 12, 14));
-        s.Move(p.left, p.top, kKeySize, kKeySize);
+        const int kw = KeyWidth(n);
+        s.Move(p.left, p.top, kw, kKeySize);
         const bool upper = k.upper[0] != '\0';
         const bool lower = k.lower[0] != '\0';
         platform::Label& main = lblBUT(n);
         main.SetCaption(k.caption);
-        main.SetFont(SmallFont(6, true));
-        main.Move(p.left, p.top + (upper ? 195 : 150), kKeySize, 165);
+        main.SetFont(SmallFont(5.5, true));
+        main.Move(p.left, p.top + (upper ? 195 : 150), kw, 165);
         platform::Label& red = lblRedBUT(n);
         red.SetCaption(k.upper);
         red.SetFont(SmallFont(5));
         red.SetForeColor(Rgb(255, 150, 140));
-        red.Move(p.left, p.top + 30, kKeySize, 150);
+        red.Move(p.left, p.top + 30, kw, 150);
         red.SetVisible(upper);
         platform::Label& blue = lblBlueBUT(n);
         blue.SetCaption(k.lower);
         blue.SetFont(SmallFont(5));
         blue.SetForeColor(Rgb(150, 200, 255));
-        blue.Move(p.left, p.top + 330, kKeySize, 150);
+        blue.Move(p.left, p.top + 330, kw, 150);
         blue.SetVisible(lower);
         for (platform::Label* l : {&main, &red, &blue}) {
             l->SetTransparent(true);
@@ -197,7 +200,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
             l->SetMousePointer(platform::kPointerHand);
         }
         platform::Image& i = imgBUT(n);
-        i.Move(p.left, p.top, kKeySize, kKeySize);
+        i.Move(p.left, p.top, kw, kKeySize);
         i.SetMousePointer(platform::kPointerHand);
     }
     // The number strip over the numeric columns.
@@ -236,7 +239,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     lblLED(22).Move(kLampColumns[0], RowTop(7), 750, 180);    // Alarms
     lblLED(25).Move(kLampColumns[2], RowTop(7), 750, 180);    // Channels
     lblLED(32).Move(kLampColumns[3], RowTop(4), 750, 180);    // Proc
-    lblLED(33).Move(kLampColumns[1] + 540, RowTop(7), 330, 180);   // Fiber
+    lblLED(33).Move(kLampColumns[1] + 360, RowTop(7), 330, 180);   // Fiber
     for (int e : {22, 25, 32}) lblLED(e).SetFont(SmallFont(5.5, true));
     lblLED(33).SetFont(SmallFont(5, true));
     lblLED(33).SetVisible(false);
@@ -253,7 +256,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     Line1(6).SetPoints(kLampColumns[1], RowTop(7) + 15, kLampColumns[1] + 780, RowTop(7) + 15);   // over 21..23
     Line1(6).SetVisible(true);
     // The bracket beside lamp 21 that "Fiber" names.
-    const int bx = kLampColumns[1] + 480, by = RowTop(7);
+    const int bx = kLampColumns[1] + 315, by = RowTop(7);
     Line1(8).SetPoints(bx - 60, by + 30, bx, by + 30);
     Line1(9).SetPoints(bx, by + 30, bx, by + 150);
     Line1(10).SetPoints(bx - 60, by + 150, bx, by + 150);
