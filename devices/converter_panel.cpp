@@ -528,6 +528,16 @@ void frmKV2::ShowKnobPicture(int position) {
     DrawKnob();
 }
 
+void frmKV2::ControllerKnobStep(bool clockwise) {
+    int s = KV2KnobSector + (clockwise ? 1 : -1);
+    if (s > 20) s = 1;
+    if (s < 1) s = 20;
+    KV2KnobSector = s;
+    KV2KnobDirection = clockwise;
+    ShowKnobPicture(s);
+    timeKNOB.Restart();
+}
+
 void frmKV2::timeKNOB_Timer() {
     timeKNOB.SetEnabled(false);
     Send(FrontPanelKnobPayload(KV2KnobDirection ? 1 : -1));

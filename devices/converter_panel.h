@@ -74,6 +74,8 @@ public:
     Kv2DisplayStream& stream() { return stream_; }
     const Kv2DisplayState& display() const { return display_; }
     void ShowKnobPicture(int position);
+    // The external controller turns the knob one sector (the step leaves 25 ms after its last turn).
+    void ControllerKnobStep(bool clockwise);
 
     int KV2PressedKey = 0;
     bool KV2KeyHeld = false;

@@ -133,6 +133,27 @@ TEST(ConverterPanelWithUnit, KeysHoldsAndKnobReachTheUnit) {
     EXPECT_EQ(s.sim.Received()[0].payload, Kv2KeyPayload(1, KeyHold::Press));
 }
 
+TEST(ConverterPanelWithUnit, ExternalControllerTurnsTheKnob) {
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    s.Advance(50);
+    s.sim.ClearReceived();
+    p.KV2KnobSector = 20;
+    p.ControllerKnobStep(true);
+    EXPECT_EQ(p.KV2KnobSector, 1);
+    p.ControllerKnobStep(true);
+    EXPECT_EQ(p.KnobPicture(), 2);
+    s.Advance(100);   // turns within 25 ms of each other: one step
+    ASSERT_EQ(s.sim.Received().size(), 1u);
+    EXPECT_EQ(s.sim.Received()[0].payload, FrontPanelKnobPayload(1));
+    p.ControllerKnobStep(false);
+    p.ControllerKnobStep(false);
+    EXPECT_EQ(p.KV2KnobSector, 20);
+    s.Advance(100);
+    ASSERT_EQ(s.sim.Received().size(), 2u);
+    EXPECT_EQ(s.sim.Received()[1].payload, FrontPanelKnobPayload(-1));
+}
+
 TEST(ConverterPanelWithUnit, KeyLockedUnitIgnoresThePanel) {
     ConverterStation s("");
     s.units().KV2KeyLock[1] = kTrue;
