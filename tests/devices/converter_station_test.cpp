@@ -316,3 +316,22 @@ TEST(ConverterLink, SendsOnlyWhatCanBeFramedToTheStoredAddress) {
     EXPECT_EQ(s.units().KV2DcnNumber[3], "4B562002");
     EXPECT_EQ(s.kv2s->link().Sent(), 1);
 }
+
+TEST(ConverterPanelWithUnit, WithoutThePrivilegeEveryActionIsRefusedAndNothingSent) {
+    ConverterStation s;
+    frmKV2& p = s.OpenPanel();
+    s.Advance(50);
+    s.sim.ClearReceived();
+    s.t.st->users().SetCurrentUserIndex(0);   // nobody logged on
+    for (int i = 0; i < 3; ++i) s.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    p.imgBUT_MouseDown(1);
+    p.imgBUT_MouseUp(1);
+    p.KNOB_MouseUp(platform::kRightButton);
+    p.KNOB_MouseDown();
+    auto [x, y] = KnobPoint(p, 90);
+    p.KNOB_MouseMove(platform::kLeftButton, x, y);
+    s.Advance(300);
+    EXPECT_TRUE(s.sim.Received().empty());
+    EXPECT_EQ(s.t.services.Boxes().size(), 3u);
+    for (const auto& text : s.t.BoxTexts()) EXPECT_EQ(text, s.t.st->Text(559));
+}
