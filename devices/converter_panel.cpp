@@ -375,6 +375,8 @@ void frmKV2::Form_Unload() {
     for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFlash}) t->SetEnabled(false);
     stream_.Close();
     kv2s_.PanelUnloaded(this);
+    // The next opening from the menu starts on the first unit again.
+    st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 0);
     if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
 }
 

@@ -335,3 +335,18 @@ TEST(ConverterPanelWithUnit, WithoutThePrivilegeEveryActionIsRefusedAndNothingSe
     EXPECT_EQ(s.t.services.Boxes().size(), 3u);
     for (const auto& text : s.t.BoxTexts()) EXPECT_EQ(text, s.t.st->Text(559));
 }
+
+TEST(ConverterPanelWithUnit, ClosingForgetsTheUnitAndEndsTheStream) {
+    ConverterStation s("[KV2 3]\r\nKV2_Label=Conv 3\r\n");
+    frmKV2& p = s.OpenPanel();
+    ASSERT_TRUE(s.AdvanceUntil([&] { return s.sim.Clients() == 1; }));
+    p.Pill_Click(3);
+    EXPECT_EQ(p.Unit(), 3);
+    p.imgEXIT.Click();
+    EXPECT_EQ(s.kv2s->panel(), nullptr);
+    EXPECT_EQ(s.kv2s->KV2PanelUnit(), 0);
+    ASSERT_TRUE(s.AdvanceUntil([&] { return s.sim.Clients() == 0; }));
+    EXPECT_EQ(s.t.st->views().Selection(ViewKindId::Kv2Panel, 0), 0);
+    frmKV2& again = s.OpenPanel();
+    EXPECT_EQ(again.Unit(), 1);
+}
