@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "devices/converter_subsystem.h"
 #include "devices/procamp_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "settings_ui/settings_dialogs.h"
@@ -14,6 +15,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<ProcAmps>());
     station.AddSubsystem(std::make_unique<SettingsDialogs>());
     station.AddSubsystem(std::make_unique<EventBaseStore>());
+    station.AddSubsystem(std::make_unique<Converters>());
 }
 
 }  // namespace qvx

@@ -1,0 +1,145 @@
+// What the station says to a converter (KV 1 / KV 2 / KV 3) and what the converter shows back.
+// Pure tables and functions over bytes: the front-panel key map, the converter frame, the key
+// sequence that recalls a preset, the lamp block, the captions that change with the model, and
+// the display stream (its framing, escapes and the fields of one display message).
+//
+// A converter is worked only through its front panel: every command is a front-panel key or
+// knob message in a device frame (see device_frame.h), sent as one UDP datagram with no answer.
+// What the unit shows comes back on its display stream over TCP, one message per refresh:
+//   0x55, 7 header bytes, four display lines of 128 column bytes, a 16-byte lamp block, 0xAA
+// with 0x55, 0xAA and 0xF0 inside escaped as in a device frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/settings.h"
+#include "devices/device_frame.h"
+
+namespace qvx {
+
+namespace kv2 {
+inline constexpr int kKeys = 24;
+inline constexpr int kLamps = 38;
+inline constexpr int kDisplayLines = 4;
+inline constexpr size_t kLineBytes = 128;
+inline constexpr size_t kLampBlockSize = 16;
+inline constexpr int kCommandPort = 4750;   // the unit's command port unless its settings name another
+inline constexpr int kRecallSteps = 18;
+inline constexpr int kLabelCount = 34;      // captions beside the lamps and group titles, 0..33
+// Positions (1-based) in one display message, escapes undone.
+inline constexpr size_t kLine1Position = 9;
+inline constexpr size_t kLampPosition = 521;
+inline constexpr size_t kMessageSize = 537;   // with its end byte
+// A message in the making never grows past this many received bytes: twice the largest escaped
+// message. A stream that has not closed its message by then is out of step; it is dropped and
+// the decoder waits for the next start byte.
+inline constexpr size_t kMaxPendingBytes = 2 * kMessageSize + 8;
+// Models (KV2_Type).
+inline constexpr int kModelKv1 = 0;
+inline constexpr int kModelKv2 = 1;
+inline constexpr int kModelKv3 = 2;
+}  // namespace kv2
+
+// --- Keys -----------------------------------------------------------------------------------------
+struct Kv2Key {
+    const char* caption;   // on the key
+    const char* upper;     // above it ("" none)
+    const char* lower;     // below it ("" none)
+    int byte;              // k5..k8
+    uint8_t bit;
+};
+// Keys 1..24 (element 0 unused).
+const std::array<Kv2Key, kv2::kKeys + 1>& Kv2Keys();
+// The message of key 1..24 held for hold; "" for any other key.
+std::string Kv2KeyPayload(int key, KeyHold hold);
+inline constexpr int kKv2KeyEnter = 1;
+inline constexpr int kKv2KeyExit = 2;
+inline constexpr int kKv2KeyMem = 14;
+
+// --- Frames ---------------------------------------------------------------------------------------
+// The converter frame of unit 1..16: the stored DCN number is trimmed in place first (the
+// settings keep it trimmed); "" when it is not 8 characters then, or the unit or payload is bad.
+std::string BuildKV2Frame(KV2UnitSettings& units, int unit, std::string_view payload, int tag);
+
+// The port the unit takes commands on: its KV2_Port when that is a port number, else 4750. Its
+// display stream is served on the next port up (4751 by default).
+int Kv2CommandPort(const KV2UnitSettings& units, int unit);
+inline int Kv2DisplayPort(const KV2UnitSettings& units, int unit) { return Kv2CommandPort(units, unit) + 1; }
+
+// --- Preset recall --------------------------------------------------------------------------------
+// The key messages of one step 1..18 of a preset recall, in sending order: Exit x7, Mem x2,
+// Enter, preset-1 clockwise knob steps at once, Enter x2, Exit x5. Any other step sends nothing,
+// and so does a preset below 1 (its knob count would never be reached): such a recall is refused.
+std::vector<std::string> Kv2PresetStepPayloads(int step, int preset);
+
+// --- Lamps ----------------------------------------------------------------------------------------
+enum class Kv2LampColour { Green, Yellow, Red };
+Kv2LampColour Kv2LampColourOf(int lamp);
+
+// What one lamp block asks for: per lamp and key, 0 off, 1 lit, 2 flashing.
+struct Kv2LampStates {
+    std::array<int, kv2::kLamps + 1> lamp{};
+    std::array<int, kv2::kKeys + 1> key{};
+};
+// Decodes as far as the block goes (a short block leaves the rest off); a lamp both lit and
+// flashing flashes. Only keys 3 and 8 can flash.
+Kv2LampStates DecodeKv2LampBlock(std::string_view block);
+
+// --- Captions by model ----------------------------------------------------------------------------
+struct Kv2PanelLabels {
+    std::string model_caption;   // "KV 2 RCP"
+    bool captions = false;       // false: the lamp captions and lines stay as they are
+    std::array<std::string, kv2::kLabelCount> label;   // 0..32 captions; 33 the bracket's title
+    bool rule_above_hd = true;   // the line over lamps 21..23
+    bool fiber_bracket = false;  // the bracket and its title beside lamp 21
+};
+// The set for a model (KV2_Type); nothing for a value that names no model.
+std::optional<Kv2PanelLabels> Kv2LabelsForModel(int model);
+// The captions the panel is drawn with before any unit is shown (the KV 2 set).
+const std::array<std::string, kv2::kLabelCount>& Kv2DesignLabels();
+
+// --- Display stream -------------------------------------------------------------------------------
+// Reassembles display messages from the bytes of a TCP stream however they were cut into reads:
+// a message runs from a start byte 0x55 to the next end byte 0xAA and is handed out with its
+// escapes undone. Bytes outside a message are skipped. A start byte inside a message closes the
+// message so far as a short one (the unit was interrupted). The bytes held never exceed
+// kMaxPendingBytes.
+class Kv2StreamDecoder {
+public:
+    std::vector<std::string> Feed(std::string_view bytes);
+    void Reset() { pending_.clear(); in_message_ = false; }
+    size_t Pending() const { return pending_.size(); }
+
+private:
+    std::string pending_;
+    bool in_message_ = false;
+};
+
+// The fields of one display message (escapes undone): line 1..4 and the lamp block, shorter or
+// empty when the message is short.
+std::string Kv2DisplayLine(std::string_view message, int line);
+std::string Kv2LampBytes(std::string_view message);
+
+// What the panel last drew: a message redraws only the lines that differ from it and hands on
+// the lamp block only when it changed.
+struct Kv2DisplayState {
+    std::array<std::string, kv2::kDisplayLines + 1> lines;   // as last drawn, element 0 unused
+    std::string lamps;
+    void Clear() { lines = {}; lamps.clear(); }
+
+    struct Changes {
+        std::array<bool, kv2::kDisplayLines + 1> line{};
+        bool lamps = false;
+    };
+    Changes Apply(std::string_view message);
+};
+
+// Builds one display message as the unit sends it (escaped, with its start and end bytes).
+std::string Kv2DisplayMessage(const std::array<std::string, kv2::kDisplayLines>& lines, std::string_view lamps);
+
+}  // namespace qvx

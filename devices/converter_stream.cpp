@@ -1,0 +1,59 @@
+#include "devices/converter_stream.h"
+
+#include <memory>
+
+namespace qvx {
+
+Kv2DisplayStream::Kv2DisplayStream(platform::EventLoop& loop) : socket_(loop), retry_(loop, kKv2ReconnectMs, false) {
+    socket_.OnConnect = [this] {
+        ++connections_;
+        socket_.Send(std::string(1, '\0'));
+    };
+    socket_.OnDataArrival = [this](const std::string& bytes) {
+        for (const std::string& message : decoder_.Feed(bytes)) {
+            if (OnMessage) OnMessage(message);
+            if (!wanted_) return;   // the handler closed the stream
+        }
+    };
+    socket_.OnClose = [this] { Lost(); };
+    socket_.OnError = [this](const platform::SocketStatus&) { Lost(); };
+    retry_.OnTimer = [this] {
+        retry_.SetEnabled(false);
+        if (wanted_) Start();
+    };
+}
+
+Kv2DisplayStream::~Kv2DisplayStream() {
+    retry_.SetEnabled(false);
+    socket_.Close();
+}
+
+void Kv2DisplayStream::Connect(const std::string& host, int port) {
+    Close();
+    host_ = host;
+    port_ = port;
+    wanted_ = true;
+    Start();
+}
+
+void Kv2DisplayStream::Close() {
+    wanted_ = false;
+    retry_.SetEnabled(false);
+    socket_.Close();
+    decoder_.Reset();
+}
+
+void Kv2DisplayStream::Start() {
+    socket_.Close();
+    decoder_.Reset();
+    // An address that cannot even be tried stays untried; a refusal comes later, as OnError.
+    if (!socket_.Connect(host_, port_).ok()) wanted_ = false;
+}
+
+void Kv2DisplayStream::Lost() {
+    socket_.Close();
+    decoder_.Reset();
+    if (wanted_) retry_.Restart();
+}
+
+}  // namespace qvx

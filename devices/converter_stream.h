@@ -1,0 +1,57 @@
+// The display stream of the converter shown on the panel: a TCP client to the unit's display
+// port. Once connected the station sends one byte 0x00 (the unit's cue to start); from then on
+// the unit sends a display message per refresh, reassembled here however the network cut it
+// into reads, and handed on whole with its escapes undone.
+//
+// A connection that fails, is refused or is closed by the unit is tried again every few seconds
+// for as long as the panel wants the unit, so a unit switched off and on again comes back on the
+// panel by itself; until then the panel keeps the last picture it drew.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "devices/converter_protocol.h"
+#include "platform/event_loop.h"
+#include "platform/tcp_socket.h"
+#include "platform/timer.h"
+
+namespace qvx {
+
+inline constexpr int kKv2ReconnectMs = 3000;
+
+class Kv2DisplayStream {
+public:
+    explicit Kv2DisplayStream(platform::EventLoop& loop);
+    ~Kv2DisplayStream();
+    Kv2DisplayStream(const Kv2DisplayStream&) = delete;
+    Kv2DisplayStream& operator=(const Kv2DisplayStream&) = delete;
+
+    // Connects to host:port (closing any earlier connection). An empty or malformed address
+    // starts nothing and is not retried; the panel works on without a display.
+    void Connect(const std::string& host, int port);
+    // Ends the connection and stops retrying.
+    void Close();
+
+    bool Connected() const { return socket_.State() == platform::TcpState::Connected; }
+    int Connections() const { return connections_; }   // successful connects so far
+    platform::TcpSocket& socket() { return socket_; }
+    platform::Timer& reconnect_timer() { return retry_; }
+
+    // One display message, escapes undone (see Kv2DisplayState::Apply).
+    std::function<void(const std::string& message)> OnMessage;
+
+private:
+    void Start();
+    void Lost();
+
+    platform::TcpSocket socket_;
+    platform::Timer retry_;
+    Kv2StreamDecoder decoder_;
+    std::string host_;
+    int port_ = 0;
+    bool wanted_ = false;
+    int connections_ = 0;
+};
+
+}  // namespace qvx

@@ -1,0 +1,63 @@
+// The converters in the station: the command link (on the panel's and the main window's UDP
+// sockets), the panel frmKV2 with its display stream, the settings dialog frmSetKV2, and the
+// preset recall the automation plays step by step. Added once to the station
+// (apps/station_subsystems.cpp).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "devices/converter_link.h"
+#include "platform/udp_socket.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class frmKV2;
+
+// What the panel hands to the external controller when it drives a converter.
+struct ConverterHooks {
+    // SelectActiveDevice(kind, unit): kind 5 is a converter.
+    std::function<void(int kind, int unit)> select_active_device;
+};
+inline constexpr int kActiveDeviceConverter = 5;
+
+class Converters : public StationSubsystem {
+public:
+    Converters();
+    ~Converters() override;
+
+    void Attach(Station& st) override;
+
+    Station& station() { return *st_; }
+    Kv2Link& link() { return *link_; }
+    ConverterHooks& hooks() { return hooks_; }
+
+    // The panel, the external controller: one command to unit 1..16 (the key lock is theirs to test).
+    void SendKV2Command(int unit, std::string_view payload);
+    // The automation: one step of a preset recall (see Kv2Link::SendKV2PresetStep).
+    void SendKV2PresetStep(int unit, int step, int preset);
+
+    // The unit shown on the panel; 0 while the panel is not loaded.
+    int KV2PanelUnit() const;
+    bool KV2PanelOpen() const { return panel_ != nullptr; }
+    frmKV2* panel() const { return panel_; }
+    void PanelLoaded(frmKV2* panel) { panel_ = panel; }
+    void PanelUnloaded(frmKV2* panel) {
+        if (panel_ == panel) panel_ = nullptr;
+    }
+
+    platform::UdpSocket* panel_socket() { return panel_socket_.get(); }
+    platform::UdpSocket* main_socket() { return main_socket_.get(); }
+
+private:
+    Station* st_ = nullptr;
+    std::unique_ptr<platform::UdpSocket> panel_socket_;
+    std::unique_ptr<platform::UdpSocket> main_socket_;
+    std::unique_ptr<Kv2Link> link_;
+    ConverterHooks hooks_;
+    frmKV2* panel_ = nullptr;
+};
+
+}  // namespace qvx

@@ -1,0 +1,371 @@
+// Converter frames, preset recall, lamp block, captions by model and the display stream decoder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devices/converter_protocol.h"
+
+using namespace qvx;
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char* d = "0123456789ABCDEF";
+    std::string s;
+    for (char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        if (!s.empty()) s += ' ';
+        s += d[b >> 4];
+        s += d[b & 15];
+    }
+    return s;
+}
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+std::string Block(std::initializer_list<std::pair<int, int>> set) {
+    std::string b(16, '\0');
+    for (auto [byte, value] : set) b[static_cast<size_t>(byte - 1)] = static_cast<char>(value);
+    return b;
+}
+
+KV2UnitSettings Units() {
+    KV2UnitSettings u;
+    u.KV2DcnNumber[3] = "0A000102";
+    u.KV2IPAddress[3] = "127.0.0.1";
+    return u;
+}
+
+}  // namespace
+
+TEST(ConverterFrame, FramesAreByteExact) {
+    struct Row {
+        const char* what;
+        std::string payload;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"Exit", Kv2KeyPayload(kKv2KeyExit, KeyHold::Press),
+         "55 0A 00 01 02 32 32 03 00 00 13 F5 02 10 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 01 90 AA"},
+        {"knob clockwise", FrontPanelKnobPayload(1),
+         "55 0A 00 01 02 32 32 03 00 00 13 F5 02 10 00 00 00 00 00 00 00 80 01 00 00 00 00 00 00 00 02 0F AA"},
+        {"Mem", Kv2KeyPayload(kKv2KeyMem, KeyHold::Press),
+         "55 0A 00 01 02 32 32 03 00 00 13 F5 02 10 00 00 00 00 80 00 00 00 00 00 00 00 00 00 00 00 02 0E AA"},
+    };
+    for (const Row& r : rows) {
+        KV2UnitSettings u = Units();
+        EXPECT_EQ(Hex(BuildKV2Frame(u, 3, r.payload, 0)), r.want) << r.what;
+    }
+}
+
+TEST(ConverterFrame, DcnNumberIsTrimmedAndKeptTrimmedOrRefused) {
+    struct Row {
+        const char* stored;
+        bool framed;
+        const char* kept;
+    };
+    const Row rows[] = {
+        {" 0A000102 ", true, "0A000102"}, {"0A00010", false, "0A00010"}, {"0A0001020", false, "0A0001020"},
+        {"", false, ""},
+    };
+    for (const Row& r : rows) {
+        KV2UnitSettings u;
+        u.KV2DcnNumber[3] = r.stored;
+        EXPECT_EQ(!BuildKV2Frame(u, 3, Kv2KeyPayload(1, KeyHold::Press), 0).empty(), r.framed) << r.stored;
+        EXPECT_EQ(u.KV2DcnNumber[3], r.kept);
+    }
+    KV2UnitSettings u = Units();
+    EXPECT_TRUE(BuildKV2Frame(u, 3, "", 0).empty());
+    EXPECT_TRUE(BuildKV2Frame(u, 0, Kv2KeyPayload(1, KeyHold::Press), 0).empty());
+    EXPECT_TRUE(BuildKV2Frame(u, 17, Kv2KeyPayload(1, KeyHold::Press), 0).empty());
+}
+
+TEST(ConverterFrame, KeysNameOneBitAndTheHold) {
+    EXPECT_EQ(Hex(Kv2KeyPayload(kKv2KeyExit, KeyHold::Press)),
+              "F5 02 10 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Hex(Kv2KeyPayload(8, KeyHold::Held2s)), "F5 02 10 01 00 00 00 00 20 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Hex(Kv2KeyPayload(8, KeyHold::Held5s)), "F5 02 10 02 00 00 00 00 20 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Hex(Kv2KeyPayload(24, KeyHold::Press)), "F5 02 10 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Kv2KeyPayload(0, KeyHold::Press), "");
+    EXPECT_EQ(Kv2KeyPayload(25, KeyHold::Press), "");
+    // Every key has its own bit.
+    for (int a = 1; a <= kv2::kKeys; ++a)
+        for (int b = a + 1; b <= kv2::kKeys; ++b)
+            EXPECT_NE(Kv2KeyPayload(a, KeyHold::Press), Kv2KeyPayload(b, KeyHold::Press)) << a << " " << b;
+}
+
+TEST(ConverterFrame, CommandPortIsTheStoredPortOrTheDefault) {
+    struct Row {
+        const char* stored;
+        int port;
+    };
+    const Row rows[] = {{"", 4750}, {"4750", 4750}, {" 5000 ", 5000}, {"50a", 4750}, {"0", 4750}, {"65535", 4750},
+                        {"123456", 4750}};
+    for (const Row& r : rows) {
+        KV2UnitSettings u;
+        u.KV2Port[2] = r.stored;
+        EXPECT_EQ(Kv2CommandPort(u, 2), r.port) << r.stored;
+        EXPECT_EQ(Kv2DisplayPort(u, 2), r.port + 1) << r.stored;
+    }
+}
+
+TEST(ConverterPresetRecall, StepsSendTheOperatorsKeySequence) {
+    const std::string exit = Kv2KeyPayload(kKv2KeyExit, KeyHold::Press);
+    const std::string mem = Kv2KeyPayload(kKv2KeyMem, KeyHold::Press);
+    const std::string enter = Kv2KeyPayload(kKv2KeyEnter, KeyHold::Press);
+    const std::string knob = FrontPanelKnobPayload(1);
+    struct Row {
+        int preset;
+        size_t datagrams;
+        size_t knob_steps;
+    };
+    for (const Row& r : {Row{4, 20, 3}, Row{1, 17, 0}, Row{10, 26, 9}}) {
+        std::vector<std::string> all;
+        for (int step = 0; step <= 20; ++step) {
+            const auto v = Kv2PresetStepPayloads(step, r.preset);
+            if (step == 0 || step > 18) EXPECT_TRUE(v.empty()) << step;
+            if (step == 11) EXPECT_EQ(v.size(), r.knob_steps);
+            all.insert(all.end(), v.begin(), v.end());
+        }
+        ASSERT_EQ(all.size(), r.datagrams) << r.preset;
+        std::vector<std::string> want(7, exit);
+        want.insert(want.end(), 2, mem);
+        want.push_back(enter);
+        want.insert(want.end(), r.knob_steps, knob);
+        want.insert(want.end(), 2, enter);
+        want.insert(want.end(), 5, exit);
+        EXPECT_EQ(all, want) << r.preset;
+    }
+}
+
+TEST(ConverterPresetRecall, PresetBelowOneIsRefusedWhole) {
+    for (int preset : {0, -1, -32768})
+        for (int step = 1; step <= 18; ++step) EXPECT_TRUE(Kv2PresetStepPayloads(step, preset).empty()) << preset;
+}
+
+TEST(ConverterLamps, BlockBitsLightLampsAndKeys) {
+    struct Row {
+        const char* what;
+        std::string block;
+        int lamp;     // lamp n, or key -n
+        int state;
+    };
+    const Row rows[] = {
+        {"byte 3 0x10 lamp 1", Block({{3, 0x10}}), 1, 1},
+        {"byte 3 0x08 lamp 2", Block({{3, 0x08}}), 2, 1},
+        {"byte 2 0x08 lamp 18", Block({{2, 0x08}}), 18, 1},
+        {"byte 1 0x02 lamp 19", Block({{1, 0x02}}), 19, 1},
+        {"byte 1 0x04 lamp 20", Block({{1, 0x04}}), 20, 1},
+        {"byte 3 0x40 lamp 11", Block({{3, 0x40}}), 11, 1},
+        {"byte 11 0x40 flashes lamp 12", Block({{11, 0x40}}), 12, 2},
+        {"byte 11 0x40 leaves lamp 11", Block({{11, 0x40}}), 11, 0},
+        {"byte 11 0x20 flashes lamp 11", Block({{11, 0x20}}), 11, 2},
+        {"byte 8 0x01 key 24", Block({{8, 0x01}}), -24, 1},
+        {"byte 8 0x80 lamp 38", Block({{8, 0x80}}), 38, 1},
+        {"byte 7 0x10 key 3", Block({{7, 0x10}}), -3, 1},
+        {"byte 15 0x04 flashes key 3", Block({{15, 0x04}}), -3, 2},
+        {"byte 14 0x02 flashes key 8", Block({{14, 0x02}}), -8, 2},
+        {"lit and flashing flashes", Block({{3, 0x10}, {11, 0x10}}), 1, 2},
+        {"byte 5 0x80 key 14", Block({{5, 0x80}}), -14, 1},
+        {"byte 4 0x01 lamp 24", Block({{4, 0x01}}), 24, 1},
+        {"byte 12 0x80 flashes lamp 31", Block({{12, 0x80}}), 31, 2},
+        {"short block stops where it ends", std::string(2, '\xff'), 1, 0},
+        {"short block shows what it has", std::string(2, '\xff'), 10, 1},
+    };
+    for (const Row& r : rows) {
+        const Kv2LampStates s = DecodeKv2LampBlock(r.block);
+        const int got = r.lamp > 0 ? s.lamp[static_cast<size_t>(r.lamp)] : s.key[static_cast<size_t>(-r.lamp)];
+        EXPECT_EQ(got, r.state) << r.what;
+    }
+}
+
+TEST(ConverterLamps, BitsWithoutMeaningShowNothing) {
+    const Kv2LampStates zero = DecodeKv2LampBlock(std::string(16, '\0'));
+    const std::string blocks[] = {
+        Block({{1, 0x40}}), Block({{9, 0x40}}), Block({{7, 0x04}}), Block({{14, 0xFD}}), Block({{15, 0xFB}}),
+        Block({{13, 0xFF}}), Block({{16, 0xFF}}),
+    };
+    for (const std::string& b : blocks) {
+        const Kv2LampStates s = DecodeKv2LampBlock(b);
+        EXPECT_EQ(s.lamp, zero.lamp) << Hex(b);
+        EXPECT_EQ(s.key, zero.key) << Hex(b);
+    }
+    // Every lamp and every key is reached by some bit; only keys 3 and 8 and the lamps of bytes
+    // 1..4 can flash.
+    const Kv2LampStates all = DecodeKv2LampBlock(std::string(8, '\xff'));
+    for (int n = 1; n <= kv2::kLamps; ++n) EXPECT_EQ(all.lamp[static_cast<size_t>(n)], 1) << n;
+    for (int n = 1; n <= kv2::kKeys; ++n) EXPECT_EQ(all.key[static_cast<size_t>(n)], 1) << n;
+    const Kv2LampStates flash = DecodeKv2LampBlock(std::string(8, '\0') + std::string(8, '\xff'));
+    for (int n = 1; n <= kv2::kLamps; ++n) EXPECT_EQ(flash.lamp[static_cast<size_t>(n)], n <= 31 ? 2 : 0) << n;
+    for (int n = 1; n <= kv2::kKeys; ++n) EXPECT_EQ(flash.key[static_cast<size_t>(n)], n == 3 || n == 8 ? 2 : 0) << n;
+}
+
+TEST(ConverterLamps, ColoursByLamp) {
+    EXPECT_EQ(Kv2LampColourOf(2), Kv2LampColour::Red);
+    EXPECT_EQ(Kv2LampColourOf(19), Kv2LampColour::Red);
+    EXPECT_EQ(Kv2LampColourOf(18), Kv2LampColour::Yellow);
+    EXPECT_EQ(Kv2LampColourOf(20), Kv2LampColour::Yellow);
+    EXPECT_EQ(Kv2LampColourOf(1), Kv2LampColour::Green);
+    EXPECT_EQ(Kv2LampColourOf(38), Kv2LampColour::Green);
+}
+
+TEST(ConverterLabels, CaptionsPerModel) {
+    struct Row {
+        int model;
+        const char* caption;
+        int label;
+        const char* text;
+    };
+    const Row rows[] = {
+        {1, "KV 2 RCP", 0, "SDI 2"}, {2, "KV 3 RCP", 0, "SD 2"},   {1, "KV 2 RCP", 16, "DV"},
+        {2, "KV 3 RCP", 16, ""},     {2, "KV 3 RCP", 27, ""},      {1, "KV 2 RCP", 19, "HD-Fiber"},
+        {2, "KV 3 RCP", 19, "1"},    {2, "KV 3 RCP", 31, "SDI"},   {2, "KV 3 RCP", 1, "Genlock"},
+        {1, "KV 2 RCP", 32, "Proc"}, {2, "KV 3 RCP", 11, "2"},     {2, "KV 3 RCP", 17, "SDI"},
+    };
+    for (const Row& r : rows) {
+        const auto l = Kv2LabelsForModel(r.model);
+        ASSERT_TRUE(l.has_value());
+        EXPECT_EQ(l->model_caption, r.caption);
+        EXPECT_TRUE(l->captions);
+        EXPECT_EQ(l->label[static_cast<size_t>(r.label)], r.text) << r.model << " " << r.label;
+    }
+    EXPECT_TRUE(Kv2LabelsForModel(1)->rule_above_hd);
+    EXPECT_FALSE(Kv2LabelsForModel(1)->fiber_bracket);
+    EXPECT_FALSE(Kv2LabelsForModel(2)->rule_above_hd);
+    EXPECT_TRUE(Kv2LabelsForModel(2)->fiber_bracket);
+    const auto kv1 = Kv2LabelsForModel(0);
+    ASSERT_TRUE(kv1.has_value());
+    EXPECT_EQ(kv1->model_caption, "KV 1 RCP");
+    EXPECT_FALSE(kv1->captions);
+    for (int m : {-1, 3, 99}) EXPECT_FALSE(Kv2LabelsForModel(m).has_value()) << m;
+    EXPECT_EQ(Kv2DesignLabels(), Kv2LabelsForModel(1)->label);
+}
+
+namespace {
+
+std::array<std::string, 4> SomeLines() {
+    std::array<std::string, 4> lines;
+    for (size_t n = 0; n < 4; ++n) {
+        lines[n].resize(128);
+        for (size_t c = 0; c < 128; ++c) lines[n][c] = static_cast<char>((c * 7 + n * 31) & 0xFF);
+    }
+    // Every escaped value in the picture.
+    lines[0][0] = 0x55;
+    lines[0][1] = static_cast<char>(0xAA);
+    lines[0][2] = static_cast<char>(0xF0);
+    lines[0][3] = 0x01;
+    return lines;
+}
+
+}  // namespace
+
+TEST(ConverterStream, MessageDecodesToItsFields) {
+    const auto lines = SomeLines();
+    const std::string lamps = Block({{3, 0x55}, {16, 0xAA}});
+    const std::string wire = Kv2DisplayMessage(lines, lamps);
+    Kv2StreamDecoder d;
+    const auto out = d.Feed(wire);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].size(), kv2::kMessageSize);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(Kv2DisplayLine(out[0], n), lines[static_cast<size_t>(n - 1)]) << n;
+    EXPECT_EQ(Kv2LampBytes(out[0]), lamps);
+    EXPECT_EQ(d.Pending(), 0u);
+}
+
+TEST(ConverterStream, SplitAtEveryPositionDecodesTheSame) {
+    const std::string wire = Kv2DisplayMessage(SomeLines(), Block({{1, 0xF0}, {2, 0x55}}));
+    Kv2StreamDecoder whole;
+    const auto want = whole.Feed(wire + wire);
+    ASSERT_EQ(want.size(), 2u);
+    const std::string two = wire + wire;
+    for (size_t cut = 0; cut <= two.size(); ++cut) {
+        Kv2StreamDecoder d;
+        auto got = d.Feed(std::string_view(two).substr(0, cut));
+        const auto rest = d.Feed(std::string_view(two).substr(cut));
+        got.insert(got.end(), rest.begin(), rest.end());
+        ASSERT_EQ(got, want) << "cut at " << cut;
+    }
+    // Byte by byte.
+    Kv2StreamDecoder d;
+    std::vector<std::string> got;
+    for (char c : two) {
+        const auto v = d.Feed(std::string(1, c));
+        got.insert(got.end(), v.begin(), v.end());
+    }
+    EXPECT_EQ(got, want);
+}
+
+TEST(ConverterStream, EscapesUndoneOnlyWhereEscaped) {
+    Kv2StreamDecoder d;
+    // F0 03 01 is an escaped F0 followed by 01, not a 55.
+    const auto out = d.Feed(Bytes({0x55, 0xF0, 0x03, 0x01, 0xF0, 0x01, 0xF0, 0x09, 0xAA}));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Hex(out[0]), "55 F0 01 55 F0 09 AA");
+}
+
+TEST(ConverterStream, GarbageIsSkippedAndTheBufferIsBounded) {
+    Kv2StreamDecoder d;
+    EXPECT_TRUE(d.Feed(std::string(5000, '\x11')).empty());
+    EXPECT_EQ(d.Pending(), 0u);
+    // A start byte never followed by an end: the decoder never holds more than its bound.
+    EXPECT_TRUE(d.Feed(Bytes({0x55}) + std::string(100000, '\x22')).empty());
+    EXPECT_LT(d.Pending(), kv2::kMaxPendingBytes);
+    // And it finds the next message after it.
+    const std::string wire = Kv2DisplayMessage(SomeLines(), Block({}));
+    const auto out = d.Feed(wire);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].size(), kv2::kMessageSize);
+}
+
+TEST(ConverterStream, BrokenOffMessageShowsAsFarAsItWent) {
+    const std::array<std::string, 4> plain = {std::string(128, '\x11'), std::string(128, '\x22'),
+                                               std::string(128, '\x33'), std::string(128, '\x44')};
+    const std::string wire = Kv2DisplayMessage(plain, Block({{3, 0x10}}));
+    Kv2StreamDecoder d;
+    // 200 bytes of a message (no escapes in them), then a new whole message.
+    std::string partial = wire.substr(0, 200);
+    ASSERT_EQ(partial.find('\xF0', 1), std::string::npos);
+    const auto out = d.Feed(partial + wire);
+    ASSERT_EQ(out.size(), 2u);
+    Kv2DisplayState st;
+    const auto first = st.Apply(out[0]);
+    EXPECT_TRUE(first.line[1]);
+    EXPECT_TRUE(first.line[2]);
+    EXPECT_EQ(st.lines[2].size(), 64u);
+    EXPECT_FALSE(first.line[3]);   // "" stays ""
+    EXPECT_FALSE(first.lamps);
+    const auto second = st.Apply(out[1]);
+    EXPECT_FALSE(second.line[1]);
+    EXPECT_TRUE(second.line[2]);
+    EXPECT_TRUE(second.line[3]);
+    EXPECT_TRUE(second.line[4]);
+    EXPECT_TRUE(second.lamps);
+}
+
+TEST(ConverterStream, OnlyChangedLinesAndLampsAreRedrawn) {
+    auto lines = SomeLines();
+    const std::string lamps = Block({{3, 0x10}});
+    Kv2DisplayState st;
+    Kv2StreamDecoder d;
+    const auto first = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(first.line[static_cast<size_t>(n)]);
+    EXPECT_TRUE(first.lamps);
+    const auto same = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    for (int n = 1; n <= 4; ++n) EXPECT_FALSE(same.line[static_cast<size_t>(n)]);
+    EXPECT_FALSE(same.lamps);
+    lines[2][5] = 0x7F;
+    const auto third = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    EXPECT_FALSE(third.line[1]);
+    EXPECT_FALSE(third.line[2]);
+    EXPECT_TRUE(third.line[3]);
+    EXPECT_FALSE(third.line[4]);
+    EXPECT_FALSE(third.lamps);
+    st.Clear();
+    const auto after_clear = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    EXPECT_TRUE(after_clear.line[1]);
+    EXPECT_TRUE(after_clear.lamps);
+}

@@ -1,0 +1,112 @@
+// A converter (KV 2 / KV 3) simulator: one unit taking front-panel key and knob messages on a
+// loopback UDP port and serving its display stream on TCP one port above. Frames are checked as
+// the unit checks them (start and end bytes, its own DCN address, the checksum, a front-panel
+// payload); anything else is dropped. It never answers on UDP.
+//
+// Its front panel: Video In and Audio In step the inputs (with their lamps), Frz, Bypass, Keyer,
+// TSG and N/R toggle (lighting their keys), the knob adjusts the video level, and the memory menu
+// recalls presets the way an operator does it: Exit leaves any menu, Mem twice opens the recall
+// list, Enter enters it, the knob picks the preset, Enter recalls it and Enter again confirms.
+// While the recall list is open the Default key flashes.
+//
+// The display stream: a client that has sent its first byte gets a display message at once and
+// then one every refresh (200 ms), four dot lines drawn with a 5 x 7 font and the lamp block.
+// For the fault tests, the unit can drop its connections, stop serving them and cut its
+// messages into pieces sent apart.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/tcp_socket.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+
+namespace qvx {
+
+struct ConverterReceived {
+    int unit = 0;          // source byte 3
+    int tag = 0;           // source byte 4
+    std::string payload;   // unstuffed
+    int port = 0;          // the sender's port
+};
+
+class ConverterSim {
+public:
+    static constexpr int kRefreshMs = 200;
+
+    explicit ConverterSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn = {0x4B, 0x56, 0x20, 0x02});
+    ~ConverterSim();
+    ConverterSim(const ConverterSim&) = delete;
+    ConverterSim& operator=(const ConverterSim&) = delete;
+
+    // Commands on host:port (0: a free port with the port above it free too), the display stream
+    // on port + 1.
+    platform::SocketStatus Listen(const std::string& host = "127.0.0.1", int port = 0);
+    int Port() const { return udp_.LocalPort(); }
+    int DisplayPort() const { return tcp_.LocalPort(); }
+
+    const std::vector<ConverterReceived>& Received() const { return received_; }
+    void ClearReceived() { received_.clear(); }
+
+    // --- The unit's state --------------------------------------------------------------------------
+    void SetTitle(const std::string& title) { title_ = title; }
+    int VideoInput() const { return video_; }
+    int AudioInput() const { return audio_; }
+    int Level() const { return level_; }
+    int RecalledPreset() const { return recalled_; }
+    int Menu() const { return menu_; }
+    // What the unit shows now: lines 1..4 (128 column bytes) and the lamp block.
+    std::string DisplayLine(int line) const;
+    std::string LampBlock() const;
+    std::array<std::string, 4> DisplayTexts() const;
+
+    // --- The display stream and its faults ----------------------------------------------------------
+    int Clients() const;
+    int MessagesSent() const { return messages_sent_; }
+    void SendDisplayNow();
+    void DropConnections();
+    // Stop serving (refusing new connections) or serve again on the same port.
+    void StopServing();
+    platform::SocketStatus ServeAgain();
+    // Cut every message into pieces of this many bytes, each sent on its own (0: whole).
+    void SetPieceSize(size_t bytes) { piece_ = bytes; }
+
+private:
+    struct Client;
+    void OnDatagram(const platform::Datagram& d);
+    void FrontPanel(const std::string& block);
+    void Press(int byte, uint8_t bit, int hold);
+    void Turn(int32_t steps);
+    void SendTo(Client& c);
+    void Sweep();
+
+    platform::EventLoop& loop_;
+    platform::UdpSocket udp_;
+    platform::TcpServer tcp_;
+    platform::Timer refresh_;
+    std::array<uint8_t, 4> dcn_;
+    std::string host_;
+    int display_port_ = 0;
+    std::vector<std::unique_ptr<Client>> clients_;
+    std::vector<ConverterReceived> received_;
+    int messages_sent_ = 0;
+    size_t piece_ = 0;
+
+    std::string title_ = "KV-2 CONVERTER";
+    int video_ = 3;     // index into the video inputs
+    int audio_ = 1;
+    int level_ = 0;     // video level, knob steps
+    bool freeze_ = false, bypass_ = false, keyer_ = false, tsg_ = false, nr_ = false;
+    int menu_ = 0;      // 0 none, 1 memory, 2 recall list, 3 preset chosen (knob picks), 4 recalled
+    int mem_presses_ = 0;
+    int choice_ = 1;
+    int recalled_ = 0;
+    std::string last_key_;
+};
+
+}  // namespace qvx
