@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "station/station.h"
+#include "vozavivav/spotbase_window.h"
 
 namespace qvx {
 
 void InstallStationSubsystems(Station& station) {
     // Each subsystem adds itself here, one line each, in the order they attach.
-    (void)station;
+    station.AddSubsystem(std::make_unique<SpotBase>());
 }
 
 }  // namespace qvx
