@@ -5,6 +5,7 @@
 
 #include "core/text_utils.h"
 #include "core/users.h"
+#include "server_link/id_utilities.h"
 #include "vozavivav/clip_record.h"
 
 namespace qvx {
@@ -86,13 +87,14 @@ std::string SpotBaseDateText(DateValue date) {
 
 std::array<std::string, 21> SpotBaseCellTexts(const VozavIvavRow& row, bool long_ids, const SpotBaseRowLook& look) {
     std::array<std::string, 21> c;
-    c[0] = row.Code;
+    // The IDs as the operator reads them: a ClipID8 keeps its NUL padding in the hidden columns.
+    c[0] = CleanIDText(row.Code);
     c[1] = row.Description;
     c[2] = row.Duration;
     c[3] = SpotBaseDateText(row.KillDate);
     c[4] = row.Start;
     c[5] = look.status;
-    c[6] = row.Family;
+    c[6] = CleanIDText(row.Family);
     c[7] = look.id_type;
     c[8] = row.Agency;
     c[9] = row.ClipType;
