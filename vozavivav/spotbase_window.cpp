@@ -31,6 +31,7 @@ const std::string kClipInfoRequest("\xC8\x4A", 2);
 constexpr int kTitleBarHeight = 390;
 constexpr int kSearchHeight = 315;
 constexpr int kSplitterWidth = 30;
+constexpr int kStatusHeight = 330;
 
 std::string Num(long long v) { return std::to_string(v); }
 
@@ -318,6 +319,7 @@ frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
     picSplit.SetMousePointer(platform::kPointerSizeWE);
 
     gridSB.SetFixedCols(0);
+    gridSB.SetLeftCol(0);
     gridSB.SetFixedRows(1);
     gridSB.SetSelectionMode(1);
     gridSB.SetHighLight(1);
@@ -451,7 +453,9 @@ void frmSpotBase::LayoutControls() {
     imgFORM.Move(0, 0, std::max(0, w - 1935), kTitleBarHeight - 30);
     lblFORM.Move(120, 60, std::max(0, w - 1935), kTitleBarHeight - 90);
     if (w > 490) imgEXIT.Move(ScaleWidth() - 360, 45, 270, 270);
-    const int h = Height() - 860;
+    // Content height: what the client area leaves between the title bar and the status bar (the
+    // platform's own frame takes what it needs, so the height is measured inside it).
+    const int h = ScaleHeight() - kTitleBarHeight - kStatusHeight;
     treeView.Move(30, kTitleBarHeight, treeView.Width(), std::max(0, h - kSearchHeight));
     cmbSearch.Move(cmbSearch.Left(), treeView.Top() + treeView.Height(), cmbSearch.Width(), cmbSearch.Height());
     picSplit.Move(treeView.Width() + 29, kTitleBarHeight, kSplitterWidth, std::max(0, h));
@@ -460,7 +464,7 @@ void frmSpotBase::LayoutControls() {
     gridSB.Move(grid_left, kTitleBarHeight, grid_width, std::max(0, h));
     VScroll.Move(grid_left + grid_width + 1, kTitleBarHeight, 255, std::max(0, h));
     const int status_top = kTitleBarHeight + std::max(0, h);
-    statBar.Move(0, status_top, ScaleWidth(), std::max(0, ScaleHeight() - status_top));
+    statBar.Move(0, status_top, ScaleWidth(), kStatusHeight);
     const VozavIvavTable* t = st_.clip_store().store().Table(st_.spotbase.SpotBaseDomain);
     if (Loaded() && t && t->RowCount >= 1) sb_.RefreshSpotBaseGrid(true, st_.spotbase.SpotBaseDomain);
     WriteTitle();
