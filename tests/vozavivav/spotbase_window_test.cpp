@@ -326,7 +326,7 @@ TEST(SpotBaseWindow, TreeNodesFilterTheGrid) {
     EXPECT_EQ(s.w().lblFORM.Caption(), "VozavIvav (News)");
     EXPECT_EQ(s.st().spotbase.SpotBaseSearchText, "");
     // "Today's Media" after midnight takes the new day.
-    s.t.Advance(17 * 3600 * 1000);
+    s.t.clock.SetLocal(platform::LocalDateTime{2026, 1, 2, 0, 5, 0, 0, 5});
     s.Click("P01C02I0");
     EXPECT_EQ(s.sb->SpotBaseFilterText, "RECDATE LIKE '01/02/2026*'");
     s.Click("P01C03I0");
