@@ -7,6 +7,7 @@
 #include "eventbase/eventbase_store.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
+#include "vozavivav/spotbase_window.h"
 
 namespace qvx {
 
@@ -16,6 +17,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<SettingsDialogs>());
     station.AddSubsystem(std::make_unique<EventBaseStore>());
     station.AddSubsystem(std::make_unique<Converters>());
+    station.AddSubsystem(std::make_unique<SpotBase>());
 }
 
 }  // namespace qvx

@@ -13,6 +13,7 @@
 #include "platform/event_loop.h"
 #include "platform/ini_file.h"
 #include "platform/signal_watcher.h"
+#include "tools/spotbase_demo_sim.h"
 #include "tools/video_server_sim.h"
 
 namespace {
@@ -23,7 +24,8 @@ const char* kUsage =
     "  --channels LIST  serve only these channels, e.g. 1-8,12 (default: every channel\n"
     "                   configured on 127.0.0.1)\n"
     "  --port N         serve every channel on UDP port N instead of its SV_Port\n"
-    "  --pal            25 frames per second (default 30)\n";
+    "  --pal            25 frames per second (default 30)\n"
+    "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1\n";
 
 // A whole number at the start of the text (after blanks), or the fallback.
 long LeadingNumber(const std::string& text, long fallback) {
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     std::string home = ".";
     std::set<int> only;
     int port_override = 0;
+    int demo_port = 0;
     qvx::SimOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -95,6 +98,8 @@ int main(int argc, char** argv) {
                 std::cerr << "qvx-sim: bad port \"" << v << "\"\n";
                 return 2;
             }
+        } else if (a == "--spotbase-demo" && value(v)) {
+            demo_port = static_cast<int>(LeadingNumber(v, 0));
         } else if (a == "--pal") {
             options.pal = true;
         } else {
@@ -138,7 +143,10 @@ int main(int argc, char** argv) {
                   << codec << "\n";
         ++served;
     }
-    if (served == 0) {
+    std::string demo_errors;
+    const qvx::SpotBaseDemo demo = qvx::ServeSpotBaseDemo(loop, demo_port, &demo_errors);
+    std::cerr << demo_errors;
+    if (served == 0 && !demo.large) {
         std::cerr << "qvx-sim: no channel of " << ini_path << " is configured on 127.0.0.1\n";
         return 1;
     }

@@ -1,0 +1,184 @@
+#include "tools/spotbase_demo_sim.h"
+
+#include <cstdio>
+
+#include "platform/udp_socket.h"
+
+namespace qvx {
+
+namespace {
+
+std::string Padded(const std::string& text, size_t width) {
+    std::string s = text.substr(0, width);
+    s.resize(width, ' ');
+    return s;
+}
+
+std::string Utf16le(const std::string& ascii) {
+    std::string s;
+    for (char c : ascii) {
+        s += c;
+        s += '\0';
+    }
+    return s;
+}
+
+// An 8-character ID: a letter and seven hexadecimal digits (the bulk file's name map reads them).
+std::string DemoId(char letter, uint32_t n) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%c%07X", letter, n);
+    return b;
+}
+
+// Days counted as the station counts them, to move dates back and forth from today.
+long DayNumber(int y, int m, int d) {
+    const int a = (14 - m) / 12;
+    const long yy = y + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+void FromDayNumber(long jdn, int& y, int& m, int& d) {
+    const long a = jdn + 32044;
+    const long b = (4 * a + 3) / 146097;
+    const long c = a - 146097 * b / 4;
+    const long dd = (4 * c + 3) / 1461;
+    const long e = c - 1461 * dd / 4;
+    const long mm = (5 * e + 2) / 153;
+    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
+    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
+    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+}
+
+// The server's date word (day x 2048 + month x 128 + year - 1900) of today moved by `days`.
+uint16_t DateWord(const platform::LocalDateTime& today, long days) {
+    int y = 0, m = 0, d = 0;
+    FromDayNumber(DayNumber(today.year, today.month, today.day) + days, y, m, d);
+    if (y < 1900 || y > 2027) y = 2027;
+    return static_cast<uint16_t>(d * 2048 + m * 128 + (y - 1900));
+}
+
+const char* const kAgencyFirst[8] = {"City", "Harbor", "Sunrise", "Northway", "Blue Sky", "Metro", "Valley", "Summit"};
+const char* const kAgencySecond[6] = {"Motors", "Bank", "Foods", "Travel", "Media", "Sports"};
+const char* const kTypes[6] = {"SPOT", "PROMO", "NEWS", "PROG", "ID", "TRAIL"};
+const char* const kDepartments[5] = {"News", "Sport", "Promotion", "Commercial", "Archive"};
+const char* const kShows[6] = {"Evening News", "Morning Show", "Match Day", "Weather", "City Life", "Late Edition"};
+const char* const kCodecs[4] = {"XDCAM HD 50", "DVCPRO 50", "MPEG2 IMX", "Proxy CIFS"};
+
+std::string AgencyOf(uint32_t n) {
+    const uint32_t k = n % 48;
+    return std::string(kAgencyFirst[k % 8]) + " " + kAgencySecond[k / 8];
+}
+
+// The fixed block of a clip (bytes as the server sends them).
+std::string Block(const std::string& family, uint32_t duration_frames, uint16_t record, uint16_t kill,
+                  const std::string& description, const std::string& agency, const std::string& type) {
+    std::string b(97, '\0');
+    b.replace(0, 8, family);
+    b[8] = 0x03;                 // MPEG2 4:2:2 at 4:3
+    b[12] = 0x00;                // start of material 10:00:00;00 (BCD frames, seconds, minutes, hours)
+    b[15] = 0x10;
+    b[16] = static_cast<char>(duration_frames & 0xFF);
+    b[17] = static_cast<char>((duration_frames >> 8) & 0xFF);
+    b[18] = static_cast<char>((duration_frames >> 16) & 0xFF);
+    b[40] = static_cast<char>(record & 0xFF);
+    b[41] = static_cast<char>(record >> 8);
+    b[42] = static_cast<char>(kill & 0xFF);
+    b[43] = static_cast<char>(kill >> 8);
+    b[44] = 0x00;                // 30 frames a second
+    b.replace(47, 25, Padded(description, 25));
+    b.replace(73, 15, Padded(agency, 15));
+    b.replace(89, 5, Padded(type, 5));
+    return b;
+}
+
+// The attribute area: attribute k (0..24) as a length byte and its value.
+std::string Attributes(const std::vector<std::pair<int, std::string>>& values) {
+    std::string area;
+    int next = 0;
+    for (const auto& [k, v] : values) {
+        for (; next < k; ++next) area += '\0';
+        area += static_cast<char>(v.size());
+        area += v;
+        next = k + 1;
+    }
+    return area;
+}
+
+uint32_t DurationOf(uint32_t n) {
+    if (n % 97 == 0) return 1;                         // not ready yet: one frame
+    if (n % 251 == 0) return 30 * 60 * 60;             // an hour-long programme
+    static const uint32_t kSeconds[7] = {10, 15, 20, 30, 30, 45, 60};
+    return 30 * kSeconds[n % 7] + n % 30;
+}
+
+}  // namespace
+
+SimCatalogueClip MakeDemoClip(uint32_t n, const platform::LocalDateTime& today) {
+    SimCatalogueClip c;
+    c.id8 = DemoId('D', n);
+    c.long_name = c.id8;
+    // Every eighth clip is a sub clip of the clip before it.
+    const std::string family = n % 8 == 0 && n > 1 ? DemoId('D', n - 1) : c.id8;
+    const uint16_t record = DateWord(today, -static_cast<long>(n % 60));
+    // One clip in nine has expired (up to a month ago), the others run for weeks to a year.
+    const uint16_t kill = n % 9 == 4 ? DateWord(today, -static_cast<long>(1 + n % 30))
+                                     : DateWord(today, static_cast<long>(7 + n % 365));
+    const std::string agency = AgencyOf(n);
+    const std::string type = kTypes[n % 6];
+    const std::string description = agency.substr(0, agency.find(' ')) + " " + type + " " + std::to_string(n);
+    c.block = Block(family, DurationOf(n), record, kill, description, agency, type);
+    return c;
+}
+
+SimCatalogueClip MakeDemoLongIdClip(uint32_t n, const platform::LocalDateTime& today) {
+    SimCatalogueClip c;
+    c.id8 = DemoId('L', n);
+    char name[40];
+    std::snprintf(name, sizeof name, "%s_%04d%02d%02d_%05u", kShows[n % 6], today.year, today.month, today.day, n);
+    std::string long_name = name;
+    for (char& ch : long_name)
+        if (ch == ' ') ch = '_';
+    c.long_name = long_name.substr(0, 32);
+    const std::string family = n % 5 == 0 && n > 1 ? DemoId('L', n - 1) : c.id8;
+    const uint16_t record = DateWord(today, -static_cast<long>(n % 10));
+    const uint16_t kill = n % 11 == 3 ? DateWord(today, -2) : DateWord(today, 30);
+    c.block = Block(family, DurationOf(n), record, kill, std::string(kShows[n % 6]) + " " + std::to_string(n),
+                    AgencyOf(n), kTypes[n % 6]);
+    c.attributes = Attributes({
+        {1, kCodecs[n % 4]},                                        // codec recorded
+        {7, Utf16le(n % 3 ? "editor" : "ingest")},                  // user name
+        {8, Utf16le(kDepartments[n % 5])},                          // department
+        {9, Utf16le(std::string(kShows[n % 6]) + " part " + std::to_string(n % 4 + 1))},   // title
+        {14, Utf16le("Desk " + std::to_string(n % 12 + 1))},        // user fields 1..4
+        {15, Utf16le(n % 2 ? "Approved" : "Pending")},
+        {16, Utf16le("Slot " + std::to_string(n % 24))},
+        {17, Utf16le("Reel " + std::to_string(n % 100))},
+    });
+    return c;
+}
+
+SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, int port, std::string* errors) {
+    SpotBaseDemo demo;
+    if (port <= 0 || port >= 65535) return demo;
+    const platform::LocalDateTime today = loop.clock().LocalNow();
+    const auto serve = [&](int at, CatalogueSimOptions options, uint32_t count, bool long_ids) {
+        auto sim = std::make_unique<ClipCatalogueSim>(loop, options);
+        if (const platform::SocketStatus st = sim->Serve("127.0.0.1", at); !st) {
+            if (errors) *errors += "port " + std::to_string(at) + ": " + st.Description() + "\n";
+            return std::unique_ptr<ClipCatalogueSim>();
+        }
+        for (uint32_t n = 1; n <= count; ++n) sim->AddClip(long_ids ? MakeDemoLongIdClip(n, today) : MakeDemoClip(n, today));
+        // The catalogue is there from the start, not recorded since the station last asked: one
+        // added-ID list request, under a header no station sends, takes the clips off that list.
+        platform::UdpSocket ask(loop);
+        ask.SendTo("127.0.0.1", sim->Port(), std::string("Z\0\0Z\x01\xC1\x4C\x02", 9));
+        loop.RunOnce(100);
+        return sim;
+    };
+    demo.large = serve(port, CatalogueSimOptions{8, "608.0.1"}, kDemoClipCount, false);
+    demo.long_ids = serve(port + 1, CatalogueSimOptions{33, "608.0.1"}, kDemoLongIdClipCount, true);
+    return demo;
+}
+
+}  // namespace qvx
