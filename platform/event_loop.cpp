@@ -130,7 +130,7 @@ struct EventLoop::Impl {
 
     // Waits up to wait_ms (0 = not at all, -1 = no limit) and calls the handlers of the ready
     // descriptors. Returns the number of descriptors found ready.
-    int PollAndDispatch(EventLoop& loop, int wait_ms) {
+    int PollAndDispatch(int wait_ms) {
         if (!always_ready.empty()) wait_ms = 0;
         int n = ::epoll_wait(epoll_fd, ready_events.data(), static_cast<int>(ready_events.size()), wait_ms);
         if (n < 0) n = 0;   // interrupted: the caller comes round again
@@ -230,7 +230,7 @@ bool EventLoop::RunOnce(int max_wait_ms) {
     }
     if (max_wait_ms >= 0 && (wait < 0 || wait > max_wait_ms)) wait = max_wait_ms;
 
-    d.PollAndDispatch(*this, wait);
+    d.PollAndDispatch(wait);
     DispatchDueTimers();
     return !quit_;
 }
@@ -336,11 +336,11 @@ void EventLoop::RunUntil(int64_t target_ms) {
 
     // Processes descriptor readiness without blocking, following reply chains a bounded number of
     // rounds, and runs posted calls.
-    auto pump = [this, &d] {
+    auto pump = [&d] {
         for (int round = 0; round < kMaxFdRounds; ++round) {
             RunPosted(d.posted);
             if (d.watches.empty()) break;
-            const int n = d.PollAndDispatch(*this, 0);
+            const int n = d.PollAndDispatch(0);
             if (n <= 0 && d.posted.empty()) break;
         }
     };
