@@ -154,6 +154,20 @@ size_t ResidentBytes() {
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// What a station start does with a catalogue: size the store and load it. Kept out of line so
+// that an instruction count can be taken of it alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*::ColdLoad(*'
+//       vozavivav_bench --cold-load 100000
+[[gnu::noinline]] std::unique_ptr<Bench> ColdLoad(const std::vector<VozavIvavId>& clips) {
+    const int n = static_cast<int>(clips.size());
+    auto b = std::make_unique<Bench>(n + 1);
+    b->domains[1].ListInProgress = true;
+    for (const VozavIvavId& c : clips) b->store.AddOrUpdateVozavIvavId(1, c);
+    b->store.FlushPendingRows(1);
+    b->domains[1].ListInProgress = false;
+    return b;
+}
+
 // The child side of BM_ColdLoad: prints "<ms> <peak bytes> <full compares per clip>".
 int ColdLoadChild(int n, bool huge_pages) {
 #ifdef PR_SET_THP_DISABLE
@@ -162,13 +176,17 @@ int ColdLoadChild(int n, bool huge_pages) {
     std::vector<VozavIvavId> clips = MakeCatalogue(n, 11);
     const size_t before = ResidentBytes();
     const auto start = std::chrono::steady_clock::now();
-    auto b = std::make_unique<Bench>(n + 1);
-    b->domains[1].ListInProgress = true;
-    for (const VozavIvavId& c : clips) b->store.AddOrUpdateVozavIvavId(1, c);
+    std::unique_ptr<Bench> b = ColdLoad(clips);
     const int32_t rows = b->store.Table(1)->RowCount;
-    b->domains[1].ListInProgress = false;
     const auto end = std::chrono::steady_clock::now();
     if (rows != n) return 2;
+    // Where the memory lies, for whoever runs a cold load by hand.
+    const VozavIvavTable& t = *b->store.Table(1);
+    size_t index_bytes = 0;
+    for (int i = 1; i <= kVozavIvavIndexCount; ++i) index_bytes += t.Index[static_cast<size_t>(i)].BytesHeld();
+    std::fprintf(stderr, "rows %zu B each, %.1f MiB stored; indexes %.1f MiB (%.0f B a clip)\n",
+                 sizeof(VozavIvavRow), static_cast<double>(t.Rows.size() * sizeof(VozavIvavRow)) / 1048576.0,
+                 static_cast<double>(index_bytes) / 1048576.0, static_cast<double>(index_bytes) / n);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const size_t peak = static_cast<size_t>(usage.ru_maxrss) * 1024;

@@ -351,13 +351,63 @@ bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key
     return true;
 }
 
+void VozavIvavIndex::ShiftEntries(Block& from, int32_t first, int32_t n, Block& to, int32_t at) {
+    std::memmove(&to.keys[static_cast<size_t>(at + n)], &to.keys[static_cast<size_t>(at)],
+                 static_cast<size_t>(to.count - at) * sizeof(IndexKey));
+    std::memmove(&to.rows[static_cast<size_t>(at + n)], &to.rows[static_cast<size_t>(at)],
+                 static_cast<size_t>(to.count - at) * sizeof(int32_t));
+    std::copy_n(from.keys.begin() + first, n, to.keys.begin() + at);
+    std::copy_n(from.rows.begin() + first, n, to.rows.begin() + at);
+    to.count += n;
+    std::memmove(&from.keys[static_cast<size_t>(first)], &from.keys[static_cast<size_t>(first + n)],
+                 static_cast<size_t>(from.count - first - n) * sizeof(IndexKey));
+    std::memmove(&from.rows[static_cast<size_t>(first)], &from.rows[static_cast<size_t>(first + n)],
+                 static_cast<size_t>(from.count - first - n) * sizeof(int32_t));
+    from.count -= n;
+    if (!rows_unmapped_) {
+        for (int32_t i = at; i < at + n; ++i) MapRow(to.rows[static_cast<size_t>(i)], &to);
+    }
+}
+
 void VozavIvavIndex::InsertInBlock(Ref r, int32_t offset, int32_t row, const IndexKey& key) {
     if (groups_[r.group]->blocks[r.index]->count == kBlockEntries) {
-        const int32_t keep = kBlockEntries / 2;
-        r = SplitBlock(r);
-        if (offset > keep) {
-            ++r.index;
-            offset -= keep;
+        // A neighbour in the group with room takes a share of the full block first: blocks then
+        // stay about four fifths full instead of two thirds, and splits are fewer.
+        Group& g = *groups_[r.group];
+        Block& full = *g.blocks[r.index];
+        constexpr int32_t kRoom = kBlockEntries / 8;
+        Block* next = r.index + 1 < static_cast<size_t>(g.n) ? g.blocks[r.index + 1] : nullptr;
+        Block* prev = r.index > 0 ? g.blocks[r.index - 1] : nullptr;
+        if (next && kBlockEntries - next->count >= kRoom) {
+            const int32_t n = (kBlockEntries - next->count) / 2;
+            ShiftEntries(full, kBlockEntries - n, n, *next, 0);
+            const Ref after{r.group, r.index + 1};
+            SetEnds(r);
+            SetEnds(after);
+            if (offset > full.count) {
+                r = after;
+                offset -= full.count;
+            }
+        } else if (prev && kBlockEntries - prev->count >= kRoom) {
+            const int32_t n = (kBlockEntries - prev->count) / 2;
+            const int32_t prev_count = prev->count;
+            ShiftEntries(full, 0, n, *prev, prev_count);
+            const Ref before{r.group, r.index - 1};
+            SetEnds(before);
+            SetEnds(r);
+            if (offset < n) {
+                r = before;
+                offset += prev_count;
+            } else {
+                offset -= n;
+            }
+        } else {
+            const int32_t keep = kBlockEntries / 2;
+            r = SplitBlock(r);
+            if (offset > keep) {
+                ++r.index;
+                offset -= keep;
+            }
         }
     }
     Block* block = groups_[r.group]->blocks[r.index];

@@ -416,6 +416,9 @@ private:
     Ref SplitGroup(Ref r);
     // Puts the entry at offset 0 .. count of the block, splitting a full block first.
     void InsertInBlock(Ref r, int32_t offset, int32_t row, const IndexKey& key);
+    // Moves n entries from `first` on of one block to offset `at` of a neighbour (the entries
+    // keep their order: the neighbour is the block just before or just after).
+    void ShiftEntries(Block& from, int32_t first, int32_t n, Block& to, int32_t at);
     // Adds an empty block after the last one.
     Ref AppendBlock();
     void DropBlock(Ref r);
