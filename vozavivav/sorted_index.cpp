@@ -64,7 +64,10 @@ VozavIvavIndex::Block* VozavIvavIndex::NewBlock() {
     if (!spare_blocks_.empty()) {
         Block* b = spare_blocks_.back();
         spare_blocks_.pop_back();
-        return new (b) Block;
+        const uint32_t number = b->number;
+        new (b) Block;
+        b->number = number;
+        return b;
     }
     if (chunk_ < chunks_.size() && chunk_used_ == chunk_blocks_[chunk_]) {
         ++chunk_;
@@ -88,7 +91,10 @@ VozavIvavIndex::Block* VozavIvavIndex::NewBlock() {
         chunk_used_ = 0;
     }
     auto* base = static_cast<Block*>(chunks_[chunk_].get());
-    return new (base + chunk_used_++) Block;
+    Block* b = new (base + chunk_used_++) Block;
+    b->number = static_cast<uint32_t>(block_numbered_.size());
+    block_numbered_.push_back(b);
+    return b;
 }
 
 void VozavIvavIndex::Reset(int32_t max_row) {
@@ -106,6 +112,7 @@ void VozavIvavIndex::Reset(int32_t max_row) {
     fenwick_.clear();
     // The row map is taken as rows arrive, not all at once for a capacity that may never fill.
     block_of_row_.clear();
+    block_numbered_.clear();
     max_row_ = std::max(max_row, 0);
     count_ = 0;
 }
@@ -187,7 +194,7 @@ const IndexKey* VozavIvavIndex::KeyAt(int32_t position) const {
 void VozavIvavIndex::MapRows() const {
     if (!rows_unmapped_) return;
     rows_unmapped_ = false;
-    std::fill(block_of_row_.begin(), block_of_row_.end(), nullptr);
+    std::fill(block_of_row_.begin(), block_of_row_.end(), 0);
     for (const auto& g : groups_) {
         for (int32_t k = 0; k < g->n; ++k) {
             Block* b = g->blocks[static_cast<size_t>(k)];
@@ -199,12 +206,12 @@ void VozavIvavIndex::MapRows() const {
 bool VozavIvavIndex::Contains(int32_t row) const {
     MapRows();
     return row >= 0 && static_cast<size_t>(row) < block_of_row_.size() &&
-           block_of_row_[static_cast<size_t>(row)] != nullptr;
+           block_of_row_[static_cast<size_t>(row)] != 0;
 }
 
 int32_t VozavIvavIndex::PositionOf(int32_t row) const {
     if (!Contains(row)) return 0;
-    const Block* b = block_of_row_[static_cast<size_t>(row)];
+    const Block* b = BlockOfRow(row);
     for (int32_t i = 0; i < b->count; ++i) {
         if (b->rows[static_cast<size_t>(i)] == row) return BlockStart(RefOf(b)) + i + 1;
     }
@@ -426,7 +433,7 @@ void VozavIvavIndex::InsertInBlock(Ref r, int32_t offset, int32_t row, const Ind
 
 bool VozavIvavIndex::Remove(int32_t row) {
     if (!Contains(row)) return false;
-    Block* b = block_of_row_[static_cast<size_t>(row)];
+    Block* b = BlockOfRow(row);
     int32_t i = 0;
     while (i < b->count && b->rows[static_cast<size_t>(i)] != row) ++i;
     if (i == b->count) return false;
@@ -435,7 +442,7 @@ bool VozavIvavIndex::Remove(int32_t row) {
     std::memmove(&b->keys[o], &b->keys[o + 1], tail * sizeof(IndexKey));
     std::memmove(&b->rows[o], &b->rows[o + 1], tail * sizeof(int32_t));
     --b->count;
-    block_of_row_[static_cast<size_t>(row)] = nullptr;
+    block_of_row_[static_cast<size_t>(row)] = 0;
     --count_;
     const Ref r = RefOf(b);
     FenwickAdd(r.group, -1);
@@ -451,7 +458,7 @@ bool VozavIvavIndex::Remove(int32_t row) {
             std::copy_n(next->keys.begin(), next->count, b->keys.begin() + b->count);
             std::copy_n(next->rows.begin(), next->count, b->rows.begin() + b->count);
             for (int32_t k = 0; k < next->count; ++k) {
-                block_of_row_[static_cast<size_t>(next->rows[static_cast<size_t>(k)])] = b;
+                MapRow(next->rows[static_cast<size_t>(k)], b);
             }
             b->count += next->count;
             SetEnds(r);
@@ -495,7 +502,8 @@ std::vector<int32_t> VozavIvavIndex::Rows() const {
 }
 
 size_t VozavIvavIndex::BytesHeld() const {
-    size_t bytes = groups_.size() * sizeof(Group) + block_of_row_.capacity() * sizeof(Block*);
+    size_t bytes = groups_.size() * sizeof(Group) + block_of_row_.capacity() * sizeof(uint32_t) +
+                   block_numbered_.capacity() * sizeof(Block*);
     for (size_t blocks : chunk_blocks_) bytes += blocks * sizeof(Block);
     return bytes;
 }

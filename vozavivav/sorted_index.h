@@ -353,6 +353,7 @@ private:
     struct Group;
     struct Block {
         Group* group = nullptr;   // the group that holds the block
+        uint32_t number = 0;      // its place in block_numbered_
         int32_t count = 0;
         std::array<IndexKey, kBlockEntries> keys;
         std::array<int32_t, kBlockEntries> rows;
@@ -446,13 +447,18 @@ private:
     std::vector<int32_t> group_last_rows_;
     std::vector<int32_t> fenwick_;                 // counts of the groups, 1-based tree
     // row -> its block, nullptr when absent; grows with the highest row placed.
-    mutable std::vector<Block*> block_of_row_;
+    // Blocks are named there by their number plus one (0: absent), half the size of a pointer.
+    mutable std::vector<uint32_t> block_of_row_;
+    std::vector<Block*> block_numbered_;   // block number -> block
     int32_t max_row_ = 0;
-    void MapRow(int32_t row, Block* b) const {
+    void MapRow(int32_t row, const Block* b) const {
         if (block_of_row_.size() <= static_cast<size_t>(row)) {
-            block_of_row_.resize(std::max(static_cast<size_t>(row) + 1, block_of_row_.size() * 3 / 2), nullptr);
+            block_of_row_.resize(std::max(static_cast<size_t>(row) + 1, block_of_row_.size() * 3 / 2), 0);
         }
-        block_of_row_[static_cast<size_t>(row)] = b;
+        block_of_row_[static_cast<size_t>(row)] = b->number + 1;
+    }
+    Block* BlockOfRow(int32_t row) const {
+        return block_numbered_[block_of_row_[static_cast<size_t>(row)] - 1];
     }
     int32_t count_ = 0;
     mutable bool order_stale_ = false;   // groups moved since their order numbers were set
