@@ -12,7 +12,6 @@ struct Sent {
     int channel;
     int64_t at_ms;
     std::string datagram;
-    friend bool operator==(const Sent&, const Sent&) = default;
 };
 
 // Commands queued on several channels between quiet stretches, answers arriving together, a
