@@ -1,6 +1,6 @@
 // The send pump rests while there is nothing to send: the same datagrams go to the servers at the
 // same times as with a pump that never rests, and a window opened on a channel starts its idle
-// polls within the pump's resting look.
+// polls within the pump's resting look (a quarter of a second).
 #include <gtest/gtest.h>
 
 #include "tests/server_link/link_test_station.h"
@@ -93,7 +93,7 @@ TEST(ServerLinkPump, AWindowOpenedOnARestingLinkStartsItsIdlePolls) {
     t.Advance(100);
     ASSERT_EQ(t.Sim(5).ReceivedCount(), 0u);
     t.link.WindowChannel[1] = 5;
-    t.Advance(60);
+    t.Advance(260);
     EXPECT_GE(t.Sim(5).ReceivedCount(), 1u);
     EXPECT_EQ(t.link.timeBuffer().Interval(), 1);   // awake while the channel is shown
     t.link.WindowChannel[1] = 0;
