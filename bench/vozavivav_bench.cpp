@@ -1,11 +1,28 @@
 // The clip store at catalogue sizes: a full load of a domain into all 21 sorted indexes (what a
 // bulk clip file or a full clip list does at start-up), and a filtered, sorted view over a large
 // catalogue (what the SpotBase grid asks on every new filter or sort column).
+//
+// BM_ColdLoad measures what a station start does: each run is a fresh process (this program
+// started again with --cold-load), which sizes the store, loads the catalogue and places every
+// row in every index, all of it timed, with or without transparent huge pages. It reports the
+// store's peak memory and the cost per clip. A cold load can be run by hand too:
+//   vozavivav_bench --cold-load 1000000 [--no-huge-pages]
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "platform/clock.h"
 #include "server_link/server_domain.h"
@@ -129,5 +146,120 @@ void BM_ResortOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ResortOnly)->Unit(benchmark::kMillisecond);
 
+// Resident memory of this process now, in bytes.
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// What a station start does with a catalogue: size the store and load it. Kept out of line so
+// that an instruction count can be taken of it alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*::ColdLoad(*'
+//       vozavivav_bench --cold-load 100000
+[[gnu::noinline]] std::unique_ptr<Bench> ColdLoad(const std::vector<VozavIvavId>& clips) {
+    const int n = static_cast<int>(clips.size());
+    auto b = std::make_unique<Bench>(n + 1);
+    b->domains[1].ListInProgress = true;
+    for (const VozavIvavId& c : clips) b->store.AddOrUpdateVozavIvavId(1, c);
+    b->store.FlushPendingRows(1);
+    b->domains[1].ListInProgress = false;
+    return b;
+}
+
+// The child side of BM_ColdLoad: prints "<ms> <peak bytes> <full compares per clip>".
+int ColdLoadChild(int n, bool huge_pages) {
+#ifdef PR_SET_THP_DISABLE
+    if (!huge_pages) (void)prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#endif
+    std::vector<VozavIvavId> clips = MakeCatalogue(n, 11);
+    const size_t before = ResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<Bench> b = ColdLoad(clips);
+    const int32_t rows = b->store.Table(1)->RowCount;
+    const auto end = std::chrono::steady_clock::now();
+    if (rows != n) return 2;
+    // Where the memory lies, for whoever runs a cold load by hand.
+    const VozavIvavTable& t = *b->store.Table(1);
+    size_t index_bytes = 0;
+    for (int i = 1; i <= kVozavIvavIndexCount; ++i) index_bytes += t.Index[static_cast<size_t>(i)].BytesHeld();
+    std::fprintf(stderr, "rows %zu B each, %.1f MiB stored; indexes %.1f MiB (%.0f B a clip)\n",
+                 sizeof(VozavIvavRow), static_cast<double>(t.Rows.size() * sizeof(VozavIvavRow)) / 1048576.0,
+                 static_cast<double>(index_bytes) / 1048576.0, static_cast<double>(index_bytes) / n);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const size_t peak = static_cast<size_t>(usage.ru_maxrss) * 1024;
+    std::printf("%.3f %zu %.3f\n", std::chrono::duration<double, std::milli>(end - start).count(),
+                peak > before ? peak - before : 0,
+                static_cast<double>(b->store.FullComparisons()) / n);
+    return 0;
+}
+
+char* g_self = nullptr;
+
+void BM_ColdLoad(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool huge = state.range(1) != 0;
+    const std::string count = std::to_string(n);
+    for (auto _ : state) {
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv = {g_self, const_cast<char*>("--cold-load"), const_cast<char*>(count.c_str())};
+        if (!huge) argv.push_back(const_cast<char*>("--no-huge-pages"));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string text;
+        char buf[256];
+        for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(got));
+        close(out[0]);
+        int status = 0;
+        if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the loading process failed");
+            return;
+        }
+        double ms = 0, per_clip_compares = 0;
+        size_t peak = 0;
+        if (std::sscanf(text.c_str(), "%lf %zu %lf", &ms, &peak, &per_clip_compares) != 3) {
+            state.SkipWithError("no figures from the loading process");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["us_per_clip"] = ms * 1000.0 / n;
+        state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+        state.counters["MiB_per_100k"] = static_cast<double>(peak) / (1024.0 * 1024.0) * 100000.0 / n;
+        state.counters["full_compares_per_clip"] = per_clip_compares;
+    }
+}
+BENCHMARK(BM_ColdLoad)
+    ->ArgNames({"clips", "huge_pages"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace qvx
+
+int main(int argc, char** argv) {
+    qvx::g_self = argv[0];
+    if (argc >= 3 && std::strcmp(argv[1], "--cold-load") == 0) {
+        const bool huge = !(argc >= 4 && std::strcmp(argv[3], "--no-huge-pages") == 0);
+        return qvx::ColdLoadChild(std::atoi(argv[2]), huge);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

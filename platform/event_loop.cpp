@@ -1,6 +1,7 @@
 #include "platform/event_loop.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,9 +35,17 @@ struct EventLoop::Impl {
     };
     std::unordered_map<int, Watch> watches;
     uint64_t next_generation = 1;
-    std::vector<pollfd> pollfds;
-    std::vector<uint64_t> pollgens;
-    bool pollfds_dirty = true;
+    // The kernel keeps the watched set: a wake-up costs the descriptors that are ready, not the
+    // ones that are watched (a station with a hundred channel sockets wakes every millisecond).
+    int epoll_fd = -1;
+    std::vector<epoll_event> ready_events = std::vector<epoll_event>(256);
+    // Descriptors the kernel cannot watch this way (plain files): always ready, as poll() has it.
+    std::vector<int> always_ready;
+
+    Impl() { epoll_fd = ::epoll_create1(EPOLL_CLOEXEC); }
+    ~Impl() {
+        if (epoll_fd >= 0) ::close(epoll_fd);
+    }
 
     Observer* observer = nullptr;
     int dispatch_depth = 0;
@@ -93,58 +102,80 @@ struct EventLoop::Impl {
         }
     }
 
-    void RebuildPollSet() {
-        pollfds.clear();
-        pollgens.clear();
-        for (const auto& [fd, w] : watches) {
-            short ev = 0;
-            if (w.events & static_cast<unsigned>(FdEvents::Read)) ev |= POLLIN;
-            if (w.events & static_cast<unsigned>(FdEvents::Write)) ev |= POLLOUT;
-            pollfds.push_back(pollfd{fd, ev, 0});
-            pollgens.push_back(w.generation);
+    // The event word carries the descriptor and the low half of its watch's generation, so
+    // that an event for a watch replaced in the same round is recognised as stale.
+    static uint64_t Tag(int fd, uint64_t generation) {
+        return (generation << 32) | static_cast<uint32_t>(fd);
+    }
+
+    void Register(int fd, const Watch& w, bool known) {
+        epoll_event ev{};
+        if (w.events & static_cast<unsigned>(FdEvents::Read)) ev.events |= EPOLLIN;
+        if (w.events & static_cast<unsigned>(FdEvents::Write)) ev.events |= EPOLLOUT;
+        ev.data.u64 = Tag(fd, w.generation);
+        std::erase(always_ready, fd);
+        // A descriptor closed without being unwatched has left the kernel's set, and its number
+        // may since have been given to another descriptor: either way the other call is right.
+        int rc = ::epoll_ctl(epoll_fd, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &ev);
+        if (rc != 0 && errno == (known ? ENOENT : EEXIST)) {
+            rc = ::epoll_ctl(epoll_fd, known ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &ev);
         }
-        pollfds_dirty = false;
+        if (rc != 0 && errno == EPERM) always_ready.push_back(fd);
+    }
+
+    void Unregister(int fd) {
+        std::erase(always_ready, fd);
+        (void)::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
     }
 
     // Waits up to wait_ms (0 = not at all, -1 = no limit) and calls the handlers of the ready
-    // descriptors. Returns the number of descriptors poll() reported.
-    int PollAndDispatch(EventLoop& loop, int wait_ms) {
-        if (pollfds_dirty) RebuildPollSet();
-        const int n = ::poll(pollfds.data(), pollfds.size(), wait_ms);
-        if (n <= 0) return n;
+    // descriptors. Returns the number of descriptors found ready.
+    int PollAndDispatch(int wait_ms) {
+        if (!always_ready.empty()) wait_ms = 0;
+        int n = ::epoll_wait(epoll_fd, ready_events.data(), static_cast<int>(ready_events.size()), wait_ms);
+        if (n < 0) n = 0;   // interrupted: the caller comes round again
         // Handlers may add or remove watches, and a descriptor number closed by one handler may be
         // reused by the next: work on this round's copy and check each watch's generation.
-        std::vector<pollfd> ready;
-        std::vector<uint64_t> gens;
-        for (size_t i = 0; i < pollfds.size(); ++i) {
-            if (pollfds[i].revents != 0) {
-                ready.push_back(pollfds[i]);
-                gens.push_back(pollgens[i]);
+        struct Ready {
+            int fd;
+            uint32_t generation;
+            uint32_t events;
+        };
+        std::vector<Ready> ready;
+        ready.reserve(static_cast<size_t>(n) + always_ready.size());
+        for (int i = 0; i < n; ++i) {
+            const uint64_t tag = ready_events[static_cast<size_t>(i)].data.u64;
+            ready.push_back({static_cast<int>(static_cast<uint32_t>(tag)), static_cast<uint32_t>(tag >> 32),
+                             ready_events[static_cast<size_t>(i)].events});
+        }
+        for (int fd : always_ready) {
+            const auto it = watches.find(fd);
+            if (it != watches.end()) {
+                const unsigned want = it->second.events;
+                const uint32_t events = ((want & static_cast<unsigned>(FdEvents::Read)) ? EPOLLIN : 0u) |
+                                        ((want & static_cast<unsigned>(FdEvents::Write)) ? EPOLLOUT : 0u);
+                ready.push_back({fd, static_cast<uint32_t>(it->second.generation), events});
             }
         }
+        if (ready.empty()) return 0;
         DepthGuard guard(*this);
-        for (size_t i = 0; i < ready.size(); ++i) {
-            auto it = watches.find(ready[i].fd);
-            if (it == watches.end() || it->second.generation != gens[i]) continue;
-            const short re = ready[i].revents;
-            if (re & POLLNVAL) {
-                // Closed without being unwatched: drop the watch instead of spinning on it.
-                loop.UnwatchFd(ready[i].fd);
-                continue;
-            }
+        for (const Ready& r : ready) {
+            auto it = watches.find(r.fd);
+            if (it == watches.end() || static_cast<uint32_t>(it->second.generation) != r.generation) continue;
+            const uint32_t re = r.events;
             constexpr unsigned kRead = static_cast<unsigned>(FdEvents::Read);
             constexpr unsigned kWrite = static_cast<unsigned>(FdEvents::Write);
             const unsigned want = it->second.events;
             unsigned events = 0;
-            if (re & (POLLIN | POLLHUP | POLLERR)) events |= want & kRead;
-            if (re & POLLOUT) events |= kWrite;
+            if (re & (EPOLLIN | EPOLLHUP | EPOLLERR)) events |= want & kRead;
+            if (re & EPOLLOUT) events |= kWrite;
             // A failed connect shows as an error on a socket that only waits to be writable.
-            if ((re & (POLLHUP | POLLERR)) && !(want & kRead)) events |= kWrite;
+            if ((re & (EPOLLHUP | EPOLLERR)) && !(want & kRead)) events |= kWrite;
             if (events == 0) continue;
             const std::shared_ptr<FdHandler> handler = it->second.handler;
             (*handler)(events);
         }
-        return n;
+        return static_cast<int>(ready.size());
     }
 
     // Counts a dispatch in progress, so the outer loop's timer is re-armed once at the end, also
@@ -199,7 +230,7 @@ bool EventLoop::RunOnce(int max_wait_ms) {
     }
     if (max_wait_ms >= 0 && (wait < 0 || wait > max_wait_ms)) wait = max_wait_ms;
 
-    d.PollAndDispatch(*this, wait);
+    d.PollAndDispatch(wait);
     DispatchDueTimers();
     return !quit_;
 }
@@ -212,17 +243,18 @@ void EventLoop::Post(std::function<void()> fn) {
 
 void EventLoop::WatchFd(int fd, FdEvents events, FdHandler handler) {
     if (fd < 0) return;
+    const bool known = impl_->watches.count(fd) != 0;
     Impl::Watch& w = impl_->watches[fd];
     w.events = static_cast<unsigned>(events);
     w.handler = std::make_shared<FdHandler>(std::move(handler));
     w.generation = impl_->next_generation++;
-    impl_->pollfds_dirty = true;
+    impl_->Register(fd, w, known);
     if (impl_->observer != nullptr) impl_->observer->FdWatchChanged(fd, w.events);
 }
 
 void EventLoop::UnwatchFd(int fd) {
     if (impl_->watches.erase(fd) == 0) return;
-    impl_->pollfds_dirty = true;
+    impl_->Unregister(fd);
     if (impl_->observer != nullptr) impl_->observer->FdWatchChanged(fd, 0);
 }
 
@@ -304,11 +336,11 @@ void EventLoop::RunUntil(int64_t target_ms) {
 
     // Processes descriptor readiness without blocking, following reply chains a bounded number of
     // rounds, and runs posted calls.
-    auto pump = [this, &d] {
+    auto pump = [&d] {
         for (int round = 0; round < kMaxFdRounds; ++round) {
             RunPosted(d.posted);
             if (d.watches.empty()) break;
-            const int n = d.PollAndDispatch(*this, 0);
+            const int n = d.PollAndDispatch(0);
             if (n <= 0 && d.posted.empty()) break;
         }
     };

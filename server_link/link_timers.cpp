@@ -1,6 +1,7 @@
 // The link's timers: the 1 ms send pump, the clear-to-send resends, the delayed-send one-shot,
 // the silence watchdog with address failover, the slow poll, the periodic requests with the
 // low-time warning, and the manual-record delay countdown.
+#include <array>
 #include <string>
 
 #include "core/timecode.h"
@@ -27,7 +28,37 @@ std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); 
 
 }  // namespace
 
+bool ServerLink::PumpNeeded() const {
+    if (hooks_.device_link_pump || hooks_.proc_pump || QCViewChannel >= 0) return true;
+    std::array<bool, kChannelCount> shown{};
+    for (int slot = 1; slot <= 12; ++slot) {
+        for (int ch : {WindowChannel[slot], SegmentingViewChannel[slot]})
+            if (Valid(ch)) shown[static_cast<size_t>(ch)] = true;
+    }
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        if (!config_.channels[ch].enabled) continue;
+        const ChannelLinkRecord& c = channels_[ch];
+        if (c.queued > 0 || shown[static_cast<size_t>(ch)] || c.ChannelProtectPair || c.ChannelLoopMode) return true;
+    }
+    return false;
+}
+
+// Back to a turn every millisecond, the rotation standing where the turns the pump rested
+// through would have left it (turn_now: this call is a turn itself).
+void ServerLink::WakePump(bool turn_now) {
+    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
+    pump_resting_ = false;
+    const int64_t missed = loop_.NowMs() - pump_rest_since_ - (turn_now ? 1 : 0);
+    if (missed > 0) PumpStart = static_cast<int>((PumpStart - 1 + missed % kMaxChannel + kMaxChannel) % kMaxChannel) + 1;
+    timeBuffer_->SetInterval(1);
+}
+
 void ServerLink::timeBuffer_Timer() {
+    const bool running = timeBuffer_->Enabled();   // not a turn made by hand
+    if (running && pump_resting_) {
+        if (!PumpNeeded()) return;
+        WakePump(true);
+    }
     // A rotating start gives no channel a permanent first place in a tick.
     PumpStart = PumpStart + 1 > kMaxChannel ? 1 : PumpStart + 1;
     for (int ch = PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", 0, false);
@@ -36,6 +67,11 @@ void ServerLink::timeBuffer_Timer() {
         if (hooks_.device_link_pump) hooks_.device_link_pump(card);
     for (int card = 1; card <= 4; ++card)
         if (hooks_.proc_pump) hooks_.proc_pump(card);
+    if (running && timeBuffer_->Enabled() && !PumpNeeded()) {
+        pump_resting_ = true;
+        pump_rest_since_ = loop_.NowMs();
+        timeBuffer_->SetInterval(kPumpRestMs);
+    }
 }
 
 void ServerLink::timeSVCTS_Timer(int channel) {

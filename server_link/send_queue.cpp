@@ -81,6 +81,7 @@ void ServerLink::SendChannelCommand(int channel, std::string_view block, int tag
         }
         if (c.ChannelQueue[slot].empty()) ++c.queued;
         c.ChannelQueue[slot] = BuildDatagram(channel, tag, block);
+        WakePump(false);
     }
     CompactQueue(c);
     if (c.ChannelClearToSend > 0) return;   // a datagram is in flight: the head waits

@@ -96,6 +96,8 @@ void ServerLink::Start(const LinkConfig& config) {
             Guarded([&] { wsSV_DataArrival(ch, d); });
         };
     }
+    pump_resting_ = false;
+    timeBuffer_->SetInterval(1);
     timeBuffer_->SetEnabled(true);
     timeSVSlow_->SetEnabled(true);
     timeRecordDelay_->SetEnabled(true);
@@ -112,6 +114,8 @@ void ServerLink::StartPeriodicRequests() {
 
 void ServerLink::Stop() {
     timeBuffer_->SetEnabled(false);
+    pump_resting_ = false;
+    timeBuffer_->SetInterval(1);
     timeSVSlow_->SetEnabled(false);
     timeRequest_->SetEnabled(false);
     timeRecordDelay_->SetEnabled(false);

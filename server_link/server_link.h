@@ -248,6 +248,15 @@ private:
     std::array<ChannelPeer, kChannelCount> peers_{};
     std::array<std::unique_ptr<platform::UdpSocket>, kChannelCount> sockets_;
     std::unique_ptr<platform::Timer> timeBuffer_;
+    // The pump rests while no queue holds a datagram and no channel is polled while idle: it
+    // then only looks every kPumpRestMs for an idle poll to make (a window opened on a channel:
+    // its first poll may wait that long, well inside the polls' own 0.1 .. 5 s rhythm)
+    // and is woken at once by a queued datagram.
+    static constexpr int kPumpRestMs = 250;
+    bool pump_resting_ = false;
+    int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest
+    bool PumpNeeded() const;
+    void WakePump(bool turn_now);
     std::unique_ptr<platform::Timer> timeSVSlow_;
     std::unique_ptr<platform::Timer> timeRequest_;
     std::unique_ptr<platform::Timer> timeRecordDelay_;

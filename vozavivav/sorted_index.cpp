@@ -64,7 +64,10 @@ VozavIvavIndex::Block* VozavIvavIndex::NewBlock() {
     if (!spare_blocks_.empty()) {
         Block* b = spare_blocks_.back();
         spare_blocks_.pop_back();
-        return new (b) Block;
+        const uint32_t number = b->number;
+        new (b) Block;
+        b->number = number;
+        return b;
     }
     if (chunk_ < chunks_.size() && chunk_used_ == chunk_blocks_[chunk_]) {
         ++chunk_;
@@ -88,62 +91,76 @@ VozavIvavIndex::Block* VozavIvavIndex::NewBlock() {
         chunk_used_ = 0;
     }
     auto* base = static_cast<Block*>(chunks_[chunk_].get());
-    return new (base + chunk_used_++) Block;
+    Block* b = new (base + chunk_used_++) Block;
+    b->number = static_cast<uint32_t>(block_numbered_.size());
+    block_numbered_.push_back(b);
+    return b;
 }
 
 void VozavIvavIndex::Reset(int32_t max_row) {
     rows_unmapped_ = false;
-    blocks_.clear();
+    groups_.clear();
     spare_blocks_.clear();
     chunk_ = 0;
     chunk_used_ = 0;
     // A domain sized for tens of thousands of clips fills several 2 MB chunks per index.
     large_ = max_row >= 32768;
-    counts_.clear();
-    first_keys_.clear();
-    last_keys_.clear();
-    last_rows_.clear();
+    group_counts_.clear();
+    group_first_keys_.clear();
+    group_last_keys_.clear();
+    group_last_rows_.clear();
     fenwick_.clear();
-    block_of_row_.assign(static_cast<size_t>(std::max(max_row, 0)) + 1, nullptr);
+    // The row map is taken as rows arrive, not all at once for a capacity that may never fill.
+    block_of_row_.clear();
+    block_numbered_.clear();
+    max_row_ = std::max(max_row, 0);
     count_ = 0;
 }
 
-void VozavIvavIndex::FenwickAdd(int32_t order, int32_t delta) {
-    counts_[static_cast<size_t>(order)] += delta;
-    for (size_t i = static_cast<size_t>(order) + 1; i < fenwick_.size(); i += i & (~i + 1)) {
-        fenwick_[i] += delta;
-    }
+void VozavIvavIndex::FenwickAdd(size_t group, int32_t delta) {
+    group_counts_[group] += delta;
+    for (size_t i = group + 1; i < fenwick_.size(); i += i & (~i + 1)) fenwick_[i] += delta;
 }
 
 void VozavIvavIndex::RebuildCounts() {
-    // Only the counts are rebuilt here: renumbering every block on each split would touch every
-    // block of a large index, so the numbers are refreshed when a removal next needs them.
-    const size_t n = blocks_.size();
+    // Only when groups are added or dropped (once per many block splits); the groups' order
+    // numbers are refreshed when a removal next needs them.
+    const size_t n = groups_.size();
     fenwick_.assign(n + 1, 0);
     for (size_t i = 0; i < n; ++i) {
-        fenwick_[i + 1] += counts_[i];
+        fenwick_[i + 1] += group_counts_[i];
         const size_t parent = (i + 1) + ((i + 1) & (~(i + 1) + 1));
         if (parent <= n) fenwick_[parent] += fenwick_[i + 1];
     }
     order_stale_ = true;
 }
 
-int32_t VozavIvavIndex::OrderOf(Block* b) const {
+VozavIvavIndex::Ref VozavIvavIndex::RefOf(const Block* b) const {
     if (order_stale_) {
-        for (size_t i = 0; i < blocks_.size(); ++i) blocks_[i]->order = static_cast<int32_t>(i);
+        for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->order = static_cast<int32_t>(i);
         order_stale_ = false;
     }
-    return b->order;
+    const Group& g = *b->group;
+    size_t i = 0;
+    while (g.blocks[i] != b) ++i;
+    return Ref{static_cast<size_t>(g.order), i};
 }
 
-int32_t VozavIvavIndex::BlockStart(int32_t order) const {
+int32_t VozavIvavIndex::GroupStart(size_t group) const {
     int32_t sum = 0;
-    for (size_t i = static_cast<size_t>(order); i > 0; i -= i & (~i + 1)) sum += fenwick_[i];
+    for (size_t i = group; i > 0; i -= i & (~i + 1)) sum += fenwick_[i];
+    return sum;
+}
+
+int32_t VozavIvavIndex::BlockStart(const Ref& r) const {
+    const Group& g = *groups_[r.group];
+    int32_t sum = GroupStart(r.group);
+    for (size_t i = 0; i < r.index; ++i) sum += g.counts[i];
     return sum;
 }
 
 VozavIvavIndex::Located VozavIvavIndex::Locate(int32_t position) const {
-    // The block holding the position-th entry: descend the counted tree.
+    // The group holding the position-th entry: descend the counted tree.
     size_t idx = 0;
     int32_t rest = position;
     size_t step = 1;
@@ -155,8 +172,11 @@ VozavIvavIndex::Located VozavIvavIndex::Locate(int32_t position) const {
             rest -= fenwick_[next];
         }
     }
-    // idx blocks lie wholly before; the entry is in block idx at offset rest - 1.
-    return Located{blocks_[idx], rest - 1, static_cast<int32_t>(idx)};
+    // idx groups lie wholly before; then the blocks of group idx.
+    const Group& g = *groups_[idx];
+    size_t i = 0;
+    while (rest > g.counts[i]) rest -= g.counts[i++];
+    return Located{g.blocks[i], rest - 1, idx, i};
 }
 
 int32_t VozavIvavIndex::At(int32_t position) const {
@@ -174,102 +194,230 @@ const IndexKey* VozavIvavIndex::KeyAt(int32_t position) const {
 void VozavIvavIndex::MapRows() const {
     if (!rows_unmapped_) return;
     rows_unmapped_ = false;
-    std::fill(block_of_row_.begin(), block_of_row_.end(), nullptr);
-    for (Block* b : blocks_) {
-        for (int32_t i = 0; i < b->count; ++i) block_of_row_[static_cast<size_t>(b->rows[static_cast<size_t>(i)])] = b;
+    std::fill(block_of_row_.begin(), block_of_row_.end(), 0);
+    for (const auto& g : groups_) {
+        for (int32_t k = 0; k < g->n; ++k) {
+            Block* b = g->blocks[static_cast<size_t>(k)];
+            for (int32_t i = 0; i < b->count; ++i) MapRow(b->rows[static_cast<size_t>(i)], b);
+        }
     }
 }
 
 bool VozavIvavIndex::Contains(int32_t row) const {
     MapRows();
     return row >= 0 && static_cast<size_t>(row) < block_of_row_.size() &&
-           block_of_row_[static_cast<size_t>(row)] != nullptr;
+           block_of_row_[static_cast<size_t>(row)] != 0;
 }
 
 int32_t VozavIvavIndex::PositionOf(int32_t row) const {
     if (!Contains(row)) return 0;
-    const Block* b = block_of_row_[static_cast<size_t>(row)];
+    const Block* b = BlockOfRow(row);
     for (int32_t i = 0; i < b->count; ++i) {
-        if (b->rows[static_cast<size_t>(i)] == row) return BlockStart(OrderOf(const_cast<Block*>(b))) + i + 1;
+        if (b->rows[static_cast<size_t>(i)] == row) return BlockStart(RefOf(b)) + i + 1;
     }
     return 0;
 }
 
-void VozavIvavIndex::SetEnds(int32_t order, const Block& b) {
-    if (b.count == 0) return;
-    first_keys_[static_cast<size_t>(order)] = b.keys[0];
-    last_keys_[static_cast<size_t>(order)] = b.keys[static_cast<size_t>(b.count - 1)];
-    last_rows_[static_cast<size_t>(order)] = b.rows[static_cast<size_t>(b.count - 1)];
+void VozavIvavIndex::SetGroupEnds(size_t group) {
+    const Group& g = *groups_[group];
+    if (g.n == 0) return;
+    group_first_keys_[group] = g.first_keys[0];
+    group_last_keys_[group] = g.last_keys[static_cast<size_t>(g.n - 1)];
+    group_last_rows_[group] = g.last_rows[static_cast<size_t>(g.n - 1)];
 }
 
-void VozavIvavIndex::SplitBlock(int32_t order) {
-    Block& old = *blocks_[static_cast<size_t>(order)];
+void VozavIvavIndex::SetEnds(const Ref& r) {
+    Group& g = *groups_[r.group];
+    const Block& b = *g.blocks[r.index];
+    g.counts[r.index] = b.count;
+    if (b.count == 0) return;
+    g.first_keys[r.index] = b.keys[0];
+    g.last_keys[r.index] = b.keys[static_cast<size_t>(b.count - 1)];
+    g.last_rows[r.index] = b.rows[static_cast<size_t>(b.count - 1)];
+    if (r.index == 0 || r.index + 1 == static_cast<size_t>(g.n)) SetGroupEnds(r.group);
+}
+
+VozavIvavIndex::Ref VozavIvavIndex::SplitGroup(Ref r) {
+    Group& old = *groups_[r.group];
+    auto fresh = std::make_unique<Group>();
+    const int32_t keep = old.n / 2;
+    fresh->n = old.n - keep;
+    const size_t k = static_cast<size_t>(keep), m = static_cast<size_t>(fresh->n);
+    std::copy_n(old.blocks.begin() + keep, m, fresh->blocks.begin());
+    std::copy_n(old.counts.begin() + keep, m, fresh->counts.begin());
+    std::copy_n(old.first_keys.begin() + keep, m, fresh->first_keys.begin());
+    std::copy_n(old.last_keys.begin() + keep, m, fresh->last_keys.begin());
+    std::copy_n(old.last_rows.begin() + keep, m, fresh->last_rows.begin());
+    old.n = keep;
+    int32_t moved = 0;
+    for (size_t i = 0; i < m; ++i) {
+        fresh->blocks[i]->group = fresh.get();
+        moved += fresh->counts[i];
+    }
+    const size_t at = r.group + 1;
+    groups_.insert(groups_.begin() + static_cast<long>(at), std::move(fresh));
+    group_counts_[r.group] -= moved;
+    group_counts_.insert(group_counts_.begin() + static_cast<long>(at), moved);
+    group_first_keys_.insert(group_first_keys_.begin() + static_cast<long>(at), IndexKey{});
+    group_last_keys_.insert(group_last_keys_.begin() + static_cast<long>(at), IndexKey{});
+    group_last_rows_.insert(group_last_rows_.begin() + static_cast<long>(at), 0);
+    SetGroupEnds(r.group);
+    SetGroupEnds(at);
+    RebuildCounts();
+    return r.index < k ? r : Ref{at, r.index - k};
+}
+
+VozavIvavIndex::Ref VozavIvavIndex::SplitBlock(Ref r) {
+    if (groups_[r.group]->n == kGroupBlocks) r = SplitGroup(r);
+    Group& g = *groups_[r.group];
+    Block& old = *g.blocks[r.index];
     Block* fresh = NewBlock();
+    fresh->group = &g;
     const int32_t keep = old.count / 2;
     fresh->count = old.count - keep;
     std::copy_n(old.keys.begin() + keep, fresh->count, fresh->keys.begin());
     std::copy_n(old.rows.begin() + keep, fresh->count, fresh->rows.begin());
     old.count = keep;
     if (!rows_unmapped_) {
-        for (int32_t i = 0; i < fresh->count; ++i) {
-            block_of_row_[static_cast<size_t>(fresh->rows[static_cast<size_t>(i)])] = fresh;
-        }
+        for (int32_t i = 0; i < fresh->count; ++i) MapRow(fresh->rows[static_cast<size_t>(i)], fresh);
     }
-    counts_[static_cast<size_t>(order)] = keep;
-    counts_.insert(counts_.begin() + order + 1, fresh->count);
-    first_keys_.insert(first_keys_.begin() + order + 1, IndexKey{});
-    last_keys_.insert(last_keys_.begin() + order + 1, IndexKey{});
-    last_rows_.insert(last_rows_.begin() + order + 1, 0);
-    SetEnds(order, old);
-    SetEnds(order + 1, *fresh);
-    blocks_.insert(blocks_.begin() + order + 1, fresh);
+    // Room in the group's side-by-side arrays after the block.
+    const size_t at = r.index + 1;
+    const size_t tail = static_cast<size_t>(g.n) - at;
+    std::copy_backward(g.blocks.begin() + at, g.blocks.begin() + at + tail, g.blocks.begin() + at + tail + 1);
+    std::copy_backward(g.counts.begin() + at, g.counts.begin() + at + tail, g.counts.begin() + at + tail + 1);
+    std::copy_backward(g.first_keys.begin() + at, g.first_keys.begin() + at + tail, g.first_keys.begin() + at + tail + 1);
+    std::copy_backward(g.last_keys.begin() + at, g.last_keys.begin() + at + tail, g.last_keys.begin() + at + tail + 1);
+    std::copy_backward(g.last_rows.begin() + at, g.last_rows.begin() + at + tail, g.last_rows.begin() + at + tail + 1);
+    g.blocks[at] = fresh;
+    ++g.n;
+    SetEnds(r);
+    SetEnds(Ref{r.group, at});
+    return r;
+}
+
+void VozavIvavIndex::DropBlock(Ref r) {
+    Group& g = *groups_[r.group];
+    FreeBlock(g.blocks[r.index]);
+    const size_t from = r.index + 1, n = static_cast<size_t>(g.n);
+    std::copy(g.blocks.begin() + from, g.blocks.begin() + n, g.blocks.begin() + r.index);
+    std::copy(g.counts.begin() + from, g.counts.begin() + n, g.counts.begin() + r.index);
+    std::copy(g.first_keys.begin() + from, g.first_keys.begin() + n, g.first_keys.begin() + r.index);
+    std::copy(g.last_keys.begin() + from, g.last_keys.begin() + n, g.last_keys.begin() + r.index);
+    std::copy(g.last_rows.begin() + from, g.last_rows.begin() + n, g.last_rows.begin() + r.index);
+    --g.n;
+    if (g.n > 0) {
+        SetGroupEnds(r.group);
+        return;
+    }
+    const long at = static_cast<long>(r.group);
+    groups_.erase(groups_.begin() + at);
+    group_counts_.erase(group_counts_.begin() + at);
+    group_first_keys_.erase(group_first_keys_.begin() + at);
+    group_last_keys_.erase(group_last_keys_.begin() + at);
+    group_last_rows_.erase(group_last_rows_.begin() + at);
     RebuildCounts();
 }
 
-void VozavIvavIndex::DropBlock(int32_t order) {
-    FreeBlock(blocks_[static_cast<size_t>(order)]);
-    blocks_.erase(blocks_.begin() + order);
-    counts_.erase(counts_.begin() + order);
-    first_keys_.erase(first_keys_.begin() + order);
-    last_keys_.erase(last_keys_.begin() + order);
-    last_rows_.erase(last_rows_.begin() + order);
-    RebuildCounts();
+VozavIvavIndex::Ref VozavIvavIndex::AppendBlock() {
+    if (groups_.empty() || groups_.back()->n == kGroupBlocks) {
+        groups_.push_back(std::make_unique<Group>());
+        group_counts_.push_back(0);
+        group_first_keys_.emplace_back();
+        group_last_keys_.emplace_back();
+        group_last_rows_.push_back(0);
+        RebuildCounts();
+    }
+    Group& g = *groups_.back();
+    Block* b = NewBlock();
+    b->group = &g;
+    const size_t i = static_cast<size_t>(g.n++);
+    g.blocks[i] = b;
+    g.counts[i] = 0;
+    return Ref{groups_.size() - 1, i};
 }
 
 bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key) {
     if (position < 1 || position > count_ + 1) return false;
-    if (row < 0 || static_cast<size_t>(row) >= block_of_row_.size()) return false;
+    if (row < 0 || row > max_row_) return false;
     if (!rows_unmapped_ && Contains(row)) return false;
 
-    if (blocks_.empty() || (position == count_ + 1 && blocks_.back()->count == kBlockEntries)) {
+    const bool last_full = !groups_.empty() &&
+                           groups_.back()->blocks[static_cast<size_t>(groups_.back()->n - 1)]->count == kBlockEntries;
+    if (groups_.empty() || (position == count_ + 1 && last_full)) {
         // Appending past a full last block starts a new block, so a catalogue arriving in order
         // fills its blocks instead of leaving them half empty.
-        blocks_.push_back(NewBlock());
-        counts_.push_back(0);
-        first_keys_.emplace_back();
-        last_keys_.emplace_back();
-        last_rows_.push_back(0);
-        RebuildCounts();
-        InsertInBlock(static_cast<int32_t>(blocks_.size()) - 1, 0, row, key);
+        InsertInBlock(AppendBlock(), 0, row, key);
     } else if (position == count_ + 1) {
-        InsertInBlock(static_cast<int32_t>(blocks_.size()) - 1, blocks_.back()->count, row, key);
+        const Ref r{groups_.size() - 1, static_cast<size_t>(groups_.back()->n - 1)};
+        InsertInBlock(r, groups_[r.group]->blocks[r.index]->count, row, key);
     } else {
         const Located at = Locate(position);
-        InsertInBlock(at.order, at.offset, row, key);
+        InsertInBlock(Ref{at.group, at.index}, at.offset, row, key);
     }
     return true;
 }
 
-void VozavIvavIndex::InsertInBlock(int32_t order, int32_t offset, int32_t row, const IndexKey& key) {
-    if (blocks_[static_cast<size_t>(order)]->count == kBlockEntries) {
-        const int32_t keep = kBlockEntries / 2;
-        SplitBlock(order);
-        if (offset > keep) {
-            ++order;
-            offset -= keep;
+void VozavIvavIndex::ShiftEntries(Block& from, int32_t first, int32_t n, Block& to, int32_t at) {
+    std::memmove(&to.keys[static_cast<size_t>(at + n)], &to.keys[static_cast<size_t>(at)],
+                 static_cast<size_t>(to.count - at) * sizeof(IndexKey));
+    std::memmove(&to.rows[static_cast<size_t>(at + n)], &to.rows[static_cast<size_t>(at)],
+                 static_cast<size_t>(to.count - at) * sizeof(int32_t));
+    std::copy_n(from.keys.begin() + first, n, to.keys.begin() + at);
+    std::copy_n(from.rows.begin() + first, n, to.rows.begin() + at);
+    to.count += n;
+    std::memmove(&from.keys[static_cast<size_t>(first)], &from.keys[static_cast<size_t>(first + n)],
+                 static_cast<size_t>(from.count - first - n) * sizeof(IndexKey));
+    std::memmove(&from.rows[static_cast<size_t>(first)], &from.rows[static_cast<size_t>(first + n)],
+                 static_cast<size_t>(from.count - first - n) * sizeof(int32_t));
+    from.count -= n;
+    if (!rows_unmapped_) {
+        for (int32_t i = at; i < at + n; ++i) MapRow(to.rows[static_cast<size_t>(i)], &to);
+    }
+}
+
+void VozavIvavIndex::InsertInBlock(Ref r, int32_t offset, int32_t row, const IndexKey& key) {
+    if (groups_[r.group]->blocks[r.index]->count == kBlockEntries) {
+        // A neighbour in the group with room takes a share of the full block first: blocks then
+        // stay about four fifths full instead of two thirds, and splits are fewer.
+        Group& g = *groups_[r.group];
+        Block& full = *g.blocks[r.index];
+        constexpr int32_t kRoom = kBlockEntries / 8;
+        Block* next = r.index + 1 < static_cast<size_t>(g.n) ? g.blocks[r.index + 1] : nullptr;
+        Block* prev = r.index > 0 ? g.blocks[r.index - 1] : nullptr;
+        if (next && kBlockEntries - next->count >= kRoom) {
+            const int32_t n = (kBlockEntries - next->count) / 2;
+            ShiftEntries(full, kBlockEntries - n, n, *next, 0);
+            const Ref after{r.group, r.index + 1};
+            SetEnds(r);
+            SetEnds(after);
+            if (offset > full.count) {
+                r = after;
+                offset -= full.count;
+            }
+        } else if (prev && kBlockEntries - prev->count >= kRoom) {
+            const int32_t n = (kBlockEntries - prev->count) / 2;
+            const int32_t prev_count = prev->count;
+            ShiftEntries(full, 0, n, *prev, prev_count);
+            const Ref before{r.group, r.index - 1};
+            SetEnds(before);
+            SetEnds(r);
+            if (offset < n) {
+                r = before;
+                offset += prev_count;
+            } else {
+                offset -= n;
+            }
+        } else {
+            const int32_t keep = kBlockEntries / 2;
+            r = SplitBlock(r);
+            if (offset > keep) {
+                ++r.index;
+                offset -= keep;
+            }
         }
     }
-    Block* block = blocks_[static_cast<size_t>(order)];
+    Block* block = groups_[r.group]->blocks[r.index];
     const size_t o = static_cast<size_t>(offset);
     const size_t tail = static_cast<size_t>(block->count - offset);
     std::memmove(&block->keys[o + 1], &block->keys[o], tail * sizeof(IndexKey));
@@ -277,15 +425,15 @@ void VozavIvavIndex::InsertInBlock(int32_t order, int32_t offset, int32_t row, c
     block->keys[o] = key;
     block->rows[o] = row;
     ++block->count;
-    if (!rows_unmapped_) block_of_row_[static_cast<size_t>(row)] = block;
-    FenwickAdd(order, 1);
-    SetEnds(order, *block);
+    if (!rows_unmapped_) MapRow(row, block);
+    FenwickAdd(r.group, 1);
+    SetEnds(r);
     ++count_;
 }
 
 bool VozavIvavIndex::Remove(int32_t row) {
     if (!Contains(row)) return false;
-    Block* b = block_of_row_[static_cast<size_t>(row)];
+    Block* b = BlockOfRow(row);
     int32_t i = 0;
     while (i < b->count && b->rows[static_cast<size_t>(i)] != row) ++i;
     if (i == b->count) return false;
@@ -294,27 +442,28 @@ bool VozavIvavIndex::Remove(int32_t row) {
     std::memmove(&b->keys[o], &b->keys[o + 1], tail * sizeof(IndexKey));
     std::memmove(&b->rows[o], &b->rows[o + 1], tail * sizeof(int32_t));
     --b->count;
-    block_of_row_[static_cast<size_t>(row)] = nullptr;
+    block_of_row_[static_cast<size_t>(row)] = 0;
     --count_;
-    const int32_t order = OrderOf(b);
-    FenwickAdd(order, -1);
-    SetEnds(order, *b);
+    const Ref r = RefOf(b);
+    FenwickAdd(r.group, -1);
+    SetEnds(r);
+    Group& g = *groups_[r.group];
     if (b->count == 0) {
-        DropBlock(order);
-    } else if (static_cast<size_t>(order) + 1 < blocks_.size()) {
+        DropBlock(r);
+    } else if (r.index + 1 < static_cast<size_t>(g.n)) {
         // Thin neighbours are joined so that deletions do not leave a long tail of near-empty
         // blocks behind.
-        Block* next = blocks_[static_cast<size_t>(order) + 1];
+        Block* next = g.blocks[r.index + 1];
         if (b->count + next->count <= kBlockEntries / 2) {
             std::copy_n(next->keys.begin(), next->count, b->keys.begin() + b->count);
             std::copy_n(next->rows.begin(), next->count, b->rows.begin() + b->count);
             for (int32_t k = 0; k < next->count; ++k) {
-                block_of_row_[static_cast<size_t>(next->rows[static_cast<size_t>(k)])] = b;
+                MapRow(next->rows[static_cast<size_t>(k)], b);
             }
             b->count += next->count;
-            counts_[static_cast<size_t>(order)] = b->count;
-            SetEnds(order, *b);
-            DropBlock(order + 1);
+            SetEnds(r);
+            next->count = 0;
+            DropBlock(Ref{r.group, r.index + 1});
         }
     }
     return true;
@@ -322,15 +471,21 @@ bool VozavIvavIndex::Remove(int32_t row) {
 
 void VozavIvavIndex::Walk(bool ascending, const std::function<bool(int32_t row)>& visit) const {
     if (ascending) {
-        for (const Block* b : blocks_) {
-            for (int32_t i = 0; i < b->count; ++i) {
-                if (!visit(b->rows[static_cast<size_t>(i)])) return;
+        for (const auto& g : groups_) {
+            for (int32_t k = 0; k < g->n; ++k) {
+                const Block* b = g->blocks[static_cast<size_t>(k)];
+                for (int32_t i = 0; i < b->count; ++i) {
+                    if (!visit(b->rows[static_cast<size_t>(i)])) return;
+                }
             }
         }
     } else {
-        for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
-            for (int32_t i = (*it)->count - 1; i >= 0; --i) {
-                if (!visit((*it)->rows[static_cast<size_t>(i)])) return;
+        for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
+            for (int32_t k = (*it)->n - 1; k >= 0; --k) {
+                const Block* b = (*it)->blocks[static_cast<size_t>(k)];
+                for (int32_t i = b->count - 1; i >= 0; --i) {
+                    if (!visit(b->rows[static_cast<size_t>(i)])) return;
+                }
             }
         }
     }
@@ -344,6 +499,13 @@ std::vector<int32_t> VozavIvavIndex::Rows() const {
         return true;
     });
     return out;
+}
+
+size_t VozavIvavIndex::BytesHeld() const {
+    size_t bytes = groups_.size() * sizeof(Group) + block_of_row_.capacity() * sizeof(uint32_t) +
+                   block_numbered_.capacity() * sizeof(Block*);
+    for (size_t blocks : chunk_blocks_) bytes += blocks * sizeof(Block);
+    return bytes;
 }
 
 }  // namespace qvx

@@ -7,14 +7,18 @@
 // meets, so the order inside a run of equal keys is not the order of arrival, and operators see
 // that order. To keep exactly that order at catalogue sizes of 250,000 rows, the index is not one
 // flat array (which needs a block move of every later entry on each insert): it is a list of
-// small blocks with a counted tree over them, so that reaching position p, inserting at p and
-// removing a row each cost O(log n) plus a move inside one block of at most 128 entries.
+// small blocks of at most 128 entries, gathered in groups of at most 64 blocks with a counted tree
+// over the groups, so that reaching position p, inserting at p and removing a row each cost
+// O(log n) plus a move inside one block and one group; a block that fills up splits at a cost
+// that does not grow with the number of blocks (only a group's split, once per 32 block splits,
+// touches the list of groups).
 //
 // Each entry carries an order-preserving prefix of its row's key (IndexKey), so most probes of
 // the search compare two integers and never touch the row; only keys that share a long prefix
 // are compared in full, through the caller's comparison.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +84,8 @@ public:
     // Walks positions 1 .. Count() (ascending) or Count() .. 1; stops when visit returns false.
     void Walk(bool ascending, const std::function<bool(int32_t row)>& visit) const;
     std::vector<int32_t> Rows() const;
+    // Memory the index holds (benchmarks).
+    size_t BytesHeld() const;
 
     // The station's keeper search: the position the value takes in an index that will hold
     // count entries once it is in (count >= 1; positions 1 .. count - 1 are searched). At most
@@ -103,12 +109,12 @@ public:
             if (start == 0 || mid < start || mid >= start + size) {
                 at = Locate(mid);
                 start = mid - at.offset;
-                size = counts_[static_cast<size_t>(at.order)];
+                size = groups_[at.group]->counts[at.index];
             } else {
                 at.offset = mid - start;
             }
-            const size_t o = static_cast<size_t>(at.order);
-            int c = block_probe(first_keys_[o], last_keys_[o]);
+            const Group& g = *groups_[at.group];
+            int c = block_probe(g.first_keys[at.index], g.last_keys[at.index]);
             if (c == 0) {
                 const Block& b = *at.block;
                 c = probe(b.rows[static_cast<size_t>(at.offset)], b.keys[static_cast<size_t>(at.offset)]);
@@ -144,13 +150,13 @@ public:
     // only for two equal keys of long texts.
     //
     // The entries equal to the value form one run, and where the halving search ends depends
-    // only on where that run starts and ends. The run is found block by block from the
-    // side-by-side end keys and then inside one block, and the station's probes are replayed
-    // against it without reading any entry. Very large counts, where the probe limit could
-    // stop the search short, take the probing search itself.
+    // only on where that run starts and ends. The run is found group by group and block by block
+    // from the side-by-side end keys and then inside one block, and the station's probes are
+    // replayed against it without reading any entry. Very large counts, where the probe limit
+    // could stop the search short, take the probing search itself.
     template <typename Full>
     int32_t PlaceInOrder(int32_t row, const IndexKey& key, Full&& full) {
-        if (row < 0 || static_cast<size_t>(row) >= block_of_row_.size()) return 0;
+        if (row < 0 || row > max_row_) return 0;
         if (!rows_unmapped_ && Contains(row)) return 0;
         const int32_t count = count_ + 1;
         auto cmp = [&](const int32_t& entry_row, const IndexKey& entry_key) {
@@ -163,34 +169,63 @@ public:
                 count, cmp, [](const IndexKey&, const IndexKey&) { return 0; });
             return InsertAt(position, row, key) ? position : 0;
         }
-        auto entry = [&](size_t o, int32_t k) {
-            const Block& b = *blocks_[o];
+        const size_t ng = groups_.size();
+        auto block_at = [&](const Ref& r) -> const Block& { return *groups_[r.group]->blocks[r.index]; };
+        auto entry = [&](const Ref& r, int32_t k) {
+            const Block& b = block_at(r);
             return cmp(b.rows[static_cast<size_t>(k)], b.keys[static_cast<size_t>(k)]);
         };
-        auto last = [&](size_t o) { return cmp(last_rows_[o], last_keys_[o]); };
-        // The first entry from (block o, offset k) on whose comparison `stop` accepts: its block
-        // (blocks_.size() when there is none), offset and comparison. `stop` turns true once and
-        // stays true.
-        struct Found {
-            size_t block;
-            int32_t offset;
-            int c;
+        auto last = [&](size_t g, size_t i) {
+            const Group& gr = *groups_[g];
+            return cmp(gr.last_rows[i], gr.last_keys[i]);
         };
-        auto first_where = [&](size_t o, int32_t k, auto&& stop) -> Found {
-            const size_t n = blocks_.size();
+        auto group_last = [&](size_t g) { return cmp(group_last_rows_[g], group_last_keys_[g]); };
+        // The first entry from (block r, offset k) on whose comparison `stop` accepts: its block
+        // (group ng when there is none), offset and comparison. `stop` turns true once and stays
+        // true.
+        auto first_where = [&](Ref r, int32_t k, auto&& stop) -> Found {
             int c_hi = 0;   // the comparison with the entry the search below ends on
-            if (o < n && k > 0) {
-                c_hi = last(o);
+            if (r.group < ng && k > 0) {
+                c_hi = last(r.group, r.index);
                 if (!stop(c_hi)) {
-                    ++o;
+                    r = Next(r);
                     k = 0;
                 }
             }
             if (k == 0) {
-                size_t lo = o, hi = n;   // first block whose last entry stops
+                bool in_group = false;
+                if (r.group < ng && r.index > 0) {
+                    // The rest of a group: its last entry tells whether the search ends there.
+                    const int c = group_last(r.group);
+                    if (stop(c)) {
+                        in_group = true;
+                        c_hi = c;
+                    } else {
+                        r = Ref{r.group + 1, 0};
+                    }
+                }
+                if (!in_group) {
+                    size_t lo = r.group, hi = ng;   // first group whose last entry stops
+                    while (lo < hi) {
+                        const size_t m = lo + (hi - lo) / 2;
+                        const int c = group_last(m);
+                        if (stop(c)) {
+                            hi = m;
+                            c_hi = c;
+                        } else {
+                            lo = m + 1;
+                        }
+                    }
+                    if (lo == ng) return Found{Ref{ng, 0}, 0, 0};
+                    r = Ref{lo, 0};
+                }
+                // The first block of the group from r.index on whose last entry stops; the
+                // group's last block is known to stop.
+                const Group& gr = *groups_[r.group];
+                size_t lo = r.index, hi = static_cast<size_t>(gr.n) - 1;
                 while (lo < hi) {
                     const size_t m = lo + (hi - lo) / 2;
-                    const int c = last(m);
+                    const int c = last(r.group, m);
                     if (stop(c)) {
                         hi = m;
                         c_hi = c;
@@ -198,16 +233,16 @@ public:
                         lo = m + 1;
                     }
                 }
-                o = lo;
-                if (o == n) return {n, 0, 0};
+                r.index = lo;
                 // A value before the block's first key stops at its first entry.
-                const IndexKey& f = first_keys_[o];
-                if (key.hi < f.hi || (key.hi == f.hi && key.lo < f.lo)) return {o, 0, -1};
+                const IndexKey& f = gr.first_keys[r.index];
+                if (key.hi < f.hi || (key.hi == f.hi && key.lo < f.lo)) return Found{r, 0, -1};
             }
-            int32_t lo = k, hi = counts_[o] - 1;   // the last entry is known to stop
+            const Group& gr = *groups_[r.group];
+            int32_t lo = k, hi = gr.counts[r.index] - 1;   // the last entry is known to stop
             while (lo < hi) {
                 const int32_t m = lo + (hi - lo) / 2;
-                const int c = entry(o, m);
+                const int c = entry(r, m);
                 if (stop(c)) {
                     hi = m;
                     c_hi = c;
@@ -215,12 +250,10 @@ public:
                     lo = m + 1;
                 }
             }
-            return {o, lo, c_hi};
+            return Found{r, lo, c_hi};
         };
         auto position = [&](const Found& at) {
-            return at.block == blocks_.size()
-                       ? count
-                       : BlockStart(static_cast<int32_t>(at.block)) + at.offset + 1;
+            return at.at.group == ng ? count : BlockStart(at.at) + at.offset + 1;
         };
         Found run;
         int32_t run_first = 0;
@@ -228,42 +261,57 @@ public:
         if (key.Complete()) {
             // A whole key decides every comparison: the run's ends are bounds of the key itself,
             // found without a branch per halving (which the processor cannot foresee).
-            const size_t n = blocks_.size();
-            const size_t o = KeyBound<false>(last_keys_.data(), n, key);
-            if (o == n) {
-                run = {n, 0, 1};   // every entry is below the value
+            const size_t g = KeyBound<false>(group_last_keys_.data(), ng, key);
+            if (g == ng) {
+                run = Found{Ref{ng, 0}, 0, 1};   // every entry is below the value
             } else {
-                const Block& b = *blocks_[o];
+                const Group& gr = *groups_[g];
+                const size_t i = KeyBound<false>(gr.last_keys.data(), static_cast<size_t>(gr.n), key);
+                const Block& b = *gr.blocks[i];
                 const size_t k = KeyBound<false>(b.keys.data(), static_cast<size_t>(b.count), key);
-                run = {o, static_cast<int32_t>(k), b.keys[k] == key ? 0 : -1};
+                run = Found{Ref{g, i}, static_cast<int32_t>(k), b.keys[k] == key ? 0 : -1};
             }
             run_first = position(run);
             run_end = run_first;
             if (run.c == 0) {
-                const Block& b = *blocks_[o];
+                const Block& b = block_at(run.at);
                 const size_t k = KeyBound<true>(b.keys.data(), static_cast<size_t>(b.count), key);
                 if (k < static_cast<size_t>(b.count)) {
                     run_end = run_first + static_cast<int32_t>(k) - run.offset;
                 } else {
-                    const size_t o2 = o + 1 + KeyBound<true>(last_keys_.data() + o + 1, n - o - 1, key);
-                    if (o2 == n) {
+                    // The first later block whose last key is above the value.
+                    const Group& gr = *groups_[run.at.group];
+                    const size_t from = run.at.index + 1;
+                    Ref r{run.at.group, from + KeyBound<true>(gr.last_keys.data() + from,
+                                                              static_cast<size_t>(gr.n) - from, key)};
+                    if (r.index == static_cast<size_t>(gr.n)) {
+                        const size_t g2 = run.at.group + 1 +
+                                          KeyBound<true>(group_last_keys_.data() + run.at.group + 1,
+                                                         ng - run.at.group - 1, key);
+                        r = Ref{g2, 0};
+                        if (g2 < ng) {
+                            const Group& gr2 = *groups_[g2];
+                            r.index = KeyBound<true>(gr2.last_keys.data(), static_cast<size_t>(gr2.n), key);
+                        }
+                    }
+                    if (r.group == ng) {
                         run_end = count;
                     } else {
-                        const Block& b2 = *blocks_[o2];
+                        const Block& b2 = block_at(r);
                         const size_t k2 = KeyBound<true>(b2.keys.data(), static_cast<size_t>(b2.count), key);
-                        run_end = position(Found{o2, static_cast<int32_t>(k2), -1});
+                        run_end = position(Found{r, static_cast<int32_t>(k2), -1});
                     }
                 }
             }
         } else {
-            run = first_where(0, 0, [](int c) { return c <= 0; });
+            run = first_where(Ref{0, 0}, 0, [](int c) { return c <= 0; });
             run_first = position(run);
             run_end = run_first;
-            if (run.block < blocks_.size() && run.c == 0) {
-                const size_t o = run.block;
+            if (run.at.group < ng && run.c == 0) {
                 const int32_t k = run.offset + 1;
-                run_end = k < counts_[o] ? position(first_where(o, k, [](int c) { return c < 0; }))
-                                         : position(first_where(o + 1, 0, [](int c) { return c < 0; }));
+                run_end = k < groups_[run.at.group]->counts[run.at.index]
+                              ? position(first_where(run.at, k, [](int c) { return c < 0; }))
+                              : position(first_where(Next(run.at), 0, [](int c) { return c < 0; }));
             }
         }
         // The station's halving search, its probes answered from the run.
@@ -291,8 +339,8 @@ public:
             if (++probes > 24) break;
         }
         // Most rows go just before the run (no equal key): that entry's block is known.
-        if (mid == run_first && run.block < blocks_.size()) {
-            InsertInBlock(static_cast<int32_t>(run.block), run.offset, row, key);
+        if (mid == run_first && run.at.group < ng) {
+            InsertInBlock(run.at, run.offset, row, key);
         } else if (!InsertAt(mid, row, key)) {
             return 0;
         }
@@ -301,18 +349,44 @@ public:
 
 private:
     static constexpr int32_t kBlockEntries = 128;
+    static constexpr int32_t kGroupBlocks = 64;
+    struct Group;
     struct Block {
-        int32_t order = 0;   // position of the block in blocks_ (while the order is not stale)
+        Group* group = nullptr;   // the group that holds the block
+        uint32_t number = 0;      // its place in block_numbered_
         int32_t count = 0;
         std::array<IndexKey, kBlockEntries> keys;
         std::array<int32_t, kBlockEntries> rows;
     };
+    // Up to kGroupBlocks blocks in position order, with their counts and end keys side by side.
+    struct Group {
+        int32_t n = 0;       // blocks
+        int32_t order = 0;   // place in groups_ (while the order is not stale)
+        std::array<Block*, kGroupBlocks> blocks;
+        std::array<int32_t, kGroupBlocks> counts;
+        std::array<IndexKey, kGroupBlocks> first_keys, last_keys;
+        std::array<int32_t, kGroupBlocks> last_rows;
+    };
+    // A block by its group's place in groups_ and its own place in the group.
+    struct Ref {
+        size_t group = 0;
+        size_t index = 0;
+    };
+    struct Found {
+        Ref at;
+        int32_t offset = 0;
+        int c = 0;
+    };
     struct Located {
         Block* block = nullptr;
         int32_t offset = 0;   // 0-based inside the block
-        int32_t order = 0;    // the block's place in blocks_
+        size_t group = 0;
+        size_t index = 0;
     };
     Located Locate(int32_t position) const;   // 1 .. count_
+    Ref Next(Ref r) const {
+        return ++r.index < static_cast<size_t>(groups_[r.group]->n) ? r : Ref{r.group + 1, 0};
+    }
     // The first of n keys in order that is not below the key (After: that is above it); n when
     // there is none.
     template <bool After>
@@ -331,15 +405,26 @@ private:
                                  : (base->hi < key.hi) | ((base->hi == key.hi) & (base->lo < key.lo));
         return static_cast<size_t>(base - keys) + (below ? 1 : 0);
     }
-    int32_t BlockStart(int32_t order) const;  // positions before block `order`
-    void FenwickAdd(int32_t order, int32_t delta);
-    void RebuildCounts();          // the counted tree, after blocks were added or dropped
-    int32_t OrderOf(Block* b) const;   // renumbers the blocks first when they moved
-    void SplitBlock(int32_t order);
-    // Puts the entry at offset 0 .. count of block `order`, splitting a full block first.
-    void InsertInBlock(int32_t order, int32_t offset, int32_t row, const IndexKey& key);
-    void DropBlock(int32_t order);
-    void SetEnds(int32_t order, const Block& b);
+    int32_t GroupStart(size_t group) const;   // positions before the group
+    int32_t BlockStart(const Ref& r) const;   // positions before the block
+    void FenwickAdd(size_t group, int32_t delta);
+    void RebuildCounts();   // the counted tree, after groups were added or dropped
+    Ref RefOf(const Block* b) const;   // renumbers the groups first when they moved
+    // Splits a full block in two halves; returns where the first half now stands.
+    Ref SplitBlock(Ref r);
+    // Makes room for one more block in a full group by moving its second half to a new group;
+    // returns where block r now stands.
+    Ref SplitGroup(Ref r);
+    // Puts the entry at offset 0 .. count of the block, splitting a full block first.
+    void InsertInBlock(Ref r, int32_t offset, int32_t row, const IndexKey& key);
+    // Moves n entries from `first` on of one block to offset `at` of a neighbour (the entries
+    // keep their order: the neighbour is the block just before or just after).
+    void ShiftEntries(Block& from, int32_t first, int32_t n, Block& to, int32_t at);
+    // Adds an empty block after the last one.
+    Ref AppendBlock();
+    void DropBlock(Ref r);
+    void SetEnds(const Ref& r);
+    void SetGroupEnds(size_t group);
 
     // Blocks come from chunks of the index's own, not one heap allocation each: a large index
     // then lies in a few 2 MB stretches the kernel can back with large pages. Chunks are kept
@@ -356,14 +441,27 @@ private:
     bool large_ = false;                 // sized for a large catalogue: 2 MB chunks from the start
     std::vector<Block*> spare_blocks_;   // blocks dropped since, handed out first
 
-    std::vector<Block*> blocks_;                   // in position order
-    std::vector<int32_t> counts_;                  // the blocks' counts, side by side
-    std::vector<IndexKey> first_keys_, last_keys_; // the blocks' end keys, side by side
-    std::vector<int32_t> last_rows_;               // the rows of the blocks' last entries
-    std::vector<int32_t> fenwick_;                 // counts of the blocks, 1-based tree
-    mutable std::vector<Block*> block_of_row_;     // row -> its block, nullptr when absent
+    std::vector<std::unique_ptr<Group>> groups_;   // in position order
+    std::vector<int32_t> group_counts_;            // entries of each group, side by side
+    std::vector<IndexKey> group_first_keys_, group_last_keys_;
+    std::vector<int32_t> group_last_rows_;
+    std::vector<int32_t> fenwick_;                 // counts of the groups, 1-based tree
+    // row -> its block, nullptr when absent; grows with the highest row placed.
+    // Blocks are named there by their number plus one (0: absent), half the size of a pointer.
+    mutable std::vector<uint32_t> block_of_row_;
+    std::vector<Block*> block_numbered_;   // block number -> block
+    int32_t max_row_ = 0;
+    void MapRow(int32_t row, const Block* b) const {
+        if (block_of_row_.size() <= static_cast<size_t>(row)) {
+            block_of_row_.resize(std::max(static_cast<size_t>(row) + 1, block_of_row_.size() * 3 / 2), 0);
+        }
+        block_of_row_[static_cast<size_t>(row)] = b->number + 1;
+    }
+    Block* BlockOfRow(int32_t row) const {
+        return block_numbered_[block_of_row_[static_cast<size_t>(row)] - 1];
+    }
     int32_t count_ = 0;
-    mutable bool order_stale_ = false;   // blocks moved since their order numbers were set
+    mutable bool order_stale_ = false;   // groups moved since their order numbers were set
     mutable bool rows_unmapped_ = false; // block_of_row_ not kept since a batch
     void MapRows() const;
 };

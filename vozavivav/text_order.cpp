@@ -1,5 +1,6 @@
 #include "vozavivav/text_order.h"
 
+#include <array>
 #include <cstdint>
 
 #include "platform/utf8.h"
@@ -72,6 +73,12 @@ char32_t FoldCase(char32_t c) {
 
 std::string FoldForOrder(std::string_view text, size_t max_bytes) {
     std::string out;
+    FoldInto(out, text, max_bytes);
+    return out;
+}
+
+void FoldInto(std::string& out, std::string_view text, size_t max_bytes) {
+    out.clear();
     out.reserve(max_bytes ? max_bytes : text.size());
     size_t pos = 0;
     while (pos < text.size() && (max_bytes == 0 || out.size() < max_bytes)) {
@@ -84,7 +91,6 @@ std::string FoldForOrder(std::string_view text, size_t max_bytes) {
         }
     }
     if (max_bytes && out.size() > max_bytes) out.resize(max_bytes);
-    return out;
 }
 
 std::string CodeUnitForm(std::string_view text, size_t max_bytes) {
@@ -125,6 +131,60 @@ size_t FindIgnoringCase(std::string_view text, std::string_view part) {
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     const std::string t = FoldForOrder(text), p = FoldForOrder(prefix);
     return t.compare(0, p.size(), p) == 0;
+}
+
+namespace {
+
+// Small letters for capitals A..Z, every other byte as it is.
+constexpr std::array<uint8_t, 256> kAsciiLower = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+    return t;
+}();
+
+bool Plain(std::string_view s) {
+    uint8_t any = 0;
+    for (char c : s) any |= static_cast<uint8_t>(c);
+    return any < 0x80;
+}
+
+bool SameAt(const char* text, std::string_view folded) {
+    for (size_t k = 0; k < folded.size(); ++k) {
+        if (kAsciiLower[static_cast<uint8_t>(text[k])] != static_cast<uint8_t>(folded[k])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A plain (ASCII) pattern is matched against the text itself: no other character folds to a
+// plain one, and every plain character stays one byte, so a run of plain bytes in the folded text
+// is the same run of the text, folded.
+bool StartsWithFolded(std::string_view text, std::string_view folded_prefix, std::string& scratch) {
+    if (Plain(folded_prefix)) {
+        return text.size() >= folded_prefix.size() && SameAt(text.data(), folded_prefix);
+    }
+    FoldInto(scratch, text, folded_prefix.size());
+    return scratch.size() >= folded_prefix.size() &&
+           std::string_view(scratch).substr(0, folded_prefix.size()) == folded_prefix;
+}
+
+bool ContainsFolded(std::string_view text, std::string_view folded_part, std::string& scratch) {
+    if (folded_part.empty()) return true;
+    if (Plain(folded_part)) {
+        if (text.size() < folded_part.size()) return false;
+        const uint8_t first = static_cast<uint8_t>(folded_part[0]);
+        const std::string_view rest = folded_part.substr(1);
+        const size_t last = text.size() - folded_part.size();
+        for (size_t i = 0; i <= last; ++i) {
+            if (kAsciiLower[static_cast<uint8_t>(text[i])] == first && SameAt(text.data() + i + 1, rest)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    FoldInto(scratch, text);
+    return scratch.find(folded_part) != std::string::npos;
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {

@@ -16,6 +16,13 @@ namespace qvx {
 char32_t FoldCase(char32_t c);
 // The folded text, at most max_bytes of it (whole characters; max_bytes 0 = all).
 std::string FoldForOrder(std::string_view text, size_t max_bytes = 0);
+// The same folded text written over out (whose memory is reused: a filter testing many rows
+// folds every row into one buffer).
+void FoldInto(std::string& out, std::string_view text, size_t max_bytes = 0);
+// Tests of a text against a pattern folded once beforehand (FoldForOrder); scratch is working
+// memory. The results are those of StartsWithIgnoringCase and ContainsIgnoringCase.
+bool StartsWithFolded(std::string_view text, std::string_view folded_prefix, std::string& scratch);
+bool ContainsFolded(std::string_view text, std::string_view folded_part, std::string& scratch);
 // The code-unit form: UTF-8 bytes whose byte order is the UTF-16 code-unit order.
 std::string CodeUnitForm(std::string_view text, size_t max_bytes = 0);
 

@@ -239,6 +239,7 @@ void VozavIvavStore::AllocateVozavIvav(
         t.RowGeneration.reserve(static_cast<size_t>(t.Capacity) + 1);
         t.RowOfId.reserve(static_cast<size_t>(t.Capacity));
         t.View.assign(1, 0);
+        t.Shown.clear();
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
         t.RowCount = t.ViewCount = t.AppendCount = 0;
         t.RowOfId.clear();
@@ -400,6 +401,7 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
             t->Rows[static_cast<size_t>(number)] = std::move(row);
         }
         ++t->RowCount;
+        SetShown(*t, number, t->Rows[static_cast<size_t>(number)].MatchesFilter);
         if (full_load) {
             // The keys are taken now, while the row is fresh in the cache: placing the batch
             // then reads each index's keys side by side instead of every row 21 times.
@@ -450,6 +452,12 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         if (changed) PlaceInIndex(*t, i, number, false);
     }
     stored = std::move(row);
+    SetShown(*t, number, stored.MatchesFilter);
+}
+
+void VozavIvavStore::SetShown(VozavIvavTable& t, int32_t row, bool shown) {
+    if (t.Shown.size() <= static_cast<size_t>(row)) t.Shown.resize(static_cast<size_t>(row) + 1);
+    t.Shown[static_cast<size_t>(row)] = shown ? 1 : 0;
 }
 
 void VozavIvavStore::Overflow(int domain, VozavIvavTable& t) {
@@ -482,6 +490,7 @@ void VozavIvavStore::DeleteVozavIvavId(int domain, std::string_view id) {
     VozavIvavRow& row = t->Rows[static_cast<size_t>(number)];
     if (row.MatchesFilter) t->ViewStale = true;
     row = VozavIvavRow{};
+    SetShown(*t, number, false);
     t->RowOfId.erase(found);
     t->FreeRows.push(number);
     ++t->Changes;
@@ -496,6 +505,7 @@ void VozavIvavStore::ClearVozavIvavDomain(int domain) {
     t->AppendCount = 0;
     t->RowCount = 0;
     t->Rows.clear();
+    t->Shown.clear();
     t->View.assign(1, 0);
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Reset(t->Capacity);
     t->RowOfId.clear();
@@ -638,6 +648,12 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         VozavIvavFilterTerm term;
         term.flags = FlagsOfHead(text.substr(heads[k].pos, heads[k].len));
         term.value = CleanFilterValue(text.substr(from, to > from ? to - from : 0));
+        term.contains = !term.value.empty() && term.value[0] == '*';
+        std::string v = term.value;
+        std::replace(v.begin(), v.end(), '*', ' ');
+        term.bare = std::string(Trim(v));
+        term.folded = FoldForOrder(term.bare);
+        term.day = ToCivil(ParseClipDate(term.bare).value_or(0));
         MergeFlags(t->Filter, term.flags);
         t->FilterValue = term.value;
         t->FilterTerms.push_back(std::move(term));
@@ -645,21 +661,20 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
 }
 
 bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavRow& row) const {
-    const bool contains = !term.value.empty() && term.value[0] == '*';
-    std::string v = term.value;
-    std::replace(v.begin(), v.end(), '*', ' ');
-    v = std::string(Trim(v));
+    const bool contains = term.contains;
+    std::string& scratch = fold_scratch_;
     auto text_test = [&](const std::string& field) {
-        if (v.empty()) return true;
-        return contains ? ContainsIgnoringCase(field, v) : StartsWithIgnoringCase(field, v);
+        if (term.folded.empty()) return true;
+        return contains ? ContainsFolded(field, term.folded, scratch)
+                        : StartsWithFolded(field, term.folded, scratch);
     };
     auto equals_test = [&](const std::string& field) {
-        return contains ? ContainsIgnoringCase(field, v) : EqualsIgnoringCase(Trim(field), v);
+        return contains ? ContainsFolded(field, term.folded, scratch)
+                        : EqualsIgnoringCase(Trim(field), term.bare);
     };
     auto date_test = [&]() {
-        const CivilDate want = ToCivil(ParseClipDate(v).value_or(0));
         const CivilDate have = ToCivil(row.RecordDate);
-        return want.year == have.year && want.month == have.month && want.day == have.day;
+        return term.day.year == have.year && term.day.month == have.month && term.day.day == have.day;
     };
     const VozavIvavFilterFlags& f = term.flags;
     return (f.CodeLike && text_test(row.Code)) || (f.DescriptionLike && text_test(row.Description)) ||
@@ -722,13 +737,21 @@ void VozavIvavStore::BuildVozavIvavView(int domain, std::string_view text, int s
     int32_t count = 0;
     const int index = IndexOfSortKey(sort_key);
     if (index > 0) {
+        if (filter_changed) {
+            // A new filter tests the rows in table order, which reads them one after another.
+            t->Shown.assign(t->Rows.size(), 0);
+            for (size_t r = 1; r < t->Rows.size(); ++r) {
+                t->Shown[r] = MatchVozavIvavRow(domain, t->Rows[r]) ? 1 : 0;
+            }
+        }
         if (t->View.size() < static_cast<size_t>(t->RowCount) + 1) {
             t->View.resize(static_cast<size_t>(t->RowCount) + 1);
         }
+        const uint8_t* shown = t->Shown.data();
+        const size_t shown_size = t->Shown.size();
+        int32_t* view = t->View.data();
         t->Index[static_cast<size_t>(index)].Walk(ascending, [&](int32_t r) {
-            VozavIvavRow& row = t->Rows[static_cast<size_t>(r)];
-            if (filter_changed) MatchVozavIvavRow(domain, row);
-            if (row.MatchesFilter) t->View[static_cast<size_t>(++count)] = r;
+            if (static_cast<size_t>(r) < shown_size && shown[r]) view[++count] = r;
             return true;
         });
     }

@@ -80,6 +80,13 @@ struct VozavIvavFilterFlags {
 struct VozavIvavFilterTerm {
     VozavIvavFilterFlags flags;   // AllRows false
     std::string value;            // quotes turned to blanks and trimmed
+    // Worked out from the value once, when the filter is parsed, so that testing a row
+    // allocates nothing: a leading "*" asks for a contains test; the value without its "*"s,
+    // trimmed, as it is and folded; the calendar day a RECDATE term asks for.
+    bool contains = false;
+    std::string bare;
+    std::string folded;
+    CivilDate day{};
 };
 
 // The 21 indexes: index n (1..21) orders by the field named here.
@@ -96,6 +103,9 @@ struct VozavIvavTable {
     VozavIvavFilterFlags Filter;
     std::vector<VozavIvavFilterTerm> FilterTerms;
     std::vector<int32_t> View;                 // positions 1 .. view count; element 0 unused
+    // Each row's MatchesFilter, side by side: a new sort column walks its index over these
+    // bytes without reading a row.
+    std::vector<uint8_t> Shown;
     std::array<VozavIvavIndex, kVozavIvavIndexCount + 1> Index;   // 1..21
 
     int32_t Capacity = 0;
@@ -215,6 +225,7 @@ private:
     void Overflow(int domain, VozavIvavTable& t);
     bool MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavRow& row) const;
     void Flush(VozavIvavTable& t);
+    static void SetShown(VozavIvavTable& t, int32_t row, bool shown);
 
     const platform::Clock& clock_;
     platform::Services* services_;
@@ -222,6 +233,7 @@ private:
     VozavIvavStoreHooks hooks_;
     std::array<VozavIvavTable, kVozavIvavDomains + 1> tables_;
     mutable uint64_t full_comparisons_ = 0;
+    mutable std::string fold_scratch_;   // the row text a filter test folds
 };
 
 }  // namespace qvx

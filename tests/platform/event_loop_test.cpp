@@ -186,6 +186,51 @@ TEST(EventLoopReal, RunOnceWakesForADescriptor) {
     loop.UnwatchFd(p.r);
 }
 
+TEST(EventLoopReal, ADescriptorNumberClosedUnwatchedAndGivenOutAgainGetsItsNewWatch) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    int old_calls = 0;
+    int reused = -1;
+    {
+        Pipe first;
+        loop.WatchFd(first.r, platform::FdEvents::Read, [&](unsigned) { ++old_calls; });
+        reused = first.r;
+    }   // closed while still watched
+    Pipe second;
+    if (second.r != reused) std::swap(second.r, second.w);   // the read end takes the old number
+    ASSERT_EQ(second.r, reused);
+    ::close(second.w);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::dup2(fds[0], second.r), second.r);
+    ::close(fds[0]);
+    second.w = fds[1];
+    std::string got;
+    loop.WatchFd(second.r, platform::FdEvents::Read, [&](unsigned) { got = second.Take(); });
+    second.Put("again");
+    EXPECT_TRUE(loop.RunOnce(1000));
+    EXPECT_EQ(got, "again");
+    EXPECT_EQ(old_calls, 0);
+    loop.UnwatchFd(second.r);
+}
+
+TEST(EventLoopReal, APlainFileIsAlwaysReadyAsPollHasIt) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    char name[] = "/tmp/qvx_event_loop_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::unlink(name);
+    int calls = 0;
+    loop.WatchFd(fd, platform::FdEvents::Read, [&](unsigned ev) { calls += ev == 1 ? 1 : 100; });
+    EXPECT_TRUE(loop.RunOnce(1000));
+    EXPECT_EQ(calls, 1);
+    loop.UnwatchFd(fd);
+    EXPECT_TRUE(loop.RunOnce(0));
+    EXPECT_EQ(calls, 1);
+    ::close(fd);
+}
+
 TEST(SignalWatcher, DeliversTheSignalOnTheLoopSoItCanQuit) {
     platform::RealClock clock;
     platform::EventLoop loop(clock);

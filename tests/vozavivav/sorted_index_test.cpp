@@ -391,3 +391,63 @@ TEST(SortedIndexes, ChangedRowsMoveOnlyInTheIndexesOfTheirChangedFields) {
 
 }  // namespace
 }  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// At sizes where blocks gather in many groups that split and empty out: positions, removals and
+// the order of equal keys stay those of one flat list and of the station's probing search.
+TEST(SortedIndexes, GroupsOfBlocksKeepPositionsAndTheKeepersOrderAtScale) {
+    constexpr int32_t kRows = 40000;
+    std::mt19937 rng(23);
+    // Texts with long shared heads (compared in full) and short ones, many of them equal.
+    std::vector<std::string> texts(kRows + 1);
+    std::vector<IndexKey> keys(kRows + 1);
+    for (int32_t r = 1; r <= kRows; ++r) {
+        const int v = std::uniform_int_distribution<int>(0, 700)(rng);
+        texts[static_cast<size_t>(r)] = v % 3 == 0 ? "a long shared head of text " + std::to_string(v % 97)
+                                                   : std::to_string(v);
+        keys[static_cast<size_t>(r)] = TextKey(texts[static_cast<size_t>(r)]);
+    }
+    VozavIvavIndex placed, probed;
+    placed.Reset(kRows);
+    probed.Reset(kRows);
+    for (int32_t r = 1; r <= kRows; ++r) {
+        const IndexKey& key = keys[static_cast<size_t>(r)];
+        const std::string& text = texts[static_cast<size_t>(r)];
+        auto full = [&](int32_t other) { return text.compare(texts[static_cast<size_t>(other)]) < 0 ? -1 : text == texts[static_cast<size_t>(other)] ? 0 : 1; };
+        const int32_t at = placed.PlaceInOrder(r, key, full);
+        const int32_t want = probed.SearchPosition(
+            probed.Count() + 1,
+            [&](const int32_t& other, const IndexKey& other_key) {
+                if (key.hi != other_key.hi) return key.hi < other_key.hi ? -1 : 1;
+                if (key.lo != other_key.lo) return key.lo < other_key.lo ? -1 : 1;
+                return key.Complete() ? 0 : full(other);
+            },
+            [](const IndexKey&, const IndexKey&) { return 0; });
+        ASSERT_EQ(at, want) << r;
+        ASSERT_TRUE(probed.InsertAt(want, r, key));
+    }
+    ASSERT_EQ(placed.Rows(), probed.Rows());
+    // Removing most rows empties whole groups; every position stays right.
+    std::vector<int32_t> model = placed.Rows();
+    for (int k = 0; k < 36000; ++k) {
+        const size_t at = std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng);
+        if (k % 500 == 0) ASSERT_EQ(placed.PositionOf(model[at]), static_cast<int32_t>(at) + 1);
+        ASSERT_TRUE(placed.Remove(model[at]));
+        model.erase(model.begin() + static_cast<long>(at));
+    }
+    EXPECT_EQ(placed.Rows(), model);
+    for (size_t i = 0; i < model.size(); i += 37) EXPECT_EQ(placed.At(static_cast<int32_t>(i) + 1), model[i]);
+    // And it fills up again around what is left.
+    for (int32_t r = 1; r <= kRows; ++r) {
+        if (placed.Contains(r)) continue;
+        const int32_t pos = std::uniform_int_distribution<int32_t>(1, placed.Count() + 1)(rng);
+        ASSERT_TRUE(placed.InsertAt(pos, r, keys[static_cast<size_t>(r)]));
+        model.insert(model.begin() + (pos - 1), r);
+    }
+    EXPECT_EQ(placed.Rows(), model);
+}
+
+}  // namespace
+}  // namespace qvx
