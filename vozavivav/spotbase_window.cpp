@@ -96,6 +96,15 @@ void SpotBase::Attach(Station& st) {
     st.link().hooks().refresh_spotbase_grid = [this](int domain, bool focus) { RefreshSpotBaseGrid(focus, domain); };
     st.clip_store().hooks().add_tree_node = [this](const std::string& parent, const std::string& key,
                                                    const std::string& text) { AddTreeNode(parent, key, text); };
+    // The station destroys its dialogs (and their listener list) before its subsystems, so the
+    // SpotBase never needs to take itself off the list.
+    st.dialogs().AddSettingsListener(this);
+}
+
+void SpotBase::DomainNameChanged(int domain, const std::string& name) {
+    frmSpotBase* w = window();
+    if (!w) return;
+    if (const int id = w->treeView.IdOf(SpotBaseNodeKey(domain, kCatDomain, 0))) w->treeView.SetNodeText(id, name);
 }
 
 frmSpotBase* SpotBase::window() const {

@@ -20,6 +20,7 @@
 #include "platform/forms.h"
 #include "platform/forms_controls.h"
 #include "platform/timer.h"
+#include "station/dialog_windows.h"
 #include "station/station_subsystem.h"
 #include "station/view_windows.h"
 #include "vozavivav/spotbase_fill.h"
@@ -30,7 +31,9 @@ namespace qvx {
 class Station;
 class frmSpotBase;
 
-class SpotBase : public StationSubsystem {
+// The SpotBase follows the settings dialogs too: new user-field titles and domain names show at
+// once.
+class SpotBase : public StationSubsystem, public SettingsListener {
 public:
     SpotBase() = default;
     ~SpotBase() override;
@@ -57,6 +60,10 @@ public:
     void RelabelSavedFilters();
     // An agency or type the store met: a new item under "By Agency" / "By Type".
     void AddTreeNode(const std::string& parent_key, const std::string& key, const std::string& text);
+
+    // --- SettingsListener -------------------------------------------------------------------------
+    void UserFieldTitlesChanged() override { ShowUserFieldTitles(); }
+    void DomainNameChanged(int domain, const std::string& name) override;
 
     // The ID information editor: shown with SpotInfoID, SpotInfoID32 and SpotInfoChannel (the
     // server link's conversation variables) already set. Installed by the ID editors; until then

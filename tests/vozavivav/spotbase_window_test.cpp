@@ -392,13 +392,25 @@ TEST(SpotBaseWindow, NewUserFieldTitlesRenameColumnsAndSearchOptionsAtOnce) {
     SpotBaseStation s;
     auto& titles = s.st().settings().general.UserFieldTitles;
     titles = {"", "Producer", "Show", "Slot", "Notes"};
-    s.sb->ShowUserFieldTitles();
+    // As the user-field titles dialog tells the windows after its save.
+    for (qvx::SettingsListener* l : s.st().dialogs().SettingsListeners()) l->UserFieldTitlesChanged();
     EXPECT_EQ(s.w().gridSB.TextMatrix(0, 17), "Producer");
     EXPECT_EQ(s.w().gridSB.TextMatrix(0, 20), "Notes");
     EXPECT_EQ(s.st().main_window().menuSBSearchItem(7).Caption(), "Show");
     s.st().spotbase.SpotBaseSortKey = 19;
     s.st().main_window().UpdateSpotBaseSortMenu();
     EXPECT_EQ(s.w().statBar.PanelText(2), "Sorted by Slot");
+}
+
+TEST(SpotBaseWindow, ACommittedDomainNameRenamesItsTreeNodeAtOnce) {
+    SpotBaseStation s;
+    s.Open();
+    const int id = s.w().treeView.IdOf("P03C00I0");
+    ASSERT_NE(id, 0);
+    // As the server settings tell the windows after their commit.
+    for (qvx::SettingsListener* l : s.st().dialogs().SettingsListeners()) l->DomainNameChanged(3, "Néws Archive");
+    EXPECT_EQ(s.w().treeView.Node(id)->text, "Néws Archive");
+    EXPECT_EQ(s.w().treeView.Node(s.w().treeView.IdOf("P02C00I0"))->text, s.st().link().Domain(2)->Name);
 }
 
 TEST(SpotBaseWindow, KeysAndTheWheelMoveTheListRowByRow) {
