@@ -35,6 +35,7 @@ platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const 
 
 }  // namespace
 
+EventBaseStore::EventBaseStore() = default;
 EventBaseStore::~EventBaseStore() = default;
 
 void EventBaseStore::Attach(Station& st) {

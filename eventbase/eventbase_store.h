@@ -30,7 +30,7 @@ class RedundancyLink;
 
 class EventBaseStore : public StationSubsystem {
 public:
-    EventBaseStore() = default;
+    EventBaseStore();
     ~EventBaseStore() override;
     void Attach(Station& st) override;
     Station& station() const { return *st_; }
