@@ -8,6 +8,7 @@
 #include "eventbase/conflict_check.h"
 #include "eventbase/countdown.h"
 #include "eventbase/event_view.h"
+#include "eventbase/redundancy_link.h"
 #include "eventbase/text_export.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
@@ -34,6 +35,7 @@ platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const 
 
 }  // namespace
 
+EventBaseStore::EventBaseStore() = default;
 EventBaseStore::~EventBaseStore() = default;
 
 void EventBaseStore::Attach(Station& st) {
@@ -58,6 +60,9 @@ void EventBaseStore::Attach(Station& st) {
     timeEBNext_ = std::make_unique<platform::Timer>(st.loop(), kCountdownIntervalMs, false);
     timeEBNext_->OnTimer = [this] { timeEBNext_Timer(); };
     timeEBNext_->SetEnabled(true);
+
+    redundancy_ = std::make_unique<RedundancyLink>(st, *this);
+    redundancy_->Attach();
 }
 
 bool EventBaseStore::Modified() const { return st_ && st_->eventbase.EventBaseModified != kFalse; }
@@ -94,6 +99,18 @@ void EventBaseStore::DeleteEvent(int index) {
 void EventBaseStore::ReplaceTable(EventTable&& table) {
     table_ = std::move(table);
     EventBaseChanged = kTrue;
+}
+
+void EventBaseStore::ApplyMirror(EventTable&& table) {
+    ReplaceTable(std::move(table));
+    FillEventGrid();
+    const std::string path(Trim(current_file_));
+    if (path.empty()) return;
+    if (std::optional<EventBaseFileError> error = SaveEventBase(table_, path)) {
+        st_->WriteLog("EventBase copy could not be saved: " + path + " (" + error->description + ")");
+        return;
+    }
+    SetModified(false);
 }
 
 // --- Files --------------------------------------------------------------------------------------

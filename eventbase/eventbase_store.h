@@ -26,10 +26,11 @@ namespace qvx {
 
 class Station;
 class frmEvent;
+class RedundancyLink;
 
 class EventBaseStore : public StationSubsystem {
 public:
-    EventBaseStore() = default;
+    EventBaseStore();
     ~EventBaseStore() override;
     void Attach(Station& st) override;
     Station& station() const { return *st_; }
@@ -69,6 +70,12 @@ public:
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;
 
+    // --- The redundancy link ---------------------------------------------------------------
+    RedundancyLink& redundancy() { return *redundancy_; }
+    // A complete copy of the partner's table takes the place of this station's: the list is
+    // refilled and the copy is saved into the EventBase file that is open here, if any.
+    void ApplyMirror(EventTable&& table);
+
     // --- Countdowns -------------------------------------------------------------------------
     // ChannelNextCountdown(channel), channels 1..96; empty until the first tick of timeEBNext.
     const std::string& ChannelNextCountdown(int channel) const;
@@ -95,6 +102,7 @@ private:
     std::string dialog_file_name_;   // the name last chosen in a file dialog
     std::array<std::string, kServerChannelCount> countdowns_;
     std::unique_ptr<platform::Timer> timeEBNext_;
+    std::unique_ptr<RedundancyLink> redundancy_;
 
     friend class frmEvent;
 };

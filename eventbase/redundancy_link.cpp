@@ -1,0 +1,340 @@
+#include "eventbase/redundancy_link.h"
+
+#include "core/dates.h"
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "eventbase/event_sections.h"
+#include "eventbase/eventbase_store.h"
+#include "platform/udp_socket.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/station_sockets.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kPollIntervalMs = 500;
+constexpr int kResendIntervalMs = 250;
+constexpr int kStateIntervalMs = 1000;
+constexpr int kSendsPerRequest = 4;     // the send and three repeats
+constexpr int kSilentTicksBeforeTakeover = 5;
+
+constexpr char kTypeNoData = 0x00;
+constexpr char kTypeChannelStatus = 0x01;
+constexpr char kTypeChanged = 0x02;
+constexpr char kTypeEndOfTable = 0x0A;
+constexpr int kTypeFirstSection = 11;
+constexpr int kTypeLastSection = kTypeFirstSection + kEventSectionCount - 1;   // 23
+
+const std::string kNoDataAnswer("\x00\x10\x01", 3);
+
+int TypeOf(std::string_view message) {
+    return message.size() >= 5 ? static_cast<unsigned char>(message[4]) : 0;
+}
+
+std::string EventBytes(int event) {
+    const std::array<uint8_t, 2> b = WordToBytes(event);
+    return std::string{static_cast<char>(b[0]), static_cast<char>(b[1])};
+}
+
+int EventOf(std::string_view payload) {
+    const int high = payload.size() >= 1 ? static_cast<unsigned char>(payload[0]) : 0;
+    const int low = payload.size() >= 2 ? static_cast<unsigned char>(payload[1]) : 0;
+    return high * 256 + low;
+}
+
+}  // namespace
+
+RedundancyLink::RedundancyLink(Station& st, EventBaseStore& store) : st_(st), store_(store) {}
+
+RedundancyLink::~RedundancyLink() {
+    StationSockets& s = st_.sockets();
+    for (int n = 1; n <= kNetworkCards; ++n) {
+        if (platform::UdpSocket* rx = s.wsStatusRx(n)) rx->OnDataArrival = nullptr;
+        if (platform::UdpSocket* tx = s.wsStatusTx(n)) tx->OnDataArrival = nullptr;
+    }
+}
+
+void RedundancyLink::Attach() {
+    StationSockets& s = st_.sockets();
+    for (int n = 1; n <= kNetworkCards; ++n) {
+        if (platform::UdpSocket* rx = s.wsStatusRx(n))
+            rx->OnDataArrival = [this, n](const platform::Datagram& d) { OnRequest(n, d); };
+    }
+    for (int n = 1; n <= kRedundancyLinks; ++n) {
+        if (platform::UdpSocket* tx = s.wsStatusTx(n))
+            tx->OnDataArrival = [this, n](const platform::Datagram& d) { OnAnswer(n, d); };
+        auto& t = timeEBStatusCTS_[static_cast<size_t>(n)];
+        t = std::make_unique<platform::Timer>(st_.loop(), kResendIntervalMs, false);
+        t->OnTimer = [this, n] { timeEBStatusCTS_Timer(n); };
+    }
+    timeEBStatusBuff_ = std::make_unique<platform::Timer>(st_.loop(), kPollIntervalMs, false);
+    timeEBStatusBuff_->OnTimer = [this] { timeEBStatusBuff_Timer(); };
+    timeEBStatusBuff_->SetEnabled(true);
+    timeStatus_ = std::make_unique<platform::Timer>(st_.loop(), kStateIntervalMs, false);
+    timeStatus_->OnTimer = [this] { timeStatus_Timer(); };
+    timeStatus_->SetEnabled(true);
+}
+
+void RedundancyLink::SetPartnerPorts(int request_port, int answer_port) {
+    partner_request_port_ = request_port;
+    partner_answer_port_ = answer_port;
+}
+
+StationRole RedundancyLink::Role() const {
+    const int v = st_.settings().general.EventBaseMaster;
+    if (v == 0) return StationRole::Redundant;
+    if (v == 2) return StationRole::Client;
+    return StationRole::Master;
+}
+
+bool RedundancyLink::LinkOn() const { return st_.settings().general.EventBaseRedundancy != kFalse; }
+
+std::string RedundancyLink::PeerAddress(int link) const {
+    if (link < 1 || link > kRedundancyLinks) return {};
+    return std::string(Trim(st_.settings().general.EventBaseMasterIp[static_cast<size_t>(link)]));
+}
+
+bool RedundancyLink::FromPartner(const platform::Datagram& d, int port) const {
+    if (d.port != port) return false;
+    for (int n = 1; n <= kRedundancyLinks; ++n) {
+        const std::string peer = PeerAddress(n);
+        if (!peer.empty() && peer == d.host) return true;
+    }
+    return false;
+}
+
+// --- Sending --------------------------------------------------------------------------------
+
+std::string RedundancyLink::BuildRedundancyHeader(int code) {
+    sequence_digit_ = sequence_digit_ + 1 > 9 ? 0 : sequence_digit_ + 1;
+    std::string h = "1";
+    h += static_cast<char>(code & 0xFF);
+    h += '\x01';
+    h += static_cast<char>('0' + sequence_digit_);
+    return h;
+}
+
+void RedundancyLink::SendRedundancyRequest(std::string_view text, int code) {
+    if (!text.empty()) {
+        std::string message = BuildRedundancyHeader(code);
+        message += text;
+        size_t slot = 9;
+        for (size_t i = 1; i <= 8; ++i) {
+            if (queue_[i].empty()) {
+                slot = i;
+                break;
+            }
+        }
+        queue_[slot] = std::move(message);
+    }
+    for (int moves = 0; moves < 9 && Trim(queue_[0]).empty(); ++moves) {
+        for (size_t i = 0; i < 9; ++i) queue_[i] = std::move(queue_[i + 1]);
+        queue_[9].clear();
+    }
+    if (resend_count_ > 0) return;   // a request is in flight; the head waits for it
+    std::string message = queue_[0];
+    if (Trim(message).empty()) message = BuildRedundancyHeader(code) + std::string("\x02\x00", 2);
+    SendNow(message);
+}
+
+void RedundancyLink::SendNow(const std::string& message) {
+    const int link = link_index_ == 2 ? 2 : 1;
+    // A card without an address has no bound socket: the request goes nowhere and counts as
+    // unanswered, like one to a partner that does not answer.
+    platform::UdpSocket* tx = st_.sockets().wsStatusTx(link);
+    const std::string peer = PeerAddress(link);
+    if (tx && tx->IsOpen() && !peer.empty()) tx->SendTo(peer, partner_request_port_, message);
+    last_request_ = message;
+    queue_[0].clear();
+    resend_count_ = kSendsPerRequest;
+    platform::Timer& t = *timeEBStatusCTS_[static_cast<size_t>(link)];
+    t.SetEnabled(false);
+    t.SetEnabled(true);
+}
+
+void RedundancyLink::timeEBStatusBuff_Timer() {
+    if (!LinkOn() || Role() == StationRole::Master) return;
+    if (link_index_ != 1 && link_index_ != 2) return;
+    SendRedundancyRequest("", 0);
+}
+
+void RedundancyLink::timeEBStatusCTS_Timer(int link) {
+    platform::Timer& t = *timeEBStatusCTS_[static_cast<size_t>(link)];
+    if (resend_count_ > 1) {
+        --resend_count_;
+        platform::UdpSocket* tx = st_.sockets().wsStatusTx(link);
+        const std::string peer = PeerAddress(link);
+        if (tx && tx->IsOpen() && !peer.empty()) tx->SendTo(peer, partner_request_port_, last_request_);
+        return;
+    }
+    // Given up: the copy under way is dropped whole, and the other link is tried.
+    t.SetEnabled(false);
+    resend_count_ = 0;
+    mirror_started_ = false;
+    mirror_.Reset();
+    link_index_ = link_index_ == 1 ? 2 : 1;
+    link_state_ = 1;
+}
+
+void RedundancyLink::timeStatus_Timer() {
+    if (!LinkOn() || Role() == StationRole::Master) return;
+    switch (link_state_) {
+        case 0:
+            link_index_ = 1;
+            link_state_ = 1;
+            break;
+        case 1:
+            if (silence_ticks_ < kSilentTicksBeforeTakeover) {
+                ++silence_ticks_;
+            } else {
+                silence_ticks_ = 0;
+                if (Role() == StationRole::Redundant && st_.MasterActive == kFalse) {
+                    st_.MasterActive = kTrue;
+                    st_.WriteLog("EventBase master not answering: this station runs the automation");
+                }
+            }
+            break;
+        case 11:
+        case 12:
+            if (st_.MasterActive != kFalse && Role() == StationRole::Redundant)
+                st_.WriteLog("EventBase master answering again: the automation is handed back");
+            st_.MasterActive = kFalse;
+            silence_ticks_ = 0;
+            break;
+        default: break;
+    }
+}
+
+// --- The answering side -----------------------------------------------------------------------
+
+void RedundancyLink::OnRequest(int card, const platform::Datagram& d) {
+    if (d.data.empty() || !FromPartner(d, partner_answer_port_)) return;
+    const std::string answer = AnswerRequest(d.data);
+    if (answer.empty()) return;
+    if (platform::UdpSocket* rx = st_.sockets().wsStatusRx(card)) rx->SendTo(d.host, d.port, answer);
+}
+
+std::string RedundancyLink::AnswerRequest(std::string_view request) {
+    if (request.empty()) return {};
+    std::string answer(request.substr(0, 4));
+    const int type = TypeOf(request);
+    const std::string_view payload = request.size() > 5 ? request.substr(5) : std::string_view();
+    if (type == kTypeChannelStatus) {
+        const int channel = payload.empty() ? 0 : static_cast<unsigned char>(payload[0]);
+        if (channel < 1 || channel > 96) return answer + kNoDataAnswer;
+        answer += kTypeChannelStatus;
+        answer += static_cast<char>(channel);
+        answer += BuildChannelStatusLine ? BuildChannelStatusLine(channel) : DefaultChannelStatusLine(channel);
+        return answer;
+    }
+    if (type == kTypeChanged) {
+        if (store_.EventBaseChanged == kFalse) return answer + kNoDataAnswer;
+        store_.EventBaseChanged = kFalse;
+        return answer + std::string("\x02\x00", 2);
+    }
+    if (type >= kTypeFirstSection && type <= kTypeLastSection) {
+        const int event = EventOf(payload);
+        const std::string section = BuildEventSection(store_.table(), st_.settings(), event, type - kTypeFirstSection);
+        if (section.size() < 2) return answer + kTypeEndOfTable + EventBytes(event);
+        answer += static_cast<char>(type);
+        answer += EventBytes(event);
+        answer += section;
+        return answer;
+    }
+    return answer + kNoDataAnswer;
+}
+
+std::string RedundancyLink::DefaultChannelStatusLine(int channel) const {
+    Station& st = st_;
+    const auto& ch = st.settings().channels;
+    const size_t c = static_cast<size_t>(channel);
+    std::string loaded, loaded32, state;
+    if (const ChannelLinkRecord* r = st.link().Channel(channel)) {
+        loaded = r->ChannelLoadedID;
+        loaded32 = r->ChannelLoadedID32;
+    }
+    if (const ChannelState* s = st.link().ChannelStates(channel)) state = s->StatusText;
+    std::string line;
+    for (const std::string& field : {ch.ChannelLabel[c], ch.ChannelAddress[c], NumberText(static_cast<long long>(ch.ChannelCodec[c])),
+                                     loaded, std::string(), loaded32, state}) {
+        line += Utf8ToWindows1252(field);
+        line += kSectionSeparator;
+    }
+    return line;
+}
+
+// --- The requesting side and the copy ----------------------------------------------------------
+
+bool RedundancyLink::AnswersLastRequest(std::string_view answer) const {
+    if (resend_count_ <= 0 || answer.size() < 5 || last_request_.size() < 5) return false;
+    if (answer.substr(0, 4) != std::string_view(last_request_).substr(0, 4)) return false;
+    const int asked = TypeOf(last_request_);
+    const int type = TypeOf(answer);
+    if (asked == kTypeChanged) return type == kTypeChanged || type == kTypeNoData;
+    if (asked >= kTypeFirstSection && asked <= kTypeLastSection) {
+        // A section answer names the section and event asked for; the end of the table names
+        // the event.
+        if (answer.size() < 7 || answer.substr(5, 2) != std::string_view(last_request_).substr(5, 2)) return false;
+        return type == asked || type == kTypeEndOfTable;
+    }
+    return false;
+}
+
+void RedundancyLink::OnAnswer(int link, const platform::Datagram& d) {
+    // Only a station that mirrors acts on answers, only from the partner of the link in use and
+    // only when they answer the request in flight.
+    if (!LinkOn() || Role() == StationRole::Master) return;
+    if (link != link_index_ || d.data.empty()) return;
+    const std::string peer = PeerAddress(link);
+    if (peer.empty() || d.host != peer || d.port != partner_request_port_) return;
+    if (!AnswersLastRequest(d.data)) return;
+
+    resend_count_ = 0;
+    timeEBStatusCTS_[static_cast<size_t>(link)]->SetEnabled(false);
+    link_state_ = 10 + link;
+    if (!mirror_started_) {
+        mirror_started_ = true;
+        StartFullMirror();
+        return;
+    }
+    const int type = TypeOf(d.data);
+    const std::string_view payload = std::string_view(d.data).substr(5);
+    if (type == kTypeChanged) {
+        StartFullMirror();
+    } else if (type == kTypeEndOfTable) {
+        FinishMirror();
+    } else if (type >= kTypeFirstSection && type <= kTypeLastSection) {
+        const int event = EventOf(payload);
+        const std::string_view section = payload.substr(2);
+        if (section.size() > 1) {
+            while (mirror_.UBound() < event && mirror_.Append() != 0) {
+            }
+            if (EventRecord* e = mirror_.Event(event)) ParseEventSection(*e, type - kTypeFirstSection, section);
+        }
+        int next_type = type + 1, next_event = event;
+        if (next_type > kTypeLastSection) {
+            next_type = kTypeFirstSection;
+            ++next_event;
+        }
+        if (next_event > EventTable::kMaxStoredEvents) {
+            FinishMirror();   // the table holds no more events
+            return;
+        }
+        SendRedundancyRequest(std::string(1, static_cast<char>(next_type)) + EventBytes(next_event), 0);
+    }
+}
+
+void RedundancyLink::StartFullMirror() {
+    mirror_.Reset();
+    SendRedundancyRequest(std::string(1, static_cast<char>(kTypeFirstSection)) + EventBytes(1), 0);
+}
+
+void RedundancyLink::FinishMirror() {
+    EventTable copy = std::move(mirror_);
+    mirror_.Reset();
+    store_.ApplyMirror(std::move(copy));
+}
+
+}  // namespace qvx

@@ -1,0 +1,108 @@
+// The redundancy link between two stations that share one schedule. Every station answers the
+// questions of its partner on its wsStatusRx sockets: whether its EventBase changed, one section
+// of one event, or one server channel's status line. A Redundant System or a Client System asks
+// its master every 500 ms whether the EventBase changed and, when it has, copies the master's
+// whole table section by section; a Redundant System takes the automation over (MasterActive)
+// when the master stops answering and hands it back at the master's first answer.
+//
+// The link talks only to its partner: requests are answered only when they come from one of the
+// configured partner addresses and its transmit port, and answers are taken only from the
+// partner of the link in use, only when they answer the request in flight, and only on a station
+// whose role mirrors (never on the master). A copy is gathered aside and put in place whole when
+// the master says the table is complete; a copy broken off leaves the station's table as it was.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "eventbase/event_record.h"
+#include "platform/timer.h"
+
+namespace platform {
+struct Datagram;
+}
+
+namespace qvx {
+
+class Station;
+class EventBaseStore;
+
+inline constexpr int kRedundancyLinks = 2;
+inline constexpr int kRedundancyRequestPort = 1890;   // every station's wsStatusRx
+inline constexpr int kRedundancyAnswerPort = 1891;    // every station's wsStatusTx
+
+// StationRole (EventBase_Master).
+enum class StationRole { Redundant = 0, Master = 1, Client = 2 };
+
+class RedundancyLink {
+public:
+    RedundancyLink(Station& st, EventBaseStore& store);
+    ~RedundancyLink();
+
+    // Takes the redundancy sockets' events and starts the poll and state-machine timers.
+    void Attach();
+
+    // The partner's ports: its request (wsStatusRx) and answer (wsStatusTx) ports. A station's
+    // partner always uses 1890 and 1891; tests whose stations take any free port set them here.
+    void SetPartnerPorts(int request_port, int answer_port);
+
+    // --- The state the Parts of the station look at ---------------------------------------------
+    int LinkIndex() const { return link_index_; }         // 1 or 2, 0 before the first tick
+    int LinkState() const { return link_state_; }         // 0, 1 silent, 11/12 answered on link n
+    int SilenceTicks() const { return silence_ticks_; }
+    bool MirrorStarted() const { return mirror_started_; }
+    int ResendCount() const { return resend_count_; }
+    const std::string& LastRequest() const { return last_request_; }
+    // The events of the copy under way (only element 0 when none is).
+    const EventTable& PendingMirror() const { return mirror_; }
+
+    // --- The procedures -----------------------------------------------------------------------
+    std::string BuildRedundancyHeader(int code);
+    void SendRedundancyRequest(std::string_view text, int code);
+    void timeEBStatusBuff_Timer();
+    void timeEBStatusCTS_Timer(int link);
+    void timeStatus_Timer();
+    // The answering side: the answer to one request (empty: none).
+    std::string AnswerRequest(std::string_view request);
+
+    // The status line of a server channel (1..96) for a partner that asks; the server link
+    // provides it where it can, else it is built from what the station holds of the channel.
+    std::function<std::string(int channel)> BuildChannelStatusLine;
+
+private:
+    StationRole Role() const;
+    bool LinkOn() const;
+    std::string PeerAddress(int link) const;
+    bool FromPartner(const platform::Datagram& d, int port) const;
+    void OnRequest(int card, const platform::Datagram& d);
+    void OnAnswer(int link, const platform::Datagram& d);
+    bool AnswersLastRequest(std::string_view answer) const;
+    void StartFullMirror();
+    void FinishMirror();
+    void SendNow(const std::string& message);
+    std::string DefaultChannelStatusLine(int channel) const;
+
+    Station& st_;
+    EventBaseStore& store_;
+    int partner_request_port_ = kRedundancyRequestPort;
+    int partner_answer_port_ = kRedundancyAnswerPort;
+
+    int link_index_ = 0;
+    int link_state_ = 0;
+    int silence_ticks_ = 0;
+    std::array<std::string, 10> queue_;
+    int resend_count_ = 0;
+    std::string last_request_;
+    int sequence_digit_ = 0;
+    bool mirror_started_ = false;
+    EventTable mirror_;
+
+    std::unique_ptr<platform::Timer> timeEBStatusBuff_;
+    std::array<std::unique_ptr<platform::Timer>, kRedundancyLinks + 1> timeEBStatusCTS_;
+    std::unique_ptr<platform::Timer> timeStatus_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,294 @@
+// Two stations in one test program, each on its own manual clock, talking over loopback: the
+// backup copies every change of the master's EventBase, takes the automation over when the
+// master falls silent and hands it back when the master answers again; datagrams from a third
+// sender, or from the partner in the wrong role, are not obeyed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "eventbase/event_sections.h"
+#include "eventbase/eventbase_file.h"
+#include "eventbase/redundancy_link.h"
+#include "platform/udp_socket.h"
+#include "station/station_sockets.h"
+#include "tests/eventbase/store_station.h"
+
+using namespace qvx;
+using namespace eventbase_test;
+
+namespace {
+
+std::string RoleIni(int role, bool on = true) {
+    return "[General_Settings]\r\nEventBase_Redundancy=" + std::string(on ? "1" : "0") +
+           "\r\nEventBase_Master=" + std::to_string(role) + "\r\nEventBase_Master_IP_1=127.0.0.1\r\n";
+}
+
+// An event whose byte fields all fit one byte, as the link carries them.
+EventRecord LinkEvent(int n) {
+    EventRecord e = FullEvent(n);
+    for (ProcPart& p : e.proc) {
+        p.Black = 5;
+        p.Delay2B = 9;
+    }
+    for (int code = 1; code <= kSlotCodeCount; ++code) e.Head(code)->SubStatus = static_cast<int16_t>(code);
+    return e;
+}
+
+struct Pair {
+    StoreStation master, backup;
+
+    explicit Pair(int backup_role = 0) {
+        master.extra_ini = RoleIni(1);
+        backup.extra_ini = RoleIni(backup_role);
+        master.BuildAndStart();
+        backup.BuildAndStart();
+        Connect();
+    }
+    void Connect() {
+        master.store->redundancy().SetPartnerPorts(Rx(backup).LocalPort(), Tx(backup).LocalPort());
+        backup.store->redundancy().SetPartnerPorts(Rx(master).LocalPort(), Tx(master).LocalPort());
+    }
+    static platform::UdpSocket& Rx(StoreStation& s) { return *s.st->sockets().wsStatusRx(1); }
+    static platform::UdpSocket& Tx(StoreStation& s) { return *s.st->sockets().wsStatusTx(1); }
+    void Pump() {
+        for (int i = 0; i < 4; ++i) {
+            master.loop.RunOnce(0);
+            backup.loop.RunOnce(0);
+        }
+    }
+    // Both clocks move on together in steps of 10 ms; datagrams are delivered between steps.
+    void Step(int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            master.Advance(10);
+            backup.Advance(10);
+            Pump();
+        }
+    }
+    const std::vector<EventRecord>& Events(StoreStation& s) { return s.store->table().Records(); }
+    // The two tables section by section, so that a difference names its event and field group.
+    void ExpectSameTables() {
+        const EventTable& a = master.store->table();
+        const EventTable& b = backup.store->table();
+        ASSERT_EQ(a.UBound(), b.UBound());
+        for (int e = 0; e <= a.UBound(); ++e)
+            for (int s = 0; s < kEventSectionCount; ++s)
+                EXPECT_EQ(BuildEventSection(a, Settings{}, e, s), BuildEventSection(b, Settings{}, e, s))
+                    << "event " << e << " section " << s;
+        EXPECT_TRUE(a.Records() == b.Records());
+    }
+    void MasterStores(const EventRecord& e) {
+        master.store->table().Store(e);
+        master.store->EventBaseChanged = kTrue;
+    }
+};
+
+TEST(RedundancyLink, BackupMirrorsEveryChangeAndSavesIntoItsOpenFile) {
+    Pair p;
+    const std::filesystem::path file = p.backup.home / "copy.ebf";
+    p.backup.store->ShowEventBaseFile(file.string());
+    p.MasterStores(LinkEvent(1));
+    p.MasterStores(LinkEvent(2));
+    p.MasterStores(LinkEvent(3));
+    p.master.store->table().Free(2);   // a free slot in between keeps its number
+    p.Step(3000);
+    p.ExpectSameTables();
+    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
+    EXPECT_EQ(p.master.st->MasterActive, kTrue);
+    EXPECT_EQ(p.backup.store->redundancy().LinkState(), 11);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(LoadEventBase(file.string(), LoadMoment{DateSerial(2026, 1, 1), 0}).table->StoredCount(), 2);
+
+    // A change on the master reaches the backup at its next poll.
+    EventRecord changed = LinkEvent(4);
+    changed.server[0].TimecodeType = 3;
+    changed.server[0].PresetTimecode = "09:59:30;00";
+    p.master.store->table().Store(changed, 2);
+    p.master.store->DeleteEvent(1);
+    p.Step(2000);
+    p.ExpectSameTables();
+    EXPECT_EQ(p.Events(p.backup)[2].server[0].PresetTimecode, "09:59:30;00");
+    EXPECT_TRUE(p.Events(p.backup)[1].IsFree());
+}
+
+TEST(RedundancyLink, BackupTakesOverWhenTheMasterFallsSilentAndHandsBack) {
+    Pair p;
+    p.MasterStores(LinkEvent(1));
+    p.Step(2000);
+    ASSERT_EQ(p.Events(p.backup), p.Events(p.master));
+    const int master_port = Pair::Rx(p.master).LocalPort();
+    Pair::Rx(p.master).Close();   // the master stops answering
+    p.Step(5000);
+    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
+    p.Step(4000);
+    EXPECT_EQ(p.backup.st->MasterActive, kTrue);
+    EXPECT_TRUE(p.backup.st->CheckMasterStation(false));
+    // The backup runs the copy it holds: nothing of it was lost while the master was silent.
+    p.ExpectSameTables();
+
+    // The master changes its schedule and returns: the backup copies it and hands back.
+    p.MasterStores(LinkEvent(7));
+    ASSERT_TRUE(Pair::Rx(p.master).Bind("127.0.0.1", master_port).ok());
+    p.Step(4000);
+    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
+    p.ExpectSameTables();
+}
+
+TEST(RedundancyLink, ClientMirrorsButNeverTakesOver) {
+    Pair p(2);
+    p.MasterStores(LinkEvent(1));
+    p.Step(2000);
+    p.ExpectSameTables();
+    Pair::Rx(p.master).Close();
+    p.Step(20000);
+    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
+}
+
+TEST(RedundancyLink, LinkOffSendsNothingButStillAnswersThePartner) {
+    StoreStation master, backup;
+    master.extra_ini = RoleIni(1);
+    backup.extra_ini = RoleIni(0, false);
+    master.BuildAndStart();
+    backup.BuildAndStart();
+    EXPECT_EQ(backup.st->MasterActive, kTrue);
+    platform::UdpSocket& tx = *master.st->sockets().wsStatusTx(1);
+    std::string answer;
+    tx.OnDataArrival = [&](const platform::Datagram& d) { answer = d.data; };
+    backup.store->redundancy().SetPartnerPorts(0, tx.LocalPort());
+    backup.store->EventBaseChanged = kTrue;
+    tx.SendTo("127.0.0.1", backup.st->sockets().wsStatusRx(1)->LocalPort(), std::string("1\x00\x01" "1\x02\x00", 6));
+    for (int i = 0; i < 10 && answer.empty(); ++i) {
+        backup.loop.RunOnce(5);
+        master.loop.RunOnce(5);
+    }
+    EXPECT_EQ(answer, std::string("1\x00\x01" "1\x02\x00", 6));
+    EXPECT_EQ(backup.store->redundancy().LastRequest(), "");   // the backup itself never asked
+}
+
+TEST(RedundancyLink, AnswersByTheRequestTable) {
+    StoreStation s;
+    s.BuildAndStart();
+    RedundancyLink& link = s.store->redundancy();
+    s.store->table().Store(LinkEvent(1));
+    s.store->EventBaseChanged = kTrue;
+    const std::string h("1\x00\x01" "7", 4);
+    const std::string no_data("\x00\x10\x01", 3);
+    struct Case {
+        std::string request, answer_head;
+    } cases[] = {
+        {h + std::string("\x02\x00", 2), h + std::string("\x02\x00", 2)},
+        {h + std::string("\x02\x00", 2), h + no_data},   // only the first poll after a change
+        {h + std::string("\x0B\x00\x02", 3), h + std::string("\x0A\x00\x02", 3)},
+        {h + std::string("\x17\x01\x2C", 3), h + std::string("\x0A\x01\x2C", 3)},
+        {h + std::string("\x01\x00", 2), h + no_data},
+        {h + std::string("\x01\x61", 2), h + no_data},
+        {h + "\x03", h + no_data},
+        {"1\x05", std::string("1\x05") + no_data},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string a = link.AnswerRequest(c.request);
+        EXPECT_EQ(a, c.answer_head) << testing::PrintToString(c.request);
+    }
+    const std::string section0 = link.AnswerRequest(h + std::string("\x0B\x00\x01", 3));
+    EXPECT_EQ(section0, h + std::string("\x0B\x00\x01", 3) + BuildEventSection(LinkEvent(1), s.st->settings(), 0));
+    const std::string channel = link.AnswerRequest(h + std::string("\x01\x05", 2));
+    EXPECT_EQ(channel.substr(0, 6), h + std::string("\x01\x05", 2));
+    EXPECT_EQ(std::count(channel.begin(), channel.end(), '\xFF'), 7);
+}
+
+TEST(RedundancyLink, RequestsFollowTheQueueAndHeaderRules) {
+    StoreStation s;
+    s.extra_ini = RoleIni(0);
+    s.BuildAndStart();
+    RedundancyLink& link = s.store->redundancy();
+    EXPECT_EQ(link.BuildRedundancyHeader(0), std::string("1\x00\x01" "1", 4));
+    for (int i = 2; i <= 10; ++i) link.BuildRedundancyHeader(0);
+    EXPECT_EQ(link.BuildRedundancyHeader(0), std::string("1\x00\x01" "1", 4));   // 2..9, 0, then 1
+    // The first poll: six bytes; nothing else goes out while it waits for its answer.
+    s.Advance(1000);   // the state machine chooses link 1
+    s.Advance(500);
+    EXPECT_EQ(link.LastRequest(), std::string("1\x00\x01" "2\x02\x00", 6));
+    link.SendRedundancyRequest(std::string("\x17\x01\x2C", 3), 0);
+    EXPECT_EQ(link.LastRequest(), std::string("1\x00\x01" "2\x02\x00", 6));
+    // Unanswered: three repeats, then the link is given up and the queued request goes out on
+    // the other link.
+    s.Advance(1000);
+    EXPECT_EQ(link.LinkIndex(), 2);
+    EXPECT_EQ(link.LinkState(), 1);
+    s.Advance(500);
+    EXPECT_EQ(link.LastRequest(), std::string("1\x00\x01" "3\x17\x01\x2C", 7));
+}
+
+// A datagram aimed at one of the stations from some sender, and whether it may be obeyed.
+struct Forged {
+    const char* name;
+    enum From { ThirdHost, PartnerHostOtherPort, MasterRequestSocket } from;
+    bool obeyed;
+    bool stale_header = false;   // an answer to an earlier request
+};
+
+TEST(RedundancyLink, OnlyThePartnerIsObeyed) {
+    const Forged cases[] = {
+        {"a third host", Forged::ThirdHost, false},
+        {"the partner's address from another port", Forged::PartnerHostOtherPort, false},
+        {"the master's answer socket", Forged::MasterRequestSocket, true},
+        {"the master, answering another request", Forged::MasterRequestSocket, false, true},
+    };
+    for (const Forged& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p;
+        p.MasterStores(LinkEvent(1));
+        p.Step(2000);
+        Pair::Rx(p.master).Close();
+        p.Step(1600);   // the link is given up and a poll waits for its answer
+        RedundancyLink& link = p.backup.store->redundancy();
+        ASSERT_EQ(link.LinkState(), 1);
+        // Wait until a poll waits for its answer on link 1 (link 2 has no card here).
+        for (int t = 0; t < 3000 && !(link.LinkIndex() == 1 && link.ResendCount() > 1); t += 10) p.Step(10);
+        ASSERT_GT(link.ResendCount(), 1);
+        std::string answer = link.LastRequest().substr(0, 4) + std::string("\x02\x00", 2);
+        if (c.stale_header) answer[3] = answer[3] == '0' ? '9' : static_cast<char>(answer[3] - 1);
+        platform::UdpSocket other(p.backup.loop);
+        ASSERT_EQ(link.LinkIndex(), 1);   // the poll waits on link 1 (link 2 has no card here)
+        const int link_port = p.backup.st->sockets().wsStatusTx(1)->LocalPort();
+        if (c.from == Forged::ThirdHost) {
+            ASSERT_TRUE(other.Bind("127.0.0.2", 0).ok());
+            other.SendTo("127.0.0.1", link_port, answer);
+        } else if (c.from == Forged::PartnerHostOtherPort) {
+            ASSERT_TRUE(other.Bind("127.0.0.1", 0).ok());
+            other.SendTo("127.0.0.1", link_port, answer);
+        } else {
+            p.master.st->sockets().wsStatusRx(2)->Close();
+            ASSERT_TRUE(Pair::Rx(p.master).Bind("127.0.0.1", 0).ok());
+            p.backup.store->redundancy().SetPartnerPorts(Pair::Rx(p.master).LocalPort(), Pair::Tx(p.master).LocalPort());
+            Pair::Rx(p.master).SendTo("127.0.0.1", link_port, answer);
+        }
+        p.Pump();
+        p.backup.loop.RunOnce(20);
+        p.Pump();
+        EXPECT_EQ(link.LinkState() == 11, c.obeyed);
+    }
+}
+
+TEST(RedundancyLink, TheMasterNeverTakesACopy) {
+    Pair p;
+    p.backup.store->table().Store(LinkEvent(5));
+    p.backup.store->EventBaseChanged = kTrue;
+    p.MasterStores(LinkEvent(1));
+    const std::vector<EventRecord> before = p.Events(p.master);
+    // The backup's answer socket, as the partner's, sends the master an end of table and a
+    // changed answer; the master sends no requests and obeys no answers.
+    const int master_tx = Pair::Tx(p.master).LocalPort();
+    for (const std::string& forged : {std::string("1\x00\x01" "1\x0A\x00\x01", 7), std::string("1\x00\x01" "1\x02\x00", 6),
+                                      std::string("1\x00\x01" "1\x0B\x00\x01", 7) + BuildEventSection(LinkEvent(5), Settings{}, 0)}) {
+        Pair::Rx(p.backup).SendTo("127.0.0.1", master_tx, forged);
+        p.Pump();
+        p.master.loop.RunOnce(20);
+    }
+    p.Step(3000);
+    EXPECT_EQ(p.Events(p.master), before);
+    EXPECT_EQ(p.master.store->redundancy().LastRequest(), "");
+    EXPECT_EQ(p.master.st->MasterActive, kTrue);
+}
+
+}  // namespace
