@@ -85,6 +85,11 @@ void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view 
         return;
     }
     Card* c = CardAt(card);
+    // A card whose address is not set has no socket: nothing is sent or polled through it.
+    if (c && ports_.socket) {
+        const platform::UdpSocket* s = ports_.socket(card);
+        if (!s || !s->IsOpen()) c = nullptr;
+    }
     if (!payload.empty() && kind != kDeviceKindNone) {
         if (!c) {
             // A device set on no card 1..4 has no socket to send through.
@@ -235,7 +240,7 @@ void DeviceLink::Lost(int card, const DeviceServerQueueEntry& e, LostReason why)
         break;
     case LostReason::NoCard:
         line += DeviceLinkDeviceText(e.Kind, e.Device) + " is set on network card " + std::to_string(card) +
-                ", which has no device link; the command was not sent";
+                ", which has no device-link socket; the command was not sent";
         break;
     }
     Log(line);

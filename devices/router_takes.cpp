@@ -41,7 +41,8 @@ std::string BuildRouterTakeText(std::string_view level_flags, int source_number,
 std::string BuildRouterTakeFromLists(const RouterLabelTables& tables, int router, int source, int destination) {
     const RouterInputRecord* in = tables.Input(router, source);
     const RouterOutputRecord* out = tables.Output(router, destination);
-    if (!in || !out) return "";
+    // A record that no list line filled (number 0) is no source or destination of the router.
+    if (!in || !out || in->Number == 0 || out->Number == 0) return "";
     std::string flags = "11111111";
     for (int k = 0; k < kRouterLevels; ++k)
         if (!in->Level[k]) flags[k] = '0';

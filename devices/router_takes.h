@@ -21,7 +21,7 @@ std::string BuildRouterTakeText(std::string_view level_flags, int source_number,
 
 // The take of source record `source` to destination record `destination` (1-based records of the
 // router's lists): flags "1" for every level the source exists on, "0" for the others. Empty
-// when the router or a record is outside the lists.
+// when the router or a record is outside the lists or was never filled by them.
 std::string BuildRouterTakeFromLists(const RouterLabelTables& tables, int router, int source, int destination);
 
 // The router take panel's last take (LastTakeRouter, LastTakeSource, LastTakeDestination): router

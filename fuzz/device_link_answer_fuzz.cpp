@@ -33,7 +33,7 @@ struct Harness {
             vtrs.VTRNumber[v] = static_cast<int16_t>(v);
         }
         qvx::DeviceLinkPorts ports;
-        ports.socket = [](int) -> platform::UdpSocket* { return nullptr; };
+        // No socket function: the link keeps its books without sending anything.
         ports.vtr_view_selection = [this](int w) { return static_cast<int16_t>(w == 1 ? shown : 0); };
         ports.digitize_view_vtr = [](int) { return int16_t{0}; };
         ports.paint_vtr_panel = [this](int w, int v) { n += static_cast<uint64_t>(w + v); };

@@ -101,6 +101,7 @@ TEST(RouterTakes, TakeTextsFromTheListsCarryTheSourceLevels) {
     out->Label = "MON";
     EXPECT_EQ(BuildRouterTakeFromLists(tables, 2, 1, 3), "C 1010000000990005IN99    MON     ");
     EXPECT_EQ(BuildRouterTakeFromLists(tables, 9, 1, 3), "");
+    EXPECT_EQ(BuildRouterTakeFromLists(tables, 2, 2, 3), "");   // record 2 never filled
     EXPECT_EQ(BuildRouterTakeFromLists(tables, 2, 1281, 3), "");
 }
 
