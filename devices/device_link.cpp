@@ -296,6 +296,12 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     const int vtr = dg->header.station_device;
     if (vtr < 1 || vtr > kVtrCount) return;
     const std::string& p = dg->payload;
+    if (p.empty() && !c->last_from_queue &&
+        std::string_view(c->last_sent).substr(kDeviceServerHeaderSize) == kStatusSenseRequest) {
+        // The device server has no status of the deck it was asked about: the deck is silent.
+        SetResponding(vtr, false);
+        return;
+    }
     if (p.size() < 2) return;
     const uint8_t b0 = static_cast<uint8_t>(p[0]);
     const uint8_t b1 = static_cast<uint8_t>(p[1]);

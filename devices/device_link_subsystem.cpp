@@ -43,6 +43,10 @@ void DeviceLinkSubsystem::Attach(Station& st) {
         if (window_hooks_.message_lost) window_hooks_.message_lost(card, e, why);
     };
 
+    link_->OnVtrResponding = [this](int vtr, bool responding) {
+        if (window_hooks_.vtr_responding) window_hooks_.vtr_responding(vtr, responding);
+    };
+
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
         if (platform::UdpSocket* s = st.sockets().wsDS(card)) {
             s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsDS_DataArrival(card, d); };

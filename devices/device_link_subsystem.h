@@ -22,6 +22,8 @@ struct DeviceWindowHooks {
     std::function<void(int slot, int vtr)> paint_vtr_panel;
     std::function<void(int slot, const std::string& timecode)> vtr_panel_time;
     std::function<void(int slot, const std::string& timecode)> digitize_view_time;
+    // A deck stopped answering (false) or answers again (true); its time code is empty meanwhile.
+    std::function<void(int vtr, bool responding)> vtr_responding;
     // A command that never reached its device, for the window an operator waits in.
     std::function<void(int card, const DeviceServerQueueEntry& message, LostReason why)> message_lost;
 };

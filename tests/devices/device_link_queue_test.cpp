@@ -299,3 +299,17 @@ TEST(DeviceLink, ADigitizingPlayStampsTheRollStartWhenItLeaves) {
     r.Advance(50);                                  // a resend does not stamp again
     EXPECT_EQ(r.link->DigitizeRollStart(3), sent);
 }
+
+TEST(DeviceLink, AStatusPollAnsweredWithoutStatusMarksTheDeckSilent) {
+    Rig r;
+    r.vtr_views[1] = 9;
+    r.Pump();
+    ASSERT_EQ(r.got.back().substr(6), kStatusSenseRequest);
+    r.Answer(r.got.back(), "");   // the device server has no status of the deck
+    EXPECT_EQ(r.link->Retries(1), 0);
+    EXPECT_TRUE(r.link->VTRNotResponding(9));
+    r.Pump();
+    r.Answer(r.got.back(), Bytes({0x74, 0x00, 0x01, 0x00, 0x00, 0x10, 0}));
+    EXPECT_FALSE(r.link->VTRNotResponding(9));
+    EXPECT_EQ(r.link->VTRTimecode(9), "10:00:00;01");
+}
