@@ -60,12 +60,13 @@ const DeviceLink::Card* DeviceLink::CardAt(int card) const {
 
 std::string DeviceLink::BuildDeviceServerHeader(int device, int tag) {
     if (++sequence_ > 9) sequence_ = 0;
-    std::string h;
-    h += static_cast<char>(kDeviceServerHeaderMark);
-    h += static_cast<char>(static_cast<uint8_t>(tag));
-    h += static_cast<char>(static_cast<uint8_t>(device));
-    h += static_cast<char>('0' + sequence_);
-    return h;
+    // The first 4 header bytes; the equipment type and the device ID follow when the message is
+    // put together.
+    DeviceServerHeader h;
+    h.request_tag = static_cast<uint8_t>(tag);
+    h.station_device = static_cast<uint8_t>(device);
+    h.sequence = static_cast<uint8_t>('0' + sequence_);
+    return qvx::BuildDeviceServerHeader(h).substr(0, 4);
 }
 
 void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
