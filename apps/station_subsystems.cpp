@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/converter_subsystem.h"
+#include "devices/device_link_subsystem.h"
 #include "devices/procamp_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "settings_ui/settings_dialogs.h"
@@ -18,6 +19,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<EventBaseStore>());
     station.AddSubsystem(std::make_unique<Converters>());
     station.AddSubsystem(std::make_unique<SpotBase>());
+    station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
 }
 
 }  // namespace qvx

@@ -1,0 +1,57 @@
+// The device the operator works with now: every device window calls SelectActiveDevice when it
+// becomes active or changes its device. The external controller's display gets the device's
+// label and drives that device from then on; with automatic test-centre routing on, the
+// test-centre monitor output is switched to the device's source by a router take.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qvx {
+
+struct Settings;
+
+inline constexpr int kActiveDeviceChannel = 1;
+inline constexpr int kActiveDeviceVtr = 2;
+inline constexpr int kActiveDeviceRouter = 3;
+inline constexpr int kActiveDeviceProcAmpKind = 4;
+inline constexpr int kActiveDeviceConverterKind = 5;
+
+// The external controller's device state (SearchKnobDeviceKind, SearchKnobDevice,
+// SearchKnobLastDisplay). The controller itself owns them; the active device writes them.
+struct SearchKnobState {
+    int16_t DeviceKind = 0;    // 0 none, 1 channel, 2 VTR, 3 router, 4 processing amplifier, 5 converter
+    int16_t Device = 0;
+    std::string LastDisplay;   // emptied so that the controller's next refresh goes out
+};
+
+// The test-centre take of a device, or "" when none is due: routing off, a router (or an unknown
+// kind), or the device's source on another router than the test-centre router.
+std::string TestCenterTake(const Settings& settings, int kind, int index);
+// The controller display line of a device: A0 00 and its label over 16 blanks; "" for an unknown
+// kind.
+std::string ActiveDeviceDisplayLine(const Settings& settings, int kind, int index);
+
+class ActiveDevice {
+public:
+    explicit ActiveDevice(const Settings& settings) : settings_(settings) {}
+
+    // SelectActiveDevice(kind, index).
+    void SelectActiveDevice(int kind, int index);
+
+    SearchKnobState& controller() { return controller_; }
+    const SearchKnobState& controller() const { return controller_; }
+
+    // UpdateSearchKnobDisplay of the external controller (it drops the line while switched off).
+    std::function<void(const std::string& line)> update_search_knob_display;
+    // SendDeviceServerCommand(2, router, take, 0).
+    std::function<void(int router, const std::string& take)> send_router_take;
+
+private:
+    const Settings& settings_;
+    SearchKnobState controller_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,382 @@
+#include "devices/device_link.h"
+
+#include <cmath>
+
+#include "core/device_link_protocol.h"
+#include "core/number_reading.h"
+#include "core/settings.h"
+#include "core/timecode.h"
+#include "platform/event_loop.h"
+#include "platform/net_address.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+
+namespace qvx {
+
+namespace {
+
+const DeviceServerQueueEntry kNoEntry{};
+const std::string kNoText;
+
+int PortOf(const std::string& text) {
+    const double v = Val(text);
+    if (!(v >= 0 && v <= 65535)) return 0;
+    return static_cast<int>(v);
+}
+
+// Whether two host texts name the same IPv4 address ("localhost" and "127.0.0.1" do).
+bool SameHost(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    const auto x = platform::MakeIpv4Address(a, 0, false);
+    const auto y = platform::MakeIpv4Address(b, 0, false);
+    return x && y && x->sin_addr.s_addr == y->sin_addr.s_addr;
+}
+
+}  // namespace
+
+std::string DeviceLinkDeviceText(int kind, int device) {
+    if (kind == kDeviceKindVtr) return "VTR " + std::to_string(device);
+    if (kind == kDeviceKindRouter) return "router " + std::to_string(device);
+    return "card " + std::to_string(device);
+}
+
+DeviceLink::DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers,
+                       DeviceLinkPorts ports)
+    : loop_(loop), vtrs_(vtrs), routers_(routers), ports_(std::move(ports)) {
+    for (int card = 1; card <= kDeviceLinkCards; ++card) {
+        cards_[card].timer = std::make_unique<platform::Timer>(loop_, kDeviceServerResendMs, false);
+        cards_[card].timer->OnTimer = [this, card] { timeDSCTS_Tick(card); };
+    }
+}
+
+DeviceLink::~DeviceLink() = default;
+
+DeviceLink::Card* DeviceLink::CardAt(int card) {
+    return (card >= 1 && card <= kDeviceLinkCards) ? &cards_[card] : nullptr;
+}
+const DeviceLink::Card* DeviceLink::CardAt(int card) const {
+    return (card >= 1 && card <= kDeviceLinkCards) ? &cards_[card] : nullptr;
+}
+
+std::string DeviceLink::BuildDeviceServerHeader(int device, int tag) {
+    if (++sequence_ > 9) sequence_ = 0;
+    // The first 4 header bytes; the equipment type and the device ID follow when the message is
+    // put together.
+    DeviceServerHeader h;
+    h.request_tag = static_cast<uint8_t>(tag);
+    h.station_device = static_cast<uint8_t>(device);
+    h.sequence = static_cast<uint8_t>('0' + sequence_);
+    return qvx::BuildDeviceServerHeader(h).substr(0, 4);
+}
+
+void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
+    int card = 0;
+    int id = 0;
+    if (kind == kDeviceKindVtr) {
+        if (device < 1 || device > kVtrCount) return;
+        card = vtrs_.VTRNicCard[device];
+        id = vtrs_.VTRNumber[device];
+    } else if (kind == kDeviceKindRouter) {
+        if (device < 1 || device > kRouterCount) return;
+        card = routers_.RTRNicCard[device];
+        id = routers_.RTRNumber[device];
+    } else if (kind == kDeviceKindNone) {
+        card = device;
+    } else {
+        return;
+    }
+    Card* c = CardAt(card);
+    // A card whose address is not set has no socket: nothing is sent or polled through it.
+    if (c && ports_.socket) {
+        const platform::UdpSocket* s = ports_.socket(card);
+        if (!s || !s->IsOpen()) c = nullptr;
+    }
+    if (!payload.empty() && kind != kDeviceKindNone) {
+        if (!c) {
+            // A device set on no card 1..4 has no socket to send through.
+            DeviceServerQueueEntry e{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::string(payload)};
+            Lost(card, e, LostReason::NoCard);
+            return;
+        }
+        int slot = 0;
+        for (int k = 1; k <= 8; ++k) {
+            if (c->queue[k].Message.empty()) {
+                slot = k;
+                break;
+            }
+        }
+        if (slot == 0) {
+            slot = kDeviceServerQueueSlots - 1;
+            if (!c->queue[slot].Message.empty()) Lost(card, c->queue[slot], LostReason::QueueFull);
+        }
+        std::string message = BuildDeviceServerHeader(device, tag);
+        message += static_cast<char>(static_cast<uint8_t>(kind));
+        message += static_cast<char>(static_cast<uint8_t>(id));
+        message += payload;
+        c->queue[slot] = DeviceServerQueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::move(message)};
+    }
+    if (c) SendStep(card);
+}
+
+void DeviceLink::SendStep(int card) {
+    Card& c = cards_[card];
+    // Close up the queue, keeping the order of what waits.
+    for (int moves = 0; moves < 9; ++moves) {
+        const std::string& m = c.queue[0].Message;
+        if (m.find_first_not_of(' ') != std::string::npos) break;
+        for (int k = 0; k + 1 < kDeviceServerQueueSlots; ++k) c.queue[k] = std::move(c.queue[k + 1]);
+        c.queue[kDeviceServerQueueSlots - 1] = DeviceServerQueueEntry{};
+    }
+    if (c.retries > 0) return;
+    if (c.queue[0].Message.find_first_not_of(' ') == std::string::npos) {
+        c.queue[0] = DeviceServerQueueEntry{};
+        IdlePoll(card);
+        return;
+    }
+    DeviceServerQueueEntry e = std::move(c.queue[0]);
+    c.queue[0] = DeviceServerQueueEntry{};
+    if (e.Kind == kDeviceKindVtr && e.Message.size() >= 2) {
+        const int tag = static_cast<uint8_t>(e.Message[1]);
+        if (tag >= kRequestTagDigitizeFirst && tag <= kRequestTagDigitizeLast)
+            roll_start_[tag - 10] = loop_.NowMs();
+    }
+    Transmit(card, c, e.Kind, e.Device, e.Message, true);
+}
+
+bool DeviceLink::Shown(int vtr) const {
+    for (int w = 1; w <= kDeviceViewSlots; ++w) {
+        if (ports_.vtr_view_selection && ports_.vtr_view_selection(w) == vtr) return true;
+        if (ports_.digitize_view_vtr && ports_.digitize_view_vtr(w) == vtr) return true;
+    }
+    return false;
+}
+
+void DeviceLink::IdlePoll(int card) {
+    Card& c = cards_[card];
+    int taken = 0;
+    auto qualifies = [&](int v) { return v >= 1 && v <= kVtrCount && vtrs_.VTRNicCard[v] == card && Shown(v); };
+    for (int v = c.poll_cursor + 1; v <= kVtrCount && !taken; ++v)
+        if (qualifies(v)) taken = v;
+    for (int v = 1; v <= c.poll_cursor - 1 && !taken; ++v)
+        if (qualifies(v)) taken = v;
+    if (!taken && qualifies(c.poll_cursor)) taken = c.poll_cursor;
+    if (!taken) return;
+    c.poll_cursor = taken;
+    std::string_view block;
+    if (poll_toggle_[taken]) {
+        poll_toggle_[taken] = false;
+        block = kTimeSenseRequest;
+    } else {
+        poll_toggle_[taken] = true;
+        block = kStatusSenseRequest;
+    }
+    std::string message = BuildDeviceServerHeader(taken, kRequestTagOrdinary);
+    message += static_cast<char>(kEquipmentVtr);
+    message += static_cast<char>(static_cast<uint8_t>(vtrs_.VTRNumber[taken]));
+    message += block;
+    Transmit(card, c, kDeviceKindVtr, static_cast<int16_t>(taken), message, false);
+}
+
+void DeviceLink::Transmit(int card, Card& c, int16_t kind, int16_t device, const std::string& message,
+                          bool from_queue) {
+    if (c.awaiting) GiveUp(card, c);
+    std::string host;
+    int port = 0;
+    if (kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) {
+        host = vtrs_.VTRIPAddress[device];
+        port = PortOf(vtrs_.VTRPort[device]);
+    } else if (kind == kDeviceKindRouter && device >= 1 && device <= kRouterCount) {
+        host = routers_.RTRIPAddress[device];
+        port = PortOf(routers_.RTRPort[device]);
+    }
+    platform::UdpSocket* s = ports_.socket ? ports_.socket(card) : nullptr;
+    if (s) {
+        s->SetRemote(host, port);
+        (void)s->Send(message);   // a send error is met by the resends
+    }
+    c.remote_host = host;
+    c.remote_port = port;
+    c.last_sent = message;
+    c.last_kind = kind;
+    c.last_device = device;
+    c.last_from_queue = from_queue;
+    c.awaiting = true;
+    c.retries = kDeviceServerRetries;
+    c.timer->SetEnabled(false);
+    c.timer->SetEnabled(true);
+}
+
+void DeviceLink::timeDSCTS_Tick(int card) {
+    Card* c = CardAt(card);
+    if (!c) return;
+    if (c->retries != 0) {
+        --c->retries;
+        if (platform::UdpSocket* s = ports_.socket ? ports_.socket(card) : nullptr) (void)s->Send(c->last_sent);
+        return;
+    }
+    c->timer->SetEnabled(false);
+    if (c->awaiting) GiveUp(card, *c);
+}
+
+void DeviceLink::GiveUp(int card, Card& c) {
+    c.awaiting = false;
+    if (c.last_from_queue) {
+        Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent}, LostReason::NoAnswer);
+    } else if (c.last_kind == kDeviceKindVtr) {
+        // An idle poll: the deck (or its device server) is silent.
+        SetResponding(c.last_device, false);
+    }
+}
+
+void DeviceLink::Lost(int card, const DeviceServerQueueEntry& e, LostReason why) {
+    std::string line = "Device link: ";
+    switch (why) {
+    case LostReason::NoAnswer:
+        line += "no answer from the device server for " + DeviceLinkDeviceText(e.Kind, e.Device) + " on card " +
+                std::to_string(card) + " after 5 sends; the command was given up";
+        break;
+    case LostReason::QueueFull:
+        line += "the queue of card " + std::to_string(card) + " is full; a waiting command for " +
+                DeviceLinkDeviceText(e.Kind, e.Device) + " was dropped";
+        break;
+    case LostReason::NoCard:
+        line += DeviceLinkDeviceText(e.Kind, e.Device) + " is set on network card " + std::to_string(card) +
+                ", which has no device-link socket; the command was not sent";
+        break;
+    }
+    Log(line);
+    if (OnMessageLost) OnMessageLost(card, e, why);
+}
+
+void DeviceLink::SetResponding(int vtr, bool responding) {
+    if (vtr < 1 || vtr > kVtrCount) return;
+    if (not_responding_[vtr] == !responding) return;
+    not_responding_[vtr] = !responding;
+    if (!responding) {
+        Log("Device link: VTR " + std::to_string(vtr) + " is not responding");
+        SetTimecode(vtr, "", true);
+    } else {
+        Log("Device link: VTR " + std::to_string(vtr) + " is responding again");
+    }
+    if (OnVtrResponding) OnVtrResponding(vtr, responding);
+}
+
+void DeviceLink::SetTimecode(int vtr, const std::string& text, bool paint) {
+    timecode_[vtr] = text;
+    if (paint) {
+        for (int w = 1; w <= kDeviceViewSlots; ++w) {
+            if (ports_.vtr_view_selection && ports_.vtr_view_selection(w) == vtr && ports_.vtr_panel_time)
+                ports_.vtr_panel_time(w, text);
+            if (ports_.digitize_view_vtr && ports_.digitize_view_vtr(w) == vtr && ports_.digitize_view_time)
+                ports_.digitize_view_time(w, text);
+        }
+    }
+    if (OnVtrTime) OnVtrTime(vtr);
+}
+
+void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
+    Card* c = CardAt(card);
+    if (!c) return;
+    // Only the device server this card addressed may answer it.
+    if (c->last_sent.empty() || d.port != c->remote_port || !SameHost(d.host, c->remote_host)) {
+        ++foreign_;
+        return;
+    }
+    const std::string_view data = d.data;
+    if (data.size() < 4 || data.substr(0, 4) != std::string_view(c->last_sent).substr(0, 4)) {
+        // A late answer to an earlier message, or nothing of ours: not taken.
+        ++unmatched_;
+        return;
+    }
+    c->retries = 0;
+    c->awaiting = false;
+    c->timer->SetEnabled(false);
+
+    const auto dg = ParseDeviceServerDatagram(data);
+    if (!dg || dg->header.equipment != kEquipmentVtr) return;
+    const int vtr = dg->header.station_device;
+    if (vtr < 1 || vtr > kVtrCount) return;
+    const std::string& p = dg->payload;
+    if (p.empty() && !c->last_from_queue &&
+        std::string_view(c->last_sent).substr(kDeviceServerHeaderSize) == kStatusSenseRequest) {
+        // The device server has no status of the deck it was asked about: the deck is silent.
+        SetResponding(vtr, false);
+        return;
+    }
+    if (p.size() < 2) return;
+    const uint8_t b0 = static_cast<uint8_t>(p[0]);
+    const uint8_t b1 = static_cast<uint8_t>(p[1]);
+    if (b0 == kStatusReplyCmd1 && b1 == kStatusReplyCmd2) {
+        if (!status_.Decode(vtr, std::string_view(p).substr(2))) return;
+        SetResponding(vtr, true);
+        if (dg->header.request_tag == kRequestTagOrdinary && ports_.paint_vtr_panel && ports_.vtr_view_selection)
+            for (int w = 1; w <= kDeviceViewSlots; ++w)
+                if (ports_.vtr_view_selection(w) == vtr) ports_.paint_vtr_panel(w, vtr);
+        if (OnVtrStatus) OnVtrStatus(vtr);
+    } else if (b0 == kTimeReplyCmd1) {
+        if (b1 == 0x20) return;
+        SetResponding(vtr, true);
+        if (b1 == 0xFF) {
+            SetTimecode(vtr, "", false);
+            return;
+        }
+        const std::string_view t = std::string_view(p).substr(2);
+        std::string text;
+        if (t.size() >= 4) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
+            text = BcdToTimecode(std::span<const uint8_t>(bytes, 4));
+        }
+        SetTimecode(vtr, text, true);
+    }
+}
+
+void DeviceLink::Log(const std::string& line) const {
+    if (ports_.log) ports_.log(line);
+}
+
+const DeviceServerQueueEntry& DeviceLink::QueueEntry(int card, int slot) const {
+    const Card* c = CardAt(card);
+    if (!c || slot < 0 || slot >= kDeviceServerQueueSlots) return kNoEntry;
+    return c->queue[slot];
+}
+
+int DeviceLink::QueuedCount(int card) const {
+    const Card* c = CardAt(card);
+    if (!c) return 0;
+    int n = 0;
+    for (const auto& e : c->queue) n += e.Message.empty() ? 0 : 1;
+    return n;
+}
+
+int DeviceLink::Retries(int card) const {
+    const Card* c = CardAt(card);
+    return c ? c->retries : 0;
+}
+
+const std::string& DeviceLink::LastSent(int card) const {
+    const Card* c = CardAt(card);
+    return c ? c->last_sent : kNoText;
+}
+
+int DeviceLink::PollCursor(int card) const {
+    const Card* c = CardAt(card);
+    return c ? c->poll_cursor : 0;
+}
+
+bool DeviceLink::PollToggle(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && poll_toggle_[vtr]; }
+
+const std::string& DeviceLink::VTRTimecode(int vtr) const {
+    return (vtr >= 1 && vtr <= kVtrCount) ? timecode_[vtr] : kNoText;
+}
+
+bool DeviceLink::VTRNotResponding(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && not_responding_[vtr]; }
+
+int64_t DeviceLink::DigitizeRollStart(int view) const {
+    return (view >= 1 && view <= kDeviceViewSlots) ? roll_start_[view] : 0;
+}
+
+void DeviceLink::SetDigitizeRollStart(int view, int64_t ms) {
+    if (view >= 1 && view <= kDeviceViewSlots) roll_start_[view] = ms;
+}
+
+}  // namespace qvx

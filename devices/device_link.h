@@ -1,0 +1,164 @@
+// The station's side of the device link: every tape-deck command block and every router take of
+// the station goes as one UDP datagram to a device server, on the device-link socket wsDS of the
+// network card the device is configured on.
+//
+// Per card there is one queue of 10 messages with one message in flight: a message is sent, then
+// resent every 50 ms up to 4 times until the device server answers with the first 4 header bytes
+// of it. A card with nothing queued polls, by turns, status and current time of the decks that
+// some VTR panel or digitizing view shows. Answers fill VTRStatusTable and VTRTimecode.
+//
+// Beyond the plain rules, answers are taken only from the device server the card addressed and
+// only when they answer the card's last message; a message given up or pushed out of a full queue
+// is logged and reported through OnMessageLost; a deck whose poll went unanswered is marked as not
+// responding and its time code emptied, so no window shows a frozen time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/station_limits.h"
+#include "devices/vtr_status.h"
+
+namespace platform {
+class EventLoop;
+class Timer;
+class UdpSocket;
+struct Datagram;
+}  // namespace platform
+
+namespace qvx {
+
+struct VTRSettings;
+struct RouterSettings;
+
+inline constexpr int kDeviceLinkCards = 4;
+inline constexpr int kDeviceServerQueueSlots = 10;
+inline constexpr int kDeviceServerRetries = 4;
+inline constexpr int kDeviceServerResendMs = 50;
+inline constexpr int kDeviceViewSlots = 8;
+inline constexpr int kDeviceKindNone = 0;
+inline constexpr int kDeviceKindVtr = 1;
+inline constexpr int kDeviceKindRouter = 2;
+
+struct DeviceServerQueueEntry {
+    int16_t Kind = 0;      // 0 empty, 1 VTR, 2 router
+    int16_t Device = 0;    // station VTR 1..16 or router 1..8
+    std::string Message;   // the whole datagram; "" = free
+};
+
+// Why a message never reached its device.
+enum class LostReason {
+    NoAnswer,       // sent 5 times without an answer
+    QueueFull,      // pushed out of the last slot of a full queue by a newer message
+    NoCard,         // the device's network card is not 1..4 or has no socket
+};
+
+// What the link needs of the station and its windows. Each is optional.
+struct DeviceLinkPorts {
+    std::function<platform::UdpSocket*(int card)> socket;           // wsDS(card)
+    std::function<int16_t(int slot)> vtr_view_selection;            // VTRViewSelection(1..8)
+    std::function<int16_t(int slot)> digitize_view_vtr;             // DigitizeViewVTR(1..8)
+    std::function<void(int slot, int vtr)> paint_vtr_panel;         // PaintVTRPanel
+    // The four time labels of the VTR panel / digitizing view in `slot` (text "" empties them).
+    std::function<void(int slot, const std::string& timecode)> vtr_panel_time;
+    std::function<void(int slot, const std::string& timecode)> digitize_view_time;
+    std::function<void(std::string_view line)> log;                 // the activity log
+};
+
+class DeviceLink {
+public:
+    DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers,
+               DeviceLinkPorts ports);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // SendDeviceServerCommand: kind 1 queues a VTR block for VTR `device`, kind 2 a router take for
+    // router `device`, kind 0 queues nothing and only gives card `device` its send chance. An
+    // empty payload queues nothing. Every call ends with the send step of the card concerned.
+    void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag);
+    // BuildDeviceServerHeader: "1", the tag, the device and the next sequence digit.
+    std::string BuildDeviceServerHeader(int device, int tag);
+
+    // The resend timer's tick and the socket's data arrival of card 1..4.
+    void timeDSCTS_Tick(int card);
+    void wsDS_DataArrival(int card, const platform::Datagram& d);
+
+    // --- State, for the windows and the tests -------------------------------------------------
+    const DeviceServerQueueEntry& QueueEntry(int card, int slot) const;
+    int QueuedCount(int card) const;
+    int Retries(int card) const;
+    const std::string& LastSent(int card) const;
+    int PollCursor(int card) const;
+    int Sequence() const { return sequence_; }
+    bool PollToggle(int vtr) const;
+    // VTRTimecode: the deck's last time, "" when the device server has none or the deck stopped
+    // answering.
+    const std::string& VTRTimecode(int vtr) const;
+    const VTRStatusTable& StatusTable() const { return status_; }
+    const VTRStatus& Status(int vtr) const { return status_.Status(vtr); }
+    // A deck whose last idle poll went unanswered through all its sends; false again with its
+    // next answer.
+    bool VTRNotResponding(int vtr) const;
+    // DigitizeRollStart(view 1..8): the millisecond clock when the view's VTR play left.
+    int64_t DigitizeRollStart(int view) const;
+    void SetDigitizeRollStart(int view, int64_t ms);
+    uint64_t ForeignDatagrams() const { return foreign_; }
+    uint64_t UnmatchedAnswers() const { return unmatched_; }
+
+    // A message that was never answered or never sent.
+    std::function<void(int card, const DeviceServerQueueEntry& message, LostReason why)> OnMessageLost;
+    // A deck's status or time changed (after the windows were painted); a deck stopped answering.
+    std::function<void(int vtr)> OnVtrStatus;
+    std::function<void(int vtr)> OnVtrTime;
+    std::function<void(int vtr, bool responding)> OnVtrResponding;
+
+private:
+    struct Card {
+        std::array<DeviceServerQueueEntry, kDeviceServerQueueSlots> queue;
+        int retries = 0;
+        std::string last_sent;
+        int16_t last_kind = 0;
+        int16_t last_device = 0;
+        bool last_from_queue = false;
+        bool awaiting = false;       // the last message has had no answer yet
+        std::string remote_host;     // where the last message went
+        int remote_port = 0;
+        int poll_cursor = 0;
+        std::unique_ptr<platform::Timer> timer;
+    };
+    Card* CardAt(int card);
+    const Card* CardAt(int card) const;
+    void SendStep(int card);
+    void IdlePoll(int card);
+    void Transmit(int card, Card& c, int16_t kind, int16_t device, const std::string& message, bool from_queue);
+    void GiveUp(int card, Card& c);
+    void Lost(int card, const DeviceServerQueueEntry& e, LostReason why);
+    bool Shown(int vtr) const;
+    void SetResponding(int vtr, bool responding);
+    void SetTimecode(int vtr, const std::string& text, bool paint);
+    void Log(const std::string& line) const;
+
+    platform::EventLoop& loop_;
+    const VTRSettings& vtrs_;
+    const RouterSettings& routers_;
+    DeviceLinkPorts ports_;
+    std::array<Card, kDeviceLinkCards + 1> cards_;
+    int sequence_ = 0;
+    std::array<bool, kVtrCount + 1> poll_toggle_{};
+    std::array<std::string, kVtrCount + 1> timecode_;
+    std::array<bool, kVtrCount + 1> not_responding_{};
+    std::array<int64_t, kDeviceViewSlots + 1> roll_start_{};
+    VTRStatusTable status_;
+    uint64_t foreign_ = 0;
+    uint64_t unmatched_ = 0;
+};
+
+// The device kind's text for the log and messages ("VTR 3", "router 2").
+std::string DeviceLinkDeviceText(int kind, int device);
+
+}  // namespace qvx

@@ -1,0 +1,84 @@
+#include "devices/device_link_subsystem.h"
+
+#include "core/device_link_protocol.h"
+#include "devices/converter_subsystem.h"
+#include "devices/procamp_subsystem.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/station_sockets.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+DeviceLinkSubsystem::DeviceLinkSubsystem() = default;
+
+DeviceLinkSubsystem::~DeviceLinkSubsystem() {
+    if (!st_) return;
+    // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
+    for (int card = 1; card <= kDeviceLinkCards; ++card)
+        if (platform::UdpSocket* s = st_->sockets().wsDS(card)) s->OnDataArrival = nullptr;
+    st_->link().hooks().device_link_pump = nullptr;
+    if (auto* p = st_->FindSubsystem<ProcAmps>()) p->hooks().select_active_device = nullptr;
+    if (auto* c = st_->FindSubsystem<Converters>()) c->hooks().select_active_device = nullptr;
+}
+
+void DeviceLinkSubsystem::Attach(Station& st) {
+    st_ = &st;
+    DeviceLinkPorts ports;
+    ports.socket = [this](int card) { return st_->sockets().wsDS(card); };
+    ports.vtr_view_selection = [this](int slot) { return st_->views().Selection(ViewKindId::VtrView, slot); };
+    ports.digitize_view_vtr = [this](int slot) { return st_->views().Selection(ViewKindId::DigitizingView, slot); };
+    ports.paint_vtr_panel = [this](int slot, int vtr) {
+        if (window_hooks_.paint_vtr_panel) window_hooks_.paint_vtr_panel(slot, vtr);
+    };
+    ports.vtr_panel_time = [this](int slot, const std::string& tc) {
+        if (window_hooks_.vtr_panel_time) window_hooks_.vtr_panel_time(slot, tc);
+    };
+    ports.digitize_view_time = [this](int slot, const std::string& tc) {
+        if (window_hooks_.digitize_view_time) window_hooks_.digitize_view_time(slot, tc);
+    };
+    ports.log = [this](std::string_view line) { st_->log().WriteLog(line); };
+    link_ = std::make_unique<DeviceLink>(st.loop(), st.settings().vtrs, st.settings().routers, std::move(ports));
+    link_->OnMessageLost = [this](int card, const DeviceServerQueueEntry& e, LostReason why) {
+        if (window_hooks_.message_lost) window_hooks_.message_lost(card, e, why);
+    };
+
+    link_->OnVtrResponding = [this](int vtr, bool responding) {
+        if (window_hooks_.vtr_responding) window_hooks_.vtr_responding(vtr, responding);
+    };
+
+    for (int card = 1; card <= kDeviceLinkCards; ++card) {
+        if (platform::UdpSocket* s = st.sockets().wsDS(card)) {
+            s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsDS_DataArrival(card, d); };
+        }
+    }
+    st.link().hooks().device_link_pump = [this](int card) { link_->SendDeviceServerCommand(0, card, "", 0); };
+
+    active_ = std::make_unique<ActiveDevice>(st.settings());
+    active_->send_router_take = [this](int router, const std::string& take) {
+        SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
+    };
+    // The processing-amplifier and converter panels call the station's SelectActiveDevice.
+    if (auto* p = st.FindSubsystem<ProcAmps>())
+        p->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
+    if (auto* c = st.FindSubsystem<Converters>())
+        c->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
+}
+
+void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
+    if (link_) link_->SendDeviceServerCommand(kind, device, payload, tag);
+}
+
+void DeviceLinkSubsystem::SelectActiveDevice(int kind, int index) {
+    if (active_) active_->SelectActiveDevice(kind, index);
+}
+
+bool DeviceLinkSubsystem::TakeFromLists(int router, int source, int destination) {
+    if (!st_) return false;
+    const std::string take = BuildRouterTakeFromLists(st_->router_lists().tables(), router, source, destination);
+    if (take.empty()) return false;
+    SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
+    return true;
+}
+
+}  // namespace qvx

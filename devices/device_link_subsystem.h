@@ -1,0 +1,60 @@
+// The device link in the station: the link on the station's wsDS sockets (pumped by the
+// station's 1 ms send pump), the tape decks' status and time, router takes from the label lists
+// with the router take panel's last take, and the active device with its test-centre take.
+// Added once to the station (apps/station_subsystems.cpp), after the processing amplifiers and
+// converters, whose panels it takes the active-device calls of.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "devices/active_device.h"
+#include "devices/device_link.h"
+#include "devices/router_takes.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+// What the windows that show decks hand to the link (the VTR panels and digitizing views).
+struct DeviceWindowHooks {
+    std::function<void(int slot, int vtr)> paint_vtr_panel;
+    std::function<void(int slot, const std::string& timecode)> vtr_panel_time;
+    std::function<void(int slot, const std::string& timecode)> digitize_view_time;
+    // A deck stopped answering (false) or answers again (true); its time code is empty meanwhile.
+    std::function<void(int vtr, bool responding)> vtr_responding;
+    // A command that never reached its device, for the window an operator waits in.
+    std::function<void(int card, const DeviceServerQueueEntry& message, LostReason why)> message_lost;
+};
+
+class DeviceLinkSubsystem : public StationSubsystem {
+public:
+    DeviceLinkSubsystem();
+    ~DeviceLinkSubsystem() override;
+
+    void Attach(Station& st) override;
+
+    DeviceLink& link() { return *link_; }
+    ActiveDevice& active() { return *active_; }
+    DeviceWindowHooks& window_hooks() { return window_hooks_; }
+
+    // SendDeviceServerCommand of the station.
+    void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag);
+    // SelectActiveDevice of the station.
+    void SelectActiveDevice(int kind, int index);
+    // A take of router `router` from source record `source` to destination record `destination`
+    // of its label lists (levels from the source); false when a record is not in the lists.
+    bool TakeFromLists(int router, int source, int destination);
+
+    LastRouterTake& last_take() { return last_take_; }
+
+private:
+    Station* st_ = nullptr;
+    std::unique_ptr<DeviceLink> link_;
+    std::unique_ptr<ActiveDevice> active_;
+    DeviceWindowHooks window_hooks_;
+    LastRouterTake last_take_;
+};
+
+}  // namespace qvx

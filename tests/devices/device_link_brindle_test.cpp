@@ -1,0 +1,127 @@
+// End to end on the real clock: a headless station drives a simulated tape deck and a simulated
+// router through an in-process device server, over UDP loopback and pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/device_link_protocol.h"
+#include "device_server/device_server.h"
+#include "device_server/device_server_settings.h"
+#include "device_server/router_protocols.h"
+#include "device_server/router_take_builders.h"
+#include "device_server/station_service.h"
+#include "devices/device_link_subsystem.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+#include "tests/support/temp_folder.h"
+#include "tools/router_sim.h"
+#include "tools/tape_deck_sim.h"
+
+using namespace qvx;
+
+namespace {
+
+struct EndToEnd {
+    platform::RealClock clock;
+    platform::EventLoop loop{clock};
+    qvx_test::TempFolder ds_home{"brindle_link_test"};
+    qvx_test::TempFolder st_home{"qvx_link_test"};
+    platform::TestServices ds_services;
+    platform::TestServices st_services{st_home.str(), (st_home / "logs").string()};
+    platform::Desktop ds_desktop, st_desktop;
+    TapeDeckSim deck{loop};
+    RouterSim router{loop};
+    std::unique_ptr<brindle::DeviceServer> ds;
+    std::unique_ptr<Station> st;
+    DeviceLinkSubsystem* dl = nullptr;
+
+    EndToEnd() {
+        EXPECT_TRUE(deck.Ok());
+        EXPECT_TRUE(router.Ok());
+        deck.InsertTape();
+        // The device server: deck ID 1 on COM 1, router ID 1 (Sony protocol) on COM 2.
+        ds_services.SetFolders(ds_home.str(), ds_home.str());
+        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
+        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
+        ini += "[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=" +
+               std::to_string(brindle::kProtocolSony) + "\r\n";
+        for (int n = 3; n <= brindle::kComPorts; ++n) ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
+        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
+        brindle::DeviceServerOptions o;
+        const std::string deck_path = deck.DevicePath(), router_path = router.DevicePath();
+        o.com_ports = [=](int n) {
+            return n == 1 ? deck_path : n == 2 ? router_path : std::string("/dev/qvx-test-no-port");
+        };
+        ds = std::make_unique<brindle::DeviceServer>(loop, ds_services, ds_desktop, ds_home.str(), o);
+        ds->Start();
+        const int ds_port = ds->service().ws(1).LocalPort();
+
+        // The station: VTR 3 is the device server's deck 1, router 2 its router 1.
+        std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        q += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
+             std::to_string(ds_port) + "\r\nVTR_Number=1\r\n";
+        q += "[RTR 2]\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" + std::to_string(ds_port) +
+             "\r\nRTR_Number=1\r\n";
+        for (int c = 0; c <= 96; ++c) q += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        qvx_test::WriteBytes(st_home / "QVX.INI", q);
+        StationOptions options;
+        options.hash_cost = PasswordHashCost::Minimum();
+        options.ports = StationPorts{0, 0, 0, 0, 0};
+        st = std::make_unique<Station>(loop, st_services, st_desktop, st_home.str(), options);
+        dl = &st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+        st->Start();
+    }
+    ~EndToEnd() {
+        st.reset();
+        ds.reset();
+    }
+    // Runs the loop until the condition holds (at most `ms` of real time).
+    bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
+        const int64_t end = clock.NowMs() + ms;
+        while (!done() && clock.NowMs() < end) loop.RunOnce(2);
+        return done();
+    }
+};
+
+}  // namespace
+
+TEST(DeviceLinkEndToEnd, TheStationRollsStopsAndCuesADeckAndTakesARouter) {
+    EndToEnd e;
+    DeviceLink& link = e.dl->link();
+    // A VTR panel shows deck 3: the link polls its status and time.
+    e.st->views().SetSelection(ViewKindId::VtrView, 1, 3);
+    ASSERT_TRUE(e.RunUntil([&] { return !link.Status(3).StatusText.empty() && !link.VTRTimecode(3).empty(); }))
+        << link.Status(3).StatusText << " / " << link.VTRTimecode(3);
+    EXPECT_EQ(link.Status(3).StatusText, "Stopped");
+
+    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, kPlayBlock, 0);
+    ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Play; })) << link.Status(3).StatusText;
+    EXPECT_EQ(e.deck.transport(), TapeDeckSim::Transport::Playing);
+    EXPECT_EQ(link.Status(3).StatusText, "Playing");
+    const std::string t0 = link.VTRTimecode(3);
+    ASSERT_TRUE(e.RunUntil([&] { return !link.VTRTimecode(3).empty() && link.VTRTimecode(3) != t0; }));
+
+    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, kStopBlock, 0);
+    ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Stop; }));
+    EXPECT_EQ(link.Status(3).StatusText, "Stopped");
+
+    // Cue up to 10:00:00:00.
+    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, AddVTRChecksum(std::string("\x24\x31\x00\x00\x00\x10", 6)), 0);
+    ASSERT_TRUE(e.RunUntil([&] { return link.VTRTimecode(3) == "10:00:00;00"; })) << link.VTRTimecode(3);
+
+    // A router take reaches the router as the Sony protocol's bytes.
+    const std::string take = "C 1111111100070012VTR1    MON     ";
+    e.RunUntil([] { return false; }, 300);   // the router port's first reply interval runs out
+    e.dl->SendDeviceServerCommand(kDeviceKindRouter, 2, take, 0);
+    const std::string expected = brindle::BuildSonyRouterTake(take);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(e.RunUntil([&] { return e.router.Received().size() >= expected.size(); }));
+    EXPECT_EQ(e.router.Received(), expected);
+}
