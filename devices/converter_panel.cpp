@@ -448,8 +448,7 @@ void frmKV2::KNOB_MouseMove(int button, int x, int y) {
     ShowKnobPicture(s);
     const int last = KV2KnobSector;
     if (last > 0 && s != last) {
-        // A jump of exactly ten sectors counts as anticlockwise.
-        KV2KnobDirection = (s > last && s - last < 10) || (s < last && last - s > 10);
+        KV2KnobDirection = KnobTurnedClockwise(last, s);
         timeKNOB.Restart();
     }
     KV2KnobSector = s;

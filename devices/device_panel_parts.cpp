@@ -105,6 +105,11 @@ void ShowUnitPills(platform::ControlArray<platform::Image>& pills, platform::Con
 
 platform::Color KeyLockColour(bool locked) { return locked ? Rgb(255, 0, 0) : Rgb(192, 192, 192); }
 
+bool KnobTurnedClockwise(int from, int to) {
+    const int d = ((to - from) % 20 + 20) % 20;
+    return d >= 1 && d <= 9;
+}
+
 void DrawPanelKnob(platform::PictureBox& knob, const KnobLook& k, int position) {
     knob.Cls();
     const int cx = knob.Width() / 2, cy = knob.Height() / 2;

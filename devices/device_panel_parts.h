@@ -71,6 +71,10 @@ platform::Color KeyLockColour(bool locked);
 struct KnobLook {
     int face, detent_in, detent_out, ring, cap, pointer_in, pointer_out;
 };
+// Whether the knob dragged from position `from` to `to` (1..20, apart) turned clockwise: the
+// shorter way round; half a turn (ten positions) counts as anticlockwise.
+bool KnobTurnedClockwise(int from, int to);
+
 // Draws the knob turned to position 1..20.
 void DrawPanelKnob(platform::PictureBox& knob, const KnobLook& look, int position);
 

@@ -400,8 +400,7 @@ void frmPROC::KNOB_MouseMove(int button, int x, int y) {
     knob_picture_ = p;
     DrawKnob();
     if (ProcKnobLastStep > 0 && p != ProcKnobLastStep) {
-        const int d = ((p - ProcKnobLastStep) % 20 + 20) % 20;
-        ProcKnobDirection = d >= 1 && d <= 9;
+        ProcKnobDirection = KnobTurnedClockwise(ProcKnobLastStep, p);
         timeKNOB.Restart();
     }
     ProcKnobLastStep = p;
