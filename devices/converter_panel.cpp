@@ -5,6 +5,7 @@
 
 #include "core/users.h"
 #include "devices/converter_subsystem.h"
+#include "devices/device_panel_parts.h"
 #include "devices/procamp_panel.h"
 #include "platform/forms_pictures.h"
 #include "station/station.h"
@@ -16,6 +17,7 @@ namespace {
 using platform::Rgb;
 
 constexpr int kTitleHeight = 345;
+constexpr PanelSizes kSizes{kKv2WideWidth, kKv2NarrowWidth, kKv2ShortHeight, kKv2TallHeight};
 constexpr platform::Color kPanelBack = Rgb(50, 53, 58);
 constexpr platform::Color kCaptionText = Rgb(222, 224, 228);
 constexpr platform::Color kRuleColour = Rgb(150, 152, 158);
@@ -77,14 +79,6 @@ LampPlace LampPlaceOf(int lamp) {
 constexpr int kLabelLamp[kv2::kLabelCount] = {11, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 32, 13, 14, 15, 16,
                                               17, 18, 21, 22, 23, 0,  19, 20, 0,  33, 34, 35, 36, 37, 38, 0,  0};
 
-platform::Font SmallFont(double size, bool bold = false, const char* name = "Arial") {
-    platform::Font f;
-    f.name = name;
-    f.size = size;
-    f.bold = bold;
-    return f;
-}
-
 platform::Color LampLook(int picture) {
     switch (picture) {
         case kKv2LampGreen: return Rgb(40, 255, 60);
@@ -121,24 +115,12 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     Move(0, 0, kKv2WideWidth, kKv2ShortHeight);
 
     // Title strip.
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(Rgb(24, 26, 30));
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFont(SmallFont(9, true));
-    lblFORM.SetWordWrap(false);
-    imgEXIT.SetStretch(true);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgSIZE.SetStretch(true);
-    imgSize2.SetStretch(true);
-    for (platform::Image* i : {&imgEXIT, &imgSIZE, &imgSize2}) i->SetMousePointer(platform::kPointerHand);
+    StylePanelTitleBar(TitleBar());
 
     // Model caption and display.
     lblMainLabel.SetTransparent(true);
     lblMainLabel.SetForeColor(kCaptionText);
-    lblMainLabel.SetFont(SmallFont(9, true));
+    lblMainLabel.SetFont(PanelFont(9, true));
     lblMainLabel.SetWordWrap(false);
     lblMainLabel.Move(120, 405, 3945, 240);
     picVFD.SetBorderStyle(0);
@@ -159,7 +141,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     shKey.Move(4590, 1545, 135, 135);
     lblKEY.SetTransparent(true);
     lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(SmallFont(5.5));
+    lblKEY.SetFont(PanelFont(5.5));
     lblKEY.SetAlignment(platform::Alignment::Center);
     lblKEY.SetWordWrap(false);
     lblKEY.Move(4230, 1725, 855, 180);
@@ -178,17 +160,17 @@ frmKV2::frmKV2(Station& station, Converters& converters)
         const bool lower = k.lower[0] != '\0';
         platform::Label& main = lblBUT(n);
         main.SetCaption(k.caption);
-        main.SetFont(SmallFont(5.5, true));
+        main.SetFont(PanelFont(5.5, true));
         main.Move(p.left, p.top + (upper ? 195 : 150), kw, 165);
         platform::Label& red = lblRedBUT(n);
         red.SetCaption(k.upper);
-        red.SetFont(SmallFont(5));
+        red.SetFont(PanelFont(5));
         red.SetForeColor(Rgb(255, 150, 140));
         red.Move(p.left, p.top + 30, kw, 150);
         red.SetVisible(upper);
         platform::Label& blue = lblBlueBUT(n);
         blue.SetCaption(k.lower);
-        blue.SetFont(SmallFont(5));
+        blue.SetFont(PanelFont(5));
         blue.SetForeColor(Rgb(150, 200, 255));
         blue.Move(p.left, p.top + 330, kw, 150);
         blue.SetVisible(lower);
@@ -210,7 +192,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     strip.SetCaption(numbers);
     strip.SetTransparent(true);
     strip.SetForeColor(kCaptionText);
-    strip.SetFont(SmallFont(6, true, "Courier New"));
+    strip.SetFont(PanelFont(6, true, "Courier New"));
     strip.SetWordWrap(false);
     strip.Move(kNumericLeft + 195, 390, 8 * kKeyPitch, 180);
 
@@ -227,7 +209,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
         platform::Label& c = lblLED(e);
         c.SetTransparent(true);
         c.SetForeColor(kCaptionText);
-        c.SetFont(SmallFont(5.5));
+        c.SetFont(PanelFont(5.5));
         c.SetWordWrap(false);
         c.SetCaption(Kv2DesignLabels()[static_cast<size_t>(e)]);
         const int lamp = kLabelLamp[e];
@@ -240,8 +222,8 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     lblLED(25).Move(kLampColumns[2], RowTop(7), 750, 180);    // Channels
     lblLED(32).Move(kLampColumns[3], RowTop(4), 750, 180);    // Proc
     lblLED(33).Move(kLampColumns[1] + 360, RowTop(7), 330, 180);   // Fiber
-    for (int e : {22, 25, 32}) lblLED(e).SetFont(SmallFont(5.5, true));
-    lblLED(33).SetFont(SmallFont(5, true));
+    for (int e : {22, 25, 32}) lblLED(e).SetFont(PanelFont(5.5, true));
+    lblLED(33).SetFont(PanelFont(5, true));
     lblLED(33).SetVisible(false);
 
     for (int i = 0; i <= 10; ++i) {
@@ -265,19 +247,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const int left = 4230 + ((n - 1) % 8) * 1380;
         const int top = n <= 8 ? 2130 : 2850;
-        platform::Image& p = imgKV2Pill(n);
-        p.SetStretch(true);
-        p.SetPicture(platform::kPicPillOff);
-        p.Move(left, top, 1305, 600);
-        p.SetMousePointer(platform::kPointerHand);
-        platform::Label& c = lblKV2Pill(n);
-        c.SetTransparent(true);
-        c.SetForeColor(platform::kWhite);
-        c.SetFont(SmallFont(7, true));
-        c.SetAlignment(platform::Alignment::Center);
-        c.SetWordWrap(false);
-        c.Move(left, top + 195, 1305, 210);
-        c.SetMousePointer(platform::kPointerHand);
+        StyleUnitPill(imgKV2Pill(n), lblKV2Pill(n), left, top, 600, 195);
     }
 
     // Events.
@@ -286,13 +256,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     OnResize = [this] { Form_Resize(); };
     OnActivate = [this] { Form_Activate(); };
     OnDeactivate = [this] { Form_Deactivate(); };
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        Activate();
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
-    imgEXIT.OnClick = [this] { Unload(); };
-    imgSIZE.OnClick = [this] { imgSIZE_Click(); };
-    imgSize2.OnClick = [this] { imgSize2_Click(); };
+    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSize2_Click(); });
     for (int n = 1; n <= kv2::kKeys; ++n) {
         const auto down = [this, n](int, int, int, int) { imgBUT_MouseDown(n); };
         const auto up = [this, n](int, int, int, int) { imgBUT_MouseUp(n); };
@@ -306,14 +270,8 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     KNOB.OnMouseDown = [this](int, int, int, int) { KNOB_MouseDown(); };
     KNOB.OnMouseMove = [this](int button, int, int x, int y) { KNOB_MouseMove(button, x, y); };
     KNOB.OnMouseUp = [this](int button, int, int, int) { KNOB_MouseUp(button); };
-    for (int n = 1; n <= kKv2UnitCount; ++n) {
-        imgKV2Pill(n).OnClick = [this, n] { Pill_Click(n); };
-        lblKV2Pill(n).OnClick = [this, n] { Pill_Click(n); };
-        imgKV2Pill(n).OnDblClick = [this, n] { Pill_DblClick(n); };
-        lblKV2Pill(n).OnDblClick = [this, n] { Pill_DblClick(n); };
-        imgKV2Pill(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
-        lblKV2Pill(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
-    }
+    for (int n = 1; n <= kKv2UnitCount; ++n)
+        WireUnitPill(*this, imgKV2Pill(n), lblKV2Pill(n), [this, n] { Pill_Click(n); }, [this, n] { Pill_DblClick(n); }, true);
     timeBUT1.OnTimer = [this] { timeBUT_Timer(KeyHold::Held2s, timeBUT1); };
     timeBUT2.OnTimer = [this] { timeBUT_Timer(KeyHold::Held5s, timeBUT2); };
     timeKNOB.OnTimer = [this] { timeKNOB_Timer(); };
@@ -350,7 +308,7 @@ void frmKV2::SelectActiveDevice() {
     if (kv2s_.hooks().select_active_device) kv2s_.hooks().select_active_device(kActiveDeviceConverter, Unit());
 }
 
-void frmKV2::ShowKeyLock() { shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : Rgb(192, 192, 192)); }
+void frmKV2::ShowKeyLock() { shKey.SetFillColor(KeyLockColour(KeyLocked())); }
 
 // --- Load, unload, activation, size -----------------------------------------------------------------
 
@@ -381,51 +339,35 @@ void frmKV2::Form_Unload() {
 }
 
 void frmKV2::Form_Activate() {
-    imgFORM.SetPicture(platform::kPicTitleActive);
+    ShowPanelTitleActive(TitleBar(), true);
     UPPILL();
     if (Unit() > 0) SelectActiveDevice();
 }
 
 void frmKV2::Form_Deactivate() {
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    lblFORM.Refresh();
+    ShowPanelTitleActive(TitleBar(), false);
     if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
 }
 
 void frmKV2::Form_Resize() { Layout(); }
 
 void frmKV2::Layout() {
-    const int w = Width();
-    const int h = Height();
-    const bool wide = w >= 6000;
-    const bool tall = h >= 3000;
-    picFORM.Move(0, 0, w + 15, kTitleHeight);
-    imgFORM.Move(0, 0, std::max(0, w - 2300), kTitleHeight);
-    lblFORM.Move(120, 60, std::max(0, w - 2300 - 240), 240);
-    imgSIZE.Move(w - 1080, 45, 255, 255);
-    imgSize2.Move(w - 720, 45, 255, 255);
-    imgEXIT.Move(w - 360, 45, 255, 255);
-    imgSIZE.SetVisible(wide);
-    imgSize2.SetPicture(wide ? platform::kPicArrowLeft : platform::kPicArrowRight);
-    imgSIZE.SetPicture(tall ? platform::kPicArrowUp : platform::kPicArrowDown);
-    lblFORM.Refresh();
+    // The taller / shorter arrow only on the wide panel.
+    imgSIZE.SetVisible(Width() >= 6000);
+    LayoutPanelTitleBar(TitleBar(), {kTitleHeight, 2300, 60, 45, 720}, Width(), Height());
 }
 
-void frmKV2::imgSIZE_Click() { Move(Left(), Top(), Width(), Height() > 3000 ? kKv2ShortHeight : kKv2TallHeight); }
+void frmKV2::imgSIZE_Click() { TogglePanelHeight(*this, kSizes); }
 
-void frmKV2::imgSize2_Click() {
-    if (Width() > 6000) Move(Left(), Top(), kKv2NarrowWidth, kKv2ShortHeight);
-    else Move(Left(), Top(), kKv2WideWidth, Height());
-}
+void frmKV2::imgSize2_Click() { TogglePanelWidth(*this, kSizes); }
+
+PanelTitleBar frmKV2::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSize2, imgEXIT}; }
 
 // --- Units ----------------------------------------------------------------------------------------
 
 void frmKV2::UPPILL() {
     const int unit = Unit();
-    for (int n = 1; n <= kKv2UnitCount; ++n) {
-        imgKV2Pill(n).SetPicture(n == unit ? platform::kPicPillGreen : platform::kPicPillOff);
-        lblKV2Pill(n).Refresh();
-    }
+    ShowUnitPills(imgKV2Pill, lblKV2Pill, kKv2UnitCount, unit);
     if (unit >= 1 && unit <= kKv2UnitCount) lblFORM.SetCaption(st_.settings().kv2s.KV2Label[static_cast<size_t>(unit)]);
 }
 
@@ -506,8 +448,7 @@ void frmKV2::KNOB_MouseMove(int button, int x, int y) {
     ShowKnobPicture(s);
     const int last = KV2KnobSector;
     if (last > 0 && s != last) {
-        // A jump of exactly ten sectors counts as anticlockwise.
-        KV2KnobDirection = (s > last && s - last < 10) || (s < last && last - s > 10);
+        KV2KnobDirection = KnobTurnedClockwise(last, s);
         timeKNOB.Restart();
     }
     KV2KnobSector = s;
@@ -545,23 +486,7 @@ void frmKV2::timeKNOB_Timer() {
     Send(FrontPanelKnobPayload(KV2KnobDirection ? 1 : -1));
 }
 
-void frmKV2::DrawKnob() {
-    KNOB.Cls();
-    const int cx = KNOB.Width() / 2, cy = KNOB.Height() / 2;
-    KNOB.DrawEllipse(cx - 405, cy - 405, cx + 405, cy + 405, Rgb(22, 22, 25), true);
-    for (int n = 0; n < 20; ++n) {   // the 20 detents
-        const double a = n * 18 * 3.141592 / 180;
-        KNOB.DrawLine(cx + static_cast<int>(360 * std::sin(a)), cy - static_cast<int>(360 * std::cos(a)),
-                      cx + static_cast<int>(400 * std::sin(a)), cy - static_cast<int>(400 * std::cos(a)),
-                      Rgb(120, 122, 128), 1);
-    }
-    KNOB.DrawEllipse(cx - 330, cy - 330, cx + 330, cy + 330, Rgb(88, 90, 97), true);
-    KNOB.DrawEllipse(cx - 285, cy - 285, cx + 285, cy + 285, Rgb(70, 72, 78), true);
-    const double a = (knob_picture_ - 1) * 18 * 3.141592 / 180;
-    KNOB.DrawLine(cx + static_cast<int>(90 * std::sin(a)), cy - static_cast<int>(90 * std::cos(a)),
-                  cx + static_cast<int>(270 * std::sin(a)), cy - static_cast<int>(270 * std::cos(a)),
-                  Rgb(240, 240, 240), 3);
-}
+void frmKV2::DrawKnob() { DrawPanelKnob(KNOB, {405, 360, 400, 330, 285, 90, 270}, knob_picture_); }
 
 // --- Display ------------------------------------------------------------------------------------------
 
@@ -586,43 +511,15 @@ void frmKV2::ClearDisplay() {
 void frmKV2::DrawKV2DisplayLine(int line) {
     if (line < 1 || line > kv2::kDisplayLines) return;
     const std::string& text = display_.lines[static_cast<size_t>(line)];
-    // A short line is drawn up to its last byte; the columns after it keep their dots.
-    const size_t columns = std::min(text.size(), kv2::kLineBytes);
-    auto& dots = dots_[static_cast<size_t>(line)];
-    for (size_t c = 0; c < columns; ++c) {
-        const auto b = static_cast<uint8_t>(text[c]);
-        for (int j = 0; j < 8; ++j) dots[c * 8 + static_cast<size_t>(j)] = (b >> j) & 1 ? Kv2Dot::Lit : Kv2Dot::Unlit;
-    }
+    FillDotRow<Kv2Dot>(dots_[static_cast<size_t>(line)], text, kv2::kLineBytes);
     ++lines_drawn_[static_cast<size_t>(line)];
     RenderDisplay();
 }
 
 void frmKV2::RenderDisplay() {
-    // 128 x 32 dots two pixels apart: drawn as one-pixel runs per dot row, the gaps between the
-    // columns cut back to black afterwards: the same dots in a few hundred drawing operations.
-    constexpr int kGap = 15;
-    constexpr int kColumns = static_cast<int>(kv2::kLineBytes);
-    picVFD.Cls();
-    for (int n = 1; n <= kv2::kDisplayLines; ++n) {
-        const auto& dots = dots_[static_cast<size_t>(n)];
-        for (int j = 0; j < 8; ++j) {
-            const int y = Kv2DotY(n, j);
-            for (Kv2Dot want : {Kv2Dot::Unlit, Kv2Dot::Lit}) {
-                int run = 0;
-                for (int c = 1; c <= kColumns + 1; ++c) {
-                    const Kv2Dot d = c <= kColumns ? dots[static_cast<size_t>((c - 1) * 8 + j)] : Kv2Dot::Blank;
-                    const bool on = want == Kv2Dot::Unlit ? d != Kv2Dot::Blank : d == Kv2Dot::Lit;
-                    if (on && run == 0) run = c;
-                    if (!on && run != 0) {
-                        picVFD.DrawLine(Kv2DotX(run), y, Kv2DotX(c - 1) + kGap, y, want == Kv2Dot::Lit ? kKv2DotLit : kKv2DotUnlit, 1);
-                        run = 0;
-                    }
-                }
-            }
-        }
-    }
-    for (int c = 1; c <= kColumns; ++c)
-        picVFD.DrawLine(Kv2DotX(c) + kGap, Kv2DotY(1, 0), Kv2DotX(c) + kGap, Kv2DotY(4, 7) + kGap, platform::kBlack, 1);
+    // 128 x 32 dots two pixels apart.
+    RenderDotDisplay<Kv2Dot>(picVFD, dots_, kv2::kDisplayLines, static_cast<int>(kv2::kLineBytes), Kv2DotX, Kv2DotY,
+                             kKv2DotLit, kKv2DotUnlit);
 }
 
 // --- Lamps ----------------------------------------------------------------------------------------------

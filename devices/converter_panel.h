@@ -16,6 +16,7 @@
 
 #include "devices/converter_protocol.h"
 #include "devices/converter_stream.h"
+#include "devices/device_panel_parts.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
 
@@ -136,6 +137,7 @@ private:
     void timeKNOB_Timer();
     void Send(const std::string& payload);
     bool KeyLocked() const;
+    PanelTitleBar TitleBar();
     bool MaySend();
     void SelectActiveDevice();
     void ShowKeyLock();

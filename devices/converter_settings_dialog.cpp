@@ -5,19 +5,25 @@
 #include "core/number_reading.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
+#include "devices/device_settings_parts.h"
 #include "station/station.h"
 
 namespace qvx {
 
 namespace {
 
-std::string Trimmed(const std::string& s) { return std::string(Trim(s)); }
-
-// A whole number field: the leading number of the text, rounded; 0 when there is none or it does
-// not fit.
-int16_t NumberOf(const std::string& text) { return ValInt16(text).value_or(0); }
-
 constexpr const char* kModels[] = {"KV 1", "KV 2", "KV 3"};
+
+// A unit's four stored routes, in the order of the tab's rows.
+std::array<StoredRoute, 4> StoredRoutes(KV2UnitSettings& k, int unit) {
+    const auto i = static_cast<size_t>(unit);
+    return {{
+        {k.KV2SdiSourceRouter[i], k.KV2SdiSourceInput[i], k.KV2SdiSourceName[i]},
+        {k.KV2SdiDestinationRouter[i], k.KV2SdiDestinationOutput[i], k.KV2SdiDestinationName[i]},
+        {k.KV2CmpSourceRouter[i], k.KV2CmpSourceInput[i], k.KV2CmpSourceName[i]},
+        {k.KV2CmpDestinationRouter[i], k.KV2CmpDestinationOutput[i], k.KV2CmpDestinationName[i]},
+    }};
+}
 
 }  // namespace
 
@@ -92,43 +98,8 @@ frmSetKV2::frmSetKV2(Station& station) : platform::Form(station.desktop(), "frmS
         platform::Frame& f3 = frame3(n);
         place(f3, f1, 7080, 840, 8400, 4020);
         f3.SetCaption("Router Settings");
-        const struct {
-            platform::Label& heading;
-            const char* text;
-            platform::ComboBox& router;
-            platform::TextBox& number;
-            platform::TextBox& name;
-            bool input;
-        } routes[] = {
-            {lblSDISRC(n), "SDI Source", cmbSDIINRTR(n), txtSDIIN(n), txtLBSDIIN(n), true},
-            {lblSDIDES(n), "SDI Destination", cmbSDIOUTRTR(n), txtSDIOUT(n), txtLBSDIOUT(n), false},
-            {lblCMPSRC(n), "Composite Source", cmbCMPINRTR(n), txtCMPIN(n), txtLBCMPIN(n), true},
-            {lblCMPDES(n), "Composite Destination", cmbCMPOUTRTR(n), txtCMPOUT(n), txtLBCMPOUT(n), false},
-        };
-        for (int k = 0; k < 4; ++k) {
-            const auto& r = routes[k];
-            const int t = 360 + k * 900;
-            place(r.heading, f3, 240, t, 3000, 255);
-            r.heading.SetCaption(r.text);
-            r.heading.SetFontBold(true);
-            platform::Label& rtr = lblRTR((n - 1) * 4 + k + 1);
-            place(rtr, f3, 240, t + 345, 720, 255);
-            rtr.SetCaption("Router");
-            place(r.router, f3, 960, t + 300, 3240, 315);
-            r.router.SetStyle(platform::ComboStyle::DropdownList);
-            const int io_index = (n - 1) * 2 + (k < 2 ? 1 : 2);
-            platform::Label& io = r.input ? lblIN(io_index) : lblOUT(io_index);
-            place(io, f3, 4440, t + 345, 900, 255);
-            io.SetCaption(r.input ? "Input #" : "Output #");
-            place(r.number, f3, 5340, t + 300, 720, 315);
-            r.number.SetMaxLength(4);
-            r.number.SetText("0");
-            platform::Label& lbl = lblLBL((n - 1) * 4 + k + 1);
-            place(lbl, f3, 6300, t + 345, 600, 255);
-            lbl.SetCaption("Label");
-            place(r.name, f3, 6900, t + 300, 1260, 315);
-            r.name.SetMaxLength(8);
-        }
+        BuildRouteRows(Routes(n), f3, n, {"Router", "Input #", "Output #", "Label"}, lblRTR, lblLBL, lblIN, lblOUT,
+                       [](const RouteRow& r) { r.number.SetText("0"); });
     }
 
     cmdOK.OnClick = [this] { cmdOK_Click(); };
@@ -144,12 +115,8 @@ void frmSetKV2::Form_Load() {
     const KV2UnitSettings& k = s.kv2s;
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
-        cmbNIC(n).Clear();
-        for (int card = 1; card <= 4; ++card) cmbNIC(n).AddItem(s.general.NetworkCardIp[static_cast<size_t>(card)]);
-        for (platform::ComboBox* c : {&cmbSDIINRTR(n), &cmbSDIOUTRTR(n), &cmbCMPINRTR(n), &cmbCMPOUTRTR(n)}) {
-            c->Clear();
-            for (int r = 1; r <= 8; ++r) c->AddItem(s.routers.RTRLabel[static_cast<size_t>(r)]);
-        }
+        const std::array<RouteRow, 4> routes = Routes(n);
+        FillCardAndRouterLists(cmbNIC(n), routes, s);
         cmbPreset(n).Clear();
         for (int p = 1; p <= 10; ++p) cmbPreset(n).AddItem("Preset " + std::to_string(p));
         cmbType(n).Clear();
@@ -167,18 +134,8 @@ void frmSetKV2::Form_Load() {
         txtPT(n).SetText(k.KV2Port[i]);
         txtDCN(n).SetText(k.KV2DcnNumber[i]);
         choose(cmbPreset(n), k.KV2PresetUnity[i] - 1, 10);
-        choose(cmbSDIINRTR(n), k.KV2SdiSourceRouter[i] - 1, 8);
-        txtSDIIN(n).SetText(std::to_string(k.KV2SdiSourceInput[i]));
-        txtLBSDIIN(n).SetText(k.KV2SdiSourceName[i]);
-        choose(cmbSDIOUTRTR(n), k.KV2SdiDestinationRouter[i] - 1, 8);
-        txtSDIOUT(n).SetText(std::to_string(k.KV2SdiDestinationOutput[i]));
-        txtLBSDIOUT(n).SetText(k.KV2SdiDestinationName[i]);
-        choose(cmbCMPINRTR(n), k.KV2CmpSourceRouter[i] - 1, 8);
-        txtCMPIN(n).SetText(std::to_string(k.KV2CmpSourceInput[i]));
-        txtLBCMPIN(n).SetText(k.KV2CmpSourceName[i]);
-        choose(cmbCMPOUTRTR(n), k.KV2CmpDestinationRouter[i] - 1, 8);
-        txtCMPOUT(n).SetText(std::to_string(k.KV2CmpDestinationOutput[i]));
-        txtLBCMPOUT(n).SetText(k.KV2CmpDestinationName[i]);
+        const std::array<StoredRoute, 4> stored = StoredRoutes(st_.settings().kv2s, n);
+        for (size_t r = 0; r < 4; ++r) ShowRoute(routes[r], stored[r]);
     }
 }
 
@@ -193,26 +150,17 @@ void frmSetKV2::cmdOK_Click() {
     KV2UnitSettings& k = st_.settings().kv2s;
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
-        k.KV2Label[i] = Trimmed(txtLBL(n).Text());
+        k.KV2Label[i] = TrimmedField(txtLBL(n).Text());
         k.KV2KeyLock[i] = ToBoolean(chkKL(n).Value() == 1);
         k.KV2Type[i] = static_cast<int16_t>(cmbType(n).ListIndex());
-        k.KV2IPAddress[i] = Trimmed(txtIP(n).Text());
+        k.KV2IPAddress[i] = TrimmedField(txtIP(n).Text());
         k.KV2NicCard[i] = static_cast<int16_t>(cmbNIC(n).ListIndex() + 1);
-        k.KV2Port[i] = Trimmed(txtPT(n).Text());
-        k.KV2DcnNumber[i] = Trimmed(txtDCN(n).Text());
+        k.KV2Port[i] = TrimmedField(txtPT(n).Text());
+        k.KV2DcnNumber[i] = TrimmedField(txtDCN(n).Text());
         k.KV2PresetUnity[i] = static_cast<int16_t>(cmbPreset(n).ListIndex() + 1);
-        k.KV2SdiSourceRouter[i] = static_cast<int16_t>(cmbSDIINRTR(n).ListIndex() + 1);
-        k.KV2SdiSourceInput[i] = NumberOf(txtSDIIN(n).Text());
-        k.KV2SdiSourceName[i] = Trimmed(txtLBSDIIN(n).Text());
-        k.KV2SdiDestinationRouter[i] = static_cast<int16_t>(cmbSDIOUTRTR(n).ListIndex() + 1);
-        k.KV2SdiDestinationOutput[i] = NumberOf(txtSDIOUT(n).Text());
-        k.KV2SdiDestinationName[i] = Trimmed(txtLBSDIOUT(n).Text());
-        k.KV2CmpSourceRouter[i] = static_cast<int16_t>(cmbCMPINRTR(n).ListIndex() + 1);
-        k.KV2CmpSourceInput[i] = NumberOf(txtCMPIN(n).Text());
-        k.KV2CmpSourceName[i] = Trimmed(txtLBCMPIN(n).Text());
-        k.KV2CmpDestinationRouter[i] = static_cast<int16_t>(cmbCMPOUTRTR(n).ListIndex() + 1);
-        k.KV2CmpDestinationOutput[i] = NumberOf(txtCMPOUT(n).Text());
-        k.KV2CmpDestinationName[i] = Trimmed(txtLBCMPOUT(n).Text());
+        const std::array<RouteRow, 4> routes = Routes(n);
+        const std::array<StoredRoute, 4> stored = StoredRoutes(k, n);
+        for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
     const platform::IniStatus status = SaveSettings(st_.settings());
     if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
@@ -220,5 +168,14 @@ void frmSetKV2::cmdOK_Click() {
 }
 
 void frmSetKV2::cmdCANCEL_Click() { Unload(); }
+
+std::array<RouteRow, 4> frmSetKV2::Routes(int n) {
+    return {{
+        {lblSDISRC(n), "SDI Source", cmbSDIINRTR(n), txtSDIIN(n), txtLBSDIIN(n), true},
+        {lblSDIDES(n), "SDI Destination", cmbSDIOUTRTR(n), txtSDIOUT(n), txtLBSDIOUT(n), false},
+        {lblCMPSRC(n), "Composite Source", cmbCMPINRTR(n), txtCMPIN(n), txtLBCMPIN(n), true},
+        {lblCMPDES(n), "Composite Destination", cmbCMPOUTRTR(n), txtCMPOUT(n), txtLBCMPOUT(n), false},
+    }};
+}
 
 }  // namespace qvx

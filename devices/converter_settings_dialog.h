@@ -8,7 +8,10 @@
 // read the stored values the next time they use them.
 #pragma once
 
+#include <array>
+
 #include "core/station_limits.h"
+#include "devices/device_settings_parts.h"
 #include "platform/forms.h"
 #include "platform/forms_controls.h"
 
@@ -69,6 +72,8 @@ public:
 
 private:
     void Form_Load();
+    // The four route rows of unit n's tab.
+    std::array<RouteRow, 4> Routes(int n);
 
     Station& st_;
 };

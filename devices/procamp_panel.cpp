@@ -5,6 +5,7 @@
 
 #include "core/number_reading.h"
 #include "core/users.h"
+#include "devices/device_panel_parts.h"
 #include "devices/procamp_subsystem.h"
 #include "platform/forms_pictures.h"
 #include "station/station.h"
@@ -20,6 +21,7 @@ constexpr int kNarrowWidth = 4900;
 constexpr int kShortHeight = 1860;
 constexpr int kTallHeight = 3195;
 constexpr int kTitleHeight = 315;
+constexpr PanelSizes kSizes{kFullWidth, kNarrowWidth, kShortHeight, kTallHeight};
 constexpr int kFaderMin = 1200;   // fader knob's left edge at gain step 88 (-20 dB)
 constexpr int kFaderMax = 3600;   // at 168 (+20 dB)
 constexpr int kFaderTops[kProcFaders + 1] = {0, 1995, 2250, 2520, 2760};
@@ -33,14 +35,6 @@ constexpr const char* kAudioRowCaptions[7] = {"", "1 Analog 2", "AES", "SDI", "D
 constexpr platform::Color kPanelBack = Rgb(54, 56, 61);
 constexpr platform::Color kKeyAreaBack = Rgb(38, 40, 44);
 constexpr platform::Color kCaptionText = Rgb(222, 224, 228);
-
-platform::Font SmallFont(double size, bool bold = false) {
-    platform::Font f;
-    f.name = "Arial";
-    f.size = size;
-    f.bold = bold;
-    return f;
-}
 
 // Lamp looks: a lamp stands dark in its own colour, lit bright.
 platform::Color LampLook(int picture) {
@@ -97,19 +91,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
     Move(0, 0, kFullWidth, kShortHeight);
 
     // Title bar.
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(Rgb(24, 26, 30));
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFont(SmallFont(9, true));
-    lblFORM.SetWordWrap(false);
-    imgEXIT.SetStretch(true);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgSIZE.SetStretch(true);
-    imgSize2.SetStretch(true);
-    for (platform::Image* i : {&imgEXIT, &imgSIZE, &imgSize2}) i->SetMousePointer(platform::kPointerHand);
+    StylePanelTitleBar(TitleBar());
 
     // The display.
     picVFD.SetBorderStyle(0);
@@ -121,13 +103,13 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         l.SetCaption(tbx[i]);
         l.SetTransparent(true);
         l.SetForeColor(kCaptionText);
-        l.SetFont(SmallFont(i == 1 ? 12 : 9, true));
+        l.SetFont(PanelFont(i == 1 ? 12 : 9, true));
         l.SetAlignment(platform::Alignment::Center);
         l.Move(4545, i == 1 ? 450 : 780, 600, i == 1 ? 330 : 255);
     }
     lblKEY.SetTransparent(true);
     lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(SmallFont(6));
+    lblKEY.SetFont(PanelFont(6));
     lblKEY.SetAlignment(platform::Alignment::Center);
     lblKEY.SetWordWrap(false);
     lblKEY.Move(4500, 1110, 690, 195);
@@ -160,7 +142,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         c.SetCaption(ProcKeys()[static_cast<size_t>(n)].caption);
         c.SetTransparent(true);
         c.SetForeColor(kCaptionText);
-        c.SetFont(SmallFont(6));
+        c.SetFont(PanelFont(6));
         c.SetAlignment(platform::Alignment::Center);
         c.SetWordWrap(false);
         c.Move(left - 60, top_row ? 30 : 570, 585, 195);
@@ -188,7 +170,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         platform::Label& c = lblLED(n);
         c.SetTransparent(true);
         c.SetForeColor(kCaptionText);
-        c.SetFont(SmallFont(6));
+        c.SetFont(PanelFont(6));
         c.SetWordWrap(false);
     }
 
@@ -197,7 +179,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
     lineSplit.SetBorderWidth(2);
     lblAUDIO.SetTransparent(true);
     lblAUDIO.SetForeColor(kCaptionText);
-    lblAUDIO.SetFont(SmallFont(7, true));
+    lblAUDIO.SetFont(PanelFont(7, true));
     lblAUDIO.SetAlignment(platform::Alignment::Center);
     lblAUDIO.Move(150, 1980, 270, 990);
     for (int i = 1; i <= kProcFaders; ++i) {
@@ -206,7 +188,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         c.SetCaption(kFaderCaptions[i]);
         c.SetTransparent(true);
         c.SetForeColor(kCaptionText);
-        c.SetFont(SmallFont(7, true));
+        c.SetFont(PanelFont(7, true));
         c.Move(540, top, 300, 195);
         chkFADER(i).Move(870, top, 255, 195);
         chkFADER(i).SetBackColor(kPanelBack);
@@ -228,19 +210,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
     for (int n = 1; n <= kProcUnitCount; ++n) {
         const int left = 3930 + ((n - 1) % 8) * 1373;
         const int top = n <= 8 ? 1980 : 2460;
-        platform::Image& p = imgPROCPill(n);
-        p.SetStretch(true);
-        p.SetPicture(platform::kPicPillOff);
-        p.Move(left, top, 1305, 495);
-        p.SetMousePointer(platform::kPointerHand);
-        platform::Label& c = lblPROCPill(n);
-        c.SetTransparent(true);
-        c.SetForeColor(platform::kWhite);
-        c.SetFont(SmallFont(7, true));
-        c.SetAlignment(platform::Alignment::Center);
-        c.SetWordWrap(false);
-        c.Move(left, top + 150, 1305, 210);
-        c.SetMousePointer(platform::kPointerHand);
+        StyleUnitPill(imgPROCPill(n), lblPROCPill(n), left, top, 495, 150);
     }
 
     // Events.
@@ -249,13 +219,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
     OnResize = [this] { Form_Resize(); };
     OnActivate = [this] { Form_Activate(); };
     OnDeactivate = [this] { Form_Deactivate(); };
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        Activate();
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
-    imgEXIT.OnClick = [this] { Unload(); };
-    imgSIZE.OnClick = [this] { imgSIZE_Click(); };
-    imgSize2.OnClick = [this] { imgSize2_Click(); };
+    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSize2_Click(); });
     for (int n = 1; n <= kProcKeys; ++n) {
         imgBUT(n).OnMouseDown = [this, n](int, int, int, int) { imgBUT_MouseDown(n); };
         imgBUT(n).OnMouseUp = [this, n](int, int, int, int) { imgBUT_MouseUp(n); };
@@ -268,13 +232,8 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         imgFADER(i).OnMouseMove = [this, i](int button, int, int x, int) { imgFADER_MouseMove(i, button, x); };
         chkFADER(i).OnClick = [this, i] { chkFADER_Click(i); };
     }
-    for (int n = 1; n <= kProcUnitCount; ++n) {
-        imgPROCPill(n).OnClick = [this, n] { Pill_Click(n); };
-        lblPROCPill(n).OnClick = [this, n] { Pill_Click(n); };
-        imgPROCPill(n).OnDblClick = [this, n] { Pill_DblClick(n); };
-        lblPROCPill(n).OnDblClick = [this, n] { Pill_DblClick(n); };
-        lblPROCPill(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
-    }
+    for (int n = 1; n <= kProcUnitCount; ++n)
+        WireUnitPill(*this, imgPROCPill(n), lblPROCPill(n), [this, n] { Pill_Click(n); }, [this, n] { Pill_DblClick(n); }, false);
     timeBUT1.OnTimer = [this] { timeBUT_Timer(KeyHold::Held2s, timeBUT1); };
     timeBUT2.OnTimer = [this] { timeBUT_Timer(KeyHold::Held5s, timeBUT2); };
     timeKNOB.OnTimer = [this] { timeKNOB_Timer(); };
@@ -317,7 +276,7 @@ void frmPROC::Form_Load() {
     for (int n = 1; n <= kProcUnitCount; ++n)
         lblPROCPill(n).SetCaption(st_.settings().procs.ProcLabel[static_cast<size_t>(n)]);
     UPPILL();
-    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : Rgb(192, 192, 192));
+    shKey.SetFillColor(KeyLockColour(KeyLocked()));
     // Opens wide and short.
     Move(Left(), Top(), Width(), kShortHeight);
     Layout();
@@ -337,14 +296,13 @@ void frmPROC::Form_Unload() {
 }
 
 void frmPROC::Form_Activate() {
-    imgFORM.SetPicture(platform::kPicTitleActive);
+    ShowPanelTitleActive(TitleBar(), true);
     UPPILL();
     if (Unit() > 0) SelectActiveDevice();
 }
 
 void frmPROC::Form_Deactivate() {
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    lblFORM.Refresh();
+    ShowPanelTitleActive(TitleBar(), false);
     if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
 }
 
@@ -352,46 +310,32 @@ void frmPROC::Form_Resize() { Layout(); }
 
 void frmPROC::Layout() {
     const int w = Width();
-    const int h = Height();
     const bool wide = w >= 6000;
-    const bool tall = h >= 3000;
-    picFORM.Move(0, 0, w + 15, kTitleHeight);
-    imgFORM.Move(0, 0, std::max(0, w - 1845), kTitleHeight);
-    lblFORM.Move(120, 45, std::max(0, w - 1845 - 240), 240);
-    imgSIZE.Move(w - 1080, 30, 255, 255);
-    imgSize2.Move(w - 750, 30, 255, 255);
-    imgEXIT.Move(w - 360, 30, 255, 255);
     for (platform::Label* l : {&lblTBX(1), &lblTBX(2), &lblKEY}) l->SetVisible(wide);
     shKey.SetVisible(wide);
-    imgSize2.SetPicture(wide ? platform::kPicArrowLeft : platform::kPicArrowRight);
-    lineSplit.SetVisible(tall);
+    lineSplit.SetVisible(Height() >= 3000);
     lineSplit.SetPoints(0, 1800, w, 1800);
-    imgSIZE.SetPicture(tall ? platform::kPicArrowUp : platform::kPicArrowDown);
-    lblFORM.Refresh();
+    LayoutPanelTitleBar(TitleBar(), {kTitleHeight, 1845, 45, 30, 750}, w, Height());
 }
 
-void frmPROC::imgSIZE_Click() { Move(Left(), Top(), Width(), Height() > 3000 ? kShortHeight : kTallHeight); }
+void frmPROC::imgSIZE_Click() { TogglePanelHeight(*this, kSizes); }
 
-void frmPROC::imgSize2_Click() {
-    if (Width() > 6000) Move(Left(), Top(), kNarrowWidth, kShortHeight);
-    else Move(Left(), Top(), kFullWidth, Height());
-}
+void frmPROC::imgSize2_Click() { TogglePanelWidth(*this, kSizes); }
+
+PanelTitleBar frmPROC::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSize2, imgEXIT}; }
 
 // --- Units ----------------------------------------------------------------------------------------
 
 void frmPROC::UPPILL() {
     const int unit = Unit();
-    for (int n = 1; n <= kProcUnitCount; ++n) {
-        imgPROCPill(n).SetPicture(n == unit ? platform::kPicPillGreen : platform::kPicPillOff);
-        lblPROCPill(n).Refresh();
-    }
+    ShowUnitPills(imgPROCPill, lblPROCPill, kProcUnitCount, unit);
     if (unit >= 1 && unit <= kProcUnitCount) lblFORM.SetCaption(st_.settings().procs.ProcLabel[static_cast<size_t>(unit)]);
 }
 
 void frmPROC::PROC_CHANGE() {
     if (!Loaded()) return;
     UPPILL();
-    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : Rgb(192, 192, 192));
+    shKey.SetFillColor(KeyLockColour(KeyLocked()));
     ClearDisplay();
     procs_.decoder().display.ProcDisplayShown = {};
     ResetProcLamps();
@@ -456,8 +400,7 @@ void frmPROC::KNOB_MouseMove(int button, int x, int y) {
     knob_picture_ = p;
     DrawKnob();
     if (ProcKnobLastStep > 0 && p != ProcKnobLastStep) {
-        const int d = ((p - ProcKnobLastStep) % 20 + 20) % 20;
-        ProcKnobDirection = d >= 1 && d <= 9;
+        ProcKnobDirection = KnobTurnedClockwise(ProcKnobLastStep, p);
         timeKNOB.Restart();
     }
     ProcKnobLastStep = p;
@@ -486,23 +429,7 @@ void frmPROC::timeKNOB_Timer() {
     Send(FrontPanelKnobPayload(ProcKnobDirection ? 1 : -1));
 }
 
-void frmPROC::DrawKnob() {
-    KNOB.Cls();
-    const int cx = KNOB.Width() / 2, cy = KNOB.Height() / 2;
-    KNOB.DrawEllipse(cx - 585, cy - 585, cx + 585, cy + 585, Rgb(22, 22, 25), true);
-    for (int n = 0; n < 20; ++n) {   // the 20 detents
-        const double a = n * 18 * 3.141592 / 180;
-        KNOB.DrawLine(cx + static_cast<int>(530 * std::sin(a)), cy - static_cast<int>(530 * std::cos(a)),
-                      cx + static_cast<int>(575 * std::sin(a)), cy - static_cast<int>(575 * std::cos(a)),
-                      Rgb(120, 122, 128), 1);
-    }
-    KNOB.DrawEllipse(cx - 480, cy - 480, cx + 480, cy + 480, Rgb(88, 90, 97), true);
-    KNOB.DrawEllipse(cx - 420, cy - 420, cx + 420, cy + 420, Rgb(70, 72, 78), true);
-    const double a = (knob_picture_ - 1) * 18 * 3.141592 / 180;
-    KNOB.DrawLine(cx + static_cast<int>(120 * std::sin(a)), cy - static_cast<int>(120 * std::cos(a)),
-                  cx + static_cast<int>(400 * std::sin(a)), cy - static_cast<int>(400 * std::cos(a)),
-                  Rgb(240, 240, 240), 3);
-}
+void frmPROC::DrawKnob() { DrawPanelKnob(KNOB, {585, 530, 575, 480, 420, 120, 400}, knob_picture_); }
 
 // --- Faders -------------------------------------------------------------------------------------------
 
@@ -581,45 +508,14 @@ void frmPROC::ClearDisplay() {
 void frmPROC::DrawProcDisplayRow(int row) {
     if (row < 1 || row > proc::kDisplayRows) return;
     const std::string& text = procs_.decoder().display.ProcDisplayText[static_cast<size_t>(row)];
-    // A short row is drawn up to its last byte; the columns after it keep their dots.
-    const size_t columns = std::min(text.size(), proc::kDisplayColumns);
-    auto& dots = dots_[static_cast<size_t>(row)];
-    for (size_t c = 0; c < columns; ++c) {
-        const auto b = static_cast<uint8_t>(text[c]);
-        for (int j = 0; j < 8; ++j) dots[c * 8 + static_cast<size_t>(j)] = (b >> j) & 1 ? ProcDot::Lit : ProcDot::Unlit;
-    }
+    FillDotRow<ProcDot>(dots_[static_cast<size_t>(row)], text, proc::kDisplayColumns);
     RenderDisplay();
 }
 
 void frmPROC::RenderDisplay() {
-    // The display is 512 x 32 dots one pixel apart; drawn dot by dot it would take 4096 drawing
-    // operations for every row that changes. It is drawn instead as one-pixel lines: per dot line
-    // the runs of painted and of lit dots (each run reaching into the gap after its last dot),
-    // then the gaps between the columns cut back to black. The same dots, a few hundred operations.
-    constexpr int kGap = 15;   // half the dot pitch: the pixel between two columns
-    picVFD.Cls();
-    for (int r = 1; r <= proc::kDisplayRows; ++r) {
-        const auto& dots = dots_[static_cast<size_t>(r)];
-        for (int j = 0; j < 8; ++j) {
-            const int y = ProcDotY(r, j);
-            for (ProcDot want : {ProcDot::Unlit, ProcDot::Lit}) {
-                int run = 0;
-                for (int c = 1; c <= static_cast<int>(proc::kDisplayColumns) + 1; ++c) {
-                    const bool on = c <= static_cast<int>(proc::kDisplayColumns) &&
-                                    (want == ProcDot::Unlit ? dots[static_cast<size_t>((c - 1) * 8 + j)] != ProcDot::Blank
-                                                            : dots[static_cast<size_t>((c - 1) * 8 + j)] == ProcDot::Lit);
-                    if (on && run == 0) run = c;
-                    if (!on && run != 0) {
-                        picVFD.DrawLine(ProcDotX(run), y, ProcDotX(c - 1) + kGap, y,
-                                        want == ProcDot::Lit ? kProcDotLit : kProcDotUnlit, 1);
-                        run = 0;
-                    }
-                }
-            }
-        }
-    }
-    for (int c = 1; c <= static_cast<int>(proc::kDisplayColumns); ++c)
-        picVFD.DrawLine(ProcDotX(c) + kGap, ProcDotY(1, 0), ProcDotX(c) + kGap, ProcDotY(4, 7) + kGap, platform::kBlack, 1);
+    // 512 x 32 dots one pixel apart.
+    RenderDotDisplay<ProcDot>(picVFD, dots_, proc::kDisplayRows, static_cast<int>(proc::kDisplayColumns), ProcDotX, ProcDotY,
+                              kProcDotLit, kProcDotUnlit);
 }
 
 int frmPROC::LampPicture(int lamp) const {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "devices/procamp_protocol.h"
+#include "devices/device_panel_parts.h"
 #include "devices/procamp_replies.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
@@ -138,6 +139,7 @@ private:
     // The key lock and the privilege check every operator action passes before anything is sent.
     bool MaySend();
     bool KeyLocked() const;
+    PanelTitleBar TitleBar();
     void SelectActiveDevice();
     void ClearDisplay();
     void RenderDisplay();

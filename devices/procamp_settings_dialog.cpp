@@ -5,6 +5,7 @@
 #include "core/number_reading.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
+#include "devices/device_settings_parts.h"
 #include "devices/procamp_replies.h"
 #include "devices/procamp_subsystem.h"
 #include "server_link/id_utilities.h"
@@ -31,9 +32,16 @@ void HexKeys(int& key) {
 }
 void DescriptionKeys(int& key) { key = FilterDescriptionKey(key); }
 
-std::string Trimmed(const std::string& s) { return std::string(Trim(s)); }
-
-int16_t NumberOf(const std::string& text) { return ValInt16(text).value_or(0); }
+// A unit's four stored routes, in the order of the tab's rows.
+std::array<StoredRoute, 4> StoredRoutes(ProcUnitSettings& p, int unit) {
+    const auto i = static_cast<size_t>(unit);
+    return {{
+        {p.ProcSdiSourceRouter[i], p.ProcSdiSourceInput[i], p.ProcSdiSourceName[i]},
+        {p.ProcSdiDestinationRouter[i], p.ProcSdiDestinationOutput[i], p.ProcSdiDestinationName[i]},
+        {p.ProcCmpSourceRouter[i], p.ProcCmpSourceInput[i], p.ProcCmpSourceName[i]},
+        {p.ProcCmpDestinationRouter[i], p.ProcCmpDestinationOutput[i], p.ProcCmpDestinationName[i]},
+    }};
+}
 
 }  // namespace
 
@@ -102,44 +110,11 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
         platform::Frame& f3 = frame3(n);
         place(f3, f1, 7080, 840, 8400, 4020);
         f3.SetCaption(st_.Text(108));
-        const struct {
-            platform::Label& heading;
-            int text;
-            platform::ComboBox& router;
-            platform::TextBox& number;
-            platform::TextBox& name;
-            bool input;
-        } routes[] = {
-            {lblSDISRC(n), 398, cmbSDIINRTR(n), txtSDIIN(n), txtLBSDIIN(n), true},
-            {lblSDIDES(n), 400, cmbSDIOUTRTR(n), txtSDIOUT(n), txtLBSDIOUT(n), false},
-            {lblCMPSRC(n), 399, cmbCMPINRTR(n), txtCMPIN(n), txtLBCMPIN(n), true},
-            {lblCMPDES(n), 401, cmbCMPOUTRTR(n), txtCMPOUT(n), txtLBCMPOUT(n), false},
-        };
-        for (int k = 0; k < 4; ++k) {
-            const auto& r = routes[k];
-            const int t = 360 + k * 900;
-            place(r.heading, f3, 240, t, 3000, 255);
-            r.heading.SetCaption(st_.Text(r.text));
-            r.heading.SetFontBold(true);
-            platform::Label& rtr = lblRTR((n - 1) * 4 + k + 1);
-            place(rtr, f3, 240, t + 345, 720, 255);
-            rtr.SetCaption(st_.Text(113));
-            place(r.router, f3, 960, t + 300, 3240, 315);
-            r.router.SetStyle(platform::ComboStyle::DropdownList);
-            const int io_index = (n - 1) * 2 + (k < 2 ? 1 : 2);
-            platform::Label& io = r.input ? lblIN(io_index) : lblOUT(io_index);
-            place(io, f3, 4440, t + 345, 900, 255);
-            io.SetCaption(st_.Text(r.input ? 114 : 115));
-            place(r.number, f3, 5340, t + 300, 720, 315);
-            r.number.SetMaxLength(4);
-            platform::Label& lbl = lblLBL((n - 1) * 4 + k + 1);
-            place(lbl, f3, 6300, t + 345, 600, 255);
-            lbl.SetCaption(st_.Text(100));
-            place(r.name, f3, 6900, t + 300, 1260, 315);
-            r.name.SetMaxLength(8);
+        BuildRouteRows(Routes(n), f3, n, {st_.Text(113), st_.Text(114), st_.Text(115), st_.Text(100)}, lblRTR, lblLBL, lblIN, lblOUT,
+                       [](const RouteRow& r) {
             r.number.OnKeyPress = DigitsOnly;
             r.name.OnKeyPress = DescriptionKeys;
-        }
+        });
 
         place(cmdUNITY(n), f1, 240, 3360, 2400, 420);
         cmdUNITY(n).SetCaption(st_.Text(530));
@@ -177,12 +152,8 @@ void frmSetProc::Form_Load() {
     const ProcUnitSettings& p = s.procs;
     for (int n = 1; n <= kProcUnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
-        cmbNIC(n).Clear();
-        for (int card = 1; card <= 4; ++card) cmbNIC(n).AddItem(s.general.NetworkCardIp[static_cast<size_t>(card)]);
-        for (platform::ComboBox* c : {&cmbSDIINRTR(n), &cmbSDIOUTRTR(n), &cmbCMPINRTR(n), &cmbCMPOUTRTR(n)}) {
-            c->Clear();
-            for (int r = 1; r <= 8; ++r) c->AddItem(s.routers.RTRLabel[static_cast<size_t>(r)]);
-        }
+        const std::array<RouteRow, 4> routes = Routes(n);
+        FillCardAndRouterLists(cmbNIC(n), routes, s);
         txtLBL(n).SetText(p.ProcLabel[i]);
         chkKL(n).SetValue(p.ProcKeyLock[i] != kFalse ? 1 : 0);
         // A card or router outside the lists (a hand-edited file) shows no choice.
@@ -190,19 +161,8 @@ void frmSetProc::Form_Load() {
         txtIP(n).SetText(p.ProcIPAddress[i]);
         txtPT(n).SetText(p.ProcPort[i]);
         txtDCN(n).SetText(p.ProcDcnNumber[i]);
-        const auto router = [](platform::ComboBox& c, int16_t r) { c.SetListIndex(r >= 1 && r <= 8 ? r - 1 : -1); };
-        router(cmbSDIINRTR(n), p.ProcSdiSourceRouter[i]);
-        txtSDIIN(n).SetText(std::to_string(p.ProcSdiSourceInput[i]));
-        txtLBSDIIN(n).SetText(p.ProcSdiSourceName[i]);
-        router(cmbSDIOUTRTR(n), p.ProcSdiDestinationRouter[i]);
-        txtSDIOUT(n).SetText(std::to_string(p.ProcSdiDestinationOutput[i]));
-        txtLBSDIOUT(n).SetText(p.ProcSdiDestinationName[i]);
-        router(cmbCMPINRTR(n), p.ProcCmpSourceRouter[i]);
-        txtCMPIN(n).SetText(std::to_string(p.ProcCmpSourceInput[i]));
-        txtLBCMPIN(n).SetText(p.ProcCmpSourceName[i]);
-        router(cmbCMPOUTRTR(n), p.ProcCmpDestinationRouter[i]);
-        txtCMPOUT(n).SetText(std::to_string(p.ProcCmpDestinationOutput[i]));
-        txtLBCMPOUT(n).SetText(p.ProcCmpDestinationName[i]);
+        const std::array<StoredRoute, 4> stored = StoredRoutes(st_.settings().procs, n);
+        for (size_t r = 0; r < 4; ++r) ShowRoute(routes[r], stored[r]);
         prgUNITY(n).SetValue(0);
         for (int k = 0; k < kProcSettingCount; ++k)
             defaults_before_[i][static_cast<size_t>(k)] = ProcDefault(st_.settings().procs, n, static_cast<ProcSetting>(k));
@@ -213,24 +173,15 @@ void frmSetProc::cmdOK_Click() {
     ProcUnitSettings& p = st_.settings().procs;
     for (int n = 1; n <= kProcUnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
-        p.ProcLabel[i] = Trimmed(txtLBL(n).Text());
+        p.ProcLabel[i] = TrimmedField(txtLBL(n).Text());
         p.ProcKeyLock[i] = ToBoolean(chkKL(n).Value() == 1);
         p.ProcNicCard[i] = static_cast<int16_t>(cmbNIC(n).ListIndex() + 1);
-        p.ProcIPAddress[i] = Trimmed(txtIP(n).Text());
-        p.ProcPort[i] = Trimmed(txtPT(n).Text());
-        p.ProcDcnNumber[i] = Trimmed(txtDCN(n).Text());
-        p.ProcSdiSourceRouter[i] = static_cast<int16_t>(cmbSDIINRTR(n).ListIndex() + 1);
-        p.ProcSdiSourceInput[i] = NumberOf(txtSDIIN(n).Text());
-        p.ProcSdiSourceName[i] = Trimmed(txtLBSDIIN(n).Text());
-        p.ProcSdiDestinationRouter[i] = static_cast<int16_t>(cmbSDIOUTRTR(n).ListIndex() + 1);
-        p.ProcSdiDestinationOutput[i] = NumberOf(txtSDIOUT(n).Text());
-        p.ProcSdiDestinationName[i] = Trimmed(txtLBSDIOUT(n).Text());
-        p.ProcCmpSourceRouter[i] = static_cast<int16_t>(cmbCMPINRTR(n).ListIndex() + 1);
-        p.ProcCmpSourceInput[i] = NumberOf(txtCMPIN(n).Text());
-        p.ProcCmpSourceName[i] = Trimmed(txtLBCMPIN(n).Text());
-        p.ProcCmpDestinationRouter[i] = static_cast<int16_t>(cmbCMPOUTRTR(n).ListIndex() + 1);
-        p.ProcCmpDestinationOutput[i] = NumberOf(txtCMPOUT(n).Text());
-        p.ProcCmpDestinationName[i] = Trimmed(txtLBCMPOUT(n).Text());
+        p.ProcIPAddress[i] = TrimmedField(txtIP(n).Text());
+        p.ProcPort[i] = TrimmedField(txtPT(n).Text());
+        p.ProcDcnNumber[i] = TrimmedField(txtDCN(n).Text());
+        const std::array<RouteRow, 4> routes = Routes(n);
+        const std::array<StoredRoute, 4> stored = StoredRoutes(p, n);
+        for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
     const platform::IniStatus status = SaveSettings(st_.settings());
     if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
@@ -239,6 +190,15 @@ void frmSetProc::cmdOK_Click() {
 }
 
 void frmSetProc::cmdCANCEL_Click() { Unload(); }
+
+std::array<RouteRow, 4> frmSetProc::Routes(int n) {
+    return {{
+        {lblSDISRC(n), st_.Text(398), cmbSDIINRTR(n), txtSDIIN(n), txtLBSDIIN(n), true},
+        {lblSDIDES(n), st_.Text(400), cmbSDIOUTRTR(n), txtSDIOUT(n), txtLBSDIOUT(n), false},
+        {lblCMPSRC(n), st_.Text(399), cmbCMPINRTR(n), txtCMPIN(n), txtLBCMPIN(n), true},
+        {lblCMPDES(n), st_.Text(401), cmbCMPOUTRTR(n), txtCMPOUT(n), txtLBCMPOUT(n), false},
+    }};
+}
 
 void frmSetProc::cmdUNITY_Click(int unit) {
     if (unit < 1 || unit > kProcUnitCount || download_.Running()) return;

@@ -13,6 +13,7 @@
 #include "core/station_limits.h"
 #include "devices/procamp_download.h"
 #include "devices/procamp_protocol.h"
+#include "devices/device_settings_parts.h"
 #include "platform/forms.h"
 #include "platform/forms_controls.h"
 
@@ -75,6 +76,8 @@ public:
 
 private:
     void Form_Load();
+    // The four route rows of unit n's tab.
+    std::array<RouteRow, 4> Routes(int n);
     void Form_Unload();
     void RestoreDefaults();
 

@@ -114,15 +114,69 @@ private:
     bool first_ = true;
 };
 
-void WriteHead(LineWriter& w, const SubEventHead& h) {
-    w.Bool(h.Enabled);
-    w.Int(h.SubStatus);
-    w.Text(h.StartTime);
-    w.Text(h.Duration);
-    w.Dbl(h.StartSeconds);
-    w.Dbl(h.EndSeconds);
-    w.Days(h.Days);
+// --- The items of a part's line ----------------------------------------------------------------
+// One list per part, in file order, for both directions: the writer writes each item, the reader
+// reads into it (Part is const for the writer), so that what is written is what is read back.
+
+template <class IO, class Head>
+void HeadItems(IO& io, Head& h) {
+    io.Bool(h.Enabled);
+    io.Int(h.SubStatus);
+    io.Text(h.StartTime);
+    io.Text(h.Duration);
+    io.Dbl(h.StartSeconds);
+    io.Dbl(h.EndSeconds);
+    io.Days(h.Days);
 }
+
+template <class IO, class Vtr>
+void VtrItems(IO& io, Vtr& v) {
+    HeadItems(io, v.head);
+    io.Int(v.VTR);
+    io.Int(v.StartCommand);
+    io.Int(v.EndCommand);
+    io.Text(v.StartCueTC);
+    io.Text(v.EndCueTC);
+}
+
+template <class IO, class Router>
+void RouterItems(IO& io, Router& r) {
+    HeadItems(io, r.head);
+    io.Int(r.Router);
+    io.Int(r.Source);
+    io.Int(r.Destination);
+    io.Text(r.SourceName);
+    io.Text(r.DestinationName);
+    for (auto& b : r.Levels) io.Bool(b);
+}
+
+template <class IO, class Gpi>
+void GpiItems(IO& io, Gpi& g) {
+    HeadItems(io, g.head);
+    io.Int(g.GPI);
+    io.Int(g.StartOutput);
+    io.Int(g.EndOutput);
+}
+
+template <class IO, class Proc>
+void ProcItems(IO& io, Proc& p) {
+    HeadItems(io, p.head);
+    io.Int(p.Proc);
+    io.Bool(p.Default);
+    io.Bool(p.EndUnity);
+    io.Bool(p.LockKeys);
+    io.Bool(p.GimmeBars);
+    for (auto* v : {&p.VideoSource, &p.Luma, &p.Black, &p.Chroma, &p.Hue}) io.Int(*v);
+    io.Bool(p.KelvoLink);
+    io.Bool(p.NoiseReduction);
+    io.Bool(p.VideoAgc);
+    for (auto* v : {&p.Audio1Source, &p.Audio2Source, &p.Gain1Right, &p.Gain1Left, &p.Gain2Right, &p.Gain2Left})
+        io.Int(*v);
+    io.Bool(p.BrevoSync);
+    for (auto* v : {&p.Delay1A, &p.Delay1B, &p.Delay2A, &p.Delay2B}) io.Int(*v);
+}
+
+void WriteHead(LineWriter& w, const SubEventHead& h) { HeadItems(w, h); }
 
 void WriteEvent(std::string& out, const EventRecord& e) {
     LineWriter w(out);
@@ -157,22 +211,11 @@ void WriteEvent(std::string& out, const EventRecord& e) {
         w.End();
     }
     for (const VtrPart& v : e.vtr) {
-        WriteHead(w, v.head);
-        w.Int(v.VTR);
-        w.Int(v.StartCommand);
-        w.Int(v.EndCommand);
-        w.Text(v.StartCueTC);
-        w.Text(v.EndCueTC);
+        VtrItems(w, v);
         w.End();
     }
     for (const RouterPart& r : e.router) {
-        WriteHead(w, r.head);
-        w.Int(r.Router);
-        w.Int(r.Source);
-        w.Int(r.Destination);
-        w.Text(r.SourceName);
-        w.Text(r.DestinationName);
-        for (bool b : r.Levels) w.Bool(b);
+        RouterItems(w, r);
         w.End();
     }
     WriteHead(w, e.alarm.head);
@@ -181,26 +224,10 @@ void WriteEvent(std::string& out, const EventRecord& e) {
     w.Int(e.alarm.EndAlarmType);
     w.Codes(e.alarm.EndMsg);
     w.End();
-    WriteHead(w, e.gpi.head);
-    w.Int(e.gpi.GPI);
-    w.Int(e.gpi.StartOutput);
-    w.Int(e.gpi.EndOutput);
+    GpiItems(w, e.gpi);
     w.End();
     for (const ProcPart& p : e.proc) {
-        WriteHead(w, p.head);
-        w.Int(p.Proc);
-        w.Bool(p.Default);
-        w.Bool(p.EndUnity);
-        w.Bool(p.LockKeys);
-        w.Bool(p.GimmeBars);
-        for (int16_t v : {p.VideoSource, p.Luma, p.Black, p.Chroma, p.Hue}) w.Int(v);
-        w.Bool(p.KelvoLink);
-        w.Bool(p.NoiseReduction);
-        w.Bool(p.VideoAgc);
-        for (int16_t v : {p.Audio1Source, p.Audio2Source, p.Gain1Right, p.Gain1Left, p.Gain2Right, p.Gain2Left})
-            w.Int(v);
-        w.Bool(p.BrevoSync);
-        for (int16_t v : {p.Delay1A, p.Delay1B, p.Delay2A, p.Delay2B}) w.Int(v);
+        ProcItems(w, p);
         w.End();
     }
 }
@@ -269,6 +296,11 @@ public:
     void Days(DayFlags& days) {
         for (bool& b : days) b = Bool();
     }
+    // Reading into an item, for the item lists the writer shares.
+    void Text(std::string& into) { into = Text(); }
+    void Int(int16_t& into) { into = Int(); }
+    void Dbl(double& into) { into = Dbl(); }
+    void Bool(bool& into) { into = Bool(); }
 
 private:
     struct Item {
@@ -410,15 +442,7 @@ private:
     bool at_line_start_ = true;
 };
 
-void ReadHead(ItemReader& r, SubEventHead& h) {
-    h.Enabled = r.Bool();
-    h.SubStatus = r.Int();
-    h.StartTime = r.Text();
-    h.Duration = r.Text();
-    h.StartSeconds = r.Dbl();
-    h.EndSeconds = r.Dbl();
-    r.Days(h.Days);
-}
+void ReadHead(ItemReader& r, SubEventHead& h) { HeadItems(r, h); }
 
 // The once-a-day guards: a start or end whose time has passed today counts as run today.
 void SetSlotDates(SubEventHead& h, const LoadMoment& m) {
@@ -476,22 +500,11 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
     }
     for (ServerPart& s : e.server) ReadServer(r, s, layout, decode, m);
     for (VtrPart& v : e.vtr) {
-        ReadHead(r, v.head);
-        v.VTR = r.Int();
-        v.StartCommand = r.Int();
-        v.EndCommand = r.Int();
-        v.StartCueTC = r.Text();
-        v.EndCueTC = r.Text();
+        VtrItems(r, v);
         SetSlotDates(v.head, m);
     }
     for (RouterPart& rt : e.router) {
-        ReadHead(r, rt.head);
-        rt.Router = r.Int();
-        rt.Source = r.Int();
-        rt.Destination = r.Int();
-        rt.SourceName = r.Text();
-        rt.DestinationName = r.Text();
-        for (bool& b : rt.Levels) b = r.Bool();
+        RouterItems(r, rt);
         SetSlotDates(rt.head, m);
     }
     AlarmPart& a = e.alarm;
@@ -501,27 +514,10 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
     a.EndAlarmType = r.Int();
     a.EndMsg = decode ? r.CodesText() : r.Text();
     SetSlotDates(a.head, m);
-    GpiPart& g = e.gpi;
-    ReadHead(r, g.head);
-    g.GPI = r.Int();
-    g.StartOutput = r.Int();
-    g.EndOutput = r.Int();
-    SetSlotDates(g.head, m);
+    GpiItems(r, e.gpi);
+    SetSlotDates(e.gpi.head, m);
     for (ProcPart& p : e.proc) {
-        ReadHead(r, p.head);
-        p.Proc = r.Int();
-        p.Default = r.Bool();
-        p.EndUnity = r.Bool();
-        p.LockKeys = r.Bool();
-        p.GimmeBars = r.Bool();
-        for (int16_t* v : {&p.VideoSource, &p.Luma, &p.Black, &p.Chroma, &p.Hue}) *v = r.Int();
-        p.KelvoLink = r.Bool();
-        p.NoiseReduction = r.Bool();
-        p.VideoAgc = r.Bool();
-        for (int16_t* v : {&p.Audio1Source, &p.Audio2Source, &p.Gain1Right, &p.Gain1Left, &p.Gain2Right, &p.Gain2Left})
-            *v = r.Int();
-        p.BrevoSync = r.Bool();
-        for (int16_t* v : {&p.Delay1A, &p.Delay1B, &p.Delay2A, &p.Delay2B}) *v = r.Int();
+        ProcItems(r, p);
         SetSlotDates(p.head, m);
     }
 }

@@ -42,12 +42,7 @@ void ShowSampleColor(platform::Label& sample, platform::Color c) {
 }  // namespace
 
 frmSetGen::frmSetGen(Station& station) : platform::Form(station.desktop(), "frmSetGen"), st_(station) {
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(9600, 7500);
+    MakeSettingsDialogWindow(*this, 9600, 7500);
     SSTab1.Move(120, 120, 9360, 6720);
     SSTab1.SetTabCaption(kTabEventBase, "EventBase");
     SSTab1.SetTabCaption(kTabGang, "Gang");

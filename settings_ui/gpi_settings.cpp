@@ -12,12 +12,7 @@ constexpr int kOutputsPerPage = 12;
 }  // namespace
 
 frmSetGPI::frmSetGPI(Station& station) : platform::Form(station.desktop(), "frmSetGPI"), st_(station) {
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(9600, 7380);
+    MakeSettingsDialogWindow(*this, 9600, 7380);
 
     Tab1.Move(120, 120, 9360, 6600);
     for (int n = 1; n <= 4; ++n) {

@@ -9,24 +9,7 @@
 namespace qvx {
 
 frmSetNic::frmSetNic(Station& station) : platform::Form(station.desktop(), "frmSetNic"), st_(station) {
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(4680, 2880);
-
-    Frame1.Move(120, 120, 4440, 2040);
-    for (int n = 1; n <= 4; ++n) {
-        const int top = 360 + (n - 1) * 420;
-        lbl(n).Move(240, top + 45, 1560, 255);
-        txtIP(n).Move(1920, top, 2280, 315);
-        txtIP(n).SetMaxLength(15);
-    }
-    cmdOK.Move(2040, 2340, 1215, 375);
-    cmdOK.SetDefault(true);
-    cmdCancel.Move(3345, 2340, 1215, 375);
-    cmdCancel.SetCancel(true);
+    LayoutFourBoxDialog(*this, Frame1, lbl, txtIP, cmdOK, cmdCancel);
 
     OnLoad = [this] { Form_Load(); };
     // Opened by the start-up's network problem (nobody logged on yet), the dialog stays up while
@@ -66,14 +49,7 @@ void frmSetNic::cmdOK_Click() {
         txtIP(n).SetFocus();
         return;
     }
-    Settings& s = st_.settings();
-    const auto before = s.general.NetworkCardIp;
-    for (int n = 1; n <= 4; ++n)
-        s.general.NetworkCardIp[static_cast<size_t>(n)] = std::string(Trim(txtIP(n).Text()));
-    if (!SaveStationSettings(st_)) {
-        s.general.NetworkCardIp = before;
-        return;
-    }
+    if (!StoreFourBoxesAndSave(st_, st_.settings().general.NetworkCardIp, txtIP)) return;
     Unload();
 }
 

@@ -72,12 +72,7 @@ frmSetServers::frmSetServers(Station& station)
       timeUpdate(station.loop(), 100, false),
       st_(station) {
     SetCaption("Server Settings");
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(13200, 7560);
+    MakeSettingsDialogWindow(*this, 13200, 7560);
 
     treeView.Move(120, 120, 3600, 6720);
     const int px = 3840, pw = 9240, ph = 6720;

@@ -5,6 +5,7 @@
 #include "core/settings_store.h"
 #include "core/text_utils.h"
 #include "platform/forms.h"
+#include "platform/forms_controls.h"
 #include "platform/services.h"
 #include "settings_ui/general_settings.h"
 #include "settings_ui/gpi_settings.h"
@@ -64,6 +65,43 @@ bool SaveStationSettings(Station& st) {
                              ").  Please check the program folder and try again.",
                          platform::MsgButtons::OK, platform::MsgIcon::Critical, st.Text(206));
     return false;
+}
+
+void MakeSettingsDialogWindow(platform::Form& dialog, int width, int height) {
+    dialog.SetBorderStyle(platform::BorderStyle::FixedDialog);
+    dialog.SetMinButton(false);
+    dialog.SetMaxButton(false);
+    dialog.SetShowInTaskbar(false);
+    dialog.SetStartPosition(platform::StartPosition::CenterScreen);
+    dialog.SetClientSize(width, height);
+}
+
+void LayoutFourBoxDialog(platform::Form& dialog, platform::Frame& frame, platform::ControlArray<platform::Label>& labels,
+                         platform::ControlArray<platform::TextBox>& boxes, platform::CommandButton& ok,
+                         platform::CommandButton& cancel) {
+    MakeSettingsDialogWindow(dialog, 4680, 2880);
+    frame.Move(120, 120, 4440, 2040);
+    for (int n = 1; n <= 4; ++n) {
+        const int top = 360 + (n - 1) * 420;
+        labels(n).Move(240, top + 45, 1560, 255);
+        boxes(n).Move(1920, top, 2280, 315);
+        boxes(n).SetMaxLength(15);
+    }
+    ok.Move(2040, 2340, 1215, 375);
+    ok.SetDefault(true);
+    cancel.Move(3345, 2340, 1215, 375);
+    cancel.SetCancel(true);
+}
+
+bool StoreFourBoxesAndSave(Station& st, std::array<std::string, 5>& values,
+                           platform::ControlArray<platform::TextBox>& boxes) {
+    const auto before = values;
+    for (int n = 1; n <= 4; ++n) values[static_cast<size_t>(n)] = std::string(Trim(boxes(n).Text()));
+    if (!SaveStationSettings(st)) {
+        values = before;
+        return false;
+    }
+    return true;
 }
 
 void CloseOnDeactivate(platform::Form& dialog) {

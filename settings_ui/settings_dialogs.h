@@ -5,13 +5,20 @@
 // station becomes active.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "station/station_subsystem.h"
 
 namespace platform {
+class CommandButton;
 class Form;
+class Frame;
+class Label;
+class TextBox;
+template <class T>
+class ControlArray;
 }
 
 namespace qvx {
@@ -38,6 +45,21 @@ bool SaveStationSettings(Station& st);
 // The settings dialogs close themselves when the operator turns to another station window;
 // message boxes and the colour and font pickers are not station windows.
 void CloseOnDeactivate(platform::Form& dialog);
+
+// A settings dialog's window: a fixed border without minimise and maximise buttons, not on the
+// task bar, centred on the screen, its inside width x height twips.
+void MakeSettingsDialogWindow(platform::Form& dialog, int width, int height);
+
+// The small dialogs of four labelled boxes (1..4) in a frame over OK and Cancel: their window and
+// the places of their controls; each box takes up to 15 characters.
+void LayoutFourBoxDialog(platform::Form& dialog, platform::Frame& frame, platform::ControlArray<platform::Label>& labels,
+                         platform::ControlArray<platform::TextBox>& boxes, platform::CommandButton& ok,
+                         platform::CommandButton& cancel);
+
+// Stores the four boxes' trimmed texts in values(1..4) and writes QVX.INI; when writing fails the
+// values are as they were and false is returned (the dialog stays open with its edits).
+bool StoreFourBoxesAndSave(Station& st, std::array<std::string, 5>& values,
+                           platform::ControlArray<platform::TextBox>& boxes);
 
 // The key filter of address boxes: digits, "." and Backspace pass.
 void FilterAddressKey(int& key_ascii);

@@ -3,42 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/device_frame_sim.h"
 #include "tools/procamp_sim.h"
 
 namespace qvx {
 
 namespace {
-
-constexpr uint8_t kStart = 0x55, kEnd = 0xAA, kEscape = 0xF0;
-
-std::string Stuff(const std::string& bytes) {
-    std::string out;
-    for (char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b == kEscape) out += "\xF0\x03";
-        else if (b == kStart) out += "\xF0\x01";
-        else if (b == kEnd) out += "\xF0\x02";
-        else out.push_back(c);
-    }
-    return out;
-}
-
-std::string Unstuff(const std::string& bytes) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        if (b == kEscape && i + 1 < bytes.size()) {
-            const auto n = static_cast<uint8_t>(bytes[i + 1]);
-            if (n >= 1 && n <= 3) {
-                out.push_back(static_cast<char>(n == 1 ? kStart : n == 2 ? kEnd : kEscape));
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(static_cast<char>(b));
-    }
-    return out;
-}
 
 uint8_t B(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
 
@@ -161,7 +131,7 @@ void ConverterSim::SendTo(Client& c) {
     body[1] = 'V';
     for (int n = 1; n <= 4; ++n) body += DisplayLine(n);
     body += LampBlock();
-    const std::string wire = std::string(1, static_cast<char>(kStart)) + Stuff(body) + std::string(1, static_cast<char>(kEnd));
+    const std::string wire = WrapDeviceFrame(body);
     if (piece_ == 0) {
         (void)c.socket.Send(wire);
     } else {
@@ -171,19 +141,10 @@ void ConverterSim::SendTo(Client& c) {
 }
 
 void ConverterSim::OnDatagram(const platform::Datagram& d) {
-    // start, 4 destination, 4 source, 00, length, payload, checksum 2, end
-    if (d.data.size() < 2 || B(d.data, 0) != kStart || B(d.data, d.data.size() - 1) != kEnd) return;
-    const std::string f = Unstuff(d.data.substr(1, d.data.size() - 2));
-    if (f.size() < 12) return;
-    const size_t len = B(f, 9);
-    if (f.size() != 10 + len + 2) return;
-    unsigned sum = 0;
-    for (size_t i = 0; i < 10 + len; ++i) sum += B(f, i);
-    if (B(f, 10 + len) != ((sum >> 8) & 0xFF) || B(f, 11 + len) != (sum & 0xFF)) return;
-    for (size_t i = 0; i < 4; ++i)
-        if (B(f, i) != dcn_[i]) return;
-    const std::string payload = f.substr(10, len);
-    received_.push_back({B(f, 6), B(f, 7), payload, d.port});
+    const std::optional<CheckedDeviceFrame> frame = CheckDeviceFrame(d.data, dcn_);
+    if (!frame) return;
+    const std::string& payload = frame->payload;
+    received_.push_back({frame->from[2], frame->from[3], payload, d.port});
     if (payload.size() == 19 && B(payload, 0) == 0xF5 && B(payload, 1) == 0x02 && B(payload, 2) == 0x10)
         FrontPanel(payload.substr(3));
 }

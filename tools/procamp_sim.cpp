@@ -3,40 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/device_frame_sim.h"
+
 namespace qvx {
 
 namespace {
-
-constexpr uint8_t kStart = 0x55, kEnd = 0xAA, kEscape = 0xF0;
-
-std::string Stuff(const std::string& bytes) {
-    std::string out;
-    for (char ch : bytes) {
-        const auto b = static_cast<uint8_t>(ch);
-        if (b == kEscape) out += "\xF0\x03";
-        else if (b == kStart) out += "\xF0\x01";
-        else if (b == kEnd) out += "\xF0\x02";
-        else out.push_back(ch);
-    }
-    return out;
-}
-
-std::string Unstuff(const std::string& bytes) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        if (b == kEscape && i + 1 < bytes.size()) {
-            const auto n = static_cast<uint8_t>(bytes[i + 1]);
-            if (n >= 1 && n <= 3) {
-                out.push_back(static_cast<char>(n == 1 ? kStart : n == 2 ? kEnd : kEscape));
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(static_cast<char>(b));
-    }
-    return out;
-}
 
 uint8_t B(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
 
@@ -177,29 +148,19 @@ std::string ProcAmpSim::Frame(const std::array<uint8_t, 4>& to, const std::strin
     for (char c : body) sum += static_cast<uint8_t>(c);
     body.push_back(static_cast<char>((sum >> 8) & 0xFF));
     body.push_back(static_cast<char>(sum & 0xFF));
-    return std::string(1, static_cast<char>(kStart)) + Stuff(body) + std::string(1, static_cast<char>(kEnd));
+    return WrapDeviceFrame(body);
 }
 
 void ProcAmpSim::OnDatagram(const platform::Datagram& d) {
-    // start, 4 destination, 4 source, 00, length, payload, checksum 2, end
-    if (d.data.size() < 2 || B(d.data, 0) != kStart || B(d.data, d.data.size() - 1) != kEnd) return;
-    const std::string f = Unstuff(d.data.substr(1, d.data.size() - 2));
-    if (f.size() < 12) return;
-    const size_t len = B(f, 9);
-    if (f.size() != 10 + len + 2) return;
-    unsigned sum = 0;
-    for (size_t i = 0; i < 10 + len; ++i) sum += B(f, i);
-    if (B(f, 10 + len) != ((sum >> 8) & 0xFF) || B(f, 11 + len) != (sum & 0xFF)) return;
-    for (size_t i = 0; i < 4; ++i)
-        if (B(f, i) != dcn_[i]) return;
-    const std::array<uint8_t, 4> from = {B(f, 4), B(f, 5), B(f, 6), B(f, 7)};
-    const std::string payload = f.substr(10, len);
-    received_.push_back({from[2], from[3], payload});
-    const std::string answer = Answer(payload);
+    const std::optional<CheckedDeviceFrame> frame = CheckDeviceFrame(d.data, dcn_);
+    if (!frame) return;
+    const std::array<uint8_t, 4>& from = frame->from;
+    received_.push_back({from[2], from[3], frame->payload});
+    const std::string answer = Answer(frame->payload);
     if (silent_ || answer.empty()) return;
-    const std::string frame = Frame(from, answer);
-    (void)socket_.SendTo(d.host, d.port, frame);
-    if (twice_) (void)socket_.SendTo(d.host, d.port, frame);
+    const std::string reply = Frame(from, answer);
+    (void)socket_.SendTo(d.host, d.port, reply);
+    if (twice_) (void)socket_.SendTo(d.host, d.port, reply);
 }
 
 std::string ProcAmpSim::Answer(const std::string& p) {

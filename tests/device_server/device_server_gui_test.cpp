@@ -14,41 +14,27 @@
 #include "device_server/vtr_test_window.h"
 #include "gui/application.h"
 #include "gui/renderer.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/device_server/test_device_server.h"
 
 using namespace brindle_test;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void Save(QWidget* w, const std::string& name) {
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string())));
-}
+using qvx_test::Settle;
+using qvx_test::SaveScreenshot;
 
 }  // namespace
 
 TEST(DeviceServerGui, DrawsTheWindowsAndSavesScreenshots) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestDeviceServer t;
     qvx::TapeDeckSim& deck = t.AddDeck(3, 1);
     t.AddDeck(4, 2);
     deck.SetFrames(((10 * 60 + 15) * 60 + 30) * 25 + 12);
     t.Create();
-    int argc = 1;
-    char name[] = "device_server_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("device_server_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.ds->Start();
     Settle();
     t.Step(300ms);
@@ -63,14 +49,14 @@ TEST(DeviceServerGui, DrawsTheWindowsAndSavesScreenshots) {
     w.UserSetWindowState(platform::WindowState::Normal);
     w.SetWindowState(platform::WindowState::Normal);
     Settle();
-    Save(main, "brindle_main.png");
+    SaveScreenshot(main, "brindle_main.png");
 
     w.UserClose();
     Settle();
     QWidget* close = session.renderer().WindowOf(t.ds->close_window());
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->isVisible());
-    Save(close, "brindle_close.png");
+    SaveScreenshot(close, "brindle_close.png");
     t.ds->close_window().cmdSTAY.Click();
     Settle();
 
@@ -78,14 +64,14 @@ TEST(DeviceServerGui, DrawsTheWindowsAndSavesScreenshots) {
     t.Step(200ms);
     Settle();
     EXPECT_EQ(t.ds->vtr_test().lblTC(1).Caption(), "10:15:30;12");
-    Save(session.renderer().WindowOf(t.ds->vtr_test()), "brindle_vtr_test.png");
+    SaveScreenshot(session.renderer().WindowOf(t.ds->vtr_test()), "brindle_vtr_test.png");
     t.ds->vtr_test().cmdOK.Click();
     Settle();
 
     w.menuABOUT.Click();
     t.ds->about().lblLicense_Click();
     Settle();
-    Save(session.renderer().WindowOf(t.ds->about()), "brindle_about.png");
+    SaveScreenshot(session.renderer().WindowOf(t.ds->about()), "brindle_about.png");
     t.ds->about().Command1.Click();
     Settle();
 }

@@ -11,39 +11,29 @@
 #include "device_server/settings_dialogs.h"
 #include "gui/application.h"
 #include "gui/renderer.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/device_server/test_device_server.h"
 
 using namespace brindle_test;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
+using qvx_test::Settle;
 
 void Save(QWidget* w, const std::string& name) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string())));
+    qvx_test::SaveScreenshot(w, name);
 }
 
 }  // namespace
 
 TEST(DeviceServerSettingsGui, DrawsTheThreeDialogs) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestDeviceServer t;
     t.Create();
-    int argc = 1;
-    char name[] = "settings_dialogs_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("settings_dialogs_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.ds->Start();
     Settle();
     t.ds->settings() = brindle::DefaultDeviceServerSettings();

@@ -16,6 +16,7 @@
 #include "gui/renderer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
 #include "tools/converter_sim.h"
 
@@ -23,36 +24,14 @@ using namespace station_test;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-QImage Save(QWidget* w, const std::string& name) {
-    EXPECT_NE(w, nullptr) << name;
-    if (!w) return {};
-    const QPixmap pix = w->grab();
-    EXPECT_TRUE(pix.save(QString::fromStdString((OutputFolder() / name).string()))) << name;
-    return pix.toImage();
-}
-
-int CountColour(const QImage& image, const QColor& colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
-    return n;
-}
+using qvx_test::Settle;
+using qvx_test::CountColour;
+using qvx_test::SaveScreenshotImage;
 
 }  // namespace
 
 TEST(ConverterPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     qvx::ConverterSim sim(t.loop);
     ASSERT_TRUE(sim.Listen("127.0.0.1", 0).ok());
@@ -60,10 +39,8 @@ TEST(ConverterPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
                   std::to_string(sim.Port()) + "\r\n[KV2 2]\r\nKV2_Label=Conv B\r\nKV2_Type=2\r\n";
     t.Create();
     auto& kv2s = t.st->AddSubsystem(std::make_unique<qvx::Converters>());
-    int argc = 1;
-    char name[] = "converter_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("converter_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.st->Start();
     t.LoginAsAdmin();
     t.Advance(100);
@@ -84,25 +61,25 @@ TEST(ConverterPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     gui::Renderer& r = session.renderer();
     QWidget* w = r.WindowOf(p);
     ASSERT_NE(w, nullptr);
-    Save(w, "converter_panel.png");
+    SaveScreenshotImage(w, "converter_panel.png");
     QWidget* vfd = const_cast<QWidget*>(r.WidgetOf(p.picVFD));
     ASSERT_NE(vfd, nullptr);
     const QImage display = vfd->grab().toImage();
     EXPECT_GT(CountColour(display, QColor(0, 255, 255)), 200);
     EXPECT_GT(CountColour(display, QColor(0, 24, 24)), 200);
-    Save(vfd, "converter_display.png");
+    SaveScreenshotImage(vfd, "converter_display.png");
 
     // The KV 3 unit: its captions and the fiber bracket; no stream, a blank display.
     p.Pill_Click(2);
     Settle();
-    Save(w, "converter_panel_kv3.png");
+    SaveScreenshotImage(w, "converter_panel_kv3.png");
 
     p.imgSize2_Click();   // narrow
     Settle();
-    Save(w, "converter_panel_narrow.png");
+    SaveScreenshotImage(w, "converter_panel_narrow.png");
 
     auto* d = dynamic_cast<qvx::frmSetKV2*>(t.st->dialogs().Open(qvx::DialogId::SetKV2));
     ASSERT_NE(d, nullptr);
     Settle();
-    Save(r.WindowOf(*d), "converter_settings.png");
+    SaveScreenshotImage(r.WindowOf(*d), "converter_settings.png");
 }

@@ -4,28 +4,14 @@
 
 #include "devices/device_frame.h"
 #include "devices/procamp_protocol.h"
+#include "tests/support/byte_text.h"
 
 using namespace qvx;
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string s;
-    for (char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        if (!s.empty()) s += ' ';
-        s += d[b >> 4];
-        s += d[b & 15];
-    }
-    return s;
-}
-
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
+using qvx_test::Hex;
+using qvx_test::Bytes;
 
 }  // namespace
 

@@ -14,9 +14,12 @@
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
+#include "tests/support/byte_text.h"
 #include "tools/procamp_sim.h"
 
 namespace procamp_test {
+
+using qvx_test::Bytes;
 
 class ProcStation {
 public:
@@ -62,11 +65,5 @@ public:
     qvx::ProcAmpSim sim{t.loop};
     qvx::ProcAmps* procs = nullptr;
 };
-
-inline std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 }  // namespace procamp_test

@@ -16,6 +16,7 @@
 #include "gui/renderer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
 #include "tools/procamp_sim.h"
 
@@ -23,29 +24,13 @@ using namespace station_test;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-QImage Save(QWidget* w, const std::string& name) {
-    EXPECT_NE(w, nullptr) << name;
-    if (!w) return {};
-    const QPixmap pix = w->grab();
-    EXPECT_TRUE(pix.save(QString::fromStdString((OutputFolder() / name).string()))) << name;
-    return pix.toImage();
-}
+using qvx_test::Settle;
+using qvx_test::SaveScreenshotImage;
 
 }  // namespace
 
 TEST(ProcPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     qvx::ProcAmpSim sim(t.loop);
     ASSERT_TRUE(sim.Listen("127.0.0.1", 0).ok());
@@ -53,10 +38,8 @@ TEST(ProcPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
                   std::to_string(sim.Port()) + "\r\n[PROC 2]\r\nPROC_Label=Ingest B\r\n";
     t.Create();
     auto& procs = t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
-    int argc = 1;
-    char name[] = "procamp_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("procamp_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.st->Start();
     t.LoginAsAdmin();
     t.Advance(100);
@@ -72,7 +55,7 @@ TEST(ProcPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     gui::Renderer& r = session.renderer();
     QWidget* w = r.WindowOf(p);
     ASSERT_NE(w, nullptr);
-    const QImage shot = Save(w, "procamp_panel.png");
+    const QImage shot = SaveScreenshotImage(w, "procamp_panel.png");
     // The display is lit: cyan dots inside the display's area.
     QWidget* vfd = const_cast<QWidget*>(r.WidgetOf(p.picVFD));
     ASSERT_NE(vfd, nullptr);
@@ -81,17 +64,17 @@ TEST(ProcPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     for (int y = 0; y < display.height(); ++y)
         for (int x = 0; x < display.width(); ++x) lit += display.pixelColor(x, y) == QColor(0, 255, 255);
     EXPECT_GT(lit, 200) << p.picVFD.Drawing().size() << " ops, dot " << static_cast<int>(p.Dot(1, 2, 0)) << " vfd " << vfd->width() << "x" << vfd->height() << " visible " << vfd->isVisible();
-    Save(vfd, "procamp_display.png");
+    SaveScreenshotImage(vfd, "procamp_display.png");
 
     p.imgSize2_Click();   // narrow
     Settle();
-    Save(w, "procamp_panel_narrow.png");
+    SaveScreenshotImage(w, "procamp_panel_narrow.png");
 
     auto* d = dynamic_cast<qvx::frmSetProc*>(t.st->dialogs().Open(qvx::DialogId::SetProc));
     ASSERT_NE(d, nullptr);
     d->cmdUNITY(1).Click();
     t.Advance(1200);
     Settle();
-    Save(r.WindowOf(*d), "procamp_settings.png");
+    SaveScreenshotImage(r.WindowOf(*d), "procamp_settings.png");
     t.Advance(1500);
 }

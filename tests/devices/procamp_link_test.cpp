@@ -11,16 +11,13 @@
 #include "devices/procamp_protocol.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "tests/support/byte_text.h"
 
 using namespace qvx;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
+using qvx_test::Bytes;
 
 // The payload of a frame the station sent (unstuffed), and its source bytes.
 struct Sent {

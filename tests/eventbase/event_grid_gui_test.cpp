@@ -9,6 +9,7 @@
 
 #include "gui/application.h"
 #include "gui/renderer.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/eventbase/store_station.h"
 
 using namespace qvx;
@@ -16,30 +17,20 @@ using namespace eventbase_test;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
+using qvx_test::Settle;
+using qvx_test::OutputFolder;
 
 }  // namespace
 
 TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     StoreStation t;
     std::string labels;
     for (int c = 1; c <= 12; ++c) labels += "[SV " + std::to_string(c) + "]\r\nSV_Label=Ingest " + std::to_string(c) + "\r\n";
     t.extra_ini = labels + "[General_Settings]\r\nEventBase_Redundancy=1\r\nEventBase_Master=1\r\n";
     t.Build();
-    int argc = 1;
-    char name[] = "eventbase_grid_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("eventbase_grid_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.st->Start();
     t.Advance(250);
 

@@ -23,29 +23,22 @@
 #include "gui/style.h"
 #include "gui/text_fit.h"
 #include "label_editor/about_box.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/label_editor/test_editor.h"
 
 using namespace tessary_test;
 
 namespace {
 
+using qvx_test::Settle;
+using qvx_test::OutputFolder;
+
 const std::filesystem::path kGolden = QVX_GOLDEN_DIR;
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
 
 }  // namespace
 
 TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestEditor t;
     t.AddIcon("VTR.ICO", 220, 40, 40);
     t.AddIcon("CAM.ICO", 40, 180, 40);
@@ -54,10 +47,8 @@ TEST(EditorGui, ShowsTheWindowWithTheIconsAndSavesScreenshots) {
     std::filesystem::copy_file(kGolden / "RT-OUT2.LST", t.home / "RT-OUT2.LST");
     t.Create();
 
-    int argc = 1;
-    char name[] = "editor_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.ed().desktop());
+    qvx_test::GuiArgs args("editor_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.ed().desktop());
     t.ed().Start();
     Settle();
 

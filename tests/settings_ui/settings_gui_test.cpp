@@ -14,6 +14,7 @@
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/orvik_settings.h"
 #include "settings_ui/server_settings.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/settings_ui/settings_station.h"
 
 using namespace settings_test;
@@ -21,39 +22,28 @@ using qvx::DialogId;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
+using qvx_test::Settle;
 
 void Save(gui::Renderer& r, platform::Form& form, const std::string& name) {
     Settle();
     QWidget* w = r.WindowOf(form);
     ASSERT_NE(w, nullptr) << name;
     EXPECT_TRUE(w->isVisible()) << name;
-    EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string()))) << name;
+    qvx_test::SaveScreenshot(w, name);
 }
 
 }  // namespace
 
 TEST(SettingsGui, EveryTabAndPageOfTheSettingsDialogs) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     station_test::TestStation t;
     t.extra_ini =
         "[VozavIvav_Domain_1]\r\nName=News\r\nUnicode=1\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n"
         "[RTR 1]\r\nRTR_Label=Main Router\r\n";
     t.Create();
     t.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-    int argc = 1;
-    char name[] = "settings_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("settings_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.st->Start();
     t.Advance(3100);
     t.LoginAsAdmin();

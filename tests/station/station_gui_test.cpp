@@ -28,27 +28,16 @@
 #include "station/splash_window.h"
 #include "station/user_editor.h"
 #include "station/view_windows.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
 
 using namespace station_test;
 
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void Save(QWidget* w, const std::string& name) {
-    ASSERT_NE(w, nullptr) << name;
-    EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string()))) << name;
-}
+using qvx_test::Settle;
+using qvx_test::OutputFolder;
+using qvx_test::SaveScreenshot;
 
 // Qt's offscreen screen at the size of the station's monitor (one screen per test program run).
 void UseScreen(int width, int height) {
@@ -95,10 +84,8 @@ void EveryWindowAt(int width, int height) {
     TestStation t;
     t.extra_ini = "[VozavIvav_Domain_1]\r\nName=News\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n";
     t.Create();
-    int argc = 1;
-    char name[] = "station_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("station_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     gui::Renderer& r = session.renderer();
     ASSERT_EQ(t.desktop.ScreenWidth(), width * 15);
     t.st->Start();
@@ -157,7 +144,7 @@ void EveryWindowAt(int width, int height) {
         placed.push_back(sub->geometry());
         ExpectTextFits(r, *v, size);
     }
-    Save(main, "station_" + size + "_three_views.png");
+    SaveScreenshot(main, "station_" + size + "_three_views.png");
 
     // Every other kind of view.
     const qvx::ViewKindId singles[] = {
@@ -179,7 +166,7 @@ void EveryWindowAt(int width, int height) {
         t.st->views().CloseView(k, slot);
     }
     Settle();
-    Save(main, "station_" + size + "_main_window.png");
+    SaveScreenshot(main, "station_" + size + "_main_window.png");
 
     // The dialogs, the user editor, an alarm and the about box, short and tall.
     for (int id = 0; id < qvx::kDialogCount; ++id) {
@@ -197,7 +184,7 @@ void EveryWindowAt(int width, int height) {
     qvx::frmALARM& alarm = t.st->ShowAlarm("Record the evening news on channel 3", false);
     Settle();
     ExpectTextFits(r, alarm, size);
-    Save(r.WindowOf(alarm), "station_" + size + "_alarm.png");
+    SaveScreenshot(r.WindowOf(alarm), "station_" + size + "_alarm.png");
     alarm.cmdOK.Click();
     Settle();
     t.w().menuAbout.Click();
@@ -207,7 +194,7 @@ void EveryWindowAt(int width, int height) {
     t.st->about().Label3(3).Click();
     Settle();
     ExpectTextFits(r, t.st->about(), size + " about, licence shown");
-    Save(r.WindowOf(t.st->about()), "station_" + size + "_about_licence.png");
+    SaveScreenshot(r.WindowOf(t.st->about()), "station_" + size + "_about_licence.png");
     t.st->about().Command1.Click();
     Settle();
 
@@ -225,14 +212,12 @@ TEST(StationGui, EveryWindowFitsItsTextOnA1024x768Screen) { EveryWindowAt(1024, 
 TEST(StationGui, EveryWindowFitsItsTextOnA1920x1080Screen) { EveryWindowAt(1920, 1080); }
 
 TEST(StationGui, RendersTheMainWindowAndItsSmallWindows) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     t.extra_ini = "[VozavIvav_Domain_1]\r\nName=News\r\n[VozavIvav_Domain_2]\r\nName=Commercials\r\n";
     t.Create();
-    int argc = 1;
-    char name[] = "station_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("station_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.st->Start();
     t.Advance(250);
     Settle();
@@ -251,8 +236,8 @@ TEST(StationGui, RendersTheMainWindowAndItsSmallWindows) {
     ASSERT_NE(t.st->splash(), nullptr);
     t.st->SplashProgress(1, 1200, 700);
     Settle();
-    Save(r.WindowOf(*t.st->splash()), "station_splash.png");
-    Save(r.WindowOf(t.st->login()), "station_login.png");
+    SaveScreenshot(r.WindowOf(*t.st->splash()), "station_splash.png");
+    SaveScreenshot(r.WindowOf(t.st->login()), "station_login.png");
     // The login window, opened right after the splash, is on screen and has the focus.
     ASSERT_NE(r.WindowOf(t.st->login()), nullptr);
     EXPECT_TRUE(r.WindowOf(t.st->login())->isVisible());
@@ -279,17 +264,17 @@ TEST(StationGui, RendersTheMainWindowAndItsSmallWindows) {
     QWidget* spotbase = r.WindowOf(*t.st->views().Window(qvx::ViewKindId::SpotBaseView));
     ASSERT_NE(spotbase, nullptr);
     EXPECT_FALSE(spotbase->isVisible());
-    Save(main, "station_main_window.png");
+    SaveScreenshot(main, "station_main_window.png");
 
     ASSERT_TRUE(t.st->user_editor().Open());
     Settle();
-    Save(r.WindowOf(t.st->user_editor()), "station_user_editor.png");
+    SaveScreenshot(r.WindowOf(t.st->user_editor()), "station_user_editor.png");
     t.st->user_editor().cmdCancel.Click();
 
     t.w().menuAbout.Click();
     t.st->about().Label3(3).Click();
     Settle();
-    Save(r.WindowOf(t.st->about()), "station_about.png");
+    SaveScreenshot(r.WindowOf(t.st->about()), "station_about.png");
     t.st->about().Command1.Click();
     Settle();
 
@@ -327,13 +312,11 @@ void PressEnter(QWidget* w) {
 }  // namespace
 
 TEST(StationGui, APasswordWithAMinusIsTypedIntoTheLoginWindowAndLogsIn) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     t.Create();
-    int argc = 1;
-    char name[] = "station_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("station_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.st->Start();
     qvx::UserRecord u;
     u.Name = "night-shift";
@@ -356,7 +339,7 @@ TEST(StationGui, APasswordWithAMinusIsTypedIntoTheLoginWindowAndLogsIn) {
     auto* edit = qobject_cast<QLineEdit*>(password_box);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text().toStdString(), "on-air-7");
-    Save(r.WindowOf(t.st->login()), "station_login_minus.png");
+    SaveScreenshot(r.WindowOf(t.st->login()), "station_login_minus.png");
 
     PressEnter(password_box);
     Settle();

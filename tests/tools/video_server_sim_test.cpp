@@ -7,15 +7,12 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "tests/support/byte_text.h"
 
 namespace qvx {
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
+using qvx_test::Bytes;
 
 struct Peer {
     platform::ManualClock clock;
@@ -112,7 +109,6 @@ TEST(VideoServerSim, FaultsAreDeterministic) {
     p.clock.Advance(std::chrono::milliseconds(40));
     EXPECT_TRUE(p.answer.has_value());
 }
-
 
 TEST(VideoServerSim, ARecordingBecomesAClipWithItsInformationBlock) {
     Peer p;

@@ -15,6 +15,7 @@
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "station/view_windows.h"
+#include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
 #include "tools/spotbase_demo_sim.h"
 #include "vozavivav/clip_record.h"
@@ -26,21 +27,8 @@ using namespace station_test;
 namespace qvx {
 namespace {
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* out = std::getenv("QVX_TEST_OUTPUT");
-    std::filesystem::path p = out && *out ? out : "test-output";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void Save(QWidget* w, const std::string& name) {
-    ASSERT_NE(w, nullptr) << name;
-    EXPECT_TRUE(w->grab().save(QString::fromStdString((OutputFolder() / name).string()))) << name;
-}
+using qvx_test::Settle;
+using qvx_test::SaveScreenshot;
 
 // Counts the paint events of one widget.
 struct PaintCounter : QObject {
@@ -97,7 +85,7 @@ void LoadLongIds(Station& st, int domain, uint32_t count) {
 }
 
 TEST(SpotBaseGui, TheCatalogueOnScreen) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     t.extra_ini =
         "[General_Settings]\r\nSpotBase_Color_9_Field=1\r\nSpotBase_Color_9_Text=Summit\r\n"
@@ -106,10 +94,8 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
         "[VozavIvav_Domain_2]\r\nName=Long IDs\r\nMax_Records=2\r\n";
     t.Create();
     SpotBase& sb = t.st->AddSubsystem(std::make_unique<SpotBase>());
-    int argc = 1;
-    char name[] = "spotbase_gui_test";
-    char* argv[] = {name, nullptr};
-    gui::GuiSession session(argc, argv, t.loop, t.desktop);
+    qvx_test::GuiArgs args("spotbase_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
     t.st->Start();
     t.Advance(3000);
     t.LoginAsAdmin();
@@ -155,7 +141,7 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     Settle();
     EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Demo 100k) (Search = Summit PROMO)");
     EXPECT_EQ(w.statBar.PanelText(1), "Total Entries: 4167");
-    Save(window, "spotbase_100k_search.png");
+    SaveScreenshot(window, "spotbase_100k_search.png");
 
     // The long-ID domain with its extra columns.
     w.treeView.UserNodeClick(w.treeView.IdOf("P02C00I0"));
@@ -163,7 +149,7 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     EXPECT_EQ(w.gridSB.ColWidth(13), 1500);
     w.gridSB.SetLeftCol(5);
     Settle();
-    Save(window, "spotbase_long_ids.png");
+    SaveScreenshot(window, "spotbase_long_ids.png");
 
     // The filter settings dialog, filter 2 named in two scripts.
     t.w().menuSetFil.Click();
@@ -174,7 +160,7 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     d->cmbCOL(2, 1).UserSelect(8);
     d->txtFIL(2, 1).UserSetText("Summit*");
     Settle();
-    Save(r.WindowOf(*d), "spotbase_filter_dialog.png");
+    SaveScreenshot(r.WindowOf(*d), "spotbase_filter_dialog.png");
     d->cmdCancel.Click();
     Settle();
 }

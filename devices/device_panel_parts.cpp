@@ -1,0 +1,131 @@
+#include "devices/device_panel_parts.h"
+
+#include <cmath>
+
+#include "platform/forms_pictures.h"
+
+namespace qvx {
+
+using platform::Rgb;
+
+platform::Font PanelFont(double size, bool bold, const char* name) {
+    platform::Font f;
+    f.name = name;
+    f.size = size;
+    f.bold = bold;
+    return f;
+}
+
+void StylePanelTitleBar(const PanelTitleBar& t) {
+    t.bar.SetBorderStyle(0);
+    t.bar.SetBackColor(Rgb(24, 26, 30));
+    t.back.SetStretch(true);
+    t.back.SetPicture(platform::kPicTitleInactive);
+    t.caption.SetTransparent(true);
+    t.caption.SetForeColor(platform::kWhite);
+    t.caption.SetFont(PanelFont(9, true));
+    t.caption.SetWordWrap(false);
+    t.exit.SetStretch(true);
+    t.exit.SetPicture(platform::kPicExit);
+    t.tall.SetStretch(true);
+    t.wide.SetStretch(true);
+    for (platform::Image* i : {&t.exit, &t.tall, &t.wide}) i->SetMousePointer(platform::kPointerHand);
+}
+
+void LayoutPanelTitleBar(const PanelTitleBar& t, const PanelTitleGeometry& g, int w, int h) {
+    const bool wide = w >= 6000;
+    const bool tall = h >= 3000;
+    t.bar.Move(0, 0, w + 15, g.height);
+    t.back.Move(0, 0, std::max(0, w - g.right_reserve), g.height);
+    t.caption.Move(120, g.caption_top, std::max(0, w - g.right_reserve - 240), 240);
+    t.tall.Move(w - 1080, g.button_top, 255, 255);
+    t.wide.Move(w - g.wide_from_right, g.button_top, 255, 255);
+    t.exit.Move(w - 360, g.button_top, 255, 255);
+    t.wide.SetPicture(wide ? platform::kPicArrowLeft : platform::kPicArrowRight);
+    t.tall.SetPicture(tall ? platform::kPicArrowUp : platform::kPicArrowDown);
+    t.caption.Refresh();
+}
+
+void WirePanelTitleBar(platform::Form& form, const PanelTitleBar& t, std::function<void()> tall_click,
+                       std::function<void()> wide_click) {
+    t.caption.OnMouseDown = [&form](int button, int, int, int) {
+        form.Activate();
+        if (button == platform::kLeftButton) form.BeginWindowDrag();
+    };
+    t.exit.OnClick = [&form] { form.Unload(); };
+    t.tall.OnClick = std::move(tall_click);
+    t.wide.OnClick = std::move(wide_click);
+}
+
+void ShowPanelTitleActive(const PanelTitleBar& t, bool active) {
+    t.back.SetPicture(active ? platform::kPicTitleActive : platform::kPicTitleInactive);
+    if (!active) t.caption.Refresh();
+}
+
+void TogglePanelHeight(platform::Form& form, const PanelSizes& s) {
+    form.Move(form.Left(), form.Top(), form.Width(), form.Height() > 3000 ? s.short_height : s.tall_height);
+}
+
+void TogglePanelWidth(platform::Form& form, const PanelSizes& s) {
+    if (form.Width() > 6000) form.Move(form.Left(), form.Top(), s.narrow_width, s.short_height);
+    else form.Move(form.Left(), form.Top(), s.wide_width, form.Height());
+}
+
+void StyleUnitPill(platform::Image& pill, platform::Label& name, int left, int top, int height, int caption_drop) {
+    pill.SetStretch(true);
+    pill.SetPicture(platform::kPicPillOff);
+    pill.Move(left, top, 1305, height);
+    pill.SetMousePointer(platform::kPointerHand);
+    name.SetTransparent(true);
+    name.SetForeColor(platform::kWhite);
+    name.SetFont(PanelFont(7, true));
+    name.SetAlignment(platform::Alignment::Center);
+    name.SetWordWrap(false);
+    name.Move(left, top + caption_drop, 1305, 210);
+    name.SetMousePointer(platform::kPointerHand);
+}
+
+void WireUnitPill(platform::Form& form, platform::Image& pill, platform::Label& name, std::function<void()> click,
+                  std::function<void()> dbl_click, bool image_activates) {
+    pill.OnClick = click;
+    name.OnClick = std::move(click);
+    pill.OnDblClick = dbl_click;
+    name.OnDblClick = std::move(dbl_click);
+    if (image_activates) pill.OnMouseDown = [&form](int, int, int, int) { form.Activate(); };
+    name.OnMouseDown = [&form](int, int, int, int) { form.Activate(); };
+}
+
+void ShowUnitPills(platform::ControlArray<platform::Image>& pills, platform::ControlArray<platform::Label>& names,
+                   int count, int unit) {
+    for (int n = 1; n <= count; ++n) {
+        pills(n).SetPicture(n == unit ? platform::kPicPillGreen : platform::kPicPillOff);
+        names(n).Refresh();
+    }
+}
+
+platform::Color KeyLockColour(bool locked) { return locked ? Rgb(255, 0, 0) : Rgb(192, 192, 192); }
+
+bool KnobTurnedClockwise(int from, int to) {
+    const int d = ((to - from) % 20 + 20) % 20;
+    return d >= 1 && d <= 9;
+}
+
+void DrawPanelKnob(platform::PictureBox& knob, const KnobLook& k, int position) {
+    knob.Cls();
+    const int cx = knob.Width() / 2, cy = knob.Height() / 2;
+    knob.DrawEllipse(cx - k.face, cy - k.face, cx + k.face, cy + k.face, Rgb(22, 22, 25), true);
+    for (int n = 0; n < 20; ++n) {   // the 20 detents
+        const double a = n * 18 * 3.141592 / 180;
+        knob.DrawLine(cx + static_cast<int>(k.detent_in * std::sin(a)), cy - static_cast<int>(k.detent_in * std::cos(a)),
+                      cx + static_cast<int>(k.detent_out * std::sin(a)), cy - static_cast<int>(k.detent_out * std::cos(a)),
+                      Rgb(120, 122, 128), 1);
+    }
+    knob.DrawEllipse(cx - k.ring, cy - k.ring, cx + k.ring, cy + k.ring, Rgb(88, 90, 97), true);
+    knob.DrawEllipse(cx - k.cap, cy - k.cap, cx + k.cap, cy + k.cap, Rgb(70, 72, 78), true);
+    const double a = (position - 1) * 18 * 3.141592 / 180;
+    knob.DrawLine(cx + static_cast<int>(k.pointer_in * std::sin(a)), cy - static_cast<int>(k.pointer_in * std::cos(a)),
+                  cx + static_cast<int>(k.pointer_out * std::sin(a)), cy - static_cast<int>(k.pointer_out * std::cos(a)),
+                  Rgb(240, 240, 240), 3);
+}
+
+}  // namespace qvx
