@@ -157,6 +157,8 @@ struct ListProgressBar {
 
 inline constexpr int kStatusWaitLimitMs = 10000;
 
+class ReplyFollowUp;
+
 class IdConversations {
 public:
     IdConversations(ServerLink& link, ReplyDecoders& decoders, platform::EventLoop& loop);
@@ -169,6 +171,9 @@ public:
     void Attach();
 
     IdConversationHooks& hooks() { return hooks_; }
+    // The status follow-ups and the second dispatcher that carry these conversations on; the
+    // station attaches them (FollowUp().Attach()) once the conversations are attached.
+    ReplyFollowUp& FollowUp();
     IdConversationSettings Settings;
     ServerJobs Jobs;
 
@@ -282,6 +287,7 @@ private:
         int64_t last_ms = 0;
     };
     std::map<std::pair<int, int>, StatusWait> waits_;
+    std::unique_ptr<ReplyFollowUp> follow_up_;
     std::optional<PendingDeletion> deletion_;
 };
 
