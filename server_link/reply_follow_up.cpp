@@ -9,6 +9,8 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/link_texts.h"
+#include "server_link/server_clock.h"
 
 namespace qvx {
 
@@ -128,6 +130,11 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
             if (ChannelLinkRecord* c = link_.Channel(r.channel); c && r.payload.size() >= 3)
                 c->ChannelFormatClass = At(r.payload, 2);
             return;
+        case FollowUpRoute::OperationStatus:
+            // A flow whose status handler lives elsewhere keeps it.
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            OperationStatus(r);
+            return;
         case FollowUpRoute::RecordSettings: RecordSettings(r, false); return;
         case FollowUpRoute::RecordSettingsCounted: RecordSettings(r, true); return;
         default: break;
@@ -183,6 +190,110 @@ void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     if (r.tag != 7 || !c) return;
     c->DeleteIDRef = std::string(r.payload.substr(2));
     Send(r.channel, Block({0xC4, 0xB3}) + c->DeleteIDRef, 7);
+}
+
+// --- Status of a pending operation --------------------------------------------------------------
+
+void ReplyFollowUp::ShowError(const std::string& text) {
+    MessageBoxRequest box;
+    box.text = text;
+    box.title = link_.services().Text(link_text::kWarningTitle);
+    box.icon = BoxIcon::Critical;
+    box.buttons = BoxButtons::Ok;
+    link_.services().Show(box);
+}
+
+bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what) {
+    const int64_t now = loop_.NowMs();
+    auto [it, fresh] = operation_waits_.try_emplace({channel, tag}, now);
+    (void)fresh;
+    if (now - it->second >= kStatusWaitLimitMs) {
+        operation_waits_.erase(it);
+        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
+                                 std::to_string(kStatusWaitLimitMs / 1000) +
+                                 " seconds.  The request has been abandoned.";
+        link_.services().Log(text);
+        ShowError(text);
+        return false;
+    }
+    link_.SendChannelCommandDelayed(channel, Block({0xC4, 0xB3}) + ref, tag);
+    return true;
+}
+
+void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
+    FollowUpChannel* c = Channel(r.channel);
+    // The status word is data bytes 3 and 4; a reply without them says nothing.
+    if (!c || r.payload.size() < 6) return;
+    const int status = At(r.payload, 4) << 8 | At(r.payload, 5);
+    const std::string next = Block({0xC4, 0xB4});
+    ChannelConversation* cv = conv_.Channel(r.channel);
+    const auto failed = [&](const std::string& about) {
+        operation_waits_.erase({r.channel, r.tag});
+        const std::string text = GetServerErrorText(status, link_.services().strings ? *link_.services().strings
+                                                                                      : StringTable::Station());
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
+        ShowError(about + ": " + text);
+    };
+    switch (r.tag) {
+        case 3:
+        case 6:
+        case 7:
+        case 9: {
+            const std::string& ref = r.tag == 3 ? c->AddIDCreatedRef
+                                     : r.tag == 6 ? SubClipCreatedRef
+                                     : r.tag == 7 ? c->DeleteIDRef
+                                                  : c->CrashRecordCreatedRef;
+            const std::string about = r.tag == 3   ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
+                                      : r.tag == 6 ? "sub clip " + conv_.SubClipID32
+                                      : r.tag == 7 ? "deletion of ID " + conv_.DeleteClipID32
+                                                   : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
+            if (status == 0) {
+                RepeatOperationStatus(r.channel, r.tag, ref, about);
+                return;
+            }
+            operation_waits_.erase({r.channel, r.tag});
+            if (status == 1) {
+                if (r.tag != 7) Send(r.channel, next + ref, r.tag);
+                return;
+            }
+            failed(about);
+            if (r.tag == 3 && cv) {
+                cv->ChannelIdReplyReceived = true;
+                cv->ChannelIdAccepted = false;
+            }
+            if (r.tag == 6) conv_.SubclipReplyReceived = true;
+            return;
+        }
+        default: break;
+    }
+    if (r.tag < 11) return;
+    ServerJob* job = conv_.Jobs.Job(r.job_index);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int side = protect ? job->ProtectChannel : job->Channel;
+    const std::string& ref = protect ? job->ProtectCreatedRef : job->MainCreatedRef;
+    const std::string& id = protect ? job->ProtectID : job->MainID;
+    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
+    if (status == 0) {
+        RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
+        return;
+    }
+    operation_waits_.erase({side, r.tag});
+    const auto tail = [&] {
+        return " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" + long_id +
+               " ID Description:" + job->Description;
+    };
+    if (status == 1) {
+        Send(side, next + ref, r.tag);
+        link_.services().Log(std::string(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
+                                                 : "Automation Event (Request new 8 byte ID).  SV:") +
+                             tail());
+        return;
+    }
+    const std::string text =
+        GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
+    link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
+                         ")(Request Incremented ID).  SV:" + tail());
 }
 
 // --- Channel formats --------------------------------------------------------------------------

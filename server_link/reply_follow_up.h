@@ -21,6 +21,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -106,6 +108,11 @@ private:
     void RenameReference(const ServerReplyContext& r);
     void DeletionReference(const ServerReplyContext& r);
     void RecordSettings(const ServerReplyContext& r, bool counted);
+    void OperationStatus(const ServerReplyContext& r);
+    // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
+    // told) once the flow has waited longer than the bound.
+    bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
+    void ShowError(const std::string& text);
     void StatusViews(int channel);
     void ManualCueUp(int channel);
     void ManualOutPoint(int channel);
@@ -128,6 +135,7 @@ private:
     IdConversations& conv_;
     ReplyFollowUpHooks hooks_;
     std::array<FollowUpChannel, kChannelCount> channels_;
+    std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
 };
 
 }  // namespace qvx

@@ -380,6 +380,78 @@ TEST(FollowUpReplies, RecordSettingsAreLearntAndWrittenBackForTheNewClip) {
     }
 }
 
+// The status of a pending operation: asked again while pending (bounded), the next step when done,
+// the server's error named with the ID otherwise.
+TEST(FollowUpReplies, OperationStatusAsksAgainContinuesOrReportsWithTheId) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    const std::string ref = Bytes({0, 0, 0x12, 0x34});
+    t.follow.Channel(1)->AddIDCreatedRef = ref;
+    t.Conv(1).AddIDNewID32 = "Evening news";
+    auto status = [](int s) { return Bytes({0xD4, 0xB3, 0, 0, s >> 8, s & 0xFF}); };
+    // Pending: asked again 50 ms later under the same tag.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(0), 3));
+    t.Advance(100);
+    Lines lines = t.Exchanges(1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(3, Bytes({0xC4, 0xB3}) + ref));
+    // Done: the new ID is asked for.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(1), 3));
+    t.Advance(100);
+    lines = t.Exchanges(1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(3, Bytes({0xC4, 0xB4}) + ref));
+    // Failed: the operator learns which ID, and the digitizing side that the ID was refused.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(6), 3));
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_NE(t.boxes[0].text.find("Evening news"), std::string::npos) << t.boxes[0].text;
+    EXPECT_TRUE(t.Conv(1).ChannelIdReplyReceived);
+    EXPECT_FALSE(t.Conv(1).ChannelIdAccepted);
+    EXPECT_FALSE(t.log.empty());
+    // A reply without its status word is ignored.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, Bytes({0xD4, 0xB3, 0, 0}), 3));
+    t.Advance(100);
+    EXPECT_TRUE(t.Exchanges(1).empty());
+    EXPECT_TRUE(t.boxes.empty());
+    // A pending operation that never finishes is abandoned with a message after the bound.
+    t.ClearExchanges();
+    for (int ms = 0; ms <= kStatusWaitLimitMs + 100; ms += 100) {
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(0), 3));
+        t.Advance(100);
+    }
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_NE(t.boxes[0].text.find("Evening news"), std::string::npos);
+}
+
+TEST(FollowUpReplies, OperationStatusOfAnAutomationJobTakesItsSideAndLogs) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.Jobs.Ensure(3));
+    ServerJob& job = *t.conv.Jobs.Job(3);
+    job.Channel = 1;
+    job.ProtectChannel = 2;
+    job.MainID = Id8("JOBM");
+    job.ProtectID = Id8("JOBP");
+    job.MainLongID = "JOBM";
+    job.ProtectLongID = "JOBP";
+    job.Duration = "00:00:05;00";
+    job.Description = "Spot";
+    job.ProtectCreatedRef = Bytes({0, 0, 0, 9});
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(2, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 13));
+    t.Advance(100);
+    const Lines lines = t.Exchanges(2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(13, Bytes({0xC4, 0xB4, 0, 0, 0, 9})));
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_EQ(t.log[0], "Automation Event (Protect) (Request new 8 byte ID).  SV: 2 Duration:00:00:05;00 ID:" +
+                            job.ProtectID + " 32 Byte ID:JOBP ID Description:Spot");
+}
+
 // A handler put in front of the second dispatcher (as the clip store's list attribute handler is)
 // keeps its place whether the follow-up attaches before or after it.
 TEST(FollowUpReplies, AHandlerInFrontOfTheSecondDispatcherKeepsItsPlace) {
