@@ -224,6 +224,9 @@ public:
     bool RepeatStatusRequest(int channel, int tag, std::string_view what);
     // The step saw its flag: the wait is over.
     void EndStatusWait(int channel, int tag);
+    // The record cue-up of an ID: the time-code mode (C1 B7) when there is one, then A8 02 + ID,
+    // or AC 02 + preset time code + ID in the preset mode, under the flow's tag.
+    void SendRecordCueUp(int channel, int timecode_mode, std::string_view preset, std::string_view id, int tag);
 
     // The delete audit: set while a deletion waits for the server's confirmation.
     struct PendingDeletion {
@@ -258,7 +261,6 @@ private:
     };
     static JobSide SideOf(ServerJob& job, int reply_channel);
     void RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side);
-    void SendRecordCueUp(int channel, int timecode_mode, std::string_view preset, std::string_view id, int tag);
     void NextCrashRecordName(int channel, bool pad);
     std::string CrashNameOf(int channel);
 

@@ -135,6 +135,10 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
             if (hooks_.handlers[static_cast<size_t>(route)]) break;
             OperationStatus(r);
             return;
+        case FollowUpRoute::NewId:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            NewId(r);
+            return;
         case FollowUpRoute::RecordSettings: RecordSettings(r, false); return;
         case FollowUpRoute::RecordSettingsCounted: RecordSettings(r, true); return;
         default: break;
@@ -294,6 +298,41 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
     link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
                          ")(Request Incremented ID).  SV:" + tail());
+}
+
+// --- The ID of a clip just created ---------------------------------------------------------------
+
+void ReplyFollowUp::NewId(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || r.payload.size() < 3) return;
+    const std::string id(r.payload.substr(2));
+    ChannelConversation* cv = conv_.Channel(r.channel);
+    if (r.tag == 3 && cv) {
+        cv->AddIDNewID = id;
+        if (cv->AddIDByAddIDWindow && conv_.hooks().start_add_id_progress) conv_.hooks().start_add_id_progress();
+        if (conv_.GangAddOpen && cv->AddIDByGangAdd && conv_.hooks().start_gang_add_progress)
+            conv_.hooks().start_gang_add_progress();
+        conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, 3);
+        Send(r.channel, kStatusRequest, 3);
+        return;
+    }
+    if (r.tag == 9 && cv) {
+        cv->ChannelNextRecordID = id;
+        Send(r.channel, Block({0xA8, 0x02}) + id, 9);
+        Send(r.channel, kStatusRequest, 9);
+        return;
+    }
+    if (r.tag <= 10) return;
+    ServerJob* job = conv_.Jobs.Job(r.job_index);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int side = protect ? job->ProtectChannel : job->Channel;
+    (protect ? job->ProtectID : job->MainID) = id;
+    conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
+    Send(side, kStatusRequest, r.tag);
+    link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
+                                             : "Automation Event (Send record cue up).  SV:") +
+                         std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
+                         (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
 }
 
 // --- Channel formats --------------------------------------------------------------------------

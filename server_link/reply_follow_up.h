@@ -109,6 +109,7 @@ private:
     void DeletionReference(const ServerReplyContext& r);
     void RecordSettings(const ServerReplyContext& r, bool counted);
     void OperationStatus(const ServerReplyContext& r);
+    void NewId(const ServerReplyContext& r);
     // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
     // told) once the flow has waited longer than the bound.
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);

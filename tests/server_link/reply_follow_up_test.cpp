@@ -380,6 +380,28 @@ TEST(FollowUpReplies, RecordSettingsAreLearntAndWrittenBackForTheNewClip) {
     }
 }
 
+// A long-ID recording on the Unicode domain from the server's new ID to the out point: the new ID
+// is cued, the status follow-up waits for the cue-up and sets the out point.
+TEST(FollowUpReplies, NewIdIsCuedAndTheRecordingPreparedOnALongIdDomain) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(3).SetSettleDelays(150, 0);
+    ChannelConversation& cv = t.Conv(3);
+    cv.AddIDNewID32 = "Evening news long";
+    cv.AddIDDuration = "00:00:20;00";
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD8, 0xB4}) + "S0000042", 3, 2));
+    t.Advance(1000);
+    const Lines lines = t.Exchanges(3);
+    SCOPED_TRACE(Joined(lines));
+    EXPECT_EQ(cv.AddIDNewID, "S0000042");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(3, Bytes({0xA8, 0x02}) + "S0000042"));
+    EXPECT_EQ(t.SentCount(lines, Tx(4, OutPoint(0, 0, 20, 0))), 1);
+    EXPECT_EQ(t.Sim(3).LoadedId(), "S0000042");
+    EXPECT_EQ(t.changes, Lines{"unload frmAddID"});
+}
+
 // The status of a pending operation: asked again while pending (bounded), the next step when done,
 // the server's error named with the ID otherwise.
 TEST(FollowUpReplies, OperationStatusAsksAgainContinuesOrReportsWithTheId) {
