@@ -1,5 +1,7 @@
 #include "server_link/id_conversations.h"
 
+#include "server_link/reply_follow_up.h"
+
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/id_utilities.h"
@@ -46,6 +48,11 @@ void IdConversations::Attach() {
     plug(ReplyRoute::LongIdLookup, &IdConversations::DecodeLongIdLookupReply);
     // D0 84 (the status of an ID the server does not know) is accepted and changes nothing.
     d.SetDecoder(ReplyRoute::IdStatusUnknownId, [](const ServerReplyContext&) {});
+}
+
+ReplyFollowUp& IdConversations::FollowUp() {
+    if (!follow_up_) follow_up_ = std::make_unique<ReplyFollowUp>(link_, decoders_, *this, loop_);
+    return *follow_up_;
 }
 
 ChannelConversation* IdConversations::Channel(int channel) {

@@ -157,6 +157,8 @@ struct ListProgressBar {
 
 inline constexpr int kStatusWaitLimitMs = 10000;
 
+class ReplyFollowUp;
+
 class IdConversations {
 public:
     IdConversations(ServerLink& link, ReplyDecoders& decoders, platform::EventLoop& loop);
@@ -169,6 +171,9 @@ public:
     void Attach();
 
     IdConversationHooks& hooks() { return hooks_; }
+    // The status follow-ups and the second dispatcher that carry these conversations on; the
+    // station attaches them (FollowUp().Attach()) once the conversations are attached.
+    ReplyFollowUp& FollowUp();
     IdConversationSettings Settings;
     ServerJobs Jobs;
 
@@ -219,6 +224,9 @@ public:
     bool RepeatStatusRequest(int channel, int tag, std::string_view what);
     // The step saw its flag: the wait is over.
     void EndStatusWait(int channel, int tag);
+    // The record cue-up of an ID: the time-code mode (C1 B7) when there is one, then A8 02 + ID,
+    // or AC 02 + preset time code + ID in the preset mode, under the flow's tag.
+    void SendRecordCueUp(int channel, int timecode_mode, std::string_view preset, std::string_view id, int tag);
 
     // The delete audit: set while a deletion waits for the server's confirmation.
     struct PendingDeletion {
@@ -253,7 +261,6 @@ private:
     };
     static JobSide SideOf(ServerJob& job, int reply_channel);
     void RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side);
-    void SendRecordCueUp(int channel, int timecode_mode, std::string_view preset, std::string_view id, int tag);
     void NextCrashRecordName(int channel, bool pad);
     std::string CrashNameOf(int channel);
 
@@ -282,6 +289,7 @@ private:
         int64_t last_ms = 0;
     };
     std::map<std::pair<int, int>, StatusWait> waits_;
+    std::unique_ptr<ReplyFollowUp> follow_up_;
     std::optional<PendingDeletion> deletion_;
 };
 

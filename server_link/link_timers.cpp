@@ -121,8 +121,9 @@ void ServerLink::Resend(int channel) {
 void ServerLink::time50ms_Timer(int channel) {
     if (!Valid(channel)) return;
     ChannelLinkRecord& c = channels_[channel];
-    const std::string block = c.ChannelDelayedCommand;
-    SendChannelCommand(channel, block, c.ChannelDelayedTag, false);
+    std::vector<std::pair<std::string, int>> due;
+    due.swap(c.ChannelDelayedCommands);
+    for (const auto& [block, tag] : due) SendChannelCommand(channel, block, tag, false);
     time50ms_(channel).SetEnabled(false);
 }
 

@@ -60,8 +60,13 @@ void ReplyDecoders::Attach() {
     d.SetDecoder(ReplyRoute::LoadedId, [this](const ServerReplyContext& r) { DecodeLoadedIdReply(r); });
     d.SetDecoder(ReplyRoute::NothingLoaded,
                  [this](const ServerReplyContext& r) { DecodeNothingLoadedReply(r); });
-    d.SetDecoder(ReplyRoute::MoreServerReplies,
-                 [this](const ServerReplyContext& r) { (void)DecodeGeneralReply(r); });
+    d.SetDecoder(ReplyRoute::MoreServerReplies, [this](const ServerReplyContext& r) {
+        if (second_) {
+            second_(r);
+        } else {
+            (void)DecodeGeneralReply(r);
+        }
+    });
 }
 
 ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) {

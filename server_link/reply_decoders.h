@@ -76,6 +76,10 @@ public:
     // The server clock (D4 A4 with tag 0), disk space (D8 C7 with tag 1), audio levels (D4 51,
     // D8 51, DF 51 with tags 0 and 1) and the audio count (D4 50). False for any other reply.
     bool DecodeGeneralReply(const ServerReplyContext& reply);
+    // The second dispatcher behind this object's entry: the reply follow-up sets it, and whatever
+    // was put in front of the entry (the clip store's list attribute handler) stays in front.
+    // Without one, the entry serves the replies of general interest itself.
+    void SetSecondDispatcher(ReplyDecoder dispatcher) { second_ = std::move(dispatcher); }
 
     // --- Procedures of the decoders ----------------------------------------------------------
     void DecodeClipInfo(int domain, int slot, std::string_view block);
@@ -112,6 +116,7 @@ private:
     std::optional<ServerClockSetting> pending_clock_;
     std::optional<platform::ClockSetResult> last_clock_set_;
     std::unique_ptr<platform::Timer> timeSETTIME_;
+    ReplyDecoder second_;
 };
 
 // The four pieces of a time code text shown in lblTC 1..4: "hh:", "mm:", "ss;", "ff".

@@ -257,8 +257,16 @@ bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
 
 void ServerLink::SendChannelCommandDelayed(int channel, std::string_view block, int tag) {
     if (!Valid(channel)) return;
-    channels_[channel].ChannelDelayedCommand = std::string(block);
-    channels_[channel].ChannelDelayedTag = tag;
+    ChannelLinkRecord& c = channels_[channel];
+    c.ChannelDelayedCommand = std::string(block);
+    c.ChannelDelayedTag = tag;
+    bool replaced = false;
+    for (auto& [pending, pending_tag] : c.ChannelDelayedCommands) {
+        if (pending_tag != tag) continue;
+        pending = std::string(block);
+        replaced = true;
+    }
+    if (!replaced) c.ChannelDelayedCommands.emplace_back(std::string(block), tag);
     time50ms_(channel).SetEnabled(true);
 }
 

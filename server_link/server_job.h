@@ -57,6 +57,10 @@ struct ServerJob {
     int Aspect = 1;                  // 1 = 4:3, 2 = 16:9
     int TimecodeType = 0;            // below 1 none, 1 preset, else a time-code mode
     TimecodeText PresetTimecode{kEmptyTimecode};
+    // The server's references to the clip creations of the job's two sides, kept for the status
+    // requests that follow them (emptied when the job starts).
+    std::string MainCreatedRef;
+    std::string ProtectCreatedRef;
 };
 
 // The first-range request tag of job `index` (1..100): index + 10.

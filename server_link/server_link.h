@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "core/timecode.h"
@@ -74,6 +76,9 @@ struct ChannelLinkRecord {
     int ChannelActiveNic = 1;
     std::string ChannelDelayedCommand;   // what time50ms sends
     int ChannelDelayedTag = 0;
+    // Every delayed request waiting for time50ms, one per request tag: two flows waiting on one
+    // channel each keep their own request (the last one is also in ChannelDelayedCommand/Tag).
+    std::vector<std::pair<std::string, int>> ChannelDelayedCommands;
     std::string ChannelRecordTimeLeft = "23:59:59;29";
     std::string ChannelTimecode{kEmptyTimecode};
     std::string ChannelLoadedID;

@@ -39,6 +39,8 @@ const char* ViewControlName(ViewControl control) {
         case ViewControl::lblPiconTC: return "lblPiconTC";
         case ViewControl::lblPiconID: return "lblPiconID";
         case ViewControl::picPiconMeter: return "picPiconMeter";
+        case ViewControl::picPicon: return "picPicon";
+        case ViewControl::lblPiconStat: return "lblPiconStat";
         case ViewControl::lblPercent: return "lblPercent";
         case ViewControl::progBar: return "progBar";
         case ViewControl::lblUsed: return "lblUsed";

@@ -26,7 +26,7 @@ enum class ViewControl {
     lblTC, lblDurRem, lblID, lblDes, lblSom, lblEom, lblDur, lblDF, lblMarkIn, lblMarkOut,
     lblSubSOM, lblSubEOM, shProtect,
     // The QC view's picons.
-    lblPiconTC, lblPiconID, picPiconMeter,
+    lblPiconTC, lblPiconID, picPiconMeter, picPicon, lblPiconStat,
     // The remaining-space window.
     lblPercent, progBar, lblUsed, lblFree, lblCapacity, lblA, lblB, cmbA, cmbB,
 };

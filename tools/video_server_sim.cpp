@@ -209,6 +209,14 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
     transport_ = t;
 }
 
+void SimCodec::SetRecordsWide(bool wide) {
+    uint8_t v = static_cast<uint8_t>(record_settings_[0]);
+    if (wide && v < 16) v = static_cast<uint8_t>(v + 16);
+    if (!wide && v >= 16) v = static_cast<uint8_t>(v - 16);
+    record_settings_[0] = static_cast<char>(v);
+    record_settings_long_[10] = wide ? 1 : 0;
+}
+
 void SimCodec::SetAudioLevel(int audio_channel, uint16_t level) {
     if (audio_channel >= 1 && audio_channel <= 16) audio_levels_[audio_channel - 1] = level;
 }
@@ -314,8 +322,9 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             SetTransport(Transport::Still, now_ms, &server);
             SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             cued_ = true;
+            cued_at_ms_ = now_ms;
             return reply(ack);
-        case 0x4415: out_set_ = true; return reply(ack);   // out point
+        case 0x4415: out_set_ = true; out_set_at_ms_ = now_ms; return reply(ack);   // out point
         case 0xA802:   // record cue-up of an ID
         case 0xAC02: { // ... at a time code
             const bool with_tc = cmd1 == 0xAC;
@@ -323,6 +332,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             loaded_id_ = Id8(block, with_tc ? 6 : 2);
             cued_ = true;
+            cued_at_ms_ = now_ms;
             out_set_ = false;
             return reply(ack);
         }
@@ -372,7 +382,35 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xC003:
             if (loaded_id_.empty()) return reply(Bytes({0xD0, 0x03}));
             return reply(Bytes({0xD8, 0x03}) + loaded_id_);
-        case 0x6120: return reply(Bytes({0x7B, 0x20}) + StatusBytes());
+        case 0x6120: {
+            std::string status = StatusBytes();
+            if (cued_ && now_ms < cued_at_ms_ + cue_delay_ms_) status[2] = static_cast<char>(status[2] & ~0x01);
+            if (out_set_ && now_ms < out_set_at_ms_ + out_delay_ms_) status[3] = static_cast<char>(status[3] & ~0x02);
+            return reply(Bytes({0x7B, 0x20}) + status);
+        }
+        case 0x602E: return reply(Bytes({0x72, 0x2E, 0x00, reverse_ ? 0x9C : 0x00}));
+        case 0xC0C0:
+            if (!record_settings_answered_) return reply(ack);
+            return reply(Bytes({0xD8, 0xC0}) + record_settings_);
+        case 0xC8C1:
+            if (block.size() >= 10) {
+                record_settings_ = block.substr(2, 8);
+                record_settings_long_[10] = RecordsWide() ? 1 : 0;
+            }
+            return reply(ack);
+        case 0xC5CF:
+            if (!record_settings_answered_) return reply(ack);
+            return reply(Bytes({0xDF, 0xCF}) + std::string(1, CountByte(record_settings_long_.size())) +
+                                  record_settings_long_);
+        case 0xCFCF:
+            // Count, 00 00 03 FF FF, then the block; a count that does not match is refused.
+            if (block.size() >= 8 && static_cast<uint8_t>(block[2]) == block.size() - 3) {
+                record_settings_long_ = block.substr(8);
+                record_settings_long_.resize(43, '\0');
+                SetRecordsWide(record_settings_long_[10] != 0);
+                return reply(ack);
+            }
+            return reply(Bytes({0x11, 0x12}));
         case 0x610C: return reply(Bytes({0x74, 0x04}) + FramesToBcd(Frames(now_ms), fps_));
         case 0xC0C2: return reply(Bytes({0xD1, 0xC2, 0x00}));            // any video format
         case 0xC0C3: return reply(Bytes({0xD1, 0xC3, cat.max_id_length}));
@@ -530,6 +568,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
                 loaded_id_ = id8;
                 pending_long_id_ = long_id;
                 cued_ = true;
+                cued_at_ms_ = now_ms;
                 out_set_ = false;
             }
             return Bytes({0xD8, 0xB4}) + id8;

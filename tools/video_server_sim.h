@@ -117,6 +117,19 @@ public:
     void SetAudioCount(int count) { audio_count_ = count; }
     int AudioCount() const { return audio_count_; }
     void SetAudioLevel(int audio_channel, uint16_t level);
+    // A codec that takes its time: the status shows the cue-up complete only this many ms after
+    // the cue-up, and the out point set this many ms after 44 15 (0 = at once).
+    void SetSettleDelays(int cue_ms, int out_ms) { cue_delay_ms_ = cue_ms; out_delay_ms_ = out_ms; }
+    // Reverse play as 60 2E reports it (72 2E 00 9C while it runs, 72 2E 00 00 when not).
+    void SetReversePlaying(bool on) { reverse_ = on; }
+    // The record settings block (C0 C0 / C5 CF; written back with C8 C1 / CF CF): its first byte
+    // 16 or more says 16:9 in the short form, byte 11 of the long form non-zero says 16:9.
+    bool RecordsWide() const { return static_cast<uint8_t>(record_settings_[0]) >= 16; }
+    void SetRecordsWide(bool wide);
+    // Whether C0 C0 and C5 CF are answered with the settings block (else acknowledged only, as
+    // by a server that keeps no record settings).
+    void AnswerRecordSettings(bool on) { record_settings_answered_ = on; }
+    const std::string& RecordSettingsLong() const { return record_settings_long_; }
     // Whether the station has put the codec into Unicode mode (C8 B1 ... 02).
     bool UnicodeMode() const { return unicode_; }
     int Domain() const { return domain_; }
@@ -160,6 +173,12 @@ private:
     size_t list_pos_ = 0;
     bool list_long_ = false;
     std::string pending_long_id_;   // the long ID a CF C2 cue-up gives the next recording
+    int cue_delay_ms_ = 0, out_delay_ms_ = 0;
+    int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;
+    bool reverse_ = false;
+    bool record_settings_answered_ = false;
+    std::string record_settings_ = std::string("\x02\x00\x00\x00\x00\x00\x00\x00", 8);
+    std::string record_settings_long_ = std::string(43, '\0');
 };
 
 struct SimChannelConfig {

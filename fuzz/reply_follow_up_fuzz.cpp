@@ -1,0 +1,109 @@
+// Fuzz target for the reply follow-up: the second dispatcher under every tag with every one of its
+// codes (levels, extended-ID and attribute replies, reverse play, operation references, new IDs,
+// operation status, clock, storage, formats and record settings), and the status follow-ups
+// (7B 20) of idle polls, manual, crash and automation recordings on main and protect channels.
+// Input: byte 0 the channel, byte 1 the tag, byte 2 the reply code's index (the rest of the input
+// is the data after the code), or with index 255 a raw payload.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "fuzz/reply_payload.h"
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_acceptance.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/reply_follow_up.h"
+#include "server_link/server_link.h"
+
+namespace {
+
+constexpr uint16_t kCodes[] = {0xD451, 0xD851, 0xDF51, 0xD450, 0xD0C3, 0xD0C4, 0xDFC3, 0x722E,
+                               0xD4C2, 0xD4CA, 0xD44F, 0xD8B4, 0xD4B3, 0xD4A4, 0xD5A4, 0x841C,
+                               0xDAC7, 0xD8C7, 0xDC81, 0xD1C2, 0xD8C0, 0xDFCF, 0x7B20};
+
+struct Harness {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    qvx::ServerLink link{loop, qvx::LinkServices{}};
+    qvx::ReplyDecoders decoders{link, loop};
+    qvx::IdConversations conv{link, decoders, loop};
+    Harness() {
+        qvx::LinkConfig config;
+        for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) {
+            config.channels[ch].enabled = false;   // nothing is sent
+            config.channels[ch].address = "127.0.0.1";
+            config.channels[ch].port = "331";
+            config.channels[ch].domain = ch % 4;   // domain 0 is out of range
+        }
+        config.domains[2].unicode = true;
+        config.domains[3].bulk_download = true;
+        link.Start(config);
+        link.Stop();
+        link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
+        link.Domain(3)->LongIDs = true;
+        link.Domain(3)->ListMode = 21;
+        decoders.Attach();
+        conv.Attach();
+        conv.FollowUp().Attach();
+        conv.FollowUp().Settings.add_id_kill_days = 3;
+        conv.hooks().check_privilege = [](int) { return true; };
+        // The clip store's side of the server information reply: the bulk command or the full list.
+        conv.hooks().server_information = [this](int d, int ch, std::string_view v) {
+            if (!v.empty() && v[0] == '6') {
+                link.SendChannelCommand(ch, std::string("\xCF\xA0", 2), 0, false);
+            } else {
+                conv.SendVozavIvavListCommand(d, ch, 3);
+            }
+        };
+        for (int i = 1; i <= 12; ++i) {
+            qvx::ServerJob& j = (conv.Jobs.Ensure(i), *conv.Jobs.Job(i));
+            j.Channel = i;
+            j.ProtectChannel = i + 1;
+            j.Command = 1 + i % 10;
+            j.MainID = std::string("JOB\0\0\0\0\0", 8);
+            j.MainLongID = "Long job name";
+        }
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Harness* h = new Harness();
+    if (size < 3) return 0;
+    fuzz_input::Reply in = fuzz_input::ReadReply(data, size, kCodes);
+    const int channel = in.channel_byte % qvx::kChannelCount;
+    const int tag = in.tag;
+    std::string payload = std::move(in.payload);
+    // Half of the inputs drive a record sequence's channel variables.
+    if (qvx::ChannelConversation* cv = h->conv.Channel(channel)) {
+        cv->AddIDNewID = std::string("NEW\0\0\0\0\0", 8);
+        cv->AddIDLoopRecord = (tag & 1) != 0;
+        cv->AddIDOpenEndedRecord = (tag & 2) != 0;
+        cv->AddIDTimecodeMode = tag % 6;
+        cv->ChannelNextRecordID = std::string("CRASH\0\0\0", 8);
+    }
+    if (qvx::FollowUpChannel* fc = h->conv.FollowUp().Channel(channel)) fc->ChannelNewIDWide = (tag & 4) != 0;
+
+    qvx::ServerReplyContext r;
+    r.channel = channel;
+    r.tag = tag;
+    r.job_index = tag >= 11 ? tag - 10 : 0;
+    r.domain = h->link.ChannelConfig(channel)->domain;
+    const std::string folded = r.domain == 2 ? qvx::FoldUnicodeReply(payload, tag, 21) : payload;
+    r.payload = folded;
+    const qvx::ReplyRoute route = qvx::RouteReply(qvx::ReplyCode(folded), tag);
+    if (route == qvx::ReplyRoute::StatusFollowUp || route == qvx::ReplyRoute::AutomationRecordStart)
+        h->link.DecodeChannelStatus(channel, std::string_view(folded).substr(2));
+    h->link.dispatcher().Run(route, r);
+    h->conv.FollowUp().DecodeMoreServerReplies(r);
+    // Let the delayed status requests and bounded waits run.
+    h->clock.Advance(std::chrono::milliseconds(60));
+    // Keep the queues from filling up over a long run.
+    for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) h->link.Channel(ch)->ChannelQueue.fill(std::string());
+    return 0;
+}

@@ -1,0 +1,647 @@
+#include "server_link/reply_follow_up.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/dates.h"
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/link_texts.h"
+#include "server_link/server_clock.h"
+
+namespace qvx {
+
+namespace {
+
+// A failing step is skipped and the handling goes on, as in every reply handler of the station.
+template <typename Fn>
+void Guarded(Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
+std::string Block(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
+const std::string kStatusRequest = Block({0x61, 0x20, 0x0B});
+
+struct RouteCode {
+    int code;
+    FollowUpRoute route;
+};
+
+constexpr RouteCode kRoutes[] = {
+    {0xD451, FollowUpRoute::Levels2},           {0xD851, FollowUpRoute::Levels4},
+    {0xDF51, FollowUpRoute::LevelsCounted},     {0xD450, FollowUpRoute::AudioCount},
+    {0xD0C3, FollowUpRoute::NoExtendedId},      {0xD0C4, FollowUpRoute::LongIdNotFound},
+    {0xDFC3, FollowUpRoute::Attribute},         {0x722E, FollowUpRoute::ReversePlay},
+    {0xD4C2, FollowUpRoute::CreationReference}, {0xD4CA, FollowUpRoute::RenameReference},
+    {0xD44F, FollowUpRoute::DeletionReference}, {0xD8B4, FollowUpRoute::NewId},
+    {0xD4B3, FollowUpRoute::OperationStatus},   {0xD4A4, FollowUpRoute::ServerClock},
+    {0xD5A4, FollowUpRoute::DigitizingStatus},  {0x841C, FollowUpRoute::RemainingTime},
+    {0xDAC7, FollowUpRoute::RemainingTimeLong}, {0xD8C7, FollowUpRoute::StorageCounts},
+    {0xDC81, FollowUpRoute::Accepted},          {0xD1C2, FollowUpRoute::FormatClass},
+    {0xD8C0, FollowUpRoute::RecordSettings},    {0xDFCF, FollowUpRoute::RecordSettingsCounted},
+};
+
+uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
+
+}  // namespace
+
+FollowUpRoute RouteFollowUp(std::string_view payload) {
+    if (payload.size() < 2) return FollowUpRoute::None;
+    const int code = At(payload, 0) << 8 | At(payload, 1);
+    for (const RouteCode& r : kRoutes)
+        if (r.code == code) return r.route;
+    return FollowUpRoute::None;
+}
+
+ReplyFollowUp::ReplyFollowUp(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                             platform::EventLoop& loop)
+    : link_(link), loop_(loop), decoders_(decoders), conv_(conversations) {}
+
+void ReplyFollowUp::Attach() {
+    ReplyDispatcher& d = link_.dispatcher();
+    // Behind the reply decoders' entry, so that a handler the clip store put in front of it keeps
+    // its place whichever attaches first.
+    decoders_.SetSecondDispatcher(
+        [this](const ServerReplyContext& r) { Guarded([&] { DecodeMoreServerReplies(r); }); });
+    d.SetDecoder(ReplyRoute::StatusFollowUp,
+                 [this](const ServerReplyContext& r) { Guarded([&] { DecodeStatusFollowUp(r); }); });
+    d.SetDecoder(ReplyRoute::AutomationRecordStart,
+                 [this](const ServerReplyContext& r) { Guarded([&] { DecodeAutomationRecordStart(r); }); });
+}
+
+FollowUpChannel* ReplyFollowUp::Channel(int channel) {
+    return channel >= 0 && channel <= kMaxChannel ? &channels_[channel] : nullptr;
+}
+
+void ReplyFollowUp::Send(int channel, std::string_view block, int tag) {
+    link_.SendChannelCommand(channel, block, tag, false);
+}
+
+std::string ReplyFollowUp::Label(int channel) const {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return cc ? cc->label : std::string();
+}
+
+std::string ReplyFollowUp::UserText() const {
+    const ReplyDecoderHooks& h = decoders_.hooks();
+    return (h.current_user_name ? h.current_user_name() : std::string()) + link_.services().Text(709);
+}
+
+std::string ReplyFollowUp::TodayPlusDays(int days) const {
+    const platform::LocalDateTime now = loop_.clock().LocalNow();
+    return ShortDateText(DateSerial(now.year, now.month, static_cast<long long>(now.day) + days));
+}
+
+VideoStandard ReplyFollowUp::Standard() const {
+    return link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
+}
+
+// --- The second dispatcher ------------------------------------------------------------------------
+
+void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
+    const FollowUpRoute route = RouteFollowUp(r.payload);
+    switch (route) {
+        case FollowUpRoute::None: return;
+        case FollowUpRoute::Levels2:
+        case FollowUpRoute::Levels4:
+        case FollowUpRoute::LevelsCounted:
+        case FollowUpRoute::AudioCount:
+        case FollowUpRoute::ServerClock:
+        case FollowUpRoute::StorageCounts:
+            if (decoders_.DecodeGeneralReply(r)) return;
+            break;
+        case FollowUpRoute::ReversePlay: ReversePlay(r); return;
+        case FollowUpRoute::CreationReference: CreationReference(r); return;
+        case FollowUpRoute::RenameReference: RenameReference(r); return;
+        case FollowUpRoute::DeletionReference: DeletionReference(r); return;
+        case FollowUpRoute::Accepted: return;
+        case FollowUpRoute::FormatClass:
+            if (ChannelLinkRecord* c = link_.Channel(r.channel); c && r.payload.size() >= 3)
+                c->ChannelFormatClass = At(r.payload, 2);
+            return;
+        case FollowUpRoute::OperationStatus:
+            // A flow whose status handler lives elsewhere keeps it.
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            OperationStatus(r);
+            return;
+        case FollowUpRoute::NewId:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            NewId(r);
+            return;
+        case FollowUpRoute::RecordSettings: RecordSettings(r, false); return;
+        case FollowUpRoute::RecordSettingsCounted: RecordSettings(r, true); return;
+        default: break;
+    }
+    const ReplyDecoder& handler = hooks_.handlers[static_cast<size_t>(route)];
+    if (handler) handler(r);
+}
+
+// --- Reverse play and operation references -------------------------------------------------------
+
+void ReplyFollowUp::ReversePlay(const ServerReplyContext& r) {
+    FollowUpChannel* c = Channel(r.channel);
+    if (!c || r.payload.size() < 4) return;   // no second data byte: nothing to say
+    const bool lit = At(r.payload, 3) == 0x9C;
+    const bool changed = c->ReversePlayLit != lit;
+    c->ReversePlayLit = lit;
+    // The views are told every time when it goes off: a view that just lit its button for a new
+    // reverse play stops its poll only on an answer that says the play is over.
+    if ((changed || !lit) && hooks_.reverse_play_changed) hooks_.reverse_play_changed(r.channel, lit);
+}
+
+void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
+    FollowUpChannel* c = Channel(r.channel);
+    if (!c) return;
+    const std::string ref(r.payload.substr(2));
+    const std::string status = Block({0xC4, 0xB3});
+    switch (r.tag) {
+        case 3: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, 3); return;
+        case 6: SubClipCreatedRef = ref; Send(r.channel, status + ref, 6); return;
+        case 9: c->CrashRecordCreatedRef = ref; Send(r.channel, status + ref, 9); return;
+        default: break;
+    }
+    if (r.tag < 11) return;
+    ServerJob* job = conv_.Jobs.Job(r.job_index);
+    if (!job) return;
+    if (job->ProtectChannel == r.channel) {
+        job->ProtectCreatedRef = ref;
+        Send(job->ProtectChannel, status + ref, r.tag);
+    } else {
+        job->MainCreatedRef = ref;
+        Send(job->Channel, status + ref, r.tag);
+    }
+}
+
+void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
+    if (r.tag != 2 || !Channel(r.channel)) return;
+    SpotInfoRenameRef = std::string(r.payload.substr(2));
+    Send(r.channel, Block({0xC4, 0xB3}) + SpotInfoRenameRef, 2);
+}
+
+void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
+    FollowUpChannel* c = Channel(r.channel);
+    if (r.tag != 7 || !c) return;
+    c->DeleteIDRef = std::string(r.payload.substr(2));
+    Send(r.channel, Block({0xC4, 0xB3}) + c->DeleteIDRef, 7);
+}
+
+// --- Status of a pending operation --------------------------------------------------------------
+
+void ReplyFollowUp::ShowError(const std::string& text) {
+    MessageBoxRequest box;
+    box.text = text;
+    box.title = link_.services().Text(link_text::kWarningTitle);
+    box.icon = BoxIcon::Critical;
+    box.buttons = BoxButtons::Ok;
+    link_.services().Show(box);
+}
+
+bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what) {
+    const int64_t now = loop_.NowMs();
+    auto [it, fresh] = operation_waits_.try_emplace({channel, tag}, now);
+    (void)fresh;
+    if (now - it->second >= kStatusWaitLimitMs) {
+        operation_waits_.erase(it);
+        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
+                                 std::to_string(kStatusWaitLimitMs / 1000) +
+                                 " seconds.  The request has been abandoned.";
+        link_.services().Log(text);
+        ShowError(text);
+        return false;
+    }
+    link_.SendChannelCommandDelayed(channel, Block({0xC4, 0xB3}) + ref, tag);
+    return true;
+}
+
+void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
+    FollowUpChannel* c = Channel(r.channel);
+    // The status word is data bytes 3 and 4; a reply without them says nothing.
+    if (!c || r.payload.size() < 6) return;
+    const int status = At(r.payload, 4) << 8 | At(r.payload, 5);
+    const std::string next = Block({0xC4, 0xB4});
+    ChannelConversation* cv = conv_.Channel(r.channel);
+    const auto failed = [&](const std::string& about) {
+        operation_waits_.erase({r.channel, r.tag});
+        const std::string text = GetServerErrorText(status, link_.services().strings ? *link_.services().strings
+                                                                                      : StringTable::Station());
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
+        ShowError(about + ": " + text);
+    };
+    switch (r.tag) {
+        case 3:
+        case 6:
+        case 7:
+        case 9: {
+            const std::string& ref = r.tag == 3 ? c->AddIDCreatedRef
+                                     : r.tag == 6 ? SubClipCreatedRef
+                                     : r.tag == 7 ? c->DeleteIDRef
+                                                  : c->CrashRecordCreatedRef;
+            const std::string about = r.tag == 3   ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
+                                      : r.tag == 6 ? "sub clip " + conv_.SubClipID32
+                                      : r.tag == 7 ? "deletion of ID " + conv_.DeleteClipID32
+                                                   : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
+            if (status == 0) {
+                RepeatOperationStatus(r.channel, r.tag, ref, about);
+                return;
+            }
+            operation_waits_.erase({r.channel, r.tag});
+            if (status == 1) {
+                if (r.tag != 7) Send(r.channel, next + ref, r.tag);
+                return;
+            }
+            failed(about);
+            if (r.tag == 3 && cv) {
+                cv->ChannelIdReplyReceived = true;
+                cv->ChannelIdAccepted = false;
+            }
+            if (r.tag == 6) conv_.SubclipReplyReceived = true;
+            return;
+        }
+        default: break;
+    }
+    if (r.tag < 11) return;
+    ServerJob* job = conv_.Jobs.Job(r.job_index);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int side = protect ? job->ProtectChannel : job->Channel;
+    const std::string& ref = protect ? job->ProtectCreatedRef : job->MainCreatedRef;
+    const std::string& id = protect ? job->ProtectID : job->MainID;
+    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
+    if (status == 0) {
+        RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
+        return;
+    }
+    operation_waits_.erase({side, r.tag});
+    const auto tail = [&] {
+        return " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" + long_id +
+               " ID Description:" + job->Description;
+    };
+    if (status == 1) {
+        Send(side, next + ref, r.tag);
+        link_.services().Log(std::string(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
+                                                 : "Automation Event (Request new 8 byte ID).  SV:") +
+                             tail());
+        return;
+    }
+    const std::string text =
+        GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
+    link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
+                         ")(Request Incremented ID).  SV:" + tail());
+}
+
+// --- The ID of a clip just created ---------------------------------------------------------------
+
+void ReplyFollowUp::NewId(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || r.payload.size() < 3) return;
+    const std::string id(r.payload.substr(2));
+    ChannelConversation* cv = conv_.Channel(r.channel);
+    if (r.tag == 3 && cv) {
+        cv->AddIDNewID = id;
+        if (cv->AddIDByAddIDWindow && conv_.hooks().start_add_id_progress) conv_.hooks().start_add_id_progress();
+        if (conv_.GangAddOpen && cv->AddIDByGangAdd && conv_.hooks().start_gang_add_progress)
+            conv_.hooks().start_gang_add_progress();
+        conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, 3);
+        Send(r.channel, kStatusRequest, 3);
+        return;
+    }
+    if (r.tag == 9 && cv) {
+        cv->ChannelNextRecordID = id;
+        Send(r.channel, Block({0xA8, 0x02}) + id, 9);
+        Send(r.channel, kStatusRequest, 9);
+        return;
+    }
+    if (r.tag <= 10) return;
+    ServerJob* job = conv_.Jobs.Job(r.job_index);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int side = protect ? job->ProtectChannel : job->Channel;
+    (protect ? job->ProtectID : job->MainID) = id;
+    conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
+    Send(side, kStatusRequest, r.tag);
+    link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
+                                             : "Automation Event (Send record cue up).  SV:") +
+                         std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
+                         (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
+}
+
+// --- Channel formats --------------------------------------------------------------------------
+
+void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
+    FollowUpChannel* c = Channel(r.channel);
+    if (!c) return;
+    const bool was = c->ChannelRecordWide;
+    std::string data;
+    if (!counted) {
+        if (r.payload.size() < 3) return;
+        data = std::string(r.payload.substr(2));
+        c->ChannelRecordWide = At(data, 0) >= 16;
+    } else {
+        // The aspect is data byte 11 after the count byte; a shorter block says nothing of it.
+        if (r.payload.size() < 4 + 11) return;
+        data = std::string(r.payload.substr(3));
+        c->ChannelRecordWide = At(data, 10) != 0;
+    }
+    if (was != c->ChannelRecordWide && hooks_.record_aspect_changed)
+        hooks_.record_aspect_changed(r.channel, c->ChannelRecordWide);
+    if (r.tag != 3) return;
+    if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
+    if (!counted) {
+        const int v = At(data, 0);
+        std::string block = Block({0xC8, 0xC1, c->ChannelNewIDWide ? v + 16 : v - 16});
+        std::string rest = data.substr(1);
+        rest.resize(7, '\0');   // data bytes 2 to 8: C8 C1 carries eight bytes
+        Send(r.channel, block + rest, 3);
+    } else {
+        data[10] = c->ChannelNewIDWide ? 1 : 0;
+        // The count byte says how much follows it: the five bytes of the request and the settings
+        // block as the server sent it (48 for the usual 43-byte block).
+        const size_t count = data.size() + 5;
+        if (count > 0xFF) return;
+        std::string block = Block({0xCF, 0xCF, static_cast<int>(count), 0x00, 0x00, 0x03, 0xFF, 0xFF});
+        Send(r.channel, block + data, 3);
+    }
+}
+
+// --- Status follow-ups ------------------------------------------------------------------------
+
+bool ReplyFollowUp::StatusComplete(const ServerReplyContext& r) const {
+    // A status reply without all its status bytes stored nothing: acting on it would read the
+    // previous reply's flags.
+    return r.payload.size() >= 2 + kStatusByteCount;
+}
+
+void ReplyFollowUp::DecodeStatusFollowUp(const ServerReplyContext& r) {
+    if (!StatusComplete(r) || !Channel(r.channel)) return;
+    switch (r.tag) {
+        case 0: StatusViews(r.channel); return;
+        case 3: ManualCueUp(r.channel); return;
+        case 4: ManualOutPoint(r.channel); return;
+        case 9: CrashCueUp(r.channel); return;
+        case 8: CrashRecord(r.channel); return;
+        default:
+            if (r.tag >= 10 && r.tag <= 110) AutomationOutPoint(r);
+            return;
+    }
+}
+
+void ReplyFollowUp::StatusViews(int channel) {
+    const ChannelState* st = link_.ChannelStates(channel);
+    FollowUpChannel* c = Channel(channel);
+    if (!st || !c) return;
+    if (channel > 0) {
+        Guarded([&] {
+            for (int slot = 1; slot <= 12; ++slot)
+                if (link_.WindowChannel[slot] == channel) decoders_.PaintChannelButtons(slot, channel);
+        });
+        if (link_.QCViewChannel >= 0 && decoders_.Windows.QCView) {
+            platform::Color colour = platform::Rgb(128, 128, 128);
+            if (st->Playing) colour = platform::Rgb(0, 255, 0);
+            if (st->Recording) colour = platform::Rgb(255, 0, 0);
+            ViewControls& qc = *decoders_.Windows.QCView;
+            for (int p = 1; p <= 32; ++p) {
+                if (decoders_.Windows.QCPiconChannel[p] != channel) continue;
+                Guarded([&] {
+                    qc.SetFillColor(ViewControl::picPicon, p, colour);
+                    qc.SetCaption(ViewControl::lblPiconStat, p, st->StatusText);
+                });
+            }
+        }
+    }
+    // The level poll follows what the output shows: input levels while it shows the input.
+    if (c->ChannelLastEE != st->EE) {
+        Send(channel, Block({0xC1, 0x51, st->EE ? 0x02 : 0x03}), 0);
+        c->ChannelLastEE = st->EE;
+    }
+    if (link_.QCViewChannel == channel && hooks_.update_qc_lamps) hooks_.update_qc_lamps(channel);
+}
+
+void ReplyFollowUp::WriteManualAttributes(int channel) {
+    ChannelConversation* cv = conv_.Channel(channel);
+    if (!cv) return;
+    ClipAttributes a;
+    a.id = cv->AddIDNewID;
+    a.start_timecode = cv->AddIDStartTimecode;
+    a.kill_date = cv->AddIDKillDate;
+    a.description = cv->AddIDDescription;
+    a.agency = cv->AddIDAgency;
+    a.type = cv->AddIDType;
+    a.source = Label(channel) + "-QVX_MAN";
+    a.user = UserText();
+    a.department = cv->AddIDDepartment;
+    a.title = cv->AddIDTitle;
+    for (int i = 0; i < 4; ++i) a.user_fields[i] = cv->AddIDUserFields[i + 1];
+    decoders_.WriteClipAttributes(channel, a);
+    cv->AddIDStartTimecode.clear();
+    if (hooks_.unload_add_id) hooks_.unload_add_id();
+}
+
+void ReplyFollowUp::ManualCueUp(int channel) {
+    const ChannelState* st = link_.ChannelStates(channel);
+    ChannelConversation* cv = conv_.Channel(channel);
+    if (!st || !cv) return;
+    if (!st->Cued) {
+        conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + cv->AddIDNewID32);
+        return;
+    }
+    conv_.EndStatusWait(channel, 3);
+    if (cv->AddIDOpenEndedRecord) {
+        WriteManualAttributes(channel);
+        return;
+    }
+    TimecodeText out = cv->AddIDDuration;
+    if (cv->AddIDTimecodeMode == 1)
+        out = CalcTimecodeWrap(Standard(), cv->AddIDPresetTimecode, cv->AddIDDuration, "+", false);
+    const TimecodeBcd bcd = TimecodeToBcd(out, false);
+    Send(channel, Block({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 4);
+    if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;
+    Send(channel, kStatusRequest, 4);
+}
+
+void ReplyFollowUp::ManualOutPoint(int channel) {
+    const ChannelState* st = link_.ChannelStates(channel);
+    ChannelConversation* cv = conv_.Channel(channel);
+    if (!st || !cv) return;
+    if (!cv->AddIDLoopRecord) {
+        WriteManualAttributes(channel);
+        cv->ChannelIdReplyReceived = true;
+        cv->ChannelIdAccepted = true;
+        return;
+    }
+    if (!st->OutSet) {
+        conv_.RepeatStatusRequest(channel, 4, "out point of ID " + cv->AddIDNewID32);
+        return;
+    }
+    conv_.EndStatusWait(channel, 4);
+    Send(channel, Block({0xCC, 0x84}) + cv->AddIDNewID + Block({0x00, 0x02, 0x00, 0x02}), 4);
+    WriteManualAttributes(channel);
+}
+
+void ReplyFollowUp::CrashCueUp(int channel) {
+    const ChannelState* st = link_.ChannelStates(channel);
+    ChannelConversation* cv = conv_.Channel(channel);
+    if (!st || !cv) return;
+    if (!st->Cued) {
+        conv_.RepeatStatusRequest(channel, 9, "cue-up of crash record " + cv->ChannelNextRecordID);
+        return;
+    }
+    conv_.EndStatusWait(channel, 9);
+    const TimecodeBcd bcd = TimecodeToBcd(Settings.crash_record_duration, false);
+    Send(channel, Block({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 9);
+    Send(channel, kStatusRequest, 8);
+    if (ChannelLinkRecord* rec = link_.Channel(channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;
+}
+
+std::string ReplyFollowUp::CrashKillDate() const {
+    if (Settings.add_id_kill_days != 0) return TodayPlusDays(Settings.add_id_kill_days);
+    if (!Trim(Settings.add_id_last_kill_date).empty()) return Settings.add_id_last_kill_date;
+    const platform::LocalDateTime now = loop_.clock().LocalNow();
+    return ShortDateText(DateSerial(now.year, static_cast<long long>(now.month) + 1, now.day));
+}
+
+void ReplyFollowUp::CrashRecord(int channel) {
+    const ChannelState* st = link_.ChannelStates(channel);
+    ChannelConversation* cv = conv_.Channel(channel);
+    if (!st || !cv) return;
+    if (!st->OutSet) {
+        conv_.RepeatStatusRequest(channel, 8, "out point of crash record " + cv->ChannelNextRecordID);
+        return;
+    }
+    conv_.EndStatusWait(channel, 8);
+    Send(channel, Block({0x20, 0x02}), 9);
+    ClipAttributes a;
+    a.id = cv->ChannelNextRecordID;
+    Guarded([&] { a.kill_date = CrashKillDate(); });
+    a.source = Label(channel) + "-QVX_CRASH";
+    a.user = UserText();
+    a.department = a.title = "<QVX>";
+    for (std::string& f : a.user_fields) f = "<QVX>";
+    decoders_.WriteClipAttributes(channel, a);
+    if (hooks_.hide_crash_notice) hooks_.hide_crash_notice(channel);
+    link_.services().Log("Crash Record!  Channel=" + Label(channel) + " ID=" + cv->ChannelNextRecordID + " / " +
+                         cv->CrashRecordName);
+}
+
+namespace {
+
+std::string JobLine(std::string_view head, int channel, const ServerJob& job, std::string_view id,
+                    std::string_view long_id) {
+    return std::string(head) + " " + std::to_string(channel) + " Duration:" + job.Duration + " ID:" +
+           std::string(id) + " 32 Byte ID:" + std::string(long_id) + " ID Description:" + job.Description;
+}
+
+}  // namespace
+
+void ReplyFollowUp::AutomationOutPoint(const ServerReplyContext& r) {
+    ServerJob* job = conv_.Jobs.Job(r.job_index);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int c = protect ? job->ProtectChannel : job->Channel;
+    const ChannelState* st = link_.ChannelStates(c);
+    FollowUpChannel* fc = Channel(c);
+    if (!st || !fc) return;
+    const std::string& id = protect ? job->ProtectID : job->MainID;
+    if (!st->Cued) {
+        conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + (protect ? job->ProtectLongID : job->MainLongID));
+        return;
+    }
+    conv_.EndStatusWait(c, r.tag);
+    // Each side takes its out point from the job's own in point: the preset time code stays as
+    // the scheduler gave it, so the second side is not cut to the bare duration.
+    TimecodeText out = job->Duration;
+    if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, "+", false);
+    const TimecodeBcd bcd = TimecodeToBcd(out, false);
+    Send(c, Block({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), r.tag);
+    fc->RecordStartedTag = 0;   // this side's record start is still to come
+    Send(c, kStatusRequest, r.tag + 100);
+    link_.services().Log(JobLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
+                                         : "Automation Event (Send Preset Out).  SV:",
+                                 c, *job, id, protect ? job->ProtectLongID : job->MainLongID));
+}
+
+void ReplyFollowUp::DecodeAutomationRecordStart(const ServerReplyContext& r) {
+    if (!StatusComplete(r)) return;
+    ServerJob* job = conv_.Jobs.Job(r.tag - 110);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int c = protect ? job->ProtectChannel : job->Channel;
+    const ChannelState* reply_state = link_.ChannelStates(r.channel);
+    FollowUpChannel* fc = Channel(c);
+    if (!reply_state || !fc) return;
+    const std::string& id = protect ? job->ProtectID : job->MainID;
+    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
+    if (!reply_state->OutSet) {
+        conv_.RepeatStatusRequest(c, r.tag, "out point of ID " + long_id);
+        return;
+    }
+    conv_.EndStatusWait(c, r.tag);
+    // A status reply that repeats the one that started the recording (a request already queued)
+    // must not mark, write and start a second time.
+    if (fc->RecordStartedTag == r.tag) return;
+    fc->RecordStartedTag = r.tag;
+
+    ClipAttributes a;
+    a.id = id;
+    Guarded([&] { a.kill_date = TodayPlusDays(job->KillDays); });
+    a.description = job->Description;
+    a.agency = job->Agency;
+    a.type = job->ClipType;
+    a.source = Label(r.channel) + "-QVX_AUTO";
+    a.user = UserText();
+    a.department = a.title = "<QVX>";
+    for (std::string& f : a.user_fields) f = "<QVX>";
+
+    std::string head;
+    if (job->Command == job_command::kLoopRecord) {
+        Send(c, Block({0xCC, 0x84}) + id + Block({0x00, 0x02, 0x00, 0x02}), r.tag);
+        Guarded([&] { decoders_.WriteClipAttributes(c, a); });
+        Send(c, Block({0x20, 0x02}), r.tag);
+        head = protect ? "Automation Event (Protect) (Start Loop Recording).  SV:"
+                       : "Automation Event (Start Loop Recording).  SV:";
+    } else {
+        Guarded([&] { decoders_.WriteClipAttributes(c, a); });
+        const ServerDomain* dom = link_.Domain(r.domain);
+        if (dom && dom->ExtendedIDs && job->Command == job_command::kExactRecord) {
+            const TimecodeBcd bcd = TimecodeToBcd(job->StartTime, false);
+            Send(c, Block({0xC4, 0xCD}) + std::string(bcd.begin(), bcd.end()), r.tag);
+        }
+        Send(c, Block({0x20, 0x02}), r.tag);
+        head = protect ? "Automation Event (Protect) (Start Recording).  SV:" : "Automation Event (Start Recording).  SV:";
+    }
+    link_.services().Log(JobLine(head, c, *job, id, long_id));
+    SendAudioLevels(c, *job, r.tag);
+}
+
+void ReplyFollowUp::SendAudioLevels(int channel, const ServerJob& job, int tag) {
+    const ChannelLinkRecord* rec = link_.Channel(channel);
+    if (!rec) return;
+    const int count = rec->ChannelAudioCount;
+    std::string block;
+    if (count == 2) block = Block({0xC4, 0x52});
+    else if (count == 4) block = Block({0xC8, 0x52});
+    else if (count == 8) block = Block({0xCF, 0x52, 0x10});
+    else if (count == 16) block = Block({0xCF, 0x52, 0x20});
+    else return;
+    for (int k = 1; k <= count; ++k) {
+        double level = 65535 - job.AudioLevels[k];
+        if (count == 2) level = 65535 - std::floor(std::nearbyint(job.AudioLevels[k]) / 2);
+        long v = std::lrint(std::nearbyint(level));
+        if (v < 0) v = 0;
+        if (v > 65535) v = 65535;
+        block += static_cast<char>(v / 256);
+        block += static_cast<char>(v % 256);
+    }
+    Send(channel, block, count <= 4 ? tag : 0);
+}
+
+}  // namespace qvx

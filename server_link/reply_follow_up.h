@@ -1,0 +1,142 @@
+// The reply follow-up: what the station does once a server reply has been decoded.
+//
+//  - The second dispatcher (DecodeMoreServerReplies) takes every reply code the first dispatcher
+//    leaves over and runs the handler of its code, in a fixed order of 22 codes; other codes are
+//    dropped. The replies of general interest (levels, audio count, server clock, disk space) go
+//    on to ReplyDecoders::DecodeGeneralReply.
+//  - The status follow-ups run after every status reply 7B 20 has been stored in the channel's
+//    ChannelState: the channel's views and level request (tag 0), the record sequences of a
+//    manual recording (tags 3, 4), of a crash recording (tags 9, 8) and of an automation
+//    recording (the out point under the job's tag, the record start under tag + 100).
+//  - The operation references a server hands back for a clip creation, a rename or a deletion
+//    (D4 C2, D4 CA, D4 4F): kept per flow, the operation's status asked with C4 B3.
+//  - Reverse play (72 2E) and the channel's formats and record aspect (D1 C2, D8 C0, DF CF).
+//
+// Every wait on a status flag belongs to its own flow (channel and tag), is bounded, and ends with
+// a message and a log line naming the ID the flow is about (IdConversations' bounded waits).
+//
+// Views do not get painted from here where a state will do: the reverse-play lamp and the
+// channel's record aspect are kept per channel and announced through the change callbacks.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <utility>
+#include <string>
+#include <string_view>
+
+#include "server_link/id_conversations.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/reply_dispatcher.h"
+#include "server_link/server_link.h"
+
+namespace qvx {
+
+// The 22 reply codes of the second dispatcher, in the order they are tested.
+enum class FollowUpRoute {
+    Levels2, Levels4, LevelsCounted, AudioCount, NoExtendedId, LongIdNotFound, Attribute,
+    ReversePlay, CreationReference, RenameReference, DeletionReference, NewId, OperationStatus,
+    ServerClock, DigitizingStatus, RemainingTime, RemainingTimeLong, StorageCounts, Accepted,
+    FormatClass, RecordSettings, RecordSettingsCounted,
+    None
+};
+
+// The route of a reply payload (code first); None for a code outside the 22 or a payload shorter
+// than the two code bytes.
+FollowUpRoute RouteFollowUp(std::string_view payload);
+
+// What the follow-up asks of subsystems that are not its own. Each is optional.
+struct ReplyFollowUpHooks {
+    // The handlers of the ID flows that live elsewhere (D0 C3, D0 C4, DF C3, D8 B4, D4 B3, D5 A4,
+    // 84 1C, DA C7). A route without a handler drops its replies.
+    std::array<ReplyDecoder, static_cast<size_t>(FollowUpRoute::None)> handlers;
+    // The QC view's lamps (UpdateQCLamps).
+    std::function<void(int channel)> update_qc_lamps;
+    // Closing the Add ID and gang Add ID windows after a manual recording was set going.
+    std::function<void()> unload_add_id;
+    // Hiding the "Starting Crash Record.  Please Wait." notices of the channel.
+    std::function<void(int channel)> hide_crash_notice;
+    // Raised when the channel's reverse-play lamp changes (its views light the button and stop
+    // their 250 ms poll when it goes off).
+    std::function<void(int channel, bool lit)> reverse_play_changed;
+    // Raised when the channel's record aspect becomes known or changes.
+    std::function<void(int channel, bool wide)> record_aspect_changed;
+};
+
+// Settings the follow-up reads.
+struct ReplyFollowUpSettings {
+    TimecodeText crash_record_duration{"05:00:00;00"};   // SV_Crash_Record_Duration
+    int add_id_kill_days = 0;                            // AddID_Kill_Days
+    std::string add_id_last_kill_date;                   // the kill date last chosen
+};
+
+// Per-channel state of the follow-up.
+struct FollowUpChannel {
+    std::string AddIDCreatedRef, CrashRecordCreatedRef, DeleteIDRef;
+    bool ChannelRecordWide = false;   // the channel records 16:9
+    bool ChannelNewIDWide = false;    // the clip about to be created is to be 16:9
+    bool ChannelLastEE = false;       // EE as the last tag-0 status showed it
+    bool ReversePlayLit = false;
+    // The automation record start ran for this tag already: a repeated status reply does not
+    // start the recording again.
+    int RecordStartedTag = 0;
+};
+
+class ReplyFollowUp {
+public:
+    ReplyFollowUp(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                  platform::EventLoop& loop);
+
+    // Takes the second dispatcher's place behind the reply decoders' entry (a handler put in front
+    // of that entry, the clip store's list attribute handler, stays in front) and the status
+    // follow-up entries. ReplyDecoders::Attach comes first.
+    void Attach();
+
+    ReplyFollowUpHooks& hooks() { return hooks_; }
+    ReplyFollowUpSettings Settings;
+    FollowUpChannel* Channel(int channel);
+    std::string SubClipCreatedRef, SpotInfoRenameRef;
+
+    void DecodeMoreServerReplies(const ServerReplyContext& reply);
+    void DecodeStatusFollowUp(const ServerReplyContext& reply);
+    void DecodeAutomationRecordStart(const ServerReplyContext& reply);
+
+private:
+    void ReversePlay(const ServerReplyContext& r);
+    void CreationReference(const ServerReplyContext& r);
+    void RenameReference(const ServerReplyContext& r);
+    void DeletionReference(const ServerReplyContext& r);
+    void RecordSettings(const ServerReplyContext& r, bool counted);
+    void OperationStatus(const ServerReplyContext& r);
+    void NewId(const ServerReplyContext& r);
+    // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
+    // told) once the flow has waited longer than the bound.
+    bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
+    void ShowError(const std::string& text);
+    void StatusViews(int channel);
+    void ManualCueUp(int channel);
+    void ManualOutPoint(int channel);
+    void CrashCueUp(int channel);
+    void CrashRecord(int channel);
+    void AutomationOutPoint(const ServerReplyContext& r);
+    void WriteManualAttributes(int channel);
+    void SendAudioLevels(int channel, const ServerJob& job, int tag);
+    void Send(int channel, std::string_view block, int tag);
+    std::string Label(int channel) const;
+    std::string UserText() const;
+    std::string TodayPlusDays(int days) const;
+    std::string CrashKillDate() const;
+    bool StatusComplete(const ServerReplyContext& r) const;
+    VideoStandard Standard() const;
+
+    ServerLink& link_;
+    platform::EventLoop& loop_;
+    ReplyDecoders& decoders_;
+    IdConversations& conv_;
+    ReplyFollowUpHooks hooks_;
+    std::array<FollowUpChannel, kChannelCount> channels_;
+    std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
+};
+
+}  // namespace qvx

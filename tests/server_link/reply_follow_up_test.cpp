@@ -1,0 +1,517 @@
+// The reply follow-up against the simulator on the manual clock: the record sequences that status
+// replies drive (manual, crash, automation on main and protect), their bounded waits, the
+// operation references, reverse play and the channel's record aspect. Domain 1 has 8-byte IDs
+// (channels 1 and 2), domain 2 long IDs on a Unicode server (channels 3 and 4).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "server_link/reply_follow_up.h"
+#include "tests/server_link/conversation_station.h"
+
+namespace qvx {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
+const std::string kRecord = Bytes({0x20, 0x02});
+
+std::string OutPoint(int h, int m, int s, int f) {
+    auto bcd = [](int v) { return static_cast<int>((v / 10) << 4 | (v % 10)); };
+    return Bytes({0x44, 0x15, bcd(f), bcd(s), bcd(m), bcd(h)});
+}
+
+struct FollowUpStation : ConversationStation {
+    ReplyFollowUp& follow = conv.FollowUp();
+    std::vector<std::string> changes;
+
+    FollowUpStation() {
+        follow.Attach();
+        ReplyFollowUpHooks& h = follow.hooks();
+        h.unload_add_id = [this] { changes.push_back("unload frmAddID"); };
+        h.hide_crash_notice = [this](int ch) { changes.push_back("hide crash " + std::to_string(ch)); };
+        h.reverse_play_changed = [this](int ch, bool lit) {
+            changes.push_back("reverse " + std::to_string(ch) + (lit ? " on" : " off"));
+        };
+        h.record_aspect_changed = [this](int ch, bool wide) {
+            changes.push_back("aspect " + std::to_string(ch) + (wide ? " 16:9" : " 4:3"));
+        };
+    }
+
+    // How many sent lines equal the line.
+    int SentCount(const Lines& lines, const std::string& line) {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+    bool SentContaining(const Lines& lines, int tag, std::string_view text) {
+        const std::string head = "> " + std::to_string(tag) + ": ";
+        const std::string hex = Hex(text);
+        for (const auto& l : lines)
+            if (l.rfind(head, 0) == 0 && l.find(hex) != std::string::npos) return true;
+        return false;
+    }
+};
+
+std::string Utf16(std::string_view ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+std::string Joined(const Lines& lines) {
+    std::string s;
+    for (const auto& l : lines) s += "  " + l + "\n";
+    return s;
+}
+
+TEST(FollowUpRoutes, TheTwentyTwoCodesInTheirOrderAndNothingElse) {
+    const std::pair<std::vector<int>, FollowUpRoute> cases[] = {
+        {{0xD4, 0x51}, FollowUpRoute::Levels2},       {{0xDF, 0x51, 4}, FollowUpRoute::LevelsCounted},
+        {{0xD0, 0xC4}, FollowUpRoute::LongIdNotFound}, {{0x72, 0x2E, 0, 0x9C}, FollowUpRoute::ReversePlay},
+        {{0xD4, 0xC2, 1, 2, 3, 4}, FollowUpRoute::CreationReference},
+        {{0xD4, 0xB3, 0}, FollowUpRoute::OperationStatus}, {{0xDC, 0x81}, FollowUpRoute::Accepted},
+        {{0xDF, 0xCF}, FollowUpRoute::RecordSettingsCounted},
+        // Exact two-byte codes: a near code, a lone first byte, the first dispatcher's own code.
+        {{0xD4, 0x52}, FollowUpRoute::None},          {{0xD4}, FollowUpRoute::None},
+        {{}, FollowUpRoute::None},                    {{0x7B, 0x20}, FollowUpRoute::None},
+    };
+    for (const auto& [bytes, route] : cases) {
+        std::string p;
+        for (int b : bytes) p += static_cast<char>(b);
+        EXPECT_EQ(RouteFollowUp(p), route) << Hex(p);
+    }
+}
+
+// A manual recording prepared by the Add ID window, on a server that takes its time to cue up:
+// the station asks again until the cue-up shows, sets the out point, writes the attributes and
+// closes the window; on an 8-byte and on a long-ID Unicode domain.
+TEST(StatusFollowUp, ManualRecordingWaitsForCueUpThenSetsItsOutPointAndWritesAttributes) {
+    for (int channel : {1, 3}) {
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.Sim(channel).SetSettleDelays(300, 0);
+        ChannelConversation& cv = t.Conv(channel);
+        cv.AddIDNewID = Id8("NEWS0001");
+        cv.AddIDNewID32 = "NEWS0001";
+        cv.AddIDDuration = "00:00:30;00";
+        cv.AddIDTimecodeMode = 1;
+        cv.AddIDPresetTimecode = "01:00:00;00";
+        cv.AddIDDescription = "Evening news";
+        t.ClearExchanges();
+        t.link.SendChannelCommand(channel, Bytes({0xA8, 0x02}) + cv.AddIDNewID, 3, false);
+        t.link.SendChannelCommand(channel, kStatusRequest, 3, false);
+        t.Advance(1500);
+        const Lines lines = t.Exchanges(channel);
+        SCOPED_TRACE(Joined(lines));
+        // Asked again while the cue-up was not complete, then the preset plus the duration.
+        EXPECT_GE(t.SentCount(lines, Tx(3, kStatusRequest)), 3);
+        EXPECT_EQ(t.SentCount(lines, Tx(4, OutPoint(1, 0, 30, 0))), 1);
+        EXPECT_EQ(cv.AddIDPresetTimecode, "00:00:00;00");
+        // 8-byte domains take the description in the fixed fields; the long-ID Unicode domain in
+        // its text attributes, with the recording source.
+        if (channel == 1) {
+            EXPECT_TRUE(t.SentContaining(lines, 0, Bytes({0xCF, 0x44}) + cv.AddIDNewID));
+            EXPECT_TRUE(t.SentContaining(lines, 0, "Evening news"));
+        } else {
+            EXPECT_TRUE(t.SentContaining(lines, 0, Utf16("Evening news")));
+            EXPECT_TRUE(t.SentContaining(lines, 0, "SV-B1-QVX_MAN"));
+        }
+        EXPECT_EQ(t.changes, Lines{"unload frmAddID"});
+        EXPECT_TRUE(cv.ChannelIdAccepted);
+        EXPECT_TRUE(t.boxes.empty());
+    }
+}
+
+TEST(StatusFollowUp, OpenEndedRecordingSetsNoOutPoint) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    ChannelConversation& cv = t.Conv(1);
+    cv.AddIDNewID = Id8("OPEN0001");
+    cv.AddIDOpenEndedRecord = true;
+    t.ClearExchanges();
+    t.link.SendChannelCommand(1, Bytes({0xA8, 0x02}) + cv.AddIDNewID, 3, false);
+    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
+    t.Advance(500);
+    const Lines lines = t.Exchanges(1);
+    EXPECT_FALSE(t.SentContaining(lines, 4, Bytes({0x44, 0x15})));
+    EXPECT_EQ(t.SentCount(lines, Tx(4, kStatusRequest)), 0);
+    EXPECT_EQ(t.changes, Lines{"unload frmAddID"});
+}
+
+TEST(StatusFollowUp, LoopRecordingMarksTheClipOnceTheOutPointShows) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(2).SetSettleDelays(0, 200);
+    ChannelConversation& cv = t.Conv(2);
+    cv.AddIDNewID = Id8("LOOP0001");
+    cv.AddIDLoopRecord = true;
+    cv.AddIDDuration = "00:01:00;00";
+    t.ClearExchanges();
+    t.link.SendChannelCommand(2, Bytes({0xA8, 0x02}) + cv.AddIDNewID, 3, false);
+    t.link.SendChannelCommand(2, kStatusRequest, 3, false);
+    t.Advance(1500);
+    const Lines lines = t.Exchanges(2);
+    SCOPED_TRACE(Joined(lines));
+    EXPECT_EQ(t.SentCount(lines, Tx(4, OutPoint(0, 1, 0, 0))), 1);
+    EXPECT_GE(t.SentCount(lines, Tx(4, kStatusRequest)), 2);
+    EXPECT_EQ(t.SentCount(lines, Tx(4, Bytes({0xCC, 0x84}) + cv.AddIDNewID + Bytes({0, 2, 0, 2}))), 1);
+}
+
+TEST(StatusFollowUp, CrashRecordingStartsOnlyOnceTheOutPointIsSetAndLogs) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(1).SetSettleDelays(100, 300);
+    t.follow.Settings.crash_record_duration = "05:00:00;00";
+    ChannelConversation& cv = t.Conv(1);
+    cv.ChannelNextRecordID = Id8("CRASH001");
+    cv.CrashRecordName = "Crash-SV-A1";
+    t.ClearExchanges();
+    t.link.SendChannelCommand(1, Bytes({0xA8, 0x02}) + cv.ChannelNextRecordID, 9, false);
+    t.link.SendChannelCommand(1, kStatusRequest, 9, false);
+    t.Advance(2000);
+    const Lines lines = t.Exchanges(1);
+    SCOPED_TRACE(Joined(lines));
+    EXPECT_EQ(t.SentCount(lines, Tx(9, OutPoint(5, 0, 0, 0))), 1);
+    EXPECT_GE(t.SentCount(lines, Tx(8, kStatusRequest)), 2);
+    EXPECT_EQ(t.SentCount(lines, Tx(9, kRecord)), 1);
+    EXPECT_EQ(t.Sim(1).transport(), SimCodec::Transport::Recording);
+    EXPECT_TRUE(t.SentContaining(lines, 0, Bytes({0xCF, 0x44}) + cv.ChannelNextRecordID));
+    EXPECT_EQ(t.changes, Lines{"hide crash 1"});
+    ASSERT_FALSE(t.log.empty());
+    EXPECT_EQ(t.log.back(), "Crash Record!  Channel=SV-A1 ID=" + cv.ChannelNextRecordID + " / Crash-SV-A1");
+    EXPECT_EQ(t.link.Channel(1)->ChannelRecordDuration, "05:00:00;00");
+}
+
+// An automation recording from cue-up to recording on its main and its protect channel: each side
+// sets its own out point from the job's preset in point, starts once, logs and sets its levels.
+TEST(StatusFollowUp, AutomationRecordRunsOnMainAndProtectFromCueUpToRecording) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(1).SetSettleDelays(200, 200);
+    t.Sim(2).SetSettleDelays(50, 400);
+    ASSERT_TRUE(t.conv.Jobs.Ensure(1));
+    ServerJob& job = *t.conv.Jobs.Job(1);
+    job.Channel = 1;
+    job.ProtectChannel = 2;
+    job.Command = job_command::kRecord;
+    job.MainID = Id8("AUTO0001");
+    job.ProtectID = Id8("AUTO0002");
+    job.MainLongID = "AUTO0001";
+    job.ProtectLongID = "AUTO0002";
+    job.Duration = "00:00:10;00";
+    job.TimecodeType = 1;
+    job.PresetTimecode = "01:00:00;00";
+    job.Description = "Promo";
+    job.KillDays = 7;
+    for (int k = 1; k <= 16; ++k) job.AudioLevels[k] = 1000;
+    t.ClearExchanges();
+    for (int ch : {1, 2}) {
+        t.link.SendChannelCommand(ch, Bytes({0xA8, 0x02}) + (ch == 1 ? job.MainID : job.ProtectID), 11, false);
+        t.link.SendChannelCommand(ch, kStatusRequest, 11, false);
+    }
+    t.Advance(2500);
+    for (int ch : {1, 2}) {
+        const Lines lines = t.Exchanges(ch);
+        SCOPED_TRACE(Joined(lines));
+        EXPECT_EQ(t.SentCount(lines, Tx(11, OutPoint(1, 0, 10, 0))), 1);
+        EXPECT_EQ(t.SentCount(lines, Tx(111, kRecord)), 1);
+        EXPECT_GE(t.SentCount(lines, Tx(111, kStatusRequest)), 2);
+        EXPECT_TRUE(t.SentContaining(lines, 0, Bytes({0xCF, 0x44}) + (ch == 1 ? job.MainID : job.ProtectID)));
+        EXPECT_TRUE(t.SentContaining(lines, 0, "Promo"));
+        // Four audio channels: C8 52 and the levels 65535 - 1000.
+        EXPECT_EQ(t.SentCount(lines, Tx(111, Bytes({0xC8, 0x52, 0xFC, 0x17, 0xFC, 0x17, 0xFC, 0x17, 0xFC, 0x17}))), 1);
+        EXPECT_EQ(t.Sim(ch).transport(), SimCodec::Transport::Recording);
+    }
+    auto logged = [&](const std::string& line) { return std::count(t.log.begin(), t.log.end(), line); };
+    EXPECT_EQ(logged("Automation Event (Start Recording).  SV: 1 Duration:00:00:10;00 ID:" + job.MainID +
+                     " 32 Byte ID:AUTO0001 ID Description:Promo"), 1);
+    EXPECT_EQ(logged("Automation Event (Protect) (Start Recording).  SV: 2 Duration:00:00:10;00 ID:" +
+                     job.ProtectID + " 32 Byte ID:AUTO0002 ID Description:Promo"), 1);
+    EXPECT_EQ(job.PresetTimecode, "01:00:00;00");
+
+    // A status reply that repeats the start (a request that was already queued) starts nothing.
+    const Lines again = t.Converse(1, kStatusRequest, 111, 300);
+    EXPECT_EQ(t.SentCount(again, Tx(111, kRecord)), 0);
+    EXPECT_TRUE(t.log.empty());
+}
+
+// Every wait is bounded: a channel that never cues up is asked for a while, then the operator and
+// the log are told which ID the recording was for, and the station stops asking.
+TEST(StatusFollowUp, AWaitThatNeverEndsIsAbandonedWithAMessageNamingTheId) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(3).SetSettleDelays(600000, 0);
+    ChannelConversation& cv = t.Conv(3);
+    cv.AddIDNewID = Id8("S0000001");
+    cv.AddIDNewID32 = "Long news item";
+    cv.AddIDDuration = "00:00:30;00";
+    t.Converse(3, Bytes({0xA8, 0x02}) + cv.AddIDNewID, 3, 50);
+    t.link.SendChannelCommand(3, kStatusRequest, 3, false);
+    t.Advance(kStatusWaitLimitMs + 2000);
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_NE(t.boxes[0].text.find("Long news item"), std::string::npos) << t.boxes[0].text;
+    EXPECT_FALSE(t.log.empty());
+    t.ClearExchanges();
+    t.Advance(1000);
+    EXPECT_EQ(t.SentCount(t.Exchanges(3), Tx(3, kStatusRequest)), 0);
+    EXPECT_TRUE(t.changes.empty());
+}
+
+// Two flows waiting on one channel each keep their own repeated request.
+TEST(StatusFollowUp, TwoWaitsOnOneChannelEachKeepTheirRequest) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.ClearExchanges();
+    t.link.SendChannelCommandDelayed(1, kStatusRequest, 5);
+    t.link.SendChannelCommandDelayed(1, kStatusRequest, 7);
+    t.link.SendChannelCommandDelayed(1, kStatusRequest, 5);
+    t.Advance(300);
+    const Lines lines = t.Exchanges(1);
+    EXPECT_EQ(t.SentCount(lines, Tx(5, kStatusRequest)), 1);
+    EXPECT_EQ(t.SentCount(lines, Tx(7, kStatusRequest)), 1);
+}
+
+TEST(StatusFollowUp, AStatusReplyShorterThanItsFieldIsIgnored) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    ChannelConversation& cv = t.Conv(1);
+    cv.AddIDNewID = Id8("SHORT001");
+    cv.AddIDDuration = "00:00:05;00";
+    // The channel showed a complete cue-up before; a short reply must not be read as that.
+    t.link.ChannelStates(1)->Cued = true;
+    t.ClearExchanges();
+    const std::string short_status = Bytes({0x7B, 0x20, 0, 0, 1});
+    t.follow.DecodeStatusFollowUp(DecoderStation::Reply(1, short_status, 3));
+    t.Advance(200);
+    EXPECT_TRUE(t.Exchanges(1).empty());
+    EXPECT_TRUE(t.changes.empty());
+}
+
+TEST(StatusFollowUp, IdleStatusKeepsTheLevelRequestInStepWithTheOutput) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    // Nothing loaded: the output shows the input, so the settling status asked for input levels.
+    EXPECT_TRUE(t.follow.Channel(1)->ChannelLastEE);
+    Lines lines = t.Converse(1, kStatusRequest, 0, 200);
+    EXPECT_EQ(t.SentCount(lines, Tx(0, Bytes({0xC1, 0x51, 0x02}))), 0);
+    t.Sim(1).LoadId(Id8("CLIP0001"));
+    lines = t.Converse(1, kStatusRequest, 0, 200);
+    EXPECT_EQ(t.SentCount(lines, Tx(0, Bytes({0xC1, 0x51, 0x03}))), 1);
+    lines = t.Converse(1, kStatusRequest, 0, 200);
+    EXPECT_EQ(t.SentCount(lines, Tx(0, Bytes({0xC1, 0x51, 0x03}))), 0);
+}
+
+TEST(FollowUpReplies, ReversePlayLampFollowsTheServer) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(1).SetReversePlaying(true);
+    t.Converse(1, Bytes({0x60, 0x2E}), 0, 100);
+    EXPECT_TRUE(t.follow.Channel(1)->ReversePlayLit);
+    t.Sim(1).SetReversePlaying(false);
+    t.Converse(1, Bytes({0x60, 0x2E}), 0, 100);
+    EXPECT_FALSE(t.follow.Channel(1)->ReversePlayLit);
+    EXPECT_EQ(t.changes, (Lines{"reverse 1 on", "reverse 1 off"}));
+    // A reply without its second data byte says nothing.
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, Bytes({0x72, 0x2E, 0x00})));
+    EXPECT_EQ(t.changes.size(), 2u);
+}
+
+TEST(FollowUpReplies, OperationReferencesAreKeptPerFlowAndTheirStatusAsked) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.Jobs.Ensure(2));
+    t.conv.Jobs.Job(2)->Channel = 1;
+    t.conv.Jobs.Job(2)->ProtectChannel = 2;
+    const std::string ref = Bytes({0x00, 0x00, 0x12, 0x34});
+    struct Case {
+        int channel, code2, tag;
+        std::string expect;   // the line sent, or "" for none
+    } cases[] = {
+        {1, 0xC2, 3, Tx(3, Bytes({0xC4, 0xB3}) + ref)},  {2, 0xC2, 6, Tx(6, Bytes({0xC4, 0xB3}) + ref)},
+        {1, 0xC2, 9, Tx(9, Bytes({0xC4, 0xB3}) + ref)},  {2, 0xC2, 12, Tx(12, Bytes({0xC4, 0xB3}) + ref)},
+        {1, 0xC2, 5, ""}, {1, 0xC2, 2, ""},              {1, 0xCA, 2, Tx(2, Bytes({0xC4, 0xB3}) + ref)},
+        {1, 0xCA, 3, ""}, {1, 0x4F, 7, Tx(7, Bytes({0xC4, 0xB3}) + ref)}, {1, 0x4F, 2, ""},
+    };
+    for (const Case& c : cases) {
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(c.channel, Bytes({0xD4, c.code2}) + ref, c.tag));
+        t.Advance(100);
+        const Lines lines = t.Exchanges(c.channel);
+        SCOPED_TRACE(std::to_string(c.code2) + " tag " + std::to_string(c.tag) + "\n" + Joined(lines));
+        if (c.expect.empty()) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], c.expect);
+        }
+    }
+    EXPECT_EQ(t.follow.Channel(1)->AddIDCreatedRef, ref);
+    EXPECT_EQ(t.follow.SubClipCreatedRef, ref);
+    EXPECT_EQ(t.conv.Jobs.Job(2)->ProtectCreatedRef, ref);
+    EXPECT_EQ(t.conv.Jobs.Job(2)->MainCreatedRef, "");
+    EXPECT_EQ(t.follow.SpotInfoRenameRef, ref);
+    EXPECT_EQ(t.follow.Channel(1)->DeleteIDRef, ref);
+}
+
+// The record aspect: learnt from both forms of the record settings, and written back under the
+// clip creation's tag when the new clip wants the other aspect; the simulator checks the count.
+TEST(FollowUpReplies, RecordSettingsAreLearntAndWrittenBackForTheNewClip) {
+    for (bool counted : {false, true}) {
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.Sim(1).AnswerRecordSettings(true);
+        t.Sim(1).SetRecordsWide(true);
+        const std::string ask = counted ? Bytes({0xC5, 0xCF, 0, 0, 3, 0xFF, 0xFF}) : Bytes({0xC0, 0xC0});
+        t.Converse(1, ask, 0, 100);
+        EXPECT_TRUE(t.follow.Channel(1)->ChannelRecordWide);
+        EXPECT_TRUE(t.Sim(1).RecordsWide());   // tag 0 only learns
+        t.follow.Channel(1)->ChannelNewIDWide = false;
+        Lines lines = t.Converse(1, ask, 3, 200);
+        SCOPED_TRACE(Joined(lines));
+        EXPECT_FALSE(t.Sim(1).RecordsWide());
+        EXPECT_EQ(t.SentCount(lines, Rx(3, Bytes({0x10, 0x01}))), 1);
+        // Already as wanted: nothing is written.
+        lines = t.Converse(1, ask, 3, 200);
+        EXPECT_EQ(lines.size(), 2u);
+        EXPECT_EQ(t.changes, (Lines{"aspect 1 16:9", "aspect 1 4:3"}));
+    }
+}
+
+// A long-ID recording on the Unicode domain from the server's new ID to the out point: the new ID
+// is cued, the status follow-up waits for the cue-up and sets the out point.
+TEST(FollowUpReplies, NewIdIsCuedAndTheRecordingPreparedOnALongIdDomain) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.Sim(3).SetSettleDelays(150, 0);
+    ChannelConversation& cv = t.Conv(3);
+    cv.AddIDNewID32 = "Evening news long";
+    cv.AddIDDuration = "00:00:20;00";
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD8, 0xB4}) + "S0000042", 3, 2));
+    t.Advance(1000);
+    const Lines lines = t.Exchanges(3);
+    SCOPED_TRACE(Joined(lines));
+    EXPECT_EQ(cv.AddIDNewID, "S0000042");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(3, Bytes({0xA8, 0x02}) + "S0000042"));
+    EXPECT_EQ(t.SentCount(lines, Tx(4, OutPoint(0, 0, 20, 0))), 1);
+    EXPECT_EQ(t.Sim(3).LoadedId(), "S0000042");
+    EXPECT_EQ(t.changes, Lines{"unload frmAddID"});
+}
+
+// The status of a pending operation: asked again while pending (bounded), the next step when done,
+// the server's error named with the ID otherwise.
+TEST(FollowUpReplies, OperationStatusAsksAgainContinuesOrReportsWithTheId) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    const std::string ref = Bytes({0, 0, 0x12, 0x34});
+    t.follow.Channel(1)->AddIDCreatedRef = ref;
+    t.Conv(1).AddIDNewID32 = "Evening news";
+    auto status = [](int s) { return Bytes({0xD4, 0xB3, 0, 0, s >> 8, s & 0xFF}); };
+    // Pending: asked again 50 ms later under the same tag.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(0), 3));
+    t.Advance(100);
+    Lines lines = t.Exchanges(1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(3, Bytes({0xC4, 0xB3}) + ref));
+    // Done: the new ID is asked for.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(1), 3));
+    t.Advance(100);
+    lines = t.Exchanges(1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(3, Bytes({0xC4, 0xB4}) + ref));
+    // Failed: the operator learns which ID, and the digitizing side that the ID was refused.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(6), 3));
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_NE(t.boxes[0].text.find("Evening news"), std::string::npos) << t.boxes[0].text;
+    EXPECT_TRUE(t.Conv(1).ChannelIdReplyReceived);
+    EXPECT_FALSE(t.Conv(1).ChannelIdAccepted);
+    EXPECT_FALSE(t.log.empty());
+    // A reply without its status word is ignored.
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, Bytes({0xD4, 0xB3, 0, 0}), 3));
+    t.Advance(100);
+    EXPECT_TRUE(t.Exchanges(1).empty());
+    EXPECT_TRUE(t.boxes.empty());
+    // A pending operation that never finishes is abandoned with a message after the bound.
+    t.ClearExchanges();
+    for (int ms = 0; ms <= kStatusWaitLimitMs + 100; ms += 100) {
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(0), 3));
+        t.Advance(100);
+    }
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_NE(t.boxes[0].text.find("Evening news"), std::string::npos);
+}
+
+TEST(FollowUpReplies, OperationStatusOfAnAutomationJobTakesItsSideAndLogs) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.Jobs.Ensure(3));
+    ServerJob& job = *t.conv.Jobs.Job(3);
+    job.Channel = 1;
+    job.ProtectChannel = 2;
+    job.MainID = Id8("JOBM");
+    job.ProtectID = Id8("JOBP");
+    job.MainLongID = "JOBM";
+    job.ProtectLongID = "JOBP";
+    job.Duration = "00:00:05;00";
+    job.Description = "Spot";
+    job.ProtectCreatedRef = Bytes({0, 0, 0, 9});
+    t.ClearExchanges();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(2, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 13));
+    t.Advance(100);
+    const Lines lines = t.Exchanges(2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], Tx(13, Bytes({0xC4, 0xB4, 0, 0, 0, 9})));
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_EQ(t.log[0], "Automation Event (Protect) (Request new 8 byte ID).  SV: 2 Duration:00:00:05;00 ID:" +
+                            job.ProtectID + " 32 Byte ID:JOBP ID Description:Spot");
+}
+
+// A handler put in front of the second dispatcher (as the clip store's list attribute handler is)
+// keeps its place whether the follow-up attaches before or after it.
+TEST(FollowUpReplies, AHandlerInFrontOfTheSecondDispatcherKeepsItsPlace) {
+    for (bool front_first : {true, false}) {
+        DecoderStation t;
+        IdConversations conv{t.link, t.decoders, t.loop};
+        conv.Attach();
+        std::vector<std::string> seen;
+        auto put_in_front = [&] {
+            ReplyDecoder before = t.link.dispatcher().Decoder(ReplyRoute::MoreServerReplies);
+            t.link.dispatcher().SetDecoder(ReplyRoute::MoreServerReplies, [&seen, before](const ServerReplyContext& r) {
+                seen.push_back("front " + Hex(r.payload.substr(0, 2)));
+                if (r.payload.substr(0, 2) != Bytes({0xDF, 0xC3}) && before) before(r);
+            });
+        };
+        if (front_first) put_in_front();
+        conv.FollowUp().Attach();
+        if (!front_first) put_in_front();
+        conv.FollowUp().hooks().handlers[static_cast<size_t>(FollowUpRoute::Attribute)] =
+            [&seen](const ServerReplyContext&) { seen.push_back("attribute"); };
+        t.link.dispatcher().Run(ReplyRoute::MoreServerReplies, DecoderStation::Reply(1, Bytes({0xD1, 0xC2, 1})));
+        t.link.dispatcher().Run(ReplyRoute::MoreServerReplies, DecoderStation::Reply(1, Bytes({0xDF, 0xC3, 0})));
+        EXPECT_EQ(seen, (Lines{"front D1 C2", "front DF C3"}));
+        EXPECT_EQ(t.link.Channel(1)->ChannelFormatClass, 1);
+    }
+}
+
+TEST(FollowUpReplies, FormatClassIsStoredAndUnknownCodesChangeNothing) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(2, Bytes({0xD1, 0xC2, 0x02})));
+    EXPECT_EQ(t.link.Channel(2)->ChannelFormatClass, 2);
+    t.ClearExchanges();
+    for (const std::string& p : {Bytes({0xD4, 0x52, 1, 2, 3, 4}), Bytes({0xD4}), Bytes({0xDC, 0x81})})
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(2, p, 3));
+    t.Advance(100);
+    EXPECT_TRUE(t.Exchanges(2).empty());
+}
+
+}  // namespace
+}  // namespace qvx
