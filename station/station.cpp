@@ -8,6 +8,7 @@
 #include "platform/serial_port.h"
 #include "platform/services.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/reply_follow_up.h"
 #include "server_link/server_link.h"
 #include "station/about_box.h"
 #include "station/alarm_window.h"
@@ -124,6 +125,8 @@ void Station::WireLink() {
     d.current_user_name = [this] { return users_.User(users_.CurrentUserIndex()).Name; };
     decoders_->Attach();
     conversations_->Attach();
+    // The status follow-ups and the second reply dispatcher stand behind the decoders' entry.
+    conversations_->FollowUp().Attach();
 
     IdConversationHooks& c = conversations_->hooks();
     // A domain's list load shows on the splash and keeps it open until three quiet seconds.
