@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/link_harness.h"
 #include "fuzz/reply_payload.h"
 
 #include "core/settings.h"
@@ -51,24 +52,12 @@ struct Harness {
     qvx::IdConversations conv{link, decoders, loop};
     qvx::ClipStoreLink clip_store{link, decoders, conv, settings, loop, services, ConfigOf()};
     Harness() {
-        qvx::LinkConfig config;
-        for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) {
-            config.channels[ch].enabled = false;   // nothing is sent
-            config.channels[ch].address = "127.0.0.1";
-            config.channels[ch].port = "331";
-            config.channels[ch].domain = ch % 4;   // domain 0 is out of range
-        }
-        config.domains[2].unicode = true;
+        qvx::LinkConfig config = fuzz_input::FuzzLinkConfig();
         config.domains[2].logging = true;
-        config.domains[3].bulk_download = true;
-        link.Start(config);
-        link.Stop();
+        fuzz_input::StartFuzzLink(link, config);
         link.Domain(1)->ListChannel = 1;
-        link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
         link.Domain(2)->ListMode = 21;
         link.Domain(2)->ListChannel = 2;
-        link.Domain(3)->LongIDs = true;
-        link.Domain(3)->ListMode = 21;
         decoders.Attach();
         conv.Attach();
         clip_store.Start();

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/link_harness.h"
 #include "fuzz/reply_payload.h"
 
 #include "platform/clock.h"
@@ -32,41 +33,12 @@ struct Harness {
     qvx::ReplyDecoders decoders{link, loop};
     qvx::IdConversations conv{link, decoders, loop};
     Harness() {
-        qvx::LinkConfig config;
-        for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) {
-            config.channels[ch].enabled = false;   // nothing is sent
-            config.channels[ch].address = "127.0.0.1";
-            config.channels[ch].port = "331";
-            config.channels[ch].domain = ch % 4;   // domain 0 is out of range
-        }
-        config.domains[2].unicode = true;
-        config.domains[3].bulk_download = true;
-        link.Start(config);
-        link.Stop();
-        link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
-        link.Domain(3)->LongIDs = true;
-        link.Domain(3)->ListMode = 21;
+        fuzz_input::StartFuzzLink(link, fuzz_input::FuzzLinkConfig());
         decoders.Attach();
         conv.Attach();
         conv.FollowUp().Attach();
         conv.FollowUp().Settings.add_id_kill_days = 3;
-        conv.hooks().check_privilege = [](int) { return true; };
-        // The clip store's side of the server information reply: the bulk command or the full list.
-        conv.hooks().server_information = [this](int d, int ch, std::string_view v) {
-            if (!v.empty() && v[0] == '6') {
-                link.SendChannelCommand(ch, std::string("\xCF\xA0", 2), 0, false);
-            } else {
-                conv.SendVozavIvavListCommand(d, ch, 3);
-            }
-        };
-        for (int i = 1; i <= 12; ++i) {
-            qvx::ServerJob& j = (conv.Jobs.Ensure(i), *conv.Jobs.Job(i));
-            j.Channel = i;
-            j.ProtectChannel = i + 1;
-            j.Command = 1 + i % 10;
-            j.MainID = std::string("JOB\0\0\0\0\0", 8);
-            j.MainLongID = "Long job name";
-        }
+        fuzz_input::WireFuzzConversations(link, conv);
     }
 };
 

@@ -1,0 +1,57 @@
+// The server link the reply fuzz targets share: 97 channels over domains 0..3 (domain 0 out of
+// range), none enabled so nothing is sent; domain 2 extended Unicode with long IDs, domain 3 long
+// IDs with bulk download. And the ID conversations' side as the station wires it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server_link/id_conversations.h"
+#include "server_link/server_link.h"
+
+namespace fuzz_input {
+
+inline qvx::LinkConfig FuzzLinkConfig() {
+    qvx::LinkConfig config;
+    for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) {
+        config.channels[ch].enabled = false;   // nothing is sent
+        config.channels[ch].address = "127.0.0.1";
+        config.channels[ch].port = "331";
+        config.channels[ch].domain = ch % 4;   // domain 0 is out of range
+    }
+    config.domains[2].unicode = true;
+    config.domains[3].bulk_download = true;
+    return config;
+}
+
+// Starts the link's tables on config (and stops its timers again) with the domains' ID kinds.
+inline void StartFuzzLink(qvx::ServerLink& link, const qvx::LinkConfig& config) {
+    link.Start(config);
+    link.Stop();
+    link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
+    link.Domain(3)->LongIDs = true;
+    link.Domain(3)->ListMode = 21;
+}
+
+// Privilege granted, the server information reply answered as the clip store would (the bulk
+// command or the full list), and twelve automation jobs on channel pairs.
+inline void WireFuzzConversations(qvx::ServerLink& link, qvx::IdConversations& conv) {
+    conv.hooks().check_privilege = [](int) { return true; };
+    conv.hooks().server_information = [&link, &conv](int d, int ch, std::string_view v) {
+        if (!v.empty() && v[0] == '6') {
+            link.SendChannelCommand(ch, std::string("\xCF\xA0", 2), 0, false);
+        } else {
+            conv.SendVozavIvavListCommand(d, ch, 3);
+        }
+    };
+    for (int i = 1; i <= 12; ++i) {
+        qvx::ServerJob& j = (conv.Jobs.Ensure(i), *conv.Jobs.Job(i));
+        j.Channel = i;
+        j.ProtectChannel = i + 1;
+        j.Command = 1 + i % 10;
+        j.MainID = std::string("JOB\0\0\0\0\0", 8);
+        j.MainLongID = "Long job name";
+    }
+}
+
+}  // namespace fuzz_input
