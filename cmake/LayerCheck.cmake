@@ -41,6 +41,7 @@ function(qvx_layer_case name library header expect)
     endif()
     set(src ${CMAKE_BINARY_DIR}/layer_probes/${name}.cpp)
     set(text "#include \"${header}\"\n")
+    set(old "")
     if(EXISTS ${src})
         file(READ ${src} old)
     endif()
@@ -62,13 +63,14 @@ endfunction()
 
 # The core services know nothing of the station built on them.
 qvx_layer_case(core_cannot_include_station core station/station.h REFUSED)
-# The platform layer is below the forms model; the forms model is below the core services.
+# The platform layer is below the forms model; the forms model and the core services stand side
+# by side on the platform layer alone.
 qvx_layer_case(platform_cannot_include_forms platform forms/forms.h REFUSED)
 qvx_layer_case(forms_cannot_include_core forms core/settings_store.h REFUSED)
 # The link's decoders write through ViewControls and never see a window control.
 qvx_layer_case(server_link_cannot_include_forms server_link forms/forms_control.h REFUSED)
 # Two libraries in one folder: the clip store cannot include the SpotBase window it feeds.
-qvx_layer_case(vozavivav_cannot_include_spotbase_window vozavivav vozavivav/spotbase_window.h REFUSED)
+qvx_layer_case(vozavivav_cannot_include_spotbase vozavivav vozavivav/spotbase_window.h REFUSED)
 # What a library depends on it sees, directly and through its dependencies.
 qvx_layer_case(station_sees_forms station forms/forms.h SEEN)
 qvx_layer_case(devices_sees_platform_through_station devices platform/event_loop.h SEEN)
