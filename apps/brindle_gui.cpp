@@ -5,12 +5,12 @@
 
 #include "device_server/device_server.h"
 #include "device_server/main_window.h"
+#include "forms/forms.h"
+#include "forms/forms_pictures.h"
 #include "gui/application.h"
 #include "gui/gui_services.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
-#include "platform/forms_pictures.h"
 #include "platform/signal_watcher.h"
 
 // Qt last: its "signals" macro would clash with the platform headers' names.

@@ -9,9 +9,9 @@
 #include "apps/app_runner.h"
 #include "device_server/device_server.h"
 #include "device_server/main_window.h"
+#include "forms/forms.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/services.h"
 #include "platform/signal_watcher.h"
 

@@ -5,11 +5,11 @@
 
 #include "apps/station_subsystems.h"
 #include "core/local_settings.h"
+#include "forms/forms.h"
 #include "gui/application.h"
 #include "gui/gui_services.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/signal_watcher.h"
 #include "station/main_window.h"
 #include "station/station.h"

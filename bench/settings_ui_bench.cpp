@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "forms/forms.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/services.h"
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "forms/forms.h"
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/services.h"
 #include "station/main_window.h"
 #include "station/station.h"

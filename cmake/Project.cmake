@@ -22,12 +22,62 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(QVX_IS_CLANG ON)
 endif()
 
-# qvx_library(name SOURCES ... DEPS ...): one folder's library; its headers are reached as
-# "folder/header.h" from the source root.
+# Include roots: the layers hold by the build, not by discipline. Headers are reached as
+# "folder/header.h", but never from the source root: each library gets an include root of its own
+# in the build tree (include_roots/<library>/) holding one link, named after its folder, to that
+# folder. The root is a PUBLIC include path, so a library sees its own folder and, through its DEPS
+# (transitively through theirs), its dependencies' folders, and no other folder: including a header
+# of a folder it does not depend on fails with "file not found". Tests, fuzz targets and
+# benchmarks see their DEPS' folders the same way, plus the shared folders of their own (tests/,
+# fuzz/) that qvx_source_roots gives them.
+set(QVX_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
+
+# qvx_include_root(root folder [HEADERS h...]): makes root/<folder> a link to the source folder,
+# or, with HEADERS, a folder of links to those headers of it only.
+function(qvx_include_root root folder)
+    cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+    set(link ${root}/${folder})
+    set(target ${PROJECT_SOURCE_DIR}/${folder})
+    if(IS_SYMLINK ${link})
+        file(REMOVE ${link})
+    elseif(IS_DIRECTORY ${link})
+        file(REMOVE_RECURSE ${link})   # a folder of links to headers, made here before
+    endif()
+    if(ARG_HEADERS)
+        file(MAKE_DIRECTORY ${link})
+        foreach(header IN LISTS ARG_HEADERS)
+            get_filename_component(header_name ${header} NAME)
+            file(CREATE_LINK ${target}/${header_name} ${link}/${header_name} SYMBOLIC)
+        endforeach()
+    else()
+        get_filename_component(parent ${link} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${target} ${link} SYMBOLIC)
+    endif()
+endfunction()
+
+# qvx_source_roots(target folder...): a program outside the libraries (a test, fuzz target or
+# benchmark) may include the headers of these shared source folders besides its DEPS' headers.
+function(qvx_source_roots target)
+    foreach(folder IN LISTS ARGN)
+        set(root ${QVX_INCLUDE_ROOTS}/_${folder})
+        if(NOT EXISTS ${root}/${folder})
+            qvx_include_root(${root} ${folder})
+        endif()
+        target_include_directories(${target} PRIVATE ${root})
+    endforeach()
+endfunction()
+
+# qvx_library(name SOURCES ... DEPS ... [HEADERS ...]): one folder's library; its headers are
+# reached as "folder/header.h" by itself and by the libraries and programs that depend on it.
+# Where two libraries share a folder, the one that owns only part of it names its HEADERS.
 function(qvx_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${QVX_INCLUDE_ROOTS}/${name})
+    qvx_include_root(${root} ${folder} HEADERS ${ARG_HEADERS})
+    target_include_directories(${name} PUBLIC ${root})
     target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
     if(ARG_DEPS)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -53,7 +103,7 @@ function(qvx_test name)
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    qvx_source_roots(${name} tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     include(GoogleTest)
     gtest_discover_tests(${name}
@@ -76,7 +126,7 @@ function(qvx_fuzz name)
     cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    qvx_source_roots(${name} fuzz)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     if(QVX_FUZZ AND QVX_IS_CLANG)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

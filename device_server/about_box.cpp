@@ -1,7 +1,7 @@
 #include "device_server/about_box.h"
 
 #include "device_server/device_server.h"
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 
 namespace brindle {
 

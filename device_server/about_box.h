@@ -2,7 +2,7 @@
 // uncovers below the short window. It closes when it loses the activation.
 #pragma once
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 namespace brindle {
 

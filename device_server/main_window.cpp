@@ -2,13 +2,13 @@
 
 #include "core/string_table.h"
 #include "core/text_utils.h"
+#include "device_server/about_box.h"
 #include "device_server/device_server.h"
 #include "device_server/serial_pump.h"
 #include "device_server/station_service.h"
-#include "device_server/about_box.h"
 #include "device_server/vtr_test_window.h"
+#include "forms/forms_pictures.h"
 #include "platform/event_loop.h"
-#include "platform/forms_pictures.h"
 #include "platform/services.h"
 
 namespace brindle {

@@ -3,7 +3,7 @@
 // its menus open. Its timers drive the pumps; every close is first confirmed in frmCLOSE.
 #pragma once
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 #include "platform/timer.h"
 
 namespace brindle {

@@ -9,8 +9,8 @@
 // open, so the operator never believes a change was kept when it was not.
 #pragma once
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace brindle {
 

@@ -3,7 +3,7 @@
 // device server becomes the active one.
 #pragma once
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 #include "platform/timer.h"
 
 namespace brindle {

@@ -7,7 +7,7 @@
 #include "devices/converter_subsystem.h"
 #include "devices/device_panel_parts.h"
 #include "devices/procamp_panel.h"
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -12,8 +12,8 @@
 
 #include "core/station_limits.h"
 #include "devices/device_settings_parts.h"
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

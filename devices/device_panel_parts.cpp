@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 
 namespace qvx {
 

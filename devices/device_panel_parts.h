@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

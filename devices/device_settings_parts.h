@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/settings.h"
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

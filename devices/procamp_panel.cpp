@@ -7,7 +7,7 @@
 #include "core/users.h"
 #include "devices/device_panel_parts.h"
 #include "devices/procamp_subsystem.h"
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "station/station.h"
 
 namespace qvx {

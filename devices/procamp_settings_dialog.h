@@ -11,11 +11,11 @@
 #include <array>
 
 #include "core/station_limits.h"
+#include "devices/device_settings_parts.h"
 #include "devices/procamp_download.h"
 #include "devices/procamp_protocol.h"
-#include "devices/device_settings_parts.h"
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

@@ -3,8 +3,8 @@
 // the status bar (event count, sort order) and the redundancy lamps. Closing it only hides it.
 #pragma once
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
 

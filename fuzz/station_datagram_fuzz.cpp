@@ -10,9 +10,9 @@
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
 #include "device_server/station_service.h"
+#include "forms/forms.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/services.h"
 
 namespace {

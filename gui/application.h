@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "forms/forms.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 
 class QApplication;
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 class QEvent;
 class QEventLoop;

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <tuple>
 
+#include "forms/forms.h"
+#include "forms/forms_pictures.h"
 #include "gui/qt_convert.h"
-#include "platform/forms.h"
-#include "platform/forms_pictures.h"
 
 namespace gui {
 

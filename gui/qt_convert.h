@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/forms_control.h"
+#include "forms/forms_control.h"
 
 class QKeyEvent;
 

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 class QObject;
 

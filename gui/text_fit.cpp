@@ -12,9 +12,9 @@
 
 #include <algorithm>
 
+#include "forms/forms.h"
 #include "gui/qt_convert.h"
 #include "gui/renderer.h"
-#include "platform/forms.h"
 
 namespace gui {
 

@@ -1,6 +1,6 @@
 #include "label_editor/about_box.h"
 
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 
 namespace tessary {
 

@@ -2,8 +2,8 @@
 // is a window of its own beside the main window and closes as soon as it loses the activation.
 #pragma once
 
+#include "forms/forms.h"
 #include "label_editor/label_editor.h"
-#include "platform/forms.h"
 
 namespace tessary {
 

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
+#include "forms/forms_pictures.h"
 #include "label_editor/about_box.h"
 #include "label_editor/main_window.h"
-#include "platform/forms_pictures.h"
 
 namespace tessary {
 

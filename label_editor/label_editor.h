@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/forms.h"
 #include "label_editor/router_label_lists.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/services.h"
 
 namespace tessary {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/text_utils.h"
+#include "forms/forms_pictures.h"
 #include "label_editor/about_box.h"
 #include "label_editor/label_rules.h"
-#include "platform/forms_pictures.h"
 
 namespace tessary {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "forms/forms.h"
 #include "label_editor/label_editor.h"
-#include "platform/forms.h"
 #include "platform/timer.h"
 
 namespace tessary {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/forms_control.h"
+#include "platform/colors_fonts.h"
 
 namespace platform {
 

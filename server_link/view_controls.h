@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms_control.h"
+#include "platform/colors_fonts.h"
 
 namespace qvx {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

@@ -3,8 +3,8 @@
 // once; every other window takes them when it next opens.
 #pragma once
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

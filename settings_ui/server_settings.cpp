@@ -8,7 +8,7 @@
 #include "core/number_reading.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "platform/services.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_link.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "settings_ui/server_working_copy.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/services.h"
 #include "settings_ui/general_settings.h"
 #include "settings_ui/gpi_settings.h"

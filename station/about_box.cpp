@@ -1,6 +1,6 @@
 #include "station/about_box.h"
 
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -2,8 +2,8 @@
 // agreement. It closes with OK or as soon as another window of the station is chosen.
 #pragma once
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

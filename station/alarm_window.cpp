@@ -1,6 +1,6 @@
 #include "station/alarm_window.h"
 
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "platform/services.h"
 #include "station/station.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/timer.h"
 
 namespace qvx {

@@ -2,7 +2,7 @@
 
 #include "core/text_utils.h"
 #include "core/users.h"
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "platform/services.h"
 #include "station/main_window.h"
 #include "station/splash_window.h"

@@ -3,8 +3,8 @@
 // failed, for three seconds, with a beep.
 #pragma once
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/timer.h"
 
 namespace qvx {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/users.h"
+#include "forms/forms_pictures.h"
 #include "platform/event_loop.h"
-#include "platform/forms_pictures.h"
 #include "platform/services.h"
 #include "server_link/server_link.h"
 #include "station/about_box.h"

@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "core/view_registry.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/clock.h"
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 

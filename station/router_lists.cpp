@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "forms/forms.h"
 #include "label_editor/router_label_lists.h"
-#include "platform/forms.h"
 
 namespace qvx {
 

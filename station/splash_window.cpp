@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "server_link/server_link.h"
 #include "station/login_window.h"
 #include "station/main_window.h"

@@ -5,8 +5,8 @@
 // seconds it starts the clip-list paging of every domain and closes.
 #pragma once
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/timer.h"
 
 namespace qvx {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/settings_store.h"
+#include "forms/forms.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/serial_port.h"
 #include "platform/services.h"
 #include "server_link/reply_decoders.h"

@@ -9,8 +9,8 @@
 #include <array>
 
 #include "core/users.h"
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

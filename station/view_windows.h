@@ -27,8 +27,8 @@
 #include "core/number_reading.h"
 #include "core/timecode.h"
 #include "core/view_registry.h"
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "core/text_utils.h"
-#include "platform/forms_controls.h"
+#include "forms/forms_controls.h"
 #include "server_link/clip_info_block.h"
 
 namespace qvx {

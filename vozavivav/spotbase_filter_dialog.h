@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 
 namespace qvx {
 

@@ -5,7 +5,7 @@
 
 #include "core/text_utils.h"
 #include "core/users.h"
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/station_subsystem.h"

@@ -2,7 +2,7 @@
 // back after a unit change, the window sizes; and the settings dialog's fields.
 #include <cmath>
 
-#include "platform/forms_pictures.h"
+#include "forms/forms_pictures.h"
 #include "tests/devices/procamp_fixture.h"
 
 using namespace qvx;

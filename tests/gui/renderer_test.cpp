@@ -21,14 +21,14 @@
 #include <memory>
 #include <string>
 
+#include "forms/forms.h"
+#include "forms/forms_pictures.h"
 #include "gui/gui_services.h"
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
-#include "platform/forms_pictures.h"
 #include "platform/timer.h"
 
 namespace {

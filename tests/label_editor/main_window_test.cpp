@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/forms_pictures.h"
 #include "label_editor/about_box.h"
-#include "platform/forms_pictures.h"
 #include "tests/label_editor/test_editor.h"
 
 using namespace tessary;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/forms.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/forms.h"
 #include "platform/services.h"
 #include "station/main_window.h"
 #include "station/station.h"

@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "platform/forms.h"
-#include "platform/forms_controls.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
 #include "vozavivav/clip_record.h"
 
 namespace qvx {

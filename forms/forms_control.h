@@ -11,35 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/colors_fonts.h"
+
 namespace platform {
 
 class Form;
 class Desktop;
 class Control;
-
-// A colour as the station stores it: 0x00BBGGRR, red in the low byte.
-using Color = int32_t;
-constexpr Color Rgb(int r, int g, int b) {
-    return static_cast<Color>((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
-}
-constexpr int RedOf(Color c) { return c & 255; }
-constexpr int GreenOf(Color c) { return (c >> 8) & 255; }
-constexpr int BlueOf(Color c) { return (c >> 16) & 255; }
-
-inline constexpr Color kBlack = Rgb(0, 0, 0);
-inline constexpr Color kWhite = Rgb(255, 255, 255);
-inline constexpr Color kRed = Rgb(255, 0, 0);
-inline constexpr Color kGreen = Rgb(0, 255, 0);
-inline constexpr Color kBlue = Rgb(0, 0, 255);
-inline constexpr Color kYellow = Rgb(255, 255, 0);
-inline constexpr Color kCyan = Rgb(0, 255, 255);
-inline constexpr Color kMagenta = Rgb(255, 0, 255);
-inline constexpr Color kButtonFace = Rgb(240, 240, 240);   // the default of forms and buttons
-inline constexpr Color kWindowBack = kWhite;               // the default of text and list boxes
-inline constexpr Color kWindowText = kBlack;
-inline constexpr Color kHighlight = Rgb(0, 120, 215);
-inline constexpr Color kHighlightText = kWhite;
-inline constexpr Color kGrayText = Rgb(109, 109, 109);
 
 // Geometry is in twips: 1440 per inch, 15 per pixel at 96 dpi.
 inline constexpr int kTwipsPerPixel = 15;
@@ -47,16 +25,6 @@ constexpr int TwipsToPixels(int twips) {
     return twips >= 0 ? (twips + 7) / kTwipsPerPixel : -((-twips + 7) / kTwipsPerPixel);
 }
 constexpr int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
-
-struct Font {
-    std::string name = "MS Sans Serif";
-    double size = 8.25;   // points
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikethrough = false;
-    friend bool operator==(const Font&, const Font&) = default;
-};
 
 // Mouse buttons in the button argument of the mouse events (and in the held-button state).
 inline constexpr int kLeftButton = 1;

@@ -66,8 +66,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/forms_control.h"
-#include "platform/forms_controls.h"
+#include "forms/forms_control.h"
+#include "forms/forms_controls.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The common control behaviour, forms and the desktop of the headless forms model.
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 #include <algorithm>
 #include <cstdio>

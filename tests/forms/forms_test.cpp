@@ -1,6 +1,6 @@
 // The headless forms model: events raised by the operator and by code, observers, control
 // arrays, option groups, key handling, focus and activation, closing with QueryUnload.
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 #include <gtest/gtest.h>
 

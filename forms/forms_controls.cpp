@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 #include "platform/utf8.h"
 
 namespace platform {

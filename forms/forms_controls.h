@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms_control.h"
+#include "forms/forms_control.h"
 
 namespace platform {
 

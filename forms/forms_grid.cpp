@@ -1,7 +1,7 @@
 // The flex grid and the tree view of the headless forms model.
 #include <algorithm>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 namespace platform {
 

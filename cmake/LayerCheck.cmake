@@ -1,0 +1,76 @@
+# Proves that the include roots (Project.cmake) hold the layers. Each case compiles a one-line
+# source (syntax only) with the include paths one library has: a header of a folder the library
+# does not depend on must be "not found", and a header of a folder it does depend on must compile,
+# so that the refusals are not the probe failing for some other reason.
+
+# A target given the whole source tree as an include path sees every folder, whatever its DEPS:
+# said at configure time, naming the target, so that a new program or test does not open the
+# layers unnoticed (qvx_source_roots gives a program the shared folders it needs).
+function(qvx_check_include_paths dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(paths ${target} INCLUDE_DIRECTORIES)
+        get_target_property(public_paths ${target} INTERFACE_INCLUDE_DIRECTORIES)
+        foreach(path IN LISTS paths public_paths)
+            if(path STREQUAL PROJECT_SOURCE_DIR OR path STREQUAL "${PROJECT_SOURCE_DIR}/")
+                message(WARNING "${target} has the whole source tree on its include path and so "
+                                "sees every folder; give it its DEPS and qvx_source_roots instead")
+                break()
+            endif()
+        endforeach()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        qvx_check_include_paths(${sub})
+    endforeach()
+endfunction()
+qvx_check_include_paths(${PROJECT_SOURCE_DIR})
+
+if(NOT QVX_TESTS)
+    return()
+endif()
+
+# qvx_layer_case(name library header REFUSED|SEEN)
+function(qvx_layer_case name library header expect)
+    if(NOT TARGET ${library})
+        return()
+    endif()
+    set(src ${CMAKE_BINARY_DIR}/layer_probes/${name}.cpp)
+    set(text "#include \"${header}\"\n")
+    set(old "")
+    if(EXISTS ${src})
+        file(READ ${src} old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE ${src} "${text}")
+    endif()
+    # The library's include roots, its dependencies' included (other paths, such as the system's,
+    # are not what is proven here).
+    set(roots "$<FILTER:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,INCLUDE,/include_roots/>")
+    add_test(NAME layers.${name}
+        COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only "-I$<JOIN:${roots},;-I>" ${src}
+        COMMAND_EXPAND_LISTS)
+    if(expect STREQUAL "REFUSED")
+        string(REPLACE "." "\\." header_re "${header}")
+        set_tests_properties(layers.${name} PROPERTIES
+            PASS_REGULAR_EXPRESSION "${header_re}.*(file not found|No such file)")
+    endif()
+endfunction()
+
+# The core services know nothing of the station built on them.
+qvx_layer_case(core_cannot_include_station core station/station.h REFUSED)
+# The platform layer is below the forms model; the forms model and the core services stand side
+# by side on the platform layer alone.
+qvx_layer_case(platform_cannot_include_forms platform forms/forms.h REFUSED)
+qvx_layer_case(forms_cannot_include_core forms core/settings_store.h REFUSED)
+# The link's decoders write through ViewControls and never see a window control.
+qvx_layer_case(server_link_cannot_include_forms server_link forms/forms_control.h REFUSED)
+# Two libraries in one folder: the clip store cannot include the SpotBase window it feeds.
+qvx_layer_case(vozavivav_cannot_include_spotbase vozavivav vozavivav/spotbase_window.h REFUSED)
+# What a library depends on it sees, directly and through its dependencies.
+qvx_layer_case(station_sees_forms station forms/forms.h SEEN)
+qvx_layer_case(devices_sees_platform_through_station devices platform/event_loop.h SEEN)

@@ -1,0 +1,286 @@
+// The adapters of the text family: text boxes, combo boxes and image combos.
+// The base adapter, its helpers and the factory by control kind are in adapters.cpp.
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "gui/adapters_internal.h"
+
+namespace gui {
+
+using namespace platform;
+
+namespace {
+
+// The model keeps multi-line text with CR LF; Qt's editors use LF.
+QString ToEditorText(const std::string& s) {
+    QString q = Q(s);
+    q.replace("\r\n", "\n");
+    q.replace('\r', '\n');
+    return q;
+}
+std::string FromEditorText(const QString& q) {
+    QString t = q;
+    t.replace("\n", "\r\n");
+    return S(t);
+}
+// Character positions between the model's CR LF text (code points) and an LF editor (UTF-16).
+int ModelToEditorPos(const std::string& model, int cp) {
+    const QString m = Q(model);
+    const int units = ToQtPos(m, cp);
+    int crs = 0;
+    for (int i = 0; i < units && i < m.size(); ++i) {
+        if (m.at(i) == '\r' && i + 1 < m.size() && m.at(i + 1) == '\n') ++crs;
+    }
+    return units - crs;
+}
+int EditorToModelPos(const QString& editor, int units) {
+    int lfs = 0;
+    for (int i = 0; i < units && i < editor.size(); ++i) {
+        if (editor.at(i) == '\n') ++lfs;
+    }
+    return FromQtPos(editor, units) + lfs;
+}
+
+// --- TextBox ----------------------------------------------------------------------------------
+
+class TextBoxAdapter : public ControlAdapter {
+public:
+    using ControlAdapter::ControlAdapter;
+
+protected:
+    TextBox& box() const { return static_cast<TextBox&>(*c_); }
+    QLineEdit* line() const { return qobject_cast<QLineEdit*>(widget_.data()); }
+    QPlainTextEdit* multi() const { return qobject_cast<QPlainTextEdit*>(widget_.data()); }
+
+    QWidget* CreateWidget(QWidget* parent) override {
+        multi_line_ = box().MultiLine();
+        if (multi_line_) {
+            auto* e = new QPlainTextEdit(parent);
+            e->setTabChangesFocus(true);
+            e->setLineWrapMode(box().ScrollBars() & 1 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+            Watch(e->viewport());
+            QObject::connect(e, &QPlainTextEdit::textChanged, &guard_, [this] {
+                if (syncing_ || !c_) return;
+                box().UserSetText(FromEditorText(multi()->toPlainText()));
+                Sync();
+            });
+            QObject::connect(e, &QPlainTextEdit::cursorPositionChanged, &guard_, [this] { SelectionToModel(); });
+            QObject::connect(e, &QPlainTextEdit::selectionChanged, &guard_, [this] { SelectionToModel(); });
+            return e;
+        }
+        auto* e = new QLineEdit(parent);
+        QObject::connect(e, &QLineEdit::textEdited, &guard_, [this](const QString& t) {
+            if (syncing_ || !c_) return;
+            box().UserSetText(S(t));   // paste, cut, undo: Change without KeyPress
+            Sync();
+        });
+        QObject::connect(e, &QLineEdit::cursorPositionChanged, &guard_, [this] { SelectionToModel(); });
+        QObject::connect(e, &QLineEdit::selectionChanged, &guard_, [this] { SelectionToModel(); });
+        return e;
+    }
+
+    void SelectionToModel() {
+        if (syncing_ || !c_) return;
+        if (auto* l = line()) {
+            const QString t = l->text();
+            const int start = l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
+            const int len = l->hasSelectedText() ? static_cast<int>(l->selectedText().size()) : 0;
+            const int s = FromQtPos(t, start);
+            box().UserSelect(s, FromQtPos(t, start + len) - s);
+        } else if (auto* m = multi()) {
+            const QTextCursor cur = m->textCursor();
+            const QString t = m->toPlainText();
+            const int s = EditorToModelPos(t, cur.selectionStart());
+            box().UserSelect(s, EditorToModelPos(t, cur.selectionEnd()) - s);
+        }
+    }
+
+    void Sync() {
+        if (!c_ || !widget_) return;
+        syncing_ = true;
+        ApplyKind(Change{Prop::Text});
+        syncing_ = false;
+    }
+
+    bool FilterEvent(QObject* o, QEvent* e) override {
+        if (!c_) return false;
+        if (e->type() != QEvent::KeyPress) return ControlAdapter::FilterEvent(o, e);
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const int code = VbKeyCode(ke);
+        if (code != 0 && !box().UserKeyDown(code, VbShift(ke->modifiers()))) {
+            if (!Gone()) Sync();
+            return true;
+        }
+        if (Gone()) return true;
+        const int ascii = KeyAscii(ke);
+        const bool ctrl = ke->modifiers() & Qt::ControlModifier;
+        if (ascii == 8 || ascii == 13 || ascii == 27 || (ascii >= 32 && ascii != 127 && !ctrl)) {
+            box().UserKeyPress(ascii);
+            if (!Gone()) Sync();
+            return true;
+        }
+        return false;   // caret movement, clipboard and the like: the editor does them
+    }
+
+    void ApplyColours() override {
+        ControlAdapter::ApplyColours();
+    }
+
+    void ApplyKind(const Change& ch) override {
+        if (!c_ || !widget_) return;
+        TextBox& t = box();
+        if (ch.prop == Prop::Style && t.MultiLine() != multi_line_) {
+            // A box turned multi-line (or back) gets the other editor.
+            widget_->hide();
+            widget_->deleteLater();
+            widget_ = nullptr;
+            Create();
+            return;
+        }
+        if (auto* l = line()) {
+            l->setReadOnly(t.Locked());
+            l->setMaxLength(t.MaxLength() > 0 ? t.MaxLength() : 32767);
+            // The style draws every hidden character as the one the form names.
+            l->setProperty(kPasswordCharProperty, Q(t.PasswordChar()));
+            l->setEchoMode(t.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password);
+            l->setAlignment(ToQtAlign(t.Alignment()) | Qt::AlignVCenter);
+            l->setFrame(t.BorderStyle() != 0);
+            const QString want = Q(t.Text());
+            if (l->text() != want) l->setText(want);
+            const int s = ToQtPos(want, t.SelStart());
+            const int e = ToQtPos(want, t.SelStart() + t.SelLength());
+            if (e > s) {
+                l->setSelection(s, e - s);
+            } else {
+                l->setCursorPosition(s);
+            }
+        } else if (auto* m = multi()) {
+            m->setReadOnly(t.Locked());
+            m->setVerticalScrollBarPolicy(t.ScrollBars() & 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+            m->setHorizontalScrollBarPolicy(t.ScrollBars() & 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+            m->setFrameShape(t.BorderStyle() ? QFrame::StyledPanel : QFrame::NoFrame);
+            const QString want = ToEditorText(t.Text());
+            if (m->toPlainText() != want) m->setPlainText(want);
+            QTextCursor cur = m->textCursor();
+            cur.setPosition(ModelToEditorPos(t.Text(), t.SelStart()));
+            cur.setPosition(ModelToEditorPos(t.Text(), t.SelStart() + t.SelLength()), QTextCursor::KeepAnchor);
+            m->setTextCursor(cur);
+        }
+    }
+
+private:
+    bool multi_line_ = false;
+};
+
+// --- ComboBox / ImageCombo --------------------------------------------------------------------
+
+class ComboWidget : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> dropping;
+    void showPopup() override {
+        if (dropping) dropping();
+        QComboBox::showPopup();
+    }
+};
+
+class ComboAdapter : public ControlAdapter {
+public:
+    using ControlAdapter::ControlAdapter;
+
+protected:
+    ComboBox& combo() const { return static_cast<ComboBox&>(*c_); }
+    ComboWidget* cw() const { return static_cast<ComboWidget*>(widget_.data()); }
+    bool NativeClick() const override { return true; }
+
+    QWidget* CreateWidget(QWidget* parent) override {
+        auto* w = new ComboWidget(parent);
+        w->setIconSize(QSize(16, 16));
+        w->setMaxVisibleItems(kDropDownLines);
+        w->setInsertPolicy(QComboBox::NoInsert);
+        w->dropping = [this] {
+            if (c_) combo().UserDropDown();
+        };
+        QObject::connect(w, qOverload<int>(&QComboBox::activated), &guard_, [this](int i) {
+            if (syncing_ || !c_) return;
+            combo().UserSelect(i);
+            Sync();
+        });
+        return w;
+    }
+
+    void Sync() {
+        if (!c_ || !widget_) return;
+        syncing_ = true;
+        ApplyKind(Change{Prop::ListIndex});
+        syncing_ = false;
+    }
+
+    bool FilterEvent(QObject* o, QEvent* e) override {
+        if (!c_) return false;
+        if (e->type() != QEvent::KeyPress) return ControlAdapter::FilterEvent(o, e);
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const int code = VbKeyCode(ke);
+        if (ke->modifiers() & Qt::AltModifier) return false;   // Alt+Down opens the list
+        if (code != 0 && !combo().UserKeyDown(code, VbShift(ke->modifiers()))) {
+            if (!Gone()) Sync();
+            return true;
+        }
+        if (Gone()) return true;
+        const int ascii = KeyAscii(ke);
+        const bool ctrl = ke->modifiers() & Qt::ControlModifier;
+        if (ascii == 8 || ascii == 13 || ascii == 27 || (ascii >= 32 && ascii != 127 && !ctrl)) {
+            combo().UserKeyPress(ascii);
+            if (!Gone()) Sync();
+            return true;
+        }
+        return false;
+    }
+
+    void ApplyKind(const Change& ch) override {
+        if (!c_ || !widget_ || DeferItemRebuild(ch)) return;
+        ComboBox& m = combo();
+        ComboWidget* w = cw();
+        const bool editable = m.Style() != ComboStyle::DropdownList;
+        if (w->isEditable() != editable) {
+            w->setEditable(editable);
+            if (editable && w->lineEdit()) {
+                Watch(w->lineEdit());
+                QObject::connect(w->lineEdit(), &QLineEdit::textEdited, &guard_, [this](const QString& t) {
+                    if (syncing_ || !c_) return;
+                    combo().UserSetText(S(t));
+                    Sync();
+                });
+            }
+        }
+        if (ch.prop == Prop::Items || ch.prop == Prop::Refresh || ch.prop == Prop::Style ||
+            w->count() != m.ListCount()) {
+            w->clear();
+            for (const ListItem& it : m.Items()) {
+                if (it.picture) {
+                    w->addItem(QIcon(Picture(it.picture, QSize(16, 16))), Q(it.text));
+                } else {
+                    w->addItem(Q(it.text));
+                }
+            }
+        }
+        w->setCurrentIndex(m.ListIndex());
+        if (editable && w->lineEdit()) {
+            const QString want = Q(m.Text());
+            if (w->lineEdit()->text() != want) w->lineEdit()->setText(want);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ControlAdapter> MakeTextBoxAdapter(FormWindow& w, Control& c) {
+    return std::make_unique<TextBoxAdapter>(w, c);
+}
+std::unique_ptr<ControlAdapter> MakeComboAdapter(FormWindow& w, Control& c) {
+    return std::make_unique<ComboAdapter>(w, c);
+}
+
+}  // namespace gui
