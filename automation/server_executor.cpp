@@ -55,6 +55,12 @@ std::string ClockText(double seconds) {
 
 }  // namespace
 
+std::optional<int> ExactPlayIntervalMs(double start_seconds, double now_seconds) {
+    const long long interval = std::llround((start_seconds + 10.0 - now_seconds) * 1000.0 - kExactPlayLeadMs);
+    if (interval < 0 || interval > kMaxTimerInterval) return std::nullopt;
+    return interval == 0 ? 1 : static_cast<int>(interval);
+}
+
 ServerActionExecutor::ServerActionExecutor(StationContacts& contacts, Executors& executors)
     : c_(contacts), executors_(executors) {
     executors_.SetWork(ExecutorKind::Server, [this](int n) {
@@ -400,10 +406,8 @@ void ServerActionExecutor::ExactPlay(Tick& t) {
         case 1: {
             PlayFirstTick(t, true);
             // The play command is timed from the clock, to leave the station just before the start.
-            const double ms = (t.part->head.StartSeconds + 10.0 - c_.NowSeconds()) * 1000.0 - kExactPlayLeadMs;
-            const long long interval = std::llround(ms);
-            if (interval == 0) SetInterval(t, 1);   // due this very moment: the next tick comes at once
-            else if (interval > 0 && interval <= kMaxTimerInterval) SetInterval(t, static_cast<int>(interval));
+            if (const std::optional<int> wait = ExactPlayIntervalMs(t.part->head.StartSeconds, c_.NowSeconds()))
+                SetInterval(t, *wait);
             return;
         }
         case 2:

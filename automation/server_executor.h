@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ class StationContacts;
 class Executors;
 struct ServerJob;
 struct ExecutorSlot;
+
+// The wait of an Exact Play from its first tick (at now, seconds since midnight) to its play
+// command: to leave the station 364 ms before the start (StartSeconds + 10 s). Nothing when that
+// is no valid timer interval (below 0 or above 65535 ms): the element keeps its 1000 ms. A wait
+// of 0 ms (the first tick came exactly that late) becomes 1 ms, so the element does tick again.
+std::optional<int> ExactPlayIntervalMs(double start_seconds, double now_seconds);
 
 // One measured start of a server action.
 struct StartLateness {
