@@ -151,6 +151,9 @@ void EventScheduler::EndPass(int index, EventRecord& e) {
         const SlotRef& s = slots[static_cast<size_t>(k)];
         SubEventHead& h = *s.head;
         if (!h.Enabled || h.LastEndDate == today_) continue;
+        // An end after midnight ends the run that started the day before; on the first day of
+        // an event there is none yet.
+        if (EndsNextDay(h) && h.LastStartDate != today_ - 1) continue;
         if (!(now_ > h.EndSeconds)) {
             Pending(h.EndSeconds);
             continue;
