@@ -356,7 +356,13 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xC84A: {  // clip information
             const std::string id = Id8(block, 2);
             auto it = cat.clips.find(id);
-            if (it != cat.clips.end()) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, it->second));
+            if (it != cat.clips.end()) {
+                // The clip being recorded is as long as the recording so far.
+                SimClip clip = it->second;
+                if (transport_ == Transport::Recording && id == loaded_id_)
+                    clip.duration_frames = std::max<int64_t>(0, Frames(now_ms) - record_start_frames_);
+                return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, clip));
+            }
             if (id == loaded_id_) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, SimClip{}));
             return reply(Bytes({0xD0, 0x00}));
         }
