@@ -142,21 +142,26 @@ void ServerActionExecutor::ShowEventProblem(Tick& t, int channel, const std::str
     c_.WriteLog(head + Details(t, id));
 }
 
-void ServerActionExecutor::MeasureStart(Tick& t) {
+StartLateness ServerActionExecutor::MeasureStart(Tick& t) {
     StartLateness l;
     l.channel = t.ch;
     l.element = t.n;
     l.due_seconds = t.slot->DueSeconds;
     l.started_seconds = c_.NowSeconds();
     l.late_ms = std::round((l.started_seconds - l.due_seconds) * 1000.0);
+    l.when = c_.LocalNow();
     if (lateness_.size() >= 10000) lateness_.erase(lateness_.begin());
     lateness_.push_back(l);
+    return l;
+}
+
+void ServerActionExecutor::WriteLateness(const StartLateness& l) {
     if (!c_.TraceEnabled()) return;
-    const platform::LocalDateTime now = c_.LocalNow();
     char late[32];
     std::snprintf(late, sizeof late, "%.0f", l.late_ms);
-    c_.WriteTraceNote(t.ch, TimeText(now) + "_" + TraceSecondsText(now) + "_EVENT_START_= SV" + std::to_string(t.ch) +
-                                " due " + ClockText(l.due_seconds) + " late " + late + " ms");
+    c_.WriteTraceNote(l.channel, TimeText(l.when) + "_" + TraceSecondsText(l.when) + "_EVENT_START_= SV" +
+                                     std::to_string(l.channel) + " due " + ClockText(l.due_seconds) + " late " + late +
+                                     " ms");
 }
 
 void ServerActionExecutor::SetInterval(Tick& t, int ms) {
@@ -234,19 +239,23 @@ void ServerActionExecutor::timeSV_Timer(int n) {
         Finish(t);
         return;
     }
-    if (t.ticks == 1) MeasureStart(t);
+    // Measured as the tick begins; written once the first blocks are on their way (and the
+    // channel's trace, when the command traces, has been opened).
+    const bool first = t.ticks == 1;
+    const StartLateness late = first ? MeasureStart(t) : StartLateness{};
     switch (t.job->Command) {
         case job_command::kRecord:
-        case job_command::kLoopRecord: Record(t); return;
-        case job_command::kExactRecord: ExactRecord(t); return;
-        case job_command::kPlay: Play(t); return;
-        case job_command::kExactPlay: ExactPlay(t); return;
+        case job_command::kLoopRecord: Record(t); break;
+        case job_command::kExactRecord: ExactRecord(t); break;
+        case job_command::kPlay: Play(t); break;
+        case job_command::kExactPlay: ExactPlay(t); break;
         case job_command::kStop:
         case job_command::kPause:
         case job_command::kRewind:
-        case job_command::kFastForward: Transport(t); return;
-        default: Finish(t); return;   // None, or a command the editor never writes
+        case job_command::kFastForward: Transport(t); break;
+        default: Finish(t); break;   // None, or a command the editor never writes
     }
+    if (first) WriteLateness(late);
 }
 
 // --- Record, Loop Record, Exact Record --------------------------------------------------------

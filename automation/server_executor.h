@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "eventbase/event_record.h"
+#include "platform/clock.h"
 
 namespace qvx {
 
@@ -41,6 +42,7 @@ struct StartLateness {
     double due_seconds = 0;
     double started_seconds = 0;
     double late_ms = 0;
+    platform::LocalDateTime when;
 };
 
 class ServerActionExecutor {
@@ -70,7 +72,8 @@ private:
     void ShowEventProblem(Tick& t, int channel, const std::string& head, const std::string& id);
     std::string Details(Tick& t, const std::string& id);
     void Log(Tick& t, int channel, const std::string& head, const std::string& id);
-    void MeasureStart(Tick& t);
+    StartLateness MeasureStart(Tick& t);
+    void WriteLateness(const StartLateness& l);
     void SetInterval(Tick& t, int ms);
     void Finish(Tick& t);
     void OpenTrace(int channel);
