@@ -28,6 +28,11 @@ bool ValidChannel(int channel) { return channel >= 1 && channel < kServerChannel
 EventScheduler::EventScheduler(StationContacts& contacts, Executors& executors, PreRecordEject& eject)
     : c_(contacts), executors_(executors), eject_(eject) {
     next_start_.fill(kWholeDay);
+    refill_ = std::make_unique<platform::Timer>(c_.loop(), kGridRefillDelayMs, false);
+    refill_->OnTimer = [this] {
+        refill_->SetEnabled(false);
+        c_.FillEventGrid();
+    };
     timeMain_ = std::make_unique<platform::Timer>(c_.loop(), kSchedulerTickMs, false);
     timeMain_->OnTimer = [this] {
         try {
@@ -212,7 +217,9 @@ void EventScheduler::timeMain_Timer() {
         next_index_[static_cast<size_t>(ch)] = 0;
         next_slot_[static_cast<size_t>(ch)] = 0;
     }
-    today_ = DateSerial(t.year, t.month, t.day);
+    const DateValue today = DateSerial(t.year, t.month, t.day);
+    if (today != today_) refused_.clear();
+    today_ = today;
     weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
     changed_ = false;
     EventTable* table = c_.Events();
@@ -245,8 +252,10 @@ void EventScheduler::timeMain_Timer() {
         }
     }
     if (changed_) {
-        c_.FillEventGrid();
         c_.MarkEventBaseChanged();
+        // The list is refilled once the actions loaded in this tick have sent their first blocks:
+        // redrawing a long list must not make a start late.
+        refill_->SetEnabled(true);
     }
     ScheduleNextTick();
 }

@@ -41,6 +41,9 @@ class PreRecordEject;
 enum class ExecutorKind;
 
 inline constexpr int kSchedulerTickMs = 10;
+// The event list is refilled this long after a tick that changed a status (after the first ticks
+// of the actions it loaded).
+inline constexpr int kGridRefillDelayMs = 2;
 
 class EventScheduler {
 public:
@@ -80,6 +83,7 @@ private:
     Executors& executors_;
     PreRecordEject& eject_;
     std::unique_ptr<platform::Timer> timeMain_;
+    std::unique_ptr<platform::Timer> refill_;
 
     std::array<std::string, kServerChannelCount> next_event_;
     std::array<double, kServerChannelCount> next_start_;

@@ -16,7 +16,10 @@ namespace qvx {
 
 StationContacts::StationContacts(Station& station) : st_(station) {}
 
-EventBaseStore* StationContacts::Store() const { return st_.FindSubsystem<EventBaseStore>(); }
+EventBaseStore* StationContacts::Store() const {
+    if (!store_) store_ = st_.FindSubsystem<EventBaseStore>();
+    return store_;
+}
 
 EventTable* StationContacts::Events() {
     EventBaseStore* s = Store();

@@ -100,6 +100,7 @@ public:
 
 private:
     Station& st_;
+    mutable EventBaseStore* store_ = nullptr;
     EventBaseStore* Store() const;
 };
 
