@@ -150,3 +150,39 @@ TEST(RecordAction, ExactRecordFailureClosesBothTraces) {
 
 }  // namespace
 }  // namespace automation_test
+
+namespace automation_test {
+namespace {
+
+TEST(RecordAction, IdFormsFollowTheDomain) {
+    AutomationStation t;
+    t.Start();
+    // Twelve characters on an 8-character domain: the first eight, after the blanks are trimmed.
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, " ABCDEFGHIJKL"));
+    // Forty characters on a long-ID domain: the ID whole, its first 32 characters in the block.
+    const std::string forty = "Morning Show Opening Titles Part One 001";
+    ASSERT_EQ(forty.size(), 40u);
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 5, 2, forty));
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.2);
+    const Rows one = t.Received(1);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one[0], Row(1, Bytes({0xC8, 0x4A}) + "ABCDEFGH", 11));
+    const qvx::ServerJob* job1 = t.st->conversations().Jobs.Job(1);
+    const qvx::ServerJob* job2 = t.st->conversations().Jobs.Job(2);
+    ASSERT_TRUE(job1 && job2);
+    const qvx::ServerJob& long_job = job1->Channel == 5 ? *job1 : *job2;
+    EXPECT_EQ(long_job.MainID, forty);
+    EXPECT_EQ(long_job.MainLongID, forty.substr(0, 32));
+    Rows five;
+    const int tag = qvx::JobRequestTag(long_job.Channel == job1->Channel ? 1 : 2);
+    const std::string tagged = "ch 5 tag " + std::to_string(tag) + ":";
+    for (const std::string& r : t.Received(5))
+        if (r.rfind("ch 5 tag 0: C8 B1", 0) == 0 || r.rfind(tagged, 0) == 0) five.push_back(r);
+    ASSERT_GE(five.size(), 2u) << ::testing::PrintToString(five);
+    EXPECT_EQ(five[0], Row(5, Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 0));
+    // The extended ID block, its text (32 characters) as UTF-16 on this Unicode domain.
+    EXPECT_EQ(five[1].rfind(tagged + " CF C4 40 4D 00 6F 00 72 00", 0), 0u) << five[1];
+}
+
+}  // namespace
+}  // namespace automation_test
