@@ -1,7 +1,7 @@
 // qvx-soak-events: writes the EventBase of the automation soak run (scripts/automation-soak): a
 // number of one-day events, each a server sub-event on one of the first channels, starting at
 // even spacing from a moment a little ahead of now. Most record a short clip under an ID of their
-// own; every fifth plays the clip that the event four before it recorded; every seventh stops its
+// own; every fifth plays the clip of a recording made some events before it; every seventh stops its
 // channel. The station loads the file at start-up and runs the events on the real clock.
 #include <chrono>
 #include <cstdio>
@@ -101,8 +101,11 @@ int main(int argc, char** argv) {
         if (k % 7 == 0) {
             s.Command = 7;   // Stop
         } else if (k % 5 == 0) {
-            s.Command = 5;   // Play the clip the event four before recorded
-            id = SoakId(k - 4);
+            // Play the clip of the latest recording at least four events before.
+            int j = k - 4;
+            while (j > 1 && (j % 7 == 0 || j % 5 == 0)) --j;
+            s.Command = 5;
+            id = SoakId(j);
         } else {
             s.Command = 2;   // Record
         }
