@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "automation/automation.h"
 #include "devices/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp_subsystem.h"
@@ -17,6 +18,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<ProcAmps>());
     station.AddSubsystem(std::make_unique<SettingsDialogs>());
     station.AddSubsystem(std::make_unique<EventBaseStore>());
+    station.AddSubsystem(std::make_unique<Automation>());
     station.AddSubsystem(std::make_unique<Converters>());
     station.AddSubsystem(std::make_unique<SpotBase>());
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());

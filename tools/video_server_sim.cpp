@@ -194,7 +194,10 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
         if (t == Transport::Recording && transport_ != Transport::Recording) {
             // A recording makes the loaded ID a clip starting here, dated today.
             record_start_frames_ = frames;
-            SimClip& clip = clips.count(loaded_id_) ? clips[loaded_id_] : cat.AddClip(loaded_id_);
+            // The fields written between the record cue-up and the start belong to the new clip.
+            SimClip& clip = clips.count(loaded_id_) ? clips[loaded_id_]
+                                                    : cat.AddClip(loaded_id_, record_cued_ ? pending_clip_ : SimClip{});
+            record_cued_ = false;
             if (!pending_long_id_.empty()) clip.long_id = pending_long_id_;
             pending_long_id_.clear();
             clip.som_frames = frames;
@@ -315,6 +318,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0x200F:   // eject
             SetTransport(Transport::Stopped, now_ms, &server);
             loaded_id_.clear();
+            record_cued_ = false;
             cued_ = false;
             out_set_ = false;
             return reply(ack);
@@ -331,6 +335,8 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             SetTransport(Transport::Stopped, now_ms, &server);
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             loaded_id_ = Id8(block, with_tc ? 6 : 2);
+            record_cued_ = true;
+            pending_clip_ = SimClip{};
             cued_ = true;
             cued_at_ms_ = now_ms;
             out_set_ = false;
@@ -339,6 +345,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0x2831:    // load a clip (after 40 41)
             SetTransport(Transport::Stopped, now_ms, &server);
             loaded_id_ = Id8(block, 2);
+            record_cued_ = false;
             cued_ = false;
             out_set_ = false;
             return reply(ack);
@@ -349,15 +356,21 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xC84A: {  // clip information
             const std::string id = Id8(block, 2);
             auto it = cat.clips.find(id);
-            if (it != cat.clips.end()) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, it->second));
+            if (it != cat.clips.end()) {
+                // The clip being recorded is as long as the recording so far.
+                SimClip clip = it->second;
+                if (transport_ == Transport::Recording && id == loaded_id_)
+                    clip.duration_frames = std::max<int64_t>(0, Frames(now_ms) - record_start_frames_);
+                return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, clip));
+            }
             if (id == loaded_id_) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, SimClip{}));
             return reply(Bytes({0xD0, 0x00}));
         }
         case 0xCF44: {  // clip information fields: ID, field mask, 59-byte field block
             if (block.size() < 70) return reply(ack);
-            auto it = cat.clips.find(Id8(block, 2));
-            if (it == cat.clips.end()) return reply(Bytes({0xD0, 0x00}));
-            SimClip& clip = it->second;
+            SimClip* target = PendingOr(cat, Id8(block, 2));
+            if (!target) return reply(Bytes({0xD0, 0x00}));
+            SimClip& clip = *target;
             const int mask = static_cast<uint8_t>(block[10]);
             const std::string f = block.substr(11, 59);
             if (mask & 1) clip.som_frames = BcdToFrames(f, 0, fps_);
@@ -371,10 +384,10 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xCFCC: {  // one text attribute: count, ID, number, text
             if (block.size() < 12) return reply(ack);
             const size_t count = static_cast<uint8_t>(block[2]);
-            auto it = cat.clips.find(Id8(block, 3));
-            if (it == cat.clips.end() || count < 9) return reply(Bytes({0xD0, 0x00}));
-            it->second.attributes[static_cast<uint8_t>(block[11])] = block.substr(12, count - 9);
-            ++it->second.attribute_writes;
+            SimClip* target = PendingOr(cat, Id8(block, 3));
+            if (!target || count < 9) return reply(Bytes({0xD0, 0x00}));
+            target->attributes[static_cast<uint8_t>(block[11])] = block.substr(12, count - 9);
+            ++target->attribute_writes;
             return reply(ack);
         }
         case 0xC151: return reply(LevelReply());
@@ -444,6 +457,13 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         }
         default: return reply(ack);
     }
+}
+
+// A clip of the catalogue, or the clip a record cue-up has announced and the recording will make.
+SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
+    auto it = cat.clips.find(id8);
+    if (it != cat.clips.end()) return &it->second;
+    return record_cued_ && id8 == loaded_id_ ? &pending_clip_ : nullptr;
 }
 
 // --- The catalogue -------------------------------------------------------------------------------
@@ -567,6 +587,8 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
                 SetTransport(Transport::Stopped, now_ms);
                 loaded_id_ = id8;
                 pending_long_id_ = long_id;
+                record_cued_ = true;
+                pending_clip_ = SimClip{};
                 cued_ = true;
                 cued_at_ms_ = now_ms;
                 out_set_ = false;

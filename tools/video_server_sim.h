@@ -173,6 +173,11 @@ private:
     size_t list_pos_ = 0;
     bool list_long_ = false;
     std::string pending_long_id_;   // the long ID a CF C2 cue-up gives the next recording
+    // A record cue-up announces a clip: what is written to it before the recording starts is
+    // kept here and becomes the clip's when the recording makes it.
+    bool record_cued_ = false;
+    SimClip pending_clip_;
+    SimClip* PendingOr(SimCatalogue& cat, const std::string& id8);
     int cue_delay_ms_ = 0, out_delay_ms_ = 0;
     int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;
     bool reverse_ = false;

@@ -1,0 +1,69 @@
+#include "automation/automation.h"
+
+#include <algorithm>
+
+#include "automation/event_scheduler.h"
+#include "automation/executors.h"
+#include "automation/pre_record_eject.h"
+#include "automation/problem_window.h"
+#include "automation/protect_follow.h"
+#include "automation/server_executor.h"
+#include "automation/station_contacts.h"
+#include "platform/event_loop.h"
+#include "station/station.h"
+
+namespace qvx {
+
+Automation::Automation() = default;
+
+Automation::~Automation() {
+    for (auto& p : problems_) p->OnClosed = nullptr;
+    problems_.clear();
+    closed_.clear();
+}
+
+void Automation::Attach(Station& st) {
+    st_ = &st;
+    contacts_ = std::make_unique<StationContacts>(st);
+    contacts_->show_problem = [this](const std::string& text) { ShowEventProblem(text); };
+    executors_ = std::make_unique<Executors>(*contacts_);
+    eject_ = std::make_unique<PreRecordEject>(*contacts_);
+    scheduler_ = std::make_unique<EventScheduler>(*contacts_, *executors_, *eject_);
+    server_ = std::make_unique<ServerActionExecutor>(*contacts_, *executors_);
+    protect_ = std::make_unique<ProtectFollow>(*contacts_);
+    // Both run from the start to the end of the program; the scheduler works only while this
+    // station holds the automation role, the chase on every station.
+    scheduler_->Start();
+    protect_->Start();
+}
+
+std::vector<frmPROBLEM*> Automation::ProblemWindows() const {
+    std::vector<frmPROBLEM*> v;
+    for (const auto& p : problems_)
+        if (p->Loaded()) v.push_back(p.get());
+    return v;
+}
+
+void Automation::ShowEventProblem(const std::string& text) {
+    problems_.push_back(std::make_unique<frmPROBLEM>(*st_, text));
+    frmPROBLEM* raw = problems_.back().get();
+    raw->OnClosed = [this](frmPROBLEM* w) { ProblemClosed(w); };
+    raw->AfterUnload = [this, raw] {
+        auto it = std::find_if(problems_.begin(), problems_.end(), [raw](const auto& p) { return p.get() == raw; });
+        if (it == problems_.end()) return;
+        closed_.push_back(std::move(*it));
+        problems_.erase(it);
+        st_->loop().Post([this] { closed_.clear(); });
+    };
+    raw->Show();
+}
+
+void Automation::ProblemClosed(frmPROBLEM* window) {
+    // The alarm box stays on while another problem nobody has acknowledged is still shown.
+    for (const auto& p : problems_)
+        if (p.get() != window && p->Loaded()) return;
+    const int16_t out = st_->settings().features.AlarmBoxChannel;
+    if (out >= 1 && out <= 4) st_->AlarmBoxRequests[static_cast<size_t>(out)] = 1;
+}
+
+}  // namespace qvx

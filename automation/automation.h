@@ -1,0 +1,55 @@
+// The automation as a part of the running station: the 10 ms EventBase scheduler, the action
+// timers of its executors (the server actions run here; tape decks, routers, processing
+// amplifiers, alarms and GPIs plug their work in with Executors::SetWork), the pre-record eject,
+// the protect channel's QC chase and the problem alert windows. It joins the station as a
+// StationSubsystem after the EventBase store, whose table it runs.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class Station;
+class StationContacts;
+class Executors;
+class EventScheduler;
+class PreRecordEject;
+class ServerActionExecutor;
+class ProtectFollow;
+class frmPROBLEM;
+
+class Automation : public StationSubsystem {
+public:
+    Automation();
+    ~Automation() override;
+    void Attach(Station& st) override;
+
+    StationContacts& contacts() { return *contacts_; }
+    Executors& executors() { return *executors_; }
+    EventScheduler& scheduler() { return *scheduler_; }
+    PreRecordEject& eject() { return *eject_; }
+    ServerActionExecutor& server() { return *server_; }
+    ProtectFollow& protect() { return *protect_; }
+
+    // ProblemWindows: the problem alerts still open, oldest first.
+    std::vector<frmPROBLEM*> ProblemWindows() const;
+    void ShowEventProblem(const std::string& text);
+
+private:
+    void ProblemClosed(frmPROBLEM* window);
+
+    Station* st_ = nullptr;
+    std::unique_ptr<StationContacts> contacts_;
+    std::unique_ptr<Executors> executors_;
+    std::unique_ptr<PreRecordEject> eject_;
+    std::unique_ptr<EventScheduler> scheduler_;
+    std::unique_ptr<ServerActionExecutor> server_;
+    std::unique_ptr<ProtectFollow> protect_;
+    std::vector<std::unique_ptr<frmPROBLEM>> problems_;
+    std::vector<std::unique_ptr<frmPROBLEM>> closed_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,277 @@
+#include "automation/event_scheduler.h"
+
+#include <cmath>
+#include <exception>
+
+#include "automation/executors.h"
+#include "automation/pre_record_eject.h"
+#include "automation/station_contacts.h"
+#include "core/text_utils.h"
+#include "eventbase/detail_texts.h"
+#include "server_link/server_job.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr double kWholeDay = 86400.0;
+
+const std::string& EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+bool ValidChannel(int channel) { return channel >= 1 && channel < kServerChannelCount; }
+
+}  // namespace
+
+EventScheduler::EventScheduler(StationContacts& contacts, Executors& executors, PreRecordEject& eject)
+    : c_(contacts), executors_(executors), eject_(eject) {
+    next_start_.fill(kWholeDay);
+    refill_ = std::make_unique<platform::Timer>(c_.loop(), kGridRefillDelayMs, false);
+    refill_->OnTimer = [this] {
+        refill_->SetEnabled(false);
+        c_.FillEventGrid();
+    };
+    timeMain_ = std::make_unique<platform::Timer>(c_.loop(), kSchedulerTickMs, false);
+    timeMain_->OnTimer = [this] {
+        try {
+            timeMain_Timer();
+        } catch (const std::exception& e) {
+            c_.WriteLog(std::string("EventBase scheduler: ") + e.what());
+            ScheduleNextTick();
+        }
+    };
+}
+
+EventScheduler::~EventScheduler() = default;
+
+void EventScheduler::Start() { timeMain_->SetEnabled(true); }
+
+const std::string& EventScheduler::ChannelNextEvent(int channel) const {
+    return ValidChannel(channel) ? next_event_[static_cast<size_t>(channel)] : EmptyText();
+}
+double EventScheduler::ChannelNextStart(int channel) const {
+    return ValidChannel(channel) ? next_start_[static_cast<size_t>(channel)] : kWholeDay;
+}
+int EventScheduler::ChannelNextEventIndex(int channel) const {
+    return ValidChannel(channel) ? next_index_[static_cast<size_t>(channel)] : 0;
+}
+int EventScheduler::ChannelNextEventSlot(int channel) const {
+    return ValidChannel(channel) ? next_slot_[static_cast<size_t>(channel)] : 0;
+}
+
+int EventScheduler::Slots(EventRecord& e, std::array<SlotRef, kSlotCodeCount>& out) {
+    int n = 0;
+    for (int s = 1; s <= kServerSlots; ++s)
+        out[n++] = {ExecutorKind::Server, s, ServerSlotCode(s), &e.server[static_cast<size_t>(s - 1)].head};
+    for (int s = 1; s <= kVtrSlots; ++s)
+        out[n++] = {ExecutorKind::Vtr, s, VtrSlotCode(s), &e.vtr[static_cast<size_t>(s - 1)].head};
+    for (int s = 1; s <= kRouterSlots; ++s)
+        out[n++] = {ExecutorKind::Router, s, RouterSlotCode(s), &e.router[static_cast<size_t>(s - 1)].head};
+    out[n++] = {ExecutorKind::Alarm, 1, kAlarmSlotCode, &e.alarm.head};
+    out[n++] = {ExecutorKind::Gpi, 1, kGpiSlotCode, &e.gpi.head};
+    for (int s = 1; s <= kProcSlots; ++s)
+        out[n++] = {ExecutorKind::Proc, s, ProcSlotCode(s), &e.proc[static_cast<size_t>(s - 1)].head};
+    return n;
+}
+
+void EventScheduler::SetStatus(EventRecord& e, int16_t status) {
+    if (e.overall.Status == status) return;
+    e.overall.Status = status;
+    changed_ = true;
+}
+
+void EventScheduler::Pending(double moment) {
+    if (moment > now_ - 0.0005 && moment < pending_) pending_ = moment;
+}
+
+void EventScheduler::NoteStartRan(int index, const EventRecord& e, int16_t code) {
+    started_[{index, code}] = {today_, e.overall.Sort};
+}
+
+bool EventScheduler::StartRan(int index, const EventRecord& e, int16_t code, DateValue day) const {
+    auto it = started_.find({index, code});
+    return it != started_.end() && it->second.first == day && it->second.second == e.overall.Sort;
+}
+
+bool EventScheduler::Load(int index, EventRecord& e, const SlotRef& s, int16_t phase, double due) {
+    if (executors_.LoadExecutor(s.kind, index, s.slot, phase, due) > 0) return true;
+    // Not stamped: the slot stays due and is tried again on the next tick. Told once.
+    const auto key = std::make_tuple(static_cast<int>(s.kind), index, s.slot, static_cast<int>(phase), today_);
+    if (refused_.insert(key).second) {
+        std::string line = std::string("EVENT ERROR (No free action timer, the ") +
+                           (phase == kPhaseStart ? "start" : "end") + " waits).   Event Details:";
+        EventTable* table = c_.Events();
+        if (table && s.kind == ExecutorKind::Server) line += FormatServerEventDetails(*table, index, s.slot, "");
+        else line += " " + e.overall.Description;
+        c_.WriteLog(line);
+    }
+    return false;
+}
+
+void EventScheduler::StartPass(int index, EventRecord& e) {
+    std::array<SlotRef, kSlotCodeCount> slots;
+    const int count = Slots(e, slots);
+    for (int k = 0; k < count; ++k) {
+        const SlotRef& s = slots[static_cast<size_t>(k)];
+        SubEventHead& h = *s.head;
+        if (!h.Enabled || h.LastStartDate == today_) continue;
+        if (s.kind == ExecutorKind::Server) {
+            ServerPart& sp = e.server[static_cast<size_t>(s.slot - 1)];
+            const int ch = sp.Server;
+            if (ValidChannel(ch) && h.StartSeconds < next_start_[static_cast<size_t>(ch)]) {
+                next_start_[static_cast<size_t>(ch)] = h.StartSeconds;
+                next_event_[static_cast<size_t>(ch)] =
+                    e.overall.Description + " @ " + e.overall.StartTime + " To " + e.overall.EndTime;
+                next_index_[static_cast<size_t>(ch)] = index;
+                next_slot_[static_cast<size_t>(ch)] = s.slot;
+            }
+            if (c_.EjectStart() && (e.overall.Active == kActiveActive || e.overall.Active == kActiveOneTime)) {
+                if (EventTable* table = c_.Events()) eject_.SendPreRecordEject(*table, index, s.slot, now_, today_);
+                if (CommandRecords(sp.Command)) Pending(EjectMoment(sp));
+            }
+        }
+        if (now_ > h.StartSeconds) {
+            SetStatus(e, kStatusStarted);
+            if (e.overall.Active == kActiveSkipOnce) {
+                SetStatus(e, kStatusSkippedOnce);
+                h.LastStartDate = today_;
+            } else if (Load(index, e, s, kPhaseStart, h.StartSeconds)) {
+                h.LastStartDate = today_;
+                NoteStartRan(index, e, s.code);
+            }
+        } else {
+            const int16_t st = e.overall.Status;
+            if (st == kStatusEnded || st == kStatusBeforeFrom || st == kStatusPastTo) SetStatus(e, kStatusWaiting);
+            Pending(h.StartSeconds);
+        }
+    }
+}
+
+void EventScheduler::EndPass(int index, EventRecord& e) {
+    std::array<SlotRef, kSlotCodeCount> slots;
+    const int count = Slots(e, slots);
+    for (int k = 0; k < count; ++k) {
+        const SlotRef& s = slots[static_cast<size_t>(k)];
+        SubEventHead& h = *s.head;
+        if (!h.Enabled || h.LastEndDate == today_) continue;
+        // An end after midnight ends the run that started the day before; on the first day of
+        // an event there is none yet.
+        if (EndsNextDay(h) && h.LastStartDate != today_ - 1) continue;
+        if (!(now_ > h.EndSeconds)) {
+            Pending(h.EndSeconds);
+            continue;
+        }
+        const bool last = e.overall.LastDevice == s.code;
+        if (last) SetStatus(e, kStatusEnded);
+        if (e.overall.Active == kActiveSkipOnce) {
+            // A start that ran before the event was switched to Skip Once still gets its end: the
+            // skip is for the next run, and a recording or a take once made must be ended.
+            const bool ran = StartRan(index, e, s.code, today_) ||
+                             (EndsNextDay(h) && StartRan(index, e, s.code, today_ - 1));
+            if (!ran) {
+                h.LastEndDate = today_;
+                if (last) {
+                    e.overall.Active = kActiveActive;
+                    e.overall.Status = kStatusWaiting;
+                    changed_ = true;
+                }
+                continue;
+            }
+        }
+        if (Load(index, e, s, kPhaseEnd, h.EndSeconds)) h.LastEndDate = today_;
+    }
+}
+
+void EventScheduler::OvernightEndPass(int index, EventRecord& e) {
+    // The To date was yesterday: the only thing left is the end, after midnight, of a slot that
+    // started yesterday evening.
+    std::array<SlotRef, kSlotCodeCount> slots;
+    const int count = Slots(e, slots);
+    for (int k = 0; k < count; ++k) {
+        const SlotRef& s = slots[static_cast<size_t>(k)];
+        SubEventHead& h = *s.head;
+        if (!h.Enabled || h.LastEndDate == today_ || !EndsNextDay(h) || h.LastStartDate != today_ - 1) continue;
+        if (!h.Days[static_cast<size_t>(weekday_)]) continue;
+        if (e.overall.Active == kActiveSkipOnce && !StartRan(index, e, s.code, today_ - 1)) continue;
+        if (!(now_ > h.EndSeconds)) {
+            Pending(h.EndSeconds);
+            continue;
+        }
+        if (Load(index, e, s, kPhaseEnd, h.EndSeconds)) h.LastEndDate = today_;
+    }
+}
+
+void EventScheduler::timeMain_Timer() {
+    pending_ = std::numeric_limits<double>::infinity();
+    const platform::LocalDateTime t = c_.LocalNow();
+    now_ = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
+    if (!c_.MasterActive()) {
+        ScheduleNextTick();
+        return;
+    }
+    for (int ch = 1; ch < kServerChannelCount; ++ch) {
+        next_event_[static_cast<size_t>(ch)].clear();
+        next_start_[static_cast<size_t>(ch)] = kWholeDay;
+        next_index_[static_cast<size_t>(ch)] = 0;
+        next_slot_[static_cast<size_t>(ch)] = 0;
+    }
+    const DateValue today = DateSerial(t.year, t.month, t.day);
+    if (today != today_) refused_.clear();
+    today_ = today;
+    weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
+    changed_ = false;
+    EventTable* table = c_.Events();
+    if (table) {
+        for (int i = 1; i <= table->UBound(); ++i) {
+            EventRecord* e = table->Event(i);
+            if (!e) break;
+            if (Trim(e->overall.Sort).empty()) continue;
+            const int16_t active = e->overall.Active;
+            if (active == kActiveFree) continue;
+            if (active == kActiveNotActive) {
+                SetStatus(*e, kStatusNotActive);
+                continue;
+            }
+            if (e->overall.FromDate > today_) {
+                SetStatus(*e, kStatusBeforeFrom);
+                continue;
+            }
+            if (e->overall.ToDate < today_) {
+                SetStatus(*e, kStatusPastTo);
+                if (e->overall.ToDate == today_ - 1) OvernightEndPass(i, *e);
+                continue;
+            }
+            if (e->overall.Days[static_cast<size_t>(weekday_)]) StartPass(i, *e);
+            std::array<SlotRef, kSlotCodeCount> slots;
+            const int count = Slots(*e, slots);
+            bool any_day = false;
+            for (int k = 0; k < count && !any_day; ++k) any_day = slots[static_cast<size_t>(k)].head->Days[static_cast<size_t>(weekday_)];
+            if (any_day) EndPass(i, *e);
+        }
+    }
+    if (changed_) {
+        c_.MarkEventBaseChanged();
+        // The list is refilled once the actions loaded in this tick have sent their first blocks:
+        // redrawing a long list must not make a start late.
+        refill_->SetEnabled(true);
+    }
+    ScheduleNextTick();
+}
+
+void EventScheduler::ScheduleNextTick() {
+    // The next step of the local time of day's 10 ms grid ...
+    const int64_t now_ms = std::llround(now_ * 1000.0);
+    int delay = kSchedulerTickMs - static_cast<int>(now_ms % kSchedulerTickMs);
+    // ... or 1 ms after the next moment of the day when that comes first (a moment is due once the
+    // clock has passed it).
+    if (std::isfinite(pending_)) {
+        const int64_t due_ms = static_cast<int64_t>(std::floor(pending_ * 1000.0 + 1e-6));
+        const int64_t until = due_ms - now_ms + 1;
+        if (until < delay) delay = static_cast<int>(until < 1 ? 1 : until);
+    }
+    timeMain_->SetInterval(delay);
+}
+
+}  // namespace qvx

@@ -1,0 +1,106 @@
+// The EventBase scheduler (timeMain): on the station that holds the automation role it walks the
+// event table every 10 ms, derives each event's status from today's date, day of the week and
+// time of day, and loads one action timer for every device action that has come due; beside that
+// it keeps each server channel's next event of today and hands waiting recording slots to the
+// pre-record eject.
+//
+// Timing. Each tick's deadline is computed afresh from the clock: the next 10 ms step of the
+// local time of day, or earlier, 1 ms after the next start, end or eject moment when that comes
+// first. So an action starts within a millisecond or two of its time, whatever the tick's phase,
+// and nothing accumulates over a day. Times are compared at the clock's millisecond resolution.
+//
+// Once-a-day guards: LastStartDate and LastEndDate of each slot are stamped when its action is
+// loaded; an action that cannot be loaded (no free action timer) is not stamped: the slot stays
+// due, the scheduler tries again on the next tick, and the activity log says so once.
+//
+// Beyond the once-a-day guards the scheduler remembers which starts it has run today, so that
+//  - an event switched to Skip Once after its start ran still gets that start's end action (the
+//    skip applies to the next run);
+//  - a slot whose end falls after midnight on the event's To date still ends on the next day.
+#pragma once
+
+#include <array>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "core/dates.h"
+#include "core/station_limits.h"
+#include "eventbase/event_record.h"
+#include "platform/timer.h"
+
+namespace qvx {
+
+class StationContacts;
+class Executors;
+class PreRecordEject;
+enum class ExecutorKind;
+
+inline constexpr int kSchedulerTickMs = 10;
+// The event list is refilled this long after a tick that changed a status (after the first ticks
+// of the actions it loaded).
+inline constexpr int kGridRefillDelayMs = 2;
+
+class EventScheduler {
+public:
+    EventScheduler(StationContacts& contacts, Executors& executors, PreRecordEject& eject);
+    ~EventScheduler();
+
+    // timeMain: enabled from the start, never stopped.
+    void Start();
+    void timeMain_Timer();
+    platform::Timer& timeMain() { return *timeMain_; }
+
+    // The next event of today per channel 1..96 (0 and out of range: the empty entry).
+    const std::string& ChannelNextEvent(int channel) const;
+    double ChannelNextStart(int channel) const;
+    int ChannelNextEventIndex(int channel) const;
+    int ChannelNextEventSlot(int channel) const;
+
+private:
+    struct SlotRef {
+        ExecutorKind kind;
+        int slot;        // the slot number within its part (1 for the alarm and the GPI)
+        int16_t code;    // slot code 1..12
+        SubEventHead* head;
+    };
+    static int Slots(EventRecord& e, std::array<SlotRef, kSlotCodeCount>& out);
+    void SetStatus(EventRecord& e, int16_t status);
+    void StartPass(int index, EventRecord& e);
+    void EndPass(int index, EventRecord& e);
+    void OvernightEndPass(int index, EventRecord& e);
+    bool Load(int index, EventRecord& e, const SlotRef& s, int16_t phase, double due);
+    void NoteStartRan(int index, const EventRecord& e, int16_t code);
+    bool StartRan(int index, const EventRecord& e, int16_t code, DateValue day) const;
+    void Pending(double moment);
+    void ScheduleNextTick();
+
+    StationContacts& c_;
+    Executors& executors_;
+    PreRecordEject& eject_;
+    std::unique_ptr<platform::Timer> timeMain_;
+    std::unique_ptr<platform::Timer> refill_;
+
+    std::array<std::string, kServerChannelCount> next_event_;
+    std::array<double, kServerChannelCount> next_start_;
+    std::array<int, kServerChannelCount> next_index_{};
+    std::array<int, kServerChannelCount> next_slot_{};
+
+    // Per tick.
+    bool changed_ = false;
+    DateValue today_ = 0;
+    double now_ = 0;
+    int weekday_ = 0;
+    double pending_ = std::numeric_limits<double>::infinity();
+
+    // (event index, slot code) -> the day its start action was loaded and the event's Sort key.
+    std::map<std::pair<int, int>, std::pair<DateValue, std::string>> started_;
+    // Loads refused, reported once: (kind, event, slot, phase, day).
+    std::set<std::tuple<int, int, int, int, DateValue>> refused_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,140 @@
+#include "automation/executors.h"
+
+#include <exception>
+#include <string>
+
+#include "automation/station_contacts.h"
+#include "server_link/server_job.h"
+
+namespace qvx {
+
+int16_t SlotCodeOf(ExecutorKind kind, int slot) {
+    switch (kind) {
+        case ExecutorKind::Server: return ServerSlotCode(slot);
+        case ExecutorKind::Vtr: return VtrSlotCode(slot);
+        case ExecutorKind::Router: return RouterSlotCode(slot);
+        case ExecutorKind::Alarm: return kAlarmSlotCode;
+        case ExecutorKind::Gpi: return kGpiSlotCode;
+        case ExecutorKind::Proc: return ProcSlotCode(slot);
+    }
+    return 0;
+}
+
+int RunningIntervalOf(ExecutorKind kind) { return kind == ExecutorKind::Proc ? 100 : 1000; }
+
+Executors::Executors(StationContacts& contacts) : c_(contacts) { Reset(); }
+
+Executors::~Executors() = default;
+
+void Executors::Reset() {
+    for (int k = 0; k < kExecutorKinds; ++k) {
+        const auto kind = static_cast<ExecutorKind>(k);
+        timers_[k] = std::make_unique<platform::TimerArray>(c_.loop());
+        // Element 0 exists from the start, is never used for an action and never ticks.
+        timers_[k]->Load(0, RunningIntervalOf(kind), false);
+        timers_[k]->OnTimer = [this, kind](int n) { Tick(kind, n); };
+        slots_[k].assign(1, ExecutorSlot{});
+        started_[k].assign(1, EventRecord{});
+    }
+}
+
+int Executors::UBound(ExecutorKind kind) const { return timers_[static_cast<size_t>(kind)]->UBound(); }
+int Executors::Running(ExecutorKind kind) const { return timers_[static_cast<size_t>(kind)]->Count() - 1; }
+
+void Executors::SetWork(ExecutorKind kind, std::function<void(int n)> work) {
+    work_[static_cast<size_t>(kind)] = std::move(work);
+}
+
+ExecutorSlot* Executors::Slot(ExecutorKind kind, int n) {
+    auto& v = slots_[static_cast<size_t>(kind)];
+    return n >= 0 && static_cast<size_t>(n) < v.size() ? &v[static_cast<size_t>(n)] : nullptr;
+}
+
+int Executors::LoadExecutor(ExecutorKind kind, int event_index, int slot, int16_t phase, double due_seconds) {
+    const size_t k = static_cast<size_t>(kind);
+    const int n = timers_[k]->UBound() + 1;
+    if (n > 32767) return 0;
+    // A server action numbers its requests from its element: above 100 its tags would be read as
+    // another action's.
+    if (kind == ExecutorKind::Server && n > kMaxServerJob) return 0;
+    platform::Timer& t = timers_[k]->Load(n, 1, false);
+    t.SetInterval(1);
+    t.SetEnabled(true);
+    if (slots_[k].size() <= static_cast<size_t>(n)) {
+        slots_[k].resize(static_cast<size_t>(n) + 1);
+        started_[k].resize(static_cast<size_t>(n) + 1);
+    }
+    ExecutorSlot& s = slots_[k][static_cast<size_t>(n)];
+    s.EventIndex = static_cast<int16_t>(event_index);
+    s.Slot = static_cast<int16_t>(slot);
+    s.Phase = phase;
+    s.Ticks = 0;
+    s.DueSeconds = due_seconds;
+    s.LoadedSeconds = c_.NowSeconds();
+    const EventTable* table = c_.Events();
+    const EventRecord* e = table ? table->Event(event_index) : nullptr;
+    started_[k][static_cast<size_t>(n)] = e ? *e : EventRecord{};
+    return n;
+}
+
+bool Executors::BeginExecutorTick(ExecutorKind kind, int n) {
+    if (n == 0) return false;
+    platform::Timer* t = timers_[static_cast<size_t>(kind)]->Get(n);
+    ExecutorSlot* s = Slot(kind, n);
+    if (!t || !s) return false;
+    t->SetInterval(RunningIntervalOf(kind));
+    if (s->Ticks < 32767) ++s->Ticks;
+    return true;
+}
+
+bool Executors::SameEvent(const EventRecord& live, const EventRecord& started) const {
+    // What names an event for the operator: its dates, start and description. An event stored in
+    // the place of a deleted one differs in at least one of them, or is the same event again.
+    const OverallPart& a = live.overall;
+    const OverallPart& b = started.overall;
+    return !live.IsFree() && a.Sort == b.Sort && a.FromDate == b.FromDate && a.ToDate == b.ToDate &&
+           a.Description == b.Description && a.StartTime == b.StartTime;
+}
+
+bool Executors::EventStillThere(ExecutorKind kind, int n) {
+    const ExecutorSlot* s = Slot(kind, n);
+    EventTable* table = c_.Events();
+    if (!s || !table) return false;
+    const EventRecord* live = table->Event(s->EventIndex);
+    return live && SameEvent(*live, started_[static_cast<size_t>(kind)][static_cast<size_t>(n)]);
+}
+
+const EventRecord* Executors::EventOf(ExecutorKind kind, int n) {
+    const ExecutorSlot* s = Slot(kind, n);
+    if (!s) return nullptr;
+    if (EventStillThere(kind, n)) return c_.Events()->Event(s->EventIndex);
+    return &started_[static_cast<size_t>(kind)][static_cast<size_t>(n)];
+}
+
+void Executors::FinishExecutor(ExecutorKind kind, int n) {
+    const ExecutorSlot* s = Slot(kind, n);
+    if (s && n > 0 && s->Phase == kPhaseEnd && EventStillThere(kind, n)) {
+        const EventRecord* e = c_.Events()->Event(s->EventIndex);
+        if (e && e->overall.LastDevice == SlotCodeOf(kind, s->Slot) && e->overall.Active == kActiveOneTime)
+            c_.DeleteEvent(s->EventIndex);
+    }
+    if (n > 0) timers_[static_cast<size_t>(kind)]->Unload(n);
+}
+
+void Executors::Tick(ExecutorKind kind, int n) {
+    if (!BeginExecutorTick(kind, n)) return;
+    const auto& work = work_[static_cast<size_t>(kind)];
+    if (!work) {
+        FinishExecutor(kind, n);
+        return;
+    }
+    const std::function<void(int)> run = work;   // the element may unload itself in it
+    try {
+        run(n);
+    } catch (const std::exception& e) {
+        c_.WriteLog("Automation action " + std::to_string(n) + " stopped: " + e.what());
+        FinishExecutor(kind, n);
+    }
+}
+
+}  // namespace qvx

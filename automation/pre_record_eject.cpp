@@ -1,0 +1,97 @@
+#include "automation/pre_record_eject.h"
+
+#include "automation/station_contacts.h"
+#include "server_link/channel_state.h"
+#include "server_link/server_datagram.h"
+#include "server_link/server_job.h"
+
+namespace qvx {
+
+namespace {
+
+std::string Block(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+}  // namespace
+
+double EjectMoment(const ServerPart& slot) {
+    const double start = slot.head.StartSeconds;
+    return start > kEjectLeadSeconds ? start - kEjectLeadSeconds : start;
+}
+
+bool CommandRecords(int command) {
+    return command == job_command::kRecord || command == job_command::kLoopRecord ||
+           command == job_command::kExactRecord;
+}
+
+bool EndsNextDay(const SubEventHead& head) { return head.EndSeconds < head.StartSeconds; }
+
+bool PreRecordEject::RecordingAnEvent(const EventTable& table, int channel, int event_index, int slot, double now,
+                                      DateValue today) const {
+    const ChannelState* state = c_.State(channel);
+    if (!state || !state->Recording) return false;
+    for (int j = 1; j <= table.UBound(); ++j) {
+        const EventRecord* e = table.Event(j);
+        if (!e || e->IsFree()) continue;
+        for (int k = 1; k <= kServerSlots; ++k) {
+            if (j == event_index && k == slot) continue;
+            const ServerPart& sp = e->server[static_cast<size_t>(k - 1)];
+            if (!sp.head.Enabled || !CommandRecords(sp.Command)) continue;
+            bool on_channel = sp.Server == channel;
+            if (!on_channel) {
+                const AutomationChannel main = c_.Channel(sp.Server);
+                on_channel = main.protect_server == channel && sp.Server != channel &&
+                             (main.protect_record == 1 || main.protect_record == 2);
+            }
+            if (!on_channel) continue;
+            const SubEventHead& h = sp.head;
+            const bool running = EndsNextDay(h) ? (h.LastStartDate == today ||
+                                                   (h.LastStartDate == today - 1 && now < h.EndSeconds))
+                                                : (h.LastStartDate == today && now < h.EndSeconds);
+            if (running) return true;
+        }
+    }
+    return false;
+}
+
+void PreRecordEject::SendPreRecordEject(EventTable& table, int event_index, int slot, double now, DateValue today) {
+    EventRecord* e = table.Event(event_index);
+    if (!e || slot < 1 || slot > kServerSlots) return;
+    ServerPart& sp = e->server[static_cast<size_t>(slot - 1)];
+    if (!CommandRecords(sp.Command)) return;
+    if (!(now > EjectMoment(sp))) {
+        sp.EjectSent = false;
+        return;
+    }
+    Sent& memo = sent_[{event_index, slot}];
+    // The flag counts only for the day it was set on, and only for the event it was set for.
+    if (sp.EjectSent && memo.day == today && memo.sort == e->overall.Sort) return;
+    const int channel = sp.Server;
+    if (channel < 0 || channel > kMaxChannel) {
+        sp.EjectSent = true;
+        memo = {today, e->overall.Sort};
+        return;
+    }
+    // A channel recording another scheduled event keeps its recording; the sequence waits.
+    if (RecordingAnEvent(table, channel, event_index, slot, now, today)) return;
+    sp.EjectSent = true;
+    memo = {today, e->overall.Sort};
+
+    const int partner = c_.Channel(channel).protect_server;
+    const bool partner_free =
+        partner <= 0 || partner == channel || !RecordingAnEvent(table, partner, event_index, slot, now, today);
+    const auto pair = [&](const std::string& block, bool play) {
+        c_.SendChannelCommand(channel, block, 0);
+        if (partner_free) c_.SendWithProtect(channel, block, 0, play, true, true, false, false);
+    };
+    const ChannelState* state = c_.State(channel);
+    if (state && state->Recording) pair(Block({0x20, 0x0F}), false);
+    pair(Block({0x40, 0x20}), true);
+    pair(Block({0x40, 0x40}), true);
+    pair(Block({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00}), true);
+}
+
+}  // namespace qvx

@@ -1,0 +1,81 @@
+#include "automation/protect_follow.h"
+
+#include <exception>
+#include <string>
+
+#include "automation/station_contacts.h"
+#include "server_link/channel_state.h"
+#include "server_link/clip_info_block.h"
+
+namespace qvx {
+
+namespace {
+
+std::string Block(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+bool Valid(int channel) { return channel >= 1 && channel < kServerChannelCount; }
+
+}  // namespace
+
+ProtectFollow::ProtectFollow(StationContacts& contacts) : c_(contacts) {
+    timer_ = std::make_unique<platform::Timer>(c_.loop(), kProtectFollowMs, false);
+    timer_->OnTimer = [this] {
+        try {
+            timeQCProtect_Timer();
+        } catch (const std::exception& e) {
+            c_.WriteLog(std::string("Protect chase: ") + e.what());
+        }
+    };
+}
+
+ProtectFollow::~ProtectFollow() = default;
+
+void ProtectFollow::Start() { timer_->SetEnabled(true); }
+
+bool ProtectFollow::Cued(int channel) const { return Valid(channel) && cued_[static_cast<size_t>(channel)]; }
+
+bool ProtectFollow::RecordingLongerThanCueBack(int main) const {
+    const ClipInfoSlot* clip = c_.ClipInfo(main);
+    if (!clip) return false;
+    const VideoStandard vs = c_.Standard();
+    return TimecodeToFrames(vs, c_.CueBackTime()) < TimecodeToFrames(vs, clip->ClipInfoDuration);
+}
+
+void ProtectFollow::timeQCProtect_Timer() {
+    for (int m = 1; m <= kServerChannelCount - 1; ++m) {
+        const AutomationChannel main = c_.Channel(m);
+        const int p = main.protect_server;
+        if (p <= 0 || !Valid(p) || main.protect_play != 2) continue;
+        const ChannelState* ms = c_.State(m);
+        const ChannelState* ps = c_.State(p);
+        if (!ms || !ps || !ms->Recording) continue;
+        if (!c_.Online(m) || !c_.Online(p)) continue;
+        const std::string id = c_.LoadedID(m);
+        if (id.empty()) continue;
+        if (!RecordingLongerThanCueBack(m)) continue;
+        if (c_.LoadedID(p) != id) {
+            c_.SendChannelCommand(p, Block({0x40, 0x41}), 5);
+            c_.SendChannelCommand(p, Block({0x28, 0x31}) + id, 5);
+            continue;
+        }
+        if (ps->Playing) continue;
+        bool& cued = cued_[static_cast<size_t>(p)];
+        if (cued) {
+            c_.SendChannelCommand(p, Block({0x20, 0x60}), 0);
+            c_.SendChannelCommand(p, Block({0x20, 0x01}), 0);
+            cued = false;
+        } else if (RecordingLongerThanCueBack(m)) {
+            const ClipInfoSlot* clip = c_.ClipInfo(m);
+            const TimecodeText target = CalcTimecode(c_.Standard(), clip->ClipInfoEOM, c_.CueBackTime(), "-");
+            const TimecodeBcd bcd = TimecodeToBcd(target, false);
+            c_.SendChannelCommand(p, Block({0x24, 0x31}) + std::string(bcd.begin(), bcd.end()), 0);
+            cued = true;
+        }
+    }
+}
+
+}  // namespace qvx

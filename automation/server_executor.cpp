@@ -1,0 +1,477 @@
+#include "automation/server_executor.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "automation/executors.h"
+#include "automation/station_contacts.h"
+#include "core/activity_log.h"
+#include "core/protocol_trace.h"
+#include "eventbase/detail_texts.h"
+#include "server_link/channel_state.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_domain.h"
+#include "server_link/server_job.h"
+
+namespace qvx {
+
+namespace {
+
+std::string Block(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+const std::string kIdQuery = Block({0xC8, 0x4A});
+const std::string kIdCue = Block({0xA8, 0x18});
+const std::string kStatusRequest = Block({0x61, 0x20, 0x0B});
+const std::string kUnicodeMode = Block({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02});
+const std::string kPlay = Block({0x20, 0x01});
+
+constexpr int kProblemText = 468;
+constexpr int kRecordCheckWaitMs = 10000;
+constexpr int kPlayCheckWaitMs = 5000;
+constexpr int kStatusPollRecordMs = 250;
+constexpr int kExactRecordCloseMs = 3000;
+// The play command of an exact play leaves the station this long before the start, so that the
+// clip is on air at the start itself.
+constexpr int kExactPlayLeadMs = 364;
+constexpr int kMaxTimerInterval = 65535;
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string ClockText(double seconds) {
+    long long ms = std::llround(seconds * 1000.0);
+    if (ms < 0) ms = 0;
+    char b[32];
+    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    return b;
+}
+
+}  // namespace
+
+std::optional<int> ExactPlayIntervalMs(double start_seconds, double now_seconds) {
+    const long long interval = std::llround((start_seconds + 10.0 - now_seconds) * 1000.0 - kExactPlayLeadMs);
+    if (interval < 0 || interval > kMaxTimerInterval) return std::nullopt;
+    return interval == 0 ? 1 : static_cast<int>(interval);
+}
+
+ServerActionExecutor::ServerActionExecutor(StationContacts& contacts, Executors& executors)
+    : c_(contacts), executors_(executors) {
+    executors_.SetWork(ExecutorKind::Server, [this](int n) {
+        try {
+            timeSV_Timer(n);
+        } catch (const std::exception& e) {
+            c_.WriteLog("Automation server action " + std::to_string(n) + " stopped: " + e.what());
+            executors_.FinishExecutor(ExecutorKind::Server, n);
+        }
+    });
+}
+
+// --- Shared steps ----------------------------------------------------------------------------------
+
+void ServerActionExecutor::RefreshServerJob(Tick& t) {
+    ServerJob& j = *t.job;
+    const ServerPart& s = *t.part;
+    const int weekday = c_.LocalNow().weekday;
+    t.today_id = s.DayIDs[static_cast<size_t>(weekday >= 0 && weekday <= 6 ? weekday : 0)];
+    j.MainCreatedRef.clear();
+    j.ProtectCreatedRef.clear();
+    j.Channel = t.ch;
+    j.ProtectChannel = 0;
+    j.Description = s.Description;
+    j.MainIncrement = s.Increment;
+    j.ProtectIncrement = s.Increment;
+    j.MainIncrementCount = 0;
+    j.ProtectIncrementCount = 0;
+    j.Command = s.Command;
+    j.StartTime = s.head.StartTime;
+    j.Duration = s.head.Duration;
+    j.KillDays = s.ExpireDays;
+    j.Agency = s.Agency;
+    j.ClipType = s.Type;
+    j.TimecodeType = s.TimecodeType;
+    j.PresetTimecode = s.PresetTimecode.empty() ? TimecodeText(kEmptyTimecode) : s.PresetTimecode;
+    for (size_t k = 0; k < 16; ++k) j.AudioLevels[k + 1] = s.AudioLevels[k];
+    j.Aspect = s.Aspect;
+}
+
+void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std::string& id, const std::string& head,
+                                     bool protect) {
+    ServerJob& j = *t.job;
+    std::string& id_field = protect ? j.ProtectID : j.MainID;
+    std::string& long_field = protect ? j.ProtectLongID : j.MainLongID;
+    const int tag = JobRequestTag(t.n);
+    const ServerDomain* dom = c_.Domain(domain);
+    if (!dom || !dom->LongIDs) {
+        id_field = PadID8(id);
+        long_field = id_field;
+        c_.SendChannelCommand(channel, head + id_field, tag);
+        return;
+    }
+    id_field = TrimRight(id);
+    long_field = id_field.substr(0, 32);
+    if (dom->Unicode) c_.SendChannelCommand(channel, kUnicodeMode, 0);
+    std::string block = Block({0xCF, 0xC4});
+    block.push_back(static_cast<char>(long_field.size()));
+    c_.SendChannelCommand(channel, block + long_field, tag);
+}
+
+std::string ServerActionExecutor::Details(Tick& t, const std::string& id) {
+    if (executors_.EventStillThere(ExecutorKind::Server, t.n)) {
+        if (EventTable* table = c_.Events()) return FormatServerEventDetails(*table, t.slot->EventIndex, t.slot->Slot, id);
+    }
+    // The event is gone from the table: its lines describe it as it was when the action started.
+    EventTable alone;
+    const int index = alone.Store(*t.event);
+    return FormatServerEventDetails(alone, index, t.slot->Slot, id);
+}
+
+void ServerActionExecutor::Log(Tick& t, int channel, const std::string& head, const std::string& id) {
+    c_.WriteLog("SV" + std::to_string(channel) + head + Details(t, id));
+}
+
+void ServerActionExecutor::ShowEventProblem(Tick& t, int channel, const std::string& head, const std::string& id) {
+    const std::string text = c_.Text(kProblemText) + "\r(" + c_.Channel(channel).label + ") " + t.event->overall.Description;
+    if (c_.show_problem) c_.show_problem(text);
+    c_.WriteLog(head + Details(t, id));
+}
+
+StartLateness ServerActionExecutor::MeasureStart(Tick& t) {
+    StartLateness l;
+    l.channel = t.ch;
+    l.element = t.n;
+    l.due_seconds = t.slot->DueSeconds;
+    l.started_seconds = c_.NowSeconds();
+    l.late_ms = std::round((l.started_seconds - l.due_seconds) * 1000.0);
+    l.when = c_.LocalNow();
+    if (lateness_.size() >= 10000) lateness_.erase(lateness_.begin());
+    lateness_.push_back(l);
+    return l;
+}
+
+void ServerActionExecutor::WriteLateness(const StartLateness& l) {
+    if (!c_.TraceEnabled()) return;
+    char late[32];
+    std::snprintf(late, sizeof late, "%.0f", l.late_ms);
+    c_.WriteTraceNote(l.channel, TimeText(l.when) + "_" + TraceSecondsText(l.when) + "_EVENT_START_= SV" +
+                                     std::to_string(l.channel) + " due " + ClockText(l.due_seconds) + " late " + late +
+                                     " ms");
+}
+
+void ServerActionExecutor::SetInterval(Tick& t, int ms) {
+    if (platform::Timer* timer = executors_.Timers(ExecutorKind::Server).Get(t.n)) timer->SetInterval(ms);
+}
+
+void ServerActionExecutor::Finish(Tick& t) { executors_.FinishExecutor(ExecutorKind::Server, t.n); }
+
+void ServerActionExecutor::OpenTrace(int channel) {
+    if (c_.TraceEnabled()) c_.OpenTraceFile(channel);
+}
+
+void ServerActionExecutor::CloseTrace(int channel) {
+    if (c_.TraceEnabled()) c_.CloseTraceFile(channel);
+}
+
+void ServerActionExecutor::StatusRequest(int channel) { c_.SendChannelCommand(channel, kStatusRequest, 0); }
+
+bool ServerActionExecutor::Recording(int channel) const {
+    const ChannelState* s = c_.State(channel);
+    return s && s->Recording;
+}
+
+bool ServerActionExecutor::Playing(int channel) const {
+    const ChannelState* s = c_.State(channel);
+    return s && s->Playing;
+}
+
+bool ServerActionExecutor::Extended(int domain) const {
+    const ServerDomain* d = c_.Domain(domain);
+    return d && d->ExtendedIDs;
+}
+
+// The partner records with the channel when the protect record setting asks for it, and only a
+// partner that may record: not key-locked, not a play-only channel.
+bool ServerActionExecutor::ProtectRecords(const Tick& t) const {
+    if (t.p <= 0 || t.p == t.ch) return false;
+    const int mode = c_.Channel(t.ch).protect_record;
+    if (mode != 1 && mode != 2) return false;
+    const AutomationChannel partner = c_.Channel(t.p);
+    return !partner.key_lock && partner.function != 1;
+}
+
+bool ServerActionExecutor::ProtectPlays(const Tick& t) const {
+    if (t.p <= 0 || t.p == t.ch) return false;
+    if (c_.Channel(t.ch).protect_play < 1) return false;
+    return !c_.Channel(t.p).key_lock;
+}
+
+// --- The tick ------------------------------------------------------------------------------------
+
+void ServerActionExecutor::timeSV_Timer(int n) {
+    Tick t;
+    t.n = n;
+    t.slot = executors_.Slot(ExecutorKind::Server, n);
+    t.event = executors_.EventOf(ExecutorKind::Server, n);
+    if (!t.slot || !t.event || t.slot->Slot < 1 || t.slot->Slot > kServerSlots) {
+        executors_.FinishExecutor(ExecutorKind::Server, n);
+        return;
+    }
+    t.part = &t.event->server[static_cast<size_t>(t.slot->Slot - 1)];
+    t.ch = t.part->Server;
+    const AutomationChannel main = c_.Channel(t.ch);
+    t.d = main.domain;
+    t.p = main.protect_server;
+    t.pd = c_.Channel(t.p).domain;
+    t.ticks = t.slot->Ticks;
+    ServerJobs& jobs = c_.Jobs();
+    if (!jobs.Ensure(n) || !(t.job = jobs.Job(n))) {
+        Finish(t);
+        return;
+    }
+    RefreshServerJob(t);
+    if (t.slot->Phase != kPhaseStart) {
+        Finish(t);
+        return;
+    }
+    // Measured as the tick begins; written once the first blocks are on their way (and the
+    // channel's trace, when the command traces, has been opened).
+    const bool first = t.ticks == 1;
+    const StartLateness late = first ? MeasureStart(t) : StartLateness{};
+    switch (t.job->Command) {
+        case job_command::kRecord:
+        case job_command::kLoopRecord: Record(t); break;
+        case job_command::kExactRecord: ExactRecord(t); break;
+        case job_command::kPlay: Play(t); break;
+        case job_command::kExactPlay: ExactPlay(t); break;
+        case job_command::kStop:
+        case job_command::kPause:
+        case job_command::kRewind:
+        case job_command::kFastForward: Transport(t); break;
+        default: Finish(t); break;   // None, or a command the editor never writes
+    }
+    if (first) WriteLateness(late);
+}
+
+// --- Record, Loop Record, Exact Record --------------------------------------------------------
+
+void ServerActionExecutor::RecordFirstTick(Tick& t, bool exact) {
+    const std::string head = exact ? " (start of exact record event).   Event Details:" : " (start of record event).   Event Details:";
+    OpenTrace(t.ch);
+    SendJobID(t, t.ch, t.d, t.today_id, kIdQuery, false);
+    Log(t, t.ch, head, t.job->MainLongID);
+    c_.SetRecordDuration(t.ch, t.job->Duration);
+    if (ProtectRecords(t)) {
+        t.job->ProtectChannel = t.p;
+        OpenTrace(t.p);
+        SendJobID(t, t.p, t.pd, c_.ProtectChannelID(t.d, t.pd, TrimRight(t.today_id)), kIdQuery, true);
+        Log(t, t.p, exact ? " (Protect) (start of exact record event).   Event Details:"
+                          : " (Protect) (start of record event).   Event Details:",
+            t.job->ProtectLongID);
+        c_.SetRecordDuration(t.p, t.job->Duration);
+    }
+    SetInterval(t, kRecordCheckWaitMs);
+}
+
+void ServerActionExecutor::Record(Tick& t) {
+    switch (t.ticks) {
+        case 1: RecordFirstTick(t, false); return;
+        case 2:
+        case 3:
+            StatusRequest(t.ch);
+            if (ProtectRecords(t)) {
+                t.job->ProtectChannel = t.p;
+                StatusRequest(t.p);
+            }
+            SetInterval(t, kStatusPollRecordMs);
+            return;
+        case 4:
+            CloseTrace(t.ch);
+            if (!Recording(t.ch))
+                ShowEventProblem(t, t.ch, "EVENT ERROR (Not Recording).   Event Details:", t.job->MainLongID);
+            if (ProtectRecords(t)) {
+                t.job->ProtectChannel = t.p;
+                CloseTrace(t.p);
+                if (!Recording(t.p))
+                    ShowEventProblem(t, t.p, "EVENT ERROR (Protect) (Not Recording).   Event Details:", t.job->ProtectLongID);
+            }
+            Finish(t);
+            return;
+        default: Finish(t); return;
+    }
+}
+
+void ServerActionExecutor::ExactRecord(Tick& t) {
+    const bool protect = ProtectRecords(t);
+    switch (t.ticks) {
+        case 1: RecordFirstTick(t, true); return;
+        case 2:
+        case 3: Record(t); return;
+        case 4:
+            if (!Recording(t.ch)) {
+                ShowEventProblem(t, t.ch, "EVENT ERROR (Not Recording).   Event Details:", t.job->MainLongID);
+                // The action ends here: both traces it opened are closed.
+                CloseTrace(t.ch);
+                if (protect) CloseTrace(t.p);
+                Finish(t);
+                return;
+            }
+            if (!protect) {
+                SetInterval(t, 1000);
+                return;
+            }
+            t.job->ProtectChannel = t.p;
+            if (Recording(t.p)) {
+                SetInterval(t, 1000);
+                return;
+            }
+            ShowEventProblem(t, t.p, "EVENT ERROR (Protect) (Not Recording).   Event Details:", t.job->ProtectLongID);
+            CloseTrace(t.p);
+            CloseTrace(t.ch);
+            Finish(t);
+            return;
+        case 5:
+            if (!Extended(t.d)) c_.SendChannelCommand(t.ch, kIdQuery + t.job->MainID, JobSecondRequestTag(t.n));
+            if (protect) {
+                t.job->ProtectChannel = t.p;
+                if (!Extended(t.pd)) c_.SendChannelCommand(t.p, kIdQuery + t.job->ProtectID, JobSecondRequestTag(t.n));
+            }
+            SetInterval(t, kExactRecordCloseMs);
+            return;
+        case 6: {
+            const TimecodeText end = CalcTimecode(c_.Standard(), t.job->StartTime, t.job->Duration, "+");
+            const TimecodeBcd bcd = TimecodeToBcd(end, false);
+            const std::string block = Block({0xC4, 0x87}) + std::string(bcd.begin(), bcd.end());
+            if (!Extended(t.d)) c_.SendChannelCommand(t.ch, block, 0);
+            CloseTrace(t.ch);
+            if (protect) {
+                t.job->ProtectChannel = t.p;
+                if (!Extended(t.pd)) c_.SendChannelCommand(t.p, block, 0);
+                CloseTrace(t.p);
+            }
+            Finish(t);
+            return;
+        }
+        default: Finish(t); return;
+    }
+}
+
+// --- Play, Exact Play ------------------------------------------------------------------------------
+
+void ServerActionExecutor::PlayFirstTick(Tick& t, bool exact) {
+    OpenTrace(t.ch);
+    SendJobID(t, t.ch, t.d, t.today_id, kIdCue, false);
+    Log(t, t.ch, exact ? " (start of exact play event).   Event Details:" : " (start of play event).   Event Details:",
+        t.job->MainLongID);
+    if (ProtectPlays(t)) {
+        t.job->ProtectChannel = t.p;
+        OpenTrace(t.p);
+        // The partner plays the same clip: the channel's day ID, without the protect suffix.
+        SendJobID(t, t.p, t.pd, t.today_id, kIdCue, true);
+        Log(t, t.p, exact ? " (Protect) (start of exact play event).   Event Details:"
+                          : " (Protect) (start of play event).   Event Details:",
+            t.job->ProtectLongID);
+    }
+}
+
+void ServerActionExecutor::PlayCheck(Tick& t, bool) {
+    CloseTrace(t.ch);
+    if (!Playing(t.ch)) ShowEventProblem(t, t.ch, "EVENT ERROR (Not Playing).   Event Details:", t.job->MainLongID);
+    if (ProtectPlays(t)) {
+        t.job->ProtectChannel = t.p;
+        CloseTrace(t.p);
+        if (!Playing(t.p))
+            ShowEventProblem(t, t.p, "EVENT ERROR (Protect) (Not Playing).   Event Details:", t.job->ProtectLongID);
+    }
+    Finish(t);
+}
+
+void ServerActionExecutor::Play(Tick& t) {
+    switch (t.ticks) {
+        case 1:
+            PlayFirstTick(t, false);
+            SetInterval(t, kPlayCheckWaitMs);
+            return;
+        case 2:
+        case 3:
+            StatusRequest(t.ch);
+            if (ProtectPlays(t)) {
+                t.job->ProtectChannel = t.p;
+                StatusRequest(t.p);
+            }
+            return;
+        case 4: PlayCheck(t, false); return;
+        default: Finish(t); return;
+    }
+}
+
+void ServerActionExecutor::ExactPlay(Tick& t) {
+    switch (t.ticks) {
+        case 1: {
+            PlayFirstTick(t, true);
+            // The play command is timed from the clock, to leave the station just before the start.
+            if (const std::optional<int> wait = ExactPlayIntervalMs(t.part->head.StartSeconds, c_.NowSeconds()))
+                SetInterval(t, *wait);
+            return;
+        }
+        case 2:
+            if (!Extended(t.d)) c_.SendChannelCommand(t.ch, kPlay, 0);
+            if (ProtectPlays(t)) {
+                t.job->ProtectChannel = t.p;
+                if (!Extended(t.pd)) c_.SendChannelCommand(t.p, kPlay, 0);
+            }
+            return;
+        case 3:
+        case 4:
+            StatusRequest(t.ch);
+            if (ProtectPlays(t)) {
+                t.job->ProtectChannel = t.p;
+                StatusRequest(t.p);
+            }
+            return;
+        case 5: PlayCheck(t, true); return;
+        default: Finish(t); return;
+    }
+}
+
+// --- Stop, Pause, Rewind, Fast Forward ------------------------------------------------------------
+
+void ServerActionExecutor::Transport(Tick& t) {
+    if (t.ticks >= 2) {
+        Finish(t);
+        return;
+    }
+    std::string block, head;
+    bool record = false;
+    switch (t.job->Command) {
+        case job_command::kStop:
+            block = Block({0x20, 0x00});
+            record = true;
+            head = " (send stop command).   Event Details:";
+            break;
+        case job_command::kPause:
+            block = Block({0x21, 0x13, 0x00});
+            head = " (send pause command).   Event Details:";
+            break;
+        case job_command::kRewind:
+            block = Block({0x20, 0x20});
+            head = " (send rewind command).   Event Details:";
+            break;
+        default:
+            block = Block({0x20, 0x10});
+            head = " (send fast forward command).   Event Details:";
+            break;
+    }
+    c_.SendChannelCommand(t.ch, block, 0);
+    c_.SendWithProtect(t.ch, block, 0, true, record, false, false, false);
+    // A transport command names no clip: its line carries no ID (an earlier action's ID left in
+    // the job would name a clip this command has nothing to do with).
+    Log(t, t.ch, head, "");
+}
+
+}  // namespace qvx

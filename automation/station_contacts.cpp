@@ -1,0 +1,149 @@
+#include "automation/station_contacts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/text_utils.h"
+#include "eventbase/eventbase_store.h"
+#include "platform/event_loop.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+StationContacts::StationContacts(Station& station) : st_(station) {}
+
+EventBaseStore* StationContacts::Store() const {
+    if (!store_) store_ = st_.FindSubsystem<EventBaseStore>();
+    return store_;
+}
+
+EventTable* StationContacts::Events() {
+    EventBaseStore* s = Store();
+    return s ? &s->table() : nullptr;
+}
+
+void StationContacts::DeleteEvent(int index) {
+    if (EventBaseStore* s = Store()) s->DeleteEvent(index);
+}
+
+void StationContacts::FillEventGrid() {
+    if (EventBaseStore* s = Store()) s->FillEventGrid();
+}
+
+void StationContacts::MarkEventBaseChanged() {
+    if (EventBaseStore* s = Store()) s->EventBaseChanged = kTrue;
+}
+
+bool StationContacts::MasterActive() const { return st_.MasterActive != kFalse; }
+
+platform::EventLoop& StationContacts::loop() const { return st_.loop(); }
+platform::LocalDateTime StationContacts::LocalNow() const { return st_.loop().clock().LocalNow(); }
+
+DateValue StationContacts::Today() const {
+    const platform::LocalDateTime t = LocalNow();
+    return DateSerial(t.year, t.month, t.day);
+}
+
+double StationContacts::NowSeconds() const {
+    const platform::LocalDateTime t = LocalNow();
+    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
+}
+
+int64_t StationContacts::SteadyMs() const { return st_.loop().NowMs(); }
+
+void StationContacts::SendChannelCommand(int channel, std::string_view block, int tag) {
+    st_.link().SendChannelCommand(channel, block, tag, false);
+}
+
+void StationContacts::SendWithProtect(int channel, std::string_view block, int tag, bool play, bool record,
+                                      bool from_server_view, bool from_digitize_view, bool from_eventbase) {
+    st_.link().SendWithProtect(channel, block, tag, play, record, from_server_view, from_digitize_view,
+                               from_eventbase, false);
+}
+
+AutomationChannel StationContacts::Channel(int channel) const {
+    AutomationChannel a;
+    const LinkChannelConfig* c = st_.link().ChannelConfig(channel);
+    if (!c) return a;
+    a.enabled = c->enabled;
+    a.label = c->label;
+    a.domain = c->domain;
+    a.protect_server = c->protect_server;
+    a.protect_record = c->protect_record;
+    a.protect_play = c->protect_play;
+    a.key_lock = c->key_lock;
+    a.function = c->function;
+    return a;
+}
+
+const ChannelState* StationContacts::State(int channel) const { return st_.link().ChannelStates(channel); }
+bool StationContacts::Online(int channel) const { return st_.link().Online(channel); }
+
+std::string StationContacts::LoadedID(int channel) const {
+    const ChannelLinkRecord* c = st_.link().Channel(channel);
+    return c ? c->ChannelLoadedID : std::string();
+}
+
+void StationContacts::SetRecordDuration(int channel, const TimecodeText& duration) {
+    if (ChannelLinkRecord* c = st_.link().Channel(channel)) c->ChannelRecordDuration = duration;
+}
+
+const ServerDomain* StationContacts::Domain(int domain) const { return st_.link().Domain(domain); }
+
+std::string StationContacts::ProtectChannelID(int domain, int protect_domain, std::string_view id) const {
+    return st_.link().ProtectChannelID(domain, protect_domain, id);
+}
+
+const ClipInfoSlot* StationContacts::ClipInfo(int channel) const {
+    if (channel < 0 || channel > kMaxChannel) return nullptr;
+    return st_.decoders().ClipInfo(channel);
+}
+
+ServerJobs& StationContacts::Jobs() { return st_.conversations().Jobs; }
+
+VideoStandard StationContacts::Standard() const {
+    return st_.settings().general.VideoStandardPal != kFalse ? VideoStandard::Pal : VideoStandard::Ntsc;
+}
+
+bool StationContacts::EjectStart() const { return st_.settings().general.EjectStart != kFalse; }
+
+TimecodeText StationContacts::CueBackTime() const {
+    const std::string t(Trim(st_.settings().general.CueBackTime));
+    return t.empty() ? TimecodeText("00:00:10;00") : t;
+}
+
+void StationContacts::WriteLog(std::string_view text) const { st_.WriteLog(text); }
+
+bool StationContacts::TraceEnabled() const { return st_.trace().ChannelTrace(0) != kFalse; }
+
+void StationContacts::OpenTraceFile(int channel) {
+    st_.trace().OpenTraceFile(channel);
+    st_.link().SetChannelTrace(channel, st_.trace().IsOpen(channel));
+}
+
+void StationContacts::CloseTraceFile(int channel) {
+    st_.trace().CloseTraceFile(channel);
+    st_.link().SetChannelTrace(channel, false);
+}
+
+bool StationContacts::TraceOpen(int channel) const { return st_.trace().IsOpen(channel); }
+
+void StationContacts::WriteTraceNote(int channel, std::string_view line) {
+    if (channel < 0 || channel > kMaxChannel) return;
+    const std::string path = st_.trace().FilePath(channel, LocalNow());
+    // Appended through a descriptor of its own: the trace's own descriptor (when the channel is
+    // traced) appends too, so the lines keep their order.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string bytes = Utf8ToWindows1252(line) + "\r\n";
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+}
+
+std::string StationContacts::Text(int number) const { return st_.Text(number); }
+
+}  // namespace qvx

@@ -1,0 +1,107 @@
+// Every contact the automation has with the rest of the station, in one place: the EventBase
+// table and its flags, the server channel link (senders, channel tables, domains, the automation
+// jobs the reply decoding follows), the clock, the activity log, the protocol trace, the settings
+// it reads and the problem alerts it raises. The scheduler, the executors, the pre-record eject
+// and the protect chase reach the station only through this class, so that a change in how the
+// station is put together touches this file alone.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/dates.h"
+#include "core/timecode.h"
+#include "eventbase/event_record.h"
+#include "platform/clock.h"
+
+namespace platform {
+class EventLoop;
+}
+
+namespace qvx {
+
+class Station;
+class EventBaseStore;
+class ServerLink;
+struct ChannelState;
+struct ServerDomain;
+struct ServerJob;
+class ServerJobs;
+struct ClipInfoSlot;
+
+// What the automation reads of one server channel's settings (as the link runs them).
+struct AutomationChannel {
+    bool enabled = false;
+    std::string label;
+    int domain = 1;
+    int protect_server = 0;   // SV_Protect_Server, 0 none
+    int protect_record = 0;   // SV_Protect_Record 0..5
+    int protect_play = 0;     // SV_Protect_Play 0..2
+    bool key_lock = false;
+    int function = 0;         // 0 play and record, 1 play only, 2 record only
+};
+
+class StationContacts {
+public:
+    explicit StationContacts(Station& station);
+
+    // --- The EventBase --------------------------------------------------------------------------
+    // The table, or nullptr when the station has no EventBase store.
+    EventTable* Events();
+    void DeleteEvent(int index);
+    void FillEventGrid();
+    // EventBaseChanged: a peer station copies the table again.
+    void MarkEventBaseChanged();
+    bool MasterActive() const;
+
+    // --- Time -----------------------------------------------------------------------------------
+    platform::EventLoop& loop() const;
+    platform::LocalDateTime LocalNow() const;
+    DateValue Today() const;
+    // Seconds since local midnight, with the milliseconds.
+    double NowSeconds() const;
+    int64_t SteadyMs() const;
+
+    // --- Server channels --------------------------------------------------------------------------
+    void SendChannelCommand(int channel, std::string_view block, int tag);
+    void SendWithProtect(int channel, std::string_view block, int tag, bool play, bool record,
+                         bool from_server_view, bool from_digitize_view, bool from_eventbase);
+    AutomationChannel Channel(int channel) const;
+    const ChannelState* State(int channel) const;
+    bool Online(int channel) const;
+    std::string LoadedID(int channel) const;
+    void SetRecordDuration(int channel, const TimecodeText& duration);
+    const ServerDomain* Domain(int domain) const;
+    std::string ProtectChannelID(int domain, int protect_domain, std::string_view id) const;
+    // The clip the reply decoding last described for the channel (its ClipInfo slot).
+    const ClipInfoSlot* ClipInfo(int channel) const;
+    // The automation jobs the reply decoding follows by request tag.
+    ServerJobs& Jobs();
+    VideoStandard Standard() const;
+
+    // --- Settings -------------------------------------------------------------------------------
+    bool EjectStart() const;
+    TimecodeText CueBackTime() const;
+
+    // --- Log, trace, texts, alerts ------------------------------------------------------------
+    void WriteLog(std::string_view text) const;
+    // EventBase_Trace: automation actions trace the channels they drive.
+    bool TraceEnabled() const;
+    void OpenTraceFile(int channel);
+    void CloseTraceFile(int channel);
+    bool TraceOpen(int channel) const;
+    // Appends one line to the channel's trace file of today (opening it for that line when it is
+    // not open); failures are silent like the trace's own.
+    void WriteTraceNote(int channel, std::string_view line);
+    std::string Text(int number) const;
+    // Opens one more problem alert window with the text.
+    std::function<void(const std::string& text)> show_problem;
+
+private:
+    Station& st_;
+    mutable EventBaseStore* store_ = nullptr;
+    EventBaseStore* Store() const;
+};
+
+}  // namespace qvx

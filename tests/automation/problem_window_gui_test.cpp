@@ -1,0 +1,52 @@
+// The problem alert window on screen (Qt's offscreen platform): a record action whose channel does
+// not record opens it; its text fits, it flashes red and blue, and OK closes it. The screenshot
+// is saved for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "tests/automation/automation_station.h"
+#include "tests/support/gui_test_support.h"
+
+namespace automation_test {
+namespace {
+
+TEST(ProblemWindowGui, ShowsTheProblemFlashesAndCloses) {
+    qvx_test::UseOffscreenUnlessSet();
+    AutomationStation t;
+    t.general["Eject_Start"] = "0";
+    qvx_test::GuiArgs args("automation_problem_window_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.Start();
+    t.Sim(3).GoSilent();
+    qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 3, 2, "PROMO");
+    e.overall.Description = "Evening promo block";
+    t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 11));
+    ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+    qvx::frmPROBLEM& w = *t.automation->ProblemWindows()[0];
+    qvx_test::Settle();
+    const std::vector<gui::TextOverflow> overflows = gui::FindTextOverflows(session.renderer(), w);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
+    QWidget* window = session.renderer().WindowOf(w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    qvx_test::SaveScreenshot(window, "automation_problem_window.png");
+    const platform::Color first = w.BackColor();
+    t.Advance(500);
+    EXPECT_NE(w.BackColor(), first);
+    const int16_t out = t.st->settings().features.AlarmBoxChannel;
+    EXPECT_EQ(t.st->AlarmBoxRequests[static_cast<size_t>(out)], 2);
+    w.cmdOK.Click();
+    t.Advance(10);
+    qvx_test::Settle();
+    EXPECT_TRUE(t.automation->ProblemWindows().empty());
+    EXPECT_EQ(t.st->AlarmBoxRequests[static_cast<size_t>(out)], 1);
+}
+
+}  // namespace
+}  // namespace automation_test

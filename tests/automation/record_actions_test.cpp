@@ -1,0 +1,188 @@
+// Record events end to end on the manual clock against the simulator: the scheduler starts the
+// action at its time, the action's blocks and the reply decoding's follow-up create the clip with
+// its attributes on the main and protect channels, the log lines are written, the check passes,
+// the end comes; failures raise a problem window.
+#include <gtest/gtest.h>
+
+#include "tests/automation/automation_station.h"
+
+namespace automation_test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kStatus = Bytes({0x61, 0x20, 0x0B});
+
+TEST(RecordAction, WeeklyRecordCreatesTheClipOnMainAndProtectAndEnds) {
+    AutomationStation t;
+    t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}};
+    t.Start();
+    qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, "NEWS");
+    // Only on Wednesdays: today (2026-01-07) is one.
+    e.overall.Days = {false, false, false, true, false, false, false};
+    e.server[0].head.Days = e.overall.Days;
+    e.server[0].DayIDs[3] = "WEDNEWS";
+    const int index = t.Add(e);
+
+    t.AdvanceTo(Seconds(7, 59, 59));
+    EXPECT_EQ(t.Received(1), Rows{});
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusWaiting);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(1), "News @ 08:00:00;00 To 08:01:00;00");
+
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.2);
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusStarted);
+    // The first tick asks for the day's ID under the action's tag (element 1: tag 11); the reply
+    // decoding finds it free and cues the recording.
+    const Rows first = t.Received(1);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], Row(1, Bytes({0xC8, 0x4A}) + Id8("WEDNEWS"), 11));
+    EXPECT_EQ(first[1], Row(1, Bytes({0xA8, 0x02}) + Id8("WEDNEWS"), 11));
+    const Rows protect = t.Received(2);
+    ASSERT_GE(protect.size(), 2u);
+    EXPECT_EQ(protect[0], Row(2, Bytes({0xC8, 0x4A}) + Id8("WEDNEWSP"), 11));
+
+    t.AdvanceTo(Seconds(8, 0, 11));
+    EXPECT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+    EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+    ASSERT_EQ(t.sim.options().Catalogue(1).clips.count(Id8("WEDNEWS")), 1u);
+    ASSERT_EQ(t.sim.options().Catalogue(1).clips.count(Id8("WEDNEWSP")), 1u);
+    const qvx::SimClip& clip = t.sim.options().Catalogue(1).clips.at(Id8("WEDNEWS"));
+    EXPECT_EQ(clip.description.substr(0, 12), "Evening news");
+    EXPECT_EQ(clip.agency.substr(0, 8), "NEWSROOM");
+    EXPECT_EQ(t.automation->ProblemWindows().size(), 0u);
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+
+    const auto starts = t.LogLines("(start of record event)");
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].rfind("SV1 (start of record event).   Event Details:", 0), 0u) << starts[0];
+    EXPECT_EQ(starts[1].rfind("SV2 (Protect) (start of record event).   Event Details:", 0), 0u) << starts[1];
+    EXPECT_EQ(t.LogLines("Automation Event (Start Recording).  SV: 1").size(), 1u);
+    EXPECT_EQ(t.LogLines("Automation Event (Protect) (Start Recording).  SV: 2").size(), 1u);
+
+    // The trace of the action: its start, how late it was, the datagrams.
+    const std::string trace = t.TraceFile(1);
+    EXPECT_NE(trace.find("START OF NEW EVENT FOR SV1 (SV-1)."), std::string::npos);
+    EXPECT_NE(trace.find("_EVENT_START_= SV1 due 08:00:00.000 late "), std::string::npos);
+
+    t.AdvanceTo(Seconds(8, 1, 0) + 0.1);
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusEnded);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(1), "");
+}
+
+TEST(RecordAction, EventOfOtherDaysDoesNotRunToday) {
+    AutomationStation t;
+    t.Start();
+    qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, "NEWS");
+    e.overall.Days = {false, true, true, false, true, true, false};   // not on Wednesdays
+    e.server[0].head.Days = e.overall.Days;
+    const int index = t.Add(e);
+    t.AdvanceTo(Seconds(8, 2, 0));
+    EXPECT_EQ(t.Received(1), Rows{});
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusWaiting);
+    EXPECT_EQ(t.table().Event(index)->server[0].head.LastStartDate, qvx::NeverDate());
+}
+
+TEST(RecordAction, ChannelThatDoesNotRecordRaisesAProblemWindow) {
+    AutomationStation t;
+    t.Start();
+    const int index = t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 3, 2, "PROMO"));
+    (void)index;
+    t.Sim(3).GoSilent();
+    t.AdvanceTo(Seconds(8, 0, 11));
+    ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+    qvx::frmPROBLEM& w = *t.automation->ProblemWindows()[0];
+    EXPECT_EQ(w.lblTITLE.Caption(), "Event Problem");
+    EXPECT_EQ(w.ProblemText(),
+              "Server did not start.  Check if KRT is active on this server channel.  Details below:\r(SV-3) News");
+    const auto errors = t.LogLines("EVENT ERROR (Not Recording).   Event Details:");
+    EXPECT_EQ(errors.size(), 1u);
+    w.cmdOK.Click();
+    t.Advance(10);
+    EXPECT_EQ(t.automation->ProblemWindows().size(), 0u);
+}
+
+TEST(RecordAction, ProtectPartnerThatIsKeyLockedOrPlayOnlyTakesNoPart) {
+    struct Case { const char* key; const char* value; };
+    for (const Case& c : {Case{"SV_Key_Lock", "1"}, Case{"SV_Function", "1"}}) {
+        SCOPED_TRACE(c.key);
+        AutomationStation t;
+        t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}};
+        t.channel_settings[2] = {{c.key, c.value}};
+        t.Start();
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, "NEWS"));
+        t.AdvanceTo(Seconds(8, 0, 11));
+        EXPECT_EQ(t.Received(2), Rows{});
+        EXPECT_EQ(t.LogLines("(Protect)").size(), 0u);
+        EXPECT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+    }
+}
+
+TEST(RecordAction, ExactRecordClosesWithTheEndTimecode) {
+    AutomationStation t;
+    t.Start();
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 30 * 60, 1, 4, "EXACT"));
+    t.AdvanceTo(Seconds(7, 59, 50) + 0.2);
+    EXPECT_EQ(t.LogLines("SV1 (start of exact record event).").size(), 1u);
+    t.ClearReceived();
+    t.AdvanceTo(Seconds(8, 0, 5));
+    const Rows rows = t.Received(1);
+    // Tick 5 at 11.5 s: the second look at the clip (tag 111), tick 6 at 14.5 s: the end at
+    // 08:30:00;00 as BCD frames, seconds, minutes, hours.
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Row(1, Bytes({0xC8, 0x4A}) + Id8("EXACT"), 111)), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Row(1, Bytes({0xC4, 0x87, 0x00, 0x00, 0x30, 0x08}), 0)), rows.end());
+    EXPECT_FALSE(t.st->trace().IsOpen(1));
+}
+
+TEST(RecordAction, ExactRecordFailureClosesBothTraces) {
+    AutomationStation t;
+    t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}};
+    t.Start();
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 4, "EXACT"));
+    t.Sim(2).GoSilent();
+    t.AdvanceTo(Seconds(7, 59, 51));
+    EXPECT_TRUE(t.st->trace().IsOpen(1));
+    EXPECT_TRUE(t.st->trace().IsOpen(2));
+    t.AdvanceTo(Seconds(8, 0, 5));
+    EXPECT_EQ(t.LogLines("EVENT ERROR (Protect) (Not Recording).").size(), 1u);
+    EXPECT_FALSE(t.st->trace().IsOpen(1));
+    EXPECT_FALSE(t.st->trace().IsOpen(2));
+}
+
+}  // namespace
+}  // namespace automation_test
+
+namespace automation_test {
+namespace {
+
+TEST(RecordAction, IdFormsFollowTheDomain) {
+    AutomationStation t;
+    t.Start();
+    // Twelve characters on an 8-character domain: the first eight, after the blanks are trimmed.
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 2, " ABCDEFGHIJKL"));
+    // Forty characters on a long-ID domain: the ID whole, its first 32 characters in the block.
+    const std::string forty = "Morning Show Opening Titles Part One 001";
+    ASSERT_EQ(forty.size(), 40u);
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 5, 2, forty));
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.2);
+    const Rows one = t.Received(1);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one[0], Row(1, Bytes({0xC8, 0x4A}) + "ABCDEFGH", 11));
+    const qvx::ServerJob* job1 = t.st->conversations().Jobs.Job(1);
+    const qvx::ServerJob* job2 = t.st->conversations().Jobs.Job(2);
+    ASSERT_TRUE(job1 && job2);
+    const qvx::ServerJob& long_job = job1->Channel == 5 ? *job1 : *job2;
+    EXPECT_EQ(long_job.MainID, forty);
+    EXPECT_EQ(long_job.MainLongID, forty.substr(0, 32));
+    Rows five;
+    const int tag = qvx::JobRequestTag(long_job.Channel == job1->Channel ? 1 : 2);
+    const std::string tagged = "ch 5 tag " + std::to_string(tag) + ":";
+    for (const std::string& r : t.Received(5))
+        if (r.rfind("ch 5 tag 0: C8 B1", 0) == 0 || r.rfind(tagged, 0) == 0) five.push_back(r);
+    ASSERT_GE(five.size(), 2u) << ::testing::PrintToString(five);
+    EXPECT_EQ(five[0], Row(5, Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 0));
+    // The extended ID block, its text (32 characters) as UTF-16 on this Unicode domain.
+    EXPECT_EQ(five[1].rfind(tagged + " CF C4 40 4D 00 6F 00 72 00", 0), 0u) << five[1];
+}
+
+}  // namespace
+}  // namespace automation_test

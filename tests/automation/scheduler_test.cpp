@@ -1,0 +1,287 @@
+// The 10 ms scheduler: statuses from dates, days and activity, the next event of each channel,
+// the master role, Skip Once, ends after midnight, action timers that cannot be loaded, actions
+// whose event is deleted and its place reused, element numbering, and how late starts come.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "automation/pre_record_eject.h"
+#include "server_link/server_job.h"
+#include "tests/automation/automation_station.h"
+
+namespace automation_test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// A VTR slot (its work records every tick it is given) from start to start + duration.
+qvx::EventRecord VtrEvent(AutomationStation& t, double start, int duration, int16_t active = qvx::kActiveActive) {
+    qvx::EventRecord e = t.ServerEvent(start, duration, 1, 1, "");
+    e.server[0].head.Enabled = false;
+    e.vtr[0].head = e.server[0].head;
+    e.vtr[0].head.Enabled = true;
+    e.vtr[0].VTR = 1;
+    e.overall.LastDevice = qvx::VtrSlotCode(1);
+    e.overall.Active = active;
+    return e;
+}
+
+struct VtrSpy {
+    std::vector<std::pair<int, int>> calls;   // (event index, phase)
+    void Attach(AutomationStation& t) {
+        qvx::Executors& x = t.executors();
+        x.SetWork(qvx::ExecutorKind::Vtr, [this, &x](int n) {
+            calls.emplace_back(x.Slot(qvx::ExecutorKind::Vtr, n)->EventIndex, x.Slot(qvx::ExecutorKind::Vtr, n)->Phase);
+            x.FinishExecutor(qvx::ExecutorKind::Vtr, n);
+        });
+    }
+};
+
+TEST(Scheduler, StatusesFollowDatesDaysAndActivity) {
+    AutomationStation t;
+    t.Start();
+    struct Case { const char* what; int16_t active; double from, to; int16_t before; int16_t want; };
+    const Case cases[] = {
+        {"not active", qvx::kActiveNotActive, 0, 5, 0, qvx::kStatusNotActive},
+        {"from tomorrow", qvx::kActiveActive, 1, 5, 0, qvx::kStatusBeforeFrom},
+        {"to yesterday", qvx::kActiveActive, -5, -1, 0, qvx::kStatusPastTo},
+        {"ended yesterday, waits today", qvx::kActiveActive, -5, 5, qvx::kStatusEnded, qvx::kStatusWaiting},
+        {"waiting", qvx::kActiveActive, 0, 5, 0, qvx::kStatusWaiting},
+    };
+    std::vector<int> indexes;
+    for (const Case& c : cases) {
+        qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 4, 7, "");
+        e.overall.Active = c.active;
+        e.overall.FromDate = t.Today() + c.from;
+        e.overall.ToDate = t.Today() + c.to;
+        e.overall.Status = c.before;
+        indexes.push_back(t.Add(e));
+    }
+    t.Advance(20);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(t.table().Event(indexes[k])->overall.Status, cases[k].want);
+    }
+    EXPECT_EQ(t.store->EventBaseChanged, qvx::kTrue);
+}
+
+TEST(Scheduler, StationThatIsNotTheMasterChangesNothing) {
+    AutomationStation t;
+    t.Start();
+    t.st->MasterActive = qvx::kFalse;
+    qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 4, 7, "");
+    e.overall.Status = qvx::kStatusEnded;
+    const int index = t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 5));
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusEnded);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(4), "");
+    EXPECT_EQ(t.Received(4), Rows{});
+    // Taking the role over later runs what is due, the start before the end.
+    VtrSpy spy;
+    spy.Attach(t);
+    const int vtr = t.Add(VtrEvent(t, Seconds(8, 0, 1), 2));
+    t.st->MasterActive = qvx::kTrue;
+    t.Advance(20);
+    EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{vtr, 0}, {vtr, -1}}));
+    EXPECT_EQ(t.Received(4), Rows{Row(4, Bytes({0x20, 0x00}), 0)});
+}
+
+TEST(Scheduler, NextEventOfEachChannel) {
+    AutomationStation t;
+    t.Start();
+    const int a = t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 3, 7, ""));
+    const int b = t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 3, 7, ""));   // the same start: a keeps it
+    qvx::EventRecord later = t.ServerEvent(Seconds(9, 0, 0), 60, 3, 7, "");
+    later.overall.Description = "Late news";
+    const int c = t.Add(later);
+    (void)b;
+    t.Advance(20);
+    EXPECT_EQ(t.scheduler().ChannelNextEventIndex(3), a);
+    EXPECT_EQ(t.scheduler().ChannelNextEventSlot(3), 1);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "News @ 08:00:00;00 To 08:01:00;00");
+    EXPECT_EQ(t.scheduler().ChannelNextStart(3), Seconds(8, 0, 0));
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(2), "");
+    EXPECT_EQ(t.scheduler().ChannelNextStart(2), 86400.0);
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.05);
+    EXPECT_EQ(t.scheduler().ChannelNextEventIndex(3), c);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "Late news @ 09:00:00;00 To 09:01:00;00");
+}
+
+TEST(Scheduler, SkipOnceSkipsOneRunThenTheEventIsActiveAgain) {
+    AutomationStation t;
+    t.Start();
+    VtrSpy spy;
+    spy.Attach(t);
+    const int index = t.Add(VtrEvent(t, Seconds(8, 0, 0), 60, qvx::kActiveSkipOnce));
+    t.AdvanceTo(Seconds(8, 0, 1));
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusSkippedOnce);
+    t.AdvanceTo(Seconds(8, 1, 1));
+    EXPECT_TRUE(spy.calls.empty());
+    EXPECT_EQ(t.table().Event(index)->overall.Active, qvx::kActiveActive);
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusWaiting);
+}
+
+TEST(Scheduler, SkipOnceSetAfterTheStartStillEndsThatRun) {
+    AutomationStation t;
+    t.Start();
+    VtrSpy spy;
+    spy.Attach(t);
+    const int index = t.Add(VtrEvent(t, Seconds(8, 0, 0), 60));
+    t.AdvanceTo(Seconds(8, 0, 1));
+    ASSERT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{index, 0}}));
+    t.table().Event(index)->overall.Active = qvx::kActiveSkipOnce;
+    t.AdvanceTo(Seconds(8, 1, 1));
+    EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{index, 0}, {index, -1}}));
+    // The skip is for the next run.
+    EXPECT_EQ(t.table().Event(index)->overall.Active, qvx::kActiveSkipOnce);
+}
+
+TEST(Scheduler, SlotEndingAfterMidnightOfTheLastDateStillEnds) {
+    AutomationStation t;
+    t.clock.SetLocal({2026, 1, 7, 23, 58, 0, 0, 3});
+    t.Start();
+    VtrSpy spy;
+    spy.Attach(t);
+    qvx::EventRecord e = VtrEvent(t, Seconds(23, 59, 0), 120);
+    e.overall.ToDate = t.Today();
+    const int index = t.Add(e);
+    // Before the first start there is no run to end, though the slot's day flags hold today.
+    t.AdvanceTo(Seconds(23, 58, 30));
+    EXPECT_TRUE(spy.calls.empty());
+    t.AdvanceTo(Seconds(23, 59, 1));
+    EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{index, 0}}));
+    t.Advance(119 * 1000);   // 00:01:00 of the next day
+    EXPECT_EQ(spy.calls.size(), 1u);
+    t.Advance(1000);
+    EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{index, 0}, {index, -1}}));
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusPastTo);
+    // Once only.
+    t.Advance(5000);
+    EXPECT_EQ(spy.calls.size(), 2u);
+}
+
+TEST(Scheduler, StartThatFindsNoFreeActionTimerWaitsAndIsReportedOnce) {
+    AutomationStation t;
+    t.Start();
+    t.Sim(4).GoSilent();
+    // A hundred record actions run on channel 4 (its server is silent; each lives 10.5 s).
+    const int busy = t.Add(t.ServerEvent(Seconds(9, 0, 0), 60, 4, 2, "BUSY"));
+    for (int k = 0; k < qvx::kMaxServerJob; ++k)
+        ASSERT_EQ(t.executors().LoadExecutor(qvx::ExecutorKind::Server, busy, 1, qvx::kPhaseStart), k + 1);
+    const int index = t.Add(t.ServerEvent(Seconds(7, 59, 3), 60, 3, 7, ""));
+    t.AdvanceTo(Seconds(7, 59, 4));
+    EXPECT_EQ(t.table().Event(index)->server[0].head.LastStartDate, qvx::NeverDate());
+    EXPECT_EQ(t.Received(3), Rows{});
+    EXPECT_EQ(t.LogLines("EVENT ERROR (No free action timer, the start waits).").size(), 1u);
+    t.Advance(8000);
+    EXPECT_EQ(t.table().Event(index)->server[0].head.LastStartDate, t.Today());
+    EXPECT_EQ(t.Received(3), Rows{Row(3, Bytes({0x20, 0x00}), 0)});
+    EXPECT_EQ(t.LogLines("EVENT ERROR (No free action timer").size(), 1u);
+}
+
+TEST(Scheduler, ActionWhoseEventWasDeletedAndItsPlaceReusedNeverActsOnTheNewEvent) {
+    AutomationStation t;
+    t.Start();
+    qvx::EventRecord a = t.ServerEvent(Seconds(8, 0, 0), 30, 1, 2, "FIRST", qvx::kActiveOneTime);
+    const int index = t.Add(a);
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.2);
+    ASSERT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 1);
+    // The operator deletes the event and stores another one, which takes its place.
+    t.store->DeleteEvent(index);
+    qvx::EventRecord b = t.ServerEvent(Seconds(10, 0, 0), 30, 3, 2, "SECOND", qvx::kActiveOneTime);
+    b.overall.Description = "Other";
+    ASSERT_EQ(t.Add(b), index);
+    t.Received(3);
+    t.AdvanceTo(Seconds(8, 0, 11));
+    // The running action polled and checked its own channel and left the new event alone.
+    EXPECT_EQ(t.Received(3), Rows{});
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+    EXPECT_TRUE(t.LogLines("EVENT ERROR").empty());
+
+    // An end action loaded for the deleted event does not delete the event now in its place.
+    ASSERT_GT(t.executors().LoadExecutor(qvx::ExecutorKind::Server, index, 1, qvx::kPhaseEnd), 0);
+    t.store->DeleteEvent(index);
+    qvx::EventRecord c = b;
+    c.overall.Description = "Third";
+    ASSERT_EQ(t.Add(c), index);
+    t.Advance(10);
+    ASSERT_NE(t.table().Event(index), nullptr);
+    EXPECT_EQ(t.table().Event(index)->overall.Description, "Third");
+    EXPECT_FALSE(t.table().Event(index)->IsFree());
+}
+
+TEST(Scheduler, OneTimeEventIsDeletedByTheEndOfItsLastDeviceOnly) {
+    AutomationStation t;
+    t.Start();
+    qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 20, 1, 7, "", qvx::kActiveOneTime);
+    e.server[1] = e.server[0];
+    e.server[1].Server = 2;
+    e.server[1].head.EndSeconds = Seconds(8, 0, 40);
+    e.overall.LastDevice = qvx::ServerSlotCode(2);
+    const int index = t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 21));
+    EXPECT_FALSE(t.table().Event(index)->IsFree());   // slot 1 ended, slot 2 has not
+    t.AdvanceTo(Seconds(8, 0, 41));
+    EXPECT_TRUE(t.table().Event(index)->IsFree());
+}
+
+TEST(Executors, ElementNumbersAreTheHighestLoadedPlusOne) {
+    AutomationStation t;
+    t.Start();
+    qvx::Executors& x = t.executors();
+    std::set<int> finish;
+    std::vector<std::pair<int, int64_t>> ticks;
+    x.SetWork(qvx::ExecutorKind::Router, [&](int n) {
+        ticks.emplace_back(n, t.loop.NowMs());
+        if (finish.count(n)) x.FinishExecutor(qvx::ExecutorKind::Router, n);
+    });
+    const int64_t loaded_at = t.loop.NowMs();
+    EXPECT_EQ(x.LoadExecutor(qvx::ExecutorKind::Router, 1, 1, qvx::kPhaseStart), 1);
+    EXPECT_EQ(x.LoadExecutor(qvx::ExecutorKind::Router, 1, 2, qvx::kPhaseStart), 2);
+    EXPECT_EQ(x.LoadExecutor(qvx::ExecutorKind::Router, 1, 3, qvx::kPhaseStart), 3);
+    EXPECT_EQ(x.LoadExecutor(qvx::ExecutorKind::Router, 1, 4, qvx::kPhaseStart), 4);
+    t.Advance(1);
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_EQ(ticks[0].second, loaded_at + 1);   // first tick 1 ms after the load ...
+    t.Advance(1000);
+    ASSERT_EQ(ticks.size(), 8u);
+    EXPECT_EQ(ticks[4].second, loaded_at + 1001);   // ... the next one running interval later
+    finish = {4};
+    t.Advance(1000);
+    EXPECT_EQ(x.LoadExecutor(qvx::ExecutorKind::Router, 1, 4, qvx::kPhaseStart), 4);   // 4 again
+    finish = {2};
+    t.Advance(1000);
+    EXPECT_EQ(x.LoadExecutor(qvx::ExecutorKind::Router, 1, 2, qvx::kPhaseStart), 5);   // a gap is not filled
+    EXPECT_EQ(x.Slot(qvx::ExecutorKind::Router, 5)->Slot, 2);
+    EXPECT_EQ(x.Slot(qvx::ExecutorKind::Router, 5)->Ticks, 0);
+    EXPECT_EQ(x.Slot(qvx::ExecutorKind::Router, 1)->Ticks, 4);
+}
+
+TEST(Scheduler, StartsComeWithinTwoMillisecondsOfTheirTimeAllDay) {
+    AutomationStation t;
+    t.Start();
+    // Starts at odd moments, on the grid and between its steps, and one after an hour's run.
+    const double starts[] = {Seconds(8, 0, 0), Seconds(8, 0, 1) + 0.04, Seconds(8, 0, 2) + 0.5,
+                             Seconds(8, 0, 3) + 1.0 / 3.0, Seconds(8, 0, 4) + 0.999, Seconds(9, 0, 0) + 0.007};
+    int channel = 0;
+    for (double s : starts) {
+        qvx::EventRecord e = t.ServerEvent(s, 1, channel % 4 + 1, 7, "");
+        e.server[0].head.StartSeconds = s;
+        t.Add(e);
+        ++channel;
+    }
+    t.AdvanceTo(Seconds(9, 0, 1));
+    const auto& late = t.automation->server().Lateness();
+    ASSERT_EQ(late.size(), std::size(starts));
+    for (size_t k = 0; k < late.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(late[k].due_seconds, starts[k], 1e-9);
+        EXPECT_GE(late[k].late_ms, 0);
+        EXPECT_LE(late[k].late_ms, 2);
+    }
+    // Each start's lateness is in the channel's trace.
+    EXPECT_NE(t.TraceFile(1).find("_EVENT_START_= SV1 due 08:00:00.000 late "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace automation_test
