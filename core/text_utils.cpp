@@ -1,7 +1,7 @@
 #include "core/text_utils.h"
 
 #include "core/number_reading.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace qvx {
 

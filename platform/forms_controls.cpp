@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "platform/forms.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "vozavivav/text_order.h"
+#include "text/text_order.h"
 
 #include <array>
 #include <cstdint>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
