@@ -13,7 +13,22 @@
 
 namespace qvx {
 
-char32_t FoldCase(char32_t c);
+// Capitals to small letters; every other character as it is.
+constexpr char32_t FoldCase(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c >= 0x100 && c <= 0x17F) {
+        if (c == 0x178) return 0xFF;
+        if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c != 0x130) return c | 1;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+        return c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    return c;
+}
+
 // The folded text, at most max_bytes of it (whole characters; max_bytes 0 = all).
 std::string FoldForOrder(std::string_view text, size_t max_bytes = 0);
 // The same folded text written over out (whose memory is reused: a filter testing many rows
