@@ -4,8 +4,10 @@
 // a server disk), a status byte as its eight bits and a 16-bit number as two bytes. Free functions
 // without state that never show a message.
 //
-// A date is a count of days from the zero date, 30 December 1899; a fraction of a day is the time
-// of day, which these operations ignore.
+// A date is a value (DateValue): a count of days from the zero date, 30 December 1899; a fraction
+// of a day is the time of day, which these operations ignore. It stays a value wherever the
+// station keeps or compares it (EventBase records, the clip store's rows and indexes) and becomes
+// text only where it is shown or written. The calendar is the one of platform/calendar.h.
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "core/timecode.h"
+#include "platform/clock.h"
 
 namespace qvx {
 
@@ -23,6 +26,11 @@ using DateValue = double;
 // year, month 0 is December of the year before, a day past the month's end continues into the
 // next month, day 0 is the last day of the month before.
 DateValue DateSerial(long long year, long long month, long long day);
+// The day of the local clock's date, and the same with its time of day as the fraction (the
+// moment a clip's kill date is compared with).
+DateValue DateOf(const platform::LocalDateTime& local);
+DateValue DateTimeOf(const platform::LocalDateTime& local);
+
 struct CivilDate {
     int year = 1899, month = 12, day = 30;
 };

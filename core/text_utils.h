@@ -1,6 +1,7 @@
-// Text helpers shared by the whole station: the conversions between the UTF-8 held in memory and
-// the forms texts take in files and messages (UTF-16LE, byte codes, Windows-1252), number padding
-// and network addresses as bytes.
+// The station's own text forms in files and messages: byte codes, padded numbers and network
+// addresses as bytes. The conversions they build on (UTF-8, UTF-16LE, Windows-1252, characters and
+// positions) are the text module's (text/utf8.h, text/code_page.h), included here for the many
+// files that use both.
 //
 // ByteCodes: a text kept in a file that holds only plain single-byte characters (settings, the
 // EventBase and segment-list files) as the decimal values of its UTF-16LE bytes joined by "-":
@@ -14,39 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ini_file.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace qvx {
-
-// UTF-8 <-> UTF-16. Malformed UTF-8 and unpaired surrogates become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
-
-// UTF-16LE as bytes (two a character, low byte first), each byte one char of the string.
-std::string Utf8ToUtf16LeBytes(std::string_view text);
-// The reverse; an odd last byte forms no character.
-std::string Utf16LeBytesToUtf8(std::string_view bytes);
-
-// Windows-1252 (the code page of the station's INI and text files) <-> UTF-8. A character the
-// code page lacks becomes "?". The one implementation is the INI layer's.
-using platform::Utf8ToWindows1252;
-using platform::Windows1252ToUtf8;
-// The Windows-1252 bytes of a text when the code page holds every character of it; std::nullopt
-// when it does not (a Greek or Cyrillic letter, say) or the text is not valid UTF-8. Where a
-// character must not silently become "?" (a text sent to a server), the caller refuses instead.
-std::optional<std::string> Utf8ToWindows1252Exact(std::string_view text);
-
-// Characters (code points) of a UTF-8 text, for the fixed character positions that timecode and
-// date texts are read at; malformed bytes count as one U+FFFD character each.
-std::u32string ToChars(std::string_view text);
-std::string FromChars(std::u32string_view chars);
-std::size_t CharCount(std::string_view text);
-// Characters start..start+length-1 (1-based, as the station counts positions); past the end
-// gives what there is.
-std::string Mid(std::string_view text, std::size_t start, std::size_t length);
-
-// Blanks (spaces) removed at both ends, as settings texts are trimmed.
-std::string_view Trim(std::string_view text);
 
 // ByteCodes of a text. The whole text is encoded, however long.
 std::string EncodeByteCodes(std::string_view text);

@@ -66,6 +66,24 @@ FrameCount TimecodeToFrames(VideoStandard standard, std::string_view timecode) {
            static_cast<FrameCount>(f.seconds) * FramesPerSecond(standard) + f.frames;
 }
 
+Timecode Timecode::FromText(VideoStandard standard, std::string_view text) {
+    return {standard, TimecodeToFrames(standard, text)};
+}
+
+TimecodeText Timecode::Text() const { return FramesToTimecode(standard_, frames_); }
+
+Timecode Timecode::At(VideoStandard standard) const {
+    if (standard == standard_) return *this;
+    const FrameCount scaled = frames_ * Rate(standard);
+    const FrameCount from = Rate(standard_);
+    return {standard, scaled / from - ((scaled % from != 0) && (scaled < 0))};
+}
+
+Timecode Timecode::WithinDay() const {
+    const FrameCount day = Day(standard_).frames_;
+    return {standard_, ((frames_ % day) + day) % day};
+}
+
 namespace {
 
 // The common part of both additions; `wrap` empty means CalcTimecode's rules.
@@ -73,25 +91,26 @@ TimecodeText Calc(VideoStandard standard, std::string_view a, std::string_view b
                   std::string_view op, std::optional<bool> wrap) {
     const TimecodeText zero(kEmptyTimecode);
     if (!ElevenChars(a) || !ElevenChars(b) || CharCount(op) != 1) return zero;
-    const FrameCount fa = TimecodeToFrames(standard, a);
-    const FrameCount fb = TimecodeToFrames(standard, b);
+    const Timecode ta = Timecode::FromText(standard, a);
+    const Timecode tb = Timecode::FromText(standard, b);
     const std::string_view o = Trim(op);
-    FrameCount t = 0;
+    Timecode t;
     if (o == "-") {
-        if (fa < fb) {
+        if (ta < tb) {
             if (!wrap || !*wrap) return zero;
-            t = fa + FramesPerDay(standard) - fb;
+            t = ta + Timecode::Day(standard) - tb;
         } else {
-            t = fa - fb;
+            t = ta - tb;
         }
     } else if (o == "+") {
-        t = fa + fb;
+        t = ta + tb;
     } else {
         return zero;
     }
-    if (t < 0) return zero;
-    FrameCount hours = t / FramesPerHour(standard);
-    const FrameCount rest = t % FramesPerHour(standard);
+    // Fields read from text may be negative ("-1:00:00;00"), so a sum may be too.
+    if (t.Frames() < 0) return zero;
+    FrameCount hours = t.Frames() / FramesPerHour(standard);
+    const FrameCount rest = t.Frames() % FramesPerHour(standard);
     if (!wrap) {
         if (hours > 23) return zero;
     } else if (*wrap && hours > 23) {

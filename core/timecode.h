@@ -9,6 +9,8 @@
 //   frames byte is the drop-frame flag.
 // - FrameCount: frames since 00:00:00;00 at the current rate. Counting is plain at both rates:
 //   no frame numbers are skipped, also at 30 frames per second.
+// - Timecode: the value type of the three, a frame count with its rate (below); the texts and
+//   byte forms are its edges.
 //
 // The frame rate comes from the video standard, which every operation that depends on it takes
 // as its first argument: callers pass the station's current setting at every call, so a change of
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -85,6 +88,50 @@ std::string LongBcdToTimecode(std::span<const uint8_t> bytes);
 double TimecodeToSeconds(VideoStandard standard, std::string_view text);
 // hh:mm:ss;00 showing the largest whole number of seconds strictly below the value.
 TimecodeText SecondsToTimecode(double seconds);
+
+// A timecode as a value: a frame count and the rate it counts at. Text appears only at the edges:
+// FromText where a timecode is read from a file, a datagram or a box, Text() where it is shown or
+// written. Arithmetic and comparison work on the frames, so a sum can neither misread a field
+// nor lose a carry; values of the other rate are first brought to this one (At), keeping their
+// time.
+class Timecode {
+public:
+    constexpr Timecode() = default;   // 00:00:00;00
+    constexpr Timecode(VideoStandard standard, FrameCount frames)
+        : frames_(frames), standard_(standard) {}
+
+    // The fields at their fixed positions by the number-reading rule (as TimecodeToFrames).
+    static Timecode FromText(VideoStandard standard, std::string_view text);
+    static constexpr Timecode Day(VideoStandard standard) {
+        return {standard, Rate(standard) * 86400};
+    }
+    static constexpr Timecode Minutes(VideoStandard standard, FrameCount minutes) {
+        return {standard, Rate(standard) * 60 * minutes};
+    }
+
+    constexpr FrameCount Frames() const { return frames_; }
+    constexpr VideoStandard Standard() const { return standard_; }
+    // hh:mm:ss;ff as FramesToTimecode writes it ("00:00:00;00" for a negative value).
+    TimecodeText Text() const;
+    // The same time counted at another rate (whole frames, rounded down).
+    Timecode At(VideoStandard standard) const;
+    // Brought into one day (00:00:00;00 .. the last frame before midnight) by whole days.
+    Timecode WithinDay() const;
+
+    Timecode operator+(Timecode other) const { return {standard_, frames_ + other.At(standard_).frames_}; }
+    Timecode operator-(Timecode other) const { return {standard_, frames_ - other.At(standard_).frames_}; }
+    // Compared as times, exactly, whatever the two rates.
+    bool operator==(Timecode other) const { return (*this <=> other) == 0; }
+    std::strong_ordering operator<=>(Timecode other) const {
+        return frames_ * Rate(other.standard_) <=> other.frames_ * Rate(standard_);
+    }
+
+private:
+    static constexpr FrameCount Rate(VideoStandard s) { return s == VideoStandard::Pal ? 25 : 30; }
+
+    FrameCount frames_ = 0;
+    VideoStandard standard_ = VideoStandard::Ntsc;
+};
 
 // The key filter behind every timecode box. `key_ascii` is set to 0 (the box never inserts the
 // key itself) and `caret` to the new caret position; the result is the box's new text, which is

@@ -71,10 +71,7 @@ void EventBaseStore::SetModified(bool on) {
     if (st_) st_->eventbase.EventBaseModified = ToBoolean(on);
 }
 
-DateValue EventBaseStore::Today() const {
-    const platform::LocalDateTime t = st_->loop().clock().LocalNow();
-    return DateSerial(t.year, t.month, t.day);
-}
+DateValue EventBaseStore::Today() const { return DateOf(st_->loop().clock().LocalNow()); }
 
 double EventBaseStore::NowSeconds() const {
     const platform::LocalDateTime t = st_->loop().clock().LocalNow();

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "eventbase/device_labels.h"
-#include "platform/ini_file.h"
+#include "text/code_page.h"
 
 namespace qvx {
 
@@ -132,7 +132,7 @@ std::string BuildEventBaseExport(const EventTable& table, const Settings& settin
 bool ExportEventBase(const EventTable& table, const Settings& settings, const std::string& path) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;
-    f << platform::Utf8ToWindows1252(BuildEventBaseExport(table, settings));
+    f << qvx::Utf8ToWindows1252(BuildEventBaseExport(table, settings));
     return static_cast<bool>(f.flush());
 }
 

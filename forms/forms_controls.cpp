@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "forms/forms.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace platform {
 
@@ -35,7 +35,7 @@ int CharCount(const std::string& s) {
 
 std::string Encode(int cp) {
     std::string out;
-    AppendUtf8(out, static_cast<char32_t>(cp));
+    qvx::AppendUtf8(out, static_cast<char32_t>(cp));
     return out;
 }
 
@@ -46,7 +46,7 @@ std::vector<int> Decode(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         const size_t at = i;
-        const auto cp = NextUtf8(s, i);
+        const auto cp = qvx::NextUtf8(s, i);
         out.push_back(cp ? static_cast<int>(*cp) : static_cast<unsigned char>(s[at]));
     }
     return out;

@@ -1,6 +1,6 @@
-// Numbers and byte codes are read out of settings files, EventBase and segment-list files and
-// operator entries: any text must read without a crash, and every whole-number conversion must
-// either fit its field or say it does not.
+// Numbers, byte codes and texts are read out of settings files, EventBase and segment-list files,
+// server replies and operator entries: any text must read and convert without a crash, and every
+// whole-number conversion must either fit its field or say it does not.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "core/timecode.h"
+#include "text/text_order.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -31,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (codes.find_first_not_of("0123456789-") != std::string::npos) std::abort();
     const std::string clean = qvx::FromChars(qvx::ToChars(text));
     if (qvx::DecodeByteCodes(codes) != clean) std::abort();
+
+    // The code page: every byte is a character and comes back as the same byte; a text that
+    // converts exactly converts back to itself.
+    if (qvx::Utf8ToWindows1252(qvx::Windows1252ToUtf8(text)) != text) std::abort();
+    if (auto bytes = qvx::Utf8ToWindows1252Exact(text); bytes && qvx::Windows1252ToUtf8(*bytes) != text)
+        std::abort();
+    // UTF-16LE bytes of any text read back as its clean form.
+    if (qvx::Utf16LeBytesToUtf8(qvx::Utf8ToUtf16LeBytes(text)) != clean) std::abort();
+    // The clip catalogue's orders: a text equals itself and its folded form ignoring case.
+    if (qvx::CompareIgnoringCase(text, text) != 0 || !qvx::EqualsIgnoringCase(text, qvx::FoldForOrder(text)))
+        std::abort();
 
     (void)qvx::IpToBytes(text);
     for (auto s : {qvx::VideoStandard::Pal, qvx::VideoStandard::Ntsc}) {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/ini_file.h"
+#include "text/code_page.h"
 
 namespace qvx {
 
@@ -121,7 +121,7 @@ std::optional<int16_t> TakeNumber(const Item& item) {
     return static_cast<int16_t>(value);
 }
 
-std::string TakeText(const Item& item) { return platform::Windows1252ToUtf8(item.text); }
+std::string TakeText(const Item& item) { return qvx::Windows1252ToUtf8(item.text); }
 
 // Reads the items of one record into `items`; the status of the first item that failed.
 ItemStatus ReadItems(ItemReader& reader, std::span<Item> items) {
@@ -203,7 +203,7 @@ void PutBoolean(std::string& out, bool b) { out += b ? "#TRUE#" : "#FALSE#"; }
 // them; the writer still guarantees that every line it writes reads back as one whole record.
 void PutText(std::string& out, std::string_view utf8) {
     out += '"';
-    for (char c : platform::Utf8ToWindows1252(utf8)) {
+    for (char c : qvx::Utf8ToWindows1252(utf8)) {
         if (c == '"') continue;
         out += (c == '\r' || c == '\n') ? ' ' : c;
     }
@@ -495,7 +495,7 @@ std::vector<std::string> ListRouterIcons(const std::filesystem::path& program_fo
         std::string name = it->path().filename().string();
         if (!EndsWithIco(name)) continue;
         // The name goes into the lists as Windows-1252 text and must find the file again.
-        if (platform::Windows1252ToUtf8(platform::Utf8ToWindows1252(name)) != name) continue;
+        if (qvx::Windows1252ToUtf8(qvx::Utf8ToWindows1252(name)) != name) continue;
         names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), LessIgnoringCase);

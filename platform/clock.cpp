@@ -2,33 +2,12 @@
 
 #include <ctime>
 
+#include "platform/calendar.h"
 #include "platform/event_loop.h"
 
 namespace platform {
 
 namespace {
-
-// Civil-calendar arithmetic on day numbers (days since 1970-01-01), proleptic Gregorian.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -40,14 +19,16 @@ LocalDateTime LocalDateTime::Plus(int64_t ms) const {
     const int64_t day_shift = FloorDiv(in_day, day_ms);
     in_day -= day_shift * day_ms;
     LocalDateTime r;
-    const int64_t days = DaysFromCivil(year, month, day) + day_shift;
-    CivilFromDays(days, r.year, r.month, r.day);
+    const std::chrono::sys_days date = CivilDay(year, month, day) + std::chrono::days{day_shift};
+    const std::chrono::year_month_day c = CivilDate(date);
+    r.year = static_cast<int>(c.year());
+    r.month = static_cast<int>(static_cast<unsigned>(c.month()));
+    r.day = static_cast<int>(static_cast<unsigned>(c.day()));
     r.millisecond = static_cast<int>(in_day % 1000);
     r.second = static_cast<int>(in_day / 1000 % 60);
     r.minute = static_cast<int>(in_day / 60'000 % 60);
     r.hour = static_cast<int>(in_day / 3'600'000);
-    // 1970-01-01 was a Thursday (4).
-    r.weekday = static_cast<int>(((days % 7) + 7 + 4) % 7);
+    r.weekday = static_cast<int>(std::chrono::weekday{date}.c_encoding());
     return r;
 }
 

@@ -11,51 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/utf8.h"
+#include "text/code_page.h"
 
 namespace platform {
 
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to the C1 control of the same value.
-constexpr std::array<char32_t, 32> kHigh1252 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char32_t ByteToChar(unsigned char b) {
-    if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
-    return b;
-}
-
-// -1 when the code page lacks the character.
-int CharToByte(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-    for (std::size_t i = 0; i < kHigh1252.size(); ++i)
-        if (kHigh1252[i] == c) return static_cast<int>(0x80 + i);
-    return -1;
-}
-
-// Letter case folding within Windows-1252, so that names match as they would on the station.
-unsigned char FoldByte(unsigned char b) {
-    if (b >= 'A' && b <= 'Z') return b + 32;
-    if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return b + 32;
-    switch (b) {
-        case 0x8A: return 0x9A;   // Š
-        case 0x8C: return 0x9C;   // Œ
-        case 0x8E: return 0x9E;   // Ž
-        case 0x9F: return 0xFF;   // Ÿ
-        default: return b;
-    }
-}
-
-std::string Fold(std::string_view bytes) {
-    std::string out(bytes);
-    for (auto& ch : out) ch = static_cast<char>(FoldByte(static_cast<unsigned char>(ch)));
-    return out;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -66,23 +26,10 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-// Encodes a name for matching; nothing when the code page cannot hold it.
-std::optional<std::string> NameBytes(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = NextUtf8(utf8, i);
-        const int b = c ? CharToByte(*c) : -1;
-        if (b < 0) return std::nullopt;
-        out += static_cast<char>(b);
-    }
-    return out;
-}
-
 std::optional<std::string> FoldedName(std::string_view utf8) {
-    auto bytes = NameBytes(TrimBlanks(utf8));
+    auto bytes = qvx::Utf8ToWindows1252Exact(TrimBlanks(utf8));
     if (!bytes) return std::nullopt;
-    return Fold(*bytes);
+    return qvx::FoldWindows1252(*bytes);
 }
 
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
@@ -105,24 +52,6 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 }  // namespace
-
-std::string Windows1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) AppendUtf8(out, ByteToChar(static_cast<unsigned char>(ch)));
-    return out;
-}
-
-std::string Utf8ToWindows1252(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = NextUtf8(text, i);
-        const int b = c ? CharToByte(*c) : -1;
-        out += b < 0 ? '?' : static_cast<char>(b);
-    }
-    return out;
-}
 
 IniStatus IniFile::Load(const std::string& path) {
     path_ = path;
@@ -186,7 +115,7 @@ void IniFile::Parse(std::string_view bytes) {
         if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
             Section s;
             s.header = std::string(line);
-            const std::string fold = Fold(TrimBlanks(t.substr(1, close - 1)));
+            const std::string fold = qvx::FoldWindows1252(TrimBlanks(t.substr(1, close - 1)));
             sections_.push_back(std::move(s));
             section_index_.try_emplace(fold, sections_.size() - 1);
             continue;
@@ -208,7 +137,7 @@ void IniFile::AddLine(Section& s, std::string raw) {
     if (!s.preamble && eq != std::string::npos && !t.empty() && t.front() != ';') {
         const std::string_view key = TrimBlanks(std::string_view(l.raw).substr(0, eq));
         if (!key.empty()) {
-            l.key_fold = Fold(key);
+            l.key_fold = qvx::FoldWindows1252(key);
             l.value_pos = eq + 1;
         }
     }
@@ -241,14 +170,14 @@ std::optional<std::string> IniFile::Find(std::string_view section, std::string_v
     if (!l) return std::nullopt;
     std::string_view v = TrimBlanks(std::string_view(l->raw).substr(l->value_pos));
     if (v.size() > kIniReadLimit) v = v.substr(0, kIniReadLimit);
-    return Windows1252ToUtf8(v);
+    return qvx::Windows1252ToUtf8(v);
 }
 
 std::optional<std::string> IniFile::FindWhole(std::string_view section,
                                               std::string_view key) const {
     const Line* l = FindLine(section, key);
     if (!l) return std::nullopt;
-    return Windows1252ToUtf8(TrimBlanks(std::string_view(l->raw).substr(l->value_pos)));
+    return qvx::Windows1252ToUtf8(TrimBlanks(std::string_view(l->raw).substr(l->value_pos)));
 }
 
 std::string IniFile::Get(std::string_view section, std::string_view key,
@@ -271,14 +200,14 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     if (bad(section) || bad(key) || section.find(']') != std::string_view::npos ||
         key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
         return false;
-    const auto section_bytes = NameBytes(section);
-    const auto key_bytes = NameBytes(key);
+    const auto section_bytes = qvx::Utf8ToWindows1252Exact(section);
+    const auto key_bytes = qvx::Utf8ToWindows1252Exact(key);
     if (!section_bytes || !key_bytes) return false;
 
-    std::string line = *key_bytes + "=" + Utf8ToWindows1252(value);
+    std::string line = *key_bytes + "=" + qvx::Utf8ToWindows1252(value);
     std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
 
-    const std::string sfold = Fold(*section_bytes);
+    const std::string sfold = qvx::FoldWindows1252(*section_bytes);
     Section* s = FindSection(sfold);
     if (!s) {
         Section ns;
@@ -287,7 +216,7 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         section_index_.emplace(sfold, sections_.size() - 1);
         s = &sections_.back();
     }
-    const std::string kfold = Fold(*key_bytes);
+    const std::string kfold = qvx::FoldWindows1252(*key_bytes);
     if (const auto it = s->keys.find(kfold); it != s->keys.end()) {
         Line& l = s->lines[it->second];
         l.raw = std::move(line);

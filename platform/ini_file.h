@@ -14,7 +14,7 @@
 //   section at the end of the file; a new key is added at the end of its section (after its last
 //   non-blank line); an existing key keeps its place and gets the new value;
 // - a value never holds a line break: CR and LF in a written value become blanks;
-// - the bytes on disk are Windows-1252; in memory every text is UTF-8. A character that
+// - the bytes on disk are Windows-1252 (text/code_page.h); in memory every text is UTF-8. A character that
 //   Windows-1252 cannot hold is written as "?", so such a character does not survive a round
 //   trip (the station stores texts that may hold them as byte codes);
 // - lines are written ending in CR LF; LF alone is accepted on reading.
@@ -132,11 +132,5 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
 // the rest of the file) and the read error is returned.
 IniStatus WriteIniValue(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
-
-// The INI files' code page. Windows1252ToUtf8 maps every byte to one character; Utf8ToWindows1252
-// maps every character to one byte, "?" for a character the code page lacks and for each byte
-// of malformed UTF-8.
-std::string Windows1252ToUtf8(std::string_view bytes);
-std::string Utf8ToWindows1252(std::string_view text);
 
 }  // namespace platform

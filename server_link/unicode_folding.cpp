@@ -1,7 +1,8 @@
 #include "server_link/unicode_folding.h"
 
-#include "core/text_utils.h"
 #include "server_link/reply_acceptance.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -13,16 +14,7 @@ bool FoldsLongIdText(int tag) {
            (tag >= 61 && tag <= 67);
 }
 
-// UTF-16LE bytes as display text; an odd last byte is no character and is left out.
-std::string DecodeUtf16(std::string_view bytes) {
-    return Utf16LeBytesToUtf8(bytes.substr(0, bytes.size() & ~size_t{1}));
-}
-
 char CountByte(size_t n) { return static_cast<char>(n > 255 ? 255 : n); }
-
-}  // namespace
-
-namespace {
 
 std::string Fold(std::string_view payload, int tag, int list_mode,
                  std::string (*decode)(std::string_view)) {
@@ -44,16 +36,15 @@ std::string Fold(std::string_view payload, int tag, int list_mode,
     return std::string(payload);
 }
 
-std::string DecodeSingleByte(std::string_view bytes) { return Windows1252ToUtf8(bytes); }
-
 }  // namespace
 
 std::string FoldUnicodeReply(std::string_view payload, int tag, int list_mode) {
-    return Fold(payload, tag, list_mode, DecodeUtf16);
+    // An odd last byte of UTF-16LE is no character and is left out.
+    return Fold(payload, tag, list_mode, Utf16LeBytesToUtf8);
 }
 
 std::string FoldSingleByteReply(std::string_view payload, int tag, int list_mode) {
-    return Fold(payload, tag, list_mode, DecodeSingleByte);
+    return Fold(payload, tag, list_mode, Windows1252ToUtf8);
 }
 
 }  // namespace qvx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/ini_file.h"
+#include "text/code_page.h"
 
 namespace qvx {
 
@@ -470,11 +470,11 @@ SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
 
 // A server not in Unicode mode keeps its texts in Windows-1252, one byte a character.
 std::string SimCodec::WireText(std::string_view bytes) const {
-    return unicode_ ? Utf16LeToUtf8(bytes) : platform::Windows1252ToUtf8(bytes);
+    return unicode_ ? Utf16LeToUtf8(bytes) : qvx::Windows1252ToUtf8(bytes);
 }
 
 std::string SimCodec::TextForWire(const std::string& text) const {
-    return unicode_ ? Utf8ToUtf16Le(text) : platform::Utf8ToWindows1252(text);
+    return unicode_ ? Utf8ToUtf16Le(text) : qvx::Utf8ToWindows1252(text);
 }
 
 std::string SimCodec::ListEntry(bool first, SimCatalogue&) const {

@@ -112,10 +112,7 @@ frmSpotBase* SpotBase::window() const {
     return dynamic_cast<frmSpotBase*>(st_->views().Window(ViewKindId::SpotBaseView));
 }
 
-DateValue SpotBase::Today() const {
-    const platform::LocalDateTime now = st_->loop().clock().LocalNow();
-    return DateSerial(now.year, now.month, now.day);
-}
+DateValue SpotBase::Today() const { return DateOf(st_->loop().clock().LocalNow()); }
 
 SpotBaseLookSettings SpotBase::LookSettings() const {
     const GeneralSettings& g = st_->settings().general;

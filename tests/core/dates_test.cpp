@@ -21,6 +21,16 @@ TEST(Dates, CountDaysFromThirtiethDecember1899) {
     EXPECT_EQ(c.day, 5);
 }
 
+TEST(Dates, OfTheLocalClock) {
+    const platform::LocalDateTime noon{2024, 3, 5, 12, 0, 0, 0, 2};
+    EXPECT_EQ(DateOf(noon), DateSerial(2024, 3, 5));
+    EXPECT_EQ(DateTimeOf(noon), DateSerial(2024, 3, 5) + 0.5);
+    const platform::LocalDateTime late{2024, 3, 5, 23, 59, 59, 999, 2};
+    EXPECT_EQ(DateOf(late), DateSerial(2024, 3, 5));
+    EXPECT_LT(DateTimeOf(late), DateSerial(2024, 3, 6));
+    EXPECT_EQ(FormatDateYmd(DateTimeOf(late)), "20240305");
+}
+
 TEST(ParseDateYmd, ReadsYearMonthDayWithRollOver) {
     struct Row { const char* text; const char* ymd; };
     const Row rows[] = {

@@ -65,22 +65,6 @@ TEST(ByteCodes, TextOutsideTheCodePageSurvivesTheRoundTrip) {
     }
 }
 
-TEST(Windows1252, ExactConversionRefusesWhatTheCodePageLacks) {
-    const struct { const char* in; std::optional<std::string> want; } rows[] = {
-        {"Café", std::string("Caf\xE9")},
-        {"€ Œ ž", std::string("\x80 \x8C \x9E")},
-        {"plain?", std::string("plain?")},   // a real "?" is not a lost letter
-        {"", std::string()},
-        {"Ωmega", std::nullopt},
-        {"漢", std::nullopt},
-        {"\xC3", std::nullopt},   // not UTF-8
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.in);
-        EXPECT_EQ(qvx::Utf8ToWindows1252Exact(r.in), r.want);
-    }
-}
-
 TEST(PadNumber, FillsWithZerosAndNeverCuts) {
     struct Row { long long value; int width; const char* want; };
     const Row rows[] = {
@@ -114,19 +98,6 @@ TEST(IpToBytes, GivesFourBytesOrFourZeros) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(qvx::IpToBytes(r.text), r.want);
     }
-}
-
-TEST(TextConversions, Utf16AndCharacterPositions) {
-    EXPECT_EQ(qvx::Utf8ToUtf16LeBytes("A\xC3\xA9"), std::string("A\0\xE9\0", 4));
-    EXPECT_EQ(qvx::Utf16LeBytesToUtf8(std::string("A\0\xE9\0\x41", 5)), "A\xC3\xA9");
-    EXPECT_EQ(qvx::Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(qvx::Mid("12:34:56;07", 4, 2), "34");
-    EXPECT_EQ(qvx::Mid("12", 4, 2), "");
-    EXPECT_EQ(qvx::Mid("\xC3\xA9t\xC3\xA9", 2, 2), "t\xC3\xA9");
-    EXPECT_EQ(qvx::CharCount("\xC3\xA9t\xC3\xA9"), 3u);
-    EXPECT_EQ(qvx::Trim("  a b  "), "a b");
-    EXPECT_EQ(qvx::Trim("   "), "");
-    EXPECT_EQ(qvx::Utf8ToWindows1252("\xE2\x82\xAC"), "\x80");
 }
 
 }  // namespace

@@ -41,6 +41,42 @@ TEST(TimecodeToFrames, CountsFieldsAtEitherRate) {
     }
 }
 
+TEST(TimecodeValue, ReadsAndWritesTextOnlyAtItsEdges) {
+    struct Row { VideoStandard s; const char* in; FrameCount frames; const char* out; };
+    const Row rows[] = {
+        {Pal, "10:00:00;24", 900024, "10:00:00;24"},
+        {Ntsc, "10:00:00;29", 1080029, "10:00:00;29"},
+        {Pal, "00:00:00;30", 30, "00:00:01;05"},      // an out-of-range field carries on writing
+        {Pal, "", 0, "00:00:00;00"},
+        {Pal, "-1:00:00;00", -90000, "00:00:00;00"},   // below zero writes as the empty value
+        {Ntsc, "25:00:00;00", 2700000, "25:00:00;00"},  // hours are not limited
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(Name(r.s) + " " + r.in);
+        const Timecode t = Timecode::FromText(r.s, r.in);
+        EXPECT_EQ(t.Frames(), r.frames);
+        EXPECT_EQ(t.Standard(), r.s);
+        EXPECT_EQ(t.Text(), r.out);
+    }
+}
+
+TEST(TimecodeValue, CountsAndComparesAsTimesAtEitherRate) {
+    const Timecode a = Timecode::FromText(Pal, "23:30:00;00");
+    const Timecode b = Timecode::FromText(Pal, "01:00:00;10");
+    EXPECT_EQ((a + b).Text(), "24:30:00;10");
+    EXPECT_EQ((a + b).WithinDay().Text(), "00:30:00;10");
+    EXPECT_EQ((b - a).WithinDay().Text(), "01:30:00;10");
+    EXPECT_EQ(Timecode::Minutes(Ntsc, 90).Text(), "01:30:00;00");
+    EXPECT_EQ(Timecode::Day(Pal).Frames(), FramesPerDay(Pal));
+    EXPECT_LT(b, a);
+    EXPECT_EQ(Timecode(Pal, 25), Timecode(Ntsc, 30));   // one second at either rate
+    EXPECT_LT(Timecode(Pal, 24), Timecode(Ntsc, 29));   // 0.96 s before 0.966 s
+    EXPECT_GT(Timecode(Pal, 1), Timecode(Ntsc, 1));
+    EXPECT_EQ(Timecode(Ntsc, 29).At(Pal).Frames(), 24);   // whole frames, rounded down
+    EXPECT_EQ(Timecode(Ntsc, -1).At(Pal).Frames(), -1);
+    EXPECT_EQ((Timecode(Pal, 25) + Timecode(Ntsc, 30)).Text(), "00:00:02;00");   // the left's rate
+}
+
 TEST(CalcTimecode, AddsAndSubtractsWithinTheDay) {
     struct Row { VideoStandard s; const char* a; const char* op; const char* b; const char* want; };
     const Row rows[] = {

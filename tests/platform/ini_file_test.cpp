@@ -277,12 +277,6 @@ TEST_F(IniFileDisk, Windows1252RoundTripOnDisk) {
     EXPECT_EQ(platform::ReadIniValue(path, "S", "k", ""), "\xC3\xA9\xE2\x82\xAC");
 }
 
-TEST(Windows1252, EveryByteSurvivesTheRoundTrip) {
-    std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-    EXPECT_EQ(platform::Utf8ToWindows1252(platform::Windows1252ToUtf8(all)), all);
-}
-
 }  // namespace
 
 TEST(IniFileWholeValues, FindWholeIgnoresTheReadLimitButKeepsTheOtherRules) {

@@ -9,7 +9,7 @@
 
 #include "store_fixture.h"
 #include "vozavivav/sorted_index.h"
-#include "vozavivav/text_order.h"
+#include "text/text_order.h"
 
 namespace qvx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vozavivav/text_order.h"
+#include "text/text_order.h"
 
 namespace qvx {
 namespace {

@@ -1,18 +1,13 @@
-#include "vozavivav/text_order.h"
+#include "text/text_order.h"
 
 #include <array>
 #include <cstdint>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
 namespace {
-
-// Decodes one character at pos (advancing it); malformed bytes give U+FFFD one byte at a time.
-char32_t NextChar(std::string_view s, size_t& pos) { return platform::NextUtf8(s, pos).value_or(0xFFFD); }
-
-void Append(std::string& out, char32_t c) { platform::AppendUtf8(out, c); }
 
 // The rank of a character in UTF-16 code-unit order: characters above the surrogate range
 // (U+E000..U+FFFF) come after the supplementary ones, whose first code unit is a surrogate.
@@ -56,21 +51,6 @@ int CompareChars(std::string_view a, std::string_view b, Rank rank) {
 
 }  // namespace
 
-char32_t FoldCase(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    if (c >= 0x100 && c <= 0x17F) {
-        if (c == 0x178) return 0xFF;
-        if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c != 0x130) return c | 1;
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
-        return c;
-    }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
-}
-
 std::string FoldForOrder(std::string_view text, size_t max_bytes) {
     std::string out;
     FoldInto(out, text, max_bytes);
@@ -87,7 +67,7 @@ void FoldInto(std::string& out, std::string_view text, size_t max_bytes) {
             out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
             ++pos;
         } else {
-            Append(out, FoldCase(NextChar(text, pos)));
+            AppendUtf8(out, FoldCase(NextChar(text, pos)));
         }
     }
     if (max_bytes && out.size() > max_bytes) out.resize(max_bytes);
@@ -104,7 +84,7 @@ std::string CodeUnitForm(std::string_view text, size_t max_bytes) {
             ++pos;
         } else {
             const size_t from = out.size();
-            Append(out, NextChar(text, pos));
+            AppendUtf8(out, NextChar(text, pos));
             for (size_t i = from; i < out.size(); ++i) out[i] = CodeUnitByte(out[i]);
         }
     }

@@ -1,0 +1,24 @@
+#include "platform/calendar.h"
+
+namespace platform {
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+constexpr int64_t kDaysPer400Years = 146097;
+
+}  // namespace
+
+std::chrono::sys_days CivilDay(int64_t year, int64_t month, int64_t day) {
+    using namespace std::chrono;
+    const int64_t m0 = month - 1;
+    year += FloorDiv(m0, 12);
+    const auto m = static_cast<unsigned>(m0 - FloorDiv(m0, 12) * 12 + 1);
+    const int64_t cycles = FloorDiv(year, 400);
+    const auto y = static_cast<int>(year - cycles * 400);   // 0..399
+    const sys_days first = sys_days{std::chrono::year{y} / std::chrono::month{m} / 1};
+    return first + std::chrono::days{cycles * kDaysPer400Years + (day - 1)};
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// The one civil calendar: roll-over of months and days as the station's dates expect, and years
+// far outside std::chrono's own range.
+#include "platform/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace std::chrono;
+
+std::string Text(sys_days d) {
+    const year_month_day c = platform::CivilDate(d);
+    return std::to_string(static_cast<int>(c.year())) + "-" +
+           std::to_string(static_cast<unsigned>(c.month())) + "-" +
+           std::to_string(static_cast<unsigned>(c.day()));
+}
+
+TEST(CivilDay, RollsMonthsAndDaysOver) {
+    struct Row { int64_t y, m, d; const char* want; };
+    const Row rows[] = {
+        {2024, 2, 29, "2024-2-29"},
+        {2023, 2, 29, "2023-3-1"},     // a day past the month's end
+        {2024, 3, 0, "2024-2-29"},     // day 0: the last day of the month before
+        {2024, 13, 1, "2025-1-1"},     // month 13: January of the next year
+        {2024, 0, 31, "2023-12-31"},   // month 0: December of the year before
+        {2024, -11, 1, "2023-1-1"},
+        {2024, 1, -30, "2023-12-1"},
+        {2024, 25, 400, "2027-2-4"},
+        {1900, 2, 29, "1900-3-1"},     // no leap day in 1900
+        {2000, 2, 29, "2000-2-29"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.y) + "/" + std::to_string(r.m) + "/" + std::to_string(r.d));
+        EXPECT_EQ(Text(platform::CivilDay(r.y, r.m, r.d)), r.want);
+    }
+}
+
+TEST(CivilDay, YearsOutsideTheStandardRangeRepeatEveryFourHundredYears) {
+    for (int64_t y : {-100000LL, -40001LL, -32768LL, 32768LL, 40000LL, 99999LL}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ((platform::CivilDay(y + 400, 3, 1) - platform::CivilDay(y, 3, 1)).count(), 146097);
+        EXPECT_EQ((platform::CivilDay(y, 3, 1) - platform::CivilDay(y, 2, 28)).count(),
+                  (platform::CivilDay(y % 400 + 2000, 3, 1) - platform::CivilDay(y % 400 + 2000, 2, 28)).count());
+    }
+    EXPECT_EQ(platform::CivilDay(1970, 1, 1).time_since_epoch().count(), 0);
+}
+
+}  // namespace
