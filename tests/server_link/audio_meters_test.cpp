@@ -1,10 +1,11 @@
 // Audio meters: level decoding, segments, fader knobs, the meter drawing with its peak hold, and
 // the level replies from the server reaching the panels.
 #include "server_link/audio_meters.h"
+#include "server_link/audio_levels.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/server_link/decoder_test_station.h"
+#include "tests/channel_views/view_station.h"
 
 namespace qvx {
 namespace {
@@ -142,13 +143,11 @@ TEST(DrawPiconMeter, DrawsOnEveryPiconOfTheChannel) {
 }
 
 TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {
-    DecoderStation t;
+    ViewStation t;
     RecordingView panel2, panel7, qc;
-    t.OpenPanel(panel2, 2, 5);
+    ChannelPanelPresenter& presenter2 = t.OpenPanel(panel2, 2, 5);
     t.OpenPanel(panel7, 7, 5);
-    t.decoders.Windows.QCView = &qc;
-    t.link.QCViewChannel = 0;
-    t.decoders.Windows.QCPiconChannel[1] = 5;
+    t.OpenQCView(qc).ShowPicon(1, 5);
     // Two levels under tag 1: both panels draw two bars, the picon two.
     EXPECT_TRUE(t.decoders.DecodeGeneralReply(DecoderStation::Reply(5, Bytes({0xD4, 0x51, 0x20, 0, 0x10, 0}), 1)));
     EXPECT_EQ(panel2.strokes.size(), 2u * 60 * 2);
@@ -158,7 +157,7 @@ TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {
     // Sixteen levels under tag 0 with panel 2 on fader page 3: its knobs take levels 9 to 12.
     std::string sixteen = Bytes({0xDF, 0x51, 0x20});
     for (int k = 1; k <= 16; ++k) sixteen += Bytes({k * 8, 0});
-    t.decoders.PanelFaderPage[2] = 3;
+    presenter2.FaderPage = 3;
     t.decoders.DecodeGeneralReply(DecoderStation::Reply(5, sixteen, 0));
     for (int j = 1; j <= 4; ++j) {
         EXPECT_EQ(panel2.Top(VC::imgFADER, j), ComputeFaderKnobTop((8 + j) * 8 * 256)) << j;
@@ -171,7 +170,7 @@ TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {
 }
 
 TEST(LevelReplies, AudioCountFitsTheFaderArea) {
-    DecoderStation t;
+    ViewStation t;
     RecordingView panel3, panel10;
     t.OpenPanel(panel3, 3, 8);
     t.OpenPanel(panel10, 10, 8);
@@ -186,7 +185,7 @@ TEST(LevelReplies, AudioCountFitsTheFaderArea) {
 
 // End to end: a shown channel's fast level poll goes with tag 1 and its answers draw the meters.
 TEST(LevelReplies, TheServersLevelsReachTheShownPanelsMeters) {
-    DecoderStation t;
+    ViewStation t;
     t.Serve(4);
     t.Start();
     SimCodec& codec = t.Sim(4);
@@ -194,7 +193,7 @@ TEST(LevelReplies, TheServersLevelsReachTheShownPanelsMeters) {
     codec.SetAudioLevel(1, 65534);   // loud on a two-channel server
     codec.SetAudioLevel(2, 0);
     RecordingView panel;
-    t.OpenPanel(panel, 1, 4);
+    ChannelPanelPresenter& presenter = t.OpenPanel(panel, 1, 4);
     t.Advance(1000);
     int fast_tags_1 = 0, fast = 0;
     for (const auto& r : codec.ReceivedDatagrams()) {
@@ -208,7 +207,7 @@ TEST(LevelReplies, TheServersLevelsReachTheShownPanelsMeters) {
     EXPECT_EQ(fast_tags_1, fast);
     EXPECT_EQ(t.decoders.AudioMeterLevels()[1], 1);        // 65535 - 2 x 32767
     EXPECT_EQ(t.decoders.AudioMeterLevels()[2], 65535);    // silence
-    EXPECT_EQ(t.decoders.Peaks().MeterPeakHold[1][1], 73);   // 121 segments: above the top
+    EXPECT_EQ(presenter.Peaks().MeterPeakHold[1][1], 73);   // 121 segments: above the top
     EXPECT_FALSE(panel.strokes.empty());
 }
 

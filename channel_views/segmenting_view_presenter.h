@@ -1,0 +1,36 @@
+// SegmentingViewPresenter: what a segmenting view shows of the channel it digitizes to: the time
+// code, the loaded clip's ID and its description.
+#pragma once
+
+#include "server_link/channel_events.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/view_controls.h"
+
+namespace qvx {
+
+class SegmentingViewPresenter final : public ChannelObserver {
+public:
+    SegmentingViewPresenter(ReplyDecoders& decoders, ViewControls& view);
+    ~SegmentingViewPresenter();
+    SegmentingViewPresenter(const SegmentingViewPresenter&) = delete;
+    SegmentingViewPresenter& operator=(const SegmentingViewPresenter&) = delete;
+
+    // Shows channel 1..96 from its next change on; 0 shows none. The view sets
+    // SegmentingViewChannel on the link itself.
+    void Show(int channel);
+    int Channel() const { return channel_; }
+
+    void ShowTimecode();          // lblTC 1..4
+    void ShowLoadedID();          // lblID
+    void ShowNothingLoaded();     // lblID and lblDes empty
+    void ShowClipInformation();   // lblDes, unless the domain's descriptions come as attributes
+
+    void ChannelChanged(int channel, ChannelChange what) override;
+
+private:
+    ReplyDecoders& decoders_;
+    ViewControls& view_;
+    int channel_ = 0;
+};
+
+}  // namespace qvx
