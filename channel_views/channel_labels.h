@@ -8,7 +8,7 @@
 #include "core/string_table.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/server_link.h"
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

@@ -1,7 +1,7 @@
 #include "channel_views/channel_panel_presenter.h"
 
 #include "channel_views/channel_labels.h"
-#include "server_link/transport_painting.h"
+#include "channel_views/transport_painting.h"
 
 namespace qvx {
 

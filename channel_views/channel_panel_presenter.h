@@ -4,10 +4,10 @@
 // lamps, the audio fader area, the meters with their peak holds and the fader knobs.
 #pragma once
 
-#include "server_link/audio_meters.h"
+#include "channel_views/audio_meters.h"
 #include "server_link/channel_events.h"
 #include "server_link/reply_decoders.h"
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

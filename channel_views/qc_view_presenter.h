@@ -5,10 +5,10 @@
 
 #include <array>
 
-#include "server_link/audio_meters.h"
+#include "channel_views/audio_meters.h"
 #include "server_link/channel_events.h"
 #include "server_link/reply_decoders.h"
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

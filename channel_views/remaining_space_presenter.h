@@ -6,7 +6,7 @@
 #include "server_link/channel_events.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_clock.h"
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "server_link/audio_levels.h"
-#include "server_link/audio_meters.h"
+#include "channel_views/audio_meters.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 

@@ -10,7 +10,7 @@
 #include "channel_views/remaining_space_presenter.h"
 #include "channel_views/segmenting_view_presenter.h"
 #include "tests/server_link/decoder_test_station.h"
-#include "tests/server_link/recording_view.h"
+#include "tests/channel_views/recording_view.h"
 
 namespace qvx {
 

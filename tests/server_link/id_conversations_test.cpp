@@ -7,7 +7,7 @@
 
 #include "channel_views/channel_panel_presenter.h"
 #include "tests/server_link/conversation_station.h"
-#include "tests/server_link/recording_view.h"
+#include "tests/channel_views/recording_view.h"
 
 namespace qvx {
 namespace {

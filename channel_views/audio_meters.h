@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

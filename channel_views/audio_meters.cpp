@@ -1,4 +1,4 @@
-#include "server_link/audio_meters.h"
+#include "channel_views/audio_meters.h"
 
 #include <cmath>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

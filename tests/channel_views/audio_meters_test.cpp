@@ -1,6 +1,6 @@
 // Audio meters: level decoding, segments, fader knobs, the meter drawing with its peak hold, and
 // the level replies from the server reaching the panels.
-#include "server_link/audio_meters.h"
+#include "channel_views/audio_meters.h"
 #include "server_link/audio_levels.h"
 
 #include <gtest/gtest.h>
