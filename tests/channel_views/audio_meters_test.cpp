@@ -1,7 +1,7 @@
-// Audio meters: level decoding, segments, fader knobs, the meter drawing with its peak hold, and
-// the level replies from the server reaching the panels.
+// Audio meters: segments, fader knobs, the meter drawing with its peak hold, and the level
+// replies from the server reaching the panels (the level decoding: tests/server_link/
+// audio_levels_test.cpp).
 #include "channel_views/audio_meters.h"
-#include "server_link/audio_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +11,6 @@ namespace qvx {
 namespace {
 
 using VC = ViewControl;
-
-TEST(DecodeMeterLevels, LevelsByTheLengthOfTheData) {
-    struct Row { const char* name; std::string data; std::vector<int32_t> want; };
-    std::string seventeen = Bytes({0x10});
-    for (int k = 1; k <= 8; ++k) seventeen += Bytes({0, k});
-    std::string thirty_three = Bytes({0x20});
-    for (int k = 1; k <= 16; ++k) thirty_three += Bytes({k, 0});
-    const Row rows[] = {
-        {"two, at half scale", Bytes({0x40, 0x00, 0x00, 0x10}), {32767, 65535 - 32}},
-        {"two, loud: full level, not silence", Bytes({0x80, 0x00, 0xFF, 0xFF}), {0, 0}},
-        {"two, just below full", Bytes({0x7F, 0xFF, 0x00, 0x00}), {1, 65535}},
-        {"four", Bytes({0, 1, 0, 2, 0xFF, 0xFF, 0x80, 0}), {65534, 65533, 0, 32767}},
-        {"eight", std::string(16, '\0'), std::vector<int32_t>(8, 65535)},
-        {"eight after a count", seventeen, {65534, 65533, 65532, 65531, 65530, 65529, 65528, 65527}},
-        {"sixteen after a count", thirty_three, {}},
-        {"six bytes: silence", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), {}},
-        {"nothing", "", {}},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        AudioMeterLevelTable levels{};
-        DecodeMeterLevels(r.data, levels);
-        std::vector<int32_t> want = r.want;
-        if (std::string(r.name) == "sixteen after a count")
-            for (int k = 1; k <= 16; ++k) want.push_back(65535 - k * 256);
-        for (int k = 1; k <= 16; ++k)
-            EXPECT_EQ(levels[k], k <= static_cast<int>(want.size()) ? want[k - 1] : 65535) << "audio channel " << k;
-    }
-}
 
 TEST(ComputeMeterSegments, FineStepsBelowAQuarterCoarseAbove) {
     const std::pair<int32_t, int> rows[] = {{0, 0},      {182, 1},     {183, 2},   {16383, 91},
