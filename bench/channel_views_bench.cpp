@@ -17,21 +17,11 @@
 #include "platform/event_loop.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
+#include "tests/channel_views/counting_view.h"
 
 namespace {
 
-struct CountingView : qvx::ViewControls {
-    uint64_t n = 0;
-    void SetCaption(qvx::ViewControl, int, std::string_view t) override { n += t.size(); }
-    std::string Text(qvx::ViewControl, int) const override { return {}; }
-    void SetPicture(qvx::ViewControl, int, int) override { ++n; }
-    int Picture(qvx::ViewControl, int) const override { return 0; }
-    void SetFillColor(qvx::ViewControl, int, platform::Color) override { ++n; }
-    void SetVisible(qvx::ViewControl, int, bool) override { ++n; }
-    void SetTop(qvx::ViewControl, int, int) override { ++n; }
-    void SetValue(qvx::ViewControl, int, int) override { ++n; }
-    void DrawLine(qvx::ViewControl, int, int, int, int, int, platform::Color) override { ++n; }
-};
+using qvx::CountingView;
 
 struct Station {
     platform::ManualClock clock;

@@ -8,16 +8,10 @@ namespace qvx {
 ChannelPanelPresenter::ChannelPanelPresenter(ReplyDecoders& decoders, ViewControls& panel, int slot)
     : decoders_(decoders), panel_(panel), slot_(slot) {}
 
-ChannelPanelPresenter::~ChannelPanelPresenter() { decoders_.Events().UnsubscribeAll(*this); }
-
-void ChannelPanelPresenter::Show(int channel) {
-    if (channel_ >= 1) decoders_.Events().Unsubscribe(channel_, *this);
-    channel_ = channel >= 1 && channel <= kMaxChannel ? channel : 0;
-    if (channel_ >= 1) decoders_.Events().Subscribe(channel_, *this);
-}
+void ChannelPanelPresenter::Show(int channel) { shown_.Set(channel); }
 
 void ChannelPanelPresenter::ChannelChanged(int channel, ChannelChange what) {
-    if (channel != channel_ || channel_ < 1) return;
+    if (channel != Channel() || channel < 1) return;
     if (Names(what, ChannelChange::Timecode)) ShowTimecode();
     if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
     if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
@@ -29,47 +23,47 @@ void ChannelPanelPresenter::ChannelChanged(int channel, ChannelChange what) {
 }
 
 void ChannelPanelPresenter::ShowTimecode() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (!c || channel_ < 1) return;
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
     qvx::ShowTimecode(panel_, c->ChannelTimecode);
     panel_.SetCaption(ViewControl::lblDurRem, 0, c->ChannelTimeRemaining);
 }
 
 void ChannelPanelPresenter::ShowLoadedID() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (!c || channel_ < 1) return;
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
     panel_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(c->ChannelLoadedID));
 }
 
 void ChannelPanelPresenter::ShowNothingLoaded() {
-    if (channel_ < 1) return;
+    if (Channel() < 1) return;
     qvx::ShowNothingLoaded(panel_, true);
 }
 
 void ChannelPanelPresenter::ShowClipInformation() {
-    const ClipInfoSlot* clip = decoders_.ClipInfo(channel_);
-    const ChannelReadings* r = decoders_.Readings(channel_);
-    if (!clip || !r || channel_ < 1) return;
-    qvx::ShowClipInformation(panel_, *clip, r->ClipProtected, BlockDescriptionShown(decoders_.link(), channel_));
+    const ClipInfoSlot* clip = decoders_.ClipInfo(Channel());
+    const ChannelReadings* r = decoders_.Readings(Channel());
+    if (!clip || !r || Channel() < 1) return;
+    qvx::ShowClipInformation(panel_, *clip, r->ClipProtected, BlockDescriptionShown(decoders_.link(), Channel()));
 }
 
 void ChannelPanelPresenter::PaintChannelButtons() {
     ServerLink& link = decoders_.link();
-    const ChannelState* state = link.ChannelStates(channel_);
-    const ChannelLinkRecord* c = link.Channel(channel_);
-    if (slot_ < 1 || slot_ > 12 || channel_ < 1 || !state || !c) return;
+    const ChannelState* state = link.ChannelStates(Channel());
+    const ChannelLinkRecord* c = link.Channel(Channel());
+    if (slot_ < 1 || slot_ > 12 || Channel() < 1 || !state || !c) return;
     qvx::PaintChannelButtons(panel_, *state, c->ChannelLoopMode, ViewTexts(link));
 }
 
 void ChannelPanelPresenter::ShowAudioFaderArea() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (slot_ < 1 || slot_ > 12 || channel_ < 1 || !c) return;
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (slot_ < 1 || slot_ > 12 || Channel() < 1 || !c) return;
     qvx::ShowAudioFaderArea(panel_, c->ChannelAudioCount);
 }
 
 void ChannelPanelPresenter::DrawChannelMeters() {
-    const ChannelReadings* r = decoders_.Readings(channel_);
-    if (!r || channel_ < 1) return;
+    const ChannelReadings* r = decoders_.Readings(Channel());
+    if (!r || Channel() < 1) return;
     const ChannelLevels& m = r->MeterLevels;
     std::array<int, 17> segments{};
     for (int k = 1; k <= 16; ++k) segments[k] = k <= m.Bars ? ComputeMeterSegments(65535 - m.Levels[k]) : 0;
@@ -77,8 +71,8 @@ void ChannelPanelPresenter::DrawChannelMeters() {
 }
 
 void ChannelPanelPresenter::ShowFaderKnobs() {
-    const ChannelReadings* r = decoders_.Readings(channel_);
-    if (!r || channel_ < 1) return;
+    const ChannelReadings* r = decoders_.Readings(Channel());
+    if (!r || Channel() < 1) return;
     const ChannelLevels& f = r->FaderLevels;
     int first = 1;
     const int faders = f.Bars == 2 ? 2 : 4;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "channel_views/audio_meters.h"
+#include "channel_views/shown_channel.h"
 #include "server_link/channel_events.h"
 #include "server_link/reply_decoders.h"
 #include "channel_views/view_controls.h"
@@ -15,14 +16,13 @@ class ChannelPanelPresenter final : public ChannelObserver {
 public:
     // The panel of slot 1..12; its meters keep their peak holds under that slot.
     ChannelPanelPresenter(ReplyDecoders& decoders, ViewControls& panel, int slot);
-    ~ChannelPanelPresenter();
     ChannelPanelPresenter(const ChannelPanelPresenter&) = delete;
     ChannelPanelPresenter& operator=(const ChannelPanelPresenter&) = delete;
 
     // Shows channel 1..96 from its next change on; 0 (or any other number) shows none. The
     // panel sets WindowChannel on the link itself: that is what the link polls.
     void Show(int channel);
-    int Channel() const { return channel_; }
+    int Channel() const { return shown_.Channel(); }
     int Slot() const { return slot_; }
 
     // PanelFaderPage: which four of sixteen levels the fader knobs show (1..4; any other page
@@ -47,7 +47,7 @@ private:
     ReplyDecoders& decoders_;
     ViewControls& panel_;
     int slot_;
-    int channel_ = 0;
+    ShownChannel shown_{decoders_.Events(), *this};
     MeterPeaks peaks_;
 };
 

@@ -2,6 +2,7 @@
 // code, the loaded clip's ID and its description.
 #pragma once
 
+#include "channel_views/shown_channel.h"
 #include "server_link/channel_events.h"
 #include "server_link/reply_decoders.h"
 #include "channel_views/view_controls.h"
@@ -11,14 +12,13 @@ namespace qvx {
 class SegmentingViewPresenter final : public ChannelObserver {
 public:
     SegmentingViewPresenter(ReplyDecoders& decoders, ViewControls& view);
-    ~SegmentingViewPresenter();
     SegmentingViewPresenter(const SegmentingViewPresenter&) = delete;
     SegmentingViewPresenter& operator=(const SegmentingViewPresenter&) = delete;
 
     // Shows channel 1..96 from its next change on; 0 shows none. The view sets
     // SegmentingViewChannel on the link itself.
     void Show(int channel);
-    int Channel() const { return channel_; }
+    int Channel() const { return shown_.Channel(); }
 
     void ShowTimecode();          // lblTC 1..4
     void ShowLoadedID();          // lblID
@@ -30,7 +30,7 @@ public:
 private:
     ReplyDecoders& decoders_;
     ViewControls& view_;
-    int channel_ = 0;
+    ShownChannel shown_{decoders_.Events(), *this};
 };
 
 }  // namespace qvx

@@ -8,39 +8,25 @@
 // (reply code and data).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include <memory>
 #include <vector>
 
+#include "channel_views/audio_meters.h"
 #include "channel_views/channel_panel_presenter.h"
 #include "channel_views/qc_view_presenter.h"
 #include "channel_views/remaining_space_presenter.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "server_link/audio_levels.h"
-#include "channel_views/audio_meters.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
+#include "tests/channel_views/counting_view.h"
 
 namespace {
 
-// A window that takes every property and stroke and keeps only a count.
-struct CountingView : qvx::ViewControls {
-    uint64_t n = 0;
-    void SetCaption(qvx::ViewControl, int, std::string_view t) override { n += t.size(); }
-    std::string Text(qvx::ViewControl c, int) const override {
-        return c == qvx::ViewControl::cmbA ? "50 Mbs" : "";
-    }
-    void SetPicture(qvx::ViewControl, int, int) override { ++n; }
-    int Picture(qvx::ViewControl, int) const override { return 0; }
-    void SetFillColor(qvx::ViewControl, int, platform::Color) override { ++n; }
-    void SetVisible(qvx::ViewControl, int, bool) override { ++n; }
-    void SetTop(qvx::ViewControl, int, int) override { ++n; }
-    void SetValue(qvx::ViewControl, int, int) override { ++n; }
-    void DrawLine(qvx::ViewControl, int, int, int, int, int, platform::Color) override { ++n; }
-};
+using qvx::CountingView;
 
 struct Harness {
     platform::ManualClock clock;
