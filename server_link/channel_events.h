@@ -2,7 +2,9 @@
 // channel's state (its transport state, time code, loaded clip, levels, disk space) and raise one
 // change per decoded reply, naming what changed; every window that shows the channel subscribes
 // to it and draws from the state. A channel that no window shows costs a look at an empty list,
-// and a new window never needs a change in a decoder.
+// and a new window never needs a change in a decoder. An observer leaves (UnsubscribeAll) before
+// it ends; the presenters of channel_views/ do so in their destructors, and end before the
+// decoders that own these events.
 #pragma once
 
 #include <array>
