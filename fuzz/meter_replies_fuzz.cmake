@@ -1,4 +1,4 @@
 qvx_fuzz(meter_replies_fuzz
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/meter_replies_fuzz.cpp
-    DEPS server_link
+    DEPS channel_views server_link
     CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/meter_replies)

@@ -1,38 +1,32 @@
 // Arbitrary replies of general interest at the reply decoders, with panels, picons and the
-// remaining-space window open: audio levels (D4 51, D8 51, DF 51), the audio count (D4 50), the
-// server clock (D4 A4), disk space (D8 C7), time code (74 04), loaded ID (D8 03) and nothing
-// loaded (D0 03), and the level decoding, segments and knob tops on their own.
+// remaining-space window open (their presenters subscribed to the channels they show): audio
+// levels (D4 51, D8 51, DF 51), the audio count (D4 50), the server clock (D4 A4), disk space
+// (D8 C7), time code (74 04), loaded ID (D8 03) and nothing loaded (D0 03), and the level
+// decoding, segments and knob tops on their own.
 //
 // Input: byte 0 picks the channel (mod 97), byte 1 the request tag; the rest is the payload
 // (reply code and data).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "channel_views/audio_meters.h"
+#include "channel_views/channel_panel_presenter.h"
+#include "channel_views/qc_view_presenter.h"
+#include "channel_views/remaining_space_presenter.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "server_link/audio_meters.h"
+#include "server_link/audio_levels.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
+#include "tests/channel_views/counting_view.h"
 
 namespace {
 
-// A window that takes every property and stroke and keeps only a count.
-struct CountingView : qvx::ViewControls {
-    uint64_t n = 0;
-    void SetCaption(qvx::ViewControl, int, std::string_view t) override { n += t.size(); }
-    std::string Text(qvx::ViewControl c, int) const override {
-        return c == qvx::ViewControl::cmbA ? "50 Mbs" : "";
-    }
-    void SetPicture(qvx::ViewControl, int, int) override { ++n; }
-    int Picture(qvx::ViewControl, int) const override { return 0; }
-    void SetFillColor(qvx::ViewControl, int, platform::Color) override { ++n; }
-    void SetVisible(qvx::ViewControl, int, bool) override { ++n; }
-    void SetTop(qvx::ViewControl, int, int) override { ++n; }
-    void SetValue(qvx::ViewControl, int, int) override { ++n; }
-    void DrawLine(qvx::ViewControl, int, int, int, int, int, platform::Color) override { ++n; }
-};
+using qvx::CountingView;
 
 struct Harness {
     platform::ManualClock clock;
@@ -40,6 +34,9 @@ struct Harness {
     qvx::ServerLink link{loop, qvx::LinkServices{}};
     qvx::ReplyDecoders decoders{link, loop};
     CountingView panel, qc, space;
+    std::vector<std::unique_ptr<qvx::ChannelPanelPresenter>> panels;
+    qvx::QCViewPresenter qc_view{decoders, qc};
+    qvx::RemainingSpacePresenter remaining_space{decoders, space};
     Harness() {
         qvx::LinkConfig config;
         for (auto& c : config.channels) c.enabled = false;   // nothing is sent
@@ -47,14 +44,14 @@ struct Harness {
         link.Stop();
         decoders.Attach();
         for (int slot = 1; slot <= 12; ++slot) {
-            decoders.Windows.ServerViews[slot] = &panel;
+            panels.push_back(std::make_unique<qvx::ChannelPanelPresenter>(decoders, panel, slot));
             link.WindowChannel[slot] = slot * 8;
-            decoders.PanelFaderPage[slot] = slot % 6;   // pages out of range included
+            panels.back()->Show(slot * 8);
+            panels.back()->FaderPage = slot % 6;   // pages out of range included
         }
-        decoders.Windows.QCView = &qc;
         link.QCViewChannel = 0;
-        for (int p = 1; p <= 32; ++p) decoders.Windows.QCPiconChannel[p] = p * 3;
-        decoders.Windows.RemainingSpace = &space;
+        qc_view.Show(0);
+        for (int p = 1; p <= 32; ++p) qc_view.ShowPicon(p, p * 3);
         decoders.hooks().set_system_clock = [](const platform::LocalDateTime&) {
             return platform::ClockSetResult::Set;
         };

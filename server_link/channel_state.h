@@ -1,15 +1,23 @@
 // ChannelState: the transport state of one server channel as the station knows it, decoded from
 // the 11 status bytes of the status reply 7B 20. Panels, QC view, gang control, automation,
 // digitizing, controllers and status outputs all read a channel's state from here.
+//
+// ChannelReadings: what else the decoders keep of a channel for the windows that show it (the
+// levels of its meters and fader knobs, its loaded clip's protection, its server's disk space).
+// The time code, time left, loaded ID, marks and audio count are in the link's channel record,
+// the clip's information in its ClipInfo slot.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/string_table.h"
+#include "server_link/audio_levels.h"
 #include "server_link/link_texts.h"
+#include "server_link/server_clock.h"
 
 namespace qvx {
 
@@ -55,6 +63,21 @@ struct ChannelState {
     int16_t RecordDelaySeconds = 0;    // seconds before a new manual record is allowed
 
     friend bool operator==(const ChannelState&, const ChannelState&) = default;
+};
+
+// The levels of one level reply, kept per channel and poll.
+struct ChannelLevels {
+    AudioMeterLevelTable Levels = SilentLevels();
+    int Bars = 0;          // audio channels the reply carried: 2, 4, 8 or 16 (0 before the first)
+    // Sixteen levels in pages of four (DF 51): a panel's fader knobs show the page it is set to.
+    bool Paged = false;
+};
+
+struct ChannelReadings {
+    ChannelLevels MeterLevels;   // the fast level poll (tag 1): the meter bars
+    ChannelLevels FaderLevels;   // the slow level poll (tag 0): the fader knobs
+    bool ClipProtected = false;  // the loaded clip is write-protected, as its ID status showed
+    std::optional<DiskSpace> Space;   // the disk space the channel's server last reported
 };
 
 // The last raw value of each status byte of one channel. Rows 0..10 are written by the decoder;

@@ -156,27 +156,9 @@ void IdConversations::StatusForPanels(const ServerReplyContext& r) {
     const int ch = r.channel;
     c.ChannelClipProtected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
     const ClipInfoSlot& s = *decoders_.ClipInfo(ch);
-    const auto paint = [&](ViewControls& v) {
-        v.SetCaption(ViewControl::lblSom, 0, s.ClipInfoSOM);
-        v.SetCaption(ViewControl::lblEom, 0, s.ClipInfoEOM);
-        if (!d.ExtendedIDs) v.SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
-        v.SetCaption(ViewControl::lblDur, 0, s.ClipInfoDuration);
-        switch (s.ClipInfoRateCode) {
-            case 0: v.SetCaption(ViewControl::lblDF, 0, "NDF"); break;
-            case 1: v.SetCaption(ViewControl::lblDF, 0, "DF"); break;
-            case 2: v.SetCaption(ViewControl::lblDF, 0, "PAL"); break;
-            default: break;
-        }
-        v.SetFillColor(ViewControl::shProtect, 0, c.ChannelClipProtected ? platform::Rgb(255, 0, 0) : kLightGrey);
-    };
-    if (ch > 0) {
-        for (int p = 1; p <= 12; ++p) {
-            if (link_.WindowChannel[p] == ch && decoders_.Windows.ServerViews[p]) paint(*decoders_.Windows.ServerViews[p]);
-            if (link_.SegmentingViewChannel[p] == ch && !d.ExtendedIDs && decoders_.Windows.SegmentingViews[p])
-                decoders_.Windows.SegmentingViews[p]->SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
-        }
-    }
-    if (link_.QCViewChannel == ch && decoders_.Windows.QCView) paint(*decoders_.Windows.QCView);
+    // The channel's panels show the clip's information and protection.
+    decoders_.Readings(ch)->ClipProtected = c.ChannelClipProtected;
+    decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
     if (d.ExtendedIDs) Send(ch, std::string("\xC9\xC3", 2) + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
 }
 

@@ -1,16 +1,37 @@
 #include "server_link/reply_decoders.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "server_link/id_utilities.h"
 #include "server_link/reply_acceptance.h"
-#include "server_link/transport_painting.h"
 
 namespace qvx {
 
 namespace {
 
 constexpr int kTextUnsupportedFormat = 786;
+
+// Reply codes of the replies of general interest (CMD1 << 8 | CMD2, as ReplyCode gives them).
+constexpr int kServerClockReply = 0xD4A4;     // D4 A4: the server's time of day
+constexpr int kDiskSpaceReply = 0xD8C7;       // D8 C7: free space and capacity
+constexpr int kTwoLevelsReply = 0xD451;       // D4 51: two audio levels
+constexpr int kFourLevelsReply = 0xD851;      // D8 51: four audio levels
+constexpr int kCountedLevelsReply = 0xDF51;   // DF 51: eight or sixteen levels after a count
+constexpr int kAudioCountReply = 0xD450;      // D4 50: the channel's audio channel count
+
+// Request tags of these replies.
+constexpr int kOwnRequestTag = 0;       // the station's own clock request, the slow level poll and
+                                        // the panel's audio count
+constexpr int kFastPollTag = 1;         // the fast level poll
+constexpr int kRemainingSpaceTag = 1;   // the remaining-space window's disk-space request
+
+// Commands the decoders send or recognise.
+const std::string kClipInfoRequest("\xC8\x4A", 2);      // C8 4A + ID: the clip's information
+const std::string kLongIdRequest("\xC8\xC3", 2);        // C8 C3 + ID: the clip's long ID
+constexpr std::string_view kServerClockRequest("\xC0\xA4", 2);   // C0 A4: the server's clock
+// Where the command block starts in a datagram the station sent (after its five header bytes).
+constexpr size_t kDatagramHeader = 5;
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -22,34 +43,27 @@ std::span<const uint8_t> Bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-void ShowTimecode(ViewControls& view, std::string_view timecode) {
-    for (int piece = 1; piece <= 4; ++piece)
-        view.SetCaption(ViewControl::lblTC, piece, TimecodePiece(timecode, piece));
-}
-
-// Runs a decoder so that no exception leaves the socket event.
-template <typename Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
-std::string TimecodePiece(std::string_view timecode, int piece) {
-    static const size_t kStart[5] = {0, 0, 3, 6, 9};
-    static const size_t kLength[5] = {0, 3, 3, 3, 2};
-    if (piece < 1 || piece > 4 || timecode.size() <= kStart[piece]) return {};
-    return std::string(timecode.substr(kStart[piece], kLength[piece]));
+template <typename Fn>
+void ReplyDecoders::Guarded(std::string_view where, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        link_.services().Log("Link handler " + std::string(where) + " failed: " + e.what());
+    } catch (...) {
+        link_.services().Log("Link handler " + std::string(where) +
+                             " failed: an exception that is not a std::exception");
+    }
 }
 
 ReplyDecoders::ReplyDecoders(ServerLink& link, platform::EventLoop& loop)
     : link_(link), loop_(loop), timeSETTIME_(std::make_unique<platform::Timer>(loop, 1000, false)) {
-    timeSETTIME_->OnTimer = [this] { Guarded([&] { timeSETTIME_Timer(); }); };
-    levels_.fill(65535);
-    levels_[0] = 0;
+    timeSETTIME_->OnTimer = [this] { Guarded("timeSETTIME", [&] { timeSETTIME_Timer(); }); };
+    events_.on_observer_fault = [this](int channel, std::string_view what) {
+        link_.services().Log("A view of SV: " + std::to_string(channel) + " failed to show a change: " +
+                             std::string(what));
+    };
 }
 
 ReplyDecoders::~ReplyDecoders() { timeSETTIME_->SetEnabled(false); }
@@ -73,36 +87,12 @@ ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) {
     return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
 }
 
+ChannelReadings* ReplyDecoders::Readings(int channel) {
+    return Valid(channel) ? &readings_[static_cast<size_t>(channel)] : nullptr;
+}
+
 VideoStandard ReplyDecoders::Standard() const {
     return link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
-}
-
-template <typename Fn>
-void ReplyDecoders::ForEachPanel(int channel, Fn&& fn) {
-    if (channel < 1 || channel > kMaxChannel) return;
-    for (int slot = 1; slot <= 12; ++slot)
-        if (link_.WindowChannel[slot] == channel && Windows.ServerViews[slot])
-            fn(slot, *Windows.ServerViews[slot]);
-}
-
-template <typename Fn>
-void ReplyDecoders::ForEachSegmentingView(int channel, Fn&& fn) {
-    if (channel < 1 || channel > kMaxChannel) return;
-    for (int slot = 1; slot <= 12; ++slot)
-        if (link_.SegmentingViewChannel[slot] == channel && Windows.SegmentingViews[slot])
-            fn(*Windows.SegmentingViews[slot]);
-}
-
-template <typename Fn>
-void ReplyDecoders::ForEachPicon(int channel, Fn&& fn) {
-    if (channel < 1 || channel > kMaxChannel || link_.QCViewChannel < 0 || !Windows.QCView) return;
-    for (int p = 1; p <= 32; ++p)
-        if (Windows.QCPiconChannel[p] == channel) fn(*Windows.QCView, p);
-}
-
-// The QC view's own panel shows channel QCViewChannel (0, the QC channel, while it is open).
-ViewControls* ReplyDecoders::QCPanelFor(int channel) {
-    return link_.QCViewChannel == channel ? Windows.QCView : nullptr;
 }
 
 // --- Time code, loaded ID, nothing loaded ---------------------------------------------------------
@@ -126,18 +116,7 @@ void ReplyDecoders::DecodeTimecodeReply(const ServerReplyContext& r) {
             c->ChannelTimeRemaining = CalcTimecodeWrap(vs, end, c->ChannelTimecode, "-", true);
         }
     }
-    ForEachPanel(ch, [&](int, ViewControls& v) {
-        ShowTimecode(v, c->ChannelTimecode);
-        v.SetCaption(ViewControl::lblDurRem, 0, c->ChannelTimeRemaining);
-    });
-    ForEachSegmentingView(ch, [&](ViewControls& v) { ShowTimecode(v, c->ChannelTimecode); });
-    ForEachPicon(ch, [&](ViewControls& v, int p) {
-        v.SetCaption(ViewControl::lblPiconTC, p, c->ChannelTimecode);
-    });
-    if (ViewControls* qc = QCPanelFor(ch)) {
-        ShowTimecode(*qc, c->ChannelTimecode);
-        qc->SetCaption(ViewControl::lblDurRem, 0, c->ChannelTimeRemaining);
-    }
+    events_.Raise(ch, ChannelChange::Timecode);
 }
 
 void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
@@ -149,19 +128,15 @@ void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
     // third time, so it is asked again now and then.
     if (c->ChannelCachedID == c->ChannelLoadedID) return;
     clip_info_[ch].ClipInfoRequestedID = c->ChannelLoadedID;
-    link_.SendChannelCommand(ch, std::string("\xC8\x4A", 2) + c->ChannelLoadedID, 0, false);
+    link_.SendChannelCommand(ch, kClipInfoRequest + c->ChannelLoadedID, kOwnRequestTag, false);
     c->ChannelCachedID = c->ChannelLoadedID;
     const ServerDomain* domain = link_.Domain(r.domain);
     if (domain && domain->LongIDs) {
         // On long-ID domains the windows show the long ID that the answer to C8 C3 brings.
-        link_.SendChannelCommand(ch, std::string("\xC8\xC3", 2) + c->ChannelLoadedID, 0, false);
+        link_.SendChannelCommand(ch, kLongIdRequest + c->ChannelLoadedID, kOwnRequestTag, false);
         return;
     }
-    const std::string shown = CleanIDText(c->ChannelLoadedID);
-    ForEachPanel(ch, [&](int, ViewControls& v) { v.SetCaption(ViewControl::lblID, 0, shown); });
-    ForEachSegmentingView(ch, [&](ViewControls& v) { v.SetCaption(ViewControl::lblID, 0, shown); });
-    ForEachPicon(ch, [&](ViewControls& v, int p) { v.SetCaption(ViewControl::lblPiconID, p, shown); });
-    if (ViewControls* qc = QCPanelFor(ch)) qc->SetCaption(ViewControl::lblID, 0, shown);
+    events_.Raise(ch, ChannelChange::LoadedId);
 }
 
 void ReplyDecoders::DecodeNothingLoadedReply(const ServerReplyContext& r) {
@@ -176,30 +151,7 @@ void ReplyDecoders::DecodeNothingLoadedReply(const ServerReplyContext& r) {
     c->ChannelMarkIn = zero;
     c->ChannelMarkOut = zero;
     // The cache keeps its ID: the same clip loaded again brings no request until it is emptied.
-    const auto clear_panel = [&](ViewControls& v, bool sub_marks) {
-        v.SetCaption(ViewControl::lblID, 0, "");
-        v.SetCaption(ViewControl::lblSom, 0, zero);
-        v.SetCaption(ViewControl::lblEom, 0, zero);
-        v.SetCaption(ViewControl::lblDes, 0, "");
-        v.SetCaption(ViewControl::lblDur, 0, zero);
-        v.SetCaption(ViewControl::lblDurRem, 0, zero);
-        v.SetCaption(ViewControl::lblDF, 0, "");
-        v.SetCaption(ViewControl::lblMarkIn, 0, zero);
-        if (sub_marks) v.SetCaption(ViewControl::lblSubSOM, 0, zero);
-        v.SetCaption(ViewControl::lblMarkOut, 0, zero);
-        if (sub_marks) v.SetCaption(ViewControl::lblSubEOM, 0, zero);
-        v.SetFillColor(ViewControl::shProtect, 0, kLightGrey);
-    };
-    ForEachPanel(ch, [&](int, ViewControls& v) { clear_panel(v, true); });
-    ForEachSegmentingView(ch, [&](ViewControls& v) {
-        v.SetCaption(ViewControl::lblID, 0, "");
-        v.SetCaption(ViewControl::lblDes, 0, "");
-    });
-    ForEachPicon(ch, [&](ViewControls& v, int p) {
-        v.SetCaption(ViewControl::lblPiconID, p, "");
-        v.SetCaption(ViewControl::lblPiconTC, p, zero);
-    });
-    if (ViewControls* qc = QCPanelFor(ch)) clear_panel(*qc, false);
+    events_.Raise(ch, ChannelChange::NothingLoaded);
 }
 
 // --- Clip information ---------------------------------------------------------------------------
@@ -253,20 +205,6 @@ std::string ReplyDecoders::BuildNumberedID(int domain, std::string_view id, doub
     return qvx::BuildNumberedID(d && d->LongIDs, id, count);
 }
 
-// --- Panels -------------------------------------------------------------------------------------
-
-void ReplyDecoders::PaintChannelButtons(int slot, int channel) {
-    if (slot < 1 || slot > 12 || !Valid(channel) || !Windows.ServerViews[slot]) return;
-    const StringTable& texts = link_.services().strings ? *link_.services().strings : StringTable::Station();
-    qvx::PaintChannelButtons(*Windows.ServerViews[slot], *link_.ChannelStates(channel),
-                             link_.Channel(channel)->ChannelLoopMode, texts);
-}
-
-void ReplyDecoders::ShowAudioFaderArea(int slot, int audio_count) {
-    if (slot < 1 || slot > 12 || !Windows.ServerViews[slot]) return;
-    qvx::ShowAudioFaderArea(*Windows.ServerViews[slot], audio_count);
-}
-
 // --- Replies of general interest ----------------------------------------------------------------
 
 bool ReplyDecoders::DecodeGeneralReply(const ServerReplyContext& r) {
@@ -275,31 +213,32 @@ bool ReplyDecoders::DecodeGeneralReply(const ServerReplyContext& r) {
     if (!c) return false;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     switch (code) {
-        case 0xD4A4: {
-            if (r.tag != 0) return false;
+        case kServerClockReply: {
+            if (r.tag != kOwnRequestTag) return false;
             // The computer's clock follows only the answer to the station's own clock request
             // from a configured channel's server, and only where the station is set to follow.
             const LinkChannelConfig* cc = link_.ChannelConfig(r.channel);
-            const bool asked = c->ChannelLastSent.size() >= 7 &&
-                               std::string_view(c->ChannelLastSent).substr(5, 2) == "\xC0\xA4";
+            const bool asked = c->ChannelLastSent.size() >= kDatagramHeader + kServerClockRequest.size() &&
+                               std::string_view(c->ChannelLastSent).substr(kDatagramHeader, kServerClockRequest.size()) ==
+                                   kServerClockRequest;
             if (link_.StationConfig().update_pc_clock && cc && cc->enabled && asked)
                 SetClockFromServer(data);
             return true;
         }
-        case 0xD8C7:
-            if (r.tag != 1) return false;
-            ShowDiskSpace(data);
+        case kDiskSpaceReply:
+            if (r.tag != kRemainingSpaceTag) return false;
+            DecodeDiskSpaceReply(r.channel, data);
             return true;
-        case 0xD451:
-        case 0xD851:
-        case 0xDF51:
+        case kTwoLevelsReply:
+        case kFourLevelsReply:
+        case kCountedLevelsReply:
             DecodeLevelReply(r, code);
             return true;
-        case 0xD450:
+        case kAudioCountReply:
             if (data.empty()) return true;
             c->ChannelAudioCount = static_cast<uint8_t>(data[0]);
-            if (r.tag == 0)
-                ForEachPanel(r.channel, [&](int slot, ViewControls&) { ShowAudioFaderArea(slot, c->ChannelAudioCount); });
+            // The fader area follows the count the panel's own request brought.
+            if (r.tag == kOwnRequestTag) events_.Raise(r.channel, ChannelChange::AudioCount);
             return true;
         default: return false;
     }
@@ -309,34 +248,21 @@ void ReplyDecoders::DecodeLevelReply(const ServerReplyContext& r, int code) {
     const std::string_view data = r.payload.substr(2);
     DecodeMeterLevels(data, levels_);
     int bars = 8;
-    if (code == 0xD451) bars = 2;
-    else if (code == 0xD851) bars = 4;
+    if (code == kTwoLevelsReply) bars = 2;
+    else if (code == kFourLevelsReply) bars = 4;
     else if (r.payload.size() >= 20) bars = 16;
-    const auto level = [&](int k) { return 65535 - levels_[k]; };
-    std::array<int, 17> segments{};
-    for (int k = 1; k <= 16; ++k) segments[k] = k <= bars ? ComputeMeterSegments(level(k)) : 0;
-
-    if (r.tag == 1) {
-        ForEachPanel(r.channel, [&](int slot, ViewControls& v) { DrawChannelMeters(v, peaks_, slot, bars, segments); });
-        if (r.channel >= 1 && link_.QCViewChannel >= 0 && Windows.QCView) {
-            // A picon shows the first four audio channels at most.
-            const int picon_bars = bars == 2 ? 2 : 4;
-            std::array<int, 17> picon{};
-            for (int k = 1; k <= picon_bars; ++k) picon[k] = segments[k];
-            DrawPiconMeter(*Windows.QCView, Windows.QCPiconChannel, peaks_, r.channel, picon_bars, picon);
-        }
-    } else if (r.tag == 0) {
-        ForEachPanel(r.channel, [&](int slot, ViewControls& v) {
-            int first = 1, faders = bars == 2 ? 2 : 4;
-            if (code == 0xDF51) {
-                const int page = PanelFaderPage[slot];
-                if (page < 1 || page > 4) return;
-                first = 4 * page - 3;
-            }
-            for (int j = 0; j < faders; ++j)
-                v.SetTop(ViewControl::imgFADER, j + 1, ComputeFaderKnobTop(level(first + j)));
-        });
+    ChannelReadings& readings = readings_[static_cast<size_t>(r.channel)];
+    ChannelChange change = ChannelChange::None;
+    if (r.tag == kFastPollTag) {
+        readings.MeterLevels = {levels_, bars, false};
+        change = ChannelChange::Meters;
+    } else if (r.tag == kOwnRequestTag) {
+        readings.FaderLevels = {levels_, bars, code == kCountedLevelsReply};
+        change = ChannelChange::Faders;
+    } else {
+        return;
     }
+    events_.Raise(r.channel, change);
 }
 
 // --- Server clock and disk space ----------------------------------------------------------------
@@ -362,10 +288,12 @@ void ReplyDecoders::timeSETTIME_Timer() {
     if (hooks_.set_system_clock) last_clock_set_ = hooks_.set_system_clock(t);
 }
 
-void ReplyDecoders::ShowDiskSpace(std::string_view data) {
-    if (!Windows.RemainingSpace) return;
-    const LinkStationConfig& sc = link_.StationConfig();
-    qvx::ShowDiskSpace(*Windows.RemainingSpace, data, sc.remaining_space_offset_1, sc.remaining_space_offset_2);
+void ReplyDecoders::DecodeDiskSpaceReply(int channel, std::string_view data) {
+    // Figures that give no share (another length, no capacity) leave the last ones standing.
+    const std::optional<DiskSpace> space = DecodeDiskSpace(data);
+    if (!space) return;
+    readings_[static_cast<size_t>(channel)].Space = space;
+    events_.Raise(channel, ChannelChange::DiskSpace);
 }
 
 }  // namespace qvx

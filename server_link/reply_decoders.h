@@ -1,16 +1,17 @@
 // The reply decoders of what the operator sees: the channel's time code and time left, the clip
-// loaded on it, the clip information slots, the transport buttons, audio meters and faders, the
-// disk space of a server and the server clock that the computer clock follows.
+// loaded on it, the clip information slots, the transport state, audio levels, the disk space of
+// a server and the server clock that the computer clock follows.
 //
 // ReplyDecoders sits beside the station's ServerLink: it plugs its decoders into the link's reply
 // dispatcher (time code 74 04, loaded ID D8 03, nothing loaded D0 03) and keeps the tables the
-// decoders fill (ClipInfo slots, audio levels and peak holds, the server clock time). The
+// decoders fill (ClipInfo slots, each channel's ChannelReadings, the server clock time). The
 // replies of general interest (server clock D4 A4, disk space D8 C7, audio levels D4 51, D8 51,
 // DF 51 and the audio count D4 50) come through the second dispatcher's entry, which
 // DecodeGeneralReply serves until the reply follow-up takes that entry over and calls it.
 //
-// Windows are reached through ChannelWindows: the channel panels, segmenting views, the QC view
-// and the remaining-space window register their ViewControls there while they are open.
+// The decoders never paint. They update the channel's state and raise one change for the channel
+// on Events(); the windows that show the channel subscribe there and draw from the state
+// (channel_views/). A channel that no window shows is decoded and nothing more.
 #pragma once
 
 #include <array>
@@ -24,13 +25,14 @@
 #include "platform/event_loop.h"
 #include "platform/services.h"
 #include "platform/timer.h"
-#include "server_link/audio_meters.h"
+#include "server_link/audio_levels.h"
+#include "server_link/channel_events.h"
+#include "server_link/channel_state.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_clock.h"
 #include "server_link/server_link.h"
-#include "server_link/view_controls.h"
 
 namespace qvx {
 
@@ -56,14 +58,17 @@ public:
     // the second dispatcher's entry for the replies of general interest.
     void Attach();
 
-    ChannelWindows Windows;
-    std::array<int, 13> PanelFaderPage{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};   // slots 1..12
     ReplyDecoderHooks& hooks() { return hooks_; }
+    // The changes of the channels, for the windows that show them.
+    ChannelEvents& Events() { return events_; }
+    // The link whose replies these are: the windows read the channel records and states there.
+    ServerLink& link() { return link_; }
 
     // --- Tables (checked: out of range gives nullptr) -------------------------------------------
     ClipInfoSlot* ClipInfo(int slot);
+    ChannelReadings* Readings(int channel);
+    // The levels of the last level reply, whichever channel it came from.
     const AudioMeterLevelTable& AudioMeterLevels() const { return levels_; }
-    MeterPeaks& Peaks() { return peaks_; }
     const std::string& ServerClockTime() const { return server_clock_time_; }
     platform::Timer& timeSETTIME() { return *timeSETTIME_; }
     // What the clock service answered when timeSETTIME last set the clock.
@@ -90,36 +95,29 @@ public:
     // cannot keep is left out, written to the activity log and reported in the result.
     ClipAttributeBlocks WriteClipAttributes(int channel, const ClipAttributes& attributes);
     std::string BuildNumberedID(int domain, std::string_view id, double count);
-    void PaintChannelButtons(int slot, int channel);
-    void ShowAudioFaderArea(int slot, int audio_count);
     void SetClockFromServer(std::string_view data);
-    void ShowDiskSpace(std::string_view data);
     void timeSETTIME_Timer();
 
 private:
     bool Valid(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
     VideoStandard Standard() const;
-    // Every open window showing the channel, by kind.
-    template <typename Fn> void ForEachPanel(int channel, Fn&& fn);
-    template <typename Fn> void ForEachSegmentingView(int channel, Fn&& fn);
-    template <typename Fn> void ForEachPicon(int channel, Fn&& fn);
-    ViewControls* QCPanelFor(int channel);
     void DecodeLevelReply(const ServerReplyContext& reply, int code);
+    void DecodeDiskSpaceReply(int channel, std::string_view data);
+    // Runs a timer handler so that no exception leaves it; what it threw goes to the activity log.
+    template <typename Fn> void Guarded(std::string_view where, Fn&& fn);
 
     ServerLink& link_;
     platform::EventLoop& loop_;
     ReplyDecoderHooks hooks_;
     std::array<ClipInfoSlot, kClipInfoSlots> clip_info_;
-    AudioMeterLevelTable levels_{};
-    MeterPeaks peaks_;
+    std::array<ChannelReadings, kChannelCount> readings_;
+    AudioMeterLevelTable levels_ = SilentLevels();
+    ChannelEvents events_;
     std::string server_clock_time_;
     std::optional<ServerClockSetting> pending_clock_;
     std::optional<platform::ClockSetResult> last_clock_set_;
     std::unique_ptr<platform::Timer> timeSETTIME_;
     ReplyDecoder second_;
 };
-
-// The four pieces of a time code text shown in lblTC 1..4: "hh:", "mm:", "ss;", "ff".
-std::string TimecodePiece(std::string_view timecode, int piece);
 
 }  // namespace qvx

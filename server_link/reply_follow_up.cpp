@@ -399,25 +399,8 @@ void ReplyFollowUp::StatusViews(int channel) {
     const ChannelState* st = link_.ChannelStates(channel);
     FollowUpChannel* c = Channel(channel);
     if (!st || !c) return;
-    if (channel > 0) {
-        Guarded([&] {
-            for (int slot = 1; slot <= 12; ++slot)
-                if (link_.WindowChannel[slot] == channel) decoders_.PaintChannelButtons(slot, channel);
-        });
-        if (link_.QCViewChannel >= 0 && decoders_.Windows.QCView) {
-            platform::Color colour = platform::Rgb(128, 128, 128);
-            if (st->Playing) colour = platform::Rgb(0, 255, 0);
-            if (st->Recording) colour = platform::Rgb(255, 0, 0);
-            ViewControls& qc = *decoders_.Windows.QCView;
-            for (int p = 1; p <= 32; ++p) {
-                if (decoders_.Windows.QCPiconChannel[p] != channel) continue;
-                Guarded([&] {
-                    qc.SetFillColor(ViewControl::picPicon, p, colour);
-                    qc.SetCaption(ViewControl::lblPiconStat, p, st->StatusText);
-                });
-            }
-        }
-    }
+    // The channel's panels and picons draw the new state.
+    decoders_.Events().Raise(channel, ChannelChange::Transport);
     // The level poll follows what the output shows: input levels while it shows the input.
     if (c->ChannelLastEE != st->EE) {
         Send(channel, Block({0xC1, 0x51, st->EE ? 0x02 : 0x03}), 0);

@@ -1,14 +1,15 @@
 // Three small decoders of replies of general interest: the server's clock (so that the station's
 // computer clock agrees with its servers to the second), the disk space of a server (shown in the
-// remaining-space window) and the texts of a failed server operation.
+// remaining-space window, channel_views/remaining_space_presenter.h) and the texts of a failed
+// server operation.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/string_table.h"
-#include "server_link/view_controls.h"
 
 namespace qvx {
 
@@ -31,10 +32,6 @@ struct DiskSpace {
     uint32_t capacity_megabits = 0;
 };
 std::optional<DiskSpace> DecodeDiskSpace(std::string_view data);
-
-// Fills the remaining-space window: the used percentage, the figures in megabits and the record
-// time left at the two bit rates chosen in cmbA and cmbB (each raised by its offset setting).
-void ShowDiskSpace(ViewControls& window, std::string_view data, int offset_a, int offset_b);
 
 // "Operation aborted." and the reason of server error numbers 2..10; "" for any other number.
 std::string GetServerErrorText(double number, const StringTable& texts = StringTable::Station());

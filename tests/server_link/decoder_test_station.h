@@ -1,11 +1,11 @@
-// A test station with the reply decoders attached and window doubles ready to register.
+// A test station with the reply decoders attached (the views over them: tests/channel_views/
+// view_station.h).
 #pragma once
 
 #include <vector>
 
 #include "server_link/reply_decoders.h"
 #include "tests/server_link/link_test_station.h"
-#include "tests/server_link/recording_view.h"
 
 namespace qvx {
 
@@ -26,12 +26,6 @@ struct DecoderStation : TestStation {
         h.add_domain_agency = [this](int d, std::string_view a) { agencies.emplace_back(d, a); };
         h.add_domain_type = [this](int d, std::string_view ty) { types.emplace_back(d, ty); };
         h.current_user_name = [this] { return user; };
-    }
-
-    // Opens a panel double on a slot showing the channel.
-    void OpenPanel(RecordingView& view, int slot, int channel) {
-        decoders.Windows.ServerViews[slot] = &view;
-        link.WindowChannel[slot] = channel;
     }
 
     // Hands a reply to the decoders as the dispatcher would.

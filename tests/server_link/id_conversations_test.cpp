@@ -5,7 +5,9 @@
 // up to 20 characters without Unicode.
 #include <gtest/gtest.h>
 
+#include "channel_views/channel_panel_presenter.h"
 #include "tests/server_link/conversation_station.h"
+#include "tests/channel_views/recording_view.h"
 
 namespace qvx {
 namespace {
@@ -690,7 +692,8 @@ TEST(LoadedClip, ProtectionReachesThePanelsOfTheChannel) {
     t.StartAndSettle();
     t.Sim(1).LoadId(Id8("SPOT"));
     RecordingView panel;
-    t.decoders.Windows.ServerViews[1] = &panel;   // the panel shows the channel for this exchange
+    ChannelPanelPresenter presenter(t.decoders, panel, 1);
+    presenter.Show(1);   // the panel shows the channel for this exchange
     t.link.WindowChannel[1] = 1;
     t.Converse(1, Cmd(0xC0, 0x03), 0, 100);
     t.link.WindowChannel[1] = 0;

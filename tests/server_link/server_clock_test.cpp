@@ -3,12 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/server_link/decoder_test_station.h"
+#include "tests/channel_views/view_station.h"
 
 namespace qvx {
 namespace {
 
 using VC = ViewControl;
+
+// The remaining-space window showing a server's disk-space answer (D8 C7 under the window's tag 1)
+// with the data given: the decoder keeps the figures, the window's presenter draws them.
+void ShowDiskSpace(RecordingView& w, const std::string& data, int offset_a, int offset_b) {
+    ViewStation t;
+    t.config.station.remaining_space_offset_1 = offset_a;
+    t.config.station.remaining_space_offset_2 = offset_b;
+    t.Start();
+    t.OpenRemainingSpace(w);
+    EXPECT_TRUE(t.decoders.DecodeGeneralReply(DecoderStation::Reply(7, Bytes({0xD8, 0xC7}) + data, 1)));
+}
 
 TEST(PrepareServerClock, NextWholeSecondAndTheDelayUntilIt) {
     struct Row { std::string data; bool pal; const char* want; int delay; };
@@ -158,7 +169,7 @@ TEST(ServerClock, FollowedOnlyWhenSetToAndOnlyForTheStationsOwnRequest) {
 
 // End to end: the remaining-space window's request is answered and shown.
 TEST(DiskSpace, TheServersAnswerFillsTheRemainingSpaceWindow) {
-    DecoderStation t;
+    ViewStation t;
     t.Serve(7);
     t.config.station.remaining_space_offset_1 = 0;
     t.Start();
@@ -167,7 +178,7 @@ TEST(DiskSpace, TheServersAnswerFillsTheRemainingSpaceWindow) {
     RecordingView window;
     window.texts[{VC::cmbA, 0}] = "50 Mbs";
     window.texts[{VC::cmbB, 0}] = "250 Mbs";
-    t.decoders.Windows.RemainingSpace = &window;
+    t.OpenRemainingSpace(window);
     t.link.SendChannelCommand(7, Bytes({0xC1, 0xC7, 0x02}), 1, false);
     t.Advance(200);
     EXPECT_EQ(window.Caption(VC::lblPercent), "75% Used");

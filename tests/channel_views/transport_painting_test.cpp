@@ -1,9 +1,9 @@
 // Transport buttons and lamps of a channel panel, painted from the channel's state.
-#include "server_link/transport_painting.h"
+#include "channel_views/transport_painting.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/server_link/recording_view.h"
+#include "tests/channel_views/recording_view.h"
 
 namespace qvx {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/string_table.h"
 #include "server_link/channel_state.h"
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

@@ -1,24 +1,15 @@
-// Audio meters and fader knobs. The audio-level replies carry 2, 4, 8 or 16 levels; a panel draws
-// them as bar meters of 60 segments with a falling peak mark, the QC view's picons as bars of 30
-// segments, and the level replies of the slow poll set the panel's fader knobs.
+// Audio meters and fader knobs. The audio-level replies carry 2, 4, 8 or 16 levels
+// (server_link/audio_levels.h); a panel draws them as bar meters of 60 segments with a falling
+// peak mark, the QC view's picons as bars of 30 segments, and the levels of the slow poll set the
+// panel's fader knobs.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
-
-// Elements 1..16: 65535 less the level the server reported, so 65535 is silence and 0 full level.
-using AudioMeterLevelTable = std::array<int32_t, 17>;
-
-// The level data (the reply payload from its third byte): 4 bytes two levels (each reported at
-// half scale and doubled), 8 bytes four, 16 bytes eight, 17 and 33 bytes a leading count byte and
-// eight or sixteen levels; 16-bit big-endian values. Any other length gives silence on all 16.
-// A doubled two-channel level beyond full scale reads as full level.
-void DecodeMeterLevels(std::string_view data, AudioMeterLevelTable& levels);
 
 // Lit meter segments of a level (65535 full): steps of 182 up to 16383 (0..91), then 90 and
 // steps of 1638 (up to 121).

@@ -1,11 +1,10 @@
-// What the reply decoders write on the station's windows: the channel panels, the segmenting
-// views, the QC view (its own panel and its picons) and the remaining-space window. The decoders
+// What the channel views draw on the station's windows: the channel panels, the segmenting
+// views, the QC view (its own panel and its picons) and the remaining-space window. The presenters
 // never see a window class; each window implements ViewControls by mapping a control name (and
 // the index of a control array) to its own control. Until a window exists, tests give a double
 // that records every property set and every stroke drawn.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -13,7 +12,7 @@
 
 namespace qvx {
 
-// The controls the reply decoders write, by the names the windows give them. Control arrays take
+// The controls the presenters write, by the names the windows give them. Control arrays take
 // their index beside the name (lblTC 1..4, imgFADER 1..4, cmdFADER 3 and 4, the picon arrays
 // 1..32); single controls take index 0.
 enum class ViewControl {
@@ -54,16 +53,5 @@ public:
 };
 
 inline constexpr platform::Color kLightGrey = platform::Rgb(192, 192, 192);
-
-// The open windows the reply decoders reach, filled by the windows as they open and close. The
-// channel a panel or segmenting view shows is kept by the link (ServerLink::WindowChannel and
-// SegmentingViewChannel, QCViewChannel); a slot without a window here is skipped.
-struct ChannelWindows {
-    std::array<ViewControls*, 13> ServerViews{};       // channel panels, slots 1..12
-    std::array<ViewControls*, 13> SegmentingViews{};   // segmenting views, slots 1..12
-    ViewControls* QCView = nullptr;                    // the QC view while it is open
-    std::array<int, 33> QCPiconChannel{};              // channel of each QC picon 1..32
-    ViewControls* RemainingSpace = nullptr;            // the remaining-space window while open
-};
 
 }  // namespace qvx

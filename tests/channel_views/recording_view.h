@@ -1,4 +1,4 @@
-// A window double for the reply decoders: keeps every control property as last set, counts the
+// A window double for the views' presenters: keeps every control property as last set, counts the
 // property writes and keeps every stroke drawn, so that a test reads what an operator would see.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

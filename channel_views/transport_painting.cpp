@@ -1,4 +1,4 @@
-#include "server_link/transport_painting.h"
+#include "channel_views/transport_painting.h"
 
 namespace qvx {
 

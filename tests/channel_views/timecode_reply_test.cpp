@@ -2,7 +2,7 @@
 // segmenting views and the QC view show.
 #include <gtest/gtest.h>
 
-#include "tests/server_link/decoder_test_station.h"
+#include "tests/channel_views/view_station.h"
 
 namespace qvx {
 namespace {
@@ -13,15 +13,12 @@ std::string TimecodeReply(int f, int s, int m, int h) { return Bytes({0x74, 0x04
 const std::string kId = std::string("PROMO1\0\0", 8);
 
 TEST(TimecodeReply, BcdTimecodeReachesTheTablesAndEveryWindowShowingTheChannel) {
-    DecoderStation t;
+    ViewStation t;
     RecordingView panel, other_panel, seg, qc;
     t.OpenPanel(panel, 3, 5);
     t.OpenPanel(other_panel, 4, 6);
-    t.decoders.Windows.SegmentingViews[2] = &seg;
-    t.link.SegmentingViewChannel[2] = 5;
-    t.decoders.Windows.QCView = &qc;
-    t.link.QCViewChannel = 0;
-    t.decoders.Windows.QCPiconChannel[7] = 5;
+    t.OpenSegmentingView(seg, 2, 5);
+    t.OpenQCView(qc).ShowPicon(7, 5);
     t.decoders.ClipInfo(5)->ClipInfoEOM = "10:30:00;00";
 
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(5, TimecodeReply(0x45, 0x30, 0x10, 0x08)));
@@ -41,7 +38,7 @@ TEST(TimecodeReply, BcdTimecodeReachesTheTablesAndEveryWindowShowingTheChannel) 
     EXPECT_EQ(qc.TimecodeShown(), "09:00:00;00");
     EXPECT_EQ(panel.TimecodeShown(), "08:10:30;05");
     // With the QC view closed nothing is shown, the tables still fill.
-    t.link.QCViewChannel = -1;
+    t.CloseQCView();
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(0, TimecodeReply(0, 0, 0, 0x10)));
     EXPECT_EQ(qc.TimecodeShown(), "09:00:00;00");
     EXPECT_EQ(t.Ch(0).ChannelTimecode, "10:00:00;00");
@@ -61,7 +58,7 @@ TEST(TimecodeReply, TimeLeftOfTheClipOrOfTheRecording) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        DecoderStation t;
+        ViewStation t;
         t.link.ChannelStates(2)->Recording = r.recording;
         t.Ch(2).ChannelRecordDuration = r.duration;
         t.decoders.ClipInfo(2)->ClipInfoSOM = r.som;
@@ -74,7 +71,7 @@ TEST(TimecodeReply, TimeLeftOfTheClipOrOfTheRecording) {
 }
 
 TEST(TimecodeReply, DataOfAnotherLengthEmptiesTheTimecode) {
-    DecoderStation t;
+    ViewStation t;
     RecordingView panel;
     t.OpenPanel(panel, 1, 2);
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(2, Bytes({0x74, 0x04, 1, 2, 3})));
@@ -84,13 +81,12 @@ TEST(TimecodeReply, DataOfAnotherLengthEmptiesTheTimecode) {
 }
 
 TEST(LoadedIdReply, ANewIdAsksForItsClipInformationOnce) {
-    DecoderStation t;
+    ViewStation t;
     t.Serve(3);
     t.Start();
     RecordingView panel, seg;
     t.OpenPanel(panel, 2, 3);
-    t.decoders.Windows.SegmentingViews[1] = &seg;
-    t.link.SegmentingViewChannel[1] = 3;
+    t.OpenSegmentingView(seg, 1, 3);
     const std::string reply = Bytes({0xD8, 0x03}) + kId;
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, reply));
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(3, reply));
@@ -107,7 +103,7 @@ TEST(LoadedIdReply, ANewIdAsksForItsClipInformationOnce) {
 }
 
 TEST(LoadedIdReply, LongIdDomainsAskForTheLongIdAndShowNothingYet) {
-    DecoderStation t;
+    ViewStation t;
     t.Serve(3).domain = 2;
     t.Start();
     t.link.Domain(2)->LongIDs = true;
@@ -123,14 +119,12 @@ TEST(LoadedIdReply, LongIdDomainsAskForTheLongIdAndShowNothingYet) {
 }
 
 TEST(NothingLoadedReply, ClearsTheClipButKeepsTheCache) {
-    DecoderStation t;
+    ViewStation t;
     t.Serve(4);
     t.Start();
     RecordingView panel, qc;
     t.OpenPanel(panel, 1, 4);
-    t.decoders.Windows.QCView = &qc;
-    t.link.QCViewChannel = 0;
-    t.decoders.Windows.QCPiconChannel[2] = 4;
+    t.OpenQCView(qc).ShowPicon(2, 4);
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(4, Bytes({0xD8, 0x03}) + kId));
     t.Ch(4).ChannelLoadedID32 = "PROMO ONE";
     t.Ch(4).ChannelMarkIn = "10:00:00;00";
@@ -161,7 +155,7 @@ TEST(NothingLoadedReply, ClearsTheClipButKeepsTheCache) {
 
 // End to end: a channel playing a clip on the simulated server, shown on a panel.
 TEST(TimecodeReply, APlayingChannelsTimecodeAndLoadedIdReachTheTablesFromTheServer) {
-    DecoderStation t;
+    ViewStation t;
     t.Serve(6);
     t.Start();
     t.link.StartWatchdogs();

@@ -1,4 +1,4 @@
-#include "server_link/view_controls.h"
+#include "channel_views/view_controls.h"
 
 namespace qvx {
 

@@ -1,44 +1,16 @@
-// Audio meters: level decoding, segments, fader knobs, the meter drawing with its peak hold, and
-// the level replies from the server reaching the panels.
-#include "server_link/audio_meters.h"
+// Audio meters: segments, fader knobs, the meter drawing with its peak hold, and the level
+// replies from the server reaching the panels (the level decoding: tests/server_link/
+// audio_levels_test.cpp).
+#include "channel_views/audio_meters.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/server_link/decoder_test_station.h"
+#include "tests/channel_views/view_station.h"
 
 namespace qvx {
 namespace {
 
 using VC = ViewControl;
-
-TEST(DecodeMeterLevels, LevelsByTheLengthOfTheData) {
-    struct Row { const char* name; std::string data; std::vector<int32_t> want; };
-    std::string seventeen = Bytes({0x10});
-    for (int k = 1; k <= 8; ++k) seventeen += Bytes({0, k});
-    std::string thirty_three = Bytes({0x20});
-    for (int k = 1; k <= 16; ++k) thirty_three += Bytes({k, 0});
-    const Row rows[] = {
-        {"two, at half scale", Bytes({0x40, 0x00, 0x00, 0x10}), {32767, 65535 - 32}},
-        {"two, loud: full level, not silence", Bytes({0x80, 0x00, 0xFF, 0xFF}), {0, 0}},
-        {"two, just below full", Bytes({0x7F, 0xFF, 0x00, 0x00}), {1, 65535}},
-        {"four", Bytes({0, 1, 0, 2, 0xFF, 0xFF, 0x80, 0}), {65534, 65533, 0, 32767}},
-        {"eight", std::string(16, '\0'), std::vector<int32_t>(8, 65535)},
-        {"eight after a count", seventeen, {65534, 65533, 65532, 65531, 65530, 65529, 65528, 65527}},
-        {"sixteen after a count", thirty_three, {}},
-        {"six bytes: silence", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), {}},
-        {"nothing", "", {}},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        AudioMeterLevelTable levels{};
-        DecodeMeterLevels(r.data, levels);
-        std::vector<int32_t> want = r.want;
-        if (std::string(r.name) == "sixteen after a count")
-            for (int k = 1; k <= 16; ++k) want.push_back(65535 - k * 256);
-        for (int k = 1; k <= 16; ++k)
-            EXPECT_EQ(levels[k], k <= static_cast<int>(want.size()) ? want[k - 1] : 65535) << "audio channel " << k;
-    }
-}
 
 TEST(ComputeMeterSegments, FineStepsBelowAQuarterCoarseAbove) {
     const std::pair<int32_t, int> rows[] = {{0, 0},      {182, 1},     {183, 2},   {16383, 91},
@@ -142,13 +114,11 @@ TEST(DrawPiconMeter, DrawsOnEveryPiconOfTheChannel) {
 }
 
 TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {
-    DecoderStation t;
+    ViewStation t;
     RecordingView panel2, panel7, qc;
-    t.OpenPanel(panel2, 2, 5);
+    ChannelPanelPresenter& presenter2 = t.OpenPanel(panel2, 2, 5);
     t.OpenPanel(panel7, 7, 5);
-    t.decoders.Windows.QCView = &qc;
-    t.link.QCViewChannel = 0;
-    t.decoders.Windows.QCPiconChannel[1] = 5;
+    t.OpenQCView(qc).ShowPicon(1, 5);
     // Two levels under tag 1: both panels draw two bars, the picon two.
     EXPECT_TRUE(t.decoders.DecodeGeneralReply(DecoderStation::Reply(5, Bytes({0xD4, 0x51, 0x20, 0, 0x10, 0}), 1)));
     EXPECT_EQ(panel2.strokes.size(), 2u * 60 * 2);
@@ -158,7 +128,7 @@ TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {
     // Sixteen levels under tag 0 with panel 2 on fader page 3: its knobs take levels 9 to 12.
     std::string sixteen = Bytes({0xDF, 0x51, 0x20});
     for (int k = 1; k <= 16; ++k) sixteen += Bytes({k * 8, 0});
-    t.decoders.PanelFaderPage[2] = 3;
+    presenter2.FaderPage = 3;
     t.decoders.DecodeGeneralReply(DecoderStation::Reply(5, sixteen, 0));
     for (int j = 1; j <= 4; ++j) {
         EXPECT_EQ(panel2.Top(VC::imgFADER, j), ComputeFaderKnobTop((8 + j) * 8 * 256)) << j;
@@ -171,7 +141,7 @@ TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {
 }
 
 TEST(LevelReplies, AudioCountFitsTheFaderArea) {
-    DecoderStation t;
+    ViewStation t;
     RecordingView panel3, panel10;
     t.OpenPanel(panel3, 3, 8);
     t.OpenPanel(panel10, 10, 8);
@@ -186,7 +156,7 @@ TEST(LevelReplies, AudioCountFitsTheFaderArea) {
 
 // End to end: a shown channel's fast level poll goes with tag 1 and its answers draw the meters.
 TEST(LevelReplies, TheServersLevelsReachTheShownPanelsMeters) {
-    DecoderStation t;
+    ViewStation t;
     t.Serve(4);
     t.Start();
     SimCodec& codec = t.Sim(4);
@@ -194,7 +164,7 @@ TEST(LevelReplies, TheServersLevelsReachTheShownPanelsMeters) {
     codec.SetAudioLevel(1, 65534);   // loud on a two-channel server
     codec.SetAudioLevel(2, 0);
     RecordingView panel;
-    t.OpenPanel(panel, 1, 4);
+    ChannelPanelPresenter& presenter = t.OpenPanel(panel, 1, 4);
     t.Advance(1000);
     int fast_tags_1 = 0, fast = 0;
     for (const auto& r : codec.ReceivedDatagrams()) {
@@ -208,7 +178,7 @@ TEST(LevelReplies, TheServersLevelsReachTheShownPanelsMeters) {
     EXPECT_EQ(fast_tags_1, fast);
     EXPECT_EQ(t.decoders.AudioMeterLevels()[1], 1);        // 65535 - 2 x 32767
     EXPECT_EQ(t.decoders.AudioMeterLevels()[2], 65535);    // silence
-    EXPECT_EQ(t.decoders.Peaks().MeterPeakHold[1][1], 73);   // 121 segments: above the top
+    EXPECT_EQ(presenter.Peaks().MeterPeakHold[1][1], 73);   // 121 segments: above the top
     EXPECT_FALSE(panel.strokes.empty());
 }
 

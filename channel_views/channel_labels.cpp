@@ -1,0 +1,62 @@
+#include "channel_views/channel_labels.h"
+
+#include "core/timecode.h"
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+std::string TimecodePiece(std::string_view timecode, int piece) {
+    static const size_t kStart[5] = {0, 0, 3, 6, 9};
+    static const size_t kLength[5] = {0, 3, 3, 3, 2};
+    if (piece < 1 || piece > 4 || timecode.size() <= kStart[piece]) return {};
+    return std::string(timecode.substr(kStart[piece], kLength[piece]));
+}
+
+void ShowTimecode(ViewControls& view, std::string_view timecode) {
+    for (int piece = 1; piece <= 4; ++piece)
+        view.SetCaption(ViewControl::lblTC, piece, TimecodePiece(timecode, piece));
+}
+
+std::string ShownLoadedID(std::string_view loaded_id) { return CleanIDText(loaded_id); }
+
+void ShowClipInformation(ViewControls& v, const ClipInfoSlot& s, bool clip_protected, bool show_description) {
+    v.SetCaption(ViewControl::lblSom, 0, s.ClipInfoSOM);
+    v.SetCaption(ViewControl::lblEom, 0, s.ClipInfoEOM);
+    if (show_description) v.SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
+    v.SetCaption(ViewControl::lblDur, 0, s.ClipInfoDuration);
+    switch (s.ClipInfoRateCode) {
+        case 0: v.SetCaption(ViewControl::lblDF, 0, "NDF"); break;
+        case 1: v.SetCaption(ViewControl::lblDF, 0, "DF"); break;
+        case 2: v.SetCaption(ViewControl::lblDF, 0, "PAL"); break;
+        default: break;
+    }
+    v.SetFillColor(ViewControl::shProtect, 0, clip_protected ? platform::Rgb(255, 0, 0) : kLightGrey);
+}
+
+void ShowNothingLoaded(ViewControls& v, bool sub_marks) {
+    const std::string zero(kEmptyTimecode);
+    v.SetCaption(ViewControl::lblID, 0, "");
+    v.SetCaption(ViewControl::lblSom, 0, zero);
+    v.SetCaption(ViewControl::lblEom, 0, zero);
+    v.SetCaption(ViewControl::lblDes, 0, "");
+    v.SetCaption(ViewControl::lblDur, 0, zero);
+    v.SetCaption(ViewControl::lblDurRem, 0, zero);
+    v.SetCaption(ViewControl::lblDF, 0, "");
+    v.SetCaption(ViewControl::lblMarkIn, 0, zero);
+    if (sub_marks) v.SetCaption(ViewControl::lblSubSOM, 0, zero);
+    v.SetCaption(ViewControl::lblMarkOut, 0, zero);
+    if (sub_marks) v.SetCaption(ViewControl::lblSubEOM, 0, zero);
+    v.SetFillColor(ViewControl::shProtect, 0, kLightGrey);
+}
+
+bool BlockDescriptionShown(ServerLink& link, int channel) {
+    const LinkChannelConfig* cc = link.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link.Domain(cc->domain) : nullptr;
+    return !(d && d->ExtendedIDs);
+}
+
+const StringTable& ViewTexts(ServerLink& link) {
+    return link.services().strings ? *link.services().strings : StringTable::Station();
+}
+
+}  // namespace qvx

@@ -1,0 +1,40 @@
+// The clip and time-code labels that a channel panel, a segmenting view and the QC view's own
+// panel share, drawn from the channel's state.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/string_table.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/server_link.h"
+#include "channel_views/view_controls.h"
+
+namespace qvx {
+
+// The four pieces of a time code text shown in lblTC 1..4: "hh:", "mm:", "ss;", "ff".
+std::string TimecodePiece(std::string_view timecode, int piece);
+
+// lblTC 1..4 from a time code text.
+void ShowTimecode(ViewControls& view, std::string_view timecode);
+
+// The ID a view shows for a loaded clip ID (its padding left out).
+std::string ShownLoadedID(std::string_view loaded_id);
+
+// The clip labels of a panel: start and end, description (unless the domain's descriptions come
+// as attributes), duration, the rate (lblDF: "NDF", "DF", "PAL") and the protection lamp.
+void ShowClipInformation(ViewControls& panel, const ClipInfoSlot& clip, bool clip_protected,
+                         bool show_description);
+
+// The clip labels of a panel with no clip loaded: no ID, description or rate, every time code
+// label empty and the protection lamp off. sub_marks: the panel has the sub-clip marks too.
+void ShowNothingLoaded(ViewControls& panel, bool sub_marks);
+
+// Whether the clip information block's description is the one to show on the channel: extended-ID
+// domains bring it as an attribute instead.
+bool BlockDescriptionShown(ServerLink& link, int channel);
+
+// The string table the station's views take their texts from.
+const StringTable& ViewTexts(ServerLink& link);
+
+}  // namespace qvx

@@ -1,0 +1,138 @@
+#include "channel_views/qc_view_presenter.h"
+
+#include "channel_views/channel_labels.h"
+#include "core/timecode.h"
+
+namespace qvx {
+
+QCViewPresenter::QCViewPresenter(ReplyDecoders& decoders, ViewControls& qc_view)
+    : decoders_(decoders), view_(qc_view) {}
+
+QCViewPresenter::~QCViewPresenter() { decoders_.Events().UnsubscribeAll(*this); }
+
+void QCViewPresenter::Show(int channel) {
+    channel_ = channel >= 0 && channel <= kMaxChannel ? channel : -1;
+    Resubscribe();
+}
+
+void QCViewPresenter::ShowPicon(int picon, int channel) {
+    if (picon < 1 || picon > kQCPicons) return;
+    picon_channel_[static_cast<size_t>(picon)] = channel >= 1 && channel <= kMaxChannel ? channel : 0;
+    Resubscribe();
+}
+
+int QCViewPresenter::PiconChannel(int picon) const {
+    return picon >= 1 && picon <= kQCPicons ? picon_channel_[static_cast<size_t>(picon)] : 0;
+}
+
+void QCViewPresenter::Close() { Show(-1); }
+
+void QCViewPresenter::Resubscribe() {
+    ChannelEvents& events = decoders_.Events();
+    events.UnsubscribeAll(*this);
+    // A closed view shows nothing; the picons keep their channels for when it opens again.
+    if (channel_ < 0) return;
+    events.Subscribe(channel_, *this);
+    for (int p = 1; p <= kQCPicons; ++p)
+        if (picon_channel_[static_cast<size_t>(p)] >= 1) events.Subscribe(picon_channel_[static_cast<size_t>(p)], *this);
+}
+
+template <typename Fn>
+void QCViewPresenter::ForEachPicon(int channel, Fn&& fn) {
+    if (channel < 1 || channel_ < 0) return;
+    for (int p = 1; p <= kQCPicons; ++p)
+        if (picon_channel_[static_cast<size_t>(p)] == channel) fn(p);
+}
+
+void QCViewPresenter::ChannelChanged(int channel, ChannelChange what) {
+    if (channel >= 1) {
+        if (Names(what, ChannelChange::Timecode)) ShowPiconTimecode(channel);
+        if (Names(what, ChannelChange::LoadedId)) ShowPiconID(channel);
+        if (Names(what, ChannelChange::NothingLoaded)) ShowPiconNothingLoaded(channel);
+        if (Names(what, ChannelChange::Transport)) ShowPiconStatus(channel);
+        if (Names(what, ChannelChange::Meters)) DrawPiconMeter(channel);
+    }
+    if (channel == channel_) {
+        // The QC panel follows the time code and the clip; its lamps follow the status elsewhere
+        // (UpdateQCLamps).
+        if (Names(what, ChannelChange::Timecode)) ShowTimecode();
+        if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
+        if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
+        if (Names(what, ChannelChange::ClipInfo)) ShowClipInformation();
+    }
+}
+
+// --- The view's own panel -------------------------------------------------------------------------
+
+void QCViewPresenter::ShowTimecode() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
+    if (!c) return;
+    qvx::ShowTimecode(view_, c->ChannelTimecode);
+    view_.SetCaption(ViewControl::lblDurRem, 0, c->ChannelTimeRemaining);
+}
+
+void QCViewPresenter::ShowLoadedID() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
+    if (!c) return;
+    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(c->ChannelLoadedID));
+}
+
+void QCViewPresenter::ShowNothingLoaded() {
+    if (channel_ < 0 || channel_ > kMaxChannel) return;
+    qvx::ShowNothingLoaded(view_, false);
+}
+
+void QCViewPresenter::ShowClipInformation() {
+    const ClipInfoSlot* clip = decoders_.ClipInfo(channel_);
+    const ChannelReadings* r = decoders_.Readings(channel_);
+    if (!clip || !r) return;
+    qvx::ShowClipInformation(view_, *clip, r->ClipProtected, BlockDescriptionShown(decoders_.link(), channel_));
+}
+
+// --- Picons -----------------------------------------------------------------------------------------
+
+void QCViewPresenter::ShowPiconTimecode(int channel) {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel);
+    if (!c) return;
+    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconTC, p, c->ChannelTimecode); });
+}
+
+void QCViewPresenter::ShowPiconID(int channel) {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel);
+    if (!c) return;
+    const std::string shown = ShownLoadedID(c->ChannelLoadedID);
+    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconID, p, shown); });
+}
+
+void QCViewPresenter::ShowPiconNothingLoaded(int channel) {
+    ForEachPicon(channel, [&](int p) {
+        view_.SetCaption(ViewControl::lblPiconID, p, "");
+        view_.SetCaption(ViewControl::lblPiconTC, p, kEmptyTimecode);
+    });
+}
+
+void QCViewPresenter::ShowPiconStatus(int channel) {
+    const ChannelState* st = decoders_.link().ChannelStates(channel);
+    if (!st) return;
+    // Grey while the channel neither plays nor records; recording outranks playing.
+    platform::Color colour = platform::Rgb(128, 128, 128);
+    if (st->Playing) colour = platform::Rgb(0, 255, 0);
+    if (st->Recording) colour = platform::Rgb(255, 0, 0);
+    ForEachPicon(channel, [&](int p) {
+        view_.SetFillColor(ViewControl::picPicon, p, colour);
+        view_.SetCaption(ViewControl::lblPiconStat, p, st->StatusText);
+    });
+}
+
+void QCViewPresenter::DrawPiconMeter(int channel) {
+    const ChannelReadings* r = decoders_.Readings(channel);
+    if (!r || channel < 1) return;
+    const ChannelLevels& m = r->MeterLevels;
+    // A picon shows the first four audio channels at most.
+    const int bars = m.Bars == 2 ? 2 : 4;
+    std::array<int, 17> segments{};
+    for (int k = 1; k <= bars; ++k) segments[k] = k <= m.Bars ? ComputeMeterSegments(65535 - m.Levels[k]) : 0;
+    qvx::DrawPiconMeter(view_, picon_channel_, peaks_, channel, bars, segments);
+}
+
+}  // namespace qvx

@@ -1,0 +1,44 @@
+#include "channel_views/segmenting_view_presenter.h"
+
+#include "channel_views/channel_labels.h"
+
+namespace qvx {
+
+SegmentingViewPresenter::SegmentingViewPresenter(ReplyDecoders& decoders, ViewControls& view)
+    : decoders_(decoders), view_(view) {}
+
+void SegmentingViewPresenter::Show(int channel) { shown_.Set(channel); }
+
+void SegmentingViewPresenter::ChannelChanged(int channel, ChannelChange what) {
+    if (channel != Channel() || channel < 1) return;
+    if (Names(what, ChannelChange::Timecode)) ShowTimecode();
+    if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
+    if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
+    if (Names(what, ChannelChange::ClipInfo)) ShowClipInformation();
+}
+
+void SegmentingViewPresenter::ShowTimecode() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
+    qvx::ShowTimecode(view_, c->ChannelTimecode);
+}
+
+void SegmentingViewPresenter::ShowLoadedID() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
+    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(c->ChannelLoadedID));
+}
+
+void SegmentingViewPresenter::ShowNothingLoaded() {
+    if (Channel() < 1) return;
+    view_.SetCaption(ViewControl::lblID, 0, "");
+    view_.SetCaption(ViewControl::lblDes, 0, "");
+}
+
+void SegmentingViewPresenter::ShowClipInformation() {
+    const ClipInfoSlot* clip = decoders_.ClipInfo(Channel());
+    if (!clip || Channel() < 1 || !BlockDescriptionShown(decoders_.link(), Channel())) return;
+    view_.SetCaption(ViewControl::lblDes, 0, clip->ClipInfoDescription);
+}
+
+}  // namespace qvx

@@ -1,0 +1,85 @@
+// ChannelEvents: how the station's windows learn that a channel changed. The reply decoders keep a
+// channel's state (its transport state, time code, loaded clip, levels, disk space) and raise one
+// change per decoded reply, naming what changed; every window that shows the channel subscribes
+// to it and draws from the state. A channel that no window shows costs a look at an empty list,
+// and a new window never needs a change in a decoder. An observer leaves (UnsubscribeAll) before
+// it ends; the presenters of channel_views/ do so in their destructors, and end before the
+// decoders that own these events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "server_link/server_datagram.h"
+
+namespace qvx {
+
+// What changed on a channel; a change may name several.
+enum class ChannelChange : uint16_t {
+    None = 0,
+    Transport = 1 << 0,       // the status reply's ChannelState: transport buttons, lamps, picons
+    Timecode = 1 << 1,        // ChannelTimecode and ChannelTimeRemaining
+    LoadedId = 1 << 2,        // a newly loaded clip's ID, to be shown
+    NothingLoaded = 1 << 3,   // the channel has no clip loaded: clip fields and marks emptied
+    ClipInfo = 1 << 4,        // the loaded clip's information and write protection
+    Meters = 1 << 5,          // the fast level poll's levels (the meter bars)
+    Faders = 1 << 6,          // the slow level poll's levels (the fader knobs)
+    AudioCount = 1 << 7,      // the channel's audio channel count, as its panel asked for it
+    DiskSpace = 1 << 8,       // the disk space the channel's server reported
+};
+
+constexpr ChannelChange operator|(ChannelChange a, ChannelChange b) {
+    return static_cast<ChannelChange>(static_cast<uint16_t>(a) | static_cast<uint16_t>(b));
+}
+// Whether `what` names `change`.
+constexpr bool Names(ChannelChange what, ChannelChange change) {
+    return (static_cast<uint16_t>(what) & static_cast<uint16_t>(change)) != 0;
+}
+
+class ChannelObserver {
+public:
+    virtual void ChannelChanged(int channel, ChannelChange what) = 0;
+
+protected:
+    ~ChannelObserver() = default;
+};
+
+class ChannelEvents {
+public:
+    // A subscription to every channel (the remaining-space window shows whichever server answered).
+    static constexpr int kEveryChannel = -1;
+
+    // Adds the observer to a channel 0..96 or to kEveryChannel; a second subscription to the same
+    // channel is the same one. Any other channel number is ignored.
+    void Subscribe(int channel, ChannelObserver& observer);
+    void Unsubscribe(int channel, ChannelObserver& observer);
+    // Takes the observer off every channel (a window closing).
+    void UnsubscribeAll(ChannelObserver& observer);
+    // Whether any observer would hear of a change on the channel.
+    bool Watched(int channel) const;
+
+    // Tells every observer of the channel, in the order they subscribed, then the observers of
+    // every channel. Observers may subscribe and unsubscribe while they are told; one added then
+    // hears of the next change. An observer that throws is reported and the others are still told.
+    void Raise(int channel, ChannelChange what);
+
+    // Where an observer that threw is reported: the channel and what it threw.
+    std::function<void(int channel, std::string_view what)> on_observer_fault;
+
+private:
+    using List = std::vector<ChannelObserver*>;
+    List* ListOf(int channel);
+    const List* ListOf(int channel) const;
+    void Tell(List& list, int channel, ChannelChange what);
+    void Compact();
+
+    std::array<List, kChannelCount> channels_;
+    List every_;
+    int raising_ = 0;        // nesting depth of Raise
+    bool left_ = false;      // an observer left while being told: compact afterwards
+};
+
+}  // namespace qvx

@@ -1,0 +1,126 @@
+// The presenters of the channel views driven by the decoders: what the panels, segmenting views
+// and the QC view draw of a channel's changes, and that a channel no view shows draws nothing.
+#include <gtest/gtest.h>
+
+#include "channel_views/channel_panel_presenter.h"
+#include "channel_views/qc_view_presenter.h"
+#include "channel_views/segmenting_view_presenter.h"
+#include "server_link/reply_follow_up.h"
+#include "tests/channel_views/view_station.h"
+#include "tests/server_link/conversation_station.h"
+
+namespace qvx {
+namespace {
+
+using VC = ViewControl;
+
+// The conversations and the status follow-ups behind the decoders, as in the station.
+struct FollowUpStation : ConversationStation {
+    FollowUpStation() { conv.FollowUp().Attach(); }
+};
+
+// End to end: the idle status poll of a shown channel lights its panel's buttons and its picons.
+TEST(ChannelPresenters, TheServersTransportReachesThePanelsButtonsAndThePicons) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    RecordingView panel, qc;
+    ChannelPanelPresenter shown(t.decoders, panel, 2);
+    shown.Show(1);
+    t.link.WindowChannel[2] = 1;
+    QCViewPresenter qc_view(t.decoders, qc);
+    qc_view.Show(0);
+    qc_view.ShowPicon(4, 1);
+    qc_view.ShowPicon(5, 2);
+    t.link.QCViewChannel = 0;
+
+    t.Catalogue(1).AddClip(Id8("SPOT")).duration_frames = 900;
+    t.Sim(1).LoadId(Id8("SPOT"));
+    t.link.SendChannelCommand(1, Bytes({0x20, 0x01}), 0, false);   // play
+    t.Advance(1000);
+    ASSERT_TRUE(t.link.ChannelStates(1)->Playing);
+    EXPECT_EQ(panel.Picture(VC::btPlay, 0), 36);
+    EXPECT_EQ(panel.Picture(VC::btStop, 0), 47);
+    EXPECT_EQ(panel.Picture(VC::imgSLM, 0), 60);   // moving
+    EXPECT_EQ(panel.Caption(VC::lblEE), "Out");
+    EXPECT_EQ(qc.Fill(VC::picPicon, 4), platform::Rgb(0, 255, 0));
+    EXPECT_EQ(qc.Caption(VC::lblPiconStat, 4), t.link.ChannelStates(1)->StatusText);
+    // The open QC view has the idle channel 2 asked too: stopped, its picon grey.
+    EXPECT_EQ(qc.Fill(VC::picPicon, 5), platform::Rgb(128, 128, 128));
+    EXPECT_EQ(qc.Caption(VC::lblPiconStat, 5), t.link.ChannelStates(2)->StatusText);
+    EXPECT_EQ(qc.Picture(VC::btPlay, 0), 0);                     // the QC panel's lamps are not these
+}
+
+TEST(ChannelPresenters, AChannelThatNoViewShowsDrawsNothing) {
+    ViewStation t;
+    RecordingView panel, qc;
+    ChannelPanelPresenter& p = t.OpenPanel(panel, 1, 5);
+    t.OpenQCView(qc).ShowPicon(3, 5);
+    const auto replies = [&](int ch) {
+        t.decoders.DecodeTimecodeReply(DecoderStation::Reply(ch, Bytes({0x74, 0x04, 1, 2, 3, 4})));
+        t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(ch, Bytes({0xD0, 0x03})));
+        t.decoders.DecodeGeneralReply(DecoderStation::Reply(ch, Bytes({0xD4, 0x51, 0x20, 0, 0x10, 0}), 1));
+        t.decoders.DecodeGeneralReply(DecoderStation::Reply(ch, Bytes({0xD8, 0x51, 1, 0, 2, 0, 3, 0, 4, 0}), 0));
+        t.decoders.DecodeGeneralReply(DecoderStation::Reply(ch, Bytes({0xD4, 0x50, 2}), 0));
+    };
+    replies(6);
+    EXPECT_EQ(panel.writes + qc.writes, 0);
+    EXPECT_TRUE(panel.strokes.empty() && qc.strokes.empty());
+    // The state is kept all the same, for a view that opens on the channel later.
+    EXPECT_EQ(t.Ch(6).ChannelTimecode, "04:03:02;01");
+    EXPECT_EQ(t.decoders.Readings(6)->MeterLevels.Bars, 2);
+    EXPECT_EQ(t.decoders.Readings(6)->FaderLevels.Bars, 4);
+    EXPECT_EQ(t.Ch(6).ChannelAudioCount, 2);
+
+    // The panel moves to another channel and the QC view closes: channel 5 draws nothing either.
+    p.Show(7);
+    t.CloseQCView();
+    EXPECT_FALSE(t.decoders.Events().Watched(5));
+    replies(5);
+    EXPECT_EQ(panel.writes + qc.writes, 0);
+    EXPECT_TRUE(panel.strokes.empty() && qc.strokes.empty());
+    replies(7);
+    EXPECT_EQ(panel.TimecodeShown(), "04:03:02;01");
+    EXPECT_EQ(panel.Visible(VC::imgTWOCH), 1);
+    EXPECT_FALSE(panel.strokes.empty());
+}
+
+// The clip's information (the ID status for the panels, D2 84 under tag 0) on every view of the
+// channel; an extended-ID domain's description comes with its attributes, not from the block.
+TEST(ChannelPresenters, ClipInformationReachesEveryViewOfTheChannel) {
+    struct Row { const char* name; int channel; int domain; bool described; };
+    const Row rows[] = {{"short IDs", 1, 1, true}, {"extended IDs", 3, 2, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ConversationStation t;
+        t.StartAndSettle();
+        RecordingView panel, seg, qc;
+        ChannelPanelPresenter shown(t.decoders, panel, 1);
+        shown.Show(r.channel);
+        SegmentingViewPresenter segmenting(t.decoders, seg);
+        segmenting.Show(r.channel);
+        QCViewPresenter qc_view(t.decoders, qc);
+        qc_view.Show(r.channel);
+        ClipInfoSlot& clip = *t.decoders.ClipInfo(r.channel);
+        clip.ClipInfoSOM = "10:00:00;00";
+        clip.ClipInfoEOM = "10:00:30;00";
+        clip.ClipInfoDuration = "00:00:30;00";
+        clip.ClipInfoDescription = "Evening promo";
+        clip.ClipInfoRateCode = 2;
+        t.link.dispatcher().Run(ReplyRoute::IdStatusForPanels,
+                                DecoderStation::Reply(r.channel, Bytes({0xD2, 0x84, 0, 1}), 0, r.domain));
+        for (RecordingView* v : {&panel, &qc}) {
+            EXPECT_EQ(v->Caption(VC::lblSom), "10:00:00;00");
+            EXPECT_EQ(v->Caption(VC::lblEom), "10:00:30;00");
+            EXPECT_EQ(v->Caption(VC::lblDur), "00:00:30;00");
+            EXPECT_EQ(v->Caption(VC::lblDF), "PAL");
+            EXPECT_EQ(v->Fill(VC::shProtect), platform::Rgb(255, 0, 0));
+            EXPECT_EQ(v->Caption(VC::lblDes), r.described ? "Evening promo" : "<unset>");
+        }
+        EXPECT_EQ(seg.Caption(VC::lblDes), r.described ? "Evening promo" : "<unset>");
+        EXPECT_EQ(seg.Caption(VC::lblSom), "<unset>");
+        EXPECT_TRUE(t.decoders.Readings(r.channel)->ClipProtected);
+    }
+}
+
+}  // namespace
+}  // namespace qvx
