@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server_link/handler_guard.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/transport_painting.h"
@@ -27,15 +28,6 @@ void ShowTimecode(ViewControls& view, std::string_view timecode) {
         view.SetCaption(ViewControl::lblTC, piece, TimecodePiece(timecode, piece));
 }
 
-// Runs a decoder so that no exception leaves the socket event.
-template <typename Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 std::string TimecodePiece(std::string_view timecode, int piece) {
@@ -47,7 +39,7 @@ std::string TimecodePiece(std::string_view timecode, int piece) {
 
 ReplyDecoders::ReplyDecoders(ServerLink& link, platform::EventLoop& loop)
     : link_(link), loop_(loop), timeSETTIME_(std::make_unique<platform::Timer>(loop, 1000, false)) {
-    timeSETTIME_->OnTimer = [this] { Guarded([&] { timeSETTIME_Timer(); }); };
+    timeSETTIME_->OnTimer = [this] { RunGuarded(link_.services(), "timeSETTIME", [&] { timeSETTIME_Timer(); }); };
     levels_.fill(65535);
     levels_[0] = 0;
 }

@@ -9,21 +9,14 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/handler_guard.h"
 #include "server_link/link_texts.h"
+#include "server_link/reply_acceptance.h"
 #include "server_link/server_clock.h"
 
 namespace qvx {
 
 namespace {
-
-// A failing step is skipped and the handling goes on, as in every reply handler of the station.
-template <typename Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-    }
-}
 
 std::string Block(std::initializer_list<int> bytes) {
     std::string s;
@@ -33,35 +26,13 @@ std::string Block(std::initializer_list<int> bytes) {
 
 const std::string kStatusRequest = Block({0x61, 0x20, 0x0B});
 
-struct RouteCode {
-    int code;
-    FollowUpRoute route;
-};
-
-constexpr RouteCode kRoutes[] = {
-    {0xD451, FollowUpRoute::Levels2},           {0xD851, FollowUpRoute::Levels4},
-    {0xDF51, FollowUpRoute::LevelsCounted},     {0xD450, FollowUpRoute::AudioCount},
-    {0xD0C3, FollowUpRoute::NoExtendedId},      {0xD0C4, FollowUpRoute::LongIdNotFound},
-    {0xDFC3, FollowUpRoute::Attribute},         {0x722E, FollowUpRoute::ReversePlay},
-    {0xD4C2, FollowUpRoute::CreationReference}, {0xD4CA, FollowUpRoute::RenameReference},
-    {0xD44F, FollowUpRoute::DeletionReference}, {0xD8B4, FollowUpRoute::NewId},
-    {0xD4B3, FollowUpRoute::OperationStatus},   {0xD4A4, FollowUpRoute::ServerClock},
-    {0xD5A4, FollowUpRoute::DigitizingStatus},  {0x841C, FollowUpRoute::RemainingTime},
-    {0xDAC7, FollowUpRoute::RemainingTimeLong}, {0xD8C7, FollowUpRoute::StorageCounts},
-    {0xDC81, FollowUpRoute::Accepted},          {0xD1C2, FollowUpRoute::FormatClass},
-    {0xD8C0, FollowUpRoute::RecordSettings},    {0xDFCF, FollowUpRoute::RecordSettingsCounted},
-};
-
 uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 
 }  // namespace
 
 FollowUpRoute RouteFollowUp(std::string_view payload) {
     if (payload.size() < 2) return FollowUpRoute::None;
-    const int code = At(payload, 0) << 8 | At(payload, 1);
-    for (const RouteCode& r : kRoutes)
-        if (r.code == code) return r.route;
-    return FollowUpRoute::None;
+    return RouteFollowUpCode(ReplyCode(payload));
 }
 
 ReplyFollowUp::ReplyFollowUp(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
@@ -73,11 +44,11 @@ void ReplyFollowUp::Attach() {
     // Behind the reply decoders' entry, so that a handler the clip store put in front of it keeps
     // its place whichever attaches first.
     decoders_.SetSecondDispatcher(
-        [this](const ServerReplyContext& r) { Guarded([&] { DecodeMoreServerReplies(r); }); });
+        [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeMoreServerReplies", [&] { DecodeMoreServerReplies(r); }); });
     d.SetDecoder(ReplyRoute::StatusFollowUp,
-                 [this](const ServerReplyContext& r) { Guarded([&] { DecodeStatusFollowUp(r); }); });
+                 [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeStatusFollowUp", [&] { DecodeStatusFollowUp(r); }); });
     d.SetDecoder(ReplyRoute::AutomationRecordStart,
-                 [this](const ServerReplyContext& r) { Guarded([&] { DecodeAutomationRecordStart(r); }); });
+                 [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeAutomationRecordStart", [&] { DecodeAutomationRecordStart(r); }); });
 }
 
 FollowUpChannel* ReplyFollowUp::Channel(int channel) {
@@ -400,7 +371,7 @@ void ReplyFollowUp::StatusViews(int channel) {
     FollowUpChannel* c = Channel(channel);
     if (!st || !c) return;
     if (channel > 0) {
-        Guarded([&] {
+        RunGuarded(link_.services(), "StatusViews (panels)", [&] {
             for (int slot = 1; slot <= 12; ++slot)
                 if (link_.WindowChannel[slot] == channel) decoders_.PaintChannelButtons(slot, channel);
         });
@@ -411,7 +382,7 @@ void ReplyFollowUp::StatusViews(int channel) {
             ViewControls& qc = *decoders_.Windows.QCView;
             for (int p = 1; p <= 32; ++p) {
                 if (decoders_.Windows.QCPiconChannel[p] != channel) continue;
-                Guarded([&] {
+                RunGuarded(link_.services(), "StatusViews (QC view)", [&] {
                     qc.SetFillColor(ViewControl::picPicon, p, colour);
                     qc.SetCaption(ViewControl::lblPiconStat, p, st->StatusText);
                 });
@@ -521,7 +492,7 @@ void ReplyFollowUp::CrashRecord(int channel) {
     Send(channel, Block({0x20, 0x02}), 9);
     ClipAttributes a;
     a.id = cv->ChannelNextRecordID;
-    Guarded([&] { a.kill_date = CrashKillDate(); });
+    RunGuarded(link_.services(), "CrashRecord (kill date)", [&] { a.kill_date = CrashKillDate(); });
     a.source = Label(channel) + "-QVX_CRASH";
     a.user = UserText();
     a.department = a.title = "<QVX>";
@@ -592,7 +563,7 @@ void ReplyFollowUp::DecodeAutomationRecordStart(const ServerReplyContext& r) {
 
     ClipAttributes a;
     a.id = id;
-    Guarded([&] { a.kill_date = TodayPlusDays(job->KillDays); });
+    RunGuarded(link_.services(), "DecodeAutomationRecordStart (kill date)", [&] { a.kill_date = TodayPlusDays(job->KillDays); });
     a.description = job->Description;
     a.agency = job->Agency;
     a.type = job->ClipType;
@@ -604,12 +575,12 @@ void ReplyFollowUp::DecodeAutomationRecordStart(const ServerReplyContext& r) {
     std::string head;
     if (job->Command == job_command::kLoopRecord) {
         Send(c, Block({0xCC, 0x84}) + id + Block({0x00, 0x02, 0x00, 0x02}), r.tag);
-        Guarded([&] { decoders_.WriteClipAttributes(c, a); });
+        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
         Send(c, Block({0x20, 0x02}), r.tag);
         head = protect ? "Automation Event (Protect) (Start Loop Recording).  SV:"
                        : "Automation Event (Start Loop Recording).  SV:";
     } else {
-        Guarded([&] { decoders_.WriteClipAttributes(c, a); });
+        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
         const ServerDomain* dom = link_.Domain(r.domain);
         if (dom && dom->ExtendedIDs && job->Command == job_command::kExactRecord) {
             const TimecodeBcd bcd = TimecodeToBcd(job->StartTime, false);
