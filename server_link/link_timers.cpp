@@ -9,22 +9,6 @@
 
 namespace qvx {
 
-namespace {
-
-std::string Block(std::initializer_list<int> bytes) {
-    std::string b;
-    for (int v : bytes) b.push_back(static_cast<char>(v));
-    return b;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 LinkTimers::LinkTimers(platform::EventLoop& loop, LinkTables& tables, LinkViews& views, SendQueue& queue,
                        const LinkServices& services, const LinkHooks& hooks)
     : loop_(loop),
@@ -160,10 +144,10 @@ void LinkTimers::FailOver(int channel) {
 
 void LinkTimers::timeSVSlow_Timer() {
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        queue_.SendChannelCommand(ch, Block({0xC0, 0x03}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, CommandBlock({0xC0, 0x03}), request_tag::kOrdinary, false);
         t_.channels[ch].ChannelIDPollCount = 0;
         t_.channels[ch].ChannelCachedID.clear();
-        queue_.SendChannelCommand(ch, Block({0x61, 0x20, 0x0B}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, CommandBlock({0x61, 0x20, 0x0B}), request_tag::kOrdinary, false);
     }
 }
 
@@ -177,13 +161,13 @@ void LinkTimers::timeRequest_Timer() {
     // The server clock is not asked for around midnight, when its answer could set the wrong day.
     if (static_cast<float>(now) > 240.0f && now < 86000.0) {
         const int list_channel = t_.domains[1].ListChannel;
-        queue_.SendChannelCommand(list_channel, Block({0xC0, 0xA4}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(list_channel, CommandBlock({0xC0, 0xA4}), request_tag::kOrdinary, false);
     }
     for (int ch = 0; ch <= kMaxChannel; ++ch)
-        queue_.SendChannelCommand(ch, Block({0xC1, 0xC7, 0x05}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, CommandBlock({0xC1, 0xC7, 0x05}), request_tag::kOrdinary, false);
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        queue_.SendChannelCommand(ch, Block({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x40}), request_tag::kOrdinary, false);
-        queue_.SendChannelCommand(ch, Block({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), request_tag::kListLoad, false);
+        queue_.SendChannelCommand(ch, CommandBlock({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x40}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, CommandBlock({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), request_tag::kListLoad, false);
     }
 
     bool warning = false;
@@ -193,7 +177,7 @@ void LinkTimers::timeRequest_Timer() {
         const long limit = static_cast<long>(hours) * (pal ? 90000L : 108000L);
         for (int ch = 0; ch <= kMaxChannel && !warning; ++ch) {
             const ChannelLinkRecord& c = t_.channels[ch];
-            const std::string_view left = TrimBlanks(c.ChannelRecordTimeLeft);
+            const std::string_view left = TrimBlankEnds(c.ChannelRecordTimeLeft);
             if (!c.ChannelOnline || left.size() != 11) continue;
             if (TimecodeToFrames(StandardOf(pal ? kTrue : kFalse), left) < limit) warning = true;
         }

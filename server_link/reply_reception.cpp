@@ -14,18 +14,6 @@ namespace qvx {
 
 namespace {
 
-std::string Block(std::initializer_list<int> bytes) {
-    std::string b;
-    for (int v : bytes) b.push_back(static_cast<char>(v));
-    return b;
-}
-
-std::string TrimmedText(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 uint32_t SenderAddress(const std::string& host) {
     const auto a = platform::MakeIpv4Address(host, 0, false);
     return a ? ntohl(a->sin_addr.s_addr) : 0;
@@ -67,10 +55,10 @@ void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& dat
         if (!c.ChannelOnline) {
             // A channel coming online is asked for its format class and, on a Unicode domain,
             // put into Unicode mode.
-            queue_.SendChannelCommand(channel, Block({0xC0, 0xC2}), request_tag::kListLoad, false);
+            queue_.SendChannelCommand(channel, CommandBlock({0xC0, 0xC2}), request_tag::kListLoad, false);
             if (t_.DomainUnicode(channel))
                 queue_.SendChannelCommand(channel,
-                                          Block({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}),
+                                          CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}),
                                           request_tag::kOrdinary, false);
             c.ChannelOnline = true;
         }
@@ -113,7 +101,7 @@ void ReplyReception::NoteForeignDatagram(int channel, const platform::Datagram& 
     const uint64_t before = it != foreign_senders_.end() ? it->second.dropped_since : 0;
     const LinkChannelConfig& cc = t_.config.channels[channel];
     std::string line = "SV: " + std::to_string(channel) + " dropped a datagram from " + sender +
-                       ", which is not its server (" + TrimmedText(c.ChannelActiveAddress) + ":" +
+                       ", which is not its server (" + std::string(TrimBlankEnds(c.ChannelActiveAddress)) + ":" +
                        std::to_string(ParsePortNumber(cc.port)) + ")";
     if (before > 0) line += "; " + std::to_string(before) + " more from there in the last minute";
     services_.Log(line + ".");
@@ -143,9 +131,9 @@ void ReplyReception::ElectListChannel(int channel) {
             hooks_.send_vozavivav_list_command(d, channel, 1);
         } else {
             for (int i = 0; i < 3; ++i)
-                queue_.SendChannelCommand(channel, Block({0xC1, 0xC7, 0x05}), request_tag::kOrdinary, false);
-            queue_.SendChannelCommand(channel, Block({0xC0, 0xC3}), request_tag::kOrdinary, false);
-            queue_.SendChannelCommand(channel, Block({0xC1, 0xC7, 0x00}), request_tag::kOrdinary, false);
+                queue_.SendChannelCommand(channel, CommandBlock({0xC1, 0xC7, 0x05}), request_tag::kOrdinary, false);
+            queue_.SendChannelCommand(channel, CommandBlock({0xC0, 0xC3}), request_tag::kOrdinary, false);
+            queue_.SendChannelCommand(channel, CommandBlock({0xC1, 0xC7, 0x00}), request_tag::kOrdinary, false);
         }
         if (hooks_.stop_list_paging) hooks_.stop_list_paging(d);
         dom.ListElectionCount = 1;

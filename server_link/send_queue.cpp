@@ -12,12 +12,6 @@ namespace {
 
 bool BlankText(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // "Retry" lines carry the channel number with the leading blank of the station's number texts.
 std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
@@ -392,14 +386,14 @@ void SendQueue::timeSVCTS_Timer(int channel) {
     // at a time: this 50 ms turn goes to the channel of the address that has waited longest
     // since its last transmission (this one, unless another was held back). The turns rotate, so
     // a dead channel never starves a live one on the same server.
-    const std::string_view address = TrimBlanks(c.ChannelActiveAddress);
+    const std::string_view address = TrimBlankEnds(c.ChannelActiveAddress);
     int turn = channel;
     for (int other = 0; other <= kMaxChannel; ++other) {
         if (other == channel) continue;
         const ChannelLinkRecord& o = t_.channels[other];
         const platform::Timer* t = timeSVCTS_.Get(other);
         if (!t || !t->Enabled() || o.ChannelClearToSend == 0) continue;
-        if (TrimBlanks(o.ChannelActiveAddress) != address) continue;
+        if (TrimBlankEnds(o.ChannelActiveAddress) != address) continue;
         if (o.ChannelLastTransmitMs < t_.channels[turn].ChannelLastTransmitMs) turn = other;
     }
     Resend(turn);
@@ -407,7 +401,7 @@ void SendQueue::timeSVCTS_Timer(int channel) {
     // comes a full 50 ms after this one.
     for (int other = 0; other <= kMaxChannel; ++other) {
         platform::Timer* t = timeSVCTS_.Get(other);
-        if (t && t->Enabled() && TrimBlanks(t_.channels[other].ChannelActiveAddress) == address)
+        if (t && t->Enabled() && TrimBlankEnds(t_.channels[other].ChannelActiveAddress) == address)
             t->Restart();
     }
     if (turn != channel) own.Restart();
