@@ -51,8 +51,8 @@ struct ChannelLinkRecord {
     int ChannelClearToSend = 0;          // resends left for the datagram in flight; 0 = clear
     std::string ChannelLastSent;         // the datagram in flight (or last sent)
     int ChannelSequence = 0;             // rolling sequence digit
-    // Steady-clock milliseconds of the last idle-poll turn; kNeverPolled before the first, which
-    // finds every poll due. Intervals never follow the time of day: the station sets the
+    // Steady-clock milliseconds of the last idle-poll turn; -1 before the first, which finds
+    // every poll due. Intervals never follow the time of day: the station sets the
     // computer's clock from its servers, and a step of it must not fire or stall the polls.
     int64_t ChannelPollStampMs = -1;
     ChannelPollAges ChannelPollAge;
