@@ -73,15 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int channel = in.channel_byte % qvx::kChannelCount;
     const int tag = in.tag;
     std::string payload = std::move(in.payload);
-    qvx::ServerReplyContext r;
-    r.channel = channel;
-    r.tag = tag;
-    r.job_index = tag >= 11 ? tag - 10 : 0;
-    r.domain = h->link.ChannelConfig(channel)->domain;
-    const std::string folded = r.domain == 2 ? qvx::FoldUnicodeReply(payload, tag, 21) : payload;
-    r.payload = folded;
-    h->link.dispatcher().Run(qvx::RouteReply(qvx::ReplyCode(folded), tag), r);
-    // Keep the queues from filling up over a long run.
-    for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) h->link.Channel(ch)->ChannelQueue.fill(std::string());
+    fuzz_input::DeliverReply(h->link, channel, tag, payload);
+    fuzz_input::ClearQueues(h->link);
     return 0;
 }

@@ -1,12 +1,15 @@
 // The server link the reply fuzz targets share: 97 channels over domains 0..3 (domain 0 out of
 // range), none enabled so nothing is sent; domain 2 extended Unicode with long IDs, domain 3 long
-// IDs with bulk download. And the ID conversations' side as the station wires it.
+// IDs with bulk download. And the ID conversations' side as the station wires it, and the way in:
+// a reply goes through the link's own reply side (folding, status decoding, the route table),
+// never through a copy of it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "server_link/id_conversations.h"
+#include "server_link/reply_acceptance.h"
 #include "server_link/server_link.h"
 
 namespace fuzz_input {
@@ -29,6 +32,7 @@ inline void StartFuzzLink(qvx::ServerLink& link, const qvx::LinkConfig& config) 
     link.Start(config);
     link.Stop();
     link.Domain(2)->LongIDs = link.Domain(2)->ExtendedIDs = true;
+    link.Domain(2)->ListMode = 21;
     link.Domain(3)->LongIDs = true;
     link.Domain(3)->ListMode = 21;
 }
@@ -52,6 +56,26 @@ inline void WireFuzzConversations(qvx::ServerLink& link, qvx::IdConversations& c
         j.MainID = std::string("JOB\0\0\0\0\0", 8);
         j.MainLongID = "Long job name";
     }
+}
+
+// The datagram a server sends back with payload under tag: header (station address, tag, channel,
+// sequence digit), codec byte, payload.
+inline std::string ReplyDatagram(int tag, std::string_view payload) {
+    std::string d("1\0\0" "0\0", 5);
+    d[1] = static_cast<char>(tag);
+    d.append(payload);
+    return d;
+}
+
+// Hands payload under tag to the link's reply side as an accepted reply of channel.
+inline void DeliverReply(qvx::ServerLink& link, int channel, int tag, std::string_view payload) {
+    const std::string datagram = ReplyDatagram(tag, payload);
+    link.reception().Dispatch(channel, qvx::ParseServerReply(datagram));
+}
+
+// Keeps the queues from filling up over a long run.
+inline void ClearQueues(qvx::ServerLink& link) {
+    for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) link.queue().Clear(ch);
 }
 
 }  // namespace fuzz_input

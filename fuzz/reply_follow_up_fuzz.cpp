@@ -61,21 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (qvx::FollowUpChannel* fc = h->conv.FollowUp().Channel(channel)) fc->ChannelNewIDWide = (tag & 4) != 0;
 
-    qvx::ServerReplyContext r;
-    r.channel = channel;
-    r.tag = tag;
-    r.job_index = tag >= 11 ? tag - 10 : 0;
-    r.domain = h->link.ChannelConfig(channel)->domain;
-    const std::string folded = r.domain == 2 ? qvx::FoldUnicodeReply(payload, tag, 21) : payload;
-    r.payload = folded;
-    const qvx::ReplyRoute route = qvx::RouteReply(qvx::ReplyCode(folded), tag);
-    if (route == qvx::ReplyRoute::StatusFollowUp || route == qvx::ReplyRoute::AutomationRecordStart)
-        h->link.DecodeChannelStatus(channel, std::string_view(folded).substr(2));
-    h->link.dispatcher().Run(route, r);
-    h->conv.FollowUp().DecodeMoreServerReplies(r);
+    fuzz_input::DeliverReply(h->link, channel, tag, payload);
     // Let the delayed status requests and bounded waits run.
     h->clock.Advance(std::chrono::milliseconds(60));
-    // Keep the queues from filling up over a long run.
-    for (int ch = 0; ch <= qvx::kMaxChannel; ++ch) h->link.Channel(ch)->ChannelQueue.fill(std::string());
+    fuzz_input::ClearQueues(h->link);
     return 0;
 }

@@ -56,9 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool unicode : {false, true}) (void)qvx::BlockForWire(datagram, unicode);
 
     // The reception path, from the channel's own server.
-    qvx::ChannelLinkRecord& c = *h->link.Channel(channel);
-    c.ChannelLastSent = answer_in_flight ? std::string(reply.header) + std::string(2, '\0') : std::string("1\0\0" "0", 4);
-    c.ChannelClearToSend = 4;
+    h->link.queue().SetInFlight(channel, answer_in_flight ? std::string(reply.header) + std::string(2, '\0')
+                                                          : std::string("1\0\0" "0", 4));
     h->link.wsSV_DataArrival(channel, platform::Datagram{datagram, "127.0.0.1", 331});
     h->link.wsSV_DataArrival(channel, platform::Datagram{datagram, "127.0.0.2", 331});   // foreign
     return 0;

@@ -4,21 +4,12 @@
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
+#include "server_link/handler_guard.h"
 #include "server_link/id_utilities.h"
 
 namespace qvx {
 
 namespace {
-
-// Runs a decoder so that no exception leaves the socket event: a failing step is skipped, as
-// the station's handlers go on after a failing statement.
-template <typename Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-    }
-}
 
 constexpr int kStatusWaitGapMs = 2000;
 
@@ -31,21 +22,27 @@ IdConversations::~IdConversations() = default;
 
 void IdConversations::Attach() {
     ReplyDispatcher& d = link_.dispatcher();
-    const auto plug = [&](ReplyRoute route, void (IdConversations::*fn)(const ServerReplyContext&)) {
-        d.SetDecoder(route, [this, fn](const ServerReplyContext& r) { Guarded([&] { (this->*fn)(r); }); });
+    // A decoder that throws is logged with its name and the reply's handling ends there.
+    const auto plug = [&](ReplyRoute route, void (IdConversations::*fn)(const ServerReplyContext&),
+                          const char* name) {
+        d.SetDecoder(route, [this, fn, name](const ServerReplyContext& r) {
+            RunGuarded(link_.services(), name, [&] { (this->*fn)(r); });
+        });
     };
     for (ReplyRoute route : {ReplyRoute::ListFirstId, ReplyRoute::ListEmpty, ReplyRoute::ListNextId,
                              ReplyRoute::ListEnd, ReplyRoute::ListFirstLongId, ReplyRoute::ListNextLongId})
-        plug(route, &IdConversations::DecodeListReply);
-    plug(ReplyRoute::IdSizes, &IdConversations::DecodeIdSizesReply);
-    plug(ReplyRoute::ServerInformation, &IdConversations::DecodeServerInformationReply);
-    plug(ReplyRoute::ClipInformation, &IdConversations::DecodeClipInformationReply);
-    plug(ReplyRoute::AutomationClipInformation, &IdConversations::DecodeJobClipInformationReply);
-    plug(ReplyRoute::IdNotFound, &IdConversations::DecodeIdNotFoundReply);
-    plug(ReplyRoute::IdStatusForLists, &IdConversations::DecodeIdStatusReply);
-    plug(ReplyRoute::IdStatusForPanels, &IdConversations::DecodeIdStatusReply);
-    plug(ReplyRoute::IdExistence, &IdConversations::DecodeIdExistenceReply);
-    plug(ReplyRoute::LongIdLookup, &IdConversations::DecodeLongIdLookupReply);
+        plug(route, &IdConversations::DecodeListReply, "DecodeListReply");
+    plug(ReplyRoute::IdSizes, &IdConversations::DecodeIdSizesReply, "DecodeIdSizesReply");
+    plug(ReplyRoute::ServerInformation, &IdConversations::DecodeServerInformationReply,
+         "DecodeServerInformationReply");
+    plug(ReplyRoute::ClipInformation, &IdConversations::DecodeClipInformationReply, "DecodeClipInformationReply");
+    plug(ReplyRoute::AutomationClipInformation, &IdConversations::DecodeJobClipInformationReply,
+         "DecodeJobClipInformationReply");
+    plug(ReplyRoute::IdNotFound, &IdConversations::DecodeIdNotFoundReply, "DecodeIdNotFoundReply");
+    plug(ReplyRoute::IdStatusForLists, &IdConversations::DecodeIdStatusReply, "DecodeIdStatusReply");
+    plug(ReplyRoute::IdStatusForPanels, &IdConversations::DecodeIdStatusReply, "DecodeIdStatusReply");
+    plug(ReplyRoute::IdExistence, &IdConversations::DecodeIdExistenceReply, "DecodeIdExistenceReply");
+    plug(ReplyRoute::LongIdLookup, &IdConversations::DecodeLongIdLookupReply, "DecodeLongIdLookupReply");
     // D0 84 (the status of an ID the server does not know) is accepted and changes nothing.
     d.SetDecoder(ReplyRoute::IdStatusUnknownId, [](const ServerReplyContext&) {});
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "server_link/server_datagram.h"
 
@@ -48,6 +49,20 @@ struct LinkDomainConfig {
     bool logging = false;                // Logging (VozavIvavLogging)
     bool bulk_download = false;          // DTA_VozavIvav
 };
+
+// The channel's SV_Port as a number (leading blanks, then digits); 0 when there is none.
+inline int ParsePortNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    long v = 0;
+    bool any = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v <= 65535) {
+        v = v * 10 + (text[i] - '0');
+        any = true;
+        ++i;
+    }
+    return any && v <= 65535 ? static_cast<int>(v) : 0;
+}
 
 struct LinkConfig {
     LinkStationConfig station;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "server_link/handler_guard.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_acceptance.h"
 
@@ -45,21 +46,9 @@ std::span<const uint8_t> Bytes(std::string_view s) {
 
 }  // namespace
 
-template <typename Fn>
-void ReplyDecoders::Guarded(std::string_view where, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        link_.services().Log("Link handler " + std::string(where) + " failed: " + e.what());
-    } catch (...) {
-        link_.services().Log("Link handler " + std::string(where) +
-                             " failed: an exception that is not a std::exception");
-    }
-}
-
 ReplyDecoders::ReplyDecoders(ServerLink& link, platform::EventLoop& loop)
     : link_(link), loop_(loop), timeSETTIME_(std::make_unique<platform::Timer>(loop, 1000, false)) {
-    timeSETTIME_->OnTimer = [this] { Guarded("timeSETTIME", [&] { timeSETTIME_Timer(); }); };
+    timeSETTIME_->OnTimer = [this] { RunGuarded(link_.services(), "timeSETTIME", [&] { timeSETTIME_Timer(); }); };
     events_.on_observer_fault = [this](int channel, std::string_view what) {
         link_.services().Log("A view of SV: " + std::to_string(channel) + " failed to show a change: " +
                              std::string(what));

@@ -104,7 +104,6 @@ private:
     void DecodeLevelReply(const ServerReplyContext& reply, int code);
     void DecodeDiskSpaceReply(int channel, std::string_view data);
     // Runs a timer handler so that no exception leaves it; what it threw goes to the activity log.
-    template <typename Fn> void Guarded(std::string_view where, Fn&& fn);
 
     ServerLink& link_;
     platform::EventLoop& loop_;

@@ -1,34 +1,108 @@
 #include "server_link/reply_dispatcher.h"
 
+#include <limits>
+
+#include "server_link/server_datagram.h"
+
 namespace qvx {
 
+namespace {
+
+using R = ReplyRoute;
+using F = FollowUpRoute;
+namespace rc = reply_code;
+
+// A tag is one byte on the wire; the bounds of the open ranges take any number a caller gives.
+constexpr int kAnyTag = std::numeric_limits<int>::min();
+constexpr int kLastTag = std::numeric_limits<int>::max();
+// Status replies up to the last job's out-point tag follow up the status; above it the tag is
+// a job's record start (tag - 110).
+constexpr int kLastStatusFollowUpTag = request_tag::kJobRecordStartBase;
+// Clip information for the windows uses tags 0..9; the automation jobs' tags start at 10.
+constexpr int kLastWindowTag = request_tag::kJobBase - 1;
+// The list record's attribute chain on extended servers: attribute n is asked under tag 30 + n.
+constexpr int kFirstAttributeChainTag = 30;
+constexpr int kLastAttributeChainTag = 49;
+
+// Every reply route. Rows are read top down; the first whose code and tag range match wins.
+//   code                       tags                                     first dispatcher entry       second dispatcher entry
+constexpr ReplyRouteRow kReplyRoutes[] = {
+    // Domain lists, ID sizes and server information: IdConversations.
+    {rc::kListFirstId,          kAnyTag, kLastTag,                       R::ListFirstId,              F::None},
+    {rc::kListEmpty,            kAnyTag, kLastTag,                       R::ListEmpty,                F::None},
+    {rc::kListNextId,           kAnyTag, kLastTag,                       R::ListNextId,               F::None},
+    {rc::kListEnd,              kAnyTag, kLastTag,                       R::ListEnd,                  F::None},
+    {rc::kListFirstLongId,      kAnyTag, kLastTag,                       R::ListFirstLongId,          F::None},
+    {rc::kListNextLongId,       kAnyTag, kLastTag,                       R::ListNextLongId,           F::None},
+    {rc::kIdSizes,              kAnyTag, kLastTag,                       R::IdSizes,                  F::None},
+    // Status: decoded into the channel state by the link, then the follow-up (ReplyFollowUp).
+    {rc::kStatus,               kAnyTag, kLastStatusFollowUpTag,         R::StatusFollowUp,           F::None},
+    {rc::kStatus,               kLastStatusFollowUpTag + 1, kLastTag,    R::AutomationRecordStart,    F::None},
+    // Time code, loaded ID, nothing loaded: ReplyDecoders.
+    {rc::kTimecode,             kAnyTag, kLastTag,                       R::Timecode,                 F::None},
+    {rc::kLoadedId,             kAnyTag, kLastTag,                       R::LoadedId,                 F::None},
+    {rc::kNothingLoaded,        kAnyTag, kLastTag,                       R::NothingLoaded,            F::None},
+    // Clip information, ID status, existence, long-ID lookup: IdConversations.
+    {rc::kClipInformation,      kAnyTag, kLastWindowTag,                 R::ClipInformation,          F::None},
+    {rc::kClipInformation,      kLastWindowTag + 1, kLastTag,            R::AutomationClipInformation, F::None},
+    {rc::kIdNotFound,           kAnyTag, kLastTag,                       R::IdNotFound,               F::None},
+    {rc::kIdStatus,             request_tag::kListLoad, request_tag::kDeleteId, R::IdStatusForLists,  F::None},
+    {rc::kIdStatus,             request_tag::kOrdinary, request_tag::kOrdinary, R::IdStatusForPanels, F::None},
+    {rc::kIdStatus,             request_tag::kCrashRecordOut, request_tag::kCrashRecordOut, R::IdStatusForPanels, F::None},
+    {rc::kIdStatus,             request_tag::kJobBase + 1, kLastTag,     R::IdStatusForPanels,        F::None},
+    {rc::kIdStatus,             kAnyTag, kLastTag,                       R::NoDecoder,                F::None},
+    {rc::kIdStatusUnknownId,    kAnyTag, kLastTag,                       R::IdStatusUnknownId,        F::None},
+    {rc::kServerInformation,    kAnyTag, kLastTag,                       R::ServerInformation,        F::None},
+    {rc::kIdExistence,          kAnyTag, kLastTag,                       R::IdExistence,              F::None},
+    {rc::kLongIdLookup,         kAnyTag, kLastTag,                       R::LongIdLookup,             F::None},
+    // The clip store's list record: the family clip's long ID and the attribute chain (ClipStoreLink).
+    {rc::kAttribute,            request_tag::kListLoad, request_tag::kListLoad, R::ListAttribute,     F::Attribute},
+    {rc::kAttribute,            kFirstAttributeChainTag, kLastAttributeChainTag, R::ListAttribute,    F::Attribute},
+    // The second dispatcher (ReplyFollowUp::DecodeMoreServerReplies), in the order it tests them.
+    // Levels, audio count, server clock and storage go on to ReplyDecoders::DecodeGeneralReply;
+    // the handlers of the ID flows that live elsewhere are the follow-up's hooks.
+    {rc::kLevels2,              kAnyTag, kLastTag,                       R::MoreServerReplies,        F::Levels2},
+    {rc::kLevels4,              kAnyTag, kLastTag,                       R::MoreServerReplies,        F::Levels4},
+    {rc::kLevelsCounted,        kAnyTag, kLastTag,                       R::MoreServerReplies,        F::LevelsCounted},
+    {rc::kAudioCount,           kAnyTag, kLastTag,                       R::MoreServerReplies,        F::AudioCount},
+    {rc::kNoExtendedId,         kAnyTag, kLastTag,                       R::MoreServerReplies,        F::NoExtendedId},
+    {rc::kLongIdNotFound,       kAnyTag, kLastTag,                       R::MoreServerReplies,        F::LongIdNotFound},
+    {rc::kAttribute,            kAnyTag, kLastTag,                       R::MoreServerReplies,        F::Attribute},
+    {rc::kReversePlay,          kAnyTag, kLastTag,                       R::MoreServerReplies,        F::ReversePlay},
+    {rc::kCreationReference,    kAnyTag, kLastTag,                       R::MoreServerReplies,        F::CreationReference},
+    {rc::kRenameReference,      kAnyTag, kLastTag,                       R::MoreServerReplies,        F::RenameReference},
+    {rc::kDeletionReference,    kAnyTag, kLastTag,                       R::MoreServerReplies,        F::DeletionReference},
+    {rc::kNewId,                kAnyTag, kLastTag,                       R::MoreServerReplies,        F::NewId},
+    {rc::kOperationStatus,      kAnyTag, kLastTag,                       R::MoreServerReplies,        F::OperationStatus},
+    {rc::kServerClock,          kAnyTag, kLastTag,                       R::MoreServerReplies,        F::ServerClock},
+    {rc::kDigitizingStatus,     kAnyTag, kLastTag,                       R::MoreServerReplies,        F::DigitizingStatus},
+    {rc::kRemainingTime,        kAnyTag, kLastTag,                       R::MoreServerReplies,        F::RemainingTime},
+    {rc::kRemainingTimeLong,    kAnyTag, kLastTag,                       R::MoreServerReplies,        F::RemainingTimeLong},
+    {rc::kStorageCounts,        kAnyTag, kLastTag,                       R::MoreServerReplies,        F::StorageCounts},
+    {rc::kAccepted,             kAnyTag, kLastTag,                       R::MoreServerReplies,        F::Accepted},
+    {rc::kFormatClass,          kAnyTag, kLastTag,                       R::MoreServerReplies,        F::FormatClass},
+    {rc::kRecordSettings,       kAnyTag, kLastTag,                       R::MoreServerReplies,        F::RecordSettings},
+    {rc::kRecordSettingsCounted, kAnyTag, kLastTag,                      R::MoreServerReplies,        F::RecordSettingsCounted},
+};
+
+}  // namespace
+
+std::span<const ReplyRouteRow> ReplyRouteTable() { return kReplyRoutes; }
+
 ReplyRoute RouteReply(int code, int tag) {
-    switch (code) {
-        case 0xD84C: return ReplyRoute::ListFirstId;
-        case 0xD04C: return ReplyRoute::ListEmpty;
-        case 0xD84D: return ReplyRoute::ListNextId;
-        case 0xD04D: return ReplyRoute::ListEnd;
-        case 0xDF4C: return ReplyRoute::ListFirstLongId;
-        case 0xDF4D: return ReplyRoute::ListNextLongId;
-        case 0xD1C3: return ReplyRoute::IdSizes;
-        case 0x7B20:
-            return tag <= 110 ? ReplyRoute::StatusFollowUp : ReplyRoute::AutomationRecordStart;
-        case 0x7404: return ReplyRoute::Timecode;
-        case 0xD803: return ReplyRoute::LoadedId;
-        case 0xD003: return ReplyRoute::NothingLoaded;
-        case 0xDF5F:
-            return tag <= 9 ? ReplyRoute::ClipInformation : ReplyRoute::AutomationClipInformation;
-        case 0xD000: return ReplyRoute::IdNotFound;
-        case 0xD284:
-            if (tag >= 1 && tag <= 7) return ReplyRoute::IdStatusForLists;
-            if (tag == 0 || tag == 8 || tag >= 11) return ReplyRoute::IdStatusForPanels;
-            return ReplyRoute::NoDecoder;
-        case 0xD084: return ReplyRoute::IdStatusUnknownId;
-        case 0xDFB1: return ReplyRoute::ServerInformation;
-        case 0x8118: return ReplyRoute::IdExistence;
-        case 0xD8C4: return ReplyRoute::LongIdLookup;
-        default: return ReplyRoute::MoreServerReplies;
-    }
+    for (const ReplyRouteRow& row : kReplyRoutes)
+        if (row.code == code && tag >= row.first_tag && tag <= row.last_tag) return row.route;
+    return ReplyRoute::MoreServerReplies;
+}
+
+FollowUpRoute RouteFollowUpCode(int code) {
+    for (const ReplyRouteRow& row : kReplyRoutes)
+        if (row.code == code && row.follow_up != FollowUpRoute::None) return row.follow_up;
+    return FollowUpRoute::None;
+}
+
+ReplyRoute FallbackRoute(ReplyRoute route) {
+    return route == ReplyRoute::ListAttribute ? ReplyRoute::MoreServerReplies : route;
 }
 
 void ReplyDispatcher::SetDecoder(ReplyRoute route, ReplyDecoder decoder) {
@@ -43,9 +117,10 @@ const ReplyDecoder& ReplyDispatcher::Decoder(ReplyRoute route) const {
 }
 
 bool ReplyDispatcher::Run(ReplyRoute route, const ServerReplyContext& reply) const {
-    const ReplyDecoder& d = Decoder(route);
-    if (!d) return false;
-    d(reply);
+    const ReplyDecoder* d = &Decoder(route);
+    if (!*d) d = &Decoder(FallbackRoute(route));
+    if (!*d) return false;
+    (*d)(reply);
     return true;
 }
 

@@ -9,48 +9,18 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/handler_guard.h"
 #include "server_link/link_texts.h"
+#include "server_link/reply_acceptance.h"
 #include "server_link/server_clock.h"
 
 namespace qvx {
 
 namespace {
 
-// A failing step is skipped and the handling goes on, as in every reply handler of the station.
-template <typename Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-    }
-}
+namespace tag = request_tag;
 
-std::string Block(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
-
-const std::string kStatusRequest = Block({0x61, 0x20, 0x0B});
-
-struct RouteCode {
-    int code;
-    FollowUpRoute route;
-};
-
-constexpr RouteCode kRoutes[] = {
-    {0xD451, FollowUpRoute::Levels2},           {0xD851, FollowUpRoute::Levels4},
-    {0xDF51, FollowUpRoute::LevelsCounted},     {0xD450, FollowUpRoute::AudioCount},
-    {0xD0C3, FollowUpRoute::NoExtendedId},      {0xD0C4, FollowUpRoute::LongIdNotFound},
-    {0xDFC3, FollowUpRoute::Attribute},         {0x722E, FollowUpRoute::ReversePlay},
-    {0xD4C2, FollowUpRoute::CreationReference}, {0xD4CA, FollowUpRoute::RenameReference},
-    {0xD44F, FollowUpRoute::DeletionReference}, {0xD8B4, FollowUpRoute::NewId},
-    {0xD4B3, FollowUpRoute::OperationStatus},   {0xD4A4, FollowUpRoute::ServerClock},
-    {0xD5A4, FollowUpRoute::DigitizingStatus},  {0x841C, FollowUpRoute::RemainingTime},
-    {0xDAC7, FollowUpRoute::RemainingTimeLong}, {0xD8C7, FollowUpRoute::StorageCounts},
-    {0xDC81, FollowUpRoute::Accepted},          {0xD1C2, FollowUpRoute::FormatClass},
-    {0xD8C0, FollowUpRoute::RecordSettings},    {0xDFCF, FollowUpRoute::RecordSettingsCounted},
-};
+const std::string kStatusRequest = CommandBlock({0x61, 0x20, 0x0B});
 
 uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 
@@ -58,10 +28,7 @@ uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uin
 
 FollowUpRoute RouteFollowUp(std::string_view payload) {
     if (payload.size() < 2) return FollowUpRoute::None;
-    const int code = At(payload, 0) << 8 | At(payload, 1);
-    for (const RouteCode& r : kRoutes)
-        if (r.code == code) return r.route;
-    return FollowUpRoute::None;
+    return RouteFollowUpCode(ReplyCode(payload));
 }
 
 ReplyFollowUp::ReplyFollowUp(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
@@ -73,11 +40,11 @@ void ReplyFollowUp::Attach() {
     // Behind the reply decoders' entry, so that a handler the clip store put in front of it keeps
     // its place whichever attaches first.
     decoders_.SetSecondDispatcher(
-        [this](const ServerReplyContext& r) { Guarded([&] { DecodeMoreServerReplies(r); }); });
+        [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeMoreServerReplies", [&] { DecodeMoreServerReplies(r); }); });
     d.SetDecoder(ReplyRoute::StatusFollowUp,
-                 [this](const ServerReplyContext& r) { Guarded([&] { DecodeStatusFollowUp(r); }); });
+                 [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeStatusFollowUp", [&] { DecodeStatusFollowUp(r); }); });
     d.SetDecoder(ReplyRoute::AutomationRecordStart,
-                 [this](const ServerReplyContext& r) { Guarded([&] { DecodeAutomationRecordStart(r); }); });
+                 [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeAutomationRecordStart", [&] { DecodeAutomationRecordStart(r); }); });
 }
 
 FollowUpChannel* ReplyFollowUp::Channel(int channel) {
@@ -164,14 +131,14 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (!c) return;
     const std::string ref(r.payload.substr(2));
-    const std::string status = Block({0xC4, 0xB3});
+    const std::string status = CommandBlock({0xC4, 0xB3});
     switch (r.tag) {
-        case 3: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, 3); return;
-        case 6: SubClipCreatedRef = ref; Send(r.channel, status + ref, 6); return;
-        case 9: c->CrashRecordCreatedRef = ref; Send(r.channel, status + ref, 9); return;
+        case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
+        case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
+        case tag::kCrashRecord: c->CrashRecordCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         default: break;
     }
-    if (r.tag < 11) return;
+    if (r.tag <= tag::kJobBase) return;
     ServerJob* job = conv_.Jobs.Job(r.job_index);
     if (!job) return;
     if (job->ProtectChannel == r.channel) {
@@ -184,16 +151,16 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 }
 
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
-    if (r.tag != 2 || !Channel(r.channel)) return;
+    if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
     SpotInfoRenameRef = std::string(r.payload.substr(2));
-    Send(r.channel, Block({0xC4, 0xB3}) + SpotInfoRenameRef, 2);
+    Send(r.channel, CommandBlock({0xC4, 0xB3}) + SpotInfoRenameRef, tag::kIdInformation);
 }
 
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
-    if (r.tag != 7 || !c) return;
+    if (r.tag != tag::kDeleteId || !c) return;
     c->DeleteIDRef = std::string(r.payload.substr(2));
-    Send(r.channel, Block({0xC4, 0xB3}) + c->DeleteIDRef, 7);
+    Send(r.channel, CommandBlock({0xC4, 0xB3}) + c->DeleteIDRef, tag::kDeleteId);
 }
 
 // --- Status of a pending operation --------------------------------------------------------------
@@ -220,7 +187,7 @@ bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::strin
         ShowError(text);
         return false;
     }
-    link_.SendChannelCommandDelayed(channel, Block({0xC4, 0xB3}) + ref, tag);
+    link_.SendChannelCommandDelayed(channel, CommandBlock({0xC4, 0xB3}) + ref, tag);
     return true;
 }
 
@@ -229,7 +196,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     // The status word is data bytes 3 and 4; a reply without them says nothing.
     if (!c || r.payload.size() < 6) return;
     const int status = At(r.payload, 4) << 8 | At(r.payload, 5);
-    const std::string next = Block({0xC4, 0xB4});
+    const std::string next = CommandBlock({0xC4, 0xB4});
     ChannelConversation* cv = conv_.Channel(r.channel);
     const auto failed = [&](const std::string& about) {
         operation_waits_.erase({r.channel, r.tag});
@@ -239,17 +206,17 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         ShowError(about + ": " + text);
     };
     switch (r.tag) {
-        case 3:
-        case 6:
-        case 7:
-        case 9: {
-            const std::string& ref = r.tag == 3 ? c->AddIDCreatedRef
-                                     : r.tag == 6 ? SubClipCreatedRef
-                                     : r.tag == 7 ? c->DeleteIDRef
+        case tag::kManualRecord:
+        case tag::kSubClip:
+        case tag::kDeleteId:
+        case tag::kCrashRecord: {
+            const std::string& ref = r.tag == tag::kManualRecord ? c->AddIDCreatedRef
+                                     : r.tag == tag::kSubClip    ? SubClipCreatedRef
+                                     : r.tag == tag::kDeleteId   ? c->DeleteIDRef
                                                   : c->CrashRecordCreatedRef;
-            const std::string about = r.tag == 3   ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
-                                      : r.tag == 6 ? "sub clip " + conv_.SubClipID32
-                                      : r.tag == 7 ? "deletion of ID " + conv_.DeleteClipID32
+            const std::string about = r.tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
+                                      : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
+                                      : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.DeleteClipID32
                                                    : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
             if (status == 0) {
                 RepeatOperationStatus(r.channel, r.tag, ref, about);
@@ -257,20 +224,20 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             }
             operation_waits_.erase({r.channel, r.tag});
             if (status == 1) {
-                if (r.tag != 7) Send(r.channel, next + ref, r.tag);
+                if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
                 return;
             }
             failed(about);
-            if (r.tag == 3 && cv) {
+            if (r.tag == tag::kManualRecord && cv) {
                 cv->ChannelIdReplyReceived = true;
                 cv->ChannelIdAccepted = false;
             }
-            if (r.tag == 6) conv_.SubclipReplyReceived = true;
+            if (r.tag == tag::kSubClip) conv_.SubclipReplyReceived = true;
             return;
         }
         default: break;
     }
-    if (r.tag < 11) return;
+    if (r.tag <= tag::kJobBase) return;
     ServerJob* job = conv_.Jobs.Job(r.job_index);
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
@@ -306,22 +273,22 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     if (!Channel(r.channel) || r.payload.size() < 3) return;
     const std::string id(r.payload.substr(2));
     ChannelConversation* cv = conv_.Channel(r.channel);
-    if (r.tag == 3 && cv) {
+    if (r.tag == tag::kManualRecord && cv) {
         cv->AddIDNewID = id;
         if (cv->AddIDByAddIDWindow && conv_.hooks().start_add_id_progress) conv_.hooks().start_add_id_progress();
         if (conv_.GangAddOpen && cv->AddIDByGangAdd && conv_.hooks().start_gang_add_progress)
             conv_.hooks().start_gang_add_progress();
-        conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, 3);
-        Send(r.channel, kStatusRequest, 3);
+        conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, tag::kManualRecord);
+        Send(r.channel, kStatusRequest, tag::kManualRecord);
         return;
     }
-    if (r.tag == 9 && cv) {
+    if (r.tag == tag::kCrashRecord && cv) {
         cv->ChannelNextRecordID = id;
-        Send(r.channel, Block({0xA8, 0x02}) + id, 9);
-        Send(r.channel, kStatusRequest, 9);
+        Send(r.channel, CommandBlock({0xA8, 0x02}) + id, tag::kCrashRecord);
+        Send(r.channel, kStatusRequest, tag::kCrashRecord);
         return;
     }
-    if (r.tag <= 10) return;
+    if (r.tag <= tag::kJobBase) return;
     ServerJob* job = conv_.Jobs.Job(r.job_index);
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
@@ -354,11 +321,11 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
     }
     if (was != c->ChannelRecordWide && hooks_.record_aspect_changed)
         hooks_.record_aspect_changed(r.channel, c->ChannelRecordWide);
-    if (r.tag != 3) return;
+    if (r.tag != tag::kManualRecord) return;
     if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
     if (!counted) {
         const int v = At(data, 0);
-        std::string block = Block({0xC8, 0xC1, c->ChannelNewIDWide ? v + 16 : v - 16});
+        std::string block = CommandBlock({0xC8, 0xC1, c->ChannelNewIDWide ? v + 16 : v - 16});
         std::string rest = data.substr(1);
         rest.resize(7, '\0');   // data bytes 2 to 8: C8 C1 carries eight bytes
         Send(r.channel, block + rest, 3);
@@ -368,7 +335,7 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
         // block as the server sent it (48 for the usual 43-byte block).
         const size_t count = data.size() + 5;
         if (count > 0xFF) return;
-        std::string block = Block({0xCF, 0xCF, static_cast<int>(count), 0x00, 0x00, 0x03, 0xFF, 0xFF});
+        std::string block = CommandBlock({0xCF, 0xCF, static_cast<int>(count), 0x00, 0x00, 0x03, 0xFF, 0xFF});
         Send(r.channel, block + data, 3);
     }
 }
@@ -384,13 +351,13 @@ bool ReplyFollowUp::StatusComplete(const ServerReplyContext& r) const {
 void ReplyFollowUp::DecodeStatusFollowUp(const ServerReplyContext& r) {
     if (!StatusComplete(r) || !Channel(r.channel)) return;
     switch (r.tag) {
-        case 0: StatusViews(r.channel); return;
-        case 3: ManualCueUp(r.channel); return;
-        case 4: ManualOutPoint(r.channel); return;
-        case 9: CrashCueUp(r.channel); return;
-        case 8: CrashRecord(r.channel); return;
+        case tag::kOrdinary: StatusViews(r.channel); return;
+        case tag::kManualRecord: ManualCueUp(r.channel); return;
+        case tag::kManualRecordOut: ManualOutPoint(r.channel); return;
+        case tag::kCrashRecord: CrashCueUp(r.channel); return;
+        case tag::kCrashRecordOut: CrashRecord(r.channel); return;
         default:
-            if (r.tag >= 10 && r.tag <= 110) AutomationOutPoint(r);
+            if (r.tag >= tag::kJobBase && r.tag <= tag::kJobRecordStartBase) AutomationOutPoint(r);
             return;
     }
 }
@@ -403,7 +370,7 @@ void ReplyFollowUp::StatusViews(int channel) {
     decoders_.Events().Raise(channel, ChannelChange::Transport);
     // The level poll follows what the output shows: input levels while it shows the input.
     if (c->ChannelLastEE != st->EE) {
-        Send(channel, Block({0xC1, 0x51, st->EE ? 0x02 : 0x03}), 0);
+        Send(channel, CommandBlock({0xC1, 0x51, st->EE ? 0x02 : 0x03}), 0);
         c->ChannelLastEE = st->EE;
     }
     if (link_.QCViewChannel == channel && hooks_.update_qc_lamps) hooks_.update_qc_lamps(channel);
@@ -446,7 +413,7 @@ void ReplyFollowUp::ManualCueUp(int channel) {
     if (cv->AddIDTimecodeMode == 1)
         out = CalcTimecodeWrap(Standard(), cv->AddIDPresetTimecode, cv->AddIDDuration, "+", false);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
-    Send(channel, Block({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 4);
+    Send(channel, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 4);
     if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;
     Send(channel, kStatusRequest, 4);
 }
@@ -466,7 +433,7 @@ void ReplyFollowUp::ManualOutPoint(int channel) {
         return;
     }
     conv_.EndStatusWait(channel, 4);
-    Send(channel, Block({0xCC, 0x84}) + cv->AddIDNewID + Block({0x00, 0x02, 0x00, 0x02}), 4);
+    Send(channel, CommandBlock({0xCC, 0x84}) + cv->AddIDNewID + CommandBlock({0x00, 0x02, 0x00, 0x02}), 4);
     WriteManualAttributes(channel);
 }
 
@@ -480,7 +447,7 @@ void ReplyFollowUp::CrashCueUp(int channel) {
     }
     conv_.EndStatusWait(channel, 9);
     const TimecodeBcd bcd = TimecodeToBcd(Settings.crash_record_duration, false);
-    Send(channel, Block({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 9);
+    Send(channel, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 9);
     Send(channel, kStatusRequest, 8);
     if (ChannelLinkRecord* rec = link_.Channel(channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;
 }
@@ -501,10 +468,10 @@ void ReplyFollowUp::CrashRecord(int channel) {
         return;
     }
     conv_.EndStatusWait(channel, 8);
-    Send(channel, Block({0x20, 0x02}), 9);
+    Send(channel, CommandBlock({0x20, 0x02}), 9);
     ClipAttributes a;
     a.id = cv->ChannelNextRecordID;
-    Guarded([&] { a.kill_date = CrashKillDate(); });
+    RunGuarded(link_.services(), "CrashRecord (kill date)", [&] { a.kill_date = CrashKillDate(); });
     a.source = Label(channel) + "-QVX_CRASH";
     a.user = UserText();
     a.department = a.title = "<QVX>";
@@ -544,7 +511,7 @@ void ReplyFollowUp::AutomationOutPoint(const ServerReplyContext& r) {
     TimecodeText out = job->Duration;
     if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, "+", false);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
-    Send(c, Block({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), r.tag);
+    Send(c, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), r.tag);
     fc->RecordStartedTag = 0;   // this side's record start is still to come
     Send(c, kStatusRequest, r.tag + 100);
     link_.services().Log(JobLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
@@ -575,7 +542,7 @@ void ReplyFollowUp::DecodeAutomationRecordStart(const ServerReplyContext& r) {
 
     ClipAttributes a;
     a.id = id;
-    Guarded([&] { a.kill_date = TodayPlusDays(job->KillDays); });
+    RunGuarded(link_.services(), "DecodeAutomationRecordStart (kill date)", [&] { a.kill_date = TodayPlusDays(job->KillDays); });
     a.description = job->Description;
     a.agency = job->Agency;
     a.type = job->ClipType;
@@ -586,19 +553,19 @@ void ReplyFollowUp::DecodeAutomationRecordStart(const ServerReplyContext& r) {
 
     std::string head;
     if (job->Command == job_command::kLoopRecord) {
-        Send(c, Block({0xCC, 0x84}) + id + Block({0x00, 0x02, 0x00, 0x02}), r.tag);
-        Guarded([&] { decoders_.WriteClipAttributes(c, a); });
-        Send(c, Block({0x20, 0x02}), r.tag);
+        Send(c, CommandBlock({0xCC, 0x84}) + id + CommandBlock({0x00, 0x02, 0x00, 0x02}), r.tag);
+        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
+        Send(c, CommandBlock({0x20, 0x02}), r.tag);
         head = protect ? "Automation Event (Protect) (Start Loop Recording).  SV:"
                        : "Automation Event (Start Loop Recording).  SV:";
     } else {
-        Guarded([&] { decoders_.WriteClipAttributes(c, a); });
+        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
         const ServerDomain* dom = link_.Domain(r.domain);
         if (dom && dom->ExtendedIDs && job->Command == job_command::kExactRecord) {
             const TimecodeBcd bcd = TimecodeToBcd(job->StartTime, false);
-            Send(c, Block({0xC4, 0xCD}) + std::string(bcd.begin(), bcd.end()), r.tag);
+            Send(c, CommandBlock({0xC4, 0xCD}) + std::string(bcd.begin(), bcd.end()), r.tag);
         }
-        Send(c, Block({0x20, 0x02}), r.tag);
+        Send(c, CommandBlock({0x20, 0x02}), r.tag);
         head = protect ? "Automation Event (Protect) (Start Recording).  SV:" : "Automation Event (Start Recording).  SV:";
     }
     link_.services().Log(JobLine(head, c, *job, id, long_id));
@@ -610,10 +577,10 @@ void ReplyFollowUp::SendAudioLevels(int channel, const ServerJob& job, int tag) 
     if (!rec) return;
     const int count = rec->ChannelAudioCount;
     std::string block;
-    if (count == 2) block = Block({0xC4, 0x52});
-    else if (count == 4) block = Block({0xC8, 0x52});
-    else if (count == 8) block = Block({0xCF, 0x52, 0x10});
-    else if (count == 16) block = Block({0xCF, 0x52, 0x20});
+    if (count == 2) block = CommandBlock({0xC4, 0x52});
+    else if (count == 4) block = CommandBlock({0xC8, 0x52});
+    else if (count == 8) block = CommandBlock({0xCF, 0x52, 0x10});
+    else if (count == 16) block = CommandBlock({0xCF, 0x52, 0x20});
     else return;
     for (int k = 1; k <= count; ++k) {
         double level = 65535 - job.AudioLevels[k];

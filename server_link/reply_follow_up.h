@@ -1,8 +1,8 @@
 // The reply follow-up: what the station does once a server reply has been decoded.
 //
 //  - The second dispatcher (DecodeMoreServerReplies) takes every reply code the first dispatcher
-//    leaves over and runs the handler of its code, in a fixed order of 22 codes; other codes are
-//    dropped. The replies of general interest (levels, audio count, server clock, disk space) go
+//    leaves over and runs the handler of its code, as the reply route table (reply_dispatcher.cpp)
+//    names it for 22 codes; other codes are dropped. The replies of general interest (levels, audio count, server clock, disk space) go
 //    on to ReplyDecoders::DecodeGeneralReply.
 //  - The status follow-ups run after every status reply 7B 20 has been stored in the channel's
 //    ChannelState: the channel's views and level request (tag 0), the record sequences of a
@@ -33,17 +33,9 @@
 
 namespace qvx {
 
-// The 22 reply codes of the second dispatcher, in the order they are tested.
-enum class FollowUpRoute {
-    Levels2, Levels4, LevelsCounted, AudioCount, NoExtendedId, LongIdNotFound, Attribute,
-    ReversePlay, CreationReference, RenameReference, DeletionReference, NewId, OperationStatus,
-    ServerClock, DigitizingStatus, RemainingTime, RemainingTimeLong, StorageCounts, Accepted,
-    FormatClass, RecordSettings, RecordSettingsCounted,
-    None
-};
-
-// The route of a reply payload (code first); None for a code outside the 22 or a payload shorter
-// than the two code bytes.
+// The second dispatcher's route of a reply payload (code first), as the reply route table gives
+// it (FollowUpRoute, reply_dispatcher.h); None for a code outside the 22 or a payload shorter than
+// the two code bytes.
 FollowUpRoute RouteFollowUp(std::string_view payload);
 
 // What the follow-up asks of subsystems that are not its own. Each is optional.
@@ -89,8 +81,8 @@ public:
                   platform::EventLoop& loop);
 
     // Takes the second dispatcher's place behind the reply decoders' entry (a handler put in front
-    // of that entry, the clip store's list attribute handler, stays in front) and the status
-    // follow-up entries. ReplyDecoders::Attach comes first.
+    // of that entry stays in front) and the status follow-up entries. ReplyDecoders::Attach comes
+    // first.
     void Attach();
 
     ReplyFollowUpHooks& hooks() { return hooks_; }

@@ -1,13 +1,19 @@
-// SendChannelCommand, the channel queues and the idle polls.
+// SendChannelCommand, the channel queues, the idle polls, the resends and the send pump.
+#include "server_link/send_queue.h"
+
 #include <string>
 
-#include "server_link/server_link.h"
+#include "server_link/handler_guard.h"
+#include "server_link/link_texts.h"
 
 namespace qvx {
 
 namespace {
 
 bool BlankText(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// "Retry" lines carry the channel number with the leading blank of the station's number texts.
+std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
 // The idle polls: the thresholds in seconds and the blocks they send.
 constexpr double kInputEvery = 5.0;
@@ -32,35 +38,98 @@ const std::string& MeterBlock(int selector) { return kMeterBlocks[selector & 3];
 
 }  // namespace
 
-// The channel's SV_Port as a number (leading blanks, then digits); 0 when there is none.
-int ParsePortNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    long v = 0;
-    bool any = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v <= 65535) {
-        v = v * 10 + (text[i] - '0');
-        any = true;
-        ++i;
+SendQueue::SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& views,
+                     const LinkServices& services, const LinkHooks& hooks)
+    : loop_(loop),
+      t_(tables),
+      views_(views),
+      services_(services),
+      hooks_(hooks),
+      timeBuffer_(std::make_unique<platform::Timer>(loop, 1, false)),
+      timeSVCTS_(loop),
+      time50ms_(loop) {
+    timeBuffer_->OnTimer = [this] { RunGuarded(services_, "timeBuffer", [&] { timeBuffer_Timer(); }); };
+    timeSVCTS_.OnTimer = [this](int ch) { RunGuarded(services_, "timeSVCTS", [&] { timeSVCTS_Timer(ch); }); };
+    time50ms_.OnTimer = [this](int ch) { RunGuarded(services_, "time50ms", [&] { time50ms_Timer(ch); }); };
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        timeSVCTS_.Load(ch, kClearToSendMs, false);
+        time50ms_.Load(ch, kDelayedSendMs, false);
     }
-    return any && v <= 65535 ? static_cast<int>(v) : 0;
 }
 
-std::string ServerLink::BuildDatagram(int channel, int tag, std::string_view block) {
-    ChannelLinkRecord& c = channels_[channel];
-    const std::string header = BuildChannelHeader(station_address_, channel,
+SendQueue::~SendQueue() { Stop(); }
+
+void SendQueue::OpenSockets(std::function<void(int channel, const platform::Datagram&)> on_arrival) {
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        if (sockets_[ch]) continue;
+        sockets_[ch] = std::make_unique<platform::UdpSocket>(loop_);
+        sockets_[ch]->OnDataArrival = [on_arrival, ch](const platform::Datagram& d) { on_arrival(ch, d); };
+    }
+}
+
+void SendQueue::StartPump() {
+    pump_resting_ = false;
+    timeBuffer_->SetInterval(1);
+    timeBuffer_->SetEnabled(true);
+}
+
+void SendQueue::Stop() {
+    timeBuffer_->SetEnabled(false);
+    pump_resting_ = false;
+    timeBuffer_->SetInterval(1);
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        if (auto* t = timeSVCTS_.Get(ch)) t->SetEnabled(false);
+        if (auto* t = time50ms_.Get(ch)) t->SetEnabled(false);
+    }
+}
+
+platform::UdpSocket* SendQueue::wsSV(int channel) {
+    return LinkTables::Valid(channel) ? sockets_[channel].get() : nullptr;
+}
+
+void SendQueue::Answered(int channel) {
+    if (!LinkTables::Valid(channel)) return;
+    t_.channels[channel].ChannelClearToSend = 0;
+    timeSVCTS_(channel).SetEnabled(false);
+}
+
+void SendQueue::PostponeResend(int channel) {
+    if (LinkTables::Valid(channel)) timeSVCTS_(channel).Restart();
+}
+
+void SendQueue::SetInFlight(int channel, std::string datagram) {
+    if (!LinkTables::Valid(channel)) return;
+    ChannelLinkRecord& c = t_.channels[channel];
+    c.ChannelLastSent = std::move(datagram);
+    c.ChannelClearToSend = kChannelResends;
+}
+
+void SendQueue::Clear(int channel) {
+    if (!LinkTables::Valid(channel)) return;
+    ChannelLinkRecord& c = t_.channels[channel];
+    for (std::string& slot : c.ChannelQueue) slot.clear();
+    c.queued = 0;
+}
+
+int SendQueue::Queued(int channel) const {
+    return LinkTables::Valid(channel) ? t_.channels[channel].queued : 0;
+}
+
+std::string SendQueue::BuildDatagram(int channel, int tag, std::string_view block) {
+    ChannelLinkRecord& c = t_.channels[channel];
+    const std::string header = BuildChannelHeader(t_.station_address, channel,
                                                   static_cast<uint8_t>(tag), c.ChannelSequence);
-    return BuildServerDatagram(header, config_.channels[channel].codec, block);
+    return BuildServerDatagram(header, t_.config.channels[channel].codec, block);
 }
 
-void ServerLink::SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
-    if (!Valid(channel)) return;
-    if (!config_.channels[channel].enabled) return;
+void SendQueue::SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
+    if (!LinkTables::Valid(channel)) return;
+    if (!t_.config.channels[channel].enabled) return;
     if (tag < 0 || tag > 255) return;   // a tag is one byte
-    ChannelLinkRecord& c = channels_[channel];
+    ChannelLinkRecord& c = t_.channels[channel];
     // A text the channel's server cannot store is refused here, where the request is made,
     // rather than sent with its letters changed.
-    if (!block.empty() && !BlockForWire(block, DomainUnicode(channel))) {
+    if (!block.empty() && !BlockForWire(block, t_.DomainUnicode(channel))) {
         RefuseText(channel, BlockText(block));
         return;
     }
@@ -94,7 +163,7 @@ void ServerLink::SendChannelCommand(int channel, std::string_view block, int tag
 
 // Moves the queue down until slot 0 holds a datagram (at most 19 moves). An empty queue is left
 // as it is, which is what the moves would leave too.
-void ServerLink::CompactQueue(ChannelLinkRecord& c) {
+void SendQueue::CompactQueue(ChannelLinkRecord& c) {
     if (c.queued == 0) return;
     for (int moves = 0; moves < kChannelQueueSlots - 1 && BlankText(c.ChannelQueue[0]); ++moves) {
         if (!c.ChannelQueue[0].empty()) --c.queued;   // a blank-only slot is dropped
@@ -104,13 +173,13 @@ void ServerLink::CompactQueue(ChannelLinkRecord& c) {
     }
 }
 
-void ServerLink::SendHead(int channel) {
-    ChannelLinkRecord& c = channels_[channel];
+void SendQueue::SendHead(int channel) {
+    ChannelLinkRecord& c = t_.channels[channel];
     std::string datagram = std::move(c.ChannelQueue[0]);
     c.ChannelQueue[0].clear();
     if (!datagram.empty()) --c.queued;
     if (datagram.size() > 5) {
-        const std::optional<std::string> wire = BlockForWire(std::string_view(datagram).substr(5), DomainUnicode(channel));
+        const std::optional<std::string> wire = BlockForWire(std::string_view(datagram).substr(5), t_.DomainUnicode(channel));
         if (!wire) {
             // Refused when it was queued unless the domain changed since: never sent as it stands.
             RefuseText(channel, BlockText(std::string_view(datagram).substr(5)));
@@ -123,7 +192,7 @@ void ServerLink::SendHead(int channel) {
 
 // The operator is told (after the event that made the request, so that no box opens inside the
 // sender) and the activity log keeps the same line.
-void ServerLink::RefuseText(int channel, std::string_view text, std::string_view field) {
+void SendQueue::RefuseText(int channel, std::string_view text, std::string_view field) {
     const std::string line = "SV:" + std::string(channel >= 0 ? " " : "") + std::to_string(channel) +
                              kTextNotStoredStart + std::string(field) + " \"" + std::string(text) +
                              kTextNotStoredEnd;
@@ -139,14 +208,14 @@ void ServerLink::RefuseText(int channel, std::string_view text, std::string_view
 
 // Sends a datagram as the channel's one in flight: to the active address and port, traced,
 // remembered for resends and for matching the answer, with four resends to go.
-void ServerLink::Transmit(int channel, const std::string& datagram) {
-    ChannelLinkRecord& c = channels_[channel];
+void SendQueue::Transmit(int channel, const std::string& datagram) {
+    ChannelLinkRecord& c = t_.channels[channel];
     if (platform::UdpSocket* s = sockets_[channel].get()) {
-        s->SetRemote(c.ChannelActiveAddress, ParsePortNumber(config_.channels[channel].port));
+        s->SetRemote(c.ChannelActiveAddress, ParsePortNumber(t_.config.channels[channel].port));
         // A failing send is bookkept as sent: the clear-to-send timer resends it.
         (void)s->Send(datagram);
     }
-    Trace(channel, true, datagram, false);
+    t_.Trace(services_, channel, true, datagram, false);
     c.ChannelLastSent = datagram;
     c.ChannelClearToSend = kChannelResends;
     c.ChannelLastTransmitMs = SteadyNowMs();
@@ -155,27 +224,21 @@ void ServerLink::Transmit(int channel, const std::string& datagram) {
     timeSVCTS_(channel).Restart();
 }
 
-bool ServerLink::IsShown(int channel) const {
-    for (int slot = 1; slot <= 12; ++slot)
-        if (WindowChannel[slot] == channel || SegmentingViewChannel[slot] == channel) return true;
-    return QCViewChannel == channel;
-}
-
-void ServerLink::IdlePoll(int channel, int tag) {
+void SendQueue::IdlePoll(int channel, int tag) {
     PollSchedule schedule = PollSchedule::None;
-    if (IsShown(channel)) {
+    if (views_.IsShown(channel)) {
         schedule = PollSchedule::Full;
-    } else if (QCViewChannel >= 0) {
+    } else if (views_.QCViewChannel >= 0) {
         // While the QC view is open every third idle turn of the channels nobody shows, counted
         // over all of them together, runs the full schedule.
-        if (QCPollShare > 1) {
-            QCPollShare = 0;
+        if (views_.QCPollShare > 1) {
+            views_.QCPollShare = 0;
             schedule = PollSchedule::Full;
         } else {
-            ++QCPollShare;
+            ++views_.QCPollShare;
         }
     }
-    ChannelLinkRecord& c = channels_[channel];
+    ChannelLinkRecord& c = t_.channels[channel];
     if (schedule == PollSchedule::None) {
         if (c.ChannelProtectPair)
             schedule = PollSchedule::Protect;
@@ -189,17 +252,10 @@ void ServerLink::IdlePoll(int channel, int tag) {
         IdleSchedule(channel, PollSchedule::Loop, tag);
 }
 
-int64_t ServerLink::SteadyNowMs() const { return loop_.clock().NowMs(); }
-
-double ServerLink::SecondsSinceMidnight() const {
-    const platform::LocalDateTime t = loop_.clock().LocalNow();
-    return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
-}
-
 // One idle turn on a schedule: credits the time since the channel's last turn to the schedule's
 // accumulators and sends the first poll that is over its threshold. True when one was sent.
-bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
-    ChannelLinkRecord& c = channels_[channel];
+bool SendQueue::IdleSchedule(int channel, PollSchedule schedule, int tag) {
+    ChannelLinkRecord& c = t_.channels[channel];
     ChannelPollAges& age = c.ChannelPollAge;
     // Steady time: a step of the computer's clock (midnight, or the station setting it from a
     // server) neither fires every poll at once nor stalls them.
@@ -208,7 +264,7 @@ bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
         c.ChannelPollStampMs < 0 ? kFirstTurnCredit : static_cast<double>(now - c.ChannelPollStampMs) / 1000.0;
     c.ChannelPollStampMs = now;
 
-    const bool ee = states_[channel].EE;
+    const bool ee = t_.states[channel].EE;
     struct Poll {
         double* age;
         double every;
@@ -221,7 +277,7 @@ bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
     switch (schedule) {
         case PollSchedule::Full:
             polls[n++] = {&age.Input, kInputEvery,
-                          config_.channels[channel].auto_input ? &kAutoInputBlock : &kInputBlock, false};
+                          t_.config.channels[channel].auto_input ? &kAutoInputBlock : &kInputBlock, false};
             polls[n++] = {&age.MetersSlow, kMetersSlowEvery, &MeterBlock(ee ? 0x02 : 0x03), false};
             polls[n++] = {&age.LoadedID, kLoadedIdEvery, &kLoadedIdBlock, true};
             polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
@@ -255,9 +311,9 @@ bool ServerLink::IdleSchedule(int channel, PollSchedule schedule, int tag) {
     return false;
 }
 
-void ServerLink::SendChannelCommandDelayed(int channel, std::string_view block, int tag) {
-    if (!Valid(channel)) return;
-    ChannelLinkRecord& c = channels_[channel];
+void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, int tag) {
+    if (!LinkTables::Valid(channel)) return;
+    ChannelLinkRecord& c = t_.channels[channel];
     c.ChannelDelayedCommand = std::string(block);
     c.ChannelDelayedTag = tag;
     bool replaced = false;
@@ -268,6 +324,107 @@ void ServerLink::SendChannelCommandDelayed(int channel, std::string_view block, 
     }
     if (!replaced) c.ChannelDelayedCommands.emplace_back(std::string(block), tag);
     time50ms_(channel).SetEnabled(true);
+}
+
+// --- The send pump and the resends ---------------------------------------------------------
+
+bool SendQueue::PumpNeeded() const {
+    if (hooks_.device_link_pump || hooks_.proc_pump || views_.QCViewChannel >= 0) return true;
+    std::array<bool, kChannelCount> shown{};
+    for (int slot = 1; slot <= 12; ++slot) {
+        for (int ch : {views_.WindowChannel[slot], views_.SegmentingViewChannel[slot]})
+            if (LinkTables::Valid(ch)) shown[static_cast<size_t>(ch)] = true;
+    }
+    for (int ch = 0; ch <= kMaxChannel; ++ch) {
+        if (!t_.config.channels[ch].enabled) continue;
+        const ChannelLinkRecord& c = t_.channels[ch];
+        if (c.queued > 0 || shown[static_cast<size_t>(ch)] || c.ChannelProtectPair || c.ChannelLoopMode) return true;
+    }
+    return false;
+}
+
+// Back to a turn every millisecond, the rotation standing where the turns the pump rested
+// through would have left it (turn_now: this call is a turn itself).
+void SendQueue::WakePump(bool turn_now) {
+    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
+    pump_resting_ = false;
+    const int64_t missed = loop_.NowMs() - pump_rest_since_ - (turn_now ? 1 : 0);
+    if (missed > 0) views_.PumpStart = static_cast<int>((views_.PumpStart - 1 + missed % kMaxChannel + kMaxChannel) % kMaxChannel) + 1;
+    timeBuffer_->SetInterval(1);
+}
+
+void SendQueue::timeBuffer_Timer() {
+    const bool running = timeBuffer_->Enabled();   // not a turn made by hand
+    if (running && pump_resting_) {
+        if (!PumpNeeded()) return;
+        WakePump(true);
+    }
+    // A rotating start gives no channel a permanent first place in a tick.
+    views_.PumpStart = views_.PumpStart + 1 > kMaxChannel ? 1 : views_.PumpStart + 1;
+    for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", 0, false);
+    for (int ch = 0; ch < views_.PumpStart; ++ch) SendChannelCommand(ch, "", 0, false);
+    for (int card = 1; card <= 4; ++card)
+        if (hooks_.device_link_pump) hooks_.device_link_pump(card);
+    for (int card = 1; card <= 4; ++card)
+        if (hooks_.proc_pump) hooks_.proc_pump(card);
+    if (running && timeBuffer_->Enabled() && !PumpNeeded()) {
+        pump_resting_ = true;
+        pump_rest_since_ = loop_.NowMs();
+        timeBuffer_->SetInterval(kPumpRestMs);
+    }
+}
+
+void SendQueue::timeSVCTS_Timer(int channel) {
+    if (!LinkTables::Valid(channel)) return;
+    ChannelLinkRecord& c = t_.channels[channel];
+    platform::Timer& own = timeSVCTS_(channel);
+    if (c.ChannelClearToSend == 0) {
+        own.SetEnabled(false);
+        return;
+    }
+    // A server answers one request at a time, so the channels of one server address resend one
+    // at a time: this 50 ms turn goes to the channel of the address that has waited longest
+    // since its last transmission (this one, unless another was held back). The turns rotate, so
+    // a dead channel never starves a live one on the same server.
+    const std::string_view address = TrimBlankEnds(c.ChannelActiveAddress);
+    int turn = channel;
+    for (int other = 0; other <= kMaxChannel; ++other) {
+        if (other == channel) continue;
+        const ChannelLinkRecord& o = t_.channels[other];
+        const platform::Timer* t = timeSVCTS_.Get(other);
+        if (!t || !t->Enabled() || o.ChannelClearToSend == 0) continue;
+        if (TrimBlankEnds(o.ChannelActiveAddress) != address) continue;
+        if (o.ChannelLastTransmitMs < t_.channels[turn].ChannelLastTransmitMs) turn = other;
+    }
+    Resend(turn);
+    // Every pending resend of the address (this channel's included, when it gave its turn away)
+    // comes a full 50 ms after this one.
+    for (int other = 0; other <= kMaxChannel; ++other) {
+        platform::Timer* t = timeSVCTS_.Get(other);
+        if (t && t->Enabled() && TrimBlankEnds(t_.channels[other].ChannelActiveAddress) == address)
+            t->Restart();
+    }
+    if (turn != channel) own.Restart();
+}
+
+// One resend of the channel's datagram in flight, where its last send went.
+void SendQueue::Resend(int channel) {
+    ChannelLinkRecord& c = t_.channels[channel];
+    --c.ChannelClearToSend;
+    if (platform::UdpSocket* s = sockets_[channel].get()) (void)s->Send(c.ChannelLastSent);
+    c.ChannelLastTransmitMs = SteadyNowMs();
+    const int d = t_.config.channels[channel].domain;
+    if (LinkTables::ValidDomain(d) && t_.domains[d].VozavIvavLogging) services_.Log("Retry " + NumberText(channel));
+    t_.Trace(services_, channel, true, c.ChannelLastSent, true);
+}
+
+void SendQueue::time50ms_Timer(int channel) {
+    if (!LinkTables::Valid(channel)) return;
+    ChannelLinkRecord& c = t_.channels[channel];
+    std::vector<std::pair<std::string, int>> due;
+    due.swap(c.ChannelDelayedCommands);
+    for (const auto& [block, tag] : due) SendChannelCommand(channel, block, tag, false);
+    time50ms_(channel).SetEnabled(false);
 }
 
 }  // namespace qvx

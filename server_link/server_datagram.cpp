@@ -4,18 +4,21 @@
 
 namespace qvx {
 
-namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view TrimBlankEnds(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
 }
 
-}  // namespace
+std::string CommandBlock(std::initializer_list<int> bytes) {
+    std::string b;
+    b.reserve(bytes.size());
+    for (int v : bytes) b.push_back(static_cast<char>(v));
+    return b;
+}
 
 char NormaliseStationAddress(std::string_view setting) {
-    const std::string_view t = TrimBlanks(setting);
+    const std::string_view t = TrimBlankEnds(setting);
     return t.size() == 1 ? t[0] : '1';
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,12 @@ inline int ServerJobOfTag(int tag) {
     if (tag > 110 && tag <= 255) return tag - 110;
     return 0;
 }
+
+// A command block from its bytes: CommandBlock({0x61, 0x20, 0x0B}).
+std::string CommandBlock(std::initializer_list<int> bytes);
+
+// A setting or address without its leading and trailing blanks (tabs stay).
+std::string_view TrimBlankEnds(std::string_view s);
 
 // The station address byte: the SV_UDP_Address setting trimmed of blanks; anything that is not
 // exactly one character becomes "1".

@@ -5,20 +5,11 @@
 #include <algorithm>
 
 #include "platform/net_address.h"
+#include "server_link/handler_guard.h"
 
 namespace qvx {
 
 namespace {
-
-// Runs an event handler so that no exception leaves it: the station's handlers go on after a
-// failing statement, and a fault in one channel's handling must not stop the loop.
-template <typename Fn>
-void Guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (...) {
-    }
-}
 
 // A configured server address as a number for the sender check; 0 when it is none.
 uint32_t PeerAddress(const std::string& text) {
@@ -31,153 +22,99 @@ uint32_t PeerAddress(const std::string& text) {
 
 }  // namespace
 
-int ParsePortNumber(std::string_view text);   // send_queue.cpp
-
 ServerLink::ServerLink(platform::EventLoop& loop, LinkServices services)
-    : loop_(loop),
-      services_(std::move(services)),
-      timeSVCTS_(loop),
-      time50ms_(loop),
-      timeSVONLINE_(loop) {
-    timeBuffer_ = std::make_unique<platform::Timer>(loop, 1, false);
-    timeSVSlow_ = std::make_unique<platform::Timer>(loop, 15000, false);
-    timeRequest_ = std::make_unique<platform::Timer>(loop, 2000, false);
-    timeRecordDelay_ = std::make_unique<platform::Timer>(loop, 1000, false);
-    timeBuffer_->OnTimer = [this] { Guarded([&] { timeBuffer_Timer(); }); };
-    timeSVSlow_->OnTimer = [this] { Guarded([&] { timeSVSlow_Timer(); }); };
-    timeRequest_->OnTimer = [this] { Guarded([&] { timeRequest_Timer(); }); };
-    timeRecordDelay_->OnTimer = [this] { Guarded([&] { timeRecordDelay_Timer(); }); };
-    timeSVCTS_.OnTimer = [this](int ch) { Guarded([&] { timeSVCTS_Timer(ch); }); };
-    time50ms_.OnTimer = [this](int ch) { Guarded([&] { time50ms_Timer(ch); }); };
-    timeSVONLINE_.OnTimer = [this](int ch) { Guarded([&] { timeSVONLINE_Timer(ch); }); };
-    for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        timeSVCTS_.Load(ch, kClearToSendMs, false);
-        time50ms_.Load(ch, 50, false);
-        timeSVONLINE_.Load(ch, kSilenceWatchdogMs, false);
-    }
-    for (int d = 1; d <= 8; ++d) domains_[d].Name = "Domain " + std::to_string(d);
+    : services_(std::move(services)),
+      queue_(loop, tables_, *this, services_, hooks_),
+      timers_(loop, tables_, *this, queue_, services_, hooks_),
+      reception_(loop, tables_, queue_, timers_, dispatcher_, services_, hooks_) {
+    for (int d = 1; d <= kLinkDomains; ++d) tables_.domains[d].Name = "Domain " + std::to_string(d);
 }
 
 ServerLink::~ServerLink() { Stop(); }
 
 void ServerLink::Start(const LinkConfig& config) {
-    config_ = config;
-    station_address_ = NormaliseStationAddress(config_.station.sv_udp_address);
-    if (config_.station.protect_append.size() > 5) config_.station.protect_append.resize(5);
+    LinkConfig& cfg = tables_.config;
+    cfg = config;
+    tables_.station_address = NormaliseStationAddress(cfg.station.sv_udp_address);
+    if (cfg.station.protect_append.size() > 5) cfg.station.protect_append.resize(5);
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        const LinkChannelConfig& cc = config_.channels[ch];
-        ChannelLinkRecord& c = channels_[ch];
+        const LinkChannelConfig& cc = cfg.channels[ch];
+        ChannelLinkRecord& c = tables_.channels[ch];
         c.ChannelActiveAddress = cc.address;
         c.ChannelActiveNic = cc.nic;
         const int port = ParsePortNumber(cc.port);
-        peers_[ch] = ChannelPeer{PeerAddress(cc.address), PeerAddress(cc.address2),
-                                 static_cast<uint16_t>(port > 0 && port < 65536 ? port : 0)};
+        tables_.peers[ch] = ChannelPeer{PeerAddress(cc.address), PeerAddress(cc.address2),
+                                        static_cast<uint16_t>(port > 0 && port < 65536 ? port : 0)};
     }
     // Both channels of a pair whose main channel's protect partner chases its recordings are
     // polled while idle, shown or not.
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        const LinkChannelConfig& cc = config_.channels[ch];
+        const LinkChannelConfig& cc = cfg.channels[ch];
         const int partner = cc.protect_server;
         if (cc.protect_play == 2 && partner >= 1 && partner <= kMaxChannel && partner != ch) {
-            channels_[ch].ChannelProtectPair = true;
-            channels_[partner].ChannelProtectPair = true;
+            tables_.channels[ch].ChannelProtectPair = true;
+            tables_.channels[partner].ChannelProtectPair = true;
         }
     }
-    for (int d = 1; d <= 8; ++d) {
-        domains_[d].Unicode = config_.domains[d].unicode;
-        domains_[d].ReloadOnComError = config_.domains[d].reload_on_com_error;
-        domains_[d].VozavIvavLogging = config_.domains[d].logging;
-        domains_[d].BulkDownload = config_.domains[d].bulk_download;
+    for (int d = 1; d <= kLinkDomains; ++d) {
+        ServerDomain& dom = tables_.domains[d];
+        dom.Unicode = cfg.domains[d].unicode;
+        dom.ReloadOnComError = cfg.domains[d].reload_on_com_error;
+        dom.VozavIvavLogging = cfg.domains[d].logging;
+        dom.BulkDownload = cfg.domains[d].bulk_download;
     }
-    for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        if (sockets_[ch]) continue;
-        sockets_[ch] = std::make_unique<platform::UdpSocket>(loop_);
-        sockets_[ch]->OnDataArrival = [this, ch](const platform::Datagram& d) {
-            Guarded([&] { wsSV_DataArrival(ch, d); });
-        };
-    }
-    pump_resting_ = false;
-    timeBuffer_->SetInterval(1);
-    timeBuffer_->SetEnabled(true);
-    timeSVSlow_->SetEnabled(true);
-    timeRecordDelay_->SetEnabled(true);
+    queue_.OpenSockets([this](int ch, const platform::Datagram& d) {
+        RunGuarded(services_, "wsSV_DataArrival", [&] { reception_.wsSV_DataArrival(ch, d); });
+    });
+    queue_.StartPump();
+    timers_.Start();
 }
 
-void ServerLink::StartWatchdogs() {
-    for (int ch = 0; ch <= kMaxChannel; ++ch) timeSVONLINE_(ch).SetEnabled(true);
-}
+void ServerLink::StartWatchdogs() { timers_.StartWatchdogs(); }
 
-void ServerLink::StartPeriodicRequests() {
-    timeRequest_->SetInterval(2000);
-    timeRequest_->SetEnabled(true);
-}
+void ServerLink::StartPeriodicRequests() { timers_.StartPeriodicRequests(); }
 
 void ServerLink::Stop() {
-    timeBuffer_->SetEnabled(false);
-    pump_resting_ = false;
-    timeBuffer_->SetInterval(1);
-    timeSVSlow_->SetEnabled(false);
-    timeRequest_->SetEnabled(false);
-    timeRecordDelay_->SetEnabled(false);
-    for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        if (auto* t = timeSVCTS_.Get(ch)) t->SetEnabled(false);
-        if (auto* t = time50ms_.Get(ch)) t->SetEnabled(false);
-        if (auto* t = timeSVONLINE_.Get(ch)) t->SetEnabled(false);
-    }
+    queue_.Stop();
+    timers_.Stop();
 }
 
 ChannelLinkRecord* ServerLink::Channel(int channel) {
-    return Valid(channel) ? &channels_[channel] : nullptr;
+    return Valid(channel) ? &tables_.channels[channel] : nullptr;
 }
 const ChannelLinkRecord* ServerLink::Channel(int channel) const {
-    return Valid(channel) ? &channels_[channel] : nullptr;
+    return Valid(channel) ? &tables_.channels[channel] : nullptr;
 }
 ChannelState* ServerLink::ChannelStates(int channel) {
-    return Valid(channel) ? &states_[channel] : nullptr;
+    return Valid(channel) ? &tables_.states[channel] : nullptr;
 }
 ChannelStatusBytes* ServerLink::ChannelStatusBytesOf(int channel) {
-    return Valid(channel) ? &status_bytes_[channel] : nullptr;
+    return Valid(channel) ? &tables_.status_bytes[channel] : nullptr;
 }
 ServerDomain* ServerLink::Domain(int domain) {
-    return domain >= 1 && domain <= 8 ? &domains_[domain] : nullptr;
+    return domain >= 1 && domain <= 8 ? &tables_.domains[domain] : nullptr;
 }
 LinkChannelConfig* ServerLink::ChannelConfig(int channel) {
-    return Valid(channel) ? &config_.channels[channel] : nullptr;
+    return Valid(channel) ? &tables_.config.channels[channel] : nullptr;
 }
 bool ServerLink::Online(int channel) const {
-    return Valid(channel) && channels_[channel].ChannelOnline;
+    return Valid(channel) && tables_.channels[channel].ChannelOnline;
 }
 void ServerLink::SetChannelTrace(int channel, bool on) {
-    if (Valid(channel)) channels_[channel].ChannelTrace = on;
-}
-platform::UdpSocket* ServerLink::wsSV(int channel) {
-    return Valid(channel) ? sockets_[channel].get() : nullptr;
-}
-platform::Timer* ServerLink::timeSVCTS(int channel) { return timeSVCTS_.Get(channel); }
-platform::Timer* ServerLink::time50ms(int channel) { return time50ms_.Get(channel); }
-platform::Timer* ServerLink::timeSVONLINE(int channel) { return timeSVONLINE_.Get(channel); }
-
-bool ServerLink::DomainUnicode(int channel) const {
-    const int d = config_.channels[channel].domain;
-    return d >= 1 && d <= 8 && domains_[d].Unicode;
-}
-
-void ServerLink::Trace(int channel, bool sent, std::string_view datagram, bool retry) {
-    if (channels_[channel].ChannelTrace && services_.write_trace)
-        services_.write_trace(channel, sent, datagram, retry);
+    if (Valid(channel)) tables_.channels[channel].ChannelTrace = on;
 }
 
 // --- Guards ------------------------------------------------------------------------------------
 
 GuardChannel ServerLink::GuardOf(int channel) const {
     GuardChannel g;
-    const LinkChannelConfig& cc = config_.channels[channel];
-    g.online = channels_[channel].ChannelOnline;
+    const LinkChannelConfig& cc = tables_.config.channels[channel];
+    g.online = tables_.channels[channel].ChannelOnline;
     g.key_lock = cc.key_lock;
     g.function = cc.function;
-    g.recording = states_[channel].Recording;
-    g.playing = states_[channel].Playing;
-    g.record_delay_seconds = states_[channel].RecordDelaySeconds;
+    g.recording = tables_.states[channel].Recording;
+    g.playing = tables_.states[channel].Playing;
+    g.record_delay_seconds = tables_.states[channel].RecordDelaySeconds;
     return g;
 }
 
@@ -190,13 +127,13 @@ bool ServerLink::CheckChannelCommand(int channel, bool play, bool record, bool l
     rq.limited = limited;
     rq.quiet = quiet;
     rq.ends_recording = ends_recording;
-    return qvx::CheckChannelCommand(GuardOf(channel), rq, config_.station.record_termination,
+    return qvx::CheckChannelCommand(GuardOf(channel), rq, tables_.config.station.record_termination,
                                     services_);
 }
 
 bool ServerLink::CheckRecordDelay(int channel) {
     if (!Valid(channel)) return true;
-    return qvx::CheckRecordDelay(GuardOf(channel), config_.station.manual_record_delay_time,
+    return qvx::CheckRecordDelay(GuardOf(channel), tables_.config.station.manual_record_delay_time,
                                  services_);
 }
 
@@ -209,7 +146,7 @@ void ServerLink::SendWithProtect(int channel, std::string_view block, int tag, b
                                  bool record, bool from_server_view, bool from_digitize_view,
                                  bool from_eventbase, bool immediate) {
     if (!Valid(channel)) return;
-    const LinkChannelConfig& cc = config_.channels[channel];
+    const LinkChannelConfig& cc = tables_.config.channels[channel];
     const int partner = cc.protect_server;
     if (partner == 0 || partner == channel || !Valid(partner)) return;
     // A partner with the key lock on, or a play-only partner for a record, is skipped silently.
@@ -222,9 +159,9 @@ void ServerLink::SendWithProtect(int channel, std::string_view block, int tag, b
 
 std::string ServerLink::ProtectChannelID(int main_domain, int protect_domain,
                                          std::string_view id) const {
-    const int max_len = main_domain >= 1 && main_domain <= 8 ? domains_[main_domain].MaxIDLength : 8;
+    const int max_len = main_domain >= 1 && main_domain <= 8 ? tables_.domains[main_domain].MaxIDLength : 8;
     return qvx::ProtectChannelID(main_domain, protect_domain, id, max_len,
-                                 config_.station.protect_append);
+                                 tables_.config.station.protect_append);
 }
 
 }  // namespace qvx

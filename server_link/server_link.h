@@ -9,11 +9,17 @@
 // unanswered for 5 s goes offline, forgets its state and switches to its other server address (a
 // channel the station does not ask stays as it is, however long it is quiet). Replies are
 // accepted when they carry the header of the datagram in flight and come from the channel's own
-// server, then go through the first reply dispatcher to their decoder.
+// server, then go through the reply route table to their decoder.
 //
-// ServerLink owns the per-channel tables (queues, sequence digits, clear-to-send counters,
-// online flags, channel states, active addresses), the server domain table, the channel sockets
-// and the link's timers. The station owns one ServerLink and wires its services and hooks.
+// ServerLink is made of four parts that share its tables (LinkTables):
+//   SendQueue       queues, idle polls, the datagram in flight and its resends, the send pump
+//   LinkTimers      silence watchdog and failover, slow poll, periodic requests, record delay
+//   ReplyReception  sender check, acceptance, list channel election, dispatch through the table
+//   ReplyDispatcher the decoder entries of the reply routes
+// It keeps the API its callers use and forwards to the parts; tests and fuzz targets reach the
+// parts' own seams through queue(), timers() and reception(). Every timer tick and socket event
+// runs under the link's one error policy (handler_guard.h). The station owns one ServerLink and
+// wires its services and hooks.
 #pragma once
 
 #include <array>
@@ -34,96 +40,20 @@
 #include "server_link/command_guards.h"
 #include "server_link/link_config.h"
 #include "server_link/link_services.h"
+#include "server_link/link_tables.h"
+#include "server_link/link_timers.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_dispatcher.h"
+#include "server_link/reply_reception.h"
+#include "server_link/send_queue.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_domain.h"
 
 namespace qvx {
 
-inline constexpr int kChannelQueueSlots = 20;
-inline constexpr int kChannelResends = 4;
-inline constexpr int kClearToSendMs = 50;
-inline constexpr int kSilenceWatchdogMs = 5000;
-inline constexpr int64_t kForeignLogEveryMs = 60000;
-
-// Time accumulated since each idle poll was last sent, in seconds.
-struct ChannelPollAges {
-    double Input = 0;
-    double MetersSlow = 0;
-    double LoadedID = 0;
-    double Status = 0;
-    double Timecode = 0;
-    double MetersFast = 0;
-};
-
-// The link's tables for one channel.
-struct ChannelLinkRecord {
-    std::array<std::string, kChannelQueueSlots> ChannelQueue;   // slot 0 is the head
-    int ChannelClearToSend = 0;          // resends left for the datagram in flight; 0 = clear
-    std::string ChannelLastSent;         // the datagram in flight (or last sent)
-    int ChannelSequence = 0;             // rolling sequence digit
-    // Steady-clock milliseconds of the last idle-poll turn; kNeverPolled before the first, which
-    // finds every poll due. Intervals never follow the time of day: the station sets the
-    // computer's clock from its servers, and a step of it must not fire or stall the polls.
-    int64_t ChannelPollStampMs = -1;
-    ChannelPollAges ChannelPollAge;
-    int ChannelIDPollCount = 0;
-    bool ChannelOnline = false;
-    bool ChannelReplySeen = false;
-    std::string ChannelLastReplyHeader;
-    std::string ChannelActiveAddress;
-    int ChannelActiveNic = 1;
-    std::string ChannelDelayedCommand;   // what time50ms sends
-    int ChannelDelayedTag = 0;
-    // Every delayed request waiting for time50ms, one per request tag: two flows waiting on one
-    // channel each keep their own request (the last one is also in ChannelDelayedCommand/Tag).
-    std::vector<std::pair<std::string, int>> ChannelDelayedCommands;
-    std::string ChannelRecordTimeLeft = "23:59:59;29";
-    std::string ChannelTimecode{kEmptyTimecode};
-    std::string ChannelLoadedID;
-    std::string ChannelCachedID;
-    std::string ChannelLoadedID32;
-    std::string ChannelMarkIn{kEmptyTimecode};
-    std::string ChannelMarkOut{kEmptyTimecode};
-    std::string ChannelTimeRemaining{kEmptyTimecode};   // time left of the clip or recording
-    std::string ChannelRecordDuration;   // duration chosen for the channel's recording
-    int ChannelFormatClass = 0;          // video formats the channel takes: 0 any, 1 MPEG, 2 DV
-    int ChannelAudioCount = 4;           // audio channels, as the server last reported
-    bool ChannelTrace = false;           // protocol trace open for the channel
-    bool ChannelLoopMode = false;
-    bool ChannelProtectPair = false;
-    // Steady-clock milliseconds of the channel's last transmission (send or resend): the resend
-    // turn of a server address goes to the channel that has waited longest.
-    int64_t ChannelLastTransmitMs = 0;
-    // Steady-clock milliseconds of the first datagram sent since the server was last heard, -1
-    // when nothing has been asked since: silence counts only from a question.
-    int64_t ChannelUnansweredSinceMs = -1;
-    // Datagrams that arrived at the channel's socket from anyone but its server: dropped unread
-    // and logged, one line per sender and minute.
-    uint64_t ForeignDatagrams = 0;
-    int queued = 0;                      // non-empty queue slots (keeps the idle test cheap)
-};
-
-// What the link asks of subsystems that are not its own. Each is optional.
-struct LinkHooks {
-    // The device link's and the processing-amplifier sender's pump forms, for network cards 1..4.
-    std::function<void(int card)> device_link_pump;
-    std::function<void(int card)> proc_pump;
-    // SendVozavIvavListCommand(domain, channel, mode). Without it, mode 1 (the list preparation)
-    // is sent by the link itself: C1 C7 05 three times, C0 C3, C1 C7 00, all with tag 0.
-    std::function<void(int domain, int channel, int mode)> send_vozavivav_list_command;
-    // The domain's paging timer timeMB(domain) is stopped when a new list channel is elected.
-    std::function<void(int domain)> stop_list_paging;
-    std::function<void(int domain)> clear_vozavivav_domain;
-    std::function<void(int domain, bool focus)> refresh_spotbase_grid;
-    // The low-time warning: true starts timeLowTime, false hides lblLowTime and stops it.
-    std::function<void(bool active)> low_time_warning;
-    // Told after the silence watchdog has taken a channel offline and cleared its state.
-    std::function<void(int channel)> channel_offline;
-};
-
-class ServerLink {
+// LinkViews: what the station's windows set for the link to read (WindowChannel, QCViewChannel,
+// ServerSettingsOpen, ...), kept as members of the link itself.
+class ServerLink : public LinkViews {
 public:
     ServerLink(platform::EventLoop& loop, LinkServices services);
     ~ServerLink();
@@ -144,10 +74,14 @@ public:
     // The one road to a server channel. immediate replaces the queue head and sends it now,
     // whatever is queued or in flight. An empty block queues nothing: the head is sent when the
     // channel is clear, or else the idle poll that is due (the pump's form).
-    void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate);
+    void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
+        queue_.SendChannelCommand(channel, block, tag, immediate);
+    }
     // Sends block with tag to the channel 50 ms from now (the channel's delayed-send slot, one
     // shot); a reply handler uses it to ask again for a flag it waits for.
-    void SendChannelCommandDelayed(int channel, std::string_view block, int tag);
+    void SendChannelCommandDelayed(int channel, std::string_view block, int tag) {
+        queue_.SendChannelCommandDelayed(channel, block, tag);
+    }
 
     // The command guards, on the channel's own tables.
     bool CheckChannelCommand(int channel, bool play, bool record, bool limited, bool quiet,
@@ -164,10 +98,14 @@ public:
     // Tells the operator (once the current event is over) and the activity log that a text for
     // the channel's server was not sent because the server cannot store it: "SV: 3 cannot store
     // the <field> "<text>": ...".
-    void RefuseText(int channel, std::string_view text, std::string_view field = "text");
+    void RefuseText(int channel, std::string_view text, std::string_view field = "text") {
+        queue_.RefuseText(channel, text, field);
+    }
 
     // Decodes status data (the 7B 20 payload from its third byte) into the channel's state.
-    void DecodeChannelStatus(int channel, std::string_view data);
+    void DecodeChannelStatus(int channel, std::string_view data) {
+        reception_.DecodeChannelStatus(channel, data);
+    }
 
     // --- Tables (checked: an index out of range gives nullptr) ---------------------------------
     ChannelLinkRecord* Channel(int channel);
@@ -176,104 +114,54 @@ public:
     ChannelStatusBytes* ChannelStatusBytesOf(int channel);
     ServerDomain* Domain(int domain);
     LinkChannelConfig* ChannelConfig(int channel);
-    const LinkStationConfig& StationConfig() const { return config_.station; }
-    char StationAddress() const { return station_address_; }
+    const LinkStationConfig& StationConfig() const { return tables_.config.station; }
+    char StationAddress() const { return tables_.station_address; }
     bool Online(int channel) const;
     void SetChannelTrace(int channel, bool on);
 
-    // What windows show, read by the idle poll: WindowChannel(1..12) of the channel panels,
-    // SegmentingViewChannel(1..12) of the segmenting views (0 = slot free) and QCViewChannel
-    // (0 while the QC view is open, -1 while it is closed).
-    std::array<int, 13> WindowChannel{};
-    std::array<int, 13> SegmentingViewChannel{};
-    int QCViewChannel = -1;
-    int QCPollShare = 0;
-    int PumpStart = 0;
-    bool ServerSettingsOpen = false;   // the watchdog does nothing while it is set
-    bool LowTimeWarningActive = false;
-
     ReplyDispatcher& dispatcher() { return dispatcher_; }
+    // The parts, with their own seams for tests and fuzz targets.
+    SendQueue& queue() { return queue_; }
+    LinkTimers& timers() { return timers_; }
+    ReplyReception& reception() { return reception_; }
     LinkHooks& hooks() { return hooks_; }
     LinkServices& services() { return services_; }
-    platform::UdpSocket* wsSV(int channel);
+    platform::UdpSocket* wsSV(int channel) { return queue_.wsSV(channel); }
 
     // The socket event of channel's socket; public so that tests and the fuzz target can hand
     // datagrams to the reply side directly.
-    void wsSV_DataArrival(int channel, const platform::Datagram& datagram);
+    void wsSV_DataArrival(int channel, const platform::Datagram& datagram) {
+        reception_.wsSV_DataArrival(channel, datagram);
+    }
 
     // Timer ticks (the timers call them; public for tests that step a handler by hand).
-    void timeBuffer_Timer();
-    void timeSVCTS_Timer(int channel);
-    void time50ms_Timer(int channel);
-    void timeSVONLINE_Timer(int channel);
-    void timeSVSlow_Timer();
-    void timeRequest_Timer();
-    void timeRecordDelay_Timer();
+    void timeBuffer_Timer() { queue_.timeBuffer_Timer(); }
+    void timeSVCTS_Timer(int channel) { queue_.timeSVCTS_Timer(channel); }
+    void time50ms_Timer(int channel) { queue_.time50ms_Timer(channel); }
+    void timeSVONLINE_Timer(int channel) { timers_.timeSVONLINE_Timer(channel); }
+    void timeSVSlow_Timer() { timers_.timeSVSlow_Timer(); }
+    void timeRequest_Timer() { timers_.timeRequest_Timer(); }
+    void timeRecordDelay_Timer() { timers_.timeRecordDelay_Timer(); }
 
-    platform::Timer& timeBuffer() { return *timeBuffer_; }
-    platform::Timer& timeSVSlow() { return *timeSVSlow_; }
-    platform::Timer& timeRequest() { return *timeRequest_; }
-    platform::Timer& timeRecordDelay() { return *timeRecordDelay_; }
-    platform::Timer* timeSVCTS(int channel);
-    platform::Timer* time50ms(int channel);
-    platform::Timer* timeSVONLINE(int channel);
+    platform::Timer& timeBuffer() { return queue_.timeBuffer(); }
+    platform::Timer& timeSVSlow() { return timers_.timeSVSlow(); }
+    platform::Timer& timeRequest() { return timers_.timeRequest(); }
+    platform::Timer& timeRecordDelay() { return timers_.timeRecordDelay(); }
+    platform::Timer* timeSVCTS(int channel) { return queue_.timeSVCTS(channel); }
+    platform::Timer* time50ms(int channel) { return queue_.time50ms(channel); }
+    platform::Timer* timeSVONLINE(int channel) { return timers_.timeSVONLINE(channel); }
 
 private:
-    enum class PollSchedule { None, Full, Protect, Loop };
-
-    std::string BuildDatagram(int channel, int tag, std::string_view block);
-    void SendHead(int channel);
-    void Transmit(int channel, const std::string& datagram);
-    void CompactQueue(ChannelLinkRecord& c);
-    void IdlePoll(int channel, int tag);
-    bool IdleSchedule(int channel, PollSchedule schedule, int tag);
-    bool IsShown(int channel) const;
-    double SecondsSinceMidnight() const;
-    int64_t SteadyNowMs() const;
-    void Resend(int channel);
-    void NoteForeignDatagram(int channel, const platform::Datagram& datagram);
-    void ClearChannelOnSilence(int channel);
-    void ElectListChannel(int channel);
-    void Dispatch(int channel, const ServerReply& reply);
     GuardChannel GuardOf(int channel) const;
-    void Trace(int channel, bool sent, std::string_view datagram, bool retry);
-    bool DomainUnicode(int channel) const;
-    static bool Valid(int channel) { return channel >= 0 && channel <= kMaxChannel; }
+    static bool Valid(int channel) { return LinkTables::Valid(channel); }
 
-    platform::EventLoop& loop_;
     LinkServices services_;
     LinkHooks hooks_;
     ReplyDispatcher dispatcher_;
-    LinkConfig config_;
-    char station_address_ = '1';
-    std::array<ChannelLinkRecord, kChannelCount> channels_;
-    std::array<ChannelState, kChannelCount> states_;
-    std::array<ChannelStatusBytes, kChannelCount> status_bytes_{};
-    std::array<ServerDomain, 9> domains_;
-    std::array<ChannelPeer, kChannelCount> peers_{};
-    std::array<std::unique_ptr<platform::UdpSocket>, kChannelCount> sockets_;
-    std::unique_ptr<platform::Timer> timeBuffer_;
-    // The pump rests while no queue holds a datagram and no channel is polled while idle: it
-    // then only looks every kPumpRestMs for an idle poll to make (a window opened on a channel:
-    // its first poll may wait that long, well inside the polls' own 0.1 .. 5 s rhythm)
-    // and is woken at once by a queued datagram.
-    static constexpr int kPumpRestMs = 250;
-    bool pump_resting_ = false;
-    int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest
-    bool PumpNeeded() const;
-    void WakePump(bool turn_now);
-    std::unique_ptr<platform::Timer> timeSVSlow_;
-    std::unique_ptr<platform::Timer> timeRequest_;
-    std::unique_ptr<platform::Timer> timeRecordDelay_;
-    platform::TimerArray timeSVCTS_;
-    platform::TimerArray time50ms_;
-    platform::TimerArray timeSVONLINE_;
-    // Foreign senders: when each was last logged and how many were dropped since.
-    struct ForeignSender {
-        int64_t logged_ms = 0;
-        uint64_t dropped_since = 0;
-    };
-    std::map<std::string, ForeignSender> foreign_senders_;
+    LinkTables tables_;
+    SendQueue queue_;
+    LinkTimers timers_;
+    ReplyReception reception_;
 };
 
 }  // namespace qvx

@@ -1,6 +1,7 @@
 #include "vozavivav/clip_store_link.h"
 
 #include "core/number_reading.h"
+#include "server_link/handler_guard.h"
 #include "server_link/reply_acceptance.h"
 
 namespace qvx {
@@ -137,16 +138,9 @@ void ClipStoreLink::Start() {
         paging_.OnServerInformation(d, c, version);
     };
 
-    ReplyDispatcher& disp = link_.dispatcher();
-    ReplyDecoder before = disp.Decoder(ReplyRoute::MoreServerReplies);
-    disp.SetDecoder(ReplyRoute::MoreServerReplies, [this, before](const ServerReplyContext& r) {
-        bool taken = false;
-        try {
-            taken = DecodeListAttributeReply(r);
-        } catch (...) {
-            taken = true;   // a failing step is skipped, as any reply handler's
-        }
-        if (!taken && before) before(r);
+    // The list record's DF C3 answers have a route of their own in the reply route table.
+    link_.dispatcher().SetDecoder(ReplyRoute::ListAttribute, [this](const ServerReplyContext& r) {
+        RunGuarded(link_.services(), "DecodeListAttributeReply", [&] { (void)DecodeListAttributeReply(r); });
     });
 }
 
@@ -175,7 +169,7 @@ void ClipStoreLink::StoreListedId(int d, const PendingIdRecord& p) {
 }
 
 bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
-    if (ReplyCode(r.payload) != 0xDFC3) return false;
+    if (ReplyCode(r.payload) != reply_code::kAttribute) return false;
     const bool chain_tag = r.tag >= 30 && r.tag <= 49;
     if (r.tag != 1 && !chain_tag) return false;
     ChannelConversation* conv = conversations_.Channel(r.channel);

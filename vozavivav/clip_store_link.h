@@ -13,8 +13,8 @@
 // The decoders never hold paging state and the paging never decodes a reply. On domains whose
 // server takes long IDs the list record also needs the family clip's long ID (DF C3 under tag 1)
 // and, on extended servers, the clip's attributes (DF C3 under tags 30..49) before it is stored;
-// those answers come through the second dispatcher, where this object takes them and hands every
-// other reply on to the decoder that was there before.
+// those answers have their own route in the link's reply route table (ListAttribute), whose
+// entry this object takes.
 #pragma once
 
 #include <array>
@@ -80,9 +80,8 @@ public:
     void OnClipFileConnection(int domain, platform::ConnectionRequest& request);
 
     // Sizes the domains' tables from the settings, starts the bulk listeners and installs the
-    // hooks of the link, the reply decoders and the conversations. Call once, after the settings
-    // are read and after ReplyDecoders::Attach and IdConversations::Attach (the second
-    // dispatcher's decoder is wrapped, not replaced).
+    // hooks of the link, the reply decoders and the conversations, and takes the ListAttribute
+    // route. Call once, after the settings are read and after IdConversations::Attach.
     void Start();
     // Closes the listeners and stops the paging timers.
     void Stop();

@@ -231,7 +231,7 @@ TEST(SendWithProtect, RepeatsOnThePartnerAsItsSettingsAsk) {
     t.link.timeBuffer().SetEnabled(false);
     t.link.SendWithProtect(1, kPlay, 0, true, false, true, false, false, false);
     EXPECT_EQ(t.Ch(2).ChannelLastSent.substr(5), kPlay);
-    t.Ch(2).ChannelClearToSend = 0;
+    t.link.queue().Answered(2);
     t.Ch(2).ChannelLastSent.clear();
     // A record is not repeated on a play-only partner, silently.
     t.link.SendWithProtect(1, Bytes({0x20, 0x02}), 0, false, true, true, false, false, false);

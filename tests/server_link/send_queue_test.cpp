@@ -199,9 +199,9 @@ TEST(ServerLinkPump, SendsOneQueuedCommandPerChannelPerTickRoundRobin) {
     t.Start();
     t.link.timeBuffer().SetEnabled(false);   // the test turns the pump by hand
     for (int ch : {1, 2, 96, 0}) {
-        t.Ch(ch).ChannelClearToSend = 1;      // in flight: commands queue
+        t.link.queue().SetInFlight(ch, "");   // in flight: commands queue
         for (int i = 0; i < 3; ++i) t.link.SendChannelCommand(ch, Bytes({0xA0, i}), 0, false);
-        t.Ch(ch).ChannelClearToSend = 0;
+        t.link.queue().Answered(ch);
         t.link.SetChannelTrace(ch, true);
     }
     t.link.PumpStart = 1;
@@ -211,7 +211,7 @@ TEST(ServerLinkPump, SendsOneQueuedCommandPerChannelPerTickRoundRobin) {
     EXPECT_EQ(order, (std::vector<int>{2, 96, 0, 1}));
     for (int ch : {1, 2, 96, 0}) {
         EXPECT_EQ(t.Ch(ch).ChannelQueue[1].substr(5), Bytes({0xA0, 1})) << ch;
-        t.Ch(ch).ChannelClearToSend = 0;
+        t.link.queue().Answered(ch);
     }
     t.trace.clear();
     t.link.PumpStart = 96;
@@ -286,7 +286,7 @@ TEST(ServerLinkIdlePoll, EveryThirdTurnOfUnshownChannelsRunsTheFullScheduleWithQ
         for (int ch : {7, 8, 9}) {
             t.link.SendChannelCommand(ch, "", 0, false);
             polls += t.Ch(ch).ChannelClearToSend > 0 ? 1 : 0;
-            t.Ch(ch).ChannelClearToSend = 0;
+            t.link.queue().Answered(ch);
         }
     EXPECT_EQ(polls, 3);
 }
@@ -323,7 +323,7 @@ TEST(ServerLinkIdlePoll, ThirdLoadedIdPollEmptiesTheCachedId) {
         c.ChannelPollAge.LoadedID = 2;
         c.ChannelPollStampMs = t.clock.NowMs();   // no time passes
         t.link.SendChannelCommand(5, "", 0, false);
-        c.ChannelClearToSend = 0;
+        t.link.queue().Answered(5);
         EXPECT_EQ(c.ChannelCachedID.empty(), i == 2) << i;
     }
     EXPECT_EQ(c.ChannelIDPollCount, 0);

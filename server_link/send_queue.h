@@ -1,0 +1,110 @@
+// The send side of the server channel link: SendChannelCommand, the channels' 20-slot queues, the
+// idle polls, the one datagram in flight per channel with its resends, the delayed-send slot and
+// the 1 ms send pump.
+//
+// One datagram per channel is in flight at a time; it is resent every 50 ms (timeSVCTS) until the
+// channel answers, at most 4 times, and channels on one server address take the resend turns in
+// rotation. The pump (timeBuffer) gives every channel a turn every millisecond: its next queued
+// datagram or, for channels that windows show, the idle poll that is due. The pump rests (one
+// look every kPumpRestMs) while no queue holds a datagram and no channel is polled while idle.
+//
+// The reply side tells the queue when the datagram in flight is answered (Answered) or when an
+// answer to an earlier one came (PostponeResend). Tests and fuzz targets use the same seam, and
+// SetInFlight/Clear to stand a channel where they need it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/event_loop.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+#include "server_link/link_tables.h"
+
+namespace qvx {
+
+class SendQueue {
+public:
+    SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& views, const LinkServices& services,
+              const LinkHooks& hooks);
+    ~SendQueue();
+    SendQueue(const SendQueue&) = delete;
+    SendQueue& operator=(const SendQueue&) = delete;
+
+    // Creates the channel sockets that do not exist yet; their datagrams go to on_arrival.
+    void OpenSockets(std::function<void(int channel, const platform::Datagram&)> on_arrival);
+    // Sets the pump going (every millisecond) / stops the pump, the resends and the delayed sends.
+    void StartPump();
+    void Stop();
+
+    // The one road to a server channel. immediate replaces the queue head and sends it now,
+    // whatever is queued or in flight. An empty block queues nothing: the head is sent when the
+    // channel is clear, or else the idle poll that is due (the pump's form).
+    void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate);
+    // Sends block with tag to the channel 50 ms from now (the channel's delayed-send slot, one
+    // shot); a reply handler uses it to ask again for a flag it waits for.
+    void SendChannelCommandDelayed(int channel, std::string_view block, int tag);
+    // Tells the operator (once the current event is over) and the activity log that a text for
+    // the channel's server was not sent because the server cannot store it.
+    void RefuseText(int channel, std::string_view text, std::string_view field = "text");
+
+    // --- The reply side's seam --------------------------------------------------------------
+    // The datagram in flight was answered: the channel is clear to send and its resends stop.
+    void Answered(int channel);
+    // An answer to an earlier datagram came: the next resend waits a full 50 ms again.
+    void PostponeResend(int channel);
+
+    // --- For tests and fuzz targets -------------------------------------------------------------
+    // Makes datagram the channel's one in flight with its four resends to go, without sending it.
+    void SetInFlight(int channel, std::string datagram);
+    // Empties the channel's queue.
+    void Clear(int channel);
+    // Datagrams waiting in the channel's queue (0 for a channel out of range).
+    int Queued(int channel) const;
+
+    // Timer ticks (the timers call them; public for tests that step a handler by hand).
+    void timeBuffer_Timer();
+    void timeSVCTS_Timer(int channel);
+    void time50ms_Timer(int channel);
+
+    platform::Timer& timeBuffer() { return *timeBuffer_; }
+    platform::Timer* timeSVCTS(int channel) { return timeSVCTS_.Get(channel); }
+    platform::Timer* time50ms(int channel) { return time50ms_.Get(channel); }
+    platform::UdpSocket* wsSV(int channel);
+
+private:
+    enum class PollSchedule { None, Full, Protect, Loop };
+
+    std::string BuildDatagram(int channel, int tag, std::string_view block);
+    void SendHead(int channel);
+    void Transmit(int channel, const std::string& datagram);
+    void CompactQueue(ChannelLinkRecord& c);
+    void IdlePoll(int channel, int tag);
+    bool IdleSchedule(int channel, PollSchedule schedule, int tag);
+    int64_t SteadyNowMs() const { return loop_.clock().NowMs(); }
+    void Resend(int channel);
+    bool PumpNeeded() const;
+    void WakePump(bool turn_now);
+
+    platform::EventLoop& loop_;
+    LinkTables& t_;
+    LinkViews& views_;
+    const LinkServices& services_;
+    const LinkHooks& hooks_;
+    std::array<std::unique_ptr<platform::UdpSocket>, kChannelCount> sockets_;
+    std::unique_ptr<platform::Timer> timeBuffer_;
+    platform::TimerArray timeSVCTS_;
+    platform::TimerArray time50ms_;
+    // The pump rests while no queue holds a datagram and no channel is polled while idle: it
+    // then only looks every kPumpRestMs for an idle poll to make (a window opened on a channel:
+    // its first poll may wait that long, well inside the polls' own 0.1 .. 5 s rhythm)
+    // and is woken at once by a queued datagram.
+    static constexpr int kPumpRestMs = 250;
+    bool pump_resting_ = false;
+    int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest
+};
+
+}  // namespace qvx
