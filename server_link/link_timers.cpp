@@ -29,7 +29,9 @@ std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); 
 }  // namespace
 
 bool ServerLink::PumpNeeded() const {
-    if (hooks_.device_link_pump || hooks_.proc_pump || QCViewChannel >= 0) return true;
+    if (QCViewChannel >= 0) return true;
+    if (hooks_.device_link_pump && (!hooks_.device_link_busy || hooks_.device_link_busy())) return true;
+    if (hooks_.proc_pump && (!hooks_.proc_busy || hooks_.proc_busy())) return true;
     std::array<bool, kChannelCount> shown{};
     for (int slot = 1; slot <= 12; ++slot) {
         for (int ch : {WindowChannel[slot], SegmentingViewChannel[slot]})
@@ -51,6 +53,10 @@ void ServerLink::WakePump(bool turn_now) {
     const int64_t missed = loop_.NowMs() - pump_rest_since_ - (turn_now ? 1 : 0);
     if (missed > 0) PumpStart = static_cast<int>((PumpStart - 1 + missed % kMaxChannel + kMaxChannel) % kMaxChannel) + 1;
     timeBuffer_->SetInterval(1);
+}
+
+void ServerLink::Wake() {
+    if (pump_resting_ && PumpNeeded()) WakePump(false);
 }
 
 void ServerLink::timeBuffer_Timer() {

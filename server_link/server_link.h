@@ -110,6 +110,12 @@ struct LinkHooks {
     // The device link's and the processing-amplifier sender's pump forms, for network cards 1..4.
     std::function<void(int card)> device_link_pump;
     std::function<void(int card)> proc_pump;
+    // Whether the device link and the processing-amplifier sender hold work for the pump (a
+    // queued message, a shown deck or unit to poll). The pump rests only while both say no; a
+    // pump form without its answer keeps the pump awake. A sender that queues while the pump
+    // rests calls ServerLink::Wake.
+    std::function<bool()> device_link_busy;
+    std::function<bool()> proc_busy;
     // SendVozavIvavListCommand(domain, channel, mode). Without it, mode 1 (the list preparation)
     // is sent by the link itself: C1 C7 05 three times, C0 C3, C1 C7 00, all with tag 0.
     std::function<void(int domain, int channel, int mode)> send_vozavivav_list_command;
@@ -140,6 +146,9 @@ public:
     void StartPeriodicRequests();
     // Stops every timer (the station is closing).
     void Stop();
+    // Something outside the channel queues has work for the pump (a device message queued, a
+    // window opened on a channel, deck or unit): a resting pump takes its next turn now.
+    void Wake();
 
     // The one road to a server channel. immediate replaces the queue head and sends it now,
     // whatever is queued or in flight. An empty block queues nothing: the head is sent when the
