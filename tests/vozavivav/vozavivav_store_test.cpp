@@ -30,7 +30,7 @@ TEST(VozavIvavTable, SizeCodeZeroHoldsOneRowLessThanItsCapacityThenOverflowsOnce
     VozavIvavId changed = StoreFixture::Clip("ID3");
     changed.Description = "changed";
     f.store.AddOrUpdateVozavIvavId(1, changed);
-    EXPECT_EQ(f.T().Rows[static_cast<size_t>(f.store.FindRow(1, Id8("ID3")))].Description, "changed");
+    EXPECT_EQ(f.T().Clip(f.store.FindRow(1, Id8("ID3"))).Description, "changed");
     f.store.DeleteVozavIvavId(1, Id8("ID5"));
     f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip("ID12"));
     EXPECT_EQ(f.store.FindRow(1, Id8("ID12")), 5);
@@ -59,7 +59,7 @@ TEST(VozavIvavTable, AnIdListedTwiceDuringAFullLoadGetsOneRow) {
     EXPECT_EQ(f.T().RowCount, 2);
     EXPECT_EQ(f.T().AppendCount, 2);
     for (int i = 1; i <= 21; ++i) EXPECT_EQ(f.T().Index[static_cast<size_t>(i)].Count(), 2) << i;
-    EXPECT_EQ(f.T().Rows[1].Description, "second listing");
+    EXPECT_EQ(f.T().Clip(1).Description, "second listing");
     f.store.DeleteVozavIvavId(1, Id8("A"));
     EXPECT_EQ(f.T().RowCount, 1);
     EXPECT_EQ(f.store.FindRow(1, Id8("A")), 0);
@@ -84,12 +84,12 @@ TEST(VozavIvavTable, RowTakesCodeAndFamilyByTheDomainsIdFormAndItsStatusFromTheK
         rec.OwnParent = false;
         rec.ExtID = "A long clip name";
         rec.ExtFamilyID = "The parent's long name";
-        rec.KillDate = r.kill;
+        rec.KillDate = ClipDate(r.kill);
         f.store.AddOrUpdateVozavIvavId(1, rec);
         f.domains[2].LongIDs = true;
         f.store.AddOrUpdateVozavIvavId(2, rec);
-        const VozavIvavRow& a = f.T(1).Rows[1];
-        const VozavIvavRow& b = f.T(2).Rows[1];
+        const VozavIvavClip a = f.T(1).Clip(1);
+        const VozavIvavClip b = f.T(2).Clip(1);
         EXPECT_EQ(a.Status, r.status);
         EXPECT_EQ(a.Code, Id8("SUB1"));
         EXPECT_EQ(a.Family, Id8("PARENT"));
