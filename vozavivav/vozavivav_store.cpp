@@ -385,7 +385,9 @@ void VozavIvavStore::GatherTexts(VozavIvavTable& t) {
 
 void VozavIvavStore::NoteDroppedTexts(VozavIvavTable& t, size_t n) {
     t.DroppedTexts += n;
-    if (t.DroppedTexts > static_cast<size_t>(t.RowCount) * kRowTexts.size() * 2 + 65536) GatherTexts(t);
+    // Gathering costs a pass over the rows; it comes only once as many references were given up
+    // as the rows hold, so each change pays a fixed share of it.
+    if (t.DroppedTexts > static_cast<size_t>(t.RowCount) * kRowTexts.size() + 1024) GatherTexts(t);
 }
 
 IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const {
