@@ -61,8 +61,13 @@ public:
     VozavIvavIndex(VozavIvavIndex&&) noexcept;
     VozavIvavIndex& operator=(VozavIvavIndex&&) noexcept;
 
-    // Empties the index for rows 1 .. max_row.
+    // Empties the index for rows 1 .. max_row. Indexes that share their chunks are reset together,
+    // before any of them takes a row again.
     void Reset(int32_t max_row);
+    // Takes its blocks from the chunks of other from now on (the index is empty): the indexes of
+    // one table then fill their 2 MB chunks one after another, and at most one chunk stands
+    // partly used instead of one per index.
+    void ShareChunksWith(VozavIvavIndex& other);
     int32_t Count() const { return count_; }
     // The row at position 1 .. Count(); 0 at any other position (as the station's arrays hold).
     int32_t At(int32_t position) const;
@@ -432,13 +437,17 @@ private:
     struct ChunkFree {
         void operator()(void* p) const;
     };
+    struct Chunks {
+        std::vector<std::unique_ptr<void, ChunkFree>> memory;
+        std::vector<size_t> blocks;   // blocks each chunk holds
+        size_t current = 0;           // the chunk handing out blocks
+        size_t used = 0;              // blocks handed out from it
+        bool large = false;           // sized for a large catalogue: 2 MB chunks from the start
+    };
     Block* NewBlock();
     void FreeBlock(Block* b) { spare_blocks_.push_back(b); }
-    std::vector<std::unique_ptr<void, ChunkFree>> chunks_;
-    std::vector<size_t> chunk_blocks_;   // blocks each chunk holds
-    size_t chunk_ = 0;                   // the chunk handing out blocks
-    size_t chunk_used_ = 0;              // blocks handed out from it
-    bool large_ = false;                 // sized for a large catalogue: 2 MB chunks from the start
+    std::shared_ptr<Chunks> chunks_ = std::make_shared<Chunks>();
+    bool owns_chunks_ = true;   // false: they are another index's
     std::vector<Block*> spare_blocks_;   // blocks dropped since, handed out first
 
     std::vector<std::unique_ptr<Group>> groups_;   // in position order

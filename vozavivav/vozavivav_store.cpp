@@ -327,6 +327,7 @@ void VozavIvavStore::AllocateVozavIvav(
         t.RowGeneration.reserve(static_cast<size_t>(t.Capacity) + 1);
         t.View.assign(1, 0);
         t.Shown.clear();
+        for (int i = 2; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].ShareChunksWith(t.Index[1]);
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
         t.RowCount = t.ViewCount = t.AppendCount = 0;
         t.RowOfId.clear();
