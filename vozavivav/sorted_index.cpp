@@ -32,15 +32,15 @@ void AdviseLargePages(const void* data, size_t bytes) {
 
 IndexKey TextKey(std::string_view form) {
     IndexKey k{0, 0};
-    for (size_t i = 0; i < 15; ++i) {
+    for (size_t i = 0; i + 1 < IndexKey::kTextKeyBytes; ++i) {
         const uint64_t b = i < form.size() ? static_cast<uint8_t>(form[i]) : 0;
         if (i < 8) {
             k.hi |= b << (56 - 8 * i);
         } else {
-            k.lo |= b << (56 - 8 * (i - 8));
+            k.lo |= static_cast<uint32_t>(b << (24 - 8 * (i - 8)));
         }
     }
-    k.lo |= std::min<size_t>(form.size(), 16);
+    k.lo |= static_cast<uint32_t>(std::min<size_t>(form.size(), IndexKey::kTextKeyBytes));
     return k;
 }
 

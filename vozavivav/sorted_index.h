@@ -30,18 +30,23 @@
 
 namespace qvx {
 
-// An order-preserving prefix of a key: texts keep their first 15 bytes (in the comparison's own
-// byte form) and their length up to 16 in the last byte; numbers are held whole. Two keys that
+// An order-preserving prefix of a key: texts keep their first 11 bytes (in the comparison's own
+// byte form) and their length up to 12 in the last byte; numbers are held whole. Two keys that
 // differ order their values as the full comparison does; equal keys whose length byte is below
-// 16 are equal values; equal keys of two long texts need the full comparison.
+// 12 are equal values; equal keys of two long texts need the full comparison. Twelve bytes a key
+// (packed to 4-byte alignment): 21 indexes of a large catalogue hold millions of them.
+#pragma pack(push, 4)
 struct IndexKey {
     // No member initialisers: the blocks hold 128 keys each, and new blocks need not be zeroed.
     // Write IndexKey{} for a zero key.
     uint64_t hi;
-    uint64_t lo;
-    bool Complete() const { return (lo & 0xFF) < 16; }
+    uint32_t lo;
+    bool Complete() const { return (lo & 0xFF) < kTextKeyBytes; }
     friend bool operator==(const IndexKey&, const IndexKey&) = default;
+    static constexpr uint32_t kTextKeyBytes = 12;
 };
+#pragma pack(pop)
+static_assert(sizeof(IndexKey) == 12);
 
 // Asks the kernel to back a large table with 2 MB pages where it can: a catalogue of 100,000
 // clips otherwise takes tens of thousands of separate first-touch page faults while it loads.

@@ -109,8 +109,8 @@ DateValue NowAsDate(const platform::Clock& clock) {
 
 // The keys an index stores order as unsigned numbers in the index's own order: a descending
 // column stores its values inverted, and an index that keeps empty texts last gives them the
-// greatest key (no text key reaches it: a text's last key byte holds a length of at most 16).
-constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint64_t{0}};
+// greatest key (no text key reaches it: a text's last key byte holds a length of at most 12).
+constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint32_t{0}};
 IndexKey ByteKey(const IndexSpec& s, uint8_t v) { return NumberKey(s.descending ? 255u - v : v); }
 
 int KeyOrder(const IndexKey& a, const IndexKey& b) {
@@ -424,8 +424,21 @@ int VozavIvavStore::CompareInFull(const VozavIvavTable& t, int index, const Voza
     if (value.*f == probe.*f) return 0;
     ++full_comparisons_;
     const std::string_view a = t.Texts.Text(value.*f), b = t.Texts.Text(probe.*f);
-    return kSpecs[static_cast<size_t>(index)].order == Order::IgnoringCase ? CompareIgnoringCase(a, b)
-                                                                         : CompareCodeUnits(a, b);
+    const bool fold = kSpecs[static_cast<size_t>(index)].order == Order::IgnoringCase;
+    // Plain ASCII (nearly every clip text) orders by its bytes, capitals folded for the case-free
+    // order; the first other character hands the whole comparison to the full rules.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if ((x | y) & 0x80) return fold ? CompareIgnoringCase(a, b) : CompareCodeUnits(a, b);
+        if (fold) {
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        }
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, bool new_row) {
