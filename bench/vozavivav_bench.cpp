@@ -59,9 +59,9 @@ std::vector<VozavIvavId> MakeCatalogue(int n, uint32_t seed) {
         r.Duration = buf;
         r.SOM = pick(4) ? "00:00:00;00" : "01:00:00;00";
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", 1 + pick(12), 1 + pick(28), 2024 + pick(4));
-        r.KillDate = pick(3) ? "12/31/2027" : buf;
+        r.KillDate = pick(3) ? DateSerial(2027, 12, 31) : ParseClipDate(buf).value_or(0);
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d 10:00:00", 1 + pick(12), 1 + pick(28), 2020 + pick(6));
-        r.RecordDate = buf;
+        r.RecordDate = ParseClipDate(buf).value_or(0);
         r.Agency = pick(5) ? "Agency " + std::to_string(pick(40)) : "";
         r.ClipType = pick(4) ? std::string("T") + std::to_string(pick(12)) : "";
         r.VideoFormat = pick(2) ? "16:9 ProRes" : "4:3 DV25";
@@ -184,8 +184,9 @@ int ColdLoadChild(int n, bool huge_pages) {
     const VozavIvavTable& t = *b->store.Table(1);
     size_t index_bytes = 0;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) index_bytes += t.Index[static_cast<size_t>(i)].BytesHeld();
-    std::fprintf(stderr, "rows %zu B each, %.1f MiB stored; indexes %.1f MiB (%.0f B a clip)\n",
+    std::fprintf(stderr, "rows %zu B each, %.1f MiB stored; texts %.1f MiB (%zu distinct); indexes %.1f MiB (%.0f B a clip)\n",
                  sizeof(VozavIvavRow), static_cast<double>(t.Rows.size() * sizeof(VozavIvavRow)) / 1048576.0,
+                 static_cast<double>(t.Texts.BytesHeld()) / 1048576.0, t.Texts.Count(),
                  static_cast<double>(index_bytes) / 1048576.0, static_cast<double>(index_bytes) / n);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -114,8 +114,33 @@ void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view 
         message += static_cast<char>(static_cast<uint8_t>(id));
         message += payload;
         c->queue[slot] = DeviceServerQueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::move(message)};
+        SendStep(card);
+        if (ports_.wake_pump) ports_.wake_pump();
+        return;
     }
     if (c) SendStep(card);
+}
+
+bool DeviceLink::NeedsPump() const {
+    for (int card = 1; card <= kDeviceLinkCards; ++card) {
+        if (ports_.socket) {
+            const platform::UdpSocket* s = ports_.socket(card);
+            if (!s || !s->IsOpen()) continue;
+        }
+        const Card& c = cards_[card];
+        for (const DeviceServerQueueEntry& e : c.queue)
+            if (e.Message.find_first_not_of(' ') != std::string::npos) return true;
+    }
+    for (int v = 1; v <= kVtrCount; ++v) {
+        const int card = vtrs_.VTRNicCard[v];
+        if (card < 1 || card > kDeviceLinkCards || !Shown(v)) continue;
+        if (ports_.socket) {
+            const platform::UdpSocket* s = ports_.socket(card);
+            if (!s || !s->IsOpen()) continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 void DeviceLink::SendStep(int card) {

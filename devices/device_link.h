@@ -67,6 +67,8 @@ struct DeviceLinkPorts {
     std::function<void(int slot, const std::string& timecode)> vtr_panel_time;
     std::function<void(int slot, const std::string& timecode)> digitize_view_time;
     std::function<void(std::string_view line)> log;                 // the activity log
+    // A message was queued: the station's send pump, if resting, takes its next turn now.
+    std::function<void()> wake_pump;
 };
 
 class DeviceLink {
@@ -81,6 +83,9 @@ public:
     // router `device`, kind 0 queues nothing and only gives card `device` its send chance. An
     // empty payload queues nothing. Every call ends with the send step of the card concerned.
     void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag);
+    // Whether the send pump has work here: a card with a socket holds a queued message or has a
+    // deck on a VTR panel or digitizing view to poll. While no card has, the pump may rest.
+    bool NeedsPump() const;
     // BuildDeviceServerHeader: "1", the tag, the device and the next sequence digit.
     std::string BuildDeviceServerHeader(int device, int tag);
 

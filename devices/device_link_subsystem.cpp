@@ -18,6 +18,7 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     for (int card = 1; card <= kDeviceLinkCards; ++card)
         if (platform::UdpSocket* s = st_->sockets().wsDS(card)) s->OnDataArrival = nullptr;
     st_->link().hooks().device_link_pump = nullptr;
+    st_->link().hooks().device_link_busy = nullptr;
     if (auto* p = st_->FindSubsystem<ProcAmps>()) p->hooks().select_active_device = nullptr;
     if (auto* c = st_->FindSubsystem<Converters>()) c->hooks().select_active_device = nullptr;
 }
@@ -38,6 +39,7 @@ void DeviceLinkSubsystem::Attach(Station& st) {
         if (window_hooks_.digitize_view_time) window_hooks_.digitize_view_time(slot, tc);
     };
     ports.log = [this](std::string_view line) { st_->log().WriteLog(line); };
+    ports.wake_pump = [this] { st_->link().Wake(); };
     link_ = std::make_unique<DeviceLink>(st.loop(), st.settings().vtrs, st.settings().routers, std::move(ports));
     link_->OnMessageLost = [this](int card, const DeviceServerQueueEntry& e, LostReason why) {
         if (window_hooks_.message_lost) window_hooks_.message_lost(card, e, why);
@@ -53,6 +55,7 @@ void DeviceLinkSubsystem::Attach(Station& st) {
         }
     }
     st.link().hooks().device_link_pump = [this](int card) { link_->SendDeviceServerCommand(0, card, "", 0); };
+    st.link().hooks().device_link_busy = [this] { return link_->NeedsPump(); };
 
     active_ = std::make_unique<ActiveDevice>(st.settings());
     active_->send_router_take = [this](int router, const std::string& take) {

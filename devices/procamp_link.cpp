@@ -55,7 +55,11 @@ void ProcLink::SendProcCommand(bool is_unit, int index, std::string_view payload
         c.queue.Put(std::move(e));
     }
     c.queue.CloseUp();
-    if (c.retries > 0) return;
+    if (c.retries > 0) {
+        // The frame waits for the one in flight: the pump sends it once the card is clear.
+        if (is_unit && !payload.empty() && ports_.wake_pump) ports_.wake_pump();
+        return;
+    }
 
     if (!c.queue.Head().empty()) {
         Transmit(card, c.queue.TakeHead());
@@ -73,6 +77,13 @@ void ProcLink::SendProcCommand(bool is_unit, int index, std::string_view payload
     poll.Unit = static_cast<int16_t>(panel);
     poll.Source = SourceOf(panel, requester_tag);
     Transmit(card, poll);
+}
+
+bool ProcLink::NeedsPump() const {
+    for (int card = 1; card <= kProcCards; ++card)
+        if (cards_[U(card)].queue.Count() > 0) return true;
+    const int panel = ports_.panel_unit ? ports_.panel_unit() : 0;
+    return ValidUnit(panel) && ValidCard(units_.ProcNicCard[U(panel)]);
 }
 
 void ProcLink::Transmit(int card, const ProcQueueEntry& entry) {

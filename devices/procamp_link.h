@@ -42,6 +42,8 @@ struct ProcQueueEntry {
 struct ProcLinkPorts {
     std::function<platform::UdpSocket*(int card)> socket;   // wsPROC(card), nullptr when none
     std::function<int()> panel_unit;                        // ProcPanelUnit, 0 when no panel
+    // A frame was queued: the station's send pump, if resting, takes its next turn now.
+    std::function<void()> wake_pump;
 };
 
 class ProcLink {
@@ -54,6 +56,10 @@ public:
     // is_unit: index is a unit 1..16 (its card is ProcNicCard); otherwise index is a card 1..4
     // and the call only pumps it (payload ""). An empty payload queues nothing.
     void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag);
+
+    // Whether the send pump has work here: a card holds a queued frame, or the panel shows a
+    // unit to poll. While neither, the pump may rest.
+    bool NeedsPump() const;
 
     // A datagram on card's socket: an answer to the frame in flight clears the card and is handed
     // to OnAnswer (unstuffed); anything else is dropped.

@@ -18,6 +18,7 @@ ProcAmps::~ProcAmps() {
     for (int card = 1; card <= kProcCards; ++card)
         if (platform::UdpSocket* s = st_->sockets().wsPROC(card)) s->OnDataArrival = nullptr;
     st_->link().hooks().proc_pump = nullptr;
+    st_->link().hooks().proc_busy = nullptr;
 }
 
 void ProcAmps::Attach(Station& st) {
@@ -25,6 +26,7 @@ void ProcAmps::Attach(Station& st) {
     ProcLinkPorts ports;
     ports.socket = [this](int card) { return st_->sockets().wsPROC(card); };
     ports.panel_unit = [this] { return ProcPanelUnit(); };
+    ports.wake_pump = [this] { st_->link().Wake(); };
     link_ = std::make_unique<ProcLink>(st.loop(), st.settings().procs, std::move(ports));
     decoder_ = std::make_unique<ProcReplyDecoder>(st.settings().procs);
     decoder_->panel_unit = [this] { return ProcPanelUnit(); };
@@ -37,6 +39,7 @@ void ProcAmps::Attach(Station& st) {
     }
     // The station's 1 ms send pump turns every card after the server channels.
     st.link().hooks().proc_pump = [this](int card) { link_->SendProcCommand(false, card, "", kProcTagPanel); };
+    st.link().hooks().proc_busy = [this] { return link_->NeedsPump(); };
 
     st.views().SetFactory(ViewKindId::ProcPanel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmPROC>(station, *this);
@@ -58,6 +61,8 @@ int ProcAmps::ProcPanelUnit() const {
 void ProcAmps::PanelLoaded(frmPROC* panel) {
     panel_ = panel;
     if (decoder_) decoder_->panel = panel;
+    // The panel's unit is polled from now on.
+    if (st_) st_->link().Wake();
 }
 
 void ProcAmps::PanelUnloaded(frmPROC* panel) {

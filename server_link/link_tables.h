@@ -98,6 +98,12 @@ struct LinkHooks {
     // The device link's and the processing-amplifier sender's pump forms, for network cards 1..4.
     std::function<void(int card)> device_link_pump;
     std::function<void(int card)> proc_pump;
+    // Whether the device link and the processing-amplifier sender hold work for the pump (a
+    // queued message, a shown deck or unit to poll). The pump rests only while both say no; a
+    // pump form without its answer keeps the pump awake. A sender that queues while the pump
+    // rests calls ServerLink::Wake.
+    std::function<bool()> device_link_busy;
+    std::function<bool()> proc_busy;
     // SendVozavIvavListCommand(domain, channel, mode). Without it, mode 1 (the list preparation)
     // is sent by the link itself: C1 C7 05 three times, C0 C3, C1 C7 00, all with tag 0.
     std::function<void(int domain, int channel, int mode)> send_vozavivav_list_command;

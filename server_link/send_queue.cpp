@@ -329,7 +329,9 @@ void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, i
 // --- The send pump and the resends ---------------------------------------------------------
 
 bool SendQueue::PumpNeeded() const {
-    if (hooks_.device_link_pump || hooks_.proc_pump || views_.QCViewChannel >= 0) return true;
+    if (views_.QCViewChannel >= 0) return true;
+    if (hooks_.device_link_pump && (!hooks_.device_link_busy || hooks_.device_link_busy())) return true;
+    if (hooks_.proc_pump && (!hooks_.proc_busy || hooks_.proc_busy())) return true;
     std::array<bool, kChannelCount> shown{};
     for (int slot = 1; slot <= 12; ++slot) {
         for (int ch : {views_.WindowChannel[slot], views_.SegmentingViewChannel[slot]})
@@ -345,6 +347,10 @@ bool SendQueue::PumpNeeded() const {
 
 // Back to a turn every millisecond, the rotation standing where the turns the pump rested
 // through would have left it (turn_now: this call is a turn itself).
+void SendQueue::Wake() {
+    if (pump_resting_ && PumpNeeded()) WakePump(false);
+}
+
 void SendQueue::WakePump(bool turn_now) {
     if (!pump_resting_ || !timeBuffer_->Enabled()) return;
     pump_resting_ = false;

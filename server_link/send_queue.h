@@ -39,6 +39,8 @@ public:
     // Sets the pump going (every millisecond) / stops the pump, the resends and the delayed sends.
     void StartPump();
     void Stop();
+    // Something outside the channel queues has work for the pump: a resting pump turns now.
+    void Wake();
 
     // The one road to a server channel. immediate replaces the queue head and sends it now,
     // whatever is queued or in flight. An empty block queues nothing: the head is sent when the

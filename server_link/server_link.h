@@ -70,6 +70,9 @@ public:
     void StartPeriodicRequests();
     // Stops every timer (the station is closing).
     void Stop();
+    // Something outside the channel queues has work for the pump (a device message queued, a
+    // window opened on a channel, deck or unit): a resting pump takes its next turn now.
+    void Wake() { queue_.Wake(); }
 
     // The one road to a server channel. immediate replaces the queue head and sends it now,
     // whatever is queued or in flight. An empty block queues nothing: the head is sent when the

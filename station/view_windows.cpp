@@ -269,6 +269,9 @@ void ViewWindows::SyncLink() {
         link.SegmentingViewChannel[static_cast<size_t>(n)] = seg && seg->open ? seg->selection : 0;
     }
     link.QCViewChannel = IsOpen(ViewKindId::QcView) ? 0 : -1;
+    // A window opened or turned to a channel, deck or unit wants its polls now, not at the
+    // resting pump's next look.
+    link.Wake();
 }
 
 void ViewWindows::Place(ViewForm& w, int left, int top, int width, int height) {

@@ -183,8 +183,8 @@ VozavIvavId ParseBulkRecord(const BulkRecordChunk& chunk, const BulkNameMap& nam
     r.Agency = CleanIDText(blk.Agency);
     r.ClipType = CleanIDText(blk.ClipType);
     r.StatusWord = blk.StatusWord.value_or(0);
-    if (blk.RecordDate) r.RecordDate = FormatClipDate(*blk.RecordDate, false);
-    if (blk.KillDate) r.KillDate = FormatClipDate(*blk.KillDate, false);
+    if (blk.RecordDate) r.RecordDate = *blk.RecordDate;
+    if (blk.KillDate) r.KillDate = *blk.KillDate;
     r.RateCode = blk.RateCode.value_or(0);
     r.Duration = blk.Duration;
     r.Usable = IsBulkRecordUsable(at(96), at(97));
@@ -198,7 +198,7 @@ VozavIvavId ParseBulkRecord(const BulkRecordChunk& chunk, const BulkNameMap& nam
         pos += std::min(n, area.size() - pos);
         switch (k) {
             case clip_attribute::kRecordDate:
-                if (auto t = FormatFileTimeText(value)) r.RecordDate = *t;
+                if (auto d = FileTimeDate(value)) r.RecordDate = *d;
                 break;
             case clip_attribute::kCodecRecorded: r.CodecRecorded = Windows1252ToUtf8(value); break;
             case clip_attribute::kUserName: r.UserName = Utf16LeBytesToUtf8(value); break;

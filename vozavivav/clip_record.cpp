@@ -7,7 +7,6 @@
 #include <ctime>
 
 #include "core/text_utils.h"
-#include "forms/forms_controls.h"
 #include "server_link/clip_info_block.h"
 
 namespace qvx {
@@ -64,16 +63,6 @@ int AfdChoiceOfValue(std::string_view value) {
     return c;
 }
 
-void FillAfdCombo(platform::ComboBox& combo, bool four_three, std::string_view value) {
-    static constexpr int k43[] = {0, 3, 1, 5, 6, 8, 10};
-    static constexpr int k169[] = {0, 2, 1, 4, 7, 9, 10};
-    for (int choice : four_three ? k43 : k169) {
-        const int index = combo.AddItem(GetAfdName(choice));
-        combo.SetItemData(index, choice);
-    }
-    combo.SetText(GetAfdName(AfdChoiceOfValue(value)));
-}
-
 CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
     // 100 ns ticks from 1601 to 1970.
     constexpr int64_t kEpochDiff = 116444736000000000LL;
@@ -103,11 +92,26 @@ CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
     return c;
 }
 
-std::optional<std::string> FormatFileTimeText(std::string_view value) {
+namespace {
+std::optional<CalendarTime> LocalFileTime(std::string_view value) {
     if (value.size() != 8) return std::nullopt;
     uint64_t ft = 0;
     for (int i = 7; i >= 0; --i) ft = (ft << 8) | static_cast<uint8_t>(value[static_cast<size_t>(i)]);
-    const CalendarTime c = FileTimeToLocalSystemTime(ft, true);
+    return FileTimeToLocalSystemTime(ft, true);
+}
+}  // namespace
+
+std::optional<DateValue> FileTimeDate(std::string_view value) {
+    const std::optional<CalendarTime> c = LocalFileTime(value);
+    if (!c) return std::nullopt;
+    if (c->year > 9999) return DateValue{0};
+    return DateSerial(c->year, c->month, c->day) + (c->hour * 3600 + c->minute * 60 + c->second) / 86400.0;
+}
+
+std::optional<std::string> FormatFileTimeText(std::string_view value) {
+    const std::optional<CalendarTime> local = LocalFileTime(value);
+    if (!local) return std::nullopt;
+    const CalendarTime& c = *local;
     return TwoDigits(c.month) + "/" + TwoDigits(c.day) + "/" + std::to_string(c.year) + " " +
            TwoDigits(c.hour) + ":" + TwoDigits(c.minute) + ":" + TwoDigits(c.second);
 }
@@ -162,8 +166,8 @@ ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStanda
     if (!blk.StatusWord) return result;
     r.StatusWord = *blk.StatusWord;
     if (!blk.RecordDate || !blk.KillDate) return result;
-    r.RecordDate = FormatClipDate(*blk.RecordDate, false);
-    r.KillDate = FormatClipDate(*blk.KillDate, false);
+    r.RecordDate = *blk.RecordDate;
+    r.KillDate = *blk.KillDate;
     if (!blk.RateCode) return result;
     r.RateCode = *blk.RateCode;
     r.Duration = blk.Duration;

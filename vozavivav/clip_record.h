@@ -10,9 +10,8 @@
 // Text conventions: `ID` and `FamilyID` hold the 8 wire bytes of a ClipID8 (NUL-padded), exactly
 // as the server sends them, because they go back to the server in requests and are compared
 // exactly. Every other text is display text (UTF-8): block texts are read one character per byte
-// in the station's code page, UTF-16LE attributes are decoded. Dates are kept as texts in one
-// fixed form, "mm/dd/yyyy" or "mm/dd/yyyy hh:mm:ss", written by FormatClipDate and read back by
-// ParseClipDate when a row is stored.
+// in the station's code page, UTF-16LE attributes are decoded. Dates are calendar values (0: no
+// date), the day of a block's date and the second of a record-date attribute.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +21,6 @@
 
 #include "core/dates.h"
 #include "core/timecode.h"
-
-namespace platform {
-class ComboBox;
-}
 
 namespace qvx {
 
@@ -39,8 +34,8 @@ struct VozavIvavId {
     TimecodeText SOM;
     TimecodeText EOM;
     uint16_t StatusWord = 0;    // kept, not interpreted
-    std::string RecordDate;     // date text (FormatClipDate)
-    std::string KillDate;       // date text
+    DateValue RecordDate = 0;
+    DateValue KillDate = 0;
     std::string Description;
     std::string Agency;
     std::string ClipType;
@@ -79,9 +74,6 @@ std::string GetAfdName(int choice);
 // The choice an AFD attribute value stands for: 0 for an empty value; else its first byte, 10
 // ("Custom") when that byte is 1 and the value is not the whole value of choice 1.
 int AfdChoiceOfValue(std::string_view value);
-// Adds the AFD choices of the clip's aspect (4:3 when four_three) with their choice as item data,
-// then shows the current choice of value as the combo's text. The combo is not emptied first.
-void FillAfdCombo(platform::ComboBox& combo, bool four_three, std::string_view value);
 
 // A Windows FILETIME (100 ns ticks since 1 January 1601 UTC) as calendar fields, first moved to
 // local time when to_local is set.
@@ -93,6 +85,9 @@ CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local);
 // The 8-byte attribute value (little-endian FILETIME) as "mm/dd/yyyy hh:mm:ss" in local time;
 // nullopt for a value of any other length, so that the caller keeps the date it had.
 std::optional<std::string> FormatFileTimeText(std::string_view value);
+// The same local time as a date value, to the second; 0 (no date) for a year past 9999, which no
+// date text of the station holds.
+std::optional<DateValue> FileTimeDate(std::string_view value);
 
 // The record's date texts: the station's short date ("mm/dd/yyyy", ShortDateText), with
 // " hh:mm:ss" when the time of day is kept.

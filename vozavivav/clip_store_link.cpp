@@ -198,7 +198,7 @@ bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
         case 30:
             // Only a whole eight-byte file time replaces the date the information block gave.
             if (r.payload.size() == 11) {
-                if (auto text = FormatFileTimeText(data)) rec.RecordDate = *text;
+                if (auto date = FileTimeDate(data)) rec.RecordDate = *date;
             }
             break;
         case 31: rec.CodecRecorded = data; break;

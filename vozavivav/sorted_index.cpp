@@ -32,15 +32,15 @@ void AdviseLargePages(const void* data, size_t bytes) {
 
 IndexKey TextKey(std::string_view form) {
     IndexKey k{0, 0};
-    for (size_t i = 0; i < 15; ++i) {
+    for (size_t i = 0; i + 1 < IndexKey::kTextKeyBytes; ++i) {
         const uint64_t b = i < form.size() ? static_cast<uint8_t>(form[i]) : 0;
         if (i < 8) {
             k.hi |= b << (56 - 8 * i);
         } else {
-            k.lo |= b << (56 - 8 * (i - 8));
+            k.lo |= static_cast<uint32_t>(b << (24 - 8 * (i - 8)));
         }
     }
-    k.lo |= std::min<size_t>(form.size(), 16);
+    k.lo |= static_cast<uint32_t>(std::min<size_t>(form.size(), IndexKey::kTextKeyBytes));
     return k;
 }
 
@@ -69,29 +69,30 @@ VozavIvavIndex::Block* VozavIvavIndex::NewBlock() {
         b->number = number;
         return b;
     }
-    if (chunk_ < chunks_.size() && chunk_used_ == chunk_blocks_[chunk_]) {
-        ++chunk_;
-        chunk_used_ = 0;
+    Chunks& c = *chunks_;
+    if (c.current < c.memory.size() && c.used == c.blocks[c.current]) {
+        ++c.current;
+        c.used = 0;
     }
-    if (chunk_ >= chunks_.size()) {
-        chunk_ = chunks_.size();
+    if (c.current >= c.memory.size()) {
+        c.current = c.memory.size();
         // Small indexes take small chunks, doubling up to 2 MB; an index sized for a large
         // catalogue starts at 2 MB, which the kernel may back with one large page.
         constexpr size_t kLargeBlocks = kLargePage / sizeof(Block);
-        const size_t blocks = large_ || chunk_blocks_.empty()
-                                  ? (large_ ? kLargeBlocks : size_t{8})
-                                  : std::min(chunk_blocks_.back() * 2, kLargeBlocks);
+        const size_t blocks = c.large || c.blocks.empty()
+                                  ? (c.large ? kLargeBlocks : size_t{8})
+                                  : std::min(c.blocks.back() * 2, kLargeBlocks);
         const size_t bytes = blocks == kLargeBlocks ? kLargePage : blocks * sizeof(Block);
         const size_t align = blocks == kLargeBlocks ? kLargePage : alignof(std::max_align_t);
         void* p = std::aligned_alloc(align, (bytes + align - 1) / align * align);
         if (!p) throw std::bad_alloc();
-        chunks_.emplace_back(p);
-        chunk_blocks_.push_back(blocks);
+        c.memory.emplace_back(p);
+        c.blocks.push_back(blocks);
         if (blocks == kLargeBlocks) AdviseLargePages(p, bytes);
-        chunk_used_ = 0;
+        c.used = 0;
     }
-    auto* base = static_cast<Block*>(chunks_[chunk_].get());
-    Block* b = new (base + chunk_used_++) Block;
+    auto* base = static_cast<Block*>(c.memory[c.current].get());
+    Block* b = new (base + c.used++) Block;
     b->number = static_cast<uint32_t>(block_numbered_.size());
     block_numbered_.push_back(b);
     return b;
@@ -101,10 +102,10 @@ void VozavIvavIndex::Reset(int32_t max_row) {
     rows_unmapped_ = false;
     groups_.clear();
     spare_blocks_.clear();
-    chunk_ = 0;
-    chunk_used_ = 0;
+    chunks_->current = 0;
+    chunks_->used = 0;
     // A domain sized for tens of thousands of clips fills several 2 MB chunks per index.
-    large_ = max_row >= 32768;
+    chunks_->large = max_row >= 32768;
     group_counts_.clear();
     group_first_keys_.clear();
     group_last_keys_.clear();
@@ -115,6 +116,12 @@ void VozavIvavIndex::Reset(int32_t max_row) {
     block_numbered_.clear();
     max_row_ = std::max(max_row, 0);
     count_ = 0;
+}
+
+void VozavIvavIndex::ShareChunksWith(VozavIvavIndex& other) {
+    if (&other == this) return;
+    chunks_ = other.chunks_;
+    owns_chunks_ = false;
 }
 
 void VozavIvavIndex::FenwickAdd(size_t group, int32_t delta) {
@@ -504,7 +511,9 @@ std::vector<int32_t> VozavIvavIndex::Rows() const {
 size_t VozavIvavIndex::BytesHeld() const {
     size_t bytes = groups_.size() * sizeof(Group) + block_of_row_.capacity() * sizeof(uint32_t) +
                    block_numbered_.capacity() * sizeof(Block*);
-    for (size_t blocks : chunk_blocks_) bytes += blocks * sizeof(Block);
+    // Shared chunks are counted once, with the index that owns them.
+    if (owns_chunks_)
+        for (size_t blocks : chunks_->blocks) bytes += blocks * sizeof(Block);
     return bytes;
 }
 

@@ -30,18 +30,23 @@
 
 namespace qvx {
 
-// An order-preserving prefix of a key: texts keep their first 15 bytes (in the comparison's own
-// byte form) and their length up to 16 in the last byte; numbers are held whole. Two keys that
+// An order-preserving prefix of a key: texts keep their first 11 bytes (in the comparison's own
+// byte form) and their length up to 12 in the last byte; numbers are held whole. Two keys that
 // differ order their values as the full comparison does; equal keys whose length byte is below
-// 16 are equal values; equal keys of two long texts need the full comparison.
+// 12 are equal values; equal keys of two long texts need the full comparison. Twelve bytes a key
+// (packed to 4-byte alignment): 21 indexes of a large catalogue hold millions of them.
+#pragma pack(push, 4)
 struct IndexKey {
     // No member initialisers: the blocks hold 128 keys each, and new blocks need not be zeroed.
     // Write IndexKey{} for a zero key.
     uint64_t hi;
-    uint64_t lo;
-    bool Complete() const { return (lo & 0xFF) < 16; }
+    uint32_t lo;
+    bool Complete() const { return (lo & 0xFF) < kTextKeyBytes; }
     friend bool operator==(const IndexKey&, const IndexKey&) = default;
+    static constexpr uint32_t kTextKeyBytes = 12;
 };
+#pragma pack(pop)
+static_assert(sizeof(IndexKey) == 12);
 
 // Asks the kernel to back a large table with 2 MB pages where it can: a catalogue of 100,000
 // clips otherwise takes tens of thousands of separate first-touch page faults while it loads.
@@ -61,8 +66,13 @@ public:
     VozavIvavIndex(VozavIvavIndex&&) noexcept;
     VozavIvavIndex& operator=(VozavIvavIndex&&) noexcept;
 
-    // Empties the index for rows 1 .. max_row.
+    // Empties the index for rows 1 .. max_row. Indexes that share their chunks are reset together,
+    // before any of them takes a row again.
     void Reset(int32_t max_row);
+    // Takes its blocks from the chunks of other from now on (the index is empty): the indexes of
+    // one table then fill their 2 MB chunks one after another, and at most one chunk stands
+    // partly used instead of one per index.
+    void ShareChunksWith(VozavIvavIndex& other);
     int32_t Count() const { return count_; }
     // The row at position 1 .. Count(); 0 at any other position (as the station's arrays hold).
     int32_t At(int32_t position) const;
@@ -432,13 +442,17 @@ private:
     struct ChunkFree {
         void operator()(void* p) const;
     };
+    struct Chunks {
+        std::vector<std::unique_ptr<void, ChunkFree>> memory;
+        std::vector<size_t> blocks;   // blocks each chunk holds
+        size_t current = 0;           // the chunk handing out blocks
+        size_t used = 0;              // blocks handed out from it
+        bool large = false;           // sized for a large catalogue: 2 MB chunks from the start
+    };
     Block* NewBlock();
     void FreeBlock(Block* b) { spare_blocks_.push_back(b); }
-    std::vector<std::unique_ptr<void, ChunkFree>> chunks_;
-    std::vector<size_t> chunk_blocks_;   // blocks each chunk holds
-    size_t chunk_ = 0;                   // the chunk handing out blocks
-    size_t chunk_used_ = 0;              // blocks handed out from it
-    bool large_ = false;                 // sized for a large catalogue: 2 MB chunks from the start
+    std::shared_ptr<Chunks> chunks_ = std::make_shared<Chunks>();
+    bool owns_chunks_ = true;   // false: they are another index's
     std::vector<Block*> spare_blocks_;   // blocks dropped since, handed out first
 
     std::vector<std::unique_ptr<Group>> groups_;   // in position order

@@ -38,28 +38,28 @@ bool EndsWithCifs(const std::string& codec) {
 
 }  // namespace
 
-SpotBaseRowLook SpotBaseRowRules(const VozavIvavRow& row, bool long_ids, DateValue today,
+SpotBaseRowLook SpotBaseRowRules(const VozavIvavRowView& row, bool long_ids, DateValue today,
                                  const SpotBaseLookSettings& settings, const StringTable& strings) {
     SpotBaseRowLook look;
     const auto text = [&](int n) { return std::string(strings.Text(n)); };
     look.status = text(259);                                                // 1 ON LINE
-    if (row.IDType == 0) { look.id_type = text(249); look.colour = 1; }     // 2 PARENT
-    if (row.IDType == 1) { look.id_type = text(250); look.colour = 2; }     // 3 SUBCLIP
-    const double f = row.IDTypeFlags;
+    if (row.IDType() == 0) { look.id_type = text(249); look.colour = 1; }     // 2 PARENT
+    if (row.IDType() == 1) { look.id_type = text(250); look.colour = 2; }     // 3 SUBCLIP
+    const double f = row.IDTypeFlags();
     if (HasFlag(f, 2)) { look.id_type = text(251); look.colour = 4; }       // 4 LOOP
     if (HasFlag(f, 4)) { look.id_type = text(254); look.colour = 5; }       // 5 TIMELINE
     if (HasFlag(f, 16)) { look.id_type = text(255); look.colour = 6; }      // 6 PROJECT
     if (HasFlag(f, 128)) { look.id_type = text(256); look.colour = 7; }     // 7 NLE
-    if (row.KillDate != 0 && row.KillDate < std::floor(today)) {            // 8 EXPIRED
+    if (row.KillDate() != 0 && row.KillDate() < std::floor(today)) {            // 8 EXPIRED
         look.status = text(252);
         look.colour = 3;
     }
     if (HasFlag(f, 1024)) {                                                 // 9 NOT READY
-        const std::string codec = long_ids ? row.CodecRecorded : std::string();
+        const std::string codec = long_ids ? std::string(row.CodecRecorded()) : std::string();
         bool not_ready = EndsWithCifs(codec);
         if (!not_ready) {
             FrameCount frames = 0;
-            if (row.Duration.size() == 11) frames = TimecodeToFrames(settings.standard, row.Duration);
+            if (row.Duration().size() == 11) frames = TimecodeToFrames(settings.standard, row.Duration());
             not_ready = frames <= 1;
         }
         if (not_ready) {
@@ -70,8 +70,8 @@ SpotBaseRowLook SpotBaseRowRules(const VozavIvavRow& row, bool long_ids, DateVal
     const int field = settings.custom_field;                                // 10 Custom
     const std::string custom(Trim(settings.custom_text));
     if (field >= 1 && field <= 5 && !custom.empty()) {
-        const std::string* values[6] = {nullptr, &row.Agency, &row.UF1, &row.UF2, &row.UF3, &row.UF4};
-        const std::string& v = *values[field];
+        const std::string_view values[6] = {{}, row.Agency(), row.UF1(), row.UF2(), row.UF3(), row.UF4()};
+        const std::string v(values[field]);
         if (v.size() >= custom.size() && UpperCaseText(v.substr(0, custom.size())) == UpperCaseText(custom)) {
             look.status = "Custom";
             look.colour = 9;
@@ -85,31 +85,31 @@ std::string SpotBaseDateText(DateValue date) {
     return FormatClipDate(date, date != std::floor(date));
 }
 
-std::array<std::string, 21> SpotBaseCellTexts(const VozavIvavRow& row, bool long_ids, const SpotBaseRowLook& look) {
+std::array<std::string, 21> SpotBaseCellTexts(const VozavIvavRowView& row, bool long_ids, const SpotBaseRowLook& look) {
     std::array<std::string, 21> c;
     // The IDs as the operator reads them: a ClipID8 keeps its NUL padding in the hidden columns.
-    c[0] = CleanIDText(row.Code);
-    c[1] = row.Description;
-    c[2] = row.Duration;
-    c[3] = SpotBaseDateText(row.KillDate);
-    c[4] = row.Start;
+    c[0] = CleanIDText(row.Code());
+    c[1] = row.Description();
+    c[2] = row.Duration();
+    c[3] = SpotBaseDateText(row.KillDate());
+    c[4] = row.Start();
     c[5] = look.status;
-    c[6] = CleanIDText(row.Family);
+    c[6] = CleanIDText(row.Family());
     c[7] = look.id_type;
-    c[8] = row.Agency;
-    c[9] = row.ClipType;
-    c[10] = SpotBaseDateText(row.RecordDate);
-    c[11] = row.VideoFormat;
-    c[12] = row.Link;
+    c[8] = row.Agency();
+    c[9] = row.ClipType();
+    c[10] = SpotBaseDateText(row.RecordDate());
+    c[11] = row.VideoFormat();
+    c[12] = row.Link();
     if (long_ids) {
-        c[13] = row.Department;
-        c[14] = row.Title;
-        c[15] = row.CodecRecorded;
-        c[16] = row.UserName;
-        c[17] = row.UF1;
-        c[18] = row.UF2;
-        c[19] = row.UF3;
-        c[20] = row.UF4;
+        c[13] = row.Department();
+        c[14] = row.Title();
+        c[15] = row.CodecRecorded();
+        c[16] = row.UserName();
+        c[17] = row.UF1();
+        c[18] = row.UF2();
+        c[19] = row.UF3();
+        c[20] = row.UF4();
     }
     return c;
 }

@@ -50,7 +50,7 @@ struct SpotBaseRowLook {
 // The Status and ID Type texts and the colour of a row, by the ten rules in their order (a later
 // rule that holds replaces what an earlier one set). today is the station's date; a kill date of 0
 // (none stored) never expires. On a domain without long IDs the codec-recorded text counts empty.
-SpotBaseRowLook SpotBaseRowRules(const VozavIvavRow& row, bool long_ids, DateValue today,
+SpotBaseRowLook SpotBaseRowRules(const VozavIvavRowView& row, bool long_ids, DateValue today,
                                  const SpotBaseLookSettings& settings, const StringTable& strings);
 
 // A date as the grid shows it: the short date, with the time of day when it is not midnight;
@@ -59,7 +59,7 @@ std::string SpotBaseDateText(DateValue date);
 
 // The cell texts of table columns 0..20 of a row (columns 5 and 7 from the rules; 13..20 empty on
 // a domain without long IDs).
-std::array<std::string, 21> SpotBaseCellTexts(const VozavIvavRow& row, bool long_ids, const SpotBaseRowLook& look);
+std::array<std::string, 21> SpotBaseCellTexts(const VozavIvavRowView& row, bool long_ids, const SpotBaseRowLook& look);
 
 // An RGB colour number of the settings (red + 256 green + 65536 blue) as a colour of the forms.
 int32_t SpotBaseColourOf(double rgb_number);

@@ -558,16 +558,16 @@ void frmSpotBase::FillSpotBaseGrid(int domain, bool focus) {
             if (!gridSB.RowIsVisible(row)) break;
             const int32_t q = s.first + row - 1;
             if (q < 1 || q > n) break;
-            const VozavIvavRow* r = t->Row(t->View[static_cast<size_t>(q)]);
+            const std::optional<VozavIvavRowView> r = t->ReadRow(t->View[static_cast<size_t>(q)]);
             if (!r) continue;
             const SpotBaseRowLook look = SpotBaseRowRules(*r, long_ids, today, look_settings, st_.strings());
             const std::array<std::string, 21> cells = SpotBaseCellTexts(*r, long_ids, look);
             for (int i = 0; i < kSpotBaseColumnCount; ++i) {
                 gridSB.SetTextMatrix(row, sb_.SpotBaseColumns[static_cast<size_t>(i)].Position, cells[static_cast<size_t>(i)]);
             }
-            gridSB.SetTextMatrix(row, kSpotBaseKeyIdCol, r->KeyID);
+            gridSB.SetTextMatrix(row, kSpotBaseKeyIdCol, std::string(r->KeyID()));
             gridSB.SetTextMatrix(row, kSpotBaseExtLenCol, "");
-            gridSB.SetTextMatrix(row, kSpotBaseShownIdCol, r->Code);
+            gridSB.SetTextMatrix(row, kSpotBaseShownIdCol, std::string(r->Code()));
             SelectGridRow(row);
             gridSB.SetCellBackColor(SpotBaseColourOf(look_settings.colors[static_cast<size_t>(look.colour)]));
             last_coloured = row;

@@ -50,31 +50,54 @@ constexpr std::array<IndexSpec, kVozavIvavIndexCount + 1> kSpecs = {{
 constexpr std::array<int, 21> kIndexOfSortKey = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                                  12, 13, 20, 21, 14, 15, 16, 17, 18, 19};
 
-std::string* TextField(int index, VozavIvavRow& r) {
+// The row field index n (1..21) orders by, for the text indexes; nullptr for the others.
+ClipText VozavIvavRow::*TextMember(int index) {
     switch (index) {
-        case 1: return &r.Code;
-        case 2: return &r.Description;
-        case 3: return &r.Duration;
-        case 5: return &r.Start;
-        case 7: return &r.Family;
-        case 9: return &r.Agency;
-        case 10: return &r.ClipType;
-        case 12: return &r.VideoFormat;
-        case 13: return &r.Link;
-        case 14: return &r.CodecRecorded;
-        case 15: return &r.UserName;
-        case 16: return &r.UF1;
-        case 17: return &r.UF2;
-        case 18: return &r.UF3;
-        case 19: return &r.UF4;
-        case 20: return &r.Department;
-        case 21: return &r.Title;
+        case 1: return &VozavIvavRow::Code;
+        case 2: return &VozavIvavRow::Description;
+        case 3: return &VozavIvavRow::Duration;
+        case 5: return &VozavIvavRow::Start;
+        case 7: return &VozavIvavRow::Family;
+        case 9: return &VozavIvavRow::Agency;
+        case 10: return &VozavIvavRow::ClipType;
+        case 12: return &VozavIvavRow::VideoFormat;
+        case 13: return &VozavIvavRow::Link;
+        case 14: return &VozavIvavRow::CodecRecorded;
+        case 15: return &VozavIvavRow::UserName;
+        case 16: return &VozavIvavRow::UF1;
+        case 17: return &VozavIvavRow::UF2;
+        case 18: return &VozavIvavRow::UF3;
+        case 19: return &VozavIvavRow::UF4;
+        case 20: return &VozavIvavRow::Department;
+        case 21: return &VozavIvavRow::Title;
         default: return nullptr;
     }
 }
-const std::string* TextField(int index, const VozavIvavRow& r) {
-    return TextField(index, const_cast<VozavIvavRow&>(r));
+
+// Every text field of a row, the KeyID first.
+constexpr std::array<ClipText VozavIvavRow::*, 18> kRowTexts = {
+    &VozavIvavRow::KeyID,  &VozavIvavRow::Code,     &VozavIvavRow::Description,  &VozavIvavRow::Duration,
+    &VozavIvavRow::Start,  &VozavIvavRow::Family,   &VozavIvavRow::Agency,       &VozavIvavRow::ClipType,
+    &VozavIvavRow::VideoFormat, &VozavIvavRow::Link, &VozavIvavRow::CodecRecorded, &VozavIvavRow::UserName,
+    &VozavIvavRow::UF1,    &VozavIvavRow::UF2,      &VozavIvavRow::UF3,          &VozavIvavRow::UF4,
+    &VozavIvavRow::Department, &VozavIvavRow::Title};
+constexpr std::array<std::string VozavIvavClip::*, 18> kClipTexts = {
+    &VozavIvavClip::KeyID,  &VozavIvavClip::Code,     &VozavIvavClip::Description,  &VozavIvavClip::Duration,
+    &VozavIvavClip::Start,  &VozavIvavClip::Family,   &VozavIvavClip::Agency,       &VozavIvavClip::ClipType,
+    &VozavIvavClip::VideoFormat, &VozavIvavClip::Link, &VozavIvavClip::CodecRecorded, &VozavIvavClip::UserName,
+    &VozavIvavClip::UF1,    &VozavIvavClip::UF2,      &VozavIvavClip::UF3,          &VozavIvavClip::UF4,
+    &VozavIvavClip::Department, &VozavIvavClip::Title};
+
+// The hash the ID lookup places a ClipID8 by.
+uint64_t IdHash(std::string_view id) {
+    uint64_t h = 0x9e3779b97f4a7c15ULL ^ id.size();
+    for (char c : id) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+    h ^= h >> 31;
+    h *= 0xd6e8feb86659fd93ULL;
+    return h ^ (h >> 32);
 }
+constexpr int32_t kIdTakenOut = -1;
+
 double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
 uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
 
@@ -86,8 +109,8 @@ DateValue NowAsDate(const platform::Clock& clock) {
 
 // The keys an index stores order as unsigned numbers in the index's own order: a descending
 // column stores its values inverted, and an index that keeps empty texts last gives them the
-// greatest key (no text key reaches it: a text's last key byte holds a length of at most 16).
-constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint64_t{0}};
+// greatest key (no text key reaches it: a text's last key byte holds a length of at most 12).
+constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint32_t{0}};
 IndexKey ByteKey(const IndexSpec& s, uint8_t v) { return NumberKey(s.descending ? 255u - v : v); }
 
 int KeyOrder(const IndexKey& a, const IndexKey& b) {
@@ -188,6 +211,71 @@ const VozavIvavRow* VozavIvavTable::Row(int32_t row) const {
     return &Rows[static_cast<size_t>(row)];
 }
 
+std::optional<VozavIvavRowView> VozavIvavTable::ReadRow(int32_t row) const {
+    const VozavIvavRow* r = Row(row);
+    if (!r) return std::nullopt;
+    return VozavIvavRowView(*r, Texts);
+}
+
+VozavIvavClip VozavIvavTable::Clip(int32_t row) const {
+    const auto view = ReadRow(row);
+    return view ? view->Values() : VozavIvavClip{};
+}
+
+VozavIvavClip VozavIvavRowView::Values() const {
+    if (clip_) return *clip_;
+    VozavIvavClip c;
+    c.InUse = row_->InUse;
+    c.MatchesFilter = row_->MatchesFilter;
+    for (size_t f = 0; f < kRowTexts.size(); ++f) c.*kClipTexts[f] = std::string(texts_->Text(row_->*kRowTexts[f]));
+    c.KillDate = row_->KillDate;
+    c.RecordDate = row_->RecordDate;
+    c.Status = row_->Status;
+    c.IDType = row_->IDType;
+    c.IDTypeFlags = row_->IDTypeFlags;
+    return c;
+}
+
+int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id) {
+    if (t.RowOfId.empty()) return 0;
+    const size_t mask = t.RowOfId.size() - 1;
+    for (size_t i = IdHash(id) & mask;; i = (i + 1) & mask) {
+        const int32_t r = t.RowOfId[i];
+        if (r == 0) return 0;
+        if (r != kIdTakenOut && t.Texts.Text(t.Rows[static_cast<size_t>(r)].KeyID) == id) return r;
+    }
+}
+
+void VozavIvavStore::EnterId(VozavIvavTable& t, int32_t row) {
+    if ((t.RowOfIdUsed + 1) * 4 > t.RowOfId.size() * 3) {
+        // Grown (or cleaned of taken-out marks) to twice the rows it holds.
+        size_t size = 64;
+        while (size < (static_cast<size_t>(t.RowCount) + 1) * 2) size *= 2;
+        std::vector<int32_t> old(size, 0);
+        old.swap(t.RowOfId);
+        t.RowOfIdUsed = 0;
+        for (int32_t r : old)
+            if (r > 0) EnterId(t, r);
+    }
+    const size_t mask = t.RowOfId.size() - 1;
+    size_t i = IdHash(t.Texts.Text(t.Rows[static_cast<size_t>(row)].KeyID)) & mask;
+    while (t.RowOfId[i] > 0) i = (i + 1) & mask;
+    if (t.RowOfId[i] == 0) ++t.RowOfIdUsed;
+    t.RowOfId[i] = row;
+}
+
+void VozavIvavStore::TakeOutId(VozavIvavTable& t, int32_t row) {
+    if (t.RowOfId.empty()) return;
+    const size_t mask = t.RowOfId.size() - 1;
+    for (size_t i = IdHash(t.Texts.Text(t.Rows[static_cast<size_t>(row)].KeyID)) & mask;; i = (i + 1) & mask) {
+        if (t.RowOfId[i] == 0) return;
+        if (t.RowOfId[i] == row) {
+            t.RowOfId[i] = kIdTakenOut;
+            return;
+        }
+    }
+}
+
 VozavIvavStore::VozavIvavStore(const platform::Clock& clock, platform::Services* services,
                                VideoStandard standard, VozavIvavStoreHooks hooks)
     : clock_(clock), services_(services), standard_(standard), hooks_(std::move(hooks)) {}
@@ -237,56 +325,79 @@ void VozavIvavStore::AllocateVozavIvav(
         // loads: large pages spare the load most of its page faults.
         AdviseLargePages(t.Rows.data(), t.Rows.capacity() * sizeof(VozavIvavRow));
         t.RowGeneration.reserve(static_cast<size_t>(t.Capacity) + 1);
-        t.RowOfId.reserve(static_cast<size_t>(t.Capacity));
         t.View.assign(1, 0);
         t.Shown.clear();
+        for (int i = 2; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].ShareChunksWith(t.Index[1]);
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
         t.RowCount = t.ViewCount = t.AppendCount = 0;
         t.RowOfId.clear();
+        t.RowOfIdUsed = 0;
+        t.Texts.Clear();
+        t.DroppedTexts = 0;
         t.FreeRows = {};
         t.HighRow = 0;
         t.ViewSortKey = -1;
     }
 }
 
-VozavIvavRow VozavIvavStore::BuildRow(int domain, const VozavIvavId& rec) const {
+VozavIvavRow VozavIvavStore::BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& rec) const {
     const ServerDomain* sd = DomainRecord(domain);
     const bool long_id = sd && sd->LongIDs;
+    ClipTexts& x = t.Texts;
     VozavIvavRow r;
     r.InUse = true;
-    r.KeyID = rec.ID;
-    r.Code = long_id ? rec.ExtID : Windows1252ToUtf8(rec.ID);
-    r.Description = rec.Description;
-    r.Duration = rec.Duration;
-    r.KillDate = ParseClipDate(rec.KillDate).value_or(0);
-    r.Start = rec.SOM;
+    r.KeyID = x.Intern(rec.ID);
+    r.Code = long_id ? x.Intern(rec.ExtID) : x.Intern(Windows1252ToUtf8(rec.ID));
+    r.Description = x.Intern(rec.Description);
+    r.Duration = x.Intern(rec.Duration);
+    r.KillDate = rec.KillDate;
+    r.Start = x.Intern(rec.SOM);
     r.Status = r.KillDate < NowAsDate(clock_) ? 1 : 0;
-    r.Family = long_id ? rec.ExtFamilyID : Windows1252ToUtf8(rec.FamilyID);
+    r.Family = long_id ? x.Intern(rec.ExtFamilyID) : x.Intern(Windows1252ToUtf8(rec.FamilyID));
     r.IDType = rec.OwnParent ? 0 : 1;
     r.IDTypeFlags = rec.IDTypeFlags;
-    r.Agency = rec.Agency;
-    r.ClipType = rec.ClipType;
-    r.RecordDate = ParseClipDate(rec.RecordDate).value_or(0);
-    r.VideoFormat = rec.VideoFormat;
-    r.Link = rec.Link;
-    r.CodecRecorded = rec.CodecRecorded;
-    r.UserName = rec.UserName;
-    r.UF1 = rec.UF1;
-    r.UF2 = rec.UF2;
-    r.UF3 = rec.UF3;
-    r.UF4 = rec.UF4;
-    r.Department = rec.Department;
-    r.Title = rec.Title;
+    r.Agency = x.Intern(rec.Agency);
+    r.ClipType = x.Intern(rec.ClipType);
+    r.RecordDate = rec.RecordDate;
+    r.VideoFormat = x.Intern(rec.VideoFormat);
+    r.Link = x.Intern(rec.Link);
+    r.CodecRecorded = x.Intern(rec.CodecRecorded);
+    r.UserName = x.Intern(rec.UserName);
+    r.UF1 = x.Intern(rec.UF1);
+    r.UF2 = x.Intern(rec.UF2);
+    r.UF3 = x.Intern(rec.UF3);
+    r.UF4 = x.Intern(rec.UF4);
+    r.Department = x.Intern(rec.Department);
+    r.Title = x.Intern(rec.Title);
     return r;
 }
 
-IndexKey VozavIvavStore::KeyOf(int index, const VozavIvavRow& row) const {
+void VozavIvavStore::GatherTexts(VozavIvavTable& t) {
+    // Texts no row refers to any more (changed or deleted clips) are dropped by copying the live
+    // ones into a fresh store; the indexes hold keys and row numbers only, so they stay as they are.
+    ClipTexts fresh;
+    for (VozavIvavRow& r : t.Rows) {
+        if (!r.InUse) continue;
+        for (ClipText VozavIvavRow::*f : kRowTexts) r.*f = fresh.Intern(t.Texts.Text(r.*f));
+    }
+    t.Texts = std::move(fresh);
+    t.DroppedTexts = 0;
+}
+
+void VozavIvavStore::NoteDroppedTexts(VozavIvavTable& t, size_t n) {
+    t.DroppedTexts += n;
+    // Gathering costs a pass over the rows; it comes only once as many references were given up
+    // as the rows hold, so each change pays a fixed share of it.
+    if (t.DroppedTexts > static_cast<size_t>(t.RowCount) * kRowTexts.size() + 1024) GatherTexts(t);
+}
+
+IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const {
     const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
     switch (s.order) {
         case Order::IgnoringCase:
         case Order::CodeUnits: {
             // Plain ASCII (nearly every key) is folded in place, without building a string.
-            const std::string& text = *TextField(index, row);
+            const std::string_view text = t.Texts.Text(row.*TextMember(index));
             const bool fold = s.order == Order::IgnoringCase;
             char buf[16];
             const size_t n = std::min<size_t>(text.size(), 16);
@@ -306,17 +417,33 @@ IndexKey VozavIvavStore::KeyOf(int index, const VozavIvavRow& row) const {
     return {};
 }
 
-int VozavIvavStore::CompareInFull(int index, const VozavIvavRow& value,
+int VozavIvavStore::CompareInFull(const VozavIvavTable& t, int index, const VozavIvavRow& value,
                                   const VozavIvavRow& probe) const {
+    // One text is held once: the same reference is the same text, read or not.
+    ClipText VozavIvavRow::*f = TextMember(index);
+    if (value.*f == probe.*f) return 0;
     ++full_comparisons_;
-    return kSpecs[static_cast<size_t>(index)].order == Order::IgnoringCase
-               ? CompareIgnoringCase(*TextField(index, value), *TextField(index, probe))
-               : CompareCodeUnits(*TextField(index, value), *TextField(index, probe));
+    const std::string_view a = t.Texts.Text(value.*f), b = t.Texts.Text(probe.*f);
+    const bool fold = kSpecs[static_cast<size_t>(index)].order == Order::IgnoringCase;
+    // Plain ASCII (nearly every clip text) orders by its bytes, capitals folded for the case-free
+    // order; the first other character hands the whole comparison to the full rules.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if ((x | y) & 0x80) return fold ? CompareIgnoringCase(a, b) : CompareCodeUnits(a, b);
+        if (fold) {
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        }
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 void VozavIvavStore::PlaceInIndex(VozavIvavTable& t, int index, int32_t row, bool new_row) {
     if (!new_row && row > 0) t.Index[static_cast<size_t>(index)].Remove(row);
-    PlaceKeyInIndex(t, index, row, KeyOf(index, t.Rows[static_cast<size_t>(row)]));
+    PlaceKeyInIndex(t, index, row, KeyOf(t, index, t.Rows[static_cast<size_t>(row)]));
 }
 
 void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key) {
@@ -351,7 +478,7 @@ void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, 
     // The probe's row is read only when two long texts share their key prefix.
     const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
     ix.PlaceInOrder(row, key, [&](int32_t probe_row) {
-        const int c = CompareInFull(index, r, t.Rows[static_cast<size_t>(probe_row)]);
+        const int c = CompareInFull(t, index, r, t.Rows[static_cast<size_t>(probe_row)]);
         return s.descending ? -c : c;
     });
 }
@@ -359,13 +486,11 @@ void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, 
 void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& record) {
     VozavIvavTable* t = Mutable(domain);
     if (!t) return;
-    VozavIvavRow row = BuildRow(domain, record);
     const ServerDomain* sd = DomainRecord(domain);
     const bool full_load = sd && sd->ListInProgress;
 
-    const auto found = t->RowOfId.find(row.KeyID);
-    const bool is_new = found == t->RowOfId.end();
-    int32_t number = 0;
+    int32_t number = LookUpId(*t, record.ID);
+    const bool is_new = number == 0;
     if (is_new) {
         number = t->FreeRows.empty() ? t->HighRow + 1 : t->FreeRows.top();
         if (number >= t->Capacity) {
@@ -373,9 +498,8 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
             return;
         }
         if (full_load) t->AppendCount = std::max(t->AppendCount, number);
-    } else {
-        number = found->second;
     }
+    VozavIvavRow row = BuildRow(domain, *t, record);
 
     if (t->RowGeneration.size() <= static_cast<size_t>(number)) {
         t->RowGeneration.resize(static_cast<size_t>(number) + 1);
@@ -393,14 +517,14 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         } else {
             t->HighRow = number;
         }
-        t->RowOfId.emplace(row.KeyID, number);
         if (t->Rows.size() < static_cast<size_t>(number)) t->Rows.resize(static_cast<size_t>(number));
         if (t->Rows.size() == static_cast<size_t>(number)) {
-            t->Rows.push_back(std::move(row));
+            t->Rows.push_back(row);
         } else {
-            t->Rows[static_cast<size_t>(number)] = std::move(row);
+            t->Rows[static_cast<size_t>(number)] = row;
         }
         ++t->RowCount;
+        EnterId(*t, number);
         SetShown(*t, number, t->Rows[static_cast<size_t>(number)].MatchesFilter);
         if (full_load) {
             // The keys are taken now, while the row is fresh in the cache: placing the batch
@@ -409,7 +533,7 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
             const VozavIvavRow& stored = t->Rows[static_cast<size_t>(number)];
             const size_t k = t->PendingRows.size();
             for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
-                t->PendingKeys[static_cast<size_t>(i - 1) * kPendingBatch + k] = KeyOf(i, stored);
+                t->PendingKeys[static_cast<size_t>(i - 1) * kPendingBatch + k] = KeyOf(*t, i, stored);
             }
             t->PendingRows.push_back(number);
             if (t->PendingRows.size() >= kPendingBatch) Flush(*t);
@@ -423,15 +547,17 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
     Flush(*t);
 
     VozavIvavRow& stored = t->Rows[static_cast<size_t>(number)];
+    size_t dropped = 0;
+    for (ClipText VozavIvavRow::*f : kRowTexts) dropped += stored.*f != row.*f ? 1 : 0;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
         bool changed = false;
         switch (kSpecs[static_cast<size_t>(i)].order) {
             case Order::IgnoringCase:
             case Order::CodeUnits: {
-                std::string& old_text = *TextField(i, stored);
-                const std::string& new_text = *TextField(i, row);
-                if (old_text != new_text) {
-                    old_text = new_text;
+                // One text is held once: a changed text is a changed reference.
+                ClipText VozavIvavRow::*f = TextMember(i);
+                if (stored.*f != row.*f) {
+                    stored.*f = row.*f;
                     changed = true;
                 }
                 break;
@@ -451,8 +577,9 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         }
         if (changed) PlaceInIndex(*t, i, number, false);
     }
-    stored = std::move(row);
+    stored = row;
     SetShown(*t, number, stored.MatchesFilter);
+    if (dropped > 0) NoteDroppedTexts(*t, dropped);
 }
 
 void VozavIvavStore::SetShown(VozavIvavTable& t, int32_t row, bool shown) {
@@ -481,19 +608,19 @@ void VozavIvavStore::Overflow(int domain, VozavIvavTable& t) {
 void VozavIvavStore::DeleteVozavIvavId(int domain, std::string_view id) {
     VozavIvavTable* t = Mutable(domain);
     if (!t) return;
-    const auto found = t->RowOfId.find(std::string(id));
-    if (found == t->RowOfId.end()) return;
+    const int32_t number = LookUpId(*t, id);
+    if (number == 0) return;
     Flush(*t);
-    const int32_t number = found->second;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Remove(number);
     t->RowCount = std::max(t->RowCount - 1, 0);
     VozavIvavRow& row = t->Rows[static_cast<size_t>(number)];
     if (row.MatchesFilter) t->ViewStale = true;
+    TakeOutId(*t, number);
     row = VozavIvavRow{};
     SetShown(*t, number, false);
-    t->RowOfId.erase(found);
     t->FreeRows.push(number);
     ++t->Changes;
+    NoteDroppedTexts(*t, kRowTexts.size());
 }
 
 void VozavIvavStore::ClearVozavIvavDomain(int domain) {
@@ -509,6 +636,9 @@ void VozavIvavStore::ClearVozavIvavDomain(int domain) {
     t->View.assign(1, 0);
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Reset(t->Capacity);
     t->RowOfId.clear();
+    t->RowOfIdUsed = 0;
+    t->Texts.Clear();
+    t->DroppedTexts = 0;
     t->FreeRows = {};
     t->HighRow = 0;
     t->PendingRows.clear();
@@ -527,8 +657,9 @@ void VozavIvavStore::DropRowsNotReloaded(int domain) {
     if (!t || !t->FullLoadOpen) return;
     t->FullLoadOpen = false;
     std::vector<std::string> gone;
-    for (const auto& [id, row] : t->RowOfId) {
-        if (t->RowGeneration[static_cast<size_t>(row)] != t->LoadGeneration) gone.push_back(id);
+    for (size_t r = 1; r < t->Rows.size(); ++r) {
+        if (t->Rows[r].InUse && t->RowGeneration[r] != t->LoadGeneration)
+            gone.emplace_back(t->Texts.Text(t->Rows[r].KeyID));
     }
     for (const std::string& id : gone) DeleteVozavIvavId(domain, id);
 }
@@ -536,8 +667,7 @@ void VozavIvavStore::DropRowsNotReloaded(int domain) {
 int32_t VozavIvavStore::FindRow(int domain, std::string_view id) const {
     const VozavIvavTable* t = Table(domain);
     if (!t) return 0;
-    const auto found = t->RowOfId.find(std::string(id));
-    return found == t->RowOfId.end() ? 0 : found->second;
+    return LookUpId(*t, id);
 }
 
 void VozavIvavStore::ParseClipInfo(int domain, VozavIvavId& record, std::string_view block) {
@@ -660,15 +790,18 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
     }
 }
 
-bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavRow& row) const {
+bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts& texts,
+                               const VozavIvavRow& row) const {
     const bool contains = term.contains;
     std::string& scratch = fold_scratch_;
-    auto text_test = [&](const std::string& field) {
+    auto text_test = [&](ClipText ref) {
         if (term.folded.empty()) return true;
+        const std::string_view field = texts.Text(ref);
         return contains ? ContainsFolded(field, term.folded, scratch)
                         : StartsWithFolded(field, term.folded, scratch);
     };
-    auto equals_test = [&](const std::string& field) {
+    auto equals_test = [&](ClipText ref) {
+        const std::string_view field = texts.Text(ref);
         return contains ? ContainsFolded(field, term.folded, scratch)
                         : EqualsIgnoringCase(Trim(field), term.bare);
     };
@@ -698,7 +831,7 @@ bool VozavIvavStore::MatchVozavIvavRow(int domain, VozavIvavRow& row) const {
             result = true;
         } else {
             for (const VozavIvavFilterTerm& term : t->FilterTerms) {
-                if (MatchTerm(term, row)) {
+                if (MatchTerm(term, t->Texts, row)) {
                     result = true;
                     break;
                 }

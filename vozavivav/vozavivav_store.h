@@ -17,10 +17,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <queue>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/dates.h"
@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "server_link/server_domain.h"
 #include "vozavivav/clip_record.h"
+#include "vozavivav/clip_texts.h"
 #include "vozavivav/sorted_index.h"
 
 namespace platform {
@@ -41,8 +42,9 @@ inline constexpr int kVozavIvavIndexCount = 21;
 inline constexpr int kMaxSizeCode = 15;
 inline constexpr size_t kPendingBatch = 8192;
 
-// One clip of a domain's table.
-struct VozavIvavRow {
+// One clip of a domain's table, as its values: what a row is stored from and what a reader may
+// take a copy of (VozavIvavRowView::Values).
+struct VozavIvavClip {
     bool InUse = false;
     bool MatchesFilter = false;
     std::string KeyID;          // the clip's ClipID8 (wire bytes): the key the store finds it by
@@ -65,6 +67,66 @@ struct VozavIvavRow {
     std::string UF1, UF2, UF3, UF4;
     std::string Department;
     std::string Title;
+};
+
+// One clip of a domain's table as the table stores it: its texts are references into the
+// domain's ClipTexts (read them through VozavIvavRowView), so that a row takes about a hundred
+// bytes however long its texts are.
+struct VozavIvavRow {
+    ClipText KeyID = 0, Code = 0, Description = 0, Duration = 0, Start = 0, Family = 0, Agency = 0,
+             ClipType = 0, VideoFormat = 0, Link = 0, CodecRecorded = 0, UserName = 0, UF1 = 0,
+             UF2 = 0, UF3 = 0, UF4 = 0, Department = 0, Title = 0;
+    DateValue KillDate = 0;
+    DateValue RecordDate = 0;
+    double IDTypeFlags = 0;
+    uint8_t Status = 0;
+    uint8_t IDType = 0;
+    bool InUse = false;
+    bool MatchesFilter = false;
+};
+
+// A stored row read through its domain's texts, or a clip's values read as they stand (the same
+// accessors either way, so the grid's rules read both alike). Valid while the table is unchanged.
+class VozavIvavRowView {
+public:
+    VozavIvavRowView(const VozavIvavRow& row, const ClipTexts& texts) : row_(&row), texts_(&texts) {}
+    explicit VozavIvavRowView(const VozavIvavClip& clip) : clip_(&clip) {}
+
+    bool InUse() const { return clip_ ? clip_->InUse : row_->InUse; }
+    bool MatchesFilter() const { return clip_ ? clip_->MatchesFilter : row_->MatchesFilter; }
+    std::string_view KeyID() const { return Get(&VozavIvavClip::KeyID, &VozavIvavRow::KeyID); }
+    std::string_view Code() const { return Get(&VozavIvavClip::Code, &VozavIvavRow::Code); }
+    std::string_view Description() const { return Get(&VozavIvavClip::Description, &VozavIvavRow::Description); }
+    std::string_view Duration() const { return Get(&VozavIvavClip::Duration, &VozavIvavRow::Duration); }
+    DateValue KillDate() const { return clip_ ? clip_->KillDate : row_->KillDate; }
+    std::string_view Start() const { return Get(&VozavIvavClip::Start, &VozavIvavRow::Start); }
+    uint8_t Status() const { return clip_ ? clip_->Status : row_->Status; }
+    std::string_view Family() const { return Get(&VozavIvavClip::Family, &VozavIvavRow::Family); }
+    uint8_t IDType() const { return clip_ ? clip_->IDType : row_->IDType; }
+    double IDTypeFlags() const { return clip_ ? clip_->IDTypeFlags : row_->IDTypeFlags; }
+    std::string_view Agency() const { return Get(&VozavIvavClip::Agency, &VozavIvavRow::Agency); }
+    std::string_view ClipType() const { return Get(&VozavIvavClip::ClipType, &VozavIvavRow::ClipType); }
+    DateValue RecordDate() const { return clip_ ? clip_->RecordDate : row_->RecordDate; }
+    std::string_view VideoFormat() const { return Get(&VozavIvavClip::VideoFormat, &VozavIvavRow::VideoFormat); }
+    std::string_view Link() const { return Get(&VozavIvavClip::Link, &VozavIvavRow::Link); }
+    std::string_view CodecRecorded() const { return Get(&VozavIvavClip::CodecRecorded, &VozavIvavRow::CodecRecorded); }
+    std::string_view UserName() const { return Get(&VozavIvavClip::UserName, &VozavIvavRow::UserName); }
+    std::string_view UF1() const { return Get(&VozavIvavClip::UF1, &VozavIvavRow::UF1); }
+    std::string_view UF2() const { return Get(&VozavIvavClip::UF2, &VozavIvavRow::UF2); }
+    std::string_view UF3() const { return Get(&VozavIvavClip::UF3, &VozavIvavRow::UF3); }
+    std::string_view UF4() const { return Get(&VozavIvavClip::UF4, &VozavIvavRow::UF4); }
+    std::string_view Department() const { return Get(&VozavIvavClip::Department, &VozavIvavRow::Department); }
+    std::string_view Title() const { return Get(&VozavIvavClip::Title, &VozavIvavRow::Title); }
+    // A copy of every value.
+    VozavIvavClip Values() const;
+
+private:
+    std::string_view Get(std::string VozavIvavClip::*clip_field, ClipText VozavIvavRow::*row_field) const {
+        return clip_ ? std::string_view(clip_->*clip_field) : texts_->Text(row_->*row_field);
+    }
+    const VozavIvavRow* row_ = nullptr;
+    const ClipTexts* texts_ = nullptr;
+    const VozavIvavClip* clip_ = nullptr;
 };
 
 // The parsed filter's column flags, in the order the station keeps them.
@@ -100,6 +162,7 @@ int IndexOfSortKey(int sort_key);
 
 struct VozavIvavTable {
     std::vector<VozavIvavRow> Rows;            // grows on demand up to the capacity
+    ClipTexts Texts;                           // the rows' texts
     VozavIvavFilterFlags Filter;
     std::vector<VozavIvavFilterTerm> FilterTerms;
     std::vector<int32_t> View;                 // positions 1 .. view count; element 0 unused
@@ -139,12 +202,19 @@ struct VozavIvavTable {
     // (i - 1) * kPendingBatch, in the order of PendingRows.
     std::vector<IndexKey> PendingKeys;
 
-    // The row of an ID, the free rows below the highest row ever handed out.
-    std::unordered_map<std::string, int32_t> RowOfId;
+    // The row of an ID (open addressing over row numbers, by the hash of the row's KeyID; 0
+    // free, -1 a row taken out), the free rows below the highest row ever handed out.
+    std::vector<int32_t> RowOfId;
+    size_t RowOfIdUsed = 0;   // slots not free (rows and taken-out marks)
+    size_t DroppedTexts = 0;  // text references given up by changes and deletions since gathering
     std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> FreeRows;
     int32_t HighRow = 0;
 
     const VozavIvavRow* Row(int32_t row) const;
+    // A stored row (InUse or not) read through the table's texts; nullopt outside the rows.
+    std::optional<VozavIvavRowView> ReadRow(int32_t row) const;
+    // A copy of a row's values (empty values outside the rows).
+    VozavIvavClip Clip(int32_t row) const;
 };
 
 // What the store needs of the station.
@@ -216,14 +286,23 @@ public:
 private:
     VozavIvavTable* Mutable(int domain);
     ServerDomain* DomainRecord(int domain) const;
-    VozavIvavRow BuildRow(int domain, const VozavIvavId& record) const;
+    // The row a record is stored as, its texts entered in the table's texts.
+    VozavIvavRow BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& record) const;
+    static int32_t LookUpId(const VozavIvavTable& t, std::string_view id);
+    static void EnterId(VozavIvavTable& t, int32_t row);     // the row's KeyID is stored
+    static void TakeOutId(VozavIvavTable& t, int32_t row);
+    static void GatherTexts(VozavIvavTable& t);
+    // n texts of changed or deleted rows may no longer be referred to: gathers the live texts
+    // once the store may hold more dropped texts than live ones.
+    static void NoteDroppedTexts(VozavIvavTable& t, size_t n);
     void PlaceInIndex(VozavIvavTable& t, int index, int32_t row, bool new_row);
     void PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key);
-    IndexKey KeyOf(int index, const VozavIvavRow& row) const;
+    IndexKey KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const;
     // Two texts whose key prefixes are equal, compared in full.
-    int CompareInFull(int index, const VozavIvavRow& value, const VozavIvavRow& probe) const;
+    int CompareInFull(const VozavIvavTable& t, int index, const VozavIvavRow& value,
+                      const VozavIvavRow& probe) const;
     void Overflow(int domain, VozavIvavTable& t);
-    bool MatchTerm(const VozavIvavFilterTerm& term, const VozavIvavRow& row) const;
+    bool MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts& texts, const VozavIvavRow& row) const;
     void Flush(VozavIvavTable& t);
     static void SetShown(VozavIvavTable& t, int32_t row, bool shown);
 

@@ -129,7 +129,7 @@ TEST(BulkFile, RecordsTakeTheirNamesAttributesAndFamilyNames) {
     const VozavIvavId s = ParseBulkRecord(chunks[1], names, true, VideoStandard::Ntsc);
     EXPECT_FALSE(s.OwnParent);
     EXPECT_EQ(s.ExtFamilyID, "Pa");                        // the family's long name
-    EXPECT_EQ(s.RecordDate, "12/11/2025");                 // attribute 0 absent: the block's date
+    EXPECT_EQ(s.RecordDate, DateSerial(2025, 12, 11));                 // attribute 0 absent: the block's date
     EXPECT_EQ(s.CodecRecorded, "ABC");
     EXPECT_EQ(s.Title, "Néws");
     EXPECT_EQ(s.AFDName, "Anamorphic");
@@ -153,7 +153,7 @@ TEST(BulkDownload, AHundredThousandClipsFillTheDomainThenPagingTakesOver) {
     ASSERT_EQ(s.T().RowCount, 100000);
     EXPECT_FALSE(s.link.Domain(1)->ListInProgress);
     EXPECT_TRUE(s.paging.timeMB(1)->Enabled());
-    EXPECT_EQ(s.T().Rows[static_cast<size_t>(s.store.FindRow(1, ClipCatalogueSim::MakeClip(77777).id8))].Description,
+    EXPECT_EQ(s.T().Clip(s.store.FindRow(1, ClipCatalogueSim::MakeClip(77777).id8)).Description,
               "Clip 77777");
     for (int i = 1; i <= 21; ++i) EXPECT_EQ(s.T().Index[static_cast<size_t>(i)].Count(), 100000);
 

@@ -10,7 +10,7 @@ namespace {
 
 std::string DescriptionOf(const PagingStation& s, uint32_t n) {
     const int32_t r = s.store.FindRow(1, ClipCatalogueSim::MakeClip(n).id8);
-    return r ? s.T().Rows[static_cast<size_t>(r)].Description : "<missing>";
+    return r ? s.T().Clip(r).Description : "<missing>";
 }
 
 TEST(ClipListPaging, PagesADomainOf2000ClipsAndKeepsUpWithChanges) {

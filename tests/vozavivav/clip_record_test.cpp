@@ -3,8 +3,6 @@
 
 #include <ctime>
 
-#include "forms/forms.h"
-#include "forms/forms_controls.h"
 #include "vozavivav/clip_record.h"
 
 namespace qvx {
@@ -56,7 +54,7 @@ TEST(ClipInfoBlock, FieldsAtTheirPositions) {
     EXPECT_EQ(rec.EOM, "01:00:00;00");
     EXPECT_EQ(rec.StatusWord, 0x8001);
     EXPECT_EQ(rec.BlockByte35, 0x42);
-    EXPECT_EQ(rec.KillDate, "12/31/2027");
+    EXPECT_EQ(rec.KillDate, DateSerial(2027, 12, 31));
     EXPECT_EQ(rec.Description, "Evening news opener      ");   // exactly as the block holds it
     EXPECT_EQ(rec.Agency, std::string("ACME\0\0\0\0\0\0\0\0\0\0\0", 15));
     EXPECT_EQ(rec.ClipType, "AD   ");
@@ -80,7 +78,7 @@ TEST(ClipInfoBlock, AShortBlockStopsAtTheFirstMissingByteField) {
     VozavIvavId rec;
     rec.StatusWord = 7;
     rec.RateCode = 9;
-    rec.KillDate = "old";
+    rec.KillDate = 12345;
     std::string b = Block();
     b[8] = 0x16;
     b[28] = 1;
@@ -90,7 +88,7 @@ TEST(ClipInfoBlock, AShortBlockStopsAtTheFirstMissingByteField) {
     EXPECT_EQ(rec.VideoFormat, "16:9 ProRes");
     EXPECT_EQ(rec.StatusWord, 0x0102);
     EXPECT_EQ(rec.Description, "");   // beyond the end
-    EXPECT_EQ(rec.KillDate, "old");
+    EXPECT_EQ(rec.KillDate, 12345);
     EXPECT_EQ(rec.RateCode, 9);
 
     VozavIvavId empty;
@@ -98,7 +96,7 @@ TEST(ClipInfoBlock, AShortBlockStopsAtTheFirstMissingByteField) {
     EXPECT_TRUE(ParseClipInfoBlock(empty, std::string(94, '\0'), VideoStandard::Ntsc).complete);
 }
 
-TEST(AfdChoices, ValuesNamesAndCombo) {
+TEST(AfdChoices, ValuesAndNames) {
     EXPECT_EQ(BuildAfdCode(0), std::string(14, '\0'));
     const std::string one = BuildAfdCode(1), ten = BuildAfdCode(10);
     int differing = 0;
@@ -108,34 +106,6 @@ TEST(AfdChoices, ValuesNamesAndCombo) {
     EXPECT_NE(one[9], ten[9]);
     EXPECT_EQ(BuildAfdCode(11), "");
     EXPECT_EQ(GetAfdName(-1), "");
-
-    struct Row {
-        std::string value;
-        bool four_three;
-        const char* shown;
-    };
-    const Row rows[] = {{"", true, "Default"},
-                        {std::string("\x01") + std::string(13, '\0'), true, "Custom"},
-                        {BuildAfdCode(1), false, "Anamorphic"},
-                        {"\x0B", false, ""},
-                        {BuildAfdCode(9), false, "21:9"}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.shown);
-        platform::Desktop desktop;
-        platform::Form form(desktop, "frmIDInfo");
-        platform::ComboBox combo(form, "cboAFD", platform::ComboStyle::DropdownList);
-        FillAfdCombo(combo, r.four_three, r.value);
-        EXPECT_EQ(combo.ListCount(), 7);
-        EXPECT_EQ(combo.Text(), r.shown);
-    }
-    platform::Desktop desktop;
-    platform::Form form(desktop, "frmIDInfo");
-    platform::ComboBox combo(form, "cboAFD");
-    FillAfdCombo(combo, true, "");
-    EXPECT_EQ(combo.List(1), "Pillar Box");
-    EXPECT_EQ(combo.ItemData(1), 3);
-    EXPECT_EQ(combo.List(6), "Custom");
-    EXPECT_EQ(combo.ItemData(6), 10);
 }
 
 TEST(FileTimes, AttributeFileTimeIsShownInLocalTime) {
@@ -159,6 +129,25 @@ TEST(FileTimes, AFileTimeWithItsTopBitSetGivesTheEarliestDate) {
     const CalendarTime c = FileTimeToLocalSystemTime(0x819D83DED53E8000ULL, true);
     EXPECT_EQ(c.year, 1601);
     EXPECT_EQ(FormatFileTimeText(std::string("\x00\x80\x3E\xD5\xDE\x83\x9D\x81", 8)), "01/01/1601 00:00:00");
+}
+
+TEST(FileTimes, TheDateValueIsTheDateItsTextReadsBackAs) {
+    // A record-date attribute becomes the date the station's date text of it stands for, to the
+    // second, so a sort by record date orders as it did when the record kept that text.
+    auto bytes = [](uint64_t ft) {
+        std::string v(8, '\0');
+        for (int i = 0; i < 8; ++i) v[static_cast<size_t>(i)] = static_cast<char>((ft >> (8 * i)) & 0xFF);
+        return v;
+    };
+    const uint64_t values[] = {0, 116444736000000000ULL, 133500000001234567ULL, 0x819D83DED53E8000ULL,
+                               0x7FFFFFFFFFFFFFFFULL};
+    for (uint64_t ft : values) {
+        SCOPED_TRACE(ft);
+        const std::optional<std::string> text = FormatFileTimeText(bytes(ft));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(FileTimeDate(bytes(ft)), ParseClipDate(*text).value_or(0));
+    }
+    EXPECT_EQ(FileTimeDate("1234567"), std::nullopt);   // not a whole file time: the date stays
 }
 
 TEST(ClipDates, TextsReadBackToTheDatesTheyWereMadeFrom) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/text_utils.h"
 #include "platform/services.h"
@@ -34,9 +35,10 @@ struct StoreStation : ConversationStation {
         c.base_port = 0;
         return c;
     }
-    const VozavIvavRow* Row(int domain, const std::string& id8) {
+    std::optional<VozavIvavClip> Row(int domain, const std::string& id8) {
         const int32_t r = clip_store.store().FindRow(domain, id8);
-        return r ? clip_store.store().Table(domain)->Row(r) : nullptr;
+        if (!r) return std::nullopt;
+        return clip_store.store().Table(domain)->Clip(r);
     }
     int32_t Rows(int domain) { return clip_store.store().Table(domain)->RowCount; }
 };
@@ -76,15 +78,15 @@ TEST(ClipStoreLink, EveryDomainLoadsItsCatalogueThroughTheLinksDecoders) {
 
     // 8-byte domain: rows named by their ClipID8.
     ASSERT_EQ(t.Rows(1), 2);
-    ASSERT_NE(t.Row(1, Id8("AA1")), nullptr);
+    ASSERT_NE(t.Row(1, Id8("AA1")), std::nullopt);
     EXPECT_EQ(t.Row(1, Id8("AA1"))->Family, Id8("AAA"));   // the ClipID8 as the server has it
     EXPECT_FALSE(t.link.Domain(1)->ListInProgress);
     EXPECT_TRUE(t.clip_store.paging().timeMB(1)->Enabled());
 
     // Extended Unicode domain: long IDs folded from UTF-16, attributes read one by one.
     ASSERT_EQ(t.Rows(2), 2);
-    const VozavIvavRow* x1 = t.Row(2, Id8("X1"));
-    ASSERT_NE(x1, nullptr);
+    const std::optional<VozavIvavClip> x1 = t.Row(2, Id8("X1"));
+    ASSERT_NE(x1, std::nullopt);
     EXPECT_EQ(x1->Code, "Évening news");
     EXPECT_EQ(x1->UserName, "ann");
     EXPECT_EQ(x1->Department, "News");
@@ -92,13 +94,13 @@ TEST(ClipStoreLink, EveryDomainLoadsItsCatalogueThroughTheLinksDecoders) {
     EXPECT_EQ(x1->Agency, "AGY");
     EXPECT_EQ(x1->UF1, "u1");
     EXPECT_EQ(x1->UF4, "u4");
-    ASSERT_NE(t.Row(2, Id8("X2")), nullptr);
+    ASSERT_NE(t.Row(2, Id8("X2")), std::nullopt);
     EXPECT_EQ(t.Row(2, Id8("X2"))->Family, "Évening news");   // the family clip's long ID
     EXPECT_NE(std::find(t.log.begin(), t.log.end(), "VozavIvav Add 3  " + Id8("X1") + " Évening news"), t.log.end());
 
     // Long IDs without Unicode: a sub clip's family is asked for by its ClipID8.
     ASSERT_EQ(t.Rows(3), 2);
-    ASSERT_NE(t.Row(3, Id8("P2")), nullptr);
+    ASSERT_NE(t.Row(3, Id8("P2")), std::nullopt);
     EXPECT_EQ(t.Row(3, Id8("P2"))->Code, "Promo one cut");
     EXPECT_EQ(t.Row(3, Id8("P2"))->Family, "Promo one");
     for (int d = 1; d <= 3; ++d) EXPECT_FALSE(t.clip_store.paging().ListOpen(d)) << d;
@@ -124,8 +126,8 @@ TEST(ClipStoreLink, AddedAndRemovedClipsReachTheStoreOnEveryKindOfDomain) {
     const Row rows[] = {{1, "AAA", "BBB", ""}, {2, "X1", "X2", "Two"}, {3, "", "P2", "Promo two"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.domain);
-        if (*r.gone) EXPECT_EQ(t.Row(r.domain, Id8(r.gone)), nullptr);
-        ASSERT_NE(t.Row(r.domain, Id8(r.there)), nullptr);
+        if (*r.gone) EXPECT_EQ(t.Row(r.domain, Id8(r.gone)), std::nullopt);
+        ASSERT_NE(t.Row(r.domain, Id8(r.there)), std::nullopt);
         EXPECT_EQ(t.Row(r.domain, Id8(r.there))->Code, r.domain == 1 ? Id8(r.there) : std::string(r.code));
         EXPECT_TRUE(t.clip_store.paging().IsRemovedQueueEmpty(r.domain));
     }
@@ -197,8 +199,8 @@ TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
     t.Catalogue(1).added.push_back(Id8("CAFE"));
     t.clip_store.paging().timeMB(1)->SetEnabled(true);
     t.Advance(3000);
-    const VozavIvavRow* row = t.Row(1, Id8("CAFE"));
-    ASSERT_NE(row, nullptr);
+    const std::optional<VozavIvavClip> row = t.Row(1, Id8("CAFE"));
+    ASSERT_NE(row, std::nullopt);
     EXPECT_EQ(CleanIDText(row->Description), a.description);
     EXPECT_EQ(CleanIDText(row->Agency), a.agency);
     EXPECT_EQ(CleanIDText(row->ClipType), a.type);
@@ -298,8 +300,8 @@ TEST(ClipTexts, LatinLettersRoundTripOnAUnicodeDomain) {
     t.Catalogue(2).added.push_back(Id8("X1"));
     t.clip_store.paging().timeMB(2)->SetEnabled(true);
     t.Advance(3000);
-    const VozavIvavRow* row = t.Row(2, Id8("X1"));
-    ASSERT_NE(row, nullptr);
+    const std::optional<VozavIvavClip> row = t.Row(2, Id8("X1"));
+    ASSERT_NE(row, std::nullopt);
     EXPECT_EQ(row->Description, a.description);
     EXPECT_EQ(row->Agency, a.agency);
     EXPECT_EQ(CleanIDText(row->ClipType), a.type);

@@ -21,14 +21,14 @@ struct ViewFixture : StoreFixture {
         r.Description = desc;
         r.Agency = agency;
         r.ClipType = type;
-        r.RecordDate = rec;
+        r.RecordDate = ClipDate(rec);
         r.Duration = dur;
         store.AddOrUpdateVozavIvavId(1, r);
     }
     std::vector<std::string> View(const std::string& filter, int sort_key = 0, bool ascending = true) {
         store.BuildVozavIvavView(1, filter, sort_key, ascending);
         std::vector<std::string> out;
-        for (int32_t r : store.ViewRows(1)) out.push_back(T().Rows[static_cast<size_t>(r)].Code);
+        for (int32_t r : store.ViewRows(1)) out.push_back(T().Clip(r).Code);
         return out;
     }
 };

@@ -33,7 +33,7 @@ const Spec kSpec[22] = {
     {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty}, {Cmp::Case, false, End::Empty},
     {Cmp::Case, false, End::Empty}};
 
-const std::string& Text(int i, const VozavIvavRow& r) {
+const std::string& Text(int i, const VozavIvavClip& r) {
     switch (i) {
         case 1: return r.Code;
         case 2: return r.Description;
@@ -55,7 +55,7 @@ const std::string& Text(int i, const VozavIvavRow& r) {
     }
 }
 
-bool SameField(int i, const VozavIvavRow& a, const VozavIvavRow& b) {
+bool SameField(int i, const VozavIvavClip& a, const VozavIvavClip& b) {
     switch (kSpec[i].cmp) {
         case Cmp::Date: return (i == 4 ? a.KillDate == b.KillDate : a.RecordDate == b.RecordDate);
         case Cmp::Byte: return (i == 6 ? a.Status == b.Status : a.IDType == b.IDType);
@@ -64,7 +64,7 @@ bool SameField(int i, const VozavIvavRow& a, const VozavIvavRow& b) {
 }
 
 struct Model {
-    std::map<int32_t, VozavIvavRow> rows;
+    std::map<int32_t, VozavIvavClip> rows;
     std::array<std::vector<int32_t>, 22> ix;   // element 0 unused, as the station's arrays
 
     Model() {
@@ -72,7 +72,7 @@ struct Model {
     }
 
     // < 0 value before probe, 0 equal, > 0 after.
-    int Compare(int i, const VozavIvavRow& v, const VozavIvavRow& p) const {
+    int Compare(int i, const VozavIvavClip& v, const VozavIvavClip& p) const {
         const Spec& s = kSpec[i];
         int c = 0;
         switch (s.cmp) {
@@ -99,7 +99,7 @@ struct Model {
 
     void Keep(int i, int32_t r, bool fresh) {
         std::vector<int32_t>& a = ix[i];
-        const VozavIvavRow& v = rows.at(r);
+        const VozavIvavClip& v = rows.at(r);
         if (!fresh) a.erase(std::find(a.begin() + 1, a.end(), r));
         const int32_t C = static_cast<int32_t>(a.size());   // count including the new entry
         int32_t mid = C;
@@ -131,17 +131,17 @@ struct Model {
         a.insert(a.begin() + mid, r);
     }
 
-    void Store(int32_t r, const VozavIvavRow& row) {
+    void Store(int32_t r, const VozavIvavClip& row) {
         const auto old = rows.find(r);
         if (old == rows.end()) {
             rows[r] = row;
             for (int i = 1; i <= 21; ++i) Keep(i, r, true);
             return;
         }
-        const VozavIvavRow before = old->second;
+        const VozavIvavClip before = old->second;
         for (int i = 1; i <= 21; ++i) {
             if (SameField(i, before, row)) continue;
-            VozavIvavRow& stored = old->second;
+            VozavIvavClip& stored = old->second;
             switch (kSpec[i].cmp) {
                 case Cmp::Date: (i == 4 ? stored.KillDate : stored.RecordDate) = i == 4 ? row.KillDate : row.RecordDate; break;
                 case Cmp::Byte: (i == 6 ? stored.Status : stored.IDType) = i == 6 ? row.Status : row.IDType; break;
@@ -189,9 +189,9 @@ struct ClipMaker {
         r.Description = Pick(2) ? LongText() : Maybe(Of({"A", "b", "B", "c", "ZZZ"}));
         r.Duration = Timecode();
         r.SOM = Pick(2) ? "00:00:00;00" : Timecode();
-        r.KillDate = Of({"12/31/2027", "12/31/2027", "01/01/2026", "06/30/2026", "not a date",
-                         "03/04/2031", "01/01/1999"});
-        r.RecordDate = Of({"12/25/2025", "12/25/2025 10:00:00", "01/01/2026 07:59:59", "", "02/02/2024"});
+        r.KillDate = ClipDate(Of({"12/31/2027", "12/31/2027", "01/01/2026", "06/30/2026", "not a date",
+                         "03/04/2031", "01/01/1999"}));
+        r.RecordDate = ClipDate(Of({"12/25/2025", "12/25/2025 10:00:00", "01/01/2026 07:59:59", "", "02/02/2024"}));
         r.Agency = Maybe(Of({"NEWS", "news", "Sport", "@home"}));
         r.ClipType = Maybe(Of({"AD", "ad", "PROMO"}));
         r.VideoFormat = Of({"4:3 DV25", "16:9 ProRes", "4:3 dv25"});
@@ -245,7 +245,7 @@ TEST(SortedIndexes, AgreeWithTheStationsKeeperThroughRandomStoresChangesAndDelet
             f.store.AddOrUpdateVozavIvavId(1, make.Clip(touched));
             const int32_t r = f.store.FindRow(1, Id8(touched));
             ASSERT_GT(r, 0);
-            m.Store(r, f.T(1).Rows[static_cast<size_t>(r)]);
+            m.Store(r, f.T(1).Clip(r));
             if (op % 7 == 0 || op > 3900) ExpectSame(m, f, "after op " + std::to_string(op));
             if (::testing::Test::HasFatalFailure()) return;
         }
@@ -332,7 +332,7 @@ TEST(SortedIndexes, OrderRulesOfTheColumns) {
     auto code = [](const char* s) { return [s](VozavIvavId& r) { r.ExtID = s; }; };
     auto desc = [](const char* s) { return [s](VozavIvavId& r) { r.Description = s; }; };
     auto dur = [](const char* s) { return [s](VozavIvavId& r) { r.Duration = s; }; };
-    auto kill = [](const char* s) { return [s](VozavIvavId& r) { r.KillDate = s; }; };
+    auto kill = [](const char* s) { return [s](VozavIvavId& r) { r.KillDate = ClipDate(s); }; };
     auto sub = [](bool s) { return [s](VozavIvavId& r) { r.OwnParent = !s; }; };
     const Row rows[] = {
         {"case is ignored", 1, {{"1", code("ABD")}, {"2", code("abc")}}, {"2", "1"}},
@@ -370,7 +370,7 @@ TEST(SortedIndexes, ChangedRowsMoveOnlyInTheIndexesOfTheirChangedFields) {
     auto clip = [](const char* id, const char* kill, const char* desc) {
         VozavIvavId r = StoreFixture::Clip(id);
         r.ExtID = id;
-        r.KillDate = kill;
+        r.KillDate = ClipDate(kill);
         r.Description = desc;
         return r;
     };

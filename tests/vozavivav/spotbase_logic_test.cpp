@@ -174,7 +174,7 @@ TEST(SpotBaseSearch, TextsHoldingOrFindExactlyThoseClips) {
         f.store.BuildVozavIvavView(1, text, 0, true);
         std::vector<std::string> ids;
         for (int32_t row : f.store.ViewRows(1)) {
-            std::string id = f.T().Rows[static_cast<size_t>(row)].KeyID;
+            std::string id = f.T().Clip(row).KeyID;
             id.erase(id.find_last_not_of('\0') + 1);
             ids.push_back(id);
         }
@@ -201,8 +201,8 @@ TEST(SpotBaseSearch, HistoryKeepsOneEntryPerWordTypedKeyByKey) {
     EXPECT_EQ(h, std::vector<std::string>({"goals", "news"}));
 }
 
-VozavIvavRow Row(uint8_t id_type, double flags, DateValue kill, const char* duration = "00:00:10;00") {
-    VozavIvavRow r;
+VozavIvavClip Row(uint8_t id_type, double flags, DateValue kill, const char* duration = "00:00:10;00") {
+    VozavIvavClip r;
     r.InUse = true;
     r.IDType = id_type;
     r.IDTypeFlags = flags;
@@ -216,10 +216,10 @@ TEST(SpotBaseRowRules, StatusIdTypeAndColourFollowTheRulesInOrder) {
     const DateValue later = DateSerial(2027, 1, 1);
     SpotBaseLookSettings s;
     s.custom_field = 0;
-    struct Case { const char* what; VozavIvavRow row; bool long_ids; const char* status; const char* id_type; int colour; };
-    VozavIvavRow cifs = Row(0, 1024, later, "00:00:10;00");
+    struct Case { const char* what; VozavIvavClip row; bool long_ids; const char* status; const char* id_type; int colour; };
+    VozavIvavClip cifs = Row(0, 1024, later, "00:00:10;00");
     cifs.CodecRecorded = "MPEG cifs";
-    VozavIvavRow cifs_short = cifs;
+    VozavIvavClip cifs_short = cifs;
     cifs_short.CodecRecorded = "IFS";
     const Case cases[] = {
         {"parent", Row(0, 0, later), false, "ON LINE", "PARENT", 1},
@@ -244,7 +244,7 @@ TEST(SpotBaseRowRules, StatusIdTypeAndColourFollowTheRulesInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SpotBaseRowLook look = SpotBaseRowRules(c.row, c.long_ids, today, s, Strings());
+        const SpotBaseRowLook look = SpotBaseRowRules(VozavIvavRowView(c.row), c.long_ids, today, s, Strings());
         EXPECT_EQ(look.status, c.status);
         EXPECT_EQ(look.id_type, c.id_type);
         EXPECT_EQ(look.colour, c.colour);
@@ -269,30 +269,30 @@ TEST(SpotBaseRowRules, TheCustomRuleMatchesTheBeginningOfItsField) {
         SpotBaseLookSettings s;
         s.custom_field = c.field;
         s.custom_text = c.text;
-        VozavIvavRow r = Row(0, 0, c.expired ? DateSerial(2020, 1, 1) : DateSerial(2030, 1, 1));
+        VozavIvavClip r = Row(0, 0, c.expired ? DateSerial(2020, 1, 1) : DateSerial(2030, 1, 1));
         r.Agency = c.agency;
         r.UF3 = c.uf3;
-        const SpotBaseRowLook look = SpotBaseRowRules(r, false, today, s, Strings());
+        const SpotBaseRowLook look = SpotBaseRowRules(VozavIvavRowView(r), false, today, s, Strings());
         EXPECT_EQ(look.status, c.custom ? "Custom" : c.expired ? "EXPIRED" : "ON LINE");
         EXPECT_EQ(look.colour, c.custom ? 9 : c.expired ? 3 : 1);
     }
 }
 
 TEST(SpotBaseFill, CellsTakeTheRowsFieldsAndTheLongIdColumnsOnlyOnLongIdDomains) {
-    VozavIvavRow r = Row(0, 0, DateSerial(2027, 12, 31));
+    VozavIvavClip r = Row(0, 0, DateSerial(2027, 12, 31));
     r.Code = "LONG-NAME-OF-CLIP";
     r.Description = "desc";
     r.RecordDate = DateSerial(2026, 2, 3) + 0.5;
     r.Department = "Sport";
     r.UF4 = "four";
     SpotBaseRowLook look{"ON LINE", "PARENT", 1};
-    const auto long_cells = SpotBaseCellTexts(r, true, look);
+    const auto long_cells = SpotBaseCellTexts(VozavIvavRowView(r), true, look);
     EXPECT_EQ(long_cells[0], "LONG-NAME-OF-CLIP");
     EXPECT_EQ(long_cells[3], "12/31/2027");
     EXPECT_EQ(long_cells[10], "02/03/2026 12:00:00");
     EXPECT_EQ(long_cells[13], "Sport");
     EXPECT_EQ(long_cells[20], "four");
-    const auto short_cells = SpotBaseCellTexts(r, false, look);
+    const auto short_cells = SpotBaseCellTexts(VozavIvavRowView(r), false, look);
     EXPECT_EQ(short_cells[13], "");
     EXPECT_EQ(short_cells[20], "");
     EXPECT_EQ(SpotBaseColourOf(255), 255);

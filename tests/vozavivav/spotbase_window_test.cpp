@@ -66,8 +66,8 @@ struct SpotBaseStation {
             r.ExtID = std::string("LONG-") + Name(prefix, i);
             r.FamilyID = r.ID;
             r.OwnParent = true;
-            r.KillDate = "12/31/2027";
-            r.RecordDate = "12/15/2025";
+            r.KillDate = DateSerial(2027, 12, 31);
+            r.RecordDate = DateSerial(2025, 12, 15);
             r.Description = "Clip " + std::to_string(i);
             r.Agency = "A" + std::to_string(i % 10);
             r.ClipType = "T" + std::to_string(i % 3);
@@ -295,7 +295,7 @@ TEST(SpotBaseWindow, TreeNodesFilterTheGrid) {
     today.ID = Id8("NOW1");
     today.FamilyID = today.ID;
     today.OwnParent = true;
-    today.RecordDate = "01/01/2026 07:30:00";   // the manual clock's day
+    today.RecordDate = DateSerial(2026, 1, 1) + 7.5 / 24;   // the manual clock's day
     s.store().AddOrUpdateVozavIvavId(1, today);
     s.Open();
     struct Row { const char* key; int count; const char* filter; };

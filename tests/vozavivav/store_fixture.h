@@ -12,6 +12,10 @@
 
 namespace qvx {
 
+// A date as the station writes it in texts ("mm/dd/yyyy[ hh:mm:ss]"); 0 (no date) for any other
+// text.
+inline DateValue ClipDate(std::string_view text) { return ParseClipDate(text).value_or(0); }
+
 inline std::string Id8(std::string id) {
     id.resize(8, '\0');
     return id;
@@ -48,7 +52,7 @@ struct StoreFixture {
         r.ID = Id8(id);
         r.FamilyID = r.ID;
         r.OwnParent = true;
-        r.KillDate = "12/31/2027";
+        r.KillDate = DateSerial(2027, 12, 31);
         return r;
     }
 
@@ -58,7 +62,7 @@ struct StoreFixture {
     std::vector<std::string> IndexIds(int index, int d = 1) const {
         std::vector<std::string> out;
         for (int32_t r : T(d).Index[static_cast<size_t>(index)].Rows()) {
-            std::string id = T(d).Rows[static_cast<size_t>(r)].KeyID;
+            std::string id = T(d).Clip(r).KeyID;
             id.erase(id.find_last_not_of('\0') + 1);
             out.push_back(id);
         }

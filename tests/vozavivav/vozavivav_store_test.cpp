@@ -2,6 +2,8 @@
 // and the domain agency and type lists.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "store_fixture.h"
 
 namespace qvx {
@@ -30,7 +32,7 @@ TEST(VozavIvavTable, SizeCodeZeroHoldsOneRowLessThanItsCapacityThenOverflowsOnce
     VozavIvavId changed = StoreFixture::Clip("ID3");
     changed.Description = "changed";
     f.store.AddOrUpdateVozavIvavId(1, changed);
-    EXPECT_EQ(f.T().Rows[static_cast<size_t>(f.store.FindRow(1, Id8("ID3")))].Description, "changed");
+    EXPECT_EQ(f.T().Clip(f.store.FindRow(1, Id8("ID3"))).Description, "changed");
     f.store.DeleteVozavIvavId(1, Id8("ID5"));
     f.store.AddOrUpdateVozavIvavId(1, StoreFixture::Clip("ID12"));
     EXPECT_EQ(f.store.FindRow(1, Id8("ID12")), 5);
@@ -59,7 +61,7 @@ TEST(VozavIvavTable, AnIdListedTwiceDuringAFullLoadGetsOneRow) {
     EXPECT_EQ(f.T().RowCount, 2);
     EXPECT_EQ(f.T().AppendCount, 2);
     for (int i = 1; i <= 21; ++i) EXPECT_EQ(f.T().Index[static_cast<size_t>(i)].Count(), 2) << i;
-    EXPECT_EQ(f.T().Rows[1].Description, "second listing");
+    EXPECT_EQ(f.T().Clip(1).Description, "second listing");
     f.store.DeleteVozavIvavId(1, Id8("A"));
     EXPECT_EQ(f.T().RowCount, 1);
     EXPECT_EQ(f.store.FindRow(1, Id8("A")), 0);
@@ -84,12 +86,12 @@ TEST(VozavIvavTable, RowTakesCodeAndFamilyByTheDomainsIdFormAndItsStatusFromTheK
         rec.OwnParent = false;
         rec.ExtID = "A long clip name";
         rec.ExtFamilyID = "The parent's long name";
-        rec.KillDate = r.kill;
+        rec.KillDate = ClipDate(r.kill);
         f.store.AddOrUpdateVozavIvavId(1, rec);
         f.domains[2].LongIDs = true;
         f.store.AddOrUpdateVozavIvavId(2, rec);
-        const VozavIvavRow& a = f.T(1).Rows[1];
-        const VozavIvavRow& b = f.T(2).Rows[1];
+        const VozavIvavClip a = f.T(1).Clip(1);
+        const VozavIvavClip b = f.T(2).Clip(1);
         EXPECT_EQ(a.Status, r.status);
         EXPECT_EQ(a.Code, Id8("SUB1"));
         EXPECT_EQ(a.Family, Id8("PARENT"));
@@ -184,6 +186,60 @@ TEST(DomainLists, ClipInformationOffersAgencyOnlyOutsideExtendedDomains) {
     EXPECT_EQ(f.T(2).AgencyCount, 0);
     EXPECT_EQ(f.T(2).TypeCount, 1);
     EXPECT_EQ(f.T(3).TypeCount, 0);
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// Clips changed and deleted over and over: the texts their rows gave up are gathered away now and
+// then, and through it all every row reads back what it was last stored with and every ID finds
+// its row (also after its neighbours in the ID lookup were deleted and others took their place).
+TEST(VozavIvavTable, RowsKeepTheirTextsAndIdsThroughManyChangesAndDeletions) {
+    StoreFixture f(2000);
+    f.domains[1].LongIDs = true;
+    std::map<std::string, VozavIvavId> want;   // by ClipID8
+    size_t stores = 0;
+    auto store = [&](int n, int round) {
+        VozavIvavId r = StoreFixture::Clip("C" + std::to_string(n));
+        r.ExtID = "Clip " + std::to_string(n) + (round % 3 ? "" : " (new cut)");
+        r.Description = "Take " + std::to_string(round) + " of clip " + std::to_string(n) + std::string(n % 7 * 40, '.');
+        r.Agency = n % 2 ? "NEWS" : "";
+        r.UF2 = std::to_string(round % 5);
+        f.store.AddOrUpdateVozavIvavId(1, r);
+        want[r.ID] = r;
+        ++stores;
+    };
+    for (int round = 0; round < 30; ++round) {
+        for (int n = 0; n < 800; ++n) {
+            if ((n + round) % 11 == 0) {
+                f.store.DeleteVozavIvavId(1, Id8("C" + std::to_string(n)));
+                want.erase(Id8("C" + std::to_string(n)));
+            } else {
+                store(n, round);
+            }
+        }
+    }
+    ASSERT_EQ(f.T().RowCount, static_cast<int32_t>(want.size()));
+    // The texts held stay in proportion to the rows (those they refer to and at most as many given
+    // up since the last gathering), not to every text ever stored.
+    EXPECT_LT(f.T().Texts.Count(), (want.size() + 200) * 18 * 2 + 1024);
+    EXPECT_LT(f.T().Texts.Count(), stores / 2);   // each store had a description of its own
+    for (const auto& [id, rec] : want) {
+        SCOPED_TRACE(rec.ExtID);
+        const int32_t row = f.store.FindRow(1, id);
+        ASSERT_NE(row, 0);
+        const VozavIvavClip c = f.T().Clip(row);
+        EXPECT_EQ(c.KeyID, id);
+        EXPECT_EQ(c.Code, rec.ExtID);
+        EXPECT_EQ(c.Description, rec.Description);
+        EXPECT_EQ(c.Agency, rec.Agency);
+        EXPECT_EQ(c.UF2, rec.UF2);
+        EXPECT_EQ(c.Family, rec.ExtFamilyID);
+    }
+    EXPECT_EQ(f.store.FindRow(1, Id8("C99999")), 0);
 }
 
 }  // namespace

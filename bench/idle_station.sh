@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# An idle station's cost: qvx --headless with N server channels online on the video server
+# simulator (and a processing amplifier, a converter, a deck and a router configured, none of them
+# shown), left alone for S seconds of the real clock. Prints the share of one core the station
+# used, its wake-ups (event-loop waits) and the datagrams it sent, per second.
+#   bench/idle_station.sh BUILD_DIR [CHANNELS=96] [SECONDS=60]
+set -euo pipefail
+BUILD=${1:?build folder holding apps/qvx and tools/qvx-sim}
+CHANNELS=${2:-96}
+SECONDS_IDLE=${3:-60}
+HOME_DIR=$(mktemp -d /tmp/qvx-idle.XXXXXX)
+SIM_PORT=$((41000 + RANDOM % 2000))
+{
+    printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n'
+    printf '[General_Settings]\r\nVideo_Standard=PAL\r\n'
+    for ((c = 0; c <= 96; c++)); do
+        printf '[SV %d]\r\n' "$c"
+        if ((c >= 1 && c <= CHANNELS)); then
+            printf 'SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=%d\r\nSV_Channel=%d\r\n' \
+                "$SIM_PORT" "$(( (c - 1) % 8 + 1 ))"
+        else
+            printf 'SV_IP_Address=\r\nSV_IP_Address_2=\r\n'
+        fi
+    done
+    printf '[PROC 1]\r\nPROC_Label=Proc Amp 1\r\nPROC_IP_Address=127.0.0.1\r\nPROC_Port=%d\r\nPROC_DCN_Number=5057201C\r\nPROC_Nic_Card=1\r\n' $((SIM_PORT + 1))
+    printf '[KV2 1]\r\nKV2_Label=Converter 1\r\nKV2_IP_Address=127.0.0.1\r\nKV2_Port=%d\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Nic_Card=1\r\n' $((SIM_PORT + 2))
+    printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' $((SIM_PORT + 3))
+} > "$HOME_DIR/QVX.INI"
+
+"$BUILD/tools/qvx-sim" --home "$HOME_DIR" --port "$SIM_PORT" >/dev/null 2>&1 &
+SIM=$!
+sleep 1
+"$BUILD/apps/qvx" --home "$HOME_DIR" --headless >/dev/null 2>&1 &
+QVX=$!
+trap 'kill $QVX $SIM 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$HOME_DIR"' EXIT
+sleep ${QVX_IDLE_SETTLE:-15}   # start-up, first polls and the periodic requests settle
+
+[ -n "${QVX_IDLE_PERF:-}" ] && perf record -F 4000 -g -p "$QVX" -o "$QVX_IDLE_PERF" -- sleep "${QVX_IDLE_PERF_SECONDS:-20}" >/dev/null 2>&1
+ticks() { awk '{print $14 + $15}' "/proc/$QVX/stat"; }
+HZ=$(getconf CLK_TCK)
+before=$(ticks)
+start=$(date +%s.%N)
+perf stat -x, -e 'syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg' \
+    -p "$QVX" -o "$HOME_DIR/perf.txt" -- sleep "$SECONDS_IDLE"
+end=$(date +%s.%N)
+after=$(ticks)
+awk -v b="$before" -v a="$after" -v hz="$HZ" -v s="$start" -v e="$end" -v f="$HOME_DIR/perf.txt" -v ch="$CHANNELS" '
+BEGIN {
+    secs = e - s
+    while ((getline line < f) > 0) {
+        n = split(line, p, ",")
+        if (n < 3) continue
+        if (p[3] ~ /epoll/) waits += p[1]
+        if (p[3] ~ /send/) sends += p[1]
+    }
+    printf "channels %d, %.1f s: %.2f%% of a core, %.1f wake-ups/s, %.1f datagrams sent/s\n",
+           ch, secs, 100 * (a - b) / hz / secs, waits / secs, sends / secs
+}'
