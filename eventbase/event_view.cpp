@@ -220,7 +220,7 @@ void frmEvent::imgTB_Click(int index) {
 
 void frmEvent::timeRedundancy_Timer() {
     const bool redundancy = st_.settings().general.EventBaseRedundancy;
-    const platform::Color lamp = st_.MasterActive ? platform::Rgb(0, 160, 0) : platform::Rgb(200, 0, 0);
+    const platform::Color lamp = st_.run.MasterActive ? platform::Rgb(0, 160, 0) : platform::Rgb(200, 0, 0);
     for (platform::Label* l : {&lblRedEnabled, &lblRedActive}) {
         l->SetVisible(redundancy);
         l->SetBackColor(lamp);

@@ -190,17 +190,17 @@ void RedundancyLink::timeStatus_Timer() {
                 ++silence_ticks_;
             } else {
                 silence_ticks_ = 0;
-                if (Role() == StationRole::Redundant && !st_.MasterActive) {
-                    st_.MasterActive = true;
+                if (Role() == StationRole::Redundant && !st_.run.MasterActive) {
+                    st_.run.MasterActive = true;
                     st_.WriteLog("EventBase master not answering: this station runs the automation");
                 }
             }
             break;
         case 11:
         case 12:
-            if (st_.MasterActive && Role() == StationRole::Redundant)
+            if (st_.run.MasterActive && Role() == StationRole::Redundant)
                 st_.WriteLog("EventBase master answering again: the automation is handed back");
-            st_.MasterActive = false;
+            st_.run.MasterActive = false;
             silence_ticks_ = 0;
             break;
         default: break;

@@ -487,8 +487,8 @@ void frmSetGen::cmdOK_Click() {
     g.EventBaseMasterIp[1] = txtEBMaster(1).Text();
     g.EventBaseMasterIp[2] = txtEBMaster(2).Text();
     // 5. The station's role takes effect at once, by the start-up's rule.
-    st_.MasterActive = true;
-    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st_.MasterActive = false;
+    st_.run.MasterActive = true;
+    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st_.run.MasterActive = false;
     // 6. Durations.
     for (int i = 1; i <= 16; ++i) g.DefaultDurations[static_cast<size_t>(i)] = txtDur(i).Text();
     for (int i = 1; i <= 5; ++i) g.SegmentingSplitDurations[static_cast<size_t>(i)] = txtSEGDur(i).Text();

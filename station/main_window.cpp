@@ -452,8 +452,8 @@ void MDIMain::timeLogin_Timer() {
 
 void MDIMain::timeStartup_Timer() {
     timeStartup.SetEnabled(false);
-    if (st_.NetworkProblem) return;
-    if (st_.ProgramClosing) {
+    if (st_.run.NetworkProblem) return;
+    if (st_.run.ProgramClosing) {
         // The shut-down questions are open: the link's work starts once they are answered No.
         startup_deferred_ = true;
         return;
@@ -497,7 +497,7 @@ void MDIMain::MDIForm_Load() { RunStartup(st_); }
 void MDIMain::MDIForm_QueryUnload(int& cancel) {
     platform::Services& services = st_.services();
     const std::string title = st_.Text(206);
-    st_.ProgramClosing = true;
+    st_.run.ProgramClosing = true;
     if (st_.eventbase.EventBaseModified) {
         if (services.MsgBox(st_.Text(473), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
                             title, 1) == platform::MsgAnswer::Yes) {
@@ -507,7 +507,7 @@ void MDIMain::MDIForm_QueryUnload(int& cancel) {
     if (services.MsgBox(st_.Text(393), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
                         title, 2) != platform::MsgAnswer::Yes) {
         cancel = 1;
-        st_.ProgramClosing = false;
+        st_.run.ProgramClosing = false;
         // A start-up continuation that fell due while the question was open runs now: the
         // station keeps running and needs its watchdogs, periodic requests and clip paging.
         if (startup_deferred_) ContinueStartup();

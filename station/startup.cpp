@@ -25,7 +25,7 @@ void Bind(Station& st, platform::UdpSocket* socket, const std::string& name, con
     if (!socket) return;
     BindResult r{name, address, port, socket->Bind(address, port)};
     if (flags_problem && r.status.code == platform::SocketError::AddressNotAvailable) {
-        st.NetworkProblem = true;
+        st.run.NetworkProblem = true;
     }
     st.sockets().Binds().push_back(r);
 }
@@ -123,8 +123,8 @@ void RunStartup(Station& st) {
     }
 
     // The automation runs here unless the redundancy link makes this the backup or a client.
-    st.MasterActive = true;
-    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st.MasterActive = false;
+    st.run.MasterActive = true;
+    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st.run.MasterActive = false;
 
     // AllocateVozavIvav: the clip tables are sized from the settings, so the clip store starts
     // once they are read.
@@ -179,7 +179,7 @@ void RunStartup(Station& st) {
     OpenController(st);
     if (auto* sb = roles.Find<SpotBaseStartup>()) sb->BuildSpotBaseTree();
 
-    if (st.NetworkProblem) {
+    if (st.run.NetworkProblem) {
         st.dialogs().OpenAtStartup(DialogId::SetNic);
         st.services().MsgBox(st.Text(373), platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st.Text(206));
     }

@@ -230,7 +230,7 @@ void Station::MainUnloaded() {
 }
 
 bool Station::CheckMasterStation(bool show_message) {
-    if (MasterActive) return true;
+    if (run.MasterActive) return true;
     if (show_message) {
         services_.MsgBox("This QVX is currently not the master QVX.  This function can't be performed at this time.",
                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, Text(206));
@@ -259,7 +259,7 @@ void Station::AlarmClosed(frmALARM* window) {
         if (a.get() != window && a->Loaded()) return;
     }
     const int16_t out = settings_.features.AlarmBoxChannel;
-    if (out >= 0 && out <= 4) AlarmBoxRequests[static_cast<size_t>(out)] = 1;
+    if (out >= 0 && out <= 4) run.AlarmBoxRequests[static_cast<size_t>(out)] = 1;
 }
 
 void Station::ShowSplash() {

@@ -92,12 +92,24 @@ struct StationOptions {
     std::function<std::string(int port)> com_ports;
 };
 
+// The station's own run flags (never saved): set by the start-up, the shut-down, the station
+// role of the settings and the redundancy link.
+struct StationRunFlags {
+    bool NetworkProblem = false;   // a card's address is not on this computer
+    bool MasterActive = true;      // this station runs the EventBase automation
+    bool ProgramClosing = false;   // the shut-down questions are open
+    // Alarm-box output requests 0..4 (0 none, 1 switch off, 2 switch on); outputs 1..4 are sent
+    // by the status outputs' timeArduinoAlarm.
+    std::array<int16_t, 5> AlarmBoxRequests{};
+};
+
 // The EventBase flags the main window reads and sets (owned here until the EventBase store
 // takes them over).
 struct EventBaseFlags {
     bool EventBaseModified = false;
     bool EditorReload = false;
     int16_t EditEventIndex = 0;
+    bool EventViewOpen = false;   // mirrors the EventBase view's open flag
 };
 
 // The SpotBase choices the main window's menus change.
@@ -126,13 +138,17 @@ public:
 
     // --- What the station owns -------------------------------------------------------------
     Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     const LocalSettings& local() const { return local_; }
     UserTable& users() { return users_; }
+    const UserTable& users() const { return users_; }
     const ActivityLog& log() const { return log_; }
     void WriteLog(std::string_view text) const { log_.WriteLog(text); }
     ProtocolTrace& trace() { return trace_; }
     ViewRegistry& view_registry() { return registry_; }
+    const ViewRegistry& view_registry() const { return registry_; }
     ScreenLayoutStore& layouts() { return layouts_; }
+    const ScreenLayoutStore& layouts() const { return layouts_; }
     ServerLink& link() { return *link_; }
     ReplyDecoders& decoders() { return *decoders_; }
     // The list, ID-size, information, status and existence replies of the link.
@@ -147,6 +163,7 @@ public:
     const SubsystemRoles& roles() const { return roles_; }
     // The router label lists and imglstRTR, the router icons by file name.
     StationRouterLists& router_lists() { return router_lists_; }
+    const StationRouterLists& router_lists() const { return router_lists_; }
     platform::SerialPort& comSearch() { return *comSearch_; }
 
     // --- Subsystems ----------------------------------------------------------------------------
@@ -186,16 +203,10 @@ public:
     // Called from the loop once the main window has closed (the program should end).
     std::function<void()> OnEnded;
 
-    // --- Run state ----------------------------------------------------------------------------
-    bool NetworkProblem = false;      // a card's address is not on this computer
-    bool MasterActive = true;         // this station runs the EventBase automation
-    bool ProgramClosing = false;      // the shut-down questions are open
-    EventBaseFlags eventbase;
-    bool EventViewOpen = false;       // mirrors the EventBase view's open flag
-    SpotBaseChoices spotbase;
-    // Alarm-box output requests 0..4 (0 none, 1 switch off, 2 switch on); outputs 1..4 are sent
-    // by the status outputs' timeArduinoAlarm.
-    std::array<int16_t, 5> AlarmBoxRequests{};
+    // --- Run state: one group per owner -----------------------------------------------------------
+    StationRunFlags run;         // the station's own
+    EventBaseFlags eventbase;    // the EventBase's, until its store takes them over
+    SpotBaseChoices spotbase;    // the SpotBase's, changed by the main window's menus
 
     // --- Procedures of the main window that other windows use ------------------------------------
     // CheckMasterStation: whether this station runs the automation; when not and show_message is

@@ -217,7 +217,7 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     EXPECT_EQ(t.grid().Row(), 4);   // its event gone, the row keeps its place
 
     // A station that does not run the automation refuses.
-    t.st->MasterActive = false;
+    t.st->run.MasterActive = false;
     t.services.QueueAnswer(MsgAnswer::OK);
     const int before = table.StoredCount();
     t.view().imgTB(4).Click();
@@ -273,7 +273,7 @@ TEST(EventGrid, TheRedundancyLampsShowWhetherThisStationRunsTheAutomation) {
     t.Advance(1000);
     EXPECT_TRUE(w.lblRedEnabled.Visible());
     EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(0, 160, 0));
-    t.st->MasterActive = false;
+    t.st->run.MasterActive = false;
     t.Advance(1000);
     EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(200, 0, 0));
     t.st->settings().general.EventBaseRedundancy = false;

@@ -173,7 +173,7 @@ TEST(FileCommands, TheMenuOpenNeedsTheMasterStation) {
     t.BuildAndStart();
     t.LoginAsAdmin();
     t.services.ClearBoxes();
-    t.st->MasterActive = false;
+    t.st->run.MasterActive = false;
     t.services.QueueAnswer(MsgAnswer::OK);
     t.w().menuFileOpenEB.Click();
     ASSERT_GE(t.services.Boxes().size(), 1u);
@@ -207,7 +207,7 @@ TEST(FileCommands, StartUpLoadsTheLastFile) {
         if (r.loads) {
             EXPECT_EQ(t.view().lblFILE.Caption(), path);
             EXPECT_EQ(t.ListedIndexes(), std::vector<int>{1});
-            EXPECT_EQ(t.st->EventViewOpen, true);
+            EXPECT_EQ(t.st->eventbase.EventViewOpen, true);
             EXPECT_FALSE(t.store->Modified());
         }
     }

@@ -92,8 +92,8 @@ TEST(RedundancyLink, BackupMirrorsEveryChangeAndSavesIntoItsOpenFile) {
     p.master.store->table().Free(2);   // a free slot in between keeps its number
     p.Step(3000);
     p.ExpectSameTables();
-    EXPECT_EQ(p.backup.st->MasterActive, false);
-    EXPECT_EQ(p.master.st->MasterActive, true);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
+    EXPECT_EQ(p.master.st->run.MasterActive, true);
     EXPECT_EQ(p.backup.store->redundancy().LinkState(), 11);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(LoadEventBase(file.string(), LoadMoment{DateSerial(2026, 1, 1), 0}).table->StoredCount(), 2);
@@ -118,9 +118,9 @@ TEST(RedundancyLink, BackupTakesOverWhenTheMasterFallsSilentAndHandsBack) {
     const int master_port = Pair::Rx(p.master).LocalPort();
     Pair::Rx(p.master).Close();   // the master stops answering
     p.Step(5000);
-    EXPECT_EQ(p.backup.st->MasterActive, false);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
     p.Step(4000);
-    EXPECT_EQ(p.backup.st->MasterActive, true);
+    EXPECT_EQ(p.backup.st->run.MasterActive, true);
     EXPECT_TRUE(p.backup.st->CheckMasterStation(false));
     // The backup runs the copy it holds: nothing of it was lost while the master was silent.
     p.ExpectSameTables();
@@ -129,7 +129,7 @@ TEST(RedundancyLink, BackupTakesOverWhenTheMasterFallsSilentAndHandsBack) {
     p.MasterStores(LinkEvent(7));
     ASSERT_TRUE(Pair::Rx(p.master).Bind("127.0.0.1", master_port).ok());
     p.Step(4000);
-    EXPECT_EQ(p.backup.st->MasterActive, false);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
     p.ExpectSameTables();
 }
 
@@ -140,7 +140,7 @@ TEST(RedundancyLink, ClientMirrorsButNeverTakesOver) {
     p.ExpectSameTables();
     Pair::Rx(p.master).Close();
     p.Step(20000);
-    EXPECT_EQ(p.backup.st->MasterActive, false);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
 }
 
 TEST(RedundancyLink, LinkOffSendsNothingButStillAnswersThePartner) {
@@ -149,7 +149,7 @@ TEST(RedundancyLink, LinkOffSendsNothingButStillAnswersThePartner) {
     backup.extra_ini = RoleIni(0, false);
     master.BuildAndStart();
     backup.BuildAndStart();
-    EXPECT_EQ(backup.st->MasterActive, true);
+    EXPECT_EQ(backup.st->run.MasterActive, true);
     platform::UdpSocket& tx = *master.st->sockets().wsStatusTx(1);
     std::string answer;
     tx.OnDataArrival = [&](const platform::Datagram& d) { answer = d.data; };
@@ -288,7 +288,7 @@ TEST(RedundancyLink, TheMasterNeverTakesACopy) {
     p.Step(3000);
     EXPECT_EQ(p.Events(p.master), before);
     EXPECT_EQ(p.master.store->redundancy().LastRequest(), "");
-    EXPECT_EQ(p.master.st->MasterActive, true);
+    EXPECT_EQ(p.master.st->run.MasterActive, true);
 }
 
 }  // namespace

@@ -127,13 +127,13 @@ TEST(GeneralSettings, AStationRoleTakesEffectAtOnce) {
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.redundancy) + " " + std::to_string(r.role));
         SettingsStation t;
-        t.st->MasterActive = !r.master_active;
+        t.st->run.MasterActive = !r.master_active;
         frmSetGen& d = OpenGen(t);
         d.SSTab1.UserSelectTab(1);
         if (r.redundancy) d.chkEBRedEnable.Click();
         d.optEBRedundancy(r.role).SetValue(true);
         d.cmdOK.Click();
-        EXPECT_EQ(t.st->MasterActive, r.master_active);
+        EXPECT_EQ(t.st->run.MasterActive, r.master_active);
         EXPECT_EQ(t.st->CheckMasterStation(false), r.master_active);
     }
 }

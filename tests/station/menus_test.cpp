@@ -147,7 +147,7 @@ TEST(Menus, EventBaseChangesNeedALoginViewingDoesNot) {
 
     t.w().menuEBVIEW.Click();
     EXPECT_TRUE(t.st->views().IsOpen(ViewKindId::EventView));
-    EXPECT_EQ(t.st->EventViewOpen, true);
+    EXPECT_EQ(t.st->eventbase.EventViewOpen, true);
 
     t.LoginAsAdmin();
     t.w().menuFileNewEB.Click();

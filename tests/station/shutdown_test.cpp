@@ -89,7 +89,7 @@ TEST(Shutdown, NoToTheExitQuestionKeepsTheStationRunning) {
     t.w().menuFileExit.Click();
     EXPECT_EQ(saved_eb, 1);
     EXPECT_TRUE(t.w().Loaded());
-    EXPECT_EQ(t.st->ProgramClosing, false);
+    EXPECT_EQ(t.st->run.ProgramClosing, false);
     EXPECT_EQ(t.Log().find("Program Closing"), std::string::npos);
 }
 

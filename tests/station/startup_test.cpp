@@ -61,7 +61,7 @@ TEST(Startup, AFreshStationLogsItsStartAndOpensSplashAndLoginAfterThreeSeconds) 
     EXPECT_EQ(w.menuUserLoadSpecial(17).Caption(), "Blank");
     EXPECT_FALSE(w.imgZVK.Visible());
     EXPECT_EQ(t.st->users().CurrentUserIndex(), 0);
-    EXPECT_EQ(t.st->MasterActive, true);
+    EXPECT_EQ(t.st->run.MasterActive, true);
     // The SpotBase window is loaded and hidden; no view is open.
     ASSERT_NE(t.st->views().Window(qvx::ViewKindId::SpotBaseView), nullptr);
     EXPECT_TRUE(t.st->views().Window(qvx::ViewKindId::SpotBaseView)->Loaded());
@@ -143,7 +143,7 @@ TEST(Startup, AnAddressThatIsNotOnThisComputerIsANetworkProblem) {
     TestStation t("192.0.2.1");
     t.services.QueueAnswer(MsgAnswer::OK);
     t.Start();
-    EXPECT_EQ(t.st->NetworkProblem, true);
+    EXPECT_EQ(t.st->run.NetworkProblem, true);
     // The network card settings come up first, then the message.
     EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::SetNic));
     ASSERT_EQ(t.services.Boxes().size(), 1u);
@@ -169,7 +169,7 @@ TEST(Startup, AnAddressThatIsNotOnThisComputerIsANetworkProblem) {
 TEST(Startup, BindsTheCardsSocketsAndListensForClipFilesOnTheCardOnly) {
     TestStation t("127.0.0.1");
     t.Start();
-    EXPECT_EQ(t.st->NetworkProblem, false);
+    EXPECT_EQ(t.st->run.NetworkProblem, false);
     qvx::StationSockets& s = t.st->sockets();
     for (auto* socket : {s.wsDS(1), s.wsPROC(1), s.wsStatusRx(1), s.wsStatusTx(1)}) {
         ASSERT_NE(socket, nullptr);
@@ -220,7 +220,7 @@ TEST(Startup, TheRedundancySettingsDecideWhetherThisStationRunsTheAutomation) {
         t.extra_ini = std::string("[General_Settings]\r\nEventBase_Redundancy=") + r.redundancy +
                       "\r\nEventBase_Master=" + r.role + "\r\n";
         t.Start();
-        EXPECT_EQ(t.st->MasterActive, r.master);
+        EXPECT_EQ(t.st->run.MasterActive, r.master);
         if (!r.master) {
             t.services.QueueAnswer(MsgAnswer::OK);
             EXPECT_FALSE(t.st->CheckMasterStation(true));
@@ -299,7 +299,7 @@ TEST(Startup, ASuccessfulEventBaseAutoLoadOpensTheEventBaseView) {
     EXPECT_TRUE(filled);
     EXPECT_EQ(shown, "/data/week.ebf");
     EXPECT_TRUE(t.st->views().IsOpen(qvx::ViewKindId::EventView));
-    EXPECT_EQ(t.st->EventViewOpen, true);
+    EXPECT_EQ(t.st->eventbase.EventViewOpen, true);
     EXPECT_TRUE(t.services.Boxes().empty());
 }
 
