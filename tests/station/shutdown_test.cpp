@@ -6,8 +6,8 @@
 #include "server_link/server_link.h"
 #include "station/login_window.h"
 #include "station/view_windows.h"
-#include "tests/station/test_station.h"
 #include "tests/station/fake_roles.h"
+#include "tests/station/test_station.h"
 
 using namespace station_test;
 using platform::MsgAnswer;

@@ -11,8 +11,8 @@
 #include "station/splash_window.h"
 #include "station/station_sockets.h"
 #include "station/view_windows.h"
-#include "tests/station/test_station.h"
 #include "tests/station/fake_roles.h"
+#include "tests/station/test_station.h"
 
 using namespace station_test;
 using platform::MsgAnswer;
