@@ -21,7 +21,9 @@
 
 namespace qvx {
 
-// The station's Boolean: a 16-bit value, -1 for true and 0 for false, in memory and in files.
+// The -1/0 form of a flag, as the files and peers that store flags that way hold it (a 16-bit
+// value, -1 for true and 0 for false). Flags in memory are bool: a value of this form is turned
+// into bool where it is read (any value but 0 is true) and back (ToBoolean) where it is written.
 using Boolean = int16_t;
 inline constexpr Boolean kTrue = -1;
 inline constexpr Boolean kFalse = 0;

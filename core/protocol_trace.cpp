@@ -69,9 +69,9 @@ ProtocolTrace::ProtocolTrace(const platform::Clock& clock, std::string program_f
 
 ProtocolTrace::~ProtocolTrace() { CloseAll(); }
 
-Boolean ProtocolTrace::ChannelTrace(int channel) const {
+bool ProtocolTrace::ChannelTrace(int channel) const {
     if (channel == 0) return enabled_;
-    return IsOpen(channel) ? kTrue : kFalse;
+    return IsOpen(channel);
 }
 
 bool ProtocolTrace::IsOpen(int channel) const {

@@ -58,11 +58,11 @@ public:
 
     // The station's switch (EventBase_Trace = 1), element 0 of ChannelTrace; set by the settings
     // load, read by the automation before it opens a trace.
-    void SetTraceEnabled(bool on) { enabled_ = on ? kTrue : kFalse; }
+    void SetTraceEnabled(bool on) { enabled_ = on; }
 
     // Element 0: the station's switch; 1..96: the channel's trace file is open and its datagrams
-    // are traced. Any other channel: 0.
-    Boolean ChannelTrace(int channel) const;
+    // are traced. Any other channel: false.
+    bool ChannelTrace(int channel) const;
 
     // Opens the channel's file of today and writes the opening block; nothing when the file is
     // already open or cannot be opened. Channels 0..96. Channel 0's file does not touch the
@@ -84,7 +84,7 @@ private:
     const platform::Clock& clock_;
     std::string folder_;
     const ServerChannelSettings& channels_;
-    Boolean enabled_ = kFalse;
+    bool enabled_ = false;
     std::array<int, kServerChannelCount> fds_;
 };
 

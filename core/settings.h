@@ -43,10 +43,10 @@ struct GeneralSettings {
     int16_t EventBaseYellowTime = 0;                         // EventBase_Yellow_Time, hours
     int16_t EventBaseRedTime = 0;                            // EventBase_Red_Time, hours
 
-    Boolean BackupEnabled = kFalse;                          // "Mode" Backup_Enabled
+    bool BackupEnabled = false;                              // "Mode" Backup_Enabled
 
     // The station's role in a redundant pair.
-    Boolean EventBaseRedundancy = kFalse;                    // EventBase_Redundancy
+    bool EventBaseRedundancy = false;                        // EventBase_Redundancy
     uint8_t EventBaseMaster = 1;                             // EventBase_Master: StationRole 0..2
     std::array<std::string, 3> EventBaseMasterIp;            // EventBase_Master_IP_1..2
 
@@ -55,7 +55,7 @@ struct GeneralSettings {
 
     std::string PreCue;                                      // Pre_Cue
     std::string GangPreroll;                                 // Gang_Preroll
-    Boolean GangProtect = kFalse;                            // Gang_Protect
+    bool GangProtect = false;                                // Gang_Protect
     uint8_t GangChannels = 0;                                // Gang_Channels
     std::string GangOffset;                                  // Gang_Offset
     std::string Banner;                                      // Banner
@@ -68,49 +68,49 @@ struct GeneralSettings {
     std::string SVCrashRecordPrefix;                         // SV_Crash_Record_Prefix
     std::string SVCrashRecordAppend;                         // SV_Crash_Record_Append
     int16_t EventBasePlayPrerollSeconds = 0;                 // EventBase_Play_Preroll_Seconds
-    Boolean CrashRecordPrefix = kFalse;                      // Crash_Record_Prefix
-    Boolean CrashDayPrefix = kFalse;                         // Crash_Day_Prefix
-    Boolean CrashRecordEject = kFalse;                       // Crash_Record_Eject
+    bool CrashRecordPrefix = false;                          // Crash_Record_Prefix
+    bool CrashDayPrefix = false;                             // Crash_Day_Prefix
+    bool CrashRecordEject = false;                           // Crash_Record_Eject
 
-    Boolean QCVertical = kFalse;                             // QC_Vertical
+    bool QCVertical = false;                                 // QC_Vertical
     int16_t QCChannels = 32;                                 // QC_Channels: 4, 8 .. 32
     int16_t QCRotate = 2;                                    // QC_Rotate: 0-based, (n + 1) x 5 s
-    // Video_Standard: -1 when it names PAL (25 frames per second), else 0 (30 frames per second).
-    Boolean VideoStandardPal = kFalse;
-    Boolean RecordTermination = kFalse;                      // Record_Termination
+    // Video_Standard: true when it names PAL (25 frames per second), else NTSC (30 frames per second).
+    bool VideoStandardPal = false;
+    bool RecordTermination = false;                          // Record_Termination
 
     // The external jog/shuttle controller. SearchKnobEnabled is the operator's setting and is
     // saved as it stands. A port that cannot be opened at start-up does not clear it: the
     // start-up sets SearchKnobPortFailed instead (run state, never stored), so that a controller
     // unplugged for one start is not switched off for good by the next save of any dialog.
     // Code that drives the controller asks SearchKnobInUse().
-    Boolean SearchKnobEnabled = kFalse;                      // Search_Knob_Enabled
+    bool SearchKnobEnabled = false;                          // Search_Knob_Enabled
     int16_t SearchKnobComPort = 0;                           // Search_Knob_Com_Port 1..24
     int16_t SearchKnobType = 0;                              // Search_Knob_Type 1 QK-310, 2 ORC-200
-    Boolean SearchKnobPortFailed = kFalse;
+    bool SearchKnobPortFailed = false;
 
-    Boolean ExtendRecord = kFalse;                           // Extend_Record (read, never written)
-    Boolean PresetDropFrame = kFalse;                        // Preset_Drop_Frame
+    bool ExtendRecord = false;                               // Extend_Record (read, never written)
+    bool PresetDropFrame = false;                            // Preset_Drop_Frame
     std::string CueBackTime;                                 // Cue_Back_Time
     std::string EndBackTime;                                 // End_Back_Time
 
     // Font slots 1..6 (FontSetting n): 1 time-code windows, 2 grids, 3 data entry, 4..6 kept.
     std::array<std::string, 7> FontNames;                    // Font_Name_n
     std::array<int16_t, 7> FontSizes{};                      // Font_Size_n
-    std::array<Boolean, 7> FontBold{};                       // Font_Bold_n
-    std::array<Boolean, 7> FontItalic{};                     // Font_Italic_n
+    std::array<bool, 7> FontBold{};                          // Font_Bold_n
+    std::array<bool, 7> FontItalic{};                        // Font_Italic_n
 
     std::array<std::string, 5> SpecialLayoutNames;           // Screen_Layout_Name_1..4
     std::array<int16_t, 3> RemainingSpaceOffset{};           // Remaining_Space_Offset_1..2, Mbs
-    Boolean EventBaseAutoLoad = kFalse;                      // EventBase_Auto_Load
-    Boolean IDUpperCase = kFalse;                            // ID_Upper_Case
+    bool EventBaseAutoLoad = false;                          // EventBase_Auto_Load
+    bool IDUpperCase = false;                                // ID_Upper_Case
     // [0] Protect_Append_Main (kept only), [1] Protect_Append: the text a protect channel's ID
     // gets after the main channel's ID. At most 5 characters each.
     std::array<std::string, 2> ProtectAppend;
-    Boolean UpdatePCClock = kFalse;                          // Update_PC_Clock
-    Boolean AddIDOpenEnded = kFalse;                         // Add_ID_Open_Ended
-    Boolean PellamMode = kFalse;                             // Pellam
-    Boolean EjectStart = kFalse;                             // Eject_Start
+    bool UpdatePCClock = false;                              // Update_PC_Clock
+    bool AddIDOpenEnded = false;                             // Add_ID_Open_Ended
+    bool PellamMode = false;                                 // Pellam
+    bool EjectStart = false;                                 // Eject_Start
     int16_t ManualRecordDelayTime = 0;                       // Manual_Record_Delay_Time, seconds
     int16_t DigitizeTimecodeMode = 1;                        // VTR_Digitize_Default_Timecode_Mode
     int16_t VozavIvavProfile = 0;                            // VozavIvav_Profile 0 full, 1 compact
@@ -119,7 +119,7 @@ struct GeneralSettings {
     std::array<std::string, 5> UserFieldTitles;              // User_Field_Title1..4
 
     // "QC": the QC server destination of the router settings.
-    Boolean QCRouterEnabled = kFalse;                        // Router_Enabled
+    bool QCRouterEnabled = false;                            // Router_Enabled
     int16_t QCRouterNumber = 1;                              // Router_Num
     int16_t QCRouterOutput = 0;                              // Router_Des
     std::string QCRouterOutputLabel;                         // Router_Des_Label
@@ -127,15 +127,15 @@ struct GeneralSettings {
 
 // Whether the station drives the jog/shuttle controller in this run.
 inline bool SearchKnobInUse(const GeneralSettings& g) {
-    return g.SearchKnobEnabled != kFalse && g.SearchKnobPortFailed == kFalse;
+    return g.SearchKnobEnabled && !g.SearchKnobPortFailed;
 }
 
 // The server channel tables, one entry per channel 0..96; the row at one channel is that
 // channel's settings (section "SV n").
 struct ServerChannelSettings {
     std::array<std::string, kServerChannelCount> ChannelLabel;      // SV_Label
-    std::array<Boolean, kServerChannelCount> ChannelKeyLock{};      // SV_Key_Lock
-    std::array<Boolean, kServerChannelCount> ChannelAutoInput{};    // SV_Auto_Input
+    std::array<bool, kServerChannelCount> ChannelKeyLock{};         // SV_Key_Lock
+    std::array<bool, kServerChannelCount> ChannelAutoInput{};       // SV_Auto_Input
     std::array<int16_t, kServerChannelCount> ChannelNic{};          // SV_Nic_Card
     std::array<std::string, kServerChannelCount> ChannelAddress;    // SV_IP_Address
     std::array<int16_t, kServerChannelCount> ChannelNic2{};         // SV_Nic_Card_2
@@ -157,24 +157,24 @@ struct ServerChannelSettings {
     // SV_AUDIO_Channel_k: [k][channel], k = 1..16 (row 0 unused); levels 0..65535.
     std::array<std::array<int32_t, kServerChannelCount>, kAudioFaderCount + 1> ChannelAudioLevels{};
     // Derived, never stored: a channel is enabled when its address is not blank.
-    std::array<Boolean, kServerChannelCount> ChannelEnabled{};
+    std::array<bool, kServerChannelCount> ChannelEnabled{};
 };
 
 // The settings fields of one server domain (section "VozavIvav_Domain_d"); the domain's working
 // state belongs to the server link and the clip store.
 struct ServerDomainSettings {
     std::string Name;                   // Name
-    Boolean Unicode = kFalse;           // Unicode
-    Boolean BulkDownload = kFalse;      // DTA_VozavIvav
+    bool Unicode = false;               // Unicode
+    bool BulkDownload = false;          // DTA_VozavIvav
     int16_t SizeCode = 0;               // Max_Records
-    Boolean ReloadOnComError = kFalse;  // Reload_On_Com_Error
+    bool ReloadOnComError = false;      // Reload_On_Com_Error
 };
 
 // Tape decks 1..16 (section "VTR n"); element 0 unused.
 struct VTRSettings {
     static constexpr int N = kVtrCount + 1;
     std::array<std::string, N> VTRLabel;              // VTR_Label
-    std::array<Boolean, N> VTRKeyLock{};              // VTR_Key_Lock
+    std::array<bool, N> VTRKeyLock{};                 // VTR_Key_Lock
     std::array<int16_t, N> VTRNicCard{};              // VTR_Nic_Card
     std::array<std::string, N> VTRIPAddress;          // VTR_IP_Address (device server)
     std::array<std::string, N> VTRPort;               // VTR_Port
@@ -186,14 +186,14 @@ struct VTRSettings {
     std::array<int16_t, N> VTRDestinationRouter{};    // VTR_Destination_Router
     std::array<int16_t, N> VTRDestinationOutput{};    // VTR_Destination_Output
     std::array<std::string, N> VTRDestinationName;    // VTR_Destination_Name
-    std::array<Boolean, N> VTRServoCheck{};           // Servo_Lock
+    std::array<bool, N> VTRServoCheck{};              // Servo_Lock
 };
 
 // Routers 1..8 (section "RTR n"); element 0 unused.
 struct RouterSettings {
     static constexpr int N = kRouterCount + 1;
     std::array<std::string, N> RTRLabel;              // RTR_Label
-    std::array<Boolean, N> RTRKeyLock{};              // RTR_Key_Lock
+    std::array<bool, N> RTRKeyLock{};                 // RTR_Key_Lock
     std::array<int16_t, N> RTRNicCard{};              // RTR_Nic_Card
     std::array<std::string, N> RTRIPAddress;          // RTR_IP_Address
     std::array<std::string, N> RTRPort;               // RTR_Port
@@ -202,7 +202,7 @@ struct RouterSettings {
 
 // Section "TEST_CENTER": the monitor destination of the automatic test-centre routing.
 struct TestCenterSettings {
-    Boolean TestCenterAutoEnabled = kFalse;   // Auto_Enabled
+    bool TestCenterAutoEnabled = false;       // Auto_Enabled
     int16_t TestCenterRouter = 1;             // Router_Number
     int16_t TestCenterOutput = 1;             // Destination_Output
     std::string TestCenterOutputName;         // Destination_Name (plain text, not a label)
@@ -213,7 +213,7 @@ struct TestCenterSettings {
 struct ProcUnitSettings {
     static constexpr int N = kProcUnitCount + 1;
     std::array<std::string, N> ProcLabel;                   // PROC_Label
-    std::array<Boolean, N> ProcKeyLock{};                   // PROC_Key_Lock
+    std::array<bool, N> ProcKeyLock{};                      // PROC_Key_Lock
     std::array<int16_t, N> ProcNicCard{};                   // PROC_Nic_Card
     std::array<std::string, N> ProcIPAddress;               // PROC_IP_Address
     std::array<std::string, N> ProcPort;                    // PROC_Port
@@ -235,16 +235,16 @@ struct ProcUnitSettings {
     std::array<int16_t, N> ProcBlack{};                     // PROC_Black (0x22)
     std::array<int16_t, N> ProcChroma{};                    // PROC_Chroma (0x23)
     std::array<int16_t, N> ProcHue{};                       // PROC_Hue (0x24)
-    std::array<Boolean, N> ProcKelvoLink{};                 // PROC_Kelvo_Link (0x8A)
-    std::array<Boolean, N> ProcNoiseReduction{};            // PROC_Noise_Reduction (0x4E)
-    std::array<Boolean, N> ProcVideoAgc{};                  // PROC_Video_AGC (0xB9)
+    std::array<bool, N> ProcKelvoLink{};                    // PROC_Kelvo_Link (0x8A)
+    std::array<bool, N> ProcNoiseReduction{};               // PROC_Noise_Reduction (0x4E)
+    std::array<bool, N> ProcVideoAgc{};                     // PROC_Video_AGC (0xB9)
     std::array<int16_t, N> ProcAudio1Source{};              // PROC_Audio1_Source (0x62)
     std::array<int16_t, N> ProcAudio2Source{};              // PROC_Audio2_Source (0x63)
     std::array<int16_t, N> ProcGain1Right{};                // PROC_Gain1_Right (0x72)
     std::array<int16_t, N> ProcGain1Left{};                 // PROC_Gain1_Left (0x73)
     std::array<int16_t, N> ProcGain2Right{};                // PROC_Gain2_Right (0x74)
     std::array<int16_t, N> ProcGain2Left{};                 // PROC_Gain2_Left (0x75)
-    std::array<Boolean, N> ProcBrevoSync{};                 // PROC_Brevo_Sync (0x76)
+    std::array<bool, N> ProcBrevoSync{};                    // PROC_Brevo_Sync (0x76)
     std::array<int16_t, N> ProcDelay1A{};                   // PROC_Delay1A (0x64, first byte)
     std::array<int16_t, N> ProcDelay1B{};                   // PROC_Delay1B (0x64, second byte)
     std::array<int16_t, N> ProcDelay2A{};                   // PROC_Delay2A (0x71, first byte)
@@ -255,7 +255,7 @@ struct ProcUnitSettings {
 struct GPISettings {
     static constexpr int N = kGpiUnitCount + 1;
     std::array<std::string, N> GpiLabel;              // GPI_Label
-    std::array<Boolean, N> GpiKeyLock{};              // GPI_Key_Lock
+    std::array<bool, N> GpiKeyLock{};                 // GPI_Key_Lock
     std::array<int16_t, N> GpiNicCard{};              // GPI_Nic_Card
     std::array<std::string, N> GpiIPAddress;          // GPI_IP_Address
     std::array<std::string, N> GpiPort;               // GPI_Port
@@ -268,7 +268,7 @@ struct GPISettings {
 struct KV2UnitSettings {
     static constexpr int N = kKv2UnitCount + 1;
     std::array<std::string, N> KV2Label;                    // KV2_Label
-    std::array<Boolean, N> KV2KeyLock{};                    // KV2_Key_Lock
+    std::array<bool, N> KV2KeyLock{};                       // KV2_Key_Lock
     std::array<int16_t, N> KV2NicCard{};                    // KV2_Nic_Card
     std::array<std::string, N> KV2IPAddress;                // KV2_IP_Address
     std::array<std::string, N> KV2Port;                     // KV2_Port (shown only)
@@ -331,9 +331,9 @@ struct TextImportSettings {
 // Sections "SpotBase_Settings", "Harkel", "Fast_SubClip" and "Arduino_Alarm". Texts are kept
 // trimmed; paths are the stored texts (the station maps Windows paths when it uses them).
 struct FeatureSettings {
-    Boolean EightByteModeOnly = kFalse;               // 8_Byte_Mode_Only
+    bool EightByteModeOnly = false;                   // 8_Byte_Mode_Only
 
-    Boolean HarkelEnabled = kFalse;                   // Harkel Enabled
+    bool HarkelEnabled = false;                       // Harkel Enabled
     std::array<std::string, 3> HarkelFilePaths;       // File_Path_1..2
     uint8_t HarkelChannelCode = 0;                    // File_32_Channels: 0 16 .. 4 80, else 96
 
@@ -346,7 +346,7 @@ struct FeatureSettings {
     std::string AlarmBoxAddress;                      // Arduino_Alarm IP
     std::string AlarmBoxPort;                         // Port
     int16_t AlarmBoxChannel = 1;                      // Channel: output 1..4
-    Boolean AlarmBoxEnabled = kFalse;                 // Enabled
+    bool AlarmBoxEnabled = false;                     // Enabled
 };
 
 // All settings of the station, owned by the station's context.
@@ -355,7 +355,7 @@ struct Settings {
     GeneralSettings general;
     ServerChannelSettings channels;
     std::array<ServerDomainSettings, kServerDomainCount> ServerDomains;
-    std::array<Boolean, kServerDomainCount> VozavIvavLogging{};   // Logging of each domain
+    std::array<bool, kServerDomainCount> VozavIvavLogging{};      // Logging of each domain
     VTRSettings vtrs;
     RouterSettings routers;
     TestCenterSettings testCenter;
@@ -368,7 +368,7 @@ struct Settings {
     FeatureSettings features;
     // Element 0 is the station's protocol-trace switch (General_Settings EventBase_Trace);
     // elements 1..96 mark the channels whose trace file is open (run state, never stored).
-    std::array<Boolean, kServerChannelCount> ChannelTrace{};
+    std::array<bool, kServerChannelCount> ChannelTrace{};
 };
 
 // The rows the clip store gives a domain for its size code (Max_Records): 1..9 give 20,000 to

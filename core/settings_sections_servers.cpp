@@ -50,7 +50,7 @@ void AddServerChannels(SettingsTable& t, ServerChannelSettings& c, TableOrder or
         t.Int16(s, "SV_Channel", c.ChannelCodec[n], DefaultChannelCodec(n));
         // The server link sends nothing to a channel without an address.
         t.Step([&c, n](const LoadFlags&) {
-            c.ChannelEnabled[n] = ToBoolean(!Trim(c.ChannelAddress[n]).empty());
+            c.ChannelEnabled[n] = !Trim(c.ChannelAddress[n]).empty();
         });
         t.Int16(s, "SV_Domain", c.ChannelDomain[n], "1");
         t.Int16(s, "SV_Type", c.ChannelServerType[n], "0");
@@ -83,7 +83,7 @@ void AddServerDomains(SettingsTable& t, Settings& s) {
     }
     // Files from before labels were byte-coded made domain 1 a Unicode domain by default.
     t.Step([&s](const LoadFlags& flags) {
-        if (flags.LegacyUnicode) s.ServerDomains[1].Unicode = kTrue;
+        if (flags.LegacyUnicode) s.ServerDomains[1].Unicode = true;
     });
 }
 

@@ -54,11 +54,11 @@ SettingKey& SettingsTable::Add(std::string_view section, std::string_view key, V
     return keys_.back();
 }
 
-SettingKey& SettingsTable::Flag(std::string_view s, std::string_view k, Boolean& f,
+SettingKey& SettingsTable::Flag(std::string_view s, std::string_view k, bool& f,
                                 std::string_view d) {
     return Add(s, k, ValueForm::Flag, d, &f);
 }
-SettingKey& SettingsTable::FlagByText(std::string_view s, std::string_view k, Boolean& f,
+SettingKey& SettingsTable::FlagByText(std::string_view s, std::string_view k, bool& f,
                                       std::string_view d) {
     return Add(s, k, ValueForm::FlagByText, d, &f);
 }
@@ -98,7 +98,7 @@ SettingKey& SettingsTable::Label(std::string_view s, std::string_view k, std::st
                                  std::string_view d) {
     return Add(s, k, ValueForm::Label, d, &f);
 }
-SettingKey& SettingsTable::VideoStandard(std::string_view s, std::string_view k, Boolean& f,
+SettingKey& SettingsTable::VideoStandard(std::string_view s, std::string_view k, bool& f,
                                          std::string_view d) {
     return Add(s, k, ValueForm::VideoStandard, d, &f);
 }
@@ -159,10 +159,10 @@ std::string UncutByteCodes(std::string_view codes) {
 void Store(const SettingKey& k, const std::string& raw, const LoadFlags& flags) {
     switch (k.form) {
         case ValueForm::Flag:
-            *std::get<int16_t*>(k.field) = ToBoolean(ReadsAsOne(raw));
+            *std::get<bool*>(k.field) = ReadsAsOne(raw);
             break;
         case ValueForm::FlagByText:
-            *std::get<int16_t*>(k.field) = ToBoolean(Trim(raw) == "1");
+            *std::get<bool*>(k.field) = Trim(raw) == "1";
             break;
         case ValueForm::Int16:
         case ValueForm::ListChoice:
@@ -195,7 +195,7 @@ void Store(const SettingKey& k, const std::string& raw, const LoadFlags& flags) 
             }
             break;
         case ValueForm::VideoStandard:
-            *std::get<int16_t*>(k.field) = ToBoolean(IsPal(raw));
+            *std::get<bool*>(k.field) = IsPal(raw);
             break;
         case ValueForm::Constant:
         case ValueForm::Step:
@@ -207,7 +207,7 @@ std::string Written(const SettingKey& k) {
     switch (k.form) {
         case ValueForm::Flag:
         case ValueForm::FlagByText:
-            return *std::get<int16_t*>(k.field) ? "1" : "0";
+            return *std::get<bool*>(k.field) ? "1" : "0";
         case ValueForm::Int16:
         case ValueForm::ListChoice:
             return NumberText(static_cast<long long>(*std::get<int16_t*>(k.field)));
@@ -225,7 +225,7 @@ std::string Written(const SettingKey& k) {
         case ValueForm::Label:
             return EncodeByteCodes(*std::get<std::string*>(k.field));
         case ValueForm::VideoStandard:
-            return *std::get<int16_t*>(k.field) ? "PAL" : "NTSC";
+            return *std::get<bool*>(k.field) ? "PAL" : "NTSC";
         case ValueForm::Constant:
             return k.default_text;
         case ValueForm::Step:

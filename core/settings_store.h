@@ -23,7 +23,7 @@
 //                  A long label's ByteCodes can exceed the 254-character read; the read then
 //                  drops the code that may have been cut and any half character, so the label
 //                  comes back shortened, never with a wrong last character
-//   video standard "PAL" or "NTSC"; -1 when the trimmed value is "PAL" in any letter case (an
+//   video standard "PAL" or "NTSC"; true when the trimmed value is "PAL" in any letter case (an
 //                  operator who typed "pal" means PAL; reading it as NTSC would run the station
 //                  on the wrong frame rate and the next save would write "NTSC"
 #pragma once
@@ -75,7 +75,7 @@ enum class ValueForm {
 };
 
 using SettingField =
-    std::variant<std::monostate, int16_t*, uint8_t*, int32_t*, double*, std::string*>;
+    std::variant<std::monostate, bool*, int16_t*, uint8_t*, int32_t*, double*, std::string*>;
 
 struct SettingKey {
     std::string section;
@@ -101,9 +101,9 @@ public:
     const std::vector<SettingKey>& Keys() const { return keys_; }
 
     // Builders used by the section lists; each returns the key for further options.
-    SettingKey& Flag(std::string_view section, std::string_view key, Boolean& field,
+    SettingKey& Flag(std::string_view section, std::string_view key, bool& field,
                      std::string_view default_text);
-    SettingKey& FlagByText(std::string_view section, std::string_view key, Boolean& field,
+    SettingKey& FlagByText(std::string_view section, std::string_view key, bool& field,
                            std::string_view default_text);
     SettingKey& Int16(std::string_view section, std::string_view key, int16_t& field,
                       std::string_view default_text);
@@ -123,7 +123,7 @@ public:
                             std::string_view default_text);
     SettingKey& Label(std::string_view section, std::string_view key, std::string& field,
                       std::string_view default_text);
-    SettingKey& VideoStandard(std::string_view section, std::string_view key, Boolean& field,
+    SettingKey& VideoStandard(std::string_view section, std::string_view key, bool& field,
                               std::string_view default_text);
     SettingKey& Constant(std::string_view section, std::string_view key, std::string_view value);
     void Step(std::function<void(const LoadFlags&)> step);

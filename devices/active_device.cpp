@@ -53,7 +53,7 @@ std::string ActiveDeviceDisplayLine(const Settings& settings, int kind, int inde
 
 std::string TestCenterTake(const Settings& settings, int kind, int index) {
     const TestCenterSettings& tc = settings.testCenter;
-    if (tc.TestCenterAutoEnabled == kFalse) return "";
+    if (!tc.TestCenterAutoEnabled) return "";
     const int router = tc.TestCenterRouter;
     Source src;
     bool found = false;

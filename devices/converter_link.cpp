@@ -25,7 +25,7 @@ void Kv2Link::SendKV2Command(int unit, std::string_view payload) { (void)Send(pa
 
 void Kv2Link::SendKV2PresetStep(int unit, int step, int preset) {
     if (unit < 1 || unit > kKv2UnitCount) return;
-    if (units_.KV2KeyLock[static_cast<size_t>(unit)] != kFalse) return;
+    if (units_.KV2KeyLock[static_cast<size_t>(unit)]) return;
     // A failed send ends the step: the rest of a knob burst is dropped, the next step goes on.
     for (const std::string& payload : Kv2PresetStepPayloads(step, preset))
         if (!Send(main_socket_, unit, payload)) return;

@@ -293,7 +293,7 @@ int frmKV2::Unit() const { return kv2s_.KV2PanelUnit(); }
 
 bool frmKV2::KeyLocked() const {
     const int u = Unit();
-    return u >= 1 && u <= kKv2UnitCount && st_.settings().kv2s.KV2KeyLock[static_cast<size_t>(u)] != kFalse;
+    return u >= 1 && u <= kKv2UnitCount && st_.settings().kv2s.KV2KeyLock[static_cast<size_t>(u)];
 }
 
 bool frmKV2::MaySend() {
@@ -335,7 +335,7 @@ void frmKV2::Form_Unload() {
     kv2s_.PanelUnloaded(this);
     // The next opening from the menu starts on the first unit again.
     st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 0);
-    if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
 }
 
 void frmKV2::Form_Activate() {
@@ -346,7 +346,7 @@ void frmKV2::Form_Activate() {
 
 void frmKV2::Form_Deactivate() {
     ShowPanelTitleActive(TitleBar(), false);
-    if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
 }
 
 void frmKV2::Form_Resize() { Layout(); }

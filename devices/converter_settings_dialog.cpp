@@ -127,7 +127,7 @@ void frmSetKV2::Form_Load() {
             c.SetListIndex(position >= 0 && position < count ? position : -1);
         };
         txtLBL(n).SetText(k.KV2Label[i]);
-        chkKL(n).SetValue(k.KV2KeyLock[i] != kFalse ? 1 : 0);
+        chkKL(n).SetValue(k.KV2KeyLock[i] ? 1 : 0);
         choose(cmbType(n), k.KV2Type[i], 3);
         choose(cmbNIC(n), k.KV2NicCard[i] - 1, 4);
         txtIP(n).SetText(k.KV2IPAddress[i]);
@@ -151,7 +151,7 @@ void frmSetKV2::cmdOK_Click() {
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
         k.KV2Label[i] = TrimmedField(txtLBL(n).Text());
-        k.KV2KeyLock[i] = ToBoolean(chkKL(n).Value() == 1);
+        k.KV2KeyLock[i] = chkKL(n).Value() == 1;
         k.KV2Type[i] = static_cast<int16_t>(cmbType(n).ListIndex());
         k.KV2IPAddress[i] = TrimmedField(txtIP(n).Text());
         k.KV2NicCard[i] = static_cast<int16_t>(cmbNIC(n).ListIndex() + 1);

@@ -254,7 +254,7 @@ int frmPROC::Unit() const { return procs_.ProcPanelUnit(); }
 
 bool frmPROC::KeyLocked() const {
     const int u = Unit();
-    return u >= 1 && u <= kProcUnitCount && st_.settings().procs.ProcKeyLock[static_cast<size_t>(u)] != kFalse;
+    return u >= 1 && u <= kProcUnitCount && st_.settings().procs.ProcKeyLock[static_cast<size_t>(u)];
 }
 
 bool frmPROC::MaySend() {
@@ -292,7 +292,7 @@ void frmPROC::Form_Load() {
 void frmPROC::Form_Unload() {
     for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFaders, &timeGETFADERS}) t->SetEnabled(false);
     procs_.PanelUnloaded(this);
-    if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
 }
 
 void frmPROC::Form_Activate() {
@@ -303,7 +303,7 @@ void frmPROC::Form_Activate() {
 
 void frmPROC::Form_Deactivate() {
     ShowPanelTitleActive(TitleBar(), false);
-    if (st_.hooks().ReleaseSearchKnob) st_.hooks().ReleaseSearchKnob();
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
 }
 
 void frmPROC::Form_Resize() { Layout(); }

@@ -1,31 +1,68 @@
 #include "devices/procamp_replies.h"
 
+#include <type_traits>
+
+#include "core/number_reading.h"
+
 namespace qvx {
 
-int16_t& ProcDefault(ProcUnitSettings& u, int unit, ProcSetting setting) {
-    const auto n = static_cast<size_t>(unit >= 1 && unit <= kProcUnitCount ? unit : 0);
+namespace {
+
+// The on/off settings of a unit, or nothing for a numeric one.
+template <class Units>
+auto* ProcFlag(Units& u, size_t n, ProcSetting setting) {
+    using Flag = std::conditional_t<std::is_const_v<Units>, const bool, bool>;
     switch (setting) {
-        case ProcSetting::VideoSource: return u.ProcVideoSource[n];
-        case ProcSetting::Luma: return u.ProcLuma[n];
-        case ProcSetting::Black: return u.ProcBlack[n];
-        case ProcSetting::Chroma: return u.ProcChroma[n];
-        case ProcSetting::Hue: return u.ProcHue[n];
-        case ProcSetting::KelvoLink: return u.ProcKelvoLink[n];
-        case ProcSetting::NoiseReduction: return u.ProcNoiseReduction[n];
-        case ProcSetting::VideoAgc: return u.ProcVideoAgc[n];
-        case ProcSetting::Audio1Source: return u.ProcAudio1Source[n];
-        case ProcSetting::Audio2Source: return u.ProcAudio2Source[n];
-        case ProcSetting::Gain1Right: return u.ProcGain1Right[n];
-        case ProcSetting::Gain1Left: return u.ProcGain1Left[n];
-        case ProcSetting::Gain2Right: return u.ProcGain2Right[n];
-        case ProcSetting::Gain2Left: return u.ProcGain2Left[n];
-        case ProcSetting::BrevoSync: return u.ProcBrevoSync[n];
-        case ProcSetting::Delay1A: return u.ProcDelay1A[n];
-        case ProcSetting::Delay1B: return u.ProcDelay1B[n];
-        case ProcSetting::Delay2A: return u.ProcDelay2A[n];
-        case ProcSetting::Delay2B: return u.ProcDelay2B[n];
+        case ProcSetting::KelvoLink: return static_cast<Flag*>(&u.ProcKelvoLink[n]);
+        case ProcSetting::NoiseReduction: return static_cast<Flag*>(&u.ProcNoiseReduction[n]);
+        case ProcSetting::VideoAgc: return static_cast<Flag*>(&u.ProcVideoAgc[n]);
+        case ProcSetting::BrevoSync: return static_cast<Flag*>(&u.ProcBrevoSync[n]);
+        default: return static_cast<Flag*>(nullptr);
     }
+}
+
+// The numeric settings of a unit, or nothing for an on/off one.
+template <class Units>
+auto* ProcNumber(Units& u, size_t n, ProcSetting setting) {
+    using Number = std::conditional_t<std::is_const_v<Units>, const int16_t, int16_t>;
+    switch (setting) {
+        case ProcSetting::VideoSource: return static_cast<Number*>(&u.ProcVideoSource[n]);
+        case ProcSetting::Luma: return static_cast<Number*>(&u.ProcLuma[n]);
+        case ProcSetting::Black: return static_cast<Number*>(&u.ProcBlack[n]);
+        case ProcSetting::Chroma: return static_cast<Number*>(&u.ProcChroma[n]);
+        case ProcSetting::Hue: return static_cast<Number*>(&u.ProcHue[n]);
+        case ProcSetting::Audio1Source: return static_cast<Number*>(&u.ProcAudio1Source[n]);
+        case ProcSetting::Audio2Source: return static_cast<Number*>(&u.ProcAudio2Source[n]);
+        case ProcSetting::Gain1Right: return static_cast<Number*>(&u.ProcGain1Right[n]);
+        case ProcSetting::Gain1Left: return static_cast<Number*>(&u.ProcGain1Left[n]);
+        case ProcSetting::Gain2Right: return static_cast<Number*>(&u.ProcGain2Right[n]);
+        case ProcSetting::Gain2Left: return static_cast<Number*>(&u.ProcGain2Left[n]);
+        case ProcSetting::Delay1A: return static_cast<Number*>(&u.ProcDelay1A[n]);
+        case ProcSetting::Delay1B: return static_cast<Number*>(&u.ProcDelay1B[n]);
+        case ProcSetting::Delay2A: return static_cast<Number*>(&u.ProcDelay2A[n]);
+        case ProcSetting::Delay2B: return static_cast<Number*>(&u.ProcDelay2B[n]);
+        default: return static_cast<Number*>(nullptr);
+    }
+}
+
+size_t UnitIndex(int unit) { return static_cast<size_t>(unit >= 1 && unit <= kProcUnitCount ? unit : 0); }
+
+}  // namespace
+
+int16_t ProcDefault(const ProcUnitSettings& u, int unit, ProcSetting setting) {
+    const size_t n = UnitIndex(unit);
+    if (const bool* flag = ProcFlag(u, n, setting)) return ToBoolean(*flag);
+    if (const int16_t* number = ProcNumber(u, n, setting)) return *number;
     return u.ProcVideoSource[0];
+}
+
+void SetProcDefault(ProcUnitSettings& u, int unit, ProcSetting setting, int16_t value) {
+    const size_t n = UnitIndex(unit);
+    if (bool* flag = ProcFlag(u, n, setting)) {
+        *flag = value != 0;
+    } else if (int16_t* number = ProcNumber(u, n, setting)) {
+        *number = value;
+    }
 }
 
 ProcReplyDecoder::ProcReplyDecoder(ProcUnitSettings& units) : units_(units) {}
@@ -87,7 +124,7 @@ void ProcReplyDecoder::StoreSetting(int tag, const ProcSettingReply& reply) {
     } else if (tag > kProcTagStoreDefaultBase && tag <= kProcTagStoreDefaultBase + kProcUnitCount) {
         const int unit = tag - kProcTagStoreDefaultBase;
         for (const auto& item : reply.items)
-            if (item.value) ProcDefault(units_, unit, item.setting) = *item.value;
+            if (item.value) SetProcDefault(units_, unit, item.setting, *item.value);
     } else {
         return;
     }

@@ -38,8 +38,11 @@ struct ProcDisplayCache {
     std::string ProcLedShown;
 };
 
-// The stored default of one setting of a unit (a field of ProcUnitSettings).
-int16_t& ProcDefault(ProcUnitSettings& units, int unit, ProcSetting setting);
+// The stored default of one setting of a unit (a field of ProcUnitSettings), in the form the
+// unit's replies and the event settings use: an on/off setting (Kelvo link, noise reduction,
+// video AGC, Brevo sync) is -1 or 0 there and a bool in the settings.
+int16_t ProcDefault(const ProcUnitSettings& units, int unit, ProcSetting setting);
+void SetProcDefault(ProcUnitSettings& units, int unit, ProcSetting setting, int16_t value);
 
 // The fader's knob edge for a gain value: (v - 88) x 30 + 1200 twips.
 inline int ProcFaderLeftOf(int value) { return (value - 88) * 30 + 1200; }

@@ -155,7 +155,7 @@ void frmSetProc::Form_Load() {
         const std::array<RouteRow, 4> routes = Routes(n);
         FillCardAndRouterLists(cmbNIC(n), routes, s);
         txtLBL(n).SetText(p.ProcLabel[i]);
-        chkKL(n).SetValue(p.ProcKeyLock[i] != kFalse ? 1 : 0);
+        chkKL(n).SetValue(p.ProcKeyLock[i] ? 1 : 0);
         // A card or router outside the lists (a hand-edited file) shows no choice.
         cmbNIC(n).SetListIndex(p.ProcNicCard[i] >= 1 && p.ProcNicCard[i] <= 4 ? p.ProcNicCard[i] - 1 : -1);
         txtIP(n).SetText(p.ProcIPAddress[i]);
@@ -174,7 +174,7 @@ void frmSetProc::cmdOK_Click() {
     for (int n = 1; n <= kProcUnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
         p.ProcLabel[i] = TrimmedField(txtLBL(n).Text());
-        p.ProcKeyLock[i] = ToBoolean(chkKL(n).Value() == 1);
+        p.ProcKeyLock[i] = chkKL(n).Value() == 1;
         p.ProcNicCard[i] = static_cast<int16_t>(cmbNIC(n).ListIndex() + 1);
         p.ProcIPAddress[i] = TrimmedField(txtIP(n).Text());
         p.ProcPort[i] = TrimmedField(txtPT(n).Text());
@@ -214,8 +214,8 @@ void frmSetProc::Form_Unload() {
 void frmSetProc::RestoreDefaults() {
     for (int n = 1; n <= kProcUnitCount; ++n)
         for (int k = 0; k < kProcSettingCount; ++k)
-            ProcDefault(st_.settings().procs, n, static_cast<ProcSetting>(k)) =
-                defaults_before_[static_cast<size_t>(n)][static_cast<size_t>(k)];
+            SetProcDefault(st_.settings().procs, n, static_cast<ProcSetting>(k),
+                           defaults_before_[static_cast<size_t>(n)][static_cast<size_t>(k)]);
 }
 
 }  // namespace qvx

@@ -88,7 +88,7 @@ std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Sett
     // A hidden column as the sort column sorts by the event's index.
     int key = choice.EventSortColumn;
     if (key <= 1 || key > kEventGridSortColumn) key = kEventGridSortColumn;
-    const bool ascending = choice.EventSortAscending == kTrue;
+    const bool ascending = choice.EventSortAscending;
     auto less = [&](const EventGridRow& a, const EventGridRow& b) {
         if (key == kEventGridIndexColumn) return ascending ? a.index < b.index : a.index > b.index;
         const std::string& x = a.cells[static_cast<size_t>(key)];
@@ -104,11 +104,11 @@ std::string EventCountText(const StringTable& strings, size_t rows) {
     return " " + std::to_string(rows) + " " + std::string(strings.Text(rows == 1 ? 460 : 461));
 }
 
-std::string SortStatusText(const StringTable& strings, int16_t sort_column, Boolean ascending) {
+std::string SortStatusText(const StringTable& strings, int16_t sort_column, bool ascending) {
     std::string name;
     if (sort_column >= 0 && sort_column <= 8) name = std::string(strings.Text(kHeaderTexts[sort_column]));
     return std::string(strings.Text(711)) + ": " + name + " (" +
-           std::string(strings.Text(ascending == kTrue ? 790 : 791)) + ")";
+           std::string(strings.Text(ascending ? 790 : 791)) + ")";
 }
 
 std::optional<int32_t> StatusColour(const Settings& settings, int16_t status) {

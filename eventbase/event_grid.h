@@ -28,7 +28,7 @@ struct EventGridChoice {
     int16_t EventViewMode = 0;
     DateValue EventViewDate = 0;
     int16_t EventSortColumn = 0;
-    Boolean EventSortAscending = kFalse;   // -1 ascending, anything else descending
+    bool EventSortAscending = false;      // ascending, else descending
     DateValue today = 0;
 };
 
@@ -48,7 +48,7 @@ std::string DeviceSummary(const EventRecord& e, const Settings& settings, const 
 // Status-bar panel 1: " 12 Events", " 1 Event", "0 Events".
 std::string EventCountText(const StringTable& strings, size_t rows);
 // Status-bar panel 2: "Sorted by: Start Time (Ascending)".
-std::string SortStatusText(const StringTable& strings, int16_t sort_column, Boolean ascending);
+std::string SortStatusText(const StringTable& strings, int16_t sort_column, bool ascending);
 // The row colour of a status (EventBase_Color_2..7 for 1..6); nothing for any other status.
 std::optional<int32_t> StatusColour(const Settings& settings, int16_t status);
 int32_t GridBackground(const Settings& settings);

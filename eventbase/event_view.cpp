@@ -81,8 +81,8 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
         platform::Font f;
         f.name = g.FontNames[2];
         f.size = g.FontSizes[2] > 0 ? g.FontSizes[2] : 8.25;
-        f.bold = g.FontBold[2] != kFalse;
-        f.italic = g.FontItalic[2] != kFalse;
+        f.bold = g.FontBold[2];
+        f.italic = g.FontItalic[2];
         gridEvent.SetFont(f);
     }
 
@@ -168,9 +168,9 @@ void frmEvent::gridEvent_Click() {
     if (column < 0) return;
     EventGridChoice& v = store_.view;
     if (column == v.EventSortColumn) {
-        v.EventSortAscending = v.EventSortAscending == kTrue ? kFalse : kTrue;
+        v.EventSortAscending = !v.EventSortAscending;
     } else {
-        v.EventSortAscending = kTrue;
+        v.EventSortAscending = true;
     }
     v.EventSortColumn = static_cast<int16_t>(column);
     gridEvent.SetMousePointer(platform::kPointerHourglass);
@@ -183,7 +183,7 @@ void frmEvent::gridEvent_DblClick() {
     const int index = SelectedEventIndex();
     if (index < 1) return;
     st_.eventbase.EditEventIndex = static_cast<int16_t>(index);
-    st_.eventbase.EditorReload = kTrue;
+    st_.eventbase.EditorReload = true;
     st_.dialogs().Open(DialogId::AddEvent);
 }
 
@@ -219,8 +219,8 @@ void frmEvent::imgTB_Click(int index) {
 }
 
 void frmEvent::timeRedundancy_Timer() {
-    const bool redundancy = st_.settings().general.EventBaseRedundancy != kFalse;
-    const platform::Color lamp = st_.MasterActive != kFalse ? platform::Rgb(0, 160, 0) : platform::Rgb(200, 0, 0);
+    const bool redundancy = st_.settings().general.EventBaseRedundancy;
+    const platform::Color lamp = st_.run.MasterActive ? platform::Rgb(0, 160, 0) : platform::Rgb(200, 0, 0);
     for (platform::Label* l : {&lblRedEnabled, &lblRedActive}) {
         l->SetVisible(redundancy);
         l->SetBackColor(lamp);

@@ -44,18 +44,8 @@ void EventBaseStore::Attach(Station& st) {
     st.views().SetFactory(ViewKindId::EventView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmEvent>(station, *this);
     });
-    StationHooks& h = st.hooks();
-    h.ResetWorkingTables = [this] { ResetWorkingTables(); };
-    h.LoadEventBase = [this](const std::string& path) { return LoadForStartup(path); };
-    h.FillEventGrid = [this] { FillEventGrid(); };
-    h.ShowEventBaseFile = [this](const std::string& path) { ShowEventBaseFile(path); };
-    h.NewEventBase = [this] { NewEventBase(); };
-    // The File menu's Open replaces the schedule like the list window's Open: only the station
-    // that runs the automation may do it.
-    h.OpenEventBase = [this] {
-        if (st_->CheckMasterStation(true)) OpenEventBase();
-    };
-    h.SaveEventBaseAs = [this] { SaveEventBaseAs(); };
+    st.roles().Register<EventBaseStartup>(*this);
+    st.roles().Register<EventBaseCommands>(*this);
 
     timeEBNext_ = std::make_unique<platform::Timer>(st.loop(), kCountdownIntervalMs, false);
     timeEBNext_->OnTimer = [this] { timeEBNext_Timer(); };
@@ -65,10 +55,14 @@ void EventBaseStore::Attach(Station& st) {
     redundancy_->Attach();
 }
 
-bool EventBaseStore::Modified() const { return st_ && st_->eventbase.EventBaseModified != kFalse; }
+void EventBaseStore::FileOpen() {
+    if (st_->CheckMasterStation(true)) OpenEventBase();
+}
+
+bool EventBaseStore::Modified() const { return st_ && st_->eventbase.EventBaseModified; }
 
 void EventBaseStore::SetModified(bool on) {
-    if (st_) st_->eventbase.EventBaseModified = ToBoolean(on);
+    if (st_) st_->eventbase.EventBaseModified = on;
 }
 
 DateValue EventBaseStore::Today() const { return DateOf(st_->loop().clock().LocalNow()); }
@@ -87,7 +81,7 @@ void EventBaseStore::ResetWorkingTables() { table_.Reset(); }
 void EventBaseStore::DeleteEvent(int index) {
     const EventRecord* e = table_.Event(index);
     if (index < 1 || !e || e->IsFree()) return;
-    EventBaseChanged = kTrue;
+    EventBaseChanged = true;
     table_.Free(index);
     SetModified(true);
     FillEventGrid();
@@ -95,7 +89,7 @@ void EventBaseStore::DeleteEvent(int index) {
 
 void EventBaseStore::ReplaceTable(EventTable&& table) {
     table_ = std::move(table);
-    EventBaseChanged = kTrue;
+    EventBaseChanged = true;
 }
 
 void EventBaseStore::ApplyMirror(EventTable&& table) {
@@ -193,7 +187,7 @@ void EventBaseStore::NewEventBase() {
     }
     table_.Reset();
     SetModified(false);
-    EventBaseChanged = kTrue;
+    EventBaseChanged = true;
     ResetEventGrid();
     frmEvent& w = EventWindow();
     w.StatusBar1.SetPanelText(1, EventCountText(st_->strings(), 0));
@@ -240,7 +234,7 @@ frmEvent& EventBaseStore::EventWindow() {
 }
 
 void EventBaseStore::ResetEventGrid() {
-    EventBaseChanged = kTrue;
+    EventBaseChanged = true;
     frmEvent& w = EventWindow();
     platform::Grid& g = w.gridEvent;
     std::array<int, kEventGridColumns> widths{};

@@ -2,8 +2,9 @@
 // the peer station watches, the list window's view choices and the per-channel next-event
 // countdowns, and carries out the whole-EventBase commands (New, Open, Save As, Export As) with
 // their questions, the deletion of an event and the refill of the event list. It joins the
-// station as a StationSubsystem: the event list window's factory and the hooks the main window
-// calls (start-up load, file menu, list refill) are registered in Attach.
+// station as a StationSubsystem: the event list window's factory and the roles it plays for the
+// main window (EventBaseStartup: the start-up load; EventBaseCommands: the file menu and the list
+// refill) are registered in Attach.
 //
 // EventBaseModified (unsaved changes) stays in the station's EventBaseFlags, which the main
 // window asks at exit; the store sets and clears it.
@@ -20,6 +21,7 @@
 #include "eventbase/event_record.h"
 #include "eventbase/eventbase_file.h"
 #include "platform/timer.h"
+#include "station/station_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -28,7 +30,7 @@ class Station;
 class frmEvent;
 class RedundancyLink;
 
-class EventBaseStore : public StationSubsystem {
+class EventBaseStore : public StationSubsystem, public EventBaseStartup, public EventBaseCommands {
 public:
     EventBaseStore();
     ~EventBaseStore() override;
@@ -41,13 +43,13 @@ public:
     bool Modified() const;
     void SetModified(bool on);
     // EventBaseChanged: the table changed since the peer station last asked.
-    Boolean EventBaseChanged = kFalse;
+    bool EventBaseChanged = false;
 
     // DeleteEvent: frees the stored event at index (1..last) and refills the list; nothing for any
     // other index or a slot that is free already.
     void DeleteEvent(int index);
     // The start-up's and the scheduler's reset: element 0 alone.
-    void ResetWorkingTables();
+    void ResetWorkingTables() override;
 
     // --- Files ------------------------------------------------------------------------------
     enum class SaveOutcome { Saved, Cancelled, Failed };
@@ -60,12 +62,20 @@ public:
     std::optional<std::string> LoadForStartup(const std::string& path);
     // The current EventBase file (the list window's lblFILE).
     const std::string& CurrentFile() const { return current_file_; }
-    void ShowEventBaseFile(const std::string& path);
+    void ShowEventBaseFile(const std::string& path) override;
+
+    // --- The main window's roles ----------------------------------------------------------------
+    std::optional<std::string> LoadEventBaseFile(const std::string& path) override { return LoadForStartup(path); }
+    void FileNew() override { NewEventBase(); }
+    // The File menu's Open replaces the schedule like the list window's Open: only the station
+    // that runs the automation may do it.
+    void FileOpen() override;
+    void FileSaveAs() override { SaveEventBaseAs(); }
 
     // --- The event list -----------------------------------------------------------------------
     EventGridChoice view;   // EventViewMode, EventViewDate, EventSortColumn, EventSortAscending
     void ResetEventGrid();
-    void FillEventGrid();
+    void FillEventGrid() override;
     // The list window (created, not shown, when it does not exist yet).
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;

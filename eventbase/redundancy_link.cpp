@@ -89,7 +89,7 @@ StationRole RedundancyLink::Role() const {
     return StationRole::Master;
 }
 
-bool RedundancyLink::LinkOn() const { return st_.settings().general.EventBaseRedundancy != kFalse; }
+bool RedundancyLink::LinkOn() const { return st_.settings().general.EventBaseRedundancy; }
 
 std::string RedundancyLink::PeerAddress(int link) const {
     if (link < 1 || link > kRedundancyLinks) return {};
@@ -190,17 +190,17 @@ void RedundancyLink::timeStatus_Timer() {
                 ++silence_ticks_;
             } else {
                 silence_ticks_ = 0;
-                if (Role() == StationRole::Redundant && st_.MasterActive == kFalse) {
-                    st_.MasterActive = kTrue;
+                if (Role() == StationRole::Redundant && !st_.run.MasterActive) {
+                    st_.run.MasterActive = true;
                     st_.WriteLog("EventBase master not answering: this station runs the automation");
                 }
             }
             break;
         case 11:
         case 12:
-            if (st_.MasterActive != kFalse && Role() == StationRole::Redundant)
+            if (st_.run.MasterActive && Role() == StationRole::Redundant)
                 st_.WriteLog("EventBase master answering again: the automation is handed back");
-            st_.MasterActive = kFalse;
+            st_.run.MasterActive = false;
             silence_ticks_ = 0;
             break;
         default: break;
@@ -230,8 +230,8 @@ std::string RedundancyLink::AnswerRequest(std::string_view request) {
         return answer;
     }
     if (type == kTypeChanged) {
-        if (store_.EventBaseChanged == kFalse) return answer + kNoDataAnswer;
-        store_.EventBaseChanged = kFalse;
+        if (!store_.EventBaseChanged) return answer + kNoDataAnswer;
+        store_.EventBaseChanged = false;
         return answer + std::string("\x02\x00", 2);
     }
     if (type >= kTypeFirstSection && type <= kTypeLastSection) {

@@ -338,8 +338,8 @@ void frmSetGen::Form_Load() {
     cmbEBRed.SetListIndex(PositionIn(cmbEBRed, g.EventBaseRedTime));
 
     // 4. Eject and redundancy.
-    chkEBEject.SetValue(g.EjectStart == kTrue ? 1 : 0);
-    chkEBRedEnable.SetValue(g.EventBaseRedundancy == kTrue ? 1 : 0);
+    chkEBEject.SetValue(g.EjectStart ? 1 : 0);
+    chkEBRedEnable.SetValue(g.EventBaseRedundancy ? 1 : 0);
     if (g.EventBaseMaster <= 2) optEBRedundancy(g.EventBaseMaster).SetValue(true);
     ApplyRedundancyRule();
     txtEBMaster(1).SetText(g.EventBaseMasterIp[1]);
@@ -366,20 +366,20 @@ void frmSetGen::Form_Load() {
     cmbLowTime.AddItem(st_.Text(352));
     for (int h = 1; h <= 24; ++h) cmbLowTime.AddItem(HourEntry(h));
     cmbLowTime.SetListIndex(PositionIn(cmbLowTime, g.SVLowTimeWarning));
-    chkRecTerm.SetValue(g.RecordTermination == kTrue ? 1 : 0);
+    chkRecTerm.SetValue(g.RecordTermination ? 1 : 0);
     for (int n = 1; n <= 4; ++n) txtSLN(n).SetText(g.SpecialLayoutNames[static_cast<size_t>(n)]);
-    chkUpperID.SetValue(g.IDUpperCase == kTrue ? 1 : 0);
-    chkEBAutoLoad.SetValue(g.EventBaseAutoLoad == kTrue ? 1 : 0);
+    chkUpperID.SetValue(g.IDUpperCase ? 1 : 0);
+    chkEBAutoLoad.SetValue(g.EventBaseAutoLoad ? 1 : 0);
     FillTimecodeBox(txtCrashDur, g.SVCrashRecordDuration);
     txtCrashPrefix.SetText(g.SVCrashRecordPrefix);
     txtCrashAppend.SetText(g.SVCrashRecordAppend);
-    chkCrashOn.SetValue(g.CrashRecordPrefix == kTrue ? 1 : 0);
-    chkCrashDay.SetValue(g.CrashDayPrefix == kTrue ? 1 : 0);
-    chkCrashEject.SetValue(g.CrashRecordEject == kTrue ? 1 : 0);
+    chkCrashOn.SetValue(g.CrashRecordPrefix ? 1 : 0);
+    chkCrashDay.SetValue(g.CrashDayPrefix ? 1 : 0);
+    chkCrashEject.SetValue(g.CrashRecordEject ? 1 : 0);
 
     // 8. QC view.
-    chkQCVer.SetValue(g.QCVertical == kTrue ? 1 : 0);
-    chkQCHor.SetValue(g.QCVertical == kTrue ? 0 : 1);
+    chkQCVer.SetValue(g.QCVertical ? 1 : 0);
+    chkQCHor.SetValue(g.QCVertical ? 0 : 1);
     cmbQCCount.Clear();
     for (int n = 4; n <= 28; n += 4) cmbQCCount.AddItem(std::to_string(n));
     cmbQCCount.AddItem("32+");
@@ -393,11 +393,11 @@ void frmSetGen::Form_Load() {
     for (int n = 1; n <= 9; ++n) cmbUDP.AddItem("UDP " + std::to_string(n));
     const std::string udp(Trim(g.SVUDPAddress));
     cmbUDP.SetListIndex(udp.size() == 1 ? PositionIn(cmbUDP, static_cast<int>(Val(udp)) - 1) : -1);
-    chkPAL.SetValue(g.VideoStandardPal == kTrue ? 1 : 0);
-    chkNTSC.SetValue(g.VideoStandardPal == kTrue ? 0 : 1);
+    chkPAL.SetValue(g.VideoStandardPal ? 1 : 0);
+    chkNTSC.SetValue(g.VideoStandardPal ? 0 : 1);
     txtKillDays.SetText(std::to_string(g.EventBaseKillDays));
     txtAddKillDays.SetText(std::to_string(g.AddIDKillDays));
-    chkOpenEnded.SetValue(g.AddIDOpenEnded == kTrue ? 1 : 0);
+    chkOpenEnded.SetValue(g.AddIDOpenEnded ? 1 : 0);
 
     // 10. The external controller.
     cmbSEARCH.Clear();
@@ -407,7 +407,7 @@ void frmSetGen::Form_Load() {
     cmbSearchType.AddItem("QK-310");
     cmbSearchType.AddItem("ORC-200");
     cmbSearchType.SetListIndex(PositionIn(cmbSearchType, g.SearchKnobType - 1));
-    chkSEARCH.SetValue(g.SearchKnobEnabled == kTrue ? 1 : 0);
+    chkSEARCH.SetValue(g.SearchKnobEnabled ? 1 : 0);
 
     // 11. Font samples.
     bool font_problem = false;
@@ -416,8 +416,8 @@ void frmSetGen::Form_Load() {
         platform::Font f;
         f.name = g.FontNames[k];
         f.size = g.FontSizes[k];
-        f.bold = g.FontBold[k] == kTrue;
-        f.italic = g.FontItalic[k] == kTrue;
+        f.bold = g.FontBold[k];
+        f.italic = g.FontItalic[k];
         if (f.name.empty() || f.size <= 0) {
             font_problem = true;
             continue;
@@ -428,7 +428,7 @@ void frmSetGen::Form_Load() {
 
     // 12. Gang.
     FillTimecodeBox(txtGang, g.GangPreroll);
-    chkGangPro.SetValue(g.GangProtect == kTrue ? 1 : 0);
+    chkGangPro.SetValue(g.GangProtect ? 1 : 0);
     cmbGangChannels.Clear();
     for (const char* e : {"16", "24", "32+"}) cmbGangChannels.AddItem(e);
     cmbGangChannels.SetListIndex(g.GangChannels == 16 ? 0 : g.GangChannels == 24 ? 1 : 2);
@@ -443,7 +443,7 @@ void frmSetGen::ApplyControllerPort(bool& keep_going) {
     GeneralSettings& g = st_.settings().general;
     platform::SerialPort& port = st_.comSearch();
     keep_going = true;
-    if (g.SearchKnobEnabled != kTrue) {
+    if (!g.SearchKnobEnabled) {
         if (port.PortOpen()) port.Close();
         return;
     }
@@ -455,18 +455,18 @@ void frmSetGen::ApplyControllerPort(bool& keep_going) {
                                   ").  Search knob will be disabled.",
                               platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
         chkSEARCH.SetValue(0);
-        g.SearchKnobEnabled = kFalse;
+        g.SearchKnobEnabled = false;
         keep_going = false;
         return;
     }
     port.SetSettings("38400,n,8,1");
-    g.SearchKnobPortFailed = kFalse;
-    if (st_.hooks().StartControllerPoll) st_.hooks().StartControllerPoll();
+    g.SearchKnobPortFailed = false;
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->StartControllerPoll();
 }
 
 void frmSetGen::cmdOK_Click() {
     GeneralSettings& g = st_.settings().general;
-    auto flag = [](const platform::CheckBox& box) { return ToBoolean(box.Value() == 1); };
+    auto flag = [](const platform::CheckBox& box) { return box.Value() == 1; };
     // A list showing no entry (its stored value has none) keeps that value.
     auto position = [](const platform::ComboBox& list, auto& field, int offset) {
         if (list.ListIndex() >= 0) field = static_cast<std::remove_reference_t<decltype(field)>>(list.ListIndex() + offset);
@@ -487,8 +487,8 @@ void frmSetGen::cmdOK_Click() {
     g.EventBaseMasterIp[1] = txtEBMaster(1).Text();
     g.EventBaseMasterIp[2] = txtEBMaster(2).Text();
     // 5. The station's role takes effect at once, by the start-up's rule.
-    st_.MasterActive = kTrue;
-    if (g.EventBaseRedundancy == kTrue && g.EventBaseMaster != 1) st_.MasterActive = kFalse;
+    st_.run.MasterActive = true;
+    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st_.run.MasterActive = false;
     // 6. Durations.
     for (int i = 1; i <= 16; ++i) g.DefaultDurations[static_cast<size_t>(i)] = txtDur(i).Text();
     for (int i = 1; i <= 5; ++i) g.SegmentingSplitDurations[static_cast<size_t>(i)] = txtSEGDur(i).Text();
@@ -514,7 +514,7 @@ void frmSetGen::cmdOK_Click() {
     if (cmbQCCount.ListIndex() >= 0) g.QCChannels = ValInt16(cmbQCCount.Text()).value_or(32);
     position(cmbQCRotate, g.QCRotate, 0);
     // 11. The frame rate of the station's timecode arithmetic changes from this moment.
-    g.VideoStandardPal = ToBoolean(chkNTSC.Value() != 1);
+    g.VideoStandardPal = chkNTSC.Value() != 1;
     // 12.
     g.RecordTermination = flag(chkRecTerm);
     for (int n = 1; n <= 4; ++n) g.SpecialLayoutNames[static_cast<size_t>(n)] = std::string(Trim(txtSLN(n).Text()));
@@ -527,8 +527,8 @@ void frmSetGen::cmdOK_Click() {
         const platform::Font& f = lblFONT(n).Font();
         g.FontNames[k] = f.name;
         g.FontSizes[k] = CInt16(f.size).value_or(g.FontSizes[k]);
-        g.FontBold[k] = ToBoolean(f.bold);
-        g.FontItalic[k] = ToBoolean(f.italic);
+        g.FontBold[k] = f.bold;
+        g.FontItalic[k] = f.italic;
     }
     // 14. Gang.
     g.GangPreroll = txtGang.Text();
@@ -546,8 +546,8 @@ void frmSetGen::cmdOK_Click() {
     // 18. to 20. The windows that show these settings now.
     st_.main_window().SetSpecialLayoutCaptions();
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->FontsChanged();
-    if (st_.hooks().RefreshSpotBaseGrid) st_.hooks().RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
-    if (st_.hooks().FillEventGrid) st_.hooks().FillEventGrid();
+    if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
+    if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FillEventGrid();
     Unload();
 }
 

@@ -132,7 +132,7 @@ void frmSetGPI::Form_Load() {
         for (int d = 1; d <= 8; ++d) cmbNUM(n).AddItem(std::to_string(d));
 
         txtLB(n).SetText(g.GpiLabel[u]);
-        chkKL(n).SetValue(g.GpiKeyLock[u] == kTrue ? 1 : 0);
+        chkKL(n).SetValue(g.GpiKeyLock[u] ? 1 : 0);
         // A number outside the list (a hand edit of QVX.INI) shows no entry and is kept as it is
         // unless the operator picks one.
         cmbNIC(n).SetListIndex(g.GpiNicCard[u] >= 1 && g.GpiNicCard[u] <= 4 ? g.GpiNicCard[u] - 1 : -1);
@@ -174,7 +174,7 @@ void frmSetGPI::cmdOK_Click() {
     for (int n = 1; n <= 4; ++n) {
         const auto u = static_cast<size_t>(n);
         g.GpiLabel[u] = std::string(Trim(txtLB(n).Text()));
-        g.GpiKeyLock[u] = ToBoolean(chkKL(n).Value() == 1);
+        g.GpiKeyLock[u] = chkKL(n).Value() == 1;
         if (cmbNIC(n).ListIndex() >= 0) g.GpiNicCard[u] = static_cast<int16_t>(cmbNIC(n).ListIndex() + 1);
         g.GpiIPAddress[u] = std::string(Trim(txtIP(n).Text()));
         g.GpiPort[u] = std::string(Trim(txtPT(n).Text()));

@@ -181,7 +181,7 @@ frmSetServers::frmSetServers(Station& station)
         timeUpdate.SetEnabled(false);
         timeUpdate.SetEnabled(true);
     };
-    chkKL.OnClick = [this] { Current().KeyLock = ToBoolean(chkKL.Value() == 1); };
+    chkKL.OnClick = [this] { Current().KeyLock = chkKL.Value() == 1; };
     cmbNicOne.OnClick = [this] { StoreChoice(cmbNicOne, Current().Nic, 1); };
     cmbNicTwo.OnClick = [this] { StoreChoice(cmbNicTwo, Current().Nic2, 1); };
     txtIPOne.OnChange = [this] { Current().Address = std::string(Trim(txtIPOne.Text())); };
@@ -190,7 +190,7 @@ frmSetServers::frmSetServers(Station& station)
     cmbDomain.OnClick = [this] { StoreChoice(cmbDomain, Current().Domain, 1); };
     cmbType.OnClick = [this] { StoreChoice(cmbType, Current().ServerType, 0); };
     cmbFunction.OnClick = [this] { StoreChoice(cmbFunction, Current().Function, 0); };
-    chkAutoInput.OnClick = [this] { Current().AutoInput = ToBoolean(chkAutoInput.Value() == 1); };
+    chkAutoInput.OnClick = [this] { Current().AutoInput = chkAutoInput.Value() == 1; };
     cmbPro.OnClick = [this] { StoreChoice(cmbPro, Current().ProtectServer, 0); };
     cmbProRecord.OnClick = [this] { StoreChoice(cmbProRecord, Current().ProtectRecord, 0); };
     cmbProPlay.OnClick = [this] { StoreChoice(cmbProPlay, Current().ProtectPlay, 0); };
@@ -285,10 +285,10 @@ void frmSetServers::Form_Load() {
     for (int d = 1; d <= 8; ++d) {
         const ServerDomainSettings& dom = s.ServerDomains[static_cast<size_t>(d)];
         txtDomain(d).SetText(dom.Name);
-        chkUnicodeOn(d).SetValue(dom.Unicode == kTrue ? 1 : 0);
-        chkUnicodeOff(d).SetValue(dom.Unicode == kTrue ? 0 : 1);
-        chkDTAOn(d).SetValue(dom.BulkDownload == kTrue ? 1 : 0);
-        chkDTAOff(d).SetValue(dom.BulkDownload == kTrue ? 0 : 1);
+        chkUnicodeOn(d).SetValue(dom.Unicode ? 1 : 0);
+        chkUnicodeOff(d).SetValue(dom.Unicode ? 0 : 1);
+        chkDTAOn(d).SetValue(dom.BulkDownload ? 1 : 0);
+        chkDTAOff(d).SetValue(dom.BulkDownload ? 0 : 1);
         cmbMaxRec(d).Clear();
         for (const char* size : kSizes) cmbMaxRec(d).AddItem(size);
         cmbMaxRec(d).SetListIndex(PositionOf(cmbMaxRec(d), dom.SizeCode, 0));
@@ -356,7 +356,7 @@ void frmSetServers::ShowChannel() {
     showing_ = true;
     const EditedChannel e = Current();
     txtLB.SetText(e.Label);
-    chkKL.SetValue(e.KeyLock == kTrue ? 1 : 0);
+    chkKL.SetValue(e.KeyLock ? 1 : 0);
     cmbNicOne.SetListIndex(PositionOf(cmbNicOne, e.Nic, 1));
     txtIPOne.SetText(e.Address);
     cmbNicTwo.SetListIndex(PositionOf(cmbNicTwo, e.Nic2, 1));
@@ -365,7 +365,7 @@ void frmSetServers::ShowChannel() {
     cmbDomain.SetListIndex(PositionOf(cmbDomain, e.Domain, 1));
     cmbType.SetListIndex(PositionOf(cmbType, e.ServerType, 0));
     cmbFunction.SetListIndex(PositionOf(cmbFunction, e.Function, 0));
-    chkAutoInput.SetValue(e.AutoInput == kTrue ? 1 : 0);
+    chkAutoInput.SetValue(e.AutoInput ? 1 : 0);
     cmbPro.SetListIndex(PositionOf(cmbPro, e.ProtectServer, 0));
     cmbProRecord.SetListIndex(PositionOf(cmbProRecord, e.ProtectRecord, 0));
     cmbProPlay.SetListIndex(PositionOf(cmbProPlay, e.ProtectPlay, 0));
@@ -409,7 +409,7 @@ bool frmSetServers::ApplyUnicodeChanges(bool communication_changed, std::vector<
     for (int d = 1; d <= 8; ++d) {
         const std::string name(Trim(txtDomain(d).Text()));
         const bool wanted = chkUnicodeOn(d).Value() == 1;
-        const bool configured = st_.settings().ServerDomains[static_cast<size_t>(d)].Unicode == kTrue;
+        const bool configured = st_.settings().ServerDomains[static_cast<size_t>(d)].Unicode;
         if (wanted == configured) continue;
         if (!wanted) {
             notices.push_back("Unicode has been disabled (" + name + ").  YOU MUST RESTART THE PROGRAM NOW!");
@@ -446,8 +446,8 @@ void frmSetServers::CommitDomainSettings(Settings& settings) {
     for (int d = 1; d <= 8; ++d) {
         ServerDomainSettings& dom = settings.ServerDomains[static_cast<size_t>(d)];
         dom.Name = std::string(Trim(txtDomain(d).Text()));
-        dom.Unicode = ToBoolean(chkUnicodeOn(d).Value() == 1);
-        dom.BulkDownload = ToBoolean(chkDTAOn(d).Value() == 1);
+        dom.Unicode = chkUnicodeOn(d).Value() == 1;
+        dom.BulkDownload = chkDTAOn(d).Value() == 1;
         if (cmbMaxRec(d).ListIndex() >= 0) dom.SizeCode = static_cast<int16_t>(cmbMaxRec(d).ListIndex());
     }
 }
@@ -481,7 +481,7 @@ void frmSetServers::cmdOK_Click() {
     StoreWorkingCopy(work_, next.channels);
     CommitDomainSettings(next);
     for (size_t n = 1; n < next.channels.ChannelEnabled.size(); ++n)
-        next.channels.ChannelEnabled[n] = ToBoolean(!Trim(next.channels.ChannelAddress[n]).empty());
+        next.channels.ChannelEnabled[n] = !Trim(next.channels.ChannelAddress[n]).empty();
     const platform::IniStatus saved = SaveSettings(next);
     if (!saved.ok()) {
         st_.WriteLog("Settings not saved: " + saved.message);

@@ -15,7 +15,7 @@ namespace qvx {
 // and SV_Port, which it carries unchanged.
 struct EditedChannel {
     std::string Label;                 // SV_Label
-    Boolean KeyLock = kFalse;          // SV_Key_Lock
+    bool KeyLock = false;             // SV_Key_Lock
     int16_t Nic = 1;                   // SV_Nic_Card 1..4
     std::string Address;               // SV_IP_Address
     int16_t Nic2 = 1;                  // SV_Nic_Card_2 1..4
@@ -25,7 +25,7 @@ struct EditedChannel {
     int16_t Domain = 1;                // SV_Domain 1..8
     int16_t ServerType = 0;            // SV_Type 0 SD, 1 HD
     int16_t Function = 0;              // SV_Function 0 play/record, 1 play only, 2 record only
-    Boolean AutoInput = kTrue;         // SV_Auto_Input
+    bool AutoInput = true;            // SV_Auto_Input
     int16_t ProtectServer = 0;         // SV_Protect_Server 0 none, 1..96
     int16_t ProtectRecord = 0;         // SV_Protect_Record 0..5
     int16_t ProtectPlay = 0;           // SV_Protect_Play 0..2

@@ -39,9 +39,9 @@ frmALARM::frmALARM(Station& station, std::string text, bool audible)
         lblTITLE.SetCaption(st_.Text(469));
         lblMSG.SetCaption(text_);
         timeAlarm.SetEnabled(audible_);
-        st_.AlarmBoxRequests[0] = 0;
+        st_.run.AlarmBoxRequests[0] = 0;
         const int16_t out = st_.settings().features.AlarmBoxChannel;
-        if (out >= 0 && out <= 4) st_.AlarmBoxRequests[static_cast<size_t>(out)] = 2;
+        if (out >= 0 && out <= 4) st_.run.AlarmBoxRequests[static_cast<size_t>(out)] = 2;
     };
     timeAlarm.OnTimer = [this] { st_.services().Beep(); };
     cmdOK.OnClick = [this] { Unload(); };

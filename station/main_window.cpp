@@ -135,15 +135,17 @@ void MDIMain::Wire() {
 
     // File
     menuFileNewEB.OnClick = [this] {
-        if (PrivilegeGo(kOperator) && st_.hooks().NewEventBase) st_.hooks().NewEventBase();
+        if (!PrivilegeGo(kOperator)) return;
+        if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FileNew();
     };
     menuFileOpenEB.OnClick = [this] {
         if (!PrivilegeGo(kOperator)) return;
-        if (st_.hooks().OpenEventBase) st_.hooks().OpenEventBase();
+        if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FileOpen();
         OpenSingle(ViewKindId::EventView, true);
     };
     menuFileSaveEB.OnClick = [this] {
-        if (PrivilegeGo(kOperator) && st_.hooks().SaveEventBaseAs) st_.hooks().SaveEventBaseAs();
+        if (!PrivilegeGo(kOperator)) return;
+        if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FileSaveAs();
     };
     menuFileExit.OnClick = [this] { menuFileExit_Click(); };
 
@@ -151,7 +153,7 @@ void MDIMain::Wire() {
     menuEBAdd.OnClick = [this] {
         if (!PrivilegeGo(kOperator)) return;
         OpenSingle(ViewKindId::EventView, true);
-        st_.eventbase.EditorReload = kTrue;
+        st_.eventbase.EditorReload = true;
         st_.eventbase.EditEventIndex = 0;
         st_.dialogs().Open(DialogId::AddEvent);
     };
@@ -195,14 +197,14 @@ void MDIMain::Wire() {
         m.OnClick = [this, i] { menuSORTSB_Click(i); };
     });
     menuSBASC.OnClick = [this] {
-        st_.spotbase.SpotBaseSortAscending = kTrue;
+        st_.spotbase.SpotBaseSortAscending = true;
         UpdateSpotBaseSortMenu();
-        if (st_.hooks().RefreshSpotBaseGrid) st_.hooks().RefreshSpotBaseGrid(true, st_.spotbase.SpotBaseDomain);
+        RefreshSpotBaseGrid();
     };
     menuSBDESC.OnClick = [this] {
-        st_.spotbase.SpotBaseSortAscending = kFalse;
+        st_.spotbase.SpotBaseSortAscending = false;
         UpdateSpotBaseSortMenu();
-        if (st_.hooks().RefreshSpotBaseGrid) st_.hooks().RefreshSpotBaseGrid(true, st_.spotbase.SpotBaseDomain);
+        RefreshSpotBaseGrid();
     };
     menuSBVIEW.OnClick = [this] { cmdTB_Click(7); };
     menuSBSearchItem.WireEach([this](int i, platform::Menu& m) {
@@ -315,9 +317,9 @@ void MDIMain::SetSpecialLayoutCaptions() {
 
 void MDIMain::UpdateSpotBaseSortMenu() {
     menuSORTSB.ForEach([this](int i, platform::Menu& m) { m.SetChecked(i == st_.spotbase.SpotBaseSortKey); });
-    menuSBASC.SetChecked(st_.spotbase.SpotBaseSortAscending == kTrue);
-    menuSBDESC.SetChecked(st_.spotbase.SpotBaseSortAscending != kTrue);
-    if (st_.hooks().ShowSpotBaseSortKey) st_.hooks().ShowSpotBaseSortKey(st_.spotbase.SpotBaseSortKey);
+    menuSBASC.SetChecked(st_.spotbase.SpotBaseSortAscending);
+    menuSBDESC.SetChecked(!st_.spotbase.SpotBaseSortAscending);
+    if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->ShowSpotBaseSortKey(st_.spotbase.SpotBaseSortKey);
 }
 
 // --- Menu and toolbar actions -------------------------------------------------------------------
@@ -342,21 +344,25 @@ void MDIMain::cmdTB_Click(int index) {
 
 void MDIMain::menuSORTSB_Click(int index) {
     std::optional<int> column;
-    if (st_.hooks().SpotBaseColumnAtPosition) {
-        column = st_.hooks().SpotBaseColumnAtPosition(index);
+    if (auto* sb = st_.roles().Find<SpotBaseCommands>()) {
+        column = sb->SortColumnAtPosition(index);
     } else if (index >= 0 && index <= 20) {
         column = index;   // the full column profile: every column at its own position
     }
     if (column) st_.spotbase.SpotBaseSortKey = static_cast<int16_t>(*column);
     UpdateSpotBaseSortMenu();
-    if (st_.hooks().RefreshSpotBaseGrid) st_.hooks().RefreshSpotBaseGrid(true, st_.spotbase.SpotBaseDomain);
+    RefreshSpotBaseGrid();
+}
+
+void MDIMain::RefreshSpotBaseGrid() {
+    if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->RefreshSpotBaseGrid(true, st_.spotbase.SpotBaseDomain);
 }
 
 void MDIMain::menuSBSearchItem_Click(int index) {
     platform::Menu* m = menuSBSearchItem.Get(index);
     if (!m) return;
     m->SetChecked(!m->Checked());
-    if (st_.hooks().ApplySpotBaseSearch) st_.hooks().ApplySpotBaseSearch(st_.spotbase.SpotBaseSearchText);
+    if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->ApplySpotBaseSearch(st_.spotbase.SpotBaseSearchText);
 }
 
 void MDIMain::menuFileExit_Click() {
@@ -446,8 +452,8 @@ void MDIMain::timeLogin_Timer() {
 
 void MDIMain::timeStartup_Timer() {
     timeStartup.SetEnabled(false);
-    if (st_.NetworkProblem != kFalse) return;
-    if (st_.ProgramClosing != kFalse) {
+    if (st_.run.NetworkProblem) return;
+    if (st_.run.ProgramClosing) {
         // The shut-down questions are open: the link's work starts once they are answered No.
         startup_deferred_ = true;
         return;
@@ -491,18 +497,17 @@ void MDIMain::MDIForm_Load() { RunStartup(st_); }
 void MDIMain::MDIForm_QueryUnload(int& cancel) {
     platform::Services& services = st_.services();
     const std::string title = st_.Text(206);
-    st_.ProgramClosing = kTrue;
-    if (st_.eventbase.EventBaseModified != kFalse) {
+    st_.run.ProgramClosing = true;
+    if (st_.eventbase.EventBaseModified) {
         if (services.MsgBox(st_.Text(473), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
-                            title, 1) == platform::MsgAnswer::Yes &&
-            st_.hooks().SaveEventBaseAs) {
-            st_.hooks().SaveEventBaseAs();
+                            title, 1) == platform::MsgAnswer::Yes) {
+            if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FileSaveAs();
         }
     }
     if (services.MsgBox(st_.Text(393), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
                         title, 2) != platform::MsgAnswer::Yes) {
         cancel = 1;
-        st_.ProgramClosing = kFalse;
+        st_.run.ProgramClosing = false;
         // A start-up continuation that fell due while the question was open runs now: the
         // station keeps running and needs its watchdogs, periodic requests and clip paging.
         if (startup_deferred_) ContinueStartup();

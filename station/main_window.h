@@ -168,6 +168,8 @@ public:
     void timeDBounce_Timer();
     void cmdTB_Click(int index);
     void menuSORTSB_Click(int index);
+    // The SpotBase grid of the shown domain refilled after a sort choice, with the focus.
+    void RefreshSpotBaseGrid();
     void menuSBSearchItem_Click(int index);
     void menuUserLoadSpecial_Click(int index);
     void menuSetSpecial_Click(int index);

@@ -107,8 +107,9 @@ void frmStart::timeVozavIvav_Timer() {
 
 void frmStart::timeUNLOAD_Timer() {
     timeUNLOAD.SetEnabled(false);
+    ListPaging* paging = st_.roles().Find<ListPaging>();
     for (int d = 1; d <= 8; ++d) {
-        if (st_.hooks().StartListPaging) st_.hooks().StartListPaging(d);
+        if (paging) paging->StartListPaging(d);
         if (ServerDomain* dom = st_.link().Domain(d)) dom->ListInProgress = false;
     }
     Unload();

@@ -25,7 +25,7 @@ void Bind(Station& st, platform::UdpSocket* socket, const std::string& name, con
     if (!socket) return;
     BindResult r{name, address, port, socket->Bind(address, port)};
     if (flags_problem && r.status.code == platform::SocketError::AddressNotAvailable) {
-        st.NetworkProblem = kTrue;
+        st.run.NetworkProblem = true;
     }
     st.sockets().Binds().push_back(r);
 }
@@ -56,10 +56,10 @@ void BindNetworkCards(Station& st) {
 
 void AutoLoadEventBase(Station& st) {
     const std::string last(Trim(ReadIni(st.settings().paths.MainIniPath, "EventBase", "Last_File", "")));
-    if (last.empty() || st.settings().general.EventBaseAutoLoad != kTrue) return;
-    StationHooks& h = st.hooks();
-    if (!h.LoadEventBase) return;
-    if (const std::optional<std::string> error = h.LoadEventBase(last)) {
+    if (last.empty() || !st.settings().general.EventBaseAutoLoad) return;
+    EventBaseStartup* eb = st.roles().Find<EventBaseStartup>();
+    if (!eb) return;
+    if (const std::optional<std::string> error = eb->LoadEventBaseFile(last)) {
         // A master station must not run its automation on an empty schedule without anyone
         // knowing: the operator is told, and the log keeps it.
         const std::string text = "The last EventBase file could not be loaded:\r" + last + "\r(" + *error +
@@ -69,15 +69,15 @@ void AutoLoadEventBase(Station& st) {
         st.services().MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st.Text(206));
         return;
     }
-    if (h.FillEventGrid) h.FillEventGrid();
-    st.eventbase.EventBaseModified = kFalse;
-    if (h.ShowEventBaseFile) h.ShowEventBaseFile(last);
+    if (auto* commands = st.roles().Find<EventBaseCommands>()) commands->FillEventGrid();
+    st.eventbase.EventBaseModified = false;
+    eb->ShowEventBaseFile(last);
     st.views().ShowView(ViewKindId::EventView, false);
 }
 
 void OpenController(Station& st) {
     GeneralSettings& g = st.settings().general;
-    if (g.SearchKnobEnabled != kTrue) return;
+    if (!g.SearchKnobEnabled) return;
     platform::SerialPort& port = st.comSearch();
     platform::SerialStatus status = port.SetCommPort(g.SearchKnobComPort);
     if (status) status = port.Open();
@@ -86,45 +86,49 @@ void OpenController(Station& st) {
                                  ").  Search knob will be disabled.",
                              platform::MsgButtons::OK, platform::MsgIcon::Critical, st.Text(206));
         // Off for this run only: the operator's setting stays as it is in QVX.INI.
-        g.SearchKnobPortFailed = kTrue;
+        g.SearchKnobPortFailed = true;
         return;
     }
     port.SetSettings("38400,n,8,1");
-    if (st.hooks().StartControllerPoll) st.hooks().StartControllerPoll();
-    if (st.hooks().ReleaseSearchKnob) st.hooks().ReleaseSearchKnob();
+    if (SearchKnob* knob = st.roles().Find<SearchKnob>()) {
+        knob->StartControllerPoll();
+        knob->ReleaseSearchKnob();
+    }
 }
 
 }  // namespace
 
 void RunStartup(Station& st) {
     MDIMain& w = st.main_window();
-    StationHooks& h = st.hooks();
+    const SubsystemRoles& roles = st.roles();
     Settings& settings = st.settings();
     GeneralSettings& g = settings.general;
 
     // Working defaults.
     st.spotbase.SpotBaseDomain = 1;
-    st.spotbase.SpotBaseSortAscending = kTrue;
+    st.spotbase.SpotBaseSortAscending = true;
     st.link().QCViewChannel = -1;
 
     // Paths and settings.
     settings.paths = IniPathsFor(st.ProgramFolder());
     const LoadResult loaded = LoadSettings(settings);
-    st.trace().SetTraceEnabled(settings.ChannelTrace[0] != kFalse);
-    if (h.LoadUmdSettings) h.LoadUmdSettings();
-    if (h.SetSpotBaseColumns) h.SetSpotBaseColumns(g.VozavIvavProfile);
+    st.trace().SetTraceEnabled(settings.ChannelTrace[0]);
+    if (auto* outputs = roles.Find<StatusOutputsStartup>()) outputs->LoadUmdSettings();
+    if (auto* sb = roles.Find<SpotBaseStartup>()) sb->SetSpotBaseColumns(g.VozavIvavProfile);
 
     // A backup station looks different at a glance.
-    if (g.BackupEnabled == kTrue) {
+    if (g.BackupEnabled) {
         w.Picture1.SetBackColor(platform::Rgb(255, 0, 0));
         w.SetBackColor(platform::Rgb(255, 0, 0));
     }
 
     // The automation runs here unless the redundancy link makes this the backup or a client.
-    st.MasterActive = kTrue;
-    if (g.EventBaseRedundancy == kTrue && g.EventBaseMaster != 1) st.MasterActive = kFalse;
+    st.run.MasterActive = true;
+    if (g.EventBaseRedundancy && g.EventBaseMaster != 1) st.run.MasterActive = false;
 
-    if (h.AllocateVozavIvav) h.AllocateVozavIvav();
+    // AllocateVozavIvav: the clip tables are sized from the settings, so the clip store starts
+    // once they are read.
+    st.clip_store().Start();
 
     // Users: nobody is logged in after the start.
     st.users().Load(settings.paths.UserIniPath);
@@ -146,7 +150,7 @@ void RunStartup(Station& st) {
         if (ServerDomain* dom = st.link().Domain(d)) {
             const ServerDomainSettings& ds = settings.ServerDomains[static_cast<size_t>(d)];
             dom->Name = ds.Name;
-            dom->BulkDownload = ds.BulkDownload != kFalse;
+            dom->BulkDownload = ds.BulkDownload;
             dom->MaxRecords = ds.SizeCode;
             dom->MaxIDLength = 8;
             dom->MaxDescriptionLength = 25;
@@ -160,11 +164,11 @@ void RunStartup(Station& st) {
     if (!loaded.status.ok()) st.WriteLog("QVX.INI could not be read: " + loaded.status.message);
 
     st.views().LoadHidden(ViewKindId::SpotBaseView);
-    if (h.LoadUdfLists) h.LoadUdfLists();
+    if (auto* lists = roles.Find<UserFieldLists>()) lists->LoadUdfLists();
 
     w.timeStartup.SetEnabled(true);
 
-    if (h.ResetWorkingTables) h.ResetWorkingTables();
+    if (auto* eb = roles.Find<EventBaseStartup>()) eb->ResetWorkingTables();
     AutoLoadEventBase(st);
 
     w.SetSearchItemCaptions();
@@ -173,9 +177,9 @@ void RunStartup(Station& st) {
     w.SetSpecialLayoutCaptions();
 
     OpenController(st);
-    if (h.BuildSpotBaseTree) h.BuildSpotBaseTree();
+    if (auto* sb = roles.Find<SpotBaseStartup>()) sb->BuildSpotBaseTree();
 
-    if (st.NetworkProblem == kTrue) {
+    if (st.run.NetworkProblem) {
         st.dialogs().OpenAtStartup(DialogId::SetNic);
         st.services().MsgBox(st.Text(373), platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st.Text(206));
     }

@@ -22,6 +22,22 @@
 
 namespace qvx {
 
+namespace {
+
+// The clip lists' paging runs on the clip store's timeMB of each domain.
+class ClipStorePaging : public ListPaging {
+public:
+    explicit ClipStorePaging(ClipStoreLink& clip_store) : clip_store_(clip_store) {}
+    void StartListPaging(int domain) override {
+        if (platform::Timer* t = clip_store_.paging().timeMB(domain)) t->SetEnabled(true);
+    }
+
+private:
+    ClipStoreLink& clip_store_;
+};
+
+}  // namespace
+
 std::string StationVersionText() {
     return std::to_string(StationVersion::kMajor) + "." + std::to_string(StationVersion::kMinor) +
            "." + std::to_string(StationVersion::kRevision);
@@ -88,6 +104,7 @@ Station::~Station() {
     main_.reset();
     graveyard_.clear();
     if (sockets_) sockets_->wsDTA().OnConnectionRequest = nullptr;
+    roles_.Clear();
     subsystems_.clear();
     clip_store_.reset();
     conversations_.reset();
@@ -156,11 +173,8 @@ void Station::WireClipStore() {
     };
     k.keep_splash = [this] { KeepSplash(); };
     k.splash_count = [this](int domain, int32_t records) { SplashCount(domain, records); };
-    // The clip tables are sized from the settings, so the clip store starts once they are read.
-    hooks_.AllocateVozavIvav = [this] { clip_store_->Start(); };
-    hooks_.StartListPaging = [this](int d) {
-        if (platform::Timer* t = clip_store_->paging().timeMB(d)) t->SetEnabled(true);
-    };
+    list_paging_ = std::make_unique<ClipStorePaging>(*clip_store_);
+    roles_.Register<ListPaging>(*list_paging_);
 }
 
 frmLogin& Station::login() { return *login_; }
@@ -216,7 +230,7 @@ void Station::MainUnloaded() {
 }
 
 bool Station::CheckMasterStation(bool show_message) {
-    if (MasterActive == kTrue) return true;
+    if (run.MasterActive) return true;
     if (show_message) {
         services_.MsgBox("This QVX is currently not the master QVX.  This function can't be performed at this time.",
                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, Text(206));
@@ -245,7 +259,7 @@ void Station::AlarmClosed(frmALARM* window) {
         if (a.get() != window && a->Loaded()) return;
     }
     const int16_t out = settings_.features.AlarmBoxChannel;
-    if (out >= 0 && out <= 4) AlarmBoxRequests[static_cast<size_t>(out)] = 1;
+    if (out >= 0 && out <= 4) run.AlarmBoxRequests[static_cast<size_t>(out)] = 1;
 }
 
 void Station::ShowSplash() {
@@ -284,18 +298,18 @@ LinkConfig Station::MakeLinkConfig() const {
     LinkConfig c;
     const GeneralSettings& g = settings_.general;
     c.station.sv_udp_address = g.SVUDPAddress;
-    c.station.video_standard_pal = g.VideoStandardPal != kFalse;
-    c.station.record_termination = g.RecordTermination != kFalse;
+    c.station.video_standard_pal = g.VideoStandardPal;
+    c.station.record_termination = g.RecordTermination;
     c.station.manual_record_delay_time = g.ManualRecordDelayTime;
     c.station.protect_append = g.ProtectAppend[1];
     c.station.sv_low_time_warning = g.SVLowTimeWarning;
-    c.station.update_pc_clock = g.UpdatePCClock != kFalse;
+    c.station.update_pc_clock = g.UpdatePCClock;
     c.station.remaining_space_offset_1 = g.RemainingSpaceOffset[1];
     c.station.remaining_space_offset_2 = g.RemainingSpaceOffset[2];
     const ServerChannelSettings& ch = settings_.channels;
     for (size_t n = 0; n < static_cast<size_t>(kServerChannelCount); ++n) {
         LinkChannelConfig& l = c.channels[n];
-        l.enabled = ch.ChannelEnabled[n] != kFalse;
+        l.enabled = ch.ChannelEnabled[n];
         l.label = ch.ChannelLabel[n];
         l.address = ch.ChannelAddress[n];
         l.address2 = ch.ChannelAddress2[n];
@@ -304,17 +318,17 @@ LinkConfig Station::MakeLinkConfig() const {
         l.port = ch.ChannelPort[n];
         l.codec = ch.ChannelCodec[n];
         l.domain = ch.ChannelDomain[n];
-        l.key_lock = ch.ChannelKeyLock[n] != kFalse;
+        l.key_lock = ch.ChannelKeyLock[n];
         l.function = ch.ChannelFunction[n];
         l.protect_server = ch.ChannelProtectServer[n];
         l.protect_record = ch.ChannelProtectRecord[n];
         l.protect_play = ch.ChannelProtectPlay[n];
-        l.auto_input = ch.ChannelAutoInput[n] != kFalse;
+        l.auto_input = ch.ChannelAutoInput[n];
     }
     for (size_t d = 1; d <= 8; ++d) {
-        c.domains[d].unicode = settings_.ServerDomains[d].Unicode != kFalse;
-        c.domains[d].reload_on_com_error = settings_.ServerDomains[d].ReloadOnComError != kFalse;
-        c.domains[d].logging = settings_.VozavIvavLogging[d] != kFalse;
+        c.domains[d].unicode = settings_.ServerDomains[d].Unicode;
+        c.domains[d].reload_on_com_error = settings_.ServerDomains[d].ReloadOnComError;
+        c.domains[d].logging = settings_.VozavIvavLogging[d];
     }
     return c;
 }

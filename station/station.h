@@ -7,10 +7,11 @@
 // store behind them, started once the settings are read and paged once the splash has closed.
 //
 // The subsystems that are built later (EventBase, panels, devices, settings dialogs)
-// plug into the station in two ways: their view windows through ViewWindows::SetFactory and
-// their dialogs through DialogWindows::SetFactory, and their procedures that the main window
-// calls (start-up steps, EventBase commands, SpotBase commands) through StationHooks. A hook that
-// is not set does nothing, so the main window works before its neighbours exist.
+// plug into the station in three ways: their view windows through ViewWindows::SetFactory,
+// their dialogs through DialogWindows::SetFactory, and the roles they play in the main window's
+// procedures (start-up steps, EventBase commands, SpotBase commands: station_roles.h) through
+// roles(). A role nobody registered does nothing, so the main window works before its
+// neighbours exist.
 #pragma once
 
 #include <array>
@@ -34,6 +35,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/link_config.h"
 #include "station/router_lists.h"
+#include "station/station_roles.h"
 #include "station/station_subsystem.h"
 #include "vozavivav/clip_store_link.h"
 
@@ -90,53 +92,31 @@ struct StationOptions {
     std::function<std::string(int port)> com_ports;
 };
 
-// Procedures of later subsystems that the main window calls. Each is optional.
-struct StationHooks {
-    // --- Start-up steps, in their order ---------------------------------------------------------
-    std::function<void()> LoadUmdSettings;                       // status outputs
-    std::function<void(int16_t profile)> SetSpotBaseColumns;     // SpotBase
-    std::function<void()> AllocateVozavIvav;                     // clip store
-    std::function<void()> LoadUdfLists;                          // SpotBase: LoadUdfList1..4
-    std::function<void()> ResetWorkingTables;                    // EventBase and automation tables
-    // Reads an EventBase file into the event table: nothing on success, else why it failed.
-    std::function<std::optional<std::string>(const std::string& path)> LoadEventBase;
-    std::function<void()> FillEventGrid;
-    std::function<void(const std::string& path)> ShowEventBaseFile;   // frmEvent.lblFILE
-    std::function<void()> StartControllerPoll;                   // timeSK_JLC
-    std::function<void()> ReleaseSearchKnob;
-    std::function<void()> BuildSpotBaseTree;
-
-    // --- Splash -------------------------------------------------------------------------------
-    std::function<void(int domain)> StartListPaging;             // timeMB(domain)
-
-    // --- EventBase commands -------------------------------------------------------------------
-    std::function<void()> NewEventBase;
-    std::function<void()> OpenEventBase;
-    std::function<void()> SaveEventBaseAs;
-
-    // --- SpotBase commands --------------------------------------------------------------------
-    std::function<void()> UpdateSpotBaseExtraColumns;
-    std::function<void(bool focus, int domain)> RefreshSpotBaseGrid;
-    std::function<void(const std::string& search_text)> ApplySpotBaseSearch;
-    // The SpotBase column whose grid position is k, if any (SpotBaseColumns).
-    std::function<std::optional<int>(int position)> SpotBaseColumnAtPosition;
-    // The name of the sort key in the SpotBase window's status bar.
-    std::function<void(int sort_key)> ShowSpotBaseSortKey;
+// The station's own run flags (never saved): set by the start-up, the shut-down, the station
+// role of the settings and the redundancy link.
+struct StationRunFlags {
+    bool NetworkProblem = false;   // a card's address is not on this computer
+    bool MasterActive = true;      // this station runs the EventBase automation
+    bool ProgramClosing = false;   // the shut-down questions are open
+    // Alarm-box output requests 0..4 (0 none, 1 switch off, 2 switch on); outputs 1..4 are sent
+    // by the status outputs' timeArduinoAlarm.
+    std::array<int16_t, 5> AlarmBoxRequests{};
 };
 
 // The EventBase flags the main window reads and sets (owned here until the EventBase store
 // takes them over).
 struct EventBaseFlags {
-    Boolean EventBaseModified = kFalse;
-    Boolean EditorReload = kFalse;
+    bool EventBaseModified = false;
+    bool EditorReload = false;
     int16_t EditEventIndex = 0;
+    bool EventViewOpen = false;   // mirrors the EventBase view's open flag
 };
 
 // The SpotBase choices the main window's menus change.
 struct SpotBaseChoices {
     int16_t SpotBaseDomain = 1;
     int16_t SpotBaseSortKey = 0;
-    Boolean SpotBaseSortAscending = kTrue;
+    bool SpotBaseSortAscending = true;
     std::string SpotBaseSearchText;
 };
 
@@ -158,13 +138,17 @@ public:
 
     // --- What the station owns -------------------------------------------------------------
     Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     const LocalSettings& local() const { return local_; }
     UserTable& users() { return users_; }
+    const UserTable& users() const { return users_; }
     const ActivityLog& log() const { return log_; }
     void WriteLog(std::string_view text) const { log_.WriteLog(text); }
     ProtocolTrace& trace() { return trace_; }
     ViewRegistry& view_registry() { return registry_; }
+    const ViewRegistry& view_registry() const { return registry_; }
     ScreenLayoutStore& layouts() { return layouts_; }
+    const ScreenLayoutStore& layouts() const { return layouts_; }
     ServerLink& link() { return *link_; }
     ReplyDecoders& decoders() { return *decoders_; }
     // The list, ID-size, information, status and existence replies of the link.
@@ -174,9 +158,12 @@ public:
     ViewWindows& views() { return *views_; }
     DialogWindows& dialogs() { return *dialogs_; }
     StationSockets& sockets() { return *sockets_; }
-    StationHooks& hooks() { return hooks_; }
+    // The roles the subsystems play (station_roles.h): Register in Attach, Find where called.
+    SubsystemRoles& roles() { return roles_; }
+    const SubsystemRoles& roles() const { return roles_; }
     // The router label lists and imglstRTR, the router icons by file name.
     StationRouterLists& router_lists() { return router_lists_; }
+    const StationRouterLists& router_lists() const { return router_lists_; }
     platform::SerialPort& comSearch() { return *comSearch_; }
 
     // --- Subsystems ----------------------------------------------------------------------------
@@ -216,16 +203,10 @@ public:
     // Called from the loop once the main window has closed (the program should end).
     std::function<void()> OnEnded;
 
-    // --- Run state ----------------------------------------------------------------------------
-    Boolean NetworkProblem = kFalse;   // a card's address is not on this computer
-    Boolean MasterActive = kTrue;      // this station runs the EventBase automation
-    Boolean ProgramClosing = kFalse;   // the shut-down questions are open
-    EventBaseFlags eventbase;
-    Boolean EventViewOpen = kFalse;    // mirrors the EventBase view's open flag
-    SpotBaseChoices spotbase;
-    // Alarm-box output requests 0..4 (0 none, 1 switch off, 2 switch on); outputs 1..4 are sent
-    // by the status outputs' timeArduinoAlarm.
-    std::array<int16_t, 5> AlarmBoxRequests{};
+    // --- Run state: one group per owner -----------------------------------------------------------
+    StationRunFlags run;         // the station's own
+    EventBaseFlags eventbase;    // the EventBase's, until its store takes them over
+    SpotBaseChoices spotbase;    // the SpotBase's, changed by the main window's menus
 
     // --- Procedures of the main window that other windows use ------------------------------------
     // CheckMasterStation: whether this station runs the automation; when not and show_message is
@@ -268,7 +249,9 @@ private:
     ProtocolTrace trace_;
     ViewRegistry registry_;
     ScreenLayoutStore layouts_;
-    StationHooks hooks_;
+    SubsystemRoles roles_;
+    // The station's own player of ListPaging: its clip store's timeMB.
+    std::unique_ptr<ListPaging> list_paging_;
     StationRouterLists router_lists_;
     std::unique_ptr<platform::SerialPort> comSearch_;
     // Declared before the windows so that they go first: a subsystem outlives its windows.

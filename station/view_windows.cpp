@@ -253,7 +253,7 @@ void ViewWindows::Unloaded(ViewKindId kind, int slot, ViewForm* window) {
     // Unloading empties the slot: its selection goes with it (WindowChannel(tag) = 0, the units
     // of the panels back to 0).
     if (slot > 0 || kind == ViewKindId::ProcPanel || kind == ViewKindId::Kv2Panel) s->selection = 0;
-    if (kind == ViewKindId::EventView) st_.EventViewOpen = kFalse;
+    if (kind == ViewKindId::EventView) st_.eventbase.EventViewOpen = false;
     // Not destroyed from inside its own events: kept until the loop's next turn.
     graveyard_.push_back(std::move(s->window));
     st_.loop().Post([this] { graveyard_.clear(); });
@@ -316,9 +316,9 @@ void ViewWindows::ShowView(ViewKindId kind, bool focus) {
     ViewForm* w = s.window.get();
     if (!w) w = &Create(kind, 0);
     s.open = true;
-    if (kind == ViewKindId::EventView) st_.EventViewOpen = kTrue;
-    if (kind == ViewKindId::SpotBaseView && st_.hooks().UpdateSpotBaseExtraColumns) {
-        st_.hooks().UpdateSpotBaseExtraColumns();
+    if (kind == ViewKindId::EventView) st_.eventbase.EventViewOpen = true;
+    if (kind == ViewKindId::SpotBaseView) {
+        if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->UpdateSpotBaseExtraColumns();
     }
     w->Show();
     if (focus) w->Activate();
@@ -340,7 +340,7 @@ void ViewWindows::CloseView(ViewKindId kind, int slot) {
     }
     if (st_.view_registry().Kind(kind).handling == RestoreHandling::ShownHidden) {
         s->open = false;
-        if (kind == ViewKindId::EventView) st_.EventViewOpen = kFalse;
+        if (kind == ViewKindId::EventView) st_.eventbase.EventViewOpen = false;
         s->window->Hide();
         return;
     }
@@ -434,11 +434,11 @@ void ViewWindows::RestoreShownHidden(const ViewKind& kind, const ScreenLayoutEnt
     Place(w, e.Left, e.Top, e.Width, e.Height);
     s.open = true;
     if (kind.id == ViewKindId::SpotBaseView) {
-        if (st_.hooks().UpdateSpotBaseExtraColumns) st_.hooks().UpdateSpotBaseExtraColumns();
+        if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->UpdateSpotBaseExtraColumns();
         w.Show();
         w.Activate();
     } else {
-        st_.EventViewOpen = kTrue;
+        st_.eventbase.EventViewOpen = true;
         w.Show();
     }
 }

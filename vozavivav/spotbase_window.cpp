@@ -79,14 +79,8 @@ SpotBase::~SpotBase() {
 void SpotBase::Attach(Station& st) {
     st_ = &st;
     SpotBaseColumns = MakeSpotBaseColumns(0, st.strings(), st.settings().general.UserFieldTitles);
-    StationHooks& h = st.hooks();
-    h.SetSpotBaseColumns = [this](int16_t profile) { SetSpotBaseColumns(profile); };
-    h.BuildSpotBaseTree = [this] { BuildSpotBaseTree(); };
-    h.UpdateSpotBaseExtraColumns = [this] { UpdateSpotBaseExtraColumns(); };
-    h.RefreshSpotBaseGrid = [this](bool focus, int domain) { RefreshSpotBaseGrid(focus, domain); };
-    h.ApplySpotBaseSearch = [this](const std::string& text) { ApplySpotBaseSearch(text); };
-    h.SpotBaseColumnAtPosition = [this](int position) { return SpotBaseColumnAtPosition(SpotBaseColumns, position); };
-    h.ShowSpotBaseSortKey = [this](int key) { ShowSortKey(key); };
+    st.roles().Register<SpotBaseStartup>(*this);
+    st.roles().Register<SpotBaseCommands>(*this);
     st.views().SetFactory(ViewKindId::SpotBaseView, [this](Station& s, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSpotBase>(s, *this);
     });
@@ -99,6 +93,10 @@ void SpotBase::Attach(Station& st) {
     // The station destroys its dialogs (and their listener list) before its subsystems, so the
     // SpotBase never needs to take itself off the list.
     st.dialogs().AddSettingsListener(this);
+}
+
+std::optional<int> SpotBase::SortColumnAtPosition(int position) {
+    return SpotBaseColumnAtPosition(SpotBaseColumns, position);
 }
 
 void SpotBase::DomainNameChanged(int domain, const std::string& name) {
@@ -120,7 +118,7 @@ SpotBaseLookSettings SpotBase::LookSettings() const {
     s.colors = g.SpotBaseColors;
     s.custom_field = g.SpotBaseColor9Field;
     s.custom_text = g.SpotBaseColor9Text;
-    s.standard = g.VideoStandardPal != kFalse ? VideoStandard::Pal : VideoStandard::Ntsc;
+    s.standard = g.VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
     return s;
 }
 
@@ -403,8 +401,8 @@ void frmSpotBase::Form_Load() {
     platform::Font f = gridSB.Font();
     if (!Trim(g.FontNames[2]).empty()) f.name = g.FontNames[2];
     if (g.FontSizes[2] > 0) f.size = g.FontSizes[2];
-    f.bold = g.FontBold[2] != kFalse;
-    f.italic = g.FontItalic[2] != kFalse;
+    f.bold = g.FontBold[2];
+    f.italic = g.FontItalic[2];
     gridSB.SetFont(f);
     ApplyColumns();
     SplitterDragX = kNoSplitterDrag;
@@ -506,7 +504,7 @@ void frmSpotBase::FillSpotBaseGrid(int domain, bool focus) {
     // 2. The view.
     VozavIvavStore& store = st_.clip_store().store();
     store.BuildVozavIvavView(domain, sb_.SpotBaseFilterText, st_.spotbase.SpotBaseSortKey,
-                             st_.spotbase.SpotBaseSortAscending != kFalse);
+                             st_.spotbase.SpotBaseSortAscending);
     const VozavIvavTable* t = store.Table(domain);
     const int32_t n = t ? t->ViewCount : 0;
     // 3. Count.
@@ -719,9 +717,9 @@ void frmSpotBase::gridSB_Click() {
     const std::optional<int> column = SpotBaseColumnAtPosition(sb_.SpotBaseColumns, gridSB.MouseCol());
     SpotBaseChoices& c = st_.spotbase;
     if (column && *column == c.SpotBaseSortKey) {
-        c.SpotBaseSortAscending = c.SpotBaseSortAscending != kFalse ? kFalse : kTrue;
+        c.SpotBaseSortAscending = !c.SpotBaseSortAscending;
     } else {
-        c.SpotBaseSortAscending = kTrue;
+        c.SpotBaseSortAscending = true;
     }
     if (column) c.SpotBaseSortKey = static_cast<int16_t>(*column);
     st_.main_window().UpdateSpotBaseSortMenu();

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
+#include "station/station_roles.h"
 #include "station/station_subsystem.h"
 #include "station/view_windows.h"
 #include "vozavivav/spotbase_fill.h"
@@ -33,7 +35,10 @@ class frmSpotBase;
 
 // The SpotBase follows the settings dialogs too: new user-field titles and domain names show at
 // once.
-class SpotBase : public StationSubsystem, public SettingsListener {
+class SpotBase : public StationSubsystem,
+                 public SettingsListener,
+                 public SpotBaseStartup,
+                 public SpotBaseCommands {
 public:
     SpotBase() = default;
     ~SpotBase() override;
@@ -43,13 +48,15 @@ public:
     // The window once the start-up has loaded it.
     frmSpotBase* window() const;
 
-    // --- Procedures the station calls -----------------------------------------------------------
-    void SetSpotBaseColumns(int16_t profile);
-    void BuildSpotBaseTree();
-    void UpdateSpotBaseExtraColumns();
+    // --- Procedures the station calls (SpotBaseStartup, SpotBaseCommands) ---------------------------
+    void SetSpotBaseColumns(int16_t profile) override;
+    void BuildSpotBaseTree() override;
+    void UpdateSpotBaseExtraColumns() override;
     // Refills the grid when domain is the one shown; any part of the station may call it.
-    void RefreshSpotBaseGrid(bool focus, int domain);
-    void ApplySpotBaseSearch(const std::string& search_text);
+    void RefreshSpotBaseGrid(bool focus, int domain) override;
+    void ApplySpotBaseSearch(const std::string& search_text) override;
+    std::optional<int> SortColumnAtPosition(int position) override;
+    void ShowSpotBaseSortKey(int sort_key) override { ShowSortKey(sort_key); }
     void BuildSavedFilterText(int domain);
     // The user-field titles were changed (the user-field titles dialog): grid headers 17..20 and
     // the search options 6..9 take them at once.

@@ -71,7 +71,7 @@ protected:
 
 TEST_F(TraceFiles, AnActionsTraceIsByteExact) {
     trace.OpenTraceFile(7);
-    EXPECT_EQ(trace.ChannelTrace(7), kTrue);
+    EXPECT_EQ(trace.ChannelTrace(7), true);
     const uint8_t sent[] = {0x31, 0x05, 0x07, 0x21, 0x00, 0x20, 0x01};
     trace.WriteTraceLine(7, -1, sent, 0);
     clock.Advance(50ms);
@@ -79,7 +79,7 @@ TEST_F(TraceFiles, AnActionsTraceIsByteExact) {
     clock.Advance(12ms);
     trace.WriteTraceLine(7, 0, std::string("\x31\x05\x07\x21\x00\x10\x01", 7), 0);
     trace.CloseTraceFile(7);
-    EXPECT_EQ(trace.ChannelTrace(7), kFalse);
+    EXPECT_EQ(trace.ChannelTrace(7), false);
     trace.WriteTraceLine(7, 0, std::string("\x01", 1), 0);   // closed: dropped
 
     EXPECT_EQ(ReadBytes(home / "Trace_SV_7_20260504.txt"),
@@ -117,33 +117,33 @@ TEST_F(TraceFiles, ATraceRunningPastMidnightStaysInItsFirstFile) {
 }
 
 TEST_F(TraceFiles, MarksFollowOpeningAndClosingOnly) {
-    EXPECT_EQ(trace.ChannelTrace(0), kFalse);
+    EXPECT_EQ(trace.ChannelTrace(0), false);
     trace.SetTraceEnabled(true);
-    EXPECT_EQ(trace.ChannelTrace(0), kTrue);
+    EXPECT_EQ(trace.ChannelTrace(0), true);
 
     // Lines for a channel that was never opened create nothing; closing it changes nothing.
     trace.WriteTraceLine(3, -1, std::string("\x20", 1), 0);
     trace.CloseTraceFile(3);
-    EXPECT_EQ(trace.ChannelTrace(3), kFalse);
+    EXPECT_EQ(trace.ChannelTrace(3), false);
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 
     // Channel 0 (the QC channel) has a file of its own; closing it leaves the switch alone.
     trace.OpenTraceFile(0);
     EXPECT_TRUE(trace.IsOpen(0));
     trace.CloseTraceFile(0);
-    EXPECT_EQ(trace.ChannelTrace(0), kTrue);
+    EXPECT_EQ(trace.ChannelTrace(0), true);
 
     // Out of range: ignored.
     trace.OpenTraceFile(97);
     trace.OpenTraceFile(-1);
-    EXPECT_EQ(trace.ChannelTrace(97), kFalse);
+    EXPECT_EQ(trace.ChannelTrace(97), false);
     trace.WriteTraceLine(97, 0, std::string("\x01", 1), 0);
 }
 
 TEST_F(TraceFiles, ATraceThatCannotOpenStaysUnmarked) {
     ProtocolTrace nowhere{clock, home / "missing folder", channels};
     nowhere.OpenTraceFile(7);
-    EXPECT_EQ(nowhere.ChannelTrace(7), kFalse);
+    EXPECT_EQ(nowhere.ChannelTrace(7), false);
     nowhere.WriteTraceLine(7, -1, std::string("\x20", 1), 0);
     EXPECT_FALSE(std::filesystem::exists(home / "missing folder"));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -33,7 +34,12 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-std::string T(long long v) { return std::to_string(v); }
+// A number as text; a flag as the tables below write it: -1 on, 0 off.
+template <class V>
+std::string T(V v) {
+    if constexpr (std::is_same_v<V, bool>) return v ? "-1" : "0";
+    else return std::to_string(static_cast<long long>(v));
+}
 
 // A station program folder of its own; Restart() is a fresh station start on the file there.
 class SettingsSections : public ::testing::Test {
@@ -436,7 +442,7 @@ TEST_F(SettingsSections, PlainLabelsOfAnOlderFileAreKeptAndEncodedByTheNextSave)
         "Studio A – Main", "News", "Beta SP Deck", "Master Router", "Proc Studio A",
         "GPI Studio A", "Converter Café", "Promos", "NIKE*", "Client", "Orvik #2"};
     EXPECT_EQ(labels(*settings), want);
-    EXPECT_EQ(settings->ServerDomains[1].Unicode, kTrue);   // the older rule
+    EXPECT_EQ(settings->ServerDomains[1].Unicode, true);   // the older rule
 
     Save();
     EXPECT_EQ(Written("SV 1", "SV_Label"), EncodeByteCodes("Studio A – Main"));
@@ -447,7 +453,7 @@ TEST_F(SettingsSections, PlainLabelsOfAnOlderFileAreKeptAndEncodedByTheNextSave)
     const LoadFlags after = Restart();
     EXPECT_TRUE(after.ByteCodedLabels);
     EXPECT_EQ(labels(*settings), want);
-    EXPECT_EQ(settings->ServerDomains[1].Unicode, kTrue);
+    EXPECT_EQ(settings->ServerDomains[1].Unicode, true);
 }
 
 // A label whose ByteCodes run past the 254-character read comes back as its first characters:
@@ -539,13 +545,13 @@ TEST_F(SettingsSections, AControllerPortThatFailsStaysSwitchedOnInTheFile) {
     WriteBytes(Ini(), "[General_Settings]\r\nSearch_Knob_Enabled=1\r\n");
     Restart();
     EXPECT_TRUE(SearchKnobInUse(settings->general));
-    settings->general.SearchKnobPortFailed = kTrue;   // what the start-up does
+    settings->general.SearchKnobPortFailed = true;   // what the start-up does
     EXPECT_FALSE(SearchKnobInUse(settings->general));
     Save();
     EXPECT_EQ(Written("General_Settings", "Search_Knob_Enabled"), "1");
     Restart();
     EXPECT_TRUE(SearchKnobInUse(settings->general));
-    settings->general.SearchKnobEnabled = kFalse;     // the operator switches it off
+    settings->general.SearchKnobEnabled = false;     // the operator switches it off
     Save();
     EXPECT_EQ(Written("General_Settings", "Search_Knob_Enabled"), "0");
 }

@@ -75,24 +75,24 @@ TEST_F(SettingsStore, FreshStartRunsOnDefaultsAndMakesDomainOneUnicode) {
     EXPECT_EQ(c.ChannelAddress[32], "192.168.90.8");
     EXPECT_EQ(c.ChannelAddress2[32], "192.168.91.8");
     EXPECT_EQ(c.ChannelAddress[33], "");
-    EXPECT_EQ(c.ChannelEnabled[0], kTrue);
-    EXPECT_EQ(c.ChannelEnabled[32], kTrue);
-    EXPECT_EQ(c.ChannelEnabled[33], kFalse);
-    EXPECT_EQ(c.ChannelEnabled[96], kFalse);
-    EXPECT_EQ(c.ChannelAutoInput[5], kTrue);
-    EXPECT_EQ(c.ChannelKeyLock[5], kFalse);
+    EXPECT_EQ(c.ChannelEnabled[0], true);
+    EXPECT_EQ(c.ChannelEnabled[32], true);
+    EXPECT_EQ(c.ChannelEnabled[33], false);
+    EXPECT_EQ(c.ChannelEnabled[96], false);
+    EXPECT_EQ(c.ChannelAutoInput[5], true);
+    EXPECT_EQ(c.ChannelKeyLock[5], false);
     EXPECT_EQ(c.ChannelNic[5], 1);
     EXPECT_EQ(c.ChannelNic2[5], 2);
     for (int d = 1; d <= 8; ++d) {
         SCOPED_TRACE(d);
         const auto& dom = settings->ServerDomains[d];
         EXPECT_EQ(dom.Name, "Domain " + std::to_string(d));
-        EXPECT_EQ(dom.Unicode, d == 1 ? kTrue : kFalse);
+        EXPECT_EQ(dom.Unicode, d == 1);
         EXPECT_EQ(dom.SizeCode, d == 1 ? 2 : 0);
-        EXPECT_EQ(dom.ReloadOnComError, kTrue);
-        EXPECT_EQ(dom.BulkDownload, kFalse);
+        EXPECT_EQ(dom.ReloadOnComError, true);
+        EXPECT_EQ(dom.BulkDownload, false);
     }
-    EXPECT_EQ(settings->general.VideoStandardPal, kFalse);
+    EXPECT_EQ(settings->general.VideoStandardPal, false);
     EXPECT_FALSE(fs::exists(Ini()));   // loading never creates the file
 }
 
@@ -125,7 +125,7 @@ TEST_F(SettingsStore, AfterOneSaveLabelsAreByteCodesAndReadBack) {
     // From now on domain 1 follows its own key.
     ASSERT_TRUE(WriteIni(Ini(), "VozavIvav_Domain_1", "Unicode", "0").ok());
     Restart();
-    EXPECT_EQ(settings->ServerDomains[1].Unicode, kFalse);
+    EXPECT_EQ(settings->ServerDomains[1].Unicode, false);
 }
 
 TEST_F(SettingsStore, TheFileMarksDecideHowLabelsAreRead) {
@@ -134,26 +134,26 @@ TEST_F(SettingsStore, TheFileMarksDecideHowLabelsAreRead) {
         std::string file;
         bool byte_coded, legacy;
         const char* label;        // SV 1 label after the load
-        Boolean domain1_unicode;
+        bool domain1_unicode;
     };
     const Row rows[] = {
         {"QVX_HD 1 and no Version: plain labels",
-         "[QVX_HD]\nQVX_HD=1\n[SV 1]\nSV_Label=Main\n", false, false, "Main", kFalse},
+         "[QVX_HD]\nQVX_HD=1\n[SV 1]\nSV_Label=Main\n", false, false, "Main", false},
         {"QVX_HD 0, Unicode_Enabled 0, Version 300: plain, domain 1 not forced",
          "[QVX_HD]\nQVX_HD=0\n[General_Settings]\nUnicode_Enabled=0\nVersion=300\n"
-         "[SV 1]\nSV_Label=Main\n", false, false, "Main", kFalse},
+         "[SV 1]\nSV_Label=Main\n", false, false, "Main", false},
         {"no QVX_HD, Unicode_Enabled 1, Version 300: byte codes and domain 1 forced",
          "[General_Settings]\nVersion=300\n[SV 1]\nSV_Label=77-0\n"
-         "[VozavIvav_Domain_1]\nUnicode=0\n", true, true, "M", kTrue},
+         "[VozavIvav_Domain_1]\nUnicode=0\n", true, true, "M", true},
         {"saved file: byte codes, a plain label reads as the empty text",
          "[QVX_HD]\nQVX_HD=1\n[General_Settings]\nVersion=300\n[SV 1]\nSV_Label=Main\n",
-         true, false, "", kFalse},
+         true, false, "", false},
         {"saved file: a label that is no byte codes keeps its default",
          "[QVX_HD]\nQVX_HD=1\n[General_Settings]\nVersion=300\n[SV 1]\nSV_Label=300-0\n",
-         true, false, "Orvik #1", kFalse},
+         true, false, "Orvik #1", false},
         {"Version that is not a number counts as 0",
          "[QVX_HD]\nQVX_HD=1\n[General_Settings]\nVersion=abc\n[SV 1]\nSV_Label=77-0\n",
-         false, false, "77-0", kFalse},
+         false, false, "77-0", false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -177,11 +177,11 @@ TEST_F(SettingsStore, PlainLabelsAreWrittenEncodedByTheNextSave) {
 }
 
 TEST_F(SettingsStore, FlagsAreOnOnlyWhenTheValueReadsAsOne) {
-    struct Row { const char* value; Boolean want; };
+    struct Row { const char* value; bool want; };
     const Row rows[] = {
-        {"1", kTrue}, {"1.0", kTrue}, {" 1 ", kTrue}, {"01", kTrue}, {"1 garbage", kTrue},
-        {"-1", kFalse}, {"yes", kFalse}, {"true", kFalse}, {"", kFalse}, {"2", kFalse},
-        {"0.5", kFalse},
+        {"1", true}, {"1.0", true}, {" 1 ", true}, {"01", true}, {"1 garbage", true},
+        {"-1", false}, {"yes", false}, {"true", false}, {"", false}, {"2", false},
+        {"0.5", false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string("\"") + r.value + "\"");
@@ -203,8 +203,8 @@ TEST_F(SettingsStore, SectionsAreNamedWithTheBlank) {
 TEST_F(SettingsStore, BlankAddressDisablesTheChannel) {
     WriteBytes(Ini(), "[SV 3]\nSV_IP_Address=   \n[SV 40]\nSV_IP_Address=10.1.1.1\n");
     Restart();
-    EXPECT_EQ(settings->channels.ChannelEnabled[3], kFalse);
-    EXPECT_EQ(settings->channels.ChannelEnabled[40], kTrue);
+    EXPECT_EQ(settings->channels.ChannelEnabled[3], false);
+    EXPECT_EQ(settings->channels.ChannelEnabled[40], true);
 }
 
 TEST_F(SettingsStore, LineBreaksAndLongValues) {
@@ -216,7 +216,7 @@ TEST_F(SettingsStore, LineBreaksAndLongValues) {
     EXPECT_NE(bytes.find("SV_IP_Address=10.0.0.1  SV_Key_Lock=1\r\n"), std::string::npos);
     Restart();
     EXPECT_EQ(settings->channels.ChannelAddress[2], "10.0.0.1  SV_Key_Lock=1");
-    EXPECT_EQ(settings->channels.ChannelKeyLock[2], kFalse);
+    EXPECT_EQ(settings->channels.ChannelKeyLock[2], false);
     EXPECT_EQ(settings->channels.ChannelAddress2[2], std::string(254, '7'));
 }
 
@@ -226,7 +226,7 @@ TEST_F(SettingsStore, SaveKeepsWhatItDoesNotWrite) {
                "[General_Settings]\r\nExtend_Record=1\r\nVideo_Standard= PAL \r\n"
                "[SV 1]\r\nSV_Nic_Card=3\r\nCustom=kept\r\n");
     Restart();
-    EXPECT_EQ(settings->general.VideoStandardPal, kTrue);
+    EXPECT_EQ(settings->general.VideoStandardPal, true);
     EXPECT_EQ(settings->channels.ChannelNic[1], 3);
     ASSERT_TRUE(SaveSettings(*settings).ok());
     const std::string bytes = ReadBytes(Ini());
@@ -246,10 +246,10 @@ TEST_F(SettingsStore, SaveKeepsWhatItDoesNotWrite) {
 // "pal" typed by hand means PAL too: taking it for NTSC would run the station at 30 frames per
 // second and the next save would make the mistake permanent.
 TEST_F(SettingsStore, VideoStandardIsPalInAnyLetterCase) {
-    struct Row { const char* value; Boolean pal; const char* written; };
-    const Row rows[] = {{"PAL", kTrue, "PAL"},    {" PAL ", kTrue, "PAL"},   {"pal", kTrue, "PAL"},
-                        {"Pal", kTrue, "PAL"},    {"NTSC", kFalse, "NTSC"},  {"", kFalse, "NTSC"},
-                        {"PAL-M", kFalse, "NTSC"}, {"P AL", kFalse, "NTSC"}};
+    struct Row { const char* value; bool pal; const char* written; };
+    const Row rows[] = {{"PAL", true, "PAL"},    {" PAL ", true, "PAL"},   {"pal", true, "PAL"},
+                        {"Pal", true, "PAL"},    {"NTSC", false, "NTSC"},  {"", false, "NTSC"},
+                        {"PAL-M", false, "NTSC"}, {"P AL", false, "NTSC"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.value);
         WriteBytes(Ini(), std::string("[General_Settings]\nVideo_Standard=") + r.value + "\n");
@@ -283,7 +283,7 @@ TEST_F(SettingsStore, FailedSaveIsReportedAndChangesNothing) {
 // Every value form written and read back through a list of keys of our own.
 TEST(SettingsForms, EveryFormRoundTrips) {
     struct Fields {
-        Boolean flag = kTrue, flag_text = kTrue, pal = kTrue;
+        bool flag = true, flag_text = true, pal = true;
         int16_t i16 = -32768, list = 11;
         uint8_t byte = 255;
         int32_t i32 = 65535;
@@ -315,8 +315,8 @@ TEST(SettingsForms, EveryFormRoundTrips) {
               "Int32=65535\r\nColour=12632256\r\nTimecode=00:00:15;00\r\nText=  Studio  \r\n"
               "Trimmed=Banner\r\nLabel=28-4-62-4\r\nStandard=PAL\r\nConstant=fixed\r\n");
     LoadKeys(table(out).Keys(), file, LoadFlags{true, false});
-    EXPECT_EQ(out.flag, kTrue);
-    EXPECT_EQ(out.flag_text, kTrue);
+    EXPECT_EQ(out.flag, true);
+    EXPECT_EQ(out.flag_text, true);
     EXPECT_EQ(out.i16, -32768);
     EXPECT_EQ(out.list, 11);
     EXPECT_EQ(out.byte, 255);
@@ -326,7 +326,7 @@ TEST(SettingsForms, EveryFormRoundTrips) {
     EXPECT_EQ(out.text, "Studio");   // values are read trimmed
     EXPECT_EQ(out.trimmed, "Banner");
     EXPECT_EQ(out.label, in.label);
-    EXPECT_EQ(out.pal, kTrue);
+    EXPECT_EQ(out.pal, true);
 }
 
 TEST(SettingsForms, NumbersThatDoNotFitTakeTheDefault) {
@@ -359,7 +359,7 @@ TEST(SettingsForms, NumbersThatDoNotFitTakeTheDefault) {
 
 TEST(SettingsForms, CorrectionsAndReadOnlyKeys) {
     int16_t rotate = 0;
-    Boolean extend = kFalse;
+    bool extend = false;
     std::string append;
     SettingsTable t;
     t.Int16("G", "QC_Rotate", rotate, "2").after_load = [&rotate](const LoadFlags&) {
@@ -373,9 +373,9 @@ TEST(SettingsForms, CorrectionsAndReadOnlyKeys) {
     file.Parse("[G]\nQC_Rotate=15\nExtend_Record=1\nProtect_Append=Protect\n");
     LoadKeys(t.Keys(), file, LoadFlags{});
     EXPECT_EQ(rotate, 2);
-    EXPECT_EQ(extend, kTrue);
+    EXPECT_EQ(extend, true);
     EXPECT_EQ(append, "Prote");
-    extend = kFalse;
+    extend = false;
     SaveKeys(t.Keys(), file);
     EXPECT_EQ(file.Bytes(), "[G]\r\nQC_Rotate=2\r\nExtend_Record=1\r\nProtect_Append=Prote\r\n");
 }

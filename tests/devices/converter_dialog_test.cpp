@@ -69,7 +69,7 @@ TEST(ConverterSettingsDialog, RefusesTheFirstModelOnceAndThenSavesAll) {
     EXPECT_EQ(u.KV2SdiDestinationOutput[2], 0);
     EXPECT_EQ(u.KV2CmpSourceInput[2], 8);
     EXPECT_EQ(u.KV2CmpDestinationOutput[2], 0);
-    EXPECT_EQ(u.KV2KeyLock[2], kTrue);
+    EXPECT_EQ(u.KV2KeyLock[2], true);
     EXPECT_EQ(u.KV2DcnNumber[2], "0A000102");
     const std::string ini = station_test::ReadFile(s.t.home / "QVX.INI");
     EXPECT_NE(ini.find("KV2_Preset_Unity=10"), std::string::npos);

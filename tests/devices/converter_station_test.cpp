@@ -156,7 +156,7 @@ TEST(ConverterPanelWithUnit, ExternalControllerTurnsTheKnob) {
 
 TEST(ConverterPanelWithUnit, KeyLockedUnitIgnoresThePanel) {
     ConverterStation s("");
-    s.units().KV2KeyLock[1] = kTrue;
+    s.units().KV2KeyLock[1] = true;
     frmKV2& p = s.OpenPanel();
     EXPECT_EQ(p.shKey.FillColor(), platform::Rgb(255, 0, 0));
     s.Advance(50);
@@ -281,7 +281,7 @@ TEST(ConverterPanelWithUnit, LampsFlashAndTheHeldKeyKeepsItsPicture) {
 TEST(ConverterPresetRecall, AutomationRecallsThePresetOnTheUnit) {
     ConverterStation s("[KV2 2]\r\nKV2_IP_Address=127.0.0.1\r\nKV2_DCN_Number=4B562002\r\n");
     s.units().KV2Port[2] = s.units().KV2Port[1];
-    s.units().KV2KeyLock[2] = kTrue;
+    s.units().KV2KeyLock[2] = true;
     for (int step = 1; step <= 20; ++step) {
         s.kv2s->SendKV2PresetStep(1, step, 4);
         s.Advance(100);

@@ -109,7 +109,7 @@ namespace {
 
 Settings TestCentre() {
     Settings s;
-    s.testCenter.TestCenterAutoEnabled = kTrue;
+    s.testCenter.TestCenterAutoEnabled = true;
     s.testCenter.TestCenterRouter = 2;
     s.testCenter.TestCenterOutput = 5;
     s.testCenter.TestCenterOutputName = "MON";
@@ -157,7 +157,7 @@ TEST(ActiveDevice, TestCentreTakesByKind) {
     s.vtrs.VTRSourceRouter[3] = 1;
     EXPECT_EQ(TestCenterTake(s, 2, 3), "");
     s.vtrs.VTRSourceRouter[3] = 2;
-    s.testCenter.TestCenterAutoEnabled = kFalse;
+    s.testCenter.TestCenterAutoEnabled = false;
     EXPECT_EQ(TestCenterTake(s, 2, 3), "");
 }
 

@@ -188,7 +188,7 @@ TEST(ProcSettingsDialog, FieldsKeyFiltersAndApplyAndSave) {
     EXPECT_FALSE(s.t.st->dialogs().IsOpen(DialogId::SetProc));
     const ProcUnitSettings& u = s.units();
     EXPECT_EQ(u.ProcLabel[2], "Studio B");
-    EXPECT_EQ(u.ProcKeyLock[2], kTrue);
+    EXPECT_EQ(u.ProcKeyLock[2], true);
     EXPECT_EQ(u.ProcNicCard[2], 0);
     EXPECT_EQ(u.ProcDcnNumber[2], "0A12B");
     EXPECT_EQ(u.ProcSdiDestinationOutput[2], 12);

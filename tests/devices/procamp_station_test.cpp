@@ -113,7 +113,7 @@ TEST(ProcPanelWithUnit, AKeyMessageGoesOutOnReleaseOrOnceHeldAtTwoAndFiveSeconds
 
 TEST(ProcPanelWithUnit, AKeyLockedUnitTakesNoPanelActionNotEvenTheKnobsEnter) {
     ProcStation s;
-    s.units().ProcKeyLock[1] = kTrue;
+    s.units().ProcKeyLock[1] = true;
     frmPROC& p = s.OpenPanel();
     EXPECT_EQ(p.shKey.FillColor(), platform::Rgb(255, 0, 0));
     s.Advance(100);
@@ -185,9 +185,9 @@ TEST(ProcPanelWithUnit, StoreAsDefaultFillsTheDefaultsInItsTwentyFiveTicks) {
     const ProcUnitSettings& u = s.units();
     EXPECT_EQ(u.ProcLuma[1], 140);
     EXPECT_EQ(u.ProcHue[1], 99);
-    EXPECT_EQ(u.ProcNoiseReduction[1], kTrue);
-    EXPECT_EQ(u.ProcVideoAgc[1], kTrue);
-    EXPECT_EQ(u.ProcBrevoSync[1], kFalse);
+    EXPECT_EQ(u.ProcNoiseReduction[1], true);
+    EXPECT_EQ(u.ProcVideoAgc[1], true);
+    EXPECT_EQ(u.ProcBrevoSync[1], false);
     EXPECT_EQ(u.ProcGain2Left[1], 100);
     EXPECT_EQ(u.ProcVideoSource[1], 3);
     EXPECT_EQ(u.ProcDelay1A[1], 3);

@@ -81,7 +81,7 @@ TEST(EventGrid, ShowsEveryStoredEventWithItsDevices) {
     EXPECT_EQ(t.Cell(1, 10), "2026010118:00:00;00");
     EXPECT_EQ(t.view().StatusBar1.PanelText(1), " 1 Event");
     EXPECT_EQ(t.view().StatusBar1.PanelText(2), "Sorted by: From (Descending)");
-    EXPECT_EQ(t.store->EventBaseChanged, kTrue);
+    EXPECT_EQ(t.store->EventBaseChanged, true);
 }
 
 TEST(EventGrid, ViewsFilterByDayAndDate) {
@@ -217,7 +217,7 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     EXPECT_EQ(t.grid().Row(), 4);   // its event gone, the row keeps its place
 
     // A station that does not run the automation refuses.
-    t.st->MasterActive = kFalse;
+    t.st->run.MasterActive = false;
     t.services.QueueAnswer(MsgAnswer::OK);
     const int before = table.StoredCount();
     t.view().imgTB(4).Click();
@@ -256,7 +256,7 @@ TEST(EventGrid, ADoubleClickOpensTheEventInTheEditor) {
     t.grid().UserPointAt(1, 4);
     t.grid().DblClick();
     EXPECT_EQ(t.st->eventbase.EditEventIndex, 2);
-    EXPECT_EQ(t.st->eventbase.EditorReload, kTrue);
+    EXPECT_EQ(t.st->eventbase.EditorReload, true);
     EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
     // A double click on the header opens nothing.
     t.st->eventbase.EditEventIndex = 0;
@@ -273,10 +273,10 @@ TEST(EventGrid, TheRedundancyLampsShowWhetherThisStationRunsTheAutomation) {
     t.Advance(1000);
     EXPECT_TRUE(w.lblRedEnabled.Visible());
     EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(0, 160, 0));
-    t.st->MasterActive = kFalse;
+    t.st->run.MasterActive = false;
     t.Advance(1000);
     EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(200, 0, 0));
-    t.st->settings().general.EventBaseRedundancy = kFalse;
+    t.st->settings().general.EventBaseRedundancy = false;
     t.Advance(1000);
     EXPECT_FALSE(w.lblRedEnabled.Visible());
     EXPECT_FALSE(w.lblRedActive.Visible());

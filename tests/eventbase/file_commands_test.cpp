@@ -47,7 +47,7 @@ TEST(FileCommands, SaveAsThenOpenBringsTheSameEventsBack) {
     EXPECT_EQ(t.services.FileDialogs().back().title, "Open EventBase File");
     EXPECT_EQ(t.services.FileDialogs().back().file_name, path);   // the last name chosen
     EXPECT_EQ(t.ListedIndexes().size(), 2u);
-    EXPECT_EQ(t.store->EventBaseChanged, kTrue);
+    EXPECT_EQ(t.store->EventBaseChanged, true);
     EXPECT_TRUE(t.services.Boxes().empty());
 }
 
@@ -173,7 +173,7 @@ TEST(FileCommands, TheMenuOpenNeedsTheMasterStation) {
     t.BuildAndStart();
     t.LoginAsAdmin();
     t.services.ClearBoxes();
-    t.st->MasterActive = kFalse;
+    t.st->run.MasterActive = false;
     t.services.QueueAnswer(MsgAnswer::OK);
     t.w().menuFileOpenEB.Click();
     ASSERT_GE(t.services.Boxes().size(), 1u);
@@ -207,7 +207,7 @@ TEST(FileCommands, StartUpLoadsTheLastFile) {
         if (r.loads) {
             EXPECT_EQ(t.view().lblFILE.Caption(), path);
             EXPECT_EQ(t.ListedIndexes(), std::vector<int>{1});
-            EXPECT_EQ(t.st->EventViewOpen, kTrue);
+            EXPECT_EQ(t.st->eventbase.EventViewOpen, true);
             EXPECT_FALSE(t.store->Modified());
         }
     }

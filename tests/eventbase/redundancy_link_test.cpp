@@ -78,7 +78,7 @@ struct Pair {
     }
     void MasterStores(const EventRecord& e) {
         master.store->table().Store(e);
-        master.store->EventBaseChanged = kTrue;
+        master.store->EventBaseChanged = true;
     }
 };
 
@@ -92,8 +92,8 @@ TEST(RedundancyLink, BackupMirrorsEveryChangeAndSavesIntoItsOpenFile) {
     p.master.store->table().Free(2);   // a free slot in between keeps its number
     p.Step(3000);
     p.ExpectSameTables();
-    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
-    EXPECT_EQ(p.master.st->MasterActive, kTrue);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
+    EXPECT_EQ(p.master.st->run.MasterActive, true);
     EXPECT_EQ(p.backup.store->redundancy().LinkState(), 11);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(LoadEventBase(file.string(), LoadMoment{DateSerial(2026, 1, 1), 0}).table->StoredCount(), 2);
@@ -118,9 +118,9 @@ TEST(RedundancyLink, BackupTakesOverWhenTheMasterFallsSilentAndHandsBack) {
     const int master_port = Pair::Rx(p.master).LocalPort();
     Pair::Rx(p.master).Close();   // the master stops answering
     p.Step(5000);
-    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
     p.Step(4000);
-    EXPECT_EQ(p.backup.st->MasterActive, kTrue);
+    EXPECT_EQ(p.backup.st->run.MasterActive, true);
     EXPECT_TRUE(p.backup.st->CheckMasterStation(false));
     // The backup runs the copy it holds: nothing of it was lost while the master was silent.
     p.ExpectSameTables();
@@ -129,7 +129,7 @@ TEST(RedundancyLink, BackupTakesOverWhenTheMasterFallsSilentAndHandsBack) {
     p.MasterStores(LinkEvent(7));
     ASSERT_TRUE(Pair::Rx(p.master).Bind("127.0.0.1", master_port).ok());
     p.Step(4000);
-    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
     p.ExpectSameTables();
 }
 
@@ -140,7 +140,7 @@ TEST(RedundancyLink, ClientMirrorsButNeverTakesOver) {
     p.ExpectSameTables();
     Pair::Rx(p.master).Close();
     p.Step(20000);
-    EXPECT_EQ(p.backup.st->MasterActive, kFalse);
+    EXPECT_EQ(p.backup.st->run.MasterActive, false);
 }
 
 TEST(RedundancyLink, LinkOffSendsNothingButStillAnswersThePartner) {
@@ -149,12 +149,12 @@ TEST(RedundancyLink, LinkOffSendsNothingButStillAnswersThePartner) {
     backup.extra_ini = RoleIni(0, false);
     master.BuildAndStart();
     backup.BuildAndStart();
-    EXPECT_EQ(backup.st->MasterActive, kTrue);
+    EXPECT_EQ(backup.st->run.MasterActive, true);
     platform::UdpSocket& tx = *master.st->sockets().wsStatusTx(1);
     std::string answer;
     tx.OnDataArrival = [&](const platform::Datagram& d) { answer = d.data; };
     backup.store->redundancy().SetPartnerPorts(0, tx.LocalPort());
-    backup.store->EventBaseChanged = kTrue;
+    backup.store->EventBaseChanged = true;
     tx.SendTo("127.0.0.1", backup.st->sockets().wsStatusRx(1)->LocalPort(), std::string("1\x00\x01" "1\x02\x00", 6));
     for (int i = 0; i < 10 && answer.empty(); ++i) {
         backup.loop.RunOnce(5);
@@ -169,7 +169,7 @@ TEST(RedundancyLink, AnswersByTheRequestTable) {
     s.BuildAndStart();
     RedundancyLink& link = s.store->redundancy();
     s.store->table().Store(LinkEvent(1));
-    s.store->EventBaseChanged = kTrue;
+    s.store->EventBaseChanged = true;
     const std::string h("1\x00\x01" "7", 4);
     const std::string no_data("\x00\x10\x01", 3);
     struct Case {
@@ -273,7 +273,7 @@ TEST(RedundancyLink, OnlyThePartnerIsObeyed) {
 TEST(RedundancyLink, TheMasterNeverTakesACopy) {
     Pair p;
     p.backup.store->table().Store(LinkEvent(5));
-    p.backup.store->EventBaseChanged = kTrue;
+    p.backup.store->EventBaseChanged = true;
     p.MasterStores(LinkEvent(1));
     const std::vector<EventRecord> before = p.Events(p.master);
     // The backup's answer socket, as the partner's, sends the master an end of table and a
@@ -288,7 +288,7 @@ TEST(RedundancyLink, TheMasterNeverTakesACopy) {
     p.Step(3000);
     EXPECT_EQ(p.Events(p.master), before);
     EXPECT_EQ(p.master.store->redundancy().LastRequest(), "");
-    EXPECT_EQ(p.master.st->MasterActive, kTrue);
+    EXPECT_EQ(p.master.st->run.MasterActive, true);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/serial_port.h"
 #include "settings_ui/general_settings.h"
 #include "tests/settings_ui/settings_station.h"
+#include "tests/station/fake_roles.h"
 
 using namespace settings_test;
 using qvx::DialogId;
@@ -118,22 +119,22 @@ TEST(GeneralSettings, TheRedundancyControlsFollowTheBoxAndTheRole) {
 }
 
 TEST(GeneralSettings, AStationRoleTakesEffectAtOnce) {
-    struct Row { bool redundancy; int role; qvx::Boolean master_active; };
+    struct Row { bool redundancy; int role; bool master_active; };
     const Row rows[] = {
-        {false, 0, qvx::kTrue}, {false, 1, qvx::kTrue}, {false, 2, qvx::kTrue},
-        {true, 0, qvx::kFalse}, {true, 1, qvx::kTrue},  {true, 2, qvx::kFalse},
+        {false, 0, true}, {false, 1, true}, {false, 2, true},
+        {true, 0, false}, {true, 1, true},  {true, 2, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.redundancy) + " " + std::to_string(r.role));
         SettingsStation t;
-        t.st->MasterActive = r.master_active == qvx::kTrue ? qvx::kFalse : qvx::kTrue;
+        t.st->run.MasterActive = !r.master_active;
         frmSetGen& d = OpenGen(t);
         d.SSTab1.UserSelectTab(1);
         if (r.redundancy) d.chkEBRedEnable.Click();
         d.optEBRedundancy(r.role).SetValue(true);
         d.cmdOK.Click();
-        EXPECT_EQ(t.st->MasterActive, r.master_active);
-        EXPECT_EQ(t.st->CheckMasterStation(false), r.master_active == qvx::kTrue);
+        EXPECT_EQ(t.st->run.MasterActive, r.master_active);
+        EXPECT_EQ(t.st->CheckMasterStation(false), r.master_active);
     }
 }
 
@@ -160,7 +161,7 @@ TEST(GeneralSettings, NtscToPalChangesTheFrameArithmeticAtOnce) {
     d.SSTab1.UserSelectTab(3);
     d.chkPAL.Click();
     d.cmdOK.Click();
-    EXPECT_EQ(g.VideoStandardPal, qvx::kTrue);
+    EXPECT_EQ(g.VideoStandardPal, true);
     EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", "+"), "00:00:01;00");
     EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "PAL");
 }
@@ -256,12 +257,14 @@ TEST(GeneralSettings, PickedColoursAndFontsAreStoredOnlyByApplyAndSave) {
     RecordingListener listener;
     t.st->dialogs().AddSettingsListener(&listener);
     int refreshed = 0, filled = 0;
-    t.st->hooks().RefreshSpotBaseGrid = [&](bool focus, int domain) {
+    station_test::FakeSpotBaseCommands spotbase(*t.st);
+    station_test::FakeEventBaseCommands eventbase(*t.st);
+    spotbase.refresh_grid = [&](bool focus, int domain) {
         EXPECT_FALSE(focus);
         EXPECT_EQ(domain, t.st->spotbase.SpotBaseDomain);
         ++refreshed;
     };
-    t.st->hooks().FillEventGrid = [&] { ++filled; };
+    eventbase.fill_grid = [&] { ++filled; };
     {   // Cancelled pickers and a cancelled dialog change nothing.
         frmSetGen& d = OpenGen(t);
         const std::string before = t.Ini();
@@ -298,7 +301,7 @@ TEST(GeneralSettings, PickedColoursAndFontsAreStoredOnlyByApplyAndSave) {
     EXPECT_EQ(g.EventBaseColors[3], 16384);
     EXPECT_EQ(g.FontNames[2], "DejaVu Serif");
     EXPECT_EQ(g.FontSizes[2], 12);   // halves go to the even number
-    EXPECT_EQ(g.FontItalic[2], qvx::kTrue);
+    EXPECT_EQ(g.FontItalic[2], true);
     EXPECT_EQ(g.SpecialLayoutNames[1], "Night");
     EXPECT_EQ(t.w().menuUserLoadSpecial(1).Caption(), "Night");
     EXPECT_EQ(t.IniValue("General_Settings", "SpotBase_Color_4"), std::to_string(platform::Rgb(10, 20, 30)));
@@ -328,7 +331,7 @@ TEST(GeneralSettings, ActivatingTheMainWindowClosesTheDialogWithoutSaving) {
     ActivateMainWindow(t);
     EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
     EXPECT_EQ(t.Ini(), before);
-    EXPECT_EQ(t.st->settings().general.VideoStandardPal, qvx::kFalse);
+    EXPECT_EQ(t.st->settings().general.VideoStandardPal, false);
 }
 
 TEST(GeneralSettingsController, ThePortReopensOnItsNewNumber) {
@@ -336,7 +339,8 @@ TEST(GeneralSettingsController, ThePortReopensOnItsNewNumber) {
     ASSERT_FALSE(pty.path().empty());
     SettingsStation t(nullptr, [&](int port) { return port == 3 ? pty.path() : std::string(); });
     int polls = 0;
-    t.st->hooks().StartControllerPoll = [&] { ++polls; };
+    station_test::FakeSearchKnob knob(*t.st);
+    knob.start_poll = [&] { ++polls; };
     frmSetGen& d = OpenGen(t);
     d.SSTab1.UserSelectTab(3);
     d.chkSEARCH.Click();
@@ -377,10 +381,10 @@ TEST(GeneralSettingsController, AMissingDeviceIsReportedTheBoxClearedAndNothingS
     EXPECT_EQ(t.services.Boxes()[0].box.title, "Warning!");
     EXPECT_TRUE(t.IsOpen(DialogId::SetGen));
     EXPECT_EQ(d.chkSEARCH.Value(), 0);
-    EXPECT_EQ(t.st->settings().general.SearchKnobEnabled, qvx::kFalse);
+    EXPECT_EQ(t.st->settings().general.SearchKnobEnabled, false);
     EXPECT_EQ(t.Ini(), before);
     // The values before the port are in memory already; the next Apply saves them.
-    EXPECT_EQ(t.st->settings().general.VideoStandardPal, qvx::kTrue);
+    EXPECT_EQ(t.st->settings().general.VideoStandardPal, true);
     d.cmdOK.Click();
     EXPECT_FALSE(t.IsOpen(DialogId::SetGen));
     EXPECT_EQ(t.IniValue("General_Settings", "Search_Knob_Enabled"), "0");

@@ -101,9 +101,9 @@ TEST(ServerSettings, EditsStayInTheWorkingCopyAndCancelForgetsThem) {
     d.chkKL.Click();
     EXPECT_EQ(d.Working()[3].Function, 1);
     EXPECT_EQ(d.Working()[3].Address, "127.0.0.3");
-    EXPECT_EQ(d.Working()[4].KeyLock, qvx::kTrue);
+    EXPECT_EQ(d.Working()[4].KeyLock, true);
     EXPECT_EQ(t.st->settings().channels.ChannelAddress[3], "");
-    EXPECT_EQ(t.st->settings().channels.ChannelKeyLock[4], qvx::kFalse);
+    EXPECT_EQ(t.st->settings().channels.ChannelKeyLock[4], false);
     d.cmdCancel.Click();
     EXPECT_FALSE(t.IsOpen(DialogId::SetServers));
     EXPECT_EQ(t.Ini(), before);
@@ -279,7 +279,7 @@ TEST(ServerSettingsUnicode, EnablingIsRefusedConfirmedOrAnnouncedAndNoticesFollo
         s.ServerDomains[2].Name = "News";
         s.ServerDomains[5].Name = "Sport";
         s.ServerDomains[6].Name = "Films";
-        s.ServerDomains[6].Unicode = qvx::kTrue;
+        s.ServerDomains[6].Unicode = true;
         s.channels.ChannelLabel[3] = "Main";
         if (r.protect_error) s.channels.ChannelProtectServer[3] = 3;
         for (int d : r.extended) t.st->link().Domain(d)->ExtendedIDs = true;
@@ -320,7 +320,7 @@ TEST(ServerSettingsUnicode, EnablingIsRefusedConfirmedOrAnnouncedAndNoticesFollo
 
 TEST(ServerSettingsUnicode, ThePageShowsTheConfiguredFlagNotTheOneTheRepliesCleared) {
     SettingsStation t;
-    t.st->settings().ServerDomains[4].Unicode = qvx::kTrue;
+    t.st->settings().ServerDomains[4].Unicode = true;
     t.st->link().Domain(4)->Unicode = false;   // a server reported 32 characters or fewer
     frmSetServers& d = OpenServers(t);
     EXPECT_EQ(d.chkUnicodeOn(4).Value(), 1);
@@ -408,7 +408,7 @@ TEST(ServerSettingsCommit, StoresEnablesTellsTheWindowsAndSavesOnlyWhenTheFileCa
         EXPECT_NE(t.services.LastBox()->text.find("could not be saved"), std::string::npos);
         EXPECT_TRUE(t.IsOpen(DialogId::SetServers));
         EXPECT_EQ(s.channels.ChannelLabel[5], "Five");
-        EXPECT_EQ(s.channels.ChannelEnabled[5], qvx::kFalse);
+        EXPECT_EQ(s.channels.ChannelEnabled[5], false);
         EXPECT_EQ(listener.labels, 0);
         std::filesystem::remove(t.home / "QVX.INI");
         station_test::WriteFile(t.home / "QVX.INI", ini);
@@ -421,7 +421,7 @@ TEST(ServerSettingsCommit, StoresEnablesTellsTheWindowsAndSavesOnlyWhenTheFileCa
         EXPECT_FALSE(t.IsOpen(DialogId::SetServers));
     }
     EXPECT_EQ(s.channels.ChannelLabel[5], "Five B");
-    EXPECT_EQ(s.channels.ChannelEnabled[5], qvx::kTrue);
+    EXPECT_EQ(s.channels.ChannelEnabled[5], true);
     EXPECT_TRUE(t.st->link().ChannelConfig(5)->enabled);
     EXPECT_EQ(t.st->link().ChannelConfig(5)->label, "Five B");
     EXPECT_EQ(t.IniValue("SV 5", "SV_IP_Address"), "127.0.0.5");
@@ -436,7 +436,7 @@ TEST(ServerSettingsCommit, StoresEnablesTellsTheWindowsAndSavesOnlyWhenTheFileCa
     d.txtIPOne.SetText("");
     t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
-    EXPECT_EQ(s.channels.ChannelEnabled[5], qvx::kFalse);
+    EXPECT_EQ(s.channels.ChannelEnabled[5], false);
     EXPECT_FALSE(t.st->link().ChannelConfig(5)->enabled);
     t.st->dialogs().RemoveSettingsListener(&listener);
 }

@@ -235,7 +235,7 @@ TEST(GPI, EditsOfEveryUnitRoundTripThroughQvxIni) {
     ASSERT_TRUE(qvx::LoadSettings(back).status.ok());
     const qvx::GPISettings& g = back.gpis;
     EXPECT_EQ(g.GpiLabel[2], "Studio");
-    EXPECT_EQ(g.GpiKeyLock[2], qvx::kTrue);
+    EXPECT_EQ(g.GpiKeyLock[2], true);
     EXPECT_EQ(g.GpiNicCard[2], 2);
     EXPECT_EQ(g.GpiIPAddress[2], "127.0.0.5");
     EXPECT_EQ(g.GpiPort[2], "891");

@@ -105,7 +105,7 @@ TEST(LayoutRestore, TheBlankLayoutClosesEveryViewAndHidesTheStayingOnes) {
     ASSERT_NE(v.Window(ViewKindId::SpotBaseView), nullptr);
     EXPECT_TRUE(v.Window(ViewKindId::SpotBaseView)->Loaded());   // hidden, still loaded
     EXPECT_FALSE(v.Window(ViewKindId::SpotBaseView)->Visible());
-    EXPECT_EQ(t.st->EventViewOpen, qvx::kFalse);
+    EXPECT_EQ(t.st->eventbase.EventViewOpen, false);
 }
 
 TEST(LayoutRestore, SavedLayoutsComeBackAsTheyWere) {

@@ -7,6 +7,7 @@
 #include "server_link/server_link.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
+#include "tests/station/fake_roles.h"
 #include "tests/station/test_station.h"
 
 using namespace station_test;
@@ -132,7 +133,8 @@ TEST(Menus, EventBaseChangesNeedALoginViewingDoesNot) {
     TestStation t;
     t.Start();
     int new_eb = 0;
-    t.st->hooks().NewEventBase = [&] { ++new_eb; };
+    FakeEventBaseCommands eventbase(*t.st);
+    eventbase.file_new = [&] { ++new_eb; };
     t.services.QueueAnswer(MsgAnswer::OK);
     t.w().menuEBAdd.Click();
     ASSERT_EQ(t.services.Boxes().size(), 1u);
@@ -145,14 +147,14 @@ TEST(Menus, EventBaseChangesNeedALoginViewingDoesNot) {
 
     t.w().menuEBVIEW.Click();
     EXPECT_TRUE(t.st->views().IsOpen(ViewKindId::EventView));
-    EXPECT_EQ(t.st->EventViewOpen, qvx::kTrue);
+    EXPECT_EQ(t.st->eventbase.EventViewOpen, true);
 
     t.LoginAsAdmin();
     t.w().menuFileNewEB.Click();
     EXPECT_EQ(new_eb, 1);
     t.w().menuEBAdd.Click();
     EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::AddEvent));
-    EXPECT_EQ(t.st->eventbase.EditorReload, qvx::kTrue);
+    EXPECT_EQ(t.st->eventbase.EditorReload, true);
     EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
     EXPECT_EQ(t.services.Boxes().size(), 2u);
 }
@@ -162,7 +164,8 @@ TEST(Menus, OpenEventBaseShowsTheListAlsoAfterACancelledDialog) {
     t.Start();
     t.LoginAsAdmin();
     int opened = 0;
-    t.st->hooks().OpenEventBase = [&] { ++opened; };
+    FakeEventBaseCommands eventbase(*t.st);
+    eventbase.file_open = [&] { ++opened; };
     t.w().menuFileOpenEB.Click();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(t.st->views().IsOpen(ViewKindId::EventView));
@@ -219,11 +222,12 @@ TEST(Menus, SortItemsFollowTheChoiceAndRefreshTheGrid) {
     TestStation t;
     t.Start();
     std::vector<int> refreshed;
-    t.st->hooks().RefreshSpotBaseGrid = [&](bool focus, int domain) {
+    FakeSpotBaseCommands spotbase(*t.st);
+    spotbase.refresh_grid = [&](bool focus, int domain) {
         EXPECT_TRUE(focus);
         refreshed.push_back(domain);
     };
-    t.st->hooks().SpotBaseColumnAtPosition = [](int position) -> std::optional<int> {
+    spotbase.column_at_position = [](int position) -> std::optional<int> {
         if (position == 11) return std::nullopt;   // the compact profile shows no video format
         return position + 1;
     };
@@ -236,7 +240,7 @@ TEST(Menus, SortItemsFollowTheChoiceAndRefreshTheGrid) {
     t.w().menuSORTSB(11).Click();
     EXPECT_EQ(t.st->spotbase.SpotBaseSortKey, 3);   // no column there: the key stays
     t.w().menuSBDESC.Click();
-    EXPECT_EQ(t.st->spotbase.SpotBaseSortAscending, qvx::kFalse);
+    EXPECT_EQ(t.st->spotbase.SpotBaseSortAscending, false);
     EXPECT_TRUE(t.w().menuSBDESC.Checked());
     EXPECT_FALSE(t.w().menuSBASC.Checked());
     t.w().menuSBASC.Click();
@@ -244,7 +248,7 @@ TEST(Menus, SortItemsFollowTheChoiceAndRefreshTheGrid) {
     EXPECT_EQ(refreshed.size(), 5u);   // every choice refreshes, also an unchanged one
 
     std::vector<std::string> searches;
-    t.st->hooks().ApplySpotBaseSearch = [&](const std::string& s) { searches.push_back(s); };
+    spotbase.apply_search = [&](const std::string& s) { searches.push_back(s); };
     t.st->spotbase.SpotBaseSearchText = "NEWS";
     t.w().menuSBSearchItem(4).Click();
     EXPECT_FALSE(t.w().menuSBSearchItem(4).Checked());

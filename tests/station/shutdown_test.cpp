@@ -6,6 +6,7 @@
 #include "server_link/server_link.h"
 #include "station/login_window.h"
 #include "station/view_windows.h"
+#include "tests/station/fake_roles.h"
 #include "tests/station/test_station.h"
 
 using namespace station_test;
@@ -23,9 +24,10 @@ TEST(Shutdown, AsksItsQuestionsInOrderAndKeepsTheLayoutOnYes) {
     t.LoginAsAdmin();
     t.Advance(60);
     t.w().menuViewRTR.Click();
-    t.st->eventbase.EventBaseModified = qvx::kTrue;
+    t.st->eventbase.EventBaseModified = true;
     int saved_eb = 0;
-    t.st->hooks().SaveEventBaseAs = [&] { ++saved_eb; };
+    FakeEventBaseCommands eventbase(*t.st);
+    eventbase.file_save_as = [&] { ++saved_eb; };
     for (int i = 0; i < 3; ++i) t.services.QueueAnswer(MsgAnswer::Yes);
     t.w().menuFileExit.Click();
 
@@ -78,15 +80,16 @@ TEST(Shutdown, NobodyLoggedOnKeepsTheLayoutAsUserZero) {
 TEST(Shutdown, NoToTheExitQuestionKeepsTheStationRunning) {
     TestStation t;
     t.Start();
-    t.st->eventbase.EventBaseModified = qvx::kTrue;
+    t.st->eventbase.EventBaseModified = true;
     int saved_eb = 0;
-    t.st->hooks().SaveEventBaseAs = [&] { ++saved_eb; };
+    FakeEventBaseCommands eventbase(*t.st);
+    eventbase.file_save_as = [&] { ++saved_eb; };
     t.services.QueueAnswer(MsgAnswer::Yes);   // save the EventBase
     t.services.QueueAnswer(MsgAnswer::No);    // but do not exit
     t.w().menuFileExit.Click();
     EXPECT_EQ(saved_eb, 1);
     EXPECT_TRUE(t.w().Loaded());
-    EXPECT_EQ(t.st->ProgramClosing, qvx::kFalse);
+    EXPECT_EQ(t.st->run.ProgramClosing, false);
     EXPECT_EQ(t.Log().find("Program Closing"), std::string::npos);
 }
 
@@ -94,7 +97,8 @@ TEST(Shutdown, CancellingTheExitDuringTheFirstSecondsStillStartsTheLinkWork) {
     TestStation t;
     std::vector<int> paging;
     t.Create();
-    t.st->hooks().StartListPaging = [&](int d) { paging.push_back(d); };
+    FakeListPaging list_paging(*t.st);
+    list_paging.start = [&](int d) { paging.push_back(d); };
     t.Start();
     t.Advance(1000);
     // The exit question stays open across the moment the start-up timer falls due.

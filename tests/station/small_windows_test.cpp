@@ -15,11 +15,11 @@ TEST(AlarmWindow, AnAudibleAlarmBeepsEverySecondAndSwitchesTheAlarmBoxOn) {
     EXPECT_EQ(a.lblMSG.Caption(), "Tape 12 must be changed");
     EXPECT_EQ(a.lblTITLE.Caption(), "Alarm Event");
     EXPECT_EQ(a.cmdOK.Caption(), "OK");
-    EXPECT_EQ(t.st->AlarmBoxRequests[3], 2);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[3], 2);
     t.Advance(3000);
     EXPECT_EQ(t.services.Beeps(), 3);
     a.cmdOK.Click();
-    EXPECT_EQ(t.st->AlarmBoxRequests[3], 1);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[3], 1);
     t.Advance(3000);
     EXPECT_EQ(t.services.Beeps(), 3);
     EXPECT_TRUE(t.st->AlarmWindows().empty());
@@ -31,7 +31,7 @@ TEST(AlarmWindow, AVisualAlarmIsSilentButStillSwitchesTheBoxOn) {
     t.st->ShowAlarm("Check the feed", false);
     t.Advance(3000);
     EXPECT_EQ(t.services.Beeps(), 0);
-    EXPECT_EQ(t.st->AlarmBoxRequests[1], 2);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[1], 2);
 }
 
 TEST(AlarmWindow, TheAlarmBoxStaysOnWhileAnotherAlarmWindowIsOpen) {
@@ -40,13 +40,13 @@ TEST(AlarmWindow, TheAlarmBoxStaysOnWhileAnotherAlarmWindowIsOpen) {
     qvx::frmALARM& first = t.st->ShowAlarm("First", true);
     qvx::frmALARM& second = t.st->ShowAlarm("Second", true);
     first.UserClose();
-    EXPECT_EQ(t.st->AlarmBoxRequests[1], 2);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[1], 2);
     EXPECT_EQ(t.st->AlarmWindows().size(), 1u);
     const int beeps = t.services.Beeps();
     t.Advance(2000);
     EXPECT_EQ(t.services.Beeps(), beeps + 2);   // the second still beeps
     second.cmdOK.Click();
-    EXPECT_EQ(t.st->AlarmBoxRequests[1], 1);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[1], 1);
 }
 
 TEST(AlarmWindow, AnOutputOutsideTheBoxWritesNoRequest) {
@@ -54,7 +54,7 @@ TEST(AlarmWindow, AnOutputOutsideTheBoxWritesNoRequest) {
     t.extra_ini = "[Arduino_Alarm]\r\nChannel=9\r\n";
     t.Start();
     t.st->ShowAlarm("x", false).cmdOK.Click();
-    for (int16_t r : t.st->AlarmBoxRequests) EXPECT_EQ(r, 0);
+    for (int16_t r : t.st->run.AlarmBoxRequests) EXPECT_EQ(r, 0);
 }
 
 TEST(AboutBox, ShowsTheVersionAndUncoversTheLicence) {

@@ -11,6 +11,7 @@
 #include "station/splash_window.h"
 #include "station/station_sockets.h"
 #include "station/view_windows.h"
+#include "tests/station/fake_roles.h"
 #include "tests/station/test_station.h"
 
 using namespace station_test;
@@ -37,7 +38,8 @@ TEST(Startup, AFreshStationLogsItsStartAndOpensSplashAndLoginAfterThreeSeconds) 
     TestStation t;
     std::vector<int> paging;
     t.Create();
-    t.st->hooks().StartListPaging = [&](int d) { paging.push_back(d); };
+    FakeListPaging list_paging(*t.st);
+    list_paging.start = [&](int d) { paging.push_back(d); };
     t.Start();
 
     EXPECT_TRUE(t.services.Boxes().empty());
@@ -59,7 +61,7 @@ TEST(Startup, AFreshStationLogsItsStartAndOpensSplashAndLoginAfterThreeSeconds) 
     EXPECT_EQ(w.menuUserLoadSpecial(17).Caption(), "Blank");
     EXPECT_FALSE(w.imgZVK.Visible());
     EXPECT_EQ(t.st->users().CurrentUserIndex(), 0);
-    EXPECT_EQ(t.st->MasterActive, qvx::kTrue);
+    EXPECT_EQ(t.st->run.MasterActive, true);
     // The SpotBase window is loaded and hidden; no view is open.
     ASSERT_NE(t.st->views().Window(qvx::ViewKindId::SpotBaseView), nullptr);
     EXPECT_TRUE(t.st->views().Window(qvx::ViewKindId::SpotBaseView)->Loaded());
@@ -141,7 +143,7 @@ TEST(Startup, AnAddressThatIsNotOnThisComputerIsANetworkProblem) {
     TestStation t("192.0.2.1");
     t.services.QueueAnswer(MsgAnswer::OK);
     t.Start();
-    EXPECT_EQ(t.st->NetworkProblem, qvx::kTrue);
+    EXPECT_EQ(t.st->run.NetworkProblem, true);
     // The network card settings come up first, then the message.
     EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::SetNic));
     ASSERT_EQ(t.services.Boxes().size(), 1u);
@@ -167,7 +169,7 @@ TEST(Startup, AnAddressThatIsNotOnThisComputerIsANetworkProblem) {
 TEST(Startup, BindsTheCardsSocketsAndListensForClipFilesOnTheCardOnly) {
     TestStation t("127.0.0.1");
     t.Start();
-    EXPECT_EQ(t.st->NetworkProblem, qvx::kFalse);
+    EXPECT_EQ(t.st->run.NetworkProblem, false);
     qvx::StationSockets& s = t.st->sockets();
     for (auto* socket : {s.wsDS(1), s.wsPROC(1), s.wsStatusRx(1), s.wsStatusTx(1)}) {
         ASSERT_NE(socket, nullptr);
@@ -205,12 +207,12 @@ TEST(Startup, TheClipFileListenersHandTheirConnectionsToTheClipStore) {
 }
 
 TEST(Startup, TheRedundancySettingsDecideWhetherThisStationRunsTheAutomation) {
-    struct Row { const char* redundancy; const char* role; qvx::Boolean master; };
+    struct Row { const char* redundancy; const char* role; bool master; };
     const Row rows[] = {
-        {"0", "0", qvx::kTrue},   // no redundancy link: always the automation's station
-        {"1", "1", qvx::kTrue},   // master system
-        {"1", "0", qvx::kFalse},  // redundant system
-        {"1", "2", qvx::kFalse},  // client system
+        {"0", "0", true},   // no redundancy link: always the automation's station
+        {"1", "1", true},   // master system
+        {"1", "0", false},  // redundant system
+        {"1", "2", false},  // client system
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.redundancy) + "/" + r.role);
@@ -218,8 +220,8 @@ TEST(Startup, TheRedundancySettingsDecideWhetherThisStationRunsTheAutomation) {
         t.extra_ini = std::string("[General_Settings]\r\nEventBase_Redundancy=") + r.redundancy +
                       "\r\nEventBase_Master=" + r.role + "\r\n";
         t.Start();
-        EXPECT_EQ(t.st->MasterActive, r.master);
-        if (r.master == qvx::kFalse) {
+        EXPECT_EQ(t.st->run.MasterActive, r.master);
+        if (!r.master) {
             t.services.QueueAnswer(MsgAnswer::OK);
             EXPECT_FALSE(t.st->CheckMasterStation(true));
             EXPECT_EQ(t.services.LastBox()->text,
@@ -245,7 +247,8 @@ TEST(Startup, AControllerPortThatCannotOpenIsOffForThisRunOnly) {
     t.com_ports = [](int) { return std::string(); };   // COM 7 leads nowhere on this computer
     t.Create();
     bool poll_started = false;
-    t.st->hooks().StartControllerPoll = [&] { poll_started = true; };
+    FakeSearchKnob knob(*t.st);
+    knob.start_poll = [&] { poll_started = true; };
     t.services.QueueAnswer(MsgAnswer::OK);
     t.Start();
     ASSERT_EQ(t.services.Boxes().size(), 1u);
@@ -256,8 +259,8 @@ TEST(Startup, AControllerPortThatCannotOpenIsOffForThisRunOnly) {
     EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
     EXPECT_FALSE(poll_started);
     // The operator's setting stays; only this run goes without the controller.
-    EXPECT_EQ(t.st->settings().general.SearchKnobEnabled, qvx::kTrue);
-    EXPECT_EQ(t.st->settings().general.SearchKnobPortFailed, qvx::kTrue);
+    EXPECT_EQ(t.st->settings().general.SearchKnobEnabled, true);
+    EXPECT_EQ(t.st->settings().general.SearchKnobPortFailed, true);
     EXPECT_FALSE(qvx::SearchKnobInUse(t.st->settings().general));
 }
 
@@ -266,7 +269,8 @@ TEST(Startup, AFailedEventBaseAutoLoadIsToldToTheOperator) {
     t.extra_ini = "[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=/data/week.ebf\r\n";
     t.Create();
     std::string asked;
-    t.st->hooks().LoadEventBase = [&](const std::string& path) -> std::optional<std::string> {
+    FakeEventBaseStartup eventbase(*t.st);
+    eventbase.load = [&](const std::string& path) -> std::optional<std::string> {
         asked = path;
         return std::string("file not found");
     };
@@ -286,14 +290,16 @@ TEST(Startup, ASuccessfulEventBaseAutoLoadOpensTheEventBaseView) {
     t.Create();
     std::string shown;
     bool filled = false;
-    t.st->hooks().LoadEventBase = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-    t.st->hooks().FillEventGrid = [&] { filled = true; };
-    t.st->hooks().ShowEventBaseFile = [&](const std::string& p) { shown = p; };
+    FakeEventBaseStartup eventbase(*t.st);
+    FakeEventBaseCommands commands(*t.st);
+    eventbase.load = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    commands.fill_grid = [&] { filled = true; };
+    eventbase.show_file = [&](const std::string& p) { shown = p; };
     t.Start();
     EXPECT_TRUE(filled);
     EXPECT_EQ(shown, "/data/week.ebf");
     EXPECT_TRUE(t.st->views().IsOpen(qvx::ViewKindId::EventView));
-    EXPECT_EQ(t.st->EventViewOpen, qvx::kTrue);
+    EXPECT_EQ(t.st->eventbase.EventViewOpen, true);
     EXPECT_TRUE(t.services.Boxes().empty());
 }
 
@@ -302,7 +308,8 @@ TEST(Startup, AutoLoadOffLoadsNothing) {
     t.extra_ini = "[General_Settings]\r\nEventBase_Auto_Load=0\r\n[EventBase]\r\nLast_File=/data/week.ebf\r\n";
     t.Create();
     bool asked = false;
-    t.st->hooks().LoadEventBase = [&](const std::string&) -> std::optional<std::string> {
+    FakeEventBaseStartup eventbase(*t.st);
+    eventbase.load = [&](const std::string&) -> std::optional<std::string> {
         asked = true;
         return std::nullopt;
     };

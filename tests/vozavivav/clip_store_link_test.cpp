@@ -150,7 +150,7 @@ TEST(ClipStoreLink, TheStoreTakesTheVideoStandardOfTheSettingsReadBeforeStart) {
     platform::TestServices box_services;
     Settings settings;
     ClipStoreLink clip_store{t.link, t.decoders, t.conv, settings, t.loop, box_services};
-    settings.general.VideoStandardPal = kTrue;
+    settings.general.VideoStandardPal = true;
     clip_store.config().base_port = 0;
     clip_store.Start();
     EXPECT_EQ(clip_store.store().standard(), VideoStandard::Pal);

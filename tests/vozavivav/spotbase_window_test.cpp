@@ -272,10 +272,10 @@ TEST(SpotBaseWindow, HeaderClicksSortAndInvertTheDirection) {
         w.gridSB.Click();
     };
     header(0);   // the current key: inverted
-    EXPECT_EQ(s.st().spotbase.SpotBaseSortAscending, kFalse);
+    EXPECT_EQ(s.st().spotbase.SpotBaseSortAscending, false);
     EXPECT_EQ(s.IdAt(1), "V0040");
     header(0);
-    EXPECT_EQ(s.st().spotbase.SpotBaseSortAscending, kTrue);
+    EXPECT_EQ(s.st().spotbase.SpotBaseSortAscending, true);
     header(8);   // Agency, ascending
     EXPECT_EQ(s.st().spotbase.SpotBaseSortKey, 8);
     EXPECT_EQ(s.Cell(1, 8), "A0");
@@ -285,7 +285,7 @@ TEST(SpotBaseWindow, HeaderClicksSortAndInvertTheDirection) {
     w.gridSB.UserPointAt(3, 8);
     w.gridSB.Click();   // a data row never sorts
     EXPECT_EQ(s.st().spotbase.SpotBaseSortKey, 8);
-    EXPECT_EQ(s.st().spotbase.SpotBaseSortAscending, kTrue);
+    EXPECT_EQ(s.st().spotbase.SpotBaseSortAscending, true);
 }
 
 TEST(SpotBaseWindow, TreeNodesFilterTheGrid) {
@@ -683,7 +683,7 @@ TEST(SpotBaseDelete, TheConfirmedClipGoesEvenWhenARefillMovedTheGrid) {
     // While the question is open the list moves on under the current row.
     f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
         if (box.text.find("permanently") != std::string::npos) f.w().VScroll.SetValue(f.w().VScroll.Max());
-        f.t.st->spotbase.SpotBaseSortAscending = kFalse;
+        f.t.st->spotbase.SpotBaseSortAscending = false;
         f.sb->RefreshSpotBaseGrid(false, 1);
         return MsgAnswer::Yes;
     });

@@ -1,0 +1,89 @@
+// The roles subsystems play in the station's own procedures (see station_subsystem.h): each is a
+// small interface that one subsystem registers in its Attach, and the main window, the start-up
+// and the other windows find through Station::roles(). A role nobody registered does nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+// --- Start-up steps -------------------------------------------------------------------------------
+
+// The status outputs' start-up step.
+class StatusOutputsStartup : public SubsystemRole {
+public:
+    virtual void LoadUmdSettings() = 0;
+};
+
+// The SpotBase's start-up steps: the grid's column profile once the settings are read, and the
+// tree of domains, agencies, types and filters once everything else is up.
+class SpotBaseStartup : public SubsystemRole {
+public:
+    virtual void SetSpotBaseColumns(int16_t profile) = 0;
+    virtual void BuildSpotBaseTree() = 0;
+};
+
+// The SpotBase's user-defined field lists (LoadUdfList1..4), read at start-up.
+class UserFieldLists : public SubsystemRole {
+public:
+    virtual void LoadUdfLists() = 0;
+};
+
+// The EventBase's start-up steps: the working tables emptied, then the auto-load of Last_File.
+class EventBaseStartup : public SubsystemRole {
+public:
+    virtual void ResetWorkingTables() = 0;
+    // Reads an EventBase file into the event table: nothing on success, else why it failed.
+    virtual std::optional<std::string> LoadEventBaseFile(const std::string& path) = 0;
+    // The file's name in the event list window (frmEvent.lblFILE).
+    virtual void ShowEventBaseFile(const std::string& path) = 0;
+};
+
+// The search knob's controller: its poll (timeSK_JLC) once its port is open, and the knob given
+// back by a panel that had it.
+class SearchKnob : public SubsystemRole {
+public:
+    virtual void StartControllerPoll() = 0;
+    virtual void ReleaseSearchKnob() = 0;
+};
+
+// --- List paging ------------------------------------------------------------------------------------
+
+// The clip lists' paging of a domain (timeMB(domain)), started once the splash has closed. The
+// station plays this role itself with its clip store.
+class ListPaging : public SubsystemRole {
+public:
+    virtual void StartListPaging(int domain) = 0;
+};
+
+// --- Commands ---------------------------------------------------------------------------------------
+
+// The EventBase commands of the main window (File > New, Open, Save As: menuFileNewEB,
+// menuFileOpenEB, menuFileSaveEB) and the refill of the event list. The main window checks the
+// operator's privilege first.
+class EventBaseCommands : public SubsystemRole {
+public:
+    virtual void FileNew() = 0;
+    virtual void FileOpen() = 0;
+    virtual void FileSaveAs() = 0;
+    virtual void FillEventGrid() = 0;
+};
+
+// The SpotBase commands of the main window's VozavIvav menu and of the settings dialogs.
+class SpotBaseCommands : public SubsystemRole {
+public:
+    virtual void UpdateSpotBaseExtraColumns() = 0;
+    virtual void RefreshSpotBaseGrid(bool focus, int domain) = 0;
+    virtual void ApplySpotBaseSearch(const std::string& search_text) = 0;
+    // The SpotBase column whose grid position is position, if any (SpotBaseColumns): the sort
+    // menu lists the columns in their grid order.
+    virtual std::optional<int> SortColumnAtPosition(int position) = 0;
+    // The name of the sort key in the SpotBase window's status bar.
+    virtual void ShowSpotBaseSortKey(int sort_key) = 0;
+};
+
+}  // namespace qvx
