@@ -63,7 +63,7 @@ void Automation::ProblemClosed(frmPROBLEM* window) {
     for (const auto& p : problems_)
         if (p.get() != window && p->Loaded()) return;
     const int16_t out = st_->settings().features.AlarmBoxChannel;
-    if (out >= 1 && out <= 4) st_->AlarmBoxRequests[static_cast<size_t>(out)] = 1;
+    if (out >= 1 && out <= 4) st_->run.AlarmBoxRequests[static_cast<size_t>(out)] = 1;
 }
 
 }  // namespace qvx

@@ -54,7 +54,7 @@ frmPROBLEM::frmPROBLEM(Station& station, std::string text, std::string tag)
         lblTITLE.SetCaption(heading);
         lblMSG.SetCaption(DisplayLines(text_));
         const int16_t out = st_.settings().features.AlarmBoxChannel;
-        if (out >= 1 && out <= 4) st_.AlarmBoxRequests[static_cast<size_t>(out)] = 2;
+        if (out >= 1 && out <= 4) st_.run.AlarmBoxRequests[static_cast<size_t>(out)] = 2;
         timeFlash.SetEnabled(true);
     };
     timeFlash.OnTimer = [this] { Flash(); };

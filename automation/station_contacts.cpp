@@ -35,10 +35,10 @@ void StationContacts::FillEventGrid() {
 }
 
 void StationContacts::MarkEventBaseChanged() {
-    if (EventBaseStore* s = Store()) s->EventBaseChanged = kTrue;
+    if (EventBaseStore* s = Store()) s->EventBaseChanged = true;
 }
 
-bool StationContacts::MasterActive() const { return st_.MasterActive != kFalse; }
+bool StationContacts::MasterActive() const { return st_.run.MasterActive; }
 
 platform::EventLoop& StationContacts::loop() const { return st_.loop(); }
 platform::LocalDateTime StationContacts::LocalNow() const { return st_.loop().clock().LocalNow(); }
@@ -106,10 +106,10 @@ const ClipInfoSlot* StationContacts::ClipInfo(int channel) const {
 ServerJobs& StationContacts::Jobs() { return st_.conversations().Jobs; }
 
 VideoStandard StationContacts::Standard() const {
-    return st_.settings().general.VideoStandardPal != kFalse ? VideoStandard::Pal : VideoStandard::Ntsc;
+    return st_.settings().general.VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
 }
 
-bool StationContacts::EjectStart() const { return st_.settings().general.EjectStart != kFalse; }
+bool StationContacts::EjectStart() const { return st_.settings().general.EjectStart; }
 
 TimecodeText StationContacts::CueBackTime() const {
     const std::string t(Trim(st_.settings().general.CueBackTime));
@@ -118,7 +118,7 @@ TimecodeText StationContacts::CueBackTime() const {
 
 void StationContacts::WriteLog(std::string_view text) const { st_.WriteLog(text); }
 
-bool StationContacts::TraceEnabled() const { return st_.trace().ChannelTrace(0) != kFalse; }
+bool StationContacts::TraceEnabled() const { return st_.trace().ChannelTrace(0); }
 
 void StationContacts::OpenTraceFile(int channel) {
     st_.trace().OpenTraceFile(channel);

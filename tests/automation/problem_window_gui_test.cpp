@@ -40,12 +40,12 @@ TEST(ProblemWindowGui, ShowsTheProblemFlashesAndCloses) {
     t.Advance(500);
     EXPECT_NE(w.BackColor(), first);
     const int16_t out = t.st->settings().features.AlarmBoxChannel;
-    EXPECT_EQ(t.st->AlarmBoxRequests[static_cast<size_t>(out)], 2);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[static_cast<size_t>(out)], 2);
     w.cmdOK.Click();
     t.Advance(10);
     qvx_test::Settle();
     EXPECT_TRUE(t.automation->ProblemWindows().empty());
-    EXPECT_EQ(t.st->AlarmBoxRequests[static_cast<size_t>(out)], 1);
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[static_cast<size_t>(out)], 1);
 }
 
 }  // namespace

@@ -62,13 +62,13 @@ TEST(Scheduler, StatusesFollowDatesDaysAndActivity) {
         SCOPED_TRACE(cases[k].what);
         EXPECT_EQ(t.table().Event(indexes[k])->overall.Status, cases[k].want);
     }
-    EXPECT_EQ(t.store->EventBaseChanged, qvx::kTrue);
+    EXPECT_TRUE(t.store->EventBaseChanged);
 }
 
 TEST(Scheduler, StationThatIsNotTheMasterChangesNothing) {
     AutomationStation t;
     t.Start();
-    t.st->MasterActive = qvx::kFalse;
+    t.st->run.MasterActive = false;
     qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 4, 7, "");
     e.overall.Status = qvx::kStatusEnded;
     const int index = t.Add(e);
@@ -80,7 +80,7 @@ TEST(Scheduler, StationThatIsNotTheMasterChangesNothing) {
     VtrSpy spy;
     spy.Attach(t);
     const int vtr = t.Add(VtrEvent(t, Seconds(8, 0, 1), 2));
-    t.st->MasterActive = qvx::kTrue;
+    t.st->run.MasterActive = true;
     t.Advance(20);
     EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{vtr, 0}, {vtr, -1}}));
     EXPECT_EQ(t.Received(4), Rows{Row(4, Bytes({0x20, 0x00}), 0)});
