@@ -1,6 +1,7 @@
 #include "automation/problem_window.h"
 
 #include "platform/services.h"
+#include "station/alarm_window.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -27,27 +28,8 @@ frmPROBLEM::frmPROBLEM(Station& station, std::string text, std::string tag)
     SetTag(tag);
     const std::string heading = tag == "GANG" ? "Gang Problem" : st_.Text(kHeadingText);
     SetCaption(heading);
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    Move(0, 0, 7200, 3600);
-    SetBackColor(platform::kRed);
-
-    lblTITLE.Move(240, 120, 6600, 495);
-    lblTITLE.SetAlignment(platform::Alignment::Center);
-    lblTITLE.SetTransparent(true);
-    lblTITLE.SetForeColor(platform::kWhite);
-    platform::Font f = lblTITLE.Font();
-    f.size = 14;
-    f.bold = true;
-    lblTITLE.SetFont(f);
-    lblMSG.Move(240, 720, 6600, 1695);
-    lblMSG.SetAlignment(platform::Alignment::Center);
+    LayOutRedBox(*this, lblTITLE, lblMSG, cmdOK, {7200, 3600, 1695, 2880, 2580});
     lblMSG.SetWordWrap(true);
-    lblMSG.SetBackColor(platform::kWhite);
-    cmdOK.Move(2880, 2580, 1215, 375);
-    cmdOK.SetDefault(true);
 
     OnLoad = [this, heading] {
         cmdOK.SetCaption(st_.Text(kOkText));

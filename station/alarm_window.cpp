@@ -6,6 +6,30 @@
 
 namespace qvx {
 
+void LayOutRedBox(platform::Form& form, platform::Label& title, platform::Label& message,
+                  platform::CommandButton& ok, const RedBoxLayout& layout) {
+    form.SetBorderStyle(platform::BorderStyle::FixedDialog);
+    form.SetMinButton(false);
+    form.SetMaxButton(false);
+    form.SetStartPosition(platform::StartPosition::CenterScreen);
+    form.Move(0, 0, layout.width, layout.height);
+    form.SetBackColor(platform::kRed);
+
+    title.Move(240, 120, layout.width - 600, 495);
+    title.SetAlignment(platform::Alignment::Center);
+    title.SetTransparent(true);
+    title.SetForeColor(platform::kWhite);
+    platform::Font f = title.Font();
+    f.size = 14;
+    f.bold = true;
+    title.SetFont(f);
+    message.Move(240, 720, layout.width - 600, layout.message_height);
+    message.SetAlignment(platform::Alignment::Center);
+    message.SetBackColor(platform::kWhite);
+    ok.Move(layout.ok_left, layout.ok_top, 1215, 375);
+    ok.SetDefault(true);
+}
+
 frmALARM::frmALARM(Station& station, std::string text, bool audible)
     : platform::Form(station.desktop(), "frmALARM"),
       timeAlarm(station.loop(), 1000, false),
@@ -13,26 +37,7 @@ frmALARM::frmALARM(Station& station, std::string text, bool audible)
       text_(std::move(text)),
       audible_(audible) {
     SetCaption(st_.Text(469));
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    Move(0, 0, 6000, 3000);
-    SetBackColor(platform::kRed);
-
-    lblTITLE.Move(240, 120, 5400, 495);
-    lblTITLE.SetAlignment(platform::Alignment::Center);
-    lblTITLE.SetTransparent(true);
-    lblTITLE.SetForeColor(platform::kWhite);
-    platform::Font f = lblTITLE.Font();
-    f.size = 14;
-    f.bold = true;
-    lblTITLE.SetFont(f);
-    lblMSG.Move(240, 720, 5400, 1095);
-    lblMSG.SetAlignment(platform::Alignment::Center);
-    lblMSG.SetBackColor(platform::kWhite);
-    cmdOK.Move(2280, 1980, 1215, 375);
-    cmdOK.SetDefault(true);
+    LayOutRedBox(*this, lblTITLE, lblMSG, cmdOK, {6000, 3000, 1095, 2280, 1980});
 
     OnLoad = [this] {
         cmdOK.SetCaption(st_.Text(182));

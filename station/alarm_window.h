@@ -13,6 +13,16 @@ namespace qvx {
 
 class Station;
 
+// The look the alarm and problem windows share: a fixed red box in the middle of the screen, a
+// white bold heading, the message on white and an OK button. Sizes in twips.
+struct RedBoxLayout {
+    int width = 0, height = 0;
+    int message_height = 0;
+    int ok_left = 0, ok_top = 0;
+};
+void LayOutRedBox(platform::Form& form, platform::Label& title, platform::Label& message,
+                  platform::CommandButton& ok, const RedBoxLayout& layout);
+
 class frmALARM : public platform::Form {
 public:
     // text: AlarmText; audible: AlarmAudible (an "Audio/Visual" alarm).
