@@ -35,7 +35,7 @@ using TimecodeBcd = std::array<uint8_t, 4>;
 
 // 25 frames per second when the station's Video_Standard is "PAL", else 30.
 enum class VideoStandard { Ntsc, Pal };
-constexpr VideoStandard StandardOf(Boolean VideoStandardPal) {
+constexpr VideoStandard StandardOf(bool VideoStandardPal) {
     return VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
 }
 

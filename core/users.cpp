@@ -152,7 +152,7 @@ std::string EncodeUserEntry(std::string_view name, std::string_view password_has
     return entry;
 }
 
-UserRecord DecodeUserEntry(std::string_view entry, Boolean unicode) {
+UserRecord DecodeUserEntry(std::string_view entry, bool unicode) {
     const auto numbers = EntryNumbers(entry);
     if (!numbers) return {};
     const std::vector<long>& n = *numbers;
@@ -164,8 +164,7 @@ UserRecord DecodeUserEntry(std::string_view entry, Boolean unicode) {
     if (!name_codes || !level) return {};
 
     UserRecord user;
-    const bool is_unicode = unicode != 0;
-    user.Name = CodesText(*name_codes, is_unicode);
+    user.Name = CodesText(*name_codes, unicode);
     user.Privilege = *level;
     const std::size_t pass_at = level_at + 1;
     if (pass_at < n.size() && n[pass_at] == kUserHashMarker) {
@@ -175,7 +174,7 @@ UserRecord DecodeUserEntry(std::string_view entry, Boolean unicode) {
     } else {
         auto clear = EntryCodes(n, pass_at, n.size(), kUserPasswordOffset);
         if (!clear) return {};
-        user.ClearPassword = CodesText(*clear, is_unicode);
+        user.ClearPassword = CodesText(*clear, unicode);
         Forget(*clear);
     }
     return user;
@@ -212,7 +211,7 @@ void UserTable::LoadFrom(const platform::IniFile& file) {
             continue;
         }
         const std::string entry = file.FindWhole(kUsersSection, key).value_or("");
-        users_[slot] = DecodeUserEntry(Trim(entry), unicode ? kTrue : kFalse);
+        users_[slot] = DecodeUserEntry(Trim(entry), unicode);
     }
     users_[0] = UserRecord{};
 }

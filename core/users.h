@@ -102,10 +102,10 @@ struct UserRecord {
 std::string EncodeUserEntry(std::string_view name, std::string_view password_hash,
                             PrivilegeLevel level);
 
-// The user an entry holds, in the Unicode form (unicode -1) or the older form (0). An entry that
+// The user an entry holds, in the Unicode form (unicode true) or the older form (false). An entry that
 // cannot be read in full (empty, a part that is not a number, a count beyond the numbers
 // present, a code outside 0..255, a damaged hash) gives the empty user.
-UserRecord DecodeUserEntry(std::string_view entry, Boolean unicode);
+UserRecord DecodeUserEntry(std::string_view entry, bool unicode);
 
 // The user that stands in for User_1 when USER.INI has no User_1 key: a new station needs one
 // Administrator to manage the others. Its values come from the station's local settings

@@ -11,11 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    for (qvx::Boolean unicode : {qvx::kTrue, qvx::kFalse}) {
+    for (const bool unicode : {true, false}) {
         const qvx::UserRecord u = qvx::DecodeUserEntry(bytes, unicode);
         if (u.PasswordHash.empty() && u.ClearPassword.empty() && unicode) {
             const qvx::UserRecord back =
-                qvx::DecodeUserEntry(qvx::EncodeUserEntry(u.Name, "", u.Privilege), qvx::kTrue);
+                qvx::DecodeUserEntry(qvx::EncodeUserEntry(u.Name, "", u.Privilege), true);
             if (back.Name != u.Name || back.Privilege != u.Privilege) __builtin_trap();
         }
     }

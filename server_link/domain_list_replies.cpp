@@ -20,16 +20,18 @@ void IdConversations::DecodeListReply(const ServerReplyContext& r) {
     d->ListReplyTag = r.tag;
     const int code = ReplyCode(r.payload);
     switch (code) {
-        case 0xD84C:
-        case 0xDF4C:
+        case reply_code::kListFirstId:
+        case reply_code::kListFirstLongId:
             ListIdReply(r, code);
             return;
-        case 0xD84D:
-        case 0xDF4D:
+        case reply_code::kListNextId:
+        case reply_code::kListNextLongId:
             ListIdReply(r, code);
-            if ((code == 0xD84D && r.tag == 1) || (code == 0xDF4D && r.tag == 21)) CountListedId(r, *d);
+            if ((code == reply_code::kListNextId && r.tag == request_tag::kFullList) ||
+                (code == reply_code::kListNextLongId && r.tag == request_tag::kLongFullList))
+                CountListedId(r, *d);
             return;
-        case 0xD04D:
+        case reply_code::kListEnd:
             ListEndReply(r);
             return;
         default:   // D0 4C: an empty list records its tag; the paging decides what it ends
@@ -47,17 +49,17 @@ void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
     const auto tell_paging = [&] {
         if (hooks_.list_id) hooks_.list_id(r.domain, r.tag, entry);
     };
-    if (code == 0xD84C || code == 0xD84D) {
+    if (code == reply_code::kListFirstId || code == reply_code::kListNextId) {
         entry.ID = std::string(r.payload.substr(2));
         switch (r.tag) {
-            case 1:
-            case 2:
+            case request_tag::kFullList:
+            case request_tag::kAddedList:
                 tell_paging();
                 pending = PendingIdRecord{};
                 pending.ID = entry.ID;
-                Send(r.channel, kClipInformation + pending.ID, 1);
+                Send(r.channel, kClipInformation + pending.ID, request_tag::kListLoad);
                 return;
-            case 3:
+            case request_tag::kRemovedList:
                 tell_paging();
                 Send(r.channel, kNextId, d.ListReplyTag);
                 return;
@@ -80,12 +82,12 @@ void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
         pending.ExtID = entry.ExtID;
     };
     switch (r.tag) {
-        case 21:
-        case 22:
+        case request_tag::kLongFullList:
+        case request_tag::kLongAddedList:
             take_long_id();
-            Send(r.channel, kClipInformation + pending.ID, 1);
+            Send(r.channel, kClipInformation + pending.ID, request_tag::kListLoad);
             return;
-        case 23: {
+        case request_tag::kLongRemovedList: {
             // Removed-ID entries carry the ClipID8 only.
             tell_paging();
             Send(r.channel, kNextId, d.ListReplyTag);
@@ -97,7 +99,7 @@ void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
 
 void IdConversations::CountListedId(const ServerReplyContext& r, ServerDomain& d) {
     ChannelConversation& c = channels_[r.channel];
-    if (ReplyCode(r.payload) == 0xDF4D && d.VozavIvavLogging)
+    if (ReplyCode(r.payload) == reply_code::kListNextLongId && d.VozavIvavLogging)
         link_.services().Log("ID From KRT " + std::string(r.payload.size() > 3 ? r.payload.substr(3) : "") +
                              " " + c.PendingIdRecords.ID);
     ++c.ListedIdCount;
@@ -112,9 +114,9 @@ void IdConversations::CountListedId(const ServerReplyContext& r, ServerDomain& d
 void IdConversations::ListEndReply(const ServerReplyContext& r) {
     ServerDomain& d = *link_.Domain(r.domain);
     switch (r.tag) {
-        case 1:
+        case request_tag::kFullList:
         case 11:
-        case 21: {
+        case request_tag::kLongFullList: {
             // The clip store first closes the load (rows the list no longer holds go), so the
             // refreshed grid shows the domain as the server has it.
             if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
@@ -128,15 +130,15 @@ void IdConversations::ListEndReply(const ServerReplyContext& r) {
             d.ListInProgress = false;
             return;
         }
-        case 2:
+        case request_tag::kAddedList:
         case 12:
-        case 22:
+        case request_tag::kLongAddedList:
             if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
             if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(r.domain, false);
             return;
-        case 3:
+        case request_tag::kRemovedList:
         case 13:
-        case 23:
+        case request_tag::kLongRemovedList:
             // The paging works the removed IDs off and refreshes the grid at once.
             if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
             return;
@@ -175,7 +177,7 @@ void IdConversations::DecodeIdSizesReply(const ServerReplyContext& r) {
 // --- Server version -----------------------------------------------------------------------------
 
 void IdConversations::DecodeServerInformationReply(const ServerReplyContext& r) {
-    if (r.tag != 2) return;
+    if (r.tag != request_tag::kIdInformation) return;
     ServerDomain* d = link_.Domain(r.domain);
     if (!d) return;
     if (!d->BulkDownload) {

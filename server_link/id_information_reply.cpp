@@ -36,33 +36,33 @@ void IdConversations::DecodeClipInformationReply(const ServerReplyContext& r) {
     if (!c || !d || r.payload.size() < 2) return;
     const std::string_view block = r.payload.substr(2);
     switch (r.tag) {
-        case 0: {
+        case request_tag::kOrdinary: {
             decoders_.DecodeClipInfo(r.domain, r.channel, block);
-            Send(r.channel, kIdStatus + decoders_.ClipInfo(r.channel)->ClipInfoRequestedID, 0);
+            Send(r.channel, kIdStatus + decoders_.ClipInfo(r.channel)->ClipInfoRequestedID, request_tag::kOrdinary);
             return;
         }
-        case 1: ClipInfoTag1(r, block); return;
-        case 2: ClipInfoTag2(r, block); return;
-        case 3: ClipInfoReplace(r, block, false); return;
-        case 5:
+        case request_tag::kListLoad: ClipInfoTag1(r, block); return;
+        case request_tag::kIdInformation: ClipInfoTag2(r, block); return;
+        case request_tag::kManualRecord: ClipInfoReplace(r, block, false); return;
+        case request_tag::kLoadId:
             if (decoders_.CheckClipFormat(r.channel, block, false)) {
-                Send(r.channel, std::string("\x40\x41", 2), 5);
-                Send(r.channel, std::string("\x28\x31", 2) + c->LoadIDRequestedID, 5);
+                Send(r.channel, std::string("\x40\x41", 2), request_tag::kLoadId);
+                Send(r.channel, std::string("\x28\x31", 2) + c->LoadIDRequestedID, request_tag::kLoadId);
             }
             if (hooks_.unload_load_id) hooks_.unload_load_id();
             return;
-        case 6: ClipInfoReplace(r, block, true); return;
-        case 7: {
+        case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
+        case request_tag::kDeleteId: {
             decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
             if (s.ClipInfoFlags > 0) {
                 ShowBox(Text(kTextDeleteHasChildren));
                 return;
             }
-            Send(r.channel, kIdStatus + s.ClipInfoRequestedID, 7);
+            Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kDeleteId);
             return;
         }
-        case 9: ClipInfoTag9(r); return;
+        case request_tag::kCrashRecord: ClipInfoTag9(r); return;
         default: return;   // 4 and 8: nobody asks with these
     }
 }
@@ -76,17 +76,17 @@ void IdConversations::ClipInfoTag1(const ServerReplyContext& r, std::string_view
     p.FamilyID = info.FamilyID;
     p.OwnParent = p.ID == p.FamilyID;
     if (!d.LongIDs) {
-        Send(r.channel, kIdStatus + p.ID, 1);
+        Send(r.channel, kIdStatus + p.ID, request_tag::kListLoad);
         return;
     }
     if (!p.OwnParent) {
         // A sub clip: the parent's long ID is asked for first.
-        Send(r.channel, kExtendedId + p.FamilyID, 1);
+        Send(r.channel, kExtendedId + p.FamilyID, request_tag::kListLoad);
         if (d.VozavIvavLogging) link_.services().Log("Request Extended ID From Family " + p.FamilyID);
         return;
     }
     p.ExtFamilyID = p.ExtID;
-    Send(r.channel, kIdStatus + p.ID, 1);
+    Send(r.channel, kIdStatus + p.ID, request_tag::kListLoad);
     if (d.VozavIvavLogging) link_.services().Log("Request Special Attributes " + p.ID);
 }
 
@@ -101,13 +101,13 @@ void IdConversations::ClipInfoTag2(const ServerReplyContext& r, std::string_view
     show(SpotInfoControl::cmbTYPE, s.ClipInfoType);
     if (s.ClipInfoMatch) {
         ReplyMessageText = Text(kTextParent) + "\r" + Text(kTextSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
-        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, 2);
+        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     } else if (d.LongIDs) {
-        Send(r.channel, kExtendedId + s.ClipInfoID, 2);
+        Send(r.channel, kExtendedId + s.ClipInfoID, request_tag::kIdInformation);
     } else {
         // The family ID is shown: its bytes are Windows-1252 text like every single-byte text.
         ReplyMessageText = Text(kTextSubclip) + "\r" + Text(kTextParent) + ":" + Windows1252ToUtf8(s.ClipInfoID);
-        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, 2);
+        Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     }
     show(SpotInfoControl::lblED, s.ClipInfoKillDate);
     show(SpotInfoControl::lblRD, s.ClipInfoRecordDate);
@@ -151,14 +151,14 @@ void IdConversations::ClipInfoReplace(const ServerReplyContext& r, std::string_v
         return;
     }
     if (sub_clip)
-        Send(SubClipChannel, kIdStatus + s.ClipInfoRequestedID, 6);
+        Send(SubClipChannel, kIdStatus + s.ClipInfoRequestedID, request_tag::kSubClip);
     else
-        Send(r.channel, kIdStatus + c.AddIDNewID, 3);
+        Send(r.channel, kIdStatus + c.AddIDNewID, request_tag::kManualRecord);
 }
 
 void IdConversations::ClipInfoTag9(const ServerReplyContext& r) {
     NextCrashRecordName(r.channel, true);
-    Send(r.channel, kClipInformation + channels_[r.channel].ChannelNextRecordID, 9);
+    Send(r.channel, kClipInformation + channels_[r.channel].ChannelNextRecordID, request_tag::kCrashRecord);
 }
 
 // The crash recording's ID was taken: the next number, and its name. On 8-byte domains the ID is
@@ -181,7 +181,7 @@ void IdConversations::DecodeJobClipInformationReply(const ServerReplyContext& r)
     const ServerDomain* d = link_.Domain(r.domain);
     if (!job || !d || r.payload.size() < 2) return;
     JobSide side = SideOf(*job, r.channel);
-    if (r.tag > 110) {
+    if (r.tag > request_tag::kJobRecordStartBase) {
         // The second look at an exact record: the head recorded before the event's start time is
         // cut off, from the clip's start up to the frame before the start time.
         if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;

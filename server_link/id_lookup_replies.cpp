@@ -55,10 +55,10 @@ void IdConversations::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     ServerDomain* d = link_.Domain(r.domain);
     if (!c || !d) return;
     switch (r.tag) {
-        case 1:
+        case request_tag::kListLoad:
             Send(r.channel, std::string("\xC0\x4D", 2), d->ListReplyTag);
             return;
-        case 3:
+        case request_tag::kManualRecord:
             if (c->AddIDByAddIDWindow) {
                 FirmwareProgressStep = 0;
                 if (hooks_.start_add_id_progress) hooks_.start_add_id_progress();
@@ -68,23 +68,23 @@ void IdConversations::DecodeIdNotFoundReply(const ServerReplyContext& r) {
                 if (hooks_.start_gang_add_progress) hooks_.start_gang_add_progress();
             }
             SendRecordCueUp(r.channel, c->AddIDTimecodeMode, c->AddIDPresetTimecode, c->AddIDNewID, 3);
-            Send(r.channel, kStatusRequest, 3);
+            Send(r.channel, kStatusRequest, request_tag::kManualRecord);
             return;
-        case 6: {
+        case request_tag::kSubClip: {
             CreateSubClipOnServer(SubClipChannel);
             return;
         }
-        case 9:
-            Send(r.channel, std::string("\xA8\x02", 2) + c->ChannelNextRecordID, 9);
-            Send(r.channel, kStatusRequest, 9);
+        case request_tag::kCrashRecord:
+            Send(r.channel, std::string("\xA8\x02", 2) + c->ChannelNextRecordID, request_tag::kCrashRecord);
+            Send(r.channel, kStatusRequest, request_tag::kCrashRecord);
             return;
         default: break;
     }
     // Automation record actions. Only the first request of a job (tags 11..110) asks whether its
     // ID is free; the second clip information request of an exact record (tags above 110) looks
     // at a clip that is recording, and its not-found answer has nothing to start.
-    if (r.tag < 11 || r.tag > 110) return;
-    ServerJob* job = Jobs.Job(r.tag - 10);
+    if (r.tag <= request_tag::kJobBase || r.tag > request_tag::kJobRecordStartBase) return;
+    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
     SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
@@ -102,7 +102,7 @@ void IdConversations::DecodeIdExistenceReply(const ServerReplyContext& r) {
     if (!c || r.payload.size() < 3) return;
     const bool exists = r.payload[2] != 0;
     switch (r.tag) {
-        case 5:
+        case request_tag::kLoadId:
             if (!exists) {
                 MessageBoxRequest box;
                 box.text = CleanIDText(c->LoadIDRequestedID) + " " + Text(kTextNotInVozavIvav);
@@ -113,21 +113,21 @@ void IdConversations::DecodeIdExistenceReply(const ServerReplyContext& r) {
                 link_.services().Show(box);
                 return;
             }
-            Send(r.channel, kClipInformation + c->LoadIDRequestedID, 5);
+            Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
             return;
-        case 7:
+        case request_tag::kDeleteId:
             ExistenceForDeletion(r);
             return;
-        case 8:
+        case request_tag::kCrashRecordOut:
             if (!exists) return;
-            Send(r.channel, kPrepareLoad, 5);
-            Send(r.channel, kLoadId + c->LoadIDRequestedID, 5);
+            Send(r.channel, kPrepareLoad, request_tag::kLoadId);
+            Send(r.channel, kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
             c->ChannelPrepareAcknowledged = true;
             return;
         default: break;
     }
-    if (r.tag < 11) return;
-    ServerJob* job = Jobs.Job(r.tag - 10);
+    if (r.tag <= request_tag::kJobBase) return;
+    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
     if (!exists) {
@@ -170,7 +170,7 @@ void IdConversations::DecodeLongIdLookupReply(const ServerReplyContext& r) {
     if (!c || !d || !cc) return;
     const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
     switch (r.tag) {
-        case 2: {
+        case request_tag::kIdInformation: {
             // The new name is taken: the typed name is refused and the window shows the clip's
             // current long ID again.
             std::string_view current = SpotInfoID32;
@@ -184,41 +184,41 @@ void IdConversations::DecodeLongIdLookupReply(const ServerReplyContext& r) {
             if (SpotInfo) SpotInfo->SetText(SpotInfoControl::txtID, current);
             return;
         }
-        case 3:
+        case request_tag::kManualRecord:
             c->AddIDNewID = id8;
-            Send(r.channel, InputRequest(cc->auto_input), 3);
-            Send(r.channel, kClipInformation + c->AddIDNewID, 3);
+            Send(r.channel, InputRequest(cc->auto_input), request_tag::kManualRecord);
+            Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
             return;
-        case 5:
+        case request_tag::kLoadId:
             c->LoadIDRequestedID = id8;
-            Send(r.channel, kClipInformation + c->LoadIDRequestedID, 5);
+            Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
             return;
-        case 6:
+        case request_tag::kSubClip:
             SubClipID = id8;
             decoders_.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = SubClipID;
-            Send(SubClipChannel, kClipInformation + SubClipID, 6);
+            Send(SubClipChannel, kClipInformation + SubClipID, request_tag::kSubClip);
             return;
-        case 8:
+        case request_tag::kCrashRecordOut:
             c->LoadIDRequestedID = id8;
-            Send(r.channel, kPrepareLoad, 5);
-            Send(r.channel, kLoadId + c->LoadIDRequestedID, 5);
+            Send(r.channel, kPrepareLoad, request_tag::kLoadId);
+            Send(r.channel, kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
             c->ChannelPrepareAcknowledged = true;
             return;
-        case 9: {
+        case request_tag::kCrashRecord: {
             NextCrashRecordName(r.channel, false);
             SendUnicodeBlock(r.channel);
             std::string block("\xCF\xC4", 2);
             block.push_back(static_cast<char>(std::min<size_t>(c->CrashRecordName.size(), 255)));
-            Send(r.channel, block + c->CrashRecordName, 9);
+            Send(r.channel, block + c->CrashRecordName, request_tag::kCrashRecord);
             return;
         }
         default: break;
     }
-    if (r.tag >= 11) LongIdForJob(r, id8);
+    if (r.tag > request_tag::kJobBase) LongIdForJob(r, id8);
 }
 
 void IdConversations::LongIdForJob(const ServerReplyContext& r, std::string_view id8) {
-    ServerJob* job = Jobs.Job(r.tag - 10);
+    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
     if (!job) return;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
@@ -230,7 +230,7 @@ void IdConversations::LongIdForJob(const ServerReplyContext& r, std::string_view
         case job_command::kLoopRecord:
         case job_command::kExactRecord:
             if (ChannelConversation* sc = Channel(side.channel)) sc->AddIDAspect169 = job->Aspect == 2;
-            Send(side.channel, InputRequest(auto_input), 3);
+            Send(side.channel, InputRequest(auto_input), request_tag::kManualRecord);
             Send(side.channel, kClipInformation + *side.id, r.tag);
             return;
         case job_command::kPlay:
@@ -239,7 +239,7 @@ void IdConversations::LongIdForJob(const ServerReplyContext& r, std::string_view
             Send(side.channel, kPrepareLoad, r.tag);
             Send(side.channel, kLoadId + *side.id, r.tag);
             if (!side.protect)
-                for (int i = 0; i < 4; ++i) Send(side.channel, kStatusRequest, 0);
+                for (int i = 0; i < 4; ++i) Send(side.channel, kStatusRequest, request_tag::kOrdinary);
             if (!exact) {
                 Send(side.channel, kPlay, r.tag);
             } else if (d.ExtendedIDs) {

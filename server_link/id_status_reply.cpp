@@ -33,9 +33,9 @@ std::string LongIdCreation(std::string_view ten_bytes, std::string_view long_id)
 void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
     if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
     switch (r.tag) {
-        case 0: StatusForPanels(r); return;
-        case 1: StatusForList(r); return;
-        case 8: {
+        case request_tag::kOrdinary: StatusForPanels(r); return;
+        case request_tag::kListLoad: StatusForList(r); return;
+        case request_tag::kCrashRecordOut: {
             // The rename check of the ID information window.
             if (r.payload.size() < 3) return;
             if (static_cast<uint8_t>(r.payload[2]) & 0x08) {
@@ -45,16 +45,16 @@ void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
             std::string block("\xCF\xCA", 2);
             block.push_back(static_cast<char>(std::min<size_t>(8 + SpotInfoRenameID.size(), 255)));
             block += PadID8(SpotInfoID) + SpotInfoRenameID;
-            Send(r.channel, block, 2);
+            Send(r.channel, block, request_tag::kIdInformation);
             return;
         }
-        case 4:
-        case 5:
-        case 9:
-        case 10: return;
+        case request_tag::kManualRecordOut:
+        case request_tag::kLoadId:
+        case request_tag::kCrashRecord:
+        case request_tag::kJobBase: return;
         default: break;
     }
-    if (r.tag >= 11) {
+    if (r.tag > request_tag::kJobBase) {
         StatusForJob(r);
         return;
     }
@@ -64,14 +64,14 @@ void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
     const ServerDomain& d = *link_.Domain(r.domain);
     ChannelConversation& c = channels_[r.channel];
     switch (r.tag) {
-        case 2:
+        case request_tag::kIdInformation:
             if (is_protected) ReplyMessageText += "\r" + Text(kTextDeleteProtected);
             if (SpotInfo) SpotInfo->SetText(SpotInfoControl::lblAT, ReplyMessageText);
             if (d.ExtendedIDs)
                 Send(r.channel, std::string("\xC9\xC3", 2) + decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID +
                                     std::string(1, '\x07'), 57);
             return;
-        case 3: {
+        case request_tag::kManualRecord: {
             if (!has_flags) return;
             if (is_protected) {
                 ShowBox((d.LongIDs ? c.AddIDNewID32 : CleanIDText(c.AddIDNewID)) + " " + Text(kTextIsProtected));
@@ -87,19 +87,20 @@ void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
                 FirmwareProgressStep = 0;
                 if (hooks_.start_gang_add_progress) hooks_.start_gang_add_progress();
             }
-            Send(r.channel, kDeleteId + c.AddIDNewID, 3);
+            Send(r.channel, kDeleteId + c.AddIDNewID, request_tag::kManualRecord);
             if (!d.LongIDs) {
                 SendRecordCueUp(r.channel, c.AddIDTimecodeMode, c.AddIDPresetTimecode, c.AddIDNewID, 3);
-                Send(r.channel, kStatusRequest, 3);
+                Send(r.channel, kStatusRequest, request_tag::kManualRecord);
             } else {
-                if (d.Unicode) Send(r.channel, kUnicodeBlock, 0);
+                if (d.Unicode) Send(r.channel, kUnicodeBlock, request_tag::kOrdinary);
                 if (c.AddIDTimecodeMode >= 1)
-                    Send(r.channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(c.AddIDTimecodeMode), 0);
-                Send(r.channel, LongIdCreation(std::string(10, '\0'), c.AddIDNewID32), 3);
+                    Send(r.channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(c.AddIDTimecodeMode),
+                         request_tag::kOrdinary);
+                Send(r.channel, LongIdCreation(std::string(10, '\0'), c.AddIDNewID32), request_tag::kManualRecord);
             }
             return;
         }
-        case 6: {
+        case request_tag::kSubClip: {
             if (!has_flags) return;
             if (is_protected) {
                 ShowBox((d.LongIDs ? SubClipID32 : CleanIDText(SubClipID)) + " " + Text(kTextIsProtected));
@@ -107,29 +108,30 @@ void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
                 return;
             }
             const int ch = SubClipChannel;
-            Send(ch, kDeleteId + SubClipID, 6);
+            Send(ch, kDeleteId + SubClipID, request_tag::kSubClip);
             if (!d.LongIDs) {
                 CreateSubClipOnServer(ch);
             } else {
-                if (d.Unicode) Send(ch, kUnicodeBlock, 0);
-                Send(ch, LongIdCreation(std::string(2, '\0') + PadID8(SubClipParentID), SubClipID32), 6);
+                if (d.Unicode) Send(ch, kUnicodeBlock, request_tag::kOrdinary);
+                Send(ch, LongIdCreation(std::string(2, '\0') + PadID8(SubClipParentID), SubClipID32),
+                     request_tag::kSubClip);
             }
             return;
         }
-        case 7: {
+        case request_tag::kDeleteId: {
             if (!has_flags) return;
             if (is_protected) {
                 ShowBox(Text(kTextDeleteRefusedProtected));
                 return;
             }
             const std::string& id8 = decoders_.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID;
-            Send(r.channel, (d.ExtendedIDs ? std::string("\xC8\x4F", 2) : kDeleteId) + id8, 7);
+            Send(r.channel, (d.ExtendedIDs ? std::string("\xC8\x4F", 2) : kDeleteId) + id8, request_tag::kDeleteId);
             // The audit line tells what was asked; the server's confirmation is asked for at once
             // with the existence query, whose answer writes the line that the ID was deleted.
             deletion_ = PendingDeletion{r.channel, id8, DeleteClipID32, UserName()};
             link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
                                  DeleteClipID32 + " via server " + ChannelLabel(r.channel) + ".");
-            Send(r.channel, std::string("\xA8\x18", 2) + id8, 7);
+            Send(r.channel, std::string("\xA8\x18", 2) + id8, request_tag::kDeleteId);
             return;
         }
         default: return;
@@ -164,8 +166,8 @@ void IdConversations::StatusForPanels(const ServerReplyContext& r) {
 
 void IdConversations::StatusForJob(const ServerReplyContext& r) {
     // Job status requests carry tags 11..110 only.
-    if (r.tag > 110) return;
-    ServerJob* job = Jobs.Job(r.tag - 10);
+    if (r.tag > request_tag::kJobRecordStartBase) return;
+    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
     if (!job) return;
     const ServerDomain& d = *link_.Domain(r.domain);
     JobSide side = SideOf(*job, r.channel);
@@ -182,9 +184,9 @@ void IdConversations::StatusForJob(const ServerReplyContext& r) {
         SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
         Send(side.channel, kStatusRequest, r.tag);
     } else {
-        if (d.Unicode) Send(side.channel, kUnicodeBlock, 0);
+        if (d.Unicode) Send(side.channel, kUnicodeBlock, request_tag::kOrdinary);
         if (job->TimecodeType >= 1)
-            Send(side.channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(job->TimecodeType), 0);
+            Send(side.channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(job->TimecodeType), request_tag::kOrdinary);
         Send(side.channel, LongIdCreation(std::string(10, '\0'), *side.long_id), r.tag);
     }
     link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Replace existing ID).  SV:"

@@ -179,7 +179,7 @@ void LinkTimers::timeRequest_Timer() {
             const ChannelLinkRecord& c = t_.channels[ch];
             const std::string_view left = TrimBlankEnds(c.ChannelRecordTimeLeft);
             if (!c.ChannelOnline || left.size() != 11) continue;
-            if (TimecodeToFrames(StandardOf(pal ? kTrue : kFalse), left) < limit) warning = true;
+            if (TimecodeToFrames(StandardOf(pal), left) < limit) warning = true;
         }
     }
     views_.LowTimeWarningActive = warning;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include "server_link/server_datagram.h"
+
 namespace qvx {
 
 ServerReply ParseServerReply(std::string_view datagram) {
@@ -9,7 +11,7 @@ ServerReply ParseServerReply(std::string_view datagram) {
     r.header = datagram.substr(0, 4);
     r.payload = datagram.size() > 5 ? datagram.substr(5) : std::string_view{};
     r.tag = datagram.size() >= 2 ? static_cast<uint8_t>(datagram[1]) : 0;
-    r.job_index = r.tag >= 11 ? r.tag - 10 : 0;
+    r.job_index = JobIndexOfTag(r.tag);
     return r;
 }
 

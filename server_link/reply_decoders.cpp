@@ -13,17 +13,8 @@ namespace {
 
 constexpr int kTextUnsupportedFormat = 786;
 
-// Reply codes of the replies of general interest (CMD1 << 8 | CMD2, as ReplyCode gives them).
-constexpr int kServerClockReply = 0xD4A4;     // D4 A4: the server's time of day
-constexpr int kDiskSpaceReply = 0xD8C7;       // D8 C7: free space and capacity
-constexpr int kTwoLevelsReply = 0xD451;       // D4 51: two audio levels
-constexpr int kFourLevelsReply = 0xD851;      // D8 51: four audio levels
-constexpr int kCountedLevelsReply = 0xDF51;   // DF 51: eight or sixteen levels after a count
-constexpr int kAudioCountReply = 0xD450;      // D4 50: the channel's audio channel count
-
-// Request tags of these replies.
-constexpr int kOwnRequestTag = 0;       // the station's own clock request, the slow level poll and
-                                        // the panel's audio count
+// Request tags of the replies of general interest; the station's own clock request, the slow
+// level poll and the panel's audio count go with request_tag::kOrdinary.
 constexpr int kFastPollTag = 1;         // the fast level poll
 constexpr int kRemainingSpaceTag = 1;   // the remaining-space window's disk-space request
 
@@ -117,12 +108,12 @@ void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
     // third time, so it is asked again now and then.
     if (c->ChannelCachedID == c->ChannelLoadedID) return;
     clip_info_[ch].ClipInfoRequestedID = c->ChannelLoadedID;
-    link_.SendChannelCommand(ch, kClipInfoRequest + c->ChannelLoadedID, kOwnRequestTag, false);
+    link_.SendChannelCommand(ch, kClipInfoRequest + c->ChannelLoadedID, request_tag::kOrdinary, false);
     c->ChannelCachedID = c->ChannelLoadedID;
     const ServerDomain* domain = link_.Domain(r.domain);
     if (domain && domain->LongIDs) {
         // On long-ID domains the windows show the long ID that the answer to C8 C3 brings.
-        link_.SendChannelCommand(ch, kLongIdRequest + c->ChannelLoadedID, kOwnRequestTag, false);
+        link_.SendChannelCommand(ch, kLongIdRequest + c->ChannelLoadedID, request_tag::kOrdinary, false);
         return;
     }
     events_.Raise(ch, ChannelChange::LoadedId);
@@ -179,7 +170,7 @@ ClipAttributeBlocks ReplyDecoders::WriteClipAttributes(int channel, const ClipAt
     const ServerDomain* d = link_.Domain(cc->domain);
     const std::string user = hooks_.current_user_name ? hooks_.current_user_name() : std::string();
     ClipAttributeBlocks out = BuildClipAttributeBlocks(a, d && d->ExtendedIDs, d && d->Unicode, user);
-    for (const std::string& block : out.blocks) link_.SendChannelCommand(channel, block, 0, false);
+    for (const std::string& block : out.blocks) link_.SendChannelCommand(channel, block, request_tag::kOrdinary, false);
     for (const auto& r : out.refused) link_.RefuseText(channel, r.text, r.field);
     if (out.kill_date_refused) {
         link_.services().Log("Kill date \"" + a.kill_date + "\" of ID " + CleanIDText(a.id) + " on SV:" +
@@ -202,8 +193,8 @@ bool ReplyDecoders::DecodeGeneralReply(const ServerReplyContext& r) {
     if (!c) return false;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     switch (code) {
-        case kServerClockReply: {
-            if (r.tag != kOwnRequestTag) return false;
+        case reply_code::kServerClock: {
+            if (r.tag != request_tag::kOrdinary) return false;
             // The computer's clock follows only the answer to the station's own clock request
             // from a configured channel's server, and only where the station is set to follow.
             const LinkChannelConfig* cc = link_.ChannelConfig(r.channel);
@@ -214,20 +205,20 @@ bool ReplyDecoders::DecodeGeneralReply(const ServerReplyContext& r) {
                 SetClockFromServer(data);
             return true;
         }
-        case kDiskSpaceReply:
+        case reply_code::kStorageCounts:
             if (r.tag != kRemainingSpaceTag) return false;
             DecodeDiskSpaceReply(r.channel, data);
             return true;
-        case kTwoLevelsReply:
-        case kFourLevelsReply:
-        case kCountedLevelsReply:
+        case reply_code::kLevels2:
+        case reply_code::kLevels4:
+        case reply_code::kLevelsCounted:
             DecodeLevelReply(r, code);
             return true;
-        case kAudioCountReply:
+        case reply_code::kAudioCount:
             if (data.empty()) return true;
             c->ChannelAudioCount = static_cast<uint8_t>(data[0]);
             // The fader area follows the count the panel's own request brought.
-            if (r.tag == kOwnRequestTag) events_.Raise(r.channel, ChannelChange::AudioCount);
+            if (r.tag == request_tag::kOrdinary) events_.Raise(r.channel, ChannelChange::AudioCount);
             return true;
         default: return false;
     }
@@ -237,16 +228,16 @@ void ReplyDecoders::DecodeLevelReply(const ServerReplyContext& r, int code) {
     const std::string_view data = r.payload.substr(2);
     DecodeMeterLevels(data, levels_);
     int bars = 8;
-    if (code == kTwoLevelsReply) bars = 2;
-    else if (code == kFourLevelsReply) bars = 4;
+    if (code == reply_code::kLevels2) bars = 2;
+    else if (code == reply_code::kLevels4) bars = 4;
     else if (r.payload.size() >= 20) bars = 16;
     ChannelReadings& readings = readings_[static_cast<size_t>(r.channel)];
     ChannelChange change = ChannelChange::None;
     if (r.tag == kFastPollTag) {
         readings.MeterLevels = {levels_, bars, false};
         change = ChannelChange::Meters;
-    } else if (r.tag == kOwnRequestTag) {
-        readings.FaderLevels = {levels_, bars, code == kCountedLevelsReply};
+    } else if (r.tag == request_tag::kOrdinary) {
+        readings.FaderLevels = {levels_, bars, code == reply_code::kLevelsCounted};
         change = ChannelChange::Faders;
     } else {
         return;

@@ -367,8 +367,8 @@ void SendQueue::timeBuffer_Timer() {
     }
     // A rotating start gives no channel a permanent first place in a tick.
     views_.PumpStart = views_.PumpStart + 1 > kMaxChannel ? 1 : views_.PumpStart + 1;
-    for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", 0, false);
-    for (int ch = 0; ch < views_.PumpStart; ++ch) SendChannelCommand(ch, "", 0, false);
+    for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", request_tag::kOrdinary, false);
+    for (int ch = 0; ch < views_.PumpStart; ++ch) SendChannelCommand(ch, "", request_tag::kOrdinary, false);
     for (int card = 1; card <= 4; ++card)
         if (hooks_.device_link_pump) hooks_.device_link_pump(card);
     for (int card = 1; card <= 4; ++card)

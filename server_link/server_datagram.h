@@ -33,6 +33,10 @@ inline constexpr int kCrashRecordOut = 8;    // crash recording's out point; ren
 inline constexpr int kCrashRecord = 9;       // crash recording's ID and cue-up
 inline constexpr int kJobBase = 10;          // 10..110: automation job (tag - 10)
 inline constexpr int kJobRecordStartBase = 110;   // 111..255: record start of job (tag - 110)
+// The clip list's pages (C1 4C / C0 4D and their answers) carry the kind of list they belong to.
+inline constexpr int kFullList = kListLoad;
+inline constexpr int kAddedList = kIdInformation;
+inline constexpr int kRemovedList = kManualRecord;
 inline constexpr int kLongFullList = 21;
 inline constexpr int kLongAddedList = 22;
 inline constexpr int kLongRemovedList = 23;

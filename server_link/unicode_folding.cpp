@@ -1,6 +1,8 @@
 #include "server_link/unicode_folding.h"
 
 #include "server_link/reply_acceptance.h"
+#include "server_link/reply_dispatcher.h"
+#include "server_link/server_datagram.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
 
@@ -19,13 +21,14 @@ char CountByte(size_t n) { return static_cast<char>(n > 255 ? 255 : n); }
 std::string Fold(std::string_view payload, int tag, int list_mode,
                  std::string (*decode)(std::string_view)) {
     const int code = ReplyCode(payload);
-    if (code == 0xDFC3 && FoldsLongIdText(tag)) {
+    if (code == reply_code::kAttribute && FoldsLongIdText(tag)) {
         const std::string text = payload.size() > 3 ? decode(payload.substr(3)) : std::string();
         std::string out(payload.substr(0, 2));
         out.push_back(CountByte(CharCount(text)));
         return out + text;
     }
-    if ((code == 0xDF4C || code == 0xDF4D) && list_mode >= 21 && list_mode <= 23) {
+    if ((code == reply_code::kListFirstLongId || code == reply_code::kListNextLongId) &&
+        list_mode >= request_tag::kLongFullList && list_mode <= request_tag::kLongRemovedList) {
         if (payload.size() < 11) return std::string(payload);
         const std::string text = decode(payload.substr(11));
         std::string out(payload.substr(0, 2));

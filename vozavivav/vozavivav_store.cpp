@@ -5,7 +5,7 @@
 
 #include "core/text_utils.h"
 #include "platform/services.h"
-#include "vozavivav/text_order.h"
+#include "text/text_order.h"
 
 namespace qvx {
 

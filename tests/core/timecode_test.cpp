@@ -18,8 +18,8 @@ TEST(FrameRate, FollowsTheVideoStandardAtEveryCall) {
     EXPECT_EQ(FramesPerDay(Ntsc), 2592000);
     EXPECT_EQ(FramesPerMinute(Pal), 1500);
     EXPECT_EQ(FramesPerHour(Ntsc), 108000);
-    EXPECT_EQ(StandardOf(kTrue), Pal);
-    EXPECT_EQ(StandardOf(kFalse), Ntsc);
+    EXPECT_EQ(StandardOf(true), Pal);
+    EXPECT_EQ(StandardOf(false), Ntsc);
 }
 
 TEST(TimecodeToFrames, CountsFieldsAtEitherRate) {

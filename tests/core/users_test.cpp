@@ -67,7 +67,7 @@ TEST(UserEntry, RoundTripsNamesOfAnyScriptWithTheirHash) {
         SCOPED_TRACE(r.name);
         const std::string entry = EncodeUserEntry(r.name, hash, r.level);
         EXPECT_EQ(entry.find_first_not_of("0123456789-"), std::string::npos);
-        const UserRecord u = DecodeUserEntry(entry, kTrue);
+        const UserRecord u = DecodeUserEntry(entry, true);
         EXPECT_EQ(u.Name, r.name);
         EXPECT_EQ(u.Privilege, r.level);
         EXPECT_EQ(u.PasswordHash, hash);
@@ -80,7 +80,7 @@ TEST(UserEntry, RoundTripsNamesOfAnyScriptWithTheirHash) {
 TEST(UserEntry, EmptyUserIsTwoNumbersAndComesBackEmpty) {
     const std::string entry = EncodeUserEntry("", "", kNoRights);
     EXPECT_EQ(entry, std::to_string(kUserLengthOffset) + "-" + std::to_string(kUserLevelOffset));
-    EXPECT_TRUE(DecodeUserEntry(entry, kTrue).IsEmpty());
+    EXPECT_TRUE(DecodeUserEntry(entry, true).IsEmpty());
 }
 
 TEST(UserEntry, HashedPasswordPartStartsWithAMarkerNoTextCanGive) {
@@ -95,7 +95,7 @@ TEST(UserEntry, OlderClearFormsStillDecode) {
     // Unicode form: one-character name, two-character password: eight numbers.
     const std::string unicode = UnicodeClearEntry("A", kMasterOperator, "pw");
     EXPECT_EQ(Numbers(unicode).size(), 8u);
-    UserRecord u = DecodeUserEntry(unicode, kTrue);
+    UserRecord u = DecodeUserEntry(unicode, true);
     EXPECT_EQ(u.Name, "A");
     EXPECT_EQ(u.Privilege, kMasterOperator);
     EXPECT_EQ(u.ClearPassword, "pw");
@@ -104,12 +104,12 @@ TEST(UserEntry, OlderClearFormsStillDecode) {
 
     // Legacy form: one Windows-1252 byte per character.
     const std::string legacy = ClearEntry("J\xF6rg", kOperator, "\xE9t\xE9");
-    u = DecodeUserEntry(legacy, kFalse);
+    u = DecodeUserEntry(legacy, false);
     EXPECT_EQ(u.Name, "Jörg");
     EXPECT_EQ(u.ClearPassword, "été");
 
     // Numbers beyond what the format needs belong to the password, which runs to the end.
-    u = DecodeUserEntry(ClearEntry("AB", kOperator, "xyz"), kFalse);
+    u = DecodeUserEntry(ClearEntry("AB", kOperator, "xyz"), false);
     EXPECT_EQ(u.ClearPassword, "xyz");
 }
 
@@ -141,9 +141,9 @@ TEST(UserEntry, DamagedEntriesGiveTheEmptyUser) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.why + std::string(": ") + r.entry);
-        EXPECT_TRUE(DecodeUserEntry(r.entry, kTrue).IsEmpty());
+        EXPECT_TRUE(DecodeUserEntry(r.entry, true).IsEmpty());
     }
-    EXPECT_FALSE(DecodeUserEntry(good, kTrue).IsEmpty());
+    EXPECT_FALSE(DecodeUserEntry(good, true).IsEmpty());
 }
 
 class UserFile : public ::testing::Test {
