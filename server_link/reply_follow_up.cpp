@@ -114,6 +114,10 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, std::array<FollowUp
     if (r.tag < 11) return;
     ServerJob* job = conv.Jobs.Job(r.tag - 10);
     if (!job) return;
+    // Only a recording creates its clip: a play or cue of a clip the server does not have must
+    // not set a recording going under that name.
+    namespace jc = job_command;
+    if (job->Command != jc::kRecord && job->Command != jc::kLoopRecord && job->Command != jc::kExactRecord) return;
     const bool protect = job->ProtectChannel == r.channel;
     const int target = protect ? job->ProtectChannel : job->Channel;
     if (target < 0 || target > kMaxChannel) return;

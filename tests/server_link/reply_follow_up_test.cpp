@@ -622,6 +622,7 @@ TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {
     job.ProtectChannel = 4;
     job.MainLongID = "Promo A";
     job.ProtectLongID = "Promo B";
+    job.Command = job_command::kRecord;
     job.Aspect = 2;
     job.TimecodeType = 1;
     t.ClearExchanges();
@@ -639,6 +640,16 @@ TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {
     EXPECT_TRUE(t.follow.Channel(4)->ChannelNewIDWide);
     EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
     EXPECT_TRUE(Sent(t.Exchanges(3)).empty());
+
+    // A play job of a clip the server does not have creates nothing.
+    job.Command = job_command::kPlay;
+    t.ClearExchanges();
+    t.link.SendChannelCommand(3, LookupBlock("Promo A"), 12, false);
+    t.Advance(400);
+    const Lines play = t.Exchanges(3);
+    SCOPED_TRACE(Joined(play));
+    EXPECT_EQ(Sent(play).size(), 1u);
+    EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
 }
 
 // No long ID for the clip just loaded: the channel's long ID becomes the placeholder; an answer
