@@ -9,7 +9,10 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/clip_attributes.h"
 #include "server_link/handler_guard.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
 #include "server_link/link_texts.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_clock.h"
@@ -23,6 +26,107 @@ namespace tag = request_tag;
 const std::string kStatusRequest = CommandBlock({0x61, 0x20, 0x0B});
 
 uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
+
+
+// --- The server has nothing for the ID asked about ----------------------------------------------
+
+constexpr int kTextNotInVozavIvav = 235;   // "does not exist in the VozavIvav."
+const std::string kUnknownLongId = "??????????";
+
+void SendQueued(ServerLink& link, int channel, std::string_view block, int tag) {
+    link.SendChannelCommand(channel, block, tag, false);
+}
+
+// The channel's input before a clip is created on it.
+void SendInput(ServerLink& link, int channel) {
+    const LinkChannelConfig* cc = link.ChannelConfig(channel);
+    const bool auto_input = !cc || cc->auto_input;
+    SendQueued(link, channel, auto_input ? CommandBlock({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF}) : CommandBlock({0xC0, 0xC0}), 3);
+}
+
+// Long-ID domains whose servers take their texts as UTF-16 are told so before each creation; the
+// domain is the one of the channel that answered, wherever the creation goes.
+void SendUnicodeFirst(ServerLink& link, int reply_domain, int target) {
+    const ServerDomain* d = link.Domain(reply_domain);
+    if (d && d->Unicode) SendQueued(link, target, CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), 0);
+}
+
+void SendTimecodeMode(ServerLink& link, int channel, int mode) {
+    if (mode >= 1) SendQueued(link, channel, CommandBlock({0xC1, 0xB7}) + MapTimecodeMode(mode), 0);
+}
+
+// CF C2: the creation of a clip under a long ID; `head` is the ten bytes before it (zeros, or two
+// zeros and the parent's ClipID8 for a sub clip).
+void SendCreation(ServerLink& link, int channel, const std::string& head, const std::string& long_id, int tag) {
+    std::string block = CommandBlock({0xCF, 0xC2});
+    block.push_back(static_cast<char>(std::min<size_t>(long_id.size() + 10, 255)));
+    SendQueued(link, channel, block + head + long_id, tag);
+}
+
+const std::string kTenZeros(10, '\0');
+
+// D0 C3: the clip just loaded has no long ID; the channel's long ID becomes the placeholder.
+void NoExtendedId(ServerLink& link, const ServerReplyContext& r) {
+    if (r.tag != 0) return;
+    if (ChannelLinkRecord* c = link.Channel(r.channel)) c->ChannelLoadedID32 = kUnknownLongId;
+}
+
+// D0 C4: no clip has the long ID looked up. Who asked decides: the creation of the new clip, the
+// rename, or the operator's warning.
+void LongIdNotFound(ServerLink& link, IdConversations& conv, std::array<FollowUpChannel, kChannelCount>& channels,
+                    const ServerReplyContext& r) {
+    ChannelConversation* c = conv.Channel(r.channel);
+    if (!c) return;
+    switch (r.tag) {
+        case 2: {   // the ID information window's rename: the new name is free
+            std::string block = CommandBlock({0xCF, 0xCA});
+            block.push_back(static_cast<char>(std::min<size_t>(conv.SpotInfoRenameID.size() + 8, 255)));
+            SendQueued(link, r.channel, block + PadID8(conv.SpotInfoID) + conv.SpotInfoRenameID, 2);
+            return;
+        }
+        case 3:   // Add ID, gang Add ID, digitizing
+            SendInput(link, r.channel);
+            SendUnicodeFirst(link, r.domain, r.channel);
+            SendTimecodeMode(link, r.channel, c->AddIDTimecodeMode);
+            SendCreation(link, r.channel, kTenZeros, c->AddIDNewID32, 3);
+            return;
+        case 5: {
+            MessageBoxRequest box;
+            box.text = CleanIDText(c->LoadIDRequestedID) + " " + link.services().Text(kTextNotInVozavIvav);
+            box.title = link.services().Text(link_text::kWarningTitle);
+            box.icon = BoxIcon::Exclamation;
+            box.buttons = BoxButtons::Ok;
+            link.services().Show(box);
+            return;
+        }
+        case 6:
+            if (!conv.Channel(conv.SubClipChannel)) return;
+            SendUnicodeFirst(link, r.domain, conv.SubClipChannel);
+            SendCreation(link, conv.SubClipChannel, std::string(2, '\0') + PadID8(conv.SubClipParentID),
+                         conv.SubClipID32, 6);
+            return;
+        case 9:
+            SendUnicodeFirst(link, r.domain, r.channel);
+            SendCreation(link, r.channel, kTenZeros, c->CrashRecordName, 9);
+            return;
+        default: break;
+    }
+    if (r.tag < 11) return;
+    ServerJob* job = conv.Jobs.Job(r.tag - 10);
+    if (!job) return;
+    // Only a recording creates its clip: a play or cue of a clip the server does not have must
+    // not set a recording going under that name.
+    namespace jc = job_command;
+    if (job->Command != jc::kRecord && job->Command != jc::kLoopRecord && job->Command != jc::kExactRecord) return;
+    const bool protect = job->ProtectChannel == r.channel;
+    const int target = protect ? job->ProtectChannel : job->Channel;
+    if (target < 0 || target > kMaxChannel) return;
+    channels[static_cast<size_t>(target)].ChannelNewIDWide = job->Aspect == 2;
+    SendInput(link, target);
+    SendUnicodeFirst(link, r.domain, target);
+    SendTimecodeMode(link, target, job->TimecodeType);
+    SendCreation(link, target, kTenZeros, protect ? job->ProtectLongID : job->MainLongID, r.tag);
+}
 
 }  // namespace
 
@@ -105,6 +209,14 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
         case FollowUpRoute::NewId:
             if (hooks_.handlers[static_cast<size_t>(route)]) break;
             NewId(r);
+            return;
+        case FollowUpRoute::NoExtendedId:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            NoExtendedId(link_, r);
+            return;
+        case FollowUpRoute::LongIdNotFound:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            LongIdNotFound(link_, conv_, channels_, r);
             return;
         case FollowUpRoute::RecordSettings: RecordSettings(r, false); return;
         case FollowUpRoute::RecordSettingsCounted: RecordSettings(r, true); return;

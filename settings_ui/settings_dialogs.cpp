@@ -59,7 +59,11 @@ bool IsPortNumber(std::string_view port) {
 
 bool SaveStationSettings(Station& st) {
     const platform::IniStatus status = SaveSettings(st.settings());
-    if (status.ok()) return true;
+    if (status.ok()) {
+        // The recordings the server replies set going read the saved values from now on.
+        st.ApplyReplySettings();
+        return true;
+    }
     st.WriteLog("Settings not saved: " + status.message);
     st.services().MsgBox("The settings could not be saved to QVX.INI (" + status.message +
                              ").  Please check the program folder and try again.",

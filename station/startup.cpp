@@ -146,6 +146,7 @@ void RunStartup(Station& st) {
     // Station address, channel paths and protect pairs: the server link takes them all.
     if (g.SVUDPAddress.size() != 1) g.SVUDPAddress = "1";
     st.link().Start(st.MakeLinkConfig());
+    st.ApplyReplySettings();
     for (int d = 1; d <= 8; ++d) {
         if (ServerDomain* dom = st.link().Domain(d)) {
             const ServerDomainSettings& ds = settings.ServerDomains[static_cast<size_t>(d)];

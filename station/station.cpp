@@ -7,6 +7,7 @@
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
 #include "platform/services.h"
+#include "server_link/id_conversations.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_link.h"
@@ -292,6 +293,20 @@ void Station::SplashCount(int domain, int32_t records) {
 void Station::SaveScreenLayout() {
     const platform::IniStatus status = layouts_.SaveScreenLayout(users_.CurrentUserIndex());
     if (!status.ok()) WriteLog("Screen layout not saved: " + status.message);
+}
+
+void Station::ApplyReplySettings() {
+    const GeneralSettings& g = settings_.general;
+    IdConversationSettings& c = conversations_->Settings;
+    c.eight_byte_mode_only = settings_.features.EightByteModeOnly;
+    c.preset_drop_frame = g.PresetDropFrame;
+    c.sv_crash_record_prefix = g.SVCrashRecordPrefix;
+    c.sv_crash_record_append = g.SVCrashRecordAppend;
+    c.crash_record_prefix = g.CrashRecordPrefix;
+    c.crash_day_prefix = g.CrashDayPrefix;
+    ReplyFollowUpSettings& f = conversations_->FollowUp().Settings;
+    f.crash_record_duration = g.SVCrashRecordDuration;
+    f.add_id_kill_days = g.AddIDKillDays;
 }
 
 LinkConfig Station::MakeLinkConfig() const {

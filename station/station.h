@@ -226,6 +226,11 @@ public:
     void SaveScreenLayout();
     // The station's settings into the server link's configuration.
     LinkConfig MakeLinkConfig() const;
+    // The station's settings into the ID conversations and the reply follow-up (crash recording's
+    // duration, name and kill date, the add-ID kill days, the preset's frame mode): at start-up
+    // once QVX.INI is read and again after every settings save, so a saved value is used by the
+    // next recording without a restart.
+    void ApplyReplySettings();
 
     // Internal: the splash and the alarm windows tell the station when they go.
     void SplashClosed();

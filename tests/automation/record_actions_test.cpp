@@ -171,7 +171,9 @@ TEST(RecordAction, IdFormsFollowTheDomain) {
     const qvx::ServerJob* job2 = t.st->conversations().Jobs.Job(2);
     ASSERT_TRUE(job1 && job2);
     const qvx::ServerJob& long_job = job1->Channel == 5 ? *job1 : *job2;
-    EXPECT_EQ(long_job.MainID, forty);
+    // The server has no clip under the long ID, so the recording creates it; from then on the job
+    // holds the ClipID8 the server gave the new clip (the simulator's first is S0000001).
+    EXPECT_EQ(long_job.MainID, "S0000001");
     EXPECT_EQ(long_job.MainLongID, forty.substr(0, 32));
     Rows five;
     const int tag = qvx::JobRequestTag(long_job.Channel == job1->Channel ? 1 : 2);

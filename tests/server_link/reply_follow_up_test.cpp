@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
@@ -511,6 +512,163 @@ TEST(FollowUpReplies, FormatClassIsStoredAndUnknownCodesChangeNothing) {
         t.follow.DecodeMoreServerReplies(DecoderStation::Reply(2, p, 3));
     t.Advance(100);
     EXPECT_TRUE(t.Exchanges(2).empty());
+}
+
+// --- The server knows no clip under the long ID looked up ----------------------------------------
+
+const std::string kAutoInput = Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF});
+const std::string kUnicodeFirst = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
+
+std::string LookupBlock(std::string_view name) {
+    return Bytes({0xCF, 0xC4}) + static_cast<char>(name.size()) + std::string(name);
+}
+// A block with a count byte and a text after `fixed` bytes, as it goes on the wire.
+std::string Counted(std::string head, std::string_view fixed, std::string_view text) {
+    return head + static_cast<char>(fixed.size() + text.size()) + std::string(fixed) + std::string(text);
+}
+
+// The station's sent lines, in their order.
+Lines Sent(const Lines& lines) {
+    Lines out;
+    for (const auto& l : lines)
+        if (l.rfind("> ", 0) == 0) out.push_back(l);
+    return out;
+}
+
+// Each originator of the lookup gets its own answer to "not found": the creation of the new
+// clip (with the channel's input, the Unicode block of a Unicode domain and the time-code mode
+// before it), the rename, the operator's warning, or nothing.
+TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
+    struct Case {
+        const char* name;
+        int channel;     // where the lookup goes
+        int tag;
+        std::function<void(FollowUpStation&)> prepare;
+        int target;      // where the answer's commands go
+        Lines sent;      // after the lookup, on the target
+        std::string box;
+    };
+    const std::string zeros(10, '\0');
+    const Case cases[] = {
+        {"add ID, Unicode domain", 3, 3,
+         [](FollowUpStation& t) { t.Conv(3).AddIDNewID32 = "Late News"; }, 3,
+         {Tx(3, kAutoInput), Tx(0, kUnicodeFirst), Tx(3, Counted(Bytes({0xCF, 0xC2}), zeros, Utf16("Late News")))}, ""},
+        {"add ID, 8-byte domain, time of day, no auto input", 1, 3,
+         [](FollowUpStation& t) {
+             t.Conv(1).AddIDNewID32 = "LATE";
+             t.Conv(1).AddIDTimecodeMode = 2;
+             t.link.ChannelConfig(1)->auto_input = false;
+         },
+         1, {Tx(3, Bytes({0xC0, 0xC0})), Tx(0, Bytes({0xC1, 0xB7, 0x08})), Tx(3, Counted(Bytes({0xCF, 0xC2}), zeros, "LATE"))}, ""},
+        {"crash record", 3, 9, [](FollowUpStation& t) { t.Conv(3).CrashRecordName = "Crash-B"; }, 3,
+         {Tx(0, kUnicodeFirst), Tx(9, Counted(Bytes({0xCF, 0xC2}), zeros, Utf16("Crash-B")))}, ""},
+        {"sub clip on the other channel", 3, 6,
+         [](FollowUpStation& t) {
+             t.conv.SubClipChannel = 4;
+             t.conv.SubClipParentID = "PARENT01";
+             t.conv.SubClipID32 = "Part Two";
+         },
+         4, {Tx(0, kUnicodeFirst), Tx(6, Counted(Bytes({0xCF, 0xC2}), std::string(2, '\0') + "PARENT01", Utf16("Part Two")))}, ""},
+        {"rename", 3, 2,
+         [](FollowUpStation& t) {
+             t.conv.SpotInfoID = "EN000001";
+             t.conv.SpotInfoRenameID = "Late News";
+         },
+         3, {Tx(2, Counted(Bytes({0xCF, 0xCA}), "EN000001", Utf16("Late News")))}, ""},
+        {"load request", 1, 5, [](FollowUpStation& t) { t.Conv(1).LoadIDRequestedID = Id8("GONE"); }, 1, {},
+         "GONE does not exist in the VozavIvav."},
+        {"tape digitizing", 1, 8, [](FollowUpStation&) {}, 1, {}, ""},
+        {"tag 10", 1, 10, [](FollowUpStation&) {}, 1, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowUpStation t;
+        t.StartAndSettle();
+        c.prepare(t);
+        t.ClearExchanges();
+        t.link.SendChannelCommand(c.channel, LookupBlock("Late News"), c.tag, false);
+        t.Advance(400);
+        const Lines lookup = t.Exchanges(c.channel);
+        SCOPED_TRACE(Joined(lookup));
+        ASSERT_GE(lookup.size(), 2u);
+        EXPECT_EQ(lookup[1], Rx(c.tag, Bytes({0xD0, 0xC4})));
+        Lines sent = Sent(t.Exchanges(c.target));
+        if (c.target == c.channel) sent.erase(sent.begin());   // the lookup itself
+        // What this answer sends comes first; the creation's own conversation follows it.
+        if (c.sent.empty()) {
+            EXPECT_TRUE(sent.empty()) << Joined(sent);
+        } else {
+            ASSERT_GE(sent.size(), c.sent.size());
+            EXPECT_EQ(Joined(Lines(sent.begin(), sent.begin() + static_cast<long>(c.sent.size()))), Joined(c.sent));
+        }
+        if (c.box.empty()) {
+            EXPECT_TRUE(t.boxes.empty());
+        } else {
+            ASSERT_EQ(t.boxes.size(), 1u);
+            EXPECT_EQ(t.boxes[0].text, c.box);
+            EXPECT_EQ(t.boxes[0].title, "Warning!");
+        }
+    }
+}
+
+// An automation job whose protect channel answered: the protect side is created under its own
+// long ID and the job's tag, so that the creation reply finds the job; its aspect is noted.
+TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    ASSERT_TRUE(t.conv.Jobs.Ensure(2));
+    ServerJob& job = *t.conv.Jobs.Job(2);
+    job.Channel = 3;
+    job.ProtectChannel = 4;
+    job.MainLongID = "Promo A";
+    job.ProtectLongID = "Promo B";
+    job.Command = job_command::kRecord;
+    job.Aspect = 2;
+    job.TimecodeType = 1;
+    t.ClearExchanges();
+    t.link.SendChannelCommand(4, LookupBlock("Promo B"), 12, false);
+    t.Advance(400);
+    const Lines lines = t.Exchanges(4);
+    SCOPED_TRACE(Joined(lines));
+    Lines sent = Sent(lines);
+    ASSERT_FALSE(sent.empty());
+    sent.erase(sent.begin());
+    const Lines want = {Tx(3, kAutoInput), Tx(0, kUnicodeFirst), Tx(0, Bytes({0xC1, 0xB7, 0x00})),
+                        Tx(12, Counted(Bytes({0xCF, 0xC2}), std::string(10, '\0'), Utf16("Promo B")))};
+    ASSERT_GE(sent.size(), want.size());
+    EXPECT_EQ(Joined(Lines(sent.begin(), sent.begin() + static_cast<long>(want.size()))), Joined(want));
+    EXPECT_TRUE(t.follow.Channel(4)->ChannelNewIDWide);
+    EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
+    EXPECT_TRUE(Sent(t.Exchanges(3)).empty());
+
+    // A play job of a clip the server does not have creates nothing.
+    job.Command = job_command::kPlay;
+    t.ClearExchanges();
+    t.link.SendChannelCommand(3, LookupBlock("Promo A"), 12, false);
+    t.Advance(400);
+    const Lines play = t.Exchanges(3);
+    SCOPED_TRACE(Joined(play));
+    EXPECT_EQ(Sent(play).size(), 1u);
+    EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
+}
+
+// No long ID for the clip just loaded: the channel's long ID becomes the placeholder; an answer
+// to anyone else's request changes nothing.
+TEST(NoExtendedId, TheLoadedClipsLongIdBecomesThePlaceholderOnlyForTheLoadRequest) {
+    FollowUpStation t;
+    t.StartAndSettle();
+    ServerReplyContext r;
+    const std::string payload = Bytes({0xD0, 0xC3});
+    r.payload = payload;
+    r.channel = 1;
+    r.domain = 1;
+    t.link.Channel(1)->ChannelLoadedID32 = "Before";
+    r.tag = 1;
+    t.follow.DecodeMoreServerReplies(r);
+    EXPECT_EQ(t.link.Channel(1)->ChannelLoadedID32, "Before");
+    r.tag = 0;
+    t.follow.DecodeMoreServerReplies(r);
+    EXPECT_EQ(t.link.Channel(1)->ChannelLoadedID32, "??????????");
 }
 
 }  // namespace
