@@ -551,7 +551,8 @@ EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& mom
     size_t start = 0;
     int line = 1;
     if (first.size() >= 6 && first.substr(0, 3) == "QVX") {
-        result.version = static_cast<int>(RoundHalfEven(Val(first.substr(3, 4))));
+        // A version beyond the integer range is no version any station wrote: -1 is refused below.
+        result.version = CInt32(Val(first.substr(3, 4))).value_or(-1);
     }
     if (result.version != 0) {
         if (result.version < 0 || LayoutFor(result.version) == ServerLayout::None) {

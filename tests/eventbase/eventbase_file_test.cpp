@@ -229,6 +229,7 @@ TEST(EventBaseFile, DamagedFilesAreRefusedWithTheirReason) {
         {"a number too big for its field", big_int, 6},
         {"a text where a number belongs", text_for_number, 13},
         {"a version no station wrote", "QVX100\r\n" + good.substr(8), 13},
+        {"a version beyond any number", "QVX3e70\r\n" + good.substr(8), 13},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
