@@ -9,6 +9,7 @@
 #include "automation/protect_follow.h"
 #include "automation/server_executor.h"
 #include "automation/station_contacts.h"
+#include "automation/tape_deck_executor.h"
 #include "platform/event_loop.h"
 #include "station/station.h"
 
@@ -30,6 +31,7 @@ void Automation::Attach(Station& st) {
     eject_ = std::make_unique<PreRecordEject>(*contacts_);
     scheduler_ = std::make_unique<EventScheduler>(*contacts_, *executors_, *eject_);
     server_ = std::make_unique<ServerActionExecutor>(*contacts_, *executors_);
+    vtr_ = std::make_unique<VtrActionExecutor>(*contacts_, *executors_);
     protect_ = std::make_unique<ProtectFollow>(*contacts_);
     // Both run from the start to the end of the program; the scheduler works only while this
     // station holds the automation role, the chase on every station.
@@ -44,7 +46,7 @@ std::vector<frmPROBLEM*> Automation::ProblemWindows() const {
     return v;
 }
 
-void Automation::ShowEventProblem(const std::string& text) {
+frmPROBLEM& Automation::ShowEventProblem(const std::string& text) {
     problems_.push_back(std::make_unique<frmPROBLEM>(*st_, text));
     frmPROBLEM* raw = problems_.back().get();
     raw->OnClosed = [this](frmPROBLEM* w) { ProblemClosed(w); };
@@ -56,14 +58,15 @@ void Automation::ShowEventProblem(const std::string& text) {
         st_->loop().Post([this] { closed_.clear(); });
     };
     raw->Show();
+    return *raw;
 }
 
 void Automation::ProblemClosed(frmPROBLEM* window) {
-    // The alarm box stays on while another problem nobody has acknowledged is still shown.
-    for (const auto& p : problems_)
-        if (p.get() != window && p->Loaded()) return;
-    const int16_t out = st_->settings().features.AlarmBoxChannel;
-    if (out >= 1 && out <= 4) st_->run.AlarmBoxRequests[static_cast<size_t>(out)] = 1;
+    // A gang alert ends however its window closes, so the gang view can raise the next one (the
+    // alarm-box output is the window's own affair).
+    if (!window->GangAlert()) return;
+    gang_.GangProblemShown = false;
+    if (gang_.restart_record_watch) gang_.restart_record_watch();
 }
 
 }  // namespace qvx

@@ -1,11 +1,13 @@
 // The automation as a part of the running station: the 10 ms EventBase scheduler, the action
-// timers of its executors (the server actions run here; tape decks, routers, processing
+// timers of its executors (the server and tape-deck actions run here; routers, processing
 // amplifiers, alarms and GPIs plug their work in with Executors::SetWork), the pre-record eject,
 // the protect channel's QC chase and the problem alert windows. It joins the station as a
 // StationSubsystem after the EventBase store, whose table it runs.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "station/station_subsystem.h"
@@ -18,8 +20,18 @@ class Executors;
 class EventScheduler;
 class PreRecordEject;
 class ServerActionExecutor;
+class VtrActionExecutor;
 class ProtectFollow;
 class frmPROBLEM;
+
+// What the gang view and the problem windows share: the gang view raises one alert at a time
+// (while GangProblemShown) and is told when it has been closed.
+struct GangAlerts {
+    bool GangProblemShown = false;
+    // Set by the gang view while it is open: starts its record watch (timeAlarm) again, if it
+    // runs, so that its next alert comes one full interval after the operator's OK.
+    std::function<void()> restart_record_watch;
+};
 
 class Automation : public StationSubsystem {
 public:
@@ -32,11 +44,15 @@ public:
     EventScheduler& scheduler() { return *scheduler_; }
     PreRecordEject& eject() { return *eject_; }
     ServerActionExecutor& server() { return *server_; }
+    VtrActionExecutor& vtr() { return *vtr_; }
+    GangAlerts& gang() { return gang_; }
     ProtectFollow& protect() { return *protect_; }
 
     // ProblemWindows: the problem alerts still open, oldest first.
     std::vector<frmPROBLEM*> ProblemWindows() const;
-    void ShowEventProblem(const std::string& text);
+    // Opens one more problem window with the text (ProblemText). The gang view sets the Tag
+    // "GANG" on the window it gets back.
+    frmPROBLEM& ShowEventProblem(const std::string& text);
 
 private:
     void ProblemClosed(frmPROBLEM* window);
@@ -47,9 +63,11 @@ private:
     std::unique_ptr<PreRecordEject> eject_;
     std::unique_ptr<EventScheduler> scheduler_;
     std::unique_ptr<ServerActionExecutor> server_;
+    std::unique_ptr<VtrActionExecutor> vtr_;
     std::unique_ptr<ProtectFollow> protect_;
     std::vector<std::unique_ptr<frmPROBLEM>> problems_;
     std::vector<std::unique_ptr<frmPROBLEM>> closed_;
+    GangAlerts gang_;
 };
 
 }  // namespace qvx

@@ -8,8 +8,9 @@ namespace qvx {
 
 namespace {
 
-constexpr int kHeadingText = 466;   // "Event Problem"
+constexpr int kTitleText = 466;   // "Event Problem"
 constexpr int kOkText = 182;
+constexpr const char* kGangTitle = "Gang Problem";
 
 std::string DisplayLines(const std::string& text) {
     std::string s = text;
@@ -18,40 +19,67 @@ std::string DisplayLines(const std::string& text) {
     return s;
 }
 
+// Entry `out` of the alarm-box requests, when the station's output lies within the table.
+int16_t* AlarmBoxRequest(Station& st) {
+    const int16_t out = st.settings().features.AlarmBoxChannel;
+    if (out < 0 || out >= static_cast<int16_t>(st.run.AlarmBoxRequests.size())) return nullptr;
+    return &st.run.AlarmBoxRequests[static_cast<size_t>(out)];
+}
+
 }  // namespace
 
-frmPROBLEM::frmPROBLEM(Station& station, std::string text, std::string tag)
+frmPROBLEM::frmPROBLEM(Station& station, std::string text)
     : platform::Form(station.desktop(), "frmPROBLEM"),
-      timeFlash(station.loop(), kProblemFlashMs, false),
+      timePROBLEM(station.loop(), kProblemFlashMs, false),
+      timeStart(station.loop(), 1, false),
       st_(station),
       text_(std::move(text)) {
-    SetTag(tag);
-    const std::string heading = tag == "GANG" ? "Gang Problem" : st_.Text(kHeadingText);
-    SetCaption(heading);
-    LayOutRedBox(*this, lblTITLE, lblMSG, cmdOK, {7200, 3600, 1695, 2880, 2580});
-    lblMSG.SetWordWrap(true);
+    LayOutRedBox(*this, lblPROBLEM, lblHEAD, cmdOK, {7200, 3600, 1695, 2880, 2580});
+    // The text blinks with the window: white on the window's colour.
+    lblHEAD.SetWordWrap(true);
+    lblHEAD.SetBackColor(platform::kRed);
+    lblHEAD.SetForeColor(platform::kWhite);
+    platform::Font f = lblHEAD.Font();
+    f.bold = true;
+    lblHEAD.SetFont(f);
 
-    OnLoad = [this, heading] {
+    OnLoad = [this] {
         cmdOK.SetCaption(st_.Text(kOkText));
-        lblTITLE.SetCaption(heading);
-        lblMSG.SetCaption(DisplayLines(text_));
-        const int16_t out = st_.settings().features.AlarmBoxChannel;
-        if (out >= 1 && out <= 4) st_.run.AlarmBoxRequests[static_cast<size_t>(out)] = 2;
-        timeFlash.SetEnabled(true);
+        lblPROBLEM.SetCaption(st_.Text(kTitleText));
+        lblHEAD.SetCaption(DisplayLines(text_));
+        if (int16_t* r = AlarmBoxRequest(st_)) *r = 2;
+        timePROBLEM.SetEnabled(true);
+        timeStart.SetEnabled(true);
     };
-    timeFlash.OnTimer = [this] { Flash(); };
+    timePROBLEM.OnTimer = [this] { timePROBLEM_Timer(); };
+    timeStart.OnTimer = [this] { timeStart_Timer(); };
+    lblHEAD.OnMouseDown = [this](int, int, int, int) { Activate(); };
     cmdOK.OnClick = [this] { Unload(); };
+    // Every close (OK, the close box, the end of the program) comes here.
     OnUnload = [this](int&) {
-        timeFlash.SetEnabled(false);
+        timePROBLEM.SetEnabled(false);
+        timeStart.SetEnabled(false);
         if (OnClosed) OnClosed(this);
+        if (!AlarmOutputWindowOpen(st_.desktop(), this))
+            if (int16_t* r = AlarmBoxRequest(st_)) *r = 1;
     };
 }
 
-frmPROBLEM::~frmPROBLEM() { timeFlash.SetEnabled(false); }
+frmPROBLEM::~frmPROBLEM() {
+    timePROBLEM.SetEnabled(false);
+    timeStart.SetEnabled(false);
+}
 
-void frmPROBLEM::Flash() {
-    red_ = !red_;
-    SetBackColor(red_ ? platform::kRed : platform::kBlue);
+void frmPROBLEM::timeStart_Timer() {
+    // The gang view sets the Tag right after the show, before this first tick.
+    if (GangAlert()) lblPROBLEM.SetCaption(kGangTitle);
+    timeStart.SetEnabled(false);
+}
+
+void frmPROBLEM::timePROBLEM_Timer() {
+    const platform::Color next = BackColor() == platform::kRed ? platform::kBlue : platform::kRed;
+    SetBackColor(next);
+    lblHEAD.SetBackColor(next);
     st_.services().Beep();
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "core/text_utils.h"
+#include "devices/device_link_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/event_loop.h"
 #include "server_link/clip_info_block.h"
@@ -145,5 +146,40 @@ void StationContacts::WriteTraceNote(int channel, std::string_view line) {
 }
 
 std::string StationContacts::Text(int number) const { return st_.Text(number); }
+
+DeviceLinkSubsystem* StationContacts::DeviceLinkPart() {
+    if (device_link_) return device_link_;
+    // The device link joins the station after the automation: it is looked up at first use.
+    device_link_ = st_.FindSubsystem<DeviceLinkSubsystem>();
+    if (!device_link_) return nullptr;
+    vtr_replies_ = std::make_shared<std::array<uint64_t, kVtrCount + 1>>();
+    DeviceLink& link = device_link_->link();
+    // Every status reply the link takes is counted; a hook set before stays called.
+    link.OnVtrStatus = [counts = vtr_replies_, before = std::move(link.OnVtrStatus)](int vtr) {
+        if (vtr >= 1 && vtr <= kVtrCount) ++(*counts)[static_cast<size_t>(vtr)];
+        if (before) before(vtr);
+    };
+    return device_link_;
+}
+
+void StationContacts::SendVtrCommand(int vtr, std::string_view block, int tag) {
+    if (DeviceLinkSubsystem* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindVtr, vtr, block, tag);
+}
+
+VTRStatus StationContacts::VtrStatus(int vtr) {
+    DeviceLinkSubsystem* d = DeviceLinkPart();
+    if (!d || vtr < 1 || vtr > kVtrCount) return VTRStatus{};
+    return d->link().Status(vtr);
+}
+
+uint64_t StationContacts::VtrStatusReplies(int vtr) {
+    if (!DeviceLinkPart() || vtr < 1 || vtr > kVtrCount) return 0;
+    return (*vtr_replies_)[static_cast<size_t>(vtr)];
+}
+
+std::string StationContacts::VtrLabel(int vtr) const {
+    if (vtr < 1 || vtr > kVtrCount) return {};
+    return st_.settings().vtrs.VTRLabel[static_cast<size_t>(vtr)];
+}
 
 }  // namespace qvx

@@ -6,12 +6,17 @@
 // station is put together touches this file alone.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/dates.h"
+#include "core/station_limits.h"
 #include "core/timecode.h"
+#include "devices/vtr_status.h"
 #include "eventbase/event_record.h"
 #include "platform/clock.h"
 
@@ -29,6 +34,7 @@ struct ServerDomain;
 struct ServerJob;
 class ServerJobs;
 struct ClipInfoSlot;
+class DeviceLinkSubsystem;
 
 // What the automation reads of one server channel's settings (as the link runs them).
 struct AutomationChannel {
@@ -80,6 +86,18 @@ public:
     ServerJobs& Jobs();
     VideoStandard Standard() const;
 
+    // --- Tape decks (through the device link and its device servers) ------------------------------
+    // SendDeviceServerCommand for deck `vtr` (1..16); nothing without a device link.
+    void SendVtrCommand(int vtr, std::string_view block, int tag);
+    // The deck's status as its last status reply had it (all false before any reply, for a deck
+    // outside 1..16 and without a device link).
+    VTRStatus VtrStatus(int vtr);
+    // How many status replies of the deck the link has taken since the automation first used
+    // it: a check compares two counts to know whether a status came in between.
+    uint64_t VtrStatusReplies(int vtr);
+    // VTR_Label of the deck ("" outside 1..16).
+    std::string VtrLabel(int vtr) const;
+
     // --- Settings -------------------------------------------------------------------------------
     bool EjectStart() const;
     TimecodeText CueBackTime() const;
@@ -102,6 +120,11 @@ private:
     Station& st_;
     mutable EventBaseStore* store_ = nullptr;
     EventBaseStore* Store() const;
+    DeviceLinkSubsystem* DeviceLinkPart();
+    DeviceLinkSubsystem* device_link_ = nullptr;
+    // Status replies per deck, counted by the link's status hook. Shared with the hook, so that
+    // the count stays valid whichever of the link and the automation goes first.
+    std::shared_ptr<std::array<uint64_t, kVtrCount + 1>> vtr_replies_;
 };
 
 }  // namespace qvx

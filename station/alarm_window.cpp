@@ -30,6 +30,12 @@ void LayOutRedBox(platform::Form& form, platform::Label& title, platform::Label&
     ok.SetDefault(true);
 }
 
+bool AlarmOutputWindowOpen(const platform::Desktop& desktop, const platform::Form* closing) {
+    for (const platform::Form* f : desktop.LoadedForms())
+        if (f != closing && (f->Name() == "frmALARM" || f->Name() == "frmPROBLEM")) return true;
+    return false;
+}
+
 frmALARM::frmALARM(Station& station, std::string text, bool audible)
     : platform::Form(station.desktop(), "frmALARM"),
       timeAlarm(station.loop(), 1000, false),
@@ -51,10 +57,10 @@ frmALARM::frmALARM(Station& station, std::string text, bool audible)
     timeAlarm.OnTimer = [this] { st_.services().Beep(); };
     cmdOK.OnClick = [this] { Unload(); };
     lblMSG.OnMouseDown = [this](int, int, int, int) { Activate(); };
-    // Any close: the station switches the alarm-box output off once no alarm window is left.
+    // Any close: the alarm-box output goes off once no alarm or problem window is left.
     OnUnload = [this](int&) {
         timeAlarm.SetEnabled(false);
-        st_.AlarmClosed(this);
+        if (!AlarmOutputWindowOpen(st_.desktop(), this)) st_.AlarmClosed(this);
     };
 }
 

@@ -23,6 +23,11 @@ struct RedBoxLayout {
 void LayOutRedBox(platform::Form& form, platform::Label& title, platform::Label& message,
                   platform::CommandButton& ok, const RedBoxLayout& layout);
 
+// Whether an alarm window or a problem window other than `closing` is still open on the desktop.
+// They all switch the same output of the network alarm box: a window that closes switches it off
+// only when none of the others needs it any more.
+bool AlarmOutputWindowOpen(const platform::Desktop& desktop, const platform::Form* closing);
+
 class frmALARM : public platform::Form {
 public:
     // text: AlarmText; audible: AlarmAudible (an "Audio/Visual" alarm).

@@ -188,7 +188,9 @@ std::string TapeDeckSim::Answer(std::string_view block) {
         switch ((cmd1 & 0x0f) == 0 ? cmd2 : static_cast<uint8_t>(0x100 - 1)) {
             case 0x00: if (!local_) SetTransport(Transport::Stopped); return kAck;
             case 0x01: needs_tape(Transport::Playing, 1.0); return kAck;
-            case 0x02: needs_tape(Transport::Recording, 1.0); return kAck;
+            case 0x02:
+                if (!record_inhibit_) needs_tape(Transport::Recording, 1.0);
+                return kAck;
             case 0x04: if (!local_) standby_ = false; return kAck;
             case 0x05: if (!local_) standby_ = true; return kAck;
             case 0x0f:

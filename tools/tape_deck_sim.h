@@ -6,8 +6,9 @@
 // NAK. Its time code runs in PAL frames while it plays or records, ten times as fast while it
 // winds. Answers leave at once, or after a set delay (the protocol allows a deck 9 ms).
 //
-// For fault tests the deck can fall silent, report only ten status bytes (7A 20 ...), or put
-// any bytes on the line.
+// For fault tests the deck can fall silent, report only ten status bytes (7A 20 ...), put any
+// bytes on the line, or hold a tape whose record protection is on (it acknowledges a record
+// command and does not record).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
     bool TapeIn() const { return tape_in_; }
     void InsertTape() { tape_in_ = true; }
     void SetLocal(bool on) { local_ = on; }
+    // A tape with its record tab out: the deck takes every command but never records on it.
+    void SetRecordInhibit(bool on) { record_inhibit_ = on; }
+    bool RecordInhibit() const { return record_inhibit_; }
     bool Standby() const { return standby_; }
     bool CueComplete() const { return cue_complete_; }
     // The 11 status bytes of a status reply.
@@ -85,6 +89,7 @@ private:
     int64_t base_ms_ = 0;
     bool tape_in_ = true;
     bool local_ = false;
+    bool record_inhibit_ = false;
     bool standby_ = true;
     bool cue_complete_ = false;
     bool silent_ = false;

@@ -91,7 +91,7 @@ TEST(RecordAction, ChannelThatDoesNotRecordRaisesAProblemWindow) {
     t.AdvanceTo(Seconds(8, 0, 11));
     ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
     qvx::frmPROBLEM& w = *t.automation->ProblemWindows()[0];
-    EXPECT_EQ(w.lblTITLE.Caption(), "Event Problem");
+    EXPECT_EQ(w.lblPROBLEM.Caption(), "Event Problem");
     EXPECT_EQ(w.ProblemText(),
               "Server did not start.  Check if KRT is active on this server channel.  Details below:\r(SV-3) News");
     const auto errors = t.LogLines("EVENT ERROR (Not Recording).   Event Details:");

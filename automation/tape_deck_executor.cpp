@@ -1,0 +1,146 @@
+#include "automation/tape_deck_executor.h"
+
+#include <exception>
+
+#include "automation/executors.h"
+#include "automation/station_contacts.h"
+#include "core/device_link_protocol.h"
+#include "eventbase/detail_texts.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kProblemText = 467;   // "VTR did not start .  Check tape and local / remote switch. ..."
+
+std::string Block(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+const char* CommandName(int16_t code) {
+    switch (code) {
+        case vtr_command::kRecord: return "Record";
+        case vtr_command::kPlay: return "Play";
+        case vtr_command::kStop: return "Stop";
+        case vtr_command::kPause: return "Pause";
+        case vtr_command::kRewind: return "Rewind";
+        case vtr_command::kFastForward: return "Fast Forward";
+        case vtr_command::kCue: return "Cue To TC";
+        case vtr_command::kStandbyOn: return "Standby On";
+        case vtr_command::kStandbyOff: return "Standby Off";
+        case vtr_command::kEject: return "Eject";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string VtrCommandBlock(int16_t code, const TimecodeText& cue) {
+    switch (code) {
+        case vtr_command::kRecord: return Block({0x20, 0x02, 0x22});
+        case vtr_command::kPlay: return Block({0x20, 0x01, 0x21});
+        case vtr_command::kStop: return Block({0x20, 0x00, 0x20});
+        case vtr_command::kPause: return Block({0x21, 0x13, 0x00, 0x34});   // shuttle forward at speed 0
+        case vtr_command::kRewind: return Block({0x20, 0x20, 0x40});
+        case vtr_command::kFastForward: return Block({0x20, 0x10, 0x30});
+        case vtr_command::kCue: {
+            // Cue up: frames, seconds, minutes, hours as BCD, never drop-frame.
+            const TimecodeBcd bcd = TimecodeToBcd(cue, false);
+            return AddVTRChecksum(Block({0x24, 0x31}) + std::string(bcd.begin(), bcd.end()));
+        }
+        case vtr_command::kStandbyOn: return Block({0x20, 0x05, 0x25});
+        case vtr_command::kStandbyOff: return Block({0x20, 0x04, 0x24});
+        case vtr_command::kEject: return Block({0x20, 0x0F, 0x2F});
+        default: return {};
+    }
+}
+
+int VtrCommandTag(int16_t code) { return code == vtr_command::kCue ? kRequestTagOrdinary : kRequestTagScheduled; }
+
+std::string VtrCommandLogText(int16_t code, bool start) {
+    const char* name = CommandName(code);
+    if (!name) return {};
+    return std::string(" ") + name + (start ? " (start of event).   Event Details:" : " (end of event).   Event Details:");
+}
+
+VtrActionExecutor::VtrActionExecutor(StationContacts& contacts, Executors& executors)
+    : c_(contacts), executors_(executors) {
+    executors_.SetWork(ExecutorKind::Vtr, [this](int n) {
+        try {
+            timeVTR_Timer(n);
+        } catch (const std::exception& e) {
+            c_.WriteLog("Automation VTR action " + std::to_string(n) + " stopped: " + e.what());
+            executors_.FinishExecutor(ExecutorKind::Vtr, n);
+        }
+    });
+}
+
+std::string VtrActionExecutor::Details(int n, int event_index, int slot) {
+    if (executors_.EventStillThere(ExecutorKind::Vtr, n)) {
+        if (EventTable* table = c_.Events()) return FormatVtrEventDetails(*table, event_index, slot);
+    }
+    // The event is gone from the table: the line describes it as it was when the action started.
+    EventTable alone;
+    const EventRecord* e = executors_.EventOf(ExecutorKind::Vtr, n);
+    const int index = e ? alone.Store(*e) : 0;
+    return FormatVtrEventDetails(alone, index, slot);
+}
+
+void VtrActionExecutor::timeVTR_Timer(int n) {
+    const ExecutorSlot* slot = executors_.Slot(ExecutorKind::Vtr, n);
+    const EventRecord* e = executors_.EventOf(ExecutorKind::Vtr, n);
+    if (!slot || !e || slot->Slot < 1 || slot->Slot > kVtrSlots) {
+        executors_.FinishExecutor(ExecutorKind::Vtr, n);
+        return;
+    }
+    if (replies_at_request_.size() <= static_cast<size_t>(n)) {
+        replies_at_request_.resize(static_cast<size_t>(n) + 1, 0);
+        requested_.resize(static_cast<size_t>(n) + 1, false);
+    }
+    const VtrPart& part = e->vtr[static_cast<size_t>(slot->Slot - 1)];
+    const bool start = slot->Phase == kPhaseStart;
+    const int16_t code = start ? part.StartCommand : part.EndCommand;
+    const int deck = part.VTR;
+    const int ticks = slot->Ticks;
+
+    if (ticks <= kVtrCommandTicks) {
+        if (ticks == 1) requested_[static_cast<size_t>(n)] = false;
+        const std::string block = VtrCommandBlock(code, start ? part.StartCueTC : part.EndCueTC);
+        if (block.empty()) return;   // None
+        c_.SendVtrCommand(deck, block, VtrCommandTag(code));
+        if (ticks == 1)
+            c_.WriteLog("VTR" + std::to_string(deck) + VtrCommandLogText(code, start) +
+                        Details(n, slot->EventIndex, slot->Slot));
+        return;
+    }
+    if (ticks < kVtrCheckTick) {
+        if (!requested_[static_cast<size_t>(n)]) {
+            // Statuses from here on were asked for after every command block had been queued.
+            replies_at_request_[static_cast<size_t>(n)] = c_.VtrStatusReplies(deck);
+            requested_[static_cast<size_t>(n)] = true;
+        }
+        c_.SendVtrCommand(deck, kStatusSenseRequest, kRequestTagScheduled);
+        return;
+    }
+    Check(n, *e, part, code);
+    executors_.FinishExecutor(ExecutorKind::Vtr, n);
+}
+
+void VtrActionExecutor::Check(int n, const EventRecord& e, const VtrPart& part, int16_t code) {
+    if (code != vtr_command::kRecord && code != vtr_command::kPlay) return;
+    const int deck = part.VTR;
+    const size_t k = static_cast<size_t>(n);
+    const bool fresh = requested_[k] && c_.VtrStatusReplies(deck) > replies_at_request_[k];
+    const VTRStatus status = c_.VtrStatus(deck);
+    const bool doing = fresh && (code == vtr_command::kRecord ? status.Record : status.Play);
+    if (doing) return;
+    const std::string text = c_.Text(kProblemText) + "\r(" + c_.VtrLabel(deck) + ") " + e.overall.Description;
+    if (c_.show_problem) c_.show_problem(text);
+    c_.WriteLog("VTR" + std::to_string(deck) +
+                (code == vtr_command::kRecord ? " did not go into record.  Warning presented to user."
+                                              : " did not go into play.  Warning presented to user."));
+}
+
+}  // namespace qvx

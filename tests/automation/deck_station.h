@@ -1,0 +1,264 @@
+// A station on the manual clock with the EventBase store, the automation and the device link,
+// whose tape deck 3 ("Deck 3", device ID 1 at its device server) is served either
+//
+//   - by a scripted device server on loopback (FakeDeviceServer), which keeps every datagram the
+//     station sent and answers status requests with the record and play flags the test sets; or
+//   - by the device server itself (brindle, in this process, on the same loop) driving the
+//     tape-deck simulator on a pseudo-terminal. Time then moves one millisecond at a time and the
+//     serial line is let settle after each, as on a real line (Step).
+//
+// The clock starts on Wednesday 2026-01-07 at 07:59:00.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/automation.h"
+#include "automation/executors.h"
+#include "automation/problem_window.h"
+#include "automation/tape_deck_executor.h"
+#include "core/device_link_protocol.h"
+#include "device_server/device_server.h"
+#include "device_server/serial_pump.h"
+#include "device_server/station_service.h"
+#include "devices/device_link_subsystem.h"
+#include "eventbase/detail_texts.h"
+#include "eventbase/eventbase_store.h"
+#include "platform/udp_socket.h"
+#include "tests/station/test_station.h"
+#include "tests/support/temp_folder.h"
+#include "tools/tape_deck_sim.h"
+
+namespace deck_test {
+
+inline std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+inline std::string Hex(std::string_view bytes) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02X", c);
+        if (!out.empty()) out += ' ';
+        out += b;
+    }
+    return out;
+}
+
+inline double Seconds(int h, int m, int s) { return h * 3600.0 + m * 60.0 + s; }
+
+inline std::string Clock(double seconds) {
+    const long t = static_cast<long>(seconds);
+    char b[32];
+    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld;00", t / 3600 % 24, t / 60 % 60, t % 60);
+    return b;
+}
+
+// A device server on loopback that answers every message at once: a status request with the
+// 11 status bytes of the deck as the test sets them, anything else with the acknowledgement.
+struct FakeDeviceServer {
+    explicit FakeDeviceServer(platform::EventLoop& loop) : socket(loop) {
+        EXPECT_TRUE(socket.Bind("127.0.0.1", 0));
+        socket.OnDataArrival = [this](const platform::Datagram& d) { OnDatagram(d); };
+    }
+    void OnDatagram(const platform::Datagram& d) {
+        received.push_back(d.data);
+        if (silent) return;
+        const auto dg = qvx::ParseDeviceServerDatagram(d.data);
+        if (!dg) return;
+        std::string answer = dg->header_bytes;
+        if (dg->payload.size() >= 2 && static_cast<uint8_t>(dg->payload[0]) == 0x61 &&
+            static_cast<uint8_t>(dg->payload[1]) == 0x20) {
+            std::string status(11, '\0');
+            status[1] = static_cast<char>((playing ? 0x01 : 0) | (recording ? 0x02 : 0) | (!playing && !recording ? 0x20 : 0));
+            answer += Bytes({0x7B, 0x20}) + status;
+        } else {
+            answer += std::string(qvx::kDeviceServerAck);
+        }
+        (void)socket.SendTo(d.host, d.port, answer);
+    }
+    // What the station sent since the last call, one row per message ("VTR 3 tag 1: 20 02 22"),
+    // resends left out.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        std::string previous;
+        for (const std::string& d : received) {
+            if (d == previous || d.size() < qvx::kDeviceServerHeaderSize) continue;
+            previous = d;
+            rows.push_back("VTR " + std::to_string(static_cast<uint8_t>(d[2])) + " tag " +
+                           std::to_string(static_cast<uint8_t>(d[1])) + ": " + Hex(d.substr(qvx::kDeviceServerHeaderSize)));
+        }
+        received.clear();
+        return rows;
+    }
+
+    platform::UdpSocket socket;
+    std::vector<std::string> received;
+    bool silent = false;
+    bool recording = false;
+    bool playing = false;
+};
+
+class DeckStation : public station_test::TestStation {
+public:
+    static constexpr int kDeck = 3;
+
+    DeckStation() { clock.SetLocal({2026, 1, 7, 7, 59, 0, 0, 3}); }
+    ~DeckStation() {
+        st.reset();
+        ds.reset();
+    }
+
+    // The station with deck 3 on the scripted device server.
+    void StartWithFakeServer() {
+        fake = std::make_unique<FakeDeviceServer>(loop);
+        StartStation(fake->socket.LocalPort());
+    }
+
+    // The station with deck 3 on brindle, which drives the tape-deck simulator on COM 1.
+    void StartWithDeviceServer() {
+        deck = std::make_unique<qvx::TapeDeckSim>(loop);
+        ASSERT_TRUE(deck->Ok());
+        deck->InsertTape();
+        ds_services.SetFolders(ds_home.str(), ds_home.str());
+        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
+        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
+        for (int n = 2; n <= brindle::kComPorts; ++n) ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
+        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
+        brindle::DeviceServerOptions o;
+        const std::string path = deck->DevicePath();
+        o.com_ports = [path](int n) { return n == 1 ? path : std::string("/dev/qvx-test-no-port"); };
+        ds = std::make_unique<brindle::DeviceServer>(loop, ds_services, ds_desktop, ds_home.str(), o);
+        ds->Start();
+        Quiesce();
+        StartStation(ds->service().ws(1).LocalPort());
+    }
+
+    void StartStation(int device_server_port) {
+        extra_ini = "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
+                    std::to_string(device_server_port) + "\r\nVTR_Number=1\r\n" + more_ini;
+        Create();
+        store = &st->AddSubsystem(std::make_unique<qvx::EventBaseStore>());
+        automation = &st->AddSubsystem(std::make_unique<qvx::Automation>());
+        device_link = &st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        st->Start();
+        Advance(50);
+    }
+
+    qvx::DateValue Today() const { return store->Today(); }
+    qvx::EventTable& table() { return store->table(); }
+    qvx::Executors& executors() { return automation->executors(); }
+    int Add(const qvx::EventRecord& e) { return table().Store(e); }
+
+    // An event of today on every day of the week (or the days given) for 30 days, with tape-deck
+    // slot `slot` on deck 3, as the event editor stores it.
+    qvx::EventRecord VtrEvent(double start, int duration_seconds, int16_t start_command, int16_t end_command,
+                              int16_t active = qvx::kActiveActive, int slot = 1) {
+        qvx::EventRecord e;
+        e.overall.FromDate = Today();
+        e.overall.ToDate = Today() + 30;
+        e.overall.StartTime = Clock(start);
+        e.overall.EndTime = Clock(start + duration_seconds);
+        e.overall.Duration = Clock(duration_seconds);
+        e.overall.Days.fill(true);
+        e.overall.Active = active;
+        e.overall.LastDevice = qvx::VtrSlotCode(slot);
+        e.overall.Description = "Morning tape";
+        e.overall.Sort = qvx::FormatDateYmd(e.overall.FromDate) + e.overall.StartTime;
+        qvx::VtrPart& v = e.vtr[static_cast<size_t>(slot - 1)];
+        v.head.Enabled = true;
+        v.head.StartTime = e.overall.StartTime;
+        v.head.Duration = e.overall.Duration;
+        v.head.StartSeconds = start;
+        v.head.EndSeconds = start + duration_seconds;
+        v.head.Days.fill(true);
+        v.head.LastStartDate = qvx::NeverDate();
+        v.head.LastEndDate = qvx::NeverDate();
+        v.VTR = kDeck;
+        v.StartCommand = start_command;
+        v.EndCommand = end_command;
+        v.StartCueTC = "00:00:00;00";
+        v.EndCueTC = "00:00:00;00";
+        return e;
+    }
+
+    // Moves the clock to the local time of today (forward only).
+    void AdvanceTo(double seconds) {
+        const double now = store->NowSeconds();
+        if (seconds > now) Advance(static_cast<int>(std::llround((seconds - now) * 1000.0)));
+    }
+    // Moves the clock one millisecond at a time, the serial line settled after each (brindle).
+    void Step(int ms) {
+        for (int i = 0; i < ms; ++i) {
+            Advance(1);
+            Quiesce();
+        }
+    }
+    void StepTo(double seconds) {
+        const double now = store->NowSeconds();
+        if (seconds > now) Step(static_cast<int>(std::llround((seconds - now) * 1000.0)));
+    }
+    // Waits (in real time, bounded) until every byte on the deck's line has reached its reader.
+    void Quiesce() {
+        if (!ds || !deck) return;
+        for (int i = 0; i < 400; ++i) {
+            loop.RunOnce(0);
+            if (LineSettled()) return;
+            loop.RunOnce(1);
+        }
+        ADD_FAILURE() << "the deck's serial line did not settle";
+    }
+    bool LineSettled() {
+        brindle::SerialPump& p = ds->pump();
+        if (!p.comPORT(1).PortOpen()) return true;
+        return p.BytesWritten(1) == deck->line().BytesReceived() &&
+               deck->line().BytesSent() == p.BytesRead(1) + static_cast<uint64_t>(p.comPORT(1).InBufferCount());
+    }
+    // The blocks the deck received since the last call, the device server's own status and time
+    // polls left out.
+    std::vector<std::string> DeckBlocks() {
+        std::vector<std::string> rows;
+        for (const std::string& b : deck->ReceivedBlocks()) {
+            if (b == std::string(qvx::kStatusSensePoll) || b == std::string(qvx::kTimeSenseRequest)) continue;
+            rows.push_back(Hex(b));
+        }
+        deck->ClearRecords();
+        return rows;
+    }
+
+    std::vector<std::string> LogLines(const std::string& containing) {
+        std::vector<std::string> lines;
+        const std::string all = Log();
+        size_t pos = 0;
+        while (pos < all.size()) {
+            size_t end = all.find('\n', pos);
+            if (end == std::string::npos) end = all.size();
+            std::string line = all.substr(pos, end - pos);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.find(containing) != std::string::npos) lines.push_back(line.size() > 9 ? line.substr(9) : line);
+            pos = end + 1;
+        }
+        return lines;
+    }
+
+    std::string more_ini;
+    std::unique_ptr<FakeDeviceServer> fake;
+    qvx_test::TempFolder ds_home{"deck_station_brindle"};
+    platform::TestServices ds_services;
+    platform::Desktop ds_desktop;
+    std::unique_ptr<qvx::TapeDeckSim> deck;
+    std::unique_ptr<brindle::DeviceServer> ds;
+    qvx::EventBaseStore* store = nullptr;
+    qvx::Automation* automation = nullptr;
+    qvx::DeviceLinkSubsystem* device_link = nullptr;
+};
+
+}  // namespace deck_test

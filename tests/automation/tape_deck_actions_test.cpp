@@ -1,0 +1,242 @@
+// The tape-deck actions of the automation against a scripted device server on loopback: the
+// blocks each command sends and their tags, the six ticks, the log lines, the record and play
+// checks, and the One Time deletion.
+#include <algorithm>
+
+#include "tests/automation/deck_station.h"
+
+namespace deck_test {
+namespace {
+
+using Rows = std::vector<std::string>;
+namespace cmd = qvx::vtr_command;
+
+TEST(VtrCommandBlock, EachCommandHasItsBlockTagAndLogText) {
+    struct Row { int16_t code; const char* block; int tag; const char* start_log; };
+    const Row rows[] = {
+        {cmd::kRecord, "20 02 22", 1, " Record (start of event).   Event Details:"},
+        {cmd::kPlay, "20 01 21", 1, " Play (start of event).   Event Details:"},
+        {cmd::kStop, "20 00 20", 1, " Stop (start of event).   Event Details:"},
+        {cmd::kPause, "21 13 00 34", 1, " Pause (start of event).   Event Details:"},
+        {cmd::kRewind, "20 20 40", 1, " Rewind (start of event).   Event Details:"},
+        {cmd::kFastForward, "20 10 30", 1, " Fast Forward (start of event).   Event Details:"},
+        {cmd::kCue, "24 31 04 03 02 01 5F", 0, " Cue To TC (start of event).   Event Details:"},
+        {cmd::kStandbyOn, "20 05 25", 1, " Standby On (start of event).   Event Details:"},
+        {cmd::kStandbyOff, "20 04 24", 1, " Standby Off (start of event).   Event Details:"},
+        {cmd::kEject, "20 0F 2F", 1, " Eject (start of event).   Event Details:"},
+        {cmd::kNone, "", 1, ""},
+        {0, "", 1, ""},
+        {12, "", 1, ""},
+        {-1, "", 1, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        EXPECT_EQ(Hex(qvx::VtrCommandBlock(r.code, "01:02:03;04")), r.block);
+        EXPECT_EQ(qvx::VtrCommandTag(r.code), r.tag);
+        EXPECT_EQ(qvx::VtrCommandLogText(r.code, true), r.start_log);
+    }
+    EXPECT_EQ(qvx::VtrCommandLogText(cmd::kCue, false), " Cue To TC (end of event).   Event Details:");
+    EXPECT_EQ(qvx::VtrCommandLogText(cmd::kRecord, false), " Record (end of event).   Event Details:");
+}
+
+TEST(TapeDeckAction, RecordSendsItsBlockThriceAsksForStatusTwiceAndChecksOnTheSixthTick) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    t.fake->recording = true;
+    const int index = t.Add(t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop));
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.05);
+    // The first tick: the block and the one log line.
+    EXPECT_EQ(t.fake->Rows(), Rows{"VTR 3 tag 1: 20 02 22"});
+    const std::string details = qvx::FormatVtrEventDetails(t.table(), index, 1);
+    EXPECT_EQ(t.LogLines("VTR3"), Rows{"VTR3 Record (start of event).   Event Details:" + details});
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 1);
+    t.AdvanceTo(Seconds(8, 0, 4) + 0.5);
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 20 02 22", "VTR 3 tag 1: 20 02 22", "VTR 3 tag 1: 61 20 06 87",
+                                    "VTR 3 tag 1: 61 20 06 87"}));
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 1);
+    t.AdvanceTo(Seconds(8, 0, 5) + 0.5);
+    EXPECT_EQ(t.fake->Rows(), Rows{});
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+    EXPECT_TRUE(t.automation->ProblemWindows().empty());
+    EXPECT_EQ(t.LogLines("VTR3").size(), 1u);
+    // The end action stops the deck the same way; the event (Active) stays.
+    t.AdvanceTo(Seconds(8, 1, 6));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 20 00 20",
+                                    "VTR 3 tag 1: 61 20 06 87", "VTR 3 tag 1: 61 20 06 87"}));
+    EXPECT_EQ(t.LogLines("VTR3 Stop (end of event).   Event Details:").size(), 1u);
+    EXPECT_FALSE(t.table().Event(index)->IsFree());
+}
+
+TEST(TapeDeckAction, ADeckThatDoesNotRecordOrPlayRaisesTheProblemWindow) {
+    struct Case { int16_t command; bool recording, playing; const char* log; };
+    const Case cases[] = {
+        {cmd::kRecord, false, false, "VTR3 did not go into record.  Warning presented to user."},
+        {cmd::kRecord, false, true, "VTR3 did not go into record.  Warning presented to user."},
+        {cmd::kPlay, false, false, "VTR3 did not go into play.  Warning presented to user."},
+        {cmd::kPlay, true, false, "VTR3 did not go into play.  Warning presented to user."},
+        {cmd::kPlay, false, true, nullptr},
+        {cmd::kRecord, true, false, nullptr},
+        // No check for the other commands, whatever the deck does.
+        {cmd::kStop, false, true, nullptr},
+        {cmd::kPause, false, false, nullptr},
+        {cmd::kEject, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + (c.recording ? " recording" : "") + (c.playing ? " playing" : ""));
+        DeckStation t;
+        t.more_ini = "[Arduino_Alarm]\r\nChannel=2\r\n";
+        t.StartWithFakeServer();
+        t.fake->recording = c.recording;
+        t.fake->playing = c.playing;
+        qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 60, c.command, cmd::kNone);
+        e.overall.Description = "Weekly magazine";
+        t.Add(e);
+        t.AdvanceTo(Seconds(8, 0, 4) + 0.9);
+        EXPECT_TRUE(t.automation->ProblemWindows().empty());
+        t.AdvanceTo(Seconds(8, 0, 5) + 0.5);
+        if (!c.log) {
+            EXPECT_TRUE(t.automation->ProblemWindows().empty());
+            EXPECT_TRUE(t.LogLines("Warning presented").empty());
+            continue;
+        }
+        ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+        const qvx::frmPROBLEM& w = *t.automation->ProblemWindows()[0];
+        EXPECT_EQ(w.ProblemText(),
+                  "VTR did not start .  Check tape and local / remote switch.  Details Below:\r(Deck 3) Weekly magazine");
+        EXPECT_EQ(w.lblHEAD.Caption(),
+                  "VTR did not start .  Check tape and local / remote switch.  Details Below:\n(Deck 3) Weekly magazine");
+        EXPECT_EQ(w.lblPROBLEM.Caption(), "Event Problem");
+        EXPECT_EQ(t.LogLines("Warning presented"), Rows{c.log});
+        EXPECT_EQ(t.st->run.AlarmBoxRequests[2], 2);
+        EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+    }
+}
+
+TEST(TapeDeckAction, AStatusFromBeforeTheActionNeverPassesForARecordingDeck) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    // The deck was recording when last heard (an earlier recording), then its device server
+    // went silent.
+    t.fake->recording = true;
+    t.device_link->SendDeviceServerCommand(qvx::kDeviceKindVtr, 3, qvx::kStatusSenseRequest, 0);
+    t.Advance(20);
+    ASSERT_TRUE(t.device_link->link().Status(3).Record);
+    t.fake->silent = true;
+    t.Add(t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop));
+    t.AdvanceTo(Seconds(8, 0, 6));
+    // The stored status still says recording; the deck did not record for this action.
+    EXPECT_TRUE(t.device_link->link().Status(3).Record);
+    ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+    EXPECT_EQ(t.LogLines("Warning presented"), Rows{"VTR3 did not go into record.  Warning presented to user."});
+}
+
+TEST(TapeDeckAction, AStatusThatArrivesAfterTheStatusRequestIsBelieved) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    t.Add(t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop));
+    // The deck answers nothing until the status requests; its answer to them says recording.
+    t.fake->silent = true;
+    t.AdvanceTo(Seconds(8, 0, 2) + 0.5);
+    t.fake->silent = false;
+    t.fake->recording = true;
+    t.AdvanceTo(Seconds(8, 0, 6));
+    EXPECT_TRUE(t.automation->ProblemWindows().empty());
+}
+
+TEST(TapeDeckAction, CueSendsTheCueTimeCodeWithTagZeroAndNoneSendsOnlyStatusRequests) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kCue, cmd::kNone);
+    e.vtr[0].StartCueTC = "01:02:03;04";
+    const int index = t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 6));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 0: 24 31 04 03 02 01 5F", "VTR 3 tag 0: 24 31 04 03 02 01 5F",
+                                    "VTR 3 tag 0: 24 31 04 03 02 01 5F", "VTR 3 tag 1: 61 20 06 87",
+                                    "VTR 3 tag 1: 61 20 06 87"}));
+    EXPECT_EQ(t.LogLines("VTR3"),
+              Rows{"VTR3 Cue To TC (start of event).   Event Details:" + qvx::FormatVtrEventDetails(t.table(), index, 1)});
+    t.AdvanceTo(Seconds(8, 1, 6));
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 61 20 06 87", "VTR 3 tag 1: 61 20 06 87"}));
+    EXPECT_EQ(t.LogLines("VTR3").size(), 1u);
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+}
+
+TEST(TapeDeckAction, AOneTimeEventIsDeletedByTheEndActionOfItsLastDeviceOnly) {
+    struct Case { int16_t active; int slot; int16_t last_device; bool deleted; const char* why; };
+    const Case cases[] = {
+        {qvx::kActiveOneTime, 1, 3, true, "slot 1 is the last device"},
+        {qvx::kActiveOneTime, 2, 4, true, "slot 2 is the last device"},
+        {qvx::kActiveOneTime, 1, 4, false, "slot 2 is the last device, not slot 1"},
+        {qvx::kActiveOneTime, 2, 5, false, "a router slot is the last device"},
+        {qvx::kActiveActive, 1, 3, false, "not One Time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeckStation t;
+        t.StartWithFakeServer();
+        t.fake->recording = true;
+        qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 20, cmd::kRecord, cmd::kStop, c.active, c.slot);
+        e.overall.LastDevice = c.last_device;
+        const int index = t.Add(e);
+        // The start action never deletes.
+        t.AdvanceTo(Seconds(8, 0, 10));
+        EXPECT_FALSE(t.table().Event(index)->IsFree());
+        // The end action deletes after its check, on its sixth tick.
+        t.AdvanceTo(Seconds(8, 0, 24) + 0.9);
+        EXPECT_FALSE(t.table().Event(index)->IsFree());
+        t.AdvanceTo(Seconds(8, 0, 26));
+        EXPECT_EQ(t.table().Event(index)->IsFree(), c.deleted);
+        EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+    }
+}
+
+TEST(TapeDeckAction, AnActionKeepsToItsEventWhenTheEventsPlaceIsTakenByAnother) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    qvx::EventRecord first = t.VtrEvent(Seconds(8, 0, 0), 2, cmd::kRecord, cmd::kStop, qvx::kActiveOneTime);
+    first.overall.Description = "First tape";
+    const int index = t.Add(first);
+    t.AdvanceTo(Seconds(8, 0, 2) + 0.5);
+    // Both actions run; the operator deletes the event and stores another One Time event, whose
+    // last device is the same slot and which takes the freed place.
+    ASSERT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 2);
+    t.store->DeleteEvent(index);
+    qvx::EventRecord second = t.VtrEvent(Seconds(9, 0, 0), 60, cmd::kEject, cmd::kEject, qvx::kActiveOneTime);
+    second.overall.Description = "Second tape";
+    second.vtr[0].VTR = 4;
+    ASSERT_EQ(t.Add(second), index);
+    (void)t.fake->Rows();
+    t.AdvanceTo(Seconds(8, 0, 8));
+    // Both actions go on driving deck 3 with the first event's commands: the start action its
+    // status requests, the end action its stop and status requests.
+    Rows rows = t.fake->Rows();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (Rows{"VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 20 00 20", "VTR 3 tag 1: 61 20 06 87",
+                          "VTR 3 tag 1: 61 20 06 87", "VTR 3 tag 1: 61 20 06 87", "VTR 3 tag 1: 61 20 06 87"}));
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+    // The record check reports the first event, and the end action deletes no other event.
+    ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+    const std::string& text = t.automation->ProblemWindows()[0]->ProblemText();
+    EXPECT_EQ(text.substr(text.find('\r')), "\r(Deck 3) First tape");
+    EXPECT_FALSE(t.table().Event(index)->IsFree());
+    EXPECT_EQ(t.table().Event(index)->overall.Description, "Second tape");
+}
+
+TEST(TapeDeckAction, ActionsOfTwoSlotsRunSideBySideEachOnItsOwnElement) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    t.fake->recording = true;
+    qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kStop);
+    qvx::EventRecord other = t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kStandbyOn, cmd::kNone, qvx::kActiveActive, 2);
+    e.vtr[1] = other.vtr[1];
+    t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.5);
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 2);
+    EXPECT_EQ(t.fake->Rows(), (Rows{"VTR 3 tag 1: 20 02 22", "VTR 3 tag 1: 20 05 25"}));
+    t.AdvanceTo(Seconds(8, 0, 6));
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+    EXPECT_EQ(t.LogLines("VTR3").size(), 2u);
+}
+
+}  // namespace
+}  // namespace deck_test
