@@ -6,7 +6,8 @@
 // recording makes the loaded ID a clip, clip information requests are answered with the clip's
 // information block, attribute writes change the clip; disk space, the server clock, audio levels
 // (by the codec's audio count) and the audio count are answered from the server's and the
-// codec's settings.
+// codec's settings. A clip cued with A8 04 and started with A0 05 plays to its end and stops
+// there (status byte 10 bit 0 set while it plays), as the station's loop playback expects.
 //
 // Channels on the same host and port share one server socket and are told apart by the codec
 // byte of the datagram, as on a real server with several codecs. For fault tests a codec can be
