@@ -12,7 +12,8 @@ constexpr int kVarForward = 0x12;
 constexpr int kShuttleForward = 0x13;
 constexpr int kReverse = 0x10;
 
-// Speed data: one byte (N) or two (N, N's fraction in 256ths). Zero marks "no block".
+// Speed data: one byte (N) or two (N, then N's fraction in 256ths). The tables' unused entries
+// (positions 0 and 1, step 0) are never read: those readings are still or have no block.
 struct Speed {
     uint8_t s1 = 0;
     uint8_t s2 = 0;
