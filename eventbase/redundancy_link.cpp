@@ -7,6 +7,7 @@
 #include "eventbase/eventbase_store.h"
 #include "platform/udp_socket.h"
 #include "server_link/server_link.h"
+#include "server_link/status_texts.h"
 #include "station/station.h"
 #include "station/station_sockets.h"
 
@@ -247,22 +248,7 @@ std::string RedundancyLink::AnswerRequest(std::string_view request) {
 }
 
 std::string RedundancyLink::DefaultChannelStatusLine(int channel) const {
-    Station& st = st_;
-    const auto& ch = st.settings().channels;
-    const size_t c = static_cast<size_t>(channel);
-    std::string loaded, loaded32, state;
-    if (const ChannelLinkRecord* r = st.link().Channel(channel)) {
-        loaded = r->ChannelLoadedID;
-        loaded32 = r->ChannelLoadedID32;
-    }
-    if (const ChannelState* s = st.link().ChannelStates(channel)) state = s->StatusText;
-    std::string line;
-    for (const std::string& field : {ch.ChannelLabel[c], ch.ChannelAddress[c], NumberText(static_cast<long long>(ch.ChannelCodec[c])),
-                                     loaded, std::string(), loaded32, state}) {
-        line += Utf8ToWindows1252(field);
-        line += kSectionSeparator;
-    }
-    return line;
+    return qvx::BuildChannelStatusLine(st_.link(), st_.decoders(), channel);
 }
 
 // --- The requesting side and the copy ----------------------------------------------------------

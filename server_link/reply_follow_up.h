@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "server_link/id_conversations.h"
+#include "server_link/loop_playback.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_link.h"
@@ -94,6 +95,9 @@ public:
     void DecodeStatusFollowUp(const ServerReplyContext& reply);
     void DecodeAutomationRecordStart(const ServerReplyContext& reply);
 
+    // Loop playback of the channels (timeLoop and the loop buttons' switch).
+    LoopPlayback& Loop() { return loop_playback_; }
+
 private:
     void ReversePlay(const ServerReplyContext& r);
     void CreationReference(const ServerReplyContext& r);
@@ -129,6 +133,7 @@ private:
     ReplyFollowUpHooks hooks_;
     std::array<FollowUpChannel, kChannelCount> channels_;
     std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
+    LoopPlayback loop_playback_{link_, decoders_, loop_};
 };
 
 }  // namespace qvx

@@ -38,6 +38,7 @@
 #include "platform/udp_socket.h"
 #include "server_link/channel_state.h"
 #include "server_link/command_guards.h"
+#include "server_link/jog_shuttle.h"
 #include "server_link/link_config.h"
 #include "server_link/link_services.h"
 #include "server_link/link_tables.h"
@@ -97,6 +98,10 @@ public:
                          bool from_server_view, bool from_digitize_view, bool from_eventbase,
                          bool immediate);
     std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const;
+
+    // The knobs' modes and the block last built from a knob (channel panels, QC view, external
+    // controller).
+    JogShuttle& jog_shuttle() { return jog_shuttle_; }
 
     // Tells the operator (once the current event is over) and the activity log that a text for
     // the channel's server was not sent because the server cannot store it: "SV: 3 cannot store
@@ -165,6 +170,7 @@ private:
     SendQueue queue_;
     LinkTimers timers_;
     ReplyReception reception_;
+    JogShuttle jog_shuttle_{*this};
 };
 
 }  // namespace qvx

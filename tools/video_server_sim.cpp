@@ -185,7 +185,16 @@ void SimCodec::SetFrames(int64_t frames, int64_t now_ms) {
     changed_ms_ = now_ms;
 }
 
+void SimCodec::Settle(int64_t now_ms) {
+    if (!clip_play_ || transport_ != Transport::Playing || Frames(now_ms) < clip_end_frames_) return;
+    SetFrames(clip_end_frames_, now_ms);
+    transport_ = Transport::Still;
+    clip_play_ = false;
+}
+
 void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server) {
+    // Any transport change ends a clip's play to its end (A0 05 starts it again after this).
+    clip_play_ = false;
     const int64_t frames = Frames(now_ms);
     SetFrames(frames, now_ms);
     if (server && !loaded_id_.empty()) {
@@ -281,6 +290,7 @@ std::string SimCodec::StatusBytes() const {
     }
     if (cued_) b2 |= 0x01;
     if (out_set_) b3 |= 0x02;
+    if (clip_play_) s[10] = static_cast<char>(s[10] | 0x01);
     // The output shows the input while recording and while nothing is loaded.
     if (transport_ == Transport::Recording || loaded_id_.empty()) b4 |= 0x40;
     s[1] = static_cast<char>(b1);
@@ -302,6 +312,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     SimOptions& opt = server.options();
     SimCatalogue& cat = opt.Catalogue(domain_);
     fps_ = opt.pal ? 25 : 30;
+    Settle(now_ms);
     bool handled = false;
     const std::string from_catalogue = CatalogueAnswer(cmd1 << 8 | cmd2, block, now_ms, cat, handled);
     if (handled) return from_catalogue.empty() ? std::string() : reply(from_catalogue);
@@ -327,6 +338,31 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             cued_ = true;
             cued_at_ms_ = now_ms;
+            return reply(ack);
+        case 0xA804: {  // cue a clip at its start for playing it to its end
+            SetTransport(Transport::Still, now_ms, &server);
+            loaded_id_ = Id8(block, 2);
+            record_cued_ = false;
+            out_set_ = false;
+            auto it = cat.clips.find(loaded_id_);
+            SetFrames(it == cat.clips.end() ? 0 : it->second.som_frames, now_ms);
+            cued_ = true;
+            cued_at_ms_ = now_ms;
+            return reply(ack);
+        }
+        case 0xA005: {  // play the loaded clip from here to its end
+            if (loaded_id_.empty()) return reply(ack);
+            auto it = cat.clips.find(loaded_id_);
+            const int64_t end = it == cat.clips.end() ? 0 : it->second.som_frames + it->second.duration_frames;
+            SetTransport(Transport::Playing, now_ms, &server);
+            cued_ = false;
+            clip_end_frames_ = end;
+            clip_play_ = true;
+            Settle(now_ms);   // at or past the end already: nothing to play
+            return reply(ack);
+        }
+        case 0xA006:    // end the clip's play to its end
+            if (clip_play_) SetTransport(Transport::Still, now_ms, &server);
             return reply(ack);
         case 0x4415: out_set_ = true; out_set_at_ms_ = now_ms; return reply(ack);   // out point
         case 0xA802:   // record cue-up of an ID

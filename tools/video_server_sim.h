@@ -6,7 +6,8 @@
 // recording makes the loaded ID a clip, clip information requests are answered with the clip's
 // information block, attribute writes change the clip; disk space, the server clock, audio levels
 // (by the codec's audio count) and the audio count are answered from the server's and the
-// codec's settings.
+// codec's settings. A clip cued with A8 04 and started with A0 05 plays to its end and stops
+// there (status byte 10 bit 0 set while it plays), as the station's loop playback expects.
 //
 // Channels on the same host and port share one server socket and are told apart by the codec
 // byte of the datagram, as on a real server with several codecs. For fault tests a codec can be
@@ -104,6 +105,10 @@ public:
     enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still };
     Transport transport() const { return transport_; }
     bool Cued() const { return cued_; }
+    // Playing a clip to its end (A8 04 + ID cues a clip at its start, A0 05 plays it, A0 06 or
+    // any other transport command ends that): status byte 10 bit 0 is set meanwhile, and at the
+    // clip's last frame the codec stops there.
+    bool ClipPlaying() const { return clip_play_; }
     bool OutSet() const { return out_set_; }
     const std::string& LoadedId() const { return loaded_id_; }   // 8 bytes NUL-padded, or ""
     void LoadId(const std::string& id8);
@@ -149,6 +154,8 @@ private:
     // A clip's information block, 94 bytes.
     std::string ClipInfoBlock(const std::string& id8, const SimClip& clip) const;
     bool DropNext();
+    // A clip played to its end stops at its last frame once the time has come.
+    void Settle(int64_t now_ms);
     void SetTransport(Transport t, int64_t now_ms, VideoServerSim* server = nullptr);
 
     std::vector<Received> received_;
@@ -181,6 +188,8 @@ private:
     int cue_delay_ms_ = 0, out_delay_ms_ = 0;
     int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;
     bool reverse_ = false;
+    bool clip_play_ = false;
+    int64_t clip_end_frames_ = 0;
     bool record_settings_answered_ = false;
     std::string record_settings_ = std::string("\x02\x00\x00\x00\x00\x00\x00\x00", 8);
     std::string record_settings_long_ = std::string(43, '\0');
