@@ -202,6 +202,7 @@ void Station::Stop() {
     // after a Yes to the exit question and a No to keeping the layout.
     WriteLog("Program Closing");
     trace_.CloseAll();
+    conversations_->FollowUp().Loop().Stop();
     link_->Stop();
     clip_store_->Stop();
     sockets_->CloseAll();
@@ -212,6 +213,7 @@ void Station::MainUnloaded() {
     ended_ = true;
     if (!was_ended) {
         trace_.CloseAll();
+        conversations_->FollowUp().Loop().Stop();
         link_->Stop();
         clip_store_->Stop();
         sockets_->CloseAll();
