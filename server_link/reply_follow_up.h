@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "server_link/clip_info_follow_up.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
@@ -89,6 +90,8 @@ public:
     ReplyFollowUpSettings Settings;
     FollowUpChannel* Channel(int channel);
     std::string SubClipCreatedRef, SpotInfoRenameRef;
+    // The clip information replies (DF C3): long IDs, descriptions and the attribute chains.
+    ClipInfoFollowUp& ClipInfo() { return clip_info_; }
 
     void DecodeMoreServerReplies(const ServerReplyContext& reply);
     void DecodeStatusFollowUp(const ServerReplyContext& reply);
@@ -129,6 +132,7 @@ private:
     ReplyFollowUpHooks hooks_;
     std::array<FollowUpChannel, kChannelCount> channels_;
     std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
+    ClipInfoFollowUp clip_info_;
 };
 
 }  // namespace qvx
