@@ -12,7 +12,7 @@ namespace qvx {
 namespace {
 
 namespace tag = attribute_tag;
-namespace attr = clip_attribute;
+namespace attr = attribute_number;
 
 const std::string kAttributeRequest = CommandBlock({0xC9, 0xC3});
 const std::string kIdStatusRequest = CommandBlock({0xC8, 0x84});

@@ -66,7 +66,7 @@ inline constexpr int kSpotInfoChainLast = 69;
 }  // namespace attribute_tag
 
 // Attribute numbers (the last byte of C9 C3).
-namespace clip_attribute {
+namespace attribute_number {
 inline constexpr int kRecordDate = 0;
 inline constexpr int kCodecRecorded = 1;
 inline constexpr int kUserName = 7;
@@ -77,7 +77,7 @@ inline constexpr int kDescription = 12;
 inline constexpr int kAgency = 13;
 inline constexpr int kUserField1 = 14;   // .. 17: user fields 1..4
 inline constexpr int kAfd = 19;
-}  // namespace clip_attribute
+}  // namespace attribute_number
 
 // The attribute after `attribute` in the station's chains (7, 8, 9, 12, 13, 14..17, 19, or for
 // the list chain 0, 1 first); -1 after the last one or for a number no chain asks.
