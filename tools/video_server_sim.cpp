@@ -576,7 +576,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
         case 0xC8C3: {  // the long ID of a ClipID8
             auto it = cat.clips.find(Id8(block, 2));
             if (it == cat.clips.end()) return Bytes({0xD0, 0xC3});
-            const std::string text = TextForWire(it->second.long_id);
+            const std::string text = TextForWire(it->second.long_id).substr(0, 255);
             return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(text.size())) + text;
         }
         case 0xC9C3: {  // one attribute of a clip: ClipID8, attribute number
