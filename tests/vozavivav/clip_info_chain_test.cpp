@@ -134,6 +134,7 @@ TEST(ListAttributeChain, AValueTheServerDoesNotKeepNeverStopsTheList) {
         for (const char* id : {"X1", "X2", "X3"}) EXPECT_NE(t.Row(2, Id8(id)), std::nullopt) << id;
         EXPECT_FALSE(t.clip_store.paging().ListOpen(2));
         EXPECT_FALSE(t.Logged("stalled"));
+        EXPECT_FALSE(t.Logged("VozavIvav"));   // the domain does not log its list
         EXPECT_EQ(t.TagsOf(3, Bytes({0xC1, 0x4C, 0x21})).size(), 1u);
         const std::optional<VozavIvavClip> x2 = t.Row(2, Id8("X2"));
         ASSERT_NE(x2, std::nullopt);
