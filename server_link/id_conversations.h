@@ -95,7 +95,11 @@ struct ChannelConversation {
 };
 
 // The ID information window's controls that the replies write.
-enum class SpotInfoControl { cmbAG, cmbTYPE, txtDESC, lblED, lblRD, lblSOM, lblEOM, lblDUR, lblAT, txtID, lblOWNER };
+enum class SpotInfoControl {
+    cmbAG, cmbTYPE, txtDESC, lblED, lblRD, lblSOM, lblEOM, lblDUR, lblAT, txtID, lblOWNER,
+    // The attribute fields the ID information chain fills on extended domains.
+    txtDepartment, txtTitle, txtFIELD1, txtFIELD2, txtFIELD3, txtFIELD4
+};
 
 class SpotInfoControls {
 public:

@@ -5,6 +5,7 @@
 #include "core/text_utils.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/reply_follow_up.h"
 
 namespace qvx {
 
@@ -103,7 +104,7 @@ void IdConversations::ClipInfoTag2(const ServerReplyContext& r, std::string_view
         ReplyMessageText = Text(kTextParent) + "\r" + Text(kTextSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     } else if (d.LongIDs) {
-        Send(r.channel, kExtendedId + s.ClipInfoID, request_tag::kIdInformation);
+        FollowUp().ClipInfo().Ask(r.channel, kExtendedId + s.ClipInfoID, request_tag::kIdInformation);
     } else {
         // The family ID is shown: its bytes are Windows-1252 text like every single-byte text.
         ReplyMessageText = Text(kTextSubclip) + "\r" + Text(kTextParent) + ":" + Windows1252ToUtf8(s.ClipInfoID);

@@ -5,6 +5,7 @@
 #include "core/number_reading.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/reply_follow_up.h"
 
 namespace qvx {
 
@@ -68,8 +69,9 @@ void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
             if (is_protected) ReplyMessageText += "\r" + Text(kTextDeleteProtected);
             if (SpotInfo) SpotInfo->SetText(SpotInfoControl::lblAT, ReplyMessageText);
             if (d.ExtendedIDs)
-                Send(r.channel, std::string("\xC9\xC3", 2) + decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID +
-                                    std::string(1, '\x07'), 57);
+                FollowUp().ClipInfo().Ask(r.channel, std::string("\xC9\xC3", 2) +
+                                                         decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID +
+                                                         std::string(1, '\x07'), 57);
             return;
         case request_tag::kManualRecord: {
             if (!has_flags) return;
@@ -161,7 +163,7 @@ void IdConversations::StatusForPanels(const ServerReplyContext& r) {
     // The channel's panels show the clip's information and protection.
     decoders_.Readings(ch)->ClipProtected = c.ChannelClipProtected;
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
-    if (d.ExtendedIDs) Send(ch, std::string("\xC9\xC3", 2) + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
+    if (d.ExtendedIDs) FollowUp().ClipInfo().Ask(ch, std::string("\xC9\xC3", 2) + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
 }
 
 void IdConversations::StatusForJob(const ServerReplyContext& r) {

@@ -137,7 +137,8 @@ FollowUpRoute RouteFollowUp(std::string_view payload) {
 
 ReplyFollowUp::ReplyFollowUp(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
                              platform::EventLoop& loop)
-    : link_(link), loop_(loop), decoders_(decoders), conv_(conversations) {}
+    : link_(link), loop_(loop), decoders_(decoders), conv_(conversations),
+      clip_info_(link, decoders, conversations, loop) {}
 
 void ReplyFollowUp::Attach() {
     ReplyDispatcher& d = link_.dispatcher();
@@ -149,6 +150,7 @@ void ReplyFollowUp::Attach() {
                  [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeStatusFollowUp", [&] { DecodeStatusFollowUp(r); }); });
     d.SetDecoder(ReplyRoute::AutomationRecordStart,
                  [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeAutomationRecordStart", [&] { DecodeAutomationRecordStart(r); }); });
+    clip_info_.SetAttached(true);
 }
 
 FollowUpChannel* ReplyFollowUp::Channel(int channel) {
@@ -212,7 +214,12 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
             return;
         case FollowUpRoute::NoExtendedId:
             if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            if (r.tag != 0 && clip_info_.DecodeNoAttributeReply(r)) return;
             NoExtendedId(link_, r);
+            return;
+        case FollowUpRoute::Attribute:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            clip_info_.DecodeAttributeReply(r);
             return;
         case FollowUpRoute::LongIdNotFound:
             if (hooks_.handlers[static_cast<size_t>(route)]) break;

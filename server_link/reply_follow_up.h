@@ -11,6 +11,8 @@
 //  - The operation references a server hands back for a clip creation, a rename or a deletion
 //    (D4 C2, D4 CA, D4 4F): kept per flow, the operation's status asked with C4 B3.
 //  - Reverse play (72 2E) and the channel's formats and record aspect (D1 C2, D8 C0, DF CF).
+//  - The clip information replies (DF C3, and D0 C3 under an attribute chain's tag): long IDs,
+//    long descriptions and the attribute chains, in ClipInfoFollowUp (clip_info_follow_up.h).
 //
 // Every wait on a status flag belongs to its own flow (channel and tag), is bounded, and ends with
 // a message and a log line naming the ID the flow is about (IdConversations' bounded waits).
@@ -26,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "server_link/clip_info_follow_up.h"
 #include "server_link/id_conversations.h"
 #include "server_link/loop_playback.h"
 #include "server_link/reply_decoders.h"
@@ -90,6 +93,8 @@ public:
     ReplyFollowUpSettings Settings;
     FollowUpChannel* Channel(int channel);
     std::string SubClipCreatedRef, SpotInfoRenameRef;
+    // The clip information replies (DF C3): long IDs, descriptions and the attribute chains.
+    ClipInfoFollowUp& ClipInfo() { return clip_info_; }
 
     void DecodeMoreServerReplies(const ServerReplyContext& reply);
     void DecodeStatusFollowUp(const ServerReplyContext& reply);
@@ -134,6 +139,7 @@ private:
     std::array<FollowUpChannel, kChannelCount> channels_;
     std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
     LoopPlayback loop_playback_{link_, decoders_, loop_};
+    ClipInfoFollowUp clip_info_;
 };
 
 }  // namespace qvx

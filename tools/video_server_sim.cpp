@@ -115,6 +115,37 @@ char CountByte(size_t n) { return static_cast<char>(n > 255 ? 255 : n); }
 
 }  // namespace
 
+// The attributes a server keeps of every clip without their being written: the record date as a
+// file time (100 ns units since 1601, little-endian; noon UTC of the record day, so that the day
+// is the same in every time zone) and the name of the codec it was recorded with.
+std::string ComputedAttribute(int number, const SimClip& clip) {
+    if (number == 0) {
+        if (clip.record_date == 0) return {};
+        const int year = 1900 + (clip.record_date & 127);
+        const unsigned month = (clip.record_date >> 7) & 15;
+        const unsigned day = clip.record_date >> 11;
+        // Days since 1970 (civil calendar), then since 1601.
+        const int y = year - (month <= 2 ? 1 : 0);
+        const int era = (y >= 0 ? y : y - 399) / 400;
+        const unsigned yoe = static_cast<unsigned>(y - era * 400);
+        const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        const int64_t days = int64_t{era} * 146097 + doe - 719468 + 134774;
+        const uint64_t ticks = static_cast<uint64_t>(days * 86400 + 12 * 3600) * 10000000ULL;
+        std::string out(8, '\0');
+        for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((ticks >> (8 * i)) & 0xFF);
+        return out;
+    }
+    if (number == 1) {
+        static const char* const kCodecs[16] = {"JPEG", "MPEG1", "MPEG2 4:2:0", "MPEG2 4:2:2", "DV25", "DV25",
+                                                "DV50", "KRGB 8 bits", "KRGB 16 bits", "IMX CBG", "H.264 4:2:0",
+                                                "H.264 4:2:2", "H.264 4:2:0 CBG", "H.264 4:2:0 CBG", "Reserved",
+                                                "Audio Only"};
+        return kCodecs[clip.format_byte & 15];
+    }
+    return {};
+}
+
 // --- SimCatalogue --------------------------------------------------------------------------------
 
 std::string SimCatalogue::FindLongId(const std::string& long_id) const {
@@ -170,6 +201,16 @@ bool SimCodec::DropNext() {
     rng_ ^= rng_ >> 17;
     rng_ ^= rng_ << 5;
     return static_cast<double>(rng_) / 4294967296.0 < drop_share_;
+}
+
+bool SimCodec::Ignores(const std::string& datagram) {
+    const std::string_view block = std::string_view(datagram).substr(5);
+    for (auto& [prefix, count] : ignored_) {
+        if (count == 0 || block.substr(0, prefix.size()) != prefix) continue;
+        if (count > 0) --count;
+        return true;
+    }
+    return false;
 }
 
 void SimCodec::LoadId(const std::string& id8) { loaded_id_ = id8; }
@@ -571,14 +612,18 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
         case 0xC8C3: {  // the long ID of a ClipID8
             auto it = cat.clips.find(Id8(block, 2));
             if (it == cat.clips.end()) return Bytes({0xD0, 0xC3});
-            const std::string text = TextForWire(it->second.long_id);
+            const std::string text = TextForWire(it->second.long_id).substr(0, 255);
             return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(text.size())) + text;
         }
         case 0xC9C3: {  // one attribute of a clip: ClipID8, attribute number
             auto it = cat.clips.find(Id8(block, 2));
             if (it == cat.clips.end() || block.size() < 11) return Bytes({0xD0, 0xC3});
-            auto a = it->second.attributes.find(static_cast<uint8_t>(block[10]));
-            const std::string value = a == it->second.attributes.end() ? std::string() : a->second;
+            const int number = static_cast<uint8_t>(block[10]);
+            if (cat.missing_attributes.count(number)) return Bytes({0xD0, 0xC3});
+            auto a = it->second.attributes.find(number);
+            std::string value = a != it->second.attributes.end() ? a->second : ComputedAttribute(number, it->second);
+            // One count byte: a longer value is cut to what it can count.
+            if (value.size() > 255) value.resize(255);
             return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
         }
         case 0xCFC4: {  // the ClipID8 of a long ID
@@ -713,7 +758,7 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     SimCodec& codec = CodecOf(server, static_cast<uint8_t>(d.data[4]));
     const int64_t now = loop_.NowMs();
     codec.received_.push_back({d.data, now, false});
-    if (codec.silent_ || codec.DropNext()) return;
+    if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
     const std::string answer = codec.Answer(d.data, now, *this);
     if (answer.empty()) return;
     codec.received_.back().answered = true;

@@ -65,6 +65,9 @@ struct SimCatalogue {
     std::vector<std::string> added;         // ClipID8s created since the last added-ID list
     std::vector<std::pair<std::string, std::string>> removed;   // ClipID8 and long ID
     int next_server_id = 1;                 // numbers the ClipID8s the server gives long IDs
+    // Attribute numbers the domain's servers keep no value of: C9 C3 for them is answered D0 C3, as
+    // by an older server version.
+    std::set<int> missing_attributes;
     std::string FindLongId(const std::string& long_id) const;   // the ClipID8, or ""
     // Adds a clip as the station's recordings and sub clips do (noted as added).
     SimClip& AddClip(const std::string& id8, SimClip clip = {});
@@ -100,6 +103,9 @@ public:
     void SetDropShare(double share, uint32_t seed);
     // Answers this many milliseconds late (0 = at once).
     void SetAnswerDelay(int ms) { delay_ms_ = ms; }
+    // Leaves the next `count` datagrams whose command block begins with `prefix` unanswered (a
+    // request the server lost, resends included); -1 leaves all of them unanswered.
+    void IgnoreRequests(std::string prefix, int count) { ignored_[std::move(prefix)] = count; }
 
     // State.
     enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still };
@@ -156,6 +162,8 @@ private:
     bool DropNext();
     // A clip played to its end stops at its last frame once the time has come.
     void Settle(int64_t now_ms);
+    bool Ignores(const std::string& datagram);
+    std::map<std::string, int> ignored_;
     void SetTransport(Transport t, int64_t now_ms, VideoServerSim* server = nullptr);
 
     std::vector<Received> received_;

@@ -1,0 +1,270 @@
+#include "server_link/clip_info_follow_up.h"
+
+#include "core/number_reading.h"
+#include "server_link/handler_guard.h"
+#include "server_link/id_utilities.h"
+#include "server_link/link_texts.h"
+#include "server_link/reply_acceptance.h"
+#include "server_link/server_datagram.h"
+
+namespace qvx {
+
+namespace {
+
+namespace tag = attribute_tag;
+namespace attr = attribute_number;
+
+const std::string kAttributeRequest = CommandBlock({0xC9, 0xC3});
+const std::string kIdStatusRequest = CommandBlock({0xC8, 0x84});
+const std::string kEmptyAttribute = CommandBlock({0xDF, 0xC3, 0x00});
+
+constexpr int kTextParent = 218;    // "Parent"
+constexpr int kTextSubclip = 219;   // "Subclip"
+constexpr int kWaitLookMs = 250;
+
+bool ListChainTag(int t) { return t >= tag::kListChainBase && t <= tag::kListChainLast; }
+bool SpotInfoChainTag(int t) { return t >= tag::kSpotInfoChainFirst && t <= tag::kSpotInfoChainLast; }
+
+// The window field and the slot-97 text of each step of the ID information chain.
+struct SpotInfoStep {
+    int attribute;
+    SpotInfoControl control;
+    std::string ClipInfoSlot::*slot_field;
+};
+constexpr SpotInfoStep kSpotInfoSteps[] = {
+    {attr::kUserName, SpotInfoControl::lblOWNER, &ClipInfoSlot::ClipInfoUserName},
+    {attr::kDepartment, SpotInfoControl::txtDepartment, &ClipInfoSlot::ClipInfoDepartment},
+    {attr::kTitle, SpotInfoControl::txtTitle, &ClipInfoSlot::ClipInfoTitle},
+    {attr::kDescription, SpotInfoControl::txtDESC, &ClipInfoSlot::ClipInfoDescription},
+    {attr::kAgency, SpotInfoControl::cmbAG, &ClipInfoSlot::ClipInfoAgency},
+    {attr::kUserField1, SpotInfoControl::txtFIELD1, &ClipInfoSlot::ClipInfoUserField1},
+    {attr::kUserField1 + 1, SpotInfoControl::txtFIELD2, &ClipInfoSlot::ClipInfoUserField2},
+    {attr::kUserField1 + 2, SpotInfoControl::txtFIELD3, &ClipInfoSlot::ClipInfoUserField3},
+    {attr::kUserField1 + 3, SpotInfoControl::txtFIELD4, &ClipInfoSlot::ClipInfoUserField4},
+};
+
+// What a request under the tag asks for, in the station's messages.
+std::string WhatIsAsked(int t) {
+    if (t == tag::kSpotInfoFamilyLongId || t == tag::kListFamilyLongId) return "parent ID";
+    if (SpotInfoChainTag(t)) return AttributeName(t - tag::kSpotInfoChainBase);
+    if (ListChainTag(t)) return AttributeName(t - tag::kListChainBase);
+    if (t == tag::kLongDescription) return "description";
+    return "long ID";
+}
+
+std::string TrimTrailingBlanks(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+int NextChainAttribute(int a) {
+    switch (a) {
+        case attr::kRecordDate: return attr::kCodecRecorded;
+        case attr::kCodecRecorded: return attr::kUserName;
+        case attr::kUserName: return attr::kDepartment;
+        case attr::kDepartment: return attr::kTitle;
+        case attr::kTitle: return attr::kDescription;
+        case attr::kDescription: return attr::kAgency;
+        case attr::kAgency: return attr::kUserField1;
+        case attr::kUserField1:
+        case attr::kUserField1 + 1:
+        case attr::kUserField1 + 2: return a + 1;
+        case attr::kUserField1 + 3: return attr::kAfd;
+        default: return -1;
+    }
+}
+
+std::string AttributeName(int a) {
+    switch (a) {
+        case attr::kRecordDate: return "record date";
+        case attr::kCodecRecorded: return "codec";
+        case attr::kUserName: return "owner";
+        case attr::kDepartment: return "department";
+        case attr::kTitle: return "title";
+        case attr::kDescription: return "description";
+        case attr::kAgency: return "agency";
+        case attr::kAfd: return "AFD value";
+        default: break;
+    }
+    if (a >= attr::kUserField1 && a <= attr::kUserField1 + 3) return "user field " + std::to_string(a - attr::kUserField1 + 1);
+    return "attribute " + std::to_string(a);
+}
+
+ClipInfoFollowUp::ClipInfoFollowUp(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                                   platform::EventLoop& loop)
+    : link_(link),
+      decoders_(decoders),
+      conv_(conversations),
+      loop_(loop),
+      timeAttribute_(std::make_unique<platform::Timer>(loop, kWaitLookMs, false)) {
+    timeAttribute_->OnTimer = [this] {
+        RunGuarded(link_.services(), "timeAttribute_Timer", [&] { timeAttribute_Timer(); });
+    };
+}
+
+ClipInfoFollowUp::~ClipInfoFollowUp() = default;
+
+// --- DF C3 ----------------------------------------------------------------------------------------
+
+void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
+    if (ReplyCode(r.payload) != reply_code::kAttribute || r.channel < 0 || r.channel > kMaxChannel) return;
+    Answered(r.channel, r.tag);
+    // The count byte is not read: the data is everything after it.
+    const std::string data = r.payload.size() > 3 ? std::string(r.payload.substr(3)) : std::string();
+    switch (r.tag) {
+        case tag::kLoadedLongId:
+            if (ChannelLinkRecord* c = link_.Channel(r.channel)) c->ChannelLoadedID32 = data;
+            decoders_.Events().Raise(r.channel, ChannelChange::LoadedId);
+            return;
+        case tag::kListFamilyLongId: {
+            // Only while no clip store takes the list record's answers.
+            ChannelConversation* c = conv_.Channel(r.channel);
+            if (!c) return;
+            c->PendingIdRecords.ExtFamilyID = data;
+            link_.SendChannelCommand(r.channel, kIdStatusRequest + c->PendingIdRecords.ID, tag::kListFamilyLongId, false);
+            return;
+        }
+        case tag::kSpotInfoFamilyLongId: {
+            const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
+            conv_.ReplyMessageText =
+                link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
+            link_.SendChannelCommand(r.channel, kIdStatusRequest + s.ClipInfoRequestedID, tag::kSpotInfoFamilyLongId,
+                                     false);
+            return;
+        }
+        case tag::kLongDescription:
+            decoders_.ClipInfo(r.channel)->ClipInfoDescription = data;
+            decoders_.Events().Raise(r.channel, ChannelChange::ClipInfo);
+            return;
+        default: break;
+    }
+    if (SpotInfoChainTag(r.tag)) SpotInfoChainStep(r, data);
+    // Tags 30..49 are the clip store's; 12 (the QC view's attribute 11) and every other tag:
+    // nothing.
+}
+
+void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
+    const int attribute = r.tag - tag::kSpotInfoChainBase;
+    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
+    if (attribute == attr::kAfd) {
+        // The last step: the AFD combo offers the choices of the clip's aspect.
+        SpotInfoARC = data;
+        if (hooks_.fill_afd_combo) hooks_.fill_afd_combo(s.ClipInfoAspect != 2, data);
+        return;
+    }
+    const SpotInfoStep* step = nullptr;
+    for (const SpotInfoStep& st : kSpotInfoSteps)
+        if (st.attribute == attribute) step = &st;
+    if (!step) return;   // 60, 61, 68: no step of the chain
+    s.*(step->slot_field) = data;
+    Show(step->control, data);
+    switch (attribute) {
+        case attr::kDepartment: SpotInfoDepartment = data; break;
+        case attr::kTitle: SpotInfoTitle = data; break;
+        case attr::kDescription: conv_.SpotInfoDescription = data; break;
+        case attr::kAgency: conv_.SpotInfoAgency = data; break;
+        case attr::kUserField1:
+        case attr::kUserField1 + 1:
+        case attr::kUserField1 + 2:
+        case attr::kUserField1 + 3: SpotInfoUserFields[static_cast<size_t>(attribute - attr::kUserField1 + 1)] = data; break;
+        default: break;
+    }
+    const int next = NextChainAttribute(attribute);
+    Ask(r.channel, kAttributeRequest + s.ClipInfoRequestedID + static_cast<char>(next), tag::kSpotInfoChainBase + next);
+}
+
+void ClipInfoFollowUp::Show(SpotInfoControl control, const std::string& text) {
+    if (conv_.SpotInfo) conv_.SpotInfo->SetText(control, text);
+}
+
+// --- D0 C3 under a chain's tag --------------------------------------------------------------------
+
+bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
+    const int t = r.tag;
+    const bool list = t == tag::kListFamilyLongId || ListChainTag(t);
+    const bool window = t == tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
+    if (!list && !window && t != tag::kLongDescription) return false;
+    if (r.channel < 0 || r.channel > kMaxChannel) return true;
+    const std::string what = WhatIsAsked(t);
+    ServerReplyContext empty = r;
+    empty.payload = kEmptyAttribute;
+    if (list) {
+        const ServerDomain* d = link_.Domain(r.domain);
+        const ChannelConversation* c = conv_.Channel(r.channel);
+        if (d && d->VozavIvavLogging && c)
+            link_.services().Log("VozavIvav " + what + " of " + c->PendingIdRecords.ID + " not kept by the server");
+        // The clip store's chain goes on as if the value were empty (or this object's, without one).
+        link_.dispatcher().Run(ReplyRoute::ListAttribute, empty);
+        return true;
+    }
+    const std::string id = t == tag::kLongDescription ? CleanIDText(decoders_.ClipInfo(r.channel)->ClipInfoRequestedID)
+                                                      : SpotInfoIdText();
+    link_.services().Log("SV:" + SignedNumberText(r.channel) + " keeps no " + what + " for ID " + id);
+    DecodeAttributeReply(empty);
+    return true;
+}
+
+// --- Requests and their bounded waits ---------------------------------------------------------------
+
+void ClipInfoFollowUp::Ask(int channel, std::string_view block, int t) {
+    link_.SendChannelCommand(channel, block, t, false);
+    if (!attached_ || channel < 0 || channel > kMaxChannel) return;
+    waits_[{channel, t}] = Wait{std::string(block), 1, loop_.NowMs()};
+    timeAttribute_->SetEnabled(true);
+}
+
+void ClipInfoFollowUp::Answered(int channel, int t) {
+    waits_.erase({channel, t});
+    if (waits_.empty()) timeAttribute_->SetEnabled(false);
+}
+
+void ClipInfoFollowUp::timeAttribute_Timer() {
+    const int64_t now = loop_.NowMs();
+    std::vector<std::pair<int, int>> given_up;
+    for (auto& [key, w] : waits_) {
+        if (now - w.asked_ms < kAttributeAnswerMs) continue;
+        if (w.tries > kAttributeRetries) {
+            given_up.push_back(key);
+            continue;
+        }
+        ++w.tries;
+        w.asked_ms = now;
+        link_.SendChannelCommand(key.first, w.block, key.second, false);
+    }
+    for (const auto& [channel, t] : given_up) {
+        waits_.erase({channel, t});
+        GiveUp(channel, t);
+    }
+    if (waits_.empty()) timeAttribute_->SetEnabled(false);
+}
+
+std::string ClipInfoFollowUp::SpotInfoIdText() const {
+    const std::string long_id = TrimTrailingBlanks(conv_.SpotInfoID32);
+    return long_id.empty() ? CleanIDText(decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID) : long_id;
+}
+
+void ClipInfoFollowUp::GiveUp(int channel, int t) {
+    const bool window = t == tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
+    const std::string what = WhatIsAsked(t);
+    std::string id;
+    if (window) {
+        id = SpotInfoIdText();
+    } else if (const ClipInfoSlot* s = decoders_.ClipInfo(channel)) {
+        id = CleanIDText(s->ClipInfoRequestedID);
+    }
+    std::string text = "SV:" + SignedNumberText(channel) + " did not answer the request for the " + what + " of ID " +
+                       id + " after " + std::to_string(1 + kAttributeRetries) + " tries.";
+    if (window) text += "  The ID information is incomplete.";
+    link_.services().Log(text);
+    if (!window) return;
+    MessageBoxRequest box;
+    box.text = text;
+    box.title = link_.services().Text(link_text::kWarningTitle);
+    box.icon = BoxIcon::Exclamation;
+    box.buttons = BoxButtons::Ok;
+    link_.services().Show(box);
+}
+
+}  // namespace qvx
