@@ -318,6 +318,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         ShowError(about + ": " + text);
     };
     switch (r.tag) {
+        case tag::kIdInformation: SpotInfoRenameStatus(r, status); return;
         case tag::kManualRecord:
         case tag::kSubClip:
         case tag::kDeleteId:
@@ -377,6 +378,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
     link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
                          ")(Request Incremented ID).  SV:" + tail());
+    if (status == 6) conv_.RequestIncrementedIdInUse(r, *job);
 }
 
 // --- The ID of a clip just created ---------------------------------------------------------------
@@ -392,6 +394,10 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
             conv_.hooks().start_gang_add_progress();
         conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, tag::kManualRecord);
         Send(r.channel, kStatusRequest, tag::kManualRecord);
+        return;
+    }
+    if (r.tag == tag::kSubClip) {
+        SubClipNewId(r, id);
         return;
     }
     if (r.tag == tag::kCrashRecord && cv) {
