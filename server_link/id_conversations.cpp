@@ -133,6 +133,14 @@ void IdConversations::RequestIncrementedIdInUse(const ServerReplyContext& r, Ser
     if (!ValidChannel(side.channel)) return;
     // From now on an existing clip under this side's ID is numbered, never replaced.
     *side.increment = true;
+    // A server that calls every number in use would be asked for ever: the side gives up after
+    // kIncrementLimit numbers and says so.
+    if (*side.increment_count >= kIncrementLimit) {
+        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (No free numbered ID; recording abandoned).  SV:"
+                                                     : "Automation Event (No free numbered ID; recording abandoned).  SV:",
+                                        side.channel, job, *side.id, *side.long_id));
+        return;
+    }
     RequestIncrementedId(r, job, side);
 }
 

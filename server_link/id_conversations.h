@@ -158,6 +158,8 @@ struct ListProgressBar {
 };
 
 inline constexpr int kStatusWaitLimitMs = 10000;
+// The numbered IDs an automation side tries when its server reports each one in use.
+inline constexpr int kIncrementLimit = 99;
 
 class ReplyFollowUp;
 

@@ -416,7 +416,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     Send(side, kStatusRequest, r.tag);
     link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
                                              : "Automation Event (Send record cue up).  SV:") +
-                         std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
+                         " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
                          (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
 }
 

@@ -29,7 +29,7 @@ std::string StatusReply(int status) {
 }  // namespace
 
 std::string SimCodec::StartOperation(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
-                                     const SimOptions& options) {
+                                     SimOptions& options) {
     std::string ref(4, '\0');
     const uint32_t n = next_reference_++;
     for (int i = 0; i < 4; ++i) ref[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * (3 - i))) & 0xFF);
@@ -38,6 +38,10 @@ std::string SimCodec::StartOperation(int code, const std::string& block, int64_t
     op.block = block;
     op.done_ms = now_ms + std::max(0, options.operation_ms);
     op.outcome = options.operation_outcome;
+    if (options.next_operation_outcome >= 0) {
+        op.outcome = options.next_operation_outcome;
+        options.next_operation_outcome = -1;
+    }
     if (code == 0xCFCA && op.outcome == 1 && block.size() >= 11) {
         // A rename to a name the catalogue already holds fails: the new ID exists.
         const size_t count = static_cast<uint8_t>(block[2]);

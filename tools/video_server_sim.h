@@ -146,7 +146,7 @@ private:
     // The operations started by reference (server_operations_sim.cpp): the reference answer to a
     // creation, rename or deletion, and the answers to C4 B3 / C4 B4.
     std::string StartOperation(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
-                               const SimOptions& options);
+                               SimOptions& options);
     std::string OperationAnswer(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat);
     struct SimOperation {
         int code = 0;              // the command that started it
@@ -157,7 +157,7 @@ private:
         std::string id8;           // the ClipID8 a creation gave
     };
     std::map<std::string, SimOperation> operations_;   // by reference
-    const SimOptions* options_ = nullptr;                // the server's, while answering
+    SimOptions* options_ = nullptr;                      // the server's, while answering
     const SimOperation* running_operation_ = nullptr;    // the operation taking effect now
     uint32_t next_reference_ = 0x00010001;
     // A text of a CF block: UTF-16LE on a codec in Unicode mode, else Windows-1252.
@@ -229,6 +229,8 @@ struct SimOptions : SimCatalogue {
     // The status a finished operation reports: 1 done, 2..10 the server's errors, 11 the new name
     // exists (also reported of its own for a rename to a name the catalogue holds), 0 never done.
     int operation_outcome = 1;
+    // A status for the next operation only (then operation_outcome again); -1 for none.
+    int next_operation_outcome = -1;
 
     SimCatalogue& Catalogue(int domain) { return domain <= 1 ? *this : domains[domain]; }
 };
