@@ -51,13 +51,21 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
     }
     operation_waits_.erase({r.channel, r.tag});
     if (status == 1) {
-        if (!conv_.SpotInfoPendingAttributes.empty())
-            Send(r.channel, CommandBlock({0xCF, 0x44}) + conv_.SpotInfoPendingAttributes, tag::kIdInformation);
-        conv_.SpotInfoPendingAttributes.clear();
-        if (const ServerDomain* d = link_.Domain(r.domain); d && d->ExtendedIDs) WriteSpotInfoAttributes(r.channel, *d);
-        link_.services().Log("SV:" + SignedNumberText(r.channel) + " renamed ID " + CleanIDText(conv_.SpotInfoID) +
-                             " to " + conv_.SpotInfoRenameID);
-        conv_.SpotInfoID32 = conv_.SpotInfoRenameID;
+        const ServerDomain* d = link_.Domain(r.domain);
+        const std::string old_id = CleanIDText(conv_.SpotInfoID);
+        // Where IDs are at most eight characters the rename gave the clip a new ClipID8: what the
+        // window changed goes to the clip under its new name, not to the name it no longer has.
+        if (!d || !d->LongIDs) conv_.SpotInfoID = PadID8(conv_.SpotInfoRenameID);
+        std::string& pending = conv_.SpotInfoPendingAttributes;
+        if (!pending.empty()) {
+            if (pending.size() >= 8) pending.replace(0, 8, PadID8(conv_.SpotInfoID));
+            Send(r.channel, CommandBlock({0xCF, 0x44}) + pending, tag::kIdInformation);
+        }
+        pending.clear();
+        if (d && d->ExtendedIDs) WriteSpotInfoAttributes(r.channel, *d);
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " renamed ID " + old_id + " to " +
+                             conv_.SpotInfoRenameID);
+        if (d && d->LongIDs) conv_.SpotInfoID32 = conv_.SpotInfoRenameID;
         if (conv_.hooks().unload_spot_info) conv_.hooks().unload_spot_info();
         return;
     }
