@@ -196,6 +196,10 @@ public:
     std::string SpotInfoPendingAttributes;
     std::string SpotInfoNewDescription, SpotInfoNewAgency, SpotInfoNewDepartment, SpotInfoNewTitle;
     std::array<std::string, 5> SpotInfoNewUserFields;   // 1..4
+    // The text attributes as the server gave them (long-ID domains), so that OK can tell what
+    // the operator changed.
+    std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;
+    std::array<std::string, 5> SpotInfoUserFields;      // 1..4
     // The sub clip being created.
     int SubClipChannel = 0;
     std::string SubClipID, SubClipID32, SubClipParentID;
