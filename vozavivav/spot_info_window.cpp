@@ -165,10 +165,10 @@ void frmSpotInfo::Form_Load() {
         lblLANGFIELD(n).SetVisible(full);
         txtFIELD(n).SetVisible(full);
     }
-    const int button_top = full ? 6960 : 4470;
+    const int button_top = full ? 6960 : 4560;
     cmdOK.Move(3600, button_top, 1500, 420);
     cmdCancel.Move(5220, button_top, 1500, 420);
-    SetClientSize(6960, full ? 7575 : 5085 - 480);
+    SetClientSize(6960, button_top + 600);
 }
 
 void frmSpotInfo::Form_Unload() {
@@ -187,7 +187,14 @@ void frmSpotInfo::SetText(SpotInfoControl control, std::string_view text) {
         case SpotInfoControl::lblSOM: lblSOM.SetCaption(t); return;
         case SpotInfoControl::lblEOM: lblEOM.SetCaption(t); return;
         case SpotInfoControl::lblDUR: lblDUR.SetCaption(t); return;
-        case SpotInfoControl::lblAT: lblAT.SetCaption(t); return;
+        case SpotInfoControl::lblAT: {
+            // The relation and protection come as lines ended by CR; the label breaks at each.
+            std::string lines = t;
+            for (char& ch : lines)
+                if (ch == '\r') ch = '\n';
+            lblAT.SetCaption(lines);
+            return;
+        }
         case SpotInfoControl::txtID: txtID.SetText(t); return;
         case SpotInfoControl::lblOWNER: lblOWNER.SetCaption(t); return;
     }

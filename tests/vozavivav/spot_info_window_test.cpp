@@ -56,6 +56,8 @@ struct SpotInfoFixture {
         news.duration_frames = 900;
         news.description = "Evening news";
         news.description.resize(25, '\0');
+        news.record_date = SimServerDate(2026, 12, 11);
+        news.kill_date = SimServerDate(2027, 1, 10);
         news.type = "NEWS";
         news.type.resize(5, '\0');
         short_ids.AddClip(Id8("NEWS01"), news);
@@ -64,6 +66,8 @@ struct SpotInfoFixture {
         SimClip promo;
         promo.duration_frames = 450;
         promo.long_id = "Summer promo 2026";
+        promo.record_date = SimServerDate(2026, 6, 1);
+        promo.kill_date = SimServerDate(2026, 9, 30);
         long_ids.AddClip(Id8("S0000001"), promo);
         SimClip other;
         other.long_id = "Winter promo 2026";
