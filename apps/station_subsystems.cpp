@@ -9,6 +9,7 @@
 #include "eventbase/eventbase_store.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
+#include "vozavivav/spot_info_window.h"
 #include "vozavivav/spotbase_window.h"
 
 namespace qvx {
@@ -21,6 +22,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<Automation>());
     station.AddSubsystem(std::make_unique<Converters>());
     station.AddSubsystem(std::make_unique<SpotBase>());
+    station.AddSubsystem(std::make_unique<IdInformationEditor>());   // after the SpotBase it opens from
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
 }
 

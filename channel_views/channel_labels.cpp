@@ -59,4 +59,17 @@ const StringTable& ViewTexts(ServerLink& link) {
     return link.services().strings ? *link.services().strings : StringTable::Station();
 }
 
+void ShowReversePlay(ViewControls& view, bool lit) {
+    view.SetPicture(ViewControl::btPlRev, 0, lit ? kPictureReversePlayLit : kPictureReversePlayOff);
+    if (!lit) view.SetTimerEnabled(ViewControl::timePLREV, 0, false);
+}
+
+void ShowLongIdUnknown(ViewControls& view, std::string_view placeholder, bool marks) {
+    view.SetCaption(ViewControl::lblID, 0, placeholder);
+    view.SetCaption(ViewControl::lblDes, 0, "");
+    if (!marks) return;
+    view.SetCaption(ViewControl::lblSom, 0, kEmptyTimecode);
+    view.SetCaption(ViewControl::lblEom, 0, kEmptyTimecode);
+}
+
 }  // namespace qvx

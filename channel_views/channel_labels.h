@@ -34,6 +34,15 @@ void ShowNothingLoaded(ViewControls& panel, bool sub_marks);
 // domains bring it as an attribute instead.
 bool BlockDescriptionShown(ServerLink& link, int channel);
 
+// The reverse-play button's pictures (the main window's button image list).
+inline constexpr int kPictureReversePlayOff = 39;
+inline constexpr int kPictureReversePlayLit = 40;
+// The reverse-play button lit or not; when it goes off its 250 ms poll (timePLREV) stops.
+void ShowReversePlay(ViewControls& view, bool lit);
+// The server has no long ID for the loaded clip: the ID label shows the placeholder the channel
+// holds instead, the description is emptied and, where the view shows marks, they read zero.
+void ShowLongIdUnknown(ViewControls& view, std::string_view placeholder, bool marks);
+
 // The string table the station's views take their texts from.
 const StringTable& ViewTexts(ServerLink& link);
 

@@ -20,6 +20,27 @@ void ChannelPanelPresenter::ChannelChanged(int channel, ChannelChange what) {
     if (Names(what, ChannelChange::AudioCount)) ShowAudioFaderArea();
     if (Names(what, ChannelChange::Meters)) DrawChannelMeters();
     if (Names(what, ChannelChange::Faders)) ShowFaderKnobs();
+    if (Names(what, ChannelChange::LoadedLongId)) ShowLoadedLongID();
+    if (Names(what, ChannelChange::LongIdUnknown)) ShowLongIdUnknown();
+    if (Names(what, ChannelChange::ReversePlay)) ShowReversePlay();
+}
+
+void ChannelPanelPresenter::ShowLoadedLongID() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
+    panel_.SetCaption(ViewControl::lblID, 0, c->ChannelLoadedID32);
+}
+
+void ChannelPanelPresenter::ShowLongIdUnknown() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
+    qvx::ShowLongIdUnknown(panel_, c->ChannelLoadedID32, true);
+}
+
+void ChannelPanelPresenter::ShowReversePlay() {
+    const ChannelReadings* r = decoders_.Readings(Channel());
+    if (!r || Channel() < 1) return;
+    qvx::ShowReversePlay(panel_, r->ReversePlayLit);
 }
 
 void ChannelPanelPresenter::ShowTimecode() {

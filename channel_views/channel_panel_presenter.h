@@ -40,6 +40,9 @@ public:
     void ShowAudioFaderArea();    // the two-channel cover or faders 3 and 4
     void DrawChannelMeters();     // the meter bars of the fast level poll
     void ShowFaderKnobs();        // the fader knobs of the slow level poll
+    void ShowLoadedLongID();      // lblID: the loaded clip's long ID (ChannelLoadedID32)
+    void ShowLongIdUnknown();     // lblID the placeholder, description empty, marks at zero
+    void ShowReversePlay();       // btPlRev lit or off; off stops the panel's poll timePLREV
 
     void ChannelChanged(int channel, ChannelChange what) override;
 

@@ -51,6 +51,8 @@ void QCViewPresenter::ChannelChanged(int channel, ChannelChange what) {
         if (Names(what, ChannelChange::NothingLoaded)) ShowPiconNothingLoaded(channel);
         if (Names(what, ChannelChange::Transport)) ShowPiconStatus(channel);
         if (Names(what, ChannelChange::Meters)) DrawPiconMeter(channel);
+        if (Names(what, ChannelChange::LoadedLongId) || Names(what, ChannelChange::LongIdUnknown))
+            ShowPiconLongID(channel);
     }
     if (channel == channel_) {
         // The QC panel follows the time code and the clip; its lamps follow the status elsewhere
@@ -59,7 +61,34 @@ void QCViewPresenter::ChannelChanged(int channel, ChannelChange what) {
         if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
         if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
         if (Names(what, ChannelChange::ClipInfo)) ShowClipInformation();
+        if (Names(what, ChannelChange::LoadedLongId)) ShowLoadedLongID();
+        if (Names(what, ChannelChange::LongIdUnknown)) ShowLongIdUnknown();
+        if (Names(what, ChannelChange::ReversePlay)) ShowReversePlay();
     }
+}
+
+void QCViewPresenter::ShowLoadedLongID() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
+    if (!c) return;
+    view_.SetCaption(ViewControl::lblID, 0, c->ChannelLoadedID32);
+}
+
+void QCViewPresenter::ShowLongIdUnknown() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
+    if (!c) return;
+    qvx::ShowLongIdUnknown(view_, c->ChannelLoadedID32, true);
+}
+
+void QCViewPresenter::ShowReversePlay() {
+    const ChannelReadings* r = decoders_.Readings(channel_);
+    if (!r) return;
+    qvx::ShowReversePlay(view_, r->ReversePlayLit);
+}
+
+void QCViewPresenter::ShowPiconLongID(int channel) {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel);
+    if (!c) return;
+    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconID, p, c->ChannelLoadedID32); });
 }
 
 // --- The view's own panel -------------------------------------------------------------------------

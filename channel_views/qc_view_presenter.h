@@ -41,9 +41,13 @@ public:
     void ShowLoadedID();          // lblID
     void ShowNothingLoaded();     // every clip label empty, the protection lamp off
     void ShowClipInformation();   // start, end, description, duration, rate, protection
+    void ShowLoadedLongID();      // lblID: the QC channel's long ID (ChannelLoadedID32)
+    void ShowLongIdUnknown();     // lblID the placeholder, description empty, marks at zero
+    void ShowReversePlay();       // btPlRev lit or off; off stops the view's poll timePLREV
     // --- The picons of a channel ------------------------------------------------------------------
     void ShowPiconTimecode(int channel);
     void ShowPiconID(int channel);
+    void ShowPiconLongID(int channel);   // lblPiconID: the channel's ChannelLoadedID32
     void ShowPiconNothingLoaded(int channel);
     void ShowPiconStatus(int channel);   // the picture's status colour and lblPiconStat
     void DrawPiconMeter(int channel);

@@ -15,6 +15,20 @@ void SegmentingViewPresenter::ChannelChanged(int channel, ChannelChange what) {
     if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
     if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
     if (Names(what, ChannelChange::ClipInfo)) ShowClipInformation();
+    if (Names(what, ChannelChange::LoadedLongId)) ShowLoadedLongID();
+    if (Names(what, ChannelChange::LongIdUnknown)) ShowLongIdUnknown();
+}
+
+void SegmentingViewPresenter::ShowLoadedLongID() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
+    view_.SetCaption(ViewControl::lblID, 0, c->ChannelLoadedID32);
+}
+
+void SegmentingViewPresenter::ShowLongIdUnknown() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
+    if (!c || Channel() < 1) return;
+    qvx::ShowLongIdUnknown(view_, c->ChannelLoadedID32, false);
 }
 
 void SegmentingViewPresenter::ShowTimecode() {

@@ -36,6 +36,8 @@ const char* ViewControlName(ViewControl control) {
         case ViewControl::lblSubSOM: return "lblSubSOM";
         case ViewControl::lblSubEOM: return "lblSubEOM";
         case ViewControl::shProtect: return "shProtect";
+        case ViewControl::btPlRev: return "btPlRev";
+        case ViewControl::timePLREV: return "timePLREV";
         case ViewControl::lblPiconTC: return "lblPiconTC";
         case ViewControl::lblPiconID: return "lblPiconID";
         case ViewControl::picPiconMeter: return "picPiconMeter";

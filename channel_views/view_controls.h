@@ -24,6 +24,8 @@ enum class ViewControl {
     // Time code, clip and marks.
     lblTC, lblDurRem, lblID, lblDes, lblSom, lblEom, lblDur, lblDF, lblMarkIn, lblMarkOut,
     lblSubSOM, lblSubEOM, shProtect,
+    // Reverse play: the button and its 250 ms poll timer (channel panel and QC view).
+    btPlRev, timePLREV,
     // The QC view's picons.
     lblPiconTC, lblPiconID, picPiconMeter, picPicon, lblPiconStat,
     // The remaining-space window.
@@ -50,6 +52,12 @@ public:
     // A straight stroke on a picture box, in the picture box's own units.
     virtual void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2,
                           platform::Color color) = 0;
+    // Enables or stops a timer of the window (timePLREV). A window without it ignores this.
+    virtual void SetTimerEnabled(ViewControl control, int index, bool enabled) {
+        (void)control;
+        (void)index;
+        (void)enabled;
+    }
 };
 
 inline constexpr platform::Color kLightGrey = platform::Rgb(192, 192, 192);

@@ -29,6 +29,11 @@ enum class ChannelChange : uint16_t {
     Faders = 1 << 6,          // the slow level poll's levels (the fader knobs)
     AudioCount = 1 << 7,      // the channel's audio channel count, as its panel asked for it
     DiskSpace = 1 << 8,       // the disk space the channel's server reported
+    LoadedLongId = 1 << 9,    // the loaded clip's long ID (ChannelLoadedID32) is known: ID labels show it
+    LongIdUnknown = 1 << 10,  // the server has no long ID for the loaded clip: ID labels show the
+                              // placeholder ChannelLoadedID32 holds, description and marks empty
+    ReversePlay = 1 << 11,    // the reverse-play lamp (ReversePlayLit of the reply follow-up)
+    RecordAspect = 1 << 12,   // the channel's record aspect (ChannelRecordWide) became known or changed
 };
 
 constexpr ChannelChange operator|(ChannelChange a, ChannelChange b) {

@@ -78,6 +78,8 @@ struct ChannelReadings {
     ChannelLevels FaderLevels;   // the slow level poll (tag 0): the fader knobs
     bool ClipProtected = false;  // the loaded clip is write-protected, as its ID status showed
     std::optional<DiskSpace> Space;   // the disk space the channel's server last reported
+    bool ReversePlayLit = false;      // the last 72 2E said reverse play runs (the reply follow-up)
+    bool RecordWide = false;          // the channel records 16:9 (ChannelRecordWide, the reply follow-up)
 };
 
 // The last raw value of each status byte of one channel. Rows 0..10 are written by the decoder;

@@ -127,6 +127,23 @@ IdConversations::JobSide IdConversations::SideOf(ServerJob& job, int reply_chann
     return {job.Channel, &job.MainID, &job.MainLongID, &job.MainIncrement, &job.MainIncrementCount, false};
 }
 
+void IdConversations::RequestIncrementedIdInUse(const ServerReplyContext& r, ServerJob& job) {
+    if (!link_.Domain(r.domain)) return;
+    JobSide side = SideOf(job, r.channel);
+    if (!ValidChannel(side.channel)) return;
+    // From now on an existing clip under this side's ID is numbered, never replaced.
+    *side.increment = true;
+    // A server that calls every number in use would be asked for ever: the side gives up after
+    // kIncrementLimit numbers and says so.
+    if (*side.increment_count >= kIncrementLimit) {
+        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (No free numbered ID; recording abandoned).  SV:"
+                                                     : "Automation Event (No free numbered ID; recording abandoned).  SV:",
+                                        side.channel, job, *side.id, *side.long_id));
+        return;
+    }
+    RequestIncrementedId(r, job, side);
+}
+
 void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::string_view preset,
                                       std::string_view id, int tag) {
     if (timecode_mode >= 1) Send(channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(timecode_mode), 0);

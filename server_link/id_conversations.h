@@ -151,6 +151,8 @@ struct IdConversationHooks {
     std::function<void()> start_gang_add_progress;
     std::function<void()> unload_load_id;
     std::function<void()> unload_sub_clip;
+    // Closing the ID information window once its rename and attributes are on the server.
+    std::function<void()> unload_spot_info;
 };
 
 // The splash progress bar of one domain's list load.
@@ -160,6 +162,8 @@ struct ListProgressBar {
 };
 
 inline constexpr int kStatusWaitLimitMs = 10000;
+// The numbered IDs an automation side tries when its server reports each one in use.
+inline constexpr int kIncrementLimit = 99;
 
 class ReplyFollowUp;
 
@@ -190,6 +194,16 @@ public:
     std::string SpotInfoDescription, SpotInfoAgency, SpotInfoType, SpotInfoKillDate;
     std::string ReplyMessageText;
     SpotInfoControls* SpotInfo = nullptr;   // while the window is open
+    // What the window's OK leaves for the end of its rename: the body of the CF 44 block (ClipID8,
+    // field mask, the changed fixed fields) sent once the rename has finished, or empty; and the
+    // texts written as attributes on extended domains, as the operator left them (trimmed).
+    std::string SpotInfoPendingAttributes;
+    std::string SpotInfoNewDescription, SpotInfoNewAgency, SpotInfoNewDepartment, SpotInfoNewTitle;
+    std::array<std::string, 5> SpotInfoNewUserFields;   // 1..4
+    // The text attributes as the server gave them (long-ID domains), so that OK can tell what
+    // the operator changed.
+    std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;
+    std::array<std::string, 5> SpotInfoUserFields;      // 1..4
     // The sub clip being created.
     int SubClipChannel = 0;
     std::string SubClipID, SubClipID32, SubClipParentID;
@@ -198,6 +212,7 @@ public:
         SubClipTitle;
     std::array<std::string, 5> SubClipUserFields;   // 1..4
     bool SubclipReplyReceived = false;
+    bool SubClipReStripe = false;   // re-stripe the new sub clip's time code from 00:00:00;00
     // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
     std::string DeleteClipID32;
     // The progress display of the Add ID and gang Add ID windows.
@@ -239,8 +254,15 @@ public:
     };
     const std::optional<PendingDeletion>& DeletionPending() const { return deletion_; }
 
-private:
+    // The sub clip SubClipID (its ClipID8 known) made on channel ch from its parent: CF 85 with
+    // its marks, its attributes, the re-stripe when asked, the window closed and the segmenting
+    // view told.
     void CreateSubClipOnServer(int ch);
+    // An automation job's ID is in use on its server: the side that answered numbers its ID (its
+    // increment flag on, its count up one) and asks for the numbered ID.
+    void RequestIncrementedIdInUse(const ServerReplyContext& r, ServerJob& job);
+
+private:
     bool ValidChannel(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
     ServerDomain* DomainOf(int channel);
     void Send(int channel, std::string_view block, int tag);

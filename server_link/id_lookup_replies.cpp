@@ -46,6 +46,12 @@ void IdConversations::CreateSubClipOnServer(int ch) {
     a.title = SubClipTitle;
     for (int k = 0; k < 4; ++k) a.user_fields[k] = SubClipUserFields[k + 1];
     decoders_.WriteClipAttributes(ch, a);
+    if (SubClipReStripe) {
+        // The sub clip's time code starts again at zero (drop-frame flag set: 40 00 00 00).
+        SubClipReStripe = false;
+        const TimecodeBcd zero = TimecodeToBcd("00:00:00;00", true);
+        Send(ch, std::string("\xCC\xB6", 2) + std::string(zero.begin(), zero.end()) + SubClipID, 0);
+    }
     if (hooks_.unload_sub_clip) hooks_.unload_sub_clip();
     SubclipReplyReceived = true;
 }

@@ -66,9 +66,12 @@ void SendCreation(ServerLink& link, int channel, const std::string& head, const 
 const std::string kTenZeros(10, '\0');
 
 // D0 C3: the clip just loaded has no long ID; the channel's long ID becomes the placeholder.
-void NoExtendedId(ServerLink& link, const ServerReplyContext& r) {
+void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyContext& r) {
     if (r.tag != 0) return;
-    if (ChannelLinkRecord* c = link.Channel(r.channel)) c->ChannelLoadedID32 = kUnknownLongId;
+    ChannelLinkRecord* c = link.Channel(r.channel);
+    if (!c) return;
+    c->ChannelLoadedID32 = kUnknownLongId;
+    decoders.Events().Raise(r.channel, ChannelChange::LongIdUnknown);
 }
 
 // D0 C4: no clip has the long ID looked up. Who asked decides: the creation of the new clip, the
@@ -215,7 +218,7 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
         case FollowUpRoute::NoExtendedId:
             if (hooks_.handlers[static_cast<size_t>(route)]) break;
             if (r.tag != 0 && clip_info_.DecodeNoAttributeReply(r)) return;
-            NoExtendedId(link_, r);
+            NoExtendedId(link_, decoders_, r);
             return;
         case FollowUpRoute::Attribute:
             if (hooks_.handlers[static_cast<size_t>(route)]) break;
@@ -243,7 +246,9 @@ void ReplyFollowUp::ReversePlay(const ServerReplyContext& r) {
     c->ReversePlayLit = lit;
     // The views are told every time when it goes off: a view that just lit its button for a new
     // reverse play stops its poll only on an answer that says the play is over.
+    if (ChannelReadings* readings = decoders_.Readings(r.channel)) readings->ReversePlayLit = lit;
     if ((changed || !lit) && hooks_.reverse_play_changed) hooks_.reverse_play_changed(r.channel, lit);
+    if (changed || !lit) decoders_.Events().Raise(r.channel, ChannelChange::ReversePlay);
 }
 
 void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
@@ -325,6 +330,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         ShowError(about + ": " + text);
     };
     switch (r.tag) {
+        case tag::kIdInformation: SpotInfoRenameStatus(r, status); return;
         case tag::kManualRecord:
         case tag::kSubClip:
         case tag::kDeleteId:
@@ -384,6 +390,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
     link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
                          ")(Request Incremented ID).  SV:" + tail());
+    if (status == 6) conv_.RequestIncrementedIdInUse(r, *job);
 }
 
 // --- The ID of a clip just created ---------------------------------------------------------------
@@ -399,6 +406,10 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
             conv_.hooks().start_gang_add_progress();
         conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, tag::kManualRecord);
         Send(r.channel, kStatusRequest, tag::kManualRecord);
+        return;
+    }
+    if (r.tag == tag::kSubClip) {
+        SubClipNewId(r, id);
         return;
     }
     if (r.tag == tag::kCrashRecord && cv) {
@@ -417,7 +428,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     Send(side, kStatusRequest, r.tag);
     link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
                                              : "Automation Event (Send record cue up).  SV:") +
-                         std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
+                         " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
                          (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
 }
 
@@ -438,8 +449,10 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
         data = std::string(r.payload.substr(3));
         c->ChannelRecordWide = At(data, 10) != 0;
     }
+    if (ChannelReadings* readings = decoders_.Readings(r.channel)) readings->RecordWide = c->ChannelRecordWide;
     if (was != c->ChannelRecordWide && hooks_.record_aspect_changed)
         hooks_.record_aspect_changed(r.channel, c->ChannelRecordWide);
+    if (was != c->ChannelRecordWide) decoders_.Events().Raise(r.channel, ChannelChange::RecordAspect);
     if (r.tag != tag::kManualRecord) return;
     if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
     if (!counted) {

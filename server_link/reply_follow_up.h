@@ -111,6 +111,11 @@ private:
     void RecordSettings(const ServerReplyContext& r, bool counted);
     void OperationStatus(const ServerReplyContext& r);
     void NewId(const ServerReplyContext& r);
+    // The ID request steps of id_request_follow_up.cpp: the ID information window's rename
+    // (tag 2), an automation job whose ID is in use (status 6) and the new sub clip's ID (tag 6).
+    void SpotInfoRenameStatus(const ServerReplyContext& r, int status);
+    void WriteSpotInfoAttributes(int channel, const ServerDomain& domain);
+    void SubClipNewId(const ServerReplyContext& r, const std::string& id);
     // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
     // told) once the flow has waited longer than the bound.
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);

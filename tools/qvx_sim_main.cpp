@@ -19,12 +19,17 @@
 namespace {
 
 const char* kUsage =
-    "usage: qvx-sim [--home DIR] [--channels LIST] [--port N] [--pal] [--help]\n"
+    "usage: qvx-sim [--home DIR] [--channels LIST] [--port N] [--pal] [--operations MS]\n"
+    "               [--operation-status N] [--help]\n"
     "  --home DIR       station home holding QVX.INI (default: the current folder)\n"
     "  --channels LIST  serve only these channels, e.g. 1-8,12 (default: every channel\n"
     "                   configured on 127.0.0.1)\n"
     "  --port N         serve every channel on UDP port N instead of its SV_Port\n"
     "  --pal            25 frames per second (default 30)\n"
+    "  --operations MS  creations, renames and deletions answer with a reference and finish\n"
+    "                   after MS milliseconds (default: they finish at once)\n"
+    "  --operation-status N  the status finished operations report: 1 done (default), 2..11\n"
+    "                   the server's errors, 0 never finished\n"
     "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1\n";
 
 // A whole number at the start of the text (after blanks), or the fallback.
@@ -100,6 +105,19 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--spotbase-demo" && value(v)) {
             demo_port = static_cast<int>(LeadingNumber(v, 0));
+        } else if (a == "--operations" && value(v)) {
+            options.operation_references = true;
+            options.operation_ms = static_cast<int>(LeadingNumber(v, 200));
+            if (options.operation_ms < 0 || options.operation_ms > 600000) {
+                std::cerr << "qvx-sim: bad operation time \"" << v << "\"\n";
+                return 2;
+            }
+        } else if (a == "--operation-status" && value(v)) {
+            options.operation_outcome = static_cast<int>(LeadingNumber(v, 1));
+            if (options.operation_outcome < 0 || options.operation_outcome > 11) {
+                std::cerr << "qvx-sim: bad operation status \"" << v << "\"\n";
+                return 2;
+            }
         } else if (a == "--pal") {
             options.pal = true;
         } else {

@@ -353,6 +353,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     SimOptions& opt = server.options();
     SimCatalogue& cat = opt.Catalogue(domain_);
     fps_ = opt.pal ? 25 : 30;
+    options_ = &opt;
     Settle(now_ms);
     bool handled = false;
     const std::string from_catalogue = CatalogueAnswer(cmd1 << 8 | cmd2, block, now_ms, cat, handled);
@@ -566,6 +567,12 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
                                       bool& handled) {
     handled = true;
     const std::string ack = Bytes({0x10, 0x01});
+    // A server that runs no operations by reference only acknowledges these.
+    if ((code == 0xC4B3 || code == 0xC4B4) && (options_->operation_references || !operations_.empty()))
+        return OperationAnswer(code, block, now_ms, cat);
+    if (running_operation_ == nullptr && options_->operation_references &&
+        (code == 0xCFC2 || code == 0xCFCA || code == 0xC84F))
+        return StartOperation(code, block, now_ms, cat, *options_);
     // The count-prefixed text of a CF block: count byte at 2, `kept` bytes, then the text.
     const auto cf_text = [&](size_t kept) {
         const size_t count = block.size() > 2 ? static_cast<uint8_t>(block[2]) : 0;
@@ -643,6 +650,12 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             sub.family = parent;
             sub.som_frames = BcdToFrames(block, 18, fps_);
             sub.duration_frames = std::max<int64_t>(0, BcdToFrames(block, 22, fps_) - sub.som_frames);
+            // A sub clip that a long-ID creation already made keeps its name and takes its marks.
+            if (auto made = cat.clips.find(Id8(block, 2)); made != cat.clips.end() && made->second.family == parent) {
+                made->second.som_frames = sub.som_frames;
+                made->second.duration_frames = sub.duration_frames;
+                return ack;
+            }
             cat.AddClip(Id8(block, 2), sub);
             return ack;
         }

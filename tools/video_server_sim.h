@@ -33,6 +33,7 @@
 namespace qvx {
 
 class VideoServerSim;
+struct SimOptions;
 
 // One clip as the simulated server keeps it: the fields of its clip information block and its
 // text attributes (as the station wrote them: Windows-1252 bytes, UTF-16LE on a Unicode channel).
@@ -153,6 +154,23 @@ private:
     std::string CatalogueAnswer(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
                                 bool& handled);
     std::string ListEntry(bool first, SimCatalogue& cat) const;
+    // The operations started by reference (server_operations_sim.cpp): the reference answer to a
+    // creation, rename or deletion, and the answers to C4 B3 / C4 B4.
+    std::string StartOperation(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
+                               SimOptions& options);
+    std::string OperationAnswer(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat);
+    struct SimOperation {
+        int code = 0;              // the command that started it
+        std::string block;         // as it came
+        int64_t done_ms = 0;       // when it finishes
+        int outcome = 1;
+        bool finished = false;     // its status has been reported done (or failed)
+        std::string id8;           // the ClipID8 a creation gave
+    };
+    std::map<std::string, SimOperation> operations_;   // by reference
+    SimOptions* options_ = nullptr;                      // the server's, while answering
+    const SimOperation* running_operation_ = nullptr;    // the operation taking effect now
+    uint32_t next_reference_ = 0x00010001;
     // A text of a CF block: UTF-16LE on a codec in Unicode mode, else Windows-1252.
     std::string WireText(std::string_view bytes) const;
     std::string TextForWire(const std::string& text) const;
@@ -217,6 +235,19 @@ struct SimOptions : SimCatalogue {
     uint32_t disk_free_megabits = 4096;     // answered to C1 C7 02
     uint32_t disk_capacity_megabits = 16384;
     std::map<int, SimCatalogue> domains;    // domains 2 and up
+    // Operations that take their time, as servers with long IDs run them: a clip creation
+    // (CF C2), a rename (CF CA) and a deletion (C8 4F) are answered with the operation's 4-byte
+    // reference (D4 C2, D4 CA, D4 4F); a status request C4 B3 + reference is answered D4 B3 with
+    // status 0 until operation_ms have passed, then with the outcome, and the operation takes
+    // effect; C4 B4 + reference brings the new clip's ClipID8 (D8 B4). Off, the server answers a
+    // creation with the new ClipID8 at once and the others with 10 01.
+    bool operation_references = false;
+    int operation_ms = 200;
+    // The status a finished operation reports: 1 done, 2..10 the server's errors, 11 the new name
+    // exists (also reported of its own for a rename to a name the catalogue holds), 0 never done.
+    int operation_outcome = 1;
+    // A status for the next operation only (then operation_outcome again); -1 for none.
+    int next_operation_outcome = -1;
 
     SimCatalogue& Catalogue(int domain) { return domain <= 1 ? *this : domains[domain]; }
 };

@@ -62,6 +62,11 @@ struct RecordingView : ViewControls {
         values[{c, i}] = v;
         ++writes;
     }
+    std::map<Key, bool> timers;   // timers the presenters enabled or stopped
+    void SetTimerEnabled(ViewControl c, int i, bool enabled) override {
+        timers[{c, i}] = enabled;
+        ++writes;
+    }
     void DrawLine(ViewControl c, int i, int x1, int y1, int x2, int y2, platform::Color color) override {
         strokes.push_back({c, i, x1, y1, x2, y2, color});
     }

@@ -1,0 +1,123 @@
+// The ID request steps of the reply follow-up that finish a window's work once the server has
+// done its part:
+//
+//  - the ID information window's rename (tag 2): when the server reports the rename finished,
+//    the fixed fields the operator changed (CF 44) and, on extended domains, the eight text
+//    attributes (CF CC, after C8 B1 ... 02 on Unicode domains) are written and the window closes;
+//    a name that already exists is refused with a message and the window gets the clip's current
+//    name back;
+//  - the new sub clip's ClipID8 (D8 B4 under tag 6): the sub clip is cut from its parent, its
+//    attributes written, its time code re-striped when asked, and the sub-clip window closed.
+#include <string>
+
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "server_link/id_utilities.h"
+#include "server_link/link_texts.h"
+#include "server_link/reply_follow_up.h"
+#include "server_link/server_clock.h"
+
+namespace qvx {
+
+namespace {
+
+namespace tag = request_tag;
+
+constexpr int kTextIdExists = 287;   // "ID already exists and cannot be replaced!  Please try ..."
+
+// CF CC: count (text bytes + 9), the clip's ClipID8, the attribute number, the text. The count is
+// rewritten on the way out when the text travels as UTF-16.
+std::string TextAttributeBlock(std::string_view id8, int number, std::string_view text) {
+    std::string b("\xCF\xCC", 2);
+    b.push_back(static_cast<char>(text.size() + 9));
+    b += PadID8(id8);
+    b.push_back(static_cast<char>(number));
+    b += text;
+    return b;
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status) {
+    const std::string about = "rename of ID " + CleanIDText(conv_.SpotInfoID) + " to " + conv_.SpotInfoRenameID;
+    if (status == 0) {
+        RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about);
+        return;
+    }
+    operation_waits_.erase({r.channel, r.tag});
+    if (status == 1) {
+        const ServerDomain* d = link_.Domain(r.domain);
+        const std::string old_id = CleanIDText(conv_.SpotInfoID);
+        // Where IDs are at most eight characters the rename gave the clip a new ClipID8: what the
+        // window changed goes to the clip under its new name, not to the name it no longer has.
+        if (!d || !d->LongIDs) conv_.SpotInfoID = PadID8(conv_.SpotInfoRenameID);
+        std::string& pending = conv_.SpotInfoPendingAttributes;
+        if (!pending.empty()) {
+            if (pending.size() >= 8) pending.replace(0, 8, PadID8(conv_.SpotInfoID));
+            Send(r.channel, CommandBlock({0xCF, 0x44}) + pending, tag::kIdInformation);
+        }
+        pending.clear();
+        if (d && d->ExtendedIDs) WriteSpotInfoAttributes(r.channel, *d);
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " renamed ID " + old_id + " to " +
+                             conv_.SpotInfoRenameID);
+        if (d && d->LongIDs) conv_.SpotInfoID32 = conv_.SpotInfoRenameID;
+        if (conv_.hooks().unload_spot_info) conv_.hooks().unload_spot_info();
+        return;
+    }
+    MessageBoxRequest box;
+    box.title = link_.services().Text(link_text::kWarningTitle);
+    box.buttons = BoxButtons::Ok;
+    if (status == 11) {
+        // The box names the name the operator asked for, not whatever another window loaded.
+        box.text = conv_.SpotInfoRenameID + " " + link_.services().Text(kTextIdExists);
+        box.icon = BoxIcon::Critical;
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + box.text);
+        link_.services().Show(box);
+        if (conv_.SpotInfo) conv_.SpotInfo->SetText(SpotInfoControl::txtID, WithoutTrailingBlanks(conv_.SpotInfoID32));
+        return;
+    }
+    // Any other failure leaves the clip under its old name: the operator is told rather than left
+    // with an open window that looks as if the rename were still running.
+    const std::string text =
+        GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
+    box.text = about + ": " + text;
+    box.icon = BoxIcon::Exclamation;
+    link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + box.text);
+    link_.services().Show(box);
+}
+
+void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& domain) {
+    if (domain.Unicode)
+        Send(channel, CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), tag::kOrdinary);
+    const std::pair<int, const std::string*> texts[] = {
+        {12, &conv_.SpotInfoNewDescription}, {13, &conv_.SpotInfoNewAgency},
+        {8, &conv_.SpotInfoNewDepartment},   {9, &conv_.SpotInfoNewTitle},
+        {14, &conv_.SpotInfoNewUserFields[1]}, {15, &conv_.SpotInfoNewUserFields[2]},
+        {16, &conv_.SpotInfoNewUserFields[3]}, {17, &conv_.SpotInfoNewUserFields[4]},
+    };
+    for (const auto& [number, text] : texts) {
+        // The count byte holds the text and the nine bytes of ID and number; a longer text cannot
+        // be counted, so that attribute is left as the server has it and the others still go.
+        if (text->size() + 9 > 0xFF) {
+            link_.services().Log("SV:" + SignedNumberText(channel) + " attribute " + std::to_string(number) +
+                                 " of ID " + CleanIDText(conv_.SpotInfoID) + " is too long to write; left unchanged");
+            continue;
+        }
+        Send(channel, TextAttributeBlock(conv_.SpotInfoID, number, *text), tag::kOrdinary);
+    }
+}
+
+void ReplyFollowUp::SubClipNewId(const ServerReplyContext& r, const std::string& id) {
+    // The sub clip is made on the channel it was asked on, whichever codec answered.
+    if (!conv_.Channel(conv_.SubClipChannel)) return;
+    conv_.SubClipID = id;
+    conv_.CreateSubClipOnServer(conv_.SubClipChannel);
+    (void)r;
+}
+
+}  // namespace qvx

@@ -1,0 +1,142 @@
+// The ID information window's rename against the simulator on the manual clock: the server renames
+// by reference and takes its time; once it reports the rename done the window's changed fields and,
+// on an extended domain, its eight text attributes are written and the window closes. A name the
+// server already has is refused with a message naming it, and the window gets the old name back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "server_link/reply_follow_up.h"
+#include "server_link/server_datagram.h"
+#include "tests/server_link/conversation_station.h"
+
+namespace qvx {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Joined(const Lines& lines) {
+    std::string s;
+    for (const auto& l : lines) s += "  " + l + "\n";
+    return s;
+}
+
+std::string Utf16le(std::string_view text) {
+    std::string out;
+    AppendUtf16le(out, text);
+    return out;
+}
+
+std::vector<std::string> Sent(const Lines& lines, std::string_view head) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.rfind(head, 0) == 0) out.push_back(l);
+    return out;
+}
+
+struct RenameStation : ConversationStation {
+    ReplyFollowUp& follow = conv.FollowUp();
+    RenameStation() {
+        follow.Attach();
+        conv.hooks().unload_spot_info = [this] { events.push_back("unload frmSpotInfo"); };
+        sim.options().operation_references = true;
+        sim.options().operation_ms = 150;
+    }
+};
+
+struct Row {
+    const char* name;
+    int channel;
+    bool long_ids;
+    int outcome;   // what the server reports of the rename
+};
+
+TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
+    const Row rows[] = {
+        {"long-ID Unicode domain, renamed", 3, true, 1},
+        {"long-ID Unicode domain, name exists", 3, true, 11},
+        {"8-byte domain, renamed", 1, false, 1},
+        {"8-byte domain, name exists", 1, false, 11},
+        {"long-ID Unicode domain, disk error", 3, true, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenameStation t;
+        const int domain = row.long_ids ? 2 : 1;
+        SimClip clip;
+        clip.long_id = row.long_ids ? "Evening News" : "";
+        t.Catalogue(domain).AddClip(Id8("EN000001"), clip);
+        t.StartAndSettle();
+        t.sim.options().next_operation_outcome = row.outcome == 1 ? -1 : row.outcome;
+
+        IdConversations& c = t.conv;
+        c.SpotInfoChannel = row.channel;
+        c.SpotInfoID = Id8("EN000001");
+        c.SpotInfoID32 = row.long_ids ? "Evening News   " : "";
+        c.SpotInfoRenameID = row.long_ids ? "Evening News HD" : "EN000002";
+        // The window's OK: the type changed (a fixed field) and the texts as the operator left them.
+        std::string fields(59, '\0');
+        fields.replace(54, 5, "PROMO");
+        c.SpotInfoPendingAttributes = Id8("EN000001") + std::string(1, '\x40') + fields;
+        c.SpotInfoNewDescription = "Nachrichten – spät";
+        c.SpotInfoNewAgency = "Agence";
+        c.SpotInfoNewTitle = "Late";
+        c.SpotInfoNewUserFields[2] = "two";
+        // Long-ID domains look the new name up first; 8-byte domains check that the clip is not
+        // recording.
+        const std::string first = row.long_ids ? Bytes({0xCF, 0xC4, 15}) + c.SpotInfoRenameID
+                                               : Bytes({0xC8, 0x84}) + c.SpotInfoID;
+        const Lines lines = t.Converse(row.channel, first, row.long_ids ? 2 : 8, 1500);
+        SCOPED_TRACE(Joined(lines));
+        const Lines renames = Sent(lines, "> 2: CF CA");
+        ASSERT_EQ(renames.size(), 1u);
+        EXPECT_GE(Sent(lines, "> 2: C4 B3").size(), 2u);   // asked until the server is done
+        if (row.outcome == 1) {
+            EXPECT_EQ(Sent(lines, "> 2: " + Hex(Bytes({0xCF, 0x44}) + c.SpotInfoPendingAttributes)).size(), 1u);
+            const Lines texts = Sent(lines, "> 0: CF CC");
+            if (row.long_ids) {
+                // Description, agency, department, title, user fields 1..4, empty ones included,
+                // as UTF-16 after the server was told so.
+                ASSERT_EQ(texts.size(), 8u);
+                const int numbers[] = {12, 13, 8, 9, 14, 15, 16, 17};
+                for (size_t k = 0; k < 8; ++k)
+                    EXPECT_NE(texts[k].find(Hex(Id8("EN000001") + std::string(1, static_cast<char>(numbers[k])))),
+                              std::string::npos)
+                        << texts[k];
+                EXPECT_EQ(texts[0], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9 + 36}) + Id8("EN000001") + "\x0C" +
+                                                  Utf16le("Nachrichten – spät")));
+                EXPECT_EQ(texts[4], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9}) + Id8("EN000001") + "\x0E"));
+                EXPECT_FALSE(Sent(lines, "> 0: C8 B1").empty());
+                const SimClip& renamed = t.Catalogue(domain).clips[Id8("EN000001")];
+                EXPECT_EQ(renamed.long_id, "Evening News HD");
+                EXPECT_EQ(renamed.attributes.at(12), Utf16le("Nachrichten – spät"));
+                EXPECT_EQ(renamed.type.substr(0, 5), "PROMO");
+            } else {
+                EXPECT_TRUE(texts.empty());   // an 8-byte domain has no text attributes
+                ASSERT_EQ(t.Catalogue(domain).clips.count(Id8("EN000002")), 1u);
+                EXPECT_EQ(t.Catalogue(domain).clips[Id8("EN000002")].type.substr(0, 5), "PROMO");
+            }
+            EXPECT_EQ(t.events, Lines{"unload frmSpotInfo"});
+            EXPECT_TRUE(t.boxes.empty());
+            EXPECT_TRUE(c.SpotInfoPendingAttributes.empty());
+        } else {
+            EXPECT_TRUE(Sent(lines, "> 2: CF 44").empty());
+            EXPECT_TRUE(Sent(lines, "> 0: CF CC").empty());
+            EXPECT_TRUE(t.events.empty());   // the window stays open for another name
+            ASSERT_EQ(t.boxes.size(), 1u);
+            ASSERT_FALSE(t.log.empty());
+            if (row.outcome == 11) {
+                EXPECT_EQ(t.boxes[0].text, c.SpotInfoRenameID +
+                                               " ID already exists and cannot be replaced!  Please try a different name.");
+                EXPECT_EQ(t.boxes[0].icon, BoxIcon::Critical);
+                EXPECT_EQ(t.spot.Get(SpotInfoControl::txtID), row.long_ids ? "Evening News" : "");
+            } else {
+                EXPECT_EQ(t.boxes[0].text, "rename of ID EN000001 to Evening News HD: Operation aborted. Disk Error.");
+            }
+            EXPECT_NE(t.log.back().find(c.SpotInfoRenameID), std::string::npos) << t.log.back();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qvx
