@@ -33,7 +33,8 @@ public:
     // again (Show(-1)).
     void Close();
 
-    // The held peaks of the picon meters (PiconPeakHold and PiconPeakAge, by channel).
+    // The held peaks of the picon meters (PiconPeakHold and PiconPeakAge, by channel) and of the
+    // view's own meter (MeterPeakHold and MeterPeakAge, slot 0).
     MeterPeaks& Peaks() { return peaks_; }
 
     // --- The view's own panel ---------------------------------------------------------------------
@@ -41,6 +42,7 @@ public:
     void ShowLoadedID();          // lblID
     void ShowNothingLoaded();     // every clip label empty, the protection lamp off
     void ShowClipInformation();   // start, end, description, duration, rate, protection
+    void DrawQCMeters();          // the QC channel's meter bars of the fast level poll
     // --- The picons of a channel ------------------------------------------------------------------
     void ShowPiconTimecode(int channel);
     void ShowPiconID(int channel);

@@ -29,6 +29,7 @@ enum class ChannelChange : uint16_t {
     Faders = 1 << 6,          // the slow level poll's levels (the fader knobs)
     AudioCount = 1 << 7,      // the channel's audio channel count, as its panel asked for it
     DiskSpace = 1 << 8,       // the disk space the channel's server reported
+    RemainingTime = 1 << 9,   // the record time left on the channel's server (ChannelRecordTimeLeft)
 };
 
 constexpr ChannelChange operator|(ChannelChange a, ChannelChange b) {
