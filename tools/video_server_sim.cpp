@@ -442,10 +442,8 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             }
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x00) {
                 // Storage counts: two 4-byte big-endian counts.
-                const uint32_t second = opt.storage_count_second >= 0 ? static_cast<uint32_t>(opt.storage_count_second)
-                                                                      : static_cast<uint32_t>(cat.clips.size());
                 std::string counts;
-                for (uint32_t v : {opt.storage_count_first, second})
+                for (uint32_t v : {opt.storage_count_first, opt.storage_count_second})
                     for (int shift = 24; shift >= 0; shift -= 8) counts.push_back(static_cast<char>((v >> shift) & 0xFF));
                 return reply(Bytes({0xD8, 0xC7}) + counts);
             }

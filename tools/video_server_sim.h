@@ -224,10 +224,9 @@ struct SimOptions : SimCatalogue {
     // else as 84 1C (hours up to 99).
     int record_hours_left = 10;
     bool remaining_time_long = true;
-    // The storage counts answered to C1 C7 00 (the low three bytes of each are read); a second
-    // count below 0 answers the size of the channel's catalogue.
+    // The storage counts answered to C1 C7 00 (the station reads the low three bytes of each).
     uint32_t storage_count_first = 0;
-    int64_t storage_count_second = -1;
+    uint32_t storage_count_second = 0;
     std::map<int, SimCatalogue> domains;    // domains 2 and up
 
     SimCatalogue& Catalogue(int domain) { return domain <= 1 ? *this : domains[domain]; }

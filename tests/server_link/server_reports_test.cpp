@@ -392,6 +392,11 @@ TEST(EditorLevels, EachServerSlotKeepsItsOwnSliders) {
     EXPECT_EQ(two.Levels[8], 65535 - 8 * 256);
     EXPECT_EQ(two.Levels[9], 65535);
     EXPECT_EQ(t.changes, (Lines{"sliders 1", "sliders 2"}));
+    // A two-channel level past full scale reads as full level on the slider, never as silence.
+    t.More(5, Bytes({0xD4, 0x51, 0x80, 0x00, 0xFF, 0xFF}), 2);
+    EXPECT_EQ(t.reports.EditorLevels(1).Levels[1], 0);
+    EXPECT_EQ(t.reports.EditorLevels(1).Levels[2], 0);
+    t.changes.pop_back();
     // The panels' tags are not the editor's.
     t.More(5, Bytes({0xD8, 0x51, 0, 1, 0, 2, 0, 3, 0, 4}), 1);
     EXPECT_EQ(t.changes.size(), 2u);
