@@ -73,9 +73,12 @@ int ComputeFaderKnobTop(double level) {
     return 2235 - 15 * static_cast<int>(RoundHalfEven(v / 512));
 }
 
-void DrawChannelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meters,
-                       const std::array<int, 17>& segments) {
-    if (slot < 1 || slot > 12 || meters < 1 || meters > 16) return;
+namespace {
+
+// A panel's meter, or the QC view's own (slot 0).
+void DrawPanelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meters,
+                     const std::array<int, 17>& segments) {
+    if (slot < 0 || slot > 12 || meters < 1 || meters > 16) return;
     int width = 0;
     switch (meters) {
         case 2:
@@ -91,6 +94,18 @@ void DrawChannelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int met
         DrawBar(g, peaks.MeterPeakHold[j][slot], peaks.MeterPeakAge[j][slot], lit,
                 (j - 1) * (width + 15), width, targets, ViewControl::picMeter);
     }
+}
+
+}  // namespace
+
+void DrawChannelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meters,
+                       const std::array<int, 17>& segments) {
+    if (slot < 1) return;
+    DrawPanelMeters(panel, peaks, slot, meters, segments);
+}
+
+void DrawQCMeters(ViewControls& qc_view, MeterPeaks& peaks, int meters, const std::array<int, 17>& segments) {
+    DrawPanelMeters(qc_view, peaks, 0, meters, segments);
 }
 
 void DrawPiconMeter(ViewControls& qc_view, const std::array<int, 33>& picon_channel,

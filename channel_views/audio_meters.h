@@ -32,6 +32,10 @@ struct MeterPeaks {
 void DrawChannelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meters,
                        const std::array<int, 17>& segments);
 
+// DrawQCMeters: the QC view's own meter (meter index 0) by the panels' rule, with the peak hold
+// of slot 0, on the view's picMeter.
+void DrawQCMeters(ViewControls& qc_view, MeterPeaks& peaks, int meters, const std::array<int, 17>& segments);
+
 // Draws `meters` bars (2, 4 or 8) on every QC picon that shows the channel, with the peak hold
 // of the channel.
 void DrawPiconMeter(ViewControls& qc_view, const std::array<int, 33>& picon_channel,

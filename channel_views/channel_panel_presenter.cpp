@@ -97,13 +97,15 @@ void ChannelPanelPresenter::ShowFaderKnobs() {
     const ChannelLevels& f = r->FaderLevels;
     int first = 1;
     const int faders = f.Bars == 2 ? 2 : 4;
-    if (f.Paged) {
-        // Sixteen levels: the knobs show the page of four the panel is set to.
-        if (FaderPage < 1 || FaderPage > 4) return;
-        first = 4 * FaderPage - 3;
-    }
-    for (int j = 0; j < faders; ++j)
-        panel_.SetTop(ViewControl::imgFADER, j + 1, ComputeFaderKnobTop(65535 - f.Levels[first + j]));
+    // Sixteen levels: the knobs show the page of four the panel is set to; a page out of range
+    // moves no knob, but the levels are still the panel's.
+    const bool move = !f.Paged || (FaderPage >= 1 && FaderPage <= 4);
+    if (f.Paged && move) first = 4 * FaderPage - 3;
+    if (move)
+        for (int j = 0; j < faders; ++j)
+            panel_.SetTop(ViewControl::imgFADER, j + 1, ComputeFaderKnobTop(65535 - f.Levels[first + j]));
+    const int known = f.Paged ? 16 : faders;
+    for (int k = 1; k <= known; ++k) PanelFaderLevel[static_cast<size_t>(k)] = 65535 - f.Levels[k];
 }
 
 }  // namespace qvx

@@ -4,6 +4,8 @@
 // lamps, the audio fader area, the meters with their peak holds and the fader knobs.
 #pragma once
 
+#include <array>
+
 #include "channel_views/audio_meters.h"
 #include "channel_views/shown_channel.h"
 #include "server_link/channel_events.h"
@@ -28,6 +30,9 @@ public:
     // PanelFaderPage: which four of sixteen levels the fader knobs show (1..4; any other page
     // leaves the knobs where they are).
     int FaderPage = 1;
+    // PanelFaderLevel(1..16): each audio channel's level as the panel's fader handling knows it
+    // (0..65535, full level 65535), as the slow level poll last reported it.
+    std::array<double, 17> PanelFaderLevel{};
     // The held peaks of the meters (MeterPeakHold and MeterPeakAge, column Slot()).
     MeterPeaks& Peaks() { return peaks_; }
 

@@ -64,6 +64,7 @@ void QCViewPresenter::ChannelChanged(int channel, ChannelChange what) {
         if (Names(what, ChannelChange::LoadedLongId)) ShowLoadedLongID();
         if (Names(what, ChannelChange::LongIdUnknown)) ShowLongIdUnknown();
         if (Names(what, ChannelChange::ReversePlay)) ShowReversePlay();
+        if (Names(what, ChannelChange::Meters)) DrawQCMeters();
     }
 }
 
@@ -116,6 +117,15 @@ void QCViewPresenter::ShowClipInformation() {
     const ChannelReadings* r = decoders_.Readings(channel_);
     if (!clip || !r) return;
     qvx::ShowClipInformation(view_, *clip, r->ClipProtected, BlockDescriptionShown(decoders_.link(), channel_));
+}
+
+void QCViewPresenter::DrawQCMeters() {
+    const ChannelReadings* r = decoders_.Readings(channel_);
+    if (!r) return;
+    const ChannelLevels& m = r->MeterLevels;
+    std::array<int, 17> segments{};
+    for (int k = 1; k <= 16; ++k) segments[k] = k <= m.Bars ? ComputeMeterSegments(65535 - m.Levels[k]) : 0;
+    qvx::DrawQCMeters(view_, peaks_, m.Bars, segments);
 }
 
 // --- Picons -----------------------------------------------------------------------------------------

@@ -33,7 +33,8 @@ public:
     // again (Show(-1)).
     void Close();
 
-    // The held peaks of the picon meters (PiconPeakHold and PiconPeakAge, by channel).
+    // The held peaks of the picon meters (PiconPeakHold and PiconPeakAge, by channel) and of the
+    // view's own meter (MeterPeakHold and MeterPeakAge, slot 0).
     MeterPeaks& Peaks() { return peaks_; }
 
     // --- The view's own panel ---------------------------------------------------------------------
@@ -44,6 +45,7 @@ public:
     void ShowLoadedLongID();      // lblID: the QC channel's long ID (ChannelLoadedID32)
     void ShowLongIdUnknown();     // lblID the placeholder, description empty, marks at zero
     void ShowReversePlay();       // btPlRev lit or off; off stops the view's poll timePLREV
+    void DrawQCMeters();          // the QC channel's meter bars of the fast level poll
     // --- The picons of a channel ------------------------------------------------------------------
     void ShowPiconTimecode(int channel);
     void ShowPiconID(int channel);

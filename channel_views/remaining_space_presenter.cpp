@@ -49,4 +49,27 @@ void RemainingSpacePresenter::ShowDiskSpace(int channel) {
     qvx::ShowDiskSpace(window_, *r->Space, sc.remaining_space_offset_1, sc.remaining_space_offset_2);
 }
 
+RemainingTimePresenter::RemainingTimePresenter(ReplyDecoders& decoders, ViewControls& window)
+    : decoders_(decoders), window_(window) {}
+
+RemainingTimePresenter::~RemainingTimePresenter() { decoders_.Events().UnsubscribeAll(*this); }
+
+void RemainingTimePresenter::Show(int channel) {
+    ChannelEvents& events = decoders_.Events();
+    events.UnsubscribeAll(*this);
+    // Channel 0 is the QC playback channel: its reports never reach this window.
+    channel_ = channel >= 1 && channel <= kMaxChannel ? channel : 0;
+    if (channel_ >= 1) events.Subscribe(channel_, *this);
+}
+
+void RemainingTimePresenter::ShowRemainingTime() {
+    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
+    if (!c || channel_ < 1) return;
+    window_.SetCaption(ViewControl::lblSPACE, 0, c->ChannelRecordTimeLeft);
+}
+
+void RemainingTimePresenter::ChannelChanged(int channel, ChannelChange what) {
+    if (channel == channel_ && Names(what, ChannelChange::RemainingTime)) ShowRemainingTime();
+}
+
 }  // namespace qvx

@@ -1,6 +1,7 @@
 // RemainingSpacePresenter: the remaining-space window's figures (frmHDSpace2): the used share of
 // the server's disk, the free, used and total megabits, and the record time left at the two bit
-// rates the operator picked.
+// rates the operator picked. RemainingTimePresenter: the record time left on one channel's server
+// (frmHDSpace).
 #pragma once
 
 #include "server_link/channel_events.h"
@@ -32,6 +33,32 @@ public:
 private:
     ReplyDecoders& decoders_;
     ViewControls& window_;
+};
+
+// RemainingTimePresenter: the Remaining Space window of one channel (frmHDSpace): lblSPACE shows
+// the record time left on the server of the channel it is set to (DiskSpaceChannel), with as many
+// hour digits as the server reports, and follows every report of that channel while the window is
+// open (from construction to destruction).
+class RemainingTimePresenter final : public ChannelObserver {
+public:
+    RemainingTimePresenter(ReplyDecoders& decoders, ViewControls& window);
+    ~RemainingTimePresenter();
+    RemainingTimePresenter(const RemainingTimePresenter&) = delete;
+    RemainingTimePresenter& operator=(const RemainingTimePresenter&) = delete;
+
+    // DiskSpaceChannel: the channel 1..96 the window shows from its next report on; any other
+    // number shows none. The window asks for the time (C1 C7 05) itself.
+    void Show(int channel);
+    int Channel() const { return channel_; }
+    // lblSPACE from the channel's ChannelRecordTimeLeft.
+    void ShowRemainingTime();
+
+    void ChannelChanged(int channel, ChannelChange what) override;
+
+private:
+    ReplyDecoders& decoders_;
+    ViewControls& window_;
+    int channel_ = 0;
 };
 
 }  // namespace qvx

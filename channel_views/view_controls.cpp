@@ -52,6 +52,7 @@ const char* ViewControlName(ViewControl control) {
         case ViewControl::lblB: return "lblB";
         case ViewControl::cmbA: return "cmbA";
         case ViewControl::cmbB: return "cmbB";
+        case ViewControl::lblSPACE: return "lblSPACE";
     }
     return "?";
 }

@@ -30,6 +30,8 @@ enum class ViewControl {
     lblPiconTC, lblPiconID, picPiconMeter, picPicon, lblPiconStat,
     // The remaining-space window.
     lblPercent, progBar, lblUsed, lblFree, lblCapacity, lblA, lblB, cmbA, cmbB,
+    // The Remaining Space window of one channel: its record time left.
+    lblSPACE,
 };
 
 const char* ViewControlName(ViewControl control);

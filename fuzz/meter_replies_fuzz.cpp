@@ -6,6 +6,7 @@
 //
 // Input: byte 0 picks the channel (mod 97), byte 1 the request tag; the rest is the payload
 // (reply code and data).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "server_link/audio_levels.h"
+#include "server_link/gang_start.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "tests/channel_views/counting_view.h"
@@ -37,6 +39,7 @@ struct Harness {
     std::vector<std::unique_ptr<qvx::ChannelPanelPresenter>> panels;
     qvx::QCViewPresenter qc_view{decoders, qc};
     qvx::RemainingSpacePresenter remaining_space{decoders, space};
+    qvx::RemainingTimePresenter remaining_time{decoders, space};
     Harness() {
         qvx::LinkConfig config;
         for (auto& c : config.channels) c.enabled = false;   // nothing is sent
@@ -52,6 +55,7 @@ struct Harness {
         link.QCViewChannel = 0;
         qc_view.Show(0);
         for (int p = 1; p <= 32; ++p) qc_view.ShowPicon(p, p * 3);
+        remaining_time.Show(7);
         decoders.hooks().set_system_clock = [](const platform::LocalDateTime&) {
             return platform::ClockSetResult::Set;
         };
@@ -74,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)qvx::ComputeFaderKnobTop(65535 - levels[k]);
     }
     (void)qvx::PrepareServerClock(payload, tag & 1);
+    std::array<uint8_t, qvx::kChannelCount> pending{};
+    for (size_t ch = 0; ch < pending.size(); ++ch) pending[ch] = static_cast<uint8_t>((ch + tag) % 3);
+    const std::string_view clock_data = payload.size() > 2 ? std::string_view(payload).substr(2) : std::string_view();
+    (void)qvx::PlanGangStart({reinterpret_cast<const uint8_t*>(clock_data.data()), clock_data.size()}, pending,
+                             tag & 4 ? "00:00:00;10" : "12:00:00;00", (tag & 1) ? qvx::VideoStandard::Pal : qvx::VideoStandard::Ntsc);
 
     qvx::ServerReplyContext r;
     r.channel = channel;

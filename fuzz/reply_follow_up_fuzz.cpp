@@ -1,7 +1,8 @@
 // Fuzz target for the reply follow-up: the second dispatcher under every tag with every one of its
 // codes (levels, extended-ID and attribute replies, reverse play, operation references, new IDs,
 // operation status, clock, storage, formats and record settings), and the status follow-ups
-// (7B 20) of idle polls, manual, crash and automation recordings on main and protect channels.
+// (7B 20) of idle polls, manual, crash and automation recordings on main and protect channels,
+// the gang's timed start and the digitizing pre-roll's status.
 // Input: byte 0 the channel, byte 1 the tag, byte 2 the reply code's index (the rest of the input
 // is the data after the code), or with index 255 a raw payload.
 #include <cstddef>
@@ -60,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cv->ChannelNextRecordID = std::string("CRASH\0\0\0", 8);
     }
     if (qvx::FollowUpChannel* fc = h->conv.FollowUp().Channel(channel)) fc->ChannelNewIDWide = (tag & 4) != 0;
+    // A gang waits for its start on a few channels around this one (players and recorders), with
+    // an offset that the input chooses.
+    qvx::ServerReports& reports = h->conv.FollowUp().Reports();
+    for (int k = 0; k < 3; ++k) {
+        const int member = (channel + k * 31) % qvx::kChannelCount;
+        reports.GangStartPending[static_cast<size_t>(member)] = static_cast<uint8_t>((tag + k) % 4);
+    }
+    reports.GangOffset = (tag & 8) ? "00:00:00;10" : "23:59:59;29";
 
     fuzz_input::DeliverReply(h->link, channel, tag, payload);
     // Let the delayed status requests and bounded waits run.

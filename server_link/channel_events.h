@@ -34,6 +34,7 @@ enum class ChannelChange : uint16_t {
                               // placeholder ChannelLoadedID32 holds, description and marks empty
     ReversePlay = 1 << 11,    // the reverse-play lamp (ReversePlayLit of the reply follow-up)
     RecordAspect = 1 << 12,   // the channel's record aspect (ChannelRecordWide) became known or changed
+    RemainingTime = 1 << 13,  // the record time left on the channel's server (ChannelRecordTimeLeft)
 };
 
 constexpr ChannelChange operator|(ChannelChange a, ChannelChange b) {

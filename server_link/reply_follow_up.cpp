@@ -192,11 +192,29 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
         case FollowUpRoute::Levels2:
         case FollowUpRoute::Levels4:
         case FollowUpRoute::LevelsCounted:
-        case FollowUpRoute::AudioCount:
-        case FollowUpRoute::ServerClock:
-        case FollowUpRoute::StorageCounts:
+            if (reports_.EditorLevelReply(r)) return;
             if (decoders_.DecodeGeneralReply(r)) return;
             break;
+        case FollowUpRoute::ServerClock:
+            if (reports_.GangStartReply(r)) return;
+            if (decoders_.DecodeGeneralReply(r)) return;
+            break;
+        case FollowUpRoute::AudioCount:
+            if (decoders_.DecodeGeneralReply(r)) return;
+            break;
+        case FollowUpRoute::StorageCounts:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            reports_.StorageCountsReply(r);
+            return;
+        case FollowUpRoute::RemainingTime:
+        case FollowUpRoute::RemainingTimeLong:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            reports_.RemainingTimeReply(r);
+            return;
+        case FollowUpRoute::DigitizingStatus:
+            if (hooks_.handlers[static_cast<size_t>(route)]) break;
+            reports_.DigitizingStatusReply(r);
+            return;
         case FollowUpRoute::ReversePlay: ReversePlay(r); return;
         case FollowUpRoute::CreationReference: CreationReference(r); return;
         case FollowUpRoute::RenameReference: RenameReference(r); return;

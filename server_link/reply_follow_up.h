@@ -3,7 +3,9 @@
 //  - The second dispatcher (DecodeMoreServerReplies) takes every reply code the first dispatcher
 //    leaves over and runs the handler of its code, as the reply route table (reply_dispatcher.cpp)
 //    names it for 22 codes; other codes are dropped. The replies of general interest (levels, audio count, server clock, disk space) go
-//    on to ReplyDecoders::DecodeGeneralReply.
+//    on to ReplyDecoders::DecodeGeneralReply, or to ServerReports where the station acts on them
+//    (the event editor's levels, the gang start, the digitizing pre-roll, remaining time and
+//    storage counts).
 //  - The status follow-ups run after every status reply 7B 20 has been stored in the channel's
 //    ChannelState: the channel's views and level request (tag 0), the record sequences of a
 //    manual recording (tags 3, 4), of a crash recording (tags 9, 8) and of an automation
@@ -34,6 +36,7 @@
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_link.h"
+#include "server_link/server_reports.h"
 
 namespace qvx {
 
@@ -92,6 +95,9 @@ public:
     ReplyFollowUpHooks& hooks() { return hooks_; }
     ReplyFollowUpSettings Settings;
     FollowUpChannel* Channel(int channel);
+    // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
+    // remaining record time and storage counts (server_reports.h).
+    ServerReports& Reports() { return reports_; }
     std::string SubClipCreatedRef, SpotInfoRenameRef;
     // The clip information replies (DF C3): long IDs, descriptions and the attribute chains.
     ClipInfoFollowUp& ClipInfo() { return clip_info_; }
@@ -145,6 +151,7 @@ private:
     std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
     LoopPlayback loop_playback_{link_, decoders_, loop_};
     ClipInfoFollowUp clip_info_;
+    ServerReports reports_{link_, decoders_, conv_, loop_};
 };
 
 }  // namespace qvx

@@ -309,6 +309,7 @@ void Station::ApplyReplySettings() {
     ReplyFollowUpSettings& f = conversations_->FollowUp().Settings;
     f.crash_record_duration = g.SVCrashRecordDuration;
     f.add_id_kill_days = g.AddIDKillDays;
+    conversations_->FollowUp().Reports().GangOffset = g.GangOffset;
 }
 
 LinkConfig Station::MakeLinkConfig() const {

@@ -359,6 +359,11 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     const std::string from_catalogue = CatalogueAnswer(cmd1 << 8 | cmd2, block, now_ms, cat, handled);
     if (handled) return from_catalogue.empty() ? std::string() : reply(from_catalogue);
 
+    StartIfDue(now_ms, server);
+    if (const int code = cmd1 << 8 | cmd2;
+        code == 0xC4CD || ((code == 0x2001 || code == 0x2002) && timed_start_frames_ >= 0))
+        return reply(TimedStart(code, block, now_ms, server));
+
     switch (cmd1 << 8 | cmd2) {
         case 0x2000: SetTransport(Transport::Stopped, now_ms, &server); cued_ = false; return reply(ack);
         case 0x2001: SetTransport(Transport::Playing, now_ms, &server); cued_ = false; return reply(ack);
@@ -507,9 +512,18 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xC0C3: return reply(Bytes({0xD1, 0xC3, cat.max_id_length}));
         case 0xC1C7:
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x05) {
-                // Remaining record time: ten hours, as a time code, then six bytes of zeros.
-                return reply(Bytes({0xDA, 0xC7}) + FramesToBcd(int64_t{10} * 3600 * fps_, fps_) +
-                             std::string(6, '\0'));
+                // Remaining record time: frames, seconds, minutes, then the hours (low and high
+                // BCD bytes and five bytes of zeros in the long form).
+                const int h = std::clamp(opt.record_hours_left, 0, 9999);
+                if (!opt.remaining_time_long) return reply(Bytes({0x84, 0x1C, 0, 0, 0, ToBcd(h % 100)}));
+                return reply(Bytes({0xDA, 0xC7, 0, 0, 0, ToBcd(h % 100), ToBcd(h / 100), 0, 0, 0, 0, 0}));
+            }
+            if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x00) {
+                // Storage counts: two 4-byte big-endian counts.
+                std::string counts;
+                for (uint32_t v : {opt.storage_count_first, opt.storage_count_second})
+                    for (int shift = 24; shift >= 0; shift -= 8) counts.push_back(static_cast<char>((v >> shift) & 0xFF));
+                return reply(Bytes({0xD8, 0xC7}) + counts);
             }
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x02) {
                 // Disk space: free space and capacity in megabits, big-endian.
@@ -519,6 +533,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
                 return reply(Bytes({0xD8, 0xC7}) + counts);
             }
             return reply(Bytes({0xD8, 0xC7}) + std::string(8, '\0'));
+        case 0xC1A4: return reply(Bytes({0xD5, 0xA4, 0, 0, 0, 0, record_cue_status_}));
         case 0xC0A4: {  // the server clock: the time of day of the loop's clock
             const platform::LocalDateTime t = server.loop().clock().LocalNow();
             const int64_t frames = ((int64_t{t.hour} * 60 + t.minute) * 60 + t.second) * fps_ +
@@ -535,6 +550,37 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         }
         default: return reply(ack);
     }
+}
+
+std::string SimCodec::TimedStart(int code, const std::string& block, int64_t now_ms, VideoServerSim& server) {
+    const std::string ack = Bytes({0x10, 0x01});
+    if (code == 0xC4CD) {
+        if (block.size() < 6) return Bytes({0x11, 0x12});
+        timed_start_frames_ = BcdToFrames(block, 2, fps_);
+        timed_starts_.push_back(timed_start_frames_);
+        return ack;
+    }
+    // 20 01 or 20 02 waits for the time set: later today, or tomorrow when it has gone by (a
+    // start just past midnight asked late in the day).
+    const platform::LocalDateTime t = server.loop().clock().LocalNow();
+    const int64_t now_ms_of_day = ((int64_t{t.hour} * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+    const int64_t start_ms_of_day = timed_start_frames_ / fps_ * 1000 + timed_start_frames_ % fps_ * 1000 / fps_;
+    int64_t wait = start_ms_of_day - now_ms_of_day;
+    constexpr int64_t kDayMs = int64_t{24} * 3600 * 1000;
+    if (wait < -kDayMs / 2) wait += kDayMs;
+    armed_ = true;
+    armed_transport_ = code == 0x2001 ? Transport::Playing : Transport::Recording;
+    armed_at_ms_ = now_ms + std::max<int64_t>(0, wait);
+    timed_start_frames_ = -1;
+    StartIfDue(now_ms, server);
+    return ack;
+}
+
+void SimCodec::StartIfDue(int64_t now_ms, VideoServerSim& server) {
+    if (!armed_ || now_ms < armed_at_ms_) return;
+    armed_ = false;
+    SetTransport(armed_transport_, armed_at_ms_, &server);
+    cued_ = false;
 }
 
 // A clip of the catalogue, or the clip a record cue-up has announced and the recording will make.

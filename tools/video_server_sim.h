@@ -145,6 +145,18 @@ public:
     // Whether the station has put the codec into Unicode mode (C8 B1 ... 02).
     bool UnicodeMode() const { return unicode_; }
     int Domain() const { return domain_; }
+    // A timed start: C4 CD sets the time of day (frames since midnight, -1 for none) at which the
+    // next 20 01 or 20 02 takes effect; that command then waits until the server clock (the loop's
+    // local time) reaches it, the next day's when the time has gone by. TimedStartFrames is the
+    // time set and not yet taken by a start command; ArmedTransport what a waiting start will
+    // start (Stopped when none waits).
+    int64_t TimedStartFrames() const { return timed_start_frames_; }
+    Transport ArmedTransport() const { return armed_ ? armed_transport_ : Transport::Stopped; }
+    // The start times C4 CD has set, in order (frames since midnight).
+    const std::vector<int64_t>& TimedStarts() const { return timed_starts_; }
+    // The record-cue status byte answered to C1 A4 01 (D5 A4, fifth data byte): 1..5 once the
+    // server has taken the record cue, 0 while it has not.
+    void SetRecordCueStatus(int status) { record_cue_status_ = status; }
 
 private:
     friend class VideoServerSim;
@@ -175,6 +187,9 @@ private:
     std::string WireText(std::string_view bytes) const;
     std::string TextForWire(const std::string& text) const;
     std::string LevelReply() const;
+    // C4 CD, and 20 01 / 20 02 while a timed start is set; StartIfDue carries an armed start out.
+    std::string TimedStart(int code, const std::string& block, int64_t now_ms, VideoServerSim& server);
+    void StartIfDue(int64_t now_ms, VideoServerSim& server);
     // A clip's information block, 94 bytes.
     std::string ClipInfoBlock(const std::string& id8, const SimClip& clip) const;
     bool DropNext();
@@ -216,6 +231,12 @@ private:
     bool reverse_ = false;
     bool clip_play_ = false;
     int64_t clip_end_frames_ = 0;
+    int64_t timed_start_frames_ = -1;
+    int record_cue_status_ = 1;
+    std::vector<int64_t> timed_starts_;
+    bool armed_ = false;
+    Transport armed_transport_ = Transport::Stopped;
+    int64_t armed_at_ms_ = 0;
     bool record_settings_answered_ = false;
     std::string record_settings_ = std::string("\x02\x00\x00\x00\x00\x00\x00\x00", 8);
     std::string record_settings_long_ = std::string(43, '\0');
@@ -234,6 +255,13 @@ struct SimOptions : SimCatalogue {
     bool pal = false;                       // 25 frames per second, else 30
     uint32_t disk_free_megabits = 4096;     // answered to C1 C7 02
     uint32_t disk_capacity_megabits = 16384;
+    // The record time left, answered to C1 C7 05: in the long form DA C7 (hours up to 9999),
+    // else as 84 1C (hours up to 99).
+    int record_hours_left = 10;
+    bool remaining_time_long = true;
+    // The storage counts answered to C1 C7 00 (the station reads the low three bytes of each).
+    uint32_t storage_count_first = 0;
+    uint32_t storage_count_second = 0;
     std::map<int, SimCatalogue> domains;    // domains 2 and up
     // Operations that take their time, as servers with long IDs run them: a clip creation
     // (CF C2), a rename (CF CA) and a deletion (C8 4F) are answered with the operation's 4-byte

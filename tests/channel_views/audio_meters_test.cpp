@@ -134,10 +134,15 @@ TEST(LevelReplies, MetersOnPanelsAndPiconsFadersOnTheSlowPoll) {
         EXPECT_EQ(panel2.Top(VC::imgFADER, j), ComputeFaderKnobTop((8 + j) * 8 * 256)) << j;
         EXPECT_EQ(panel7.Top(VC::imgFADER, j), ComputeFaderKnobTop(j * 8 * 256)) << j;
     }
-    // Channel 0: no panel, no picon.
-    const size_t before = panel2.strokes.size() + qc.strokes.size();
+    // Channel 0: no panel, no picon (only the QC view's own meter, which shows the QC channel).
+    const auto picon_strokes = [&] {
+        size_t n = 0;
+        for (const auto& s : qc.strokes) n += s.control == VC::picPiconMeter;
+        return n;
+    };
+    const size_t before = panel2.strokes.size() + picon_strokes();
     t.decoders.DecodeGeneralReply(DecoderStation::Reply(0, Bytes({0xD8, 0x51, 1, 0, 2, 0, 3, 0, 4, 0}), 1));
-    EXPECT_EQ(panel2.strokes.size() + qc.strokes.size(), before);
+    EXPECT_EQ(panel2.strokes.size() + picon_strokes(), before);
 }
 
 TEST(LevelReplies, AudioCountFitsTheFaderArea) {

@@ -1,0 +1,164 @@
+#include "server_link/server_reports.h"
+
+#include <span>
+#include <string>
+
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "core/timecode.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kGangTag = 1;   // Start All's clock request and the members' start times
+const std::string kServerClockRequest = CommandBlock({0xC0, 0xA4});
+const std::string kTimedStart = CommandBlock({0xC4, 0xCD});   // + the start time, BCD
+const std::string kPlay = CommandBlock({0x20, 0x01});
+const std::string kRecord = CommandBlock({0x20, 0x02});
+const std::string kRecordCueStatus = CommandBlock({0xC1, 0xA4, 0x01});
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
+
+std::string SvText(int channel) { return "SV:" + SignedNumberText(channel); }
+
+}  // namespace
+
+ServerReports::ServerReports(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                             platform::EventLoop& loop)
+    : link_(link), decoders_(decoders), conv_(conversations), loop_(loop) {}
+
+VideoStandard ServerReports::Standard() const { return StandardOf(link_.StationConfig().video_standard_pal); }
+
+// --- Event editor ---------------------------------------------------------------------------------
+
+const EditorSliderLevels& ServerReports::EditorLevels(int slot) const {
+    return slot >= 1 && slot <= kEditorServerSlots ? editor_[static_cast<size_t>(slot)] : editor_[0];
+}
+
+bool ServerReports::EditorLevelReply(const ServerReplyContext& r) {
+    if (r.tag != 2 && r.tag != 3) return false;
+    const int slot = r.tag - 1;
+    EditorSliderLevels& e = editor_[static_cast<size_t>(slot)];
+    DecodeMeterLevels(r.payload.size() > 2 ? r.payload.substr(2) : std::string_view(), e.Levels);
+    const int code = ReplyCode(r.payload);
+    e.Sliders = code == reply_code::kLevels2 ? 2 : code == reply_code::kLevels4 ? 4 : 16;
+    if (hooks_.editor_levels_changed) hooks_.editor_levels_changed(slot);
+    return true;
+}
+
+// --- Gang start -------------------------------------------------------------------------------------
+
+bool ServerReports::AskGangStartTime() {
+    const ServerDomain* d = link_.Domain(1);
+    if (!d || d->ListChannel < 1 || d->ListChannel > kMaxChannel) return false;
+    link_.SendChannelCommand(d->ListChannel, kServerClockRequest, kGangTag, false);
+    return true;
+}
+
+bool ServerReports::GangStartReply(const ServerReplyContext& r) {
+    if (r.tag != kGangTag) return false;
+    const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
+    const auto plan = PlanGangStart(Bytes(data), GangStartPending, GangOffset, Standard());
+    if (!plan) {
+        // Starting the gang at a made-up time would start it at the wrong moment; the members
+        // stay pending for the next Start All.
+        link_.services().Log(SvText(r.channel) + " answered the gang start with no time of day; no member was started.");
+        return true;
+    }
+    for (const GangStartCommand& m : *plan) {
+        const bool play = m.pending == kGangPlay;
+        const TimecodeBcd bcd = TimecodeToBcd(m.start.Text(), false);
+        std::string timed = kTimedStart;
+        for (uint8_t b : bcd) timed.push_back(static_cast<char>(b));
+        const std::string& go = play ? kPlay : kRecord;
+        link_.SendChannelCommand(m.channel, timed, kGangTag, false);
+        link_.SendWithProtect(m.channel, timed, kGangTag, play, !play, true, false, false, false);
+        link_.SendChannelCommand(m.channel, go, request_tag::kOrdinary, false);
+        link_.SendWithProtect(m.channel, go, request_tag::kOrdinary, play, !play, true, false, false, false);
+        GangStartPending[static_cast<size_t>(m.channel)] = kGangNothing;
+    }
+    return true;
+}
+
+// --- Digitizing pre-roll ------------------------------------------------------------------------------
+
+int ServerReports::DigitizePrerollStep(int view) const {
+    return view >= 1 && view <= kDigitizingViews ? preroll_step_[static_cast<size_t>(view)] : 0;
+}
+
+void ServerReports::SetDigitizePrerollStep(int view, int step) {
+    if (view >= 1 && view <= kDigitizingViews) preroll_step_[static_cast<size_t>(view)] = step;
+}
+
+void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
+    if (r.channel < 0 || r.channel > kMaxChannel) return;
+    const int status = At(r.payload, 6);
+    const std::pair<int, int> key{r.channel, r.tag};
+    if (status >= 1 && status <= 5) {
+        cue_waits_.erase(key);
+        if (r.tag < 1 || r.tag > kDigitizingViews) return;
+        preroll_step_[static_cast<size_t>(r.tag)] = 2;
+        if (hooks_.run_digitizing_step) hooks_.run_digitizing_step(r.tag);
+        return;
+    }
+    // The server has not answered the cue yet. Asking again the moment it says so would keep the
+    // channel busy with nothing else; the question goes again 50 ms later, for a bounded time.
+    const int64_t now = loop_.NowMs();
+    auto [it, fresh] = cue_waits_.try_emplace(key, now);
+    (void)fresh;
+    if (now - it->second >= kRecordCueWaitLimitMs) {
+        cue_waits_.erase(it);
+        link_.services().Log(SvText(r.channel) + " did not answer the record cue of digitizing view " +
+                             std::to_string(r.tag) + " within " + std::to_string(kRecordCueWaitLimitMs / 1000) +
+                             " seconds.  The request has been abandoned.");
+        return;
+    }
+    link_.SendChannelCommandDelayed(r.channel, kRecordCueStatus, r.tag);
+}
+
+// --- Remaining record time and storage counts -------------------------------------------------------
+
+void ServerReports::RemainingTimeReply(const ServerReplyContext& r) {
+    ChannelLinkRecord* c = link_.Channel(r.channel);
+    if (!c) return;
+    const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
+    c->ChannelRecordTimeLeft = ReplyCode(r.payload) == reply_code::kRemainingTimeLong
+                                   ? LongBcdToTimecode(Bytes(data))
+                                   : BcdToTimecodeKeepHourFlags(Bytes(data));
+    decoders_.Events().Raise(r.channel, ChannelChange::RemainingTime);
+}
+
+void ServerReports::StorageCountsReply(const ServerReplyContext& r) {
+    if (r.channel < 0 || r.channel > kMaxChannel) return;
+    // Two 4-byte counts, of which the low three bytes are read; a shorter reply says nothing.
+    if (r.payload.size() < 10) return;
+    const long a = At(r.payload, 3) * 65536L + At(r.payload, 4) * 256L + At(r.payload, 5);
+    const long b = At(r.payload, 7) * 65536L + At(r.payload, 8) * 256L + At(r.payload, 9);
+    long v = a;
+    if (r.tag == request_tag::kOrdinary) {
+        // The end of a list start-up: the coming list's length sizes the domain's splash bar, and
+        // the splash stays up three more seconds.
+        if (ChannelConversation* cv = conv_.Channel(r.channel)) cv->ListedIdCount = 0;
+        v = b - a;
+        if (v < 10) v = 10;
+        if (ListProgressBar* bar = conv_.ListProgress(r.domain)) {
+            bar->Maximum = static_cast<int>(v);
+            bar->Value = 0;
+        }
+        const IdConversationHooks& h = conv_.hooks();
+        if (h.show_list_progress) h.show_list_progress(r.domain, static_cast<int>(v), 0);
+        if (h.restart_splash_close) h.restart_splash_close();
+    } else if (r.tag == 1) {
+        decoders_.DecodeGeneralReply(r);
+    }
+    const ServerDomain* d = link_.Domain(r.domain);
+    if (d && d->VozavIvavLogging)
+        link_.services().Log("Disk Segments on domain " + NumberText(static_cast<long long>(r.domain)) + " = " + NumberText(static_cast<long long>(v)));
+}
+
+}  // namespace qvx
