@@ -617,6 +617,27 @@ TEST(ConverterExecutor, UseDefaultRecallsTheUnityPreset) {
     EXPECT_EQ(r.t.ProcRequests(), std::vector<std::string>{});
 }
 
+TEST(ConverterExecutor, StoredUnityPresetOutsideOneToTenIsNotRecalled) {
+    for (int16_t unity : {0, 11}) {
+        SCOPED_TRACE(unity);
+        FakeRig r;
+        r.t.st->settings().kv2s.KV2PresetUnity[1] = unity;   // only a hand-edited QVX.INI holds such a value
+        EventRecord e = r.t.Event(Seconds(8, 0, 0), 5);
+        qvx::ProcPart& p = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 5, 17);
+        p.Default = true;
+        r.t.Add(e);
+        EventRecord restore = r.t.Event(Seconds(8, 0, 0), 5);
+        restore.overall.Description = "Restore";
+        qvx::ProcPart& q = DeviceStation::Proc(restore, 2, Seconds(8, 0, 0), 5, 17);
+        q.VideoSource = 11;   // out of range itself: only the end's restore could send
+        q.EndUnity = true;
+        r.t.Add(restore);
+        r.t.AdvanceTo(Seconds(8, 0, 8));
+        EXPECT_TRUE(r.t.kv2_sim.Received().empty());
+        EXPECT_EQ(r.t.executors().Running(ExecutorKind::Proc), 0);
+    }
+}
+
 // --- Alarms and GPIs ----------------------------------------------------------------------------------
 
 TEST(AlarmExecutor, OpensTheStartAlarmAndNoneForTypeNone) {
