@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "automation/alarm_gpi_executor.h"
 #include "automation/event_scheduler.h"
 #include "automation/executors.h"
 #include "automation/pre_record_eject.h"
 #include "automation/problem_window.h"
+#include "automation/procamp_executor.h"
 #include "automation/protect_follow.h"
+#include "automation/router_executor.h"
 #include "automation/server_executor.h"
 #include "automation/station_contacts.h"
 #include "automation/tape_deck_executor.h"
@@ -33,6 +36,10 @@ void Automation::Attach(Station& st) {
     server_ = std::make_unique<ServerActionExecutor>(*contacts_, *executors_);
     vtr_ = std::make_unique<VtrActionExecutor>(*contacts_, *executors_);
     protect_ = std::make_unique<ProtectFollow>(*contacts_);
+    router_ = std::make_unique<RouterTakeExecutor>(*contacts_, *executors_);
+    proc_ = std::make_unique<ProcAmpExecutor>(*contacts_, *executors_);
+    alarm_ = std::make_unique<AlarmExecutor>(*contacts_, *executors_);
+    gpi_ = std::make_unique<GpiExecutor>(*executors_);
     // Both run from the start to the end of the program; the scheduler works only while this
     // station holds the automation role, the chase on every station.
     scheduler_->Start();

@@ -1,8 +1,10 @@
 // The automation as a part of the running station: the 10 ms EventBase scheduler, the action
-// timers of its executors (the server and tape-deck actions run here; routers, processing
-// amplifiers, alarms and GPIs plug their work in with Executors::SetWork), the pre-record eject,
-// the protect channel's QC chase and the problem alert windows. It joins the station as a
-// StationSubsystem after the EventBase store, whose table it runs.
+// timers of its executors (the server actions, tape-deck actions, router takes, processing-amplifier
+// and converter settings, alarms and GPIs run here; each kind plugs its work in with
+// Executors::SetWork), the pre-record eject, the protect channel's QC chase and the problem alert
+// windows. It joins the station as a StationSubsystem after the EventBase store, whose table it
+// runs; the device link, processing amplifiers and converters it drives are found when an action
+// first needs them.
 #pragma once
 
 #include <functional>
@@ -22,6 +24,10 @@ class PreRecordEject;
 class ServerActionExecutor;
 class VtrActionExecutor;
 class ProtectFollow;
+class RouterTakeExecutor;
+class ProcAmpExecutor;
+class AlarmExecutor;
+class GpiExecutor;
 class frmPROBLEM;
 
 // What the gang view and the problem windows share: the gang view raises one alert at a time
@@ -47,6 +53,10 @@ public:
     VtrActionExecutor& vtr() { return *vtr_; }
     GangAlerts& gang() { return gang_; }
     ProtectFollow& protect() { return *protect_; }
+    RouterTakeExecutor& router() { return *router_; }
+    ProcAmpExecutor& proc() { return *proc_; }
+    AlarmExecutor& alarm() { return *alarm_; }
+    GpiExecutor& gpi() { return *gpi_; }
 
     // ProblemWindows: the problem alerts still open, oldest first.
     std::vector<frmPROBLEM*> ProblemWindows() const;
@@ -65,6 +75,10 @@ private:
     std::unique_ptr<ServerActionExecutor> server_;
     std::unique_ptr<VtrActionExecutor> vtr_;
     std::unique_ptr<ProtectFollow> protect_;
+    std::unique_ptr<RouterTakeExecutor> router_;
+    std::unique_ptr<ProcAmpExecutor> proc_;
+    std::unique_ptr<AlarmExecutor> alarm_;
+    std::unique_ptr<GpiExecutor> gpi_;
     std::vector<std::unique_ptr<frmPROBLEM>> problems_;
     std::vector<std::unique_ptr<frmPROBLEM>> closed_;
     GangAlerts gang_;

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include "core/text_utils.h"
+#include "devices/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/procamp_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/event_loop.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
+#include "station/alarm_window.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -181,5 +184,52 @@ std::string StationContacts::VtrLabel(int vtr) const {
     if (vtr < 1 || vtr > kVtrCount) return {};
     return st_.settings().vtrs.VTRLabel[static_cast<size_t>(vtr)];
 }
+
+void StationContacts::SendRouterTake(int router, std::string_view take) {
+    if (DeviceLinkSubsystem* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindRouter, router, take, 0);
+}
+
+void StationContacts::SendProcCommand(int unit, std::string_view payload, int tag) {
+    if (ProcAmps* p = st_.FindSubsystem<ProcAmps>()) p->SendProcCommand(true, unit, payload, tag);
+}
+
+std::optional<ProcSettingValues> StationContacts::ProcDefaults(int unit) const {
+    if (unit < 1 || unit > kProcUnitCount) return std::nullopt;
+    const ProcUnitSettings& p = st_.settings().procs;
+    const size_t u = static_cast<size_t>(unit);
+    auto flag = [](bool b) { return static_cast<int16_t>(b ? -1 : 0); };
+    ProcSettingValues v{};
+    At(v, ProcSetting::VideoSource) = p.ProcVideoSource[u];
+    At(v, ProcSetting::Luma) = p.ProcLuma[u];
+    At(v, ProcSetting::Black) = p.ProcBlack[u];
+    At(v, ProcSetting::Chroma) = p.ProcChroma[u];
+    At(v, ProcSetting::Hue) = p.ProcHue[u];
+    At(v, ProcSetting::KelvoLink) = flag(p.ProcKelvoLink[u]);
+    At(v, ProcSetting::NoiseReduction) = flag(p.ProcNoiseReduction[u]);
+    At(v, ProcSetting::VideoAgc) = flag(p.ProcVideoAgc[u]);
+    At(v, ProcSetting::Audio1Source) = p.ProcAudio1Source[u];
+    At(v, ProcSetting::Audio2Source) = p.ProcAudio2Source[u];
+    At(v, ProcSetting::Gain1Right) = p.ProcGain1Right[u];
+    At(v, ProcSetting::Gain1Left) = p.ProcGain1Left[u];
+    At(v, ProcSetting::Gain2Right) = p.ProcGain2Right[u];
+    At(v, ProcSetting::Gain2Left) = p.ProcGain2Left[u];
+    At(v, ProcSetting::BrevoSync) = flag(p.ProcBrevoSync[u]);
+    At(v, ProcSetting::Delay1A) = p.ProcDelay1A[u];
+    At(v, ProcSetting::Delay1B) = p.ProcDelay1B[u];
+    At(v, ProcSetting::Delay2A) = p.ProcDelay2A[u];
+    At(v, ProcSetting::Delay2B) = p.ProcDelay2B[u];
+    return v;
+}
+
+void StationContacts::SendKV2PresetStep(int unit, int step, int preset) {
+    if (Converters* c = st_.FindSubsystem<Converters>()) c->SendKV2PresetStep(unit, step, preset);
+}
+
+int StationContacts::Kv2UnityPreset(int unit) const {
+    if (unit < 1 || unit > kKv2UnitCount) return 0;
+    return st_.settings().kv2s.KV2PresetUnity[static_cast<size_t>(unit)];
+}
+
+void StationContacts::ShowAlarm(const std::string& text, bool audible) { st_.ShowAlarm(text, audible); }
 
 }  // namespace qvx

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/dates.h"
 #include "core/station_limits.h"
 #include "core/timecode.h"
+#include "devices/procamp_protocol.h"
 #include "devices/vtr_status.h"
 #include "eventbase/event_record.h"
 #include "platform/clock.h"
@@ -115,6 +117,21 @@ public:
     std::string Text(int number) const;
     // Opens one more problem alert window with the text.
     std::function<void(const std::string& text)> show_problem;
+
+    // --- Routers, processing amplifiers, converters, alarms ---------------------------------------
+    // A router take to router 1..8 through its device server (the device link's queue of the
+    // router's card); nothing without the device link.
+    void SendRouterTake(int router, std::string_view take);
+    // One payload to processing amplifier 1..16 under the requester tag (SendProcCommand).
+    void SendProcCommand(int unit, std::string_view payload, int tag);
+    // The processing amplifier's stored defaults, nothing for a unit outside 1..16.
+    std::optional<ProcSettingValues> ProcDefaults(int unit) const;
+    // One step of a converter preset recall on converter unit 1..16 (SendKV2PresetStep).
+    void SendKV2PresetStep(int unit, int step, int preset);
+    // The converter's unity preset (KV2_Preset_Unity); 0 for a unit outside 1..16.
+    int Kv2UnityPreset(int unit) const;
+    // Opens one more alarm window (AlarmText, AlarmAudible).
+    void ShowAlarm(const std::string& text, bool audible);
 
 private:
     Station& st_;

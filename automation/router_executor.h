@@ -1,0 +1,47 @@
+// The router take executor (timeRTR): one element per action of a router sub-event. The start
+// routes the sub-event's source to its destination on its router: the take goes to the router's
+// device server at once and again one second later (a take lost on the way is made good by the
+// second), and one "Router Take." line goes to the activity log. The element idles two more
+// seconds and unloads on its fifth tick. The end of the sub-event sends nothing; it only deletes
+// a One Time event whose last device it was.
+//
+// The take reads the sub-event afresh on each sending tick, so an edit between the two goes out
+// with the second; an event deleted meanwhile, or replaced in its table place by another, is
+// taken as it was when the action started, never the other event.
+//
+// The router's key lock is not consulted: a key lock keeps operators' hands off a router panel,
+// and the schedule's takes run whatever it says.
+#pragma once
+
+#include <string>
+
+#include "eventbase/event_record.h"
+
+namespace qvx {
+
+class StationContacts;
+class Executors;
+
+// The take of a router slot as the device server reads it, one character a byte: "C ", the
+// eight level flags ("1" take the level), the source and the destination number as 4 digits
+// (a longer number whole), and the source and destination labels over 8 places. Labels are
+// written in the station's single-byte code page, so that each character is one byte.
+std::string RouterTakeOf(const RouterPart& slot);
+
+// The activity-log line of a take, without the time: "Router Take.  Router#: 2 Levels:11111111
+// Source:0005(CAM 1   ) Destination:0012(VTR 1   ) Event Details:" + the event detail text.
+std::string RouterTakeLogLine(const RouterPart& slot, const std::string& details);
+
+class RouterTakeExecutor {
+public:
+    RouterTakeExecutor(StationContacts& contacts, Executors& executors);
+
+    // The tick of element n after the executors' head (BeginExecutorTick).
+    void timeRTR_Timer(int n);
+
+private:
+    StationContacts& c_;
+    Executors& executors_;
+};
+
+}  // namespace qvx
