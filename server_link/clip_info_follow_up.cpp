@@ -116,7 +116,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
     switch (r.tag) {
         case tag::kLoadedLongId:
             if (ChannelLinkRecord* c = link_.Channel(r.channel)) c->ChannelLoadedID32 = data;
-            decoders_.Events().Raise(r.channel, ChannelChange::LoadedId);
+            decoders_.Events().Raise(r.channel, ChannelChange::LoadedLongId);
             return;
         case tag::kListFamilyLongId: {
             // Only while no clip store takes the list record's answers.
@@ -150,7 +150,7 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
     ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
     if (attribute == attr::kAfd) {
         // The last step: the AFD combo offers the choices of the clip's aspect.
-        SpotInfoARC = data;
+        conv_.SpotInfoARC = data;
         if (hooks_.fill_afd_combo) hooks_.fill_afd_combo(s.ClipInfoAspect != 2, data);
         return;
     }
@@ -161,14 +161,14 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
     s.*(step->slot_field) = data;
     Show(step->control, data);
     switch (attribute) {
-        case attr::kDepartment: SpotInfoDepartment = data; break;
-        case attr::kTitle: SpotInfoTitle = data; break;
+        case attr::kDepartment: conv_.SpotInfoDepartment = data; break;
+        case attr::kTitle: conv_.SpotInfoTitle = data; break;
         case attr::kDescription: conv_.SpotInfoDescription = data; break;
         case attr::kAgency: conv_.SpotInfoAgency = data; break;
         case attr::kUserField1:
         case attr::kUserField1 + 1:
         case attr::kUserField1 + 2:
-        case attr::kUserField1 + 3: SpotInfoUserFields[static_cast<size_t>(attribute - attr::kUserField1 + 1)] = data; break;
+        case attr::kUserField1 + 3: conv_.SpotInfoUserFields[static_cast<size_t>(attribute - attr::kUserField1 + 1)] = data; break;
         default: break;
     }
     const int next = NextChainAttribute(attribute);

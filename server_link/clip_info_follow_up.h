@@ -95,12 +95,6 @@ public:
 
     ClipInfoFollowUpHooks& hooks() { return hooks_; }
 
-    // The ID information window's values as the server gave them, kept to tell the operator's
-    // edits (the description and agency are IdConversations' SpotInfoDescription/-Agency).
-    std::string SpotInfoDepartment, SpotInfoTitle;
-    std::array<std::string, 5> SpotInfoUserFields;   // 1..4
-    std::string SpotInfoARC;                         // the AFD value, as the server sent it
-
     // The second dispatcher's attribute replies become this object's once it is attached; until
     // then Ask sends without waiting, since no answer would end the wait.
     void SetAttached(bool attached) { attached_ = attached; }

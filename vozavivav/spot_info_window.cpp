@@ -197,6 +197,12 @@ void frmSpotInfo::SetText(SpotInfoControl control, std::string_view text) {
         }
         case SpotInfoControl::txtID: txtID.SetText(t); return;
         case SpotInfoControl::lblOWNER: lblOWNER.SetCaption(t); return;
+        case SpotInfoControl::txtDepartment: txtDepartment.SetText(t); return;
+        case SpotInfoControl::txtTitle: txtTitle.SetText(t); return;
+        case SpotInfoControl::txtFIELD1: txtFIELD(1).SetText(t); return;
+        case SpotInfoControl::txtFIELD2: txtFIELD(2).SetText(t); return;
+        case SpotInfoControl::txtFIELD3: txtFIELD(3).SetText(t); return;
+        case SpotInfoControl::txtFIELD4: txtFIELD(4).SetText(t); return;
     }
 }
 

@@ -155,7 +155,7 @@ TEST(ClipInfoReplies, TheLoadedClipBringsItsLongIdAndLongDescriptionOnLongIdDoma
             EXPECT_EQ(s.ClipInfoDescription, std::string(25, '\0'));   // the block's own field
         }
         // The views of the channel hear of the ID and of the clip's information either way.
-        EXPECT_TRUE(t.changes.Saw(r.channel, ChannelChange::LoadedId));
+        EXPECT_TRUE(t.changes.Saw(r.channel, domain == 2 ? ChannelChange::LoadedLongId : ChannelChange::LoadedId));
         EXPECT_TRUE(t.changes.Saw(r.channel, ChannelChange::ClipInfo));
         EXPECT_FALSE(t.info.Waiting(r.channel, 22));
         EXPECT_TRUE(t.boxes.empty());
@@ -184,7 +184,7 @@ TEST(ClipInfoReplies, AnswersUnderTagsNoFlowUsesChangeNothing) {
     // without its code is nothing.
     t.follow.DecodeMoreServerReplies(DecoderStation::Reply(0, Cmd(0xDF, 0xC3) + Bytes({4}) + "QC 1", 0, 0));
     EXPECT_EQ(t.Ch(0).ChannelLoadedID32, "QC 1");
-    EXPECT_TRUE(t.changes.Saw(0, ChannelChange::LoadedId));
+    EXPECT_TRUE(t.changes.Saw(0, ChannelChange::LoadedLongId));
     // A count byte that does not match is not read: the data are what follows it.
     t.follow.DecodeMoreServerReplies(DecoderStation::Reply(4, Cmd(0xDF, 0xC3) + Bytes({200}) + "Late", 0, 2));
     EXPECT_EQ(t.Ch(4).ChannelLoadedID32, "Late");
@@ -224,7 +224,7 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
             // 8-byte servers keep no attributes: the window shows the block's fields only.
             EXPECT_EQ(t.spot.Get(SpotInfoControl::lblOWNER), "<unset>");
             EXPECT_TRUE(t.afd.empty());
-            EXPECT_TRUE(t.info.SpotInfoARC.empty());
+            EXPECT_TRUE(t.conv.SpotInfoARC.empty());
             continue;
         }
         const std::pair<SpotInfoControl, std::string> shown[] = {
@@ -241,12 +241,12 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
         EXPECT_EQ(s.ClipInfoAgency, "AGY");
         EXPECT_EQ(s.ClipInfoUserField1 + s.ClipInfoUserField2 + s.ClipInfoUserField3 + s.ClipInfoUserField4, "u1u2u3u4");
         // The values as read, against which the window tells the operator's edits.
-        EXPECT_EQ(t.info.SpotInfoDepartment, "News");
-        EXPECT_EQ(t.info.SpotInfoTitle, "Evening bulletin");
+        EXPECT_EQ(t.conv.SpotInfoDepartment, "News");
+        EXPECT_EQ(t.conv.SpotInfoTitle, "Evening bulletin");
         EXPECT_EQ(t.conv.SpotInfoDescription, "The whole evening bulletin, with the weather");
         EXPECT_EQ(t.conv.SpotInfoAgency, "AGY");
-        EXPECT_EQ(t.info.SpotInfoUserFields, (std::array<std::string, 5>{"", "u1", "u2", "u3", "u4"}));
-        EXPECT_EQ(t.info.SpotInfoARC, kAfdValue);
+        EXPECT_EQ(t.conv.SpotInfoUserFields, (std::array<std::string, 5>{"", "u1", "u2", "u3", "u4"}));
+        EXPECT_EQ(t.conv.SpotInfoARC, kAfdValue);
         // The AFD combo offers the choices of the clip's aspect (4:3 unless the clip is 16:9).
         EXPECT_EQ(t.afd, (Lines{r.aspect + Hex(kAfdValue)}));
         for (int tag = 57; tag <= 69; ++tag) EXPECT_FALSE(t.info.Waiting(r.channel, tag)) << tag;

@@ -68,6 +68,9 @@ struct SpotInfoFixture {
         promo.long_id = "Summer promo 2026";
         promo.record_date = SimServerDate(2026, 6, 1);
         promo.kill_date = SimServerDate(2026, 9, 30);
+        promo.attributes[8] = "Marketing";
+        promo.attributes[9] = "Summer campaign";
+        promo.attributes[15] = "Spot 2";
         long_ids.AddClip(Id8("S0000001"), promo);
         SimClip other;
         other.long_id = "Winter promo 2026";
@@ -132,6 +135,11 @@ TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBa
         EXPECT_TRUE(w.txtID.Enabled());
         EXPECT_TRUE(w.txtTitle.Visible());
         EXPECT_EQ(w.txtID.Text(), "Summer promo 2026");
+        // The clip's text attributes, read one by one from its server.
+        EXPECT_EQ(w.txtDepartment.Text(), "Marketing");
+        EXPECT_EQ(w.txtTitle.Text(), "Summer campaign");
+        EXPECT_EQ(w.txtFIELD(2).Text(), "Spot 2");
+        EXPECT_EQ(w.txtFIELD(1).Text(), "");
         w.txtID.UserSetText(row.new_name);
         w.txtTitle.UserSetText("Summer");
         f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
