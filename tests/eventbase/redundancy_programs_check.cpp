@@ -1,6 +1,7 @@
 // Two stations run as the operator runs them, headless, on two loopback addresses and the real
 // clock: the backup copies the master's EventBase into its own open file, takes the automation
-// over when the master is stopped and hands it back when the master runs again.
+// over when the master is stopped and hands it back when the master runs again. The waits are
+// generous: two sanitized programs starting on a busy machine can take many seconds.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -110,13 +111,13 @@ TEST(RedundancyPrograms, TwoStationsMirrorTakeOverAndHandBack) {
     Program master, backup;
     master.Start(master_home);
     backup.Start(backup_home);
-    EXPECT_TRUE(WaitUntil([&] { return StoredEvents(backup_ebf) == 3; }, 20s)) << "the copy was not saved";
+    EXPECT_TRUE(WaitUntil([&] { return StoredEvents(backup_ebf) == 3; }, 60s)) << "the copy was not saved";
 
     master.Stop();
-    EXPECT_TRUE(WaitUntil([&] { return Logs(backup_home).find("this station runs the automation") != std::string::npos; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return Logs(backup_home).find("this station runs the automation") != std::string::npos; }, 60s));
 
     master.Start(master_home);
-    EXPECT_TRUE(WaitUntil([&] { return Logs(backup_home).find("the automation is handed back") != std::string::npos; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return Logs(backup_home).find("the automation is handed back") != std::string::npos; }, 60s));
     EXPECT_EQ(StoredEvents(backup_ebf), 3);
 }
 
