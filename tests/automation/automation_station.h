@@ -27,26 +27,13 @@
 #include "eventbase/eventbase_store.h"
 #include "server_link/server_link.h"
 #include "tests/station/test_station.h"
+#include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
 
 namespace automation_test {
 
-inline std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-inline std::string Hex(std::string_view bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X", c);
-        if (!out.empty()) out += ' ';
-        out += b;
-    }
-    return out;
-}
+using qvx_test::Bytes;
+using qvx_test::Hex;
 
 inline std::string Id8(std::string id) {
     id.resize(8, '\0');
@@ -63,8 +50,23 @@ inline double Seconds(int h, int m, int s) { return h * 3600.0 + m * 60.0 + s; }
 inline std::string Clock(double seconds) {
     const long t = static_cast<long>(seconds);
     char b[32];
-    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld;00", t / 3600, t / 60 % 60, t % 60);
+    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld;00", t / 3600 % 24, t / 60 % 60, t % 60);
     return b;
+}
+
+// The lines of an activity log that contain `containing`, without their time of day.
+inline std::vector<std::string> LogLinesOf(const std::string& all, const std::string& containing) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find('\n', pos);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find(containing) != std::string::npos) lines.push_back(line.size() > 9 ? line.substr(9) : line);
+        pos = end + 1;
+    }
+    return lines;
 }
 
 class AutomationStation : public station_test::TestStation {
@@ -209,20 +211,7 @@ public:
             if (r.datagram.size() >= 8 && StartsWith(r.datagram.substr(5), Bytes({0x61, 0x20, 0x0B})) && r.datagram[1] == 0) ++n;
         return n;
     }
-    std::vector<std::string> LogLines(const std::string& containing) {
-        std::vector<std::string> lines;
-        const std::string all = Log();
-        size_t pos = 0;
-        while (pos < all.size()) {
-            size_t end = all.find('\n', pos);
-            if (end == std::string::npos) end = all.size();
-            std::string line = all.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.find(containing) != std::string::npos) lines.push_back(line.substr(9));   // without the time
-            pos = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines(const std::string& containing) { return automation_test::LogLinesOf(Log(), containing); }
     std::string TraceFile(int channel) {
         return station_test::ReadFile(home / ("Trace_SV_" + std::to_string(channel) + "_20260107.txt"));
     }

@@ -30,37 +30,17 @@
 #include "eventbase/detail_texts.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/udp_socket.h"
+#include "tests/automation/automation_station.h"
 #include "tests/station/test_station.h"
 #include "tests/support/temp_folder.h"
 #include "tools/tape_deck_sim.h"
 
 namespace deck_test {
 
-inline std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-inline std::string Hex(std::string_view bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X", c);
-        if (!out.empty()) out += ' ';
-        out += b;
-    }
-    return out;
-}
-
-inline double Seconds(int h, int m, int s) { return h * 3600.0 + m * 60.0 + s; }
-
-inline std::string Clock(double seconds) {
-    const long t = static_cast<long>(seconds);
-    char b[32];
-    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld;00", t / 3600 % 24, t / 60 % 60, t % 60);
-    return b;
-}
+using automation_test::Bytes;
+using automation_test::Clock;
+using automation_test::Hex;
+using automation_test::Seconds;
 
 // A device server on loopback that answers every message at once: a status request with the
 // 11 status bytes of the deck as the test sets them, anything else with the acknowledgement.
@@ -234,20 +214,7 @@ public:
         return rows;
     }
 
-    std::vector<std::string> LogLines(const std::string& containing) {
-        std::vector<std::string> lines;
-        const std::string all = Log();
-        size_t pos = 0;
-        while (pos < all.size()) {
-            size_t end = all.find('\n', pos);
-            if (end == std::string::npos) end = all.size();
-            std::string line = all.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.find(containing) != std::string::npos) lines.push_back(line.size() > 9 ? line.substr(9) : line);
-            pos = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines(const std::string& containing) { return automation_test::LogLinesOf(Log(), containing); }
 
     std::string more_ini;
     std::unique_ptr<FakeDeviceServer> fake;

@@ -32,6 +32,7 @@
 #include "eventbase/detail_texts.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/udp_socket.h"
+#include "tests/automation/automation_station.h"
 #include "station/alarm_window.h"
 #include "tests/station/test_station.h"
 #include "tests/support/temp_folder.h"
@@ -44,25 +45,9 @@ namespace {
 using qvx::EventRecord;
 using qvx::ExecutorKind;
 
-std::string Hex(std::string_view bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X", c);
-        if (!out.empty()) out += ' ';
-        out += b;
-    }
-    return out;
-}
-
-double Seconds(int h, int m, int s) { return h * 3600.0 + m * 60.0 + s; }
-
-std::string Clock(double seconds) {
-    const long t = static_cast<long>(seconds);
-    char b[32];
-    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld;00", t / 3600, t / 60 % 60, t % 60);
-    return b;
-}
+using automation_test::Clock;
+using automation_test::Hex;
+using automation_test::Seconds;
 
 // A device server stand-in on loopback: keeps every datagram with the moment it came and
 // acknowledges it at once, as the device server does a router take.
@@ -176,20 +161,7 @@ public:
         if (seconds > now) Advance(static_cast<int>(std::llround((seconds - now) * 1000.0)));
     }
 
-    std::vector<std::string> LogLines(const std::string& containing) {
-        std::vector<std::string> lines;
-        const std::string all = Log();
-        size_t pos = 0;
-        while (pos < all.size()) {
-            size_t end = all.find('\n', pos);
-            if (end == std::string::npos) end = all.size();
-            std::string line = all.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.find(containing) != std::string::npos) lines.push_back(line.substr(9));   // without the time
-            pos = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines(const std::string& containing) { return automation_test::LogLinesOf(Log(), containing); }
 
     // The processing amplifier's requests (its display polls left out), as hex rows with their tags.
     std::vector<std::string> ProcRequests() const {

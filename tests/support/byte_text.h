@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace qvx_test {
 
@@ -14,7 +15,7 @@ inline std::string Bytes(std::initializer_list<int> v) {
     return s;
 }
 
-inline std::string Hex(const std::string& bytes) {
+inline std::string Hex(std::string_view bytes) {
     static const char* d = "0123456789ABCDEF";
     std::string s;
     for (char c : bytes) {
