@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "tests/support/byte_text.h"
+#include "tests/tools/server_sim_peer.h"
 #include "tools/video_server_sim.h"
 
 namespace qvx {
@@ -15,28 +16,7 @@ namespace {
 
 using qvx_test::Bytes;
 
-struct Peer {
-    platform::ManualClock clock;
-    platform::EventLoop loop{clock};
-    VideoServerSim sim{loop};
-    platform::UdpSocket station{loop};
-    std::optional<std::string> answer;
-    int seq = 0;
-
-    explicit Peer(platform::LocalDateTime start) : clock(start) {
-        sim.AddChannel({1, "127.0.0.1", 0, 1});
-        station.Bind("127.0.0.1", 0);
-        station.OnDataArrival = [this](const platform::Datagram& d) { answer = d.data; };
-    }
-    std::string Ask(const std::string& block) {
-        answer.reset();
-        const std::string header = Bytes({'1', 0, 1, '0' + (++seq % 10)});
-        station.SendTo("127.0.0.1", sim.Port(1), header + Bytes({0}) + block);
-        clock.Advance(std::chrono::milliseconds(1));
-        return answer ? answer->substr(5) : std::string();
-    }
-    SimCodec& Codec() { return *sim.Channel(1); }
-};
+using Peer = qvx_test::SimPeer;
 
 TEST(SimTimedStart, APlayWaitsForTheTimeSetEvenPastMidnight) {
     struct Row { const char* name; platform::LocalDateTime now; std::string at; int start_after_ms; };

@@ -8,35 +8,16 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "tests/support/byte_text.h"
+#include "tests/tools/server_sim_peer.h"
 
 namespace qvx {
 namespace {
 
 using qvx_test::Bytes;
 
-struct Peer {
-    platform::ManualClock clock;
-    platform::EventLoop loop{clock};
-    VideoServerSim sim{loop};
-    platform::UdpSocket station{loop};
-    std::optional<std::string> answer;
-    int seq = 0;
-
-    Peer() {
-        sim.AddChannel({1, "127.0.0.1", 0, 2});
-        station.Bind("127.0.0.1", 0);
-        station.OnDataArrival = [this](const platform::Datagram& d) { answer = d.data; };
-    }
-    // Sends a block to codec 2 and returns the answer's payload ("" when none came).
-    std::string Ask(const std::string& block) {
-        answer.reset();
-        const std::string header = Bytes({'1', 0, 1, '0' + (++seq % 10)});
-        station.SendTo("127.0.0.1", sim.Port(1), header + Bytes({1}) + block);
-        clock.Advance(std::chrono::milliseconds(1));
-        if (!answer) return "";
-        EXPECT_EQ(answer->substr(0, 4), header);
-        return answer->substr(5);
-    }
+// Blocks go to codec 2.
+struct Peer : qvx_test::SimPeer {
+    Peer() : SimPeer(2) {}
 };
 
 TEST(VideoServerSim, TransportCommandsShowInTheStatusBytes) {
