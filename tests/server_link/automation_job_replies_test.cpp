@@ -8,8 +8,6 @@
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const std::string kAck = Bytes({0x10, 0x01});
 const std::string kUnicode = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
 const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
@@ -34,11 +32,6 @@ std::string Utf16(std::string_view ascii) {
     return out;
 }
 
-std::string Joined(const Lines& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  " + l + "\n";
-    return s;
-}
 #define EXPECT_CONVERSATION(got, ...) EXPECT_EQ(Joined(got), Joined(__VA_ARGS__))
 
 std::string StatusOf(ConversationStation& t, int channel) { return Bytes({0x7B, 0x20}) + t.Sim(channel).StatusBytes(); }
@@ -61,7 +54,6 @@ std::string Tail(int channel, const std::string& id, const std::string& long_id 
     return " " + std::to_string(channel) + " Duration:00:00:30;00 ID:" + id + " 32 Byte ID:" + long_id +
            " ID Description:Evening promo";
 }
-
 
 TEST(RecordJob, FreeIdIsCuedAndLogged) {
     ConversationStation t;

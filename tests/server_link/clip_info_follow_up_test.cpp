@@ -14,8 +14,6 @@
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 std::string Cmd(int a, int b) { return Bytes({a, b}); }
 
 std::string Utf16(std::string_view ascii) {
@@ -35,11 +33,6 @@ std::string InfoBlock(const std::string& id8, int format = 3) {
     return b;
 }
 
-std::string Joined(const Lines& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  " + l + "\n";
-    return s;
-}
 #define EXPECT_CONVERSATION(got, ...) EXPECT_EQ(Joined(got), Joined(__VA_ARGS__))
 
 // The lines up to and including the first that equals `last` (all of them without it).

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "server_link/id_conversations.h"
+#include "server_link/server_datagram.h"
 #include "tests/server_link/decoder_test_station.h"
 
 namespace qvx {
@@ -31,6 +32,21 @@ inline std::string Hex(std::string_view bytes) {
         if (!out.empty()) out += ' ';
         out += b;
     }
+    return out;
+}
+
+// A conversation as lines of a table, and the lines one per row for a readable failure.
+using Lines = std::vector<std::string>;
+inline std::string Joined(const Lines& lines) {
+    std::string s;
+    for (const auto& l : lines) s += "  " + l + "\n";
+    return s;
+}
+
+// A text as a Unicode server carries it.
+inline std::string Utf16le(std::string_view text) {
+    std::string out;
+    AppendUtf16le(out, text);
     return out;
 }
 

@@ -15,20 +15,6 @@
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string Joined(const Lines& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  " + l + "\n";
-    return s;
-}
-
-std::string Utf16le(std::string_view text) {
-    std::string out;
-    AppendUtf16le(out, text);
-    return out;
-}
-
 // Whether the lines hold lines beginning with each of the heads, in that order (others between).
 ::testing::AssertionResult InOrder(const Lines& lines, const Lines& heads) {
     size_t at = 0;

@@ -12,8 +12,6 @@
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const std::string kAck = Bytes({0x10, 0x01});
 const std::string kUnicode = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
 const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
@@ -55,12 +53,6 @@ Lines From(const Lines& lines, const std::string& first) {
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == first) return Lines(lines.begin() + static_cast<long>(i), lines.end());
     return {};
-}
-
-std::string Joined(const Lines& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  " + l + "\n";
-    return s;
 }
 
 // The conversation as a table: a failure shows the two tables and their difference.

@@ -13,20 +13,6 @@
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string Joined(const Lines& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  " + l + "\n";
-    return s;
-}
-
-std::string Utf16le(std::string_view text) {
-    std::string out;
-    AppendUtf16le(out, text);
-    return out;
-}
-
 std::vector<std::string> Sent(const Lines& lines, std::string_view head) {
     std::vector<std::string> out;
     for (const auto& l : lines)

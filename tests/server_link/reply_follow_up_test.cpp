@@ -13,8 +13,6 @@
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
 const std::string kRecord = Bytes({0x20, 0x02});
 
@@ -60,12 +58,6 @@ std::string Utf16(std::string_view ascii) {
         out.push_back('\0');
     }
     return out;
-}
-
-std::string Joined(const Lines& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  " + l + "\n";
-    return s;
 }
 
 TEST(FollowUpRoutes, TheTwentyTwoCodesInTheirOrderAndNothingElse) {

@@ -11,8 +11,6 @@
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
 
 std::string Cmd(int a, int b) { return Bytes({a, b}); }
@@ -41,12 +39,6 @@ Lines Sent(ConversationStation& t, int channel) {
     for (const std::string& l : t.Exchanges(channel))
         if (l.rfind("> ", 0) == 0) out.push_back(l);
     return out;
-}
-
-std::string Joined(const Lines& lines) {
-    std::string s;
-    for (const auto& l : lines) s += "  " + l + "\n";
-    return s;
 }
 
 TEST(ClipInformationReply, TagsNobodyAsksWithChangeNothing) {
