@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace qvx {
 
@@ -342,6 +343,218 @@ VozavIvavIndex::Ref VozavIvavIndex::AppendBlock() {
     g.blocks[i] = b;
     g.counts[i] = 0;
     return Ref{groups_.size() - 1, i};
+}
+
+void VozavIvavIndex::Refill(const std::vector<int32_t>& rows, const std::vector<IndexKey>& keys, size_t n) {
+    for (const auto& g : groups_) {
+        for (int32_t k = 0; k < g->n; ++k) FreeBlock(g->blocks[static_cast<size_t>(k)]);
+    }
+    groups_.clear();
+    group_counts_.clear();
+    group_first_keys_.clear();
+    group_last_keys_.clear();
+    group_last_rows_.clear();
+    fenwick_.clear();
+    for (size_t i = 0; i < n;) {
+        const Ref r = AppendBlock();
+        Block& b = *groups_[r.group]->blocks[r.index];
+        const size_t m = std::min(n - i, static_cast<size_t>(kBlockEntries));
+        std::copy_n(keys.begin() + static_cast<long>(i), m, b.keys.begin());
+        std::copy_n(rows.begin() + static_cast<long>(i), m, b.rows.begin());
+        b.count = static_cast<int32_t>(m);
+        group_counts_[r.group] += b.count;
+        SetEnds(r);
+        i += m;
+    }
+    RebuildCounts();
+    count_ = static_cast<int32_t>(n);
+    // The row map is built again the first time a row is looked up.
+    rows_unmapped_ = true;
+}
+
+namespace {
+
+// Whether each of a run's a_n batch rows (by_rank from a_first) went after all its run held.
+bool Appended(const VozavIvavIndex::BatchScratch& x, size_t a_first, size_t a_n, size_t h_n) {
+    for (size_t k = 0; k < a_n; ++k) {
+        if (static_cast<size_t>(x.offset[static_cast<size_t>(x.by_rank[a_first + k])]) != h_n + k) return false;
+    }
+    return true;
+}
+
+// Counts over places 0 .. n - 1 (a Fenwick tree in t[1 .. n]): the sum before a place and the
+// place of the k-th unit.
+struct CountTree {
+    std::vector<int32_t>& t;
+    // t takes the counts' tree; counts of places 0 .. n - 1 given by count(place).
+    template <typename Count>
+    CountTree(std::vector<int32_t>& tree, size_t n, Count&& count) : t(tree) {
+        t.assign(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i) {
+            t[i] += count(i - 1);
+            const size_t parent = i + (i & (~i + 1));
+            if (parent <= n) t[parent] += t[i];
+        }
+    }
+    void Add(size_t place, int32_t delta) {
+        for (size_t i = place + 1; i < t.size(); i += i & (~i + 1)) t[i] += delta;
+    }
+    int32_t Before(size_t place) const {
+        int32_t sum = 0;
+        for (size_t i = place; i > 0; i -= i & (~i + 1)) sum += t[i];
+        return sum;
+    }
+    size_t Kth(int32_t k) const {   // k >= 1
+        size_t at = 0;
+        size_t step = 1;
+        while (step * 2 < t.size()) step *= 2;
+        for (; step > 0; step /= 2) {
+            if (at + step < t.size() && t[at + step] < k) {
+                at += step;
+                k -= t[at];
+            }
+        }
+        return at;
+    }
+};
+
+}  // namespace
+
+bool VozavIvavIndex::PlaceBatch(const std::vector<BatchRow>& batch, const std::vector<uint32_t>& held_ranks,
+                                uint32_t ranks, bool last_rank_at_end, BatchScratch& x) {
+    const size_t held = static_cast<size_t>(count_);
+    const size_t n = batch.size();
+    if (held_ranks.size() != held) return false;
+    if (n == 0) return true;
+    // From 2^24 entries on the keeper's probe limit can stop a search short of the run.
+    if (held + n >= (size_t{1} << 24)) return false;
+    for (size_t i = 1; i < held; ++i) {
+        if (held_ranks[i] < held_ranks[i - 1]) return false;
+    }
+    if (held > 0 && held_ranks.back() >= ranks) return false;
+    for (const BatchRow& b : batch) {
+        if (b.rank >= ranks || b.row < 0 || b.row > max_row_) return false;
+    }
+    const uint32_t end_rank = last_rank_at_end ? ranks - 1 : ranks;
+
+    // Entries of each rank; a row whose value meets equal entries needs its run's place.
+    x.held_count.assign(ranks, 0);
+    for (uint32_t r : held_ranks) ++x.held_count[r];
+    x.count = x.held_count;
+    bool meets = false;
+    for (const BatchRow& b : batch) {
+        if (b.rank != end_rank && x.count[b.rank] > 0) {
+            meets = true;
+            break;
+        }
+        ++x.count[b.rank];
+    }
+    x.count = x.held_count;
+    x.offset.resize(n);   // each row's place inside its run when it came
+    {
+        std::optional<CountTree> before;   // entries of the lower ranks, as rows come
+        if (meets) before.emplace(x.tree, ranks, [&](size_t r) { return x.count[r]; });
+        int32_t total = static_cast<int32_t>(held);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t r = batch[i].rank;
+            int32_t off = 0;
+            if (r == end_rank) {
+                off = x.count[r];
+            } else {
+                if (x.count[r] > 0) {
+                    const int32_t first = 1 + before->Before(r);
+                    off = HalvingStop(total + 1, first, first + x.count[r]) - first;
+                    if (off < 0 || off > x.count[r]) return false;
+                }
+                // The end rank stands after every other: no search counts its entries.
+                if (before) before->Add(r, 1);
+            }
+            x.offset[i] = off;
+            ++x.count[r];
+            ++total;
+        }
+    }
+
+    // The held entries as they stand, then every rank's run in order: held entries where the
+    // rows placed after them left them, each row of the batch where its later peers pushed it.
+    x.held_rows.clear();
+    x.held_keys.clear();
+    for (const auto& g : groups_) {
+        for (int32_t k = 0; k < g->n; ++k) {
+            const Block& b = *g->blocks[static_cast<size_t>(k)];
+            x.held_rows.insert(x.held_rows.end(), b.rows.begin(), b.rows.begin() + b.count);
+            x.held_keys.insert(x.held_keys.end(), b.keys.begin(), b.keys.begin() + b.count);
+        }
+    }
+    // The batch by rank, in the order the rows came (a counting sort).
+    x.first_of_rank.assign(static_cast<size_t>(ranks) + 1, 0);
+    for (const BatchRow& b : batch) ++x.first_of_rank[b.rank + 1];
+    for (size_t r = 0; r < ranks; ++r) x.first_of_rank[r + 1] += x.first_of_rank[r];
+    x.by_rank.resize(n);
+    x.count.assign(x.first_of_rank.begin(), x.first_of_rank.end() - 1);   // next free place per rank
+    for (size_t i = 0; i < n; ++i) x.by_rank[static_cast<size_t>(x.count[batch[i].rank]++)] = static_cast<int32_t>(i);
+    x.rows.resize(held + n);
+    x.keys.resize(held + n);
+    size_t out = 0, h = 0;
+    for (uint32_t r = 0; r < ranks; ++r) {
+        const size_t h_n = static_cast<size_t>(x.held_count[r]);
+        const size_t a_first = static_cast<size_t>(x.first_of_rank[r]);
+        const size_t a_n = static_cast<size_t>(x.first_of_rank[r + 1]) - a_first;
+        const size_t size = h_n + a_n;
+        if (a_n == 1 && h_n == 0) {
+            const BatchRow& b = batch[static_cast<size_t>(x.by_rank[a_first])];
+            x.rows[out] = b.row;
+            x.keys[out] = b.key;
+        } else if (a_n == 0 || Appended(x, a_first, a_n, h_n)) {
+            // Held entries first, then the rows in the order they came, each put after the last.
+            std::copy_n(x.held_rows.begin() + static_cast<long>(h), h_n, x.rows.begin() + static_cast<long>(out));
+            std::copy_n(x.held_keys.begin() + static_cast<long>(h), h_n, x.keys.begin() + static_cast<long>(out));
+            for (size_t k = 0; k < a_n; ++k) {
+                const BatchRow& b = batch[static_cast<size_t>(x.by_rank[a_first + k])];
+                x.rows[out + h_n + k] = b.row;
+                x.keys[out + h_n + k] = b.key;
+            }
+        } else if (size <= 64) {
+            // A short run: each row put in where it came.
+            x.run.clear();   // held entry j as j, batch row i as ~i
+            for (size_t j = 0; j < h_n; ++j) x.run.push_back(static_cast<int32_t>(h + j));
+            for (size_t k = 0; k < a_n; ++k) {
+                const int32_t i = x.by_rank[a_first + k];
+                x.run.insert(x.run.begin() + x.offset[static_cast<size_t>(i)], ~i);
+            }
+            for (size_t k = 0; k < size; ++k) {
+                const int32_t m = x.run[k];
+                const bool added = m < 0;
+                x.rows[out + k] = added ? batch[static_cast<size_t>(~m)].row : x.held_rows[static_cast<size_t>(m)];
+                x.keys[out + k] = added ? batch[static_cast<size_t>(~m)].key : x.held_keys[static_cast<size_t>(m)];
+            }
+        } else {
+            // A long run, from its last row back: the last row to come stands where it was put;
+            // each earlier one takes the free place its offset names among those its successors
+            // left; the held entries fill the places left over, in their order.
+            CountTree free_places(x.tree, size, [](size_t) { return 1; });
+            x.taken.assign(size, 0);
+            for (size_t k = a_n; k-- > 0;) {
+                const size_t i = static_cast<size_t>(x.by_rank[a_first + k]);
+                const size_t at = free_places.Kth(x.offset[i] + 1);
+                free_places.Add(at, -1);
+                x.taken[at] = 1;
+                x.rows[out + at] = batch[i].row;
+                x.keys[out + at] = batch[i].key;
+            }
+            size_t j = h;
+            for (size_t at = 0; at < size; ++at) {
+                if (x.taken[at]) continue;
+                x.rows[out + at] = x.held_rows[j];
+                x.keys[out + at] = x.held_keys[j];
+                ++j;
+            }
+        }
+        out += size;
+        h += h_n;
+    }
+    Refill(x.rows, x.keys, held + n);
+    return true;
 }
 
 bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key) {
