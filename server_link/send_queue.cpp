@@ -15,6 +15,11 @@ bool BlankText(const std::string& s) { return s.find_first_not_of(' ') == std::s
 // "Retry" lines carry the channel number with the leading blank of the station's number texts.
 std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
+// A datagram counts as awaiting a prompt answer through the millisecond after it was sent: an
+// answer in that time is taken by the pump's next regular turn, as by a pump that never rests
+// (a later one is taken by the turn of the millisecond it comes in, CameClear).
+constexpr int64_t kPromptAnswerMs = 2;
+
 // The idle polls: the thresholds in seconds and the blocks they send.
 constexpr double kInputEvery = 5.0;
 constexpr double kMetersSlowEvery = 1.5;

@@ -93,7 +93,7 @@ private:
     // a datagram of it is in flight now.
     bool HasPumpWork(int channel, const std::array<bool, kChannelCount>& shown) const;
     std::array<bool, kChannelCount> ShownChannels() const;
-    // A datagram sent (not yet resent) within the time a server answers in.
+    // A datagram sent (not yet resent) within the time a prompt answer comes in.
     bool AwaitingPromptAnswer(const ChannelLinkRecord& c) const;
     void WakePump(bool turn_now);
     // The channel's datagram in flight was answered or ran out of resends: a resting pump takes
@@ -110,7 +110,7 @@ private:
     platform::TimerArray timeSVCTS_;
     platform::TimerArray time50ms_;
     // The pump rests while no channel with a queued datagram or idle polls can send: each is
-    // waiting for the answer to a datagram sent more than kPromptAnswerMs ago, or has no such
+    // waiting for the answer to a datagram sent before the last millisecond, or has no such
     // work. It then only looks every kPumpRestMs for an idle poll to make (a window opened on a
     // channel: its first poll may wait that long, well inside the polls' own 0.1 .. 5 s rhythm),
     // is woken at once by a queued datagram, and takes its turn in the millisecond a waiting
@@ -118,7 +118,6 @@ private:
     // turning every millisecond would give it. A channel whose server never answers (a
     // station's default addresses) thus costs a few turns per datagram, not one a millisecond.
     static constexpr int kPumpRestMs = 250;
-    static constexpr int64_t kPromptAnswerMs = 10;
     bool pump_resting_ = false;
     int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest
 };

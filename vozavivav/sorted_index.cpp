@@ -345,7 +345,7 @@ VozavIvavIndex::Ref VozavIvavIndex::AppendBlock() {
     return Ref{groups_.size() - 1, i};
 }
 
-void VozavIvavIndex::Refill(const std::vector<int32_t>& rows, const std::vector<IndexKey>& keys, size_t n) {
+void VozavIvavIndex::BeginRefill() {
     for (const auto& g : groups_) {
         for (int32_t k = 0; k < g->n; ++k) FreeBlock(g->blocks[static_cast<size_t>(k)]);
     }
@@ -355,19 +355,26 @@ void VozavIvavIndex::Refill(const std::vector<int32_t>& rows, const std::vector<
     group_last_keys_.clear();
     group_last_rows_.clear();
     fenwick_.clear();
-    for (size_t i = 0; i < n;) {
-        const Ref r = AppendBlock();
-        Block& b = *groups_[r.group]->blocks[r.index];
-        const size_t m = std::min(n - i, static_cast<size_t>(kBlockEntries));
-        std::copy_n(keys.begin() + static_cast<long>(i), m, b.keys.begin());
-        std::copy_n(rows.begin() + static_cast<long>(i), m, b.rows.begin());
-        b.count = static_cast<int32_t>(m);
-        group_counts_[r.group] += b.count;
-        SetEnds(r);
-        i += m;
+    count_ = 0;
+}
+
+void VozavIvavIndex::AppendEntry(int32_t row, const IndexKey& key) {
+    if (groups_.empty() || groups_.back()->blocks[static_cast<size_t>(groups_.back()->n - 1)]->count == kBlockEntries) {
+        if (!groups_.empty()) SetEnds(Ref{groups_.size() - 1, static_cast<size_t>(groups_.back()->n - 1)});
+        AppendBlock();
     }
+    Group& g = *groups_.back();
+    Block& b = *g.blocks[static_cast<size_t>(g.n - 1)];
+    b.keys[static_cast<size_t>(b.count)] = key;
+    b.rows[static_cast<size_t>(b.count)] = row;
+    ++b.count;
+    ++group_counts_.back();
+    ++count_;
+}
+
+void VozavIvavIndex::EndRefill() {
+    if (!groups_.empty()) SetEnds(Ref{groups_.size() - 1, static_cast<size_t>(groups_.back()->n - 1)});
     RebuildCounts();
-    count_ = static_cast<int32_t>(n);
     // The row map is built again the first time a row is looked up.
     rows_unmapped_ = true;
 }
@@ -375,9 +382,10 @@ void VozavIvavIndex::Refill(const std::vector<int32_t>& rows, const std::vector<
 namespace {
 
 // Whether each of a run's a_n batch rows (by_rank from a_first) went after all its run held.
-bool Appended(const VozavIvavIndex::BatchScratch& x, size_t a_first, size_t a_n, size_t h_n) {
+bool Appended(const std::vector<int32_t>& offset, const std::vector<int32_t>& by_rank, size_t a_first,
+              size_t a_n, size_t h_n) {
     for (size_t k = 0; k < a_n; ++k) {
-        if (static_cast<size_t>(x.offset[static_cast<size_t>(x.by_rank[a_first + k])]) != h_n + k) return false;
+        if (static_cast<size_t>(offset[static_cast<size_t>(by_rank[a_first + k])]) != h_n + k) return false;
     }
     return true;
 }
@@ -420,11 +428,13 @@ struct CountTree {
 
 }  // namespace
 
-bool VozavIvavIndex::PlaceBatch(const std::vector<BatchRow>& batch, const std::vector<uint32_t>& held_ranks,
-                                uint32_t ranks, bool last_rank_at_end, BatchScratch& x) {
+bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vector<uint32_t>& row_ranks,
+                                const std::vector<IndexKey>& rank_keys, const std::vector<uint32_t>& held_ranks,
+                                bool last_rank_at_end) {
     const size_t held = static_cast<size_t>(count_);
-    const size_t n = batch.size();
-    if (held_ranks.size() != held) return false;
+    const size_t n = rows.size();
+    const auto ranks = static_cast<uint32_t>(rank_keys.size());
+    if (held_ranks.size() != held || row_ranks.size() != n) return false;
     if (n == 0) return true;
     // From 2^24 entries on the keeper's probe limit can stop a search short of the run.
     if (held + n >= (size_t{1} << 24)) return false;
@@ -432,128 +442,128 @@ bool VozavIvavIndex::PlaceBatch(const std::vector<BatchRow>& batch, const std::v
         if (held_ranks[i] < held_ranks[i - 1]) return false;
     }
     if (held > 0 && held_ranks.back() >= ranks) return false;
-    for (const BatchRow& b : batch) {
-        if (b.rank >= ranks || b.row < 0 || b.row > max_row_) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (row_ranks[i] >= ranks || rows[i] < 0 || rows[i] > max_row_) return false;
     }
     const uint32_t end_rank = last_rank_at_end ? ranks - 1 : ranks;
 
     // Entries of each rank; a row whose value meets equal entries needs its run's place.
-    x.held_count.assign(ranks, 0);
-    for (uint32_t r : held_ranks) ++x.held_count[r];
-    x.count = x.held_count;
+    std::vector<int32_t> held_count(ranks, 0);
+    for (uint32_t r : held_ranks) ++held_count[r];
+    std::vector<int32_t> count = held_count;
     bool meets = false;
-    for (const BatchRow& b : batch) {
-        if (b.rank != end_rank && x.count[b.rank] > 0) {
+    for (uint32_t r : row_ranks) {
+        if (r != end_rank && count[r] > 0) {
             meets = true;
             break;
         }
-        ++x.count[b.rank];
+        ++count[r];
     }
-    x.count = x.held_count;
-    x.offset.resize(n);   // each row's place inside its run when it came
+    count = held_count;
+    std::vector<int32_t> offset(n);   // each row's place inside its run when it came
     {
+        std::vector<int32_t> tree;
         std::optional<CountTree> before;   // entries of the lower ranks, as rows come
-        if (meets) before.emplace(x.tree, ranks, [&](size_t r) { return x.count[r]; });
+        if (meets) before.emplace(tree, ranks, [&](size_t r) { return count[r]; });
         int32_t total = static_cast<int32_t>(held);
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t r = batch[i].rank;
+            const uint32_t r = row_ranks[i];
             int32_t off = 0;
             if (r == end_rank) {
-                off = x.count[r];
+                off = count[r];
             } else {
-                if (x.count[r] > 0) {
+                if (count[r] > 0) {
                     const int32_t first = 1 + before->Before(r);
-                    off = HalvingStop(total + 1, first, first + x.count[r]) - first;
-                    if (off < 0 || off > x.count[r]) return false;
+                    off = HalvingStop(total + 1, first, first + count[r]) - first;
+                    if (off < 0 || off > count[r]) return false;
                 }
                 // The end rank stands after every other: no search counts its entries.
                 if (before) before->Add(r, 1);
             }
-            x.offset[i] = off;
-            ++x.count[r];
+            offset[i] = off;
+            ++count[r];
             ++total;
         }
     }
 
+    // The batch by rank, in the order the rows came (a counting sort).
+    std::vector<int32_t>& first_of_rank = count;
+    first_of_rank.assign(static_cast<size_t>(ranks) + 1, 0);
+    for (uint32_t r : row_ranks) ++first_of_rank[r + 1];
+    for (size_t r = 0; r < ranks; ++r) first_of_rank[r + 1] += first_of_rank[r];
+    std::vector<int32_t> by_rank(n);
+    {
+        std::vector<int32_t> next(first_of_rank.begin(), first_of_rank.end() - 1);
+        for (size_t i = 0; i < n; ++i) by_rank[static_cast<size_t>(next[row_ranks[i]]++)] = static_cast<int32_t>(i);
+    }
+
     // The held entries as they stand, then every rank's run in order: held entries where the
     // rows placed after them left them, each row of the batch where its later peers pushed it.
-    x.held_rows.clear();
-    x.held_keys.clear();
+    std::vector<int32_t> held_rows;
+    std::vector<IndexKey> held_keys;
+    held_rows.reserve(held);
+    held_keys.reserve(held);
     for (const auto& g : groups_) {
         for (int32_t k = 0; k < g->n; ++k) {
             const Block& b = *g->blocks[static_cast<size_t>(k)];
-            x.held_rows.insert(x.held_rows.end(), b.rows.begin(), b.rows.begin() + b.count);
-            x.held_keys.insert(x.held_keys.end(), b.keys.begin(), b.keys.begin() + b.count);
+            held_rows.insert(held_rows.end(), b.rows.begin(), b.rows.begin() + b.count);
+            held_keys.insert(held_keys.end(), b.keys.begin(), b.keys.begin() + b.count);
         }
     }
-    // The batch by rank, in the order the rows came (a counting sort).
-    x.first_of_rank.assign(static_cast<size_t>(ranks) + 1, 0);
-    for (const BatchRow& b : batch) ++x.first_of_rank[b.rank + 1];
-    for (size_t r = 0; r < ranks; ++r) x.first_of_rank[r + 1] += x.first_of_rank[r];
-    x.by_rank.resize(n);
-    x.count.assign(x.first_of_rank.begin(), x.first_of_rank.end() - 1);   // next free place per rank
-    for (size_t i = 0; i < n; ++i) x.by_rank[static_cast<size_t>(x.count[batch[i].rank]++)] = static_cast<int32_t>(i);
-    x.rows.resize(held + n);
-    x.keys.resize(held + n);
-    size_t out = 0, h = 0;
+    BeginRefill();
+    std::vector<int32_t> run;   // a run's members: held entry j as j, batch row i as ~i
+    std::vector<int32_t> tree;
+    size_t h = 0;
     for (uint32_t r = 0; r < ranks; ++r) {
-        const size_t h_n = static_cast<size_t>(x.held_count[r]);
-        const size_t a_first = static_cast<size_t>(x.first_of_rank[r]);
-        const size_t a_n = static_cast<size_t>(x.first_of_rank[r + 1]) - a_first;
+        const size_t h_n = static_cast<size_t>(held_count[r]);
+        const size_t a_first = static_cast<size_t>(first_of_rank[r]);
+        const size_t a_n = static_cast<size_t>(first_of_rank[r + 1]) - a_first;
         const size_t size = h_n + a_n;
-        if (a_n == 1 && h_n == 0) {
-            const BatchRow& b = batch[static_cast<size_t>(x.by_rank[a_first])];
-            x.rows[out] = b.row;
-            x.keys[out] = b.key;
-        } else if (a_n == 0 || Appended(x, a_first, a_n, h_n)) {
+        const IndexKey& key = rank_keys[r];
+        if (a_n == 0 || Appended(offset, by_rank, a_first, a_n, h_n)) {
             // Held entries first, then the rows in the order they came, each put after the last.
-            std::copy_n(x.held_rows.begin() + static_cast<long>(h), h_n, x.rows.begin() + static_cast<long>(out));
-            std::copy_n(x.held_keys.begin() + static_cast<long>(h), h_n, x.keys.begin() + static_cast<long>(out));
-            for (size_t k = 0; k < a_n; ++k) {
-                const BatchRow& b = batch[static_cast<size_t>(x.by_rank[a_first + k])];
-                x.rows[out + h_n + k] = b.row;
-                x.keys[out + h_n + k] = b.key;
-            }
+            for (size_t j = h; j < h + h_n; ++j) AppendEntry(held_rows[j], held_keys[j]);
+            for (size_t k = 0; k < a_n; ++k) AppendEntry(rows[static_cast<size_t>(by_rank[a_first + k])], key);
         } else if (size <= 64) {
             // A short run: each row put in where it came.
-            x.run.clear();   // held entry j as j, batch row i as ~i
-            for (size_t j = 0; j < h_n; ++j) x.run.push_back(static_cast<int32_t>(h + j));
+            run.clear();
+            for (size_t j = 0; j < h_n; ++j) run.push_back(static_cast<int32_t>(h + j));
             for (size_t k = 0; k < a_n; ++k) {
-                const int32_t i = x.by_rank[a_first + k];
-                x.run.insert(x.run.begin() + x.offset[static_cast<size_t>(i)], ~i);
+                const int32_t i = by_rank[a_first + k];
+                run.insert(run.begin() + offset[static_cast<size_t>(i)], ~i);
             }
-            for (size_t k = 0; k < size; ++k) {
-                const int32_t m = x.run[k];
-                const bool added = m < 0;
-                x.rows[out + k] = added ? batch[static_cast<size_t>(~m)].row : x.held_rows[static_cast<size_t>(m)];
-                x.keys[out + k] = added ? batch[static_cast<size_t>(~m)].key : x.held_keys[static_cast<size_t>(m)];
+            for (int32_t m : run) {
+                if (m < 0) {
+                    AppendEntry(rows[static_cast<size_t>(~m)], key);
+                } else {
+                    AppendEntry(held_rows[static_cast<size_t>(m)], held_keys[static_cast<size_t>(m)]);
+                }
             }
         } else {
             // A long run, from its last row back: the last row to come stands where it was put;
             // each earlier one takes the free place its offset names among those its successors
             // left; the held entries fill the places left over, in their order.
-            CountTree free_places(x.tree, size, [](size_t) { return 1; });
-            x.taken.assign(size, 0);
+            CountTree free_places(tree, size, [](size_t) { return 1; });
+            run.assign(size, 0);   // place -> ~batch row, or 0 for a held entry
             for (size_t k = a_n; k-- > 0;) {
-                const size_t i = static_cast<size_t>(x.by_rank[a_first + k]);
-                const size_t at = free_places.Kth(x.offset[i] + 1);
+                const int32_t i = by_rank[a_first + k];
+                const size_t at = free_places.Kth(offset[static_cast<size_t>(i)] + 1);
                 free_places.Add(at, -1);
-                x.taken[at] = 1;
-                x.rows[out + at] = batch[i].row;
-                x.keys[out + at] = batch[i].key;
+                run[at] = ~i;
             }
             size_t j = h;
             for (size_t at = 0; at < size; ++at) {
-                if (x.taken[at]) continue;
-                x.rows[out + at] = x.held_rows[j];
-                x.keys[out + at] = x.held_keys[j];
-                ++j;
+                if (run[at] < 0) {
+                    AppendEntry(rows[static_cast<size_t>(~run[at])], key);
+                } else {
+                    AppendEntry(held_rows[j], held_keys[j]);
+                    ++j;
+                }
             }
         }
-        out += size;
         h += h_n;
     }
-    Refill(x.rows, x.keys, held + n);
+    EndRefill();
     return true;
 }
 

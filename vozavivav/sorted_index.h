@@ -91,31 +91,19 @@ public:
     // row of the batch already stands in the index.
     void BeginBatch() { rows_unmapped_ = true; }
 
-    // One row of a batch placed at once (PlaceBatch): its key and the rank of its value in the
-    // index's order (equal values, as the keeper compares them, share a rank).
-    struct BatchRow {
-        int32_t row;
-        uint32_t rank;
-        IndexKey key;
-    };
     // Places a batch of rows (in the order they arrived) at once, each where placing the rows one
     // after another would have put it: by the keeper's halving search (PlaceInOrder), or at the
     // end for the rows of the last rank when last_rank_at_end (an end rule's values, which an
-    // index keeps last in the order they come). ranks says how many ranks there are;
-    // held_ranks gives the rank of each entry already held, position 1 first. The work is a
-    // count per rank and a replay of each search on those counts, and the blocks are then filled
-    // in one pass: no entry is moved more than once. False (and the index unchanged) when the
-    // held entries are not in rank order, where only one placement after another can keep the
-    // keeper's order.
-    // Working memory of PlaceBatch, kept by the caller across the indexes of one batch so that
-    // each index does not take (and fault in) fresh pages for it.
-    struct BatchScratch {
-        std::vector<int32_t> held_count, count, offset, first_of_rank, by_rank, rows, run, tree, held_rows;
-        std::vector<IndexKey> keys, held_keys;
-        std::vector<uint8_t> taken;
-    };
-    bool PlaceBatch(const std::vector<BatchRow>& batch, const std::vector<uint32_t>& held_ranks,
-                    uint32_t ranks, bool last_rank_at_end, BatchScratch& scratch);
+    // index keeps last in the order they come). A row's rank is the place of its value in the
+    // index's order (equal values, as the keeper compares them, share a rank, and a key);
+    // rank_keys holds each rank's key, held_ranks the rank of each entry already held, position
+    // 1 first. The work is a count per rank and a replay of each search on those counts, and
+    // the blocks are then filled in one pass: no entry is moved more than once. False (and the
+    // index unchanged) when the held entries are not in rank order, where only one placement
+    // after another can keep the keeper's order.
+    bool PlaceBatch(const std::vector<int32_t>& rows, const std::vector<uint32_t>& row_ranks,
+                    const std::vector<IndexKey>& rank_keys, const std::vector<uint32_t>& held_ranks,
+                    bool last_rank_at_end);
 
     // Where the station's halving search over positions 1 .. count - 1 stops for a value whose
     // equal entries stand at positions [run_first, run_end) (an empty run when they are equal):
@@ -466,9 +454,11 @@ private:
     void ShiftEntries(Block& from, int32_t first, int32_t n, Block& to, int32_t at);
     // Adds an empty block after the last one.
     Ref AppendBlock();
-    // Empties the index (its blocks kept for reuse) and fills it with these entries in order,
-    // blocks and groups full.
-    void Refill(const std::vector<int32_t>& rows, const std::vector<IndexKey>& keys, size_t n);
+    // Empties the index (its blocks kept for reuse) to be filled again entry by entry in order
+    // (AppendEntry), blocks and groups full, then closed by EndRefill.
+    void BeginRefill();
+    void AppendEntry(int32_t row, const IndexKey& key);
+    void EndRefill();
     void DropBlock(Ref r);
     void SetEnds(const Ref& r);
     void SetGroupEnds(size_t group);

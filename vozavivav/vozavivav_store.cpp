@@ -116,17 +116,18 @@ IndexKey ByteKey(const IndexSpec& s, uint8_t v) { return NumberKey(s.descending 
 
 // The distinct values of one column among a batch of rows, numbered as they are met (open
 // addressing over the values).
+template <typename Value>
 class DistinctValues {
 public:
     // The value's number, and whether it is met for the first time.
-    std::pair<uint32_t, bool> Find(uint64_t value) {
+    std::pair<uint32_t, bool> Find(Value value) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         const size_t mask = slots_.size() - 1;
         for (size_t i = Hash(value) & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
             if (s.id == kFree) {
                 s = Slot{value, count_};
-                used_.push_back(i);
+                used_.push_back(static_cast<uint32_t>(i));
                 return {count_++, true};
             }
             if (s.value == value) return {s.id, false};
@@ -142,7 +143,7 @@ public:
 private:
     static constexpr uint32_t kFree = ~uint32_t{0};
     struct Slot {
-        uint64_t value = 0;
+        Value value = 0;
         uint32_t id = kFree;
     };
     static size_t Hash(uint64_t v) {
@@ -161,11 +162,11 @@ private:
             size_t i = Hash(s.value) & mask;
             while (slots_[i].id != kFree) i = (i + 1) & mask;
             slots_[i] = s;
-            used_.push_back(i);
+            used_.push_back(static_cast<uint32_t>(i));
         }
     }
     std::vector<Slot> slots_;
-    std::vector<size_t> used_;   // slots taken
+    std::vector<uint32_t> used_;   // slots taken
     uint32_t count_ = 0;
 };
 
@@ -361,42 +362,16 @@ void VozavIvavStore::FlushPendingRows(int domain) {
     Flush(tables_[static_cast<size_t>(domain)]);
 }
 
-// What placing a batch at once works in, kept across the 21 indexes.
-struct VozavIvavStore::BatchScratch {
-    DistinctValues values;
-    std::vector<int32_t> holder;     // a row holding each value
-    std::vector<IndexKey> keys;      // each value's key
-    std::vector<uint32_t> held_ids, batch_ids, rank;
-    // A value's key and, for a long text, the next 16 bytes of its comparison form and its
-    // length up to 28 (when its first 27 bytes are plain ASCII, which is that form folded), so
-    // that two long texts sharing a key are mostly ordered without reading them again.
-    struct Sorted {
-        uint64_t hi;
-        uint32_t lo;
-        uint32_t id;
-        uint64_t next_hi = 0, next_lo = 0;
-        uint32_t length = 0;
-        bool ascii = false;
-    };
-    std::vector<Sorted> order;
-    std::vector<VozavIvavIndex::BatchRow> batch;
-    VozavIvavIndex::BatchScratch index;
-};
-
 void VozavIvavStore::Flush(VozavIvavTable& t) {
     if (t.PendingRows.empty()) return;
     const size_t n = t.PendingRows.size();
-    std::unique_ptr<BatchScratch> scratch;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
         VozavIvavIndex& ix = t.Index[static_cast<size_t>(i)];
         // Placing at once rewrites the whole index: worth it when the batch is not small beside
         // what the index already holds.
-        if (n >= kBatchAtOnce && n * 8 >= static_cast<size_t>(ix.Count())) {
-            if (!scratch) scratch = std::make_unique<BatchScratch>();
-            if (PlaceBatch(t, i, *scratch)) {
-                ++indexes_placed_at_once_;
-                continue;
-            }
+        if (n >= kBatchAtOnce && n * 8 >= static_cast<size_t>(ix.Count()) && PlaceBatch(t, i)) {
+            ++indexes_placed_at_once_;
+            continue;
         }
         ix.BeginBatch();
         for (int32_t row : t.PendingRows) PlaceKeyInIndex(t, i, row, KeyOf(t, i, t.Rows[static_cast<size_t>(row)]));
@@ -405,46 +380,61 @@ void VozavIvavStore::Flush(VozavIvavTable& t) {
     t.PendingRows.shrink_to_fit();
 }
 
-bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index, BatchScratch& x) {
+namespace {
+// A value's key and, for a long text, the next 16 bytes of its comparison form and its length up
+// to 28 (when its first 27 bytes are plain ASCII, which is that form folded), so that two long
+// texts sharing a key are mostly ordered without reading them again.
+struct SortedValue {
+    uint64_t hi;
+    uint32_t lo;
+    uint32_t id;
+    uint64_t next_hi = 0, next_lo = 0;
+    uint32_t length = 0;
+    bool ascii = false;
+};
+}  // namespace
+
+bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
     const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
     // Each distinct value once: rows with the same text hold the same reference, rows with the
-    // same date or byte the same number.
+    // same date or byte the same number. The working memory is given back stage by stage, so
+    // that a large load's peak stays near what the store holds.
     ClipText VozavIvavRow::*text = TextMember(index);
-    auto value_of = [&](const VozavIvavRow& r) -> uint64_t {
-        switch (s.order) {
-            case Order::IgnoringCase:
-            case Order::CodeUnits: return r.*text;
-            case Order::Date: return OrderedDouble(DateField(index, r));
-            case Order::Byte: return ByteField(index, r);
-        }
-        return 0;
-    };
-    x.values.Clear();
-    x.holder.clear();
-    x.keys.clear();
-    auto id_of = [&](int32_t row) {
-        const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
-        const auto [id, fresh] = x.values.Find(value_of(r));
-        if (fresh) {
-            x.holder.push_back(row);
-            x.keys.push_back(KeyOf(t, index, r));
-        }
-        return id;
-    };
-    x.held_ids.clear();
-    ix.Walk(true, [&](int32_t row) {
-        x.held_ids.push_back(id_of(row));
-        return true;
-    });
+    std::vector<int32_t> holder;     // a row holding each value
+    std::vector<IndexKey> keys;      // each value's key
+    std::vector<uint32_t> held_ids, batch_ids;
     const size_t n = t.PendingRows.size();
-    x.batch_ids.resize(n);
-    for (size_t k = 0; k < n; ++k) x.batch_ids[k] = id_of(t.PendingRows[k]);
+    auto number_values = [&](auto& values, auto&& value_of) {
+        auto id_of = [&](int32_t row) {
+            const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
+            const auto [id, fresh] = values.Find(value_of(r));
+            if (fresh) {
+                holder.push_back(row);
+                keys.push_back(KeyOf(t, index, r));
+            }
+            return id;
+        };
+        held_ids.reserve(static_cast<size_t>(ix.Count()));
+        ix.Walk(true, [&](int32_t row) {
+            held_ids.push_back(id_of(row));
+            return true;
+        });
+        batch_ids.resize(n);
+        for (size_t k = 0; k < n; ++k) batch_ids[k] = id_of(t.PendingRows[k]);
+    };
+    if (text) {
+        DistinctValues<uint32_t> values;
+        number_values(values, [&](const VozavIvavRow& r) { return r.*text; });
+    } else {
+        DistinctValues<uint64_t> values;
+        number_values(values, [&](const VozavIvavRow& r) -> uint64_t {
+            return s.order == Order::Date ? OrderedDouble(DateField(index, r)) : ByteField(index, r);
+        });
+    }
 
     // The values in the keeper's order: by key, and in full where two long texts share a key.
-    const std::vector<IndexKey>& keys = x.keys;
-    using Sorted = BatchScratch::Sorted;
-    auto compare = [&](const Sorted& a, const Sorted& b) {
+    auto compare = [&](const SortedValue& a, const SortedValue& b) {
         if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
         if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
         if ((a.lo & 0xFF) < IndexKey::kTextKeyBytes) return 0;
@@ -454,46 +444,48 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index, BatchScratch& x) {
             if (a.length != b.length) return a.length < b.length ? -1 : 1;
             if (a.length < 28) return 0;
         }
-        const int full = CompareInFull(t, index, t.Rows[static_cast<size_t>(x.holder[a.id])],
-                                       t.Rows[static_cast<size_t>(x.holder[b.id])]);
+        const int full = CompareInFull(t, index, t.Rows[static_cast<size_t>(holder[a.id])],
+                                       t.Rows[static_cast<size_t>(holder[b.id])]);
         return s.descending ? -full : full;
     };
     const size_t distinct = keys.size();
-    x.order.resize(distinct);
-    const bool fold = s.order == Order::IgnoringCase;
-    for (uint32_t id = 0; id < distinct; ++id) {
-        Sorted& o = x.order[id];
-        o = Sorted{keys[id].hi, keys[id].lo, id};
-        if (!text || keys[id].Complete()) continue;
-        const std::string_view v = t.Texts.Text(t.Rows[static_cast<size_t>(x.holder[id])].*text);
-        const size_t head = std::min<size_t>(v.size(), 27);
-        o.ascii = true;
-        for (size_t i = 0; i < head; ++i) {
-            char c = v[i];
-            if (c & 0x80) {
-                o.ascii = false;
-                break;
+    std::vector<uint32_t> rank(distinct);
+    std::vector<IndexKey> rank_keys;
+    {
+        std::vector<SortedValue> order(distinct);
+        const bool fold = s.order == Order::IgnoringCase;
+        for (uint32_t id = 0; id < distinct; ++id) {
+            SortedValue& o = order[id];
+            o = SortedValue{keys[id].hi, keys[id].lo, id};
+            if (!text || keys[id].Complete()) continue;
+            const std::string_view v = t.Texts.Text(t.Rows[static_cast<size_t>(holder[id])].*text);
+            const size_t head = std::min<size_t>(v.size(), 27);
+            o.ascii = true;
+            for (size_t i = 0; i < head; ++i) {
+                char c = v[i];
+                if (c & 0x80) {
+                    o.ascii = false;
+                    break;
+                }
+                if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+                if (i < 11) continue;
+                const uint64_t byte = static_cast<uint8_t>(c);
+                if (i < 19) {
+                    o.next_hi |= byte << (56 - 8 * (i - 11));
+                } else {
+                    o.next_lo |= byte << (56 - 8 * (i - 19));
+                }
             }
-            if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-            if (i < 11) continue;
-            const uint64_t byte = static_cast<uint8_t>(c);
-            if (i < 19) {
-                o.next_hi |= byte << (56 - 8 * (i - 11));
-            } else {
-                o.next_lo |= byte << (56 - 8 * (i - 19));
-            }
+            o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
         }
-        o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
+        std::sort(order.begin(), order.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
+        // Equal values share a rank, and their key.
+        for (size_t k = 0; k < distinct; ++k) {
+            if (k == 0 || compare(order[k - 1], order[k]) != 0) rank_keys.push_back(keys[order[k].id]);
+            rank[order[k].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+        }
     }
-    std::sort(x.order.begin(), x.order.end(), [&](const Sorted& a, const Sorted& b) { return compare(a, b) < 0; });
-    // Equal values share a rank.
-    x.rank.resize(distinct);
-    uint32_t ranks = 0;
-    for (size_t k = 0; k < distinct; ++k) {
-        if (k > 0 && compare(x.order[k - 1], x.order[k]) != 0) ++ranks;
-        x.rank[x.order[k].id] = ranks;
-    }
-    ++ranks;
+    const auto ranks = static_cast<uint32_t>(rank_keys.size());
     // Values an end rule sends to the end keep the order they came in only while they are the
     // greatest; otherwise (a kill date after the one kept last) the index is not in plain order.
     IndexKey end_key{};
@@ -507,20 +499,18 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index, BatchScratch& x) {
     }
     bool last_at_end = false;
     if (has_end) {
-        for (uint32_t id = 0; id < distinct; ++id) {
-            if (keys[id] != end_key) continue;
-            if (x.rank[id] != ranks - 1) return false;
+        for (uint32_t r = 0; r < ranks; ++r) {
+            if (rank_keys[r] != end_key) continue;
+            if (r != ranks - 1) return false;
             last_at_end = true;
         }
     }
-
-    x.batch.resize(n);
-    for (size_t k = 0; k < n; ++k) {
-        const uint32_t id = x.batch_ids[k];
-        x.batch[k] = VozavIvavIndex::BatchRow{t.PendingRows[k], x.rank[id], keys[id]};
-    }
-    for (uint32_t& id : x.held_ids) id = x.rank[id];
-    return ix.PlaceBatch(x.batch, x.held_ids, ranks, last_at_end, x.index);
+    for (uint32_t& id : batch_ids) id = rank[id];
+    for (uint32_t& id : held_ids) id = rank[id];
+    std::vector<int32_t>().swap(holder);
+    std::vector<IndexKey>().swap(keys);
+    std::vector<uint32_t>().swap(rank);
+    return ix.PlaceBatch(t.PendingRows, batch_ids, rank_keys, held_ids, last_at_end);
 }
 
 ServerDomain* VozavIvavStore::DomainRecord(int domain) const {

@@ -304,8 +304,7 @@ private:
     void PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key);
     // The pending rows placed in one index at once; false when that index must take them one by
     // one (its order not a plain order of its values).
-    struct BatchScratch;
-    bool PlaceBatch(VozavIvavTable& t, int index, BatchScratch& scratch);
+    bool PlaceBatch(VozavIvavTable& t, int index);
     IndexKey KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const;
     // Two texts whose key prefixes are equal, compared in full.
     int CompareInFull(const VozavIvavTable& t, int index, const VozavIvavRow& value,

@@ -576,27 +576,29 @@ TEST(SortedIndexes, ABatchPlacedAtOnceTakesThePlacesOfTheKeepersSearches) {
         std::vector<uint32_t> value(kRows + 1);
         for (auto& v : value) v = std::uniform_int_distribution<uint32_t>(0, static_cast<uint32_t>(distinct) - 1)(rng);
         int32_t next = 1;
+        std::vector<IndexKey> rank_keys;
+        for (int v = 0; v < distinct; ++v) rank_keys.push_back(NumberKey(static_cast<uint64_t>(v)));
         for (int32_t batch_size : {1, 700, 64, 5000, 3235}) {
-            std::vector<VozavIvavIndex::BatchRow> batch;
+            std::vector<int32_t> rows;
+            std::vector<uint32_t> ranks;
             for (int32_t k = 0; k < batch_size; ++k, ++next) {
-                const IndexKey key = NumberKey(value[static_cast<size_t>(next)]);
-                batch.push_back({next, value[static_cast<size_t>(next)], key});
-                ASSERT_GT(in_turn.PlaceInOrder(next, key, [](int32_t) { return 0; }), 0);
+                rows.push_back(next);
+                ranks.push_back(value[static_cast<size_t>(next)]);
+                ASSERT_GT(in_turn.PlaceInOrder(next, rank_keys[value[static_cast<size_t>(next)]], [](int32_t) { return 0; }), 0);
             }
             std::vector<uint32_t> held;
             for (int32_t r : at_once.Rows()) held.push_back(value[static_cast<size_t>(r)]);
-            VozavIvavIndex::BatchScratch scratch;
-            ASSERT_TRUE(at_once.PlaceBatch(batch, held, static_cast<uint32_t>(distinct), false, scratch));
+            ASSERT_TRUE(at_once.PlaceBatch(rows, ranks, rank_keys, held, false));
             ASSERT_EQ(at_once.Rows(), in_turn.Rows()) << "after a batch of " << batch_size;
+            for (int32_t p = 1; p <= at_once.Count(); p += 101) ASSERT_EQ(*at_once.KeyAt(p), *in_turn.KeyAt(p));
         }
         // Held entries out of rank order are refused, the index left as it was.
         std::vector<uint32_t> held;
         for (int32_t r : at_once.Rows()) held.push_back(value[static_cast<size_t>(r)]);
         if (distinct > 1) {
             std::reverse(held.begin(), held.end());
-            VozavIvavIndex::BatchScratch scratch;
             const std::vector<int32_t> before = at_once.Rows();
-            EXPECT_FALSE(at_once.PlaceBatch({{0, 0, NumberKey(0)}}, held, static_cast<uint32_t>(distinct), false, scratch));
+            EXPECT_FALSE(at_once.PlaceBatch({0}, {0}, rank_keys, held, false));
             EXPECT_EQ(at_once.Rows(), before);
         }
     }
