@@ -4,13 +4,17 @@
 # shown), left alone for S seconds of the real clock. Prints the share of one core the station
 # used, its wake-ups (event-loop waits) and the datagrams it sent, per second.
 #   bench/idle_station.sh BUILD_DIR [CHANNELS=96] [SECONDS=60]
+# CHANNELS "default" measures a station on a fresh home instead: an INI with no server channel
+# sections (the default channels stand at addresses no server answers) and no devices.
 set -euo pipefail
 BUILD=${1:?build folder holding apps/qvx and tools/qvx-sim}
 CHANNELS=${2:-96}
 SECONDS_IDLE=${3:-60}
 HOME_DIR=$(mktemp -d /tmp/qvx-idle.XXXXXX)
 SIM_PORT=$((41000 + RANDOM % 2000))
-{
+if [ "$CHANNELS" = default ]; then
+    printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n' > "$HOME_DIR/QVX.INI"
+else {
     printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n'
     printf '[General_Settings]\r\nVideo_Standard=PAL\r\n'
     for ((c = 0; c <= 96; c++)); do
@@ -26,6 +30,7 @@ SIM_PORT=$((41000 + RANDOM % 2000))
     printf '[KV2 1]\r\nKV2_Label=Converter 1\r\nKV2_IP_Address=127.0.0.1\r\nKV2_Port=%d\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Nic_Card=1\r\n' $((SIM_PORT + 2))
     printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' $((SIM_PORT + 3))
 } > "$HOME_DIR/QVX.INI"
+fi
 
 "$BUILD/tools/qvx-sim" --home "$HOME_DIR" --port "$SIM_PORT" >/dev/null 2>&1 &
 SIM=$!
@@ -53,6 +58,6 @@ BEGIN {
         if (p[3] ~ /epoll/) waits += p[1]
         if (p[3] ~ /send/) sends += p[1]
     }
-    printf "channels %d, %.1f s: %.2f%% of a core, %.1f wake-ups/s, %.1f datagrams sent/s\n",
+    printf "channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s, %.1f datagrams sent/s\n",
            ch, secs, 100 * (a - b) / hz / secs, waits / secs, sends / secs
 }'

@@ -158,11 +158,14 @@ size_t ResidentBytes() {
 // that an instruction count can be taken of it alone:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*::ColdLoad(*'
 //       vozavivav_bench --cold-load 100000
-[[gnu::noinline]] std::unique_ptr<Bench> ColdLoad(const std::vector<VozavIvavId>& clips) {
+// stored_at: when every row was stored, before the rows were placed in the indexes.
+[[gnu::noinline]] std::unique_ptr<Bench> ColdLoad(const std::vector<VozavIvavId>& clips,
+                                                  std::chrono::steady_clock::time_point& stored_at) {
     const int n = static_cast<int>(clips.size());
     auto b = std::make_unique<Bench>(n + 1);
     b->domains[1].ListInProgress = true;
     for (const VozavIvavId& c : clips) b->store.AddOrUpdateVozavIvavId(1, c);
+    stored_at = std::chrono::steady_clock::now();
     b->store.FlushPendingRows(1);
     b->domains[1].ListInProgress = false;
     return b;
@@ -176,7 +179,8 @@ int ColdLoadChild(int n, bool huge_pages) {
     std::vector<VozavIvavId> clips = MakeCatalogue(n, 11);
     const size_t before = ResidentBytes();
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<Bench> b = ColdLoad(clips);
+    std::chrono::steady_clock::time_point stored_at;
+    std::unique_ptr<Bench> b = ColdLoad(clips, stored_at);
     const int32_t rows = b->store.Table(1)->RowCount;
     const auto end = std::chrono::steady_clock::now();
     if (rows != n) return 2;
@@ -184,6 +188,9 @@ int ColdLoadChild(int n, bool huge_pages) {
     const VozavIvavTable& t = *b->store.Table(1);
     size_t index_bytes = 0;
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) index_bytes += t.Index[static_cast<size_t>(i)].BytesHeld();
+    std::fprintf(stderr, "rows stored in %.1f ms, placed in the indexes in %.1f ms\n",
+                 std::chrono::duration<double, std::milli>(stored_at - start).count(),
+                 std::chrono::duration<double, std::milli>(end - stored_at).count());
     std::fprintf(stderr, "rows %zu B each, %.1f MiB stored; texts %.1f MiB (%zu distinct); indexes %.1f MiB (%.0f B a clip)\n",
                  sizeof(VozavIvavRow), static_cast<double>(t.Rows.size() * sizeof(VozavIvavRow)) / 1048576.0,
                  static_cast<double>(t.Texts.BytesHeld()) / 1048576.0, t.Texts.Count(),

@@ -309,6 +309,11 @@ void EventLoop::SetObserver(Observer* observer) {
 
 size_t EventLoop::ArmedTimerCount() const { return impl_->heap.size(); }
 
+void EventLoop::FireThisMillisecond(Timer& timer) {
+    if (!timer.Armed()) return;
+    Arm(&timer, NowMs());
+}
+
 uint64_t EventLoop::Arm(Timer* timer, int64_t deadline) {
     Impl& d = *impl_;
     if (timer->arm_seq_ != 0) Disarm(timer);

@@ -42,6 +42,11 @@ public:
     // Calls fn once, from the loop, before the next timer or descriptor dispatch.
     void Post(std::function<void()> fn);
 
+    // Brings an armed timer's next tick forward to this millisecond: it fires after the timers
+    // already due now, and its later ticks keep to their interval from now. A periodic timer
+    // that rested can so take the tick it would have taken had it kept running.
+    void FireThisMillisecond(Timer& timer);
+
     // Descriptor watches, used by sockets and serial ports. The handler gets the events that are
     // ready. A descriptor has at most one watch; watching it again replaces the watch.
     using FdHandler = std::function<void(unsigned ready_events)>;

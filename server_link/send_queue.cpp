@@ -15,6 +15,11 @@ bool BlankText(const std::string& s) { return s.find_first_not_of(' ') == std::s
 // "Retry" lines carry the channel number with the leading blank of the station's number texts.
 std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
+// A datagram counts as awaiting a prompt answer through the millisecond after it was sent: an
+// answer in that time is taken by the pump's next regular turn, as by a pump that never rests
+// (a later one is taken by the turn of the millisecond it comes in, CameClear).
+constexpr int64_t kPromptAnswerMs = 2;
+
 // The idle polls: the thresholds in seconds and the blocks they send.
 constexpr double kInputEvery = 5.0;
 constexpr double kMetersSlowEvery = 1.5;
@@ -89,8 +94,10 @@ platform::UdpSocket* SendQueue::wsSV(int channel) {
 
 void SendQueue::Answered(int channel) {
     if (!LinkTables::Valid(channel)) return;
+    const bool was_in_flight = t_.channels[channel].ChannelClearToSend > 0;
     t_.channels[channel].ChannelClearToSend = 0;
     timeSVCTS_(channel).SetEnabled(false);
+    if (was_in_flight) CameClear(channel);
 }
 
 void SendQueue::PostponeResend(int channel) {
@@ -150,7 +157,9 @@ void SendQueue::SendChannelCommand(int channel, std::string_view block, int tag,
         }
         if (c.ChannelQueue[slot].empty()) ++c.queued;
         c.ChannelQueue[slot] = BuildDatagram(channel, tag, block);
-        WakePump(false);
+        // Behind a datagram long unanswered the head waits for the channel to come clear
+        // (CameClear) instead.
+        if (c.ChannelClearToSend == 0 || AwaitingPromptAnswer(c)) WakePump(false);
     }
     CompactQueue(c);
     if (c.ChannelClearToSend > 0) return;   // a datagram is in flight: the head waits
@@ -328,21 +337,54 @@ void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, i
 
 // --- The send pump and the resends ---------------------------------------------------------
 
-bool SendQueue::PumpNeeded() const {
-    if (views_.QCViewChannel >= 0) return true;
-    if (hooks_.device_link_pump && (!hooks_.device_link_busy || hooks_.device_link_busy())) return true;
-    if (hooks_.proc_pump && (!hooks_.proc_busy || hooks_.proc_busy())) return true;
+std::array<bool, kChannelCount> SendQueue::ShownChannels() const {
+    // An empty window slot reads as channel 0, as the idle poll reads it too (IsShown).
     std::array<bool, kChannelCount> shown{};
     for (int slot = 1; slot <= 12; ++slot) {
         for (int ch : {views_.WindowChannel[slot], views_.SegmentingViewChannel[slot]})
             if (LinkTables::Valid(ch)) shown[static_cast<size_t>(ch)] = true;
     }
+    return shown;
+}
+
+bool SendQueue::HasPumpWork(int channel, const std::array<bool, kChannelCount>& shown) const {
+    if (!t_.config.channels[channel].enabled) return false;
+    const ChannelLinkRecord& c = t_.channels[channel];
+    return c.queued > 0 || shown[static_cast<size_t>(channel)] || c.ChannelProtectPair || c.ChannelLoopMode;
+}
+
+bool SendQueue::PumpNeeded() const {
+    if (views_.QCViewChannel >= 0) return true;
+    if (hooks_.device_link_pump && (!hooks_.device_link_busy || hooks_.device_link_busy())) return true;
+    if (hooks_.proc_pump && (!hooks_.proc_busy || hooks_.proc_busy())) return true;
+    const std::array<bool, kChannelCount> shown = ShownChannels();
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        if (!t_.config.channels[ch].enabled) continue;
+        // A channel with a datagram in flight sends nothing on a turn. While a prompt answer
+        // may still come the pump keeps turning (the turn after the answer is then the same
+        // millisecond's or the next, as the answer fell); after that the channel needs the pump
+        // again only when it comes clear (CameClear).
         const ChannelLinkRecord& c = t_.channels[ch];
-        if (c.queued > 0 || shown[static_cast<size_t>(ch)] || c.ChannelProtectPair || c.ChannelLoopMode) return true;
+        if ((c.ChannelClearToSend == 0 || AwaitingPromptAnswer(c)) && HasPumpWork(ch, shown)) return true;
     }
     return false;
+}
+
+bool SendQueue::AwaitingPromptAnswer(const ChannelLinkRecord& c) const {
+    return c.ChannelClearToSend == kChannelResends && SteadyNowMs() - c.ChannelLastTransmitMs < kPromptAnswerMs;
+}
+
+void SendQueue::CameClear(int channel) {
+    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
+    if (!HasPumpWork(channel, ShownChannels())) return;
+    if (pump_rest_since_ == loop_.NowMs()) {
+        // This millisecond's turn was taken already: the next is the next millisecond's.
+        WakePump(false);
+        return;
+    }
+    // A pump turning every millisecond takes this millisecond's turn after the events already
+    // due (the answers and resends of this millisecond): so does the woken pump.
+    WakePump(true);
+    loop_.FireThisMillisecond(*timeBuffer_);
 }
 
 // Back to a turn every millisecond, the rotation standing where the turns the pump rested
@@ -422,6 +464,7 @@ void SendQueue::Resend(int channel) {
     const int d = t_.config.channels[channel].domain;
     if (LinkTables::ValidDomain(d) && t_.domains[d].VozavIvavLogging) services_.Log("Retry " + NumberText(channel));
     t_.Trace(services_, channel, true, c.ChannelLastSent, true);
+    if (c.ChannelClearToSend == 0) CameClear(channel);
 }
 
 void SendQueue::time50ms_Timer(int channel) {

@@ -89,7 +89,16 @@ private:
     int64_t SteadyNowMs() const { return loop_.clock().NowMs(); }
     void Resend(int channel);
     bool PumpNeeded() const;
+    // Whether the channel has work for a pump turn (queued datagrams, idle polls), whether or not
+    // a datagram of it is in flight now.
+    bool HasPumpWork(int channel, const std::array<bool, kChannelCount>& shown) const;
+    std::array<bool, kChannelCount> ShownChannels() const;
+    // A datagram sent (not yet resent) within the time a prompt answer comes in.
+    bool AwaitingPromptAnswer(const ChannelLinkRecord& c) const;
     void WakePump(bool turn_now);
+    // The channel's datagram in flight was answered or ran out of resends: a resting pump takes
+    // this millisecond's turn, after the events already due.
+    void CameClear(int channel);
 
     platform::EventLoop& loop_;
     LinkTables& t_;
@@ -100,10 +109,14 @@ private:
     std::unique_ptr<platform::Timer> timeBuffer_;
     platform::TimerArray timeSVCTS_;
     platform::TimerArray time50ms_;
-    // The pump rests while no queue holds a datagram and no channel is polled while idle: it
-    // then only looks every kPumpRestMs for an idle poll to make (a window opened on a channel:
-    // its first poll may wait that long, well inside the polls' own 0.1 .. 5 s rhythm)
-    // and is woken at once by a queued datagram.
+    // The pump rests while no channel with a queued datagram or idle polls can send: each is
+    // waiting for the answer to a datagram sent before the last millisecond, or has no such
+    // work. It then only looks every kPumpRestMs for an idle poll to make (a window opened on a
+    // channel: its first poll may wait that long, well inside the polls' own 0.1 .. 5 s rhythm),
+    // is woken at once by a queued datagram, and takes its turn in the millisecond a waiting
+    // channel comes clear (a late answer, or its last resend gone), which is the turn a pump
+    // turning every millisecond would give it. A channel whose server never answers (a
+    // station's default addresses) thus costs a few turns per datagram, not one a millisecond.
     static constexpr int kPumpRestMs = 250;
     bool pump_resting_ = false;
     int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest

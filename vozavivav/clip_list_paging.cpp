@@ -94,8 +94,7 @@ void VozavIvavPaging::CloseList(int d) {
 void VozavIvavPaging::Progress(int d) {
     Domain* x = At(d);
     x->last_progress_ms = loop_.NowMs();
-    const VozavIvavTable* t = store_.Table(d);
-    x->seen_changes = t ? t->Changes : 0;
+    x->seen_changes = store_.Changes(d);
 }
 
 void VozavIvavPaging::Watch(int d) {
@@ -105,8 +104,7 @@ void VozavIvavPaging::Watch(int d) {
         x->watch->SetEnabled(false);
         return;
     }
-    const VozavIvavTable* t = store_.Table(d);
-    if (t && t->Changes != x->seen_changes) Progress(d);
+    if (store_.Changes(d) != x->seen_changes) Progress(d);
     if (loop_.NowMs() - x->last_progress_ms < kListStallMs || sd->ListChannel == 0) return;
     if (x->open == ListKind::Removed && x->resumes < kListResumes) {
         // No information chain hangs on a removed ID: asking for the next one resumes the list.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace qvx {
 
@@ -342,6 +343,228 @@ VozavIvavIndex::Ref VozavIvavIndex::AppendBlock() {
     g.blocks[i] = b;
     g.counts[i] = 0;
     return Ref{groups_.size() - 1, i};
+}
+
+void VozavIvavIndex::BeginRefill() {
+    for (const auto& g : groups_) {
+        for (int32_t k = 0; k < g->n; ++k) FreeBlock(g->blocks[static_cast<size_t>(k)]);
+    }
+    groups_.clear();
+    group_counts_.clear();
+    group_first_keys_.clear();
+    group_last_keys_.clear();
+    group_last_rows_.clear();
+    fenwick_.clear();
+    count_ = 0;
+}
+
+void VozavIvavIndex::AppendEntry(int32_t row, const IndexKey& key) {
+    if (groups_.empty() || groups_.back()->blocks[static_cast<size_t>(groups_.back()->n - 1)]->count == kBlockEntries) {
+        if (!groups_.empty()) SetEnds(Ref{groups_.size() - 1, static_cast<size_t>(groups_.back()->n - 1)});
+        AppendBlock();
+    }
+    Group& g = *groups_.back();
+    Block& b = *g.blocks[static_cast<size_t>(g.n - 1)];
+    b.keys[static_cast<size_t>(b.count)] = key;
+    b.rows[static_cast<size_t>(b.count)] = row;
+    ++b.count;
+    ++group_counts_.back();
+    ++count_;
+}
+
+void VozavIvavIndex::EndRefill() {
+    if (!groups_.empty()) SetEnds(Ref{groups_.size() - 1, static_cast<size_t>(groups_.back()->n - 1)});
+    RebuildCounts();
+    // The row map is built again the first time a row is looked up.
+    rows_unmapped_ = true;
+}
+
+namespace {
+
+// Whether each of a run's a_n batch rows (by_rank from a_first) went after all its run held.
+bool Appended(const std::vector<int32_t>& offset, const std::vector<int32_t>& by_rank, size_t a_first,
+              size_t a_n, size_t h_n) {
+    for (size_t k = 0; k < a_n; ++k) {
+        if (static_cast<size_t>(offset[static_cast<size_t>(by_rank[a_first + k])]) != h_n + k) return false;
+    }
+    return true;
+}
+
+// Counts over places 0 .. n - 1 (a Fenwick tree in t[1 .. n]): the sum before a place and the
+// place of the k-th unit.
+struct CountTree {
+    std::vector<int32_t>& t;
+    // t takes the counts' tree; counts of places 0 .. n - 1 given by count(place).
+    template <typename Count>
+    CountTree(std::vector<int32_t>& tree, size_t n, Count&& count) : t(tree) {
+        t.assign(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i) {
+            t[i] += count(i - 1);
+            const size_t parent = i + (i & (~i + 1));
+            if (parent <= n) t[parent] += t[i];
+        }
+    }
+    void Add(size_t place, int32_t delta) {
+        for (size_t i = place + 1; i < t.size(); i += i & (~i + 1)) t[i] += delta;
+    }
+    int32_t Before(size_t place) const {
+        int32_t sum = 0;
+        for (size_t i = place; i > 0; i -= i & (~i + 1)) sum += t[i];
+        return sum;
+    }
+    size_t Kth(int32_t k) const {   // k >= 1
+        size_t at = 0;
+        size_t step = 1;
+        while (step * 2 < t.size()) step *= 2;
+        for (; step > 0; step /= 2) {
+            if (at + step < t.size() && t[at + step] < k) {
+                at += step;
+                k -= t[at];
+            }
+        }
+        return at;
+    }
+};
+
+}  // namespace
+
+bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vector<uint32_t>& row_ranks,
+                                const std::vector<IndexKey>& rank_keys, const std::vector<uint32_t>& held_ranks,
+                                bool last_rank_at_end) {
+    const size_t held = static_cast<size_t>(count_);
+    const size_t n = rows.size();
+    const auto ranks = static_cast<uint32_t>(rank_keys.size());
+    if (held_ranks.size() != held || row_ranks.size() != n) return false;
+    if (n == 0) return true;
+    // From 2^24 entries on the keeper's probe limit can stop a search short of the run.
+    if (held + n >= (size_t{1} << 24)) return false;
+    for (size_t i = 1; i < held; ++i) {
+        if (held_ranks[i] < held_ranks[i - 1]) return false;
+    }
+    if (held > 0 && held_ranks.back() >= ranks) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (row_ranks[i] >= ranks || rows[i] < 0 || rows[i] > max_row_) return false;
+    }
+    const uint32_t end_rank = last_rank_at_end ? ranks - 1 : ranks;
+
+    // Entries of each rank; a row whose value meets equal entries needs its run's place.
+    std::vector<int32_t> held_count(ranks, 0);
+    for (uint32_t r : held_ranks) ++held_count[r];
+    std::vector<int32_t> count = held_count;
+    bool meets = false;
+    for (uint32_t r : row_ranks) {
+        if (r != end_rank && count[r] > 0) {
+            meets = true;
+            break;
+        }
+        ++count[r];
+    }
+    count = held_count;
+    std::vector<int32_t> offset(n);   // each row's place inside its run when it came
+    {
+        std::vector<int32_t> tree;
+        std::optional<CountTree> before;   // entries of the lower ranks, as rows come
+        if (meets) before.emplace(tree, ranks, [&](size_t r) { return count[r]; });
+        int32_t total = static_cast<int32_t>(held);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t r = row_ranks[i];
+            int32_t off = 0;
+            if (r == end_rank) {
+                off = count[r];
+            } else {
+                if (count[r] > 0) {
+                    const int32_t first = 1 + before->Before(r);
+                    off = HalvingStop(total + 1, first, first + count[r]) - first;
+                    if (off < 0 || off > count[r]) return false;
+                }
+                // The end rank stands after every other: no search counts its entries.
+                if (before) before->Add(r, 1);
+            }
+            offset[i] = off;
+            ++count[r];
+            ++total;
+        }
+    }
+
+    // The batch by rank, in the order the rows came (a counting sort).
+    std::vector<int32_t>& first_of_rank = count;
+    first_of_rank.assign(static_cast<size_t>(ranks) + 1, 0);
+    for (uint32_t r : row_ranks) ++first_of_rank[r + 1];
+    for (size_t r = 0; r < ranks; ++r) first_of_rank[r + 1] += first_of_rank[r];
+    std::vector<int32_t> by_rank(n);
+    {
+        std::vector<int32_t> next(first_of_rank.begin(), first_of_rank.end() - 1);
+        for (size_t i = 0; i < n; ++i) by_rank[static_cast<size_t>(next[row_ranks[i]]++)] = static_cast<int32_t>(i);
+    }
+
+    // The held entries as they stand, then every rank's run in order: held entries where the
+    // rows placed after them left them, each row of the batch where its later peers pushed it.
+    std::vector<int32_t> held_rows;
+    std::vector<IndexKey> held_keys;
+    held_rows.reserve(held);
+    held_keys.reserve(held);
+    for (const auto& g : groups_) {
+        for (int32_t k = 0; k < g->n; ++k) {
+            const Block& b = *g->blocks[static_cast<size_t>(k)];
+            held_rows.insert(held_rows.end(), b.rows.begin(), b.rows.begin() + b.count);
+            held_keys.insert(held_keys.end(), b.keys.begin(), b.keys.begin() + b.count);
+        }
+    }
+    BeginRefill();
+    std::vector<int32_t> run;   // a run's members: held entry j as j, batch row i as ~i
+    std::vector<int32_t> tree;
+    size_t h = 0;
+    for (uint32_t r = 0; r < ranks; ++r) {
+        const size_t h_n = static_cast<size_t>(held_count[r]);
+        const size_t a_first = static_cast<size_t>(first_of_rank[r]);
+        const size_t a_n = static_cast<size_t>(first_of_rank[r + 1]) - a_first;
+        const size_t size = h_n + a_n;
+        const IndexKey& key = rank_keys[r];
+        if (a_n == 0 || Appended(offset, by_rank, a_first, a_n, h_n)) {
+            // Held entries first, then the rows in the order they came, each put after the last.
+            for (size_t j = h; j < h + h_n; ++j) AppendEntry(held_rows[j], held_keys[j]);
+            for (size_t k = 0; k < a_n; ++k) AppendEntry(rows[static_cast<size_t>(by_rank[a_first + k])], key);
+        } else if (size <= 64) {
+            // A short run: each row put in where it came.
+            run.clear();
+            for (size_t j = 0; j < h_n; ++j) run.push_back(static_cast<int32_t>(h + j));
+            for (size_t k = 0; k < a_n; ++k) {
+                const int32_t i = by_rank[a_first + k];
+                run.insert(run.begin() + offset[static_cast<size_t>(i)], ~i);
+            }
+            for (int32_t m : run) {
+                if (m < 0) {
+                    AppendEntry(rows[static_cast<size_t>(~m)], key);
+                } else {
+                    AppendEntry(held_rows[static_cast<size_t>(m)], held_keys[static_cast<size_t>(m)]);
+                }
+            }
+        } else {
+            // A long run, from its last row back: the last row to come stands where it was put;
+            // each earlier one takes the free place its offset names among those its successors
+            // left; the held entries fill the places left over, in their order.
+            CountTree free_places(tree, size, [](size_t) { return 1; });
+            run.assign(size, 0);   // place -> ~batch row, or 0 for a held entry
+            for (size_t k = a_n; k-- > 0;) {
+                const int32_t i = by_rank[a_first + k];
+                const size_t at = free_places.Kth(offset[static_cast<size_t>(i)] + 1);
+                free_places.Add(at, -1);
+                run[at] = ~i;
+            }
+            size_t j = h;
+            for (size_t at = 0; at < size; ++at) {
+                if (run[at] < 0) {
+                    AppendEntry(rows[static_cast<size_t>(~run[at])], key);
+                } else {
+                    AppendEntry(held_rows[j], held_keys[j]);
+                    ++j;
+                }
+            }
+        }
+        h += h_n;
+    }
+    EndRefill();
+    return true;
 }
 
 bool VozavIvavIndex::InsertAt(int32_t position, int32_t row, const IndexKey& key) {

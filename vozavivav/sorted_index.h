@@ -91,6 +91,50 @@ public:
     // row of the batch already stands in the index.
     void BeginBatch() { rows_unmapped_ = true; }
 
+    // Places a batch of rows (in the order they arrived) at once, each where placing the rows one
+    // after another would have put it: by the keeper's halving search (PlaceInOrder), or at the
+    // end for the rows of the last rank when last_rank_at_end (an end rule's values, which an
+    // index keeps last in the order they come). A row's rank is the place of its value in the
+    // index's order (equal values, as the keeper compares them, share a rank, and a key);
+    // rank_keys holds each rank's key, held_ranks the rank of each entry already held, position
+    // 1 first. The work is a count per rank and a replay of each search on those counts, and
+    // the blocks are then filled in one pass: no entry is moved more than once. False (and the
+    // index unchanged) when the held entries are not in rank order, where only one placement
+    // after another can keep the keeper's order.
+    bool PlaceBatch(const std::vector<int32_t>& rows, const std::vector<uint32_t>& row_ranks,
+                    const std::vector<IndexKey>& rank_keys, const std::vector<uint32_t>& held_ranks,
+                    bool last_rank_at_end);
+
+    // Where the station's halving search over positions 1 .. count - 1 stops for a value whose
+    // equal entries stand at positions [run_first, run_end) (an empty run when they are equal):
+    // before an entry of the run, or at run_first when the run is empty.
+    static int32_t HalvingStop(int32_t count, int32_t run_first, int32_t run_end) {
+        int32_t lo = 0, hi = count, mid = count / 2;
+        for (int probes = 0;;) {
+            const int c = mid < run_first ? 1 : (mid < run_end ? 0 : -1);
+            if (c < 0) {
+                hi = mid;
+                if (hi - lo > 1) {
+                    mid = lo + (hi - lo) / 2;
+                } else {
+                    break;
+                }
+            } else if (c == 0) {
+                break;
+            } else {
+                lo = mid;
+                if (hi - lo > 1) {
+                    mid = lo + (hi - lo) / 2;
+                } else {
+                    mid = hi;
+                    break;
+                }
+            }
+            if (++probes > 24) break;
+        }
+        return mid;
+    }
+
     // Walks positions 1 .. Count() (ascending) or Count() .. 1; stops when visit returns false.
     void Walk(bool ascending, const std::function<bool(int32_t row)>& visit) const;
     std::vector<int32_t> Rows() const;
@@ -325,29 +369,7 @@ public:
             }
         }
         // The station's halving search, its probes answered from the run.
-        int32_t lo = 0, hi = count, mid = count / 2;
-        for (int probes = 0;;) {
-            const int c = mid < run_first ? 1 : (mid < run_end ? 0 : -1);
-            if (c < 0) {
-                hi = mid;
-                if (hi - lo > 1) {
-                    mid = lo + (hi - lo) / 2;
-                } else {
-                    break;
-                }
-            } else if (c == 0) {
-                break;
-            } else {
-                lo = mid;
-                if (hi - lo > 1) {
-                    mid = lo + (hi - lo) / 2;
-                } else {
-                    mid = hi;
-                    break;
-                }
-            }
-            if (++probes > 24) break;
-        }
+        const int32_t mid = HalvingStop(count, run_first, run_end);
         // Most rows go just before the run (no equal key): that entry's block is known.
         if (mid == run_first && run.at.group < ng) {
             InsertInBlock(run.at, run.offset, row, key);
@@ -432,6 +454,11 @@ private:
     void ShiftEntries(Block& from, int32_t first, int32_t n, Block& to, int32_t at);
     // Adds an empty block after the last one.
     Ref AppendBlock();
+    // Empties the index (its blocks kept for reuse) to be filled again entry by entry in order
+    // (AppendEntry), blocks and groups full, then closed by EndRefill.
+    void BeginRefill();
+    void AppendEntry(int32_t row, const IndexKey& key);
+    void EndRefill();
     void DropBlock(Ref r);
     void SetEnds(const Ref& r);
     void SetGroupEnds(size_t group);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/text_utils.h"
 #include "platform/services.h"
@@ -112,6 +113,65 @@ DateValue NowAsDate(const platform::Clock& clock) {
 // greatest key (no text key reaches it: a text's last key byte holds a length of at most 12).
 constexpr IndexKey kEmptyTextKey{~uint64_t{0}, ~uint32_t{0}};
 IndexKey ByteKey(const IndexSpec& s, uint8_t v) { return NumberKey(s.descending ? 255u - v : v); }
+
+// The distinct values of one column among a batch of rows, numbered as they are met (open
+// addressing over the values).
+template <typename Value>
+class DistinctValues {
+public:
+    // The value's number, and whether it is met for the first time.
+    std::pair<uint32_t, bool> Find(Value value) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(value) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.id == kFree) {
+                s = Slot{value, count_};
+                used_.push_back(static_cast<uint32_t>(i));
+                return {count_++, true};
+            }
+            if (s.value == value) return {s.id, false};
+        }
+    }
+    // Forgets the values; the table keeps its size for the next column.
+    void Clear() {
+        for (size_t i : used_) slots_[i] = Slot{};
+        used_.clear();
+        count_ = 0;
+    }
+
+private:
+    static constexpr uint32_t kFree = ~uint32_t{0};
+    struct Slot {
+        Value value = 0;
+        uint32_t id = kFree;
+    };
+    static size_t Hash(uint64_t v) {
+        v ^= v >> 33;
+        v *= 0xff51afd7ed558ccdULL;
+        v ^= v >> 33;
+        return static_cast<size_t>(v);
+    }
+    void Grow() {
+        std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024));
+        old.swap(slots_);
+        used_.clear();
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.id == kFree) continue;
+            size_t i = Hash(s.value) & mask;
+            while (slots_[i].id != kFree) i = (i + 1) & mask;
+            slots_[i] = s;
+            used_.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> used_;   // slots taken
+    uint32_t count_ = 0;
+};
+
+// A batch of a full load is placed at once from this many rows on.
+constexpr size_t kBatchAtOnce = 64;
 
 int KeyOrder(const IndexKey& a, const IndexKey& b) {
     if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
@@ -292,6 +352,11 @@ const VozavIvavTable* VozavIvavStore::Table(int domain) const {
     return &tables_[static_cast<size_t>(domain)];
 }
 
+uint64_t VozavIvavStore::Changes(int domain) const {
+    if (domain < 1 || domain > kVozavIvavDomains) return 0;
+    return tables_[static_cast<size_t>(domain)].Changes;
+}
+
 void VozavIvavStore::FlushPendingRows(int domain) {
     if (domain < 1 || domain > kVozavIvavDomains) return;
     Flush(tables_[static_cast<size_t>(domain)]);
@@ -301,11 +366,151 @@ void VozavIvavStore::Flush(VozavIvavTable& t) {
     if (t.PendingRows.empty()) return;
     const size_t n = t.PendingRows.size();
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
-        t.Index[static_cast<size_t>(i)].BeginBatch();
-        const IndexKey* keys = &t.PendingKeys[static_cast<size_t>(i - 1) * kPendingBatch];
-        for (size_t k = 0; k < n; ++k) PlaceKeyInIndex(t, i, t.PendingRows[k], keys[k]);
+        VozavIvavIndex& ix = t.Index[static_cast<size_t>(i)];
+        // Placing at once rewrites the whole index: worth it when the batch is not small beside
+        // what the index already holds.
+        if (n >= kBatchAtOnce && n * 8 >= static_cast<size_t>(ix.Count()) && PlaceBatch(t, i)) {
+            ++indexes_placed_at_once_;
+            continue;
+        }
+        ix.BeginBatch();
+        for (int32_t row : t.PendingRows) PlaceKeyInIndex(t, i, row, KeyOf(t, i, t.Rows[static_cast<size_t>(row)]));
     }
     t.PendingRows.clear();
+    t.PendingRows.shrink_to_fit();
+}
+
+namespace {
+// A value's key and, for a long text, the next 16 bytes of its comparison form and its length up
+// to 28 (when its first 27 bytes are plain ASCII, which is that form folded), so that two long
+// texts sharing a key are mostly ordered without reading them again.
+struct SortedValue {
+    uint64_t hi;
+    uint32_t lo;
+    uint32_t id;
+    uint64_t next_hi = 0, next_lo = 0;
+    uint32_t length = 0;
+    bool ascii = false;
+};
+}  // namespace
+
+bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
+    VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
+    const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
+    // Each distinct value once: rows with the same text hold the same reference, rows with the
+    // same date or byte the same number. The working memory is given back stage by stage, so
+    // that a large load's peak stays near what the store holds.
+    ClipText VozavIvavRow::*text = TextMember(index);
+    std::vector<int32_t> holder;     // a row holding each value
+    std::vector<IndexKey> keys;      // each value's key
+    std::vector<uint32_t> held_ids, batch_ids;
+    const size_t n = t.PendingRows.size();
+    auto number_values = [&](auto& values, auto&& value_of) {
+        auto id_of = [&](int32_t row) {
+            const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
+            const auto [id, fresh] = values.Find(value_of(r));
+            if (fresh) {
+                holder.push_back(row);
+                keys.push_back(KeyOf(t, index, r));
+            }
+            return id;
+        };
+        held_ids.reserve(static_cast<size_t>(ix.Count()));
+        ix.Walk(true, [&](int32_t row) {
+            held_ids.push_back(id_of(row));
+            return true;
+        });
+        batch_ids.resize(n);
+        for (size_t k = 0; k < n; ++k) batch_ids[k] = id_of(t.PendingRows[k]);
+    };
+    if (text) {
+        DistinctValues<uint32_t> values;
+        number_values(values, [&](const VozavIvavRow& r) { return r.*text; });
+    } else {
+        DistinctValues<uint64_t> values;
+        number_values(values, [&](const VozavIvavRow& r) -> uint64_t {
+            return s.order == Order::Date ? OrderedDouble(DateField(index, r)) : ByteField(index, r);
+        });
+    }
+
+    // The values in the keeper's order: by key, and in full where two long texts share a key.
+    auto compare = [&](const SortedValue& a, const SortedValue& b) {
+        if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+        if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+        if ((a.lo & 0xFF) < IndexKey::kTextKeyBytes) return 0;
+        if (a.ascii && b.ascii) {
+            if (a.next_hi != b.next_hi) return a.next_hi < b.next_hi ? -1 : 1;
+            if (a.next_lo != b.next_lo) return a.next_lo < b.next_lo ? -1 : 1;
+            if (a.length != b.length) return a.length < b.length ? -1 : 1;
+            if (a.length < 28) return 0;
+        }
+        const int full = CompareInFull(t, index, t.Rows[static_cast<size_t>(holder[a.id])],
+                                       t.Rows[static_cast<size_t>(holder[b.id])]);
+        return s.descending ? -full : full;
+    };
+    const size_t distinct = keys.size();
+    std::vector<uint32_t> rank(distinct);
+    std::vector<IndexKey> rank_keys;
+    {
+        std::vector<SortedValue> order(distinct);
+        const bool fold = s.order == Order::IgnoringCase;
+        for (uint32_t id = 0; id < distinct; ++id) {
+            SortedValue& o = order[id];
+            o = SortedValue{keys[id].hi, keys[id].lo, id};
+            if (!text || keys[id].Complete()) continue;
+            const std::string_view v = t.Texts.Text(t.Rows[static_cast<size_t>(holder[id])].*text);
+            const size_t head = std::min<size_t>(v.size(), 27);
+            o.ascii = true;
+            for (size_t i = 0; i < head; ++i) {
+                char c = v[i];
+                if (c & 0x80) {
+                    o.ascii = false;
+                    break;
+                }
+                if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+                if (i < 11) continue;
+                const uint64_t byte = static_cast<uint8_t>(c);
+                if (i < 19) {
+                    o.next_hi |= byte << (56 - 8 * (i - 11));
+                } else {
+                    o.next_lo |= byte << (56 - 8 * (i - 19));
+                }
+            }
+            o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
+        }
+        std::sort(order.begin(), order.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
+        // Equal values share a rank, and their key.
+        for (size_t k = 0; k < distinct; ++k) {
+            if (k == 0 || compare(order[k - 1], order[k]) != 0) rank_keys.push_back(keys[order[k].id]);
+            rank[order[k].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+        }
+    }
+    const auto ranks = static_cast<uint32_t>(rank_keys.size());
+    // Values an end rule sends to the end keep the order they came in only while they are the
+    // greatest; otherwise (a kill date after the one kept last) the index is not in plain order.
+    IndexKey end_key{};
+    bool has_end = true;
+    switch (s.end) {
+        case EndRule::None: has_end = false; break;
+        case EndRule::EmptyText: end_key = kEmptyTextKey; break;
+        case EndRule::KillDateUnset: end_key = NumberKey(OrderedDouble(DateSerial(2027, 12, 31))); break;
+        case EndRule::ByteZero: end_key = ByteKey(s, 0); break;
+        case EndRule::ByteOne: end_key = ByteKey(s, 1); break;
+    }
+    bool last_at_end = false;
+    if (has_end) {
+        for (uint32_t r = 0; r < ranks; ++r) {
+            if (rank_keys[r] != end_key) continue;
+            if (r != ranks - 1) return false;
+            last_at_end = true;
+        }
+    }
+    for (uint32_t& id : batch_ids) id = rank[id];
+    for (uint32_t& id : held_ids) id = rank[id];
+    std::vector<int32_t>().swap(holder);
+    std::vector<IndexKey>().swap(keys);
+    std::vector<uint32_t>().swap(rank);
+    return ix.PlaceBatch(t.PendingRows, batch_ids, rank_keys, held_ids, last_at_end);
 }
 
 ServerDomain* VozavIvavStore::DomainRecord(int domain) const {
@@ -527,16 +732,7 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         EnterId(*t, number);
         SetShown(*t, number, t->Rows[static_cast<size_t>(number)].MatchesFilter);
         if (full_load) {
-            // The keys are taken now, while the row is fresh in the cache: placing the batch
-            // then reads each index's keys side by side instead of every row 21 times.
-            if (t->PendingKeys.empty()) t->PendingKeys.resize(kVozavIvavIndexCount * kPendingBatch);
-            const VozavIvavRow& stored = t->Rows[static_cast<size_t>(number)];
-            const size_t k = t->PendingRows.size();
-            for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
-                t->PendingKeys[static_cast<size_t>(i - 1) * kPendingBatch + k] = KeyOf(*t, i, stored);
-            }
             t->PendingRows.push_back(number);
-            if (t->PendingRows.size() >= kPendingBatch) Flush(*t);
         } else {
             Flush(*t);
             for (int i = 1; i <= kVozavIvavIndexCount; ++i) PlaceInIndex(*t, i, number, true);

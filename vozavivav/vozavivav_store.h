@@ -40,7 +40,6 @@ namespace qvx {
 inline constexpr int kVozavIvavDomains = 8;
 inline constexpr int kVozavIvavIndexCount = 21;
 inline constexpr int kMaxSizeCode = 15;
-inline constexpr size_t kPendingBatch = 8192;
 
 // One clip of a domain's table, as its values: what a row is stored from and what a reader may
 // take a copy of (VozavIvavRowView::Values).
@@ -196,11 +195,9 @@ struct VozavIvavTable {
     bool FullLoadOpen = false;
     std::vector<uint32_t> RowGeneration;
 
-    // Rows stored by a full load but not yet placed in the indexes (see FlushPendingRows).
+    // Rows stored by a full load but not yet placed in the indexes, in the order they came (see
+    // FlushPendingRows).
     std::vector<int32_t> PendingRows;
-    // Their keys, worked out once while each row was being stored: index i's keys stand at
-    // (i - 1) * kPendingBatch, in the order of PendingRows.
-    std::vector<IndexKey> PendingKeys;
 
     // The row of an ID (open addressing over row numbers, by the hash of the row's KeyID; 0
     // free, -1 a row taken out), the free rows below the highest row ever handed out.
@@ -258,16 +255,21 @@ public:
     bool MatchVozavIvavRow(int domain, VozavIvavRow& row) const;
     void BuildVozavIvavView(int domain, std::string_view text, int sort_key, bool ascending);
 
-    // A full load places its new rows in the indexes in batches, one index at a time over the
-    // whole batch: each index then stays in the processor's cache while its share of the batch
-    // goes in, which is what makes loading a large catalogue fast. Every index receives its rows
-    // in the order they arrived, by the same keeper, so the orders are exactly those of placing
-    // each row at once. Any reader, change or deletion places the batch first.
+    // A full load stores its new rows first and places them in the indexes when the load ends
+    // (or a reader, change or deletion comes first), one index at a time. A batch as large as a
+    // catalogue's load is placed at once: its distinct values are sorted, and each row takes the
+    // place the keeper's search would have given it had the rows been placed one by one in the
+    // order they came (VozavIvavIndex::PlaceBatch), so the orders are exactly those of placing
+    // each row as it arrives, ties included. A small batch beside a large index, or an index the
+    // end rules have left out of order, takes its rows one by one.
     void FlushPendingRows(int domain);
 
     // Checked access: nullptr for a domain outside 1..8. Places a pending batch first, so the
     // indexes a reader sees always hold every stored row.
     const VozavIvavTable* Table(int domain) const;
+    // The domain's change count (VozavIvavTable::Changes) without placing a pending batch: a
+    // full list watches its progress by it after every listed ID. 0 outside 1..8.
+    uint64_t Changes(int domain) const;
     // The view's rows, positions 1 .. ViewCount, as a list.
     std::vector<int32_t> ViewRows(int domain) const;
     // The row of an ID, 0 when it is not stored.
@@ -282,6 +284,9 @@ public:
     // Cost measure for tests and benchmarks: the rows whose full text was read by index searches
     // (a probe whose key prefix could not decide).
     uint64_t FullComparisons() const { return full_comparisons_; }
+    // Indexes that took a batch of a full load at once (tests: the rows-one-by-one fallback is
+    // the exception).
+    uint64_t IndexesPlacedAtOnce() const { return indexes_placed_at_once_; }
 
 private:
     VozavIvavTable* Mutable(int domain);
@@ -297,6 +302,9 @@ private:
     static void NoteDroppedTexts(VozavIvavTable& t, size_t n);
     void PlaceInIndex(VozavIvavTable& t, int index, int32_t row, bool new_row);
     void PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, const IndexKey& key);
+    // The pending rows placed in one index at once; false when that index must take them one by
+    // one (its order not a plain order of its values).
+    bool PlaceBatch(VozavIvavTable& t, int index);
     IndexKey KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const;
     // Two texts whose key prefixes are equal, compared in full.
     int CompareInFull(const VozavIvavTable& t, int index, const VozavIvavRow& value,
@@ -312,6 +320,7 @@ private:
     VozavIvavStoreHooks hooks_;
     std::array<VozavIvavTable, kVozavIvavDomains + 1> tables_;
     mutable uint64_t full_comparisons_ = 0;
+    uint64_t indexes_placed_at_once_ = 0;
     mutable std::string fold_scratch_;   // the row text a filter test folds
 };
 

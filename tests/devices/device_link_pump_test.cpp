@@ -86,4 +86,46 @@ TEST(DeviceLinkPump, ADeckShownInAWindowIsPolledAtOnceAndTheRestReturnsWhenItClo
     EXPECT_TRUE(s.Resting());
 }
 
+// A station on a home with no channel settings of its own has channel 0 at an address where no
+// server answers (the default addresses), its empty window slots read as channel 0 (so channel 0
+// is polled while idle) and no device configured. Each poll then waits out its resends; the pump
+// turns only while an answer may still come promptly and in the millisecond the channel comes
+// clear, not every millisecond, and what goes to the address, and when, is what a pump turning
+// every millisecond sends.
+TEST(DeviceLinkPump, RestsWhileTheOnlyWorkWaitsOnAChannelWhoseServerNeverAnswers) {
+    struct Run {
+        std::vector<std::pair<int64_t, std::string>> sent;
+        int awake_ms = 0;
+    };
+    auto run = [](bool keep_awake) {
+        Run r;
+        station_test::TestStation t;
+        platform::UdpSocket silent{t.loop};   // an address that never answers
+        EXPECT_TRUE(silent.Bind("127.0.0.1", 0).ok());
+        silent.OnDataArrival = [&](const platform::Datagram& d) { r.sent.emplace_back(t.loop.NowMs(), d.data); };
+        t.extra_ini = "[SV 0]\r\nSV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
+                      std::to_string(silent.LocalPort()) + "\r\n";
+        t.Create();
+        t.st->AddSubsystem(std::make_unique<ProcAmps>());
+        t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+        // A device link that always reports work keeps the pump turning every millisecond.
+        if (keep_awake) t.st->link().hooks().device_link_busy = [] { return true; };
+        t.Start();
+        t.Advance(700);
+        // Commands queued behind the poll in flight.
+        for (uint8_t b : {0x00, 0x01, 0x02}) t.st->link().SendChannelCommand(0, std::string("\x20", 1) + static_cast<char>(b), 0, false);
+        for (int ms = 0; ms < 3000; ++ms) {
+            t.Advance(1);
+            if (t.st->link().timeBuffer().Interval() == 1) ++r.awake_ms;
+        }
+        return r;
+    };
+    const Run awake = run(true);
+    const Run resting = run(false);
+    EXPECT_EQ(awake.awake_ms, 3000);
+    EXPECT_LT(resting.awake_ms, 3000 / 5);   // was every millisecond
+    ASSERT_GT(awake.sent.size(), 30u);       // polls and their resends, the three commands
+    EXPECT_EQ(resting.sent, awake.sent);
+}
+
 }  // namespace

@@ -451,3 +451,158 @@ TEST(SortedIndexes, GroupsOfBlocksKeepPositionsAndTheKeepersOrderAtScale) {
 
 }  // namespace
 }  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// Texts longer than a sort key reaches, equal but for their ends or their case.
+std::string VeryLongText(ClipMaker& make) {
+    static const char* heads[] = {"Commercial spot for the summer season of ", "COMMERCIAL SPOT FOR THE SUMMER SEASON OF ",
+                                  "Commercial spot for the summer season ", "Ωmega commercial spot for the summer "};
+    static const char* tails[] = {"Acme", "acme", "Beta", "", "Zeta 2", "zeta 10", "Ωmega", "ωMEGA"};
+    return std::string(heads[make.Pick(4)]) + tails[make.Pick(8)];
+}
+
+VozavIvavId LoadClip(ClipMaker& make, const std::string& id, bool late_kill_dates) {
+    VozavIvavId r = make.Clip(id);
+    if (make.Pick(3) == 0) r.Title = VeryLongText(make);
+    if (make.Pick(4) == 0) r.Description = VeryLongText(make);
+    if (make.Pick(5) == 0) r.ExtID = VeryLongText(make);
+    // A kill date after the one every index keeps last leaves the kill-date index out of plain
+    // order: that index then takes its rows one by one.
+    if (!late_kill_dates && r.KillDate > DateSerial(2027, 12, 31)) r.KillDate = DateSerial(2027, 12, 31);
+    return r;
+}
+
+// A full load placed at once when it ends (or when a reader comes first, with rows already in
+// the indexes) gives every index the order of placing each row as it came, ties, case twins,
+// Unicode, long shared heads and empty fields included; and the indexes keep working through
+// the changes, deletions and new clips that follow. The reference model takes each row as it
+// comes, from a second store that places every row at once.
+TEST(SortedIndexes, AFullLoadPlacedAtOnceGivesTheOrdersOfPlacingEachRowAsItCame) {
+    struct Case {
+        const char* name;
+        uint32_t seed;
+        bool late_kill_dates;
+        int reads;    // readers that come while the load runs
+        int again_every;   // every n-th clip of a load is one listed before (0: none)
+        bool reload;       // a second full load over the first one
+        int placed_at_once;   // indexes at least that take the first load at once
+    };
+    const Case cases[] = {
+        {"one load, read at its end", 31, false, 0, 0, false, 21},
+        {"late kill dates", 32, true, 0, 0, false, 20},
+        {"readers and IDs listed again during the load", 33, false, 3, 900, false, 21},
+        {"a second full load over the first", 34, false, 1, 0, true, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture loaded(20000), single(20000);
+        loaded.domains[1].LongIDs = single.domains[1].LongIDs = true;
+        Model m;
+        ClipMaker make(c.seed);
+        std::vector<std::string> ids;
+        auto store = [&](const VozavIvavId& clip) {
+            loaded.store.AddOrUpdateVozavIvavId(1, clip);
+            single.store.AddOrUpdateVozavIvavId(1, clip);
+            const int32_t r = single.store.FindRow(1, clip.ID);
+            ASSERT_GT(r, 0);
+            m.Store(r, single.T().Clip(r));
+        };
+        auto full_load = [&](int first, int count) {
+            loaded.domains[1].ListInProgress = true;
+            std::vector<int> read_at;
+            for (int k = 0; k < c.reads; ++k) read_at.push_back(make.Pick(count));
+            for (int k = 0; k < count; ++k) {
+                // Some IDs come twice: an update in the middle of the load.
+                const bool again = c.again_every > 0 && k % c.again_every == c.again_every - 1;
+                const std::string id = "B" + std::to_string(first + (again ? k / 3 : k));
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+                store(LoadClip(make, id, c.late_kill_dates));
+                if (::testing::Test::HasFatalFailure()) return;
+                if (std::find(read_at.begin(), read_at.end(), k) != read_at.end()) ExpectSame(m, loaded, "a read during the load");
+            }
+            loaded.domains[1].ListInProgress = false;
+            ExpectSame(m, loaded, "at the end of the load");
+        };
+        full_load(0, 4000);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_GE(loaded.store.IndexesPlacedAtOnce(), static_cast<uint64_t>(c.placed_at_once));
+        if (c.reload) {
+            // The same IDs listed again with new values, and new ones among them.
+            full_load(2000, 4000);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        // Stores, changes and deletions one at a time after the load.
+        for (int op = 0; op < 1500; ++op) {
+            const int what = make.Pick(10);
+            if (what < 6) {
+                const std::string id = what < 3 ? "N" + std::to_string(op)
+                                                : ids[static_cast<size_t>(make.Pick(static_cast<int>(ids.size())))];
+                if (what < 3) ids.push_back(id);
+                store(LoadClip(make, id, c.late_kill_dates));
+                if (::testing::Test::HasFatalFailure()) return;
+            } else {
+                const size_t k = static_cast<size_t>(make.Pick(static_cast<int>(ids.size())));
+                const int32_t r = single.store.FindRow(1, Id8(ids[k]));
+                loaded.store.DeleteVozavIvavId(1, Id8(ids[k]));
+                single.store.DeleteVozavIvavId(1, Id8(ids[k]));
+                m.Delete(r);
+                ids.erase(ids.begin() + static_cast<long>(k));
+            }
+            if (op % 250 == 0) ExpectSame(m, loaded, "after op " + std::to_string(op));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        ExpectSame(m, loaded, "after the changes");
+        ExpectSame(m, single, "one by one, after the changes");
+        for (int i = 1; i <= 21; ++i) {
+            // Every row is found at its position again.
+            const VozavIvavIndex& ix = loaded.T().Index[static_cast<size_t>(i)];
+            for (int32_t p = 1; p <= ix.Count(); p += 97) ASSERT_EQ(ix.PositionOf(ix.At(p)), p) << i;
+        }
+    }
+}
+
+// The index alone: batches placed at once into an empty index and beside held entries give the
+// positions of placing each row in turn, over long runs of equal keys and short ones.
+TEST(SortedIndexes, ABatchPlacedAtOnceTakesThePlacesOfTheKeepersSearches) {
+    std::mt19937 rng(41);
+    for (int distinct : {1, 3, 40, 2000}) {
+        SCOPED_TRACE("distinct values " + std::to_string(distinct));
+        VozavIvavIndex at_once, in_turn;
+        constexpr int32_t kRows = 9000;
+        at_once.Reset(kRows);
+        in_turn.Reset(kRows);
+        std::vector<uint32_t> value(kRows + 1);
+        for (auto& v : value) v = std::uniform_int_distribution<uint32_t>(0, static_cast<uint32_t>(distinct) - 1)(rng);
+        int32_t next = 1;
+        std::vector<IndexKey> rank_keys;
+        for (int v = 0; v < distinct; ++v) rank_keys.push_back(NumberKey(static_cast<uint64_t>(v)));
+        for (int32_t batch_size : {1, 700, 64, 5000, 3235}) {
+            std::vector<int32_t> rows;
+            std::vector<uint32_t> ranks;
+            for (int32_t k = 0; k < batch_size; ++k, ++next) {
+                rows.push_back(next);
+                ranks.push_back(value[static_cast<size_t>(next)]);
+                ASSERT_GT(in_turn.PlaceInOrder(next, rank_keys[value[static_cast<size_t>(next)]], [](int32_t) { return 0; }), 0);
+            }
+            std::vector<uint32_t> held;
+            for (int32_t r : at_once.Rows()) held.push_back(value[static_cast<size_t>(r)]);
+            ASSERT_TRUE(at_once.PlaceBatch(rows, ranks, rank_keys, held, false));
+            ASSERT_EQ(at_once.Rows(), in_turn.Rows()) << "after a batch of " << batch_size;
+            for (int32_t p = 1; p <= at_once.Count(); p += 101) ASSERT_EQ(*at_once.KeyAt(p), *in_turn.KeyAt(p));
+        }
+        // Held entries out of rank order are refused, the index left as it was.
+        std::vector<uint32_t> held;
+        for (int32_t r : at_once.Rows()) held.push_back(value[static_cast<size_t>(r)]);
+        if (distinct > 1) {
+            std::reverse(held.begin(), held.end());
+            const std::vector<int32_t> before = at_once.Rows();
+            EXPECT_FALSE(at_once.PlaceBatch({0}, {0}, rank_keys, held, false));
+            EXPECT_EQ(at_once.Rows(), before);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qvx
