@@ -210,7 +210,8 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                 default: return;
             }
         case kGotoMenuPage: {
-            ChannelMenuPanel* panel = Panel(slot);
+            // The guard's boxes let other events run: the panel is looked up after them.
+            ChannelMenuPanel* panel = nullptr;
             switch (button) {
                 case 2: {
                     const ChannelState* state = link_.ChannelStates(channel);
@@ -225,15 +226,15 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                     return;
                 }
                 case 3:
-                    if (!panel || !PlayGuard(channel)) return;
+                    if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
                     Cue(channel, panel->Caption(ViewControl::lblMarkIn));
                     return;
                 case 4:
-                    if (!panel || !PlayGuard(channel)) return;
+                    if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
                     Cue(channel, panel->Caption(ViewControl::lblMarkOut));
                     return;
                 case 5: {
-                    if (!panel || !PlayGuard(channel)) return;
+                    if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
                     const VideoStandard standard = StandardOf(link_.StationConfig().video_standard_pal);
                     // CalcTimecode gives 00:00:00;00 when the mark in is earlier than the pre-cue.
                     Cue(channel, CalcTimecode(standard, panel->Caption(ViewControl::lblMarkIn), PreCue, "-"));
@@ -385,9 +386,11 @@ void ChannelMenu::Protect(int channel) {
 }
 
 void ChannelMenu::Trim(int slot, int channel, bool front) {
-    ChannelMenuPanel* panel = Panel(slot);
-    if (!panel || !link_.Channel(channel)) return;
+    if (!link_.Channel(channel)) return;
     if (!Unlocked(channel) || !Privilege(kDeletionLevel)) return;
+    // Looked up after the checks: their boxes let other events run, the panel's closing too.
+    ChannelMenuPanel* panel = Panel(slot);
+    if (!panel) return;
     const std::string som = panel->Caption(ViewControl::lblSom);
     const std::string eom = panel->Caption(ViewControl::lblEom);
     const std::string mark_in = panel->Caption(ViewControl::lblMarkIn);
@@ -405,7 +408,7 @@ void ChannelMenu::Trim(int slot, int channel, bool front) {
     question.text = Text(205) + id;
     question.title = Text(206);
     question.buttons = BoxButtons::YesNo;
-    question.icon = BoxIcon::Question;
+    question.icon = BoxIcon::Exclamation;   // the link's boxes have no question mark
     question.default_button = 2;
     if (link_.services().Show(question) != BoxAnswer::Yes) return;
     ChannelLinkRecord* record = link_.Channel(channel);

@@ -248,7 +248,7 @@ TEST(ChannelMenu, CommandEntriesSendTheirBlocksWithTheProtectCopies) {
             EXPECT_EQ(t.boxes[0].text, "Are you sure?  Press yes to TRIM ID SPOT");
             EXPECT_EQ(t.boxes[0].title, "Warning!");
             EXPECT_EQ(t.boxes[0].buttons, BoxButtons::YesNo);
-            EXPECT_EQ(t.boxes[0].icon, BoxIcon::Question);
+            EXPECT_EQ(t.boxes[0].icon, BoxIcon::Exclamation);
             EXPECT_EQ(t.boxes[0].default_button, 2);
         } else {
             EXPECT_TRUE(t.boxes.empty());
@@ -284,7 +284,10 @@ TEST(ChannelMenu, RefusalsSendNothingAndOpenNothing) {
     const std::string offline = "This function can't be executed because the server channel is off line (no communication).";
     const std::string key_lock = "This function can't be executed because this server channel has the key lock on.";
     const std::string recording = "This server channel is currently in record.  Are you sure you would like to proceed?";
+    const std::string play_only = "This function can't be executed because this server channel is for play only.";
     const std::vector<Row> rows = {
+        {"an ID cannot be added on a play-only channel", 2, 3,
+         [](MenuStation& t) { t.link.ChannelConfig(1)->function = 1; }, {play_only}},
         {"nobody logged in: the press is refused", 5, 3, [](MenuStation& t) { t.user_level = 0; }, {privilege}},
         {"an operator may not trim", 6, 5, [](MenuStation& t) { t.user_level = 1; }, {privilege}},
         {"an operator may not trim the back", 6, 6, [](MenuStation& t) { t.user_level = 1; }, {privilege}},
