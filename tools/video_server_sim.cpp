@@ -683,6 +683,11 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             const std::string id8 = cat.FindLongId(cf_text(0));
             return id8.empty() ? Bytes({0xD0, 0xC4}) : Bytes({0xD8, 0xC4}) + id8;
         }
+        case 0xCC84: {  // protection of a clip: ClipID8, 00 01 00, then 01 on or 00 off
+            auto it = cat.clips.find(Id8(block, 2));
+            if (it != cat.clips.end() && block.size() >= 14) it->second.protect = (block[13] & 0x01) != 0;
+            return ack;
+        }
         case 0xA810:    // delete
         case 0xC84F:
             cat.RemoveClip(Id8(block, 2));

@@ -1,0 +1,421 @@
+#include "channel_views/channel_menu.h"
+
+#include <utility>
+
+#include "core/string_table.h"
+#include "core/timecode.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+#include "server_link/trim_senders.h"
+
+namespace qvx {
+
+namespace {
+
+// String numbers of the captions; 0 is an empty caption, -1 the fixed text "Preset".
+constexpr int kPreset = -1;
+struct PageTexts {
+    int title;
+    std::array<int, kChannelMenuButtons> buttons;
+};
+constexpr std::array<PageTexts, 7> kPages{{
+    {0, {0, 0, 0, 0, 0, 0}},
+    {183, {184, 185, 189, 192, 195, 187}},   // Main
+    {196, {184, 0, 186, 188, 226, 281}},     // ID
+    {197, {184, 192, 190, 191, 784, 705}},   // Mark
+    {198, {184, 0, 190, 191, 186, 194}},     // Subclip
+    {199, {184, kPreset, 190, 191, 814, 705}},   // Goto
+    {200, {184, 0, 190, 191, 288, 289}},     // Trim
+}};
+
+// Pressed and released pictures of the buttons, by page.
+constexpr std::array<std::pair<int, int>, 7> kPictures{{
+    {0, 0}, {84, 85}, {96, 97}, {100, 101}, {88, 89}, {80, 81}, {92, 93},
+}};
+
+constexpr bool ValidPage(int page) { return page >= kMainMenuPage && page <= kTrimMenuPage; }
+constexpr bool ValidSlot(int slot) { return slot >= 1 && slot <= kChannelMenuPanels; }
+constexpr bool ValidButton(int button) { return button >= 1 && button <= kChannelMenuButtons; }
+
+std::string Text(int number) { return std::string(StringTable::Station().Text(number)); }
+
+constexpr int kCueCmd1 = 0x24;
+constexpr int kCueCmd2 = 0x31;
+constexpr int kProtectCmd1 = 0xCC;
+constexpr int kProtectCmd2 = 0x84;
+
+enum BoxKind { kErrorBox, kWarningBox };
+
+}  // namespace
+
+ChannelMenuCaptions ChannelMenuPageCaptions(int page) {
+    ChannelMenuCaptions c;
+    if (!ValidPage(page)) return c;
+    const PageTexts& p = kPages[static_cast<size_t>(page)];
+    c.title = Text(p.title);
+    for (int i = 0; i < kChannelMenuButtons; ++i) {
+        const int n = p.buttons[static_cast<size_t>(i)];
+        c.buttons[static_cast<size_t>(i + 1)] = n == kPreset ? "Preset" : n == 0 ? "" : Text(n);
+    }
+    return c;
+}
+
+int ChannelMenuPressedPicture(int page) {
+    return ValidPage(page) ? kPictures[static_cast<size_t>(page)].first : 0;
+}
+int ChannelMenuReleasedPicture(int page) {
+    return ValidPage(page) ? kPictures[static_cast<size_t>(page)].second : 0;
+}
+
+// One press waiting for its tick: the panel and button it was made on.
+struct ChannelMenu::PendingPress {
+    PendingPress(platform::EventLoop& loop, int s, int b)
+        : slot(s), button(b), timer(loop, kChannelMenuDelayMs, false) {}
+    int slot;
+    int button;
+    platform::Timer timer;
+};
+
+ChannelMenu::ChannelMenu(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                         platform::EventLoop& loop)
+    : link_(link), decoders_(decoders), conversations_(conversations), loop_(loop) {}
+
+ChannelMenu::~ChannelMenu() = default;
+
+ChannelMenuPanel* ChannelMenu::Panel(int slot) const {
+    return ValidSlot(slot) ? panels_[static_cast<size_t>(slot)] : nullptr;
+}
+
+void ChannelMenu::StartPanel(int slot, ChannelMenuPanel& panel) {
+    if (!ValidSlot(slot)) return;
+    panels_[static_cast<size_t>(slot)] = &panel;
+    ChannelMenuPage[static_cast<size_t>(slot)] = kMainMenuPage;
+    RunChannelMenuCommand(1, slot);
+    PaintReleased(slot);
+}
+
+void ChannelMenu::ClosePanel(int slot) {
+    if (!ValidSlot(slot)) return;
+    panels_[static_cast<size_t>(slot)] = nullptr;
+    pending_.remove_if([slot](const std::unique_ptr<PendingPress>& p) { return p->slot == slot; });
+}
+
+bool ChannelMenu::Press(int slot, int button) {
+    ChannelMenuPanel* panel = Panel(slot);
+    if (!panel || !ValidButton(button)) return false;
+    const int channel = link_.WindowChannel[static_cast<size_t>(slot)];
+    // The panel's own check: the channel answers, has no key lock and is not locked by another
+    // application; no question here (the entries that end a recording ask themselves).
+    if (!Unlocked(channel)) return false;
+    if (!link_.CheckChannelCommand(channel, false, false, false, false, false)) return false;
+    if (!Privilege(kOperator)) return false;
+    if (ChannelMenuPanel* again = Panel(slot)) {   // the boxes above may have let it close
+        const int page = ChannelMenuPage[static_cast<size_t>(slot)];
+        if (ValidPage(page)) again->SetMenuPicture(button, ChannelMenuPressedPicture(page));
+    } else {
+        return false;
+    }
+    auto press = std::make_unique<PendingPress>(loop_, slot, button);
+    PendingPress* p = press.get();
+    p->timer.OnTimer = [this, p] { Tick(p); };
+    p->timer.SetEnabled(true);
+    pending_.push_back(std::move(press));
+    return true;
+}
+
+void ChannelMenu::Tick(PendingPress* press) {
+    press->timer.SetEnabled(false);
+    const int slot = press->slot;
+    const int button = press->button;
+    // The press is done with before the entry runs: an entry's box lets other events run, and a
+    // panel closed meanwhile drops its own presses.
+    pending_.remove_if([press](const std::unique_ptr<PendingPress>& p) { return p.get() == press; });
+    if (!Panel(slot)) return;
+    RunChannelMenuCommand(button, slot);
+    PaintReleased(slot);
+}
+
+void ChannelMenu::PaintReleased(int slot) {
+    ChannelMenuPanel* panel = Panel(slot);
+    const int page = ValidSlot(slot) ? ChannelMenuPage[static_cast<size_t>(slot)] : 0;
+    if (!panel || !ValidPage(page)) return;
+    for (int b = 1; b <= kChannelMenuButtons; ++b) panel->SetMenuPicture(b, ChannelMenuReleasedPicture(page));
+}
+
+void ChannelMenu::TurnToPage(int slot, int page) {
+    ChannelMenuPage[static_cast<size_t>(slot)] = static_cast<int16_t>(page);
+    ChannelMenuPanel* panel = Panel(slot);
+    if (!panel) return;
+    const ChannelMenuCaptions c = ChannelMenuPageCaptions(page);
+    panel->SetMenuCaption(0, c.title);
+    for (int b = 1; b <= kChannelMenuButtons; ++b) panel->SetMenuCaption(b, c.buttons[static_cast<size_t>(b)]);
+}
+
+void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
+    if (!ValidSlot(slot) || !ValidButton(button)) return;
+    const int page = ChannelMenuPage[static_cast<size_t>(slot)];
+    if (!ValidPage(page)) return;
+    const int channel = link_.WindowChannel[static_cast<size_t>(slot)];
+
+    if (page == kMainMenuPage) {
+        TurnToPage(slot, button);
+        return;
+    }
+    if (button == 1) {
+        TurnToPage(slot, kMainMenuPage);
+        return;
+    }
+    switch (page) {
+        case kIdMenuPage:
+            switch (button) {
+                case 3:
+                    if (!RecordGuard(channel)) return;
+                    HandOver.AddIDChannel = channel;
+                    if (hooks_.show_add_id) hooks_.show_add_id(channel);
+                    return;
+                case 4: Info(channel); return;
+                case 5:
+                    if (!PlayGuard(channel)) return;
+                    HandOver.LoadIDChannel = channel;
+                    if (hooks_.show_load_id) hooks_.show_load_id(channel);
+                    return;
+                case 6: Protect(channel); return;
+                default: return;
+            }
+        case kMarkMenuPage:
+            switch (button) {
+                case 2: SubClip(slot, channel); return;
+                case 3: MarkIn(slot, channel); return;
+                case 4: MarkOut(slot, channel); return;
+                case 5:
+                    HandOver.ReStripeChannel = channel;
+                    if (hooks_.show_re_stripe) hooks_.show_re_stripe(channel);
+                    return;
+                case 6:
+                    if (!PlayGuard(channel)) return;
+                    HandOver.CueTargetServer = true;
+                    HandOver.CueTargetUnit = channel;
+                    if (hooks_.show_fast_cue) hooks_.show_fast_cue(channel);
+                    return;
+                default: return;
+            }
+        case kSubclipMenuPage:
+            switch (button) {
+                case 3: MarkIn(slot, channel); return;
+                case 4: MarkOut(slot, channel); return;
+                case 5: SubClip(slot, channel); return;
+                case 6: SegmentingView(slot, channel); return;
+                default: return;
+            }
+        case kGotoMenuPage: {
+            // The guard's boxes let other events run: the panel is looked up after them.
+            ChannelMenuPanel* panel = nullptr;
+            switch (button) {
+                case 2: {
+                    const ChannelState* state = link_.ChannelStates(channel);
+                    if (state && state->Recording) {
+                        HandOver.PresetOutChannel = channel;
+                        if (hooks_.show_preset_out) hooks_.show_preset_out(channel);
+                    } else {
+                        ShowBox("The Preset menu item is used to reset the record out point.  The server "
+                                "must be in record to use this feature.",
+                                "Server Not Recording!", kErrorBox);
+                    }
+                    return;
+                }
+                case 3:
+                    if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
+                    Cue(channel, panel->Caption(ViewControl::lblMarkIn));
+                    return;
+                case 4:
+                    if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
+                    Cue(channel, panel->Caption(ViewControl::lblMarkOut));
+                    return;
+                case 5: {
+                    if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
+                    const VideoStandard standard = StandardOf(link_.StationConfig().video_standard_pal);
+                    // CalcTimecode gives 00:00:00;00 when the mark in is earlier than the pre-cue.
+                    Cue(channel, CalcTimecode(standard, panel->Caption(ViewControl::lblMarkIn), PreCue, "-"));
+                    return;
+                }
+                case 6:
+                    if (!PlayGuard(channel)) return;
+                    HandOver.CueTargetServer = true;
+                    HandOver.CueTargetUnit = channel;
+                    if (hooks_.show_fast_cue) hooks_.show_fast_cue(channel);
+                    return;
+                default: return;
+            }
+        }
+        case kTrimMenuPage:
+            switch (button) {
+                case 3: MarkIn(slot, channel); return;
+                case 4: MarkOut(slot, channel); return;
+                case 5: Trim(slot, channel, true); return;
+                case 6: Trim(slot, channel, false); return;
+                default: return;
+            }
+        default: return;
+    }
+}
+
+bool ChannelMenu::Privilege(PrivilegeLevel level) const {
+    return hooks_.check_privilege && hooks_.check_privilege(level);
+}
+
+bool ChannelMenu::Unlocked(int channel) const {
+    if (!hooks_.channel_locked || !hooks_.channel_locked(channel)) return true;
+    // Off line and key lock come first, with their own messages: leave those to the guard.
+    const LinkChannelConfig* config = link_.ChannelConfig(channel);
+    if (!link_.Online(channel) || (config && config->key_lock)) return true;
+    ShowBox(Text(792), Text(206), kWarningBox);
+    return false;
+}
+
+bool ChannelMenu::PlayGuard(int channel) const {
+    return Unlocked(channel) && link_.CheckChannelCommand(channel, true, false, false, false, true);
+}
+
+bool ChannelMenu::RecordGuard(int channel) const {
+    return Unlocked(channel) && link_.CheckChannelCommand(channel, false, true, false, false, true);
+}
+
+bool ChannelMenu::HasLoadedID(int channel) const {
+    const ChannelLinkRecord* record = link_.Channel(channel);
+    if (record && !CleanIDText(record->ChannelLoadedID).empty()) return true;
+    ShowBox(Text(690), Text(691), kErrorBox);
+    return false;
+}
+
+void ChannelMenu::ShowBox(std::string text, std::string title, int kind) const {
+    MessageBoxRequest box;
+    box.text = std::move(text);
+    box.title = std::move(title);
+    box.buttons = BoxButtons::Ok;
+    box.icon = kind == kErrorBox ? BoxIcon::Critical : BoxIcon::Exclamation;
+    box.default_button = kind == kErrorBox ? 1 : 2;
+    link_.services().Show(box);
+}
+
+void ChannelMenu::Info(int channel) {
+    const ChannelLinkRecord* record = link_.Channel(channel);
+    if (!record) return;
+    conversations_.SpotInfoID = record->ChannelLoadedID;
+    conversations_.SpotInfoID32 = CleanIDText(record->ChannelLoadedID32);
+    HandOver.SpotInfoFromChannel = true;
+    if (!HasLoadedID(channel)) return;
+    conversations_.SpotInfoChannel = channel;
+    if (channel >= 1 && hooks_.show_spot_info) hooks_.show_spot_info(channel);
+}
+
+void ChannelMenu::SubClip(int slot, int channel) {
+    if (!HasLoadedID(channel)) return;
+    ChannelMenuPanel* panel = Panel(slot);
+    if (!panel) return;
+    conversations_.SubClipSOM = panel->Caption(ViewControl::lblMarkIn);
+    conversations_.SubClipEOM = panel->Caption(ViewControl::lblMarkOut);
+    conversations_.SubClipChannel = channel;
+    if (const ClipInfoSlot* clip = decoders_.ClipInfo(channel)) conversations_.SubClipParentID = clip->ClipInfoID;
+    if (hooks_.show_sub_clip) hooks_.show_sub_clip(channel);
+}
+
+void ChannelMenu::SegmentingView(int slot, int channel) {
+    HandOver.SegmentingStartChannel = channel;
+    int free_slot = 0;
+    for (int s = 1; s <= kChannelMenuPanels; ++s) {
+        if (!hooks_.segmenting_view_open || !hooks_.segmenting_view_open(s)) {
+            free_slot = s;
+            break;
+        }
+    }
+    if (free_slot == 0) return;
+    if (ChannelMenuPanel* panel = Panel(slot)) {
+        HandOver.SubClipSOM = panel->Caption(ViewControl::lblMarkIn);
+        HandOver.SubClipEOM = panel->Caption(ViewControl::lblMarkOut);
+    }
+    if (hooks_.open_segmenting_view) hooks_.open_segmenting_view(free_slot);
+}
+
+void ChannelMenu::MarkIn(int slot, int channel) {
+    ChannelMenuPanel* panel = Panel(slot);
+    ChannelLinkRecord* record = link_.Channel(channel);
+    if (!panel || !record) return;
+    const std::string tc = record->ChannelTimecode;
+    panel->SetCaption(ViewControl::lblMarkIn, tc);
+    panel->SetCaption(ViewControl::lblSubSOM, tc);
+    record->ChannelMarkIn = tc;   // the panel's marks are the channel's
+}
+
+void ChannelMenu::MarkOut(int slot, int channel) {
+    ChannelMenuPanel* panel = Panel(slot);
+    ChannelLinkRecord* record = link_.Channel(channel);
+    if (!panel || !record) return;
+    const std::string tc = record->ChannelTimecode;
+    panel->SetCaption(ViewControl::lblMarkOut, tc);
+    panel->SetCaption(ViewControl::lblSubEOM, tc);
+    record->ChannelMarkOut = tc;
+}
+
+void ChannelMenu::Cue(int channel, const std::string& target) {
+    const TimecodeBcd bcd = TimecodeToBcd(target, false);
+    std::string block{static_cast<char>(kCueCmd1), static_cast<char>(kCueCmd2)};
+    for (uint8_t b : bcd) block.push_back(static_cast<char>(b));
+    link_.SendChannelCommand(channel, block, 0, false);
+    link_.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
+}
+
+void ChannelMenu::Protect(int channel) {
+    ChannelLinkRecord* record = link_.Channel(channel);
+    if (!record) return;
+    // The protection of a stored clip is as much the clip's as its frames: it needs the level
+    // that may delete clips.
+    if (!Unlocked(channel) || !Privilege(kDeletionLevel)) return;
+    const ChannelConversation* conv = conversations_.Channel(channel);
+    const bool is_protected = conv && conv->ChannelClipProtected;
+    std::string id = record->ChannelLoadedID;
+    id.resize(8, '\0');
+    std::string block{static_cast<char>(kProtectCmd1), static_cast<char>(kProtectCmd2)};
+    block += id;
+    block += std::string(3, '\0');
+    block[block.size() - 2] = '\x01';
+    block.push_back(is_protected ? '\0' : '\x01');
+    link_.SendChannelCommand(channel, block, 0, false);
+    record->ChannelCachedID.clear();
+}
+
+void ChannelMenu::Trim(int slot, int channel, bool front) {
+    if (!link_.Channel(channel)) return;
+    if (!Unlocked(channel) || !Privilege(kDeletionLevel)) return;
+    // Looked up after the checks: their boxes let other events run, the panel's closing too.
+    ChannelMenuPanel* panel = Panel(slot);
+    if (!panel) return;
+    const std::string som = panel->Caption(ViewControl::lblSom);
+    const std::string eom = panel->Caption(ViewControl::lblEom);
+    const std::string mark_in = panel->Caption(ViewControl::lblMarkIn);
+    const std::string mark_out = panel->Caption(ViewControl::lblMarkOut);
+    const std::string id = panel->Caption(ViewControl::lblID);
+    const VideoStandard standard = StandardOf(link_.StationConfig().video_standard_pal);
+    const FrameCount start = TimecodeToFrames(standard, som);
+    const FrameCount end = TimecodeToFrames(standard, eom);
+    const FrameCount mark = TimecodeToFrames(standard, front ? mark_in : mark_out);
+    if (mark < start || mark > end) {
+        ShowBox(Text(front ? 202 : 203), Text(201), kErrorBox);
+        return;
+    }
+    MessageBoxRequest question;
+    question.text = Text(205) + id;
+    question.title = Text(206);
+    question.buttons = BoxButtons::YesNo;
+    question.icon = BoxIcon::Exclamation;   // the link's boxes have no question mark
+    question.default_button = 2;
+    if (link_.services().Show(question) != BoxAnswer::Yes) return;
+    ChannelLinkRecord* record = link_.Channel(channel);
+    if (!record) return;
+    if (front) SendTrimFront(link_, channel, som, mark_in);
+    else SendInOut(link_, channel, mark_out, eom);
+    record->ChannelCachedID.clear();
+}
+
+}  // namespace qvx

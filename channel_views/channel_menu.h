@@ -1,0 +1,182 @@
+// The soft menu of the channel panels: six buttons under a title whose captions change with the
+// menu page (Main, ID, Mark, Subclip, Goto, Trim), and what each button does on each page for the
+// panel's channel: turn the page, open an editor or dialog for the channel, mark the channel's
+// current time code on the panel, or send a command to the channel's server (with the copy its
+// protect partner takes).
+//
+// A press is checked at once (the channel may be commanded, the operator may act), shows the
+// button pressed and runs 250 ms later. Every press keeps its own panel and button until it runs:
+// two presses within the 250 ms, on one panel or on two, each run their own entry on their own
+// panel. Entries that change stored clips (trimming, the protect toggle) need the deletion level;
+// a channel locked by another application takes no command from the menu.
+//
+// No window class appears here: a panel window implements ChannelMenuPanel, and the dialogs and
+// views the menu opens are reached through ChannelMenuHooks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "channel_views/view_controls.h"
+#include "core/users.h"
+#include "platform/event_loop.h"
+#include "platform/timer.h"
+
+namespace qvx {
+
+class ServerLink;
+class ReplyDecoders;
+class IdConversations;
+
+inline constexpr int kChannelMenuPanels = 12;    // panel slots 1..12
+inline constexpr int kChannelMenuButtons = 6;    // btMenu 1..6
+inline constexpr int kChannelMenuDelayMs = 250;  // press to action
+
+enum ChannelMenuPageNumber : int16_t {
+    kMainMenuPage = 1,
+    kIdMenuPage = 2,
+    kMarkMenuPage = 3,
+    kSubclipMenuPage = 4,
+    kGotoMenuPage = 5,
+    kTrimMenuPage = 6,
+};
+
+// The level the menu's entries need that change stored clips (Master Operator).
+inline constexpr PrivilegeLevel kDeletionLevel = kMasterOperator;
+
+// What a channel panel window gives its soft menu.
+class ChannelMenuPanel {
+public:
+    virtual ~ChannelMenuPanel() = default;
+    // lblMenu(0) the page title, lblMenu(1..6) the captions under the buttons.
+    virtual void SetMenuCaption(int index, std::string_view text) = 0;
+    // btMenu(1..6): a picture of the main window's button image list (1-based).
+    virtual void SetMenuPicture(int button, int picture) = 0;
+    // The captions the menu reads (lblMarkIn, lblMarkOut, lblSom, lblEom, lblID) and writes
+    // (lblMarkIn, lblMarkOut, lblSubSOM, lblSubEOM).
+    virtual std::string Caption(ViewControl control) const = 0;
+    virtual void SetCaption(ViewControl control, std::string_view text) = 0;
+};
+
+// The title and the six captions of a page (1..6); empty texts for any other page.
+struct ChannelMenuCaptions {
+    std::string title;
+    std::array<std::string, kChannelMenuButtons + 1> buttons;   // 1..6
+};
+ChannelMenuCaptions ChannelMenuPageCaptions(int page);
+
+// The button pictures of a page: pressed and released; 0 for a page outside 1..6.
+int ChannelMenuPressedPicture(int page);
+int ChannelMenuReleasedPicture(int page);
+
+// What the windows the menu opens read when they show (each for the channel it names).
+struct ChannelMenuHandOver {
+    int AddIDChannel = 0;
+    int LoadIDChannel = 0;
+    bool SpotInfoFromChannel = false;
+    int ReStripeChannel = 0;
+    int CueTargetUnit = 0;
+    bool CueTargetServer = false;
+    int PresetOutChannel = 0;
+    int SegmentingStartChannel = 0;
+    std::string SubClipSOM{"00:00:00;00"};   // for the segmenting view that opens
+    std::string SubClipEOM{"00:00:00;00"};
+};
+
+// The station's side: privileges, the lock table and the windows. Each is optional; without
+// check_privilege every guarded entry is refused (nobody can be asked), without channel_locked no
+// channel is locked, without a window hook that window does not open.
+struct ChannelMenuHooks {
+    // CheckPrivilege(level): true for "GO"; the check shows its own refusal.
+    std::function<bool(PrivilegeLevel level)> check_privilege;
+    // ChannelLocked(channel): the channel is locked by another application.
+    std::function<bool(int channel)> channel_locked;
+    std::function<void(int channel)> show_add_id;       // frmAddID
+    std::function<void(int channel)> show_load_id;      // frmLoadID, focused
+    std::function<void(int channel)> show_spot_info;    // frmSpotInfo
+    std::function<void(int channel)> show_sub_clip;     // frmSubClip, focused
+    std::function<void(int channel)> show_re_stripe;    // frmReStripe, focused
+    std::function<void(int unit)> show_fast_cue;        // frmCUE on a server channel, focused
+    std::function<void(int channel)> show_preset_out;   // frmPresetOut
+    // SegmentingViewOpen(slot) of segmenting view slot 1..12.
+    std::function<bool(int slot)> segmenting_view_open;
+    // Creates the segmenting view of the slot if needed, shows it (restored when minimised),
+    // focuses it and marks the slot open. It starts on SegmentingStartChannel with the marks of
+    // the hand-over.
+    std::function<void(int slot)> open_segmenting_view;
+};
+
+class ChannelMenu {
+public:
+    ChannelMenu(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                platform::EventLoop& loop);
+    ~ChannelMenu();
+    ChannelMenu(const ChannelMenu&) = delete;
+    ChannelMenu& operator=(const ChannelMenu&) = delete;
+
+    ChannelMenuHooks& hooks() { return hooks_; }
+    // Pre_Cue: how long before its mark in a Pre-Cue cues.
+    std::string PreCue{"00:00:00;00"};
+
+    // ChannelMenuPage(1..12): the page each panel shows (element 0 is unused).
+    std::array<int16_t, kChannelMenuPanels + 1> ChannelMenuPage{};
+    ChannelMenuHandOver HandOver;
+
+    // The panel of slot 1..12 starts: page 1, the main page's captions and pictures. The panel
+    // must stay alive until ClosePanel.
+    void StartPanel(int slot, ChannelMenuPanel& panel);
+    // The panel closes: its presses still waiting are dropped.
+    void ClosePanel(int slot);
+    ChannelMenuPanel* Panel(int slot) const;
+
+    // A click on btMenu(button) or on its caption lblMenu(button) of the panel of slot. Runs the
+    // panel's channel check and the privilege check; when both pass, shows the button pressed and
+    // runs it kChannelMenuDelayMs later. A click on the title (button 0) does nothing. True when
+    // the press was taken.
+    bool Press(int slot, int button);
+    // Presses taken and not yet run.
+    int PendingPresses() const { return static_cast<int>(pending_.size()); }
+
+    // One button of the panel of slot, at once, on the page the slot shows.
+    void RunChannelMenuCommand(int button, int slot);
+
+private:
+    struct PendingPress;
+
+    void TurnToPage(int slot, int page);
+    void PaintReleased(int slot);
+    void Tick(PendingPress* press);
+
+    bool Privilege(PrivilegeLevel level) const;
+    // Refuses, with its message, a channel locked by another application.
+    bool Unlocked(int channel) const;
+    // The play and record guards of the entries (the question before a recording is ended).
+    bool PlayGuard(int channel) const;
+    bool RecordGuard(int channel) const;
+    bool HasLoadedID(int channel) const;
+    void ShowBox(std::string text, std::string title, int icon_kind) const;
+
+    void Info(int channel);
+    void SubClip(int slot, int channel);
+    void SegmentingView(int slot, int channel);
+    void MarkIn(int slot, int channel);
+    void MarkOut(int slot, int channel);
+    void Cue(int channel, const std::string& target);
+    void Protect(int channel);
+    void Trim(int slot, int channel, bool front);
+
+    ServerLink& link_;
+    ReplyDecoders& decoders_;
+    IdConversations& conversations_;
+    platform::EventLoop& loop_;
+    ChannelMenuHooks hooks_;
+    std::array<ChannelMenuPanel*, kChannelMenuPanels + 1> panels_{};
+    std::list<std::unique_ptr<PendingPress>> pending_;
+};
+
+}  // namespace qvx
