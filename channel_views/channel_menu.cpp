@@ -408,7 +408,7 @@ void ChannelMenu::Trim(int slot, int channel, bool front) {
     question.text = Text(205) + id;
     question.title = Text(206);
     question.buttons = BoxButtons::YesNo;
-    question.icon = BoxIcon::Exclamation;   // the link's boxes have no question mark
+    question.icon = BoxIcon::Question;
     question.default_button = 2;
     if (link_.services().Show(question) != BoxAnswer::Yes) return;
     ChannelLinkRecord* record = link_.Channel(channel);

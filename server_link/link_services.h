@@ -13,7 +13,7 @@
 namespace qvx {
 
 enum class BoxButtons { Ok, YesNo };
-enum class BoxIcon { None, Exclamation, Critical };
+enum class BoxIcon { None, Exclamation, Critical, Question };
 enum class BoxAnswer { Ok, Yes, No };
 
 // One modal message box: text, title, icon, buttons and the default button (1-based).

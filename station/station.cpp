@@ -122,6 +122,7 @@ void Station::WireLink() {
         const platform::MsgIcon icon =
             box.icon == BoxIcon::Exclamation ? platform::MsgIcon::Exclamation
             : box.icon == BoxIcon::Critical  ? platform::MsgIcon::Critical
+            : box.icon == BoxIcon::Question  ? platform::MsgIcon::Question
                                              : platform::MsgIcon::None;
         switch (services_.MsgBox(box.text, buttons, icon, box.title, box.default_button)) {
             case platform::MsgAnswer::Yes: return BoxAnswer::Yes;

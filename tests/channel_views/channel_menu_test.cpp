@@ -248,7 +248,7 @@ TEST(ChannelMenu, CommandEntriesSendTheirBlocksWithTheProtectCopies) {
             EXPECT_EQ(t.boxes[0].text, "Are you sure?  Press yes to TRIM ID SPOT");
             EXPECT_EQ(t.boxes[0].title, "Warning!");
             EXPECT_EQ(t.boxes[0].buttons, BoxButtons::YesNo);
-            EXPECT_EQ(t.boxes[0].icon, BoxIcon::Exclamation);
+            EXPECT_EQ(t.boxes[0].icon, BoxIcon::Question);
             EXPECT_EQ(t.boxes[0].default_button, 2);
         } else {
             EXPECT_TRUE(t.boxes.empty());
