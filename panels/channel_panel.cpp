@@ -1,0 +1,704 @@
+#include "panels/channel_panel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "channel_views/channel_labels.h"
+#include "channel_views/transport_painting.h"
+#include "core/string_table.h"
+#include "core/timecode.h"
+#include "devices/device_panel_parts.h"
+#include "forms/forms_pictures.h"
+#include "panels/channel_panels.h"
+#include "server_link/channel_progress.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/station_roles.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+
+constexpr int kTitleHeight = 315;
+constexpr int kSplitTop = 4230;
+
+constexpr platform::Color kPanelBack = Rgb(40, 42, 47);
+constexpr platform::Color kBottomBack = Rgb(30, 32, 36);
+constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
+constexpr platform::Color kValueText = Rgb(235, 237, 240);
+constexpr platform::Color kTimecodeText = Rgb(255, 184, 28);
+constexpr platform::Color kRingDark = Rgb(22, 23, 26);
+constexpr platform::Color kRed = Rgb(255, 0, 0);
+constexpr platform::Color kYellow = Rgb(255, 255, 0);
+
+constexpr const char* kMainMenuCaptions[7] = {"Main Menu", "Main", "ID", "Mark", "Subclip", "Goto", "Trim"};
+constexpr const char* kModeCaptions[4] = {"", "SHTL", "JOG", "VAR"};
+constexpr const char* kCueSteps[4] = {"01:00:00;00", "00:01:00;00", "00:00:01;00", "00:00:00;01"};
+
+int ControlIndex(ViewControl c) { return static_cast<int>(c); }
+
+void StyleText(platform::Label& l, double size, platform::Color colour, bool bold = false,
+             platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
+    l.SetTransparent(true);
+    l.SetForeColor(colour);
+    l.SetFont(PanelFont(size, bold, font));
+    l.SetAlignment(align);
+    l.SetWordWrap(false);
+}
+
+// The lit colour of a transport button's ring, by its on picture.
+platform::Color RingColour(int picture) {
+    namespace bp = button_picture;
+    switch (picture) {
+        case bp::kPlayOn: case kPictureReversePlayLit: return Rgb(40, 220, 70);
+        case bp::kRecordOn: return Rgb(235, 30, 30);
+        case bp::kStopOn: return Rgb(210, 214, 222);
+        case bp::kPauseOn: case bp::kRewindOn: case bp::kFastForwardOn: return Rgb(250, 170, 20);
+        case bp::kLoopOn: return Rgb(60, 130, 240);
+        default: return kRingDark;
+    }
+}
+
+}  // namespace
+
+PanelSizeMode PanelSizeModeOf(int height) {
+    if (height < 5300) return PanelSizeMode::Compact;
+    if (height <= 5700) return PanelSizeMode::Pills;
+    return PanelSizeMode::Full;
+}
+
+int LitPill(int page, int channel) {
+    const int first = FirstChannelOfPage(page);
+    return channel >= first && channel <= first + kPills - 1 ? channel - first + 1 : 0;
+}
+
+// --- The window ---------------------------------------------------------------------------------------
+
+frmSRV::frmSRV(Station& station, ChannelPanels& panels)
+    : ViewForm(station, ViewKindId::ServerView, "frmSRV"),
+      timeStart(station.loop(), 1, false),
+      timeProg(station.loop(), 400, false),
+      timeWARNING(station.loop(), 500, false),
+      panels_(panels) {
+    ViewForm::SetCaption(ViewTitle(ViewKindId::ServerView));
+    SetBorderStyle(platform::BorderStyle::None);
+    SetBackColor(kPanelBack);
+    SetKeyPreview(true);
+    Move(0, 0, kPanelWidth, kPanelCompact);
+    StyleControls();
+
+    OnLoad = [this] { Form_Load(); };
+    OnUnload = [this](int&) { Form_Unload(); };
+    OnResize = [this] { Form_Resize(); };
+    OnActivate = [this] { Form_Activate(); };
+    OnDeactivate = [this] { Form_Deactivate(); };
+    const PanelTitleBar bar{picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT};
+    WirePanelTitleBar(*this, bar, [this] { imgSIZE_Click(1); }, [this] { imgSIZE_Click(2); });
+    for (int k = 1; k <= kPills; ++k)
+        WireUnitPill(*this, imgSVPill(k), lblSVPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
+    // The page control's up arrow moves toward page 1: its value runs the other way.
+    udPAGE.OnChange = [this] { SetPage(kPillPages + 1 - udPAGE.Value()); };
+    cmbCH.OnClick = [this] { cmbCH_Click(); };
+    // The combo cannot be typed into.
+    cmbCH.OnKeyPress = [](int& key) { key = 0; };
+    for (int i = 0; i <= 3; ++i) {
+        UpDownSV(i).OnUpClick = [this, i] { UpDownSV_Step(i, true); };
+        UpDownSV(i).OnDownClick = [this, i] { UpDownSV_Step(i, false); };
+    }
+    txtFocus.OnKeyUp = [this](int&, int) { txtFocus.SetText(""); };
+    for (platform::Control* c : {static_cast<platform::Control*>(&imgBottomBack), static_cast<platform::Control*>(&picMeter)})
+        c->OnClick = [this] { txtFocus.SetFocus(); };
+    timeStart.OnTimer = [this] { timeStart_Timer(); };
+    timeProg.OnTimer = [this] { timeProg_Timer(); };
+    timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
+
+    presenter_ = std::make_unique<ChannelPanelPresenter>(station.decoders(), *this, 0);
+}
+
+frmSRV::~frmSRV() = default;
+
+int frmSRV::Channel() const { return st_.views().Selection(ViewKindId::ServerView, Slot()); }
+
+const std::string& frmSRV::ChannelLabel(int channel) const {
+    static const std::string none;
+    if (channel < 0 || channel >= kServerChannelCount) return none;
+    return st_.settings().channels.ChannelLabel[static_cast<size_t>(channel)];
+}
+
+void frmSRV::StyleControls() {
+    StylePanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT});
+    imgSIZE(1).SetToolTipText("Full panel");
+    imgSIZE(2).SetToolTipText("Channel pills");
+
+    // Time code: amber digits on a black window, the operator's main reading.
+    shTCBack.SetFilled(true);
+    shTCBack.SetFillColor(platform::kBlack);
+    shTCBack.SetBorderColor(Rgb(70, 72, 78));
+    shTCBack.Move(90, 390, 3540, 600);
+    for (int i = 1; i <= 4; ++i) {
+        StyleText(lblTC(i), 22, kTimecodeText, true, platform::Alignment::Left, "Courier New");
+        lblTC(i).Move(180 + (i - 1) * 840, 420, i == 4 ? 660 : 840, 540);
+    }
+    StyleText(lblRemCap, 7, kCaptionGrey);
+    lblRemCap.Move(3735, 405, 1500, 210);
+    StyleText(lblDurRem, 13, kValueText, true, platform::Alignment::Left, "Courier New");
+    lblDurRem.Move(3735, 630, 1740, 330);
+
+    // Lamps, two columns of two.
+    const auto lamp = [](platform::Shape& s, platform::Label& l, int left, int top) {
+        s.SetFilled(true);
+        s.SetBorderColor(Rgb(12, 12, 12));
+        s.SetFillColor(kLightGrey);
+        s.Move(left, top + 30, 165, 165);
+        StyleText(l, 7, kValueText, true);
+        l.Move(left + 225, top, 1000, 225);
+    };
+    lamp(shKey, lblKEY, 5520, 420);
+    lamp(shServo, lblSERVO, 5520, 705);
+    lamp(shProtect, lblPROTECT, 6660, 420);
+    StyleText(lblEECap, 7, kValueText, true);
+    lblEECap.Move(6660, 705, 420, 225);
+    StyleText(lblEE, 8, Rgb(120, 220, 255), true);
+    lblEE.Move(7080, 690, 600, 240);
+
+    // The loaded clip.
+    const auto field = [](platform::Label& cap, platform::Label& value, int left, int cap_width, int width, int top) {
+        StyleText(cap, 7, kCaptionGrey);
+        cap.Move(left, top + 30, cap_width, 210);
+        StyleText(value, 9, kValueText, true);
+        value.Move(left + cap_width, top, width, 255);
+    };
+    field(lblIDCap, lblID, 90, 480, 2940, 1080);
+    field(lblDesCap, lblDes, 3540, 930, 3240, 1080);
+    field(lblSomCap, lblSom, 90, 600, 1320, 1380);
+    field(lblEomCap, lblEom, 2040, 600, 1320, 1380);
+    field(lblDurCap, lblDur, 3990, 720, 1320, 1380);
+    for (platform::Label* l : {&lblSom, &lblEom, &lblDur}) l->SetFont(PanelFont(9, true, "Courier New"));
+    StyleText(lblDF, 8, Rgb(120, 220, 255), true, platform::Alignment::Center);
+    lblDF.Move(6780, 1380, 900, 255);
+
+    // Progress, warning and next event.
+    picPROG.SetBorderStyle(0);
+    picPROG.SetBackColor(platform::kBlack);
+    picPROG.Move(90, 1725, 2730, 225);
+    StyleText(lblWARNING, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
+    lblWARNING.Move(2910, 1710, 2370, 255);
+    lblWARNING.SetVisible(false);
+    StyleText(lblNextCap, 7, kCaptionGrey);
+    lblNextCap.Move(5340, 1740, 1320, 210);
+    StyleText(lblNext, 9, kCountdownCyan, true, platform::Alignment::Left, "Courier New");
+    lblNext.Move(6600, 1710, 1140, 255);
+
+    // Transport buttons, each on its tally ring.
+    platform::Image* buttons[kTransportButtons + 1] = {nullptr, &btRew, &btPlRev, &btStop, &btPlay, &btPause, &btFF, &btRec, &btLoop};
+    const int symbols[kTransportButtons + 1] = {0, platform::kPicRewind, platform::kPicStepBack, platform::kPicStop, platform::kPicPlay,
+                                                platform::kPicPause, platform::kPicFastForward, platform::kPicRecord, platform::kPicLoop};
+    const char* tips[kTransportButtons + 1] = {"", "Rewind", "Reverse play", "Stop", "Play", "Pause", "Fast forward", "Record", "Loop"};
+    for (int i = 1; i <= kTransportButtons; ++i) {
+        const int left = 90 + (i - 1) * 675;
+        platform::Shape& ring = shBT(i);
+        ring.SetShape(platform::ShapeKind::RoundedRectangle);
+        ring.SetFilled(true);
+        ring.SetFillColor(kRingDark);
+        ring.SetBorderColor(Rgb(10, 10, 10));
+        ring.Move(left, 2055, 630, 510);
+        platform::Image& b = *buttons[i];
+        b.SetStretch(true);
+        b.SetPicture(symbols[i]);
+        b.SetMousePointer(platform::kPointerHand);
+        b.SetToolTipText(tips[i]);
+        b.Move(left + 45, 2100, 540, 420);
+    }
+    // Knob modes and the direction lamps under the buttons.
+    for (int i = 1; i <= kModeButtons; ++i) {
+        platform::Shape& s = shMode(i);
+        s.SetShape(platform::ShapeKind::RoundedRectangle);
+        s.SetFilled(true);
+        s.SetFillColor(Rgb(60, 62, 68));
+        s.SetBorderColor(Rgb(10, 10, 10));
+        s.Move(90 + (i - 1) * 675, 2655, 630, 255);
+        StyleText(lblMode(i), 7, kValueText, true, platform::Alignment::Center);
+        lblMode(i).SetCaption(kModeCaptions[i]);
+        lblMode(i).Move(90 + (i - 1) * 675, 2670, 630, 225);
+    }
+    int lamp_left = 2280;
+    for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) {
+        s->SetFilled(true);
+        s->SetBorderColor(Rgb(10, 10, 10));
+        s->SetFillColor(Rgb(50, 52, 56));
+        s->Move(lamp_left, 2700, 165, 165);
+        lamp_left += 255;
+    }
+
+    // Meters (scale -50 at the foot, 0 at the top) and the knob beside them.
+    picMeter.SetBorderStyle(0);
+    picMeter.SetBackColor(Rgb(8, 8, 10));
+    picMeter.Move(6870, 2055, 735, 1860);
+    StyleText(lblMeterScale(1), 6, kCaptionGrey, false, platform::Alignment::Right);
+    lblMeterScale(1).SetCaption("0");
+    lblMeterScale(1).Move(6390, 2055, 435, 195);
+    StyleText(lblMeterScale(2), 6, kCaptionGrey, false, platform::Alignment::Right);
+    lblMeterScale(2).SetCaption("-50");
+    lblMeterScale(2).Move(6390, 3720, 435, 195);
+    imgKNOB.SetStretch(true);
+    imgKNOB.SetPicture(platform::kPicKnob);
+    imgKNOB.SetToolTipText("Jog / shuttle");
+    imgKNOB.Move(5490, 2070, 840, 840);
+
+    // Soft menu.
+    StyleText(lblMenu(0), 7, kCaptionGrey, true);
+    lblMenu(0).Move(90, 3000, 3000, 210);
+    for (int k = 1; k <= 6; ++k) {
+        const int left = 90 + (k - 1) * 1050;
+        platform::Shape& s = shMenu(k);
+        s.SetShape(platform::ShapeKind::RoundedRectangle);
+        s.SetFilled(true);
+        s.SetFillColor(Rgb(70, 84, 104));
+        s.SetBorderColor(Rgb(10, 10, 10));
+        s.Move(left, 3225, 990, 345);
+        StyleText(lblMenu(k), 8, platform::kWhite, true, platform::Alignment::Center);
+        lblMenu(k).Move(left, 3285, 990, 225);
+        lblMenu(k).SetMousePointer(platform::kPointerHand);
+    }
+    StyleText(lblCRASH, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
+    lblCRASH.Move(90, 3000, 6300, 225);
+    lblCRASH.SetVisible(false);
+
+    // Channel choice.
+    StyleText(lblCHCap, 7, kCaptionGrey);
+    lblCHCap.Move(90, 3735, 900, 210);
+    cmbCH.SetStyle(platform::ComboStyle::DropdownList);
+    cmbCH.Move(990, 3675, 2700, 315);
+    txtFocus.Move(-3000, 0, 300, 285);
+
+    // Below the split: the pills, or the cue box.
+    lineSplit.SetBorderColor(Rgb(12, 12, 14));
+    lineSplit.SetBorderWidth(2);
+    imgBottomBack.SetFilled(true);
+    imgBottomBack.SetFillColor(kBottomBack);
+    imgBottomBack.SetBorderWidth(0);
+    imgBottomBack.Move(0, kSplitTop + 15, kPanelWidth, 1095);
+    for (int k = 1; k <= kPills; ++k) StyleUnitPill(imgSVPill(k), lblSVPill(k), 90 + (k - 1) * 900, kSplitTop + 270, 495, 150);
+    for (int k = 1; k <= kPills; ++k) imgSVPill(k).Move(90 + (k - 1) * 900, kSplitTop + 270, 870, 495);
+    for (int k = 1; k <= kPills; ++k) lblSVPill(k).Move(90 + (k - 1) * 900, kSplitTop + 420, 870, 210);
+    udPAGE.SetOrientation(1);
+    udPAGE.SetValue(kPillPages);
+    udPAGE.Move(7365, kSplitTop + 210, 300, 615);
+    udPAGE.SetToolTipText("Channel page");
+    StyleText(lblCUECap, 8, kValueText, true);
+    lblCUECap.Move(90, kSplitTop + 300, 480, 240);
+    txtCUE.SetFont(PanelFont(11, true, "Courier New"));
+    txtCUE.SetText(std::string(kEmptyTimecode));
+    txtCUE.Move(600, kSplitTop + 240, 1800, 360);
+    const char* spin_tips[4] = {"Hours", "Minutes", "Seconds", "Frames"};
+    for (int i = 0; i <= 3; ++i) {
+        UpDownSV(i).SetOrientation(1);
+        UpDownSV(i).SetToolTipText(spin_tips[i]);
+        UpDownSV(i).Move(2460 + i * 315, kSplitTop + 240, 285, 360);
+    }
+    StyleText(lblMarkIn, 9, kValueText, true, platform::Alignment::Left, "Courier New");
+    lblMarkIn.Move(3840, kSplitTop + 300, 1740, 255);
+    lblMarkIn.SetToolTipText("Mark in");
+    StyleText(lblMarkOut, 9, kValueText, true, platform::Alignment::Left, "Courier New");
+    lblMarkOut.Move(5700, kSplitTop + 300, 1740, 255);
+    lblMarkOut.SetToolTipText("Mark out");
+}
+
+// --- Load, unload, activation, size -----------------------------------------------------------------
+
+void frmSRV::Form_Load() {
+    st_.dialogs().AddSettingsListener(this);
+    Move(Left(), Top(), Width(), kPanelCompact);
+    const StringTable& texts = StringTable::Station();
+    lblCRASH.SetCaption(std::string(texts.Text(kTextStartingCrashRecord)));
+    lblWARNING.SetCaption(std::string(texts.Text(kTextNoCommunication)));
+    FontsChanged();
+    ShowMainMenuCaptions();
+    lblMarkIn.SetCaption("");
+    lblMarkOut.SetCaption("");
+    Layout();
+    timeStart.SetEnabled(true);
+    timeProg.SetEnabled(true);
+    timeWARNING.SetEnabled(true);
+}
+
+void frmSRV::timeStart_Timer() {
+    timeStart.SetEnabled(false);
+    const int slot = Slot();
+    if (slot < 1 || slot > 12) return;
+    if (Channel() == 0) st_.views().SetSelection(ViewKindId::ServerView, slot, 1);
+    const int c = Channel();
+    ServerLink& link = st_.link();
+    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    ShowMainMenuCaptions();
+    SetPage(1);
+    lblFORM.SetCaption(ChannelLabel(c));
+    FillChannelCombo();
+    ShowKeyLock();
+    ShowMarks();
+    presenter_ = std::make_unique<ChannelPanelPresenter>(st_.decoders(), *this, slot);
+    presenter_->Show(c);
+    presenter_->ShowNothingLoaded();
+    presenter_->ShowTimecode();
+    presenter_->PaintChannelButtons();
+    started_ = true;
+    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+    timeProg_Timer();
+}
+
+void frmSRV::Form_Unload() {
+    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING}) t->SetEnabled(false);
+    if (presenter_) presenter_->Show(0);
+    st_.dialogs().RemoveSettingsListener(this);
+    ReleaseSearchKnob();
+}
+
+void frmSRV::Form_Activate() {
+    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, true);
+    const int c = Channel();
+    lblFORM.SetCaption("");
+    lblFORM.SetCaption(ChannelLabel(c));
+    if (c >= 1) {
+        st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
+        SelectActiveDevice();
+    }
+}
+
+void frmSRV::Form_Deactivate() {
+    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, false);
+    const int c = Channel();
+    lblFORM.SetCaption("");
+    lblFORM.SetCaption(ChannelLabel(c));
+    ReleaseSearchKnob();
+}
+
+void frmSRV::Form_Resize() { Layout(); }
+
+void frmSRV::Layout() {
+    const int w = Width();
+    LayoutPanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, {kTitleHeight, 1200, 45, 30, 720}, w, Height());
+    const PanelSizeMode mode = PanelSizeModeOf(Height());
+    const bool pills = mode == PanelSizeMode::Pills;
+    const bool full = mode == PanelSizeMode::Full;
+    for (int k = 1; k <= kPills; ++k) {
+        imgSVPill(k).SetVisible(pills);
+        lblSVPill(k).SetVisible(pills);
+    }
+    udPAGE.SetVisible(pills);
+    for (platform::Control* c : {static_cast<platform::Control*>(&txtCUE), static_cast<platform::Control*>(&lblCUECap),
+                                 static_cast<platform::Control*>(&lblMarkIn), static_cast<platform::Control*>(&lblMarkOut)})
+        c->SetVisible(full);
+    for (int i = 0; i <= 3; ++i) UpDownSV(i).SetVisible(full);
+    lineSplit.SetVisible(mode != PanelSizeMode::Compact);
+    lineSplit.SetPoints(0, kSplitTop, w, kSplitTop);
+    imgBottomBack.SetVisible(mode != PanelSizeMode::Compact);
+    if (mode != PanelSizeMode::Compact) imgBottomBack.Move(0, kSplitTop + 15, w, full ? 1365 : 1095);
+    // The size buttons show which way they would take the panel.
+    const int one = full ? kPictureSizeLarger : kPictureSizeSmaller;
+    const int two = pills ? kPictureSizeLarger : kPictureSizeSmaller;
+    imgSIZE(1).SetPicture(one == kPictureSizeLarger ? platform::kPicArrowUp : platform::kPicArrowDown);
+    imgSIZE(2).SetPicture(two == kPictureSizeLarger ? platform::kPicArrowUp : platform::kPicArrowDown);
+    size_picture_[1] = one;
+    size_picture_[2] = two;
+}
+
+void frmSRV::imgSIZE_Click(int button) {
+    const int h = Height();
+    int target = h;
+    if (button == 1) target = h > 6000 ? kPanelCompact : kPanelFull;
+    if (button == 2) target = h == kPanelPills ? kPanelCompact : kPanelPills;
+    Move(Left(), Top(), Width(), target);
+}
+
+// --- Channels, pills and the combo -----------------------------------------------------------------------
+
+void frmSRV::ShowPillCaptions() {
+    for (int k = 1; k <= kPills; ++k) lblSVPill(k).SetCaption(ChannelLabel(FirstChannelOfPage(page_) + k - 1));
+}
+
+void frmSRV::SetPage(int page) {
+    page_ = std::clamp(page, 1, kPillPages);
+    if (udPAGE.Value() != kPillPages + 1 - page_) udPAGE.SetValue(kPillPages + 1 - page_);
+    ShowPillCaptions();
+    UPPILL();
+}
+
+int frmSRV::PillPicture(int pill) const {
+    return pill >= 1 && pill <= kPills ? pill_picture_[static_cast<size_t>(pill)] : 0;
+}
+
+void frmSRV::UPPILL() {
+    const int c = Channel();
+    const int lit = LitPill(page_, c);
+    for (int k = 1; k <= kPills; ++k) {
+        pill_picture_[static_cast<size_t>(k)] = k == lit ? kPicturePillLit : kPicturePillUnlit;
+        imgSVPill(k).SetPicture(k == lit ? platform::kPicPillGreen : platform::kPicPillOff);
+    }
+    lblFORM.SetCaption(ChannelLabel(c));
+    for (int k = 1; k <= kPills; ++k) {
+        const std::string caption = lblSVPill(k).Caption();
+        lblSVPill(k).SetCaption("");
+        lblSVPill(k).SetCaption(caption);
+    }
+}
+
+void frmSRV::SV_CHANGE() {
+    if (!Loaded() || !started_) return;
+    const int c = Channel();
+    ServerLink& link = st_.link();
+    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    UPPILL();
+    ShowKeyLock();
+    filling_combo_ = true;
+    cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
+    filling_combo_ = false;
+    presenter_->Show(c);
+    presenter_->ShowNothingLoaded();
+    presenter_->ShowTimecode();
+    presenter_->PaintChannelButtons();
+    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
+    SelectActiveDevice();
+}
+
+void frmSRV::Pill_Click(int pill) {
+    if (pill < 1 || pill > kPills) return;
+    st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(FirstChannelOfPage(page_) + pill - 1));
+    SV_CHANGE();
+}
+
+void frmSRV::Pill_DblClick(int pill) {
+    Pill_Click(pill);
+    Move(Left(), Top(), Width(), kPanelCompact);
+}
+
+void frmSRV::FillChannelCombo() {
+    filling_combo_ = true;
+    cmbCH.Clear();
+    for (int c = 1; c <= 96; ++c) cmbCH.AddItem(ChannelLabel(c));
+    const int c = Channel();
+    cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
+    filling_combo_ = false;
+}
+
+void frmSRV::cmbCH_Click() {
+    if (filling_combo_ || !started_) return;
+    const int index = cmbCH.ListIndex();
+    if (index < 0 || index > 95) return;
+    const int c = index + 1;
+    st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(c));
+    ServerLink& link = st_.link();
+    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    ShowKeyLock();
+    ShowMarks();
+    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
+    SelectActiveDevice();
+    UPPILL();
+    presenter_->Show(c);
+    presenter_->ShowNothingLoaded();
+    presenter_->ShowTimecode();
+    presenter_->PaintChannelButtons();
+    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+}
+
+void frmSRV::ShowKeyLock() {
+    const int c = Channel();
+    const bool locked = c >= 0 && c < kServerChannelCount && st_.settings().channels.ChannelKeyLock[static_cast<size_t>(c)];
+    shKey.SetFillColor(KeyLockColour(locked));
+}
+
+void frmSRV::ShowMarks() {
+    const ChannelLinkRecord* r = st_.link().Channel(Channel());
+    if (!r) return;
+    if (r->ChannelMarkIn.size() == 11) lblMarkIn.SetCaption(r->ChannelMarkIn);
+    if (r->ChannelMarkOut.size() == 11) lblMarkOut.SetCaption(r->ChannelMarkOut);
+}
+
+void frmSRV::Relabel() {
+    relabel_ = false;
+    lblFORM.SetCaption(ChannelLabel(Channel()));
+    ShowPillCaptions();
+    FillChannelCombo();
+    ShowKeyLock();
+}
+
+void frmSRV::FontsChanged() {
+    const GeneralSettings& g = st_.settings().general;
+    platform::Font f;
+    f.name = g.FontNames[1].empty() ? "Arial" : g.FontNames[1];
+    f.size = g.FontSizes[1] > 0 ? g.FontSizes[1] : 9;
+    f.bold = g.FontBold[1];
+    f.italic = g.FontItalic[1];
+    lblID.SetFont(f);
+    lblDes.SetFont(f);
+}
+
+void frmSRV::ShowMainMenuCaptions() {
+    for (int k = 0; k <= 6; ++k) lblMenu(k).SetCaption(kMainMenuCaptions[k]);
+}
+
+void frmSRV::SelectActiveDevice() {
+    const int c = Channel();
+    if (c >= 1) panels_.SelectActiveChannel(c);
+}
+
+void frmSRV::ReleaseSearchKnob() {
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
+}
+
+// --- The cue box's spinners ------------------------------------------------------------------------------
+
+void frmSRV::UpDownSV_Step(int spinner, bool up) {
+    if (spinner < 0 || spinner > 3) return;
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? "+" : "-");
+    txtCUE.SetText(next);
+}
+
+// --- The status timers ---------------------------------------------------------------------------------------
+
+void frmSRV::timeProg_Timer() {
+    const int c = Channel();
+    const int n = ProgressSegments(ChannelProgress(st_.link(), st_.decoders(), c));
+    progress_lit_ = n;
+    picPROG.Cls();
+    for (int i = 1; i <= 90; ++i)
+        picPROG.DrawLine(30 * i - 15, 15, 30 * i - 15, 205, i <= n ? kProgressLit : kProgressUnlit, 1);
+    if (relabel_) Relabel();
+}
+
+void frmSRV::timeWARNING_Timer() {
+    const int c = Channel();
+    ServerLink& link = st_.link();
+    ChannelLinkRecord* r = link.Channel(c);
+    if (r && r->ChannelOnline) {
+        if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
+    } else if (r) {
+        if (!lblWARNING.Visible()) {
+            lblWARNING.SetCaption(std::string(StringTable::Station().Text(kTextNoCommunication)));
+            lblWARNING.SetVisible(true);
+        } else {
+            lblWARNING.SetVisible(false);
+        }
+        // Once per outage: the buttons and lamps go idle until the channel answers again.
+        ChannelStatusBytes* bytes = link.ChannelStatusBytesOf(c);
+        if (bytes && std::any_of(bytes->begin(), bytes->end(), [](int16_t b) { return b > 0; })) {
+            bytes->fill(0);
+            if (ChannelState* s = link.ChannelStates(c)) {
+                s->Stopped = s->Rewind = s->FastForward = s->Recording = s->Playing = false;
+                s->ServoLock = s->Shuttle = s->Jog = s->VarSpeed = s->Still = s->EE = false;
+            }
+            if (presenter_) presenter_->PaintChannelButtons();
+        }
+    }
+
+    const std::string countdown = panels_.NextEventCountdown(c);
+    if (lblNext.Caption() != countdown) lblNext.SetCaption(countdown);
+    // The colour alternates each tick: under a limit it blinks red or yellow against cyan.
+    if (lblNext.ForeColor() != kCountdownCyan) {
+        lblNext.SetForeColor(kCountdownCyan);
+    } else if (countdown.rfind("--", 0) != 0 && countdown.size() >= 2) {
+        const int hours = std::atoi(countdown.substr(0, 2).c_str());
+        const GeneralSettings& g = st_.settings().general;
+        if (hours < g.EventBaseRedTime) lblNext.SetForeColor(kRed);
+        else if (hours < g.EventBaseYellowTime) lblNext.SetForeColor(kYellow);
+    }
+    const std::string tip = "Next Event Today =" + panels_.ChannelNextEvent(c);
+    if (lblFORM.ToolTipText() != tip) lblFORM.SetToolTipText(tip);
+}
+
+// --- ViewControls ---------------------------------------------------------------------------------------------
+
+platform::Label* frmSRV::LabelOf(ViewControl control, int index) {
+    switch (control) {
+        case ViewControl::lblTC: return index >= 1 && index <= 4 ? &lblTC(index) : nullptr;
+        case ViewControl::lblDurRem: return &lblDurRem;
+        case ViewControl::lblID: return &lblID;
+        case ViewControl::lblDes: return &lblDes;
+        case ViewControl::lblSom: return &lblSom;
+        case ViewControl::lblEom: return &lblEom;
+        case ViewControl::lblDur: return &lblDur;
+        case ViewControl::lblDF: return &lblDF;
+        case ViewControl::lblMarkIn: return &lblMarkIn;
+        case ViewControl::lblMarkOut: return &lblMarkOut;
+        case ViewControl::lblEE: return &lblEE;
+        default: return nullptr;
+    }
+}
+
+void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
+    if (platform::Label* l = LabelOf(control, index)) l->SetCaption(std::string(text));
+}
+
+std::string frmSRV::Text(ViewControl control, int index) const {
+    if (platform::Label* l = const_cast<frmSRV*>(this)->LabelOf(control, index)) return l->Caption();
+    return "";
+}
+
+void frmSRV::PaintButton(int ring, platform::Image& button, int picture) {
+    (void)button;
+    shBT(ring).SetFillColor(RingColour(picture));
+}
+
+void frmSRV::SetPicture(ViewControl control, int index, int picture) {
+    if (index != 0) return;
+    const int at = ControlIndex(control);
+    if (at >= 0 && at < static_cast<int>(pictures_.size())) pictures_[static_cast<size_t>(at)] = picture;
+    namespace bp = button_picture;
+    const auto lamp = [](platform::Shape& s, bool on, platform::Color lit) { s.SetFillColor(on ? lit : Rgb(50, 52, 56)); };
+    switch (control) {
+        case ViewControl::btRew: PaintButton(1, btRew, picture); break;
+        case ViewControl::btPlRev: PaintButton(2, btPlRev, picture); break;
+        case ViewControl::btStop: PaintButton(3, btStop, picture); break;
+        case ViewControl::btPlay: PaintButton(4, btPlay, picture); break;
+        case ViewControl::btPause: PaintButton(5, btPause, picture); break;
+        case ViewControl::btFF: PaintButton(6, btFF, picture); break;
+        case ViewControl::btRec: PaintButton(7, btRec, picture); break;
+        case ViewControl::btLoop: PaintButton(8, btLoop, picture); break;
+        case ViewControl::btSH:
+        case ViewControl::btJog:
+        case ViewControl::btVar: {
+            const int i = control == ViewControl::btSH ? 1 : control == ViewControl::btJog ? 2 : 3;
+            shMode(i).SetFillColor(picture == bp::kModeOn ? Rgb(250, 170, 20) : Rgb(60, 62, 68));
+            lblMode(i).SetForeColor(picture == bp::kModeOn ? platform::kBlack : kValueText);
+            break;
+        }
+        case ViewControl::imgSLL: lamp(imgSLL, picture == bp::kLampLeftOn, Rgb(40, 230, 70)); break;
+        case ViewControl::imgSLM: lamp(imgSLM, picture == bp::kLampMiddleHalted, Rgb(250, 170, 20)); break;
+        case ViewControl::imgSLR: lamp(imgSLR, picture == bp::kLampRightOn, Rgb(40, 230, 70)); break;
+        default: break;
+    }
+}
+
+int frmSRV::Picture(ViewControl control, int index) const {
+    const int at = ControlIndex(control);
+    if (index != 0 || at < 0 || at >= static_cast<int>(pictures_.size())) return 0;
+    return pictures_[static_cast<size_t>(at)];
+}
+
+void frmSRV::SetFillColor(ViewControl control, int, platform::Color color) {
+    if (control == ViewControl::shServo) shServo.SetFillColor(color);
+    if (control == ViewControl::shProtect) shProtect.SetFillColor(color);
+}
+
+void frmSRV::SetVisible(ViewControl, int, bool) {
+    // The two-channel cover and the faders of the fader area are not on this panel's face.
+}
+
+void frmSRV::SetTop(ViewControl, int, int) {}
+
+void frmSRV::SetValue(ViewControl, int, int) {}
+
+void frmSRV::DrawLine(ViewControl control, int, int x1, int y1, int x2, int y2, platform::Color color) {
+    if (control != ViewControl::picMeter) return;
+    // A meter draw starts with the first bar's lowest segment: the bars are drawn afresh over a
+    // clean picture, so the picture keeps one draw's strokes and not a history of them.
+    if (x1 == 0 && y1 == 1800 && color != platform::kRed) picMeter.Cls();
+    picMeter.DrawLine(x1, y1, x2, y2, color, 1);
+}
+
+void frmSRV::SetTimerEnabled(ViewControl, int, bool) {}
+
+}  // namespace qvx
