@@ -136,15 +136,15 @@ void frmSRV::StyleControls() {
     shTCBack.SetFilled(true);
     shTCBack.SetFillColor(platform::kBlack);
     shTCBack.SetBorderColor(Rgb(70, 72, 78));
-    shTCBack.Move(90, 390, 3540, 600);
+    shTCBack.Move(90, 390, 3540, 690);
     for (int i = 1; i <= 4; ++i) {
-        StyleText(lblTC(i), 22, kTimecodeText, true, platform::Alignment::Left, "Courier New");
-        lblTC(i).Move(180 + (i - 1) * 840, 420, i == 4 ? 660 : 840, 540);
+        StyleText(lblTC(i), 20, kTimecodeText, true, platform::Alignment::Left, "Courier New");
+        lblTC(i).Move(180 + (i - 1) * 840, 420, i == 4 ? 660 : 840, 630);
     }
     StyleText(lblRemCap, 7, kCaptionGrey);
     lblRemCap.Move(3735, 405, 1500, 210);
     StyleText(lblDurRem, 13, kValueText, true, platform::Alignment::Left, "Courier New");
-    lblDurRem.Move(3735, 630, 1740, 330);
+    lblDurRem.Move(3735, 645, 1740, 405);
 
     // Lamps, two columns of two.
     const auto lamp = [](platform::Shape& s, platform::Label& l, int left, int top) {
@@ -168,28 +168,28 @@ void frmSRV::StyleControls() {
         StyleText(cap, 7, kCaptionGrey);
         cap.Move(left, top + 30, cap_width, 210);
         StyleText(value, 9, kValueText, true);
-        value.Move(left + cap_width, top, width, 255);
+        value.Move(left + cap_width, top, width, 285);
     };
-    field(lblIDCap, lblID, 90, 480, 2940, 1080);
-    field(lblDesCap, lblDes, 3540, 930, 3240, 1080);
-    field(lblSomCap, lblSom, 90, 600, 1320, 1380);
-    field(lblEomCap, lblEom, 2040, 600, 1320, 1380);
-    field(lblDurCap, lblDur, 3990, 720, 1320, 1380);
+    field(lblIDCap, lblID, 90, 480, 2940, 1140);
+    field(lblDesCap, lblDes, 3540, 930, 3240, 1140);
+    field(lblSomCap, lblSom, 90, 600, 1320, 1440);
+    field(lblEomCap, lblEom, 2040, 600, 1320, 1440);
+    field(lblDurCap, lblDur, 3990, 720, 1320, 1440);
     for (platform::Label* l : {&lblSom, &lblEom, &lblDur}) l->SetFont(PanelFont(9, true, "Courier New"));
     StyleText(lblDF, 8, Rgb(120, 220, 255), true, platform::Alignment::Center);
-    lblDF.Move(6780, 1380, 900, 255);
+    lblDF.Move(6780, 1440, 900, 285);
 
     // Progress, warning and next event.
     picPROG.SetBorderStyle(0);
     picPROG.SetBackColor(platform::kBlack);
-    picPROG.Move(90, 1725, 2730, 225);
+    picPROG.Move(90, 1785, 2730, 225);
     StyleText(lblWARNING, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
-    lblWARNING.Move(2910, 1710, 2370, 255);
+    lblWARNING.Move(2910, 1755, 2370, 285);
     lblWARNING.SetVisible(false);
     StyleText(lblNextCap, 7, kCaptionGrey);
-    lblNextCap.Move(5340, 1740, 1320, 210);
+    lblNextCap.Move(5310, 1800, 1245, 210);
     StyleText(lblNext, 9, kCountdownCyan, true, platform::Alignment::Left, "Courier New");
-    lblNext.Move(6600, 1710, 1140, 255);
+    lblNext.Move(6540, 1755, 1230, 285);
 
     // Transport buttons, each on its tally ring.
     platform::Image* buttons[kTransportButtons + 1] = {nullptr, &btRew, &btPlRev, &btStop, &btPlay, &btPause, &btFF, &btRec, &btLoop};
@@ -203,13 +203,13 @@ void frmSRV::StyleControls() {
         ring.SetFilled(true);
         ring.SetFillColor(kRingDark);
         ring.SetBorderColor(Rgb(10, 10, 10));
-        ring.Move(left, 2055, 630, 510);
+        ring.Move(left, 2115, 630, 510);
         platform::Image& b = *buttons[i];
         b.SetStretch(true);
         b.SetPicture(symbols[i]);
         b.SetMousePointer(platform::kPointerHand);
         b.SetToolTipText(tips[i]);
-        b.Move(left + 45, 2100, 540, 420);
+        b.Move(left + 45, 2160, 540, 420);
     }
     // Knob modes and the direction lamps under the buttons.
     for (int i = 1; i <= kModeButtons; ++i) {
@@ -218,38 +218,38 @@ void frmSRV::StyleControls() {
         s.SetFilled(true);
         s.SetFillColor(Rgb(60, 62, 68));
         s.SetBorderColor(Rgb(10, 10, 10));
-        s.Move(90 + (i - 1) * 675, 2655, 630, 255);
+        s.Move(90 + (i - 1) * 675, 2715, 630, 270);
         StyleText(lblMode(i), 7, kValueText, true, platform::Alignment::Center);
         lblMode(i).SetCaption(kModeCaptions[i]);
-        lblMode(i).Move(90 + (i - 1) * 675, 2670, 630, 225);
+        lblMode(i).Move(90 + (i - 1) * 675, 2730, 630, 240);
     }
     int lamp_left = 2280;
     for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) {
         s->SetFilled(true);
         s->SetBorderColor(Rgb(10, 10, 10));
         s->SetFillColor(Rgb(50, 52, 56));
-        s->Move(lamp_left, 2700, 165, 165);
+        s->Move(lamp_left, 2760, 165, 165);
         lamp_left += 255;
     }
 
     // Meters (scale -50 at the foot, 0 at the top) and the knob beside them.
     picMeter.SetBorderStyle(0);
     picMeter.SetBackColor(Rgb(8, 8, 10));
-    picMeter.Move(6870, 2055, 735, 1860);
+    picMeter.Move(6870, 2115, 735, 1860);
     StyleText(lblMeterScale(1), 6, kCaptionGrey, false, platform::Alignment::Right);
     lblMeterScale(1).SetCaption("0");
-    lblMeterScale(1).Move(6390, 2055, 435, 195);
+    lblMeterScale(1).Move(6390, 2115, 435, 195);
     StyleText(lblMeterScale(2), 6, kCaptionGrey, false, platform::Alignment::Right);
     lblMeterScale(2).SetCaption("-50");
-    lblMeterScale(2).Move(6390, 3720, 435, 195);
+    lblMeterScale(2).Move(6390, 3780, 435, 195);
     imgKNOB.SetStretch(true);
     imgKNOB.SetPicture(platform::kPicKnob);
     imgKNOB.SetToolTipText("Jog / shuttle");
-    imgKNOB.Move(5490, 2070, 840, 840);
+    imgKNOB.Move(5490, 2130, 840, 840);
 
     // Soft menu.
     StyleText(lblMenu(0), 7, kCaptionGrey, true);
-    lblMenu(0).Move(90, 3000, 3000, 210);
+    lblMenu(0).Move(90, 3045, 3000, 225);
     for (int k = 1; k <= 6; ++k) {
         const int left = 90 + (k - 1) * 1050;
         platform::Shape& s = shMenu(k);
@@ -257,20 +257,20 @@ void frmSRV::StyleControls() {
         s.SetFilled(true);
         s.SetFillColor(Rgb(70, 84, 104));
         s.SetBorderColor(Rgb(10, 10, 10));
-        s.Move(left, 3225, 990, 345);
+        s.Move(left, 3270, 990, 375);
         StyleText(lblMenu(k), 8, platform::kWhite, true, platform::Alignment::Center);
-        lblMenu(k).Move(left, 3285, 990, 225);
+        lblMenu(k).Move(left, 3330, 990, 255);
         lblMenu(k).SetMousePointer(platform::kPointerHand);
     }
     StyleText(lblCRASH, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
-    lblCRASH.Move(90, 3000, 6300, 225);
+    lblCRASH.Move(90, 3015, 6300, 270);
     lblCRASH.SetVisible(false);
 
     // Channel choice.
     StyleText(lblCHCap, 7, kCaptionGrey);
-    lblCHCap.Move(90, 3735, 900, 210);
+    lblCHCap.Move(90, 3810, 900, 210);
     cmbCH.SetStyle(platform::ComboStyle::DropdownList);
-    cmbCH.Move(990, 3675, 2700, 315);
+    cmbCH.Move(990, 3750, 2700, 315);
     txtFocus.Move(-3000, 0, 300, 285);
 
     // Below the split: the pills, or the cue box.
@@ -299,10 +299,10 @@ void frmSRV::StyleControls() {
         UpDownSV(i).Move(2460 + i * 315, kSplitTop + 240, 285, 360);
     }
     StyleText(lblMarkIn, 9, kValueText, true, platform::Alignment::Left, "Courier New");
-    lblMarkIn.Move(3840, kSplitTop + 300, 1740, 255);
+    lblMarkIn.Move(3840, kSplitTop + 285, 1740, 285);
     lblMarkIn.SetToolTipText("Mark in");
     StyleText(lblMarkOut, 9, kValueText, true, platform::Alignment::Left, "Courier New");
-    lblMarkOut.Move(5700, kSplitTop + 300, 1740, 255);
+    lblMarkOut.Move(5700, kSplitTop + 285, 1740, 285);
     lblMarkOut.SetToolTipText("Mark out");
 }
 
@@ -379,6 +379,7 @@ void frmSRV::Form_Resize() { Layout(); }
 void frmSRV::Layout() {
     const int w = Width();
     LayoutPanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, {kTitleHeight, 1200, 45, 30, 720}, w, Height());
+    lblFORM.Move(120, 22, std::max(0, w - 1440), 270);
     const PanelSizeMode mode = PanelSizeModeOf(Height());
     const bool pills = mode == PanelSizeMode::Pills;
     const bool full = mode == PanelSizeMode::Full;
@@ -582,17 +583,22 @@ void frmSRV::timeWARNING_Timer() {
         } else {
             lblWARNING.SetVisible(false);
         }
-        // Once per outage: the buttons and lamps go idle until the channel answers again.
+        // Once per outage: the buttons and lamps go idle until the channel answers again. The
+        // link may have forgotten the channel's state already when it marked it off line; the
+        // panel still shows what it drew before, so it repaints once either way.
         ChannelStatusBytes* bytes = link.ChannelStatusBytesOf(c);
-        if (bytes && std::any_of(bytes->begin(), bytes->end(), [](int16_t b) { return b > 0; })) {
+        const bool stale = bytes && std::any_of(bytes->begin(), bytes->end(), [](int16_t b) { return b > 0; });
+        if (stale) {
             bytes->fill(0);
             if (ChannelState* s = link.ChannelStates(c)) {
                 s->Stopped = s->Rewind = s->FastForward = s->Recording = s->Playing = false;
                 s->ServoLock = s->Shuttle = s->Jog = s->VarSpeed = s->Still = s->EE = false;
             }
-            if (presenter_) presenter_->PaintChannelButtons();
         }
+        if ((stale || !outage_painted_) && presenter_) presenter_->PaintChannelButtons();
+        outage_painted_ = true;
     }
+    if (r && r->ChannelOnline) outage_painted_ = false;
 
     const std::string countdown = panels_.NextEventCountdown(c);
     if (lblNext.Caption() != countdown) lblNext.SetCaption(countdown);
@@ -629,6 +635,8 @@ platform::Label* frmSRV::LabelOf(ViewControl control, int index) {
 }
 
 void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
+    // Clip texts come padded to their field's width with NULs or blanks; the label shows the text.
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
     if (platform::Label* l = LabelOf(control, index)) l->SetCaption(std::string(text));
 }
 

@@ -168,8 +168,8 @@ public:
     platform::Image imgKNOB{*this, "imgKNOB"};
 
     // Soft menu: the page title and six buttons.
-    platform::ControlArray<platform::Label> lblMenu{*this, "lblMenu", 0, 6};
     platform::ControlArray<platform::Shape> shMenu{*this, "shMenu", 1, 6};
+    platform::ControlArray<platform::Label> lblMenu{*this, "lblMenu", 0, 6};
 
     // Channel choice.
     platform::Label lblCHCap{*this, "lblCHCap", "SV Channel"};
@@ -229,6 +229,7 @@ private:
     int progress_lit_ = -1;
     bool started_ = false;
     bool relabel_ = false;
+    bool outage_painted_ = false;   // the buttons went idle for the present outage
     bool filling_combo_ = false;
 };
 

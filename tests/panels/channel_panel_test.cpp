@@ -146,7 +146,8 @@ TEST(ChannelPanel, PillPagesOverlapByFourChannels) {
     EXPECT_EQ(p->Channel(), 9);
     EXPECT_EQ(p->PillPicture(5), kPicturePillLit);
     EXPECT_EQ(p->cmbCH.ListIndex(), 8);
-    // The page control's up arrow moves toward page 1.
+    // The page control's up arrow moves toward page 1 (the control shows at the pills size).
+    p->imgSIZE_Click(2);
     p->udPAGE.UserUp();
     EXPECT_EQ(p->Page(), 1);
     EXPECT_EQ(p->PillPicture(5), kPicturePillUnlit);
