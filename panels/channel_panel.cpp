@@ -11,6 +11,11 @@
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
 #include "server_link/channel_progress.h"
+#include "server_link/id_conversations.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/loop_playback.h"
+#include "server_link/reply_follow_up.h"
+#include "core/users.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/station_roles.h"
@@ -48,10 +53,26 @@ void StyleText(platform::Label& l, double size, platform::Color colour, bool bol
     l.SetWordWrap(false);
 }
 
+// The pressed pictures a button shows from its press until the next status repaint, and the rest
+// pictures of the buttons that the status does not repaint (the button list's numbers).
+constexpr int kPicturePressedPlay = 33, kPicturePressedPause = 29, kPicturePressedStop = 45;
+constexpr int kPicturePressedFF = 21, kPicturePressedRew = 25, kPicturePressedRec = 41;
+constexpr int kPicturePressedMode = 1;
+constexpr int kPictureFrFwPressed = 16, kPictureFrFwRest = 15, kPictureFrRevPressed = 20, kPictureFrRevRest = 19;
+constexpr int kPictureStartPressed = 52, kPictureStartRest = 51, kPictureEndPressed = 12, kPictureEndRest = 11;
+constexpr int kPictureEjectPressed = 8, kPictureEjectRest = 7;
+constexpr platform::Color kPressed = Rgb(170, 172, 182);
+
+constexpr int kTextExtendingNotSupported = 797;
+
 // The lit colour of a transport button's ring, by its on picture.
 platform::Color RingColour(int picture) {
     namespace bp = button_picture;
     switch (picture) {
+        case kPicturePressedPlay: case kPicturePressedPause: case kPicturePressedStop: case kPicturePressedFF:
+        case kPicturePressedRew: case kPicturePressedRec: case kPictureFrFwPressed: case kPictureFrRevPressed:
+        case kPictureStartPressed: case kPictureEndPressed: case kPictureEjectPressed:
+            return kPressed;
         case bp::kPlayOn: case kPictureReversePlayLit: return Rgb(40, 220, 70);
         case bp::kRecordOn: return Rgb(235, 30, 30);
         case bp::kStopOn: return Rgb(210, 214, 222);
@@ -81,6 +102,9 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
       timeStart(station.loop(), 1, false),
       timeProg(station.loop(), 400, false),
       timeWARNING(station.loop(), 500, false),
+      timeContBut(station.loop(), 250, false),
+      timeChase(station.loop(), 250, false),
+      timePLREV(station.loop(), 250, false),
       panels_(panels) {
     ViewForm::SetCaption(ViewTitle(ViewKindId::ServerView));
     SetBorderStyle(platform::BorderStyle::None);
@@ -113,6 +137,30 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeProg.OnTimer = [this] { timeProg_Timer(); };
     timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
+    timeContBut.OnTimer = [this] { timeContBut_Timer(); };
+    timeChase.OnTimer = [this] { timeChase_Timer(); };
+    timePLREV.OnTimer = [this] { timePLREV_Timer(); };
+    const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
+    click(btPlay, [this] { btPlay_Click(); });
+    click(btPause, [this] { btPause_Click(); });
+    click(btStop, [this] { btStop_Click(); });
+    click(btFF, [this] { btFF_Click(); });
+    click(btRew, [this] { btRew_Click(); });
+    click(btPlRev, [this] { btPlRev_Click(); });
+    click(lblPlRevSym, [this] { btPlRev_Click(); });
+    click(btFrFw, [this] { btFrFw_Click(); });
+    click(btFrRev, [this] { btFrRev_Click(); });
+    click(btStart, [this] { btStart_Click(); });
+    click(lblStartSym, [this] { btStart_Click(); });
+    click(btEnd, [this] { btEnd_Click(); });
+    btEnd.OnDblClick = [this] { btEnd_DblClick(); };
+    click(btEject, [this] { btEject_Click(); });
+    click(btLoop, [this] { btLoop_Click(); });
+    btRec.OnMouseDown = [this](int button, int, int, int) { btRec_MouseDown(button); };
+    btRec.OnMouseUp = [this](int button, int, int, int) { btRec_MouseUp(button); };
+    for (int i = 1; i <= kModeButtons; ++i) {
+        click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
+    }
 
     presenter_ = std::make_unique<ChannelPanelPresenter>(station.decoders(), *this, 0);
 }
@@ -191,65 +239,90 @@ void frmSRV::StyleControls() {
     StyleText(lblNext, 9, kCountdownCyan, true, platform::Alignment::Left, "Courier New");
     lblNext.Move(6540, 1755, 1230, 285);
 
-    // Transport buttons, each on its tally ring.
-    platform::Image* buttons[kTransportButtons + 1] = {nullptr, &btRew, &btPlRev, &btStop, &btPlay, &btPause, &btFF, &btRec, &btLoop};
-    const int symbols[kTransportButtons + 1] = {0, platform::kPicRewind, platform::kPicStepBack, platform::kPicStop, platform::kPicPlay,
-                                                platform::kPicPause, platform::kPicFastForward, platform::kPicRecord, platform::kPicLoop};
-    const char* tips[kTransportButtons + 1] = {"", "Rewind", "Reverse play", "Stop", "Play", "Pause", "Fast forward", "Record", "Loop"};
+    // Transport buttons, each on its tally ring under its caption.
+    struct ButtonLook { platform::Image* image; int symbol; const char* caption; };
+    const ButtonLook looks[kTransportButtons + 1] = {
+        {nullptr, 0, ""},
+        {&btLoop, platform::kPicLoop, "LOOP"},         {&btStart, platform::kPicNone, "START"},
+        {&btFrRev, platform::kPicStepBack, "FRAME"},   {&btRec, platform::kPicRecord, "RECORD"},
+        {&btFrFw, platform::kPicStepForward, "FRAME"}, {&btEnd, platform::kPicCue, "END"},
+        {&btEject, platform::kPicEject, "EJECT"},      {&btRew, platform::kPicRewind, "REW"},
+        {&btPlRev, platform::kPicNone, "PLAY"},        {&btPause, platform::kPicPause, "PAUSE"},
+        {&btPlay, platform::kPicPlay, "PLAY"},         {&btFF, platform::kPicFastForward, "F FWD"},
+        {&btStop, platform::kPicStop, "STOP"},
+    };
+    const char* tips[kTransportButtons + 1] = {"", "Loop", "Start", "Frame back", "Record (hold the left button, press the right)",
+                                              "Frame forward", "Cue to the end (double click: chase)", "Eject", "Rewind",
+                                              "Reverse play", "Pause", "Play", "Fast forward", "Stop"};
     for (int i = 1; i <= kTransportButtons; ++i) {
-        const int left = 90 + (i - 1) * 675;
+        const bool upper = i <= 6;
+        const int left = 90 + (upper ? i - 1 : i - 7) * 690;
+        const int top = upper ? 2250 : 2835;
         platform::Shape& ring = shBT(i);
         ring.SetShape(platform::ShapeKind::RoundedRectangle);
         ring.SetFilled(true);
         ring.SetFillColor(kRingDark);
         ring.SetBorderColor(Rgb(10, 10, 10));
-        ring.Move(left, 2115, 630, 510);
-        platform::Image& b = *buttons[i];
+        ring.Move(left, top, 630, 405);
+        StyleText(lblBT(i), 6, kCaptionGrey, true, platform::Alignment::Center);
+        lblBT(i).SetCaption(looks[i].caption);
+        lblBT(i).Move(left - 30, top - 195, 690, 195);
+        platform::Image& b = *looks[i].image;
         b.SetStretch(true);
-        b.SetPicture(symbols[i]);
+        b.SetPicture(looks[i].symbol);
         b.SetMousePointer(platform::kPointerHand);
         b.SetToolTipText(tips[i]);
-        b.Move(left + 45, 2160, 540, 420);
+        b.Move(left + 45, top + 30, 540, 345);
     }
-    // Knob modes and the direction lamps under the buttons.
+    // The two symbols the picture list has no drawing for, drawn as text on their keys.
+    StyleText(lblStartSym, 10, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
+    lblStartSym.SetCaption("|\u25C0\u25C0");
+    lblStartSym.Move(btStart.Left(), btStart.Top() + 30, btStart.Width(), 285);
+    StyleText(lblPlRevSym, 10, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
+    lblPlRevSym.SetCaption("\u25C0");
+    lblPlRevSym.Move(btPlRev.Left(), btPlRev.Top() + 30, btPlRev.Width(), 285);
+    for (platform::Label* l : {&lblStartSym, &lblPlRevSym}) l->SetMousePointer(platform::kPointerHand);
+
+    // The knob with its direction lamps and mode buttons, beside the meters.
+    imgKNOB.SetStretch(true);
+    imgKNOB.SetPicture(platform::kPicKnob);
+    imgKNOB.SetToolTipText("Jog / shuttle");
+    imgKNOB.Move(5700, 2085, 780, 780);
+    int lamp_left = 5805;
+    for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) {
+        s->SetFilled(true);
+        s->SetBorderColor(Rgb(10, 10, 10));
+        s->SetFillColor(Rgb(50, 52, 56));
+        s->Move(lamp_left, 2910, 150, 150);
+        lamp_left += 210;
+    }
     for (int i = 1; i <= kModeButtons; ++i) {
         platform::Shape& s = shMode(i);
         s.SetShape(platform::ShapeKind::RoundedRectangle);
         s.SetFilled(true);
         s.SetFillColor(Rgb(60, 62, 68));
         s.SetBorderColor(Rgb(10, 10, 10));
-        s.Move(90 + (i - 1) * 675, 2715, 630, 270);
-        StyleText(lblMode(i), 7, kValueText, true, platform::Alignment::Center);
+        s.Move(5265 + (i - 1) * 525, 3120, 495, 255);
+        StyleText(lblMode(i), 6, kValueText, true, platform::Alignment::Center);
         lblMode(i).SetCaption(kModeCaptions[i]);
-        lblMode(i).Move(90 + (i - 1) * 675, 2730, 630, 240);
-    }
-    int lamp_left = 2280;
-    for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) {
-        s->SetFilled(true);
-        s->SetBorderColor(Rgb(10, 10, 10));
-        s->SetFillColor(Rgb(50, 52, 56));
-        s->Move(lamp_left, 2760, 165, 165);
-        lamp_left += 255;
+        lblMode(i).Move(5265 + (i - 1) * 525, 3135, 495, 225);
+        lblMode(i).SetMousePointer(platform::kPointerHand);
     }
 
-    // Meters (scale -50 at the foot, 0 at the top) and the knob beside them.
+    // Meters (scale -50 at the foot, 0 at the top).
     picMeter.SetBorderStyle(0);
     picMeter.SetBackColor(Rgb(8, 8, 10));
-    picMeter.Move(6870, 2115, 735, 1860);
+    picMeter.Move(6960, 2085, 735, 1860);
     StyleText(lblMeterScale(1), 6, kCaptionGrey, false, platform::Alignment::Right);
     lblMeterScale(1).SetCaption("0");
-    lblMeterScale(1).Move(6390, 2115, 435, 195);
+    lblMeterScale(1).Move(6540, 2085, 390, 195);
     StyleText(lblMeterScale(2), 6, kCaptionGrey, false, platform::Alignment::Right);
     lblMeterScale(2).SetCaption("-50");
-    lblMeterScale(2).Move(6390, 3780, 435, 195);
-    imgKNOB.SetStretch(true);
-    imgKNOB.SetPicture(platform::kPicKnob);
-    imgKNOB.SetToolTipText("Jog / shuttle");
-    imgKNOB.Move(5490, 2130, 840, 840);
+    lblMeterScale(2).Move(6540, 3750, 390, 195);
 
     // Soft menu.
     StyleText(lblMenu(0), 7, kCaptionGrey, true);
-    lblMenu(0).Move(90, 3045, 3000, 225);
+    lblMenu(0).Move(90, 3300, 3000, 210);
     for (int k = 1; k <= 6; ++k) {
         const int left = 90 + (k - 1) * 1050;
         platform::Shape& s = shMenu(k);
@@ -257,20 +330,20 @@ void frmSRV::StyleControls() {
         s.SetFilled(true);
         s.SetFillColor(Rgb(70, 84, 104));
         s.SetBorderColor(Rgb(10, 10, 10));
-        s.Move(left, 3270, 990, 375);
+        s.Move(left, 3495, 990, 360);
         StyleText(lblMenu(k), 8, platform::kWhite, true, platform::Alignment::Center);
-        lblMenu(k).Move(left, 3330, 990, 255);
+        lblMenu(k).Move(left, 3550, 990, 255);
         lblMenu(k).SetMousePointer(platform::kPointerHand);
     }
     StyleText(lblCRASH, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
-    lblCRASH.Move(90, 3015, 6300, 270);
+    lblCRASH.Move(90, 3270, 6300, 270);
     lblCRASH.SetVisible(false);
 
     // Channel choice.
     StyleText(lblCHCap, 7, kCaptionGrey);
-    lblCHCap.Move(90, 3810, 900, 210);
+    lblCHCap.Move(90, 3975, 900, 210);
     cmbCH.SetStyle(platform::ComboStyle::DropdownList);
-    cmbCH.Move(990, 3750, 2700, 315);
+    cmbCH.Move(990, 3915, 2700, 315);
     txtFocus.Move(-3000, 0, 300, 285);
 
     // Below the split: the pills, or the cue box.
@@ -338,6 +411,14 @@ void frmSRV::timeStart_Timer() {
     FillChannelCombo();
     ShowKeyLock();
     ShowMarks();
+    // The knob's mode follows what the channel does now: shuttle unless it jogs or runs at a
+    // variable speed.
+    int mode = kSearchModeShuttle;
+    if (const ChannelState* state = link.ChannelStates(c)) {
+        if (state->Jog) mode = kSearchModeJog;
+        if (state->VarSpeed) mode = kSearchModeVar;
+    }
+    link.jog_shuttle().SetSearchMode(slot, mode);
     presenter_ = std::make_unique<ChannelPanelPresenter>(st_.decoders(), *this, slot);
     presenter_->Show(c);
     presenter_->ShowNothingLoaded();
@@ -349,7 +430,8 @@ void frmSRV::timeStart_Timer() {
 }
 
 void frmSRV::Form_Unload() {
-    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING}) t->SetEnabled(false);
+    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
+    record_left_held_ = false;
     if (presenter_) presenter_->Show(0);
     st_.dialogs().RemoveSettingsListener(this);
     ReleaseSearchKnob();
@@ -455,6 +537,8 @@ void frmSRV::SV_CHANGE() {
     filling_combo_ = true;
     cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
     filling_combo_ = false;
+    // The reverse-play poll belongs to the channel it was started for.
+    timePLREV.SetEnabled(false);
     presenter_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
@@ -497,6 +581,7 @@ void frmSRV::cmbCH_Click() {
     st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
     SelectActiveDevice();
     UPPILL();
+    timePLREV.SetEnabled(false);
     presenter_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
@@ -556,6 +641,248 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
     const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
     const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? "+" : "-");
     txtCUE.SetText(next);
+}
+
+// --- Transport ---------------------------------------------------------------------------------------------
+
+bool frmSRV::MayCommand(int channel, bool record) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, true)) return false;
+    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+}
+
+bool frmSRV::MayCommandQuietly(int channel) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st_.link().CheckChannelCommand(channel, true, false, false, true, false)) return false;
+    return st_.users().CurrentUserIndex() > 0 && static_cast<int>(st_.users().CurrentPrivilege()) >= 1;
+}
+
+void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bool record) {
+    ServerLink& link = st_.link();
+    link.SendChannelCommand(channel, block, 0, false);
+    link.SendWithProtect(channel, block, 0, play, record, true, false, false, false);
+}
+
+void frmSRV::SetMomentary(platform::Image& button, int ring, int picture) {
+    (void)button;
+    momentary_picture_[static_cast<size_t>(ring)] = picture;
+    shBT(ring).SetFillColor(RingColour(picture));
+}
+
+int frmSRV::MomentaryPicture(const platform::Image& button) const {
+    const platform::Image* order[kTransportButtons + 1] = {nullptr, &btLoop, &btStart, &btFrRev, &btRec, &btFrFw, &btEnd, &btEject};
+    for (int i = 1; i <= 7; ++i)
+        if (order[i] == &button) return momentary_picture_[static_cast<size_t>(i)];
+    return 0;
+}
+
+void frmSRV::btPlay_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x60", 2), true, false);
+    SendPanelBlock(c, std::string("\x20\x01", 2), true, false);
+    SetPicture(ViewControl::btPlay, 0, kPicturePressedPlay);
+}
+
+void frmSRV::btPause_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    switch (st_.link().jog_shuttle().SearchMode(Slot())) {
+        case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); break;
+        case kSearchModeShuttle: SendPanelBlock(c, std::string("\x21\x13\x00", 3), true, false); break;
+        case kSearchModeVar: SendPanelBlock(c, std::string("\x21\x12\x00", 3), true, false); break;
+        default: break;   // no knob mode chosen yet: nothing to pause
+    }
+    SetPicture(ViewControl::btPause, 0, kPicturePressedPause);
+}
+
+void frmSRV::btStop_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    const ChannelState* state = st_.link().ChannelStates(c);
+    if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
+    else if (state && state->Stopped) SendPanelBlock(c, std::string("\x20\x0F", 2), true, false);
+    else SendPanelBlock(c, std::string("\x20\x00", 2), true, false);
+    SetPicture(ViewControl::btStop, 0, kPicturePressedStop);
+}
+
+void frmSRV::btFF_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x10", 2), true, false);
+    SetPicture(ViewControl::btFF, 0, kPicturePressedFF);
+}
+
+void frmSRV::btRew_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x20", 2), true, false);
+    SetPicture(ViewControl::btRew, 0, kPicturePressedRew);
+}
+
+void frmSRV::btPlRev_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x21\x22\x40", 3), true, false);
+    SetPicture(ViewControl::btPlRev, 0, kPictureReversePlayLit);
+    timePLREV.SetEnabled(true);
+}
+
+void frmSRV::btFrFw_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    for (int i = 0; i < 2; ++i) SendPanelBlock(c, std::string("\xC1\x01\x01", 3), true, false);
+    SetMomentary(btFrFw, 5, kPictureFrFwPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btFrRev_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    for (int i = 0; i < 2; ++i) SendPanelBlock(c, std::string("\xC1\x02\x01", 3), true, false);
+    SetMomentary(btFrRev, 3, kPictureFrRevPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btStart_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x31", 2), true, false);
+    SetMomentary(btStart, 2, kPictureStartPressed);
+    timeContBut.Restart();
+}
+
+namespace {
+std::string CueBlock(const TimecodeText& timecode) {
+    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+    std::string block("\x24\x31", 2);
+    for (uint8_t b : bcd) block += static_cast<char>(b);
+    return block;
+}
+}  // namespace
+
+void frmSRV::btEnd_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const std::string& back = st_.settings().general.EndBackTime;
+    const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, "-");
+    SendPanelBlock(c, CueBlock(target), true, false);
+    SetMomentary(btEnd, 6, kPictureEndPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btEnd_DblClick() {
+    const int c = Channel();
+    if (c < 1 || c > 96) return;
+    // Silent refusals: a key-locked channel, one locked by another application, one off line.
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
+    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const std::string& back = st_.settings().general.CueBackTime;
+    if (clip && TimecodeToFrames(vs, back) < TimecodeToFrames(vs, clip->ClipInfoDuration)) {
+        st_.link().SendChannelCommand(c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, back, "-")), 0, false);
+        timeChase.Restart();
+    }
+    SetMomentary(btEnd, 6, kPictureEndPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btEject_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    const ChannelState* state = st_.link().ChannelStates(c);
+    if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
+    SendPanelBlock(c, std::string("\x40\x20", 2), true, true);
+    SendPanelBlock(c, std::string("\x40\x40", 2), true, true);
+    SendPanelBlock(c, std::string("\xA4\x02\x00\x00\x00\x00", 6), true, true);
+    SetMomentary(btEject, 7, kPictureEjectPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btLoop_Click() {
+    const int c = Channel();
+    if (c < 1 || c > 96) return;
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
+    switch (st_.conversations().FollowUp().Loop().LoopButton(c)) {
+        case LoopButtonResult::RefusedRecording:
+            st_.services().MsgBox(platform::MessageBoxRequest{std::string(kLoopRecordingText), std::string(kLoopRecordingTitle),
+                                                              platform::MsgButtons::OK, platform::MsgIcon::Information, 1});
+            break;
+        case LoopButtonResult::RefusedTooShort:
+            st_.services().MsgBox(platform::MessageBoxRequest{std::string(kLoopTooShortText), std::string(kLoopTooShortTitle),
+                                                              platform::MsgButtons::OK, platform::MsgIcon::Information, 1});
+            break;
+        default: break;
+    }
+    if (presenter_) presenter_->PaintChannelButtons();
+}
+
+void frmSRV::btRec_MouseDown(int button) {
+    const int c = Channel();
+    if (!MayCommand(c, true)) return;
+    if (button == platform::kLeftButton) record_left_held_ = true;
+    // The record gesture: the right button pressed on this panel's Rec button while the left is
+    // held on it.
+    if (!(record_left_held_ && button == platform::kRightButton)) return;
+    const ChannelState* state = st_.link().ChannelStates(c);
+    if (state && state->Recording) return;
+    if (!st_.link().CheckRecordDelay(c)) return;
+    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    if (!st_.settings().general.ExtendRecord && clip && TimecodeToFrames(vs, clip->ClipInfoDuration) > 1) {
+        st_.services().MsgBox(platform::MessageBoxRequest{std::string(StringTable::Station().Text(kTextExtendingNotSupported)),
+                                                          "Warning!", platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
+        return;
+    }
+    SendPanelBlock(c, std::string("\x20\x02", 2), false, true);
+    SetPicture(ViewControl::btRec, 0, kPicturePressedRec);
+}
+
+void frmSRV::btRec_MouseUp(int button) {
+    if (button == platform::kLeftButton) record_left_held_ = false;
+}
+
+void frmSRV::btMode_Click(int mode) {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    st_.link().jog_shuttle().SetSearchMode(Slot(), mode);
+    ViewControl button = ViewControl::btSH;
+    switch (mode) {
+        case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); button = ViewControl::btJog; break;
+        case kSearchModeShuttle: SendPanelBlock(c, std::string("\x21\x13\x00", 3), true, false); break;
+        case kSearchModeVar: SendPanelBlock(c, std::string("\x21\x12\x00", 3), true, false); button = ViewControl::btVar; break;
+        default: return;
+    }
+    SetPicture(button, 0, kPicturePressedMode);
+}
+
+void frmSRV::timeContBut_Timer() {
+    timeContBut.SetEnabled(false);
+    SetMomentary(btStart, 2, kPictureStartRest);
+    SetMomentary(btEject, 7, kPictureEjectRest);
+    SetMomentary(btEnd, 6, kPictureEndRest);
+    SetMomentary(btFrRev, 3, kPictureFrRevRest);
+    SetMomentary(btFrFw, 5, kPictureFrFwRest);
+}
+
+void frmSRV::timeChase_Timer() {
+    timeChase.SetEnabled(false);
+    const int c = Channel();
+    if (!MayCommandQuietly(c)) return;
+    st_.link().SendChannelCommand(c, std::string("\x20\x60", 2), 0, false);
+    st_.link().SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
+}
+
+void frmSRV::timePLREV_Timer() {
+    const int c = Channel();
+    if (!MayCommandQuietly(c)) {
+        timePLREV.SetEnabled(false);
+        return;
+    }
+    SendPanelBlock(c, std::string("\x60\x2E", 2), true, false);
 }
 
 // --- The status timers ---------------------------------------------------------------------------------------
@@ -645,10 +972,7 @@ std::string frmSRV::Text(ViewControl control, int index) const {
     return "";
 }
 
-void frmSRV::PaintButton(int ring, platform::Image& button, int picture) {
-    (void)button;
-    shBT(ring).SetFillColor(RingColour(picture));
-}
+void frmSRV::PaintButton(int ring, int picture) { shBT(ring).SetFillColor(RingColour(picture)); }
 
 void frmSRV::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
@@ -657,17 +981,22 @@ void frmSRV::SetPicture(ViewControl control, int index, int picture) {
     namespace bp = button_picture;
     const auto lamp = [](platform::Shape& s, bool on, platform::Color lit) { s.SetFillColor(on ? lit : Rgb(50, 52, 56)); };
     switch (control) {
-        case ViewControl::btRew: PaintButton(1, btRew, picture); break;
-        case ViewControl::btPlRev: PaintButton(2, btPlRev, picture); break;
-        case ViewControl::btStop: PaintButton(3, btStop, picture); break;
-        case ViewControl::btPlay: PaintButton(4, btPlay, picture); break;
-        case ViewControl::btPause: PaintButton(5, btPause, picture); break;
-        case ViewControl::btFF: PaintButton(6, btFF, picture); break;
-        case ViewControl::btRec: PaintButton(7, btRec, picture); break;
-        case ViewControl::btLoop: PaintButton(8, btLoop, picture); break;
+        case ViewControl::btRew: PaintButton(8, picture); break;
+        case ViewControl::btPlRev: PaintButton(9, picture); break;
+        case ViewControl::btStop: PaintButton(13, picture); break;
+        case ViewControl::btPlay: PaintButton(11, picture); break;
+        case ViewControl::btPause: PaintButton(10, picture); break;
+        case ViewControl::btFF: PaintButton(12, picture); break;
+        case ViewControl::btRec: PaintButton(4, picture); break;
+        case ViewControl::btLoop: PaintButton(1, picture); break;
         case ViewControl::btSH:
         case ViewControl::btJog:
         case ViewControl::btVar: {
+            if (picture == kPicturePressedMode) {
+                const int i = control == ViewControl::btSH ? 1 : control == ViewControl::btJog ? 2 : 3;
+                shMode(i).SetFillColor(kPressed);
+                break;
+            }
             const int i = control == ViewControl::btSH ? 1 : control == ViewControl::btJog ? 2 : 3;
             shMode(i).SetFillColor(picture == bp::kModeOn ? Rgb(250, 170, 20) : Rgb(60, 62, 68));
             lblMode(i).SetForeColor(picture == bp::kModeOn ? platform::kBlack : kValueText);
@@ -707,6 +1036,8 @@ void frmSRV::DrawLine(ViewControl control, int, int x1, int y1, int x2, int y2, 
     picMeter.DrawLine(x1, y1, x2, y2, color, 1);
 }
 
-void frmSRV::SetTimerEnabled(ViewControl, int, bool) {}
+void frmSRV::SetTimerEnabled(ViewControl control, int, bool enabled) {
+    if (control == ViewControl::timePLREV) timePLREV.SetEnabled(enabled);
+}
 
 }  // namespace qvx

@@ -143,17 +143,28 @@ public:
     platform::Label lblNextCap{*this, "lblNextCap", "Time To Next Event:"};
     platform::Label lblNext{*this, "lblNext"};
 
-    // Transport: a lit ring behind each button's picture.
-    static constexpr int kTransportButtons = 8;
+    // Transport: two rows of buttons, each on its tally ring with its caption above it. Upper
+    // row: loop, start, frame back, record, frame forward, end; lower row: eject, rewind, reverse
+    // play, pause, play, fast forward, stop.
+    static constexpr int kTransportButtons = 13;
     platform::ControlArray<platform::Shape> shBT{*this, "shBT", 1, kTransportButtons};
+    platform::ControlArray<platform::Label> lblBT{*this, "lblBT", 1, kTransportButtons};
+    platform::Image btLoop{*this, "btLoop"};
+    platform::Image btStart{*this, "btStart"};
+    platform::Image btFrRev{*this, "btFrRev"};
+    platform::Image btRec{*this, "btRec"};
+    platform::Image btFrFw{*this, "btFrFw"};
+    platform::Image btEnd{*this, "btEnd"};
+    platform::Image btEject{*this, "btEject"};
     platform::Image btRew{*this, "btRew"};
     platform::Image btPlRev{*this, "btPlRev"};
-    platform::Image btStop{*this, "btStop"};
-    platform::Image btPlay{*this, "btPlay"};
     platform::Image btPause{*this, "btPause"};
+    platform::Image btPlay{*this, "btPlay"};
     platform::Image btFF{*this, "btFF"};
-    platform::Image btRec{*this, "btRec"};
-    platform::Image btLoop{*this, "btLoop"};
+    platform::Image btStop{*this, "btStop"};
+    // Symbols drawn as text where the picture list has none (start, reverse play).
+    platform::Label lblStartSym{*this, "lblStartSym"};
+    platform::Label lblPlRevSym{*this, "lblPlRevSym"};
     // Knob modes and direction lamps.
     static constexpr int kModeButtons = 3;
     platform::ControlArray<platform::Shape> shMode{*this, "shMode", 1, kModeButtons};
@@ -189,6 +200,9 @@ public:
     platform::Timer timeStart;
     platform::Timer timeProg;
     platform::Timer timeWARNING;
+    platform::Timer timeContBut;   // puts the momentary buttons' rest pictures back
+    platform::Timer timeChase;     // plays 250 ms after End's double click cued near the end
+    platform::Timer timePLREV;     // the reverse-play poll
 
     // Handlers (public so that tests can drive them as the operator would).
     void Pill_Click(int pill);
@@ -199,6 +213,30 @@ public:
     void timeStart_Timer();
     void timeProg_Timer();
     void timeWARNING_Timer();
+    // Transport.
+    void btPlay_Click();
+    void btPause_Click();
+    void btStop_Click();
+    void btFF_Click();
+    void btRew_Click();
+    void btPlRev_Click();
+    void btFrFw_Click();
+    void btFrRev_Click();
+    void btStart_Click();
+    void btEnd_Click();
+    void btEnd_DblClick();
+    void btEject_Click();
+    void btLoop_Click();
+    void btRec_MouseDown(int button);
+    void btRec_MouseUp(int button);
+    void btMode_Click(int mode);   // 1 jog, 2 shuttle, 3 variable speed
+    void timeContBut_Timer();
+    void timeChase_Timer();
+    void timePLREV_Timer();
+    // The picture a momentary button shows (btStart, btEnd, btEject, btFrRev, btFrFw).
+    int MomentaryPicture(const platform::Image& button) const;
+    // The left button is held on this panel's Rec button (the record gesture's first half).
+    bool RecordLeftHeld() const { return record_left_held_; }
 
 private:
     void Form_Load();
@@ -216,7 +254,15 @@ private:
     void SelectActiveDevice();
     void ReleaseSearchKnob();
     void ShowMainMenuCaptions();
-    void PaintButton(int ring, platform::Image& button, int picture);
+    void PaintButton(int ring, int picture);
+    // The panel command sequence: the guard (with its messages) and the privilege check.
+    bool MayCommand(int channel, bool record);
+    // A timer's send: the same checks, silently (a timer never raises a message box); a refusal
+    // stops the timer.
+    bool MayCommandQuietly(int channel);
+    // One block to the channel, then to its protect partner as its protect settings ask.
+    void SendPanelBlock(int channel, const std::string& block, bool play, bool record);
+    void SetMomentary(platform::Image& button, int ring, int picture);
     platform::Label* LabelOf(ViewControl control, int index);
     const std::string& ChannelLabel(int channel) const;
 
@@ -231,6 +277,8 @@ private:
     bool relabel_ = false;
     bool outage_painted_ = false;   // the buttons went idle for the present outage
     bool filling_combo_ = false;
+    bool record_left_held_ = false;
+    std::array<int, kTransportButtons + 1> momentary_picture_{};
 };
 
 }  // namespace qvx

@@ -21,7 +21,8 @@ struct PanelFixture {
     std::unique_ptr<VideoServerSim> sim;
     ChannelPanels* panels = nullptr;
 
-    explicit PanelFixture(std::string extra = "") {
+    // extra: more sections of QVX.INI; sv1: more keys of channel 1's section.
+    explicit PanelFixture(std::string extra = "", std::string sv1 = "") {
         sim = std::make_unique<VideoServerSim>(t.loop);
         sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
         sim->AddChannel({2, "127.0.0.1", 0, 1, 1});
@@ -35,6 +36,7 @@ struct PanelFixture {
         std::string ini;
         for (int n = 0; n <= 96; ++n) {
             ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
+            if (n == 1) ini += sv1;
             if (n == 1 || n == 2)
                 ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
                        "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
