@@ -262,5 +262,18 @@ TEST(ChannelPanel, CountdownWithoutScheduledEventsStaysCyanAndTheTitleTellsTheNe
     EXPECT_EQ(p->lblFORM.ToolTipText().rfind("Next Event Today =", 0), 0u);
 }
 
+TEST(ChannelPanel, NewChannelLabelsShowAtTheNextProgressTick) {
+    PanelFixture f;
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    f.t.st->settings().channels.ChannelLabel[1] = "Main Out";
+    p->ChannelLabelsChanged();   // as the server settings tell the open views after a save
+    f.t.Advance(450);
+    EXPECT_EQ(p->lblFORM.Caption(), "Main Out");
+    EXPECT_EQ(p->cmbCH.List(0), "Main Out");
+    EXPECT_EQ(p->cmbCH.ListIndex(), 0);
+    EXPECT_EQ(p->Channel(), 1) << "relabelling keeps the channel";
+}
+
 }  // namespace
 }  // namespace qvx

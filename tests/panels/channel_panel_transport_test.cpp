@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "channel_views/transport_painting.h"
+#include "server_link/id_conversations.h"
+#include "server_link/loop_playback.h"
+#include "server_link/reply_follow_up.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace qvx {
@@ -192,6 +195,40 @@ TEST(ChannelPanelTransport, EndCuesToTheEndOfTheLoadedClip) {
     f.t.Advance(600);
     EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x24, 0x31, 0x00, 0x58, 0x00, 0x00})});
     EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11) << "the rest picture is back after 250 ms";
+}
+
+TEST(ChannelPanelTransport, LoopTakesAClipLongerThanThreeSecondsAndEndsWithItsBlock) {
+    struct Case { const char* id; bool loops; const char* refusal; };
+    for (const Case& c : {Case{"NEWS01", true, ""}, Case{"STING1", false, "The currently loaded ID must be at least three seconds long."}}) {
+        SCOPED_TRACE(c.id);
+        TransportFixture f;
+        std::string id = c.id;
+        id.resize(8, '\0');
+        f.sim->Channel(1)->LoadId(id);
+        for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+        f.t.Advance(500);
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        f.p->btLoop_Click();
+        LoopPlayback& loop = f.t.st->conversations().FollowUp().Loop();
+        EXPECT_EQ(loop.Looping(1), c.loops);
+        if (!c.loops) {
+            ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+            EXPECT_EQ(f.t.services.Boxes()[0].box.text, c.refusal);
+            EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Duration Problem");
+            continue;
+        }
+        EXPECT_TRUE(f.t.services.Boxes().empty());
+        f.t.Advance(600);
+        EXPECT_EQ(f.p->Picture(ViewControl::btLoop, 0), button_picture::kLoopOn);
+        f.sim->Channel(1)->ClearReceived();
+        f.p->btLoop_Click();
+        f.t.Advance(600);
+        EXPECT_FALSE(loop.Looping(1));
+        bool ended = false;
+        for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks()) ended = ended || b == B({0xA0, 0x06});
+        EXPECT_TRUE(ended);
+    }
 }
 
 }  // namespace

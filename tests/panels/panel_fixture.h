@@ -33,6 +33,11 @@ struct PanelFixture {
         std::string id = "NEWS01";
         id.resize(8, '\0');
         sim->options().AddClip(id, news);
+        SimClip sting;
+        sting.duration_frames = 90;   // three seconds at 30 frames a second
+        std::string short_id = "STING1";
+        short_id.resize(8, '\0');
+        sim->options().AddClip(short_id, sting);
         std::string ini;
         for (int n = 0; n <= 96; ++n) {
             ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
