@@ -1,0 +1,1043 @@
+#include "panels/channel_panel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "channel_views/channel_labels.h"
+#include "channel_views/transport_painting.h"
+#include "core/string_table.h"
+#include "core/timecode.h"
+#include "devices/device_panel_parts.h"
+#include "forms/forms_pictures.h"
+#include "panels/channel_panels.h"
+#include "server_link/channel_progress.h"
+#include "server_link/id_conversations.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/loop_playback.h"
+#include "server_link/reply_follow_up.h"
+#include "core/users.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/station_roles.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+
+constexpr int kTitleHeight = 315;
+constexpr int kSplitTop = 4230;
+
+constexpr platform::Color kPanelBack = Rgb(40, 42, 47);
+constexpr platform::Color kBottomBack = Rgb(30, 32, 36);
+constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
+constexpr platform::Color kValueText = Rgb(235, 237, 240);
+constexpr platform::Color kTimecodeText = Rgb(255, 184, 28);
+constexpr platform::Color kRingDark = Rgb(22, 23, 26);
+constexpr platform::Color kRed = Rgb(255, 0, 0);
+constexpr platform::Color kYellow = Rgb(255, 255, 0);
+
+constexpr const char* kMainMenuCaptions[7] = {"Main Menu", "Main", "ID", "Mark", "Subclip", "Goto", "Trim"};
+constexpr const char* kModeCaptions[4] = {"", "SHTL", "JOG", "VAR"};
+constexpr const char* kCueSteps[4] = {"01:00:00;00", "00:01:00;00", "00:00:01;00", "00:00:00;01"};
+
+int ControlIndex(ViewControl c) { return static_cast<int>(c); }
+
+void StyleText(platform::Label& l, double size, platform::Color colour, bool bold = false,
+             platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
+    l.SetTransparent(true);
+    l.SetForeColor(colour);
+    l.SetFont(PanelFont(size, bold, font));
+    l.SetAlignment(align);
+    l.SetWordWrap(false);
+}
+
+// The pressed pictures a button shows from its press until the next status repaint, and the rest
+// pictures of the buttons that the status does not repaint (the button list's numbers).
+constexpr int kPicturePressedPlay = 33, kPicturePressedPause = 29, kPicturePressedStop = 45;
+constexpr int kPicturePressedFF = 21, kPicturePressedRew = 25, kPicturePressedRec = 41;
+constexpr int kPicturePressedMode = 1;
+constexpr int kPictureFrFwPressed = 16, kPictureFrFwRest = 15, kPictureFrRevPressed = 20, kPictureFrRevRest = 19;
+constexpr int kPictureStartPressed = 52, kPictureStartRest = 51, kPictureEndPressed = 12, kPictureEndRest = 11;
+constexpr int kPictureEjectPressed = 8, kPictureEjectRest = 7;
+constexpr platform::Color kPressed = Rgb(170, 172, 182);
+
+constexpr int kTextExtendingNotSupported = 797;
+
+// The lit colour of a transport button's ring, by its on picture.
+platform::Color RingColour(int picture) {
+    namespace bp = button_picture;
+    switch (picture) {
+        case kPicturePressedPlay: case kPicturePressedPause: case kPicturePressedStop: case kPicturePressedFF:
+        case kPicturePressedRew: case kPicturePressedRec: case kPictureFrFwPressed: case kPictureFrRevPressed:
+        case kPictureStartPressed: case kPictureEndPressed: case kPictureEjectPressed:
+            return kPressed;
+        case bp::kPlayOn: case kPictureReversePlayLit: return Rgb(40, 220, 70);
+        case bp::kRecordOn: return Rgb(235, 30, 30);
+        case bp::kStopOn: return Rgb(210, 214, 222);
+        case bp::kPauseOn: case bp::kRewindOn: case bp::kFastForwardOn: return Rgb(250, 170, 20);
+        case bp::kLoopOn: return Rgb(60, 130, 240);
+        default: return kRingDark;
+    }
+}
+
+}  // namespace
+
+PanelSizeMode PanelSizeModeOf(int height) {
+    if (height < 5300) return PanelSizeMode::Compact;
+    if (height <= 5700) return PanelSizeMode::Pills;
+    return PanelSizeMode::Full;
+}
+
+int LitPill(int page, int channel) {
+    const int first = FirstChannelOfPage(page);
+    return channel >= first && channel <= first + kPills - 1 ? channel - first + 1 : 0;
+}
+
+// --- The window ---------------------------------------------------------------------------------------
+
+frmSRV::frmSRV(Station& station, ChannelPanels& panels)
+    : ViewForm(station, ViewKindId::ServerView, "frmSRV"),
+      timeStart(station.loop(), 1, false),
+      timeProg(station.loop(), 400, false),
+      timeWARNING(station.loop(), 500, false),
+      timeContBut(station.loop(), 250, false),
+      timeChase(station.loop(), 250, false),
+      timePLREV(station.loop(), 250, false),
+      panels_(panels) {
+    ViewForm::SetCaption(ViewTitle(ViewKindId::ServerView));
+    SetBorderStyle(platform::BorderStyle::None);
+    SetBackColor(kPanelBack);
+    SetKeyPreview(true);
+    Move(0, 0, kPanelWidth, kPanelCompact);
+    StyleControls();
+
+    OnLoad = [this] { Form_Load(); };
+    OnUnload = [this](int&) { Form_Unload(); };
+    OnResize = [this] { Form_Resize(); };
+    OnActivate = [this] { Form_Activate(); };
+    OnDeactivate = [this] { Form_Deactivate(); };
+    const PanelTitleBar bar{picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT};
+    WirePanelTitleBar(*this, bar, [this] { imgSIZE_Click(1); }, [this] { imgSIZE_Click(2); });
+    for (int k = 1; k <= kPills; ++k)
+        WireUnitPill(*this, imgSVPill(k), lblSVPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
+    // The page control's up arrow moves toward page 1: its value runs the other way.
+    udPAGE.OnChange = [this] { SetPage(kPillPages + 1 - udPAGE.Value()); };
+    cmbCH.OnClick = [this] { cmbCH_Click(); };
+    // The combo cannot be typed into.
+    cmbCH.OnKeyPress = [](int& key) { key = 0; };
+    for (int i = 0; i <= 3; ++i) {
+        UpDownSV(i).OnUpClick = [this, i] { UpDownSV_Step(i, true); };
+        UpDownSV(i).OnDownClick = [this, i] { UpDownSV_Step(i, false); };
+    }
+    txtFocus.OnKeyUp = [this](int&, int) { txtFocus.SetText(""); };
+    for (platform::Control* c : {static_cast<platform::Control*>(&imgBottomBack), static_cast<platform::Control*>(&picMeter)})
+        c->OnClick = [this] { txtFocus.SetFocus(); };
+    timeStart.OnTimer = [this] { timeStart_Timer(); };
+    timeProg.OnTimer = [this] { timeProg_Timer(); };
+    timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
+    timeContBut.OnTimer = [this] { timeContBut_Timer(); };
+    timeChase.OnTimer = [this] { timeChase_Timer(); };
+    timePLREV.OnTimer = [this] { timePLREV_Timer(); };
+    const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
+    click(btPlay, [this] { btPlay_Click(); });
+    click(btPause, [this] { btPause_Click(); });
+    click(btStop, [this] { btStop_Click(); });
+    click(btFF, [this] { btFF_Click(); });
+    click(btRew, [this] { btRew_Click(); });
+    click(btPlRev, [this] { btPlRev_Click(); });
+    click(lblPlRevSym, [this] { btPlRev_Click(); });
+    click(btFrFw, [this] { btFrFw_Click(); });
+    click(btFrRev, [this] { btFrRev_Click(); });
+    click(btStart, [this] { btStart_Click(); });
+    click(lblStartSym, [this] { btStart_Click(); });
+    click(btEnd, [this] { btEnd_Click(); });
+    btEnd.OnDblClick = [this] { btEnd_DblClick(); };
+    click(btEject, [this] { btEject_Click(); });
+    click(btLoop, [this] { btLoop_Click(); });
+    btRec.OnMouseDown = [this](int button, int, int, int) { btRec_MouseDown(button); };
+    btRec.OnMouseUp = [this](int button, int, int, int) { btRec_MouseUp(button); };
+    for (int i = 1; i <= kModeButtons; ++i) {
+        click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
+    }
+
+    presenter_ = std::make_unique<ChannelPanelPresenter>(station.decoders(), *this, 0);
+}
+
+frmSRV::~frmSRV() = default;
+
+int frmSRV::Channel() const { return st_.views().Selection(ViewKindId::ServerView, Slot()); }
+
+const std::string& frmSRV::ChannelLabel(int channel) const {
+    static const std::string none;
+    if (channel < 0 || channel >= kServerChannelCount) return none;
+    return st_.settings().channels.ChannelLabel[static_cast<size_t>(channel)];
+}
+
+void frmSRV::StyleControls() {
+    StylePanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT});
+    imgSIZE(1).SetToolTipText("Full panel");
+    imgSIZE(2).SetToolTipText("Channel pills");
+
+    // Time code: amber digits on a black window, the operator's main reading.
+    shTCBack.SetFilled(true);
+    shTCBack.SetFillColor(platform::kBlack);
+    shTCBack.SetBorderColor(Rgb(70, 72, 78));
+    shTCBack.Move(90, 390, 3540, 690);
+    for (int i = 1; i <= 4; ++i) {
+        StyleText(lblTC(i), 20, kTimecodeText, true, platform::Alignment::Left, "Courier New");
+        lblTC(i).Move(180 + (i - 1) * 840, 420, i == 4 ? 660 : 840, 630);
+    }
+    StyleText(lblRemCap, 7, kCaptionGrey);
+    lblRemCap.Move(3735, 405, 1500, 210);
+    StyleText(lblDurRem, 13, kValueText, true, platform::Alignment::Left, "Courier New");
+    lblDurRem.Move(3735, 645, 1740, 405);
+
+    // Lamps, two columns of two.
+    const auto lamp = [](platform::Shape& s, platform::Label& l, int left, int top) {
+        s.SetFilled(true);
+        s.SetBorderColor(Rgb(12, 12, 12));
+        s.SetFillColor(kLightGrey);
+        s.Move(left, top + 30, 165, 165);
+        StyleText(l, 7, kValueText, true);
+        l.Move(left + 225, top, 1000, 225);
+    };
+    lamp(shKey, lblKEY, 5520, 420);
+    lamp(shServo, lblSERVO, 5520, 705);
+    lamp(shProtect, lblPROTECT, 6660, 420);
+    StyleText(lblEECap, 7, kValueText, true);
+    lblEECap.Move(6660, 705, 420, 225);
+    StyleText(lblEE, 8, Rgb(120, 220, 255), true);
+    lblEE.Move(7080, 690, 600, 240);
+
+    // The loaded clip.
+    const auto field = [](platform::Label& cap, platform::Label& value, int left, int cap_width, int width, int top) {
+        StyleText(cap, 7, kCaptionGrey);
+        cap.Move(left, top + 30, cap_width, 210);
+        StyleText(value, 9, kValueText, true);
+        value.Move(left + cap_width, top, width, 285);
+    };
+    field(lblIDCap, lblID, 90, 480, 2940, 1140);
+    field(lblDesCap, lblDes, 3540, 930, 3240, 1140);
+    field(lblSomCap, lblSom, 90, 600, 1320, 1440);
+    field(lblEomCap, lblEom, 2040, 600, 1320, 1440);
+    field(lblDurCap, lblDur, 3990, 720, 1320, 1440);
+    for (platform::Label* l : {&lblSom, &lblEom, &lblDur}) l->SetFont(PanelFont(9, true, "Courier New"));
+    StyleText(lblDF, 8, Rgb(120, 220, 255), true, platform::Alignment::Center);
+    lblDF.Move(6780, 1440, 900, 285);
+
+    // Progress, warning and next event.
+    picPROG.SetBorderStyle(0);
+    picPROG.SetBackColor(platform::kBlack);
+    picPROG.Move(90, 1785, 2730, 225);
+    StyleText(lblWARNING, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
+    lblWARNING.Move(2910, 1755, 2370, 285);
+    lblWARNING.SetVisible(false);
+    StyleText(lblNextCap, 7, kCaptionGrey);
+    lblNextCap.Move(5310, 1800, 1245, 210);
+    StyleText(lblNext, 9, kCountdownCyan, true, platform::Alignment::Left, "Courier New");
+    lblNext.Move(6540, 1755, 1230, 285);
+
+    // Transport buttons, each on its tally ring under its caption.
+    struct ButtonLook { platform::Image* image; int symbol; const char* caption; };
+    const ButtonLook looks[kTransportButtons + 1] = {
+        {nullptr, 0, ""},
+        {&btLoop, platform::kPicLoop, "LOOP"},         {&btStart, platform::kPicNone, "START"},
+        {&btFrRev, platform::kPicStepBack, "FRAME"},   {&btRec, platform::kPicRecord, "RECORD"},
+        {&btFrFw, platform::kPicStepForward, "FRAME"}, {&btEnd, platform::kPicCue, "END"},
+        {&btEject, platform::kPicEject, "EJECT"},      {&btRew, platform::kPicRewind, "REW"},
+        {&btPlRev, platform::kPicNone, "PLAY"},        {&btPause, platform::kPicPause, "PAUSE"},
+        {&btPlay, platform::kPicPlay, "PLAY"},         {&btFF, platform::kPicFastForward, "F FWD"},
+        {&btStop, platform::kPicStop, "STOP"},
+    };
+    const char* tips[kTransportButtons + 1] = {"", "Loop", "Start", "Frame back", "Record (hold the left button, press the right)",
+                                              "Frame forward", "Cue to the end (double click: chase)", "Eject", "Rewind",
+                                              "Reverse play", "Pause", "Play", "Fast forward", "Stop"};
+    for (int i = 1; i <= kTransportButtons; ++i) {
+        const bool upper = i <= 6;
+        const int left = 90 + (upper ? i - 1 : i - 7) * 690;
+        const int top = upper ? 2250 : 2835;
+        platform::Shape& ring = shBT(i);
+        ring.SetShape(platform::ShapeKind::RoundedRectangle);
+        ring.SetFilled(true);
+        ring.SetFillColor(kRingDark);
+        ring.SetBorderColor(Rgb(10, 10, 10));
+        ring.Move(left, top, 630, 405);
+        StyleText(lblBT(i), 6, kCaptionGrey, true, platform::Alignment::Center);
+        lblBT(i).SetCaption(looks[i].caption);
+        lblBT(i).Move(left - 30, top - 195, 690, 195);
+        platform::Image& b = *looks[i].image;
+        b.SetStretch(true);
+        b.SetPicture(looks[i].symbol);
+        b.SetMousePointer(platform::kPointerHand);
+        b.SetToolTipText(tips[i]);
+        b.Move(left + 45, top + 30, 540, 345);
+    }
+    // The two symbols the picture list has no drawing for, drawn as text on their keys.
+    StyleText(lblStartSym, 10, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
+    lblStartSym.SetCaption("|\u25C0\u25C0");
+    lblStartSym.Move(btStart.Left(), btStart.Top() + 30, btStart.Width(), 285);
+    StyleText(lblPlRevSym, 10, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
+    lblPlRevSym.SetCaption("\u25C0");
+    lblPlRevSym.Move(btPlRev.Left(), btPlRev.Top() + 30, btPlRev.Width(), 285);
+    for (platform::Label* l : {&lblStartSym, &lblPlRevSym}) l->SetMousePointer(platform::kPointerHand);
+
+    // The knob with its direction lamps and mode buttons, beside the meters.
+    imgKNOB.SetStretch(true);
+    imgKNOB.SetPicture(platform::kPicKnob);
+    imgKNOB.SetToolTipText("Jog / shuttle");
+    imgKNOB.Move(5700, 2085, 780, 780);
+    int lamp_left = 5805;
+    for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) {
+        s->SetFilled(true);
+        s->SetBorderColor(Rgb(10, 10, 10));
+        s->SetFillColor(Rgb(50, 52, 56));
+        s->Move(lamp_left, 2910, 150, 150);
+        lamp_left += 210;
+    }
+    for (int i = 1; i <= kModeButtons; ++i) {
+        platform::Shape& s = shMode(i);
+        s.SetShape(platform::ShapeKind::RoundedRectangle);
+        s.SetFilled(true);
+        s.SetFillColor(Rgb(60, 62, 68));
+        s.SetBorderColor(Rgb(10, 10, 10));
+        s.Move(5265 + (i - 1) * 525, 3120, 495, 255);
+        StyleText(lblMode(i), 6, kValueText, true, platform::Alignment::Center);
+        lblMode(i).SetCaption(kModeCaptions[i]);
+        lblMode(i).Move(5265 + (i - 1) * 525, 3135, 495, 225);
+        lblMode(i).SetMousePointer(platform::kPointerHand);
+    }
+
+    // Meters (scale -50 at the foot, 0 at the top).
+    picMeter.SetBorderStyle(0);
+    picMeter.SetBackColor(Rgb(8, 8, 10));
+    picMeter.Move(6960, 2085, 735, 1860);
+    StyleText(lblMeterScale(1), 6, kCaptionGrey, false, platform::Alignment::Right);
+    lblMeterScale(1).SetCaption("0");
+    lblMeterScale(1).Move(6540, 2085, 390, 195);
+    StyleText(lblMeterScale(2), 6, kCaptionGrey, false, platform::Alignment::Right);
+    lblMeterScale(2).SetCaption("-50");
+    lblMeterScale(2).Move(6540, 3750, 390, 195);
+
+    // Soft menu.
+    StyleText(lblMenu(0), 7, kCaptionGrey, true);
+    lblMenu(0).Move(90, 3300, 3000, 210);
+    for (int k = 1; k <= 6; ++k) {
+        const int left = 90 + (k - 1) * 1050;
+        platform::Shape& s = shMenu(k);
+        s.SetShape(platform::ShapeKind::RoundedRectangle);
+        s.SetFilled(true);
+        s.SetFillColor(Rgb(70, 84, 104));
+        s.SetBorderColor(Rgb(10, 10, 10));
+        s.Move(left, 3495, 990, 360);
+        StyleText(lblMenu(k), 8, platform::kWhite, true, platform::Alignment::Center);
+        lblMenu(k).Move(left, 3550, 990, 255);
+        lblMenu(k).SetMousePointer(platform::kPointerHand);
+    }
+    StyleText(lblCRASH, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
+    lblCRASH.Move(90, 3270, 6300, 270);
+    lblCRASH.SetVisible(false);
+
+    // Channel choice.
+    StyleText(lblCHCap, 7, kCaptionGrey);
+    lblCHCap.Move(90, 3975, 900, 210);
+    cmbCH.SetStyle(platform::ComboStyle::DropdownList);
+    cmbCH.Move(990, 3915, 2700, 315);
+    txtFocus.Move(-3000, 0, 300, 285);
+
+    // Below the split: the pills, or the cue box.
+    lineSplit.SetBorderColor(Rgb(12, 12, 14));
+    lineSplit.SetBorderWidth(2);
+    imgBottomBack.SetFilled(true);
+    imgBottomBack.SetFillColor(kBottomBack);
+    imgBottomBack.SetBorderWidth(0);
+    imgBottomBack.Move(0, kSplitTop + 15, kPanelWidth, 1095);
+    for (int k = 1; k <= kPills; ++k) StyleUnitPill(imgSVPill(k), lblSVPill(k), 90 + (k - 1) * 900, kSplitTop + 270, 495, 150);
+    for (int k = 1; k <= kPills; ++k) imgSVPill(k).Move(90 + (k - 1) * 900, kSplitTop + 270, 870, 495);
+    for (int k = 1; k <= kPills; ++k) lblSVPill(k).Move(90 + (k - 1) * 900, kSplitTop + 420, 870, 210);
+    udPAGE.SetOrientation(1);
+    udPAGE.SetValue(kPillPages);
+    udPAGE.Move(7365, kSplitTop + 210, 300, 615);
+    udPAGE.SetToolTipText("Channel page");
+    StyleText(lblCUECap, 8, kValueText, true);
+    lblCUECap.Move(90, kSplitTop + 300, 480, 240);
+    txtCUE.SetFont(PanelFont(11, true, "Courier New"));
+    txtCUE.SetText(std::string(kEmptyTimecode));
+    txtCUE.Move(600, kSplitTop + 240, 1800, 360);
+    const char* spin_tips[4] = {"Hours", "Minutes", "Seconds", "Frames"};
+    for (int i = 0; i <= 3; ++i) {
+        UpDownSV(i).SetOrientation(1);
+        UpDownSV(i).SetToolTipText(spin_tips[i]);
+        UpDownSV(i).Move(2460 + i * 315, kSplitTop + 240, 285, 360);
+    }
+    StyleText(lblMarkIn, 9, kValueText, true, platform::Alignment::Left, "Courier New");
+    lblMarkIn.Move(3840, kSplitTop + 285, 1740, 285);
+    lblMarkIn.SetToolTipText("Mark in");
+    StyleText(lblMarkOut, 9, kValueText, true, platform::Alignment::Left, "Courier New");
+    lblMarkOut.Move(5700, kSplitTop + 285, 1740, 285);
+    lblMarkOut.SetToolTipText("Mark out");
+}
+
+// --- Load, unload, activation, size -----------------------------------------------------------------
+
+void frmSRV::Form_Load() {
+    st_.dialogs().AddSettingsListener(this);
+    Move(Left(), Top(), Width(), kPanelCompact);
+    const StringTable& texts = StringTable::Station();
+    lblCRASH.SetCaption(std::string(texts.Text(kTextStartingCrashRecord)));
+    lblWARNING.SetCaption(std::string(texts.Text(kTextNoCommunication)));
+    FontsChanged();
+    ShowMainMenuCaptions();
+    lblMarkIn.SetCaption("");
+    lblMarkOut.SetCaption("");
+    Layout();
+    timeStart.SetEnabled(true);
+    timeProg.SetEnabled(true);
+    timeWARNING.SetEnabled(true);
+}
+
+void frmSRV::timeStart_Timer() {
+    timeStart.SetEnabled(false);
+    const int slot = Slot();
+    if (slot < 1 || slot > 12) return;
+    if (Channel() == 0) st_.views().SetSelection(ViewKindId::ServerView, slot, 1);
+    const int c = Channel();
+    ServerLink& link = st_.link();
+    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    ShowMainMenuCaptions();
+    SetPage(1);
+    lblFORM.SetCaption(ChannelLabel(c));
+    FillChannelCombo();
+    ShowKeyLock();
+    ShowMarks();
+    // The knob's mode follows what the channel does now: shuttle unless it jogs or runs at a
+    // variable speed.
+    int mode = kSearchModeShuttle;
+    if (const ChannelState* state = link.ChannelStates(c)) {
+        if (state->Jog) mode = kSearchModeJog;
+        if (state->VarSpeed) mode = kSearchModeVar;
+    }
+    link.jog_shuttle().SetSearchMode(slot, mode);
+    presenter_ = std::make_unique<ChannelPanelPresenter>(st_.decoders(), *this, slot);
+    presenter_->Show(c);
+    presenter_->ShowNothingLoaded();
+    presenter_->ShowTimecode();
+    presenter_->PaintChannelButtons();
+    started_ = true;
+    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+    timeProg_Timer();
+}
+
+void frmSRV::Form_Unload() {
+    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
+    record_left_held_ = false;
+    if (presenter_) presenter_->Show(0);
+    st_.dialogs().RemoveSettingsListener(this);
+    ReleaseSearchKnob();
+}
+
+void frmSRV::Form_Activate() {
+    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, true);
+    const int c = Channel();
+    lblFORM.SetCaption("");
+    lblFORM.SetCaption(ChannelLabel(c));
+    if (c >= 1) {
+        st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
+        SelectActiveDevice();
+    }
+}
+
+void frmSRV::Form_Deactivate() {
+    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, false);
+    const int c = Channel();
+    lblFORM.SetCaption("");
+    lblFORM.SetCaption(ChannelLabel(c));
+    ReleaseSearchKnob();
+}
+
+void frmSRV::Form_Resize() { Layout(); }
+
+void frmSRV::Layout() {
+    const int w = Width();
+    LayoutPanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, {kTitleHeight, 1200, 45, 30, 720}, w, Height());
+    lblFORM.Move(120, 22, std::max(0, w - 1440), 270);
+    const PanelSizeMode mode = PanelSizeModeOf(Height());
+    const bool pills = mode == PanelSizeMode::Pills;
+    const bool full = mode == PanelSizeMode::Full;
+    for (int k = 1; k <= kPills; ++k) {
+        imgSVPill(k).SetVisible(pills);
+        lblSVPill(k).SetVisible(pills);
+    }
+    udPAGE.SetVisible(pills);
+    for (platform::Control* c : {static_cast<platform::Control*>(&txtCUE), static_cast<platform::Control*>(&lblCUECap),
+                                 static_cast<platform::Control*>(&lblMarkIn), static_cast<platform::Control*>(&lblMarkOut)})
+        c->SetVisible(full);
+    for (int i = 0; i <= 3; ++i) UpDownSV(i).SetVisible(full);
+    lineSplit.SetVisible(mode != PanelSizeMode::Compact);
+    lineSplit.SetPoints(0, kSplitTop, w, kSplitTop);
+    imgBottomBack.SetVisible(mode != PanelSizeMode::Compact);
+    if (mode != PanelSizeMode::Compact) imgBottomBack.Move(0, kSplitTop + 15, w, full ? 1365 : 1095);
+    // The size buttons show which way they would take the panel.
+    const int one = full ? kPictureSizeLarger : kPictureSizeSmaller;
+    const int two = pills ? kPictureSizeLarger : kPictureSizeSmaller;
+    imgSIZE(1).SetPicture(one == kPictureSizeLarger ? platform::kPicArrowUp : platform::kPicArrowDown);
+    imgSIZE(2).SetPicture(two == kPictureSizeLarger ? platform::kPicArrowUp : platform::kPicArrowDown);
+    size_picture_[1] = one;
+    size_picture_[2] = two;
+}
+
+void frmSRV::imgSIZE_Click(int button) {
+    const int h = Height();
+    int target = h;
+    if (button == 1) target = h > 6000 ? kPanelCompact : kPanelFull;
+    if (button == 2) target = h == kPanelPills ? kPanelCompact : kPanelPills;
+    Move(Left(), Top(), Width(), target);
+}
+
+// --- Channels, pills and the combo -----------------------------------------------------------------------
+
+void frmSRV::ShowPillCaptions() {
+    for (int k = 1; k <= kPills; ++k) lblSVPill(k).SetCaption(ChannelLabel(FirstChannelOfPage(page_) + k - 1));
+}
+
+void frmSRV::SetPage(int page) {
+    page_ = std::clamp(page, 1, kPillPages);
+    if (udPAGE.Value() != kPillPages + 1 - page_) udPAGE.SetValue(kPillPages + 1 - page_);
+    ShowPillCaptions();
+    UPPILL();
+}
+
+int frmSRV::PillPicture(int pill) const {
+    return pill >= 1 && pill <= kPills ? pill_picture_[static_cast<size_t>(pill)] : 0;
+}
+
+void frmSRV::UPPILL() {
+    const int c = Channel();
+    const int lit = LitPill(page_, c);
+    for (int k = 1; k <= kPills; ++k) {
+        pill_picture_[static_cast<size_t>(k)] = k == lit ? kPicturePillLit : kPicturePillUnlit;
+        imgSVPill(k).SetPicture(k == lit ? platform::kPicPillGreen : platform::kPicPillOff);
+    }
+    lblFORM.SetCaption(ChannelLabel(c));
+    for (int k = 1; k <= kPills; ++k) {
+        const std::string caption = lblSVPill(k).Caption();
+        lblSVPill(k).SetCaption("");
+        lblSVPill(k).SetCaption(caption);
+    }
+}
+
+void frmSRV::SV_CHANGE() {
+    if (!Loaded() || !started_) return;
+    const int c = Channel();
+    ServerLink& link = st_.link();
+    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    UPPILL();
+    ShowKeyLock();
+    filling_combo_ = true;
+    cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
+    filling_combo_ = false;
+    // The reverse-play poll belongs to the channel it was started for.
+    timePLREV.SetEnabled(false);
+    presenter_->Show(c);
+    presenter_->ShowNothingLoaded();
+    presenter_->ShowTimecode();
+    presenter_->PaintChannelButtons();
+    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
+    SelectActiveDevice();
+}
+
+void frmSRV::Pill_Click(int pill) {
+    if (pill < 1 || pill > kPills) return;
+    st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(FirstChannelOfPage(page_) + pill - 1));
+    SV_CHANGE();
+}
+
+void frmSRV::Pill_DblClick(int pill) {
+    Pill_Click(pill);
+    Move(Left(), Top(), Width(), kPanelCompact);
+}
+
+void frmSRV::FillChannelCombo() {
+    filling_combo_ = true;
+    cmbCH.Clear();
+    for (int c = 1; c <= 96; ++c) cmbCH.AddItem(ChannelLabel(c));
+    const int c = Channel();
+    cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
+    filling_combo_ = false;
+}
+
+void frmSRV::cmbCH_Click() {
+    if (filling_combo_ || !started_) return;
+    const int index = cmbCH.ListIndex();
+    if (index < 0 || index > 95) return;
+    const int c = index + 1;
+    st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(c));
+    ServerLink& link = st_.link();
+    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    ShowKeyLock();
+    ShowMarks();
+    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
+    SelectActiveDevice();
+    UPPILL();
+    timePLREV.SetEnabled(false);
+    presenter_->Show(c);
+    presenter_->ShowNothingLoaded();
+    presenter_->ShowTimecode();
+    presenter_->PaintChannelButtons();
+    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+}
+
+void frmSRV::ShowKeyLock() {
+    const int c = Channel();
+    const bool locked = c >= 0 && c < kServerChannelCount && st_.settings().channels.ChannelKeyLock[static_cast<size_t>(c)];
+    shKey.SetFillColor(KeyLockColour(locked));
+}
+
+void frmSRV::ShowMarks() {
+    const ChannelLinkRecord* r = st_.link().Channel(Channel());
+    if (!r) return;
+    if (r->ChannelMarkIn.size() == 11) lblMarkIn.SetCaption(r->ChannelMarkIn);
+    if (r->ChannelMarkOut.size() == 11) lblMarkOut.SetCaption(r->ChannelMarkOut);
+}
+
+void frmSRV::Relabel() {
+    relabel_ = false;
+    lblFORM.SetCaption(ChannelLabel(Channel()));
+    ShowPillCaptions();
+    FillChannelCombo();
+    ShowKeyLock();
+}
+
+void frmSRV::FontsChanged() {
+    const GeneralSettings& g = st_.settings().general;
+    platform::Font f;
+    f.name = g.FontNames[1].empty() ? "Arial" : g.FontNames[1];
+    f.size = g.FontSizes[1] > 0 ? g.FontSizes[1] : 9;
+    f.bold = g.FontBold[1];
+    f.italic = g.FontItalic[1];
+    lblID.SetFont(f);
+    lblDes.SetFont(f);
+}
+
+void frmSRV::ShowMainMenuCaptions() {
+    for (int k = 0; k <= 6; ++k) lblMenu(k).SetCaption(kMainMenuCaptions[k]);
+}
+
+void frmSRV::SelectActiveDevice() {
+    const int c = Channel();
+    if (c >= 1) panels_.SelectActiveChannel(c);
+}
+
+void frmSRV::ReleaseSearchKnob() {
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
+}
+
+// --- The cue box's spinners ------------------------------------------------------------------------------
+
+void frmSRV::UpDownSV_Step(int spinner, bool up) {
+    if (spinner < 0 || spinner > 3) return;
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? "+" : "-");
+    txtCUE.SetText(next);
+}
+
+// --- Transport ---------------------------------------------------------------------------------------------
+
+bool frmSRV::MayCommand(int channel, bool record) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, true)) return false;
+    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+}
+
+bool frmSRV::MayCommandQuietly(int channel) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st_.link().CheckChannelCommand(channel, true, false, false, true, false)) return false;
+    return st_.users().CurrentUserIndex() > 0 && static_cast<int>(st_.users().CurrentPrivilege()) >= 1;
+}
+
+void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bool record) {
+    ServerLink& link = st_.link();
+    link.SendChannelCommand(channel, block, 0, false);
+    link.SendWithProtect(channel, block, 0, play, record, true, false, false, false);
+}
+
+void frmSRV::SetMomentary(platform::Image& button, int ring, int picture) {
+    (void)button;
+    momentary_picture_[static_cast<size_t>(ring)] = picture;
+    shBT(ring).SetFillColor(RingColour(picture));
+}
+
+int frmSRV::MomentaryPicture(const platform::Image& button) const {
+    const platform::Image* order[kTransportButtons + 1] = {nullptr, &btLoop, &btStart, &btFrRev, &btRec, &btFrFw, &btEnd, &btEject};
+    for (int i = 1; i <= 7; ++i)
+        if (order[i] == &button) return momentary_picture_[static_cast<size_t>(i)];
+    return 0;
+}
+
+void frmSRV::btPlay_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x60", 2), true, false);
+    SendPanelBlock(c, std::string("\x20\x01", 2), true, false);
+    SetPicture(ViewControl::btPlay, 0, kPicturePressedPlay);
+}
+
+void frmSRV::btPause_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    switch (st_.link().jog_shuttle().SearchMode(Slot())) {
+        case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); break;
+        case kSearchModeShuttle: SendPanelBlock(c, std::string("\x21\x13\x00", 3), true, false); break;
+        case kSearchModeVar: SendPanelBlock(c, std::string("\x21\x12\x00", 3), true, false); break;
+        default: break;   // no knob mode chosen yet: nothing to pause
+    }
+    SetPicture(ViewControl::btPause, 0, kPicturePressedPause);
+}
+
+void frmSRV::btStop_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    const ChannelState* state = st_.link().ChannelStates(c);
+    if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
+    else if (state && state->Stopped) SendPanelBlock(c, std::string("\x20\x0F", 2), true, false);
+    else SendPanelBlock(c, std::string("\x20\x00", 2), true, false);
+    SetPicture(ViewControl::btStop, 0, kPicturePressedStop);
+}
+
+void frmSRV::btFF_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x10", 2), true, false);
+    SetPicture(ViewControl::btFF, 0, kPicturePressedFF);
+}
+
+void frmSRV::btRew_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x20", 2), true, false);
+    SetPicture(ViewControl::btRew, 0, kPicturePressedRew);
+}
+
+void frmSRV::btPlRev_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x21\x22\x40", 3), true, false);
+    SetPicture(ViewControl::btPlRev, 0, kPictureReversePlayLit);
+    timePLREV.SetEnabled(true);
+}
+
+void frmSRV::btFrFw_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    for (int i = 0; i < 2; ++i) SendPanelBlock(c, std::string("\xC1\x01\x01", 3), true, false);
+    SetMomentary(btFrFw, 5, kPictureFrFwPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btFrRev_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    for (int i = 0; i < 2; ++i) SendPanelBlock(c, std::string("\xC1\x02\x01", 3), true, false);
+    SetMomentary(btFrRev, 3, kPictureFrRevPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btStart_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    SendPanelBlock(c, std::string("\x20\x31", 2), true, false);
+    SetMomentary(btStart, 2, kPictureStartPressed);
+    timeContBut.Restart();
+}
+
+namespace {
+std::string CueBlock(const TimecodeText& timecode) {
+    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+    std::string block("\x24\x31", 2);
+    for (uint8_t b : bcd) block += static_cast<char>(b);
+    return block;
+}
+}  // namespace
+
+void frmSRV::btEnd_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const std::string& back = st_.settings().general.EndBackTime;
+    const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, "-");
+    SendPanelBlock(c, CueBlock(target), true, false);
+    SetMomentary(btEnd, 6, kPictureEndPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btEnd_DblClick() {
+    const int c = Channel();
+    if (c < 1 || c > 96) return;
+    // Silent refusals: a key-locked channel, one locked by another application, one off line.
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
+    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const std::string& back = st_.settings().general.CueBackTime;
+    if (clip && TimecodeToFrames(vs, back) < TimecodeToFrames(vs, clip->ClipInfoDuration)) {
+        st_.link().SendChannelCommand(c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, back, "-")), 0, false);
+        timeChase.Restart();
+    }
+    SetMomentary(btEnd, 6, kPictureEndPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btEject_Click() {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    const ChannelState* state = st_.link().ChannelStates(c);
+    if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
+    SendPanelBlock(c, std::string("\x40\x20", 2), true, true);
+    SendPanelBlock(c, std::string("\x40\x40", 2), true, true);
+    SendPanelBlock(c, std::string("\xA4\x02\x00\x00\x00\x00", 6), true, true);
+    SetMomentary(btEject, 7, kPictureEjectPressed);
+    timeContBut.Restart();
+}
+
+void frmSRV::btLoop_Click() {
+    const int c = Channel();
+    if (c < 1 || c > 96) return;
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
+    switch (st_.conversations().FollowUp().Loop().LoopButton(c)) {
+        case LoopButtonResult::RefusedRecording:
+            st_.services().MsgBox(platform::MessageBoxRequest{std::string(kLoopRecordingText), std::string(kLoopRecordingTitle),
+                                                              platform::MsgButtons::OK, platform::MsgIcon::Information, 1});
+            break;
+        case LoopButtonResult::RefusedTooShort:
+            st_.services().MsgBox(platform::MessageBoxRequest{std::string(kLoopTooShortText), std::string(kLoopTooShortTitle),
+                                                              platform::MsgButtons::OK, platform::MsgIcon::Information, 1});
+            break;
+        default: break;
+    }
+    if (presenter_) presenter_->PaintChannelButtons();
+}
+
+void frmSRV::btRec_MouseDown(int button) {
+    const int c = Channel();
+    if (!MayCommand(c, true)) return;
+    if (button == platform::kLeftButton) record_left_held_ = true;
+    // The record gesture: the right button pressed on this panel's Rec button while the left is
+    // held on it.
+    if (!(record_left_held_ && button == platform::kRightButton)) return;
+    const ChannelState* state = st_.link().ChannelStates(c);
+    if (state && state->Recording) return;
+    if (!st_.link().CheckRecordDelay(c)) return;
+    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    if (!st_.settings().general.ExtendRecord && clip && TimecodeToFrames(vs, clip->ClipInfoDuration) > 1) {
+        st_.services().MsgBox(platform::MessageBoxRequest{std::string(StringTable::Station().Text(kTextExtendingNotSupported)),
+                                                          "Warning!", platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
+        return;
+    }
+    SendPanelBlock(c, std::string("\x20\x02", 2), false, true);
+    SetPicture(ViewControl::btRec, 0, kPicturePressedRec);
+}
+
+void frmSRV::btRec_MouseUp(int button) {
+    if (button == platform::kLeftButton) record_left_held_ = false;
+}
+
+void frmSRV::btMode_Click(int mode) {
+    const int c = Channel();
+    if (!MayCommand(c, false)) return;
+    st_.link().jog_shuttle().SetSearchMode(Slot(), mode);
+    ViewControl button = ViewControl::btSH;
+    switch (mode) {
+        case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); button = ViewControl::btJog; break;
+        case kSearchModeShuttle: SendPanelBlock(c, std::string("\x21\x13\x00", 3), true, false); break;
+        case kSearchModeVar: SendPanelBlock(c, std::string("\x21\x12\x00", 3), true, false); button = ViewControl::btVar; break;
+        default: return;
+    }
+    SetPicture(button, 0, kPicturePressedMode);
+}
+
+void frmSRV::timeContBut_Timer() {
+    timeContBut.SetEnabled(false);
+    SetMomentary(btStart, 2, kPictureStartRest);
+    SetMomentary(btEject, 7, kPictureEjectRest);
+    SetMomentary(btEnd, 6, kPictureEndRest);
+    SetMomentary(btFrRev, 3, kPictureFrRevRest);
+    SetMomentary(btFrFw, 5, kPictureFrFwRest);
+}
+
+void frmSRV::timeChase_Timer() {
+    timeChase.SetEnabled(false);
+    const int c = Channel();
+    if (!MayCommandQuietly(c)) return;
+    st_.link().SendChannelCommand(c, std::string("\x20\x60", 2), 0, false);
+    st_.link().SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
+}
+
+void frmSRV::timePLREV_Timer() {
+    const int c = Channel();
+    if (!MayCommandQuietly(c)) {
+        timePLREV.SetEnabled(false);
+        return;
+    }
+    SendPanelBlock(c, std::string("\x60\x2E", 2), true, false);
+}
+
+// --- The status timers ---------------------------------------------------------------------------------------
+
+void frmSRV::timeProg_Timer() {
+    const int c = Channel();
+    const int n = ProgressSegments(ChannelProgress(st_.link(), st_.decoders(), c));
+    progress_lit_ = n;
+    picPROG.Cls();
+    for (int i = 1; i <= 90; ++i)
+        picPROG.DrawLine(30 * i - 15, 15, 30 * i - 15, 205, i <= n ? kProgressLit : kProgressUnlit, 1);
+    if (relabel_) Relabel();
+}
+
+void frmSRV::timeWARNING_Timer() {
+    const int c = Channel();
+    ServerLink& link = st_.link();
+    ChannelLinkRecord* r = link.Channel(c);
+    if (r && r->ChannelOnline) {
+        if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
+    } else if (r) {
+        if (!lblWARNING.Visible()) {
+            lblWARNING.SetCaption(std::string(StringTable::Station().Text(kTextNoCommunication)));
+            lblWARNING.SetVisible(true);
+        } else {
+            lblWARNING.SetVisible(false);
+        }
+        // Once per outage: the buttons and lamps go idle until the channel answers again. The
+        // link may have forgotten the channel's state already when it marked it off line; the
+        // panel still shows what it drew before, so it repaints once either way.
+        ChannelStatusBytes* bytes = link.ChannelStatusBytesOf(c);
+        const bool stale = bytes && std::any_of(bytes->begin(), bytes->end(), [](int16_t b) { return b > 0; });
+        if (stale) {
+            bytes->fill(0);
+            if (ChannelState* s = link.ChannelStates(c)) {
+                s->Stopped = s->Rewind = s->FastForward = s->Recording = s->Playing = false;
+                s->ServoLock = s->Shuttle = s->Jog = s->VarSpeed = s->Still = s->EE = false;
+            }
+        }
+        if ((stale || !outage_painted_) && presenter_) presenter_->PaintChannelButtons();
+        outage_painted_ = true;
+    }
+    if (r && r->ChannelOnline) outage_painted_ = false;
+
+    const std::string countdown = panels_.NextEventCountdown(c);
+    if (lblNext.Caption() != countdown) lblNext.SetCaption(countdown);
+    // The colour alternates each tick: under a limit it blinks red or yellow against cyan.
+    if (lblNext.ForeColor() != kCountdownCyan) {
+        lblNext.SetForeColor(kCountdownCyan);
+    } else if (countdown.rfind("--", 0) != 0 && countdown.size() >= 2) {
+        const int hours = std::atoi(countdown.substr(0, 2).c_str());
+        const GeneralSettings& g = st_.settings().general;
+        if (hours < g.EventBaseRedTime) lblNext.SetForeColor(kRed);
+        else if (hours < g.EventBaseYellowTime) lblNext.SetForeColor(kYellow);
+    }
+    const std::string tip = "Next Event Today =" + panels_.ChannelNextEvent(c);
+    if (lblFORM.ToolTipText() != tip) lblFORM.SetToolTipText(tip);
+}
+
+// --- ViewControls ---------------------------------------------------------------------------------------------
+
+platform::Label* frmSRV::LabelOf(ViewControl control, int index) {
+    switch (control) {
+        case ViewControl::lblTC: return index >= 1 && index <= 4 ? &lblTC(index) : nullptr;
+        case ViewControl::lblDurRem: return &lblDurRem;
+        case ViewControl::lblID: return &lblID;
+        case ViewControl::lblDes: return &lblDes;
+        case ViewControl::lblSom: return &lblSom;
+        case ViewControl::lblEom: return &lblEom;
+        case ViewControl::lblDur: return &lblDur;
+        case ViewControl::lblDF: return &lblDF;
+        case ViewControl::lblMarkIn: return &lblMarkIn;
+        case ViewControl::lblMarkOut: return &lblMarkOut;
+        case ViewControl::lblEE: return &lblEE;
+        default: return nullptr;
+    }
+}
+
+void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
+    // Clip texts come padded to their field's width with NULs or blanks; the label shows the text.
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
+    if (platform::Label* l = LabelOf(control, index)) l->SetCaption(std::string(text));
+}
+
+std::string frmSRV::Text(ViewControl control, int index) const {
+    if (platform::Label* l = const_cast<frmSRV*>(this)->LabelOf(control, index)) return l->Caption();
+    return "";
+}
+
+void frmSRV::PaintButton(int ring, int picture) { shBT(ring).SetFillColor(RingColour(picture)); }
+
+void frmSRV::SetPicture(ViewControl control, int index, int picture) {
+    if (index != 0) return;
+    const int at = ControlIndex(control);
+    if (at >= 0 && at < static_cast<int>(pictures_.size())) pictures_[static_cast<size_t>(at)] = picture;
+    namespace bp = button_picture;
+    const auto lamp = [](platform::Shape& s, bool on, platform::Color lit) { s.SetFillColor(on ? lit : Rgb(50, 52, 56)); };
+    switch (control) {
+        case ViewControl::btRew: PaintButton(8, picture); break;
+        case ViewControl::btPlRev: PaintButton(9, picture); break;
+        case ViewControl::btStop: PaintButton(13, picture); break;
+        case ViewControl::btPlay: PaintButton(11, picture); break;
+        case ViewControl::btPause: PaintButton(10, picture); break;
+        case ViewControl::btFF: PaintButton(12, picture); break;
+        case ViewControl::btRec: PaintButton(4, picture); break;
+        case ViewControl::btLoop: PaintButton(1, picture); break;
+        case ViewControl::btSH:
+        case ViewControl::btJog:
+        case ViewControl::btVar: {
+            if (picture == kPicturePressedMode) {
+                const int i = control == ViewControl::btSH ? 1 : control == ViewControl::btJog ? 2 : 3;
+                shMode(i).SetFillColor(kPressed);
+                break;
+            }
+            const int i = control == ViewControl::btSH ? 1 : control == ViewControl::btJog ? 2 : 3;
+            shMode(i).SetFillColor(picture == bp::kModeOn ? Rgb(250, 170, 20) : Rgb(60, 62, 68));
+            lblMode(i).SetForeColor(picture == bp::kModeOn ? platform::kBlack : kValueText);
+            break;
+        }
+        case ViewControl::imgSLL: lamp(imgSLL, picture == bp::kLampLeftOn, Rgb(40, 230, 70)); break;
+        case ViewControl::imgSLM: lamp(imgSLM, picture == bp::kLampMiddleHalted, Rgb(250, 170, 20)); break;
+        case ViewControl::imgSLR: lamp(imgSLR, picture == bp::kLampRightOn, Rgb(40, 230, 70)); break;
+        default: break;
+    }
+}
+
+int frmSRV::Picture(ViewControl control, int index) const {
+    const int at = ControlIndex(control);
+    if (index != 0 || at < 0 || at >= static_cast<int>(pictures_.size())) return 0;
+    return pictures_[static_cast<size_t>(at)];
+}
+
+void frmSRV::SetFillColor(ViewControl control, int, platform::Color color) {
+    if (control == ViewControl::shServo) shServo.SetFillColor(color);
+    if (control == ViewControl::shProtect) shProtect.SetFillColor(color);
+}
+
+void frmSRV::SetVisible(ViewControl, int, bool) {
+    // The two-channel cover and the faders of the fader area are not on this panel's face.
+}
+
+void frmSRV::SetTop(ViewControl, int, int) {}
+
+void frmSRV::SetValue(ViewControl, int, int) {}
+
+void frmSRV::DrawLine(ViewControl control, int, int x1, int y1, int x2, int y2, platform::Color color) {
+    if (control != ViewControl::picMeter) return;
+    // A meter draw starts with the first bar's lowest segment: the bars are drawn afresh over a
+    // clean picture, so the picture keeps one draw's strokes and not a history of them.
+    if (x1 == 0 && y1 == 1800 && color != platform::kRed) picMeter.Cls();
+    picMeter.DrawLine(x1, y1, x2, y2, color, 1);
+}
+
+void frmSRV::SetTimerEnabled(ViewControl control, int, bool enabled) {
+    if (control == ViewControl::timePLREV) timePLREV.SetEnabled(enabled);
+}
+
+}  // namespace qvx

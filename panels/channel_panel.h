@@ -1,0 +1,284 @@
+// frmSRV: the operator's control panel for one server channel. Up to twelve are open at once,
+// each in a slot 1..12 of the station's view windows (its Tag); every handler reads its channel
+// afresh as WindowChannel of that slot, so a panel is switched to another channel by writing the
+// slot's channel and calling SV_CHANGE.
+//
+// The panel shows the channel as the server reports it: the time code, the time left, the loaded
+// clip (ID, description, start, end, duration, rate), the transport buttons and direction lamps,
+// the servo, EE, protect and key-lock lamps, the meters, a 90-segment progress bar, a blinking
+// "NO COMMUNICATION" while the channel does not answer and the countdown to its next scheduled
+// event. ChannelPanelPresenter draws the channel's changes on it as they arrive; the panel's own
+// two timers draw the progress bar (400 ms) and the warning and countdown (500 ms).
+//
+// Its height sets what it shows: compact (below 5300 twips), the channel pills (5300..5700) or the
+// cue box (above 5700); the two size buttons of the title bar switch between 4300, 5600 and
+// 10080.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "channel_views/channel_panel_presenter.h"
+#include "channel_views/view_controls.h"
+#include "platform/timer.h"
+#include "station/dialog_windows.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+class ChannelPanels;
+
+// The panel's three sizes (twips) and the heights that part them.
+inline constexpr int kPanelWidth = 7785;
+inline constexpr int kPanelCompact = 4300;
+inline constexpr int kPanelPills = 5600;
+inline constexpr int kPanelFull = 10080;
+enum class PanelSizeMode { Compact, Pills, Full };
+PanelSizeMode PanelSizeModeOf(int height);
+
+// The pill page (1..23) pages show: channels 4(p-1)+1 .. 4(p-1)+8.
+inline constexpr int kPillPages = 23;
+inline constexpr int kPills = 8;
+inline constexpr int FirstChannelOfPage(int page) { return 4 * (page - 1) + 1; }
+// The pill 1..8 that lights for a channel on a page, 0 when the page does not show it.
+int LitPill(int page, int channel);
+
+// The pictures of the main window's button list the panel uses beside the transport pictures.
+inline constexpr int kPictureSizeSmaller = 68;
+inline constexpr int kPictureSizeLarger = 69;
+inline constexpr int kPicturePillUnlit = 53;
+inline constexpr int kPicturePillLit = 54;
+
+// The warning tick's colour of the countdown: cyan, or red / yellow under the station's limits.
+inline constexpr platform::Color kCountdownCyan = platform::Rgb(0, 255, 255);
+inline constexpr platform::Color kProgressLit = platform::Rgb(0, 255, 255);
+inline constexpr platform::Color kProgressUnlit = platform::Rgb(0, 64, 64);
+
+// Texts of the station's string table the panel shows.
+inline constexpr int kTextNoCommunication = 396;   // "NO COMMUNICATION"
+inline constexpr int kTextStartingCrashRecord = 677;
+
+class frmSRV : public ViewForm, public ViewControls, public SettingsListener {
+public:
+    frmSRV(Station& station, ChannelPanels& panels);
+    ~frmSRV() override;
+
+    // The channel the slot shows now (WindowChannel of the slot).
+    int Channel() const;
+
+    // --- Public methods --------------------------------------------------------------------------
+    void UPPILL();
+    void SV_CHANGE();
+    void SelectionChanged() override { SV_CHANGE(); }
+
+    // --- What the panel shows, for the tests ---------------------------------------------------------
+    int Page() const { return page_; }
+    void SetPage(int page);   // the page control moved to a page 1..23
+    PanelSizeMode SizeMode() const { return PanelSizeModeOf(Height()); }
+    int PillPicture(int pill) const;
+    // The picture a transport button, lamp or the loop button shows (the button list's number).
+    int Picture(ViewControl control, int index) const override;
+    int LitProgressSegments() const { return progress_lit_; }
+    // The picture each size button shows (68 or 69 of the button list).
+    int SizePicture(int button) const { return button == 1 || button == 2 ? size_picture_[static_cast<size_t>(button)] : 0; }
+    bool Started() const { return started_; }
+
+    // --- ViewControls (the presenter draws through these) ------------------------------------------
+    using platform::Form::SetVisible;   // the window's own, beside the controls' below
+    void SetCaption(ViewControl control, int index, std::string_view text) override;
+    std::string Text(ViewControl control, int index) const override;
+    void SetPicture(ViewControl control, int index, int picture) override;
+    void SetFillColor(ViewControl control, int index, platform::Color color) override;
+    void SetVisible(ViewControl control, int index, bool visible) override;
+    void SetTop(ViewControl control, int index, int top) override;
+    void SetValue(ViewControl control, int index, int value) override;
+    void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) override;
+    void SetTimerEnabled(ViewControl control, int index, bool enabled) override;
+
+    // --- SettingsListener ----------------------------------------------------------------------------
+    void FontsChanged() override;
+    void ChannelLabelsChanged() override { relabel_ = true; }
+
+    // --- Controls --------------------------------------------------------------------------------------
+    platform::PictureBox picFORM{*this, "picFORM"};
+    platform::Image imgFORM{picFORM, "imgFORM"};
+    platform::Label lblFORM{picFORM, "lblFORM"};
+    platform::ControlArray<platform::Image> imgSIZE{picFORM, "imgSIZE", 1, 2};
+    platform::Image imgEXIT{picFORM, "imgEXIT"};
+
+    // Time code and clip.
+    platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
+    platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
+    platform::Label lblRemCap{*this, "lblRemCap", "Remaining:"};
+    platform::Label lblDurRem{*this, "lblDurRem"};
+    platform::Label lblIDCap{*this, "lblIDCap", "ID #:"};
+    platform::Label lblID{*this, "lblID"};
+    platform::Label lblDesCap{*this, "lblDesCap", "Description:"};
+    platform::Label lblDes{*this, "lblDes"};
+    platform::Label lblSomCap{*this, "lblSomCap", "S.O.M."};
+    platform::Label lblSom{*this, "lblSom"};
+    platform::Label lblEomCap{*this, "lblEomCap", "E.O.M."};
+    platform::Label lblEom{*this, "lblEom"};
+    platform::Label lblDurCap{*this, "lblDurCap", "Duration:"};
+    platform::Label lblDur{*this, "lblDur"};
+    platform::Label lblDF{*this, "lblDF"};
+    platform::Label lblMarkIn{*this, "lblMarkIn"};
+    platform::Label lblMarkOut{*this, "lblMarkOut"};
+
+    // Lamps.
+    platform::Shape shKey{*this, "shKey", platform::ShapeKind::Circle};
+    platform::Label lblKEY{*this, "lblKEY", "KEY LOCK"};
+    platform::Shape shServo{*this, "shServo", platform::ShapeKind::Circle};
+    platform::Label lblSERVO{*this, "lblSERVO", "SERVO"};
+    platform::Shape shProtect{*this, "shProtect", platform::ShapeKind::Circle};
+    platform::Label lblPROTECT{*this, "lblPROTECT", "PROTECT"};
+    platform::Label lblEECap{*this, "lblEECap", "E/E:"};
+    platform::Label lblEE{*this, "lblEE"};
+
+    // Progress, warning, next event.
+    platform::PictureBox picPROG{*this, "picPROG"};
+    platform::Label lblWARNING{*this, "lblWARNING"};
+    platform::Label lblNextCap{*this, "lblNextCap", "Time To Next Event:"};
+    platform::Label lblNext{*this, "lblNext"};
+
+    // Transport: two rows of buttons, each on its tally ring with its caption above it. Upper
+    // row: loop, start, frame back, record, frame forward, end; lower row: eject, rewind, reverse
+    // play, pause, play, fast forward, stop.
+    static constexpr int kTransportButtons = 13;
+    platform::ControlArray<platform::Shape> shBT{*this, "shBT", 1, kTransportButtons};
+    platform::ControlArray<platform::Label> lblBT{*this, "lblBT", 1, kTransportButtons};
+    platform::Image btLoop{*this, "btLoop"};
+    platform::Image btStart{*this, "btStart"};
+    platform::Image btFrRev{*this, "btFrRev"};
+    platform::Image btRec{*this, "btRec"};
+    platform::Image btFrFw{*this, "btFrFw"};
+    platform::Image btEnd{*this, "btEnd"};
+    platform::Image btEject{*this, "btEject"};
+    platform::Image btRew{*this, "btRew"};
+    platform::Image btPlRev{*this, "btPlRev"};
+    platform::Image btPause{*this, "btPause"};
+    platform::Image btPlay{*this, "btPlay"};
+    platform::Image btFF{*this, "btFF"};
+    platform::Image btStop{*this, "btStop"};
+    // Symbols drawn as text where the picture list has none (start, reverse play).
+    platform::Label lblStartSym{*this, "lblStartSym"};
+    platform::Label lblPlRevSym{*this, "lblPlRevSym"};
+    // Knob modes and direction lamps.
+    static constexpr int kModeButtons = 3;
+    platform::ControlArray<platform::Shape> shMode{*this, "shMode", 1, kModeButtons};
+    platform::ControlArray<platform::Label> lblMode{*this, "lblMode", 1, kModeButtons};
+    platform::Shape imgSLL{*this, "imgSLL", platform::ShapeKind::Circle};
+    platform::Shape imgSLM{*this, "imgSLM", platform::ShapeKind::Circle};
+    platform::Shape imgSLR{*this, "imgSLR", platform::ShapeKind::Circle};
+
+    // Meters and knob.
+    platform::PictureBox picMeter{*this, "picMeter"};
+    platform::ControlArray<platform::Label> lblMeterScale{*this, "lblMeterScale", 1, 2};
+    platform::Image imgKNOB{*this, "imgKNOB"};
+
+    // Soft menu: the page title and six buttons.
+    platform::ControlArray<platform::Shape> shMenu{*this, "shMenu", 1, 6};
+    platform::ControlArray<platform::Label> lblMenu{*this, "lblMenu", 0, 6};
+
+    // Channel choice.
+    platform::Label lblCHCap{*this, "lblCHCap", "SV Channel"};
+    platform::ComboBox cmbCH{*this, "cmbCH"};
+    platform::Line lineSplit{*this, "lineSplit"};
+    platform::Shape imgBottomBack{*this, "imgBottomBack", platform::ShapeKind::Rectangle};
+    platform::ControlArray<platform::Image> imgSVPill{*this, "imgSVPill", 1, kPills};
+    platform::ControlArray<platform::Label> lblSVPill{*this, "lblSVPill", 1, kPills};
+    platform::UpDown udPAGE{*this, "udPAGE", 1, kPillPages};
+    // The cue box and its four spinners (hours, minutes, seconds, frames).
+    platform::Label lblCUECap{*this, "lblCUECap", "Cue:"};
+    platform::TextBox txtCUE{*this, "txtCUE"};
+    platform::ControlArray<platform::UpDown> UpDownSV{*this, "UpDownSV", 0, 3};
+    platform::Label lblCRASH{*this, "lblCRASH"};
+    platform::TextBox txtFocus{*this, "txtFocus"};
+
+    platform::Timer timeStart;
+    platform::Timer timeProg;
+    platform::Timer timeWARNING;
+    platform::Timer timeContBut;   // puts the momentary buttons' rest pictures back
+    platform::Timer timeChase;     // plays 250 ms after End's double click cued near the end
+    platform::Timer timePLREV;     // the reverse-play poll
+
+    // Handlers (public so that tests can drive them as the operator would).
+    void Pill_Click(int pill);
+    void Pill_DblClick(int pill);
+    void cmbCH_Click();
+    void imgSIZE_Click(int button);
+    void UpDownSV_Step(int spinner, bool up);
+    void timeStart_Timer();
+    void timeProg_Timer();
+    void timeWARNING_Timer();
+    // Transport.
+    void btPlay_Click();
+    void btPause_Click();
+    void btStop_Click();
+    void btFF_Click();
+    void btRew_Click();
+    void btPlRev_Click();
+    void btFrFw_Click();
+    void btFrRev_Click();
+    void btStart_Click();
+    void btEnd_Click();
+    void btEnd_DblClick();
+    void btEject_Click();
+    void btLoop_Click();
+    void btRec_MouseDown(int button);
+    void btRec_MouseUp(int button);
+    void btMode_Click(int mode);   // 1 jog, 2 shuttle, 3 variable speed
+    void timeContBut_Timer();
+    void timeChase_Timer();
+    void timePLREV_Timer();
+    // The picture a momentary button shows (btStart, btEnd, btEject, btFrRev, btFrFw).
+    int MomentaryPicture(const platform::Image& button) const;
+    // The left button is held on this panel's Rec button (the record gesture's first half).
+    bool RecordLeftHeld() const { return record_left_held_; }
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    void Form_Resize();
+    void Form_Activate();
+    void Form_Deactivate();
+    void Layout();
+    void StyleControls();
+    void ShowKeyLock();
+    void ShowPillCaptions();
+    void FillChannelCombo();
+    void ShowMarks();
+    void Relabel();
+    void SelectActiveDevice();
+    void ReleaseSearchKnob();
+    void ShowMainMenuCaptions();
+    void PaintButton(int ring, int picture);
+    // The panel command sequence: the guard (with its messages) and the privilege check.
+    bool MayCommand(int channel, bool record);
+    // A timer's send: the same checks, silently (a timer never raises a message box); a refusal
+    // stops the timer.
+    bool MayCommandQuietly(int channel);
+    // One block to the channel, then to its protect partner as its protect settings ask.
+    void SendPanelBlock(int channel, const std::string& block, bool play, bool record);
+    void SetMomentary(platform::Image& button, int ring, int picture);
+    platform::Label* LabelOf(ViewControl control, int index);
+    const std::string& ChannelLabel(int channel) const;
+
+    ChannelPanels& panels_;
+    std::unique_ptr<ChannelPanelPresenter> presenter_;
+    std::array<int, 64> pictures_{};   // by ViewControl, the button list's picture shown
+    std::array<int, kPills + 1> pill_picture_{};
+    std::array<int, 3> size_picture_{};
+    int page_ = 1;
+    int progress_lit_ = -1;
+    bool started_ = false;
+    bool relabel_ = false;
+    bool outage_painted_ = false;   // the buttons went idle for the present outage
+    bool filling_combo_ = false;
+    bool record_left_held_ = false;
+    std::array<int, kTransportButtons + 1> momentary_picture_{};
+};
+
+}  // namespace qvx

@@ -1,0 +1,37 @@
+// The channel panels in the station: installs the window of the "Server View" kind (frmSRV) so
+// that the menu entry, the toolbar button and a layout restore open real panels in the twelve
+// slots, and gives the panels what they read of their neighbours (the EventBase's next-event
+// countdowns, the scheduler's next event, the active device). Added once to the station
+// (apps/station_subsystems.cpp).
+#pragma once
+
+#include <string>
+
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class frmSRV;
+
+class ChannelPanels : public StationSubsystem {
+public:
+    void Attach(Station& st) override;
+
+    Station& station() { return *st_; }
+    // The open panel of a slot 1..12, or nothing.
+    frmSRV* Panel(int slot) const;
+
+    // NextEventCountdown of a channel: "--:--:--:--" while nothing is scheduled on it (or the
+    // EventBase store is not part of the station).
+    std::string NextEventCountdown(int channel) const;
+    // ChannelNextEvent of a channel: the scheduler's text of its next event, "" without one.
+    std::string ChannelNextEvent(int channel) const;
+    // SelectActiveDevice(1, channel): the external controller and the test-centre routing follow
+    // the panel.
+    void SelectActiveChannel(int channel);
+
+private:
+    Station* st_ = nullptr;
+};
+
+}  // namespace qvx

@@ -1,0 +1,235 @@
+// The channel panel's transport buttons against the video-server simulator: each button sends its
+// blocks to the panel's channel and, where the protect settings ask, to the protect partner; the
+// guard and the privilege check stop a command before anything is sent; the record gesture
+// belongs to one panel; the reverse-play poll ends with a channel change.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "channel_views/transport_painting.h"
+#include "server_link/id_conversations.h"
+#include "server_link/loop_playback.h"
+#include "server_link/reply_follow_up.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace qvx {
+namespace {
+
+std::string B(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
+// The transport blocks a channel received, in order (the polls left out).
+std::vector<std::string> TransportBlocks(VideoServerSim& sim, int channel) {
+    std::vector<std::string> out;
+    for (const std::string& b : sim.Channel(channel)->ReceivedBlocks()) {
+        if (b.empty()) continue;
+        const auto first = static_cast<uint8_t>(b[0]);
+        const bool frame = b == B({0xC1, 0x01, 0x01}) || b == B({0xC1, 0x02, 0x01});
+        if (first == 0x20 || first == 0x21 || first == 0x24 || first == 0x40 || first == 0xA4 || first == 0x60 || frame)
+            out.push_back(b);
+    }
+    return out;
+}
+
+// Channel 2 is channel 1's protect partner, following its play and record commands.
+constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
+
+struct TransportFixture : PanelFixture {
+    frmSRV* p = nullptr;
+    explicit TransportFixture(std::string sv1 = kProtect, std::string extra = "") : PanelFixture(std::move(extra), std::move(sv1)) {
+        p = Open();
+        t.Advance(1000);
+        sim->Channel(1)->ClearReceived();
+        sim->Channel(2)->ClearReceived();
+    }
+};
+
+TEST(ChannelPanelTransport, EachButtonSendsItsBlocksToTheChannelAndItsProtectPartner) {
+    struct Case {
+        const char* name;
+        std::function<void(frmSRV&)> press;
+        std::vector<std::string> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"play", [](frmSRV& p) { p.btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"fast forward", [](frmSRV& p) { p.btFF_Click(); }, {B({0x20, 0x10})}},
+        {"rewind", [](frmSRV& p) { p.btRew_Click(); }, {B({0x20, 0x20})}},
+        {"start", [](frmSRV& p) { p.btStart_Click(); }, {B({0x20, 0x31})}},
+        {"frame forward", [](frmSRV& p) { p.btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
+        {"frame back", [](frmSRV& p) { p.btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
+        {"pause (shuttle)", [](frmSRV& p) { p.btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
+        {"jog", [](frmSRV& p) { p.btMode_Click(1); }, {B({0x21, 0x11, 0x00})}},
+        {"variable speed", [](frmSRV& p) { p.btMode_Click(3); }, {B({0x21, 0x12, 0x00})}},
+        {"stop while stopped", [](frmSRV& p) { p.btStop_Click(); }, {B({0x20, 0x0F})}},
+        {"eject", [](frmSRV& p) { p.btEject_Click(); },
+         {B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransportFixture f;
+        ASSERT_NE(f.p, nullptr);
+        c.press(*f.p);
+        f.t.Advance(600);
+        EXPECT_EQ(TransportBlocks(*f.sim, 1), c.blocks);
+        EXPECT_EQ(TransportBlocks(*f.sim, 2), c.blocks) << "the protect partner follows";
+    }
+}
+
+TEST(ChannelPanelTransport, PartnerLeftOutWhenItDoesNotFollowPlay) {
+    TransportFixture f("SV_Protect_Server=2\r\nSV_Protect_Play=2\r\nSV_Protect_Record=0\r\n");
+    f.p->btPlay_Click();
+    f.t.Advance(600);
+    EXPECT_EQ(TransportBlocks(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+    EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty());
+}
+
+TEST(ChannelPanelTransport, StopStopsAPlayingChannelAndEndsARecording) {
+    TransportFixture f;
+    f.Transport(1, "\x20\x01");
+    f.sim->Channel(1)->ClearReceived();
+    f.p->btStop_Click();
+    f.t.Advance(600);
+    EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x00})});
+    f.Transport(1, "\x20\x02");
+    f.sim->Channel(1)->ClearReceived();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // "... currently in record.  Are you sure ...?"
+    f.p->btStop_Click();
+    f.t.Advance(600);
+    EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x0F})});
+}
+
+TEST(ChannelPanelTransport, RecordNeedsTheLeftButtonHeldOnTheSamePanel) {
+    TransportFixture f;
+    frmSRV* other = f.Open();
+    ASSERT_NE(other, nullptr);
+    other->Pill_Click(1);
+    f.t.Advance(500);
+    f.sim->Channel(1)->ClearReceived();
+    // The right button alone does nothing; a left press on one panel arms no other panel.
+    f.p->btRec_MouseDown(platform::kRightButton);
+    f.p->btRec_MouseDown(platform::kLeftButton);
+    other->btRec_MouseDown(platform::kRightButton);
+    f.t.Advance(600);
+    EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+    EXPECT_TRUE(f.p->RecordLeftHeld());
+    EXPECT_FALSE(other->RecordLeftHeld());
+    // Left held, right pressed on the same button: one record block, the partner follows.
+    f.p->btRec_MouseDown(platform::kRightButton);
+    f.t.Advance(600);
+    EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x02})});
+    EXPECT_EQ(TransportBlocks(*f.sim, 2), std::vector<std::string>{B({0x20, 0x02})});
+    f.p->btRec_MouseUp(platform::kLeftButton);
+    EXPECT_FALSE(f.p->RecordLeftHeld());
+    f.sim->Channel(1)->ClearReceived();
+    // The guard asks first, as the channel records now; going on, the right press alone does
+    // nothing.
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    f.p->btRec_MouseDown(platform::kRightButton);
+    f.t.Advance(600);
+    EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty()) << "released: the right button alone does nothing";
+}
+
+TEST(ChannelPanelTransport, GuardAndPrivilegeStopACommandBeforeAnythingIsSent) {
+    TransportFixture f("SV_Key_Lock=1\r\n");
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.p->btPlay_Click();
+    f.t.Advance(600);
+    EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text,
+              "This function can't be executed because this server channel has the key lock on.");
+    // The loop button refuses a key-locked channel silently.
+    f.t.services.ClearBoxes();
+    f.p->btLoop_Click();
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+
+    // Nobody logged on: the privilege refusal, nothing sent.
+    f.p->cmbCH.UserSelect(1);   // channel 2, not locked
+    f.t.Advance(600);
+    f.sim->Channel(2)->ClearReceived();
+    f.t.st->users().SetCurrentUserIndex(0);
+    f.t.services.ClearBoxes();
+    f.p->btFF_Click();
+    f.t.Advance(600);
+    EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty());
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
+}
+
+TEST(ChannelPanelTransport, ReversePlayPollsUntilThePanelChangesChannel) {
+    TransportFixture f;
+    f.sim->Channel(1)->SetReversePlaying(true);
+    f.p->btPlRev_Click();
+    f.t.Advance(1100);
+    const auto blocks = TransportBlocks(*f.sim, 1);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks.front(), B({0x21, 0x22, 0x40}));
+    int polls = 0;
+    for (const auto& b : blocks) polls += b == B({0x60, 0x2E});
+    EXPECT_GE(polls, 3);
+    EXPECT_TRUE(f.p->timePLREV.Enabled());
+    f.p->Pill_Click(2);
+    EXPECT_FALSE(f.p->timePLREV.Enabled());
+    f.sim->Channel(1)->ClearReceived();
+    f.sim->Channel(2)->ClearReceived();
+    f.t.Advance(1000);
+    for (int ch : {1, 2})
+        for (const auto& b : TransportBlocks(*f.sim, ch)) EXPECT_NE(b, B({0x60, 0x2E})) << "channel " << ch;
+}
+
+TEST(ChannelPanelTransport, EndCuesToTheEndOfTheLoadedClip) {
+    TransportFixture f(kProtect, "[General_Settings]\r\nEnd_Back_Time=00:00:02;00\r\n");
+    std::string id = "NEWS01";
+    id.resize(8, '\0');
+    f.sim->Channel(1)->LoadId(id);
+    for (int i = 0; i < 100 && f.p->lblEom.Caption() != "00:01:00;00"; ++i) f.t.Advance(100);
+    ASSERT_EQ(f.p->lblEom.Caption(), "00:01:00;00");
+    f.sim->Channel(1)->ClearReceived();
+    f.p->btEnd_Click();
+    EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 12);
+    f.t.Advance(600);
+    EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x24, 0x31, 0x00, 0x58, 0x00, 0x00})});
+    EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11) << "the rest picture is back after 250 ms";
+}
+
+TEST(ChannelPanelTransport, LoopTakesAClipLongerThanThreeSecondsAndEndsWithItsBlock) {
+    struct Case { const char* id; bool loops; const char* refusal; };
+    for (const Case& c : {Case{"NEWS01", true, ""}, Case{"STING1", false, "The currently loaded ID must be at least three seconds long."}}) {
+        SCOPED_TRACE(c.id);
+        TransportFixture f;
+        std::string id = c.id;
+        id.resize(8, '\0');
+        f.sim->Channel(1)->LoadId(id);
+        for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+        f.t.Advance(500);
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        f.p->btLoop_Click();
+        LoopPlayback& loop = f.t.st->conversations().FollowUp().Loop();
+        EXPECT_EQ(loop.Looping(1), c.loops);
+        if (!c.loops) {
+            ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+            EXPECT_EQ(f.t.services.Boxes()[0].box.text, c.refusal);
+            EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Duration Problem");
+            continue;
+        }
+        EXPECT_TRUE(f.t.services.Boxes().empty());
+        f.t.Advance(600);
+        EXPECT_EQ(f.p->Picture(ViewControl::btLoop, 0), button_picture::kLoopOn);
+        f.sim->Channel(1)->ClearReceived();
+        f.p->btLoop_Click();
+        f.t.Advance(600);
+        EXPECT_FALSE(loop.Looping(1));
+        bool ended = false;
+        for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks()) ended = ended || b == B({0xA0, 0x06});
+        EXPECT_TRUE(ended);
+    }
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,82 @@
+// A station with the channel panels, on the manual clock, whose channels 1 and 2 are served by
+// the video-server simulator on loopback; every channel is labelled "SV-n" so that the panel's
+// captions can be told apart. The other channels have no server and stay off line.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "panels/channel_panel.h"
+#include "panels/channel_panels.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+#include "tests/station/test_station.h"
+#include "tools/video_server_sim.h"
+
+namespace qvx {
+
+struct PanelFixture {
+    station_test::TestStation t;
+    std::unique_ptr<VideoServerSim> sim;
+    ChannelPanels* panels = nullptr;
+
+    // extra: more sections of QVX.INI; sv1: more keys of channel 1's section.
+    explicit PanelFixture(std::string extra = "", std::string sv1 = "") {
+        sim = std::make_unique<VideoServerSim>(t.loop);
+        sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
+        sim->AddChannel({2, "127.0.0.1", 0, 1, 1});
+        SimClip news;
+        news.duration_frames = 1800;   // one minute at 30 frames a second
+        news.description = "Evening news";
+        news.description.resize(25, '\0');
+        std::string id = "NEWS01";
+        id.resize(8, '\0');
+        sim->options().AddClip(id, news);
+        SimClip sting;
+        sting.duration_frames = 90;   // three seconds at 30 frames a second
+        std::string short_id = "STING1";
+        short_id.resize(8, '\0');
+        sim->options().AddClip(short_id, sting);
+        std::string ini;
+        for (int n = 0; n <= 96; ++n) {
+            ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
+            if (n == 1) ini += sv1;
+            if (n == 1 || n == 2)
+                ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
+                       "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
+            else
+                ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        }
+        t.extra_ini = ini + extra;
+        t.Create();
+        panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
+        t.Start();
+        t.Advance(3000);
+        for (int waited = 0; t.st->splash() != nullptr && waited < 60000; waited += 100) t.Advance(100);
+        t.Advance(2000);
+        t.LoginAsAdmin();
+        // The login restores the screen layout one window a tick, closing what it does not list.
+        t.Advance(500);
+    }
+
+    ViewWindows& views() { return t.st->views(); }
+    ServerLink& link() { return t.st->link(); }
+    // Opens a panel as the menu entry does and lets its first tick run.
+    frmSRV* Open() {
+        const int slot = views().OpenNewView(ViewKindId::ServerView);
+        EXPECT_NE(slot, 0) << "no free slot";
+        if (slot == 0) return nullptr;
+        t.Advance(20);
+        EXPECT_TRUE(views().IsOpen(ViewKindId::ServerView, slot)) << "slot " << slot;
+        EXPECT_NE(views().Window(ViewKindId::ServerView, slot), nullptr) << "slot " << slot;
+        return panels->Panel(slot);
+    }
+    // Sends a transport block to a channel as a panel would, and lets the server answer.
+    void Transport(int channel, const char* block, int settle_ms = 1000) {
+        link().SendChannelCommand(channel, std::string(block, 2), 0, false);
+        t.Advance(settle_ms);
+    }
+};
+
+}  // namespace qvx
