@@ -38,7 +38,6 @@ constexpr platform::Color kRingDark = Rgb(22, 23, 26);
 constexpr platform::Color kRed = Rgb(255, 0, 0);
 constexpr platform::Color kYellow = Rgb(255, 255, 0);
 
-constexpr const char* kMainMenuCaptions[7] = {"Main Menu", "Main", "ID", "Mark", "Subclip", "Goto", "Trim"};
 constexpr const char* kModeCaptions[4] = {"", "SHTL", "JOG", "VAR"};
 constexpr const char* kCueSteps[4] = {"01:00:00;00", "00:01:00;00", "00:00:01;00", "00:00:00;01"};
 
@@ -156,6 +155,10 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     btEnd.OnDblClick = [this] { btEnd_DblClick(); };
     click(btEject, [this] { btEject_Click(); });
     click(btLoop, [this] { btLoop_Click(); });
+    for (int k = 1; k <= 6; ++k) {
+        click(shMenu(k), [this, k] { MenuPress(k); });
+        click(lblMenu(k), [this, k] { MenuPress(k); });
+    }
     btRec.OnMouseDown = [this](int button, int, int, int) { btRec_MouseDown(button); };
     btRec.OnMouseUp = [this](int button, int, int, int) { btRec_MouseUp(button); };
     for (int i = 1; i <= kModeButtons; ++i) {
@@ -405,7 +408,7 @@ void frmSRV::timeStart_Timer() {
     const int c = Channel();
     ServerLink& link = st_.link();
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
-    ShowMainMenuCaptions();
+    panels_.menu().StartPanel(slot, *this);
     SetPage(1);
     lblFORM.SetCaption(ChannelLabel(c));
     FillChannelCombo();
@@ -430,6 +433,7 @@ void frmSRV::timeStart_Timer() {
 }
 
 void frmSRV::Form_Unload() {
+    if (const int slot = Slot(); slot >= 1 && slot <= 12 && panels_.menu().Panel(slot) == this) panels_.menu().ClosePanel(slot);
     for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
     record_left_held_ = false;
     if (presenter_) presenter_->Show(0);
@@ -622,8 +626,35 @@ void frmSRV::FontsChanged() {
 }
 
 void frmSRV::ShowMainMenuCaptions() {
-    for (int k = 0; k <= 6; ++k) lblMenu(k).SetCaption(kMainMenuCaptions[k]);
+    const ChannelMenuCaptions main = ChannelMenuPageCaptions(kMainMenuPage);
+    lblMenu(0).SetCaption(main.title);
+    for (int k = 1; k <= 6; ++k) lblMenu(k).SetCaption(main.buttons[static_cast<size_t>(k)]);
 }
+
+// A press on a soft-menu button or its caption: the menu checks it and runs it 250 ms later.
+void frmSRV::MenuPress(int button) {
+    const int slot = Slot();
+    if (slot < 1 || slot > 12 || panels_.menu().Panel(slot) != this) return;
+    panels_.menu().PreCue = st_.settings().general.PreCue.empty() ? "00:00:00;00" : st_.settings().general.PreCue;
+    panels_.menu().Press(slot, button);
+}
+
+void frmSRV::SetMenuCaption(int index, std::string_view text) {
+    if (index >= 0 && index <= 6) lblMenu(index).SetCaption(std::string(text));
+}
+
+void frmSRV::SetMenuPicture(int button, int picture) {
+    if (button < 1 || button > 6) return;
+    menu_picture_[static_cast<size_t>(button)] = picture;
+    // The button looks pressed while its press waits to run.
+    const int page = panels_.menu().ChannelMenuPage[static_cast<size_t>(Slot() >= 1 && Slot() <= 12 ? Slot() : 0)];
+    const bool pressed = picture != 0 && picture == ChannelMenuPressedPicture(page);
+    shMenu(button).SetFillColor(pressed ? Rgb(150, 170, 200) : Rgb(70, 84, 104));
+}
+
+std::string frmSRV::Caption(ViewControl control) const { return Text(control, 0); }
+
+void frmSRV::SetCaption(ViewControl control, std::string_view text) { SetCaption(control, 0, text); }
 
 void frmSRV::SelectActiveDevice() {
     const int c = Channel();

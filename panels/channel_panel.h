@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "channel_views/channel_menu.h"
 #include "channel_views/channel_panel_presenter.h"
 #include "channel_views/view_controls.h"
 #include "platform/timer.h"
@@ -60,7 +61,7 @@ inline constexpr platform::Color kProgressUnlit = platform::Rgb(0, 64, 64);
 inline constexpr int kTextNoCommunication = 396;   // "NO COMMUNICATION"
 inline constexpr int kTextStartingCrashRecord = 677;
 
-class frmSRV : public ViewForm, public ViewControls, public SettingsListener {
+class frmSRV : public ViewForm, public ViewControls, public ChannelMenuPanel, public SettingsListener {
 public:
     frmSRV(Station& station, ChannelPanels& panels);
     ~frmSRV() override;
@@ -96,6 +97,17 @@ public:
     void SetValue(ViewControl control, int index, int value) override;
     void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) override;
     void SetTimerEnabled(ViewControl control, int index, bool enabled) override;
+
+    // --- ChannelMenuPanel (the soft menu draws and reads through these) -----------------------------
+    using platform::Form::Caption;      // the window's own, beside the controls' below
+    void SetMenuCaption(int index, std::string_view text) override;
+    void SetMenuPicture(int button, int picture) override;
+    std::string Caption(ViewControl control) const override;
+    void SetCaption(ViewControl control, std::string_view text) override;
+    // The picture the soft menu last gave btMenu(button) (1..6).
+    int MenuPicture(int button) const {
+        return button >= 1 && button <= 6 ? menu_picture_[static_cast<size_t>(button)] : 0;
+    }
 
     // --- SettingsListener ----------------------------------------------------------------------------
     void FontsChanged() override;
@@ -254,6 +266,7 @@ private:
     void SelectActiveDevice();
     void ReleaseSearchKnob();
     void ShowMainMenuCaptions();
+    void MenuPress(int button);
     void PaintButton(int ring, int picture);
     // The panel command sequence: the guard (with its messages) and the privilege check.
     bool MayCommand(int channel, bool record);
@@ -271,6 +284,7 @@ private:
     std::array<int, 64> pictures_{};   // by ViewControl, the button list's picture shown
     std::array<int, kPills + 1> pill_picture_{};
     std::array<int, 3> size_picture_{};
+    std::array<int, 7> menu_picture_{};
     int page_ = 1;
     int progress_lit_ = -1;
     bool started_ = false;

@@ -2,17 +2,34 @@
 
 #include "automation/automation.h"
 #include "automation/event_scheduler.h"
+#include "channel_views/channel_menu.h"
+#include "core/users.h"
 #include "devices/active_device.h"
 #include "devices/device_link_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_panel.h"
 #include "station/station.h"
 #include "station/view_windows.h"
+#include "vozavivav/spot_info_window.h"
 
 namespace qvx {
 
+ChannelPanels::ChannelPanels() = default;
+ChannelPanels::~ChannelPanels() = default;
+
 void ChannelPanels::Attach(Station& st) {
     st_ = &st;
+    menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop());
+    ChannelMenuHooks& h = menu_->hooks();
+    h.check_privilege = [&st](PrivilegeLevel level) {
+        return CheckPrivilege(st.users(), st.services(), level) == kPrivilegeGo;
+    };
+    // The ID information window reads the clip the menu handed over (SpotInfoID, -ID32, -Channel).
+    h.show_spot_info = [&st](int) {
+        if (IdInformationEditor* e = st.FindSubsystem<IdInformationEditor>()) e->ShowSpotInfo();
+    };
+    // The other windows of the menu (Add ID, Load ID, sub clip, Re-Stripe, Fast Cue, Preset Out,
+    // segmenting) join the station with their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSRV>(station, *this);
     });

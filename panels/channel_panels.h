@@ -1,21 +1,28 @@
 // The channel panels in the station: installs the window of the "Server View" kind (frmSRV) so
 // that the menu entry, the toolbar button and a layout restore open real panels in the twelve
 // slots, and gives the panels what they read of their neighbours (the EventBase's next-event
-// countdowns, the scheduler's next event, the active device). Added once to the station
-// (apps/station_subsystems.cpp).
+// countdowns, the scheduler's next event, the active device) and the soft menu all panels share
+// (its page table is the station's). Added once to the station (apps/station_subsystems.cpp).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "station/station_subsystem.h"
 
 namespace qvx {
 
+class ChannelMenu;
 class frmSRV;
 
 class ChannelPanels : public StationSubsystem {
 public:
+    ChannelPanels();
+    ~ChannelPanels() override;
     void Attach(Station& st) override;
+
+    // The soft menu of every panel.
+    ChannelMenu& menu() { return *menu_; }
 
     Station& station() { return *st_; }
     // The open panel of a slot 1..12, or nothing.
@@ -32,6 +39,7 @@ public:
 
 private:
     Station* st_ = nullptr;
+    std::unique_ptr<ChannelMenu> menu_;
 };
 
 }  // namespace qvx

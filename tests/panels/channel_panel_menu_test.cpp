@@ -1,0 +1,69 @@
+// The soft menu on real panels in a station on the manual clock against the video-server
+// simulator: a press shows its button pressed and turns the page 250 ms later, a mark takes the
+// channel's time code into the panel's label, and two panels pressed within the 250 ms each turn
+// to their own page.
+#include <gtest/gtest.h>
+
+#include "channel_views/channel_menu.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace qvx {
+namespace {
+
+TEST(ChannelPanelMenu, APressTurnsThePageAndAMarkTakesTheChannelsTimecode) {
+    PanelFixture f;
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    const ChannelMenuCaptions main = ChannelMenuPageCaptions(kMainMenuPage);
+    const ChannelMenuCaptions mark = ChannelMenuPageCaptions(kMarkMenuPage);
+    EXPECT_EQ(p->lblMenu(0).Caption(), main.title);
+    EXPECT_EQ(p->lblMenu(3).Caption(), main.buttons[3]);
+
+    p->lblMenu(3).Click();   // "Mark"
+    EXPECT_EQ(p->MenuPicture(3), ChannelMenuPressedPicture(kMainMenuPage));
+    EXPECT_EQ(p->lblMenu(0).Caption(), main.title);   // not before its 250 ms
+    f.t.Advance(300);
+    EXPECT_EQ(p->lblMenu(0).Caption(), mark.title);
+    for (int k = 1; k <= 6; ++k) {
+        EXPECT_EQ(p->lblMenu(k).Caption(), mark.buttons[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(p->MenuPicture(k), ChannelMenuReleasedPicture(kMarkMenuPage)) << k;
+    }
+
+    // The clip played a while and stopped; "In" marks where the channel stands.
+    std::string id = "NEWS01";
+    id.resize(8, '\0');
+    f.link().SendChannelCommand(1, std::string("\xA8\x04", 2) + id, 0, false);
+    f.t.Advance(500);
+    f.Transport(1, "\x20\x01", 2000);
+    f.Transport(1, "\x20\x00", 1000);
+    const std::string now = f.link().Channel(1)->ChannelTimecode;
+    ASSERT_NE(now, "00:00:00;00");
+    p->shMenu(3).Click();
+    f.t.Advance(300);
+    EXPECT_EQ(p->lblMarkIn.Caption(), now);
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn, now);
+}
+
+TEST(ChannelPanelMenu, TwoPanelsPressedWithinTheDelayEachTurnToTheirOwnPage) {
+    PanelFixture f;
+    frmSRV* p1 = f.Open();
+    frmSRV* p2 = f.Open();
+    ASSERT_NE(p1, nullptr);
+    ASSERT_NE(p2, nullptr);
+    ASSERT_NE(p1, p2);
+    p1->lblMenu(3).Click();   // Mark
+    f.t.Advance(100);
+    p2->lblMenu(6).Click();   // Trim
+    f.t.Advance(400);
+    EXPECT_EQ(p1->lblMenu(0).Caption(), ChannelMenuPageCaptions(kMarkMenuPage).title);
+    EXPECT_EQ(p2->lblMenu(0).Caption(), ChannelMenuPageCaptions(kTrimMenuPage).title);
+
+    // A closed panel's slot takes no press, and the other panel still does.
+    p2->Unload(platform::UnloadMode::Owner);
+    p1->lblMenu(1).Click();   // back to the main page
+    f.t.Advance(300);
+    EXPECT_EQ(p1->lblMenu(0).Caption(), ChannelMenuPageCaptions(kMainMenuPage).title);
+}
+
+}  // namespace
+}  // namespace qvx
