@@ -2,7 +2,8 @@
 // processing-amplifier settings and converter preset recalls through their senders, alarm windows
 // and GPI actions. The units are the simulators on loopback; the router is reached through a
 // stand-in device server that keeps every datagram, or through the device server itself with a
-// serial router on a pseudo-terminal.
+// serial router on a pseudo-terminal (and, for the whole weekly event, the tape-deck simulator on
+// a second one).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "automation/executors.h"
 #include "automation/procamp_executor.h"
 #include "automation/router_executor.h"
+#include "automation/tape_deck_executor.h"
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
 #include "device_server/device_server_settings.h"
@@ -39,6 +41,7 @@
 #include "tools/converter_sim.h"
 #include "tools/procamp_sim.h"
 #include "tools/router_sim.h"
+#include "tools/tape_deck_sim.h"
 
 namespace {
 
@@ -709,29 +712,51 @@ TEST(GpiExecutor, RunsThreeTicksAndSendsNothing) {
 // --- The whole event against the device server and the simulators ------------------------------------
 
 // The device server on the station's manual clock with a serial router (Sony protocol) on a
-// pseudo-terminal as its router 1.
+// pseudo-terminal as its router 1 and, when asked, the tape-deck simulator on a second
+// pseudo-terminal as its deck 1 (COM 2), which the station knows as its deck 3.
 struct BrindleRig {
+    static constexpr int kDeck = 3;
+
     DeviceStation t;
     qvx::RouterSim router{t.loop};
+    std::unique_ptr<qvx::TapeDeckSim> deck;
     qvx_test::TempFolder ds_home{"brindle_automation_test"};
     platform::TestServices ds_services;
     platform::Desktop ds_desktop;
     std::unique_ptr<brindle::DeviceServer> ds;
 
-    BrindleRig() {
+    explicit BrindleRig(bool with_deck = false) {
         EXPECT_TRUE(router.Ok());
+        if (with_deck) {
+            deck = std::make_unique<qvx::TapeDeckSim>(t.loop);
+            EXPECT_TRUE(deck->Ok());
+            deck->InsertTape();
+        }
         ds_services.SetFolders(ds_home.str(), ds_home.str());
         std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
         ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=" +
                std::to_string(brindle::kProtocolSony) + "\r\n";
-        for (int n = 2; n <= brindle::kComPorts; ++n) ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
+        const int first_free = deck ? 3 : 2;
+        if (deck) ini += "[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
+        for (int n = first_free; n <= brindle::kComPorts; ++n)
+            ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
         qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
         brindle::DeviceServerOptions o;
-        const std::string path = router.DevicePath();
-        o.com_ports = [path](int n) { return n == 1 ? path : std::string("/dev/qvx-test-no-port"); };
+        const std::string router_path = router.DevicePath();
+        const std::string deck_path = deck ? deck->DevicePath() : std::string("/dev/qvx-test-no-port");
+        o.com_ports = [router_path, deck_path](int n) {
+            return n == 1 ? router_path : n == 2 ? deck_path : std::string("/dev/qvx-test-no-port");
+        };
         ds = std::make_unique<brindle::DeviceServer>(t.loop, ds_services, ds_desktop, ds_home.str(), o);
         ds->Start();
-        t.Start(ds->service().ws(1).LocalPort());
+        const int port = ds->service().ws(1).LocalPort();
+        std::string more_ini;
+        if (deck) {
+            Quiesce();
+            more_ini = "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
+                       std::to_string(port) + "\r\nVTR_Number=1\r\n";
+        }
+        t.Start(port, more_ini);
     }
     ~BrindleRig() {
         t.st.reset();
@@ -741,6 +766,55 @@ struct BrindleRig {
     bool Settle(size_t bytes) {
         for (int i = 0; i < 500 && router.Received().size() < bytes; ++i) t.loop.RunOnce(2);
         return router.Received().size() >= bytes;
+    }
+
+    // With the deck, the device server polls it all the time and its commands wait for the
+    // deck's answers: time moves one millisecond at a time and both serial lines are let settle
+    // after each, as on real lines.
+    void Step(int ms) {
+        for (int i = 0; i < ms; ++i) {
+            t.Advance(1);
+            Quiesce();
+        }
+    }
+    void StepTo(double seconds) {
+        const double now = t.store->NowSeconds();
+        if (seconds > now) Step(static_cast<int>(std::llround((seconds - now) * 1000.0)));
+    }
+    // Waits (in real time, bounded) until every byte on both lines has reached its reader.
+    void Quiesce() {
+        for (int i = 0; i < 400; ++i) {
+            t.loop.RunOnce(0);
+            if (LineSettled(1, router.line()) && (!deck || LineSettled(2, deck->line()))) return;
+            t.loop.RunOnce(1);
+        }
+        ADD_FAILURE() << "a serial line did not settle";
+    }
+    bool LineSettled(int com, qvx::PtyLine& line) {
+        brindle::SerialPump& p = ds->pump();
+        if (!p.comPORT(com).PortOpen()) return true;
+        return p.BytesWritten(com) == line.BytesReceived() &&
+               line.BytesSent() == p.BytesRead(com) + static_cast<uint64_t>(p.comPORT(com).InBufferCount());
+    }
+    // The blocks the deck received since the last call, the device server's own status and time
+    // polls left out.
+    std::vector<std::string> DeckBlocks() {
+        std::vector<std::string> rows;
+        for (const std::string& b : deck->ReceivedBlocks()) {
+            if (b == std::string(qvx::kStatusSensePoll) || b == std::string(qvx::kTimeSenseRequest)) continue;
+            rows.push_back(Hex(b));
+        }
+        deck->ClearRecords();
+        return rows;
+    }
+    // The loop's clock when the router line's byte at `offset` arrived (-1: not yet).
+    int64_t RouterByteArrivedAt(size_t offset) const {
+        size_t seen = 0;
+        for (const auto& a : router.Arrivals()) {
+            seen += a.bytes.size();
+            if (offset < seen) return a.at_ms;
+        }
+        return -1;
     }
 };
 
@@ -800,6 +874,108 @@ TEST(DeviceActions, WeeklyEventTakesTheRouterSetsTheUnitsRaisesTheAlarmAndRunsTh
     t.AdvanceTo(Seconds(8, 0, 23));
     EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusEnded);
     EXPECT_EQ(b.router.Received().size(), 2 * on_line.size());   // the end takes nothing
+}
+
+// The whole weekly event on one device server that drives both the router and the tape deck:
+// the router take, the deck roll, the processing amplifier's stored settings, the converter's
+// preset, the alarm and the GPI all start at the event's time, and the deck stops at its end.
+TEST(DeviceActions, WeeklyEventRollsTheDeckTakesTheRouterSetsTheUnitsRaisesTheAlarmAndRunsTheGpi) {
+    BrindleRig b(true);
+    DeviceStation& t = b.t;
+    namespace cmd = qvx::vtr_command;
+    t.procs().ProcLuma[1] = 100;
+    t.procs().ProcChroma[1] = 140;
+    EventRecord e = t.Event(Seconds(8, 0, 0), 20);
+    e.overall.Description = "Weekly feed";
+    e.overall.Days = {false, false, false, true, false, false, false};   // Wednesdays: today is one
+    DeviceStation::Router(e, 1, Seconds(8, 0, 0), 20);
+    qvx::VtrPart& roll = e.vtr[0];
+    DeviceStation::Arm(e, roll.head, Seconds(8, 0, 0), 20);
+    roll.VTR = BrindleRig::kDeck;
+    roll.StartCommand = cmd::kRecord;
+    roll.EndCommand = cmd::kStop;
+    roll.StartCueTC = "00:00:00;00";
+    roll.EndCueTC = "00:00:00;00";
+    qvx::ProcPart& proc = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 20, 1);
+    proc.Default = true;   // the unit's stored settings recalled
+    qvx::ProcPart& conv = DeviceStation::Proc(e, 2, Seconds(8, 0, 0), 20, 17);
+    conv.VideoSource = 6;
+    DeviceStation::Arm(e, e.alarm.head, Seconds(8, 0, 0), 20);
+    e.alarm.StartAlarmType = qvx::kAlarmAudioVisual;
+    e.alarm.StartMsg = "Weekly feed is on air";
+    DeviceStation::Arm(e, e.gpi.head, Seconds(8, 0, 0), 20);
+    e.gpi.GPI = 1;
+    e.gpi.StartOutput = 1;
+    e.overall.LastDevice = qvx::VtrSlotCode(1);
+    const int index = t.Add(e);
+
+    // Before its time nothing moves.
+    b.StepTo(Seconds(7, 59, 59) + 0.9);
+    EXPECT_TRUE(b.router.Received().empty());
+    EXPECT_EQ(b.DeckBlocks(), std::vector<std::string>{});
+    EXPECT_EQ(b.deck->transport(), qvx::TapeDeckSim::Transport::Stopped);
+    EXPECT_TRUE(t.st->AlarmWindows().empty());
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusWaiting);
+    EXPECT_EQ(t.ProcRequests(), std::vector<std::string>{});
+    EXPECT_TRUE(t.kv2_sim.Received().empty());
+
+    // At its time: the take on the router's line, the alarm window, the deck records.
+    b.StepTo(Seconds(8, 0, 0) + 0.05);
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusStarted);
+    const std::string take = "C 1111111100050012CAM 1   VTR 1   ";
+    const std::string on_line = brindle::BuildSonyRouterTake(take);
+    ASSERT_FALSE(on_line.empty());
+    EXPECT_EQ(b.router.Received(), on_line);
+    ASSERT_EQ(t.st->AlarmWindows().size(), 1u);
+    EXPECT_EQ(t.st->AlarmWindows()[0]->lblMSG.Caption(), "Weekly feed is on air");
+    EXPECT_EQ(t.st->run.AlarmBoxRequests[1], 2);
+
+    // The take again a second later; the deck has its three record commands and records.
+    b.StepTo(Seconds(8, 0, 6));
+    EXPECT_EQ(b.router.Received(), on_line + on_line);
+    const int64_t first = b.RouterByteArrivedAt(0), second = b.RouterByteArrivedAt(on_line.size());
+    EXPECT_NEAR(static_cast<double>(second - first), 1000.0, 20.0);
+    EXPECT_EQ(b.DeckBlocks(), (std::vector<std::string>{"20 02 22", "20 02 22", "20 02 22"}));
+    EXPECT_EQ(b.deck->transport(), qvx::TapeDeckSim::Transport::Recording);
+    EXPECT_TRUE(t.automation->ProblemWindows().empty());
+    EXPECT_EQ(t.LogLines("VTR3"), std::vector<std::string>{"VTR3 Record (start of event).   Event Details:" +
+                                                           qvx::FormatVtrEventDetails(t.table(), index, 1)});
+    EXPECT_EQ(t.LogLines("Router Take.  Router#: 2 Levels:11111111 Source:0005(CAM 1   ) "
+                         "Destination:0012(VTR 1   ) Event Details: From Date:")
+                  .size(),
+              1u);
+    // The processing amplifier ends with its stored settings, the converter on its preset.
+    EXPECT_EQ(t.proc_sim.Setting(qvx::proc::kLuma), 100);
+    EXPECT_EQ(t.proc_sim.Setting(qvx::proc::kChroma), 140);
+    EXPECT_EQ(t.ProcRequests().size(), 17u);
+    EXPECT_EQ(t.kv2_sim.RecalledPreset(), 6);
+    for (auto k : {ExecutorKind::Router, ExecutorKind::Vtr, ExecutorKind::Proc, ExecutorKind::Alarm, ExecutorKind::Gpi})
+        EXPECT_EQ(t.executors().Running(k), 0);
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusStarted);
+
+    // The end: the deck stops, the router takes nothing, everything unloads, the event ends.
+    b.StepTo(Seconds(8, 0, 26));
+    EXPECT_EQ(b.DeckBlocks(), (std::vector<std::string>{"20 00 20", "20 00 20", "20 00 20"}));
+    EXPECT_EQ(b.deck->transport(), qvx::TapeDeckSim::Transport::Stopped);
+    EXPECT_EQ(t.LogLines("VTR3 Stop (end of event).   Event Details:").size(), 1u);
+    EXPECT_EQ(b.router.Received(), on_line + on_line);
+    EXPECT_EQ(t.kv2_sim.RecalledPreset(), 6);
+    EXPECT_TRUE(t.automation->ProblemWindows().empty());
+    for (auto k : {ExecutorKind::Router, ExecutorKind::Vtr, ExecutorKind::Proc, ExecutorKind::Alarm, ExecutorKind::Gpi})
+        EXPECT_EQ(t.executors().Running(k), 0);
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusEnded);
+
+    // Thursday at its time: nothing.
+    b.router.Clear();
+    t.proc_sim.ClearReceived();
+    t.clock.SetLocal({2026, 1, 8, 7, 59, 59, 900, 4});
+    b.Step(1100);
+    EXPECT_TRUE(b.router.Received().empty());
+    EXPECT_EQ(b.DeckBlocks(), std::vector<std::string>{});
+    EXPECT_EQ(t.ProcRequests(), std::vector<std::string>{});
+    EXPECT_EQ(t.st->AlarmWindows().size(), 1u);
+    for (auto k : {ExecutorKind::Router, ExecutorKind::Vtr, ExecutorKind::Proc, ExecutorKind::Alarm, ExecutorKind::Gpi})
+        EXPECT_EQ(t.executors().Running(k), 0);
 }
 
 }  // namespace
