@@ -105,6 +105,24 @@ public:
                     const std::vector<IndexKey>& rank_keys, const std::vector<uint32_t>& held_ranks,
                     bool last_rank_at_end);
 
+    // One step of the station's halving search after a probe at mid gave c (< 0 the value goes
+    // before the entry, 0 equal, > 0 after): narrows lo..hi and moves mid; true when the search
+    // stops at mid.
+    static bool HalvingStep(int c, int32_t& lo, int32_t& hi, int32_t& mid) {
+        if (c == 0) return true;
+        if (c < 0) {
+            hi = mid;
+        } else {
+            lo = mid;
+        }
+        if (hi - lo > 1) {
+            mid = lo + (hi - lo) / 2;
+            return false;
+        }
+        if (c > 0) mid = hi;
+        return true;
+    }
+
     // Where the station's halving search over positions 1 .. count - 1 stops for a value whose
     // equal entries stand at positions [run_first, run_end) (an empty run when they are equal):
     // before an entry of the run, or at run_first when the run is empty.
@@ -112,25 +130,7 @@ public:
         int32_t lo = 0, hi = count, mid = count / 2;
         for (int probes = 0;;) {
             const int c = mid < run_first ? 1 : (mid < run_end ? 0 : -1);
-            if (c < 0) {
-                hi = mid;
-                if (hi - lo > 1) {
-                    mid = lo + (hi - lo) / 2;
-                } else {
-                    break;
-                }
-            } else if (c == 0) {
-                break;
-            } else {
-                lo = mid;
-                if (hi - lo > 1) {
-                    mid = lo + (hi - lo) / 2;
-                } else {
-                    mid = hi;
-                    break;
-                }
-            }
-            if (++probes > 24) break;
+            if (HalvingStep(c, lo, hi, mid) || ++probes > 24) break;
         }
         return mid;
     }
@@ -173,25 +173,7 @@ public:
                 const Block& b = *at.block;
                 c = probe(b.rows[static_cast<size_t>(at.offset)], b.keys[static_cast<size_t>(at.offset)]);
             }
-            if (c < 0) {
-                hi = mid;
-                if (hi - lo > 1) {
-                    mid = lo + (hi - lo) / 2;
-                } else {
-                    break;
-                }
-            } else if (c == 0) {
-                break;
-            } else {
-                lo = mid;
-                if (hi - lo > 1) {
-                    mid = lo + (hi - lo) / 2;
-                } else {
-                    mid = hi;
-                    break;
-                }
-            }
-            if (++probes > 24) break;
+            if (HalvingStep(c, lo, hi, mid) || ++probes > 24) break;
         }
         return mid;
     }
