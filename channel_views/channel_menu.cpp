@@ -194,10 +194,7 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                     if (hooks_.show_re_stripe) hooks_.show_re_stripe(channel);
                     return;
                 case 6:
-                    if (!PlayGuard(channel)) return;
-                    HandOver.CueTargetServer = true;
-                    HandOver.CueTargetUnit = channel;
-                    if (hooks_.show_fast_cue) hooks_.show_fast_cue(channel);
+                    FastCue(channel);
                     return;
                 default: return;
             }
@@ -241,10 +238,7 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                     return;
                 }
                 case 6:
-                    if (!PlayGuard(channel)) return;
-                    HandOver.CueTargetServer = true;
-                    HandOver.CueTargetUnit = channel;
-                    if (hooks_.show_fast_cue) hooks_.show_fast_cue(channel);
+                    FastCue(channel);
                     return;
                 default: return;
             }
@@ -336,6 +330,14 @@ void ChannelMenu::SegmentingView(int slot, int channel) {
         HandOver.SubClipEOM = panel->Caption(ViewControl::lblMarkOut);
     }
     if (hooks_.open_segmenting_view) hooks_.open_segmenting_view(free_slot);
+}
+
+// Fast Cue on the panel's channel, once the channel may play.
+void ChannelMenu::FastCue(int channel) {
+    if (!PlayGuard(channel)) return;
+    HandOver.CueTargetServer = true;
+    HandOver.CueTargetUnit = channel;
+    if (hooks_.show_fast_cue) hooks_.show_fast_cue(channel);
 }
 
 void ChannelMenu::MarkIn(int slot, int channel) {

@@ -165,6 +165,7 @@ private:
     void SubClip(int slot, int channel);
     void SegmentingView(int slot, int channel);
     void MarkIn(int slot, int channel);
+    void FastCue(int channel);
     void MarkOut(int slot, int channel);
     void Cue(int channel, const std::string& target);
     void Protect(int channel);
