@@ -676,7 +676,8 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
     const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
     const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? "+" : "-");
-    txtCUE.SetText(next);
+    if (knob_) knob_->SetCueText(next);
+    else txtCUE.SetText(next);
 }
 
 // --- Transport ---------------------------------------------------------------------------------------------

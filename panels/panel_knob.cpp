@@ -156,13 +156,18 @@ void PanelKnob::CueKeyPress(int& key_ascii) {
 }
 
 void PanelKnob::CueChange() {
-    // While the operator edits the box only the filter changes it: a paste or any other edit is
-    // undone. The spinners set it from code while it has no focus; that text is the one kept.
+    // While the operator edits the box only the filter (and the spinners, through SetCueText)
+    // change it: a paste or any other edit is undone.
     if (!cue_.HasFocus()) {
         edit_text_ = cue_.Text();
         return;
     }
     if (cue_.Text() != edit_text_) cue_.SetText(edit_text_);
+}
+
+void PanelKnob::SetCueText(const std::string& text) {
+    edit_text_ = text;
+    cue_.SetText(text);
 }
 
 void PanelKnob::CueKeyUp() {

@@ -66,6 +66,8 @@ public:
     void CueKeyPress(int& key_ascii);
     void CueChange();
     void CueKeyUp();
+    // Puts a time code in the cue box from code (its spinners): the text the box keeps.
+    void SetCueText(const std::string& text);
     // Cues the channel to the cue box's time code.
     void CueFromCueBox();
 

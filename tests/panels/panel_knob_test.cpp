@@ -284,6 +284,14 @@ TEST(PanelKnob, CueBoxTakesFilteredKeysAndCuesAtEachRelease) {
     EXPECT_EQ(box.Text(), "00:01:05;00");
     box.SetText("12:34:56;00");
     EXPECT_EQ(box.Text(), "00:01:05;00");
+    // A digit impossible at its place is refused.
+    box.SetSelStart(3);
+    box.UserKey('7', 0, '7');
+    EXPECT_EQ(box.Text(), "00:01:05;00");
+
+    // The spinners still step the box while it has the focus.
+    f.p->UpDownSV_Step(1, true);
+    EXPECT_EQ(box.Text(), "00:02:05;00");
 
     // Escape moves the focus away: its release does not cue.
     f.t.Advance(300);
