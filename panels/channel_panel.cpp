@@ -138,6 +138,10 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
     timeContBut.OnTimer = [this] { timeContBut_Timer(); };
     timeChase.OnTimer = [this] { timeChase_Timer(); };
+    knob_ = std::make_unique<PanelKnob>(
+        station, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus,
+        PanelKnob::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
+                         [this](int c) { return MayCommand(c, false); }, [this](int c) { return MayCommandQuietly(c); }});
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(btPlay, [this] { btPlay_Click(); });
@@ -436,6 +440,7 @@ void frmSRV::Form_Unload() {
     if (const int slot = Slot(); slot >= 1 && slot <= 12 && panels_.menu().Panel(slot) == this) panels_.menu().ClosePanel(slot);
     for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
     record_left_held_ = false;
+    if (knob_) knob_->Stop();
     if (presenter_) presenter_->Show(0);
     st_.dialogs().RemoveSettingsListener(this);
     ReleaseSearchKnob();
@@ -671,7 +676,8 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
     const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
     const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? "+" : "-");
-    txtCUE.SetText(next);
+    if (knob_) knob_->SetCueText(next);
+    else txtCUE.SetText(next);
 }
 
 // --- Transport ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "channel_views/channel_menu.h"
 #include "channel_views/channel_panel_presenter.h"
 #include "channel_views/view_controls.h"
+#include "panels/panel_knob.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
@@ -249,6 +250,8 @@ public:
     int MomentaryPicture(const platform::Image& button) const;
     // The left button is held on this panel's Rec button (the record gesture's first half).
     bool RecordLeftHeld() const { return record_left_held_; }
+    // The search knob and the cue box (their events and timers).
+    PanelKnob& knob() { return *knob_; }
 
 private:
     void Form_Load();
@@ -293,6 +296,7 @@ private:
     bool filling_combo_ = false;
     bool record_left_held_ = false;
     std::array<int, kTransportButtons + 1> momentary_picture_{};
+    std::unique_ptr<PanelKnob> knob_;
 };
 
 }  // namespace qvx

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "panels/panel_knob.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -37,8 +38,12 @@ public:
     // the panel.
     void SelectActiveChannel(int channel);
 
+    // The knob state all panels' knobs share.
+    KnobShared& knob_shared() { return knob_shared_; }
+
 private:
     Station* st_ = nullptr;
+    KnobShared knob_shared_;
     std::unique_ptr<ChannelMenu> menu_;
 };
 

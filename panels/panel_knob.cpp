@@ -1,0 +1,191 @@
+#include "panels/panel_knob.h"
+
+#include <cmath>
+
+#include "core/timecode.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr double kPi = 3.141592;
+constexpr int kKeyDelete = 46;
+constexpr int kKeyEscape = 27;
+
+int Round(double v) { return static_cast<int>(std::nearbyint(v)); }   // halves to even
+
+}  // namespace
+
+int KnobAngle(double x, double y, double width, double height) {
+    const int dx = Round(width / 2 - x);    // positive left of the centre
+    const int dy = Round(height / 2 - y);   // positive above it
+    if (dx == 0) return dy < 0 ? 180 : 0;
+    if (dy == 0) return dx < 0 ? 90 : 270;
+    const double deg = std::atan(static_cast<double>(dx) / dy) * 180 / kPi;
+    if (dx < 0 && dy > 0) return Round(-deg);
+    if (dy < 0) return Round(180 - deg);
+    return Round(359 - deg);   // upper left: never 360
+}
+
+int KnobStep(int angle) {
+    if (angle < 9 || angle > 350) return 1;
+    return 2 + (angle - 9) / 18;
+}
+
+bool KnobEndStop(int last_angle, int angle) {
+    return (last_angle <= 170 && angle >= 170 && angle <= 339) || (last_angle >= 188 && angle >= 21 && angle <= 188);
+}
+
+PanelKnob::PanelKnob(Station& station, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
+                     platform::Control& focus_box, Hooks hooks)
+    : timeJOG(station.loop(), 150, false),
+      timeSearch(station.loop(), 50, false),
+      st_(station),
+      shared_(shared),
+      knob_(knob),
+      cue_(cue),
+      focus_box_(focus_box),
+      hooks_(std::move(hooks)) {
+    timeJOG.OnTimer = [this] { timeJOG_Timer(); };
+    timeSearch.OnTimer = [this] { timeSearch_Timer(); };
+    knob_.OnMouseMove = [this](int button, int, int x, int y) { MouseMove(button, x, y); };
+    knob_.OnMouseUp = [this](int button, int, int, int) { MouseUp(button); };
+    cue_.OnGotFocus = [this] { CueGotFocus(); };
+    cue_.OnKeyDown = [this](int& key_code, int) { CueKeyDown(key_code); };
+    cue_.OnKeyPress = [this](int& key_ascii) { CueKeyPress(key_ascii); };
+    cue_.OnChange = [this] { CueChange(); };
+    cue_.OnKeyUp = [this](int&, int) { CueKeyUp(); };
+    edit_text_ = cue_.Text();
+}
+
+void PanelKnob::Stop() {
+    timeJOG.SetEnabled(false);
+    timeSearch.SetEnabled(false);
+}
+
+void PanelKnob::MouseMove(int button, int x, int y) {
+    if (button != platform::kLeftButton) return;
+    const int c = hooks_.channel();
+    if (!hooks_.may_command(c)) return;
+    const int slot = hooks_.slot();
+    JogShuttle& jog = st_.link().jog_shuttle();
+    const int angle = KnobAngle(x, y, knob_.Width(), knob_.Height());
+    const bool jog_mode = jog.SearchMode(slot) == kSearchModeJog;
+    if (!jog_mode && KnobEndStop(shared_.KnobLastAngle, angle)) return;
+    const int step = KnobStep(angle);
+    shared_.KnobLastAngle = angle;
+    if (!jog_mode) {
+        const KnobReading r = jog.BuildJogCommand(step, slot, 0, false);
+        if (r.knob_picture != 0) picture_ = r.knob_picture;
+        timeSearch.Restart();
+        return;
+    }
+    const int last = shared_.SearchKnobLastStep;
+    if (step == last) return;
+    // Crossing the top clockwise (20 -> 1) still counts forward.
+    const bool forward = (step > last && step - last <= 10) || (last > step && last - step > 10);
+    shared_.SearchKnobPosition += forward ? 1 : -1;
+    shared_.SearchKnobLastStep = step;
+    const KnobReading r = jog.BuildJogCommand(step, slot, shared_.SearchKnobPosition, false);
+    if (r.knob_picture != 0) picture_ = r.knob_picture;
+    timeJOG.SetEnabled(true);
+}
+
+void PanelKnob::MouseUp(int /*button*/) {
+    picture_ = 1;
+    shared_.KnobLastAngle = 180;
+    const int c = hooks_.channel();
+    if (!hooks_.may_command(c)) return;
+    // Position 1 with no movement builds the stop block of the mode (a panel without a mode
+    // becomes a jog panel).
+    st_.link().jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
+    timeSearch.Restart();
+}
+
+void PanelKnob::SendSearchCommand() {
+    const int c = hooks_.channel();
+    const std::string& block = st_.link().jog_shuttle().SearchCommand();
+    if (block.empty()) return;
+    ServerLink& link = st_.link();
+    link.SendChannelCommand(c, block, 0, false);
+    link.SendWithProtect(c, block, 0, true, false, true, false, false, false);
+}
+
+void PanelKnob::timeJOG_Timer() {
+    if (!hooks_.may_command_quietly(hooks_.channel())) {
+        timeJOG.SetEnabled(false);
+        shared_.SearchKnobPosition = 0;
+        return;
+    }
+    if (shared_.SearchKnobPosition == 0) {
+        const KnobReading r = st_.link().jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
+        picture_ = r.knob_picture != 0 ? r.knob_picture : 1;
+        timeJOG.SetEnabled(false);
+    }
+    shared_.SearchKnobPosition = 0;
+    SendSearchCommand();
+}
+
+void PanelKnob::timeSearch_Timer() {
+    timeSearch.SetEnabled(false);
+    if (!hooks_.may_command_quietly(hooks_.channel())) return;
+    SendSearchCommand();
+}
+
+// --- The cue box ---------------------------------------------------------------------------------------
+
+void PanelKnob::CueGotFocus() { edit_text_ = cue_.Text(); }
+
+void PanelKnob::CueKeyDown(int& key_code) {
+    if (key_code == kKeyDelete) key_code = 0;
+    else if (key_code == kKeyEscape) focus_box_.SetFocus();
+}
+
+void PanelKnob::CueKeyPress(int& key_ascii) {
+    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    auto key = static_cast<int16_t>(key_ascii);
+    auto caret = static_cast<int16_t>(cue_.SelStart());
+    const auto selection = static_cast<int16_t>(cue_.SelLength());
+    const std::string next = FilterTimecodeKey(vs, cue_.Text(), key, caret, selection, edit_text_);
+    key_ascii = 0;
+    cue_.SetText(next);
+    cue_.SetSelStart(caret);
+}
+
+void PanelKnob::CueChange() {
+    // While the operator edits the box only the filter (and the spinners, through SetCueText)
+    // change it: a paste or any other edit is undone.
+    if (!cue_.HasFocus()) {
+        edit_text_ = cue_.Text();
+        return;
+    }
+    if (cue_.Text() != edit_text_) cue_.SetText(edit_text_);
+}
+
+void PanelKnob::SetCueText(const std::string& text) {
+    edit_text_ = text;
+    cue_.SetText(text);
+}
+
+void PanelKnob::CueKeyUp() {
+    // A key whose press moved the focus away (Escape) is released elsewhere.
+    if (cue_.HasFocus()) CueFromCueBox();
+}
+
+void PanelKnob::CueFromCueBox() {
+    const int c = hooks_.channel();
+    if (!hooks_.may_command(c)) return;
+    const ChannelState* state = st_.link().ChannelStates(c);
+    if (state && state->Recording) return;
+    const TimecodeBcd bcd = TimecodeToBcd(cue_.Text(), false);
+    std::string block("\x24\x31", 2);
+    for (uint8_t b : bcd) block += static_cast<char>(b);
+    ServerLink& link = st_.link();
+    link.SendChannelCommand(c, block, 0, false);
+    link.SendWithProtect(c, block, 0, true, false, true, false, false, false);
+}
+
+}  // namespace qvx

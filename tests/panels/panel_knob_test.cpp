@@ -1,0 +1,322 @@
+// The channel panel's search knob and cue box against the video-server simulator: the pointer's
+// angle gives the step and the block, jog movements are counted and sent every 150 ms, shuttle and
+// variable speed 50 ms after the last movement, the bottom of the knob stops shuttle, the release
+// sends the stop block of the mode, and every send (the timers' included) passes the guard and the
+// privilege check. The cue box takes only filtered keys and cues the channel at each key release.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "server_link/jog_shuttle.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace qvx {
+namespace {
+
+std::string B(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
+// The knob and cue blocks a channel received, in order.
+std::vector<std::string> KnobBlocks(VideoServerSim& sim, int channel) {
+    std::vector<std::string> out;
+    for (const std::string& b : sim.Channel(channel)->ReceivedBlocks()) {
+        if (b.empty()) continue;
+        const auto first = static_cast<uint8_t>(b[0]);
+        if (first == 0x21 || first == 0x22 || (first == 0x24 && b.size() > 1 && static_cast<uint8_t>(b[1]) == 0x31))
+            out.push_back(b);
+    }
+    return out;
+}
+
+constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
+
+struct KnobFixture : PanelFixture {
+    frmSRV* p = nullptr;
+    explicit KnobFixture(std::string sv1 = kProtect) : PanelFixture("", std::move(sv1)) {
+        p = Open();
+        t.Advance(1000);
+        Clear();
+    }
+    void Clear() {
+        sim->Channel(1)->ClearReceived();
+        sim->Channel(2)->ClearReceived();
+    }
+    // The left button held at `angle` degrees clockwise from the top of the knob.
+    void Turn(int angle) {
+        const double w = p->imgKNOB.Width(), h = p->imgKNOB.Height();
+        const double r = w * 0.4, a = angle * 3.14159265358979 / 180;
+        p->knob().MouseMove(platform::kLeftButton, static_cast<int>(std::lround(w / 2 + r * std::sin(a))),
+                            static_cast<int>(std::lround(h / 2 - r * std::cos(a))));
+    }
+    int Mode() { return link().jog_shuttle().SearchMode(p->Slot()); }
+    std::vector<std::string> Sent(int channel = 1) { return KnobBlocks(*sim, channel); }
+};
+
+// An angle inside step s (2..20).
+int AngleOfStep(int s) { return 18 * (s - 1); }
+
+TEST(PanelKnob, PointerAngleAndStep) {
+    struct Case {
+        double x, y;
+        int angle;
+    };
+    // A 1635-twip knob, its centre at 817.5, 817.5; the offsets round halves to even (482.5 to
+    // 482, 517.5 to 518) before the angle is taken.
+    const std::vector<Case> cases = {
+        {817.5, 100, 0},   {817.5, 1500, 180}, {817.5, 817.5, 0}, {1500, 817.5, 90},  {100, 817.5, 270},
+        {1300, 300, 43},   {1300, 1300, 135},  {300, 1300, 227},  {300, 300, 314},    {810, 100, 358},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(KnobAngle(c.x, c.y, 1635, 1635), c.angle);
+    }
+    const std::vector<std::pair<int, int>> steps = {{0, 1},    {8, 1},    {9, 2},    {26, 2},   {27, 3},  {90, 6},
+                                                    {170, 10}, {171, 11}, {188, 11}, {189, 12}, {270, 16}, {350, 20},
+                                                    {351, 1},  {359, 1}};
+    for (auto [angle, step] : steps) EXPECT_EQ(KnobStep(angle), step) << angle;
+    // The bottom is the end stop of both directions; the top may be crossed.
+    EXPECT_TRUE(KnobEndStop(160, 200));
+    EXPECT_TRUE(KnobEndStop(170, 339));
+    EXPECT_FALSE(KnobEndStop(160, 340));
+    EXPECT_TRUE(KnobEndStop(200, 150));
+    EXPECT_TRUE(KnobEndStop(188, 21));
+    EXPECT_FALSE(KnobEndStop(200, 20));
+    EXPECT_FALSE(KnobEndStop(180, 200));
+}
+
+TEST(PanelKnob, ShuttleAndVariableSpeedSendTheLastPosition50msAfterTheMovement) {
+    struct Case {
+        int mode, step;
+        std::string block;
+    };
+    const std::vector<Case> cases = {
+        {kSearchModeShuttle, 7, B({0x22, 0x13, 0x49, 0xA0})}, {kSearchModeShuttle, 16, B({0x22, 0x23, 0x40, 0x00})},
+        {kSearchModeVar, 2, B({0x22, 0x12, 0x29, 0xA0})},     {kSearchModeVar, 6, B({0x21, 0x12, 0x40})},
+        {kSearchModeVar, 16, B({0x21, 0x22, 0x40})},          {kSearchModeVar, 20, B({0x22, 0x22, 0x29, 0xA0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " step " + std::to_string(c.step));
+        KnobFixture f;
+        f.p->btMode_Click(c.mode);
+        f.t.Advance(300);
+        f.Clear();
+        f.Turn(AngleOfStep(c.step));
+        EXPECT_EQ(f.p->knob().Picture(), c.step);
+        f.t.Advance(40);
+        EXPECT_TRUE(f.Sent().empty()) << "not before 50 ms";
+        f.t.Advance(300);
+        EXPECT_EQ(f.Sent(), std::vector<std::string>{c.block});
+        EXPECT_EQ(f.Sent(2), std::vector<std::string>{c.block}) << "the protect partner follows";
+    }
+}
+
+TEST(PanelKnob, AFastShuttleTurnSendsOneBlockAndTheBottomStopsIt) {
+    KnobFixture f;
+    f.p->btMode_Click(kSearchModeShuttle);
+    f.t.Advance(300);
+    f.Clear();
+    for (int s = 2; s <= 10; ++s) {
+        f.Turn(AngleOfStep(s));
+        f.t.Advance(10);
+    }
+    f.t.Advance(300);
+    EXPECT_EQ(f.Sent(), std::vector<std::string>{B({0x22, 0x13, 0x6C, 0xBA})});
+    // Standing at step 10 (162 degrees), the bottom and the whole left half are out of reach.
+    f.Clear();
+    for (int angle : {175, 200, 270, 339}) {
+        f.Turn(angle);
+        EXPECT_EQ(f.p->knob().Picture(), 10) << angle;
+    }
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent().empty());
+    // Across the top it goes on, to the fastest reverse step.
+    f.Turn(345);
+    f.t.Advance(300);
+    EXPECT_EQ(f.Sent(), std::vector<std::string>{B({0x22, 0x23, 0x16, 0x5C})});
+}
+
+TEST(PanelKnob, JogCountsStepChangesAndStopsOneTickAfterTheKnob) {
+    KnobFixture f;
+    f.p->btMode_Click(kSearchModeJog);
+    f.t.Advance(300);
+    f.Clear();
+    // Three changes within one tick: speed 3 forward.
+    for (int s : {2, 3, 4}) f.Turn(AngleOfStep(s));
+    f.t.Advance(160);
+    EXPECT_EQ(f.Sent(), std::vector<std::string>{B({0x22, 0x11, 0x20, 0x00})});
+    EXPECT_EQ(f.Sent(2), std::vector<std::string>{B({0x22, 0x11, 0x20, 0x00})});
+    // The knob stopped: the next tick sends the jog stop and the timer ends.
+    f.t.Advance(150);
+    f.t.Advance(1000);
+    EXPECT_EQ(f.Sent(), (std::vector<std::string>{B({0x22, 0x11, 0x20, 0x00}), B({0x21, 0x11, 0x00})}));
+    EXPECT_FALSE(f.p->knob().timeJOG.Enabled());
+    EXPECT_EQ(f.p->knob().Picture(), 1);
+
+    // A jump of several steps counts one; crossing the top clockwise (20 -> 1) counts forward,
+    // back across it counts in reverse.
+    f.Clear();
+    f.Turn(AngleOfStep(9));    // 4 -> 9: +1
+    f.t.Advance(150);
+    f.Turn(AngleOfStep(20));   // 9 -> 20: -1
+    f.Turn(AngleOfStep(19));   // -1
+    f.t.Advance(150);
+    f.Turn(AngleOfStep(20));   // +1
+    f.Turn(0);                 // 20 -> 1: +1
+    f.t.Advance(150);
+    EXPECT_EQ(f.Sent(), (std::vector<std::string>{B({0x22, 0x11, 0x16, 0x5C}), B({0x22, 0x21, 0x1C, 0xE6}),
+                                                  B({0x22, 0x11, 0x1C, 0xE6})}));
+
+    // Nine or more changes within a tick run at the top speed.
+    f.t.Advance(1000);
+    f.Clear();
+    for (int s = 2; s <= 12; ++s) f.Turn(AngleOfStep(s));
+    f.t.Advance(150);
+    EXPECT_EQ(f.Sent().at(0), B({0x22, 0x11, 0x3C, 0xE6}));
+}
+
+TEST(PanelKnob, TheFirstMovementOfAPanelWithoutAModeMakesItAJogPanel) {
+    KnobFixture f;
+    f.link().jog_shuttle().SetSearchMode(f.p->Slot(), kSearchModeNone);
+    f.Turn(AngleOfStep(5));
+    f.t.Advance(60);
+    EXPECT_EQ(f.Sent(), std::vector<std::string>{B({0x21, 0x11, 0x00})});
+    EXPECT_EQ(f.Mode(), kSearchModeJog);
+}
+
+TEST(PanelKnob, ReleaseSendsTheStopBlockOfTheMode) {
+    for (auto [mode, stop] : std::vector<std::pair<int, std::string>>{{kSearchModeShuttle, B({0x21, 0x13, 0x00})},
+                                                                      {kSearchModeVar, B({0x21, 0x12, 0x00})},
+                                                                      {kSearchModeNone, B({0x21, 0x11, 0x00})}}) {
+        SCOPED_TRACE(mode);
+        KnobFixture f;
+        f.link().jog_shuttle().SetSearchMode(f.p->Slot(), mode);
+        if (mode != kSearchModeNone) {
+            f.Turn(AngleOfStep(7));
+            f.t.Advance(300);
+        }
+        f.Clear();
+        f.p->knob().MouseUp(platform::kLeftButton);
+        EXPECT_EQ(f.p->knob().Picture(), 1);
+        f.t.Advance(300);
+        EXPECT_EQ(f.Sent(), std::vector<std::string>{stop});
+        EXPECT_EQ(f.Sent(2), std::vector<std::string>{stop});
+        EXPECT_NE(f.Mode(), kSearchModeNone);
+    }
+}
+
+TEST(PanelKnob, GuardAndPrivilegeStopTheKnobAndItsTimers) {
+    KnobFixture f;
+    f.t.fail_unscripted = false;
+    f.p->btMode_Click(kSearchModeShuttle);
+    f.t.Advance(300);
+    f.Clear();
+    f.t.services.ClearBoxes();
+    // Any button but the left does nothing, not even the guard.
+    f.link().ChannelConfig(1)->key_lock = true;
+    f.p->knob().MouseMove(platform::kRightButton, 100, 100);
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+    // A key-locked channel: the movement is refused with the guard's message, nothing sent.
+    f.Turn(AngleOfStep(5));
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent().empty());
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text,
+              "This function can't be executed because this server channel has the key lock on.");
+    // The release: knob back at rest, but nothing sent.
+    f.p->knob().MouseUp(platform::kLeftButton);
+    EXPECT_EQ(f.p->knob().Picture(), 1);
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent().empty());
+
+    // Locked while the knob turns: the pending shuttle block and the jog ticks are not sent.
+    f.link().ChannelConfig(1)->key_lock = false;
+    f.Turn(AngleOfStep(5));
+    f.link().ChannelConfig(1)->key_lock = true;
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent().empty());
+    f.link().ChannelConfig(1)->key_lock = false;
+    f.p->btMode_Click(kSearchModeJog);
+    f.t.Advance(300);
+    f.Clear();
+    f.Turn(AngleOfStep(6));
+    f.Turn(AngleOfStep(7));
+    f.link().ChannelConfig(1)->key_lock = true;
+    f.t.Advance(600);
+    EXPECT_TRUE(f.Sent().empty());
+    EXPECT_FALSE(f.p->knob().timeJOG.Enabled());
+
+    // Nobody logged on: the privilege refusal, for a movement and for the release.
+    f.link().ChannelConfig(1)->key_lock = false;
+    f.t.st->users().SetCurrentUserIndex(0);
+    f.t.services.ClearBoxes();
+    f.Turn(AngleOfStep(9));
+    f.p->knob().MouseUp(platform::kLeftButton);
+    f.t.Advance(600);
+    EXPECT_TRUE(f.Sent().empty());
+    ASSERT_EQ(f.t.services.Boxes().size(), 2u);
+    EXPECT_NE(f.t.services.Boxes()[1].box.text.find("do not have the privilege"), std::string::npos);
+}
+
+TEST(PanelKnob, CueBoxTakesFilteredKeysAndCuesAtEachRelease) {
+    KnobFixture f;
+    f.t.fail_unscripted = false;
+    platform::TextBox& box = f.p->txtCUE;
+    if (f.p->SizeMode() != PanelSizeMode::Full) f.p->imgSIZE_Click(1);   // the cue box shows
+    ASSERT_EQ(f.p->SizeMode(), PanelSizeMode::Full);
+    box.SetFocus();
+    ASSERT_TRUE(box.HasFocus());
+    box.SetSelStart(3);
+    for (char ch : std::string("0105")) box.UserKey(ch, 0, ch);
+    f.t.Advance(300);
+    EXPECT_EQ(box.Text(), "00:01:05;00");
+    const std::string cue = B({0x24, 0x31, 0x00, 0x05, 0x01, 0x00});
+    auto sent = f.Sent();
+    ASSERT_EQ(sent.size(), 4u) << "one cue per key released";
+    EXPECT_EQ(sent.back(), cue);
+    EXPECT_EQ(f.Sent(2).back(), cue) << "the protect partner follows";
+
+    // Delete is swallowed; a paste is undone.
+    box.UserKey(46, 0, 0);
+    EXPECT_EQ(box.Text(), "00:01:05;00");
+    box.SetText("12:34:56;00");
+    EXPECT_EQ(box.Text(), "00:01:05;00");
+    // A digit impossible at its place is refused.
+    box.SetSelStart(3);
+    box.UserKey('7', 0, '7');
+    EXPECT_EQ(box.Text(), "00:01:05;00");
+
+    // The spinners still step the box while it has the focus.
+    f.p->UpDownSV_Step(1, true);
+    EXPECT_EQ(box.Text(), "00:02:05;00");
+
+    // Escape moves the focus away: its release does not cue.
+    f.t.Advance(300);
+    f.Clear();
+    box.UserKey(27, 0, 27);
+    EXPECT_FALSE(box.HasFocus());
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent().empty());
+
+    // A recording channel is not cued; a key-locked one refuses with the guard's message.
+    box.SetFocus();
+    f.Transport(1, "\x20\x02");
+    f.Clear();
+    box.UserKey('1', 0, '1');
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent().empty());
+    f.Transport(1, "\x20\x00");
+    f.link().ChannelConfig(1)->key_lock = true;
+    f.Clear();
+    f.t.services.ClearBoxes();
+    box.UserKey('2', 0, '2');
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent().empty());
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qvx
