@@ -306,5 +306,38 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
     EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
 }
 
+TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
+    DropFixture f;
+    ASSERT_NE(f.p, nullptr);
+    for (const char* name : {"PROMO1", "PROMO2"}) {
+        VozavIvavId r;
+        r.ID = Padded(name);
+        r.ExtID = std::string("LONG-") + name;
+        r.FamilyID = r.ID;
+        r.OwnParent = true;
+        r.Description = "Promo";
+        r.Duration = "00:00:30;00";
+        f.st().clip_store().store().AddOrUpdateVozavIvavId(1, r);
+    }
+    f.st().views().ShowView(ViewKindId::SpotBaseView, true);
+    f.t.Advance(100);
+    frmSpotBase& w = *f.sb->window();
+    ASSERT_GE(w.gridSB.Rows(), 3);
+    const std::string row2 = w.gridSB.TextMatrix(2, kSpotBaseKeyIdCol);
+    ASSERT_FALSE(CleanIDText(row2).empty());
+    w.gridSB.UserPointAt(2, 1);
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    w.gridSB.UserMouseUp(platform::kLeftButton, 0, 100, 100);
+    f.Clear();
+    f.p->lblDes.UserDragDrop(w.gridSB, 200, 100);
+    f.t.Advance(1000);
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
+    // The drag stays with the pressed row: a second drop loads the same clip again.
+    f.Clear();
+    f.p->picMeter.UserDragDrop(w.gridSB, 200, 100);
+    f.t.Advance(1000);
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
+}
+
 }  // namespace
 }  // namespace qvx
