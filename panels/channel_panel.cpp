@@ -10,6 +10,7 @@
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
+#include "panels/clip_drop.h"
 #include "server_link/channel_progress.h"
 #include "server_link/id_conversations.h"
 #include "server_link/jog_shuttle.h"
@@ -168,6 +169,8 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     for (int i = 1; i <= kModeButtons; ++i) {
         click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
     }
+
+    WireClipDrop(*this);
 
     presenter_ = std::make_unique<ChannelPanelPresenter>(station.decoders(), *this, 0);
 }

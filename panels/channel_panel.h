@@ -71,6 +71,9 @@ public:
     int Channel() const;
 
     // --- Public methods --------------------------------------------------------------------------
+    // A clip dropped on the panel (any of its controls): loads the SpotBase view's dragged clip
+    // on the channel (clip_drop.h).
+    void DRAGnDROP();
     void UPPILL();
     void SV_CHANGE();
     void SelectionChanged() override { SV_CHANGE(); }

@@ -1,0 +1,127 @@
+#include "panels/clip_drop.h"
+
+#include "core/string_table.h"
+#include "core/users.h"
+#include "panels/channel_panel.h"
+#include "panels/channel_panels.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_datagram.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/station_roles.h"
+#include "vozavivav/spotbase_window.h"
+
+namespace qvx {
+namespace {
+
+constexpr int kTextWrongDomainTitle = 773;   // "Wrong Domain"
+constexpr int kTextWrongDomain = 774;
+constexpr int kTextWarningTitle = 206;       // "Warning!"
+constexpr int kTextLockedByApplication = 792;        // "Clip cannot be loaded!  This server channel is not on ..."
+
+// The code-page block a Unicode domain needs before an extended-ID load.
+const std::string kUnicodeCodePage("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
+const std::string kLoadId8("\xC8\x4A", 2);
+const std::string kLoadIdPadded("\xA8\x18", 2);
+const std::string kLoadIdExtended("\xCF\xC4", 2);
+
+bool ValidChannel(int channel) { return channel >= 1 && channel <= 96; }
+
+int DomainOf(const Station& st, int channel) {
+    return st.settings().channels.ChannelDomain[static_cast<size_t>(channel)];
+}
+
+// Remembers the ID the load carries before it is queued: the answers to the load send it on.
+void NoteLoadId(Station& st, int channel, const std::string& id) {
+    if (ChannelConversation* c = st.conversations().Channel(channel)) c->LoadIDRequestedID = id;
+}
+
+// The extended-ID load: the ID's text with its length, after the code-page block on Unicode
+// domains.
+void QueueExtendedLoad(Station& st, int channel, const ServerDomain* domain, const std::string& id) {
+    NoteLoadId(st, channel, id);
+    ServerLink& link = st.link();
+    if (domain && domain->Unicode) link.SendChannelCommand(channel, kUnicodeCodePage, request_tag::kOrdinary, false);
+    link.SendChannelCommand(channel, kLoadIdExtended + static_cast<char>(id.size()) + id, request_tag::kLoadId, false);
+}
+
+void QueuePaddedLoad(Station& st, int channel, const std::string& id) {
+    NoteLoadId(st, channel, id);
+    st.link().SendChannelCommand(channel, kLoadIdPadded + id, request_tag::kLoadId, false);
+}
+
+}  // namespace
+
+DraggedClip CurrentDraggedClip(Station& st) {
+    auto* sb = dynamic_cast<SpotBase*>(st.roles().Find<SpotBaseCommands>());
+    if (!sb) return {};
+    return DraggedClip{sb->DragClipID, sb->DragClipID32};
+}
+
+ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& clip,
+                                 const ChannelLockedFn& channel_locked) {
+    if (!ValidChannel(channel)) return ClipDropResult::NoChannel;
+    ServerLink& link = st.link();
+    const StringTable& texts = StringTable::Station();
+    // The guard shows its own message (off line, key lock) and asks before a recording channel is
+    // disturbed; a channel that another application holds comes after off line and key lock.
+    if (!link.CheckChannelCommand(channel, true, false, false, false, true)) return ClipDropResult::Refused;
+    if (channel_locked && channel_locked(channel)) {
+        st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
+                                                         std::string(texts.Text(kTextWarningTitle)),
+                                                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
+        return ClipDropResult::Refused;
+    }
+    if (CheckPrivilege(st.users(), st.services(), 1) != kPrivilegeGo) return ClipDropResult::Refused;
+    const int domain = DomainOf(st, channel);
+    if (domain != st.spotbase.SpotBaseDomain) {
+        st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextWrongDomain)),
+                                                         std::string(texts.Text(kTextWrongDomainTitle)),
+                                                         platform::MsgButtons::OK, platform::MsgIcon::None, 1});
+        return ClipDropResult::WrongDomain;
+    }
+
+    const ServerDomain* own = link.Domain(domain);
+    if (!st.settings().general.PellamMode) {
+        const std::string id = PadID8(clip.id8);
+        NoteLoadId(st, channel, id);
+        link.SendChannelCommand(channel, kLoadId8 + id, request_tag::kLoadId, false);
+    } else if (own && own->ExtendedIDs) {
+        QueueExtendedLoad(st, channel, own, CleanIDText(clip.id32));
+    } else {
+        QueuePaddedLoad(st, channel, PadID8(clip.id32));
+    }
+
+    // The protect partner plays what the channel plays: it loads the same clip by the extended
+    // ID, in its own domain's form, unless its key lock is on (then silently not).
+    const size_t c = static_cast<size_t>(channel);
+    const int partner = st.settings().channels.ChannelProtectServer[c];
+    if (ValidChannel(partner) && partner != channel && st.settings().channels.ChannelProtectPlay[c] >= 1 &&
+        link.CheckChannelCommand(partner, true, false, true, true, true) && !(channel_locked && channel_locked(partner))) {
+        const ServerDomain* theirs = link.Domain(DomainOf(st, partner));
+        if (theirs && theirs->ExtendedIDs)
+            QueueExtendedLoad(st, partner, theirs, CleanIDText(clip.id32));
+        else
+            QueuePaddedLoad(st, partner, PadID8(CleanIDText(clip.id32)));
+    }
+    return ClipDropResult::Loaded;
+}
+
+void frmSRV::DRAGnDROP() {
+    const ClipDropResult result = DropClipOnChannel(st_, Channel(), CurrentDraggedClip(st_), panels_.menu().hooks().channel_locked);
+    if (result == ClipDropResult::Loaded) txtFocus.SetFocus();
+}
+
+void WireClipDrop(frmSRV& panel) {
+    const auto drop = [&panel](platform::Control&, int, int) { panel.DRAGnDROP(); };
+    panel.OnDragDrop = drop;
+    for (platform::Control* c : panel.Controls()) c->OnDragDrop = drop;
+    // A clip dropped on play starts playing once loaded; play's own checks decide.
+    panel.btPlay.OnDragDrop = [&panel](platform::Control&, int, int) {
+        panel.DRAGnDROP();
+        panel.btPlay_Click();
+    };
+}
+
+}  // namespace qvx

@@ -1,0 +1,343 @@
+// A clip dropped on a channel panel against the video-server simulator: what the drop queues to
+// the channel and its protect partner (blocks and request tags) by the site's and the domains' ID
+// forms, each refusal with its message and nothing sent, and the drop events of the panel's
+// controls (play starts the dropped clip, the other controls only load it).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "panels/clip_drop.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_domain.h"
+#include "tests/panels/panel_fixture.h"
+#include "vozavivav/spotbase_window.h"
+
+namespace qvx {
+namespace {
+
+std::string B(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
+std::string S(const char* text) { return text; }
+std::string S(const char* text, size_t n) { return std::string(text, n); }
+
+// An ASCII text as a Unicode domain's blocks carry it on the wire (UTF-16LE).
+std::string U16(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
+std::string Padded(std::string id) {
+    id.resize(8, '\0');
+    return id;
+}
+
+// A block as the server received it, with the request tag of its datagram.
+struct Sent {
+    std::string block;
+    int tag = -1;
+    bool operator==(const Sent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Sent& s) {
+    os << "{";
+    for (unsigned char c : s.block) os << std::hex << static_cast<int>(c) << ' ';
+    return os << std::dec << "tag " << s.tag << "}";
+}
+
+bool IsLoadBlock(const std::string& b) {
+    const std::string head = b.substr(0, 2);
+    return head == B({0xC8, 0x4A}) || head == B({0xA8, 0x18}) || head == B({0xCF, 0xC4}) || head == B({0xC8, 0xB1});
+}
+
+// The load blocks the channel received, in order (polls and the station's follow-ups to the
+// server's answers left out: the follow-ups come after the drop's own blocks).
+std::vector<Sent> Loads(VideoServerSim& sim, int channel) {
+    std::vector<Sent> out;
+    for (const auto& r : sim.Channel(channel)->ReceivedDatagrams()) {
+        if (r.datagram.size() <= 5) continue;
+        const std::string block = r.datagram.substr(5);
+        if (IsLoadBlock(block)) out.push_back({block, static_cast<unsigned char>(r.datagram[1])});
+    }
+    return out;
+}
+
+std::vector<Sent> First(std::vector<Sent> v, size_t n) {
+    if (v.size() > n) v.resize(n);
+    return v;
+}
+
+const std::string kCodePage = B({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02});
+
+// The panel fixture with a SpotBase view, whose drag the panels read; a panel open on channel 1.
+struct DropFixture {
+    station_test::TestStation t;
+    std::unique_ptr<VideoServerSim> sim;
+    ChannelPanels* panels = nullptr;
+    SpotBase* sb = nullptr;
+    frmSRV* p = nullptr;
+
+    explicit DropFixture(std::string sv1 = "") {
+        sim = std::make_unique<VideoServerSim>(t.loop);
+        sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
+        sim->AddChannel({2, "127.0.0.1", 0, 1, 1});
+        std::string ini;
+        for (int n = 0; n <= 96; ++n) {
+            ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
+            if (n == 1) ini += sv1;
+            if (n == 1 || n == 2)
+                ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
+                       "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
+            else
+                ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        }
+        t.extra_ini = ini;
+        t.Create();
+        sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
+        panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
+        t.Start();
+        t.Advance(3000);
+        for (int waited = 0; t.st->splash() != nullptr && waited < 60000; waited += 100) t.Advance(100);
+        t.Advance(2000);
+        t.LoginAsAdmin();
+        t.Advance(500);
+        const int slot = t.st->views().OpenNewView(ViewKindId::ServerView);
+        t.Advance(20);
+        p = slot ? panels->Panel(slot) : nullptr;
+        t.Advance(1000);
+        Clear();
+    }
+    Station& st() { return *t.st; }
+    void Clear() {
+        sim->Channel(1)->ClearReceived();
+        sim->Channel(2)->ClearReceived();
+        t.services.ClearBoxes();
+    }
+    // The row the operator pressed in the SpotBase view.
+    void Press(std::string id8, std::string id32) {
+        sb->DragClipID = std::move(id8);
+        sb->DragClipID32 = std::move(id32);
+    }
+    void Protect(int partner, int play) {
+        st().settings().channels.ChannelProtectServer[1] = static_cast<int16_t>(partner);
+        st().settings().channels.ChannelProtectPlay[1] = static_cast<int16_t>(play);
+    }
+    void DomainKind(int domain, bool extended, bool unicode) {
+        ServerDomain* d = st().link().Domain(domain);
+        ASSERT_NE(d, nullptr);
+        d->ExtendedIDs = extended;
+        d->Unicode = unicode;
+    }
+};
+
+TEST(ClipDrop, QueuesTheLoadOfTheChannelsIdFormAndItsProtectPartnersOwn) {
+    const std::string ext11 = "LONGCLIP-11";
+    struct Case {
+        const char* name;
+        bool pellam;
+        bool ext1, uni1;     // domain 1: the panel's channel
+        int partner_domain;  // channel 2's domain (2: extended, not Unicode)
+        int partner, play;   // SV_Protect_Server / SV_Protect_Play of channel 1
+        std::string id8, id32;
+        std::vector<Sent> main, protect;
+    };
+    const std::vector<Case> cases = {
+        {"8-character site: the ClipID8 padded", false, false, false, 1, 2, 0, "ABC", "ABC-LONG",
+         {{B({0xC8, 0x4A}) + Padded("ABC"), 5}}, {}},
+        {"8-character site ignores the domain's extended IDs", false, true, true, 1, 0, 0, Padded("NEWS01"), ext11,
+         {{B({0xC8, 0x4A}) + Padded("NEWS01"), 5}}, {}},
+        {"extended Unicode domain: code page first, then the ID with its length", true, true, true, 1, 2, 0,
+         Padded("LONGCLIP"), ext11, {{kCodePage, 0}, {B({0xCF, 0xC4, 0x16}) + U16(ext11), 5}}, {}},
+        {"site on extended IDs, domain of 8: the extended ID padded", true, false, false, 1, 2, 0, "X", "CLIP7     ",
+         {{B({0xA8, 0x18}) + Padded("CLIP7"), 5}}, {}},
+        {"play protection 1: the partner loads by the extended ID, padded", false, false, false, 1, 2, 1, "ABC",
+         "ABC-LONG", {{B({0xC8, 0x4A}) + Padded("ABC"), 5}}, {{B({0xA8, 0x18}) + Padded("ABC-LONG"), 5}}},
+        {"play protection 2: the partner's cleaned extended ID on its Unicode domain", true, true, true, 1, 2, 2,
+         Padded("LONGCLIP"), ext11 + S(" \0\0", 3),
+         {{kCodePage, 0}, {B({0xCF, 0xC4, 0x16}) + U16(ext11), 5}},
+         {{kCodePage, 0}, {B({0xCF, 0xC4, 0x16}) + U16(ext11), 5}}},
+        {"the partner's own domain decides its form", false, false, false, 2, 2, 1, "ABC", "  EXT-ID-NUMBER-1",
+         {{B({0xC8, 0x4A}) + Padded("ABC"), 5}}, {{B({0xCF, 0xC4, 0x0F}) + S("EXT-ID-NUMBER-1"), 5}}},
+        {"a partner that is the channel itself loads nothing more", false, false, false, 1, 1, 1, "ABC", "ABC",
+         {{B({0xC8, 0x4A}) + Padded("ABC"), 5}}, {}},
+        {"an empty drag is still sent", false, false, false, 1, 0, 0, "", "", {{B({0xC8, 0x4A}) + Padded(""), 5}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        ASSERT_NE(f.p, nullptr);
+        f.t.fail_unscripted = false;   // the server's "does not exist" answers to unknown clips
+        f.st().settings().general.PellamMode = c.pellam;
+        f.st().settings().channels.ChannelDomain[2] = static_cast<int16_t>(c.partner_domain);
+        f.DomainKind(1, c.ext1, c.uni1);
+        f.DomainKind(2, true, false);
+        f.Protect(c.partner, c.play);
+        f.Press(c.id8, c.id32);
+        f.p->DRAGnDROP();
+        // The ID the load carries is kept for the follow-ups to the server's answers.
+        const std::string kept = f.st().conversations().Channel(1)->LoadIDRequestedID;
+        f.t.Advance(1500);
+        EXPECT_EQ(First(Loads(*f.sim, 1), c.main.size()), c.main);
+        EXPECT_EQ(First(Loads(*f.sim, 2), c.protect.size()), c.protect);
+        if (c.protect.empty()) EXPECT_TRUE(Loads(*f.sim, 2).empty());
+        const std::string expect_kept = c.pellam && c.ext1 ? CleanIDText(c.id32) : c.pellam ? PadID8(c.id32) : PadID8(c.id8);
+        EXPECT_EQ(kept, expect_kept);
+    }
+}
+
+TEST(ClipDrop, RefusalsShowTheirMessageAndSendNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(DropFixture&)> arrange;
+        std::string text;   // the message; "" none
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"off line",
+         [](DropFixture& f) {
+             f.p->cmbCH.UserSelect(2);   // channel 3, no server
+             f.t.Advance(600);
+         },
+         "", "Warning!"},
+        {"key lock", [](DropFixture& f) { f.st().link().ChannelConfig(1)->key_lock = true; },
+         "This function can't be executed because this server channel has the key lock on.", "Warning!"},
+        {"locked by another application",
+         [](DropFixture& f) { f.panels->menu().hooks().channel_locked = [](int ch) { return ch == 1; }; },
+         "This function can't be executed because this server channel is locked by another application.", "Warning!"},
+        {"nobody logged on", [](DropFixture& f) { f.st().users().SetCurrentUserIndex(0); }, "do not have the privilege",
+         ""},
+        {"clip of another domain", [](DropFixture& f) { f.st().spotbase.SpotBaseDomain = 2; },
+         "Clip cannot be loaded!  This server channel is not on the same domain.", "Wrong Domain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        ASSERT_NE(f.p, nullptr);
+        f.t.fail_unscripted = false;
+        f.Protect(2, 1);
+        f.Press(Padded("NEWS01"), "NEWS01");
+        c.arrange(f);
+        f.Clear();
+        f.p->DRAGnDROP();
+        f.t.Advance(1500);
+        EXPECT_TRUE(Loads(*f.sim, 1).empty());
+        EXPECT_TRUE(Loads(*f.sim, 2).empty()) << "nor the partner";
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        if (!c.text.empty()) EXPECT_NE(f.t.services.Boxes()[0].box.text.find(c.text), std::string::npos);
+        if (!c.title.empty()) EXPECT_EQ(f.t.services.Boxes()[0].box.title, c.title);
+    }
+}
+
+TEST(ClipDrop, ARecordingChannelAsksFirstAndNoSendsNothing) {
+    DropFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.sim->Channel(1)->ClearReceived();
+    f.st().link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);   // record
+    f.t.Advance(1000);
+    ASSERT_TRUE(f.st().link().ChannelStates(1)->Recording);
+    f.Press(Padded("NEWS01"), "NEWS01");
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::No);
+    f.p->DRAGnDROP();
+    f.t.Advance(1000);
+    EXPECT_TRUE(Loads(*f.sim, 1).empty());
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    f.p->DRAGnDROP();
+    f.t.Advance(1000);
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + Padded("NEWS01"), 5}}));
+}
+
+TEST(ClipDrop, AKeyLockedPartnerIsLeftOutSilently) {
+    DropFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.Protect(2, 1);
+    f.st().link().ChannelConfig(2)->key_lock = true;
+    f.Press(Padded("NEWS01"), "NEWS01");
+    f.p->DRAGnDROP();
+    f.t.Advance(1000);
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + Padded("NEWS01"), 5}}));
+    EXPECT_TRUE(Loads(*f.sim, 2).empty());
+}
+
+TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
+    DropFixture f;
+    ASSERT_NE(f.p, nullptr);
+    f.Press(Padded("NEWS01"), "NEWS01");
+    const std::string load = B({0xC8, 0x4A}) + Padded("NEWS01");
+    const auto transport = [&f] {
+        std::vector<std::string> out;
+        for (const std::string& b : f.sim->Channel(1)->ReceivedBlocks())
+            if (!b.empty() && static_cast<uint8_t>(b[0]) == 0x20) out.push_back(b);
+        return out;
+    };
+    platform::Control* targets[] = {f.p, &f.p->lblID, &f.p->lblTC(1), &f.p->picPROG, &f.p->cmbCH, &f.p->btStop,
+                                    &f.p->btEject, &f.p->lblMenu(3)};
+    for (platform::Control* target : targets) {
+        SCOPED_TRACE(target->Name());
+        f.Clear();
+        ASSERT_TRUE(target->OnDragDrop);
+        target->UserDragDrop(*f.p, 10, 10);
+        f.t.Advance(1000);
+        EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{load, 5}}));
+        EXPECT_TRUE(transport().empty()) << "only play starts the clip";
+    }
+    EXPECT_TRUE(f.p->txtFocus.HasFocus());
+    f.Clear();
+    f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+    f.t.Advance(1000);
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{load, 5}}));
+    EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+    // A refused drop on play still presses play, which runs its own checks (the clip's domain is
+    // not one of them).
+    f.st().spotbase.SpotBaseDomain = 2;
+    f.t.fail_unscripted = false;
+    f.Clear();
+    f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+    f.t.Advance(1000);
+    EXPECT_TRUE(Loads(*f.sim, 1).empty());
+    EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+}
+
+TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
+    DropFixture f;
+    ASSERT_NE(f.p, nullptr);
+    for (const char* name : {"PROMO1", "PROMO2"}) {
+        VozavIvavId r;
+        r.ID = Padded(name);
+        r.ExtID = std::string("LONG-") + name;
+        r.FamilyID = r.ID;
+        r.OwnParent = true;
+        r.Description = "Promo";
+        r.Duration = "00:00:30;00";
+        f.st().clip_store().store().AddOrUpdateVozavIvavId(1, r);
+    }
+    f.st().views().ShowView(ViewKindId::SpotBaseView, true);
+    f.t.Advance(100);
+    frmSpotBase& w = *f.sb->window();
+    ASSERT_GE(w.gridSB.Rows(), 3);
+    const std::string row2 = w.gridSB.TextMatrix(2, kSpotBaseKeyIdCol);
+    ASSERT_FALSE(CleanIDText(row2).empty());
+    w.gridSB.UserPointAt(2, 1);
+    w.gridSB.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    w.gridSB.UserMouseUp(platform::kLeftButton, 0, 100, 100);
+    f.Clear();
+    f.p->lblDes.UserDragDrop(w.gridSB, 200, 100);
+    f.t.Advance(1000);
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
+    // The drag stays with the pressed row: a second drop loads the same clip again.
+    f.Clear();
+    f.p->picMeter.UserDragDrop(w.gridSB, 200, 100);
+    f.t.Advance(1000);
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
+}
+
+}  // namespace
+}  // namespace qvx
