@@ -16,12 +16,6 @@
 namespace qvx {
 namespace {
 
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
-
 // The transport blocks a channel received, in order (the polls left out).
 std::vector<std::string> TransportBlocks(VideoServerSim& sim, int channel) {
     std::vector<std::string> out;

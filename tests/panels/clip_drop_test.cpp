@@ -18,12 +18,6 @@
 namespace qvx {
 namespace {
 
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
-
 std::string S(const char* text) { return text; }
 std::string S(const char* text, size_t n) { return std::string(text, n); }
 

@@ -12,9 +12,13 @@
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
+#include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
 
 namespace qvx {
+
+// A byte string from numbers, for the blocks the panels send.
+inline std::string B(std::initializer_list<int> bytes) { return qvx_test::Bytes(bytes); }
 
 struct PanelFixture {
     station_test::TestStation t;

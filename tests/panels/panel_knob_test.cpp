@@ -14,12 +14,6 @@
 namespace qvx {
 namespace {
 
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
-
 // The knob and cue blocks a channel received, in order.
 std::vector<std::string> KnobBlocks(VideoServerSim& sim, int channel) {
     std::vector<std::string> out;
