@@ -12,40 +12,16 @@
 #include "core/dates.h"
 #include "platform/services.h"
 #include "server_link/reply_follow_up.h"
-#include "tests/server_link/conversation_station.h"
+#include "tests/vozavivav/store_station.h"
 #include "vozavivav/clip_store_link.h"
 
 namespace qvx {
 namespace {
 
-using Lines = std::vector<std::string>;
+// The clip store with the reply follow-up attached, as in the station.
+struct ChainStation : StoreStation {
+    ChainStation() { conv.FollowUp().Attach(); }
 
-struct ChainStation : ConversationStation {
-    platform::TestServices box_services;
-    Settings settings = SettingsOf();
-    ClipStoreLink clip_store{link, decoders, conv, settings, loop, box_services, Config()};
-
-    ChainStation() {
-        conv.FollowUp().Attach();
-        clip_store.Start();
-    }
-
-    static Settings SettingsOf() {
-        Settings s;
-        const int domain_of[] = {0, 1, 1, 2, 2, 3};
-        for (int ch = 1; ch <= 5; ++ch) s.channels.ChannelDomain[static_cast<size_t>(ch)] = static_cast<int16_t>(domain_of[ch]);
-        return s;
-    }
-    static ClipStoreLinkConfig Config() {
-        ClipStoreLinkConfig c;
-        c.base_port = 0;
-        return c;
-    }
-    std::optional<VozavIvavClip> Row(int domain, const std::string& id8) {
-        const int32_t r = clip_store.store().FindRow(domain, id8);
-        if (!r) return std::nullopt;
-        return clip_store.store().Table(domain)->Clip(r);
-    }
     // The tags of the requests sent on the channel whose block begins with `head`.
     std::vector<int> TagsOf(int channel, const std::string& head) {
         std::vector<int> tags;
