@@ -818,6 +818,21 @@ struct BrindleRig {
     }
 };
 
+// The weekly event's units, alarm and GPI, all from 08:00:00 for 20 s: processing amplifier 1
+// recalls its stored settings, converter 1 preset 6, an audio-visual alarm with `message`, GPI 1.
+void AddUnitsAlarmAndGpi(EventRecord& e, const std::string& message) {
+    qvx::ProcPart& proc = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 20, 1);
+    proc.Default = true;   // the unit's stored settings recalled
+    qvx::ProcPart& conv = DeviceStation::Proc(e, 2, Seconds(8, 0, 0), 20, 17);
+    conv.VideoSource = 6;
+    DeviceStation::Arm(e, e.alarm.head, Seconds(8, 0, 0), 20);
+    e.alarm.StartAlarmType = qvx::kAlarmAudioVisual;
+    e.alarm.StartMsg = message;
+    DeviceStation::Arm(e, e.gpi.head, Seconds(8, 0, 0), 20);
+    e.gpi.GPI = 1;
+    e.gpi.StartOutput = 1;
+}
+
 TEST(DeviceActions, WeeklyEventTakesTheRouterSetsTheUnitsRaisesTheAlarmAndRunsTheGpi) {
     BrindleRig b;
     DeviceStation& t = b.t;
@@ -827,16 +842,7 @@ TEST(DeviceActions, WeeklyEventTakesTheRouterSetsTheUnitsRaisesTheAlarmAndRunsTh
     // Wednesdays only: today is one.
     e.overall.Days = {false, false, false, true, false, false, false};
     DeviceStation::Router(e, 1, Seconds(8, 0, 0), 20);
-    qvx::ProcPart& proc = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 20, 1);
-    proc.Default = true;   // the unit's stored settings recalled
-    qvx::ProcPart& conv = DeviceStation::Proc(e, 2, Seconds(8, 0, 0), 20, 17);
-    conv.VideoSource = 6;
-    DeviceStation::Arm(e, e.alarm.head, Seconds(8, 0, 0), 20);
-    e.alarm.StartAlarmType = qvx::kAlarmAudioVisual;
-    e.alarm.StartMsg = "Evening feed is on air";
-    DeviceStation::Arm(e, e.gpi.head, Seconds(8, 0, 0), 20);
-    e.gpi.GPI = 1;
-    e.gpi.StartOutput = 1;
+    AddUnitsAlarmAndGpi(e, "Evening feed is on air");
     e.overall.LastDevice = qvx::kGpiSlotCode;
     const int index = t.Add(e);
 
@@ -896,16 +902,7 @@ TEST(DeviceActions, WeeklyEventRollsTheDeckTakesTheRouterSetsTheUnitsRaisesTheAl
     roll.EndCommand = cmd::kStop;
     roll.StartCueTC = "00:00:00;00";
     roll.EndCueTC = "00:00:00;00";
-    qvx::ProcPart& proc = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 20, 1);
-    proc.Default = true;   // the unit's stored settings recalled
-    qvx::ProcPart& conv = DeviceStation::Proc(e, 2, Seconds(8, 0, 0), 20, 17);
-    conv.VideoSource = 6;
-    DeviceStation::Arm(e, e.alarm.head, Seconds(8, 0, 0), 20);
-    e.alarm.StartAlarmType = qvx::kAlarmAudioVisual;
-    e.alarm.StartMsg = "Weekly feed is on air";
-    DeviceStation::Arm(e, e.gpi.head, Seconds(8, 0, 0), 20);
-    e.gpi.GPI = 1;
-    e.gpi.StartOutput = 1;
+    AddUnitsAlarmAndGpi(e, "Weekly feed is on air");
     e.overall.LastDevice = qvx::VtrSlotCode(1);
     const int index = t.Add(e);
 
