@@ -197,8 +197,8 @@ void frmVTR::StyleControls() {
         StyleText(*l, 10, kValueText, true, platform::Alignment::Left, "Courier New");
         l->SetCaption(std::string(kEmptyTimecode));
     }
-    lblMarkIn.Move(4650, 405, 1560, 285);
-    lblMarkOut.Move(4650, 720, 1560, 285);
+    lblMarkIn.Move(4650, 390, 1560, 315);
+    lblMarkOut.Move(4650, 705, 1560, 315);
     const auto lamp = [](platform::Shape& s, platform::Label& l, int left, int top) {
         s.SetFilled(true);
         s.SetBorderColor(Rgb(12, 12, 12));
@@ -579,7 +579,9 @@ void frmVTR::SetLampPicture(int lamp, int picture) {
 }
 
 void frmVTR::PaintVTRPanel(int vtr) {
-    const VTRStatus& s = panels_.Status(vtr);
+    // A deck that stopped answering shows no transport state rather than its last one.
+    static const VTRStatus kIdle;
+    const VTRStatus& s = panels_.NotResponding(vtr) ? kIdle : panels_.Status(vtr);
     SetButtonPicture(kBtStop, s.Stop ? vp::kStopOn : vp::kStopOff);
     SetButtonPicture(kBtRew, s.Rewind ? vp::kRewOn : vp::kRewOff);
     SetButtonPicture(kBtFF, s.FastForward ? vp::kFFOn : vp::kFFOff);
@@ -592,7 +594,11 @@ void frmVTR::PaintVTRPanel(int vtr) {
     SetButtonPicture(kBtJog, s.Jog ? vp::kModeOn : vp::kModeOff);
     SetButtonPicture(kBtVar, s.Var ? vp::kModeOn : vp::kModeOff);
     SetButtonPicture(kBtPause, s.Still ? vp::kPauseOn : vp::kPauseOff);
-    if (!s.Still && !s.Stop) {
+    if (&s == &kIdle) {   // all three lamps dark: nothing is known of the tape's motion
+        SetLampPicture(kLampLeft, vp::kLampLeftOff);
+        SetLampPicture(kLampRight, vp::kLampRightOff);
+        SetLampPicture(kLampMiddle, vp::kLampMoving);
+    } else if (!s.Still && !s.Stop) {
         SetLampPicture(kLampLeft, s.Reverse ? vp::kLampLeftOn : vp::kLampLeftOff);
         SetLampPicture(kLampRight, s.Reverse ? vp::kLampRightOff : vp::kLampRightOn);
         SetLampPicture(kLampMiddle, vp::kLampMoving);

@@ -83,8 +83,10 @@ void VtrPanels::PanelTime(int view, const std::string& timecode) {
 }
 
 void VtrPanels::Responding(int vtr, bool responding) {
-    // The link has emptied the deck's time code (the panels show dashes at once); the panels'
-    // warning tick names the deck as not responding.
+    // The link has emptied the deck's time code (the panels show dashes at once); the panels show
+    // no transport state while the deck is silent, and the warning tick names it.
+    for (int view = 1; view <= kDeviceViewSlots; ++view)
+        if (frmVTR* p = Panel(view); p && p->Started() && Selection(view) == vtr) p->PaintVTRPanel(vtr);
     if (next_responding_) next_responding_(vtr, responding);
 }
 
