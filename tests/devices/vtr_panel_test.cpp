@@ -598,3 +598,38 @@ TEST(VtrPanel, ClosingFreesTheSlotAndTheDeckIsNoLongerPolled) {
 
 }  // namespace
 }  // namespace vtr_test
+
+namespace vtr_test {
+namespace {
+
+TEST(VtrPanel, ALayoutRestoreOpensThePanelOnItsSavedDeckAndSwitchesAnOpenOne) {
+    VtrStation s;
+    qvx::ViewWindows& views = s.t.st->views();
+    const qvx::LayoutView slot2{&s.t.st->view_registry().Kind(qvx::ViewKindId::VtrView), 2, "VTR_View_2"};
+    qvx::ScreenLayoutEntry e;
+    e.Open = true;
+    e.Left = 300;
+    e.Top = 200;
+    e.Width = qvx::kVtrPanelWidth;
+    e.Height = qvx::kVtrPanelCompact;
+    e.Channel = 3;
+    views.RestoreView(slot2, e);
+    s.t.Advance(300);
+    frmVTR* p = s.panels().Panel(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Deck(), 3);
+    EXPECT_EQ(p->lblFORM.Caption(), "Deck 3");
+    EXPECT_EQ(p->TimecodeShown(), "10:00:00;00");
+    EXPECT_EQ(p->Left(), 300);
+    // Restored again with deck 6: the open panel switches.
+    e.Channel = 6;
+    views.RestoreView(slot2, e);
+    s.t.Advance(10);
+    EXPECT_EQ(p->Deck(), 6);
+    EXPECT_EQ(p->cmbCH.ListIndex(), 5);
+    EXPECT_EQ(p->PillPicture(6), qvx::vtr_picture::kPillOn);
+    EXPECT_EQ(s.dl->active().controller().Device, 6);
+}
+
+}  // namespace
+}  // namespace vtr_test
