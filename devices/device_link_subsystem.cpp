@@ -3,6 +3,7 @@
 #include "core/device_link_protocol.h"
 #include "devices/converter_subsystem.h"
 #include "devices/procamp_subsystem.h"
+#include "devices/vtr_panels.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/station_sockets.h"
@@ -66,6 +67,8 @@ void DeviceLinkSubsystem::Attach(Station& st) {
         p->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
     if (auto* c = st.FindSubsystem<Converters>())
         c->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
+
+    vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
 }
 
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {

@@ -17,6 +17,8 @@
 
 namespace qvx {
 
+class VtrPanels;
+
 // What the windows that show decks hand to the link (the VTR panels and digitizing views).
 struct DeviceWindowHooks {
     std::function<void(int slot, int vtr)> paint_vtr_panel;
@@ -48,6 +50,8 @@ public:
     bool TakeFromLists(int router, int source, int destination);
 
     LastRouterTake& last_take() { return last_take_; }
+    // The tape-deck panels (frmVTR) and what they share.
+    VtrPanels& vtr_panels() { return *vtr_panels_; }
 
 private:
     Station* st_ = nullptr;
@@ -55,6 +59,7 @@ private:
     std::unique_ptr<ActiveDevice> active_;
     DeviceWindowHooks window_hooks_;
     LastRouterTake last_take_;
+    std::unique_ptr<VtrPanels> vtr_panels_;   // after the hooks it sets: destroyed first
 };
 
 }  // namespace qvx
