@@ -5,6 +5,7 @@
 // converters, whose panels it takes the active-device calls of.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,11 @@ public:
     bool TakeFromLists(int router, int source, int destination);
 
     LastRouterTake& last_take() { return last_take_; }
+
+    // VTRViewSettingsChanged: set for every VTR panel slot (0..8) by the VTR settings dialog once
+    // it has stored new values; each panel clears its own slot when it has shown the new labels,
+    // deck list and key lamp.
+    std::array<bool, 9> VTRViewSettingsChanged{};
 
 private:
     Station* st_ = nullptr;
