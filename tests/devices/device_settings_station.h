@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,13 @@ namespace device_settings_test {
 
 class SettingsStation {
 public:
-    explicit SettingsStation(std::string extra_ini = "", bool log_in = true) {
+    // `before_start` writes what the station reads at its start (its users, say).
+    explicit SettingsStation(std::string extra_ini = "", bool log_in = true,
+                             const std::function<void(station_test::TestStation&)>& before_start = nullptr) {
         EXPECT_TRUE(server.Bind("127.0.0.1", 0).ok());
         server.OnDataArrival = [this](const platform::Datagram& d) { got.push_back(d.data); };
         t.extra_ini = std::move(extra_ini);
+        if (before_start) before_start(t);
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
         t.Start();
