@@ -68,7 +68,7 @@ frmSetRTR::frmSetRTR(Station& station) : platform::Form(station.desktop(), "frmS
 
         // The router at its device server.
         platform::Frame& f2 = frame2(r);
-        Place(f2, f1, 240, 840, 5280, 2250);
+        Place(f2, f1, 240, 840, 8640, 2250);
         f2.SetCaption(st_.Text(101));
         const struct {
             platform::Label& label;

@@ -38,15 +38,15 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
     SetMaxButton(false);
     SetShowInTaskbar(false);
     SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(12600, 5220);
+    SetClientSize(15360, 5220);
 
-    tab1.Move(120, 120, 12360, 4440);
+    tab1.Move(120, 120, 15120, 4440);
     tab1.SetTabHeight(330);
     cmdOK.SetCaption(st_.Text(116));
-    cmdOK.Move(8970, 4710, 1695, 375);
+    cmdOK.Move(11730, 4710, 1695, 375);
     cmdCancel.SetCaption(st_.Text(117));
     cmdCancel.SetCancel(true);
-    cmdCancel.Move(10785, 4710, 1695, 375);
+    cmdCancel.Move(13545, 4710, 1695, 375);
 
     const bool& pal = st_.settings().general.VideoStandardPal;
     for (int n = 1; n <= kVtrCount; ++n) {
@@ -55,16 +55,16 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
         platform::Frame& f1 = frame1(n);
         f1.SetContainer(tab1, n - 1);
         f1.SetCaption(deck);
-        f1.Move(120, 450, 12120, 3870);
+        f1.Move(120, 450, 14880, 3870);
 
         PlaceRow(lbl1(n), txtLB(n), f1, 240, 1140, 330, 840, 3960);
         lbl1(n).SetCaption(st_.Text(100));
-        Place(chkKL(n), f1, 5400, 345, 2400, 285);
+        Place(chkKL(n), f1, 6840, 345, 2400, 285);
         chkKL(n).SetCaption(st_.Text(105));
 
         // The deck at its device server.
         platform::Frame& f2 = frame2(n);
-        Place(f2, f1, 240, 840, 5280, 2790);
+        Place(f2, f1, 240, 840, 6360, 2790);
         f2.SetCaption(st_.Text(101));
         const struct {
             platform::Label& label;
@@ -72,7 +72,7 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
             platform::Control& field;
             int width;
         } net[] = {
-            {lbl2(n), 102, cmbNIC(n), 3000}, {lbl3(n), 103, txtIP(n), 2160}, {lbl4(n), 104, txtPT(n), 900},
+            {lbl2(n), 102, cmbNIC(n), 3600}, {lbl3(n), 103, txtIP(n), 2160}, {lbl4(n), 104, txtPT(n), 900},
             {lbl5(n), 106, cmbNUM(n), 900},  {lbl14(n), 107, txtTC(n), 1440},
         };
         int top = 405;
@@ -89,7 +89,7 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
 
         // Where the deck sits on the routers: the input its output reaches, the output that feeds it.
         platform::Frame& f3 = frame3(n);
-        Place(f3, f1, 5760, 840, 6120, 2790);
+        Place(f3, f1, 6840, 840, 7800, 2790);
         f3.SetCaption(st_.Text(108));
         const struct {
             platform::Label& heading;
@@ -110,7 +110,7 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
             Place(r.heading, f3, 240, top, 3000, 255);
             r.heading.SetCaption(st_.Text(r.heading_text));
             r.heading.SetFontBold(true);
-            PlaceRow(r.router_label, r.router, f3, 240, 1200, top + 330, 900, 4680);
+            PlaceRow(r.router_label, r.router, f3, 240, 1200, top + 330, 900, 5400);
             r.router_label.SetCaption(st_.Text(113));
             r.router.SetStyle(platform::ComboStyle::DropdownList);
             PlaceRow(r.number_label, r.number, f3, 240, 1200, top + 750, 900, 900);
@@ -118,7 +118,7 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
             r.number.SetMaxLength(4);
             r.number.SetText("0");
             r.number.OnKeyPress = DigitKeys;
-            PlaceRow(r.name_label, r.name, f3, 2460, 3120, top + 750, 600, 1380);
+            PlaceRow(r.name_label, r.name, f3, 2460, 3120, top + 750, 600, 1500);
             r.name_label.SetCaption(st_.Text(100));
             r.name.SetMaxLength(8);
             r.name.OnKeyPress = DescriptionKeys;
