@@ -2,11 +2,9 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/converter_subsystem.h"
+#include "devices/device_settings_dialogs.h"
 #include "devices/procamp_subsystem.h"
-#include "devices/router_settings_dialog.h"
-#include "devices/vtr_settings_dialog.h"
 #include "server_link/server_link.h"
-#include "station/dialog_windows.h"
 #include "station/station.h"
 #include "station/station_sockets.h"
 #include "station/view_windows.h"
@@ -28,13 +26,7 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
 
 void DeviceLinkSubsystem::Attach(Station& st) {
     st_ = &st;
-    // The tape-deck and router settings; DialogWindows asks for an Administrator before either opens.
-    st.dialogs().SetFactory(DialogId::SetVTR, [this](Station& station) -> std::unique_ptr<platform::Form> {
-        return std::make_unique<frmSetVTR>(station, *this);
-    });
-    st.dialogs().SetFactory(DialogId::SetRTR, [](Station& station) -> std::unique_ptr<platform::Form> {
-        return std::make_unique<frmSetRTR>(station);
-    });
+    InstallDeviceSettingsDialogs(st, *this);
     DeviceLinkPorts ports;
     ports.socket = [this](int card) { return st_->sockets().wsDS(card); };
     ports.vtr_view_selection = [this](int slot) { return st_->views().Selection(ViewKindId::VtrView, slot); };

@@ -5,7 +5,6 @@
 // converters, whose panels it takes the active-device calls of.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +26,9 @@ struct DeviceWindowHooks {
     std::function<void(int vtr, bool responding)> vtr_responding;
     // A command that never reached its device, for the window an operator waits in.
     std::function<void(int card, const DeviceServerQueueEntry& message, LostReason why)> message_lost;
+    // The VTR settings were saved: every VTR panel shows the new labels and key locks
+    // (VTRViewSettingsChanged of every slot).
+    std::function<void()> vtr_settings_saved;
 };
 
 class DeviceLinkSubsystem : public StationSubsystem {
@@ -49,11 +51,6 @@ public:
     bool TakeFromLists(int router, int source, int destination);
 
     LastRouterTake& last_take() { return last_take_; }
-
-    // VTRViewSettingsChanged: set for every VTR panel slot (0..8) by the VTR settings dialog once
-    // it has stored new values; each panel clears its own slot when it has shown the new labels,
-    // deck list and key lamp.
-    std::array<bool, 9> VTRViewSettingsChanged{};
 
 private:
     Station* st_ = nullptr;

@@ -190,7 +190,7 @@ void frmSetVTR::cmdOK_Click() {
     }
     // The VTR panels show the new labels and key locks at their next warning tick, whatever the
     // file's fate: the tables are in force from now on.
-    devices_.VTRViewSettingsChanged.fill(true);
+    if (devices_.window_hooks().vtr_settings_saved) devices_.window_hooks().vtr_settings_saved();
     if (!SaveDeviceSettings(st_)) return;
     Unload();
 }

@@ -31,6 +31,7 @@ public:
         if (before_start) before_start(t);
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        dl->window_hooks().vtr_settings_saved = [this] { ++vtr_settings_saved; };
         t.Start();
         if (log_in) t.LoginAsAdmin();
         t.Advance(100);   // the user's layout restore, one window a tick
@@ -85,6 +86,7 @@ public:
     platform::UdpSocket server{t.loop};
     std::vector<std::string> got;
     qvx::DeviceLinkSubsystem* dl = nullptr;
+    int vtr_settings_saved = 0;   // times the VTR panels were told the settings were saved
 };
 
 }  // namespace device_settings_test

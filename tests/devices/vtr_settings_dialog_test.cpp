@@ -257,7 +257,7 @@ TEST(VtrSettingsDialog, CancelOrAnotherWindowClosesItWithoutStoring) {
     EXPECT_FALSE(s.VtrOpen());
     EXPECT_EQ(s.t.st->settings().vtrs.VTRLabel[1], "VTR# 1");
     EXPECT_EQ(station_test::ReadFile(s.t.home / "QVX.INI"), before);
-    for (bool changed : s.dl->VTRViewSettingsChanged) EXPECT_FALSE(changed);
+    EXPECT_EQ(s.vtr_settings_saved, 0);
     EXPECT_EQ(s.OpenVtr().txtLB(1).Text(), "VTR# 1");
 }
 
@@ -285,6 +285,7 @@ TEST(VtrSettingsDialog, AFileThatCannotBeWrittenIsToldAndTheDialogStays) {
     EXPECT_NE(s.t.Log().find("Settings not saved"), std::string::npos);
     // The tables are in force: the station's windows already show the new label.
     EXPECT_EQ(s.t.st->settings().vtrs.VTRLabel[1], "Deck A");
+    EXPECT_EQ(s.vtr_settings_saved, 1);
 }
 
 // What the station does with the saved values: the VTR panels are told to refresh, the device
@@ -306,7 +307,7 @@ TEST(VtrSettingsDialog, TheStationUsesTheSavedDeck) {
     d.txtSRCLB(4).SetText("DECK4");
     d.cmdOK.Click();
     ASSERT_FALSE(s.VtrOpen());
-    for (int slot = 0; slot <= 8; ++slot) EXPECT_TRUE(s.dl->VTRViewSettingsChanged[static_cast<size_t>(slot)]) << slot;
+    EXPECT_EQ(s.vtr_settings_saved, 1);   // the VTR panels are told to refresh
 
     s.dl->SendDeviceServerCommand(kDeviceKindVtr, 4, std::string("\x20\x01", 2), kRequestTagOrdinary);
     s.t.Advance(5);
