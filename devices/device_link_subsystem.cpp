@@ -2,6 +2,7 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/converter_subsystem.h"
+#include "devices/device_settings_dialogs.h"
 #include "devices/procamp_subsystem.h"
 #include "devices/vtr_panels.h"
 #include "server_link/server_link.h"
@@ -26,6 +27,7 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
 
 void DeviceLinkSubsystem::Attach(Station& st) {
     st_ = &st;
+    InstallDeviceSettingsDialogs(st, *this);
     DeviceLinkPorts ports;
     ports.socket = [this](int card) { return st_->sockets().wsDS(card); };
     ports.vtr_view_selection = [this](int slot) { return st_->views().Selection(ViewKindId::VtrView, slot); };

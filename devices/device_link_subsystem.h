@@ -28,6 +28,9 @@ struct DeviceWindowHooks {
     std::function<void(int vtr, bool responding)> vtr_responding;
     // A command that never reached its device, for the window an operator waits in.
     std::function<void(int card, const DeviceServerQueueEntry& message, LostReason why)> message_lost;
+    // The VTR settings were saved: every VTR panel shows the new labels and key locks
+    // (VTRViewSettingsChanged of every slot).
+    std::function<void()> vtr_settings_saved;
 };
 
 class DeviceLinkSubsystem : public StationSubsystem {

@@ -1,0 +1,22 @@
+#include "devices/device_settings_dialogs.h"
+
+#include <memory>
+
+#include "devices/device_link_subsystem.h"
+#include "devices/router_settings_dialog.h"
+#include "devices/vtr_settings_dialog.h"
+#include "station/dialog_windows.h"
+#include "station/station.h"
+
+namespace qvx {
+
+void InstallDeviceSettingsDialogs(Station& st, DeviceLinkSubsystem& devices) {
+    st.dialogs().SetFactory(DialogId::SetVTR, [&devices](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmSetVTR>(station, devices);
+    });
+    st.dialogs().SetFactory(DialogId::SetRTR, [](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmSetRTR>(station);
+    });
+}
+
+}  // namespace qvx

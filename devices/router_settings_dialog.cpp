@@ -1,0 +1,203 @@
+#include "devices/router_settings_dialog.h"
+
+#include <string>
+
+#include "core/settings.h"
+#include "devices/device_settings_fields.h"
+#include "devices/device_settings_parts.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kCards = 4;
+
+void Place(platform::Control& c, platform::Control& in, int left, int top, int width, int height) {
+    c.SetContainer(in);
+    c.Move(left, top, width, height);
+}
+
+void Place(platform::Control& c, platform::Control& in, int tab, int left, int top, int width, int height) {
+    c.SetContainer(in, tab);
+    c.Move(left, top, width, height);
+}
+
+// A caption and its field on one row, the caption's text level with the field's.
+void PlaceRow(platform::Label& label, platform::Control& field, platform::Control& in, int field_left, int top,
+              int label_width, int field_width) {
+    Place(label, in, 240, top + 45, label_width, 255);
+    Place(field, in, field_left, top, field_width, 315);
+}
+
+void FillRouterList(platform::ComboBox& list, const RouterSettings& r) {
+    list.Clear();
+    for (int n = 1; n <= kRouterCount; ++n) list.AddItem(r.RTRLabel[static_cast<size_t>(n)]);
+}
+
+}  // namespace
+
+frmSetRTR::frmSetRTR(Station& station) : platform::Form(station.desktop(), "frmSetRTR"), st_(station) {
+    SetCaption(st_.Text(108));
+    SetBorderStyle(platform::BorderStyle::FixedDialog);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    SetClientSize(9600, 4680);
+
+    tab1.Move(120, 120, 9360, 3900);
+    tab1.SetTabHeight(330);
+    cmdOK.SetCaption(st_.Text(116));
+    cmdOK.Move(5970, 4170, 1695, 375);
+    cmdCancel.SetCaption(st_.Text(117));
+    cmdCancel.SetCancel(true);
+    cmdCancel.Move(7785, 4170, 1695, 375);
+
+    for (int r = 1; r <= kRouterCount; ++r) {
+        const std::string router = st_.Text(170 + r);
+        tab1.SetTabCaption(r - 1, router);
+        platform::Frame& f1 = frame1(r);
+        Place(f1, tab1, r - 1, 120, 450, 9120, 3330);
+        f1.SetCaption(router);
+
+        PlaceRow(lbl1(r), txtLB(r), f1, 1140, 330, 840, 3960);
+        lbl1(r).SetCaption(st_.Text(100));
+        Place(chkKL(r), f1, 5400, 345, 2400, 285);
+        chkKL(r).SetCaption("Key Lock");
+
+        // The router at its device server.
+        platform::Frame& f2 = frame2(r);
+        Place(f2, f1, 240, 840, 8640, 2250);
+        f2.SetCaption(st_.Text(101));
+        const struct {
+            platform::Label& label;
+            int text;
+            platform::Control& field;
+            int width;
+        } net[] = {
+            {lbl2(r), 102, cmbNIC(r), 3000},
+            {lbl3(r), 103, txtIP(r), 2160},
+            {lbl4(r), 104, txtPT(r), 900},
+            {lbl5(r), 119, cmbNUM(r), 900},
+        };
+        int top = 405;
+        for (const auto& row : net) {
+            PlaceRow(row.label, row.field, f2, 1980, top, 1620, row.width);
+            row.label.SetCaption(st_.Text(row.text));
+            top += 450;
+        }
+        cmbNIC(r).SetStyle(platform::ComboStyle::DropdownList);
+        cmbNUM(r).SetStyle(platform::ComboStyle::DropdownList);
+        txtIP(r).SetMaxLength(15);
+        txtPT(r).SetMaxLength(4);
+        txtIP(r).OnKeyPress = AddressKeys;
+        txtPT(r).OnKeyPress = DigitKeys;
+    }
+
+    // The Monitor tab: the test-centre monitor's output, and the QC server's destination beside it.
+    Place(frameMON, tab1, kMonitorTab, 120, 450, 4440, 3330);
+    Place(frameQC, tab1, kMonitorTab, 4680, 450, 4560, 3330);
+    const struct {
+        platform::Frame& frame;
+        platform::CheckBox& enable;
+        platform::Label& router_label;
+        platform::ComboBox& router;
+        platform::Label& output_label;
+        platform::TextBox& output;
+        platform::Label& name_label;
+        platform::TextBox& name;
+    } destinations[] = {
+        {frameMON, chkMONEN, lblRouter, cmbDES, lblOUTPUT, txtOUT, lblLABEL, txtDESLB},
+        {frameQC, chkQCMONEN, lblQCRouter, cmbQCDes, lblQCOutput, txtQCOut, lblQCLabel, txtQCDesLB},
+    };
+    for (const auto& d : destinations) {
+        Place(d.enable, d.frame, 240, 405, 3960, 285);
+        PlaceRow(d.router_label, d.router, d.frame, 1200, 840, 900, 3000);
+        PlaceRow(d.output_label, d.output, d.frame, 1200, 1290, 900, 900);
+        PlaceRow(d.name_label, d.name, d.frame, 1200, 1740, 900, 1800);
+    }
+    frameMON.SetCaption(st_.Text(508));
+    chkMONEN.SetCaption(st_.Text(509));
+    lblRouter.SetCaption(st_.Text(113));
+    lblOUTPUT.SetCaption(st_.Text(115));
+    lblLABEL.SetCaption(st_.Text(100));
+    txtOUT.SetMaxLength(5);
+    txtOUT.OnKeyPress = DigitKeys;
+    txtDESLB.OnKeyPress = DescriptionKeys;
+
+    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdCancel.OnClick = [this] { cmdCancel_Click(); };
+    OnLoad = [this] { Form_Load(); };
+    // The dialog is modeless and closes, unsaved, as soon as another window of the station is
+    // activated.
+    OnDeactivate = [this] { Unload(); };
+}
+
+void frmSetRTR::Form_Load() {
+    const Settings& s = st_.settings();
+    const RouterSettings& rs = s.routers;
+    for (int r = 1; r <= kRouterCount; ++r) {
+        const auto i = static_cast<size_t>(r);
+        cmbNIC(r).Clear();
+        for (int card = 1; card <= kCards; ++card) cmbNIC(r).AddItem(s.general.NetworkCardIp[static_cast<size_t>(card)]);
+        cmbNUM(r).Clear();
+        for (int n = 1; n <= kRouterCount; ++n) cmbNUM(r).AddItem(std::to_string(n));
+
+        txtLB(r).SetText(rs.RTRLabel[i]);
+        chkKL(r).SetValue(rs.RTRKeyLock[i] ? 1 : 0);
+        ShowListValue(cmbNIC(r), rs.RTRNicCard[i], kCards);
+        txtIP(r).SetText(rs.RTRIPAddress[i]);
+        txtPT(r).SetText(rs.RTRPort[i]);
+        ShowListValue(cmbNUM(r), rs.RTRNumber[i], kRouterCount);
+    }
+    tab1.SetTabCaption(kMonitorTab, st_.Text(510));
+
+    const TestCenterSettings& tc = s.testCenter;
+    FillRouterList(cmbDES, rs);
+    chkMONEN.SetValue(tc.TestCenterAutoEnabled ? 1 : 0);
+    ShowListValue(cmbDES, tc.TestCenterRouter, kRouterCount);
+    txtOUT.SetText(std::to_string(tc.TestCenterOutput));
+    txtDESLB.SetText(tc.TestCenterOutputName);
+
+    const GeneralSettings& g = s.general;
+    FillRouterList(cmbQCDes, rs);
+    chkQCMONEN.SetValue(g.QCRouterEnabled ? 1 : 0);
+    ShowListValue(cmbQCDes, g.QCRouterNumber, kRouterCount);
+    txtQCOut.SetText(std::to_string(g.QCRouterOutput));
+    txtQCDesLB.SetText(g.QCRouterOutputLabel);
+}
+
+void frmSetRTR::cmdOK_Click() {
+    Settings& s = st_.settings();
+    RouterSettings& rs = s.routers;
+    for (int r = 1; r <= kRouterCount; ++r) {
+        const auto i = static_cast<size_t>(r);
+        rs.RTRLabel[i] = TrimmedField(txtLB(r).Text());
+        rs.RTRKeyLock[i] = chkKL(r).Value() == 1;
+        rs.RTRNicCard[i] = ListValue(cmbNIC(r), rs.RTRNicCard[i]);
+        rs.RTRIPAddress[i] = TrimmedField(txtIP(r).Text());
+        rs.RTRPort[i] = TrimmedField(txtPT(r).Text());
+        rs.RTRNumber[i] = ListValue(cmbNUM(r), rs.RTRNumber[i]);
+    }
+    // The test-centre label goes into router takes as typed, blanks and all; the outputs are
+    // whole numbers, 0 for an empty or unreadable field.
+    TestCenterSettings& tc = s.testCenter;
+    tc.TestCenterAutoEnabled = chkMONEN.Value() == 1;
+    tc.TestCenterRouter = ListValue(cmbDES, tc.TestCenterRouter);
+    tc.TestCenterOutput = NumberField(txtOUT.Text());
+    tc.TestCenterOutputName = txtDESLB.Text();
+
+    GeneralSettings& g = s.general;
+    g.QCRouterEnabled = chkQCMONEN.Value() == 1;
+    g.QCRouterNumber = ListValue(cmbQCDes, g.QCRouterNumber);
+    g.QCRouterOutput = NumberField(txtQCOut.Text());
+    g.QCRouterOutputLabel = txtQCDesLB.Text();
+
+    if (!SaveDeviceSettings(st_)) return;
+    Unload();
+}
+
+void frmSetRTR::cmdCancel_Click() { Unload(); }
+
+}  // namespace qvx
