@@ -71,6 +71,8 @@ void DeviceLinkSubsystem::Attach(Station& st) {
         c->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
 
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
+    // Open tape-deck panels take the saved captions and key locks on their next tick.
+    window_hooks_.vtr_settings_saved = [this] { vtr_panels_->VtrSettingsSaved(); };
 }
 
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
