@@ -161,6 +161,7 @@ frmOASRV::frmOASRV(Station& station, ChannelOverviews& overviews)
     // The grid: a read-only board, no selection shown (the refresh colours rows by selecting them).
     gridOA.SetFixedRows(1);
     gridOA.SetFixedCols(0);
+    gridOA.SetLeftCol(0);
     gridOA.SetSelectionMode(0);
     gridOA.SetHighLight(0);
     gridOA.SetFocusRect(0);
@@ -172,7 +173,8 @@ frmOASRV::frmOASRV(Station& station, ChannelOverviews& overviews)
     gridOA.SetBackColorFixed(kHeaderBack);
     gridOA.SetForeColorFixed(kHeaderText);
     gridOA.SetForeColor(platform::kBlack);
-    gridOA.SetFont(PanelFont(8, false));
+    // Sized so that the longest texts ("Communication", a time code) fit the columns' widths.
+    gridOA.SetFont(PanelFont(7.5, false));
     for (int r = 0; r < gridOA.Rows(); ++r) gridOA.SetRowHeight(r, kRowHeight);
 
     OnLoad = [this] { Form_Load(); };
@@ -208,6 +210,12 @@ void frmOASRV::Form_Load() {
     const auto& labels = st_.settings().channels.ChannelLabel;
     for (int n = 1; n <= kMaxChannel; ++n) gridOA.SetTextMatrix(n, 0, labels[static_cast<size_t>(n)]);
     gridOA.SetFillRepeat(true);
+    // The header in bold over the whole width.
+    gridOA.SetRow(0);
+    gridOA.SetCol(0);
+    gridOA.SetRowSel(0);
+    gridOA.SetColSel(kLastColumn);
+    gridOA.SetCellFontBold(true);
     Form_Resize();
     // The first refresh 1 ms after the load, then every 1.5 s; the poll from the first 20 ms on.
     timePrint.SetInterval(1);
@@ -225,7 +233,7 @@ void frmOASRV::Form_Resize() {
     const int w = Width();
     picFORM.Move(0, 0, w, kTitleHeight);
     imgFORM.Move(0, 0, std::max(0, w - 420), kTitleHeight);
-    lblFORM.Move(120, 38, std::max(0, w - 660), 240);
+    lblFORM.Move(120, 23, std::max(0, w - 660), 270);
     imgEXIT.Move(w - 345, 30, 255, 255);
     gridOA.Move(kMargin, kTitleHeight + kMargin, std::max(0, w - 2 * kMargin),
                 std::max(0, Height() - kTitleHeight - 2 * kMargin));

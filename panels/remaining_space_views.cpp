@@ -96,10 +96,10 @@ int RemainingSpaceViewBase::Channel() const { return overviews_.RemainingSpaceCh
 void RemainingSpaceViewBase::LayoutTitle(int w) {
     picFORM.Move(0, 0, w, kTitleHeight);
     imgFORM.Move(0, 0, std::max(0, w - 420), kTitleHeight);
-    lblFORM.Move(120, 38, std::max(0, w - 660), 240);
+    lblFORM.Move(120, 23, std::max(0, w - 660), 270);
     imgEXIT.Move(w - 345, 30, 255, 255);
     lblSVCap.Move(180, 525, 900, 240);
-    lblSV.Move(1080, 480, std::max(0, w - 1080 - 600), 300);
+    lblSV.Move(1080, 465, std::max(0, w - 1080 - 600), 345);
     UpDownSV.Move(w - 480, 450, 300, 360);
 }
 
@@ -155,7 +155,7 @@ frmHDSpace::frmHDSpace(Station& station, ChannelOverviews& overviews)
     StyleText(lblSPACE, 20, kTimecodeText, true, platform::Alignment::Center, "Courier New");
     LayoutTitle(Width());
     lblSPACECap.Move(180, 960, 3000, 240);
-    lblSPACE.Move(120, 1200, Width() - 240, 570);
+    lblSPACE.Move(120, 1185, Width() - 240, 630);
     lblSPACE.OnMouseDown = [this](int, int, int, int) { Activate(); };
     OnLoad = [this] { Form_Load(); };
     OnUnload = [this](int&) { Form_Unload(); };
@@ -217,7 +217,7 @@ frmHDSpace2::frmHDSpace2(Station& station, ChannelOverviews& overviews)
         list->SetStyle(platform::ComboStyle::DropdownList);
         list->Move(180, top, 1500, 315);
         StyleText(*value, 11, kTimecodeText, true, platform::Alignment::Right, "Courier New");
-        value->Move(1860, top, Width() - 2040, 315);
+        value->Move(1860, top - 8, Width() - 2040, 345);
         top += 420;
     }
     cmbA.SetToolTipText("Bit rate A");
