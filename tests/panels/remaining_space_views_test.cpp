@@ -212,3 +212,45 @@ TEST(RemainingSpaceViews, CloseFromTheExitBoxAndReopenOnTheLastChannel) {
 
 }  // namespace
 }  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// A screen layout opens each overview window at its saved place with its own size, reports it
+// for the next save while it is open, and closes it when the layout says so.
+TEST(OverviewLayouts, RestoreOpensAtTheSavedPlaceAndReportsTheOpenFlag) {
+    OverviewFixture f(2);
+    const ViewKindId kinds[] = {ViewKindId::OverallServerView, ViewKindId::RemSpaceView, ViewKindId::RemSpaceTwoView};
+    for (ViewKindId kind : kinds) {
+        SCOPED_TRACE(ViewTitle(kind));
+        const LayoutView where{&f.t.st->view_registry().Kind(kind), 0, ""};
+        ScreenLayoutEntry e;
+        e.Open = true;
+        e.Left = 6000;
+        e.Top = 1200;
+        e.Width = 100;    // the views keep their own size
+        e.Height = 100;
+        f.views().RestoreView(where, e);
+        f.t.Advance(50);
+        ASSERT_TRUE(f.views().IsOpen(kind));
+        ViewForm* w = f.views().Window(kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Left(), 6000);
+        EXPECT_EQ(w->Top(), 1200);
+        EXPECT_GT(w->Width(), 3000);
+        const ViewPlacement p = f.views().ReportView(kind, 0);
+        EXPECT_TRUE(p.open);
+        EXPECT_EQ(p.left, 6000);
+        e.Open = false;
+        f.views().RestoreView(where, e);
+        f.t.Advance(1);
+        EXPECT_FALSE(f.views().IsOpen(kind));
+        EXPECT_FALSE(f.views().ReportView(kind, 0).open);
+    }
+    EXPECT_FALSE(f.overviews->OverallServerViewOpen());
+    EXPECT_FALSE(f.overviews->RemainingSpaceViewOpen(0));
+    EXPECT_FALSE(f.overviews->RemainingSpaceViewOpen(1));
+}
+
+}  // namespace
+}  // namespace qvx
