@@ -243,14 +243,41 @@ TEST(OverallServerView, ShowsTheLongIdOnADomainWithExtendedIds) {
     EXPECT_EQ(OverallServerRowOf(link, 1, "--:--:--:--", 1, 2).cells[3], "PROMO-SUMMER-2026");
 }
 
-TEST(OverallServerView, TheGridColoursTheNextEventCellByTheEventBaseLimits) {
+TEST(OverallServerView, WithoutAnEventBaseNoChannelHasANextEvent) {
     OverviewFixture f(2, "[General_Settings]\r\nEventBase_Red_Time=1\r\nEventBase_Yellow_Time=2\r\n");
     frmOASRV* v = f.OpenOverall();
     ASSERT_NE(v, nullptr);
     f.t.Advance(1600);
-    // Without an EventBase every countdown reads "--:--:--:--" and keeps the row's colour.
+    EXPECT_EQ(v->gridOA.TextMatrix(1, 4), "--:--:--:--");
     EXPECT_EQ(v->gridOA.CellAt(1, 4)->back, v->gridOA.CellAt(1, 0)->back);
-    EXPECT_EQ(f.overviews->NextEventCountdown(1), "--:--:--:--");
+}
+
+TEST(OverallServerView, TheGridColoursTheNextEventCellByTheEventBaseLimits) {
+    OverviewFixture f(3, "[General_Settings]\r\nEventBase_Red_Time=1\r\nEventBase_Yellow_Time=2\r\n", true);
+    ASSERT_NE(f.store, nullptr);
+    const platform::LocalDateTime now = f.t.clock.LocalNow();
+    f.store->table().Store(OverviewFixture::ServerEventIn(now, 1, 45 * 60));        // 00:45 ahead: red
+    f.store->table().Store(OverviewFixture::ServerEventIn(now, 2, 90 * 60));        // 01:30 ahead: yellow
+    f.store->table().Store(OverviewFixture::ServerEventIn(now, 3, 3 * 3600 + 60));  // 03:01 ahead: the row's colour
+    f.store->timeEBNext_Timer();
+    f.Transport(2, "\x20\x01");   // channel 2 plays: its countdown shows yellow on a green row
+    frmOASRV* v = f.OpenOverall();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(1600);
+    const platform::Grid& g = v->gridOA;
+    struct Row { int channel; const char* starts; platform::Color row, countdown; };
+    const Row rows[] = {
+        {1, "00:4", kOverallIdle, kOverallCountdownRed},
+        {2, "01:2", kOverallPlaying, kOverallCountdownYellow},
+        {3, "03:0", kOverallIdle, kOverallIdle},
+        {4, "--:-", kOverallOffline, kOverallOffline},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("channel " + std::to_string(r.channel));
+        EXPECT_EQ(g.TextMatrix(r.channel, 4).substr(0, 4), r.starts);
+        for (int c = 0; c <= 3; ++c) EXPECT_EQ(g.CellAt(r.channel, c)->back, r.row) << "column " << c;
+        EXPECT_EQ(g.CellAt(r.channel, 4)->back, r.countdown);
+    }
 }
 
 TEST(OverallServerView, ClosingStopsThePollAndReopeningStartsAtChannelOne) {

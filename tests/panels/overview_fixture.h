@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
+#include "eventbase/event_record.h"
+#include "eventbase/eventbase_store.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
 #include "panels/overall_server_view.h"
@@ -26,10 +29,13 @@ struct OverviewFixture {
     std::unique_ptr<VideoServerSim> sim;
     ChannelOverviews* overviews = nullptr;
     ChannelPanels* panels = nullptr;
+    EventBaseStore* store = nullptr;
     int served = 0;
 
-    // extra: more sections of QVX.INI (General_Settings keys go in their own section).
-    explicit OverviewFixture(int served_channels = 4, std::string extra = "") : served(served_channels) {
+    // extra: more sections of QVX.INI (General_Settings keys go in their own section); eventbase:
+    // the station keeps an EventBase, whose next-event countdowns the views show.
+    explicit OverviewFixture(int served_channels = 4, std::string extra = "", bool eventbase = false)
+        : served(served_channels) {
         sim = std::make_unique<VideoServerSim>(t.loop);
         for (int n = 1; n <= served; ++n) sim->AddChannel({n, "127.0.0.1", 0, 1, 1});
         SimClip news;
@@ -48,6 +54,7 @@ struct OverviewFixture {
         }
         t.extra_ini = ini + extra;
         t.Create();
+        if (eventbase) store = &t.st->AddSubsystem(std::make_unique<EventBaseStore>());
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
         overviews = &t.st->AddSubsystem(std::make_unique<ChannelOverviews>());
         t.Start();
@@ -62,6 +69,23 @@ struct OverviewFixture {
     static std::string Id8(std::string id) {
         id.resize(8, '\0');
         return id;
+    }
+
+    // A server event on the channel today, starting `seconds_ahead` from the station's clock.
+    static EventRecord ServerEventIn(const platform::LocalDateTime& now, int channel, int seconds_ahead) {
+        EventRecord e;
+        const DateValue today = DateSerial(now.year, now.month, now.day);
+        e.overall.FromDate = today - 1;
+        e.overall.ToDate = today + 1;
+        e.overall.Days.fill(true);
+        e.overall.Active = kActiveActive;
+        e.overall.Description = "News on SV-" + std::to_string(channel);
+        e.overall.Sort = FormatDateYmd(e.overall.FromDate) + "08:00:00;00";   // a stored event, not a free slot
+        ServerPart& p = e.server[0];
+        p.head.Enabled = true;
+        p.head.StartSeconds = now.hour * 3600 + now.minute * 60 + now.second + seconds_ahead;
+        p.Server = static_cast<int16_t>(channel);
+        return e;
     }
 
     ViewWindows& views() { return t.st->views(); }

@@ -1,5 +1,5 @@
 // The Overall Server View with 24 channels on line (some playing, some recording, clips loaded,
-// one server silent) and the two Remaining Space views, on Qt's offscreen platform against the
+// one server silent, next events near and far) and the two Remaining Space views, on Qt's offscreen platform against the
 // video-server simulator, each saved as a screenshot for a person to look at; every caption fits
 // and the grid's rows carry their channels' colours on screen.
 #include <gtest/gtest.h>
@@ -24,7 +24,12 @@ using qvx_test::Settle;
 
 TEST(OverviewViewsGui, OverallServerViewWith24ChannelsOnLine) {
     qvx_test::UseOffscreenUnlessSet();
-    OverviewFixture f(24);
+    OverviewFixture f(24, "[General_Settings]\r\nEventBase_Red_Time=1\r\nEventBase_Yellow_Time=2\r\n", true);
+    // The EventBase's next events: within the hour (red), within two (yellow), later.
+    const platform::LocalDateTime now = f.t.clock.LocalNow();
+    const int ahead[][2] = {{1, 40 * 60}, {3, 95 * 60}, {4, 20 * 60}, {7, 5 * 3600}, {9, 3 * 3600}, {14, 70 * 60}, {26, 50 * 60}};
+    for (const auto& [channel, seconds] : ahead) f.store->table().Store(OverviewFixture::ServerEventIn(now, channel, seconds));
+    f.store->timeEBNext_Timer();
     qvx_test::GuiArgs args("overview_views_gui_test");
     gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
     // A working day on the servers: clips loaded, some playing, some recording, one server silent.
