@@ -136,7 +136,6 @@ TEST(OverallServerView, LeavesChannelsShownOnPanelsToTheLink) {
     frmOASRV* v = f.OpenOverall();
     ASSERT_NE(v, nullptr);
     v->timeMain.SetEnabled(false);   // the test runs the poll's ticks itself
-    std::vector<int> asked;
     for (int n = 1; n <= 6; ++n) f.sim->Channel(n)->ClearReceived();
     v->timeMain_Timer();
     f.t.Advance(5);
