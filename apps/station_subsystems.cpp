@@ -7,6 +7,7 @@
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp_subsystem.h"
 #include "eventbase/eventbase_store.h"
+#include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
@@ -26,6 +27,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<IdInformationEditor>());   // after the SpotBase it opens from
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     station.AddSubsystem(std::make_unique<ChannelPanels>());
+    station.AddSubsystem(std::make_unique<ChannelOverviews>());
 }
 
 }  // namespace qvx
