@@ -170,6 +170,13 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
         click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
     }
 
+    faders_ = std::make_unique<AudioFaders>(
+        station, panels_.fader_tables(), *this,
+        AudioFaders::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
+                           [this](int c) { return panels_.menu().hooks().channel_locked && panels_.menu().hooks().channel_locked(c); },
+                           [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
+        4350, 2100, 5265, 480);
+
     WireClipDrop(*this);
 
     presenter_ = std::make_unique<ChannelPanelPresenter>(station.decoders(), *this, 0);
@@ -431,6 +438,7 @@ void frmSRV::timeStart_Timer() {
     link.jog_shuttle().SetSearchMode(slot, mode);
     presenter_ = std::make_unique<ChannelPanelPresenter>(st_.decoders(), *this, slot);
     presenter_->Show(c);
+    faders_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
@@ -444,6 +452,7 @@ void frmSRV::Form_Unload() {
     for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
     record_left_held_ = false;
     if (knob_) knob_->Stop();
+    if (faders_) faders_->Stop();
     if (presenter_) presenter_->Show(0);
     st_.dialogs().RemoveSettingsListener(this);
     ReleaseSearchKnob();
@@ -552,6 +561,7 @@ void frmSRV::SV_CHANGE() {
     // The reverse-play poll belongs to the channel it was started for.
     timePLREV.SetEnabled(false);
     presenter_->Show(c);
+    faders_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
@@ -595,6 +605,7 @@ void frmSRV::cmbCH_Click() {
     UPPILL();
     timePLREV.SetEnabled(false);
     presenter_->Show(c);
+    faders_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();

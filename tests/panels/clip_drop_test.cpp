@@ -272,8 +272,12 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
             if (!b.empty() && static_cast<uint8_t>(b[0]) == 0x20) out.push_back(b);
         return out;
     };
+    AudioFaders& faders = f.p->faders();
+    faders.Image2_Click();   // the fader area shown: a drop anywhere on it loads too
     platform::Control* targets[] = {f.p, &f.p->lblID, &f.p->lblTC(1), &f.p->picPROG, &f.p->cmbCH, &f.p->btStop,
-                                    &f.p->btEject, &f.p->lblMenu(3)};
+                                    &f.p->btEject, &f.p->lblMenu(3), &f.p->imgKNOB, &faders.Image2, &faders.picFaders,
+                                    &faders.imgFADERBACK, &faders.imgFADER(1), &faders.cmdFADER(2), &faders.imgGANG(3),
+                                    &faders.lblFADER(4)};
     for (platform::Control* target : targets) {
         SCOPED_TRACE(target->Name());
         f.Clear();
