@@ -21,12 +21,15 @@ using platform::Rgb;
 constexpr int kTextWarningTitle = 206;          // "Warning!"
 constexpr int kTextLockedByApplication = 792;
 
-// Columns of the fader area (twips inside it), left to right.
-constexpr int kGangLeft[kFaderColumns + 1] = {0, 60, 480, 870, 1290};
-constexpr int kKnobLeft[kFaderColumns + 1] = {0, 60, 450, 840, 1260};
-constexpr int kUnityLeft[kFaderColumns + 1] = {0, 90, 480, 900, 1290};
-constexpr int kKnobWidth = 285, kKnobHeight = 450;
-constexpr int kBackTop = 480;
+// Columns of the fader area (twips inside it), left to right: a knob's track runs from its top
+// at full level (315) to its top at silence (2235); the toggles sit above, "U" and the audio
+// channel's number below. The area fits between the lamps and the meters, above the soft menu.
+constexpr int kColumnStep = 360;
+constexpr int KnobLeft(int n) { return 60 + kColumnStep * (n - 1); }
+constexpr int kKnobWidth = 285, kKnobHeight = 300;
+constexpr int kBackTop = 330, kBackHeight = 2190;
+constexpr int kUnityTop = 2565, kCaptionTop = 2850;
+constexpr int kAreaWidth = 1485, kAreaHeight = 3090;
 
 constexpr platform::Color kAreaBack = Rgb(34, 36, 41);
 
@@ -137,27 +140,27 @@ AudioFaders::AudioFaders(Station& station, FaderTables& tables, platform::Form& 
     // The area, hidden until the button shows it; over the lamps and the knob while shown.
     picFaders.SetBorderStyle(1);
     picFaders.SetBackColor(kAreaBack);
-    picFaders.Move(area_left, area_top, 1635, 3675);
+    picFaders.Move(area_left, area_top, kAreaWidth, kAreaHeight);
     picFaders.SetVisible(false);
     imgFADERBACK.SetBorderStyle(0);
     imgFADERBACK.SetBackColor(kAreaBack);
-    imgFADERBACK.Move(0, kBackTop, 1620, 2115);
+    imgFADERBACK.Move(0, kBackTop, kAreaWidth - 15, kBackHeight);
     for (int n = 1; n <= kFaderColumns; ++n) {
         platform::Image& gang = imgGANG(n);
         gang.SetStretch(true);
         gang.SetMousePointer(platform::kPointerHand);
         gang.SetToolTipText("Gang this fader");
-        gang.Move(kGangLeft[n], 30, 255, 255);
+        gang.Move(KnobLeft(n) + 15, 30, 255, 255);
         platform::Image& knob = imgFADER(n);
         knob.SetStretch(true);
         knob.SetPicture(platform::kPicFaderKnob);
         knob.SetMousePointer(platform::kPointerHand);
-        knob.Move(kKnobLeft[n], kFaderTopSilent, kKnobWidth, kKnobHeight);
+        knob.Move(KnobLeft(n), kFaderTopSilent, kKnobWidth, kKnobHeight);
         platform::CommandButton& unity = cmdFADER(n);
         unity.SetCaption("U");
         unity.SetFont(PanelFont(7, true));
         unity.SetToolTipText("Unity level");
-        unity.Move(kUnityLeft[n], 2790, 285, 285);
+        unity.Move(KnobLeft(n), kUnityTop, 285, 285);
         platform::Label& cap = lblFADER(n);
         cap.SetTransparent(true);
         cap.SetForeColor(Rgb(235, 237, 240));
@@ -165,7 +168,7 @@ AudioFaders::AudioFaders(Station& station, FaderTables& tables, platform::Form& 
         cap.SetAlignment(platform::Alignment::Center);
         cap.SetWordWrap(false);
         cap.SetCaption(std::to_string(n));
-        cap.Move(kUnityLeft[n] - 60, 3090, 405, 240);
+        cap.Move(KnobLeft(n) - 60, kCaptionTop, 405, 210);
         SetGangPicture(n, false);
 
         knob.OnMouseDown = [this, n](int button, int, int, int y) { imgFADER_MouseDown(n, button, y); };
@@ -180,7 +183,7 @@ AudioFaders::AudioFaders(Station& station, FaderTables& tables, platform::Form& 
     imgTWOCH.SetAlignment(platform::Alignment::Center);
     imgTWOCH.SetWordWrap(true);
     imgTWOCH.SetToolTipText("Two audio channels");
-    imgTWOCH.Move(810, -30, 825, 3435);
+    imgTWOCH.Move(KnobLeft(3) - 60, -30, kAreaWidth - KnobLeft(3) + 60, kAreaHeight);
     DrawTracks();
 
     Image2.OnClick = [this] { Image2_Click(); };
@@ -198,7 +201,7 @@ void AudioFaders::DrawTracks() {
     // Each track's groove runs under its knob's centre, from full level to silence, with a mark
     // every eighth of the way.
     for (int n = 1; n <= kFaderColumns; ++n) {
-        const int x = kKnobLeft[n] + kKnobWidth / 2;
+        const int x = KnobLeft(n) + kKnobWidth / 2;
         const int top = kFaderTopFull + kKnobHeight / 2 - kBackTop;
         const int foot = kFaderTopSilent + kKnobHeight / 2 - kBackTop;
         for (int i = 0; i <= 8; ++i) {

@@ -175,7 +175,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
         AudioFaders::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
                            [this](int c) { return panels_.menu().hooks().channel_locked && panels_.menu().hooks().channel_locked(c); },
                            [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
-        4350, 2100, 5265, 480);
+        4350, 2100, 5460, 345);
 
     WireClipDrop(*this);
 
