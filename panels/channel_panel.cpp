@@ -64,6 +64,8 @@ constexpr int kPictureEjectPressed = 8, kPictureEjectRest = 7;
 constexpr platform::Color kPressed = Rgb(170, 172, 182);
 
 constexpr int kTextExtendingNotSupported = 797;
+constexpr int kTextLockedByApplication = 792;
+constexpr int kTextWarningTitle = 206;   // "Warning!"
 
 // The lit colour of a transport button's ring, by its on picture.
 platform::Color RingColour(int picture) {
@@ -699,13 +701,27 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 bool frmSRV::MayCommand(int channel, bool record) {
     if (channel < 1 || channel > 96) return false;
     if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, true)) return false;
+    // A channel that another application holds is refused like the guard's refusals.
+    if (LockedByApplication(channel)) {
+        const StringTable& texts = StringTable::Station();
+        st_.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
+                                                          std::string(texts.Text(kTextWarningTitle)),
+                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
+        return false;
+    }
     return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
 }
 
 bool frmSRV::MayCommandQuietly(int channel) {
     if (channel < 1 || channel > 96) return false;
     if (!st_.link().CheckChannelCommand(channel, true, false, false, true, false)) return false;
+    if (LockedByApplication(channel)) return false;
     return st_.users().CurrentUserIndex() > 0 && static_cast<int>(st_.users().CurrentPrivilege()) >= 1;
+}
+
+bool frmSRV::LockedByApplication(int channel) const {
+    const auto& locked = panels_.menu().hooks().channel_locked;
+    return locked && locked(channel);
 }
 
 void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bool record) {
@@ -827,7 +843,7 @@ void frmSRV::btEnd_DblClick() {
     const int c = Channel();
     if (c < 1 || c > 96) return;
     // Silent refusals: a key-locked channel, one locked by another application, one off line.
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false) || LockedByApplication(c)) return;
     if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
     const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
     const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
@@ -855,7 +871,7 @@ void frmSRV::btEject_Click() {
 void frmSRV::btLoop_Click() {
     const int c = Channel();
     if (c < 1 || c > 96) return;
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false) || LockedByApplication(c)) return;
     if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
     switch (st_.conversations().FollowUp().Loop().LoopButton(c)) {
         case LoopButtonResult::RefusedRecording:
