@@ -46,6 +46,7 @@ enum Picture : int {
     kPicFaderTrack = 61,
     kPicGangOn = 62,
     kPicGangOff = 63,
+    kPicFaderBank = 64,   // the button that shows a panel's audio fader bank
     // Icons and logos.
     kPicStationLogo = 70,
     kPicMakerLogo = 71,
@@ -77,6 +78,10 @@ enum Picture : int {
     kPicToolEventBase = 108,
     kPicToolLogin = 109,
     kPicToolConverter = 110,
+    // The search knob turned to each of its 20 steps, 18 degrees apart clockwise from the top:
+    // kPicKnobStep1 + n - 1 shows step n (step 1, pointer straight up, is the knob at rest).
+    kPicKnobStep1 = 120,
+    kPicKnobStep20 = 139,
 };
 
 }  // namespace platform

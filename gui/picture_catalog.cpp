@@ -4,10 +4,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRadialGradient>
 
 #include <cmath>
 #include <tuple>
@@ -25,9 +27,10 @@ namespace {
 bool Known(int n) {
     return (n >= kPicPlay && n <= kPicLoop) || (n >= kPicLampOff && n <= kPicLampBlue) ||
            (n >= kPicPillOff && n <= kPicPillBlue) || (n >= kPicTitleActive && n <= kPicExitPressed) ||
-           (n >= kPicArrowLeft && n <= kPicArrowDown) || (n >= kPicFaderKnob && n <= kPicGangOff) ||
+           (n >= kPicArrowLeft && n <= kPicArrowDown) || (n >= kPicFaderKnob && n <= kPicFaderBank) ||
            (n >= kPicStationLogo && n <= kPicLabelEditorLogo) ||
-           (n >= kPicInformation && n <= kPicMeterOff) || (n >= kPicToolQC && n <= kPicToolConverter);
+           (n >= kPicInformation && n <= kPicMeterOff) || (n >= kPicToolQC && n <= kPicToolConverter) ||
+           (n >= kPicKnobStep1 && n <= kPicKnobStep20);
 }
 
 QColor LampColour(int n) {
@@ -352,6 +355,60 @@ void JogWheel(QPainter& p) {
     p.drawEllipse(QPointF(0.66, 0.3), 0.05, 0.05);
 }
 
+// The search knob turned to step 1..20 in a square of side s at the origin: a ring of twenty
+// detent marks (the top one brighter, the knob's rest; the one the knob points at lit amber), a
+// black skirt, a knurled metal grip lit from the upper left and a dished cap, and the white pointer
+// line with its amber dot at the step's angle, 18 degrees a step clockwise from the top. The light
+// stays put while the pointer turns, as on a real knob.
+void TurnedKnob(QPainter& p, double s, int step) {
+    const QPointF c(s / 2, s / 2);
+    const auto at = [&](double degrees, double radius) {
+        const double a = degrees * 3.14159265358979 / 180;
+        return QPointF(c.x() + radius * s * std::sin(a), c.y() - radius * s * std::cos(a));
+    };
+    const double angle = (step - 1) * 18.0;
+    // The detent marks.
+    for (int n = 0; n < 20; ++n) {
+        const bool pointed = n == step - 1;
+        const QColor mark = pointed ? QColor(255, 184, 28) : n == 0 ? QColor(225, 228, 235) : QColor(120, 124, 132);
+        p.setPen(QPen(mark, std::max(1.0, s * (pointed ? 0.05 : 0.03)), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(at(n * 18.0, pointed ? 0.405 : 0.425), at(n * 18.0, 0.485));
+    }
+    // The skirt and the grip.
+    QRadialGradient skirt(c, s * 0.4);
+    skirt.setColorAt(0.8, QColor(34, 35, 39));
+    skirt.setColorAt(1, QColor(8, 8, 10));
+    p.setPen(QPen(QColor(0, 0, 0), std::max(1.0, s * 0.015)));
+    p.setBrush(skirt);
+    p.drawEllipse(c, s * 0.395, s * 0.395);
+    QConicalGradient metal(c, 135);
+    metal.setColorAt(0.0, QColor(230, 232, 238));
+    metal.setColorAt(0.25, QColor(120, 124, 134));
+    metal.setColorAt(0.5, QColor(60, 62, 70));
+    metal.setColorAt(0.75, QColor(130, 134, 144));
+    metal.setColorAt(1.0, QColor(230, 232, 238));
+    p.setPen(QPen(QColor(20, 20, 24), std::max(1.0, s * 0.012)));
+    p.setBrush(metal);
+    p.drawEllipse(c, s * 0.33, s * 0.33);
+    // The knurling turns with the knob.
+    p.setPen(QPen(QColor(40, 42, 48, 150), std::max(0.6, s * 0.008)));
+    for (int n = 0; n < 36; ++n) p.drawLine(at(angle + n * 10.0, 0.29), at(angle + n * 10.0, 0.33));
+    QRadialGradient cap(c - QPointF(s * 0.07, s * 0.07), s * 0.3);
+    cap.setColorAt(0, QColor(200, 204, 212));
+    cap.setColorAt(1, QColor(72, 76, 86));
+    p.setPen(QPen(QColor(30, 30, 36), std::max(0.8, s * 0.01)));
+    p.setBrush(cap);
+    p.drawEllipse(c, s * 0.26, s * 0.26);
+    // The pointer.
+    p.setPen(QPen(QColor(20, 20, 22), std::max(2.0, s * 0.085), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(angle, 0.06), at(angle, 0.345));
+    p.setPen(QPen(QColor(250, 250, 250), std::max(1.2, s * 0.05), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(angle, 0.06), at(angle, 0.34));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 184, 28));
+    p.drawEllipse(at(angle, 0.3), s * 0.045, s * 0.045);
+}
+
 // The symbol of a toolbar picture or an icon; false for numbers without one.
 bool Symbol(QPainter& p, int n) {
     switch (n) {
@@ -467,6 +524,7 @@ QSize PictureCatalog::NaturalSize(int number) const {
     if (number >= kPicLampOff && number <= kPicLampBlue) return QSize(16, 16);
     if (number == kPicFaderTrack) return QSize(16, 150);
     if (number == kPicFaderKnob) return QSize(32, 16);
+    if (number >= kPicKnobStep1 && number <= kPicKnobStep20) return QSize(52, 52);
     if (number >= kPicStationLogo && number <= kPicLabelEditorLogo) return QSize(120, 48);
     return QSize(32, 32);
 }
@@ -613,6 +671,30 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
         p.setBrush(n == kPicGangOn ? QColor(240, 170, 20) : QColor(90, 90, 90));
         p.drawRoundedRect(inner, 3, 3);
         Letters(p, r, "G", Qt::black);
+    } else if (n == kPicFaderBank) {
+        // A dark key with three small faders on it, their caps at different heights.
+        QLinearGradient g(0, 0, 0, r.height());
+        g.setColorAt(0, QColor(90, 90, 96));
+        g.setColorAt(1, QColor(30, 30, 34));
+        p.setPen(QPen(QColor(10, 10, 10), 1));
+        p.setBrush(g);
+        p.drawRoundedRect(inner, r.width() * 0.15, r.height() * 0.15);
+        const double caps[3] = {0.62, 0.34, 0.5};
+        for (int i = 0; i < 3; ++i) {
+            const double x = r.width() * (0.28 + 0.22 * i);
+            p.setPen(QPen(QColor(8, 8, 8), std::max(1.5, r.width() * 0.07), Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(x, r.height() * 0.2), QPointF(x, r.height() * 0.8));
+            p.setPen(QPen(QColor(10, 10, 10), 1));
+            p.setBrush(QColor(235, 235, 235));
+            const QRectF cap(x - r.width() * 0.09, r.height() * caps[i] - r.height() * 0.06, r.width() * 0.18, r.height() * 0.12);
+            p.drawRoundedRect(cap, 1.5, 1.5);
+            p.setPen(QPen(QColor(255, 184, 28), 1));
+            p.drawLine(QPointF(cap.left() + 1, cap.center().y()), QPointF(cap.right() - 1, cap.center().y()));
+        }
+    } else if (n >= kPicKnobStep1 && n <= kPicKnobStep20) {
+        const double side = std::min(r.width(), r.height());
+        p.translate((r.width() - side) / 2, (r.height() - side) / 2);
+        TurnedKnob(p, side, n - kPicKnobStep1 + 1);
     } else if (n == kPicMeterOn || n == kPicMeterOff) {
         p.fillRect(r, n == kPicMeterOn ? QColor(40, 220, 60) : QColor(20, 50, 20));
     } else if (n >= kPicStationLogo && n <= kPicLabelEditorLogo) {

@@ -64,6 +64,8 @@ constexpr int kPictureEjectPressed = 8, kPictureEjectRest = 7;
 constexpr platform::Color kPressed = Rgb(170, 172, 182);
 
 constexpr int kTextExtendingNotSupported = 797;
+constexpr int kTextLockedByApplication = 792;
+constexpr int kTextWarningTitle = 206;   // "Warning!"
 
 // The lit colour of a transport button's ring, by its on picture.
 platform::Color RingColour(int picture) {
@@ -169,6 +171,13 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     for (int i = 1; i <= kModeButtons; ++i) {
         click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
     }
+
+    faders_ = std::make_unique<AudioFaders>(
+        station, panels_.fader_tables(), *this,
+        AudioFaders::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
+                           [this](int c) { return panels_.menu().hooks().channel_locked && panels_.menu().hooks().channel_locked(c); },
+                           [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
+        4350, 2100, 5460, 345);
 
     WireClipDrop(*this);
 
@@ -431,6 +440,7 @@ void frmSRV::timeStart_Timer() {
     link.jog_shuttle().SetSearchMode(slot, mode);
     presenter_ = std::make_unique<ChannelPanelPresenter>(st_.decoders(), *this, slot);
     presenter_->Show(c);
+    faders_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
@@ -444,6 +454,7 @@ void frmSRV::Form_Unload() {
     for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
     record_left_held_ = false;
     if (knob_) knob_->Stop();
+    if (faders_) faders_->Stop();
     if (presenter_) presenter_->Show(0);
     st_.dialogs().RemoveSettingsListener(this);
     ReleaseSearchKnob();
@@ -552,6 +563,7 @@ void frmSRV::SV_CHANGE() {
     // The reverse-play poll belongs to the channel it was started for.
     timePLREV.SetEnabled(false);
     presenter_->Show(c);
+    faders_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
@@ -595,6 +607,7 @@ void frmSRV::cmbCH_Click() {
     UPPILL();
     timePLREV.SetEnabled(false);
     presenter_->Show(c);
+    faders_->Show(c);
     presenter_->ShowNothingLoaded();
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
@@ -688,13 +701,27 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 bool frmSRV::MayCommand(int channel, bool record) {
     if (channel < 1 || channel > 96) return false;
     if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, true)) return false;
+    // A channel that another application holds is refused like the guard's refusals.
+    if (LockedByApplication(channel)) {
+        const StringTable& texts = StringTable::Station();
+        st_.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
+                                                          std::string(texts.Text(kTextWarningTitle)),
+                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
+        return false;
+    }
     return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
 }
 
 bool frmSRV::MayCommandQuietly(int channel) {
     if (channel < 1 || channel > 96) return false;
     if (!st_.link().CheckChannelCommand(channel, true, false, false, true, false)) return false;
+    if (LockedByApplication(channel)) return false;
     return st_.users().CurrentUserIndex() > 0 && static_cast<int>(st_.users().CurrentPrivilege()) >= 1;
+}
+
+bool frmSRV::LockedByApplication(int channel) const {
+    const auto& locked = panels_.menu().hooks().channel_locked;
+    return locked && locked(channel);
 }
 
 void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bool record) {
@@ -816,7 +843,7 @@ void frmSRV::btEnd_DblClick() {
     const int c = Channel();
     if (c < 1 || c > 96) return;
     // Silent refusals: a key-locked channel, one locked by another application, one off line.
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false) || LockedByApplication(c)) return;
     if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
     const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
     const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
@@ -844,7 +871,7 @@ void frmSRV::btEject_Click() {
 void frmSRV::btLoop_Click() {
     const int c = Channel();
     if (c < 1 || c > 96) return;
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false)) return;
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false) || LockedByApplication(c)) return;
     if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
     switch (st_.conversations().FollowUp().Loop().LoopButton(c)) {
         case LoopButtonResult::RefusedRecording:

@@ -23,6 +23,7 @@
 #include "channel_views/channel_menu.h"
 #include "channel_views/channel_panel_presenter.h"
 #include "channel_views/view_controls.h"
+#include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
@@ -255,6 +256,8 @@ public:
     bool RecordLeftHeld() const { return record_left_held_; }
     // The search knob and the cue box (their events and timers).
     PanelKnob& knob() { return *knob_; }
+    // The audio fader bank (its button, area, knobs, gang and unity buttons and timer).
+    AudioFaders& faders() { return *faders_; }
 
 private:
     void Form_Load();
@@ -279,6 +282,8 @@ private:
     // A timer's send: the same checks, silently (a timer never raises a message box); a refusal
     // stops the timer.
     bool MayCommandQuietly(int channel);
+    // The channel is locked by another application (the station's lock table).
+    bool LockedByApplication(int channel) const;
     // One block to the channel, then to its protect partner as its protect settings ask.
     void SendPanelBlock(int channel, const std::string& block, bool play, bool record);
     void SetMomentary(platform::Image& button, int ring, int picture);
@@ -300,6 +305,7 @@ private:
     bool record_left_held_ = false;
     std::array<int, kTransportButtons + 1> momentary_picture_{};
     std::unique_ptr<PanelKnob> knob_;
+    std::unique_ptr<AudioFaders> faders_;
 };
 
 }  // namespace qvx

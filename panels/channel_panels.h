@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
 #include "station/station_subsystem.h"
 
@@ -40,10 +41,13 @@ public:
 
     // The knob state all panels' knobs share.
     KnobShared& knob_shared() { return knob_shared_; }
+    // The fader banks' slots and the channels' audio levels.
+    FaderTables& fader_tables() { return fader_tables_; }
 
 private:
     Station* st_ = nullptr;
     KnobShared knob_shared_;
+    FaderTables fader_tables_;
     std::unique_ptr<ChannelMenu> menu_;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/timecode.h"
+#include "forms/forms_pictures.h"
 #include "server_link/jog_shuttle.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -39,6 +40,10 @@ bool KnobEndStop(int last_angle, int angle) {
     return (last_angle <= 170 && angle >= 170 && angle <= 339) || (last_angle >= 188 && angle >= 21 && angle <= 188);
 }
 
+int KnobPictureNumber(int step) {
+    return platform::kPicKnobStep1 + (step >= 1 && step <= 20 ? step - 1 : 0);
+}
+
 PanelKnob::PanelKnob(Station& station, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
                      platform::Control& focus_box, Hooks hooks)
     : timeJOG(station.loop(), 150, false),
@@ -59,6 +64,13 @@ PanelKnob::PanelKnob(Station& station, KnobShared& shared, platform::Image& knob
     cue_.OnChange = [this] { CueChange(); };
     cue_.OnKeyUp = [this](int&, int) { CueKeyUp(); };
     edit_text_ = cue_.Text();
+    ShowPicture(1);
+}
+
+void PanelKnob::ShowPicture(int picture) {
+    picture_ = picture >= 1 && picture <= 20 ? picture : 1;
+    const int number = KnobPictureNumber(picture_);
+    if (knob_.Picture() != number) knob_.SetPicture(number);
 }
 
 void PanelKnob::Stop() {
@@ -79,7 +91,7 @@ void PanelKnob::MouseMove(int button, int x, int y) {
     shared_.KnobLastAngle = angle;
     if (!jog_mode) {
         const KnobReading r = jog.BuildJogCommand(step, slot, 0, false);
-        if (r.knob_picture != 0) picture_ = r.knob_picture;
+        if (r.knob_picture != 0) ShowPicture(r.knob_picture);
         timeSearch.Restart();
         return;
     }
@@ -90,12 +102,12 @@ void PanelKnob::MouseMove(int button, int x, int y) {
     shared_.SearchKnobPosition += forward ? 1 : -1;
     shared_.SearchKnobLastStep = step;
     const KnobReading r = jog.BuildJogCommand(step, slot, shared_.SearchKnobPosition, false);
-    if (r.knob_picture != 0) picture_ = r.knob_picture;
+    if (r.knob_picture != 0) ShowPicture(r.knob_picture);
     timeJOG.SetEnabled(true);
 }
 
 void PanelKnob::MouseUp(int /*button*/) {
-    picture_ = 1;
+    ShowPicture(1);
     shared_.KnobLastAngle = 180;
     const int c = hooks_.channel();
     if (!hooks_.may_command(c)) return;
@@ -122,7 +134,7 @@ void PanelKnob::timeJOG_Timer() {
     }
     if (shared_.SearchKnobPosition == 0) {
         const KnobReading r = st_.link().jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
-        picture_ = r.knob_picture != 0 ? r.knob_picture : 1;
+        ShowPicture(r.knob_picture != 0 ? r.knob_picture : 1);
         timeJOG.SetEnabled(false);
     }
     shared_.SearchKnobPosition = 0;

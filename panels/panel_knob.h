@@ -42,6 +42,9 @@ int KnobStep(int angle);
 // Whether a shuttle or variable-speed knob at `last_angle` refuses to move to `angle` across
 // its end stop at the bottom.
 bool KnobEndStop(int last_angle, int angle);
+// The number of the station's picture that shows the knob turned to step 1..20 (out-of-range
+// steps show the knob at rest).
+int KnobPictureNumber(int step);
 
 class PanelKnob {
 public:
@@ -74,7 +77,8 @@ public:
     // Stops both timers (the panel closes).
     void Stop();
 
-    // The knob picture 1..20 shown (1 at rest).
+    // The knob picture 1..20 shown (1 at rest); the knob image shows the station's picture of
+    // the knob turned to that step (KnobPictureNumber).
     int Picture() const { return picture_; }
 
     platform::Timer timeJOG;
@@ -82,6 +86,8 @@ public:
 
 private:
     void SendSearchCommand();
+    // Shows knob picture 1..20 (the step the knob is turned to) on the knob image.
+    void ShowPicture(int picture);
 
     Station& st_;
     KnobShared& shared_;

@@ -30,7 +30,8 @@ const char* kUsage =
     "                   after MS milliseconds (default: they finish at once)\n"
     "  --operation-status N  the status finished operations report: 1 done (default), 2..11\n"
     "                   the server's errors, 0 never finished\n"
-    "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1\n";
+    "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1;\n"
+    "                   the served channels of the domain of the channel on port N hold its clips\n";
 
 // A whole number at the start of the text (after blanks), or the fallback.
 long LeadingNumber(const std::string& text, long fallback) {
@@ -141,6 +142,15 @@ int main(int argc, char** argv) {
     platform::EventLoop loop(clock);
     qvx::VideoServerSim sim(loop, options);
     int served = 0;
+    // The domain of the channel the station reaches on the demo's port: the demo's large domain.
+    int demo_domain = 0;
+    bool demo_filled = false;
+    for (int ch = 0; ch <= 96 && demo_port > 0; ++ch) {
+        const std::string section = "SV " + std::to_string(ch);
+        if (LeadingNumber(ini.Get(section, "SV_Port", "331"), 331) == demo_port &&
+            Trimmed(ini.Get(section, "SV_IP_Address", "")) == "127.0.0.1")
+            demo_domain = static_cast<int>(LeadingNumber(ini.Get(section, "SV_Domain", "1"), 1));
+    }
     for (int ch = 0; ch <= 96; ++ch) {
         if (!only.empty() && only.count(ch) == 0) continue;
         const std::string section = "SV " + std::to_string(ch);
@@ -151,7 +161,14 @@ int main(int argc, char** argv) {
                              : static_cast<int>(LeadingNumber(ini.Get(section, "SV_Port", "331"), 331));
         const int codec = static_cast<int>(
             LeadingNumber(ini.Get(section, "SV_Channel", std::to_string((ch + 3) % 4 + 1)), 1));
-        const auto st = sim.AddChannel({ch, "127.0.0.1", port, codec});
+        const int domain = static_cast<int>(LeadingNumber(ini.Get(section, "SV_Domain", "1"), 1));
+        // A channel of the demo's large domain (the domain of the channel on the demo's port)
+        // works on the demo's clips: a clip dropped from the SpotBase view loads and plays.
+        if (demo_port > 0 && domain >= 1 && domain <= 8 && domain == demo_domain && !demo_filled) {
+            qvx::AddDemoClipsToServer(sim.options().Catalogue(domain), qvx::kDemoClipCount, clock.LocalNow());
+            demo_filled = true;
+        }
+        const auto st = sim.AddChannel({ch, "127.0.0.1", port, codec, domain >= 1 && domain <= 8 ? domain : 1});
         if (!st) {
             std::cerr << "qvx-sim: channel " << ch << " on 127.0.0.1:" << port << ": "
                       << st.Description() << "\n";

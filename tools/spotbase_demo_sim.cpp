@@ -158,6 +158,25 @@ SimCatalogueClip MakeDemoLongIdClip(uint32_t n, const platform::LocalDateTime& t
     return c;
 }
 
+void AddDemoClipsToServer(SimCatalogue& catalogue, uint32_t count, const platform::LocalDateTime& today) {
+    for (uint32_t n = 1; n <= count; ++n) {
+        const SimCatalogueClip c = MakeDemoClip(n, today);
+        const std::string& b = c.block;
+        SimClip clip;
+        clip.format_byte = static_cast<uint8_t>(b[8]);
+        clip.som_frames = int64_t{10} * 60 * 60 * 30;   // 10:00:00;00, as the block says
+        clip.duration_frames = static_cast<uint8_t>(b[16]) | static_cast<uint8_t>(b[17]) << 8 | static_cast<uint8_t>(b[18]) << 16;
+        clip.record_date = static_cast<uint16_t>(static_cast<uint8_t>(b[40]) | static_cast<uint8_t>(b[41]) << 8);
+        clip.kill_date = static_cast<uint16_t>(static_cast<uint8_t>(b[42]) | static_cast<uint8_t>(b[43]) << 8);
+        clip.description = b.substr(47, 25);
+        clip.agency = b.substr(73, 15);
+        clip.type = b.substr(89, 5);
+        const std::string family = b.substr(0, 8);
+        if (family != c.id8) clip.family = family;
+        catalogue.clips[c.id8] = std::move(clip);
+    }
+}
+
 SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, int port, std::string* errors) {
     SpotBaseDemo demo;
     if (port <= 0 || port >= 65535) return demo;

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "tools/clip_catalogue_sim.h"
+#include "tools/video_server_sim.h"
 
 namespace qvx {
 
@@ -33,6 +34,10 @@ struct SpotBaseDemo {
     std::unique_ptr<ClipCatalogueSim> large;
     std::unique_ptr<ClipCatalogueSim> long_ids;
 };
+
+// Puts clips 1 .. count of the large demo domain into a video server's catalogue, so that the
+// server channels of that domain load, cue and play the clips the SpotBase view lists.
+void AddDemoClipsToServer(SimCatalogue& catalogue, uint32_t count, const platform::LocalDateTime& today);
 
 // Serves both demo domains on 127.0.0.1:port and port + 1; nothing when port is 0 or a port
 // cannot be bound (the reason is written to `errors`).

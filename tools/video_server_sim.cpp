@@ -274,7 +274,42 @@ void SimCodec::SetAudioLevel(int audio_channel, uint16_t level) {
     if (audio_channel >= 1 && audio_channel <= 16) audio_levels_[audio_channel - 1] = level;
 }
 
-std::string SimCodec::LevelReply() const {
+uint16_t SimCodec::FaderLevel(bool input, int audio_channel) const {
+    if (audio_channel < 1 || audio_channel > 16) return 0;
+    return fader_levels_[input ? 0 : 1][static_cast<size_t>(audio_channel - 1)];
+}
+
+void SimCodec::SetFaderLevel(bool input, int audio_channel, uint16_t level) {
+    if (audio_channel >= 1 && audio_channel <= 16) fader_levels_[input ? 0 : 1][static_cast<size_t>(audio_channel - 1)] = level;
+}
+
+std::string SimCodec::TakeLevels(const std::string& block) {
+    const std::string ack = Bytes({0x10, 0x01});
+    const int cmd1 = static_cast<uint8_t>(block[0]);
+    const bool input = static_cast<uint8_t>(block[1]) == 0x52;
+    size_t first = 2;
+    int count = 0;
+    if (cmd1 == 0xC4) count = 2;
+    else if (cmd1 == 0xC8) count = 4;
+    else if (block.size() >= 3) {
+        const int bytes = static_cast<uint8_t>(block[2]);
+        first = 3;
+        count = bytes == 0x10 ? 8 : bytes == 0x20 ? 16 : 0;
+    }
+    // A command that does not carry the levels it announces is refused, and changes nothing.
+    if (count == 0 || block.size() != first + 2 * static_cast<size_t>(count)) return Bytes({0x11, 0x12});
+    for (int k = 0; k < count; ++k) {
+        const size_t at = first + 2 * static_cast<size_t>(k);
+        int v = static_cast<uint8_t>(block[at]) << 8 | static_cast<uint8_t>(block[at + 1]);
+        // A two-channel codec takes its levels at half scale.
+        if (count == 2) v = std::min(65535, 2 * v);
+        fader_levels_[input ? 0 : 1][static_cast<size_t>(k)] = static_cast<uint16_t>(v);
+    }
+    ++level_commands_;
+    return ack;
+}
+
+std::string SimCodec::LevelReply(const std::array<uint16_t, 16>& source) const {
     std::string levels;
     const auto put = [&](uint16_t v) {
         levels.push_back(static_cast<char>(v >> 8));
@@ -282,14 +317,14 @@ std::string SimCodec::LevelReply() const {
     };
     switch (audio_count_) {
         case 2:
-            for (int k = 0; k < 2; ++k) put(static_cast<uint16_t>(audio_levels_[k] / 2));
+            for (int k = 0; k < 2; ++k) put(static_cast<uint16_t>(source[k] / 2));
             return Bytes({0xD4, 0x51}) + levels;
         case 8:
         case 16:
-            for (int k = 0; k < audio_count_; ++k) put(audio_levels_[k]);
+            for (int k = 0; k < audio_count_; ++k) put(source[k]);
             return Bytes({0xDF, 0x51, 2 * audio_count_}) + levels;
         default:
-            for (int k = 0; k < 4; ++k) put(audio_levels_[k]);
+            for (int k = 0; k < 4; ++k) put(source[k]);
             return Bytes({0xD8, 0x51}) + levels;
     }
 }
@@ -473,7 +508,15 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             ++target->attribute_writes;
             return reply(ack);
         }
-        case 0xC151: return reply(LevelReply());
+        case 0xC151: {
+            // 02 and 03 ask for the level settings of the input and the output; 00 and 01 for
+            // the signal's levels.
+            const int selector = block.size() >= 3 ? static_cast<uint8_t>(block[2]) : 0;
+            if (selector == 0x02 || selector == 0x03) return reply(LevelReply(fader_levels_[selector == 0x02 ? 0 : 1]));
+            return reply(LevelReply(audio_levels_));
+        }
+        case 0xC452: case 0xC453: case 0xC852: case 0xC853: case 0xCF52: case 0xCF53:
+            return reply(TakeLevels(block));
         case 0xC050: return reply(Bytes({0xD4, 0x50, audio_count_, 0, 0, 0}));
         case 0xC003:
             if (loaded_id_.empty()) return reply(Bytes({0xD0, 0x03}));

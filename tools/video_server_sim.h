@@ -129,6 +129,14 @@ public:
     void SetAudioCount(int count) { audio_count_ = count; }
     int AudioCount() const { return audio_count_; }
     void SetAudioLevel(int audio_channel, uint16_t level);
+    // The level settings of the audio channels (0..65535, unity 32767 at start), of the input
+    // (selector 52) and of the output (53): set by the level commands C4 / C8 / CF with that
+    // selector and reported by the level request C1 51 02 (input) or 03 (output); the requests
+    // 00 and 01 report the signal's levels (SetAudioLevel).
+    uint16_t FaderLevel(bool input, int audio_channel) const;
+    void SetFaderLevel(bool input, int audio_channel, uint16_t level);
+    // Level commands taken (well-formed ones only).
+    int LevelCommands() const { return level_commands_; }
     // A codec that takes its time: the status shows the cue-up complete only this many ms after
     // the cue-up, and the out point set this many ms after 44 15 (0 = at once).
     void SetSettleDelays(int cue_ms, int out_ms) { cue_delay_ms_ = cue_ms; out_delay_ms_ = out_ms; }
@@ -186,7 +194,9 @@ private:
     // A text of a CF block: UTF-16LE on a codec in Unicode mode, else Windows-1252.
     std::string WireText(std::string_view bytes) const;
     std::string TextForWire(const std::string& text) const;
-    std::string LevelReply() const;
+    std::string LevelReply(const std::array<uint16_t, 16>& levels) const;
+    // A level command: the selector, then the levels (two bytes each, high first).
+    std::string TakeLevels(const std::string& block);
     // C4 CD, and 20 01 / 20 02 while a timed start is set; StartIfDue carries an armed start out.
     std::string TimedStart(int code, const std::string& block, int64_t now_ms, VideoServerSim& server);
     void StartIfDue(int64_t now_ms, VideoServerSim& server);
@@ -213,6 +223,12 @@ private:
     int fps_ = 30;
     int audio_count_ = 4;
     std::array<uint16_t, 16> audio_levels_{};
+    std::array<std::array<uint16_t, 16>, 2> fader_levels_ = [] {   // [0] input, [1] output
+        std::array<std::array<uint16_t, 16>, 2> unity{};
+        for (auto& side : unity) side.fill(32767);
+        return unity;
+    }();
+    int level_commands_ = 0;
     int64_t record_start_frames_ = 0;
     bool unicode_ = false;
     int domain_ = 1;

@@ -13,6 +13,7 @@
 #include "server_link/id_utilities.h"
 #include "server_link/server_domain.h"
 #include "tests/panels/panel_fixture.h"
+#include "tools/spotbase_demo_sim.h"
 #include "vozavivav/spotbase_window.h"
 
 namespace qvx {
@@ -272,8 +273,12 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
             if (!b.empty() && static_cast<uint8_t>(b[0]) == 0x20) out.push_back(b);
         return out;
     };
+    AudioFaders& faders = f.p->faders();
+    faders.Image2_Click();   // the fader area shown: a drop anywhere on it loads too
     platform::Control* targets[] = {f.p, &f.p->lblID, &f.p->lblTC(1), &f.p->picPROG, &f.p->cmbCH, &f.p->btStop,
-                                    &f.p->btEject, &f.p->lblMenu(3)};
+                                    &f.p->btEject, &f.p->lblMenu(3), &f.p->imgKNOB, &faders.Image2, &faders.picFaders,
+                                    &faders.imgFADERBACK, &faders.imgFADER(1), &faders.cmdFADER(2), &faders.imgGANG(3),
+                                    &faders.lblFADER(4)};
     for (platform::Control* target : targets) {
         SCOPED_TRACE(target->Name());
         f.Clear();
@@ -331,6 +336,25 @@ TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
     f.p->picMeter.UserDragDrop(w.gridSB, 200, 100);
     f.t.Advance(1000);
     EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// The demo's server channels know the demo domain's clips: a clip dropped from it loads there
+// (the clip information, then the load itself), and the panel shows it.
+TEST(ClipDrop, ADemoClipLoadsOnAServerThatHoldsTheDemoDomain) {
+    DropFixture f;
+    ASSERT_NE(f.p, nullptr);
+    AddDemoClipsToServer(f.sim->options(), 20, f.t.clock.LocalNow());
+    f.Press("D0000006", "D0000006");
+    f.p->imgKNOB.UserDragDrop(*f.p, 10, 10);
+    for (int i = 0; i < 30 && f.p->lblDes.Caption().empty(); ++i) f.t.Advance(100);
+    EXPECT_EQ(f.sim->Channel(1)->LoadedId(), "D0000006");
+    EXPECT_EQ(f.p->lblDes.Caption().substr(0, 12), "Valley SPOT ");
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ TEST(PanelKnob, ShuttleAndVariableSpeedSendTheLastPosition50msAfterTheMovement) 
         f.Clear();
         f.Turn(AngleOfStep(c.step));
         EXPECT_EQ(f.p->knob().Picture(), c.step);
+        EXPECT_EQ(f.p->imgKNOB.Picture(), KnobPictureNumber(c.step)) << "the knob image shows the turned knob";
         f.t.Advance(40);
         EXPECT_TRUE(f.Sent().empty()) << "not before 50 ms";
         f.t.Advance(300);
@@ -195,6 +196,7 @@ TEST(PanelKnob, ReleaseSendsTheStopBlockOfTheMode) {
         f.Clear();
         f.p->knob().MouseUp(platform::kLeftButton);
         EXPECT_EQ(f.p->knob().Picture(), 1);
+        EXPECT_EQ(f.p->imgKNOB.Picture(), KnobPictureNumber(1)) << "back at rest";
         f.t.Advance(300);
         EXPECT_EQ(f.Sent(), std::vector<std::string>{stop});
         EXPECT_EQ(f.Sent(2), std::vector<std::string>{stop});

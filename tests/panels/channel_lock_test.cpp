@@ -1,0 +1,102 @@
+// A channel locked by another application, on a channel panel against the video-server simulator:
+// every command of the panel is refused with the lock's message and nothing is sent, the timers'
+// sends stop silently, and the channel takes commands again once the lock is gone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "channel_views/channel_menu.h"
+#include "server_link/jog_shuttle.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace qvx {
+namespace {
+
+constexpr const char* kLockedText =
+    "This function can't be executed because this server channel is locked by another application.";
+
+// Every command block a channel received (the polls left out).
+std::vector<std::string> Commands(VideoServerSim& sim, int channel) {
+    std::vector<std::string> out;
+    for (const std::string& b : sim.Channel(channel)->ReceivedBlocks()) {
+        if (b.empty()) continue;
+        const auto first = static_cast<uint8_t>(b[0]);
+        if (first == 0x20 || first == 0x21 || first == 0x22 || first == 0x24 || first == 0x40 || first == 0xA4 ||
+            b == B({0x60, 0x2E}) || b == B({0xC1, 0x01, 0x01}) || b == B({0xC1, 0x02, 0x01}))
+            out.push_back(b);
+    }
+    return out;
+}
+
+struct LockFixture : PanelFixture {
+    frmSRV* p = nullptr;
+    bool locked = true;
+    LockFixture() {
+        p = Open();
+        t.Advance(1000);
+        panels->menu().hooks().channel_locked = [this](int ch) { return locked && ch == 1; };
+        t.fail_unscripted = false;
+        Clear();
+    }
+    void Clear() {
+        sim->Channel(1)->ClearReceived();
+        t.services.ClearBoxes();
+    }
+    void KnobAt(int x, int y) { p->knob().MouseMove(platform::kLeftButton, x, y); }
+};
+
+TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(LockFixture&)> act;
+        size_t boxes;
+    };
+    const std::vector<Case> cases = {
+        {"play", [](LockFixture& f) { f.p->btPlay_Click(); }, 1},
+        {"stop", [](LockFixture& f) { f.p->btStop_Click(); }, 1},
+        {"fast forward", [](LockFixture& f) { f.p->btFF_Click(); }, 1},
+        {"frame forward", [](LockFixture& f) { f.p->btFrFw_Click(); }, 1},
+        {"eject", [](LockFixture& f) { f.p->btEject_Click(); }, 1},
+        {"jog mode", [](LockFixture& f) { f.p->btMode_Click(kSearchModeJog); }, 1},
+        {"record gesture", [](LockFixture& f) {
+             f.p->btRec_MouseDown(platform::kLeftButton);
+             f.p->btRec_MouseDown(platform::kRightButton);
+         }, 2},
+        {"knob", [](LockFixture& f) { f.KnobAt(f.p->imgKNOB.Width(), f.p->imgKNOB.Height() / 2); }, 1},
+        {"knob release", [](LockFixture& f) { f.p->knob().MouseUp(platform::kLeftButton); }, 1},
+        {"cue box", [](LockFixture& f) { f.p->knob().CueFromCueBox(); }, 1},
+        {"loop (silent)", [](LockFixture& f) { f.p->btLoop_Click(); }, 0},
+        {"end double click (silent)", [](LockFixture& f) { f.p->btEnd_DblClick(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockFixture f;
+        c.act(f);
+        f.t.Advance(600);
+        EXPECT_TRUE(Commands(*f.sim, 1).empty());
+        ASSERT_EQ(f.t.services.Boxes().size(), c.boxes);
+        for (const auto& b : f.t.services.Boxes()) EXPECT_EQ(b.box.text, kLockedText);
+    }
+}
+
+TEST(ChannelLock, ATimersSendStopsSilentlyAndTheChannelTakesCommandsOnceFree) {
+    LockFixture f;
+    f.locked = false;
+    f.p->btPlRev_Click();   // reverse play polls every 250 ms
+    f.t.Advance(600);
+    ASSERT_FALSE(Commands(*f.sim, 1).empty());
+    f.locked = true;
+    f.Clear();
+    f.t.Advance(1000);
+    EXPECT_TRUE(Commands(*f.sim, 1).empty()) << "the poll stops at the lock";
+    EXPECT_FALSE(f.p->timePLREV.Enabled());
+    EXPECT_TRUE(f.t.services.Boxes().empty()) << "a timer raises no message";
+    f.locked = false;
+    f.p->btPlay_Click();
+    f.t.Advance(600);
+    EXPECT_EQ(Commands(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+}
+
+}  // namespace
+}  // namespace qvx
