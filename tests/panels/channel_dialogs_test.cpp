@@ -165,6 +165,26 @@ TEST(FastCueDialog, RefusesWithoutPrivilegeKeyLockOrAnotherApplicationsLockAndSk
     }
 }
 
+TEST(FastCueDialog, ItsOwnMessageNeitherDeactivatesNorReloadsIt) {
+    DialogFixture f;
+    f.Menu(kMarkPage, kMarkFastCue);
+    frmCUE* d = f.panels->FastCue();
+    ASSERT_NE(d, nullptr);
+    f.link().ChannelConfig(1)->key_lock = true;
+    // The front end takes the activation to the message's window and back.
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+        f.p->UserActivated();
+        return platform::MsgAnswer::OK;
+    });
+    d->txtCUE.SetSelStart(0);
+    d->txtCUE.UserKey('2', 0, '2');
+    f.t.services.SetOnBox(nullptr);
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_TRUE(d->IsActive());
+    EXPECT_EQ(d->TitlePicture(), kTitleServerActive);
+    EXPECT_EQ(d->txtCUE.Text(), "20:00:00;00") << "the typed time code stays";
+}
+
 TEST(FastCueDialog, TheMenuRefusesAChannelLockedByAnotherApplication) {
     DialogFixture f;
     f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; };
