@@ -14,10 +14,14 @@
 
 namespace qvx {
 
+namespace {
+
 using platform::Rgb;
 
 constexpr int kTextWarningTitle = 206;   // "Warning!"
 constexpr int kTextChannelLocked = 792;
+
+}  // namespace
 
 void BuildDialogTitleBar(platform::Form& form, const DialogTitleBar& t, int width, std::function<void()> exit_click) {
     t.bar.SetBorderStyle(0);
