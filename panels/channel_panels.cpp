@@ -8,6 +8,9 @@
 #include "devices/device_link_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_panel.h"
+#include "panels/fast_cue_dialog.h"
+#include "panels/preset_out_dialog.h"
+#include "panels/re_stripe_dialog.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "vozavivav/spot_info_window.h"
@@ -15,7 +18,10 @@
 namespace qvx {
 
 ChannelPanels::ChannelPanels() = default;
-ChannelPanels::~ChannelPanels() = default;
+ChannelPanels::~ChannelPanels() {
+    for (auto* slot : {&fast_cue_, &re_stripe_, &preset_out_})
+        if (*slot) (*slot)->AfterUnload = nullptr;
+}
 
 void ChannelPanels::Attach(Station& st) {
     st_ = &st;
@@ -28,8 +34,12 @@ void ChannelPanels::Attach(Station& st) {
     h.show_spot_info = [&st](int) {
         if (IdInformationEditor* e = st.FindSubsystem<IdInformationEditor>()) e->ShowSpotInfo();
     };
-    // The other windows of the menu (Add ID, Load ID, sub clip, Re-Stripe, Fast Cue, Preset Out,
-    // segmenting) join the station with their own subsystems; until then their entries open nothing.
+    // The three channel dialogs are the panels' own; the menu has checked what each asks for.
+    h.show_fast_cue = [this](int unit) { OpenFastCue(true, unit); };
+    h.show_re_stripe = [this](int channel) { OpenReStripe(channel); };
+    h.show_preset_out = [this](int channel) { OpenPresetOut(channel); };
+    // The other windows of the menu (Add ID, Load ID, sub clip, segmenting) join the station with
+    // their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSRV>(station, *this);
     });
@@ -59,6 +69,71 @@ std::string ChannelPanels::ChannelNextEvent(int channel) const {
 void ChannelPanels::SelectActiveChannel(int channel) {
     if (!st_) return;
     if (DeviceLinkSubsystem* d = st_->FindSubsystem<DeviceLinkSubsystem>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
+}
+
+// --- The channel dialogs -------------------------------------------------------------------------------
+
+void ChannelPanels::Release(std::unique_ptr<platform::Form>& slot, platform::Form* window) {
+    if (slot.get() != window) return;
+    closed_dialogs_.push_back(std::move(slot));
+    st_->loop().Post([this] { closed_dialogs_.clear(); });
+}
+
+template <class Dialog>
+Dialog& ChannelPanels::Fresh(std::unique_ptr<platform::Form>& slot) {
+    // Every opening starts from a freshly loaded dialog: one still open is closed first.
+    if (slot) slot->Unload();
+    if (slot) Release(slot, slot.get());
+    slot = std::make_unique<Dialog>(*st_, *this);
+    platform::Form* raw = slot.get();
+    raw->AfterUnload = [this, &slot, raw] { Release(slot, raw); };
+    return static_cast<Dialog&>(*raw);
+}
+
+void ChannelPanels::OpenFastCue(bool server, int unit) {
+    if (!st_) return;
+    menu_->HandOver.CueTargetServer = server;
+    menu_->HandOver.CueTargetUnit = unit;
+    frmCUE* open = FastCue();
+    const bool was_active = open && open->IsActive();
+    frmCUE& w = open ? *open : Fresh<frmCUE>(fast_cue_);
+    w.Show();
+    w.Activate();
+    if (was_active) w.Reload();
+    w.txtCUE.SetFocus();
+}
+
+void ChannelPanels::OpenReStripe(int channel) {
+    if (!st_) return;
+    menu_->HandOver.ReStripeChannel = channel;
+    frmReStripe& w = Fresh<frmReStripe>(re_stripe_);
+    w.Show();
+    w.Activate();
+    w.txtSOM.SetFocus();
+}
+
+void ChannelPanels::OpenPresetOut(int channel) {
+    if (!st_) return;
+    menu_->HandOver.PresetOutChannel = channel;
+    frmPresetOut& w = Fresh<frmPresetOut>(preset_out_);
+    w.Show();
+    w.Activate();
+    w.txtEOM.SetFocus();
+}
+
+frmCUE* ChannelPanels::FastCue() const {
+    auto* w = static_cast<frmCUE*>(fast_cue_.get());
+    return w && w->Loaded() ? w : nullptr;
+}
+
+frmReStripe* ChannelPanels::ReStripe() const {
+    auto* w = static_cast<frmReStripe*>(re_stripe_.get());
+    return w && w->Loaded() ? w : nullptr;
+}
+
+frmPresetOut* ChannelPanels::PresetOut() const {
+    auto* w = static_cast<frmPresetOut*>(preset_out_.get());
+    return w && w->Loaded() ? w : nullptr;
 }
 
 }  // namespace qvx

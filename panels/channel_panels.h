@@ -7,6 +7,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "forms/forms.h"
 
 #include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
@@ -16,6 +19,9 @@ namespace qvx {
 
 class ChannelMenu;
 class frmSRV;
+class frmCUE;
+class frmReStripe;
+class frmPresetOut;
 
 class ChannelPanels : public StationSubsystem {
 public:
@@ -44,11 +50,35 @@ public:
     // The fader banks' slots and the channels' audio levels.
     FaderTables& fader_tables() { return fader_tables_; }
 
+    // --- The channel dialogs (their targets are the soft menu's hand-over) ------------------------
+    // The Fast Cue dialog on a server channel (server true, channel 0..96, 0 the QC channel) or a
+    // tape deck (server false, VTR 1..16): sets CueTargetServer / CueTargetUnit, shows the dialog
+    // and gives its field the focus. An open dialog only takes the new target (and reads it at once
+    // when it is the active window already). Checks nothing: each opener makes its own.
+    void OpenFastCue(bool server, int unit);
+    // The Re-Stripe dialog on channel 0..96, freshly loaded, with the focus.
+    void OpenReStripe(int channel);
+    // The Preset Out dialog on channel 1..96, freshly loaded (its field at 00:00:00;00).
+    void OpenPresetOut(int channel);
+    // The open dialogs, or nothing.
+    frmCUE* FastCue() const;
+    frmReStripe* ReStripe() const;
+    frmPresetOut* PresetOut() const;
+
 private:
+    // Keeps a dialog that closes until the event that closed it is over, then releases it.
+    void Release(std::unique_ptr<platform::Form>& slot, platform::Form* window);
+    template <class Dialog>
+    Dialog& Fresh(std::unique_ptr<platform::Form>& slot);
+
     Station* st_ = nullptr;
     KnobShared knob_shared_;
     FaderTables fader_tables_;
     std::unique_ptr<ChannelMenu> menu_;
+    std::unique_ptr<platform::Form> fast_cue_;
+    std::unique_ptr<platform::Form> re_stripe_;
+    std::unique_ptr<platform::Form> preset_out_;
+    std::vector<std::unique_ptr<platform::Form>> closed_dialogs_;
 };
 
 }  // namespace qvx

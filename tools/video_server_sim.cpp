@@ -341,7 +341,7 @@ std::string SimCodec::ClipInfoBlock(const std::string& id8, const SimClip& clip)
     b[41] = static_cast<char>(clip.record_date >> 8);
     b[42] = static_cast<char>(clip.kill_date & 0xFF);
     b[43] = static_cast<char>(clip.kill_date >> 8);
-    b[44] = static_cast<char>(fps_ == 25 ? 2 : 0);
+    b[44] = static_cast<char>(clip.rate_code >= 0 ? clip.rate_code : fps_ == 25 ? 2 : 0);
     b.replace(47, 25, (clip.description + std::string(25, '\0')).substr(0, 25));
     b.replace(73, 15, (clip.agency + std::string(15, '\0')).substr(0, 15));
     b.replace(89, 5, (clip.type + std::string(5, '\0')).substr(0, 5));
@@ -447,6 +447,23 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (clip_play_) SetTransport(Transport::Still, now_ms, &server);
             return reply(ack);
         case 0x4415: out_set_ = true; out_set_at_ms_ = now_ms; return reply(ack);   // out point
+        case 0xCCB6: {  // re-stripe: a new start (0x40 of the frames byte: drop frame), the clip's ID
+            if (block.size() < 14) return reply(ack);
+            SimClip* clip = PendingOr(cat, Id8(block, 6));
+            if (!clip) return reply(Bytes({0xD0, 0x00}));
+            clip->som_frames = BcdToFrames(block, 2, fps_);
+            clip->som_drop_frame = (static_cast<uint8_t>(block[2]) & 0x40) != 0;
+            return reply(ack);
+        }
+        case 0x2031: {  // cue the loaded clip to its first frame
+            auto it = cat.clips.find(loaded_id_);
+            if (loaded_id_.empty() || it == cat.clips.end()) return reply(ack);
+            SetTransport(Transport::Still, now_ms, &server);
+            SetFrames(it->second.som_frames, now_ms);
+            cued_ = true;
+            cued_at_ms_ = now_ms;
+            return reply(ack);
+        }
         case 0xA802:   // record cue-up of an ID
         case 0xAC02: { // ... at a time code
             const bool with_tc = cmd1 == 0xAC;

@@ -41,6 +41,10 @@ struct SimClip {
     int format_byte = 3;                 // codec code (+16 for 16:9); 3 is MPEG2 4:2:2 at 4:3
     int64_t som_frames = 0;              // start of material, frames since midnight
     int64_t duration_frames = 0;
+    // The rate code of the clip information (0 30 frames, 1 29.97 drop frame, 2 25 frames, 3 24
+    // frames); -1 gives the server's own rate (2 on a 25-frame server, else 0).
+    int rate_code = -1;
+    bool som_drop_frame = false;         // the start was striped counting drop frame
     uint16_t status_word = 0;
     uint16_t record_date = 0;            // server date words, day x 2048 + month x 128 + year - 1900
     uint16_t kill_date = 0;

@@ -1,0 +1,147 @@
+#include "panels/dialog_parts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/string_table.h"
+#include "core/timecode.h"
+#include "core/users.h"
+#include "devices/device_panel_parts.h"
+#include "forms/forms_pictures.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+
+constexpr int kTextWarningTitle = 206;   // "Warning!"
+constexpr int kTextChannelLocked = 792;
+
+}  // namespace
+
+void BuildDialogTitleBar(platform::Form& form, const DialogTitleBar& t, int width, std::function<void()> exit_click) {
+    t.bar.SetBorderStyle(0);
+    t.bar.SetBackColor(Rgb(24, 26, 30));
+    t.bar.Move(0, 0, width, kDialogTitleHeight);
+    t.back.SetStretch(true);
+    t.back.SetPicture(platform::kPicTitleInactive);
+    t.back.Move(0, 0, std::max(0, width - 480), kDialogTitleHeight);
+    t.caption.SetTransparent(true);
+    t.caption.SetForeColor(platform::kWhite);
+    t.caption.SetFont(PanelFont(9, true));
+    t.caption.SetWordWrap(false);
+    t.caption.Move(120, 30, std::max(0, width - 720), 270);
+    t.exit.SetStretch(true);
+    t.exit.SetPicture(platform::kPicExit);
+    t.exit.SetMousePointer(platform::kPointerHand);
+    t.exit.SetToolTipText("Close");
+    t.exit.Move(width - 360, 30, 255, 255);
+    t.caption.OnMouseDown = [&form](int button, int, int, int) {
+        form.Activate();
+        if (button == platform::kLeftButton) form.BeginWindowDrag();
+    };
+    t.exit.OnClick = std::move(exit_click);
+}
+
+void ShowDialogTitle(const DialogTitleBar& t, int picture) {
+    const bool active = picture == kTitleServerActive || picture == kTitleVtrActive;
+    t.back.SetPicture(active ? platform::kPicTitleActive : platform::kPicTitleInactive);
+    t.caption.Refresh();
+}
+
+void StyleDialogWindow(platform::Form& form, int client_width, int client_height) {
+    form.SetBorderStyle(platform::BorderStyle::None);
+    form.SetControlBox(false);
+    form.SetMinButton(false);
+    form.SetMaxButton(false);
+    form.SetShowInTaskbar(false);
+    form.SetStartPosition(platform::StartPosition::CenterScreen);
+    form.SetBackColor(Rgb(40, 42, 47));
+    form.SetClientSize(client_width, client_height);
+}
+
+// --- The time code field ---------------------------------------------------------------------------
+
+TimecodeField::TimecodeField(Station& station, platform::TextBox& box)
+    : st_(station), box_(box), edit_text_(box.Text()) {
+    box_.OnGotFocus = [this] { edit_text_ = box_.Text(); };
+    box_.OnKeyDown = [](int& key_code, int) {
+        if (key_code == platform::kKeyDelete) key_code = 0;
+    };
+    box_.OnKeyPress = [this](int& key_ascii) {
+        const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+        auto key = static_cast<int16_t>(std::clamp(key_ascii, -32768, 32767));
+        auto caret = static_cast<int16_t>(box_.SelStart());
+        const auto selection = static_cast<int16_t>(box_.SelLength());
+        const std::string next = FilterTimecodeKey(vs, box_.Text(), key, caret, selection, edit_text_);
+        key_ascii = 0;
+        box_.SetText(next);
+        box_.SetSelStart(caret);
+    };
+    box_.OnChange = [this] {
+        // Only the filter (and the dialog's own code, through Set) changes the field while it is
+        // edited: a paste or any other edit is undone.
+        if (!box_.HasFocus()) {
+            edit_text_ = box_.Text();
+            return;
+        }
+        if (box_.Text() != edit_text_) box_.SetText(edit_text_);
+    };
+}
+
+void TimecodeField::Set(const std::string& text) {
+    edit_text_ = text;
+    box_.SetText(text);
+}
+
+void TimecodeField::ClearOnDoubleClick() {
+    box_.OnDblClick = [this] {
+        Set(std::string(kEmptyTimecode));
+        box_.SetSelStart(0);
+    };
+}
+
+// --- The dialog's own boxes ------------------------------------------------------------------------
+
+OwnBoxScope::OwnBoxScope(platform::Form& form, int& depth) : form_(form), depth_(depth) { ++depth_; }
+
+OwnBoxScope::~OwnBoxScope() {
+    // Still inside the scope while the dialog takes the activation back, so that it neither
+    // reloads nor closes for it.
+    if (depth_ == 1 && form_.Loaded() && form_.Visible() && !form_.IsActive()) form_.Activate();
+    --depth_;
+}
+
+bool DialogMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool record) {
+    ServerLink& link = st.link();
+    if (!link.ChannelConfig(channel)) return false;
+    if (!link.CheckChannelCommand(channel, !record, record, false, false, false)) return false;
+    if (channel_locked && channel_locked(channel)) {
+        ShowChannelLocked(st);
+        return false;
+    }
+    return CheckPrivilege(st.users(), st.services(), kOperator) == kPrivilegeGo;
+}
+
+bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, int channel) {
+    const LinkChannelConfig* config = st.link().ChannelConfig(channel);
+    const int partner = config ? config->protect_server : 0;
+    return partner != 0 && partner != channel && channel_locked && channel_locked(partner);
+}
+
+void ShowChannelLocked(Station& st) {
+    const StringTable& texts = StringTable::Station();
+    ShowDialogBox(st, std::string(texts.Text(kTextChannelLocked)), std::string(texts.Text(kTextWarningTitle)),
+                  platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 2);
+}
+
+platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,
+                                  platform::MsgIcon icon, int default_button) {
+    return st.services().MsgBox(platform::MessageBoxRequest{std::move(text), std::move(title), buttons, icon, default_button});
+}
+
+}  // namespace qvx

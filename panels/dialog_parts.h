@@ -1,0 +1,95 @@
+// What the channel dialogs (Fast Cue, Re-Stripe, Preset Out) share: their own title bar, the time
+// code field that only takes keys through the station's time code filter, the checks a dialog's
+// command goes through before it reaches a channel, and the rule that a box the dialog shows itself
+// (a question, a refusal, the privilege check's message) neither closes the dialog nor reloads it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
+#include "platform/services.h"
+
+namespace qvx {
+
+class Station;
+
+// The pictures of the main window's title list a dialog shows (server windows, VTR windows).
+inline constexpr int kTitleServerInactive = 3;
+inline constexpr int kTitleServerActive = 4;
+inline constexpr int kTitleVtrInactive = 7;
+inline constexpr int kTitleVtrActive = 8;
+
+inline constexpr int kDialogTitleHeight = 315;
+
+// The controls of a dialog's own title bar: the bar, the active / inactive picture, the title
+// text (the drag handle) and the exit image.
+struct DialogTitleBar {
+    platform::PictureBox& bar;
+    platform::Image& back;
+    platform::Label& caption;
+    platform::Image& exit;
+};
+
+// Styles and places the title bar over the full width of a dialog width twips wide; a left press
+// on the title drags the window, the exit image runs `exit_click`.
+void BuildDialogTitleBar(platform::Form& form, const DialogTitleBar& t, int width, std::function<void()> exit_click);
+// Shows title-list picture 3/4 (server) or 7/8 (VTR).
+void ShowDialogTitle(const DialogTitleBar& t, int picture);
+
+// A dialog's window: no system frame (the dialog draws its own title bar), centred on the screen.
+void StyleDialogWindow(platform::Form& form, int client_width, int client_height);
+
+// A time code text box edited only through the time code filter: the focus takes the field's text
+// as the text being edited, Delete is swallowed, each typed key goes through the filter at the
+// caret, and any other change (a paste) is undone. A double click, where wired, clears the field.
+class TimecodeField {
+public:
+    TimecodeField(Station& station, platform::TextBox& box);
+
+    // Puts a time code in the field from code: the edited text too, so the change guard keeps it.
+    void Set(const std::string& text);
+    const std::string& Text() const { return box_.Text(); }
+    // txtSOM / txtEOM: a double click clears the field and puts the caret at its start.
+    void ClearOnDoubleClick();
+
+private:
+    Station& st_;
+    platform::TextBox& box_;
+    std::string edit_text_;   // the last text the filter accepted (TimecodeEditText)
+};
+
+// While a dialog shows a box of its own (or calls a check that may show one), the front end may
+// move the activation to the box and back: the dialog neither closes nor reloads for that. The
+// scope counts, so checks may nest; at its end the dialog, still open, is made active again.
+class OwnBoxScope {
+public:
+    OwnBoxScope(platform::Form& form, int& depth);
+    ~OwnBoxScope();
+    OwnBoxScope(const OwnBoxScope&) = delete;
+    OwnBoxScope& operator=(const OwnBoxScope&) = delete;
+
+private:
+    platform::Form& form_;
+    int& depth_;
+};
+
+// The checks the channel panel's transport buttons make, for a dialog's command on a channel 0..96:
+// the command guard with its message (off line, key lock, play only for a record command), a
+// channel locked by another application ("locked by another application"), then the operator's
+// privilege. The guard does not ask before a recording is ended: no dialog command ends one.
+bool DialogMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool record);
+
+// The channel's protect partner is locked by another application: the copy it would take of a
+// dialog's command is left out, silently (as a key-locked partner's is).
+bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, int channel);
+
+// Message 792: the channel is locked by another application.
+void ShowChannelLocked(Station& st);
+
+// A message box of the station's services.
+platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,
+                                  platform::MsgIcon icon, int default_button = 1);
+
+}  // namespace qvx

@@ -1,0 +1,118 @@
+#include "panels/preset_out_dialog.h"
+
+#include "channel_views/channel_labels.h"
+#include "channel_views/channel_menu.h"
+#include "core/text_utils.h"
+#include "core/timecode.h"
+#include "devices/device_panel_parts.h"
+#include "panels/channel_panels.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+
+constexpr int kClientWidth = 4500;
+constexpr int kClientHeight = 2400;
+
+}  // namespace
+
+frmPresetOut::frmPresetOut(Station& station, ChannelPanels& panels)
+    : platform::Form(station.desktop(), "frmPresetOut"), st_(station), panels_(panels), field_(station, txtEOM) {
+    SetCaption("Preset Out");
+    StyleDialogWindow(*this, kClientWidth, kClientHeight);
+    BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
+
+    Label1.SetTransparent(true);
+    Label1.SetForeColor(Rgb(235, 237, 240));
+    Label1.SetFont(PanelFont(9, true));
+    Label1.SetWordWrap(false);
+    Label1.Move(120, 450, kClientWidth - 240, 255);
+    txtEOM.SetFont(PanelFont(16, true, "Courier New"));
+    txtEOM.SetForeColor(Rgb(255, 184, 28));
+    txtEOM.SetBackColor(platform::kBlack);
+    txtEOM.SetAlignment(platform::Alignment::Center);
+    txtEOM.SetToolTipText("Double click: 00:00:00;00");
+    txtEOM.Move(120, 765, 2520, 480);
+    Label2.SetTransparent(true);
+    Label2.SetForeColor(Rgb(150, 155, 165));
+    Label2.SetFont(PanelFont(8, true));
+    Label2.Move(120, 1410, 360, 240);
+    lblID.SetTransparent(true);
+    lblID.SetForeColor(Rgb(235, 237, 240));
+    lblID.SetFont(PanelFont(10, true));
+    lblID.SetWordWrap(false);
+    lblID.Move(510, 1365, kClientWidth - 630, 285);
+    cmdReStripe.Move(120, 1800, 1440, 450);
+    cmdDone.Move(kClientWidth - 1560, 1800, 1440, 450);
+    for (platform::CommandButton* b : {&cmdReStripe, &cmdDone}) b->SetFont(PanelFont(9, true));
+    cmdReStripe.SetToolTipText("Send the new out point to the recording channel");
+    cmdDone.SetCancel(true);
+
+    field_.ClearOnDoubleClick();
+    cmdReStripe.OnClick = [this] { cmdReStripe_Click(); };
+    cmdDone.OnClick = [this] { Unload(); };
+    OnActivate = [this] { Form_Activate(); };
+    OnDeactivate = [this] { Form_Deactivate(); };
+}
+
+int frmPresetOut::Channel() const { return panels_.menu().HandOver.PresetOutChannel; }
+
+void frmPresetOut::Form_Activate() {
+    title_picture_ = kTitleServerActive;
+    ShowDialogTitle(TitleBar(), title_picture_);
+    if (own_box_depth_ > 0) return;
+    const int c = Channel();
+    ServerLink& link = st_.link();
+    const ChannelLinkRecord* record = link.Channel(c);
+    const LinkChannelConfig* config = link.ChannelConfig(c);
+    const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
+    if (record) lblID.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+}
+
+void frmPresetOut::Form_Deactivate() {
+    title_picture_ = kTitleServerInactive;
+    ShowDialogTitle(TitleBar(), title_picture_);
+    // Another window became active: the dialog closes without sending. A box it shows itself
+    // does not count.
+    if (own_box_depth_ > 0) return;
+    Unload();
+}
+
+void frmPresetOut::cmdReStripe_Click() {
+    {
+        OwnBoxScope scope(*this, own_box_depth_);
+        SetOutPoint();
+    }
+    // Sent or refused, the dialog has done its work.
+    Unload();
+}
+
+void frmPresetOut::SetOutPoint() {
+    const int c = Channel();
+    const std::string out = std::string(Trim(field_.Text()));
+    if (!DialogMayCommand(st_, panels_.menu().hooks().channel_locked, c, true)) return;
+    ServerLink& link = st_.link();
+    const ChannelState* state = link.ChannelStates(c);
+    if (!state || !state->Recording) {
+        ShowDialogBox(st_, "The server channel is no longer in record.", "Not Recording!", platform::MsgButtons::OK,
+                      platform::MsgIcon::Exclamation);
+        return;
+    }
+    if (out.size() != 11) return;
+    // 44 15: the out point of the recording, frames, seconds, minutes, hours.
+    std::string block("\x44\x15", 2);
+    for (uint8_t b : TimecodeToBcd(out, false)) block.push_back(static_cast<char>(b));
+    link.SendChannelCommand(c, block, 0, false);
+    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    const LinkChannelConfig* config = link.ChannelConfig(c);
+    const int partner = config ? config->protect_server : 0;
+    const ChannelState* partner_state = partner != c ? link.ChannelStates(partner) : nullptr;
+    if (partner_state && partner_state->Recording && !PartnerLocked(st_, panels_.menu().hooks().channel_locked, c))
+        link.SendWithProtect(c, block, 0, false, true, true, false, false, false);
+}
+
+}  // namespace qvx

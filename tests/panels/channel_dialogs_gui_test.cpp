@@ -1,0 +1,75 @@
+// The three channel dialogs on screen (Qt's offscreen platform), opened from a channel panel's soft
+// menu against the video-server simulator, each saved as a screenshot for a person to look at;
+// every caption fits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "tests/panels/dialog_fixture.h"
+#include "tests/support/gui_test_support.h"
+
+namespace qvx {
+namespace {
+
+using qvx_test::SaveScreenshotImage;
+using qvx_test::Settle;
+
+void Shoot(gui::GuiSession& session, platform::Form& dialog, const char* file) {
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* w = r.WindowOf(dialog);
+    ASSERT_NE(w, nullptr) << file;
+    const auto overflows = gui::FindTextOverflows(r, dialog);
+    EXPECT_TRUE(overflows.empty()) << file << ": " << gui::Describe(dialog, overflows);
+    const QImage shot = SaveScreenshotImage(w, file);
+    EXPECT_FALSE(shot.isNull()) << file;
+}
+
+TEST(ChannelDialogsGui, FastCueReStripeAndPresetOut) {
+    qvx_test::UseOffscreenUnlessSet();
+    DialogFixture f;
+    qvx_test::GuiArgs args("channel_dialogs_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    SimClip clip;
+    clip.som_frames = 10LL * 3600 * 30;
+    clip.rate_code = 1;
+    f.LoadClip("NEWS0412", clip);
+    f.link().SendChannelCommand(1, std::string("\x24\x31\x05\x10\x00\x10", 6), 0, false);
+    f.t.Advance(1000);
+
+    f.Menu(3, 6);   // Mark page, Fast Cue
+    frmCUE* cue = f.panels->FastCue();
+    ASSERT_NE(cue, nullptr);
+    cue->txtCUE.SetSelStart(3);
+    for (char ch : std::string("15")) cue->txtCUE.UserKey(ch, 0, ch);
+    f.t.Advance(300);
+    Shoot(session, *cue, "fast_cue_dialog.png");
+    cue->imgEXIT.Click();
+    f.t.Advance(100);
+
+    f.Menu(3, 5);   // Mark page, Re-Stripe
+    frmReStripe* re = f.panels->ReStripe();
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(re->chkDF.Value(), 1);
+    Shoot(session, *re, "re_stripe_dialog.png");
+    re->cmdDone.Click();
+    f.t.Advance(100);
+
+    f.Transport(1, "\x20\x02");
+    f.Menu(5, 2);   // Goto page, Preset
+    frmPresetOut* out = f.panels->PresetOut();
+    ASSERT_NE(out, nullptr);
+    out->txtEOM.SetSelStart(0);
+    for (char ch : std::string("143000")) out->txtEOM.UserKey(ch, 0, ch);
+    Shoot(session, *out, "preset_out_dialog.png");
+    out->cmdDone.Click();
+    f.t.Advance(100);
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,612 @@
+// The channel dialogs (Fast Cue, Re-Stripe, Preset Out) opened from a channel panel's soft menu in
+// a station on the manual clock, against the video-server simulator: the blocks each sends to the
+// channel and its protect partner, their refusals, the time code field that only takes filtered
+// keys, and when each dialog closes (never for a box of its own).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "tests/panels/dialog_fixture.h"
+
+namespace qvx {
+namespace {
+
+constexpr int kCue = 0x2431, kReStripe = 0xCCB6, kToStart = 0x2031, kPresetOut = 0x4415;
+
+// Main page buttons that turn to a page, and the entries on it.
+constexpr int kMarkPage = 3, kGotoPage = 5;
+constexpr int kMarkReStripe = 5, kMarkFastCue = 6, kGotoPreset = 2, kGotoFastCue = 6;
+
+std::string CueOf(std::initializer_list<int> bcd) {
+    std::string b = B({0x24, 0x31});
+    for (int x : bcd) b.push_back(static_cast<char>(x));
+    return b;
+}
+
+bool BoxShown(const platform::TestServices& s, const std::string& part) {
+    for (const auto& b : s.Boxes())
+        if (b.box.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// --- Fast Cue ------------------------------------------------------------------------------------
+
+TEST(FastCueDialog, OpensOnThePanelsChannelAndCuesAtEveryKeyReleased) {
+    DialogFixture f;
+    f.link().SendChannelCommand(1, CueOf({0x05, 0x04, 0x03, 0x02}), 0, false);   // 02:03:04;05
+    f.t.Advance(1000);
+    f.Clear();
+    f.Menu(kMarkPage, kMarkFastCue);
+    frmCUE* d = f.panels->FastCue();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->IsActive());
+    EXPECT_EQ(d->lblFORM.Caption(), "Fast Cue");
+    EXPECT_EQ(d->lblLabel.Caption(), "SV-1");
+    EXPECT_EQ(d->txtCUE.Text(), "02:03:04;05");
+    EXPECT_EQ(d->cmdHOME.Caption(), "02:03:04;05");
+    EXPECT_EQ(d->cmdCLEAR.Caption(), "00:00:00;00");
+    EXPECT_EQ(d->TitlePicture(), kTitleServerActive);
+    EXPECT_TRUE(d->txtCUE.HasFocus());
+    EXPECT_TRUE(f.Sent(1, {kCue}).empty()) << "nothing is sent on opening";
+
+    // Typing 1 at the start gives 12:03:04;05 and one cue; a refused key (a letter) and Delete
+    // change nothing but their release still cues.
+    d->txtCUE.SetSelStart(0);
+    d->txtCUE.UserKey('1', 0, '1');
+    EXPECT_EQ(d->txtCUE.Text(), "12:03:04;05");
+    d->txtCUE.UserKey('X', 0, 'X');
+    d->txtCUE.UserKey(platform::kKeyDelete, 0, 0);
+    EXPECT_EQ(d->txtCUE.Text(), "12:03:04;05");
+    // A paste is undone.
+    d->txtCUE.SetText("23:59:59;00");
+    EXPECT_EQ(d->txtCUE.Text(), "12:03:04;05");
+    f.t.Advance(500);
+    const std::string cue = CueOf({0x05, 0x04, 0x03, 0x12});
+    EXPECT_EQ(f.Sent(1, {kCue}), std::vector<std::string>(3, cue));
+    EXPECT_EQ(f.Sent(2, {kCue}), std::vector<std::string>(3, cue)) << "the partner follows play";
+    EXPECT_EQ(f.Tags(1, kCue), std::vector<int>(3, 0));
+    EXPECT_EQ(f.link().Channel(1)->ChannelTimecode, "12:03:04;05") << "the server followed";
+
+    // Clear and Home cue at once; Home is where the channel stood at the activation.
+    f.Clear();
+    d->cmdCLEAR.Click();
+    EXPECT_EQ(d->txtCUE.Text(), "00:00:00;00");
+    d->cmdHOME.Click();
+    EXPECT_EQ(d->txtCUE.Text(), "02:03:04;05");
+    f.t.Advance(500);
+    EXPECT_EQ(f.Sent(1, {kCue}), (std::vector<std::string>{CueOf({0, 0, 0, 0}), CueOf({0x05, 0x04, 0x03, 0x02})}));
+
+    // Another window becoming active leaves the dialog open; its next activation reads the
+    // channel again.
+    f.p->UserActivated();
+    EXPECT_NE(f.panels->FastCue(), nullptr);
+    EXPECT_EQ(d->TitlePicture(), kTitleServerInactive);
+    f.link().SendChannelCommand(1, CueOf({0, 0, 0x30, 0x01}), 0, false);
+    f.t.Advance(1000);
+    d->UserActivated();
+    EXPECT_EQ(d->txtCUE.Text(), "01:30:00;00");
+    EXPECT_EQ(d->cmdHOME.Caption(), "01:30:00;00");
+}
+
+TEST(FastCueDialog, SpinnersStepTheFieldAndCue) {
+    struct Row {
+        const char* from;
+        int spinner;
+        bool up;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"00:00:00;00", 3, false, "00:00:00;00"},   // below zero
+        {"23:30:00;00", 0, true, "00:00:00;00"},    // reaching 24 hours
+        {"10:00:00;29", 3, true, "10:00:01;00"},
+        {"10:59:00;00", 1, true, "11:00:00;00"},
+        {"10:00:00;00", 2, false, "09:59:59;00"},
+    };
+    DialogFixture f;
+    f.Menu(kGotoPage, kGotoFastCue);
+    frmCUE* d = f.panels->FastCue();
+    ASSERT_NE(d, nullptr);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.from) + " spinner " + std::to_string(r.spinner) + (r.up ? " up" : " down"));
+        d->txtCUE.SetFocus();
+        d->cmdHOME.SetCaption(r.from);
+        d->cmdHOME_Click();
+        f.t.Advance(300);
+        f.Clear();
+        if (r.up) d->UpDownSV(r.spinner).UserUp();
+        else d->UpDownSV(r.spinner).UserDown();
+        EXPECT_EQ(d->txtCUE.Text(), r.want);
+        f.t.Advance(300);
+        const std::vector<std::string> sent = f.Sent(1, {kCue});
+        ASSERT_EQ(sent.size(), 1u);
+        TimecodeBcd bcd = TimecodeToBcd(r.want, false);
+        EXPECT_EQ(sent[0], CueOf({bcd[0], bcd[1], bcd[2], bcd[3]}));
+    }
+}
+
+TEST(FastCueDialog, RefusesWithoutPrivilegeKeyLockOrAnotherApplicationsLockAndSkipsARecording) {
+    struct Row {
+        const char* what;
+        std::function<void(DialogFixture&)> set;
+        const char* box;   // "" for a silent refusal
+    };
+    const Row rows[] = {
+        {"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"},
+        {"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"},
+        {"locked by another application",
+         [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
+         "locked by another application"},
+        {"recording", [](DialogFixture& f) { f.Transport(1, "\x20\x02"); }, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DialogFixture f;
+        f.t.fail_unscripted = false;
+        f.Menu(kMarkPage, kMarkFastCue);
+        frmCUE* d = f.panels->FastCue();
+        ASSERT_NE(d, nullptr);
+        r.set(f);
+        f.Clear();
+        d->txtCUE.SetSelStart(0);
+        d->txtCUE.UserKey('1', 0, '1');
+        d->UpDownSV(0).UserUp();
+        f.t.Advance(500);
+        EXPECT_TRUE(f.Sent(1, {kCue}).empty());
+        EXPECT_TRUE(f.Sent(2, {kCue}).empty());
+        if (*r.box) {
+            ASSERT_EQ(f.t.services.Boxes().size(), 2u) << "one message on each attempt";
+            EXPECT_TRUE(BoxShown(f.t.services, r.box));
+        } else {
+            EXPECT_TRUE(f.t.services.Boxes().empty());
+        }
+        EXPECT_NE(f.panels->FastCue(), nullptr) << "the dialog stays open";
+        EXPECT_TRUE(d->IsActive());
+    }
+}
+
+TEST(FastCueDialog, ItsOwnMessageNeitherDeactivatesNorReloadsIt) {
+    DialogFixture f;
+    f.Menu(kMarkPage, kMarkFastCue);
+    frmCUE* d = f.panels->FastCue();
+    ASSERT_NE(d, nullptr);
+    f.link().ChannelConfig(1)->key_lock = true;
+    // The front end takes the activation to the message's window and back.
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+        f.p->UserActivated();
+        return platform::MsgAnswer::OK;
+    });
+    d->txtCUE.SetSelStart(0);
+    d->txtCUE.UserKey('2', 0, '2');
+    f.t.services.SetOnBox(nullptr);
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_TRUE(d->IsActive());
+    EXPECT_EQ(d->TitlePicture(), kTitleServerActive);
+    EXPECT_EQ(d->txtCUE.Text(), "20:00:00;00") << "the typed time code stays";
+}
+
+TEST(FastCueDialog, TheMenuRefusesAChannelLockedByAnotherApplication) {
+    DialogFixture f;
+    f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; };
+    f.t.fail_unscripted = false;
+    f.Menu(kMarkPage, kMarkFastCue);
+    EXPECT_EQ(f.panels->FastCue(), nullptr);
+    EXPECT_TRUE(BoxShown(f.t.services, "locked by another application"));
+}
+
+TEST(FastCueDialog, AnOffLineChannelIsCuedAndPlayProtectionTwoLeavesThePartnerOut) {
+    DialogFixture f(ProtectKeys(2, 1));
+    f.Menu(kMarkPage, kMarkFastCue);
+    frmCUE* d = f.panels->FastCue();
+    ASSERT_NE(d, nullptr);
+    d->cmdCLEAR.Click();
+    f.t.Advance(300);
+    EXPECT_EQ(f.Sent(1, {kCue}).size(), 1u);
+    EXPECT_TRUE(f.Sent(2, {kCue}).empty()) << "\"On Records (QC Chase)\" takes no play from the panel";
+
+    f.sim->Channel(1)->GoSilent();
+    f.t.Advance(6000);
+    ASSERT_FALSE(f.link().Online(1));
+    f.Clear();
+    d->UpDownSV(2).UserUp();
+    f.t.Advance(300);
+    const std::vector<std::string> sent = f.Sent(1, {kCue});
+    ASSERT_FALSE(sent.empty()) << "queued and sent like any other command";
+    for (const std::string& b : sent) EXPECT_EQ(b, CueOf({0x00, 0x01, 0x00, 0x00})) << "the cue and its resends";
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+}
+
+TEST(FastCueDialog, OpeningAgainChangesOnlyTheTargetAndTheExitCloses) {
+    DialogFixture f;
+    f.panels->OpenFastCue(true, 1);
+    frmCUE* d = f.panels->FastCue();
+    ASSERT_NE(d, nullptr);
+    d->UpDownSV(0).UserUp();   // 01:00:00;00
+    f.t.Advance(300);
+    f.panels->OpenFastCue(true, 2);
+    EXPECT_EQ(f.panels->FastCue(), d) << "one dialog for the station";
+    EXPECT_EQ(d->lblLabel.Caption(), "SV-2");
+    f.Clear();
+    d->cmdCLEAR.Click();
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent(1, {kCue}).empty());
+    EXPECT_EQ(f.Sent(2, {kCue}).size(), 1u);
+    // The QC channel is channel 0 whatever the QC view shows.
+    f.panels->OpenFastCue(true, 0);
+    EXPECT_EQ(d->lblLabel.Caption(), "SV-0");
+    d->imgEXIT.Click();
+    EXPECT_EQ(f.panels->FastCue(), nullptr);
+    f.t.Advance(10);
+    f.panels->OpenFastCue(true, 1);
+    ASSERT_NE(f.panels->FastCue(), nullptr);
+    EXPECT_EQ(f.panels->FastCue()->lblLabel.Caption(), "SV-1");
+}
+
+// --- Re-Stripe -----------------------------------------------------------------------------------
+
+TEST(ReStripeDialog, TheDropFrameBoxesFollowTheClipsRate) {
+    struct Row {
+        int rate;
+        int df, ndf;
+        bool enabled;
+        int frames_byte;   // of a re-stripe to 01:00:00;00 as opened
+    };
+    const Row rows[] = {
+        {0, 0, 1, true, 0x00},    // 30 frames
+        {1, 1, 0, true, 0x40},    // 29.97 drop frame
+        {2, 0, 1, false, 0x00},   // 25 frames: never drop frame
+        {3, 0, 1, false, 0x00},   // 24 frames
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("rate code " + std::to_string(r.rate));
+        DialogFixture f;
+        SimClip clip;
+        clip.rate_code = r.rate;
+        f.LoadClip("RATE", clip);
+        f.Transport(1, "\x20\x02");   // recording: no question
+        f.Clear();
+        f.Menu(kMarkPage, kMarkReStripe);
+        frmReStripe* d = f.panels->ReStripe();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->lblFORM.Caption(), "Re-Stripe");
+        EXPECT_EQ(d->lblID.Caption(), "RATE");
+        EXPECT_EQ(d->chkDF.Value(), r.df);
+        EXPECT_EQ(d->chkNDF.Value(), r.ndf);
+        EXPECT_EQ(d->chkDF.Enabled(), r.enabled);
+        EXPECT_EQ(d->chkNDF.Enabled(), r.enabled);
+        EXPECT_EQ(d->chkSom.Value(), 1);
+        EXPECT_EQ(d->chkCur.Value(), 0);
+        d->txtSOM.SetSelStart(0);
+        for (char ch : std::string("01")) d->txtSOM.UserKey(ch, 0, ch);
+        ASSERT_EQ(d->txtSOM.Text(), "01:00:00;00");
+        d->cmdReStripe.Click();
+        f.t.Advance(500);
+        EXPECT_EQ(f.Sent(1, {kReStripe}), std::vector<std::string>{B({0xCC, 0xB6, r.frames_byte, 0, 0, 1}) + Id8("RATE")});
+        EXPECT_TRUE(f.Sent(2, {kReStripe}).empty()) << "the partner's clip is its own";
+        EXPECT_TRUE(f.Sent(1, {kToStart}).empty());
+        EXPECT_NE(f.panels->ReStripe(), nullptr) << "it stays open after a re-stripe";
+    }
+}
+
+TEST(ReStripeDialog, ANewStartReachesTheServerAndComesBackInTheClipInformation) {
+    DialogFixture f;
+    SimClip clip;
+    clip.som_frames = 10LL * 3600 * 30;
+    f.LoadClip("SOM10", clip);
+    ASSERT_EQ(f.ClipInfo().ClipInfoSOM, "10:00:00;00");
+    f.Transport(1, "\x20\x02");
+    f.Menu(kMarkPage, kMarkReStripe);
+    frmReStripe* d = f.panels->ReStripe();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtSOM.Text(), "10:00:00;00");
+    d->txtSOM.SetSelStart(0);
+    for (char ch : std::string("09")) d->txtSOM.UserKey(ch, 0, ch);
+    d->cmdReStripe.Click();
+    EXPECT_EQ(f.link().Channel(1)->ChannelCachedID, "") << "the clip information is asked again";
+    for (int i = 0; i < 50 && f.ClipInfo().ClipInfoSOM != "09:00:00;00"; ++i) f.t.Advance(100);
+    EXPECT_EQ(f.ClipInfo().ClipInfoSOM, "09:00:00;00");
+}
+
+TEST(ReStripeDialog, CurrentFrameModeWorksOutTheStartAndWrapsThroughMidnight) {
+    struct Row {
+        const char* typed;
+        std::array<int, 4> som;   // frames, seconds, minutes, hours
+    };
+    const Row rows[] = {
+        {"01:00:00;00", {0x00, 0x50, 0x59, 0x00}},   // 00:59:50;00
+        {"00:00:05;00", {0x00, 0x55, 0x59, 0x23}},   // 23:59:55;00, the day before
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        DialogFixture f;
+        SimClip clip;
+        clip.som_frames = 10LL * 3600 * 30;
+        f.LoadClip("CUR", clip);
+        f.link().SendChannelCommand(1, CueOf({0x00, 0x10, 0x00, 0x10}), 0, false);   // 10:00:10;00
+        f.t.Advance(1000);
+        ASSERT_EQ(f.link().Channel(1)->ChannelTimecode, "10:00:10;00");
+        f.Menu(kMarkPage, kMarkReStripe);
+        frmReStripe* d = f.panels->ReStripe();
+        ASSERT_NE(d, nullptr);
+        d->chkCur.Click();
+        EXPECT_EQ(d->chkSom.Value(), 0) << "one of the pair";
+        d->txtSOM.DblClick();
+        EXPECT_EQ(d->txtSOM.Text(), "00:00:00;00");
+        for (const char* p = r.typed; *p; ++p)
+            if (*p >= '0' && *p <= '9') d->txtSOM.UserKey(*p, 0, *p);
+        ASSERT_EQ(d->txtSOM.Text(), r.typed);
+        f.Clear();
+        f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        d->cmdReStripe.Click();
+        f.t.Advance(300);
+        std::string want = B({0xCC, 0xB6});
+        for (int x : r.som) want.push_back(static_cast<char>(x));
+        EXPECT_EQ(f.Sent(1, {kReStripe}), std::vector<std::string>{want + Id8("CUR")});
+    }
+}
+
+TEST(ReStripeDialog, OffRecordItAsksFirstThenCuesTheClipToItsStart) {
+    DialogFixture f;
+    f.LoadClip("ASK", SimClip{});
+    for (platform::MsgAnswer answer : {platform::MsgAnswer::No, platform::MsgAnswer::Yes}) {
+        SCOPED_TRACE(answer == platform::MsgAnswer::Yes ? "Yes" : "No");
+        f.Menu(kMarkPage, kMarkReStripe);
+        frmReStripe* d = f.panels->ReStripe();
+        ASSERT_NE(d, nullptr);
+        f.Clear();
+        f.t.services.QueueAnswer(answer);
+        d->cmdReStripe.Click();
+        f.t.Advance(500);
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        const platform::MessageBoxRequest& box = f.t.services.Boxes()[0].box;
+        EXPECT_EQ(box.title, "Re-Stripe Warning");
+        EXPECT_EQ(box.buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(box.default_button, 2);
+        std::vector<std::string> want;
+        if (answer == platform::MsgAnswer::Yes) want = {B({0xCC, 0xB6, 0, 0, 0, 0}) + Id8("ASK"), B({0x20, 0x31})};
+        EXPECT_EQ(f.Sent(1, {kReStripe, kToStart}), want);
+        EXPECT_NE(f.panels->ReStripe(), nullptr) << "its own question does not close it";
+        d->cmdDone.Click();
+        f.t.Advance(10);
+    }
+}
+
+TEST(ReStripeDialog, NothingIsSentWithoutAClipOrPastTheChecks) {
+    struct Row {
+        const char* what;
+        std::function<void(DialogFixture&)> set;
+        const char* box;
+    };
+    const Row rows[] = {
+        {"no clip loaded", [](DialogFixture&) {}, "Please load an ID."},
+        {"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"},
+        {"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"},
+        {"locked by another application",
+         [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
+         "locked by another application"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DialogFixture f;
+        f.t.fail_unscripted = false;
+        if (std::string(r.what) != "no clip loaded") f.LoadClip("CHK", SimClip{});
+        f.Menu(kMarkPage, kMarkReStripe);
+        frmReStripe* d = f.panels->ReStripe();
+        ASSERT_NE(d, nullptr);
+        r.set(f);
+        f.Clear();
+        d->cmdReStripe.Click();
+        d->cmdGoTo.Click();
+        f.t.Advance(500);
+        EXPECT_TRUE(f.Sent(1, {kReStripe, kToStart}).empty());
+        EXPECT_TRUE(BoxShown(f.t.services, r.box));
+        EXPECT_NE(f.panels->ReStripe(), nullptr) << "its own message does not close it";
+        EXPECT_TRUE(d->IsActive());
+        if (std::string(r.what) == "no clip loaded") {
+            EXPECT_EQ(f.Sent(1, {kCue}).size(), 1u) << "goto needs no clip";
+        } else {
+            EXPECT_TRUE(f.Sent(1, {kCue}).empty());
+        }
+    }
+}
+
+TEST(ReStripeDialog, GotoCuesTheChannelButNotWhileItRecords) {
+    DialogFixture f;
+    f.t.fail_unscripted = false;
+    f.LoadClip("GOTO", SimClip{});
+    f.Menu(kMarkPage, kMarkReStripe);
+    frmReStripe* d = f.panels->ReStripe();
+    ASSERT_NE(d, nullptr);
+    d->txtSOM.SetSelStart(3);
+    for (char ch : std::string("0130")) d->txtSOM.UserKey(ch, 0, ch);
+    ASSERT_EQ(d->txtSOM.Text(), "00:01:30;00");
+    d->chkDF.Click();   // goto ignores the boxes
+    d->cmdGoTo.Click();
+    f.t.Advance(300);
+    EXPECT_EQ(f.Sent(1, {kCue}), std::vector<std::string>{CueOf({0x00, 0x30, 0x01, 0x00})});
+    EXPECT_TRUE(f.Sent(2, {kCue}).empty()) << "goto is for the channel alone";
+
+    f.Transport(1, "\x20\x02");
+    f.Clear();
+    d->cmdGoTo.Click();
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Sent(1, {kCue}).empty());
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text, "This fuction is not supported during recordings.");
+    EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Error");
+    EXPECT_NE(f.panels->ReStripe(), nullptr);
+}
+
+TEST(ReStripeDialog, ClosesWhenAnotherWindowBecomesActiveButNotForItsOwnBox) {
+    DialogFixture f;
+    f.LoadClip("CLOSE", SimClip{});
+    f.Menu(kMarkPage, kMarkReStripe);
+    frmReStripe* d = f.panels->ReStripe();
+    ASSERT_NE(d, nullptr);
+    d->txtSOM.SetSelStart(0);
+    d->txtSOM.UserKey('2', 0, '2');
+    // The front end takes the activation to the question's window and back: neither closes nor
+    // reloads the dialog.
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+        f.p->UserActivated();
+        return platform::MsgAnswer::No;
+    });
+    d->cmdReStripe.Click();
+    f.t.services.SetOnBox(nullptr);
+    ASSERT_EQ(f.panels->ReStripe(), d);
+    EXPECT_TRUE(d->IsActive());
+    EXPECT_EQ(d->txtSOM.Text(), "20:00:00;00") << "the typed time code stays";
+
+    f.p->UserActivated();
+    EXPECT_EQ(f.panels->ReStripe(), nullptr);
+    f.t.Advance(10);
+    // The next opening starts afresh.
+    f.Menu(kMarkPage, kMarkReStripe);
+    ASSERT_NE(f.panels->ReStripe(), nullptr);
+    EXPECT_EQ(f.panels->ReStripe()->txtSOM.Text(), "00:00:00;00");
+}
+
+// --- Preset Out ----------------------------------------------------------------------------------
+
+TEST(PresetOutDialog, SetSendsTheOutPointToARecordingChannelAndCloses) {
+    struct Row {
+        const char* typed;   // "" leaves the field as it opened
+        std::array<int, 4> bcd;
+    };
+    const Row rows[] = {
+        {"143000", {0x00, 0x00, 0x30, 0x14}},
+        {"", {0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("typed ") + r.typed);
+        DialogFixture f(ProtectKeys(1, 0));
+        f.LoadClip("REC", SimClip{});
+        f.Transport(1, "\x20\x02");
+        f.Clear();
+        f.Menu(kGotoPage, kGotoPreset);
+        frmPresetOut* d = f.panels->PresetOut();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->lblFORM.Caption(), "Preset Out");
+        EXPECT_EQ(d->Label1.Caption(), "New Preset Out ( Time of Day )");
+        EXPECT_EQ(d->lblID.Caption(), "REC");
+        EXPECT_EQ(d->txtEOM.Text(), "00:00:00;00");
+        d->txtEOM.SetSelStart(0);
+        for (const char* p = r.typed; *p; ++p) d->txtEOM.UserKey(*p, 0, *p);
+        d->cmdReStripe.Click();
+        EXPECT_EQ(f.panels->PresetOut(), nullptr) << "Set closes the dialog";
+        EXPECT_EQ(f.link().Channel(1)->ChannelCachedID, "");
+        f.t.Advance(500);
+        std::string want = B({0x44, 0x15});
+        for (int x : r.bcd) want.push_back(static_cast<char>(x));
+        EXPECT_EQ(f.Sent(1, {kPresetOut}), std::vector<std::string>{want});
+        EXPECT_TRUE(f.Sent(2, {kPresetOut}).empty()) << "the partner does not record";
+        EXPECT_TRUE(f.t.services.Boxes().empty());
+    }
+}
+
+TEST(PresetOutDialog, ARecordingPartnerTakesTheOutPointAsItsRecordProtectionSays) {
+    struct Row {
+        int record_protect;
+        bool partner_key_lock;
+        bool partner_locked;
+        bool partner_gets;
+    };
+    const Row rows[] = {
+        {1, false, false, true},  {3, false, false, true},   {5, false, false, true},
+        {2, false, false, false}, {4, false, false, false},  {0, false, false, false},
+        {3, true, false, false},  {3, false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("SV_Protect_Record=" + std::to_string(r.record_protect) + (r.partner_key_lock ? " key-locked" : "") +
+                     (r.partner_locked ? " locked" : ""));
+        DialogFixture f(ProtectKeys(0, r.record_protect));
+        f.LoadClip("PAIR", SimClip{});
+        // A second panel shows the partner, so that its status is polled.
+        frmSRV* second = f.Open();
+        ASSERT_NE(second, nullptr);
+        second->cmbCH.UserSelect(1);
+        f.Transport(1, "\x20\x02");
+        f.Transport(2, "\x20\x02");
+        ASSERT_TRUE(f.link().ChannelStates(2)->Recording);
+        f.link().ChannelConfig(2)->key_lock = r.partner_key_lock;
+        if (r.partner_locked) f.panels->menu().hooks().channel_locked = [](int c) { return c == 2; };
+        f.Clear();
+        f.Menu(kGotoPage, kGotoPreset);
+        frmPresetOut* d = f.panels->PresetOut();
+        ASSERT_NE(d, nullptr);
+        d->txtEOM.SetSelStart(0);
+        for (char ch : std::string("2")) d->txtEOM.UserKey(ch, 0, ch);
+        d->cmdReStripe.Click();
+        f.t.Advance(500);
+        const std::string want = B({0x44, 0x15, 0x00, 0x00, 0x00, 0x20});
+        EXPECT_EQ(f.Sent(1, {kPresetOut}), std::vector<std::string>{want});
+        EXPECT_EQ(f.Sent(2, {kPresetOut}), r.partner_gets ? std::vector<std::string>{want} : std::vector<std::string>{});
+        EXPECT_TRUE(f.t.services.Boxes().empty()) << "the partner is left out silently";
+    }
+}
+
+TEST(PresetOutDialog, RefusalsSendNothing) {
+    struct Row {
+        const char* what;
+        std::function<void(DialogFixture&)> set;
+        const char* box;
+    };
+    const Row rows[] = {
+        {"the recording ended", [](DialogFixture& f) { f.Transport(1, "\x20\x0F"); }, "no longer in record"},
+        {"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"},
+        {"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"},
+        {"locked by another application",
+         [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
+         "locked by another application"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DialogFixture f;
+        f.t.fail_unscripted = false;
+        f.LoadClip("REF", SimClip{});
+        f.Transport(1, "\x20\x02");
+        f.Menu(kGotoPage, kGotoPreset);
+        frmPresetOut* d = f.panels->PresetOut();
+        ASSERT_NE(d, nullptr);
+        r.set(f);
+        f.Clear();
+        d->cmdReStripe.Click();
+        f.t.Advance(500);
+        EXPECT_TRUE(f.Sent(1, {kPresetOut}).empty());
+        EXPECT_TRUE(f.Sent(2, {kPresetOut}).empty());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_TRUE(BoxShown(f.t.services, r.box));
+        EXPECT_EQ(f.panels->PresetOut(), nullptr) << "Set closes the dialog, refused or not";
+    }
+}
+
+TEST(PresetOutDialog, TheMenuOpensItOnlyWhileTheChannelRecordsAndAnotherWindowClosesIt) {
+    DialogFixture f;
+    f.LoadClip("MENU", SimClip{});
+    f.t.fail_unscripted = false;
+    f.Menu(kGotoPage, kGotoPreset);
+    EXPECT_EQ(f.panels->PresetOut(), nullptr);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Server Not Recording!");
+
+    f.Transport(1, "\x20\x02");
+    f.Clear();
+    f.Menu(kGotoPage, kGotoPreset);
+    frmPresetOut* d = f.panels->PresetOut();
+    ASSERT_NE(d, nullptr);
+    d->txtEOM.UserKey('1', 0, '1');
+    f.p->UserActivated();
+    EXPECT_EQ(f.panels->PresetOut(), nullptr);
+    f.t.Advance(500);
+    EXPECT_TRUE(f.Sent(1, {kPresetOut}).empty()) << "closed without sending";
+    f.Menu(kGotoPage, kGotoPreset);
+    ASSERT_NE(f.panels->PresetOut(), nullptr);
+    EXPECT_EQ(f.panels->PresetOut()->txtEOM.Text(), "00:00:00;00") << "each opening starts afresh";
+    f.panels->PresetOut()->cmdDone.Click();
+    EXPECT_EQ(f.panels->PresetOut(), nullptr);
+    f.t.Advance(500);
+    EXPECT_TRUE(f.Sent(1, {kPresetOut}).empty());
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,91 @@
+// A station with one channel panel open on channel 1 (its protect partner channel 2), for the
+// channel dialogs: the soft-menu entries that open them, clips on the simulated server, and the
+// blocks each channel received, picked by command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "channel_views/channel_menu.h"
+#include "panels/fast_cue_dialog.h"
+#include "panels/preset_out_dialog.h"
+#include "panels/re_stripe_dialog.h"
+#include "server_link/reply_decoders.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace qvx {
+
+// Channel 1's partner is channel 2; play and record protection "On All" unless a test says else.
+inline std::string ProtectKeys(int play = 1, int record = 1) {
+    return "SV_Protect_Server=2\r\nSV_Protect_Play=" + std::to_string(play) +
+           "\r\nSV_Protect_Record=" + std::to_string(record) + "\r\n";
+}
+
+inline std::string Id8(const char* id) {
+    std::string s = id;
+    s.resize(8, '\0');
+    return s;
+}
+
+struct DialogFixture : PanelFixture {
+    frmSRV* p = nullptr;
+
+    explicit DialogFixture(std::string sv1 = ProtectKeys(), std::string extra = "") : PanelFixture(std::move(extra), std::move(sv1)) {
+        p = Open();
+        t.Advance(1000);
+        Clear();
+    }
+
+    void Clear() {
+        sim->Channel(1)->ClearReceived();
+        sim->Channel(2)->ClearReceived();
+        t.services.ClearBoxes();
+    }
+    // The blocks a channel received that begin with one of the commands (two bytes each).
+    std::vector<std::string> Sent(int channel, std::initializer_list<int> commands) {
+        std::vector<std::string> out;
+        for (const std::string& b : sim->Channel(channel)->ReceivedBlocks()) {
+            if (b.size() < 2) continue;
+            const int code = static_cast<uint8_t>(b[0]) << 8 | static_cast<uint8_t>(b[1]);
+            for (int c : commands)
+                if (c == code) out.push_back(b);
+        }
+        return out;
+    }
+    // The request tags (datagram byte 2) of the datagrams a channel received with that command.
+    std::vector<int> Tags(int channel, int command) {
+        std::vector<int> out;
+        for (const auto& d : sim->Channel(channel)->ReceivedDatagrams()) {
+            if (d.datagram.size() < 7) continue;
+            const int code = static_cast<uint8_t>(d.datagram[5]) << 8 | static_cast<uint8_t>(d.datagram[6]);
+            if (code == command) out.push_back(static_cast<uint8_t>(d.datagram[1]));
+        }
+        return out;
+    }
+    // A press of the panel's soft menu: from the main page, the page's button, then the entry.
+    void Menu(int page_button, int entry) {
+        p->lblMenu(1).Click();
+        t.Advance(300);
+        if (page_button != 1) {
+            p->lblMenu(page_button).Click();
+            t.Advance(300);
+        }
+        p->lblMenu(entry).Click();
+        t.Advance(300);
+    }
+    // Adds a clip to the server's catalogue and loads it on channel 1 (cued at its start); waits for
+    // its clip information.
+    void LoadClip(const char* name, SimClip clip) {
+        clip.description = std::string("Clip ") + name;
+        clip.description.resize(25, '\0');
+        if (clip.duration_frames == 0) clip.duration_frames = 1800;
+        sim->options().AddClip(Id8(name), clip);
+        link().SendChannelCommand(1, std::string("\xA8\x04", 2) + Id8(name), 0, false);
+        for (int i = 0; i < 100 && p->lblDes.Caption() != std::string("Clip ") + name; ++i) t.Advance(100);
+        ASSERT_EQ(p->lblDes.Caption(), std::string("Clip ") + name);
+        t.Advance(500);
+    }
+    const ClipInfoSlot& ClipInfo(int channel = 1) { return *t.st->decoders().ClipInfo(channel); }
+};
+
+}  // namespace qvx
