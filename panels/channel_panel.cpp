@@ -11,6 +11,8 @@
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
 #include "panels/clip_drop.h"
+#include "panels/panel_keys.h"
+#include "panels/panel_marks.h"
 #include "server_link/channel_progress.h"
 #include "server_link/id_conversations.h"
 #include "server_link/jog_shuttle.h"
@@ -169,6 +171,17 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     for (int i = 1; i <= kModeButtons; ++i) {
         click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
     }
+
+    marks_ = std::make_unique<PanelMarks>(
+        station, panels_.sub_clips(), *this, lblMarkIn, lblMarkOut, *knob_,
+        PanelMarks::Hooks{[this] { return Channel(); }, [this](int c, bool ask) { return MayCommand(c, false, ask); },
+                          [this](int c) { return MayCommandQuietly(c); }, [this] { txtFocus.SetFocus(); },
+                          [this] { Show(); }, [this] { timeContBut.Restart(); }, [this] { return lblID.Caption(); }});
+    keys_ = std::make_unique<PanelKeys>(station, panels_, *this, *marks_);
+    // Key preview hands every key typed anywhere on the panel to the map first, once; the focus
+    // box therefore does not hand its keys on again.
+    OnKeyDown = [this](int& key_code, int shift) { keys_->KeyDown(key_code, shift); };
+    OnKeyPress = [this](int& key_ascii) { keys_->KeyPress(key_ascii); };
 
     WireClipDrop(*this);
 
@@ -401,6 +414,7 @@ void frmSRV::Form_Load() {
     ShowMainMenuCaptions();
     lblMarkIn.SetCaption("");
     lblMarkOut.SetCaption("");
+    marks_->Load();
     Layout();
     timeStart.SetEnabled(true);
     timeProg.SetEnabled(true);
@@ -421,6 +435,7 @@ void frmSRV::timeStart_Timer() {
     FillChannelCombo();
     ShowKeyLock();
     ShowMarks();
+    marks_->ShowChannel();
     // The knob's mode follows what the channel does now: shuttle unless it jogs or runs at a
     // variable speed.
     int mode = kSearchModeShuttle;
@@ -442,6 +457,7 @@ void frmSRV::timeStart_Timer() {
 void frmSRV::Form_Unload() {
     if (const int slot = Slot(); slot >= 1 && slot <= 12 && panels_.menu().Panel(slot) == this) panels_.menu().ClosePanel(slot);
     for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
+    marks_->Unload();
     record_left_held_ = false;
     if (knob_) knob_->Stop();
     if (presenter_) presenter_->Show(0);
@@ -486,6 +502,7 @@ void frmSRV::Layout() {
                                  static_cast<platform::Control*>(&lblMarkIn), static_cast<platform::Control*>(&lblMarkOut)})
         c->SetVisible(full);
     for (int i = 0; i <= 3; ++i) UpDownSV(i).SetVisible(full);
+    marks_->Layout(full, w);
     lineSplit.SetVisible(mode != PanelSizeMode::Compact);
     lineSplit.SetPoints(0, kSplitTop, w, kSplitTop);
     imgBottomBack.SetVisible(mode != PanelSizeMode::Compact);
@@ -546,6 +563,7 @@ void frmSRV::SV_CHANGE() {
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     UPPILL();
     ShowKeyLock();
+    marks_->ShowChannel();
     filling_combo_ = true;
     cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
     filling_combo_ = false;
@@ -590,6 +608,7 @@ void frmSRV::cmbCH_Click() {
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     ShowKeyLock();
     ShowMarks();
+    marks_->ShowChannel();
     st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
     SelectActiveDevice();
     UPPILL();
@@ -662,7 +681,10 @@ void frmSRV::SetMenuPicture(int button, int picture) {
 
 std::string frmSRV::Caption(ViewControl control) const { return Text(control, 0); }
 
-void frmSRV::SetCaption(ViewControl control, std::string_view text) { SetCaption(control, 0, text); }
+void frmSRV::SetCaption(ViewControl control, std::string_view text) {
+    SetCaption(control, 0, text);
+    if (marks_) marks_->CaptionChanged(control);
+}
 
 void frmSRV::SelectActiveDevice() {
     const int c = Channel();
@@ -685,9 +707,9 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 
 // --- Transport ---------------------------------------------------------------------------------------------
 
-bool frmSRV::MayCommand(int channel, bool record) {
+bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
     if (channel < 1 || channel > 96) return false;
-    if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, true)) return false;
+    if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, ask_if_recording)) return false;
     return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
 }
 
@@ -906,6 +928,7 @@ void frmSRV::timeContBut_Timer() {
     SetMomentary(btEnd, 6, kPictureEndRest);
     SetMomentary(btFrRev, 3, kPictureFrRevRest);
     SetMomentary(btFrFw, 5, kPictureFrFwRest);
+    marks_->ReleaseAll();
 }
 
 void frmSRV::timeChase_Timer() {
@@ -997,7 +1020,7 @@ platform::Label* frmSRV::LabelOf(ViewControl control, int index) {
         case ViewControl::lblMarkIn: return &lblMarkIn;
         case ViewControl::lblMarkOut: return &lblMarkOut;
         case ViewControl::lblEE: return &lblEE;
-        default: return nullptr;
+        default: return marks_ ? marks_->LabelOf(control) : nullptr;
     }
 }
 

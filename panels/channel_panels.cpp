@@ -8,6 +8,9 @@
 #include "devices/device_link_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_panel.h"
+#include "panels/panel_marks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_follow_up.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "vozavivav/spot_info_window.h"
@@ -20,6 +23,12 @@ ChannelPanels::~ChannelPanels() = default;
 void ChannelPanels::Attach(Station& st) {
     st_ = &st;
     menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop());
+    sub_clips_ = std::make_unique<SubClipRequests>(st.link(), st.decoders(), st.conversations(), st.loop());
+    // "Starting Crash Record" goes away on the panels of a channel once its crash record runs.
+    st.conversations().FollowUp().hooks().hide_crash_notice = [this](int channel) {
+        for (int slot = 1; slot <= 12; ++slot)
+            if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
+    };
     ChannelMenuHooks& h = menu_->hooks();
     h.check_privilege = [&st](PrivilegeLevel level) {
         return CheckPrivilege(st.users(), st.services(), level) == kPrivilegeGo;

@@ -14,6 +14,7 @@
 namespace qvx {
 
 class ChannelMenu;
+class SubClipRequests;
 class frmSRV;
 
 class ChannelPanels : public StationSubsystem {
@@ -40,11 +41,14 @@ public:
 
     // The knob state all panels' knobs share.
     KnobShared& knob_shared() { return knob_shared_; }
+    // The station's sub-clip requests, answered one at a time.
+    SubClipRequests& sub_clips() { return *sub_clips_; }
 
 private:
     Station* st_ = nullptr;
     KnobShared knob_shared_;
     std::unique_ptr<ChannelMenu> menu_;
+    std::unique_ptr<SubClipRequests> sub_clips_;
 };
 
 }  // namespace qvx
