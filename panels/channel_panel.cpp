@@ -435,7 +435,6 @@ void frmSRV::timeStart_Timer() {
     FillChannelCombo();
     ShowKeyLock();
     ShowMarks();
-    marks_->ShowChannel();
     // The knob's mode follows what the channel does now: shuttle unless it jogs or runs at a
     // variable speed.
     int mode = kSearchModeShuttle;
@@ -447,6 +446,7 @@ void frmSRV::timeStart_Timer() {
     presenter_ = std::make_unique<ChannelPanelPresenter>(st_.decoders(), *this, slot);
     presenter_->Show(c);
     presenter_->ShowNothingLoaded();
+    marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     started_ = true;
@@ -563,7 +563,6 @@ void frmSRV::SV_CHANGE() {
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     UPPILL();
     ShowKeyLock();
-    marks_->ShowChannel();
     filling_combo_ = true;
     cmbCH.SetListIndex(c >= 1 && c <= 96 ? c - 1 : -1);
     filling_combo_ = false;
@@ -571,6 +570,7 @@ void frmSRV::SV_CHANGE() {
     timePLREV.SetEnabled(false);
     presenter_->Show(c);
     presenter_->ShowNothingLoaded();
+    marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
@@ -608,13 +608,13 @@ void frmSRV::cmbCH_Click() {
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     ShowKeyLock();
     ShowMarks();
-    marks_->ShowChannel();
     st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
     SelectActiveDevice();
     UPPILL();
     timePLREV.SetEnabled(false);
     presenter_->Show(c);
     presenter_->ShowNothingLoaded();
+    marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
@@ -681,10 +681,7 @@ void frmSRV::SetMenuPicture(int button, int picture) {
 
 std::string frmSRV::Caption(ViewControl control) const { return Text(control, 0); }
 
-void frmSRV::SetCaption(ViewControl control, std::string_view text) {
-    SetCaption(control, 0, text);
-    if (marks_) marks_->CaptionChanged(control);
-}
+void frmSRV::SetCaption(ViewControl control, std::string_view text) { SetCaption(control, 0, text); }
 
 void frmSRV::SelectActiveDevice() {
     const int c = Channel();
@@ -1028,6 +1025,7 @@ void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
     // Clip texts come padded to their field's width with NULs or blanks; the label shows the text.
     while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
     if (platform::Label* l = LabelOf(control, index)) l->SetCaption(std::string(text));
+    if (marks_) marks_->CaptionChanged(control);
 }
 
 std::string frmSRV::Text(ViewControl control, int index) const {

@@ -755,8 +755,16 @@ void PanelMarks::ShowChannel() {
     PrepareSubClipFields();
     const ChannelLinkRecord* r = st_.link().Channel(hooks_.channel());
     if (!r) return;
-    if (r->ChannelMarkIn.size() == 11) lblMarkIn_.SetCaption(r->ChannelMarkIn);
-    if (r->ChannelMarkOut.size() == 11) lblMarkOut_.SetCaption(r->ChannelMarkOut);
+    // The sub clip's in and out points are the channel's marks as well.
+    if (r->ChannelMarkIn.size() == 11) {
+        lblMarkIn_.SetCaption(r->ChannelMarkIn);
+        lblSubSOM.SetCaption(r->ChannelMarkIn);
+    }
+    if (r->ChannelMarkOut.size() == 11) {
+        lblMarkOut_.SetCaption(r->ChannelMarkOut);
+        lblSubEOM.SetCaption(r->ChannelMarkOut);
+    }
+    ShowDuration();
 }
 
 void PanelMarks::Unload() {
