@@ -270,7 +270,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
         Style(cap, 7, kCaptionGrey);
         cap.Move(left, top, 1500, 195);
         Style(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
-        value.Move(left, top + 210, 1920, 285);
+        value.Move(left, top + 210, 1920, 330);
     };
     tc_field(lblSubStart, lblSubSOM, 90, kMetaTop + 75);
     tc_field(lblSubEnd, lblSubEOM, 2160, kMetaTop + 75);
@@ -291,14 +291,14 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     top += 405;
     caption(lblSubAgency, 90, top + 60, 1200);
     cmbSubAG.Move(1290, top, 2700, 315);
-    caption(lblSubType, 4140, top + 60, 720);
-    cmbSubTYPE.Move(4860, top, 2835, 315);
+    caption(lblSubType, 4080, top + 60, 1200);
+    cmbSubTYPE.Move(5280, top, 2415, 315);
     top += 405;
     for (int i = 1; i <= 4; ++i) {
         const int row_top = top + ((i - 1) / 2) * 405;
         const bool right = i % 2 == 0;
-        caption(lblSubUDF(i), right ? 4140 : 90, row_top + 60, right ? 720 : 1200);
-        cmbSubField(i).Move(right ? 4860 : 1290, row_top, right ? 2835 : 2700, 315);
+        caption(lblSubUDF(i), right ? 4080 : 90, row_top + 60, 1200);
+        cmbSubField(i).Move(right ? 5280 : 1290, row_top, right ? 2415 : 2700, 315);
     }
     top += 810;
     caption(lblSubExpire, 90, top + 60, 1200);
@@ -388,6 +388,9 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     cmdDATECAN.OnClick = [this] { picDATE.SetVisible(false); };
 
     // The pictures each button shows, starting at rest.
+    // The panel's mark labels sit on the lower background: they are drawn above it.
+    lblMarkIn_.ZOrder(0);
+    lblMarkOut_.ZOrder(0);
     shown_.push_back({&btENIN, &shENIN, kMarkButtonReleased, kMarkButtonReleased});
     shown_.push_back({&btENOUT, &shENOUT, kMarkButtonReleased, kMarkButtonReleased});
     for (int i = 1; i <= 8; ++i) shown_.push_back({&imgSub(i), &shSub(i), kSubPictureReleased(i), kSubPictureReleased(i)});
