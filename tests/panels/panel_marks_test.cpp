@@ -329,6 +329,29 @@ TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     EXPECT_FALSE(f.panels->sub_clips().InFlight());
 }
 
+TEST(PanelMarks, ARequestTheServerNeverAnswersGivesWayToTheNextAfterTenSeconds) {
+    MarksFixture f;
+    f.t.fail_unscripted = false;
+    SubClipRequests& requests = f.panels->sub_clips();
+    SubClipRequest first;
+    first.channel = 1;
+    first.id8 = Id8("LOST01");
+    SubClipRequest second = first;
+    second.id8 = Id8("NEXT01");
+    second.description = "Next";
+    f.sim->Channel(1)->GoSilent();
+    requests.Submit(first);
+    requests.Submit(second);
+    EXPECT_EQ(requests.Waiting(), 1);
+    f.t.Advance(SubClipRequests::kSubClipAnswerLimitMs - 200);
+    EXPECT_EQ(f.t.st->conversations().SubClipID, Id8("LOST01")) << "the second waits";
+    f.t.Advance(400);
+    EXPECT_EQ(requests.Waiting(), 0);
+    EXPECT_EQ(f.t.st->conversations().SubClipID, Id8("NEXT01"));
+    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Next");
+    EXPECT_NE(f.t.Log().find("Sub clip LOST01 on SV: 1 was not answered"), std::string::npos);
+}
+
 TEST(PanelMarks, SubclipRefusals) {
     MarksFixture f(kProtect, false);
     f.t.fail_unscripted = false;
