@@ -31,8 +31,8 @@ std::vector<Sent> Commands(VideoServerSim& sim, int channel) {
         const auto c1 = static_cast<uint8_t>(block[0]);
         const auto c2 = block.size() > 1 ? static_cast<uint8_t>(block[1]) : 0;
         // Polls, status and information requests the link sends by itself.
-        if (c1 == 0x61 || c1 == 0x60 && c2 != 0x2E || c1 == 0xC0 || c1 == 0xC4 || (c1 == 0xD8 && c2 == 0xC7)) continue;
-        if (c1 == 0x60 && c2 == 0x2E) continue;   // the reverse-play poll
+        // (60 2E is the reverse-play poll.)
+        if (c1 == 0x61 || c1 == 0x60 || c1 == 0xC0 || c1 == 0xC4 || (c1 == 0xD8 && c2 == 0xC7)) continue;
         if (c1 == 0xC1 && c2 != 0x01 && c2 != 0x02) continue;   // level and meter requests
         out.push_back({block, static_cast<uint8_t>(r.datagram[1])});
     }
