@@ -170,17 +170,9 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
     switch (page) {
         case kIdMenuPage:
             switch (button) {
-                case 3:
-                    if (!RecordGuard(channel)) return;
-                    HandOver.AddIDChannel = channel;
-                    if (hooks_.show_add_id) hooks_.show_add_id(channel);
-                    return;
+                case 3: OpenAddId(channel); return;
                 case 4: Info(channel); return;
-                case 5:
-                    if (!PlayGuard(channel)) return;
-                    HandOver.LoadIDChannel = channel;
-                    if (hooks_.show_load_id) hooks_.show_load_id(channel);
-                    return;
+                case 5: OpenLoadId(channel); return;
                 case 6: Protect(channel); return;
                 default: return;
             }
@@ -253,6 +245,18 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
             }
         default: return;
     }
+}
+
+void ChannelMenu::OpenAddId(int channel) {
+    if (!RecordGuard(channel)) return;
+    HandOver.AddIDChannel = channel;
+    if (hooks_.show_add_id) hooks_.show_add_id(channel);
+}
+
+void ChannelMenu::OpenLoadId(int channel) {
+    if (!PlayGuard(channel)) return;
+    HandOver.LoadIDChannel = channel;
+    if (hooks_.show_load_id) hooks_.show_load_id(channel);
 }
 
 bool ChannelMenu::Privilege(PrivilegeLevel level) const {

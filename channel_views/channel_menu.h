@@ -145,6 +145,13 @@ public:
     // One button of the panel of slot, at once, on the page the slot shows.
     void RunChannelMenuCommand(int button, int slot);
 
+    // The windows the panels' function keys open as the menu does, with the same checks and the
+    // same hand-over: Add ID (a recording channel), Load ID (a channel that may play) and Create
+    // Subclip (a loaded clip between the panel's marks).
+    void OpenAddId(int channel);
+    void OpenLoadId(int channel);
+    void OpenSubClip(int slot, int channel) { SubClip(slot, channel); }
+
 private:
     struct PendingPress;
 

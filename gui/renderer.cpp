@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QLayout>
@@ -867,9 +868,51 @@ void Renderer::ShowPopupMenu(Form& form, Menu& menu, int x, int y) {
     }
 }
 
+namespace {
+
+// Moves a child window of the main window with the pointer until the button comes up. A child
+// window has no window of its own for the window manager to move: asking it to would move the
+// whole main window.
+class ChildWindowDrag : public QObject {
+public:
+    ChildWindowDrag(QWidget* child, QPoint grab) : QObject(child), child_(child), grab_(grab) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove) {
+            const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+            if (child_ && child_->parentWidget())
+                child_->move(child_->parentWidget()->mapFromGlobal(global) - grab_);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> child_;
+    QPoint grab_;
+};
+
+}  // namespace
+
 void Renderer::BeginWindowDrag(Form& form) {
     QWidget* w = WindowOf(form);
     if (!w) return;
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            if (QApplication::mouseButtons() & Qt::LeftButton)
+                new ChildWindowDrag(sub, sub->mapFromGlobal(QCursor::pos()));
+            return;
+        }
+        if (p->isWindow()) break;
+    }
     if (QWindow* handle = w->window()->windowHandle()) handle->startSystemMove();
 }
 

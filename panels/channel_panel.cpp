@@ -11,6 +11,8 @@
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
 #include "panels/clip_drop.h"
+#include "panels/panel_keys.h"
+#include "panels/panel_marks.h"
 #include "server_link/channel_progress.h"
 #include "server_link/id_conversations.h"
 #include "server_link/jog_shuttle.h"
@@ -178,6 +180,16 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
                            [this](int c) { return panels_.menu().hooks().channel_locked && panels_.menu().hooks().channel_locked(c); },
                            [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
         4350, 2100, 5460, 345);
+    marks_ = std::make_unique<PanelMarks>(
+        station, panels_.sub_clips(), *this, lblMarkIn, lblMarkOut, *knob_,
+        PanelMarks::Hooks{[this] { return Channel(); }, [this](int c, bool ask) { return MayCommand(c, false, ask); },
+                          [this](int c) { return MayCommandQuietly(c); }, [this] { txtFocus.SetFocus(); },
+                          [this] { Show(); }, [this] { timeContBut.Restart(); }, [this] { return lblID.Caption(); }});
+    keys_ = std::make_unique<PanelKeys>(station, panels_, *this, *marks_);
+    // Key preview hands every key typed anywhere on the panel to the map first, once; the focus
+    // box therefore does not hand its keys on again.
+    OnKeyDown = [this](int& key_code, int shift) { keys_->KeyDown(key_code, shift); };
+    OnKeyPress = [this](int& key_ascii) { keys_->KeyPress(key_ascii); };
 
     WireClipDrop(*this);
 
@@ -410,6 +422,7 @@ void frmSRV::Form_Load() {
     ShowMainMenuCaptions();
     lblMarkIn.SetCaption("");
     lblMarkOut.SetCaption("");
+    marks_->Load();
     Layout();
     timeStart.SetEnabled(true);
     timeProg.SetEnabled(true);
@@ -442,6 +455,7 @@ void frmSRV::timeStart_Timer() {
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();
+    marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     started_ = true;
@@ -452,6 +466,7 @@ void frmSRV::timeStart_Timer() {
 void frmSRV::Form_Unload() {
     if (const int slot = Slot(); slot >= 1 && slot <= 12 && panels_.menu().Panel(slot) == this) panels_.menu().ClosePanel(slot);
     for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
+    marks_->Unload();
     record_left_held_ = false;
     if (knob_) knob_->Stop();
     if (faders_) faders_->Stop();
@@ -497,6 +512,7 @@ void frmSRV::Layout() {
                                  static_cast<platform::Control*>(&lblMarkIn), static_cast<platform::Control*>(&lblMarkOut)})
         c->SetVisible(full);
     for (int i = 0; i <= 3; ++i) UpDownSV(i).SetVisible(full);
+    marks_->Layout(full, w);
     lineSplit.SetVisible(mode != PanelSizeMode::Compact);
     lineSplit.SetPoints(0, kSplitTop, w, kSplitTop);
     imgBottomBack.SetVisible(mode != PanelSizeMode::Compact);
@@ -565,6 +581,7 @@ void frmSRV::SV_CHANGE() {
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();
+    marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
@@ -609,6 +626,7 @@ void frmSRV::cmbCH_Click() {
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();
+    marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
@@ -698,9 +716,9 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 
 // --- Transport ---------------------------------------------------------------------------------------------
 
-bool frmSRV::MayCommand(int channel, bool record) {
+bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
     if (channel < 1 || channel > 96) return false;
-    if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, true)) return false;
+    if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, ask_if_recording)) return false;
     // A channel that another application holds is refused like the guard's refusals.
     if (LockedByApplication(channel)) {
         const StringTable& texts = StringTable::Station();
@@ -933,6 +951,7 @@ void frmSRV::timeContBut_Timer() {
     SetMomentary(btEnd, 6, kPictureEndRest);
     SetMomentary(btFrRev, 3, kPictureFrRevRest);
     SetMomentary(btFrFw, 5, kPictureFrFwRest);
+    marks_->ReleaseAll();
 }
 
 void frmSRV::timeChase_Timer() {
@@ -1024,7 +1043,7 @@ platform::Label* frmSRV::LabelOf(ViewControl control, int index) {
         case ViewControl::lblMarkIn: return &lblMarkIn;
         case ViewControl::lblMarkOut: return &lblMarkOut;
         case ViewControl::lblEE: return &lblEE;
-        default: return nullptr;
+        default: return marks_ ? marks_->LabelOf(control) : nullptr;
     }
 }
 
@@ -1032,6 +1051,7 @@ void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
     // Clip texts come padded to their field's width with NULs or blanks; the label shows the text.
     while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
     if (platform::Label* l = LabelOf(control, index)) l->SetCaption(std::string(text));
+    if (marks_) marks_->CaptionChanged(control);
 }
 
 std::string frmSRV::Text(ViewControl control, int index) const {

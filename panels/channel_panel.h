@@ -32,6 +32,8 @@
 namespace qvx {
 
 class ChannelPanels;
+class PanelKeys;
+class PanelMarks;
 
 // The panel's three sizes (twips) and the heights that part them.
 inline constexpr int kPanelWidth = 7785;
@@ -258,6 +260,14 @@ public:
     PanelKnob& knob() { return *knob_; }
     // The audio fader bank (its button, area, knobs, gang and unity buttons and timer).
     AudioFaders& faders() { return *faders_; }
+    // The marks, the fast sub-clip bar and the sub clip's metadata; the keyboard.
+    PanelMarks& marks() { return *marks_; }
+    PanelKeys& keys() { return *keys_; }
+    // Ctrl+Q: the left button counts as held on this panel's Rec button.
+    void HoldRecordLeft() { record_left_held_ = true; }
+    // The panel command sequence: the guard (with its messages; the question before a recording
+    // is ended when ask_if_recording) and the privilege check.
+    bool MayCommand(int channel, bool record, bool ask_if_recording = true);
 
 private:
     void Form_Load();
@@ -277,8 +287,6 @@ private:
     void ShowMainMenuCaptions();
     void MenuPress(int button);
     void PaintButton(int ring, int picture);
-    // The panel command sequence: the guard (with its messages) and the privilege check.
-    bool MayCommand(int channel, bool record);
     // A timer's send: the same checks, silently (a timer never raises a message box); a refusal
     // stops the timer.
     bool MayCommandQuietly(int channel);
@@ -306,6 +314,8 @@ private:
     std::array<int, kTransportButtons + 1> momentary_picture_{};
     std::unique_ptr<PanelKnob> knob_;
     std::unique_ptr<AudioFaders> faders_;
+    std::unique_ptr<PanelMarks> marks_;
+    std::unique_ptr<PanelKeys> keys_;
 };
 
 }  // namespace qvx

@@ -6,11 +6,15 @@
 #include "core/users.h"
 #include "devices/active_device.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/vtr_panels.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_panel.h"
 #include "panels/fast_cue_dialog.h"
 #include "panels/preset_out_dialog.h"
 #include "panels/re_stripe_dialog.h"
+#include "panels/panel_marks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_follow_up.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "vozavivav/spot_info_window.h"
@@ -26,6 +30,12 @@ ChannelPanels::~ChannelPanels() {
 void ChannelPanels::Attach(Station& st) {
     st_ = &st;
     menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop());
+    sub_clips_ = std::make_unique<SubClipRequests>(st.link(), st.decoders(), st.conversations(), st.loop());
+    // "Starting Crash Record" goes away on the panels of a channel once its crash record runs.
+    st.conversations().FollowUp().hooks().hide_crash_notice = [this](int channel) {
+        for (int slot = 1; slot <= 12; ++slot)
+            if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
+    };
     ChannelMenuHooks& h = menu_->hooks();
     h.check_privilege = [&st](PrivilegeLevel level) {
         return CheckPrivilege(st.users(), st.services(), level) == kPrivilegeGo;
@@ -38,6 +48,12 @@ void ChannelPanels::Attach(Station& st) {
     h.show_fast_cue = [this](int unit) { OpenFastCue(true, unit); };
     h.show_re_stripe = [this](int channel) { OpenReStripe(channel); };
     h.show_preset_out = [this](int channel) { OpenPresetOut(channel); };
+    // The tape-deck panels share the knob's last angle with the channel panels (one knob design,
+    // one pointer) and open this Fast Cue dialog on their deck.
+    if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>()) {
+        d->vtr_panels().ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
+        d->vtr_panels().hooks().open_fast_cue = [this](int vtr) { OpenFastCue(false, vtr); };
+    }
     // The other windows of the menu (Add ID, Load ID, sub clip, segmenting) join the station with
     // their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {

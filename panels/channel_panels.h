@@ -18,6 +18,7 @@
 namespace qvx {
 
 class ChannelMenu;
+class SubClipRequests;
 class frmSRV;
 class frmCUE;
 class frmReStripe;
@@ -64,6 +65,8 @@ public:
     frmCUE* FastCue() const;
     frmReStripe* ReStripe() const;
     frmPresetOut* PresetOut() const;
+    // The station's sub-clip requests, answered one at a time.
+    SubClipRequests& sub_clips() { return *sub_clips_; }
 
 private:
     // Keeps a dialog that closes until the event that closed it is over, then releases it.
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<platform::Form> re_stripe_;
     std::unique_ptr<platform::Form> preset_out_;
     std::vector<std::unique_ptr<platform::Form>> closed_dialogs_;
+    std::unique_ptr<SubClipRequests> sub_clips_;
 };
 
 }  // namespace qvx

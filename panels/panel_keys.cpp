@@ -1,0 +1,187 @@
+#include "panels/panel_keys.h"
+
+#include <algorithm>
+
+#include "channel_views/channel_menu.h"
+#include "core/text_utils.h"
+#include "core/users.h"
+#include "panels/channel_panel.h"
+#include "panels/channel_panels.h"
+#include "panels/panel_marks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_datagram.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+constexpr const char* kEjectFirstText = "You must first eject the loaded ID before a crash record is allowed.";
+constexpr const char* kEjectFirstTitle = "Eject Loaded ID";
+// SV_Protect_Record values under which the partner records with the server view.
+bool PartnerRecordsFromServerView(int protect_record) {
+    return protect_record == 1 || protect_record == 3 || protect_record == 5;
+}
+}  // namespace
+
+PanelKeys::PanelKeys(Station& station, ChannelPanels& panels, frmSRV& panel, PanelMarks& marks)
+    : st_(station), panels_(panels), panel_(panel), marks_(marks) {}
+
+bool PanelKeys::Playing(int channel) const {
+    const ChannelState* state = st_.link().ChannelStates(channel);
+    return state && state->Playing;
+}
+
+bool PanelKeys::Admit() {
+    const ChannelState* state = st_.link().ChannelStates(panel_.Channel());
+    if (state && state->Recording) return false;
+    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+}
+
+void PanelKeys::KeyDown(int key_code, int shift) {
+    using namespace panel_key;
+    if (!Admit()) return;
+    // While a metadata box is being typed in, only Ctrl and Alt combinations reach the map.
+    if (marks_.MetadataFocus() && (shift == 0 || shift == kShift)) return;
+    frmSRV& p = panel_;
+    const int c = p.Channel();
+    if ((key_code >= kDigit1 && key_code <= kDigit8) || (key_code >= kPad1 && key_code <= kPad8)) {
+        if (shift == kCtrl) marks_.imgSub_MouseUp(key_code >= kPad1 ? key_code - kPad1 + 1 : key_code - kDigit1 + 1, 0);
+        return;
+    }
+    switch (key_code) {
+        case kLeft: p.btFrRev_Click(); return;
+        case kRight: p.btFrFw_Click(); return;
+        case kDown:
+            if (Playing(c)) p.btPause_Click();
+            else p.btPlay_Click();
+            return;
+        case kE:
+            if (shift == kShift) p.btEject_Click();
+            return;
+        case kI: marks_.btENIN_MouseUp(0); return;
+        case kJ:
+            if (shift == kShift) p.btStart_Click();
+            else if (shift == kCtrl) p.btRew_Click();
+            else p.btPlRev_Click();
+            return;
+        case kK: p.btPause_Click(); return;
+        case kL:
+            if (shift == kShift) p.btEnd_Click();
+            else if (shift == kCtrl) p.btFF_Click();
+            else if (shift == kAlt) p.btEnd_DblClick();
+            else p.btPlay_Click();
+            return;
+        case kM:
+            if (shift == kCtrl) marks_.cmdClear_Click();
+            else marks_.btENIN_MouseUp(0);
+            return;
+        case kO: marks_.btENOUT_MouseUp(0); return;
+        case kP: marks_.imgSubPlay_Click(); return;
+        case kQ:
+            if (shift == kCtrlAlt) {
+                CrashRecord();
+            } else if (shift == kCtrl) {
+                // The keyboard records without the two-button gesture: the left button counts as
+                // held on the Rec button until a left release there.
+                p.HoldRecordLeft();
+                p.btRec_MouseDown(platform::kRightButton);
+            }
+            return;
+        case kS: marks_.cmdSubClip_Click(); return;
+        case kU:
+            if (shift == kCtrl) marks_.imgSubClear_Click();
+            return;
+        case kF1: panels_.menu().OpenAddId(c); return;
+        case kF2: panels_.menu().OpenLoadId(c); return;
+        case kF4: panels_.menu().OpenSubClip(p.Slot(), c); return;
+        case kOpenBracket: marks_.imgSubGotoIn_MouseUp(0); return;
+        case kCloseBracket: marks_.imgSubGotoOut_MouseUp(0); return;
+        default: return;
+    }
+}
+
+void PanelKeys::KeyPress(int key_ascii) {
+    if (!Admit()) return;
+    if (marks_.MetadataFocus()) return;
+    frmSRV& p = panel_;
+    const int c = p.Channel();
+    switch (key_ascii) {
+        case ' ':
+            if (Playing(c)) p.btPause_Click();
+            else p.btPlay_Click();
+            return;
+        case 'C': case 'c': p.btPlay_Click(); return;
+        case 'B': case 'b': p.btPlRev_Click(); return;
+        case 'V': case 'v': p.btStop_Click(); return;
+        case 'X': case 'x': p.btFF_Click(); return;
+        case 'Z': case 'z': p.btRew_Click(); return;
+        // Mark out here: the same mark as the OUT button, through the same checks.
+        case ',': case '<': marks_.btENOUT_MouseUp(0); return;
+        case 'n':
+        case 'N': {
+            if (!p.MayCommand(c, false)) return;
+            marks_.CueTo(c, (key_ascii == 'n' ? p.lblMarkIn : p.lblMarkOut).Caption());
+            return;
+        }
+        default: return;
+    }
+}
+
+void PanelKeys::CrashRecord() {
+    const int c = panel_.Channel();
+    ServerLink& link = st_.link();
+    const ChannelLinkRecord* record = link.Channel(c);
+    if (c < 1 || !record) return;
+    // A crash record of this panel is already starting.
+    if (panel_.lblCRASH.Visible()) return;
+    if (st_.settings().general.CrashRecordEject && !CleanIDText(record->ChannelLoadedID).empty()) {
+        st_.services().MsgBox(platform::MessageBoxRequest{kEjectFirstText, kEjectFirstTitle, platform::MsgButtons::OK,
+                                                          platform::MsgIcon::Critical, 1});
+        return;
+    }
+    if (!link.CheckChannelCommand(c, false, true, false, false, true)) return;
+    if (!link.CheckRecordDelay(c)) return;
+    RequestCrashId(c, c);
+    panel_.lblCRASH.SetVisible(true);
+
+    const LinkChannelConfig* cc = link.ChannelConfig(c);
+    if (!cc) return;
+    const int partner = cc->protect_server;
+    if (partner <= 0 || partner == c || !link.Channel(partner)) return;
+    // The partner's refusals are silent and leave the main channel's request as it is.
+    if (!link.CheckChannelCommand(partner, false, true, true, true, true)) return;
+    if (!PartnerRecordsFromServerView(cc->protect_record)) return;
+    RequestCrashId(partner, c);
+}
+
+void PanelKeys::RequestCrashId(int channel, int label_channel) {
+    ServerLink& link = st_.link();
+    ChannelConversation* conv = st_.conversations().Channel(channel);
+    const LinkChannelConfig* cc = link.ChannelConfig(channel);
+    if (!conv || !cc) return;
+    const ServerDomain* d = link.Domain(cc->domain);
+    const GeneralSettings& g = st_.settings().general;
+    if (d && d->LongIDs) {
+        std::string name;
+        if (g.CrashDayPrefix) name += FormatDayTwoDigits(st_.loop().clock().LocalNow().day);
+        if (g.CrashRecordPrefix && label_channel >= 0 && label_channel < kServerChannelCount)
+            name += st_.settings().channels.ChannelLabel[static_cast<size_t>(label_channel)] + "_";
+        name += g.SVCrashRecordPrefix + "1" + g.SVCrashRecordAppend;
+        conv->ChannelNextRecordID = "1";
+        conv->CrashRecordName = name;
+        if (d->Unicode)
+            link.SendChannelCommand(channel, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0, false);
+        std::string block("\xCF\xC4", 2);
+        block.push_back(static_cast<char>(std::min<size_t>(CharCount(name), 255)));
+        link.SendChannelCommand(channel, block + name, request_tag::kCrashRecord, false);
+        return;
+    }
+    const std::string id = PadID8("1");
+    conv->ChannelNextRecordID = id;
+    conv->CrashRecordName = id;
+    link.SendChannelCommand(channel, std::string("\xC8\x4A", 2) + id, request_tag::kCrashRecord, false);
+}
+
+}  // namespace qvx

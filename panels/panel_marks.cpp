@@ -1,0 +1,798 @@
+#include "panels/panel_marks.h"
+
+#include <algorithm>
+
+#include "core/dates.h"
+#include "core/string_table.h"
+#include "core/text_utils.h"
+#include "core/users.h"
+#include "devices/device_panel_parts.h"
+#include "panels/panel_knob.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_datagram.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+
+constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
+constexpr platform::Color kValueText = Rgb(235, 237, 240);
+constexpr platform::Color kToolRest = Rgb(60, 66, 78);
+constexpr platform::Color kToolPressed = Rgb(170, 172, 182);
+constexpr platform::Color kSubRest = Rgb(52, 92, 120);
+constexpr platform::Color kMarkRest = Rgb(30, 70, 40);
+constexpr platform::Color kMetadataBack = Rgb(34, 36, 41);
+
+// Texts of the station's string table.
+constexpr int kTextLoadAnId = 690;      // "Please load an ID."
+constexpr int kTextIdError = 691;       // "ID Error"
+constexpr int kTextValidId = 231;       // "Please enter a valid ID!"
+constexpr int kTextSameAsParent = 241;  // "ID name cannot be the same as the parent. ..."
+constexpr int kTextBadTimecode = 239;   // "Bad timecode.  Please check your Mark In and Out points."
+constexpr int kTextWarning = 206;       // "Warning!"
+
+// The top of the lower area (below the channel choice) and of the metadata below the fast bar.
+constexpr int kSplitTop = 4230;
+constexpr int kBarTop = kSplitTop + 705;
+constexpr int kToolTop = kSplitTop + 1095;
+constexpr int kMetaTop = kSplitTop + 1395;
+
+const char* const kSubNames[9] = {"", "Sub A", "Sub B", "Sub C", "Sub D", "Sub E", "Sub F", "Sub G", "Sub H"};
+
+std::string Text(int number) { return std::string(StringTable::Station().Text(number)); }
+
+void Style(platform::Label& l, double size, platform::Color colour, bool bold = false,
+           platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
+    l.SetTransparent(true);
+    l.SetForeColor(colour);
+    l.SetFont(PanelFont(size, bold, font));
+    l.SetAlignment(align);
+    l.SetWordWrap(false);
+}
+
+void StyleRing(platform::Shape& s, platform::Color fill) {
+    s.SetShape(platform::ShapeKind::RoundedRectangle);
+    s.SetFilled(true);
+    s.SetFillColor(fill);
+    s.SetBorderColor(Rgb(10, 10, 10));
+}
+
+void StyleButtonCaption(platform::Label& l, double size = 7) {
+    Style(l, size, platform::kWhite, true, platform::Alignment::Center);
+    l.SetMousePointer(platform::kPointerHand);
+}
+
+std::string CueBlockOf(const std::string& timecode) {
+    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+    std::string block("\x24\x31", 2);
+    for (uint8_t b : bcd) block += static_cast<char>(b);
+    return block;
+}
+
+std::string OutPointBlock(const std::string& timecode) {
+    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+    std::string block("\x44\x15", 2);
+    for (uint8_t b : bcd) block += static_cast<char>(b);
+    return block;
+}
+
+}  // namespace
+
+TimecodeText CalcSubClipDuration(VideoStandard standard, std::string_view in, std::string_view out) {
+    if (in.size() != 11 || out.size() != 11) return std::string(kEmptyTimecode);
+    FrameCount a = TimecodeToFrames(standard, in);
+    FrameCount b = TimecodeToFrames(standard, out);
+    if (b < a) b += FramesPerDay(standard);
+    return FramesToTimecode(standard, b - a);
+}
+
+// --- The station's sub-clip requests -------------------------------------------------------------------
+
+SubClipRequests::SubClipRequests(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                                 platform::EventLoop& loop)
+    : link_(link), decoders_(decoders), conv_(conversations), loop_(loop), watch_(loop, kWatchMs, false) {
+    watch_.OnTimer = [this] { Watch(); };
+}
+
+void SubClipRequests::Submit(SubClipRequest request) {
+    if (in_flight_) {
+        waiting_.push_back(std::move(request));
+        return;
+    }
+    Start(request);
+}
+
+void SubClipRequests::Start(const SubClipRequest& r) {
+    // The values of this request become the station's sub-clip variables, which the answers of
+    // tag 6 read, and stay there until this request has been answered.
+    conv_.SubClipChannel = r.channel;
+    conv_.SubClipID = r.id8;
+    conv_.SubClipID32 = r.id32;
+    conv_.SubClipParentID = r.parent_id;
+    conv_.SubClipSOM = r.som;
+    conv_.SubClipEOM = r.eom;
+    conv_.SubClipKillDate = r.kill_date;
+    conv_.SubClipDescription = r.description;
+    conv_.SubClipAgency = r.agency;
+    conv_.SubClipType = r.type;
+    conv_.SubClipUserFields = r.user_fields;
+    conv_.SubClipDepartment.clear();
+    conv_.SubClipTitle.clear();
+    conv_.SubClipReStripe = r.restripe;
+    conv_.SubclipReplyReceived = false;
+    if (r.long_ids) {
+        if (r.unicode) link_.SendChannelCommand(r.channel, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0, false);
+        std::string block("\xCF\xC4", 2);
+        block.push_back(static_cast<char>(std::min<size_t>(CharCount(r.id32), 255)));
+        link_.SendChannelCommand(r.channel, block + r.id32, request_tag::kSubClip, false);
+        in_flight_name_ = r.id32;
+    } else {
+        if (ClipInfoSlot* slot = decoders_.ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = r.id8;
+        link_.SendChannelCommand(r.channel, std::string("\xC8\x4A", 2) + r.id8, request_tag::kSubClip, false);
+        in_flight_name_ = CleanIDText(r.id8);
+    }
+    in_flight_ = true;
+    started_ms_ = loop_.clock().NowMs();
+    watch_.SetEnabled(true);
+}
+
+void SubClipRequests::Watch() {
+    if (!in_flight_) {
+        watch_.SetEnabled(false);
+        return;
+    }
+    if (!conv_.SubclipReplyReceived) {
+        if (loop_.clock().NowMs() - started_ms_ < kSubClipAnswerLimitMs) return;
+        // A server that never finishes the conversation must not hold the requests behind it.
+        link_.services().Log("Sub clip " + in_flight_name_ + " on SV: " + std::to_string(conv_.SubClipChannel) +
+                             " was not answered; the next sub clip is requested");
+    }
+    in_flight_ = false;
+    if (waiting_.empty()) {
+        watch_.SetEnabled(false);
+        return;
+    }
+    SubClipRequest next = std::move(waiting_.front());
+    waiting_.pop_front();
+    Start(next);
+}
+
+// --- The panel's marks and sub-clip tools --------------------------------------------------------------
+
+PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
+                       platform::Label& mark_out, PanelKnob& knob, Hooks hooks)
+    : shENIN(form, "shENIN", platform::ShapeKind::RoundedRectangle),
+      shENOUT(form, "shENOUT", platform::ShapeKind::RoundedRectangle),
+      btENIN(form, "btENIN", "IN"),
+      btENOUT(form, "btENOUT", "OUT"),
+      lbINOUT(form, "lbINOUT", "MARK"),
+      lblGeneral(form, "lblGeneral", 0, 1),
+      shSub(form, "shSub", 1, 8),
+      imgSub(form, "imgSub", 1, 8),
+      shTool(form, "shTool", 1, 7),
+      imgSubIn(form, "imgSubIn", "IN"),
+      imgSubOut(form, "imgSubOut", "OUT"),
+      imgSubGotoIn(form, "imgSubGotoIn", "GO IN"),
+      imgSubGotoOut(form, "imgSubGotoOut", "GO OUT"),
+      imgSubClear(form, "imgSubClear", "CLEAR"),
+      imgSubPlay(form, "imgSubPlay", "IN>OUT"),
+      imgSubMark(form, "imgSubMark", "TC>CUE"),
+      shSubBack(form, "shSubBack", platform::ShapeKind::Rectangle),
+      lblSubStart(form, "lblSubStart", "Start TC"),
+      lblSubEnd(form, "lblSubEnd", "End TC"),
+      lblSubDuration(form, "lblSubDuration", "Duration"),
+      lblSubSOM(form, "lblSubSOM", std::string(kEmptyTimecode)),
+      lblSubEOM(form, "lblSubEOM", std::string(kEmptyTimecode)),
+      lblSubDur(form, "lblSubDur", std::string(kEmptyTimecode)),
+      lblSubID(form, "lblSubID", "Subclip ID:"),
+      lblSubDescription(form, "lblSubDescription", "Description"),
+      lblSubAgency(form, "lblSubAgency", "Agency"),
+      lblSubType(form, "lblSubType", "Type"),
+      txtSubID(form, "txtSubID"),
+      txtSubDesc(form, "txtSubDesc"),
+      cmbSubAG(form, "cmbSubAG"),
+      cmbSubTYPE(form, "cmbSubTYPE"),
+      lblSubUDF(form, "lblSubUDF", 1, 4),
+      cmbSubField(form, "cmbSubField", 1, 4),
+      lblSubExpire(form, "lblSubExpire", "Kill Date"),
+      lblSubED(form, "lblSubED"),
+      chkReStripe(form, "chkReStripe"),
+      chkAuto(form, "chkAuto"),
+      Label1(form, "Label1", "Restripe Subclip to 00:00:00;00"),
+      Label3(form, "Label3", "Auto"),
+      cmdSubClip(form, "cmdSubClip", "Subclip"),
+      cmdClear(form, "cmdClear", "Clear Metadata"),
+      picDATE(form, "picDATE"),
+      dateED(picDATE, "dateED"),
+      cmdDATEOK(picDATE, "cmdDATEOK", "OK"),
+      cmdDATECAN(picDATE, "cmdDATECAN", "Cancel"),
+      timeSubDuration(station.loop(), 500, false),
+      timeInToOut(station.loop(), 250, false),
+      st_(station),
+      requests_(requests),
+      lblMarkIn_(mark_in),
+      lblMarkOut_(mark_out),
+      knob_(knob),
+      hooks_(std::move(hooks)) {
+    // --- Look -----------------------------------------------------------------------------------------
+    StyleRing(shENIN, kMarkRest);
+    StyleRing(shENOUT, kMarkRest);
+    StyleButtonCaption(btENIN, 8);
+    StyleButtonCaption(btENOUT, 8);
+    btENIN.SetToolTipText("Mark In (Shift: go to the mark in)");
+    btENOUT.SetToolTipText("Mark Out (Shift: go to the mark out)");
+    Style(lbINOUT, 6, kCaptionGrey, true, platform::Alignment::Center);
+    shENIN.Move(4290, 2250, 435, 405);
+    btENIN.Move(4290, 2340, 435, 255);
+    shENOUT.Move(4770, 2250, 435, 405);
+    btENOUT.Move(4770, 2340, 435, 255);
+    lbINOUT.Move(4290, 2055, 915, 195);
+
+    Style(lblGeneral(0), 7, kCaptionGrey);
+    lblGeneral(0).SetCaption("Mark In:");
+    Style(lblGeneral(1), 7, kCaptionGrey);
+    lblGeneral(1).SetCaption("Mark Out:");
+    lblGeneral(0).Move(3840, kSplitTop + 75, 1740, 195);
+    lblGeneral(1).Move(5700, kSplitTop + 75, 1740, 195);
+
+    for (int i = 1; i <= 8; ++i) {
+        const int left = 90 + (i - 1) * 945;
+        StyleRing(shSub(i), kSubRest);
+        shSub(i).Move(left, kBarTop, 885, 330);
+        StyleButtonCaption(imgSub(i), 8);
+        imgSub(i).SetCaption(kSubNames[i]);
+        imgSub(i).Move(left, kBarTop + 45, 885, 240);
+    }
+    platform::Label* tools[8] = {nullptr, &imgSubIn, &imgSubOut, &imgSubGotoIn, &imgSubGotoOut, &imgSubClear, &imgSubPlay, &imgSubMark};
+    const char* tips[8] = {"", "Mark In", "Mark Out", "Goto In", "Goto Out", "Clear Marks", "Play From Mark In To Out",
+                           "Mark into fast cue window below:"};
+    for (int i = 1; i <= 7; ++i) {
+        const int left = 90 + (i - 1) * 1080;
+        StyleRing(shTool(i), kToolRest);
+        shTool(i).Move(left, kToolTop, 1020, 285);
+        StyleButtonCaption(*tools[i], 7);
+        tools[i]->SetToolTipText(tips[i]);
+        tools[i]->Move(left, kToolTop + 45, 1020, 210);
+    }
+
+    shSubBack.SetFilled(true);
+    shSubBack.SetFillColor(kMetadataBack);
+    shSubBack.SetBorderWidth(0);
+    shSubBack.Move(0, kMetaTop, 7785, 10080 - kMetaTop);
+    const auto tc_field = [](platform::Label& cap, platform::Label& value, int left, int top) {
+        Style(cap, 7, kCaptionGrey);
+        cap.Move(left, top, 1500, 195);
+        Style(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
+        value.Move(left, top + 210, 1920, 330);
+    };
+    tc_field(lblSubStart, lblSubSOM, 90, kMetaTop + 75);
+    tc_field(lblSubEnd, lblSubEOM, 2160, kMetaTop + 75);
+    tc_field(lblSubDuration, lblSubDur, 4230, kMetaTop + 75);
+
+    const auto caption = [](platform::Label& l, int left, int top, int width) {
+        Style(l, 7, kCaptionGrey);
+        l.Move(left, top, width, 195);
+    };
+    int top = kMetaTop + 645;
+    caption(lblSubID, 90, top + 60, 1200);
+    txtSubID.Move(1290, top, 3900, 315);
+    txtSubID.SetFont(PanelFont(9, true));
+    top += 405;
+    caption(lblSubDescription, 90, top + 60, 1200);
+    txtSubDesc.Move(1290, top, 6405, 315);
+    txtSubDesc.SetFont(PanelFont(9));
+    top += 405;
+    caption(lblSubAgency, 90, top + 60, 1200);
+    cmbSubAG.Move(1290, top, 2700, 315);
+    caption(lblSubType, 4080, top + 60, 1200);
+    cmbSubTYPE.Move(5280, top, 2415, 315);
+    top += 405;
+    for (int i = 1; i <= 4; ++i) {
+        const int row_top = top + ((i - 1) / 2) * 405;
+        const bool right = i % 2 == 0;
+        caption(lblSubUDF(i), right ? 4080 : 90, row_top + 60, 1200);
+        cmbSubField(i).Move(right ? 5280 : 1290, row_top, right ? 2415 : 2700, 315);
+    }
+    top += 810;
+    caption(lblSubExpire, 90, top + 60, 1200);
+    Style(lblSubED, 9, kValueText, true);
+    lblSubED.SetTransparent(false);
+    lblSubED.SetBackColor(Rgb(20, 21, 24));
+    lblSubED.SetBorderStyle(1);
+    lblSubED.SetMousePointer(platform::kPointerHand);
+    lblSubED.SetToolTipText("Pick the kill date");
+    lblSubED.Move(1290, top, 1500, 315);
+    chkReStripe.Move(3150, top + 45, 240, 240);
+    Style(Label1, 7, kValueText);
+    Label1.Move(3420, top + 60, 3000, 195);
+    top += 450;
+    chkAuto.Move(90, top + 60, 240, 240);
+    chkAuto.SetToolTipText("Auto increment ID and clear metadata.");
+    Style(Label3, 7, kValueText);
+    Label3.Move(360, top + 75, 600, 195);
+    cmdClear.Move(3630, top, 1905, 390);
+    cmdClear.SetToolTipText("Clear all metadata.");
+    cmdSubClip.Move(5640, top, 2055, 390);
+    cmdSubClip.SetToolTipText("Make a subclip now.");
+    cmdSubClip.SetEnabled(false);
+
+    picDATE.SetBorderStyle(1);
+    picDATE.SetBackColor(Rgb(45, 48, 54));
+    picDATE.Move(1290, kMetaTop + 1050, 3600, 3270);
+    dateED.Move(60, 60, 3465, 2640);
+    cmdDATEOK.Move(1020, 2790, 1170, 390);
+    cmdDATECAN.Move(2280, 2790, 1170, 390);
+    picDATE.SetVisible(false);
+
+    // --- Events ---------------------------------------------------------------------------------------
+    btENIN.OnMouseUp = [this](int, int shift, int, int) { btENIN_MouseUp(shift); };
+    btENOUT.OnMouseUp = [this](int, int shift, int, int) { btENOUT_MouseUp(shift); };
+    imgSubIn.OnMouseUp = [this](int, int shift, int, int) { btENIN_MouseUp(shift); };
+    imgSubOut.OnMouseUp = [this](int, int shift, int, int) { btENOUT_MouseUp(shift); };
+    imgSubGotoIn.OnMouseUp = [this](int, int shift, int, int) { imgSubGotoIn_MouseUp(shift); };
+    imgSubGotoOut.OnMouseUp = [this](int, int shift, int, int) { imgSubGotoOut_MouseUp(shift); };
+    for (int i = 1; i <= 8; ++i) imgSub(i).OnMouseUp = [this, i](int, int shift, int, int) { imgSub_MouseUp(i, shift); };
+    imgSubClear.OnClick = [this] { imgSubClear_Click(); };
+    imgSubPlay.OnClick = [this] { imgSubPlay_Click(); };
+    imgSubMark.OnClick = [this] { imgSubMark_Click(); };
+    cmdSubClip.OnClick = [this] { cmdSubClip_Click(); };
+    cmdClear.OnClick = [this] { cmdClear_Click(); };
+    timeSubDuration.OnTimer = [this] { timeSubDuration_Timer(); };
+    timeInToOut.OnTimer = [this] { timeInToOut_Timer(); };
+
+    WireMetadataBox(txtSubID);
+    WireMetadataBox(txtSubDesc);
+    WireMetadataBox(cmbSubAG);
+    WireMetadataBox(cmbSubTYPE);
+    for (int i = 1; i <= 4; ++i) WireMetadataBox(cmbSubField(i));
+    txtSubID.OnKeyPress = [this](int& key) { MetadataKeyPress(key); };
+    txtSubDesc.OnKeyPress = [this](int& key) { MetadataKeyPress(key); };
+    txtSubID.OnChange = [this] { cmdSubClip.SetEnabled(!Trim(txtSubID.Text()).empty()); };
+    txtSubDesc.OnMouseDown = [this](int, int, int, int) {
+        if (hooks_.activate_panel) hooks_.activate_panel();
+    };
+    for (platform::Label* l : {&lblSubID, &lblSubDescription, &lblSubAgency, &lblSubType, &lblSubStart, &lblSubEnd,
+                               &lblSubDuration, &lblSubExpire})
+        l->OnClick = [this] {
+            if (hooks_.focus_panel) hooks_.focus_panel();
+        };
+    for (int i = 1; i <= 4; ++i)
+        lblSubUDF(i).OnClick = [this] {
+            if (hooks_.focus_panel) hooks_.focus_panel();
+        };
+
+    lblSubED.OnClick = [this] {
+        picDATE.SetVisible(true);
+        if (const auto date = ParseShortDate(Trim(lblSubED.Caption()))) {
+            const CivilDate d = ToCivil(*date);
+            dateED.SetValue(platform::CalendarDate{d.year, d.month, d.day});
+        }
+    };
+    dateED.OnDateClick = [this](const platform::CalendarDate&) {
+        if (cmdDATEOK.Visible() && picDATE.Visible()) cmdDATEOK.SetFocus();
+    };
+    const auto take_date = [this] {
+        const platform::CalendarDate d = dateED.Value();
+        lblSubED.SetCaption(ShortDateText(DateSerial(d.year, d.month, d.day)));
+        picDATE.SetVisible(false);
+    };
+    cmdDATEOK.OnClick = take_date;
+    dateED.OnDateDblClick = [take_date](const platform::CalendarDate&) { take_date(); };
+    cmdDATECAN.OnClick = [this] { picDATE.SetVisible(false); };
+
+    // The pictures each button shows, starting at rest.
+    // The panel's mark labels sit on the lower background: they are drawn above it.
+    lblMarkIn_.ZOrder(0);
+    lblMarkOut_.ZOrder(0);
+    shown_.push_back({&btENIN, &shENIN, kMarkButtonReleased, kMarkButtonReleased});
+    shown_.push_back({&btENOUT, &shENOUT, kMarkButtonReleased, kMarkButtonReleased});
+    for (int i = 1; i <= 8; ++i) shown_.push_back({&imgSub(i), &shSub(i), kSubPictureReleased(i), kSubPictureReleased(i)});
+    shown_.push_back({&imgSubIn, &shTool(1), kSubInReleased, kSubInReleased});
+    shown_.push_back({&imgSubOut, &shTool(2), kSubOutReleased, kSubOutReleased});
+    shown_.push_back({&imgSubGotoIn, &shTool(3), kSubGotoInReleased, kSubGotoInReleased});
+    shown_.push_back({&imgSubGotoOut, &shTool(4), kSubGotoOutReleased, kSubGotoOutReleased});
+    shown_.push_back({&imgSubClear, &shTool(5), kSubClearReleased, kSubClearReleased});
+    shown_.push_back({&imgSubPlay, &shTool(6), kSubPlayReleased, kSubPlayReleased});
+}
+
+PanelMarks::~PanelMarks() = default;
+
+VideoStandard PanelMarks::Standard() const { return StandardOf(st_.link().StationConfig().video_standard_pal); }
+
+std::string PanelMarks::CurrentTimecode(int channel) const {
+    const ChannelLinkRecord* r = st_.link().Channel(channel);
+    return r ? r->ChannelTimecode : std::string(kEmptyTimecode);
+}
+
+void PanelMarks::ShowBox(const std::string& text, const std::string& title, bool critical) {
+    st_.services().MsgBox(platform::MessageBoxRequest{text, title, platform::MsgButtons::OK,
+                                                      critical ? platform::MsgIcon::Critical : platform::MsgIcon::Exclamation, 1});
+}
+
+void PanelMarks::WireMetadataBox(platform::Control& box) {
+    box.OnGotFocus = [this] { metadata_focus_ = true; };
+    box.OnLostFocus = [this] { metadata_focus_ = false; };
+    box.OnKeyDown = [this](int& key, int) {
+        if (key == platform::kKeyEscape && hooks_.focus_panel) {
+            key = 0;
+            hooks_.focus_panel();
+        }
+    };
+}
+
+// The ID and description boxes take the ID rules: letters, digits, "_", blank, "-" and
+// backspace, upper-cased when the station asks for it; Enter makes the sub clip.
+void PanelMarks::MetadataKeyPress(int& key) {
+    if (key == platform::kKeyReturn) {
+        key = 0;
+        cmdSubClip_Click();
+        return;
+    }
+    key = UpperCaseIDKey(key, st_.settings().general.IDUpperCase);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(hooks_.channel());
+    const ServerDomain* d = cc ? st_.link().Domain(cc->domain) : nullptr;
+    if (!(d && d->Unicode)) key = FilterIDKey(key);
+}
+
+// --- Marks -------------------------------------------------------------------------------------------------
+
+void PanelMarks::SetMarkIn(const std::string& tc) {
+    lblMarkIn_.SetCaption(tc);
+    if (ChannelLinkRecord* r = st_.link().Channel(hooks_.channel())) r->ChannelMarkIn = tc;
+}
+
+void PanelMarks::SetMarkOut(const std::string& tc) {
+    lblMarkOut_.SetCaption(tc);
+    if (ChannelLinkRecord* r = st_.link().Channel(hooks_.channel())) r->ChannelMarkOut = tc;
+}
+
+void PanelMarks::SetSom(const std::string& tc) {
+    lblSubSOM.SetCaption(tc);
+    ShowDuration();
+}
+
+void PanelMarks::SetEom(const std::string& tc) {
+    lblSubEOM.SetCaption(tc);
+    ShowDuration();
+}
+
+void PanelMarks::ShowDuration() {
+    lblSubDur.SetCaption(CalcSubClipDuration(Standard(), lblSubSOM.Caption(), lblSubEOM.Caption()));
+}
+
+platform::Label* PanelMarks::LabelOf(ViewControl control) {
+    switch (control) {
+        case ViewControl::lblSubSOM: return &lblSubSOM;
+        case ViewControl::lblSubEOM: return &lblSubEOM;
+        default: return nullptr;
+    }
+}
+
+void PanelMarks::CaptionChanged(ViewControl control) {
+    if (control == ViewControl::lblSubSOM || control == ViewControl::lblSubEOM) ShowDuration();
+}
+
+void PanelMarks::Press(platform::Control& button, int pressed) {
+    for (Shown& s : shown_) {
+        if (s.button != &button) continue;
+        s.picture = pressed;
+        s.ring->SetFillColor(kToolPressed);
+    }
+    // The rest pictures come back 250 ms later with the transport's momentary buttons.
+    if (hooks_.button_pressed) hooks_.button_pressed();
+}
+
+void PanelMarks::ReleaseAll() {
+    for (Shown& s : shown_) {
+        if (s.picture == s.released) continue;
+        s.picture = s.released;
+        const bool mark = s.button == &btENIN || s.button == &btENOUT;
+        bool sub = false;
+        for (int i = 1; i <= 8; ++i) sub = sub || s.button == &imgSub(i);
+        s.ring->SetFillColor(mark ? kMarkRest : sub ? kSubRest : kToolRest);
+    }
+}
+
+int PanelMarks::Picture(const platform::Control& button) const {
+    for (const Shown& s : shown_)
+        if (s.button == &button) return s.picture;
+    return 0;
+}
+
+void PanelMarks::btENIN_MouseUp(int shift) {
+    const int c = hooks_.channel();
+    if (shift == 0) {
+        if (!hooks_.may_command(c, false)) return;
+        const std::string tc = CurrentTimecode(c);
+        SetMarkIn(tc);
+        SetSom(tc);
+    } else if (shift == kModifierShift) {
+        if (!hooks_.may_command(c, true)) return;
+        CueTo(c, lblMarkIn_.Caption());
+    }
+    Press(btENIN, kMarkButtonPressed);
+}
+
+void PanelMarks::btENOUT_MouseUp(int shift) {
+    const int c = hooks_.channel();
+    if (shift == 0) {
+        if (!hooks_.may_command(c, false)) return;
+        const std::string tc = CurrentTimecode(c);
+        SetMarkOut(tc);
+        SetEom(tc);
+    } else if (shift == kModifierShift) {
+        if (!hooks_.may_command(c, true)) return;
+        CueTo(c, lblMarkOut_.Caption());
+    }
+    Press(btENOUT, kMarkButtonPressed);
+}
+
+void PanelMarks::imgSubGotoIn_MouseUp(int shift) {
+    const int c = hooks_.channel();
+    if (shift == 0 || shift == kModifierAlt) {
+        if (!hooks_.may_command(c, true)) return;
+        const std::string mark = lblMarkIn_.Caption();
+        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, st_.settings().features.AltGotoInMinus, "-"));
+    }
+    Press(imgSubGotoIn, kSubGotoInPressed);
+}
+
+void PanelMarks::imgSubGotoOut_MouseUp(int shift) {
+    const int c = hooks_.channel();
+    if (shift == 0 || shift == kModifierAlt) {
+        if (!hooks_.may_command(c, true)) return;
+        const std::string mark = lblMarkOut_.Caption();
+        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, st_.settings().features.AltGotoOutMinus, "-"));
+    }
+    Press(imgSubGotoOut, kSubGotoOutPressed);
+}
+
+void PanelMarks::imgSub_MouseUp(int index, int shift) {
+    if (index < 1 || index > 8) return;
+    const int c = hooks_.channel();
+    if (shift == 0) {
+        if (!hooks_.may_command(c, false)) return;
+        const std::string now = CurrentTimecode(c);
+        const FeatureSettings& f = st_.settings().features;
+        const std::string in = CalcTimecode(Standard(), now, f.FastSubClipInOffsets[static_cast<size_t>(index)], "-");
+        const std::string out = CalcTimecode(Standard(), now, f.FastSubClipOutOffsets[static_cast<size_t>(index)], "+");
+        SetMarkIn(in);
+        SetSom(in);
+        SetMarkOut(out);
+        SetEom(out);
+    }
+    Press(imgSub(index), kSubPicturePressed(index));
+}
+
+void PanelMarks::imgSubClear_Click() {
+    const std::string zero(kEmptyTimecode);
+    SetMarkIn(zero);
+    SetSom(zero);
+    SetMarkOut(zero);
+    SetEom(zero);
+    lblSubDur.SetCaption(zero);
+    Press(imgSubClear, kSubClearPressed);
+}
+
+void PanelMarks::imgSubMark_Click() {
+    // The cue box keeps the last accepted text of its editing: the text is stored there first.
+    knob_.SetCueText(CurrentTimecode(hooks_.channel()));
+}
+
+void PanelMarks::CueTo(int channel, const std::string& timecode) {
+    const std::string block = CueBlockOf(timecode);
+    ServerLink& link = st_.link();
+    link.SendChannelCommand(channel, block, 0, false);
+    link.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
+}
+
+void PanelMarks::imgSubPlay_Click() {
+    const int c = hooks_.channel();
+    if (!hooks_.may_command(c, true)) return;
+    const VideoStandard vs = Standard();
+    const std::string som = lblSubSOM.Caption();
+    const std::string eom = lblSubEOM.Caption();
+    if (TimecodeToFrames(vs, Trim(lblSubDur.Caption())) == 0 || TimecodeToFrames(vs, eom) < TimecodeToFrames(vs, som)) {
+        ShowBox(Text(kTextBadTimecode), Text(kTextWarning), false);
+        return;
+    }
+    ServerLink& link = st_.link();
+    // The out point is preset twice, then the channel cues to the in point; the protect partner
+    // is not part of a preview.
+    link.SendChannelCommand(c, OutPointBlock(eom), 0, false);
+    link.SendChannelCommand(c, OutPointBlock(eom), 0, false);
+    link.SendChannelCommand(c, CueBlockOf(som), 0, false);
+    in_to_out_step_ = 0;
+    timeInToOut.SetInterval(250);
+    timeInToOut.SetEnabled(true);
+    Press(imgSubPlay, kSubPlayPressed);
+}
+
+void PanelMarks::timeInToOut_Timer() {
+    const int c = hooks_.channel();
+    if (!hooks_.may_command_quietly(c)) {
+        timeInToOut.SetEnabled(false);
+        timeInToOut.SetInterval(250);
+        return;
+    }
+    ServerLink& link = st_.link();
+    if (in_to_out_step_ == 0) {
+        link.SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
+        in_to_out_step_ = 1;
+        timeInToOut.SetInterval(1000);
+        return;
+    }
+    const ChannelState* state = link.ChannelStates(c);
+    if (state && state->Playing) return;
+    // Play has ended at the out point: the out point goes back to the clip's end.
+    link.SendChannelCommand(c, std::string("\x40\x21", 2), 0, false);
+    timeInToOut.SetInterval(250);
+    timeInToOut.SetEnabled(false);
+}
+
+void PanelMarks::timeSubDuration_Timer() {
+    const VideoStandard vs = Standard();
+    if (TimecodeToFrames(vs, lblSubSOM.Caption()) > 0 && TimecodeToFrames(vs, lblSubEOM.Caption()) == 0)
+        lblSubDur.SetCaption(CalcSubClipDuration(vs, lblSubSOM.Caption(), CurrentTimecode(hooks_.channel())));
+}
+
+// --- Metadata and the sub-clip request ----------------------------------------------------------------------
+
+void PanelMarks::ClearSubclipFields(bool with_marks) {
+    txtSubDesc.SetText("");
+    cmbSubAG.SetText("");
+    cmbSubTYPE.SetText("");
+    if (with_marks) {
+        const std::string zero(kEmptyTimecode);
+        SetMarkIn(zero);
+        SetSom(zero);
+        SetMarkOut(zero);
+        SetEom(zero);
+        lblSubDur.SetCaption(zero);
+    }
+    for (int i = 1; i <= 4; ++i) cmbSubField(i).SetText("");
+    const std::string last(Trim(st_.conversations().SubClipKillDate));
+    if (!last.empty()) {
+        lblSubED.SetCaption(last);
+    } else {
+        const platform::LocalDateTime now = st_.loop().clock().LocalNow();
+        lblSubED.SetCaption(ShortDateText(DateSerial(now.year, static_cast<long long>(now.month) + 1, now.day)));
+    }
+}
+
+void PanelMarks::cmdClear_Click() { ClearSubclipFields(true); }
+
+void PanelMarks::cmdSubClip_Click() {
+    const int c = hooks_.channel();
+    // The guard and the privilege check, as every command of the panel to its channel.
+    if (!hooks_.may_command(c, false)) return;
+    ServerLink& link = st_.link();
+    const ChannelLinkRecord* record = link.Channel(c);
+    if (!record) return;
+    if (CleanIDText(record->ChannelLoadedID).empty()) {
+        ShowBox(Text(kTextLoadAnId), Text(kTextIdError), true);
+        return;
+    }
+    const std::string id(Trim(txtSubID.Text()));
+    if (id.empty()) {
+        ShowBox(Text(kTextValidId), Text(kTextWarning), false);
+        return;
+    }
+    if (hooks_.shown_id && id == Trim(hooks_.shown_id())) {
+        ShowBox(Text(kTextSameAsParent), Text(kTextWarning), false);
+        return;
+    }
+    const VideoStandard vs = Standard();
+    if (TimecodeToFrames(vs, Trim(lblSubDur.Caption())) == 0 ||
+        TimecodeToFrames(vs, Trim(lblSubEOM.Caption())) < TimecodeToFrames(vs, Trim(lblSubSOM.Caption()))) {
+        ShowBox(Text(kTextBadTimecode), Text(kTextWarning), false);
+        return;
+    }
+    const LinkChannelConfig* cc = link.ChannelConfig(c);
+    const ServerDomain* d = cc ? link.Domain(cc->domain) : nullptr;
+    SubClipRequest r;
+    r.channel = c;
+    if (const ClipInfoSlot* clip = st_.decoders().ClipInfo(c)) r.parent_id = clip->ClipInfoID;
+    r.long_ids = d && d->LongIDs;
+    r.unicode = d && d->Unicode;
+    if (r.long_ids) {
+        std::string long_id = txtSubID.Text();
+        while (!long_id.empty() && long_id.back() == ' ') long_id.pop_back();
+        r.id32 = Mid(long_id, 1, 32);
+    } else {
+        r.id8 = PadID8(txtSubID.Text());
+    }
+    r.description = Trim(txtSubDesc.Text());
+    r.agency = Trim(cmbSubAG.Text());
+    r.type = Trim(cmbSubTYPE.Text());
+    r.kill_date = Trim(lblSubED.Caption());
+    r.duration = Trim(lblSubDur.Caption());
+    r.som = Trim(lblSubSOM.Caption());
+    r.eom = Trim(lblSubEOM.Caption());
+    for (int i = 1; i <= 4; ++i) r.user_fields[static_cast<size_t>(i)] = Trim(cmbSubField(i).Text());
+    r.restripe = chkReStripe.Value() == 1;
+    // The kill date just used becomes the default of the next sub clip on the station.
+    st_.conversations().SubClipKillDate = r.kill_date;
+    requests_.Submit(std::move(r));
+    if (chkAuto.Value() == 1) {
+        txtSubID.SetText(IncrementID(txtSubID.Text(), d ? d->MaxIDLength : 8));
+        ClearSubclipFields(false);
+    }
+}
+
+// --- The panel's side ------------------------------------------------------------------------------------------
+
+void PanelMarks::PrepareSubClipFields() {
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(hooks_.channel());
+    const ServerDomain* d = cc ? st_.link().Domain(cc->domain) : nullptr;
+    txtSubID.SetMaxLength(d && d->ExtendedIDs ? std::max(8, d->MaxIDLength) : 8);
+    txtSubDesc.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+}
+
+void PanelMarks::Load() {
+    const FeatureSettings& f = st_.settings().features;
+    for (int i = 1; i <= 8; ++i)
+        imgSub(i).SetToolTipText("-" + f.FastSubClipInOffsets[static_cast<size_t>(i)] + " / +" +
+                                 f.FastSubClipOutOffsets[static_cast<size_t>(i)]);
+    const GeneralSettings& g = st_.settings().general;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string& title = g.UserFieldTitles[static_cast<size_t>(i)];
+        lblSubUDF(i).SetCaption(title.empty() ? "Field " + std::to_string(i) : title);
+    }
+    // The metadata and marks start cleared on the panel only: the channel's stored marks are its
+    // own and come back when the panel shows the channel.
+    ClearSubclipFields(false);
+    const std::string zero(kEmptyTimecode);
+    for (platform::Label* l : {&lblMarkIn_, &lblMarkOut_, &lblSubSOM, &lblSubEOM, &lblSubDur}) l->SetCaption(zero);
+    timeSubDuration.SetEnabled(true);
+}
+
+void PanelMarks::ShowChannel() {
+    PrepareSubClipFields();
+    const ChannelLinkRecord* r = st_.link().Channel(hooks_.channel());
+    if (!r) return;
+    // The sub clip's in and out points are the channel's marks as well.
+    if (r->ChannelMarkIn.size() == 11) {
+        lblMarkIn_.SetCaption(r->ChannelMarkIn);
+        lblSubSOM.SetCaption(r->ChannelMarkIn);
+    }
+    if (r->ChannelMarkOut.size() == 11) {
+        lblMarkOut_.SetCaption(r->ChannelMarkOut);
+        lblSubEOM.SetCaption(r->ChannelMarkOut);
+    }
+    ShowDuration();
+}
+
+void PanelMarks::Unload() {
+    timeSubDuration.SetEnabled(false);
+    timeInToOut.SetEnabled(false);
+}
+
+void PanelMarks::Layout(bool full, int width) {
+    (void)width;
+    for (int i = 1; i <= 8; ++i) {
+        shSub(i).SetVisible(full);
+        imgSub(i).SetVisible(full);
+    }
+    for (int i = 1; i <= 7; ++i) shTool(i).SetVisible(full);
+    for (platform::Control* c : std::initializer_list<platform::Control*>{
+             &imgSubIn, &imgSubOut, &imgSubGotoIn, &imgSubGotoOut, &imgSubClear, &imgSubPlay, &imgSubMark, &lblGeneral(0),
+             &lblGeneral(1), &shSubBack, &lblSubStart, &lblSubEnd, &lblSubDuration, &lblSubSOM, &lblSubEOM, &lblSubDur,
+             &lblSubID, &lblSubDescription, &lblSubAgency, &lblSubType, &txtSubID, &txtSubDesc, &cmbSubAG, &cmbSubTYPE,
+             &lblSubExpire, &lblSubED, &chkReStripe, &chkAuto, &Label1, &Label3, &cmdSubClip, &cmdClear})
+        c->SetVisible(full);
+    for (int i = 1; i <= 4; ++i) {
+        lblSubUDF(i).SetVisible(full);
+        cmbSubField(i).SetVisible(full);
+    }
+    if (!full) picDATE.SetVisible(false);
+}
+
+}  // namespace qvx

@@ -1,0 +1,223 @@
+// The channel panel's marks and sub-clip tools: the mark in and out taken from the channel's
+// running time code, the fast sub-clip bar (Sub A..H around the current position, mark, goto,
+// clear, play from the mark in to the mark out, the position into the cue box), the metadata of
+// the sub clip to make and the "Subclip" button that asks the channel's server to make it.
+//
+// The marks belong to the channel, not to the panel: every mark the panel shows is written to the
+// channel's ChannelMarkIn / ChannelMarkOut, the same store the soft menu's marks write, and a panel
+// switched to the channel shows them again.
+//
+// Every command here passes the panel's command guard and the privilege check, as the transport
+// buttons do. A sub-clip request is handed to SubClipRequests, which keeps each request's own
+// values until the server has answered it: a second request waits for the first, so the first
+// answer is never taken with the second request's marks, ID or metadata.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "channel_views/view_controls.h"
+#include "core/timecode.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
+#include "platform/timer.h"
+
+namespace qvx {
+
+class Station;
+class PanelKnob;
+class ServerLink;
+class ReplyDecoders;
+class IdConversations;
+
+// Out minus in; a day is added when the out is earlier than the in (a sub clip across midnight);
+// "00:00:00;00" when either text is not a full time code.
+TimecodeText CalcSubClipDuration(VideoStandard standard, std::string_view in, std::string_view out);
+
+// The fast sub-clip bar's pictures (the fast sub-clip image list): pressed and released.
+inline constexpr int kSubPicturePressed(int i) { return 2 * i; }
+inline constexpr int kSubPictureReleased(int i) { return 2 * i - 1; }
+inline constexpr int kSubClearPressed = 18, kSubClearReleased = 17;
+inline constexpr int kSubPlayPressed = 20, kSubPlayReleased = 19;
+inline constexpr int kSubInPressed = 22, kSubInReleased = 21;
+inline constexpr int kSubOutPressed = 24, kSubOutReleased = 23;
+inline constexpr int kSubGotoInPressed = 26, kSubGotoInReleased = 25;
+inline constexpr int kSubGotoOutPressed = 28, kSubGotoOutReleased = 27;
+// The mark buttons of the transport area (the button list): pressed and released.
+inline constexpr int kMarkButtonPressed = 4, kMarkButtonReleased = 3;
+
+inline constexpr int kModifierShift = 1;
+inline constexpr int kModifierAlt = 4;
+
+// One sub-clip request with every value its creation needs, as the panel took them.
+struct SubClipRequest {
+    int channel = 0;
+    bool long_ids = false;
+    bool unicode = false;
+    std::string id8;      // the padded ClipID8 (8-byte domains)
+    std::string id32;     // the long ID (long-ID domains)
+    std::string parent_id;
+    TimecodeText som{kEmptyTimecode}, eom{kEmptyTimecode};
+    std::string kill_date, duration, description, agency, type;
+    std::array<std::string, 5> user_fields;   // 1..4
+    bool restripe = false;
+};
+
+// The station's sub-clip requests, one at a time: a request is handed to the server link's
+// conversation (its values in the station's sub-clip variables, its request sent under tag 6) only
+// when the one before it has been answered, or given up after kSubClipAnswerLimitMs.
+class SubClipRequests {
+public:
+    static constexpr int kWatchMs = 50;
+    static constexpr int kSubClipAnswerLimitMs = 10000;
+
+    SubClipRequests(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                    platform::EventLoop& loop);
+    SubClipRequests(const SubClipRequests&) = delete;
+    SubClipRequests& operator=(const SubClipRequests&) = delete;
+
+    void Submit(SubClipRequest request);
+    bool InFlight() const { return in_flight_; }
+    int Waiting() const { return static_cast<int>(waiting_.size()); }
+
+private:
+    void Start(const SubClipRequest& r);
+    void Watch();
+
+    ServerLink& link_;
+    ReplyDecoders& decoders_;
+    IdConversations& conv_;
+    platform::EventLoop& loop_;
+    std::deque<SubClipRequest> waiting_;
+    bool in_flight_ = false;
+    int64_t started_ms_ = 0;
+    std::string in_flight_name_;
+    platform::Timer watch_;
+};
+
+class PanelMarks {
+public:
+    struct Hooks {
+        std::function<int()> channel;   // the panel's channel now
+        // The panel command sequence's checks, with their messages: the guard (asking before a
+        // recording is ended when ask_if_recording) and the privilege check.
+        std::function<bool(int channel, bool ask_if_recording)> may_command;
+        std::function<bool(int channel)> may_command_quietly;   // the same for timers
+        std::function<void()> focus_panel;                      // the focus back on txtFocus
+        std::function<void()> activate_panel;
+        std::function<void()> button_pressed;   // restarts the panel's 250 ms button timer
+        std::function<std::string()> shown_id;  // the loaded clip's ID as the panel shows it (lblID)
+    };
+
+    PanelMarks(Station& station, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
+               platform::Label& mark_out, PanelKnob& knob, Hooks hooks);
+    ~PanelMarks();
+    PanelMarks(const PanelMarks&) = delete;
+    PanelMarks& operator=(const PanelMarks&) = delete;
+
+    // --- Controls ----------------------------------------------------------------------------------
+    // Transport area: the mark buttons.
+    platform::Shape shENIN, shENOUT;
+    platform::Label btENIN, btENOUT, lbINOUT;
+    // Captions of the marks.
+    platform::ControlArray<platform::Label> lblGeneral;   // 0 "Mark In:", 1 "Mark Out:"
+    // The fast sub-clip bar.
+    platform::ControlArray<platform::Shape> shSub;          // rings of Sub A..H (1..8)
+    platform::ControlArray<platform::Label> imgSub;         // Sub A..H (1..8)
+    platform::ControlArray<platform::Shape> shTool;         // rings of the seven tools (1..7)
+    platform::Label imgSubIn, imgSubOut, imgSubGotoIn, imgSubGotoOut, imgSubClear, imgSubPlay, imgSubMark;
+    // The sub clip's metadata.
+    platform::Shape shSubBack;
+    platform::Label lblSubStart, lblSubEnd, lblSubDuration;
+    platform::Label lblSubSOM, lblSubEOM, lblSubDur;
+    platform::Label lblSubID, lblSubDescription, lblSubAgency, lblSubType;
+    platform::TextBox txtSubID, txtSubDesc;
+    platform::ComboBox cmbSubAG, cmbSubTYPE;
+    platform::ControlArray<platform::Label> lblSubUDF;      // 1..4
+    platform::ControlArray<platform::ComboBox> cmbSubField; // 1..4
+    platform::Label lblSubExpire, lblSubED;
+    platform::CheckBox chkReStripe, chkAuto;
+    platform::Label Label1, Label3;
+    platform::CommandButton cmdSubClip, cmdClear;
+    platform::PictureBox picDATE;
+    platform::MonthView dateED;
+    platform::CommandButton cmdDATEOK, cmdDATECAN;
+    platform::Timer timeSubDuration;
+    platform::Timer timeInToOut;
+
+    // --- Handlers (the keyboard map calls them as the mouse does) ------------------------------------
+    void btENIN_MouseUp(int shift);
+    void btENOUT_MouseUp(int shift);
+    void imgSubGotoIn_MouseUp(int shift);
+    void imgSubGotoOut_MouseUp(int shift);
+    void imgSub_MouseUp(int index, int shift);
+    void imgSubClear_Click();
+    void imgSubMark_Click();
+    void imgSubPlay_Click();
+    void cmdSubClip_Click();
+    void cmdClear_Click();
+    void timeSubDuration_Timer();
+    void timeInToOut_Timer();
+    // Cue the channel to a time code: the block to the channel and its copy for the protect
+    // partner as a play command. The caller has run the checks.
+    void CueTo(int channel, const std::string& timecode);
+
+    // --- The panel's side ----------------------------------------------------------------------------
+    // The panel loads: the fast sub-clip tool tips, the user-field titles, the metadata cleared.
+    void Load();
+    // The panel shows a channel (start, pill, combo): its marks and the metadata limits.
+    void ShowChannel();
+    void Unload();
+    // The sub-clip tools and the metadata show only at the panel's full height.
+    void Layout(bool full, int width);
+    // -1 while a metadata box has the keyboard focus: the panel's keys leave it alone then.
+    bool MetadataFocus() const { return metadata_focus_; }
+    // The labels the soft menu and the reply decoding reach by name (lblSubSOM, lblSubEOM).
+    platform::Label* LabelOf(ViewControl control);
+    // A mark or sub-clip label changed from outside (the soft menu): the duration follows.
+    void CaptionChanged(ViewControl control);
+    // The picture a mark or fast sub-clip button shows (the numbers of its image list).
+    int Picture(const platform::Control& button) const;
+    int InToOutStep() const { return in_to_out_step_; }
+    // The panel's button timer: every pressed button shows its rest picture again.
+    void ReleaseAll();
+
+private:
+    void SetMarkIn(const std::string& tc);
+    void SetMarkOut(const std::string& tc);
+    void SetSom(const std::string& tc);
+    void SetEom(const std::string& tc);
+    void ShowDuration();
+    void Press(platform::Control& button, int pressed);
+    void ClearSubclipFields(bool with_marks);
+    void MetadataKeyPress(int& key);
+    void WireMetadataBox(platform::Control& box);
+    void PrepareSubClipFields();
+    std::string CurrentTimecode(int channel) const;
+    VideoStandard Standard() const;
+    void ShowBox(const std::string& text, const std::string& title, bool critical);
+
+    Station& st_;
+    SubClipRequests& requests_;
+    platform::Label& lblMarkIn_;
+    platform::Label& lblMarkOut_;
+    PanelKnob& knob_;
+    Hooks hooks_;
+    bool metadata_focus_ = false;
+    int in_to_out_step_ = 0;
+    // The picture each button shows, by the control.
+    struct Shown {
+        const platform::Control* button;
+        platform::Shape* ring;
+        int released;
+        int picture;
+    };
+    std::vector<Shown> shown_;
+};
+
+}  // namespace qvx

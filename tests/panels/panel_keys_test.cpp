@@ -1,0 +1,319 @@
+// The channel panel's keyboard against the video-server simulator: each key of the map sends what
+// its button sends (with the protect partner's copy), a key typed in the panel acts once, keys
+// leave a recording channel alone, and the crash record asks for its ID under tag 9 (8-byte and
+// long-ID domains, the protect partner) or refuses.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "channel_views/channel_menu.h"
+#include "core/timecode.h"
+#include "panels/panel_keys.h"
+#include "panels/panel_marks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "text/utf8.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace qvx {
+namespace {
+
+using Sent = std::pair<std::string, int>;   // block, request tag
+
+// The blocks a channel received with their tags, polls and status requests left out.
+std::vector<Sent> Commands(VideoServerSim& sim, int channel) {
+    std::vector<Sent> out;
+    for (const auto& r : sim.Channel(channel)->ReceivedDatagrams()) {
+        if (r.datagram.size() < 6) continue;
+        const std::string block = r.datagram.substr(5);
+        const auto c1 = static_cast<uint8_t>(block[0]);
+        const auto c2 = block.size() > 1 ? static_cast<uint8_t>(block[1]) : 0;
+        // Polls, status and information requests the link sends by itself.
+        // (60 2E is the reverse-play poll.)
+        if (c1 == 0x61 || c1 == 0x60 || c1 == 0xC0 || c1 == 0xC4 || (c1 == 0xD8 && c2 == 0xC7)) continue;
+        if (c1 == 0xC1 && c2 != 0x01 && c2 != 0x02) continue;   // level and meter requests
+        out.push_back({block, static_cast<uint8_t>(r.datagram[1])});
+    }
+    return out;
+}
+
+std::vector<std::string> Blocks(VideoServerSim& sim, int channel) {
+    std::vector<std::string> out;
+    for (const Sent& s : Commands(sim, channel)) out.push_back(s.first);
+    return out;
+}
+
+constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
+
+struct KeysFixture : PanelFixture {
+    frmSRV* p = nullptr;
+    explicit KeysFixture(std::string sv1 = kProtect, std::string extra = "") : PanelFixture(std::move(extra), std::move(sv1)) {
+        p = Open();
+        t.Advance(1000);
+        Clear();
+    }
+    void Clear() {
+        sim->Channel(1)->ClearReceived();
+        sim->Channel(2)->ClearReceived();
+    }
+    // A key as the operator types it with the focus in the panel's focus box.
+    void Down(int code, int shift) { p->txtFocus.UserKeyDown(code, shift); }
+    void Press(int ascii) { p->txtFocus.UserKeyPress(ascii); }
+};
+
+std::string Zero4() { return std::string(4, '\0'); }
+
+TEST(PanelKeys, EachKeySendsItsButtonsBlocksToTheChannelAndItsProtectPartner) {
+    using namespace panel_key;
+    const std::vector<std::string> play = {B({0x20, 0x60}), B({0x20, 0x01})};
+    const std::vector<std::string> reverse = {B({0x21, 0x22, 0x40})};
+    struct Row {
+        const char* name;
+        std::function<void(KeysFixture&)> key;
+        std::vector<std::string> channel;   // the channel's blocks; the partner takes the same
+    };
+    const std::vector<Row> rows = {
+        {"L plays", [](KeysFixture& f) { f.Down(kL, 0); }, play},
+        {"Ctrl+Shift+L plays", [](KeysFixture& f) { f.Down(kL, 3); }, play},
+        {"Ctrl+L fast forward", [](KeysFixture& f) { f.Down(kL, kCtrl); }, {B({0x20, 0x10})}},
+        {"J reverse play", [](KeysFixture& f) { f.Down(kJ, 0); }, reverse},
+        {"Alt+J reverse play", [](KeysFixture& f) { f.Down(kJ, kAlt); }, reverse},
+        {"Shift+J start", [](KeysFixture& f) { f.Down(kJ, kShift); }, {B({0x20, 0x31})}},
+        {"Ctrl+J rewind", [](KeysFixture& f) { f.Down(kJ, kCtrl); }, {B({0x20, 0x20})}},
+        {"K pause", [](KeysFixture& f) { f.Down(kK, 0); }, {B({0x21, 0x13, 0x00})}},
+        {"Left frame back", [](KeysFixture& f) { f.Down(kLeft, 0); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
+        {"Right frame forward", [](KeysFixture& f) { f.Down(kRight, kShift); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
+        {"Down plays a stopped channel", [](KeysFixture& f) { f.Down(kDown, 0); }, play},
+        {"Shift+E ejects", [](KeysFixture& f) { f.Down(kE, kShift); },
+         {B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00})}},
+        {"E alone nothing", [](KeysFixture& f) { f.Down(kE, 0); }, {}},
+        {"Up nothing", [](KeysFixture& f) { f.Down(kUp, 0); }, {}},
+        {"Ctrl+Q records", [](KeysFixture& f) { f.Down(kQ, kCtrl); }, {B({0x20, 0x02})}},
+        {"Q alone nothing", [](KeysFixture& f) { f.Down(kQ, 0); }, {}},
+        {"[ goes to the mark in", [](KeysFixture& f) { f.Down(kOpenBracket, 0); }, {B({0x24, 0x31}) + Zero4()}},
+        {"] goes to the mark out", [](KeysFixture& f) { f.Down(kCloseBracket, 0); }, {B({0x24, 0x31}) + Zero4()}},
+        {"Space plays a stopped channel", [](KeysFixture& f) { f.Press(' '); }, play},
+        {"c plays", [](KeysFixture& f) { f.Press('c'); }, play},
+        {"B reverse play", [](KeysFixture& f) { f.Press('B'); }, reverse},
+        {"v stops", [](KeysFixture& f) { f.Press('v'); }, {B({0x20, 0x0F})}},
+        {"x fast forward", [](KeysFixture& f) { f.Press('x'); }, {B({0x20, 0x10})}},
+        {"Z rewind", [](KeysFixture& f) { f.Press('Z'); }, {B({0x20, 0x20})}},
+        {"n cues to the mark in", [](KeysFixture& f) { f.Press('n'); }, {B({0x24, 0x31}) + Zero4()}},
+        {"l has no key-press action", [](KeysFixture& f) { f.Press('l'); }, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        KeysFixture f;
+        ASSERT_NE(f.p, nullptr);
+        r.key(f);
+        f.t.Advance(200);
+        EXPECT_EQ(Blocks(*f.sim, 1), r.channel);
+        EXPECT_EQ(Blocks(*f.sim, 2), r.channel) << "the protect partner";
+    }
+}
+
+TEST(PanelKeys, AKeyTypedInThePanelActsOnce) {
+    KeysFixture f;
+    f.p->txtFocus.SetFocus();
+    f.p->txtFocus.UserKey(panel_key::kL, 0, 'l');
+    f.t.Advance(200);
+    EXPECT_EQ(Blocks(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+    EXPECT_EQ(f.p->txtFocus.Text(), "") << "the focus box never shows what was typed";
+    // The same key typed with nothing focused reaches the map once too.
+    f.Clear();
+    f.p->UserKey(panel_key::kL, 0, 'l');
+    f.t.Advance(200);
+    EXPECT_EQ(Blocks(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+}
+
+TEST(PanelKeys, KeysLeaveARecordingChannelAloneAndNeedTheOperatorsLevel) {
+    KeysFixture f;
+    f.Transport(1, "\x20\x02");
+    f.Clear();
+    f.t.services.ClearBoxes();
+    for (int code : {panel_key::kL, panel_key::kK, panel_key::kQ}) f.Down(code, 0);
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.Press('v');
+    f.t.Advance(300);
+    EXPECT_TRUE(Blocks(*f.sim, 1).empty());
+    EXPECT_TRUE(f.t.services.Boxes().empty()) << "not even the stop keys, and no question";
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+
+    f.Transport(1, "\x20\x00");
+    f.Clear();
+    f.t.st->users().SetCurrentUserIndex(0);
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.p->txtFocus.UserKey(panel_key::kL, 0, 'l');
+    f.t.Advance(300);
+    EXPECT_TRUE(Blocks(*f.sim, 1).empty());
+    // One privilege message for each key event, the key-down and the key-press.
+    ASSERT_EQ(f.t.services.Boxes().size(), 2u);
+    EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
+}
+
+TEST(PanelKeys, WhileAMetadataBoxIsTypedInOnlyCtrlAndAltCombinationsAct) {
+    KeysFixture f("", "[Fast_SubClip]\r\nSub_A_In=00:00:00;00\r\nSub_A_Out=00:00:10;00\r\n");
+    PanelMarks& m = f.p->marks();
+    f.p->imgSIZE_Click(1);   // the full panel, with its metadata
+    ASSERT_EQ(f.p->Height(), kPanelFull);
+    ASSERT_TRUE(m.txtSubDesc.Visible());
+    m.txtSubDesc.SetFocus();
+    ASSERT_TRUE(m.txtSubDesc.HasFocus());
+    ASSERT_TRUE(m.MetadataFocus());
+    m.txtSubDesc.UserKey(panel_key::kL, 0, 'l');
+    m.txtSubDesc.UserKey(panel_key::kK, panel_key::kShift, 'K');
+    f.t.Advance(300);
+    EXPECT_TRUE(Blocks(*f.sim, 1).empty());
+    EXPECT_EQ(m.txtSubDesc.Text(), "lK") << "the letters go into the box";
+    m.txtSubDesc.UserKeyDown(panel_key::kM, panel_key::kCtrl);   // clear the metadata
+    EXPECT_EQ(m.txtSubDesc.Text(), "");
+    m.txtSubDesc.UserKeyDown(panel_key::kDigit1, panel_key::kCtrl);   // Sub A
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
+    EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:10;00");
+    EXPECT_EQ(m.lblSubDur.Caption(), "00:00:10;00");
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut, "00:00:10;00") << "the marks are the channel's";
+    // Escape hands the focus back to the panel, whose keys act again.
+    m.txtSubDesc.UserKeyDown(platform::kKeyEscape, 0);
+    EXPECT_FALSE(m.MetadataFocus());
+    EXPECT_TRUE(f.p->txtFocus.HasFocus());
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// --- The crash record ---------------------------------------------------------------------------------
+
+std::vector<Sent> CrashRequests(VideoServerSim& sim, int channel) {
+    std::vector<Sent> out;
+    for (const Sent& s : Commands(sim, channel)) {
+        const auto c1 = static_cast<uint8_t>(s.first[0]);
+        if (c1 == 0xC8 || c1 == 0xCF) out.push_back(s);
+    }
+    return out;
+}
+
+TEST(PanelKeys, CrashRecordOnAnEightByteDomainAsksForItsIdUnderTagNineAndRecords) {
+    KeysFixture f;
+    const std::string id = std::string("1") + std::string(7, '\0');
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    EXPECT_TRUE(f.p->lblCRASH.Visible());
+    EXPECT_EQ(f.p->lblCRASH.Caption(), "Starting Crash Record.  Please Wait.");
+    // A second Ctrl+Alt+Q before the recording has started does nothing.
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.t.Advance(20);
+    const std::vector<Sent> want = {{B({0xC8, 0x4A}) + id, 9}};
+    ASSERT_GE(CrashRequests(*f.sim, 1).size(), 1u);
+    EXPECT_EQ(CrashRequests(*f.sim, 1)[0], want[0]);
+    EXPECT_EQ(CrashRequests(*f.sim, 2).at(0), want[0]) << "the partner (On All) asks for its own";
+    EXPECT_EQ(f.t.st->conversations().Channel(1)->ChannelNextRecordID, id);
+    // The server knows no such clip: the reply handling cues the recording up and starts it, and
+    // the notice goes away once the channel records.
+    for (int waited = 0; waited < 8000 && f.p->lblCRASH.Visible(); waited += 100) f.t.Advance(100);
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    const std::vector<std::string> blocks = Blocks(*f.sim, 1);
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), B({0x20, 0x02})), blocks.end()) << "the channel records";
+}
+
+TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
+    struct Row {
+        bool label_first;
+        std::string name_after_day;
+    };
+    for (const Row& r : {Row{false, "Crash-1"}, Row{true, "SV-1_Crash-1"}}) {
+        SCOPED_TRACE(r.name_after_day);
+        KeysFixture f("SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=2\r\n");
+        ServerDomain* d = f.link().Domain(1);
+        ASSERT_NE(d, nullptr);
+        d->LongIDs = true;
+        d->Unicode = true;
+        d->MaxIDLength = 32;
+        GeneralSettings& g = f.t.st->settings().general;
+        g.CrashDayPrefix = true;
+        g.CrashRecordPrefix = r.label_first;
+        const std::string name = FormatDayTwoDigits(f.t.clock.LocalNow().day) + r.name_after_day;
+        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+        EXPECT_EQ(f.t.st->conversations().Channel(1)->CrashRecordName, name);
+        EXPECT_EQ(f.t.st->conversations().Channel(1)->ChannelNextRecordID, "1");
+        f.t.Advance(20);
+        const std::vector<Sent> sent = CrashRequests(*f.sim, 1);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0], Sent(B({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), 0));
+        // On a Unicode domain the link puts the name on the wire as UTF-16LE, its length in bytes.
+        EXPECT_EQ(sent[1].first, B({0xCF, 0xC4, static_cast<int>(2 * name.size())}) + Utf8ToUtf16LeBytes(name));
+        EXPECT_EQ(sent[1].second, 9);
+        EXPECT_TRUE(CrashRequests(*f.sim, 2).empty()) << "a partner that records only from EventBase";
+    }
+}
+
+TEST(PanelKeys, CrashRecordRefusals) {
+    // A loaded clip must be ejected first when the station asks for it.
+    {
+        KeysFixture f(kProtect, "[General_Settings]\r\nCrash_Record_Eject=1\r\n");
+        f.t.st->settings().general.CrashRecordEject = true;
+        std::string id = "NEWS01";
+        id.resize(8, '\0');
+        f.sim->Channel(1)->LoadId(id);
+        for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
+        f.Clear();
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+        f.t.Advance(300);
+        EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
+        EXPECT_FALSE(f.p->lblCRASH.Visible());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text, "You must first eject the loaded ID before a crash record is allowed.");
+        EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Eject Loaded ID");
+    }
+    // A key-locked channel: the guard's message, nothing asked.
+    {
+        KeysFixture f("SV_Key_Lock=1\r\n");
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+        f.t.Advance(300);
+        EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
+        EXPECT_FALSE(f.p->lblCRASH.Visible());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_NE(f.t.services.Boxes()[0].box.text.find("key lock"), std::string::npos);
+    }
+}
+
+TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
+    KeysFixture f;
+    std::vector<std::string> opened;
+    ChannelMenuHooks& h = f.panels->menu().hooks();
+    h.show_add_id = [&](int c) { opened.push_back("add " + std::to_string(c)); };
+    h.show_load_id = [&](int c) { opened.push_back("load " + std::to_string(c)); };
+    h.show_sub_clip = [&](int c) { opened.push_back("sub " + std::to_string(c)); };
+    f.Down(panel_key::kF1, 0);
+    f.Down(panel_key::kF2, 0);
+    EXPECT_EQ(f.panels->menu().HandOver.AddIDChannel, 1);
+    EXPECT_EQ(f.panels->menu().HandOver.LoadIDChannel, 1);
+    // F4 needs a loaded clip.
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.Down(panel_key::kF4, 0);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text, "Please load an ID.");
+    std::string id = "NEWS01";
+    id.resize(8, '\0');
+    f.sim->Channel(1)->LoadId(id);
+    for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
+    f.p->lblMarkIn.SetCaption("00:00:01;00");
+    f.p->lblMarkOut.SetCaption("00:00:03;00");
+    f.Down(panel_key::kF4, 0);
+    EXPECT_EQ(opened, (std::vector<std::string>{"add 1", "load 1", "sub 1"}));
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM, "00:00:01;00");
+    EXPECT_EQ(f.t.st->conversations().SubClipEOM, "00:00:03;00");
+    EXPECT_EQ(f.t.st->conversations().SubClipChannel, 1);
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,93 @@
+// The channel panel's marks and sub-clip tools on screen (Qt's offscreen platform) against the
+// video-server simulator: keys typed into the real window reach the panel's map once, the marks
+// show where the operator took them, and the full panel with its fast sub-clip bar and metadata
+// is saved as a screenshot for a person to look at; every caption fits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "panels/panel_marks.h"
+#include "tests/panels/panel_fixture.h"
+#include "tests/support/gui_test_support.h"
+
+namespace qvx {
+namespace {
+
+using qvx_test::SaveScreenshotImage;
+using qvx_test::Settle;
+
+void Type(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+int CountBlocks(VideoServerSim& sim, int channel, const std::string& block) {
+    int n = 0;
+    for (const std::string& b : sim.Channel(channel)->ReceivedBlocks()) n += b == block;
+    return n;
+}
+
+TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f("[Fast_SubClip]\r\nSub_A_In=00:00:02;00\r\nSub_A_Out=00:00:08;00\r\n");
+    qvx_test::GuiArgs args("panel_marks_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    std::string id = "NEWS01";
+    id.resize(8, '\0');
+    f.sim->Channel(1)->LoadId(id);
+    for (int i = 0; i < 100 && p->lblDes.Caption().empty(); ++i) f.t.Advance(100);
+    p->imgSIZE_Click(1);
+    f.t.Advance(300);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* w = r.WindowOf(*p);
+    ASSERT_NE(w, nullptr);
+    p->txtFocus.SetFocus();
+    Settle();
+    QWidget* focus = r.WidgetOf(p->txtFocus);
+    ASSERT_NE(focus, nullptr);
+
+    // L plays once; K pauses; I marks in, two seconds later O marks out.
+    f.sim->Channel(1)->ClearReceived();
+    Type(focus, Qt::Key_L, Qt::NoModifier, "l");
+    f.t.Advance(300);
+    EXPECT_EQ(CountBlocks(*f.sim, 1, B({0x20, 0x01})), 1) << "a key acts once";
+    f.t.Advance(1700);
+    f.Transport(1, "\x20\x00", 500);
+    Type(focus, Qt::Key_I, Qt::NoModifier, "i");
+    const std::string in = f.link().Channel(1)->ChannelTimecode;
+    EXPECT_EQ(p->lblMarkIn.Caption(), in);
+    f.Transport(1, "\x20\x01", 2000);
+    f.Transport(1, "\x20\x00", 500);
+    Type(focus, Qt::Key_O, Qt::NoModifier, "o");
+    EXPECT_EQ(p->lblMarkOut.Caption(), f.link().Channel(1)->ChannelTimecode);
+    EXPECT_NE(p->marks().lblSubDur.Caption(), "00:00:00;00");
+    // Ctrl+1 (Sub A) through the window.
+    Type(focus, Qt::Key_1, Qt::ControlModifier, "1");
+    EXPECT_EQ(p->marks().lblSubEOM.Caption(),
+              CalcTimecode(VideoStandard::Ntsc, f.link().Channel(1)->ChannelTimecode, "00:00:08;00", "+"));
+
+    p->marks().txtSubID.SetText("NEWS01-A");
+    p->marks().txtSubDesc.SetText("Evening news opening");
+    p->marks().chkAuto.SetValue(1);
+    f.t.Advance(500);
+    Settle();
+    const auto overflows = gui::FindTextOverflows(r, *p);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*p, overflows);
+    SaveScreenshotImage(w, "channel_panel_marks.png");
+    p->marks().lblSubED.Click();
+    Settle();
+    SaveScreenshotImage(w, "channel_panel_kill_date.png");
+}
+
+}  // namespace
+}  // namespace qvx

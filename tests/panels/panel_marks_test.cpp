@@ -1,0 +1,406 @@
+// The channel panel's marks and sub-clip tools against the video-server simulator: the marks are
+// the channel's running time code and belong to the channel; marks, goto, Sub A..H and play in to
+// out pass the guard and the privilege check; a sub clip is asked for under tag 6 and made from
+// the server's answer, and two requests made before the first answer are each made with their own
+// values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/timecode.h"
+#include "panels/panel_keys.h"
+#include "panels/panel_marks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace qvx {
+namespace {
+
+using Sent = std::pair<std::string, int>;   // block, request tag
+
+// The commands a channel received with their tags; the link's own polls and requests left out.
+std::vector<Sent> Commands(VideoServerSim& sim, int channel, std::initializer_list<int> kinds) {
+    std::vector<Sent> out;
+    for (const auto& r : sim.Channel(channel)->ReceivedDatagrams()) {
+        if (r.datagram.size() < 7) continue;
+        const std::string block = r.datagram.substr(5);
+        const int code = static_cast<uint8_t>(block[0]) << 8 | static_cast<uint8_t>(block[1]);
+        if (std::find(kinds.begin(), kinds.end(), code) != kinds.end()) out.push_back({block, static_cast<uint8_t>(r.datagram[1])});
+    }
+    return out;
+}
+
+std::string Bcd(const std::string& tc) {
+    const TimecodeBcd b = TimecodeToBcd(tc, false);
+    return std::string(b.begin(), b.end());
+}
+
+std::string Id8(std::string id) {
+    id.resize(8, '\0');
+    return id;
+}
+
+constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
+constexpr const char* kFastSubClip =
+    "[Fast_SubClip]\r\nSub_A_In=00:00:05;00\r\nSub_A_Out=00:00:10;00\r\nSub_B_In=00:00:01;00\r\nSub_B_Out=00:00:02;00\r\n"
+    "Alt_Goto_In=00:00:03;00\r\nAlt_Goto_Out=00:00:01;00\r\n";
+
+struct MarksFixture : PanelFixture {
+    frmSRV* p = nullptr;
+    // With a clip loaded on channel 1 unless asked otherwise (a channel without a clip has no
+    // marks: the server's "no ID" answers clear them).
+    explicit MarksFixture(std::string sv1 = kProtect, bool load = true) : PanelFixture(kFastSubClip, std::move(sv1)) {
+        p = Open();
+        t.Advance(1000);
+        if (load) Load(1, "NEWS01", p);
+        Clear();
+    }
+    PanelMarks& m() { return p->marks(); }
+    void Clear() {
+        sim->Channel(1)->ClearReceived();
+        sim->Channel(2)->ClearReceived();
+    }
+    // The clip loaded on the channel, its information shown on the panel.
+    void Load(int channel, const std::string& id, frmSRV* panel) {
+        sim->Channel(channel)->LoadId(Id8(id));
+        for (int i = 0; i < 100 && panel->lblDes.Caption().empty(); ++i) t.Advance(100);
+    }
+    // The channel played a while from where it stood and stopped.
+    std::string PlayFor(int channel, int ms) {
+        Transport(channel, "\x20\x01", ms);
+        Transport(channel, "\x20\x00", 500);
+        return link().Channel(channel)->ChannelTimecode;
+    }
+    // The marks as the soft menu sets them: the channel's store and the panel's labels.
+    void SetMarks(frmSRV* panel, const std::string& in, const std::string& out) {
+        link().Channel(panel->Channel())->ChannelMarkIn = in;
+        link().Channel(panel->Channel())->ChannelMarkOut = out;
+        panel->SetCaption(ViewControl::lblMarkIn, in);
+        panel->SetCaption(ViewControl::lblSubSOM, in);
+        panel->SetCaption(ViewControl::lblMarkOut, out);
+        panel->SetCaption(ViewControl::lblSubEOM, out);
+    }
+};
+
+TEST(PanelMarks, MarksTakeTheRunningTimecodeAndBelongToTheChannel) {
+    MarksFixture f;
+    const std::string in = f.PlayFor(1, 2000);
+    ASSERT_NE(in, "00:00:00;00");
+    f.p->txtFocus.UserKey(panel_key::kI, 0, 'i');
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), in);
+    EXPECT_EQ(f.m().lblSubSOM.Caption(), in);
+    EXPECT_EQ(f.m().Picture(f.m().btENIN), kMarkButtonPressed);
+    f.t.Advance(300);
+    EXPECT_EQ(f.m().Picture(f.m().btENIN), kMarkButtonReleased) << "the button timer puts the rest picture back";
+    // With only an in point the duration runs on with the position.
+    f.Transport(1, "\x20\x01", 1000);
+    const VideoStandard vs = VideoStandard::Ntsc;
+    EXPECT_GT(TimecodeToFrames(vs, f.m().lblSubDur.Caption()), 0);
+    const std::string out = f.PlayFor(1, 500);
+    f.p->txtFocus.UserKey(panel_key::kO, 0, 'o');
+    EXPECT_EQ(f.p->lblMarkOut.Caption(), out);
+    EXPECT_EQ(f.m().lblSubDur.Caption(), CalcSubClipDuration(vs, in, out));
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn, in);
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut, out);
+    EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty()) << "a mark sends nothing";
+
+    // Another channel shows its own marks; back on channel 1 the marks are there again, and a
+    // second panel opened on channel 1 shows them too.
+    f.p->cmbCH.UserSelect(1);
+    f.t.Advance(300);
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
+    f.p->cmbCH.UserSelect(0);
+    f.t.Advance(300);
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), in);
+    frmSRV* second = f.Open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->lblMarkIn.Caption(), in);
+    EXPECT_EQ(second->lblMarkOut.Caption(), out);
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn, in) << "opening a panel keeps the channel's marks";
+}
+
+TEST(PanelMarks, GuardAndPrivilegeStopMarksGotoSubAndPlayInToOut) {
+    {
+        MarksFixture f("SV_Key_Lock=1\r\n");
+        f.t.fail_unscripted = false;
+        f.SetMarks(f.p, "00:00:01;00", "00:00:02;00");
+        struct Row {
+            const char* name;
+            std::function<void(PanelMarks&)> press;
+        };
+        const std::vector<Row> rows = {
+            {"mark in", [](PanelMarks& m) { m.btENIN_MouseUp(0); }},
+            {"mark out", [](PanelMarks& m) { m.btENOUT_MouseUp(0); }},
+            {"shift: go to the mark in", [](PanelMarks& m) { m.btENIN_MouseUp(kModifierShift); }},
+            {"goto in", [](PanelMarks& m) { m.imgSubGotoIn_MouseUp(0); }},
+            {"alt goto out", [](PanelMarks& m) { m.imgSubGotoOut_MouseUp(kModifierAlt); }},
+            {"Sub C", [](PanelMarks& m) { m.imgSub_MouseUp(3, 0); }},
+            {"play in to out", [](PanelMarks& m) { m.imgSubPlay_Click(); }},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            f.t.services.ClearBoxes();
+            r.press(f.m());
+            f.t.Advance(300);
+            EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:01;00");
+            EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:02;00");
+            EXPECT_EQ(f.m().Picture(f.m().btENIN), kMarkButtonReleased);
+            EXPECT_EQ(f.m().Picture(f.m().imgSub(3)), kSubPictureReleased(3));
+            EXPECT_FALSE(f.m().timeInToOut.Enabled());
+            ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+            EXPECT_NE(f.t.services.Boxes()[0].box.text.find("key lock"), std::string::npos);
+        }
+        EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+    }
+    {
+        MarksFixture f;
+        f.t.fail_unscripted = false;
+        f.t.st->users().SetCurrentUserIndex(0);
+        f.t.services.ClearBoxes();
+        f.m().imgSub_MouseUp(1, 0);
+        f.m().imgSubGotoIn_MouseUp(0);
+        f.t.Advance(300);
+        EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:00;00");
+        EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+        ASSERT_EQ(f.t.services.Boxes().size(), 2u);
+        EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
+    }
+}
+
+TEST(PanelMarks, CtrlClickOnlyFlashesTheButton) {
+    MarksFixture f;
+    f.PlayFor(1, 1000);
+    f.Clear();
+    f.m().imgSub_MouseUp(1, 2);
+    f.m().btENIN_MouseUp(2);
+    f.m().imgSubGotoIn_MouseUp(2);
+    EXPECT_EQ(f.m().Picture(f.m().imgSub(1)), kSubPicturePressed(1));
+    EXPECT_EQ(f.m().Picture(f.m().imgSubGotoIn), kSubGotoInPressed);
+    f.t.Advance(300);
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
+    EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+}
+
+TEST(PanelMarks, SubButtonsSetBothMarksAroundThePosition) {
+    MarksFixture f;
+    const std::string now = f.PlayFor(1, 2000);   // about two seconds in
+    const VideoStandard vs = VideoStandard::Ntsc;
+    f.m().imgSub_MouseUp(1, 0);   // Sub A: -5 s / +10 s; earlier than 5 s gives 00:00:00;00
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
+    EXPECT_EQ(f.p->lblMarkOut.Caption(), CalcTimecode(vs, now, "00:00:10;00", "+"));
+    f.p->txtFocus.UserKeyDown(panel_key::kPad1 + 1, panel_key::kCtrl);   // Ctrl + keypad 2: Sub B
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), CalcTimecode(vs, now, "00:00:01;00", "-"));
+    EXPECT_EQ(f.m().lblSubEOM.Caption(), CalcTimecode(vs, now, "00:00:02;00", "+"));
+    EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:03;00");
+    EXPECT_EQ(f.m().imgSub(1).ToolTipText(), "-00:00:05;00 / +00:00:10;00");
+    EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+    f.m().imgSubClear_Click();
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
+    EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:00;00");
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut, "00:00:00;00");
+}
+
+TEST(PanelMarks, GotoCuesTheChannelAndItsPartnerToAMark) {
+    MarksFixture f;
+    f.SetMarks(f.p, "00:00:07;12", "00:00:09;00");
+    struct Row {
+        const char* name;
+        std::function<void(frmSRV&)> press;
+        std::string target;
+    };
+    const std::vector<Row> rows = {
+        {"goto in", [](frmSRV& p) { p.marks().imgSubGotoIn_MouseUp(0); }, "00:00:07;12"},
+        {"goto out", [](frmSRV& p) { p.marks().imgSubGotoOut_MouseUp(0); }, "00:00:09;00"},
+        {"alt goto in", [](frmSRV& p) { p.marks().imgSubGotoIn_MouseUp(kModifierAlt); }, "00:00:04;12"},
+        {"alt goto out", [](frmSRV& p) { p.marks().imgSubGotoOut_MouseUp(kModifierAlt); }, "00:00:08;00"},
+        {"shift on mark out", [](frmSRV& p) { p.marks().btENOUT_MouseUp(kModifierShift); }, "00:00:09;00"},
+        {"key ]", [](frmSRV& p) { p.txtFocus.UserKeyDown(panel_key::kCloseBracket, 0); }, "00:00:09;00"},
+        {"key N", [](frmSRV& p) { p.txtFocus.UserKeyPress('N'); }, "00:00:09;00"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        f.Clear();
+        r.press(*f.p);
+        f.t.Advance(300);
+        const std::vector<Sent> want = {{B({0x24, 0x31}) + Bcd(r.target), 0}};
+        EXPECT_EQ(Commands(*f.sim, 1, {0x2431}), want);
+        EXPECT_EQ(Commands(*f.sim, 2, {0x2431}), want) << "the protect partner";
+    }
+    // Alt goto with a mark earlier than the offset goes to the start.
+    f.SetMarks(f.p, "00:00:01;00", "00:00:09;00");
+    f.Clear();
+    f.m().imgSubGotoIn_MouseUp(kModifierAlt);
+    f.t.Advance(300);
+    EXPECT_EQ(Commands(*f.sim, 1, {0x2431}), (std::vector<Sent>{{B({0x24, 0x31}) + Bcd("00:00:00;00"), 0}}));
+}
+
+TEST(PanelMarks, PlayInToOutPresetsTheOutPointPlaysAndResetsIt) {
+    MarksFixture f;
+    f.SetMarks(f.p, "00:00:01;00", "00:00:02;00");
+    f.Clear();
+    f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
+    f.t.Advance(100);
+    const std::string out = B({0x44, 0x15}) + Bcd("00:00:02;00");
+    EXPECT_EQ(Commands(*f.sim, 1, {0x4415, 0x2431, 0x2001, 0x4021}),
+              (std::vector<Sent>{{out, 0}, {out, 0}, {B({0x24, 0x31}) + Bcd("00:00:01;00"), 0}}));
+    EXPECT_TRUE(Commands(*f.sim, 2, {0x4415, 0x2431, 0x2001}).empty()) << "a preview leaves the partner alone";
+    f.t.Advance(200);   // the first tick, 250 ms after the press: play
+    EXPECT_EQ(Commands(*f.sim, 1, {0x2001}).size(), 1u);
+    EXPECT_EQ(f.m().InToOutStep(), 1);
+    // Once the channel no longer plays, the out point goes back.
+    f.Transport(1, "\x20\x00", 2500);
+    EXPECT_EQ(Commands(*f.sim, 1, {0x4021}), (std::vector<Sent>{{B({0x40, 0x21}), 0}}));
+    EXPECT_FALSE(f.m().timeInToOut.Enabled());
+
+    // Marks across midnight show a duration but are refused.
+    f.SetMarks(f.p, "23:59:50;00", "00:00:10;00");
+    EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:20;00");
+    f.Clear();
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.m().imgSubPlay_Click();
+    f.t.Advance(600);
+    EXPECT_TRUE(Commands(*f.sim, 1, {0x4415, 0x2431, 0x2001}).empty());
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text, "Bad timecode.  Please check your Mark In and Out points.");
+}
+
+// --- Sub clips -----------------------------------------------------------------------------------------
+
+TEST(PanelMarks, SubclipAsksUnderTagSixAndIsMadeFromTheAnswer) {
+    MarksFixture f;
+    f.p->imgSIZE_Click(1);
+    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
+    f.m().txtSubID.SetText("SUB01");
+    EXPECT_TRUE(f.m().cmdSubClip.Enabled());
+    f.m().txtSubDesc.SetText("Goal");
+    f.m().chkReStripe.SetValue(1);
+    f.Clear();
+    f.p->txtFocus.UserKeyDown(panel_key::kS, 0);
+    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Goal") << "stored before any answer";
+    f.t.Advance(2000);
+    const std::vector<Sent> sent = Commands(*f.sim, 1, {0xC84A, 0xCF85, 0xCCB6});
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0], Sent(B({0xC8, 0x4A}) + Id8("SUB01"), 6));
+    EXPECT_EQ(sent[1], Sent(B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + Bcd("00:00:01;00") + Bcd("00:00:05;00"), 6));
+    EXPECT_EQ(sent[2].first.substr(0, 2), B({0xCC, 0xB6})) << "re-striped to zero";
+    EXPECT_EQ(f.sim->options().clips.count(Id8("SUB01")), 1u) << "the server made the sub clip";
+    EXPECT_TRUE(Commands(*f.sim, 2, {0xC84A, 0xCF85}).empty()) << "a sub clip is the channel's alone";
+    // Without Auto the panel stays as it was.
+    EXPECT_EQ(f.m().txtSubID.Text(), "SUB01");
+    EXPECT_EQ(f.m().txtSubDesc.Text(), "Goal");
+}
+
+TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
+    MarksFixture f;
+    frmSRV* other = f.Open();
+    ASSERT_NE(other, nullptr);
+    f.Load(1, "NEWS01", f.p);
+    f.Load(1, "NEWS01", other);
+    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
+    f.SetMarks(other, "00:00:10;00", "00:00:20;00");
+    f.m().txtSubID.SetText("SUB01");
+    f.m().txtSubDesc.SetText("First");
+    other->marks().txtSubID.SetText("SUB02");
+    other->marks().txtSubDesc.SetText("Second");
+    f.Clear();
+    // Both within one moment: the second waits for the server's answer to the first.
+    f.m().cmdSubClip_Click();
+    other->marks().cmdSubClip_Click();
+    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "First");
+    f.t.Advance(3000);
+    const std::vector<Sent> sent = Commands(*f.sim, 1, {0xC84A, 0xCF85});
+    const std::vector<Sent> want = {
+        {B({0xC8, 0x4A}) + Id8("SUB01"), 6},
+        {B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + Bcd("00:00:01;00") + Bcd("00:00:05;00"), 6},
+        {B({0xC8, 0x4A}) + Id8("SUB02"), 6},
+        {B({0xCF, 0x85}) + Id8("SUB02") + Id8("NEWS01") + Bcd("00:00:10;00") + Bcd("00:00:20;00"), 6},
+    };
+    std::vector<Sent> requests;   // the sub-clip conversation's (tag 6), each once
+    for (const Sent& s : sent)
+        if (s.second == 6 && std::find(requests.begin(), requests.end(), s) == requests.end()) requests.push_back(s);
+    EXPECT_EQ(requests, want);
+    EXPECT_EQ(f.sim->options().clips.at(Id8("SUB02")).som_frames, 300) << "the second sub clip starts at its own mark";
+    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Second");
+    EXPECT_FALSE(f.panels->sub_clips().InFlight());
+}
+
+TEST(PanelMarks, ARequestTheServerNeverAnswersGivesWayToTheNextAfterTenSeconds) {
+    MarksFixture f;
+    f.t.fail_unscripted = false;
+    SubClipRequests& requests = f.panels->sub_clips();
+    SubClipRequest first;
+    first.channel = 1;
+    first.id8 = Id8("LOST01");
+    SubClipRequest second = first;
+    second.id8 = Id8("NEXT01");
+    second.description = "Next";
+    f.sim->Channel(1)->GoSilent();
+    requests.Submit(first);
+    requests.Submit(second);
+    EXPECT_EQ(requests.Waiting(), 1);
+    f.t.Advance(SubClipRequests::kSubClipAnswerLimitMs - 200);
+    EXPECT_EQ(f.t.st->conversations().SubClipID, Id8("LOST01")) << "the second waits";
+    f.t.Advance(400);
+    EXPECT_EQ(requests.Waiting(), 0);
+    EXPECT_EQ(f.t.st->conversations().SubClipID, Id8("NEXT01"));
+    EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Next");
+    EXPECT_NE(f.t.Log().find("Sub clip LOST01 on SV: 1 was not answered"), std::string::npos);
+}
+
+TEST(PanelMarks, SubclipRefusals) {
+    MarksFixture f(kProtect, false);
+    f.t.fail_unscripted = false;
+    const auto refused = [&f](const char* why, const std::string& text) {
+        SCOPED_TRACE(why);
+        f.Clear();
+        f.t.services.ClearBoxes();
+        f.m().cmdSubClip_Click();
+        f.t.Advance(300);
+        EXPECT_TRUE(Commands(*f.sim, 1, {0xC84A, 0xCFC4}).empty());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text, text);
+    };
+    f.m().txtSubID.SetText("SUB01");
+    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
+    refused("no clip loaded", "Please load an ID.");
+    f.Load(1, "NEWS01", f.p);
+    f.m().txtSubID.SetText("  ");
+    refused("no ID", "Please enter a valid ID!");
+    f.m().txtSubID.SetText("NEWS01");
+    refused("the parent's ID", "ID name cannot be the same as the parent.  Please enter a different name.");
+    f.m().txtSubID.SetText("SUB01");
+    f.SetMarks(f.p, "00:00:05;00", "00:00:05;00");
+    refused("equal marks", "Bad timecode.  Please check your Mark In and Out points.");
+    f.SetMarks(f.p, "23:59:50;00", "00:00:10;00");
+    refused("out before in", "Bad timecode.  Please check your Mark In and Out points.");
+}
+
+TEST(PanelMarks, AutoIncrementsTheIdAndClearsTheMetadataButNotTheMarks) {
+    MarksFixture f;
+    f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
+    f.m().txtSubID.SetText("SUB01");
+    f.m().txtSubDesc.SetText("First");
+    f.m().cmbSubAG.SetText("AP");
+    f.m().lblSubED.SetCaption("12/31/2030");
+    f.m().chkAuto.SetValue(1);
+    f.m().cmdSubClip_Click();
+    EXPECT_EQ(f.m().txtSubID.Text(), "SUB02");
+    EXPECT_EQ(f.m().txtSubDesc.Text(), "");
+    EXPECT_EQ(f.m().cmbSubAG.Text(), "");
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:01;00");
+    EXPECT_EQ(f.m().lblSubED.Caption(), "12/31/2030") << "the kill date just used stays";
+    f.t.Advance(2000);
+    // "Clear Metadata" now takes the kill date last used on the station.
+    f.m().lblSubED.SetCaption("");
+    f.m().cmdClear_Click();
+    EXPECT_EQ(f.m().lblSubED.Caption(), "12/31/2030");
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
+}
+
+}  // namespace
+}  // namespace qvx
