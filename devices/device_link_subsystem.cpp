@@ -2,7 +2,9 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/converter_subsystem.h"
+#include "devices/overall_vtr_view.h"
 #include "devices/procamp_subsystem.h"
+#include "devices/router_take_panel.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/station_sockets.h"
@@ -66,6 +68,13 @@ void DeviceLinkSubsystem::Attach(Station& st) {
         p->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
     if (auto* c = st.FindSubsystem<Converters>())
         c->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
+
+    st.views().SetFactory(ViewKindId::RouterView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmRTR>(station, *this);
+    });
+    st.views().SetFactory(ViewKindId::OverallVtrView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmOAVTR>(station, *this);
+    });
 }
 
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
