@@ -117,23 +117,26 @@ void frmOAVTR::timePrint_Timer() {
     timePrint.SetInterval(kOverallVtrPrintMs);
 }
 
-bool frmOAVTR::MayPoll(int vtr) const {
+frmOAVTR::PollTurn frmOAVTR::TurnOf(int vtr) const {
     const ViewWindows& views = st_.views();
     for (int w = 1; w <= kDeviceViewSlots; ++w)
         if (views.Selection(ViewKindId::VtrView, w) == vtr || views.Selection(ViewKindId::DigitizingView, w) == vtr)
-            return false;   // watched and polled by the link
+            return PollTurn::Skip;   // watched and polled by the link
     const VTRSettings& s = st_.settings().vtrs;
     const int card = s.VTRNicCard[static_cast<size_t>(vtr)];
-    if (card < 1 || card > kDeviceLinkCards || !st_.sockets().wsDS(card)) return false;
-    if (s.VTRIPAddress[static_cast<size_t>(vtr)].find_first_not_of(' ') == std::string::npos) return false;
-    return dl_.link().QueuedCount(card) == 0;
+    if (card < 1 || card > kDeviceLinkCards || !st_.sockets().wsDS(card)) return PollTurn::Skip;
+    if (s.VTRIPAddress[static_cast<size_t>(vtr)].find_first_not_of(' ') == std::string::npos) return PollTurn::Skip;
+    return dl_.link().QueuedCount(card) == 0 ? PollTurn::Ask : PollTurn::Wait;
 }
 
 void frmOAVTR::timeMain_Timer() {
-    ++OverallVTRPollCursor;
-    if (OverallVTRPollCursor > kVtrCount) OverallVTRPollCursor = 1;
-    const int v = OverallVTRPollCursor;
-    if (!MayPoll(v)) return;
+    const int v = OverallVTRPollCursor >= kVtrCount ? 1 : OverallVTRPollCursor + 1;
+    const PollTurn turn = TurnOf(v);
+    // A deck whose card is still busy keeps its turn: the rotation goes on once the card's queue
+    // has emptied, so no deck is left out however slowly its device server answers.
+    if (turn == PollTurn::Wait) return;
+    OverallVTRPollCursor = v;
+    if (turn == PollTurn::Skip) return;
     dl_.SendDeviceServerCommand(kDeviceKindVtr, v, kStatusSenseRequest, kRequestTagOrdinary);
     dl_.SendDeviceServerCommand(kDeviceKindVtr, v, kTimeSenseRequest, kRequestTagOrdinary);
 }

@@ -8,8 +8,8 @@
 // that stops answering has its time code emptied by the link and so shows "No Comm".
 //
 // Beyond the plain rotation, a deck the station cannot reach (its network card has no device-link
-// socket, or it has no device-server address) is left out of it, and a poll waits while the
-// deck's card still has messages queued: a silent device server then never fills the card's
+// socket, or it has no device-server address) is left out of it, and the rotation waits while the
+// next deck's card still has messages queued: a silent device server then never fills the card's
 // queue with polls ahead of an operator's command.
 #pragma once
 
@@ -70,8 +70,10 @@ public:
 private:
     void Form_Load();
     void Form_Unload();
-    // Whether the view may ask deck v now (see the header comment).
-    bool MayPoll(int vtr) const;
+    // What the poll tick does with deck v: ask it, skip it (watched elsewhere, or unreachable) or
+    // wait for its card's queue to empty.
+    enum class PollTurn { Ask, Skip, Wait };
+    PollTurn TurnOf(int vtr) const;
     PanelTitleBar TitleBar();
 
     DeviceLinkSubsystem& dl_;

@@ -119,6 +119,9 @@ public:
         t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\nRTR_IP_Address=\r\n"
                       "[RTR 2]\r\nRTR_Label=Master\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
                       port + "\r\nRTR_Number=1\r\n[RTR 3]\r\nRTR_Label=Edit\r\nRTR_IP_Address=\r\n";
+        // The station's other decks have no device server here.
+        for (int v = 1; v <= 16 && deck; ++v)
+            if (v != kDeck) t.extra_ini += "[VTR " + std::to_string(v) + "]\r\nVTR_IP_Address=\r\n";
         if (deck)
             t.extra_ini += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
                            port + "\r\nVTR_Number=1\r\n";
