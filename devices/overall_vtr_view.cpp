@@ -50,11 +50,13 @@ frmOAVTR::frmOAVTR(Station& station, DeviceLinkSubsystem& dl)
     imgSIZE.SetVisible(false);
     imgSize2.SetVisible(false);
     LayoutPanelTitleBar(TitleBar(), {kTitleHeight, 585, 45, 30, 750}, kWidth, kHeight);
+    lblFORM.SetHeight(kTitleHeight - 45);   // room for the bold caption's full height
 
     gridOA.Move(kMargin, kTitleHeight + kMargin, kGridWidth, kGridHeight);
-    gridOA.SetFont(PanelFont(8, true));
+    gridOA.SetFont(PanelFont(8));
     gridOA.SetFixedRows(1);
     gridOA.SetFixedCols(0);
+    gridOA.SetLeftCol(0);   // the label column is an ordinary one: it scrolls into view from 0
     gridOA.SetScrollBars(0);
     gridOA.SetHighLight(0);
     gridOA.SetFocusRect(0);
@@ -82,6 +84,11 @@ void frmOAVTR::Form_Load() {
     gridOA.SetTextMatrix(0, 0, st_.Text(316));
     gridOA.SetTextMatrix(0, 1, st_.Text(272));
     gridOA.SetTextMatrix(0, 2, st_.Text(257));
+    gridOA.SetRow(0);
+    for (int c = 0; c < 3; ++c) {
+        gridOA.SetCol(c);
+        gridOA.SetCellFontBold(true);
+    }
     for (int c = 0; c < 3; ++c) gridOA.SetColWidth(c, kColumnWidth);
     gridOA.SetColAlignment(0, kAlignLeft);
     gridOA.SetColAlignment(1, kAlignLeft);

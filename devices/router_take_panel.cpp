@@ -97,6 +97,7 @@ frmRTR::frmRTR(Station& station, DeviceLinkSubsystem& dl)
     imgSIZE.SetVisible(false);
     imgSize2.SetVisible(false);
     LayoutPanelTitleBar(TitleBar(), {kTitleHeight, 1845, 45, 30, 750}, kWidth, kHeight);
+    lblFORM.SetHeight(kTitleHeight - 45);   // room for the bold caption's full height
 
     auto style_frame = [](platform::Frame& f, int top, int height) {
         f.SetBackColor(kFrameBack);
@@ -136,6 +137,7 @@ frmRTR::frmRTR(Station& station, DeviceLinkSubsystem& dl)
     for (int k = 1; k <= kRouterLevels; ++k) {
         const int left = 960 + (k - 1) * 660;
         platform::Shape& s = shLEVEL(k);
+        s.SetShape(platform::ShapeKind::Circle);
         s.SetFilled(true);
         s.SetFillColor(kLevelOff);
         s.SetBorderColor(Rgb(16, 16, 16));
