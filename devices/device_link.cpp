@@ -350,11 +350,12 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
         if (OnVtrStatus) OnVtrStatus(vtr);
     } else if (b0 == kTimeReplyCmd1) {
         if (b1 == 0x20) return;
-        SetResponding(vtr, true);
         if (b1 == 0xFF) {
+            // The device server has no time for the deck: no sign that the deck answers.
             SetTimecode(vtr, "", false);
             return;
         }
+        SetResponding(vtr, true);
         const std::string_view t = std::string_view(p).substr(2);
         std::string text;
         if (t.size() >= 4) {

@@ -214,6 +214,10 @@ TEST(OverallVtrView, ShowsTheTapeDeckSimulatorThroughTheDeviceServer) {
     EXPECT_EQ(v->gridOA.TextMatrix(3, 0), "Deck 3");
     // The other decks have no device server address here: never asked, "No Comm".
     EXPECT_EQ(RowOf(*v, 1), (OverallVtrRow{"No", "Comm", qvx::kOverallVtrNoComm}));
+    // Deck 4 is not on the device server, which answers its status with the header alone and its
+    // time with "no time": not responding, said once, not taken back by the "no time" answers.
+    EXPECT_EQ(RowOf(*v, 4), (OverallVtrRow{"No", "Comm", qvx::kOverallVtrNoComm}));
+    EXPECT_TRUE(r.dl->link().VTRNotResponding(4));
 
     r.dl->SendDeviceServerCommand(qvx::kDeviceKindVtr, 3, qvx::kPlayBlock, 0);
     r.Step(2100);
@@ -228,4 +232,7 @@ TEST(OverallVtrView, ShowsTheTapeDeckSimulatorThroughTheDeviceServer) {
     const OverallVtrRow recording = RowOf(*v, 3);
     EXPECT_EQ(recording.status, "Recording");
     EXPECT_EQ(recording.colour, qvx::kOverallVtrRecording);
+    EXPECT_EQ(r.LogLines("VTR 4 is not responding").size(), 1u);
+    EXPECT_TRUE(r.LogLines("VTR 4 is responding again").empty());
+    EXPECT_TRUE(r.LogLines("VTR 3 is not responding").empty());
 }

@@ -2,7 +2,7 @@
 // (brindle, in this process, on the same loop): the station's router 2 ("Master") is brindle's
 // router 1, a serial router speaking the Sony protocol on a pseudo-terminal (RouterSim), and, when
 // asked, the station's deck 3 ("Deck 3") is brindle's deck 1, the tape-deck simulator on a second
-// pseudo-terminal. The router label lists are written into the station's folder by the label
+// pseudo-terminal, and its deck 4 a deck brindle does not have. The router label lists are written into the station's folder by the label
 // editor's own writer before the station starts, with a few icons in its ICONS folder.
 #pragma once
 
@@ -31,6 +31,7 @@ class RouterDeckRig {
 public:
     static constexpr int kRouter = 2;
     static constexpr int kDeck = 3;
+    static constexpr int kUnknownDeck = 4;
 
     RouterDeckRig() { EXPECT_TRUE(router.Ok()); }
     ~RouterDeckRig() {
@@ -69,9 +70,13 @@ public:
         t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\nRTR_IP_Address=\r\n"
                       "[RTR 2]\r\nRTR_Label=Master\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
                       port + "\r\nRTR_Number=1\r\n[RTR 3]\r\nRTR_Label=Edit\r\nRTR_IP_Address=\r\n";
-        // The station's other decks have no device server here.
-        for (int v = 1; v <= 16 && deck; ++v)
-            if (v != kDeck) t.extra_ini += "[VTR " + std::to_string(v) + "]\r\nVTR_IP_Address=\r\n";
+        // Deck 4 sits on the device server, which has no such deck; the station's other decks
+        // have no device server here.
+        for (int v = 1; v <= 16 && deck; ++v) {
+            if (v == kDeck) continue;
+            t.extra_ini += "[VTR " + std::to_string(v) + "]\r\nVTR_IP_Address=" +
+                           (v == kUnknownDeck ? "127.0.0.1\r\nVTR_Port=" + port + "\r\nVTR_Number=4\r\n" : "\r\n");
+        }
         if (deck)
             t.extra_ini += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
                            port + "\r\nVTR_Number=1\r\n";
