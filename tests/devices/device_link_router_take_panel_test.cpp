@@ -132,7 +132,9 @@ TEST(RouterTakePanel, TakeAndDoneClosesAndTheNextOpeningShowsTheLastTake) {
     p->cmbRTR.UserSelect(1);
     p->imgcmbSRC.UserSelect(2);
     p->imgcmbDES.UserSelect(1);
-    p->cmdTAKE_Click(2);   // as the external controller's take key does
+    // Choosing the destination handed the focus to "Take / Done": Enter takes and closes.
+    ASSERT_TRUE(p->cmdTAKE(2).HasFocus());
+    p->cmdTAKE(2).UserKey(platform::kKeyReturn, 0, 13);
     r.t.Advance(5);
     EXPECT_FALSE(r.t.st->views().IsOpen(qvx::ViewKindId::RouterView));
     ASSERT_TRUE(r.RouterReceives(1));
@@ -142,13 +144,22 @@ TEST(RouterTakePanel, TakeAndDoneClosesAndTheNextOpeningShowsTheLastTake) {
     EXPECT_EQ(p->cmbRTR.ListIndex(), 1);
     EXPECT_EQ(p->imgcmbSRC.ListIndex(), 2);
     EXPECT_EQ(p->imgcmbDES.ListIndex(), 1);
+    // The external controller's take key takes as "Take / Done" does.
+    p->cmdTAKE_Click(2);
+    r.t.Advance(5);
+    EXPECT_FALSE(r.t.st->views().IsOpen(qvx::ViewKindId::RouterView));
+    EXPECT_EQ(r.LogLines("Router Take.").size(), 2u);
+    p = OpenPanel(r);
+    ASSERT_NE(p, nullptr);
     // Done closes without sending.
+    ASSERT_TRUE(r.RouterReceives(2 * brindle::BuildSonyRouterTake("C 1101000000170003LONGLABETX      ").size()));
     const size_t before = r.router.Received().size();
     p->cmdDone.Click();
     r.t.Advance(50);
     EXPECT_FALSE(r.t.st->views().IsOpen(qvx::ViewKindId::RouterView));
+    r.Step(50);
     EXPECT_EQ(r.router.Received().size(), before);
-    EXPECT_EQ(r.LogLines("Router Take.").size(), 1u);
+    EXPECT_EQ(r.LogLines("Router Take.").size(), 2u);
 }
 
 TEST(RouterTakePanel, AKeyLockedRouterRefusesTheTakeWithAWarning) {
