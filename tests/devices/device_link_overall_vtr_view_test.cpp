@@ -12,6 +12,7 @@
 #include "core/device_link_protocol.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/overall_vtr_view.h"
+#include "devices/router_take_panel.h"
 #include "devices/vtr_status.h"
 #include "platform/udp_socket.h"
 #include "station/view_windows.h"
@@ -235,4 +236,30 @@ TEST(OverallVtrView, ShowsTheTapeDeckSimulatorThroughTheDeviceServer) {
     EXPECT_EQ(r.LogLines("VTR 4 is not responding").size(), 1u);
     EXPECT_TRUE(r.LogLines("VTR 4 is responding again").empty());
     EXPECT_TRUE(r.LogLines("VTR 3 is not responding").empty());
+}
+
+TEST(OverallVtrView, ALayoutRestoreOpensBothRouterAndDeckViewsWhereTheLayoutSays) {
+    station_test::TestStation t;
+    station_test::WriteFile(t.home / "SCREEN.INI",
+                            "[User_1_Router_View]\r\nOpen=1\r\nLeft=600\r\nTop=660\r\n"
+                            "[User_1_Overall_VTR_View]\r\nOpen=1\r\nLeft=7200\r\nTop=120\r\n");
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+    t.Start();
+    t.services.QueueAnswer(platform::MsgAnswer::OK);   // router 1 has no lists here
+    t.LoginAsAdmin();
+    t.Advance(60);
+    qvx::ViewWindows& views = t.st->views();
+    auto* router = dynamic_cast<qvx::frmRTR*>(views.Window(qvx::ViewKindId::RouterView));
+    auto* decks = dynamic_cast<frmOAVTR*>(views.Window(qvx::ViewKindId::OverallVtrView));
+    ASSERT_NE(router, nullptr);
+    ASSERT_NE(decks, nullptr);
+    EXPECT_EQ(router->Left(), 600);
+    EXPECT_EQ(router->Top(), 660);
+    EXPECT_EQ(decks->Left(), 7200);
+    EXPECT_EQ(decks->Top(), 120);
+    EXPECT_TRUE(decks->timeMain.Enabled());
+    // Both report themselves open at their places to the next layout save.
+    EXPECT_TRUE(views.ReportView(qvx::ViewKindId::RouterView, 0).open);
+    EXPECT_EQ(views.ReportView(qvx::ViewKindId::OverallVtrView, 0).left, 7200);
 }
