@@ -163,7 +163,6 @@ frmRTR::frmRTR(Station& station, DeviceLinkSubsystem& dl)
 
     // Events.
     OnLoad = [this] { Form_Load(); };
-    OnUnload = [this](int&) { Form_Unload(); };
     OnActivate = [this] { Form_Activate(); };
     OnDeactivate = [this] { Form_Deactivate(); };
     WirePanelTitleBar(*this, TitleBar(), [] {}, [] {});
@@ -213,8 +212,6 @@ void frmRTR::Form_Load() {
     if (cmbRTR.ListIndex() == want) cmbRTR_Click();
     else cmbRTR.SetListIndex(want);
 }
-
-void frmRTR::Form_Unload() {}
 
 void frmRTR::Form_Activate() {
     ShowPanelTitleActive(TitleBar(), true);

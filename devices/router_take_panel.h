@@ -84,7 +84,6 @@ public:
 
 private:
     void Form_Load();
-    void Form_Unload();
     void Form_Activate();
     void Form_Deactivate();
     void AddItem(platform::ImageCombo& list, const std::string& key, const std::string& text, const std::string& icon);
