@@ -32,6 +32,16 @@ bool SameHost(const std::string& a, const std::string& b) {
     return x && y && x->sin_addr.s_addr == y->sin_addr.s_addr;
 }
 
+// A status or time request of a deck with the ordinary tag: the link's idle poll, or a poll an
+// overall view queued for a deck no other window watches. Its silence means a silent deck, not a
+// lost operator command.
+bool IsDeckPoll(int16_t kind, std::string_view message) {
+    if (kind != kDeviceKindVtr || message.size() != kDeviceServerHeaderSize + kStatusSenseRequest.size()) return false;
+    if (static_cast<uint8_t>(message[1]) != kRequestTagOrdinary) return false;
+    const std::string_view block = message.substr(kDeviceServerHeaderSize);
+    return block == kStatusSenseRequest || block == kTimeSenseRequest;
+}
+
 }  // namespace
 
 std::string DeviceLinkDeviceText(int kind, int device) {
@@ -245,11 +255,11 @@ void DeviceLink::timeDSCTS_Tick(int card) {
 
 void DeviceLink::GiveUp(int card, Card& c) {
     c.awaiting = false;
-    if (c.last_from_queue) {
+    if (!c.last_from_queue || IsDeckPoll(c.last_kind, c.last_sent)) {
+        // A poll: the deck (or its device server) is silent.
+        if (c.last_kind == kDeviceKindVtr) SetResponding(c.last_device, false);
+    } else {
         Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent}, LostReason::NoAnswer);
-    } else if (c.last_kind == kDeviceKindVtr) {
-        // An idle poll: the deck (or its device server) is silent.
-        SetResponding(c.last_device, false);
     }
 }
 
@@ -322,7 +332,7 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     const int vtr = dg->header.station_device;
     if (vtr < 1 || vtr > kVtrCount) return;
     const std::string& p = dg->payload;
-    if (p.empty() && !c->last_from_queue &&
+    if (p.empty() && (!c->last_from_queue || IsDeckPoll(c->last_kind, c->last_sent)) &&
         std::string_view(c->last_sent).substr(kDeviceServerHeaderSize) == kStatusSenseRequest) {
         // The device server has no status of the deck it was asked about: the deck is silent.
         SetResponding(vtr, false);
@@ -340,11 +350,12 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
         if (OnVtrStatus) OnVtrStatus(vtr);
     } else if (b0 == kTimeReplyCmd1) {
         if (b1 == 0x20) return;
-        SetResponding(vtr, true);
         if (b1 == 0xFF) {
+            // The device server has no time for the deck: no sign that the deck answers.
             SetTimecode(vtr, "", false);
             return;
         }
+        SetResponding(vtr, true);
         const std::string_view t = std::string_view(p).substr(2);
         std::string text;
         if (t.size() >= 4) {

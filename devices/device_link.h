@@ -106,8 +106,8 @@ public:
     const std::string& VTRTimecode(int vtr) const;
     const VTRStatusTable& StatusTable() const { return status_; }
     const VTRStatus& Status(int vtr) const { return status_.Status(vtr); }
-    // A deck whose last idle poll went unanswered through all its sends; false again with its
-    // next answer.
+    // A deck whose last poll (the idle poll, or an overall view's) went unanswered through all its
+    // sends, or was answered without a status; false again with its next status or time.
     bool VTRNotResponding(int vtr) const;
     // DigitizeRollStart(view 1..8): the millisecond clock when the view's VTR play left.
     int64_t DigitizeRollStart(int view) const;

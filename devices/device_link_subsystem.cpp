@@ -3,7 +3,9 @@
 #include "core/device_link_protocol.h"
 #include "devices/converter_subsystem.h"
 #include "devices/device_settings_dialogs.h"
+#include "devices/overall_vtr_view.h"
 #include "devices/procamp_subsystem.h"
+#include "devices/router_take_panel.h"
 #include "devices/vtr_panels.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -73,6 +75,12 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
     // Open tape-deck panels take the saved captions and key locks on their next tick.
     window_hooks_.vtr_settings_saved = [this] { vtr_panels_->VtrSettingsSaved(); };
+    st.views().SetFactory(ViewKindId::RouterView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmRTR>(station, *this);
+    });
+    st.views().SetFactory(ViewKindId::OverallVtrView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmOAVTR>(station, *this);
+    });
 }
 
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {

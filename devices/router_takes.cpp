@@ -46,7 +46,9 @@ std::string BuildRouterTakeFromLists(const RouterLabelTables& tables, int router
     std::string flags = "11111111";
     for (int k = 0; k < kRouterLevels; ++k)
         if (!in->Level[k]) flags[k] = '0';
-    return BuildRouterTakeText(flags, in->Number, out->Number, in->Label, out->Label);
+    // The labels go out one byte a character, as the device server counts the take's 34 places.
+    return BuildRouterTakeText(flags, in->Number, out->Number, Utf8ToWindows1252(in->Label),
+                               Utf8ToWindows1252(out->Label));
 }
 
 }  // namespace qvx

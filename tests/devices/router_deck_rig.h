@@ -1,0 +1,153 @@
+// A station on the manual clock whose router and tape deck are served by the device server itself
+// (brindle, in this process, on the same loop): the station's router 2 ("Master") is brindle's
+// router 1, a serial router speaking the Sony protocol on a pseudo-terminal (RouterSim), and, when
+// asked, the station's deck 3 ("Deck 3") is brindle's deck 1, the tape-deck simulator on a second
+// pseudo-terminal, and its deck 4 a deck brindle does not have. The router label lists are written into the station's folder by the label
+// editor's own writer before the station starts, with a few icons in its ICONS folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device_server/device_server.h"
+#include "device_server/device_server_settings.h"
+#include "device_server/router_protocols.h"
+#include "device_server/router_take_builders.h"
+#include "device_server/serial_pump.h"
+#include "device_server/station_service.h"
+#include "devices/device_link_subsystem.h"
+#include "tests/devices/router_lists_fixture.h"
+#include "tests/station/test_station.h"
+#include "tests/support/temp_folder.h"
+#include "tools/router_sim.h"
+#include "tools/tape_deck_sim.h"
+
+namespace router_test {
+
+class RouterDeckRig {
+public:
+    static constexpr int kRouter = 2;
+    static constexpr int kDeck = 3;
+    static constexpr int kUnknownDeck = 4;
+
+    RouterDeckRig() { EXPECT_TRUE(router.Ok()); }
+    ~RouterDeckRig() {
+        t.st.reset();
+        ds.reset();
+    }
+
+    // Brindle with the router (and the deck), then the station with `lists` in its folder.
+    void Start(const qvx::RouterLabelTables& lists, bool with_deck = false, const std::string& more_ini = "") {
+        if (with_deck) {
+            deck = std::make_unique<qvx::TapeDeckSim>(t.loop);
+            ASSERT_TRUE(deck->Ok());
+            deck->InsertTape();
+        }
+        ds_services.SetFolders(ds_home.str(), ds_home.str());
+        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
+        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=" +
+               std::to_string(brindle::kProtocolSony) + "\r\n";
+        if (deck) ini += "[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
+        for (int n = deck ? 3 : 2; n <= brindle::kComPorts; ++n)
+            ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
+        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
+        brindle::DeviceServerOptions o;
+        const std::string router_path = router.DevicePath();
+        const std::string deck_path = deck ? deck->DevicePath() : std::string("/dev/qvx-test-no-port");
+        o.com_ports = [router_path, deck_path](int n) {
+            return n == 1 ? router_path : n == 2 ? deck_path : std::string("/dev/qvx-test-no-port");
+        };
+        ds = std::make_unique<brindle::DeviceServer>(t.loop, ds_services, ds_desktop, ds_home.str(), o);
+        ds->Start();
+        Quiesce();
+        const std::string port = std::to_string(ds->service().ws(1).LocalPort());
+
+        EXPECT_TRUE(WriteListsAndIcons(t.home.path(), lists));
+
+        t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\nRTR_IP_Address=\r\n"
+                      "[RTR 2]\r\nRTR_Label=Master\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
+                      port + "\r\nRTR_Number=1\r\n[RTR 3]\r\nRTR_Label=Edit\r\nRTR_IP_Address=\r\n";
+        // Deck 4 sits on the device server, which has no such deck; the station's other decks
+        // have no device server here.
+        for (int v = 1; v <= 16 && deck; ++v) {
+            if (v == kDeck) continue;
+            t.extra_ini += "[VTR " + std::to_string(v) + "]\r\nVTR_IP_Address=" +
+                           (v == kUnknownDeck ? "127.0.0.1\r\nVTR_Port=" + port + "\r\nVTR_Number=4\r\n" : "\r\n");
+        }
+        if (deck)
+            t.extra_ini += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
+                           port + "\r\nVTR_Number=1\r\n";
+        t.extra_ini += more_ini;
+        t.Create();
+        dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        t.st->Start();
+        t.Advance(50);
+    }
+
+    // Logs the default administrator on and lets the login's layout restore finish (it closes
+    // every view its layout does not hold open).
+    void LogOn() {
+        t.LoginAsAdmin();
+        t.Advance(100);
+    }
+    // Moves the clock until the router has received `bytes` bytes (the device server paces its
+    // serial writes by its own timers), at most `max_ms`.
+    bool RouterReceives(size_t bytes, int max_ms = 300) {
+        for (int i = 0; i < max_ms && router.Received().size() < bytes; ++i) Step(1);
+        return router.Received().size() >= bytes;
+    }
+    // Moves the clock one millisecond at a time, both serial lines settled after each, as on real
+    // lines: the device server's deck polls wait for the deck's answers.
+    void Step(int ms) {
+        for (int i = 0; i < ms; ++i) {
+            t.Advance(1);
+            Quiesce();
+        }
+    }
+    // Waits (in real time, bounded) until every byte on the lines has reached its reader.
+    void Quiesce() {
+        for (int i = 0; i < 400; ++i) {
+            t.loop.RunOnce(0);
+            if (LineSettled(1, router.line()) && (!deck || LineSettled(2, deck->line()))) return;
+            t.loop.RunOnce(1);
+        }
+        ADD_FAILURE() << "a serial line did not settle";
+    }
+    bool LineSettled(int com, qvx::PtyLine& line) {
+        if (!ds) return true;
+        brindle::SerialPump& p = ds->pump();
+        if (!p.comPORT(com).PortOpen()) return true;
+        return p.BytesWritten(com) == line.BytesReceived() &&
+               line.BytesSent() == p.BytesRead(com) + static_cast<uint64_t>(p.comPORT(com).InBufferCount());
+    }
+
+    // The activity-log lines that hold `text`.
+    std::vector<std::string> LogLines(const std::string& text) {
+        std::vector<std::string> lines;
+        const std::string log = t.Log();
+        size_t at = 0;
+        while (at < log.size()) {
+            size_t end = log.find('\n', at);
+            if (end == std::string::npos) end = log.size();
+            std::string line = log.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.find(text) != std::string::npos) lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    station_test::TestStation t;
+    qvx::RouterSim router{t.loop};
+    std::unique_ptr<qvx::TapeDeckSim> deck;
+    qvx_test::TempFolder ds_home{"brindle_router_panel"};
+    platform::TestServices ds_services;
+    platform::Desktop ds_desktop;
+    std::unique_ptr<brindle::DeviceServer> ds;
+    qvx::DeviceLinkSubsystem* dl = nullptr;
+};
+
+}  // namespace router_test

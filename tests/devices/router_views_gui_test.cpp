@@ -1,0 +1,112 @@
+// The router take panel and the overall VTR view on screen (Qt's offscreen platform), saved as
+// screenshots for a person to look at: the panel with the labels and icons of the label editor's
+// lists, the view with decks playing, recording, stopped and silent.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QWidget>
+
+#include "devices/device_link_subsystem.h"
+#include "devices/overall_vtr_view.h"
+#include "devices/router_take_panel.h"
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "station/view_windows.h"
+#include "tests/devices/router_lists_fixture.h"
+#include "tests/devices/scripted_deck_server.h"
+#include "tests/station/test_station.h"
+#include "tests/support/gui_test_support.h"
+
+using namespace station_test;
+using qvx_test::SaveScreenshotImage;
+using qvx_test::Settle;
+
+TEST(RouterViewsGui, TheRouterTakePanelShowsTheLabelListsWithTheirIcons) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    ASSERT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
+    t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\n[RTR 2]\r\nRTR_Label=Master\r\nRTR_Key_Lock=1\r\n"
+                  "[RTR 3]\r\nRTR_Label=Edit\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+    qvx_test::GuiArgs args("router_views_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.LoginAsAdmin();
+    t.Advance(100);
+    Settle();
+
+    t.w().menuViewRTR.Click();
+    auto* p = dynamic_cast<qvx::frmRTR*>(t.st->views().Window(qvx::ViewKindId::RouterView));
+    ASSERT_NE(p, nullptr);
+    p->cmbRTR.UserSelect(1);
+    p->imgcmbSRC.UserSelect(1);   // VTR1: levels 1 and 3, its icon missing
+    t.Advance(50);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* w = r.WindowOf(*p);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gui::Describe(*p, gui::FindTextOverflows(r, *p)), "");
+    SaveScreenshotImage(w, "router_take_panel.png");
+    // The source list carries the label editor's texts and icons.
+    auto* src = qobject_cast<QComboBox*>(const_cast<QWidget*>(r.WidgetOf(p->imgcmbSRC)));
+    ASSERT_NE(src, nullptr);
+    ASSERT_EQ(src->count(), 4);
+    EXPECT_EQ(src->itemText(0).toStdString(), " ( CAM 1 )  Studio camera one");
+    EXPECT_FALSE(src->itemIcon(0).isNull());
+    EXPECT_EQ(src->currentText().toStdString(), " ( VTR1 )  Tape deck one");
+    // The key-lock lamp of router 2 is lit.
+    const QImage lamp = const_cast<QWidget*>(r.WidgetOf(p->shKey))->grab().toImage();
+    EXPECT_GT(qvx_test::CountColour(lamp, QColor(255, 0, 0)), 20);
+    // The source list opened, as the operator sees it choosing.
+    src->showPopup();
+    Settle();
+    SaveScreenshotImage(w, "router_take_panel_sources.png");
+    src->hidePopup();
+}
+
+TEST(RouterViewsGui, TheOverallVtrViewColoursEachDeck) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    deck_server_test::ScriptedDeckServer server(t.loop);
+    const std::string port = std::to_string(server.socket.LocalPort());
+    const char* labels[] = {"", "Ingest 1", "VTR 2", "VTR 3", "VTR 4", "BETA A", "BETA B", "DVC 1", "DVC 2",
+                            "HDCAM 1", "HDCAM 2", "Spare 1", "Spare 2", "Edit A", "Edit B", "Archive", "QC Deck"};
+    for (int v = 1; v <= 16; ++v) {
+        // Decks 12 and 13 have no device server.
+        const std::string address = v == 12 || v == 13 ? "" : "127.0.0.1";
+        t.extra_ini += "[VTR " + std::to_string(v) + "]\r\nVTR_Label=" + labels[v] + "\r\nVTR_IP_Address=" + address +
+                       "\r\nVTR_Port=" + port + "\r\nVTR_Number=" + std::to_string(v) + "\r\n";
+    }
+    server.byte1[1] = 0x01;   // playing
+    server.byte1[2] = 0x03;   // recording
+    server.byte1[4] = 0x08;   // rewind
+    server.byte1[6] = 0x01;
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+    qvx_test::GuiArgs args("router_views_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.LoginAsAdmin();
+    t.Advance(100);
+    Settle();
+
+    t.w().menuViewOAVTR.Click();
+    auto* v = dynamic_cast<qvx::frmOAVTR*>(t.st->views().Window(qvx::ViewKindId::OverallVtrView));
+    ASSERT_NE(v, nullptr);
+    t.Advance(3100);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* w = r.WindowOf(*v);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gui::Describe(*v, gui::FindTextOverflows(r, *v)), "");
+    const QImage shot = SaveScreenshotImage(w, "overall_vtr_view.png");
+    EXPECT_GT(qvx_test::CountColour(shot, QColor(255, 0, 0)), 100);     // deck 2 recording
+    EXPECT_GT(qvx_test::CountColour(shot, QColor(0, 255, 0)), 100);     // decks 1 and 6 playing
+    EXPECT_GT(qvx_test::CountColour(shot, QColor(128, 128, 128)), 100); // the others
+    EXPECT_GT(qvx_test::CountColour(shot, QColor(255, 255, 0)), 100);   // 12 and 13: no device server
+    EXPECT_EQ(v->gridOA.TextMatrix(12, 1), "No");
+}
