@@ -31,7 +31,10 @@ public:
         if (before_start) before_start(t);
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-        dl->window_hooks().vtr_settings_saved = [this] { ++vtr_settings_saved; };
+        dl->window_hooks().vtr_settings_saved = [this, panels = dl->window_hooks().vtr_settings_saved] {
+            ++vtr_settings_saved;
+            if (panels) panels();
+        };
         t.Start();
         if (log_in) t.LoginAsAdmin();
         t.Advance(100);   // the user's layout restore, one window a tick

@@ -9,6 +9,7 @@
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
+#include "devices/vtr_panels.h"
 #include "station/station_sockets.h"
 #include "tests/devices/device_settings_station.h"
 
@@ -153,6 +154,8 @@ TEST(VtrSettingsDialog, SavesWhatWasChangedAndShowsItAtTheNextOpening) {
         d.cmdOK.Click();
     }
     EXPECT_FALSE(s.VtrOpen());
+    // Open tape-deck panels are told to show the new labels and key lamps.
+    for (bool changed : s.dl->vtr_panels().VTRViewSettingsChanged) EXPECT_TRUE(changed);
     const VTRSettings& v = s.t.st->settings().vtrs;
     EXPECT_EQ(v.VTRLabel[7], "Edit Deck");
     EXPECT_TRUE(v.VTRKeyLock[7]);
