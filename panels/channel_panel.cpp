@@ -179,7 +179,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
         AudioFaders::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
                            [this](int c) { return panels_.menu().hooks().channel_locked && panels_.menu().hooks().channel_locked(c); },
                            [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
-        4350, 2100, 5460, 345);
+        6405, 3420, 5460, 345);
     marks_ = std::make_unique<PanelMarks>(
         station, panels_.sub_clips(), *this, lblMarkIn, lblMarkOut, *knob_,
         PanelMarks::Hooks{[this] { return Channel(); }, [this](int c, bool ask) { return MayCommand(c, false, ask); },
