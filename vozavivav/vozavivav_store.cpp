@@ -1,6 +1,8 @@
 #include "vozavivav/vozavivav_store.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -121,6 +123,9 @@ class DistinctValues {
 public:
     // The value's number, and whether it is met for the first time.
     std::pair<uint32_t, bool> Find(Value value) {
+        // A column often holds one value row after row (an empty user field, a common format).
+        if (count_ > 0 && value == last_value_) return {last_id_, false};
+        last_value_ = value;
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         const size_t mask = slots_.size() - 1;
         for (size_t i = Hash(value) & mask;; i = (i + 1) & mask) {
@@ -128,9 +133,13 @@ public:
             if (s.id == kFree) {
                 s = Slot{value, count_};
                 used_.push_back(static_cast<uint32_t>(i));
+                last_id_ = count_;
                 return {count_++, true};
             }
-            if (s.value == value) return {s.id, false};
+            if (s.value == value) {
+                last_id_ = s.id;
+                return {s.id, false};
+            }
         }
     }
     // Forgets the values; the table keeps its size for the next column.
@@ -168,6 +177,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> used_;   // slots taken
     uint32_t count_ = 0;
+    Value last_value_ = 0;   // the value last asked for and its number (while count_ > 0)
+    uint32_t last_id_ = 0;
 };
 
 // A batch of a full load is placed at once from this many rows on.
@@ -184,6 +195,16 @@ std::string CleanFilterValue(std::string_view v) {
     std::string s(v);
     std::replace(s.begin(), s.end(), '\'', ' ');
     return std::string(Trim(s));
+}
+
+// Eight plain ASCII bytes with their capitals made small letters (each byte below 0x80, so no
+// sum below carries into the next byte).
+uint64_t FoldAsciiWord(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t from_a = w + kOnes * (0x80 - 'A');        // high bit: at least 'A'
+    const uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);    // high bit: past 'Z'
+    const uint64_t capitals = from_a & ~past_z & (kOnes * 0x80);
+    return w | (capitals >> 2);
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -452,12 +473,20 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     std::vector<uint32_t> rank(distinct);
     std::vector<IndexKey> rank_keys;
     {
-        std::vector<SortedValue> order(distinct);
+        // The values by key first (sixteen bytes each, compared as two numbers), then each run of
+        // long texts that share their key in full.
+        struct Keyed {
+            uint64_t hi;
+            uint32_t lo;
+            uint32_t id;
+        };
+        std::vector<Keyed> order(distinct);
+        for (uint32_t id = 0; id < distinct; ++id) order[id] = Keyed{keys[id].hi, keys[id].lo, id};
+        std::sort(order.begin(), order.end(),
+                  [](const Keyed& a, const Keyed& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
         const bool fold = s.order == Order::IgnoringCase;
-        for (uint32_t id = 0; id < distinct; ++id) {
-            SortedValue& o = order[id];
-            o = SortedValue{keys[id].hi, keys[id].lo, id};
-            if (!text || keys[id].Complete()) continue;
+        auto sorted_value = [&](uint32_t id) {
+            SortedValue o{keys[id].hi, keys[id].lo, id};
             const std::string_view v = t.Texts.Text(t.Rows[static_cast<size_t>(holder[id])].*text);
             const size_t head = std::min<size_t>(v.size(), 27);
             o.ascii = true;
@@ -477,12 +506,27 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
                 }
             }
             o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
-        }
-        std::sort(order.begin(), order.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
+            return o;
+        };
         // Equal values share a rank, and their key.
-        for (size_t k = 0; k < distinct; ++k) {
-            if (k == 0 || compare(order[k - 1], order[k]) != 0) rank_keys.push_back(keys[order[k].id]);
-            rank[order[k].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+        std::vector<SortedValue> tie;
+        for (size_t k = 0; k < distinct;) {
+            size_t e = k + 1;
+            while (e < distinct && order[e].hi == order[k].hi && order[e].lo == order[k].lo) ++e;
+            const IndexKey key{order[k].hi, order[k].lo};
+            if (e - k == 1 || !text || key.Complete()) {
+                rank_keys.push_back(key);
+                for (size_t j = k; j < e; ++j) rank[order[j].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+            } else {
+                tie.clear();
+                for (size_t j = k; j < e; ++j) tie.push_back(sorted_value(order[j].id));
+                std::sort(tie.begin(), tie.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
+                for (size_t m = 0; m < tie.size(); ++m) {
+                    if (m == 0 || compare(tie[m - 1], tie[m]) != 0) rank_keys.push_back(key);
+                    rank[tie[m].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+                }
+            }
+            k = e;
         }
     }
     const auto ranks = static_cast<uint32_t>(rank_keys.size());
@@ -601,18 +645,34 @@ IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIv
     switch (s.order) {
         case Order::IgnoringCase:
         case Order::CodeUnits: {
-            // Plain ASCII (nearly every key) is folded in place, without building a string.
+            // Plain ASCII (nearly every key) is folded in place, eight bytes at a time, without
+            // building a string.
             const std::string_view text = t.Texts.Text(row.*TextMember(index));
             const bool fold = s.order == Order::IgnoringCase;
-            char buf[16];
             const size_t n = std::min<size_t>(text.size(), 16);
+            // Empty texts of an index that keeps them last take the greatest key.
+            if (n == 0 && s.end == EndRule::EmptyText) return kEmptyTextKey;
+            if constexpr (std::endian::native == std::endian::little) {
+                uint64_t w[2] = {0, 0};
+                if (n > 0) std::memcpy(w, text.data(), n);
+                if (((w[0] | w[1]) & 0x8080808080808080ULL) == 0) {
+                    if (fold) {
+                        w[0] = FoldAsciiWord(w[0]);
+                        w[1] = FoldAsciiWord(w[1]);
+                    }
+                    // The key's bytes in order, high first: the first eight, then three more and
+                    // the length.
+                    return IndexKey{__builtin_bswap64(w[0]),
+                                    (__builtin_bswap32(static_cast<uint32_t>(w[1])) & 0xFFFFFF00u) |
+                                        static_cast<uint32_t>(std::min<size_t>(n, IndexKey::kTextKeyBytes))};
+                }
+            }
+            char buf[16];
             size_t i = 0;
             for (; i < n && !(text[i] & 0x80); ++i) {
                 const char c = text[i];
                 buf[i] = fold && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
             }
-            // Empty texts of an index that keeps them last take the greatest key.
-            if (n == 0 && s.end == EndRule::EmptyText) return kEmptyTextKey;
             if (i == n) return TextKey(std::string_view(buf, n));
             return TextKey(fold ? FoldForOrder(text, 16) : CodeUnitForm(text, 16));
         }
