@@ -207,6 +207,59 @@ uint64_t FoldAsciiWord(uint64_t w) {
     return w | (capitals >> 2);
 }
 
+uint8_t AsciiLower(char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b + 32) : b;
+}
+
+// Whether text, its capitals A..Z made small, holds the plain (ASCII, folded) pattern at text.
+bool PlainSameAt(const char* text, std::string_view folded) {
+    for (size_t k = 0; k < folded.size(); ++k) {
+        if (AsciiLower(text[k]) != static_cast<uint8_t>(folded[k])) return false;
+    }
+    return true;
+}
+
+// The case-free prefix and contains tests for a plain pattern (already folded): no other
+// character folds to a plain one and every plain character is one byte, so the row's text is
+// matched as it stands, without folding it into a copy.
+bool PlainStartsWith(std::string_view text, std::string_view folded) {
+    return text.size() >= folded.size() && PlainSameAt(text.data(), folded);
+}
+
+bool PlainContains(std::string_view text, std::string_view folded) {
+    if (folded.empty()) return true;
+    if (text.size() < folded.size()) return false;
+    const size_t last = text.size() - folded.size();
+    const auto first = static_cast<uint8_t>(folded[0]);
+    const std::string_view rest = folded.substr(1);
+    const char* d = text.data();
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time, looking for the first character in both cases: a byte with the
+        // 0x20 bit set equals a small letter only as that letter or its capital.
+        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+        const uint64_t either = first >= 'a' && first <= 'z' ? kOnes * 0x20 : 0;
+        const uint64_t want = kOnes * first;
+        for (; i + 8 <= text.size() && i <= last; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, d + i, 8);
+            const uint64_t x = (w | either) ^ want;
+            // A zero byte of x marks a candidate (a byte above one may be marked in error: each
+            // candidate is tested again).
+            for (uint64_t hits = (x - kOnes) & ~x & kHigh; hits != 0; hits &= hits - 1) {
+                const size_t at = i + static_cast<size_t>(__builtin_ctzll(hits) >> 3);
+                if (at > last) break;
+                if (AsciiLower(d[at]) == first && PlainSameAt(d + at + 1, rest)) return true;
+            }
+        }
+    }
+    for (; i <= last; ++i) {
+        if (AsciiLower(d[i]) == first && PlainSameAt(d + i + 1, rest)) return true;
+    }
+    return false;
+}
+
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool AsciiMatchAt(std::string_view text, size_t pos, std::string_view upper_word) {
@@ -360,6 +413,8 @@ void VozavIvavStore::TakeOutId(VozavIvavTable& t, int32_t row) {
 VozavIvavStore::VozavIvavStore(const platform::Clock& clock, platform::Services* services,
                                VideoStandard standard, VozavIvavStoreHooks hooks)
     : clock_(clock), services_(services), standard_(standard), hooks_(std::move(hooks)) {}
+
+VozavIvavStore::~VozavIvavStore() = default;
 
 VozavIvavTable* VozavIvavStore::Mutable(int domain) {
     if (domain < 1 || domain > kVozavIvavDomains) return nullptr;
@@ -1021,6 +1076,7 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         size_t pos, len;
     };
     std::vector<Head> heads;
+    uint16_t test_count = 0;   // numbers every column test of the filter (the memo's keys)
     for (size_t p = 0; p < text.size(); ++p) {
         if (p != 0 && !(p >= 4 && AsciiMatchAt(text, p - 4, " OR "))) continue;
         if (const size_t len = HeadAt(text, p)) {
@@ -1040,54 +1096,143 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         term.bare = std::string(Trim(v));
         term.folded = FoldForOrder(term.bare);
         term.day = ToCivil(ParseClipDate(term.bare).value_or(0));
+        term.plain = std::all_of(term.folded.begin(), term.folded.end(),
+                                 [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; });
+        using Test = VozavIvavFilterTerm::Test;
+        const VozavIvavFilterFlags& f = term.flags;
+        const std::pair<bool, VozavIvavFilterTerm::FieldTest> tests[] = {
+            {f.CodeLike, {Test::Like, &VozavIvavRow::Code}},
+            {f.DescriptionLike, {Test::Like, &VozavIvavRow::Description}},
+            {f.FamilyLike, {Test::Like, &VozavIvavRow::Family}},
+            {f.AgencyLike, {Test::Like, &VozavIvavRow::Agency}},
+            {f.AgencyEquals, {Test::Equals, &VozavIvavRow::Agency}},
+            {f.TypeLike, {Test::Like, &VozavIvavRow::ClipType}},
+            {f.TypeEquals, {Test::Equals, &VozavIvavRow::ClipType}},
+            {f.DurLike, {Test::Like, &VozavIvavRow::Duration}},
+            {f.RecDateLike, {Test::RecordDay, nullptr}},
+            {f.UF1Like, {Test::Like, &VozavIvavRow::UF1}},
+            {f.UF2Like, {Test::Like, &VozavIvavRow::UF2}},
+            {f.UF3Like, {Test::Like, &VozavIvavRow::UF3}},
+            {f.UF4Like, {Test::Like, &VozavIvavRow::UF4}},
+            {f.DepLike, {Test::Like, &VozavIvavRow::Department}},
+            {f.TitleLike, {Test::Like, &VozavIvavRow::Title}},
+        };
+        for (const auto& [on, test] : tests) {
+            if (!on) continue;
+            term.tests.push_back(test);
+            // Past 65,535 tests (no filter the grid builds) the rest go without the memo.
+            term.tests.back().id = test_count < 0xFFFF ? ++test_count : 0;
+        }
         MergeFlags(t->Filter, term.flags);
         t->FilterValue = term.value;
         t->FilterTerms.push_back(std::move(term));
     }
 }
 
+// The answers a new filter's tests gave for the texts met so far, by text reference and test: rows
+// share their texts (a catalogue repeats its agencies, types, user fields and many descriptions),
+// so such a text is tested once per filter, not once per row. A fixed table of recent answers (a
+// newer answer takes the place of an older one), kept for one pass over the rows. A test whose
+// texts hardly repeat (IDs) stops asking it after its first thousand rows.
+class FilterMemo {
+public:
+    // Whether test (1 up) asks the memo at all.
+    bool Asks(uint16_t test) const { return test != 0 && test < kTests && !tests_[test].off; }
+    // The answer for (ref, test) into answer if it is held.
+    bool Find(ClipText ref, uint16_t test, bool& answer) {
+        const uint64_t key = Key(ref, test);
+        const uint64_t e = entries_[Slot(key)];
+        Test& st = tests_[test];
+        ++st.asked;
+        if ((e >> 1) == key) {
+            ++st.found;
+            answer = (e & 1) != 0;
+            return true;
+        }
+        if (st.asked == kTrial && st.found * 4 < st.asked) st.off = true;
+        return false;
+    }
+    void Keep(ClipText ref, uint16_t test, bool answer) {
+        const uint64_t key = Key(ref, test);
+        entries_[Slot(key)] = key << 1 | (answer ? 1 : 0);
+    }
+    // Forgets every answer (a new filter, or texts gathered anew since).
+    void Forget() {
+        std::fill_n(entries_.get(), kSlots, 0);
+        tests_ = {};
+    }
+
+private:
+    static constexpr size_t kShift = 13;
+    static constexpr size_t kSlots = size_t{1} << kShift;
+    static constexpr uint16_t kTests = 64;
+    static constexpr uint32_t kTrial = 1024;
+    // Test numbers start at 1, so no key is 0 (a free entry).
+    static uint64_t Key(ClipText ref, uint16_t test) { return static_cast<uint64_t>(ref) << 16 | test; }
+    static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ULL) >> (64 - kShift)); }
+    struct Test {
+        uint32_t asked = 0, found = 0;
+        bool off = false;
+    };
+    std::unique_ptr<uint64_t[]> entries_ = std::make_unique<uint64_t[]>(kSlots);
+    std::array<Test, kTests> tests_{};
+};
+
 bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts& texts,
-                               const VozavIvavRow& row) const {
+                               const VozavIvavRow& row, FilterMemo* memo) const {
     const bool contains = term.contains;
     std::string& scratch = fold_scratch_;
-    auto text_test = [&](ClipText ref) {
-        if (term.folded.empty()) return true;
+    for (const VozavIvavFilterTerm::FieldTest& ft : term.tests) {
+        if (ft.test == VozavIvavFilterTerm::Test::RecordDay) {
+            const CivilDate have = ToCivil(row.RecordDate);
+            if (term.day.year == have.year && term.day.month == have.month && term.day.day == have.day) return true;
+            continue;
+        }
+        if (ft.test == VozavIvavFilterTerm::Test::Like && term.folded.empty()) return true;
+        const ClipText ref = row.*ft.field;
+        const bool ask = memo && memo->Asks(ft.id);
+        if (ask) {
+            bool known = false;
+            if (memo->Find(ref, ft.id, known)) {
+                if (known) return true;
+                continue;
+            }
+        }
         const std::string_view field = texts.Text(ref);
-        return contains ? ContainsFolded(field, term.folded, scratch)
-                        : StartsWithFolded(field, term.folded, scratch);
-    };
-    auto equals_test = [&](ClipText ref) {
-        const std::string_view field = texts.Text(ref);
-        return contains ? ContainsFolded(field, term.folded, scratch)
-                        : EqualsIgnoringCase(Trim(field), term.bare);
-    };
-    auto date_test = [&]() {
-        const CivilDate have = ToCivil(row.RecordDate);
-        return term.day.year == have.year && term.day.month == have.month && term.day.day == have.day;
-    };
-    const VozavIvavFilterFlags& f = term.flags;
-    return (f.CodeLike && text_test(row.Code)) || (f.DescriptionLike && text_test(row.Description)) ||
-           (f.FamilyLike && text_test(row.Family)) || (f.AgencyLike && text_test(row.Agency)) ||
-           (f.AgencyEquals && equals_test(row.Agency)) || (f.TypeLike && text_test(row.ClipType)) ||
-           (f.TypeEquals && equals_test(row.ClipType)) || (f.DurLike && text_test(row.Duration)) ||
-           (f.RecDateLike && date_test()) || (f.UF1Like && text_test(row.UF1)) ||
-           (f.UF2Like && text_test(row.UF2)) || (f.UF3Like && text_test(row.UF3)) ||
-           (f.UF4Like && text_test(row.UF4)) || (f.DepLike && text_test(row.Department)) ||
-           (f.TitleLike && text_test(row.Title));
+        bool hit = false;
+        if (ft.test == VozavIvavFilterTerm::Test::Like) {
+            if (term.plain) {
+                hit = contains ? PlainContains(field, term.folded) : PlainStartsWith(field, term.folded);
+            } else {
+                hit = contains ? ContainsFolded(field, term.folded, scratch)
+                               : StartsWithFolded(field, term.folded, scratch);
+            }
+        } else if (contains) {
+            hit = term.plain ? PlainContains(field, term.folded) : ContainsFolded(field, term.folded, scratch);
+        } else {
+            hit = EqualsIgnoringCase(Trim(field), term.bare);
+        }
+        if (ask) memo->Keep(ref, ft.id, hit);
+        if (hit) return true;
+    }
+    return false;
 }
 
 bool VozavIvavStore::MatchVozavIvavRow(int domain, VozavIvavRow& row) const {
     // Only the parsed filter is read: the table is taken without placing a pending batch, which
     // would otherwise be placed one row at a time as a full load stores each row.
     if (domain < 1 || domain > kVozavIvavDomains) return false;
-    const VozavIvavTable* t = &tables_[static_cast<size_t>(domain)];
+    return MatchRow(tables_[static_cast<size_t>(domain)], row, nullptr);
+}
+
+bool VozavIvavStore::MatchRow(const VozavIvavTable& t, VozavIvavRow& row, FilterMemo* memo) const {
     bool result = false;
     if (row.InUse) {
-        if (t->Filter.AllRows) {
+        if (t.Filter.AllRows) {
             result = true;
         } else {
-            for (const VozavIvavFilterTerm& term : t->FilterTerms) {
-                if (MatchTerm(term, t->Texts, row)) {
+            for (const VozavIvavFilterTerm& term : t.FilterTerms) {
+                if (MatchTerm(term, t.Texts, row, memo)) {
                     result = true;
                     break;
                 }
@@ -1129,9 +1274,10 @@ void VozavIvavStore::BuildVozavIvavView(int domain, std::string_view text, int s
         if (filter_changed) {
             // A new filter tests the rows in table order, which reads them one after another.
             t->Shown.assign(t->Rows.size(), 0);
-            for (size_t r = 1; r < t->Rows.size(); ++r) {
-                t->Shown[r] = MatchVozavIvavRow(domain, t->Rows[r]) ? 1 : 0;
-            }
+            // The memo's table is kept from one filter to the next (a fresh pass forgets it).
+            if (!filter_memo_) filter_memo_ = std::make_unique<FilterMemo>();
+            filter_memo_->Forget();
+            for (size_t r = 1; r < t->Rows.size(); ++r) t->Shown[r] = MatchRow(*t, t->Rows[r], filter_memo_.get()) ? 1 : 0;
         }
         if (t->View.size() < static_cast<size_t>(t->RowCount) + 1) {
             t->View.resize(static_cast<size_t>(t->RowCount) + 1);
