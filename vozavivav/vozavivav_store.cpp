@@ -91,14 +91,8 @@ constexpr std::array<std::string VozavIvavClip::*, 18> kClipTexts = {
     &VozavIvavClip::UF1,    &VozavIvavClip::UF2,      &VozavIvavClip::UF3,          &VozavIvavClip::UF4,
     &VozavIvavClip::Department, &VozavIvavClip::Title};
 
-// The hash the ID lookup places a ClipID8 by.
-uint64_t IdHash(std::string_view id) {
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ id.size();
-    for (char c : id) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-    h ^= h >> 31;
-    h *= 0xd6e8feb86659fd93ULL;
-    return h ^ (h >> 32);
-}
+// The hash the ID lookup places a ClipID8 by: the texts' own, eight bytes at a time.
+uint64_t IdHash(std::string_view id) { return ClipTexts::Hash(id); }
 constexpr int32_t kIdTakenOut = -1;
 
 double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
@@ -125,6 +119,17 @@ public:
     std::pair<uint32_t, bool> Find(Value value) {
         // A column often holds one value row after row (an empty user field, a common format).
         if (count_ > 0 && value == last_value_) return {last_id_, false};
+        return Look(value);
+    }
+    // Forgets the values; the table keeps its size for the next column.
+    void Clear() {
+        for (size_t i : used_) slots_[i] = Slot{};
+        used_.clear();
+        count_ = 0;
+    }
+
+private:
+    [[gnu::noinline]] std::pair<uint32_t, bool> Look(Value value) {
         last_value_ = value;
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         const size_t mask = slots_.size() - 1;
@@ -142,14 +147,6 @@ public:
             }
         }
     }
-    // Forgets the values; the table keeps its size for the next column.
-    void Clear() {
-        for (size_t i : used_) slots_[i] = Slot{};
-        used_.clear();
-        count_ = 0;
-    }
-
-private:
     static constexpr uint32_t kFree = ~uint32_t{0};
     struct Slot {
         Value value = 0;
@@ -482,22 +479,28 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     std::vector<uint32_t> held_ids, batch_ids;
     const size_t n = t.PendingRows.size();
     auto number_values = [&](auto& values, auto&& value_of) {
-        auto id_of = [&](int32_t row) {
-            const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
-            const auto [id, fresh] = values.Find(value_of(r));
-            if (fresh) {
-                holder.push_back(row);
-                keys.push_back(KeyOf(t, index, r));
-            }
-            return id;
+        const VozavIvavRow* rows = t.Rows.data();
+        // A value met for the first time keeps a row that holds it and its key (rarely, beside
+        // the rows that only look their value up).
+        auto first_met = [&](int32_t row) {
+            holder.push_back(row);
+            keys.push_back(KeyOf(t, index, rows[row]));
         };
         held_ids.reserve(static_cast<size_t>(ix.Count()));
         ix.Walk(true, [&](int32_t row) {
-            held_ids.push_back(id_of(row));
+            const auto [id, fresh] = values.Find(value_of(rows[row]));
+            if (fresh) first_met(row);
+            held_ids.push_back(id);
             return true;
         });
         batch_ids.resize(n);
-        for (size_t k = 0; k < n; ++k) batch_ids[k] = id_of(t.PendingRows[k]);
+        const int32_t* pending = t.PendingRows.data();
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t row = pending[k];
+            const auto [id, fresh] = values.Find(value_of(rows[row]));
+            if (fresh) first_met(row);
+            batch_ids[k] = id;
+        }
     };
     if (text) {
         DistinctValues<uint32_t> values;
