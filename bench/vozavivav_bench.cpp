@@ -178,6 +178,8 @@ int ColdLoadChild(int n, bool huge_pages) {
 #endif
     std::vector<VozavIvavId> clips = MakeCatalogue(n, 11);
     const size_t before = ResidentBytes();
+    rusage at_start{};
+    getrusage(RUSAGE_SELF, &at_start);
     const auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point stored_at;
     std::unique_ptr<Bench> b = ColdLoad(clips, stored_at);
@@ -195,8 +197,22 @@ int ColdLoadChild(int n, bool huge_pages) {
                  sizeof(VozavIvavRow), static_cast<double>(t.Rows.size() * sizeof(VozavIvavRow)) / 1048576.0,
                  static_cast<double>(t.Texts.BytesHeld()) / 1048576.0, t.Texts.Count(),
                  static_cast<double>(index_bytes) / 1048576.0, static_cast<double>(index_bytes) / n);
+    // A fingerprint of every index's order, so that two builds can be seen to order alike.
+    uint64_t orders = 0xcbf29ce484222325ULL;
+    for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
+        t.Index[static_cast<size_t>(i)].Walk(true, [&](int32_t row) {
+            orders = (orders ^ static_cast<uint64_t>(row)) * 0x100000001b3ULL;
+            return true;
+        });
+    }
+    std::fprintf(stderr, "orders fingerprint %016llx\n", static_cast<unsigned long long>(orders));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+    std::fprintf(stderr, "load: %.1f ms user, %.1f ms system, %ld page faults\n",
+                 (seconds(usage.ru_utime) - seconds(at_start.ru_utime)) * 1000.0,
+                 (seconds(usage.ru_stime) - seconds(at_start.ru_stime)) * 1000.0,
+                 usage.ru_minflt - at_start.ru_minflt);
     const size_t peak = static_cast<size_t>(usage.ru_maxrss) * 1024;
     std::printf("%.3f %zu %.3f\n", std::chrono::duration<double, std::milli>(end - start).count(),
                 peak > before ? peak - before : 0,

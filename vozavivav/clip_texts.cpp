@@ -24,7 +24,27 @@ uint64_t ClipTexts::Hash(std::string_view text) {
         h = (h ^ w) * 0x100000001b3ULL;
         h ^= h >> 29;
     }
-    for (; i < text.size(); ++i) h = (h ^ static_cast<uint8_t>(text[i])) * 0x100000001b3ULL;
+    const size_t n = text.size();
+    if (i < n) {
+        // The last few bytes as one word, read in loads of fixed size (overlapping the bytes
+        // before them where the text allows: equal texts read alike, and the length is mixed in).
+        const char* d = text.data();
+        uint64_t w = 0;
+        if (n >= 8) {
+            std::memcpy(&w, d + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t a = 0, b = 0;
+            std::memcpy(&a, d, 4);
+            std::memcpy(&b, d + n - 4, 4);
+            w = a | static_cast<uint64_t>(b) << 32;
+        } else {
+            w = static_cast<uint64_t>(static_cast<uint8_t>(d[0])) |
+                static_cast<uint64_t>(static_cast<uint8_t>(d[n / 2])) << 8 |
+                static_cast<uint64_t>(static_cast<uint8_t>(d[n - 1])) << 16;
+        }
+        h = (h ^ w) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93ULL;
     h ^= h >> 32;
@@ -49,8 +69,15 @@ ClipText ClipTexts::Intern(std::string_view text) {
     if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
     const size_t mask = slots_.size() - 1;
     size_t i = Hash(text) & mask;
+    const auto* base = reinterpret_cast<const uint8_t*>(bytes_.data());
     for (; slots_[i] != 0; i = (i + 1) & mask) {
-        if (Text(slots_[i]) == text) return slots_[i];
+        // A short text's length byte tells most texts apart before their bytes are read.
+        const uint32_t ref = slots_[i];
+        if (text.size() < 0xFF) {
+            if (base[ref] == text.size() && std::memcmp(base + ref + 1, text.data(), text.size()) == 0) return ref;
+        } else if (Text(ref) == text) {
+            return ref;
+        }
     }
     const size_t head = text.size() < 0xFF ? 1 : 5;
     const size_t at = bytes_.size();

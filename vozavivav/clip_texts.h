@@ -45,8 +45,10 @@ public:
     // Bytes of text added since the last Clear.
     size_t TextBytes() const { return bytes_.size(); }
 
-private:
+    // The hash a text is placed by (also the ID lookup's).
     static uint64_t Hash(std::string_view text);
+
+private:
     void Grow();
     std::vector<char> bytes_;        // each text: its length (1 byte, or 0xFF and 4 bytes) then it
     std::vector<uint32_t> slots_;    // open addressing by hash; 0 free

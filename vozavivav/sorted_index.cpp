@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 
 namespace qvx {
 
@@ -117,6 +116,7 @@ void VozavIvavIndex::Reset(int32_t max_row) {
     block_numbered_.clear();
     max_row_ = std::max(max_row, 0);
     count_ = 0;
+    fill_ = nullptr;
 }
 
 void VozavIvavIndex::ShareChunksWith(VozavIvavIndex& other) {
@@ -356,24 +356,26 @@ void VozavIvavIndex::BeginRefill() {
     group_last_rows_.clear();
     fenwick_.clear();
     count_ = 0;
+    fill_ = nullptr;
 }
 
-void VozavIvavIndex::AppendEntry(int32_t row, const IndexKey& key) {
-    if (groups_.empty() || groups_.back()->blocks[static_cast<size_t>(groups_.back()->n - 1)]->count == kBlockEntries) {
-        if (!groups_.empty()) SetEnds(Ref{groups_.size() - 1, static_cast<size_t>(groups_.back()->n - 1)});
-        AppendBlock();
-    }
-    Group& g = *groups_.back();
-    Block& b = *g.blocks[static_cast<size_t>(g.n - 1)];
-    b.keys[static_cast<size_t>(b.count)] = key;
-    b.rows[static_cast<size_t>(b.count)] = row;
-    ++b.count;
-    ++group_counts_.back();
-    ++count_;
+void VozavIvavIndex::CloseFillBlock() {
+    if (!fill_) return;
+    const size_t g = groups_.size() - 1;
+    group_counts_[g] += fill_->count;
+    count_ += fill_->count;
+    SetEnds(Ref{g, static_cast<size_t>(groups_.back()->n - 1)});
+    fill_ = nullptr;
+}
+
+void VozavIvavIndex::NextFillBlock() {
+    CloseFillBlock();
+    const Ref r = AppendBlock();
+    fill_ = groups_[r.group]->blocks[r.index];
 }
 
 void VozavIvavIndex::EndRefill() {
-    if (!groups_.empty()) SetEnds(Ref{groups_.size() - 1, static_cast<size_t>(groups_.back()->n - 1)});
+    CloseFillBlock();
     RebuildCounts();
     // The row map is built again the first time a row is looked up.
     rows_unmapped_ = true;
@@ -390,18 +392,20 @@ bool Appended(const std::vector<int32_t>& offset, const std::vector<int32_t>& by
     return true;
 }
 
-// Counts over places 0 .. n - 1 (a Fenwick tree in t[1 .. n]): the sum before a place and the
-// place of the k-th unit.
+// Counts over places 0 .. n - 1 (a Fenwick tree in t[1 .. n]): the sum before a place, and the
+// place of the k-th unit (taken out as it is found).
 struct CountTree {
     std::vector<int32_t>& t;
+    size_t top = 1;   // the places rounded up to a power of two: every node of a descent exists
     // t takes the counts' tree; counts of places 0 .. n - 1 given by count(place).
     template <typename Count>
     CountTree(std::vector<int32_t>& tree, size_t n, Count&& count) : t(tree) {
-        t.assign(n + 1, 0);
-        for (size_t i = 1; i <= n; ++i) {
-            t[i] += count(i - 1);
+        while (top < n) top *= 2;
+        t.assign(top + 1, 0);
+        for (size_t i = 1; i <= top; ++i) {
+            if (i <= n) t[i] += count(i - 1);
             const size_t parent = i + (i & (~i + 1));
-            if (parent <= n) t[parent] += t[i];
+            if (parent <= top) t[parent] += t[i];
         }
     }
     void Add(size_t place, int32_t delta) {
@@ -412,18 +416,73 @@ struct CountTree {
         for (size_t i = place; i > 0; i -= i & (~i + 1)) sum += t[i];
         return sum;
     }
-    size_t Kth(int32_t k) const {   // k >= 1
+    // The place of the k-th unit (k >= 1), one unit taken from it. The nodes the descent passes
+    // over without stepping on are exactly the nodes that count that place, so the search takes
+    // the unit out on its way down.
+    size_t TakeKth(int32_t k) {
         size_t at = 0;
-        size_t step = 1;
-        while (step * 2 < t.size()) step *= 2;
-        for (; step > 0; step /= 2) {
-            if (at + step < t.size() && t[at + step] < k) {
-                at += step;
-                k -= t[at];
+        for (size_t step = top; step > 0; step /= 2) {
+            const size_t next = at + step;
+            if (t[next] < k) {
+                at = next;
+                k -= t[next];
+            } else {
+                --t[next];
             }
         }
         return at;
     }
+};
+
+// The entries of each rank (the caller's counts, which it raises itself as entries come), with the
+// sums of every 64 ranks, of every 64 of those sums, and so on: an entry added raises one sum a
+// level, and the entries below a rank are at most 63 neighbouring numbers a level. A catalogue's
+// columns mostly take a value seen before only now and then, so adding must cost least.
+class RankCounts {
+public:
+    explicit RankCounts(const std::vector<int32_t>& count) : count_(count.data()) {
+        size_t n = count.size();
+        size_t total = 0;
+        for (size_t m = n; m > kSpan; m = (m + kSpan - 1) / kSpan) total += (m + kSpan - 1) / kSpan;
+        sums_.assign(total, 0);
+        const int32_t* below = count_;
+        int32_t* level = sums_.data();
+        while (n > kSpan && levels_ < kLevels) {
+            const size_t m = (n + kSpan - 1) / kSpan;
+            for (size_t i = 0; i < n; ++i) level[i / kSpan] += below[i];
+            level_[levels_++] = level;
+            below = level;
+            level += m;
+            n = m;
+        }
+    }
+    void Add(size_t rank) {
+        for (size_t l = 0; l < levels_; ++l) ++level_[l][rank >> (kShift * (l + 1))];
+    }
+    int32_t Before(size_t rank) const {
+        int32_t sum = Sum(count_, rank);
+        for (size_t l = 0; l < levels_; ++l) {
+            rank >>= kShift;
+            sum += Sum(level_[l], rank);
+        }
+        return sum;
+    }
+
+private:
+    static constexpr size_t kShift = 6;
+    static constexpr size_t kSpan = size_t{1} << kShift;
+    // A batch holds fewer than 2^24 entries, so fewer ranks than 64^4.
+    static constexpr size_t kLevels = 4;
+    // The counts from the start of place's span of 64 up to place.
+    static int32_t Sum(const int32_t* counts, size_t place) {
+        int32_t sum = 0;
+        for (size_t i = place & ~(kSpan - 1); i < place; ++i) sum += counts[i];
+        return sum;
+    }
+    const int32_t* count_;
+    std::vector<int32_t> sums_;   // every level's sums, one level after another
+    std::array<int32_t*, kLevels> level_{};
+    size_t levels_ = 0;
 };
 
 }  // namespace
@@ -451,37 +510,22 @@ bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vec
     std::vector<int32_t> held_count(ranks, 0);
     for (uint32_t r : held_ranks) ++held_count[r];
     std::vector<int32_t> count = held_count;
-    bool meets = false;
-    for (uint32_t r : row_ranks) {
-        if (r != end_rank && count[r] > 0) {
-            meets = true;
-            break;
-        }
-        ++count[r];
-    }
-    count = held_count;
     std::vector<int32_t> offset(n);   // each row's place inside its run when it came
     {
-        std::vector<int32_t> tree;
-        std::optional<CountTree> before;   // entries of the lower ranks, as rows come
-        if (meets) before.emplace(tree, ranks, [&](size_t r) { return count[r]; });
+        RankCounts before(count);   // entries of the lower ranks, as rows come
         int32_t total = static_cast<int32_t>(held);
         for (size_t i = 0; i < n; ++i) {
             const uint32_t r = row_ranks[i];
-            int32_t off = 0;
-            if (r == end_rank) {
-                off = count[r];
-            } else {
-                if (count[r] > 0) {
-                    const int32_t first = 1 + before->Before(r);
-                    off = HalvingStop(total + 1, first, first + count[r]) - first;
-                    if (off < 0 || off > count[r]) return false;
-                }
-                // The end rank stands after every other: no search counts its entries.
-                if (before) before->Add(r, 1);
+            int32_t off = count[r];
+            if (r != end_rank && off > 0) {
+                // The end rank stands after every other: no search meets its entries.
+                const int32_t first = 1 + before.Before(r);
+                off = HalvingStop(total + 1, first, first + count[r]) - first;
+                if (off < 0 || off > count[r]) return false;
             }
             offset[i] = off;
             ++count[r];
+            before.Add(r);
             ++total;
         }
     }
@@ -547,8 +591,7 @@ bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vec
             run.assign(size, 0);   // place -> ~batch row, or 0 for a held entry
             for (size_t k = a_n; k-- > 0;) {
                 const int32_t i = by_rank[a_first + k];
-                const size_t at = free_places.Kth(offset[static_cast<size_t>(i)] + 1);
-                free_places.Add(at, -1);
+                const size_t at = free_places.TakeKth(offset[static_cast<size_t>(i)] + 1);
                 run[at] = ~i;
             }
             size_t j = h;

@@ -439,8 +439,17 @@ private:
     // Empties the index (its blocks kept for reuse) to be filled again entry by entry in order
     // (AppendEntry), blocks and groups full, then closed by EndRefill.
     void BeginRefill();
-    void AppendEntry(int32_t row, const IndexKey& key);
+    void AppendEntry(int32_t row, const IndexKey& key) {
+        if (fill_ == nullptr || fill_->count == kBlockEntries) NextFillBlock();
+        const auto k = static_cast<size_t>(fill_->count++);
+        fill_->keys[k] = key;
+        fill_->rows[k] = row;
+    }
     void EndRefill();
+    // The block a refill writes into (its entries not yet counted), closed when it is full.
+    Block* fill_ = nullptr;
+    void NextFillBlock();
+    void CloseFillBlock();
     void DropBlock(Ref r);
     void SetEnds(const Ref& r);
     void SetGroupEnds(size_t group);

@@ -1,6 +1,8 @@
 #include "vozavivav/vozavivav_store.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -89,14 +91,8 @@ constexpr std::array<std::string VozavIvavClip::*, 18> kClipTexts = {
     &VozavIvavClip::UF1,    &VozavIvavClip::UF2,      &VozavIvavClip::UF3,          &VozavIvavClip::UF4,
     &VozavIvavClip::Department, &VozavIvavClip::Title};
 
-// The hash the ID lookup places a ClipID8 by.
-uint64_t IdHash(std::string_view id) {
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ id.size();
-    for (char c : id) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-    h ^= h >> 31;
-    h *= 0xd6e8feb86659fd93ULL;
-    return h ^ (h >> 32);
-}
+// The hash the ID lookup places a ClipID8 by: the texts' own, eight bytes at a time.
+uint64_t IdHash(std::string_view id) { return ClipTexts::Hash(id); }
 constexpr int32_t kIdTakenOut = -1;
 
 double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
@@ -121,17 +117,9 @@ class DistinctValues {
 public:
     // The value's number, and whether it is met for the first time.
     std::pair<uint32_t, bool> Find(Value value) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = Hash(value) & mask;; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
-            if (s.id == kFree) {
-                s = Slot{value, count_};
-                used_.push_back(static_cast<uint32_t>(i));
-                return {count_++, true};
-            }
-            if (s.value == value) return {s.id, false};
-        }
+        // A column often holds one value row after row (an empty user field, a common format).
+        if (count_ > 0 && value == last_value_) return {last_id_, false};
+        return Look(value);
     }
     // Forgets the values; the table keeps its size for the next column.
     void Clear() {
@@ -141,6 +129,24 @@ public:
     }
 
 private:
+    [[gnu::noinline]] std::pair<uint32_t, bool> Look(Value value) {
+        last_value_ = value;
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(value) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.id == kFree) {
+                s = Slot{value, count_};
+                used_.push_back(static_cast<uint32_t>(i));
+                last_id_ = count_;
+                return {count_++, true};
+            }
+            if (s.value == value) {
+                last_id_ = s.id;
+                return {s.id, false};
+            }
+        }
+    }
     static constexpr uint32_t kFree = ~uint32_t{0};
     struct Slot {
         Value value = 0;
@@ -168,6 +174,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> used_;   // slots taken
     uint32_t count_ = 0;
+    Value last_value_ = 0;   // the value last asked for and its number (while count_ > 0)
+    uint32_t last_id_ = 0;
 };
 
 // A batch of a full load is placed at once from this many rows on.
@@ -184,6 +192,69 @@ std::string CleanFilterValue(std::string_view v) {
     std::string s(v);
     std::replace(s.begin(), s.end(), '\'', ' ');
     return std::string(Trim(s));
+}
+
+// Eight plain ASCII bytes with their capitals made small letters (each byte below 0x80, so no
+// sum below carries into the next byte).
+uint64_t FoldAsciiWord(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t from_a = w + kOnes * (0x80 - 'A');        // high bit: at least 'A'
+    const uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);    // high bit: past 'Z'
+    const uint64_t capitals = from_a & ~past_z & (kOnes * 0x80);
+    return w | (capitals >> 2);
+}
+
+uint8_t AsciiLower(char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b + 32) : b;
+}
+
+// Whether text, its capitals A..Z made small, holds the plain (ASCII, folded) pattern at text.
+bool PlainSameAt(const char* text, std::string_view folded) {
+    for (size_t k = 0; k < folded.size(); ++k) {
+        if (AsciiLower(text[k]) != static_cast<uint8_t>(folded[k])) return false;
+    }
+    return true;
+}
+
+// The case-free prefix and contains tests for a plain pattern (already folded): no other
+// character folds to a plain one and every plain character is one byte, so the row's text is
+// matched as it stands, without folding it into a copy.
+bool PlainStartsWith(std::string_view text, std::string_view folded) {
+    return text.size() >= folded.size() && PlainSameAt(text.data(), folded);
+}
+
+bool PlainContains(std::string_view text, std::string_view folded) {
+    if (folded.empty()) return true;
+    if (text.size() < folded.size()) return false;
+    const size_t last = text.size() - folded.size();
+    const auto first = static_cast<uint8_t>(folded[0]);
+    const std::string_view rest = folded.substr(1);
+    const char* d = text.data();
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time, looking for the first character in both cases: a byte with the
+        // 0x20 bit set equals a small letter only as that letter or its capital.
+        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+        const uint64_t either = first >= 'a' && first <= 'z' ? kOnes * 0x20 : 0;
+        const uint64_t want = kOnes * first;
+        for (; i + 8 <= text.size() && i <= last; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, d + i, 8);
+            const uint64_t x = (w | either) ^ want;
+            // A zero byte of x marks a candidate (a byte above one may be marked in error: each
+            // candidate is tested again).
+            for (uint64_t hits = (x - kOnes) & ~x & kHigh; hits != 0; hits &= hits - 1) {
+                const size_t at = i + static_cast<size_t>(__builtin_ctzll(hits) >> 3);
+                if (at > last) break;
+                if (AsciiLower(d[at]) == first && PlainSameAt(d + at + 1, rest)) return true;
+            }
+        }
+    }
+    for (; i <= last; ++i) {
+        if (AsciiLower(d[i]) == first && PlainSameAt(d + i + 1, rest)) return true;
+    }
+    return false;
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -340,6 +411,8 @@ VozavIvavStore::VozavIvavStore(const platform::Clock& clock, platform::Services*
                                VideoStandard standard, VozavIvavStoreHooks hooks)
     : clock_(clock), services_(services), standard_(standard), hooks_(std::move(hooks)) {}
 
+VozavIvavStore::~VozavIvavStore() = default;
+
 VozavIvavTable* VozavIvavStore::Mutable(int domain) {
     if (domain < 1 || domain > kVozavIvavDomains) return nullptr;
     return &tables_[static_cast<size_t>(domain)];
@@ -406,22 +479,28 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     std::vector<uint32_t> held_ids, batch_ids;
     const size_t n = t.PendingRows.size();
     auto number_values = [&](auto& values, auto&& value_of) {
-        auto id_of = [&](int32_t row) {
-            const VozavIvavRow& r = t.Rows[static_cast<size_t>(row)];
-            const auto [id, fresh] = values.Find(value_of(r));
-            if (fresh) {
-                holder.push_back(row);
-                keys.push_back(KeyOf(t, index, r));
-            }
-            return id;
+        const VozavIvavRow* rows = t.Rows.data();
+        // A value met for the first time keeps a row that holds it and its key (rarely, beside
+        // the rows that only look their value up).
+        auto first_met = [&](int32_t row) {
+            holder.push_back(row);
+            keys.push_back(KeyOf(t, index, rows[row]));
         };
         held_ids.reserve(static_cast<size_t>(ix.Count()));
         ix.Walk(true, [&](int32_t row) {
-            held_ids.push_back(id_of(row));
+            const auto [id, fresh] = values.Find(value_of(rows[row]));
+            if (fresh) first_met(row);
+            held_ids.push_back(id);
             return true;
         });
         batch_ids.resize(n);
-        for (size_t k = 0; k < n; ++k) batch_ids[k] = id_of(t.PendingRows[k]);
+        const int32_t* pending = t.PendingRows.data();
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t row = pending[k];
+            const auto [id, fresh] = values.Find(value_of(rows[row]));
+            if (fresh) first_met(row);
+            batch_ids[k] = id;
+        }
     };
     if (text) {
         DistinctValues<uint32_t> values;
@@ -452,12 +531,20 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     std::vector<uint32_t> rank(distinct);
     std::vector<IndexKey> rank_keys;
     {
-        std::vector<SortedValue> order(distinct);
+        // The values by key first (sixteen bytes each, compared as two numbers), then each run of
+        // long texts that share their key in full.
+        struct Keyed {
+            uint64_t hi;
+            uint32_t lo;
+            uint32_t id;
+        };
+        std::vector<Keyed> order(distinct);
+        for (uint32_t id = 0; id < distinct; ++id) order[id] = Keyed{keys[id].hi, keys[id].lo, id};
+        std::sort(order.begin(), order.end(),
+                  [](const Keyed& a, const Keyed& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
         const bool fold = s.order == Order::IgnoringCase;
-        for (uint32_t id = 0; id < distinct; ++id) {
-            SortedValue& o = order[id];
-            o = SortedValue{keys[id].hi, keys[id].lo, id};
-            if (!text || keys[id].Complete()) continue;
+        auto sorted_value = [&](uint32_t id) {
+            SortedValue o{keys[id].hi, keys[id].lo, id};
             const std::string_view v = t.Texts.Text(t.Rows[static_cast<size_t>(holder[id])].*text);
             const size_t head = std::min<size_t>(v.size(), 27);
             o.ascii = true;
@@ -477,12 +564,27 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
                 }
             }
             o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
-        }
-        std::sort(order.begin(), order.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
+            return o;
+        };
         // Equal values share a rank, and their key.
-        for (size_t k = 0; k < distinct; ++k) {
-            if (k == 0 || compare(order[k - 1], order[k]) != 0) rank_keys.push_back(keys[order[k].id]);
-            rank[order[k].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+        std::vector<SortedValue> tie;
+        for (size_t k = 0; k < distinct;) {
+            size_t e = k + 1;
+            while (e < distinct && order[e].hi == order[k].hi && order[e].lo == order[k].lo) ++e;
+            const IndexKey key{order[k].hi, order[k].lo};
+            if (e - k == 1 || !text || key.Complete()) {
+                rank_keys.push_back(key);
+                for (size_t j = k; j < e; ++j) rank[order[j].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+            } else {
+                tie.clear();
+                for (size_t j = k; j < e; ++j) tie.push_back(sorted_value(order[j].id));
+                std::sort(tie.begin(), tie.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
+                for (size_t m = 0; m < tie.size(); ++m) {
+                    if (m == 0 || compare(tie[m - 1], tie[m]) != 0) rank_keys.push_back(key);
+                    rank[tie[m].id] = static_cast<uint32_t>(rank_keys.size() - 1);
+                }
+            }
+            k = e;
         }
     }
     const auto ranks = static_cast<uint32_t>(rank_keys.size());
@@ -601,18 +703,34 @@ IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIv
     switch (s.order) {
         case Order::IgnoringCase:
         case Order::CodeUnits: {
-            // Plain ASCII (nearly every key) is folded in place, without building a string.
+            // Plain ASCII (nearly every key) is folded in place, eight bytes at a time, without
+            // building a string.
             const std::string_view text = t.Texts.Text(row.*TextMember(index));
             const bool fold = s.order == Order::IgnoringCase;
-            char buf[16];
             const size_t n = std::min<size_t>(text.size(), 16);
+            // Empty texts of an index that keeps them last take the greatest key.
+            if (n == 0 && s.end == EndRule::EmptyText) return kEmptyTextKey;
+            if constexpr (std::endian::native == std::endian::little) {
+                uint64_t w[2] = {0, 0};
+                if (n > 0) std::memcpy(w, text.data(), n);
+                if (((w[0] | w[1]) & 0x8080808080808080ULL) == 0) {
+                    if (fold) {
+                        w[0] = FoldAsciiWord(w[0]);
+                        w[1] = FoldAsciiWord(w[1]);
+                    }
+                    // The key's bytes in order, high first: the first eight, then three more and
+                    // the length.
+                    return IndexKey{__builtin_bswap64(w[0]),
+                                    (__builtin_bswap32(static_cast<uint32_t>(w[1])) & 0xFFFFFF00u) |
+                                        static_cast<uint32_t>(std::min<size_t>(n, IndexKey::kTextKeyBytes))};
+                }
+            }
+            char buf[16];
             size_t i = 0;
             for (; i < n && !(text[i] & 0x80); ++i) {
                 const char c = text[i];
                 buf[i] = fold && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
             }
-            // Empty texts of an index that keeps them last take the greatest key.
-            if (n == 0 && s.end == EndRule::EmptyText) return kEmptyTextKey;
             if (i == n) return TextKey(std::string_view(buf, n));
             return TextKey(fold ? FoldForOrder(text, 16) : CodeUnitForm(text, 16));
         }
@@ -961,6 +1079,7 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         size_t pos, len;
     };
     std::vector<Head> heads;
+    uint16_t test_count = 0;   // numbers every column test of the filter (the memo's keys)
     for (size_t p = 0; p < text.size(); ++p) {
         if (p != 0 && !(p >= 4 && AsciiMatchAt(text, p - 4, " OR "))) continue;
         if (const size_t len = HeadAt(text, p)) {
@@ -980,54 +1099,143 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         term.bare = std::string(Trim(v));
         term.folded = FoldForOrder(term.bare);
         term.day = ToCivil(ParseClipDate(term.bare).value_or(0));
+        term.plain = std::all_of(term.folded.begin(), term.folded.end(),
+                                 [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; });
+        using Test = VozavIvavFilterTerm::Test;
+        const VozavIvavFilterFlags& f = term.flags;
+        const std::pair<bool, VozavIvavFilterTerm::FieldTest> tests[] = {
+            {f.CodeLike, {Test::Like, &VozavIvavRow::Code}},
+            {f.DescriptionLike, {Test::Like, &VozavIvavRow::Description}},
+            {f.FamilyLike, {Test::Like, &VozavIvavRow::Family}},
+            {f.AgencyLike, {Test::Like, &VozavIvavRow::Agency}},
+            {f.AgencyEquals, {Test::Equals, &VozavIvavRow::Agency}},
+            {f.TypeLike, {Test::Like, &VozavIvavRow::ClipType}},
+            {f.TypeEquals, {Test::Equals, &VozavIvavRow::ClipType}},
+            {f.DurLike, {Test::Like, &VozavIvavRow::Duration}},
+            {f.RecDateLike, {Test::RecordDay, nullptr}},
+            {f.UF1Like, {Test::Like, &VozavIvavRow::UF1}},
+            {f.UF2Like, {Test::Like, &VozavIvavRow::UF2}},
+            {f.UF3Like, {Test::Like, &VozavIvavRow::UF3}},
+            {f.UF4Like, {Test::Like, &VozavIvavRow::UF4}},
+            {f.DepLike, {Test::Like, &VozavIvavRow::Department}},
+            {f.TitleLike, {Test::Like, &VozavIvavRow::Title}},
+        };
+        for (const auto& [on, test] : tests) {
+            if (!on) continue;
+            term.tests.push_back(test);
+            // Past 65,535 tests (no filter the grid builds) the rest go without the memo.
+            term.tests.back().id = test_count < 0xFFFF ? ++test_count : 0;
+        }
         MergeFlags(t->Filter, term.flags);
         t->FilterValue = term.value;
         t->FilterTerms.push_back(std::move(term));
     }
 }
 
+// The answers a new filter's tests gave for the texts met so far, by text reference and test: rows
+// share their texts (a catalogue repeats its agencies, types, user fields and many descriptions),
+// so such a text is tested once per filter, not once per row. A fixed table of recent answers (a
+// newer answer takes the place of an older one), kept for one pass over the rows. A test whose
+// texts hardly repeat (IDs) stops asking it after its first thousand rows.
+class FilterMemo {
+public:
+    // Whether test (1 up) asks the memo at all.
+    bool Asks(uint16_t test) const { return test != 0 && test < kTests && !tests_[test].off; }
+    // The answer for (ref, test) into answer if it is held.
+    bool Find(ClipText ref, uint16_t test, bool& answer) {
+        const uint64_t key = Key(ref, test);
+        const uint64_t e = entries_[Slot(key)];
+        Test& st = tests_[test];
+        ++st.asked;
+        if ((e >> 1) == key) {
+            ++st.found;
+            answer = (e & 1) != 0;
+            return true;
+        }
+        if (st.asked == kTrial && st.found * 4 < st.asked) st.off = true;
+        return false;
+    }
+    void Keep(ClipText ref, uint16_t test, bool answer) {
+        const uint64_t key = Key(ref, test);
+        entries_[Slot(key)] = key << 1 | (answer ? 1 : 0);
+    }
+    // Forgets every answer (a new filter, or texts gathered anew since).
+    void Forget() {
+        std::fill_n(entries_.get(), kSlots, 0);
+        tests_ = {};
+    }
+
+private:
+    static constexpr size_t kShift = 13;
+    static constexpr size_t kSlots = size_t{1} << kShift;
+    static constexpr uint16_t kTests = 64;
+    static constexpr uint32_t kTrial = 1024;
+    // Test numbers start at 1, so no key is 0 (a free entry).
+    static uint64_t Key(ClipText ref, uint16_t test) { return static_cast<uint64_t>(ref) << 16 | test; }
+    static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ULL) >> (64 - kShift)); }
+    struct Test {
+        uint32_t asked = 0, found = 0;
+        bool off = false;
+    };
+    std::unique_ptr<uint64_t[]> entries_ = std::make_unique<uint64_t[]>(kSlots);
+    std::array<Test, kTests> tests_{};
+};
+
 bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts& texts,
-                               const VozavIvavRow& row) const {
+                               const VozavIvavRow& row, FilterMemo* memo) const {
     const bool contains = term.contains;
     std::string& scratch = fold_scratch_;
-    auto text_test = [&](ClipText ref) {
-        if (term.folded.empty()) return true;
+    for (const VozavIvavFilterTerm::FieldTest& ft : term.tests) {
+        if (ft.test == VozavIvavFilterTerm::Test::RecordDay) {
+            const CivilDate have = ToCivil(row.RecordDate);
+            if (term.day.year == have.year && term.day.month == have.month && term.day.day == have.day) return true;
+            continue;
+        }
+        if (ft.test == VozavIvavFilterTerm::Test::Like && term.folded.empty()) return true;
+        const ClipText ref = row.*ft.field;
+        const bool ask = memo && memo->Asks(ft.id);
+        if (ask) {
+            bool known = false;
+            if (memo->Find(ref, ft.id, known)) {
+                if (known) return true;
+                continue;
+            }
+        }
         const std::string_view field = texts.Text(ref);
-        return contains ? ContainsFolded(field, term.folded, scratch)
-                        : StartsWithFolded(field, term.folded, scratch);
-    };
-    auto equals_test = [&](ClipText ref) {
-        const std::string_view field = texts.Text(ref);
-        return contains ? ContainsFolded(field, term.folded, scratch)
-                        : EqualsIgnoringCase(Trim(field), term.bare);
-    };
-    auto date_test = [&]() {
-        const CivilDate have = ToCivil(row.RecordDate);
-        return term.day.year == have.year && term.day.month == have.month && term.day.day == have.day;
-    };
-    const VozavIvavFilterFlags& f = term.flags;
-    return (f.CodeLike && text_test(row.Code)) || (f.DescriptionLike && text_test(row.Description)) ||
-           (f.FamilyLike && text_test(row.Family)) || (f.AgencyLike && text_test(row.Agency)) ||
-           (f.AgencyEquals && equals_test(row.Agency)) || (f.TypeLike && text_test(row.ClipType)) ||
-           (f.TypeEquals && equals_test(row.ClipType)) || (f.DurLike && text_test(row.Duration)) ||
-           (f.RecDateLike && date_test()) || (f.UF1Like && text_test(row.UF1)) ||
-           (f.UF2Like && text_test(row.UF2)) || (f.UF3Like && text_test(row.UF3)) ||
-           (f.UF4Like && text_test(row.UF4)) || (f.DepLike && text_test(row.Department)) ||
-           (f.TitleLike && text_test(row.Title));
+        bool hit = false;
+        if (ft.test == VozavIvavFilterTerm::Test::Like) {
+            if (term.plain) {
+                hit = contains ? PlainContains(field, term.folded) : PlainStartsWith(field, term.folded);
+            } else {
+                hit = contains ? ContainsFolded(field, term.folded, scratch)
+                               : StartsWithFolded(field, term.folded, scratch);
+            }
+        } else if (contains) {
+            hit = term.plain ? PlainContains(field, term.folded) : ContainsFolded(field, term.folded, scratch);
+        } else {
+            hit = EqualsIgnoringCase(Trim(field), term.bare);
+        }
+        if (ask) memo->Keep(ref, ft.id, hit);
+        if (hit) return true;
+    }
+    return false;
 }
 
 bool VozavIvavStore::MatchVozavIvavRow(int domain, VozavIvavRow& row) const {
     // Only the parsed filter is read: the table is taken without placing a pending batch, which
     // would otherwise be placed one row at a time as a full load stores each row.
     if (domain < 1 || domain > kVozavIvavDomains) return false;
-    const VozavIvavTable* t = &tables_[static_cast<size_t>(domain)];
+    return MatchRow(tables_[static_cast<size_t>(domain)], row, nullptr);
+}
+
+bool VozavIvavStore::MatchRow(const VozavIvavTable& t, VozavIvavRow& row, FilterMemo* memo) const {
     bool result = false;
     if (row.InUse) {
-        if (t->Filter.AllRows) {
+        if (t.Filter.AllRows) {
             result = true;
         } else {
-            for (const VozavIvavFilterTerm& term : t->FilterTerms) {
-                if (MatchTerm(term, t->Texts, row)) {
+            for (const VozavIvavFilterTerm& term : t.FilterTerms) {
+                if (MatchTerm(term, t.Texts, row, memo)) {
                     result = true;
                     break;
                 }
@@ -1069,9 +1277,10 @@ void VozavIvavStore::BuildVozavIvavView(int domain, std::string_view text, int s
         if (filter_changed) {
             // A new filter tests the rows in table order, which reads them one after another.
             t->Shown.assign(t->Rows.size(), 0);
-            for (size_t r = 1; r < t->Rows.size(); ++r) {
-                t->Shown[r] = MatchVozavIvavRow(domain, t->Rows[r]) ? 1 : 0;
-            }
+            // The memo's table is kept from one filter to the next (a fresh pass forgets it).
+            if (!filter_memo_) filter_memo_ = std::make_unique<FilterMemo>();
+            filter_memo_->Forget();
+            for (size_t r = 1; r < t->Rows.size(); ++r) t->Shown[r] = MatchRow(*t, t->Rows[r], filter_memo_.get()) ? 1 : 0;
         }
         if (t->View.size() < static_cast<size_t>(t->RowCount) + 1) {
             t->View.resize(static_cast<size_t>(t->RowCount) + 1);

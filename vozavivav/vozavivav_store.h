@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <string>
@@ -36,6 +37,8 @@ class Services;
 }
 
 namespace qvx {
+
+class FilterMemo;
 
 inline constexpr int kVozavIvavDomains = 8;
 inline constexpr int kVozavIvavIndexCount = 21;
@@ -148,6 +151,16 @@ struct VozavIvavFilterTerm {
     std::string bare;
     std::string folded;
     CivilDate day{};
+    // Plain ASCII (folded) is matched byte by byte against the row's own text.
+    bool plain = false;
+    // The tests the flags ask for, listed once: a row runs through these instead of every flag.
+    enum class Test : uint8_t { Like, Equals, RecordDay };
+    struct FieldTest {
+        Test test;
+        ClipText VozavIvavRow::*field;
+        uint16_t id = 0;   // its number among the filter's tests, 1 up (0: not remembered)
+    };
+    std::vector<FieldTest> tests;
 };
 
 // The 21 indexes: index n (1..21) orders by the field named here.
@@ -230,6 +243,7 @@ class VozavIvavStore {
 public:
     VozavIvavStore(const platform::Clock& clock, platform::Services* services,
                    VideoStandard standard, VozavIvavStoreHooks hooks);
+    ~VozavIvavStore();
 
     // Sizes the tables of domains 1..8 (element 0 unused) once at start-up.
     void AllocateVozavIvav(const std::array<int32_t, kVozavIvavDomains + 1>& capacity);
@@ -310,7 +324,10 @@ private:
     int CompareInFull(const VozavIvavTable& t, int index, const VozavIvavRow& value,
                       const VozavIvavRow& probe) const;
     void Overflow(int domain, VozavIvavTable& t);
-    bool MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts& texts, const VozavIvavRow& row) const;
+    // memo (may be null) keeps each text's answer to each test while a new filter tests the rows.
+    bool MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts& texts, const VozavIvavRow& row,
+                   FilterMemo* memo) const;
+    bool MatchRow(const VozavIvavTable& t, VozavIvavRow& row, FilterMemo* memo) const;
     void Flush(VozavIvavTable& t);
     static void SetShown(VozavIvavTable& t, int32_t row, bool shown);
 
@@ -322,6 +339,7 @@ private:
     mutable uint64_t full_comparisons_ = 0;
     uint64_t indexes_placed_at_once_ = 0;
     mutable std::string fold_scratch_;   // the row text a filter test folds
+    std::unique_ptr<FilterMemo> filter_memo_;   // a new filter's answers by text (BuildVozavIvavView)
 };
 
 }  // namespace qvx

@@ -1,7 +1,12 @@
 // Filtered and sorted views of a domain's catalogue, as the SpotBase grid asks for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "store_fixture.h"
+#include "text/text_order.h"
+#include "text/utf8.h"
 
 namespace qvx {
 namespace {
@@ -106,6 +111,67 @@ TEST(FilteredView, ParsedFilterKeepsTheFlagsAndTheLastValue) {
     EXPECT_EQ(f.T().FilterValue, "*b");
     ASSERT_EQ(f.T().FilterTerms.size(), 2u);
     EXPECT_EQ(f.T().FilterTerms[0].value, "a");
+}
+
+// A new filter over a catalogue that repeats some texts and not others: every row is shown exactly
+// when its texts pass the case-free tests, whether a text was met before in the pass or not, and
+// wherever the pattern falls against the row text's bytes.
+TEST(FilteredView, ANewFilterShowsTheRowsWhoseTextsPassItsTests) {
+    StoreFixture f(5000);
+    f.domains[1].LongIDs = true;
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* descriptions[] = {"Evening News", "xxxxxxxNews", "abcdefgnEWS tail", "nnnnnnnnnnews",
+                                  ("\xC3\x91" "ews"), ("\xC3\xB1" "EWS at one"), "n", "", "NEWSPAPER", "new s",
+                                  "Ne", "The news paper", "sport"};
+    const char* agencies[] = {"News", " news ", "Sport", "", ("\xC3\x91" "EWS")};
+    constexpr int kRows = 3000;
+    for (int i = 0; i < kRows; ++i) {
+        VozavIvavId r = StoreFixture::Clip("R" + std::to_string(i));
+        r.ExtID = "C" + std::to_string(i) + (pick(3) == 0 ? "news" : "");
+        r.Description = descriptions[pick(13)];
+        if (pick(2) == 0) r.Description += " " + std::to_string(i);   // a text of its own
+        r.Agency = agencies[pick(5)];
+        f.store.AddOrUpdateVozavIvavId(1, r);
+    }
+    struct Row {
+        const char* filter;
+        const char* value;   // the pattern without its stars
+        bool contains;
+        bool agency_equals;
+    };
+    const Row rows[] = {
+        {"DESCRIPTION LIKE '*news*' OR CODE LIKE '*news*'", "news", true, false},
+        {"DESCRIPTION LIKE '*NEWS*' OR CODE LIKE '*NEWS*'", "NEWS", true, false},
+        {"DESCRIPTION LIKE '*n*' OR CODE LIKE '*n*'", "n", true, false},
+        {"DESCRIPTION LIKE '*ews p*' OR CODE LIKE '*ews p*'", "ews p", true, false},
+        {"DESCRIPTION LIKE 'news*' OR CODE LIKE 'news*'", "news", false, false},
+        {"DESCRIPTION LIKE '*\xC3\xB1" "ews*' OR CODE LIKE '*\xC3\xB1" "ews*'", "\xC3\xB1" "ews", true, false},
+        {"DESCRIPTION LIKE '\xC3\x91" "EWS*' OR CODE LIKE '\xC3\x91" "EWS*'", "\xC3\x91" "EWS", false, false},
+        {"DESCRIPTION LIKE '*s 1*' OR CODE LIKE '*s 1*'", "s 1", true, false},
+        {"AGENCY = 'news'", "news", false, true},
+        {"AGENCY = '*EWS*'", "EWS", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.filter);
+        f.store.BuildVozavIvavView(1, r.filter, 0, true);
+        std::vector<int32_t> shown = f.store.ViewRows(1);
+        std::sort(shown.begin(), shown.end());
+        std::vector<int32_t> want;
+        for (int32_t row = 1; row <= kRows; ++row) {
+            const VozavIvavClip c = f.T().Clip(row);
+            auto like = [&](const std::string& text) {
+                return r.contains ? ContainsIgnoringCase(text, r.value) : StartsWithIgnoringCase(text, r.value);
+            };
+            const bool pass = r.agency_equals
+                                  ? (r.contains ? ContainsIgnoringCase(c.Agency, r.value)
+                                                : EqualsIgnoringCase(std::string(Trim(c.Agency)), r.value))
+                                  : like(c.Description) || like(c.Code);
+            if (pass) want.push_back(row);
+        }
+        EXPECT_EQ(shown, want);
+        EXPECT_FALSE(want.empty());
+    }
 }
 
 }  // namespace

@@ -346,6 +346,11 @@ TEST(SortedIndexes, OrderRulesOfTheColumns) {
         {"expired before current", 6, {{"1", kill("12/31/2027")}, {"2", kill("01/01/2020")}, {"3", kill("12/31/2027")}},
          {"2", "1", "3"}},
         {"sub clips last", 8, {{"1", sub(true)}, {"2", sub(false)}}, {"2", "1"}},
+        {"the characters beside the capitals keep their places when case is ignored", 1,
+         {{"1", code("{")}, {"2", code("Z")}, {"3", code("[")}, {"4", code("@")}, {"5", code("`")}, {"6", code("A")},
+          {"7", code("XXXXXXXXX[")}, {"8", code("xxxxxxxxxZ")}},
+         {"4", "3", "5", "6", "7", "8", "2", "1"}},
+        {"capitals before small letters in code-unit order", 3, {{"1", dur("a")}, {"2", dur("Z")}}, {"2", "1"}},
         {"kill date without year last, no date first", 4,
          {{"1", kill("12/31/2027")}, {"2", kill("01/01/1990")}, {"3", kill("garbage")}}, {"3", "2", "1"}},
     };
@@ -567,7 +572,7 @@ TEST(SortedIndexes, AFullLoadPlacedAtOnceGivesTheOrdersOfPlacingEachRowAsItCame)
 // positions of placing each row in turn, over long runs of equal keys and short ones.
 TEST(SortedIndexes, ABatchPlacedAtOnceTakesThePlacesOfTheKeepersSearches) {
     std::mt19937 rng(41);
-    for (int distinct : {1, 3, 40, 2000}) {
+    for (int distinct : {1, 3, 40, 2000, 6000}) {
         SCOPED_TRACE("distinct values " + std::to_string(distinct));
         VozavIvavIndex at_once, in_turn;
         constexpr int32_t kRows = 9000;
