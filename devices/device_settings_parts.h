@@ -16,6 +16,26 @@
 
 namespace qvx {
 
+// The frame every device settings dialog shares: a fixed dialog in the middle of the screen, the
+// units' tabs filling it and OK / Cancel at its bottom right (twips).
+struct SettingsDialogLayout {
+    int width, height;
+    int tabs_height;    // of the tab strip, from 120 twips down
+    int buttons_top;
+    int ok_left, cancel_left;
+};
+void LayOutSettingsDialog(platform::Form& form, const std::string& caption, const SettingsDialogLayout& layout,
+                          platform::TabStrip& tabs, platform::CommandButton& ok, const std::string& ok_caption,
+                          platform::CommandButton& cancel, const std::string& cancel_caption);
+
+// Puts a control in a container (a frame, or tab `tab` of a tab strip) at the given place.
+void PlaceIn(platform::Control& c, platform::Control& in, int left, int top, int width, int height);
+void PlaceIn(platform::Control& c, platform::Control& in, int tab, int left, int top, int width, int height);
+// A caption and its field on one row: the caption sits 45 twips lower so that its text lines up
+// with the field's.
+void PlaceFieldRow(platform::Label& label, platform::Control& field, platform::Control& in, int label_left,
+                   int field_left, int top, int label_width, int field_width);
+
 // One route's controls on a unit's tab.
 struct RouteRow {
     platform::Label& heading;
