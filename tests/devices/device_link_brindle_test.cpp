@@ -21,6 +21,7 @@
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "tests/support/brindle_rig.h"
+#include "tests/support/real_clock_station.h"
 #include "tests/support/temp_folder.h"
 #include "tools/router_sim.h"
 #include "tools/tape_deck_sim.h"
@@ -29,19 +30,13 @@ using namespace qvx;
 
 namespace {
 
-struct EndToEnd {
-    platform::RealClock clock;
-    platform::EventLoop loop{clock};
-    qvx_test::TempFolder st_home{"qvx_link_test"};
-    platform::TestServices st_services{st_home.str(), (st_home / "logs").string()};
-    platform::Desktop st_desktop;
+struct EndToEnd : qvx_test::RealClockStation {
     TapeDeckSim deck{loop};
     RouterSim router{loop};
     qvx_test::BrindleServer ds{"brindle_link_test"};
-    std::unique_ptr<Station> st;
     DeviceLinkSubsystem* dl = nullptr;
 
-    EndToEnd() {
+    EndToEnd() : RealClockStation("qvx_link_test") {
         EXPECT_TRUE(deck.Ok());
         EXPECT_TRUE(router.Ok());
         deck.InsertTape();
@@ -51,29 +46,18 @@ struct EndToEnd {
         const int ds_port = ds.Port();
 
         // The station: VTR 3 is the device server's deck 1, router 2 its router 1.
-        std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        std::string q;
         q += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
              std::to_string(ds_port) + "\r\nVTR_Number=1\r\n";
         q += "[RTR 2]\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" + std::to_string(ds_port) +
              "\r\nRTR_Number=1\r\n";
-        for (int c = 0; c <= 96; ++c) q += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        qvx_test::WriteBytes(st_home / "QVX.INI", q);
-        StationOptions options;
-        options.hash_cost = PasswordHashCost::Minimum();
-        options.ports = StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<Station>(loop, st_services, st_desktop, st_home.str(), options);
+        CreateStation(q);
         dl = &st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         st->Start();
     }
     ~EndToEnd() {
         st.reset();
         ds.reset();
-    }
-    // Runs the loop until the condition holds (at most `ms` of real time).
-    bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-        const int64_t end = clock.NowMs() + ms;
-        while (!done() && clock.NowMs() < end) loop.RunOnce(2);
-        return done();
     }
 };
 

@@ -27,6 +27,7 @@
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "tests/support/brindle_rig.h"
+#include "tests/support/real_clock_station.h"
 #include "tests/support/temp_folder.h"
 #include "tools/router_sim.h"
 #include "tools/tape_deck_sim.h"
@@ -36,20 +37,14 @@ using namespace qvx;
 namespace {
 
 
-struct SettingsEndToEnd {
-    platform::RealClock clock;
-    platform::EventLoop loop{clock};
-    qvx_test::TempFolder st_home{"qvx_settings_test"};
-    platform::TestServices st_services{st_home.str(), (st_home / "logs").string()};
-    platform::Desktop st_desktop;
+struct SettingsEndToEnd : qvx_test::RealClockStation {
     TapeDeckSim deck{loop};
     RouterSim router{loop};
     qvx_test::BrindleServer ds{"brindle_settings_test"};
-    std::unique_ptr<Station> st;
     DeviceLinkSubsystem* dl = nullptr;
     int ds_port = 0;
 
-    SettingsEndToEnd() {
+    SettingsEndToEnd() : RealClockStation("qvx_settings_test") {
         EXPECT_TRUE(deck.Ok());
         EXPECT_TRUE(router.Ok());
         deck.InsertTape();
@@ -60,13 +55,7 @@ struct SettingsEndToEnd {
 
         // The station knows nothing of this device server yet: its decks and routers sit at the
         // default address.
-        std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
-        for (int c = 0; c <= 96; ++c) q += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        qvx_test::WriteBytes(st_home / "QVX.INI", q);
-        StationOptions options;
-        options.hash_cost = PasswordHashCost::Minimum();
-        options.ports = StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<Station>(loop, st_services, st_desktop, st_home.str(), options);
+        CreateStation("");
         dl = &st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         st->Start();
         frmLogin& login = st->login();
@@ -78,11 +67,6 @@ struct SettingsEndToEnd {
     ~SettingsEndToEnd() {
         st.reset();
         ds.reset();
-    }
-    bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-        const int64_t end = clock.NowMs() + ms;
-        while (!done() && clock.NowMs() < end) loop.RunOnce(2);
-        return done();
     }
 };
 

@@ -25,6 +25,7 @@
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
 #include "tests/support/brindle_rig.h"
+#include "tests/support/real_clock_station.h"
 #include "tests/support/temp_folder.h"
 #include "tools/tape_deck_sim.h"
 
@@ -158,33 +159,22 @@ TEST(FastCueDeck, NobodyLoggedInIsRefusedWithThePrivilegeMessage) {
 
 // --- End to end: the device server and a simulated deck on a pseudo-terminal, real clock --------
 
-struct EndToEnd {
-    platform::RealClock clock;
-    platform::EventLoop loop{clock};
-    qvx_test::TempFolder st_home{"qvx_cue_test"};
-    platform::TestServices st_services{st_home.str(), (st_home / "logs").string()};
-    platform::Desktop st_desktop;
+struct EndToEnd : qvx_test::RealClockStation {
     TapeDeckSim deck{loop};
     qvx_test::BrindleServer ds{"brindle_cue_test"};
-    std::unique_ptr<Station> st;
     DeviceLinkSubsystem* dl = nullptr;
     ChannelPanels* panels = nullptr;
 
-    EndToEnd() {
+    EndToEnd() : RealClockStation("qvx_cue_test") {
         EXPECT_TRUE(deck.Ok());
         deck.InsertTape();
         ds.Start(loop, {{1, qvx_test::kBrindleDeck, 1, deck.DevicePath()}});
         const int ds_port = ds.Port();
 
-        std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        std::string q;
         q += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
              std::to_string(ds_port) + "\r\nVTR_Number=1\r\n";
-        for (int c = 0; c <= 96; ++c) q += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        qvx_test::WriteBytes(st_home / "QVX.INI", q);
-        StationOptions options;
-        options.hash_cost = PasswordHashCost::Minimum();
-        options.ports = StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<Station>(loop, st_services, st_desktop, st_home.str(), options);
+        CreateStation(q);
         dl = &st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         panels = &st->AddSubsystem(std::make_unique<ChannelPanels>());
         st->Start();
@@ -192,11 +182,6 @@ struct EndToEnd {
     ~EndToEnd() {
         st.reset();
         ds.reset();
-    }
-    bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-        const int64_t end = clock.NowMs() + ms;
-        while (!done() && clock.NowMs() < end) loop.RunOnce(2);
-        return done();
     }
 };
 
