@@ -181,18 +181,7 @@ public:
     // Waits (in real time, bounded) until every byte on the deck's line has reached its reader.
     void Quiesce() {
         if (!ds || !deck) return;
-        for (int i = 0; i < 400; ++i) {
-            loop.RunOnce(0);
-            if (LineSettled()) return;
-            loop.RunOnce(1);
-        }
-        ADD_FAILURE() << "the deck's serial line did not settle";
-    }
-    bool LineSettled() {
-        brindle::SerialPump& p = ds->pump();
-        if (!p.comPORT(1).PortOpen()) return true;
-        return p.BytesWritten(1) == deck->line().BytesReceived() &&
-               deck->line().BytesSent() == p.BytesRead(1) + static_cast<uint64_t>(p.comPORT(1).InBufferCount());
+        if (!ds.Quiesce(loop, {{1, &deck->line()}})) ADD_FAILURE() << "the deck's serial line did not settle";
     }
     // The blocks the deck received since the last call, the device server's own status and time
     // polls left out.

@@ -97,19 +97,9 @@ public:
     }
     // Waits (in real time, bounded) until every byte on the lines has reached its reader.
     void Quiesce() {
-        for (int i = 0; i < 400; ++i) {
-            t.loop.RunOnce(0);
-            if (LineSettled(1, router.line()) && (!deck || LineSettled(2, deck->line()))) return;
-            t.loop.RunOnce(1);
-        }
-        ADD_FAILURE() << "a serial line did not settle";
-    }
-    bool LineSettled(int com, qvx::PtyLine& line) {
-        if (!ds) return true;
-        brindle::SerialPump& p = ds->pump();
-        if (!p.comPORT(com).PortOpen()) return true;
-        return p.BytesWritten(com) == line.BytesReceived() &&
-               line.BytesSent() == p.BytesRead(com) + static_cast<uint64_t>(p.comPORT(com).InBufferCount());
+        std::vector<std::pair<int, qvx::PtyLine*>> lines{{1, &router.line()}};
+        if (deck) lines.emplace_back(2, &deck->line());
+        if (!ds.Quiesce(t.loop, lines)) ADD_FAILURE() << "a serial line did not settle";
     }
 
     // The activity-log lines that hold `text`.

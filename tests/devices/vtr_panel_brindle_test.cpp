@@ -54,16 +54,7 @@ public:
         }
     }
     void Quiesce() {
-        for (int i = 0; i < 400; ++i) {
-            loop.RunOnce(0);
-            brindle::SerialPump& p = ds->pump();
-            if (!p.comPORT(1).PortOpen()) return;
-            if (p.BytesWritten(1) == deck.line().BytesReceived() &&
-                deck.line().BytesSent() == p.BytesRead(1) + static_cast<uint64_t>(p.comPORT(1).InBufferCount()))
-                return;
-            loop.RunOnce(1);
-        }
-        ADD_FAILURE() << "the deck's serial line did not settle";
+        if (!ds.Quiesce(loop, {{1, &deck.line()}})) ADD_FAILURE() << "the deck's serial line did not settle";
     }
     // The blocks the deck received since the last call, the device server's own polls left out.
     Rows DeckBlocks() {

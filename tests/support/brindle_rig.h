@@ -8,13 +8,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device_server/device_server.h"
 #include "device_server/device_server_settings.h"
+#include "device_server/serial_pump.h"
+#include "device_server/station_service.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
 #include "tests/support/temp_folder.h"
+#include "tools/pty_line.h"
 
 namespace qvx_test {
 
@@ -70,6 +74,28 @@ public:
     }
     // The station service's port, where the station's device links are pointed.
     int Port() const { return server_->service().ws(1).LocalPort(); }
+
+    // Whether every byte on COM `com`'s line has reached its reader, both ways; a server not
+    // started or a port not open carries none.
+    bool LineSettled(int com, qvx::PtyLine& line) const {
+        if (!server_) return true;
+        brindle::SerialPump& p = server_->pump();
+        if (!p.comPORT(com).PortOpen()) return true;
+        return p.BytesWritten(com) == line.BytesReceived() &&
+               line.BytesSent() == p.BytesRead(com) + static_cast<uint64_t>(p.comPORT(com).InBufferCount());
+    }
+    // Runs `loop` (in real time, bounded) until every line of `lines` (COM port, simulator's line)
+    // has settled; false when one did not.
+    bool Quiesce(platform::EventLoop& loop, const std::vector<std::pair<int, qvx::PtyLine*>>& lines) const {
+        for (int i = 0; i < 400; ++i) {
+            loop.RunOnce(0);
+            bool settled = true;
+            for (const auto& [com, line] : lines) settled = settled && LineSettled(com, *line);
+            if (settled) return true;
+            loop.RunOnce(1);
+        }
+        return false;
+    }
 
     brindle::DeviceServer* operator->() const { return server_.get(); }
     explicit operator bool() const { return server_ != nullptr; }
