@@ -40,6 +40,23 @@ void PlaceFieldRow(platform::Label& label, platform::Control& field, platform::C
     PlaceIn(field, in, field_left, top, field_width, 315);
 }
 
+void PlaceNetworkRows(platform::Frame& frame, std::initializer_list<NetworkRow> rows) {
+    int top = 405;
+    for (const NetworkRow& row : rows) {
+        PlaceFieldRow(row.label, row.field, frame, 240, 1980, top, 1620, row.field_width);
+        row.label.SetCaption(row.caption);
+        top += 450;
+    }
+}
+
+void StyleAddressFields(platform::ComboBox& nic, platform::TextBox& ip, platform::TextBox& port,
+                        platform::ComboBox& number) {
+    nic.SetStyle(platform::ComboStyle::DropdownList);
+    number.SetStyle(platform::ComboStyle::DropdownList);
+    ip.SetMaxLength(15);
+    port.SetMaxLength(4);
+}
+
 void BuildRouteRows(const std::array<RouteRow, 4>& rows, platform::Frame& frame, int unit, const RouteCaptions& captions,
                     platform::ControlArray<platform::Label>& lblRTR, platform::ControlArray<platform::Label>& lblLBL,
                     platform::ControlArray<platform::Label>& lblIN, platform::ControlArray<platform::Label>& lblOUT,

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "core/settings.h"
@@ -35,6 +36,20 @@ void PlaceIn(platform::Control& c, platform::Control& in, int tab, int left, int
 // with the field's.
 void PlaceFieldRow(platform::Label& label, platform::Control& field, platform::Control& in, int label_left,
                    int field_left, int top, int label_width, int field_width);
+
+// A row of a device's "Network Settings" frame: its caption and its field.
+struct NetworkRow {
+    platform::Label& label;
+    std::string caption;
+    platform::Control& field;
+    int field_width;
+};
+// Places the rows one under the other in `frame`.
+void PlaceNetworkRows(platform::Frame& frame, std::initializer_list<NetworkRow> rows);
+// The address fields of a device at its device server: the card and device number are lists, the
+// address and port take at most an IPv4 address and four digits.
+void StyleAddressFields(platform::ComboBox& nic, platform::TextBox& ip, platform::TextBox& port,
+                        platform::ComboBox& number);
 
 // One route's controls on a unit's tab.
 struct RouteRow {

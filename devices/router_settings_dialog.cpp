@@ -40,27 +40,11 @@ frmSetRTR::frmSetRTR(Station& station) : platform::Form(station.desktop(), "frmS
         platform::Frame& f2 = frame2(r);
         PlaceIn(f2, f1, 240, 840, 8640, 2250);
         f2.SetCaption(st_.Text(101));
-        const struct {
-            platform::Label& label;
-            int text;
-            platform::Control& field;
-            int width;
-        } net[] = {
-            {lbl2(r), 102, cmbNIC(r), 3000},
-            {lbl3(r), 103, txtIP(r), 2160},
-            {lbl4(r), 104, txtPT(r), 900},
-            {lbl5(r), 119, cmbNUM(r), 900},
-        };
-        int top = 405;
-        for (const auto& row : net) {
-            PlaceFieldRow(row.label, row.field, f2, 240, 1980, top, 1620, row.width);
-            row.label.SetCaption(st_.Text(row.text));
-            top += 450;
-        }
-        cmbNIC(r).SetStyle(platform::ComboStyle::DropdownList);
-        cmbNUM(r).SetStyle(platform::ComboStyle::DropdownList);
-        txtIP(r).SetMaxLength(15);
-        txtPT(r).SetMaxLength(4);
+        PlaceNetworkRows(f2, {{lbl2(r), st_.Text(102), cmbNIC(r), 3000},
+                              {lbl3(r), st_.Text(103), txtIP(r), 2160},
+                              {lbl4(r), st_.Text(104), txtPT(r), 900},
+                              {lbl5(r), st_.Text(119), cmbNUM(r), 900}});
+        StyleAddressFields(cmbNIC(r), txtIP(r), txtPT(r), cmbNUM(r));
         txtIP(r).OnKeyPress = AddressKeys;
         txtPT(r).OnKeyPress = DigitKeys;
     }

@@ -40,25 +40,12 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
         platform::Frame& f2 = frame2(n);
         PlaceIn(f2, f1, 240, 840, 6360, 2790);
         f2.SetCaption(st_.Text(101));
-        const struct {
-            platform::Label& label;
-            int text;
-            platform::Control& field;
-            int width;
-        } net[] = {
-            {lbl2(n), 102, cmbNIC(n), 3600}, {lbl3(n), 103, txtIP(n), 2160}, {lbl4(n), 104, txtPT(n), 900},
-            {lbl5(n), 106, cmbNUM(n), 900},  {lbl14(n), 107, txtTC(n), 1440},
-        };
-        int top = 405;
-        for (const auto& row : net) {
-            PlaceFieldRow(row.label, row.field, f2, 240, 1980, top, 1620, row.width);
-            row.label.SetCaption(st_.Text(row.text));
-            top += 450;
-        }
-        cmbNIC(n).SetStyle(platform::ComboStyle::DropdownList);
-        cmbNUM(n).SetStyle(platform::ComboStyle::DropdownList);
-        txtIP(n).SetMaxLength(15);
-        txtPT(n).SetMaxLength(4);
+        PlaceNetworkRows(f2, {{lbl2(n), st_.Text(102), cmbNIC(n), 3600},
+                              {lbl3(n), st_.Text(103), txtIP(n), 2160},
+                              {lbl4(n), st_.Text(104), txtPT(n), 900},
+                              {lbl5(n), st_.Text(106), cmbNUM(n), 900},
+                              {lbl14(n), st_.Text(107), txtTC(n), 1440}});
+        StyleAddressFields(cmbNIC(n), txtIP(n), txtPT(n), cmbNUM(n));
         pre_roll_[static_cast<size_t>(n)] = std::make_unique<TimecodeBox>(txtTC(n), pal, kNoPreRoll);
 
         // Where the deck sits on the routers: the input its output reaches, the output that feeds it.
@@ -79,7 +66,7 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
             {lbl6(n), 111, lbl7(n), cmbSRC(n), lbl8(n), 114, txtIN(n), lbl9(n), txtSRCLB(n)},
             {lbl10(n), 112, lbl11(n), cmbDES(n), lbl12(n), 115, txtOUT(n), lbl13(n), txtDESLB(n)},
         };
-        top = 330;
+        int top = 330;
         for (const auto& r : routes) {
             PlaceIn(r.heading, f3, 240, top, 3000, 255);
             r.heading.SetCaption(st_.Text(r.heading_text));
