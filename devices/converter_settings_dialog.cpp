@@ -28,41 +28,24 @@ std::array<StoredRoute, 4> StoredRoutes(KV2UnitSettings& k, int unit) {
 }  // namespace
 
 frmSetKV2::frmSetKV2(Station& station) : platform::Form(station.desktop(), "frmSetKV2"), st_(station) {
-    SetCaption("KV1 / KV2 / KV3 Settings");
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(16200, 6360);
-
-    tab1.Move(120, 120, 15960, 5640);
-    tab1.SetTabHeight(330);
+    LayOutSettingsDialog(*this, "KV1 / KV2 / KV3 Settings", {16200, 6360, 5640, 5880, 12480, 14280}, tab1, cmdOK, "Apply And Save", cmdCANCEL,
+                         "Cancel");
     for (int n = 1; n <= kKv2UnitCount; ++n) tab1.SetTabCaption(n - 1, "#" + std::to_string(n));
-    cmdOK.SetCaption("Apply And Save");
-    cmdOK.Move(12480, 5880, 1695, 375);
-    cmdCANCEL.SetCaption("Cancel");
-    cmdCANCEL.SetCancel(true);
-    cmdCANCEL.Move(14280, 5880, 1695, 375);
 
     for (int n = 1; n <= kKv2UnitCount; ++n) {
-        const auto place = [](platform::Control& c, platform::Control& in, int left, int top, int width, int height) {
-            c.SetContainer(in);
-            c.Move(left, top, width, height);
-        };
         platform::Frame& f1 = frame1(n);
         f1.SetContainer(tab1, n - 1);
         f1.SetCaption("KV1 / KV2 / KV3");
         f1.Move(120, 450, 15720, 5070);
 
-        place(lblLABEL(n), f1, 240, 375, 1200, 255);
+        PlaceIn(lblLABEL(n), f1, 240, 375, 1200, 255);
         lblLABEL(n).SetCaption("Label");
-        place(txtLBL(n), f1, 1440, 330, 4560, 315);
-        place(chkKL(n), f1, 7080, 345, 1800, 285);
+        PlaceIn(txtLBL(n), f1, 1440, 330, 4560, 315);
+        PlaceIn(chkKL(n), f1, 7080, 345, 1800, 285);
         chkKL(n).SetCaption("Key Lock");
 
         platform::Frame& f2 = frame2(n);
-        place(f2, f1, 240, 840, 6600, 2730);
+        PlaceIn(f2, f1, 240, 840, 6600, 2730);
         f2.SetCaption("Network Settings");
         const struct {
             platform::Label& label;
@@ -76,9 +59,9 @@ frmSetKV2::frmSetKV2(Station& station) : platform::Form(station.desktop(), "frmS
         };
         int top = 405;
         for (const auto& row : net) {
-            place(row.label, f2, 240, top + 30, 1500, 255);
+            PlaceIn(row.label, f2, 240, top + 30, 1500, 255);
             row.label.SetCaption(row.text);
-            place(row.field, f2, 1800, top, row.width, 315);
+            PlaceIn(row.field, f2, 1800, top, row.width, 315);
             top += 450;
         }
         cmbType(n).SetStyle(platform::ComboStyle::DropdownList);
@@ -88,15 +71,15 @@ frmSetKV2::frmSetKV2(Station& station) : platform::Form(station.desktop(), "frmS
         txtDCN(n).SetMaxLength(8);
 
         platform::Frame& f4 = frame4(n);
-        place(f4, f1, 240, 3720, 6600, 1140);
+        PlaceIn(f4, f1, 240, 3720, 6600, 1140);
         f4.SetCaption("Preset Unity");
-        place(lblPRESET(n), f4, 240, 465, 1500, 255);
+        PlaceIn(lblPRESET(n), f4, 240, 465, 1500, 255);
         lblPRESET(n).SetCaption("Preset List");
-        place(cmbPreset(n), f4, 1800, 435, 1800, 315);
+        PlaceIn(cmbPreset(n), f4, 1800, 435, 1800, 315);
         cmbPreset(n).SetStyle(platform::ComboStyle::DropdownList);
 
         platform::Frame& f3 = frame3(n);
-        place(f3, f1, 7080, 840, 8400, 4020);
+        PlaceIn(f3, f1, 7080, 840, 8400, 4020);
         f3.SetCaption("Router Settings");
         BuildRouteRows(Routes(n), f3, n, {"Router", "Input #", "Output #", "Label"}, lblRTR, lblLBL, lblIN, lblOUT,
                        [](const RouteRow& r) { r.number.SetText("0"); });

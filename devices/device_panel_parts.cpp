@@ -16,6 +16,60 @@ platform::Font PanelFont(double size, bool bold, const char* name) {
     return f;
 }
 
+void StylePanelText(platform::Label& l, double size, platform::Color colour, bool bold, platform::Alignment align,
+                    const char* font) {
+    l.SetTransparent(true);
+    l.SetForeColor(colour);
+    l.SetFont(PanelFont(size, bold, font));
+    l.SetAlignment(align);
+    l.SetWordWrap(false);
+}
+
+void StyleTimecodeWindow(platform::Shape& back, platform::ControlArray<platform::Label>& digits) {
+    back.SetFilled(true);
+    back.SetFillColor(platform::kBlack);
+    back.SetBorderColor(Rgb(70, 72, 78));
+    back.Move(90, 390, 3540, 690);
+    for (int i = 1; i <= 4; ++i) {
+        StylePanelText(digits(i), 20, panel_colour::kTimecodeText, true, platform::Alignment::Left, "Courier New");
+        digits(i).Move(180 + (i - 1) * 840, 420, i == 4 ? 660 : 840, 630);
+    }
+}
+
+void StyleTransportButton(platform::Shape& ring, platform::Label& caption, platform::Image& button, int left, int top,
+                          const TransportButtonLook& look) {
+    ring.SetShape(platform::ShapeKind::RoundedRectangle);
+    ring.SetFilled(true);
+    ring.SetFillColor(panel_colour::kRingDark);
+    ring.SetBorderColor(Rgb(10, 10, 10));
+    ring.Move(left, top, 630, 405);
+    StylePanelText(caption, 6, panel_colour::kCaptionGrey, true, platform::Alignment::Center);
+    caption.SetCaption(look.caption);
+    caption.Move(left - 30, top - 195, 690, 195);
+    button.SetStretch(true);
+    button.SetPicture(look.symbol);
+    button.SetMousePointer(platform::kPointerHand);
+    button.SetToolTipText(look.tip);
+    button.Move(left + 45, top + 30, 540, 345);
+}
+
+void StylePanelSplit(platform::Line& split, platform::Shape& bottom) {
+    split.SetBorderColor(Rgb(12, 12, 14));
+    split.SetBorderWidth(2);
+    bottom.SetFilled(true);
+    bottom.SetFillColor(panel_colour::kBottomBack);
+    bottom.SetBorderWidth(0);
+}
+
+platform::Font IdReadoutFont(const GeneralSettings& g) {
+    platform::Font f;
+    f.name = g.FontNames[1].empty() ? "Arial" : g.FontNames[1];
+    f.size = g.FontSizes[1] > 0 ? g.FontSizes[1] : 9;
+    f.bold = g.FontBold[1];
+    f.italic = g.FontItalic[1];
+    return f;
+}
+
 void StylePanelTitleBar(const PanelTitleBar& t) {
     t.bar.SetBorderStyle(0);
     t.bar.SetBackColor(Rgb(24, 26, 30));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "core/settings.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 
@@ -18,6 +19,40 @@ namespace qvx {
 
 // The small captions on a panel's face.
 platform::Font PanelFont(double size, bool bold = false, const char* name = "Arial");
+
+// The colours of the dark transport panels (tape deck, server channel) and the views drawn like
+// them.
+namespace panel_colour {
+constexpr platform::Color kPanelBack = platform::Rgb(40, 42, 47);
+constexpr platform::Color kBottomBack = platform::Rgb(30, 32, 36);   // below the split
+constexpr platform::Color kCaptionGrey = platform::Rgb(150, 155, 165);
+constexpr platform::Color kValueText = platform::Rgb(235, 237, 240);
+constexpr platform::Color kTimecodeText = platform::Rgb(255, 184, 28);
+constexpr platform::Color kRingDark = platform::Rgb(22, 23, 26);      // a button's ring at rest
+constexpr platform::Color kPressed = platform::Rgb(170, 172, 182);    // a button's ring held down
+}  // namespace panel_colour
+
+// A caption or value on a panel's face: transparent, one line, in the panel font.
+void StylePanelText(platform::Label& l, double size, platform::Color colour, bool bold = false,
+                    platform::Alignment align = platform::Alignment::Left, const char* font = "Arial");
+
+// The time code window: amber digits (hours, minutes, seconds, frames) on black.
+void StyleTimecodeWindow(platform::Shape& back, platform::ControlArray<platform::Label>& digits);
+
+// One transport button: its dark ring at (left, top), the caption above it and the picture on it.
+struct TransportButtonLook {
+    const char* caption;
+    int symbol;
+    const char* tip;
+};
+void StyleTransportButton(platform::Shape& ring, platform::Label& caption, platform::Image& button, int left, int top,
+                          const TransportButtonLook& look);
+
+// The split line and the darker area below it, where the unit pills sit.
+void StylePanelSplit(platform::Line& split, platform::Shape& bottom);
+
+// The font of the clip ID and description readouts, as the station's settings set it.
+platform::Font IdReadoutFont(const GeneralSettings& g);
 
 // The controls of a panel's own title bar.
 struct PanelTitleBar {

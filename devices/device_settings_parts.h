@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "core/settings.h"
@@ -15,6 +16,40 @@
 #include "forms/forms_controls.h"
 
 namespace qvx {
+
+// The frame every device settings dialog shares: a fixed dialog in the middle of the screen, the
+// units' tabs filling it and OK / Cancel at its bottom right (twips).
+struct SettingsDialogLayout {
+    int width, height;
+    int tabs_height;    // of the tab strip, from 120 twips down
+    int buttons_top;
+    int ok_left, cancel_left;
+};
+void LayOutSettingsDialog(platform::Form& form, const std::string& caption, const SettingsDialogLayout& layout,
+                          platform::TabStrip& tabs, platform::CommandButton& ok, const std::string& ok_caption,
+                          platform::CommandButton& cancel, const std::string& cancel_caption);
+
+// Puts a control in a container (a frame, or tab `tab` of a tab strip) at the given place.
+void PlaceIn(platform::Control& c, platform::Control& in, int left, int top, int width, int height);
+void PlaceIn(platform::Control& c, platform::Control& in, int tab, int left, int top, int width, int height);
+// A caption and its field on one row: the caption sits 45 twips lower so that its text lines up
+// with the field's.
+void PlaceFieldRow(platform::Label& label, platform::Control& field, platform::Control& in, int label_left,
+                   int field_left, int top, int label_width, int field_width);
+
+// A row of a device's "Network Settings" frame: its caption and its field.
+struct NetworkRow {
+    platform::Label& label;
+    std::string caption;
+    platform::Control& field;
+    int field_width;
+};
+// Places the rows one under the other in `frame`.
+void PlaceNetworkRows(platform::Frame& frame, std::initializer_list<NetworkRow> rows);
+// The address fields of a device at its device server: the card and device number are lists, the
+// address and port take at most an IPv4 address and four digits.
+void StyleAddressFields(platform::ComboBox& nic, platform::TextBox& ip, platform::TextBox& port,
+                        platform::ComboBox& number);
 
 // One route's controls on a unit's tab.
 struct RouteRow {

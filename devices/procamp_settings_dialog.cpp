@@ -5,6 +5,7 @@
 #include "core/number_reading.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
+#include "devices/device_settings_fields.h"
 #include "devices/device_settings_parts.h"
 #include "devices/procamp_replies.h"
 #include "devices/procamp_subsystem.h"
@@ -19,18 +20,11 @@ constexpr int kBackspace = 8;
 
 bool IsDigit(int k) { return k >= '0' && k <= '9'; }
 
-// The key filters of the dialog's text boxes; a refused key becomes 0.
-void DigitsOnly(int& key) {
-    if (!IsDigit(key) && key != kBackspace) key = 0;
-}
-void AddressKeys(int& key) {
-    if (!IsDigit(key) && key != '.' && key != kBackspace) key = 0;
-}
+// The unit's control number is typed in hexadecimal; a refused key becomes 0.
 void HexKeys(int& key) {
     if (key >= 'a' && key <= 'f') key = key - 'a' + 'A';
     if (!IsDigit(key) && !(key >= 'A' && key <= 'F') && key != kBackspace) key = 0;
 }
-void DescriptionKeys(int& key) { key = FilterDescriptionKey(key); }
 
 // A unit's four stored routes, in the order of the tab's rows.
 std::array<StoredRoute, 4> StoredRoutes(ProcUnitSettings& p, int unit) {
@@ -50,22 +44,9 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
       st_(station),
       procs_(procs),
       download_(station.loop(), procs.link(), procs.decoder()) {
-    SetCaption(st_.Text(419));
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(16200, 6360);
-
-    tab1.Move(120, 120, 15960, 5640);
-    tab1.SetTabHeight(330);
+    LayOutSettingsDialog(*this, st_.Text(419), {16200, 6360, 5640, 5880, 12480, 14280}, tab1, cmdOK, st_.Text(116), cmdCANCEL,
+                         st_.Text(117));
     for (int n = 1; n <= kProcUnitCount; ++n) tab1.SetTabCaption(n - 1, st_.Text(401 + n));
-    cmdOK.SetCaption(st_.Text(116));
-    cmdOK.Move(12480, 5880, 1695, 375);
-    cmdCANCEL.SetCaption(st_.Text(117));
-    cmdCANCEL.SetCancel(true);
-    cmdCANCEL.Move(14280, 5880, 1695, 375);
 
     for (int n = 1; n <= kProcUnitCount; ++n) {
         platform::Frame& f1 = frame1(n);
@@ -73,18 +54,14 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
         f1.SetCaption(st_.Text(418));
         f1.Move(120, 450, 15720, 5070);
 
-        const auto place = [&](platform::Control& c, platform::Control& in, int left, int top, int width, int height) {
-            c.SetContainer(in);
-            c.Move(left, top, width, height);
-        };
-        place(lblLABEL(n), f1, 240, 375, 1200, 255);
+        PlaceIn(lblLABEL(n), f1, 240, 375, 1200, 255);
         lblLABEL(n).SetCaption(st_.Text(100));
-        place(txtLBL(n), f1, 1440, 330, 4560, 315);
-        place(chkKL(n), f1, 7080, 345, 1800, 285);
+        PlaceIn(txtLBL(n), f1, 1440, 330, 4560, 315);
+        PlaceIn(chkKL(n), f1, 7080, 345, 1800, 285);
         chkKL(n).SetCaption(st_.Text(105));
 
         platform::Frame& f2 = frame2(n);
-        place(f2, f1, 240, 840, 6600, 2280);
+        PlaceIn(f2, f1, 240, 840, 6600, 2280);
         f2.SetCaption(st_.Text(101));
         const struct {
             platform::Label& label;
@@ -97,9 +74,9 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
         };
         int top = 405;
         for (const auto& row : net) {
-            place(row.label, f2, 240, top + 30, 1500, 255);
+            PlaceIn(row.label, f2, 240, top + 30, 1500, 255);
             row.label.SetCaption(st_.Text(row.text));
-            place(row.field, f2, 1800, top, row.width, 315);
+            PlaceIn(row.field, f2, 1800, top, row.width, 315);
             top += 450;
         }
         cmbNIC(n).SetStyle(platform::ComboStyle::DropdownList);
@@ -108,21 +85,21 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
         txtDCN(n).SetMaxLength(8);
 
         platform::Frame& f3 = frame3(n);
-        place(f3, f1, 7080, 840, 8400, 4020);
+        PlaceIn(f3, f1, 7080, 840, 8400, 4020);
         f3.SetCaption(st_.Text(108));
         BuildRouteRows(Routes(n), f3, n, {st_.Text(113), st_.Text(114), st_.Text(115), st_.Text(100)}, lblRTR, lblLBL, lblIN, lblOUT,
                        [](const RouteRow& r) {
-            r.number.OnKeyPress = DigitsOnly;
+            r.number.OnKeyPress = DigitKeys;
             r.name.OnKeyPress = DescriptionKeys;
         });
 
-        place(cmdUNITY(n), f1, 240, 3360, 2400, 420);
+        PlaceIn(cmdUNITY(n), f1, 240, 3360, 2400, 420);
         cmdUNITY(n).SetCaption(st_.Text(530));
-        place(prgUNITY(n), f1, 2820, 3480, 4020, 300);
+        PlaceIn(prgUNITY(n), f1, 2820, 3480, 4020, 300);
         prgUNITY(n).SetRange(0, 16);
 
         txtIP(n).OnKeyPress = AddressKeys;
-        txtPT(n).OnKeyPress = DigitsOnly;
+        txtPT(n).OnKeyPress = DigitKeys;
         txtDCN(n).OnKeyPress = HexKeys;
         cmdUNITY(n).OnClick = [this, n] { cmdUNITY_Click(n); };
     }

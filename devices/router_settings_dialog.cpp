@@ -13,23 +13,6 @@ namespace {
 
 constexpr int kCards = 4;
 
-void Place(platform::Control& c, platform::Control& in, int left, int top, int width, int height) {
-    c.SetContainer(in);
-    c.Move(left, top, width, height);
-}
-
-void Place(platform::Control& c, platform::Control& in, int tab, int left, int top, int width, int height) {
-    c.SetContainer(in, tab);
-    c.Move(left, top, width, height);
-}
-
-// A caption and its field on one row, the caption's text level with the field's.
-void PlaceRow(platform::Label& label, platform::Control& field, platform::Control& in, int field_left, int top,
-              int label_width, int field_width) {
-    Place(label, in, 240, top + 45, label_width, 255);
-    Place(field, in, field_left, top, field_width, 315);
-}
-
 void FillRouterList(platform::ComboBox& list, const RouterSettings& r) {
     list.Clear();
     for (int n = 1; n <= kRouterCount; ++n) list.AddItem(r.RTRLabel[static_cast<size_t>(n)]);
@@ -38,66 +21,37 @@ void FillRouterList(platform::ComboBox& list, const RouterSettings& r) {
 }  // namespace
 
 frmSetRTR::frmSetRTR(Station& station) : platform::Form(station.desktop(), "frmSetRTR"), st_(station) {
-    SetCaption(st_.Text(108));
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(9600, 4680);
-
-    tab1.Move(120, 120, 9360, 3900);
-    tab1.SetTabHeight(330);
-    cmdOK.SetCaption(st_.Text(116));
-    cmdOK.Move(5970, 4170, 1695, 375);
-    cmdCancel.SetCaption(st_.Text(117));
-    cmdCancel.SetCancel(true);
-    cmdCancel.Move(7785, 4170, 1695, 375);
+    LayOutSettingsDialog(*this, st_.Text(108), {9600, 4680, 3900, 4170, 5970, 7785}, tab1, cmdOK, st_.Text(116),
+                         cmdCancel, st_.Text(117));
 
     for (int r = 1; r <= kRouterCount; ++r) {
         const std::string router = st_.Text(170 + r);
         tab1.SetTabCaption(r - 1, router);
         platform::Frame& f1 = frame1(r);
-        Place(f1, tab1, r - 1, 120, 450, 9120, 3330);
+        PlaceIn(f1, tab1, r - 1, 120, 450, 9120, 3330);
         f1.SetCaption(router);
 
-        PlaceRow(lbl1(r), txtLB(r), f1, 1140, 330, 840, 3960);
+        PlaceFieldRow(lbl1(r), txtLB(r), f1, 240, 1140, 330, 840, 3960);
         lbl1(r).SetCaption(st_.Text(100));
-        Place(chkKL(r), f1, 5400, 345, 2400, 285);
+        PlaceIn(chkKL(r), f1, 5400, 345, 2400, 285);
         chkKL(r).SetCaption("Key Lock");
 
         // The router at its device server.
         platform::Frame& f2 = frame2(r);
-        Place(f2, f1, 240, 840, 8640, 2250);
+        PlaceIn(f2, f1, 240, 840, 8640, 2250);
         f2.SetCaption(st_.Text(101));
-        const struct {
-            platform::Label& label;
-            int text;
-            platform::Control& field;
-            int width;
-        } net[] = {
-            {lbl2(r), 102, cmbNIC(r), 3000},
-            {lbl3(r), 103, txtIP(r), 2160},
-            {lbl4(r), 104, txtPT(r), 900},
-            {lbl5(r), 119, cmbNUM(r), 900},
-        };
-        int top = 405;
-        for (const auto& row : net) {
-            PlaceRow(row.label, row.field, f2, 1980, top, 1620, row.width);
-            row.label.SetCaption(st_.Text(row.text));
-            top += 450;
-        }
-        cmbNIC(r).SetStyle(platform::ComboStyle::DropdownList);
-        cmbNUM(r).SetStyle(platform::ComboStyle::DropdownList);
-        txtIP(r).SetMaxLength(15);
-        txtPT(r).SetMaxLength(4);
+        PlaceNetworkRows(f2, {{lbl2(r), st_.Text(102), cmbNIC(r), 3000},
+                              {lbl3(r), st_.Text(103), txtIP(r), 2160},
+                              {lbl4(r), st_.Text(104), txtPT(r), 900},
+                              {lbl5(r), st_.Text(119), cmbNUM(r), 900}});
+        StyleAddressFields(cmbNIC(r), txtIP(r), txtPT(r), cmbNUM(r));
         txtIP(r).OnKeyPress = AddressKeys;
         txtPT(r).OnKeyPress = DigitKeys;
     }
 
     // The Monitor tab: the test-centre monitor's output, and the QC server's destination beside it.
-    Place(frameMON, tab1, kMonitorTab, 120, 450, 4440, 3330);
-    Place(frameQC, tab1, kMonitorTab, 4680, 450, 4560, 3330);
+    PlaceIn(frameMON, tab1, kMonitorTab, 120, 450, 4440, 3330);
+    PlaceIn(frameQC, tab1, kMonitorTab, 4680, 450, 4560, 3330);
     const struct {
         platform::Frame& frame;
         platform::CheckBox& enable;
@@ -112,10 +66,10 @@ frmSetRTR::frmSetRTR(Station& station) : platform::Form(station.desktop(), "frmS
         {frameQC, chkQCMONEN, lblQCRouter, cmbQCDes, lblQCOutput, txtQCOut, lblQCLabel, txtQCDesLB},
     };
     for (const auto& d : destinations) {
-        Place(d.enable, d.frame, 240, 405, 3960, 285);
-        PlaceRow(d.router_label, d.router, d.frame, 1200, 840, 900, 3000);
-        PlaceRow(d.output_label, d.output, d.frame, 1200, 1290, 900, 900);
-        PlaceRow(d.name_label, d.name, d.frame, 1200, 1740, 900, 1800);
+        PlaceIn(d.enable, d.frame, 240, 405, 3960, 285);
+        PlaceFieldRow(d.router_label, d.router, d.frame, 240, 1200, 840, 900, 3000);
+        PlaceFieldRow(d.output_label, d.output, d.frame, 240, 1200, 1290, 900, 900);
+        PlaceFieldRow(d.name_label, d.name, d.frame, 240, 1200, 1740, 900, 1800);
     }
     frameMON.SetCaption(st_.Text(508));
     chkMONEN.SetCaption(st_.Text(509));

@@ -17,30 +17,15 @@ namespace {
 
 using platform::Rgb;
 namespace vp = vtr_picture;
+using namespace panel_colour;
 
 constexpr int kTitleHeight = 315;
 constexpr int kSplitTop = 3990;
 constexpr int kSplitShown = 5000;   // heights from here on show the pills
 
-constexpr platform::Color kPanelBack = Rgb(40, 42, 47);
-constexpr platform::Color kBottomBack = Rgb(30, 32, 36);
-constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
-constexpr platform::Color kValueText = Rgb(235, 237, 240);
-constexpr platform::Color kTimecodeText = Rgb(255, 184, 28);
-constexpr platform::Color kRingDark = Rgb(22, 23, 26);
-constexpr platform::Color kPressed = Rgb(170, 172, 182);
 constexpr platform::Color kLampIdle = Rgb(50, 52, 56);
 constexpr platform::Color kLightGreyLamp = Rgb(192, 192, 192);
 constexpr platform::Color kMenuRestColour = Rgb(70, 84, 104);
-
-void StyleText(platform::Label& l, double size, platform::Color colour, bool bold = false,
-               platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
-    l.SetTransparent(true);
-    l.SetForeColor(colour);
-    l.SetFont(PanelFont(size, bold, font));
-    l.SetAlignment(align);
-    l.SetWordWrap(false);
-}
 
 // The ring of each transport button (1..13) by the panel's button number.
 int RingOf(int button) { return button >= frmVTR::kBtSTBY && button <= frmVTR::kBtStop ? button : 0; }
@@ -177,24 +162,17 @@ void frmVTR::StyleControls() {
     imgSIZE.SetToolTipText("Deck pills");
 
     // Time code: amber digits on a black window, the operator's main reading.
-    shTCBack.SetFilled(true);
-    shTCBack.SetFillColor(platform::kBlack);
-    shTCBack.SetBorderColor(Rgb(70, 72, 78));
-    shTCBack.Move(90, 390, 3540, 690);
+    StyleTimecodeWindow(shTCBack, lblTC);
     const char* start[5] = {"", "00:", "00:", "00;", "00"};
-    for (int i = 1; i <= 4; ++i) {
-        StyleText(lblTC(i), 20, kTimecodeText, true, platform::Alignment::Left, "Courier New");
-        lblTC(i).Move(180 + (i - 1) * 840, 420, i == 4 ? 660 : 840, 630);
-        lblTC(i).SetCaption(start[i]);
-    }
+    for (int i = 1; i <= 4; ++i) lblTC(i).SetCaption(start[i]);
 
     // Marks beside the time code, the lamps at the right.
-    StyleText(lblMarkInCap, 7, kCaptionGrey);
+    StylePanelText(lblMarkInCap, 7, kCaptionGrey);
     lblMarkInCap.Move(3765, 450, 900, 210);
-    StyleText(lblMarkOutCap, 7, kCaptionGrey);
+    StylePanelText(lblMarkOutCap, 7, kCaptionGrey);
     lblMarkOutCap.Move(3765, 765, 900, 210);
     for (platform::Label* l : {&lblMarkIn, &lblMarkOut}) {
-        StyleText(*l, 10, kValueText, true, platform::Alignment::Left, "Courier New");
+        StylePanelText(*l, 10, kValueText, true, platform::Alignment::Left, "Courier New");
         l->SetCaption(std::string(kEmptyTimecode));
     }
     lblMarkIn.Move(4650, 390, 1560, 315);
@@ -204,21 +182,21 @@ void frmVTR::StyleControls() {
         s.SetBorderColor(Rgb(12, 12, 12));
         s.SetFillColor(kLightGreyLamp);
         s.Move(left, top + 30, 165, 165);
-        StyleText(l, 7, kValueText, true);
+        StylePanelText(l, 7, kValueText, true);
         l.Move(left + 225, top, 1000, 225);
     };
     lamp(shKey, lblKEY, 6390, 435);
     lamp(shServo, lblSERVO, 6390, 750);
 
     // The clip fields and the warning.
-    StyleText(lblIDCap, 7, kCaptionGrey);
+    StylePanelText(lblIDCap, 7, kCaptionGrey);
     lblIDCap.Move(90, 1185, 480, 210);
-    StyleText(lblDesCap, 7, kCaptionGrey);
+    StylePanelText(lblDesCap, 7, kCaptionGrey);
     lblDesCap.Move(2340, 1185, 930, 210);
     lblID.Move(570, 1155, 1710, 285);
     lblDes.Move(3270, 1155, 1800, 285);
-    for (platform::Label* l : {&lblID, &lblDes}) StyleText(*l, 9, kValueText, true);
-    StyleText(lblWARNING, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
+    for (platform::Label* l : {&lblID, &lblDes}) StylePanelText(*l, 9, kValueText, true);
+    StylePanelText(lblWARNING, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
     lblWARNING.Move(5100, 1155, 2595, 285);
     lblWARNING.SetVisible(false);
 
@@ -244,27 +222,14 @@ void frmVTR::StyleControls() {
         const bool upper = i <= 7;
         const int left = 90 + (upper ? i - 1 : i - 8) * 690;
         const int top = upper ? 1710 : 2310;
-        platform::Shape& ring = shBT(i);
-        ring.SetShape(platform::ShapeKind::RoundedRectangle);
-        ring.SetFilled(true);
-        ring.SetFillColor(kRingDark);
-        ring.SetBorderColor(Rgb(10, 10, 10));
-        ring.Move(left, top, 630, 405);
-        StyleText(lblBT(i), 6, kCaptionGrey, true, platform::Alignment::Center);
-        lblBT(i).SetCaption(looks[i].caption);
-        lblBT(i).Move(left - 30, top - 195, 690, 195);
-        platform::Image& b = *looks[i].image;
-        b.SetStretch(true);
-        b.SetPicture(looks[i].symbol);
-        b.SetMousePointer(platform::kPointerHand);
-        b.SetToolTipText(looks[i].tip);
-        b.Move(left + 45, top + 30, 540, 345);
+        StyleTransportButton(shBT(i), lblBT(i), *looks[i].image, left, top,
+                             {looks[i].caption, looks[i].symbol, looks[i].tip});
     }
     // Standby, pre-roll and the two marks: symbols drawn as text on their keys.
     const char* symbols[5] = {"", "STBY", "PRE", "[\u25C0", "\u25B6]"};
     platform::Image* keys[5] = {nullptr, &btSTBY, &btPRE, &btENIN, &btENOUT};
     for (int i = 1; i <= 4; ++i) {
-        StyleText(lblSym(i), i <= 2 ? 7 : 9, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
+        StylePanelText(lblSym(i), i <= 2 ? 7 : 9, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
         lblSym(i).SetCaption(symbols[i]);
         lblSym(i).Move(keys[i]->Left(), keys[i]->Top() + (i <= 2 ? 75 : 45), keys[i]->Width(), 255);
         lblSym(i).SetMousePointer(platform::kPointerHand);
@@ -288,7 +253,7 @@ void frmVTR::StyleControls() {
         s.SetFillColor(Rgb(60, 62, 68));
         s.SetBorderColor(Rgb(10, 10, 10));
         s.Move(5340 + (i - 1) * 780, 1770, 735, 270);
-        StyleText(lblMode(i), 6.5, kValueText, true, platform::Alignment::Center);
+        StylePanelText(lblMode(i), 6.5, kValueText, true, platform::Alignment::Center);
         lblMode(i).SetCaption(mode_captions[i]);
         lblMode(i).Move(5340 + (i - 1) * 780, 1800, 735, 225);
         lblMode(i).SetMousePointer(platform::kPointerHand);
@@ -300,7 +265,7 @@ void frmVTR::StyleControls() {
     Knob.SetToolTipText("Jog / shuttle / variable speed");
 
     // Soft menu.
-    StyleText(lblMenu(0), 7, kCaptionGrey, true);
+    StylePanelText(lblMenu(0), 7, kCaptionGrey, true);
     lblMenu(0).Move(90, 2790, 3000, 210);
     for (int k = 1; k <= 6; ++k) {
         const int left = 90 + (k - 1) * 850;
@@ -310,23 +275,19 @@ void frmVTR::StyleControls() {
         s.SetFillColor(kMenuRestColour);
         s.SetBorderColor(Rgb(10, 10, 10));
         s.Move(left, 2985, 805, 360);
-        StyleText(lblMenu(k), 7.5, platform::kWhite, true, platform::Alignment::Center);
+        StylePanelText(lblMenu(k), 7.5, platform::kWhite, true, platform::Alignment::Center);
         lblMenu(k).Move(left, 3045, 805, 240);
         lblMenu(k).SetMousePointer(platform::kPointerHand);
     }
 
     // Deck choice.
-    StyleText(lblCHCap, 7, kCaptionGrey);
+    StylePanelText(lblCHCap, 7, kCaptionGrey);
     lblCHCap.Move(90, 3540, 450, 210);
     cmbCH.SetStyle(platform::ComboStyle::DropdownList);
     cmbCH.Move(570, 3480, 2700, 315);
 
     // Below the split: the deck pills in two rows of four and the page control.
-    lineSplit.SetBorderColor(Rgb(12, 12, 14));
-    lineSplit.SetBorderWidth(2);
-    imgBottomBack.SetFilled(true);
-    imgBottomBack.SetFillColor(kBottomBack);
-    imgBottomBack.SetBorderWidth(0);
+    StylePanelSplit(lineSplit, imgBottomBack);
     for (int k = 1; k <= kVtrPills; ++k) {
         const int left = 90 + ((k - 1) % 4) * 1755;
         const int top = kSplitTop + (k <= 4 ? 165 : 645);
@@ -527,12 +488,7 @@ void frmVTR::Relabel() {
 }
 
 void frmVTR::FontsChanged() {
-    const GeneralSettings& g = st_.settings().general;
-    platform::Font f;
-    f.name = g.FontNames[1].empty() ? "Arial" : g.FontNames[1];
-    f.size = g.FontSizes[1] > 0 ? g.FontSizes[1] : 9;
-    f.bold = g.FontBold[1];
-    f.italic = g.FontItalic[1];
+    const platform::Font f = IdReadoutFont(st_.settings().general);
     lblID.SetFont(f);
     lblDes.SetFont(f);
 }

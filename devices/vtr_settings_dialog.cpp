@@ -15,38 +15,12 @@ namespace {
 constexpr int kCards = 4;
 constexpr const char* kNoPreRoll = "00:00:00;00";
 
-void Place(platform::Control& c, platform::Control& in, int left, int top, int width, int height) {
-    c.SetContainer(in);
-    c.Move(left, top, width, height);
-}
-
-// A caption and its field on one row: the label sits 45 twips lower so that its text lines up
-// with the field's.
-void PlaceRow(platform::Label& label, platform::Control& field, platform::Control& in, int label_left, int field_left,
-              int top, int label_width, int field_width) {
-    Place(label, in, label_left, top + 45, label_width, 255);
-    Place(field, in, field_left, top, field_width, 315);
-}
-
 }  // namespace
 
 frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
     : platform::Form(station.desktop(), "frmSetVTR"), st_(station), devices_(devices) {
-    SetCaption(st_.Text(109));
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(15360, 5220);
-
-    tab1.Move(120, 120, 15120, 4440);
-    tab1.SetTabHeight(330);
-    cmdOK.SetCaption(st_.Text(116));
-    cmdOK.Move(11730, 4710, 1695, 375);
-    cmdCancel.SetCaption(st_.Text(117));
-    cmdCancel.SetCancel(true);
-    cmdCancel.Move(13545, 4710, 1695, 375);
+    LayOutSettingsDialog(*this, st_.Text(109), {15360, 5220, 4440, 4710, 11730, 13545}, tab1, cmdOK, st_.Text(116),
+                         cmdCancel, st_.Text(117));
 
     const bool& pal = st_.settings().general.VideoStandardPal;
     for (int n = 1; n <= kVtrCount; ++n) {
@@ -57,39 +31,26 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
         f1.SetCaption(deck);
         f1.Move(120, 450, 14880, 3870);
 
-        PlaceRow(lbl1(n), txtLB(n), f1, 240, 1140, 330, 840, 3960);
+        PlaceFieldRow(lbl1(n), txtLB(n), f1, 240, 1140, 330, 840, 3960);
         lbl1(n).SetCaption(st_.Text(100));
-        Place(chkKL(n), f1, 6840, 345, 2400, 285);
+        PlaceIn(chkKL(n), f1, 6840, 345, 2400, 285);
         chkKL(n).SetCaption(st_.Text(105));
 
         // The deck at its device server.
         platform::Frame& f2 = frame2(n);
-        Place(f2, f1, 240, 840, 6360, 2790);
+        PlaceIn(f2, f1, 240, 840, 6360, 2790);
         f2.SetCaption(st_.Text(101));
-        const struct {
-            platform::Label& label;
-            int text;
-            platform::Control& field;
-            int width;
-        } net[] = {
-            {lbl2(n), 102, cmbNIC(n), 3600}, {lbl3(n), 103, txtIP(n), 2160}, {lbl4(n), 104, txtPT(n), 900},
-            {lbl5(n), 106, cmbNUM(n), 900},  {lbl14(n), 107, txtTC(n), 1440},
-        };
-        int top = 405;
-        for (const auto& row : net) {
-            PlaceRow(row.label, row.field, f2, 240, 1980, top, 1620, row.width);
-            row.label.SetCaption(st_.Text(row.text));
-            top += 450;
-        }
-        cmbNIC(n).SetStyle(platform::ComboStyle::DropdownList);
-        cmbNUM(n).SetStyle(platform::ComboStyle::DropdownList);
-        txtIP(n).SetMaxLength(15);
-        txtPT(n).SetMaxLength(4);
+        PlaceNetworkRows(f2, {{lbl2(n), st_.Text(102), cmbNIC(n), 3600},
+                              {lbl3(n), st_.Text(103), txtIP(n), 2160},
+                              {lbl4(n), st_.Text(104), txtPT(n), 900},
+                              {lbl5(n), st_.Text(106), cmbNUM(n), 900},
+                              {lbl14(n), st_.Text(107), txtTC(n), 1440}});
+        StyleAddressFields(cmbNIC(n), txtIP(n), txtPT(n), cmbNUM(n));
         pre_roll_[static_cast<size_t>(n)] = std::make_unique<TimecodeBox>(txtTC(n), pal, kNoPreRoll);
 
         // Where the deck sits on the routers: the input its output reaches, the output that feeds it.
         platform::Frame& f3 = frame3(n);
-        Place(f3, f1, 6840, 840, 7800, 2790);
+        PlaceIn(f3, f1, 6840, 840, 7800, 2790);
         f3.SetCaption(st_.Text(108));
         const struct {
             platform::Label& heading;
@@ -105,20 +66,20 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
             {lbl6(n), 111, lbl7(n), cmbSRC(n), lbl8(n), 114, txtIN(n), lbl9(n), txtSRCLB(n)},
             {lbl10(n), 112, lbl11(n), cmbDES(n), lbl12(n), 115, txtOUT(n), lbl13(n), txtDESLB(n)},
         };
-        top = 330;
+        int top = 330;
         for (const auto& r : routes) {
-            Place(r.heading, f3, 240, top, 3000, 255);
+            PlaceIn(r.heading, f3, 240, top, 3000, 255);
             r.heading.SetCaption(st_.Text(r.heading_text));
             r.heading.SetFontBold(true);
-            PlaceRow(r.router_label, r.router, f3, 240, 1200, top + 330, 900, 5400);
+            PlaceFieldRow(r.router_label, r.router, f3, 240, 1200, top + 330, 900, 5400);
             r.router_label.SetCaption(st_.Text(113));
             r.router.SetStyle(platform::ComboStyle::DropdownList);
-            PlaceRow(r.number_label, r.number, f3, 240, 1200, top + 750, 900, 900);
+            PlaceFieldRow(r.number_label, r.number, f3, 240, 1200, top + 750, 900, 900);
             r.number_label.SetCaption(st_.Text(r.number_text));
             r.number.SetMaxLength(4);
             r.number.SetText("0");
             r.number.OnKeyPress = DigitKeys;
-            PlaceRow(r.name_label, r.name, f3, 2460, 3120, top + 750, 600, 1500);
+            PlaceFieldRow(r.name_label, r.name, f3, 2460, 3120, top + 750, 600, 1500);
             r.name_label.SetCaption(st_.Text(100));
             r.name.SetMaxLength(8);
             r.name.OnKeyPress = DescriptionKeys;

@@ -28,16 +28,11 @@ namespace qvx {
 namespace {
 
 using platform::Rgb;
+using namespace panel_colour;
 
 constexpr int kTitleHeight = 315;
 constexpr int kSplitTop = 4230;
 
-constexpr platform::Color kPanelBack = Rgb(40, 42, 47);
-constexpr platform::Color kBottomBack = Rgb(30, 32, 36);
-constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
-constexpr platform::Color kValueText = Rgb(235, 237, 240);
-constexpr platform::Color kTimecodeText = Rgb(255, 184, 28);
-constexpr platform::Color kRingDark = Rgb(22, 23, 26);
 constexpr platform::Color kRed = Rgb(255, 0, 0);
 constexpr platform::Color kYellow = Rgb(255, 255, 0);
 
@@ -45,15 +40,6 @@ constexpr const char* kModeCaptions[4] = {"", "SHTL", "JOG", "VAR"};
 constexpr const char* kCueSteps[4] = {"01:00:00;00", "00:01:00;00", "00:00:01;00", "00:00:00;01"};
 
 int ControlIndex(ViewControl c) { return static_cast<int>(c); }
-
-void StyleText(platform::Label& l, double size, platform::Color colour, bool bold = false,
-             platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
-    l.SetTransparent(true);
-    l.SetForeColor(colour);
-    l.SetFont(PanelFont(size, bold, font));
-    l.SetAlignment(align);
-    l.SetWordWrap(false);
-}
 
 // The pressed pictures a button shows from its press until the next status repaint, and the rest
 // pictures of the buttons that the status does not repaint (the button list's numbers).
@@ -63,7 +49,6 @@ constexpr int kPicturePressedMode = 1;
 constexpr int kPictureFrFwPressed = 16, kPictureFrFwRest = 15, kPictureFrRevPressed = 20, kPictureFrRevRest = 19;
 constexpr int kPictureStartPressed = 52, kPictureStartRest = 51, kPictureEndPressed = 12, kPictureEndRest = 11;
 constexpr int kPictureEjectPressed = 8, kPictureEjectRest = 7;
-constexpr platform::Color kPressed = Rgb(170, 172, 182);
 
 constexpr int kTextExtendingNotSupported = 797;
 constexpr int kTextLockedByApplication = 792;
@@ -212,17 +197,10 @@ void frmSRV::StyleControls() {
     imgSIZE(2).SetToolTipText("Channel pills");
 
     // Time code: amber digits on a black window, the operator's main reading.
-    shTCBack.SetFilled(true);
-    shTCBack.SetFillColor(platform::kBlack);
-    shTCBack.SetBorderColor(Rgb(70, 72, 78));
-    shTCBack.Move(90, 390, 3540, 690);
-    for (int i = 1; i <= 4; ++i) {
-        StyleText(lblTC(i), 20, kTimecodeText, true, platform::Alignment::Left, "Courier New");
-        lblTC(i).Move(180 + (i - 1) * 840, 420, i == 4 ? 660 : 840, 630);
-    }
-    StyleText(lblRemCap, 7, kCaptionGrey);
+    StyleTimecodeWindow(shTCBack, lblTC);
+    StylePanelText(lblRemCap, 7, kCaptionGrey);
     lblRemCap.Move(3735, 405, 1500, 210);
-    StyleText(lblDurRem, 13, kValueText, true, platform::Alignment::Left, "Courier New");
+    StylePanelText(lblDurRem, 13, kValueText, true, platform::Alignment::Left, "Courier New");
     lblDurRem.Move(3735, 645, 1740, 405);
 
     // Lamps, two columns of two.
@@ -231,22 +209,22 @@ void frmSRV::StyleControls() {
         s.SetBorderColor(Rgb(12, 12, 12));
         s.SetFillColor(kLightGrey);
         s.Move(left, top + 30, 165, 165);
-        StyleText(l, 7, kValueText, true);
+        StylePanelText(l, 7, kValueText, true);
         l.Move(left + 225, top, 1000, 225);
     };
     lamp(shKey, lblKEY, 5520, 420);
     lamp(shServo, lblSERVO, 5520, 705);
     lamp(shProtect, lblPROTECT, 6660, 420);
-    StyleText(lblEECap, 7, kValueText, true);
+    StylePanelText(lblEECap, 7, kValueText, true);
     lblEECap.Move(6660, 705, 420, 225);
-    StyleText(lblEE, 8, Rgb(120, 220, 255), true);
+    StylePanelText(lblEE, 8, Rgb(120, 220, 255), true);
     lblEE.Move(7080, 690, 600, 240);
 
     // The loaded clip.
     const auto field = [](platform::Label& cap, platform::Label& value, int left, int cap_width, int width, int top) {
-        StyleText(cap, 7, kCaptionGrey);
+        StylePanelText(cap, 7, kCaptionGrey);
         cap.Move(left, top + 30, cap_width, 210);
-        StyleText(value, 9, kValueText, true);
+        StylePanelText(value, 9, kValueText, true);
         value.Move(left + cap_width, top, width, 285);
     };
     field(lblIDCap, lblID, 90, 480, 2940, 1140);
@@ -255,19 +233,19 @@ void frmSRV::StyleControls() {
     field(lblEomCap, lblEom, 2040, 600, 1320, 1440);
     field(lblDurCap, lblDur, 3990, 720, 1320, 1440);
     for (platform::Label* l : {&lblSom, &lblEom, &lblDur}) l->SetFont(PanelFont(9, true, "Courier New"));
-    StyleText(lblDF, 8, Rgb(120, 220, 255), true, platform::Alignment::Center);
+    StylePanelText(lblDF, 8, Rgb(120, 220, 255), true, platform::Alignment::Center);
     lblDF.Move(6780, 1440, 900, 285);
 
     // Progress, warning and next event.
     picPROG.SetBorderStyle(0);
     picPROG.SetBackColor(platform::kBlack);
     picPROG.Move(90, 1785, 2730, 225);
-    StyleText(lblWARNING, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
+    StylePanelText(lblWARNING, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
     lblWARNING.Move(2910, 1755, 2370, 285);
     lblWARNING.SetVisible(false);
-    StyleText(lblNextCap, 7, kCaptionGrey);
+    StylePanelText(lblNextCap, 7, kCaptionGrey);
     lblNextCap.Move(5310, 1800, 1245, 210);
-    StyleText(lblNext, 9, kCountdownCyan, true, platform::Alignment::Left, "Courier New");
+    StylePanelText(lblNext, 9, kCountdownCyan, true, platform::Alignment::Left, "Courier New");
     lblNext.Move(6540, 1755, 1230, 285);
 
     // Transport buttons, each on its tally ring under its caption.
@@ -289,27 +267,13 @@ void frmSRV::StyleControls() {
         const bool upper = i <= 6;
         const int left = 90 + (upper ? i - 1 : i - 7) * 690;
         const int top = upper ? 2250 : 2835;
-        platform::Shape& ring = shBT(i);
-        ring.SetShape(platform::ShapeKind::RoundedRectangle);
-        ring.SetFilled(true);
-        ring.SetFillColor(kRingDark);
-        ring.SetBorderColor(Rgb(10, 10, 10));
-        ring.Move(left, top, 630, 405);
-        StyleText(lblBT(i), 6, kCaptionGrey, true, platform::Alignment::Center);
-        lblBT(i).SetCaption(looks[i].caption);
-        lblBT(i).Move(left - 30, top - 195, 690, 195);
-        platform::Image& b = *looks[i].image;
-        b.SetStretch(true);
-        b.SetPicture(looks[i].symbol);
-        b.SetMousePointer(platform::kPointerHand);
-        b.SetToolTipText(tips[i]);
-        b.Move(left + 45, top + 30, 540, 345);
+        StyleTransportButton(shBT(i), lblBT(i), *looks[i].image, left, top, {looks[i].caption, looks[i].symbol, tips[i]});
     }
     // The two symbols the picture list has no drawing for, drawn as text on their keys.
-    StyleText(lblStartSym, 10, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
+    StylePanelText(lblStartSym, 10, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
     lblStartSym.SetCaption("|\u25C0\u25C0");
     lblStartSym.Move(btStart.Left(), btStart.Top() + 30, btStart.Width(), 285);
-    StyleText(lblPlRevSym, 10, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
+    StylePanelText(lblPlRevSym, 10, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
     lblPlRevSym.SetCaption("\u25C0");
     lblPlRevSym.Move(btPlRev.Left(), btPlRev.Top() + 30, btPlRev.Width(), 285);
     for (platform::Label* l : {&lblStartSym, &lblPlRevSym}) l->SetMousePointer(platform::kPointerHand);
@@ -334,7 +298,7 @@ void frmSRV::StyleControls() {
         s.SetFillColor(Rgb(60, 62, 68));
         s.SetBorderColor(Rgb(10, 10, 10));
         s.Move(5265 + (i - 1) * 525, 3120, 495, 255);
-        StyleText(lblMode(i), 6, kValueText, true, platform::Alignment::Center);
+        StylePanelText(lblMode(i), 6, kValueText, true, platform::Alignment::Center);
         lblMode(i).SetCaption(kModeCaptions[i]);
         lblMode(i).Move(5265 + (i - 1) * 525, 3135, 495, 225);
         lblMode(i).SetMousePointer(platform::kPointerHand);
@@ -344,15 +308,15 @@ void frmSRV::StyleControls() {
     picMeter.SetBorderStyle(0);
     picMeter.SetBackColor(Rgb(8, 8, 10));
     picMeter.Move(6960, 2085, 735, 1860);
-    StyleText(lblMeterScale(1), 6, kCaptionGrey, false, platform::Alignment::Right);
+    StylePanelText(lblMeterScale(1), 6, kCaptionGrey, false, platform::Alignment::Right);
     lblMeterScale(1).SetCaption("0");
     lblMeterScale(1).Move(6540, 2085, 390, 195);
-    StyleText(lblMeterScale(2), 6, kCaptionGrey, false, platform::Alignment::Right);
+    StylePanelText(lblMeterScale(2), 6, kCaptionGrey, false, platform::Alignment::Right);
     lblMeterScale(2).SetCaption("-50");
     lblMeterScale(2).Move(6540, 3750, 390, 195);
 
     // Soft menu.
-    StyleText(lblMenu(0), 7, kCaptionGrey, true);
+    StylePanelText(lblMenu(0), 7, kCaptionGrey, true);
     lblMenu(0).Move(90, 3300, 3000, 210);
     for (int k = 1; k <= 6; ++k) {
         const int left = 90 + (k - 1) * 1050;
@@ -362,27 +326,23 @@ void frmSRV::StyleControls() {
         s.SetFillColor(Rgb(70, 84, 104));
         s.SetBorderColor(Rgb(10, 10, 10));
         s.Move(left, 3495, 990, 360);
-        StyleText(lblMenu(k), 8, platform::kWhite, true, platform::Alignment::Center);
+        StylePanelText(lblMenu(k), 8, platform::kWhite, true, platform::Alignment::Center);
         lblMenu(k).Move(left, 3550, 990, 255);
         lblMenu(k).SetMousePointer(platform::kPointerHand);
     }
-    StyleText(lblCRASH, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
+    StylePanelText(lblCRASH, 9, Rgb(255, 60, 50), true, platform::Alignment::Center);
     lblCRASH.Move(90, 3270, 6300, 270);
     lblCRASH.SetVisible(false);
 
     // Channel choice.
-    StyleText(lblCHCap, 7, kCaptionGrey);
+    StylePanelText(lblCHCap, 7, kCaptionGrey);
     lblCHCap.Move(90, 3975, 900, 210);
     cmbCH.SetStyle(platform::ComboStyle::DropdownList);
     cmbCH.Move(990, 3915, 2700, 315);
     txtFocus.Move(-3000, 0, 300, 285);
 
     // Below the split: the pills, or the cue box.
-    lineSplit.SetBorderColor(Rgb(12, 12, 14));
-    lineSplit.SetBorderWidth(2);
-    imgBottomBack.SetFilled(true);
-    imgBottomBack.SetFillColor(kBottomBack);
-    imgBottomBack.SetBorderWidth(0);
+    StylePanelSplit(lineSplit, imgBottomBack);
     imgBottomBack.Move(0, kSplitTop + 15, kPanelWidth, 1095);
     for (int k = 1; k <= kPills; ++k) StyleUnitPill(imgSVPill(k), lblSVPill(k), 90 + (k - 1) * 900, kSplitTop + 270, 495, 150);
     for (int k = 1; k <= kPills; ++k) imgSVPill(k).Move(90 + (k - 1) * 900, kSplitTop + 270, 870, 495);
@@ -391,7 +351,7 @@ void frmSRV::StyleControls() {
     udPAGE.SetValue(kPillPages);
     udPAGE.Move(7365, kSplitTop + 210, 300, 615);
     udPAGE.SetToolTipText("Channel page");
-    StyleText(lblCUECap, 8, kValueText, true);
+    StylePanelText(lblCUECap, 8, kValueText, true);
     lblCUECap.Move(90, kSplitTop + 300, 480, 240);
     txtCUE.SetFont(PanelFont(11, true, "Courier New"));
     txtCUE.SetText(std::string(kEmptyTimecode));
@@ -402,10 +362,10 @@ void frmSRV::StyleControls() {
         UpDownSV(i).SetToolTipText(spin_tips[i]);
         UpDownSV(i).Move(2460 + i * 315, kSplitTop + 240, 285, 360);
     }
-    StyleText(lblMarkIn, 9, kValueText, true, platform::Alignment::Left, "Courier New");
+    StylePanelText(lblMarkIn, 9, kValueText, true, platform::Alignment::Left, "Courier New");
     lblMarkIn.Move(3840, kSplitTop + 285, 1740, 285);
     lblMarkIn.SetToolTipText("Mark in");
-    StyleText(lblMarkOut, 9, kValueText, true, platform::Alignment::Left, "Courier New");
+    StylePanelText(lblMarkOut, 9, kValueText, true, platform::Alignment::Left, "Courier New");
     lblMarkOut.Move(5700, kSplitTop + 285, 1740, 285);
     lblMarkOut.SetToolTipText("Mark out");
 }
@@ -654,12 +614,7 @@ void frmSRV::Relabel() {
 }
 
 void frmSRV::FontsChanged() {
-    const GeneralSettings& g = st_.settings().general;
-    platform::Font f;
-    f.name = g.FontNames[1].empty() ? "Arial" : g.FontNames[1];
-    f.size = g.FontSizes[1] > 0 ? g.FontSizes[1] : 9;
-    f.bold = g.FontBold[1];
-    f.italic = g.FontItalic[1];
+    const platform::Font f = IdReadoutFont(st_.settings().general);
     lblID.SetFont(f);
     lblDes.SetFont(f);
 }

@@ -21,9 +21,8 @@ namespace qvx {
 namespace {
 
 using platform::Rgb;
+using namespace panel_colour;
 
-constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
-constexpr platform::Color kValueText = Rgb(235, 237, 240);
 constexpr platform::Color kToolRest = Rgb(60, 66, 78);
 constexpr platform::Color kToolPressed = Rgb(170, 172, 182);
 constexpr platform::Color kSubRest = Rgb(52, 92, 120);
@@ -48,15 +47,6 @@ const char* const kSubNames[9] = {"", "Sub A", "Sub B", "Sub C", "Sub D", "Sub E
 
 std::string Text(int number) { return std::string(StringTable::Station().Text(number)); }
 
-void Style(platform::Label& l, double size, platform::Color colour, bool bold = false,
-           platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
-    l.SetTransparent(true);
-    l.SetForeColor(colour);
-    l.SetFont(PanelFont(size, bold, font));
-    l.SetAlignment(align);
-    l.SetWordWrap(false);
-}
-
 void StyleRing(platform::Shape& s, platform::Color fill) {
     s.SetShape(platform::ShapeKind::RoundedRectangle);
     s.SetFilled(true);
@@ -65,7 +55,7 @@ void StyleRing(platform::Shape& s, platform::Color fill) {
 }
 
 void StyleButtonCaption(platform::Label& l, double size = 7) {
-    Style(l, size, platform::kWhite, true, platform::Alignment::Center);
+    StylePanelText(l, size, platform::kWhite, true, platform::Alignment::Center);
     l.SetMousePointer(platform::kPointerHand);
 }
 
@@ -228,16 +218,16 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     StyleButtonCaption(btENOUT, 8);
     btENIN.SetToolTipText("Mark In (Shift: go to the mark in)");
     btENOUT.SetToolTipText("Mark Out (Shift: go to the mark out)");
-    Style(lbINOUT, 6, kCaptionGrey, true, platform::Alignment::Center);
+    StylePanelText(lbINOUT, 6, kCaptionGrey, true, platform::Alignment::Center);
     shENIN.Move(4290, 2250, 435, 405);
     btENIN.Move(4290, 2340, 435, 255);
     shENOUT.Move(4770, 2250, 435, 405);
     btENOUT.Move(4770, 2340, 435, 255);
     lbINOUT.Move(4290, 2055, 915, 195);
 
-    Style(lblGeneral(0), 7, kCaptionGrey);
+    StylePanelText(lblGeneral(0), 7, kCaptionGrey);
     lblGeneral(0).SetCaption("Mark In:");
-    Style(lblGeneral(1), 7, kCaptionGrey);
+    StylePanelText(lblGeneral(1), 7, kCaptionGrey);
     lblGeneral(1).SetCaption("Mark Out:");
     lblGeneral(0).Move(3840, kSplitTop + 75, 1740, 195);
     lblGeneral(1).Move(5700, kSplitTop + 75, 1740, 195);
@@ -267,9 +257,9 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     shSubBack.SetBorderWidth(0);
     shSubBack.Move(0, kMetaTop, 7785, 10080 - kMetaTop);
     const auto tc_field = [](platform::Label& cap, platform::Label& value, int left, int top) {
-        Style(cap, 7, kCaptionGrey);
+        StylePanelText(cap, 7, kCaptionGrey);
         cap.Move(left, top, 1500, 195);
-        Style(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
+        StylePanelText(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
         value.Move(left, top + 210, 1920, 330);
     };
     tc_field(lblSubStart, lblSubSOM, 90, kMetaTop + 75);
@@ -277,7 +267,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     tc_field(lblSubDuration, lblSubDur, 4230, kMetaTop + 75);
 
     const auto caption = [](platform::Label& l, int left, int top, int width) {
-        Style(l, 7, kCaptionGrey);
+        StylePanelText(l, 7, kCaptionGrey);
         l.Move(left, top, width, 195);
     };
     int top = kMetaTop + 645;
@@ -302,7 +292,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     }
     top += 810;
     caption(lblSubExpire, 90, top + 60, 1200);
-    Style(lblSubED, 9, kValueText, true);
+    StylePanelText(lblSubED, 9, kValueText, true);
     lblSubED.SetTransparent(false);
     lblSubED.SetBackColor(Rgb(20, 21, 24));
     lblSubED.SetBorderStyle(1);
@@ -310,12 +300,12 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     lblSubED.SetToolTipText("Pick the kill date");
     lblSubED.Move(1290, top, 1500, 315);
     chkReStripe.Move(3150, top + 45, 240, 240);
-    Style(Label1, 7, kValueText);
+    StylePanelText(Label1, 7, kValueText);
     Label1.Move(3420, top + 60, 3000, 195);
     top += 450;
     chkAuto.Move(90, top + 60, 240, 240);
     chkAuto.SetToolTipText("Auto increment ID and clear metadata.");
-    Style(Label3, 7, kValueText);
+    StylePanelText(Label3, 7, kValueText);
     Label3.Move(360, top + 75, 600, 195);
     cmdClear.Move(3630, top, 1905, 390);
     cmdClear.SetToolTipText("Clear all metadata.");

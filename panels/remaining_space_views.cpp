@@ -15,28 +15,17 @@ namespace qvx {
 namespace {
 
 using platform::Rgb;
+using namespace panel_colour;
 
 constexpr int kTitleHeight = 315;
 
 constexpr platform::Color kWindowBack = Rgb(40, 42, 47);
 constexpr platform::Color kTitleBack = Rgb(24, 26, 30);
-constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
-constexpr platform::Color kValueText = Rgb(235, 237, 240);
-constexpr platform::Color kTimecodeText = Rgb(255, 184, 28);
 
 // The rate lists' first choices: rate A 50 Mbs; rate B 100 Mbs, or 220 Mbs on a Pellam station.
 constexpr int kRateAFirst = 5;          // "50 Mbs"
 constexpr int kRateBFirst = 10;         // "100 Mbs"
 constexpr int kRateBFirstPellam = 22;   // "220 Mbs"
-
-void StyleText(platform::Label& l, double size, platform::Color colour, bool bold = false,
-               platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
-    l.SetTransparent(true);
-    l.SetForeColor(colour);
-    l.SetFont(PanelFont(size, bold, font));
-    l.SetAlignment(align);
-    l.SetWordWrap(false);
-}
 
 }  // namespace
 
@@ -64,14 +53,14 @@ RemainingSpaceViewBase::RemainingSpaceViewBase(Station& station, ChannelOverview
     picFORM.SetBackColor(kTitleBack);
     imgFORM.SetStretch(true);
     imgFORM.SetPicture(platform::kPicTitleInactive);
-    StyleText(lblFORM, 9, platform::kWhite, true);
+    StylePanelText(lblFORM, 9, platform::kWhite, true);
     imgEXIT.SetStretch(true);
     imgEXIT.SetPicture(platform::kPicExit);
     imgEXIT.SetMousePointer(platform::kPointerHand);
     imgEXIT.SetToolTipText("Close");
 
-    StyleText(lblSVCap, 8, kCaptionGrey);
-    StyleText(lblSV, 11, kValueText, true);
+    StylePanelText(lblSVCap, 8, kCaptionGrey);
+    StylePanelText(lblSV, 11, kValueText, true);
     // The up arrow goes to the next lower channel number: a range from 96 down to 1.
     UpDownSV.SetRange(kMaxChannel, 1);
     UpDownSV.SetToolTipText("Channel");
@@ -151,8 +140,8 @@ void RemainingSpaceViewBase::SetValue(ViewControl control, int, int value) {
 
 frmHDSpace::frmHDSpace(Station& station, ChannelOverviews& overviews)
     : RemainingSpaceViewBase(station, overviews, ViewKindId::RemSpaceView, "frmHDSpace", 4200, 1950) {
-    StyleText(lblSPACECap, 8, kCaptionGrey);
-    StyleText(lblSPACE, 20, kTimecodeText, true, platform::Alignment::Center, "Courier New");
+    StylePanelText(lblSPACECap, 8, kCaptionGrey);
+    StylePanelText(lblSPACE, 20, kTimecodeText, true, platform::Alignment::Center, "Courier New");
     LayoutTitle(Width());
     lblSPACECap.Move(180, 960, 3000, 240);
     lblSPACE.Move(120, 1185, Width() - 240, 630);
@@ -196,27 +185,27 @@ frmHDSpace2::frmHDSpace2(Station& station, ChannelOverviews& overviews)
     : RemainingSpaceViewBase(station, overviews, ViewKindId::RemSpaceTwoView, "frmHDSpace2", 5400, 3780) {
     LayoutTitle(Width());
     // The used share: its percentage over a bar.
-    StyleText(lblPercent, 10, kValueText, true, platform::Alignment::Center);
+    StylePanelText(lblPercent, 10, kValueText, true, platform::Alignment::Center);
     lblPercent.Move(180, 930, Width() - 360, 270);
     progBar.Move(180, 1215, Width() - 360, 255);
     // The three figures in megabits.
     int top = 1560;
     for (auto [cap, value] : {std::pair{&lblCapacityCap, &lblCapacity}, std::pair{&lblFreeCap, &lblFree},
                               std::pair{&lblUsedCap, &lblUsed}}) {
-        StyleText(*cap, 8, kCaptionGrey);
+        StylePanelText(*cap, 8, kCaptionGrey);
         cap->Move(180, top + 15, 1320, 240);
-        StyleText(*value, 9, kValueText, true, platform::Alignment::Right, "Courier New");
+        StylePanelText(*value, 9, kValueText, true, platform::Alignment::Right, "Courier New");
         value->Move(1500, top, Width() - 1680, 270);
         top += 300;
     }
     // The record time left at the two rates.
-    StyleText(lblRateCap, 8, kCaptionGrey);
+    StylePanelText(lblRateCap, 8, kCaptionGrey);
     lblRateCap.Move(180, 2535, 3000, 240);
     top = 2820;
     for (auto [list, value] : {std::pair{&cmbA, &lblA}, std::pair{&cmbB, &lblB}}) {
         list->SetStyle(platform::ComboStyle::DropdownList);
         list->Move(180, top, 1500, 315);
-        StyleText(*value, 11, kTimecodeText, true, platform::Alignment::Right, "Courier New");
+        StylePanelText(*value, 11, kTimecodeText, true, platform::Alignment::Right, "Courier New");
         value->Move(1860, top - 8, Width() - 2040, 345);
         top += 420;
     }

@@ -32,6 +32,7 @@
 #include "platform/udp_socket.h"
 #include "tests/automation/automation_station.h"
 #include "tests/station/test_station.h"
+#include "tests/support/brindle_rig.h"
 #include "tests/support/temp_folder.h"
 #include "tools/tape_deck_sim.h"
 
@@ -108,18 +109,9 @@ public:
         deck = std::make_unique<qvx::TapeDeckSim>(loop);
         ASSERT_TRUE(deck->Ok());
         deck->InsertTape();
-        ds_services.SetFolders(ds_home.str(), ds_home.str());
-        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
-        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
-        for (int n = 2; n <= brindle::kComPorts; ++n) ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
-        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
-        brindle::DeviceServerOptions o;
-        const std::string path = deck->DevicePath();
-        o.com_ports = [path](int n) { return n == 1 ? path : std::string("/dev/qvx-test-no-port"); };
-        ds = std::make_unique<brindle::DeviceServer>(loop, ds_services, ds_desktop, ds_home.str(), o);
-        ds->Start();
+        ds.Start(loop, {{1, qvx_test::kBrindleDeck, 1, deck->DevicePath()}});
         Quiesce();
-        StartStation(ds->service().ws(1).LocalPort());
+        StartStation(ds.Port());
     }
 
     void StartStation(int device_server_port) {
@@ -189,18 +181,7 @@ public:
     // Waits (in real time, bounded) until every byte on the deck's line has reached its reader.
     void Quiesce() {
         if (!ds || !deck) return;
-        for (int i = 0; i < 400; ++i) {
-            loop.RunOnce(0);
-            if (LineSettled()) return;
-            loop.RunOnce(1);
-        }
-        ADD_FAILURE() << "the deck's serial line did not settle";
-    }
-    bool LineSettled() {
-        brindle::SerialPump& p = ds->pump();
-        if (!p.comPORT(1).PortOpen()) return true;
-        return p.BytesWritten(1) == deck->line().BytesReceived() &&
-               deck->line().BytesSent() == p.BytesRead(1) + static_cast<uint64_t>(p.comPORT(1).InBufferCount());
+        if (!ds.Quiesce(loop, {{1, &deck->line()}})) ADD_FAILURE() << "the deck's serial line did not settle";
     }
     // The blocks the deck received since the last call, the device server's own status and time
     // polls left out.
@@ -218,11 +199,8 @@ public:
 
     std::string more_ini;
     std::unique_ptr<FakeDeviceServer> fake;
-    qvx_test::TempFolder ds_home{"deck_station_brindle"};
-    platform::TestServices ds_services;
-    platform::Desktop ds_desktop;
     std::unique_ptr<qvx::TapeDeckSim> deck;
-    std::unique_ptr<brindle::DeviceServer> ds;
+    qvx_test::BrindleServer ds{"deck_station_brindle"};
     qvx::EventBaseStore* store = nullptr;
     qvx::Automation* automation = nullptr;
     qvx::DeviceLinkSubsystem* device_link = nullptr;

@@ -37,6 +37,7 @@
 #include "tests/automation/automation_station.h"
 #include "station/alarm_window.h"
 #include "tests/station/test_station.h"
+#include "tests/support/brindle_rig.h"
 #include "tests/support/temp_folder.h"
 #include "tools/converter_sim.h"
 #include "tools/procamp_sim.h"
@@ -720,10 +721,7 @@ struct BrindleRig {
     DeviceStation t;
     qvx::RouterSim router{t.loop};
     std::unique_ptr<qvx::TapeDeckSim> deck;
-    qvx_test::TempFolder ds_home{"brindle_automation_test"};
-    platform::TestServices ds_services;
-    platform::Desktop ds_desktop;
-    std::unique_ptr<brindle::DeviceServer> ds;
+    qvx_test::BrindleServer ds{"brindle_automation_test"};
 
     explicit BrindleRig(bool with_deck = false) {
         EXPECT_TRUE(router.Ok());
@@ -732,24 +730,10 @@ struct BrindleRig {
             EXPECT_TRUE(deck->Ok());
             deck->InsertTape();
         }
-        ds_services.SetFolders(ds_home.str(), ds_home.str());
-        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
-        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=" +
-               std::to_string(brindle::kProtocolSony) + "\r\n";
-        const int first_free = deck ? 3 : 2;
-        if (deck) ini += "[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
-        for (int n = first_free; n <= brindle::kComPorts; ++n)
-            ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
-        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
-        brindle::DeviceServerOptions o;
-        const std::string router_path = router.DevicePath();
-        const std::string deck_path = deck ? deck->DevicePath() : std::string("/dev/qvx-test-no-port");
-        o.com_ports = [router_path, deck_path](int n) {
-            return n == 1 ? router_path : n == 2 ? deck_path : std::string("/dev/qvx-test-no-port");
-        };
-        ds = std::make_unique<brindle::DeviceServer>(t.loop, ds_services, ds_desktop, ds_home.str(), o);
-        ds->Start();
-        const int port = ds->service().ws(1).LocalPort();
+        std::vector<qvx_test::BrindlePort> ports{{1, qvx_test::kBrindleRouter, brindle::kProtocolSony, router.DevicePath()}};
+        if (deck) ports.push_back({2, qvx_test::kBrindleDeck, 1, deck->DevicePath()});
+        ds.Start(t.loop, ports);
+        const int port = ds.Port();
         std::string more_ini;
         if (deck) {
             Quiesce();
@@ -783,18 +767,9 @@ struct BrindleRig {
     }
     // Waits (in real time, bounded) until every byte on both lines has reached its reader.
     void Quiesce() {
-        for (int i = 0; i < 400; ++i) {
-            t.loop.RunOnce(0);
-            if (LineSettled(1, router.line()) && (!deck || LineSettled(2, deck->line()))) return;
-            t.loop.RunOnce(1);
-        }
-        ADD_FAILURE() << "a serial line did not settle";
-    }
-    bool LineSettled(int com, qvx::PtyLine& line) {
-        brindle::SerialPump& p = ds->pump();
-        if (!p.comPORT(com).PortOpen()) return true;
-        return p.BytesWritten(com) == line.BytesReceived() &&
-               line.BytesSent() == p.BytesRead(com) + static_cast<uint64_t>(p.comPORT(com).InBufferCount());
+        std::vector<std::pair<int, qvx::PtyLine*>> lines{{1, &router.line()}};
+        if (deck) lines.emplace_back(2, &deck->line());
+        if (!ds.Quiesce(t.loop, lines)) ADD_FAILURE() << "a serial line did not settle";
     }
     // The blocks the deck received since the last call, the device server's own status and time
     // polls left out.

@@ -20,6 +20,8 @@
 #include "platform/services.h"
 #include "station/station.h"
 #include "station/view_windows.h"
+#include "tests/support/brindle_rig.h"
+#include "tests/support/real_clock_station.h"
 #include "tests/support/temp_folder.h"
 #include "tools/router_sim.h"
 #include "tools/tape_deck_sim.h"
@@ -28,65 +30,34 @@ using namespace qvx;
 
 namespace {
 
-struct EndToEnd {
-    platform::RealClock clock;
-    platform::EventLoop loop{clock};
-    qvx_test::TempFolder ds_home{"brindle_link_test"};
-    qvx_test::TempFolder st_home{"qvx_link_test"};
-    platform::TestServices ds_services;
-    platform::TestServices st_services{st_home.str(), (st_home / "logs").string()};
-    platform::Desktop ds_desktop, st_desktop;
+struct EndToEnd : qvx_test::RealClockStation {
     TapeDeckSim deck{loop};
     RouterSim router{loop};
-    std::unique_ptr<brindle::DeviceServer> ds;
-    std::unique_ptr<Station> st;
+    qvx_test::BrindleServer ds{"brindle_link_test"};
     DeviceLinkSubsystem* dl = nullptr;
 
-    EndToEnd() {
+    EndToEnd() : RealClockStation("qvx_link_test") {
         EXPECT_TRUE(deck.Ok());
         EXPECT_TRUE(router.Ok());
         deck.InsertTape();
         // The device server: deck ID 1 on COM 1, router ID 1 (Sony protocol) on COM 2.
-        ds_services.SetFolders(ds_home.str(), ds_home.str());
-        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
-        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
-        ini += "[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=" +
-               std::to_string(brindle::kProtocolSony) + "\r\n";
-        for (int n = 3; n <= brindle::kComPorts; ++n) ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
-        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
-        brindle::DeviceServerOptions o;
-        const std::string deck_path = deck.DevicePath(), router_path = router.DevicePath();
-        o.com_ports = [=](int n) {
-            return n == 1 ? deck_path : n == 2 ? router_path : std::string("/dev/qvx-test-no-port");
-        };
-        ds = std::make_unique<brindle::DeviceServer>(loop, ds_services, ds_desktop, ds_home.str(), o);
-        ds->Start();
-        const int ds_port = ds->service().ws(1).LocalPort();
+        ds.Start(loop, {{1, qvx_test::kBrindleDeck, 1, deck.DevicePath()},
+                        {2, qvx_test::kBrindleRouter, brindle::kProtocolSony, router.DevicePath()}});
+        const int ds_port = ds.Port();
 
         // The station: VTR 3 is the device server's deck 1, router 2 its router 1.
-        std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        std::string q;
         q += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
              std::to_string(ds_port) + "\r\nVTR_Number=1\r\n";
         q += "[RTR 2]\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" + std::to_string(ds_port) +
              "\r\nRTR_Number=1\r\n";
-        for (int c = 0; c <= 96; ++c) q += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        qvx_test::WriteBytes(st_home / "QVX.INI", q);
-        StationOptions options;
-        options.hash_cost = PasswordHashCost::Minimum();
-        options.ports = StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<Station>(loop, st_services, st_desktop, st_home.str(), options);
+        CreateStation(q);
         dl = &st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         st->Start();
     }
     ~EndToEnd() {
         st.reset();
         ds.reset();
-    }
-    // Runs the loop until the condition holds (at most `ms` of real time).
-    bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-        const int64_t end = clock.NowMs() + ms;
-        while (!done() && clock.NowMs() < end) loop.RunOnce(2);
-        return done();
     }
 };
 

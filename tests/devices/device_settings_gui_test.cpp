@@ -19,6 +19,7 @@
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "station/dialog_windows.h"
+#include "tests/devices/device_link_screen.h"
 #include "tests/station/test_station.h"
 #include "tests/support/gui_test_support.h"
 
@@ -60,14 +61,7 @@ TEST(DeviceSettingsGui, BothDialogsOpenFromTheMenuAndEveryCaptionFits) {
     qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     t.extra_ini = kIni;
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-    qvx_test::GuiArgs args("device_settings_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.LoginAsAdmin();
-    t.Advance(100);
-    Settle();
+    device_link_test::DeviceLinkScreen session(t, "device_settings_gui_test");
     gui::Renderer& r = session.renderer();
 
     t.w().menuSetVTR.Click();
@@ -104,14 +98,7 @@ TEST(DeviceSettingsGui, BothDialogsOpenFromTheMenuAndEveryCaptionFits) {
 TEST(DeviceSettingsGui, KeysTypedOnScreenGoThroughTheFilters) {
     qvx_test::UseOffscreenUnlessSet();
     TestStation t;
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-    qvx_test::GuiArgs args("device_settings_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.LoginAsAdmin();
-    t.Advance(100);
-    Settle();
+    device_link_test::DeviceLinkScreen session(t, "device_settings_gui_test");
     gui::Renderer& r = session.renderer();
 
     auto* vtr = dynamic_cast<qvx::frmSetVTR*>(t.st->dialogs().Open(qvx::DialogId::SetVTR));

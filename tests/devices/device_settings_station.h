@@ -20,6 +20,10 @@
 
 namespace device_settings_test {
 
+// What the station tells a user who is not an Administrator when they open a settings dialog.
+inline const char* const kRefusal =
+    "You currently do not have the privilege to perform this function.  Contact your administrator.";
+
 class SettingsStation {
 public:
     // `before_start` writes what the station reads at its start (its users, say).

@@ -14,13 +14,11 @@
 #include "tests/devices/device_settings_station.h"
 
 using namespace qvx;
+using device_settings_test::kRefusal;
 using device_settings_test::SettingsStation;
 using platform::MsgAnswer;
 
 namespace {
-
-const char* const kRefusal =
-    "You currently do not have the privilege to perform this function.  Contact your administrator.";
 
 const std::string kRouterIni =
     "[RTR 3]\r\nRTR_Label=Master\r\nRTR_Key_Lock=1\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=10.0.0.7\r\n"

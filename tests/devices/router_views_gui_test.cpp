@@ -17,6 +17,7 @@
 #include "station/view_windows.h"
 #include "tests/devices/router_lists_fixture.h"
 #include "tests/devices/scripted_deck_server.h"
+#include "tests/devices/device_link_screen.h"
 #include "tests/station/test_station.h"
 #include "tests/support/gui_test_support.h"
 
@@ -30,14 +31,7 @@ TEST(RouterViewsGui, TheRouterTakePanelShowsTheLabelListsWithTheirIcons) {
     ASSERT_TRUE(router_test::WriteListsAndIcons(t.home.path(), router_test::StandardLists()));
     t.extra_ini = "[RTR 1]\r\nRTR_Label=Studio\r\n[RTR 2]\r\nRTR_Label=Master\r\nRTR_Key_Lock=1\r\n"
                   "[RTR 3]\r\nRTR_Label=Edit\r\n";
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-    qvx_test::GuiArgs args("router_views_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.LoginAsAdmin();
-    t.Advance(100);
-    Settle();
+    device_link_test::DeviceLinkScreen session(t, "router_views_gui_test");
 
     t.w().menuViewRTR.Click();
     auto* p = dynamic_cast<qvx::frmRTR*>(t.st->views().Window(qvx::ViewKindId::RouterView));
@@ -85,14 +79,7 @@ TEST(RouterViewsGui, TheOverallVtrViewColoursEachDeck) {
     server.byte1[2] = 0x03;   // recording
     server.byte1[4] = 0x08;   // rewind
     server.byte1[6] = 0x01;
-    t.Create();
-    t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-    qvx_test::GuiArgs args("router_views_gui_test");
-    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
-    t.st->Start();
-    t.LoginAsAdmin();
-    t.Advance(100);
-    Settle();
+    device_link_test::DeviceLinkScreen session(t, "router_views_gui_test");
 
     t.w().menuViewOAVTR.Click();
     auto* v = dynamic_cast<qvx::frmOAVTR*>(t.st->views().Window(qvx::ViewKindId::OverallVtrView));

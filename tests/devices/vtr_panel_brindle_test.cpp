@@ -17,6 +17,7 @@
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/brindle_rig.h"
 #include "tests/support/temp_folder.h"
 #include "tools/tape_deck_sim.h"
 
@@ -30,20 +31,11 @@ public:
     BrindleDeck() {
         EXPECT_TRUE(deck.Ok());
         deck.InsertTape();
-        ds_services.SetFolders(ds_home.str(), ds_home.str());
-        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
-        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
-        for (int n = 2; n <= brindle::kComPorts; ++n) ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
-        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
-        brindle::DeviceServerOptions o;
-        const std::string path = deck.DevicePath();
-        o.com_ports = [path](int n) { return n == 1 ? path : std::string("/dev/qvx-test-no-port"); };
-        ds = std::make_unique<brindle::DeviceServer>(loop, ds_services, ds_desktop, ds_home.str(), o);
-        ds->Start();
+        ds.Start(loop, {{1, qvx_test::kBrindleDeck, 1, deck.DevicePath()}});
         Quiesce();
         extra_ini = "[General_Settings]\r\nVideo_Standard=PAL\r\n[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\n"
                     "VTR_IP_Address=127.0.0.1\r\nVTR_Number=1\r\nVTR_Port=" +
-                    std::to_string(ds->service().ws(1).LocalPort()) + "\r\n";
+                    std::to_string(ds.Port()) + "\r\n";
         Create();
         dl = &st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
         st->Start();
@@ -62,16 +54,7 @@ public:
         }
     }
     void Quiesce() {
-        for (int i = 0; i < 400; ++i) {
-            loop.RunOnce(0);
-            brindle::SerialPump& p = ds->pump();
-            if (!p.comPORT(1).PortOpen()) return;
-            if (p.BytesWritten(1) == deck.line().BytesReceived() &&
-                deck.line().BytesSent() == p.BytesRead(1) + static_cast<uint64_t>(p.comPORT(1).InBufferCount()))
-                return;
-            loop.RunOnce(1);
-        }
-        ADD_FAILURE() << "the deck's serial line did not settle";
+        if (!ds.Quiesce(loop, {{1, &deck.line()}})) ADD_FAILURE() << "the deck's serial line did not settle";
     }
     // The blocks the deck received since the last call, the device server's own polls left out.
     Rows DeckBlocks() {
@@ -84,11 +67,8 @@ public:
         return rows;
     }
 
-    qvx_test::TempFolder ds_home{"vtr_panel_brindle"};
-    platform::TestServices ds_services;
-    platform::Desktop ds_desktop;
     qvx::TapeDeckSim deck{loop};
-    std::unique_ptr<brindle::DeviceServer> ds;
+    qvx_test::BrindleServer ds{"vtr_panel_brindle"};
     qvx::DeviceLinkSubsystem* dl = nullptr;
 };
 

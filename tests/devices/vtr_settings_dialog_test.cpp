@@ -14,13 +14,11 @@
 #include "tests/devices/device_settings_station.h"
 
 using namespace qvx;
+using device_settings_test::kRefusal;
 using device_settings_test::SettingsStation;
 using platform::MsgAnswer;
 
 namespace {
-
-const char* const kRefusal =
-    "You currently do not have the privilege to perform this function.  Contact your administrator.";
 
 const std::string kDeckIni =
     "[RTR 2]\r\nRTR_Label=Studio Router\r\n"

@@ -24,6 +24,8 @@
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/brindle_rig.h"
+#include "tests/support/real_clock_station.h"
 #include "tests/support/temp_folder.h"
 #include "tools/tape_deck_sim.h"
 
@@ -157,44 +159,22 @@ TEST(FastCueDeck, NobodyLoggedInIsRefusedWithThePrivilegeMessage) {
 
 // --- End to end: the device server and a simulated deck on a pseudo-terminal, real clock --------
 
-struct EndToEnd {
-    platform::RealClock clock;
-    platform::EventLoop loop{clock};
-    qvx_test::TempFolder ds_home{"brindle_cue_test"};
-    qvx_test::TempFolder st_home{"qvx_cue_test"};
-    platform::TestServices ds_services;
-    platform::TestServices st_services{st_home.str(), (st_home / "logs").string()};
-    platform::Desktop ds_desktop, st_desktop;
+struct EndToEnd : qvx_test::RealClockStation {
     TapeDeckSim deck{loop};
-    std::unique_ptr<brindle::DeviceServer> ds;
-    std::unique_ptr<Station> st;
+    qvx_test::BrindleServer ds{"brindle_cue_test"};
     DeviceLinkSubsystem* dl = nullptr;
     ChannelPanels* panels = nullptr;
 
-    EndToEnd() {
+    EndToEnd() : RealClockStation("qvx_cue_test") {
         EXPECT_TRUE(deck.Ok());
         deck.InsertTape();
-        ds_services.SetFolders(ds_home.str(), ds_home.str());
-        std::string ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=0\r\n";
-        ini += "[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\n";
-        for (int n = 2; n <= brindle::kComPorts; ++n) ini += "[Com_Port_" + std::to_string(n) + "]\r\nPort_Enable=0\r\n";
-        qvx_test::WriteBytes(ds_home / brindle::kSettingsFileName, ini);
-        brindle::DeviceServerOptions o;
-        const std::string deck_path = deck.DevicePath();
-        o.com_ports = [=](int n) { return n == 1 ? deck_path : std::string("/dev/qvx-test-no-port"); };
-        ds = std::make_unique<brindle::DeviceServer>(loop, ds_services, ds_desktop, ds_home.str(), o);
-        ds->Start();
-        const int ds_port = ds->service().ws(1).LocalPort();
+        ds.Start(loop, {{1, qvx_test::kBrindleDeck, 1, deck.DevicePath()}});
+        const int ds_port = ds.Port();
 
-        std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        std::string q;
         q += "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" +
              std::to_string(ds_port) + "\r\nVTR_Number=1\r\n";
-        for (int c = 0; c <= 96; ++c) q += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        qvx_test::WriteBytes(st_home / "QVX.INI", q);
-        StationOptions options;
-        options.hash_cost = PasswordHashCost::Minimum();
-        options.ports = StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<Station>(loop, st_services, st_desktop, st_home.str(), options);
+        CreateStation(q);
         dl = &st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         panels = &st->AddSubsystem(std::make_unique<ChannelPanels>());
         st->Start();
@@ -202,11 +182,6 @@ struct EndToEnd {
     ~EndToEnd() {
         st.reset();
         ds.reset();
-    }
-    bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-        const int64_t end = clock.NowMs() + ms;
-        while (!done() && clock.NowMs() < end) loop.RunOnce(2);
-        return done();
     }
 };
 
