@@ -9,6 +9,7 @@
 #include "core/users.h"
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
+#include "panels/panel_look.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -62,6 +63,24 @@ void StyleDialogWindow(platform::Form& form, int client_width, int client_height
     form.SetStartPosition(platform::StartPosition::CenterScreen);
     form.SetBackColor(Rgb(40, 42, 47));
     form.SetClientSize(client_width, client_height);
+}
+
+void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width) {
+    caption.SetTransparent(true);
+    caption.SetForeColor(panel_look::kCaptionGrey);
+    caption.SetFont(PanelFont(8, true));
+    caption.Move(120, top + 45, 360, 240);
+    panel_look::StyleText(id, 10, panel_look::kValueText, true);
+    id.Move(510, top, client_width - 630, 285);
+}
+
+void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {
+    box.SetFont(PanelFont(16, true, "Courier New"));
+    box.SetForeColor(panel_look::kTimecodeText);
+    box.SetBackColor(platform::kBlack);
+    box.SetAlignment(platform::Alignment::Center);
+    box.SetToolTipText(tip);
+    box.Move(120, top, 2520, 480);
 }
 
 // --- The time code field ---------------------------------------------------------------------------

@@ -41,6 +41,12 @@ void ShowDialogTitle(const DialogTitleBar& t, int picture);
 // A dialog's window: no system frame (the dialog draws its own title bar), centred on the screen.
 void StyleDialogWindow(platform::Form& form, int client_width, int client_height);
 
+// The "ID:" caption and the loaded ID beside it, the ID's top `top` twips down a dialog
+// `client_width` twips wide.
+void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width);
+// The large amber time code box at the dialog's left, `top` twips down.
+void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip);
+
 // A time code text box edited only through the time code filter: the focus takes the field's text
 // as the text being edited, Delete is swallowed, each typed key goes through the filter at the
 // caret, and any other change (a paste) is undone. A double click, where wired, clears the field.

@@ -8,6 +8,7 @@
 #include "core/users.h"
 #include "devices/device_panel_parts.h"
 #include "panels/panel_knob.h"
+#include "panels/panel_look.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
@@ -22,13 +23,13 @@ namespace {
 
 using platform::Rgb;
 
-constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
-constexpr platform::Color kValueText = Rgb(235, 237, 240);
+using panel_look::kCaptionGrey;
+using panel_look::kValueText;
 constexpr platform::Color kToolRest = Rgb(60, 66, 78);
 constexpr platform::Color kToolPressed = Rgb(170, 172, 182);
 constexpr platform::Color kSubRest = Rgb(52, 92, 120);
 constexpr platform::Color kMarkRest = Rgb(30, 70, 40);
-constexpr platform::Color kMetadataBack = Rgb(34, 36, 41);
+constexpr platform::Color kMetadataBack = panel_look::kAreaBack;
 
 // Texts of the station's string table.
 constexpr int kTextLoadAnId = 690;      // "Please load an ID."
@@ -48,14 +49,7 @@ const char* const kSubNames[9] = {"", "Sub A", "Sub B", "Sub C", "Sub D", "Sub E
 
 std::string Text(int number) { return std::string(StringTable::Station().Text(number)); }
 
-void Style(platform::Label& l, double size, platform::Color colour, bool bold = false,
-           platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
-    l.SetTransparent(true);
-    l.SetForeColor(colour);
-    l.SetFont(PanelFont(size, bold, font));
-    l.SetAlignment(align);
-    l.SetWordWrap(false);
-}
+using panel_look::StyleText;
 
 void StyleRing(platform::Shape& s, platform::Color fill) {
     s.SetShape(platform::ShapeKind::RoundedRectangle);
@@ -65,7 +59,7 @@ void StyleRing(platform::Shape& s, platform::Color fill) {
 }
 
 void StyleButtonCaption(platform::Label& l, double size = 7) {
-    Style(l, size, platform::kWhite, true, platform::Alignment::Center);
+    StyleText(l, size, platform::kWhite, true, platform::Alignment::Center);
     l.SetMousePointer(platform::kPointerHand);
 }
 
@@ -228,16 +222,16 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     StyleButtonCaption(btENOUT, 8);
     btENIN.SetToolTipText("Mark In (Shift: go to the mark in)");
     btENOUT.SetToolTipText("Mark Out (Shift: go to the mark out)");
-    Style(lbINOUT, 6, kCaptionGrey, true, platform::Alignment::Center);
+    StyleText(lbINOUT, 6, kCaptionGrey, true, platform::Alignment::Center);
     shENIN.Move(4290, 2250, 435, 405);
     btENIN.Move(4290, 2340, 435, 255);
     shENOUT.Move(4770, 2250, 435, 405);
     btENOUT.Move(4770, 2340, 435, 255);
     lbINOUT.Move(4290, 2055, 915, 195);
 
-    Style(lblGeneral(0), 7, kCaptionGrey);
+    StyleText(lblGeneral(0), 7, kCaptionGrey);
     lblGeneral(0).SetCaption("Mark In:");
-    Style(lblGeneral(1), 7, kCaptionGrey);
+    StyleText(lblGeneral(1), 7, kCaptionGrey);
     lblGeneral(1).SetCaption("Mark Out:");
     lblGeneral(0).Move(3840, kSplitTop + 75, 1740, 195);
     lblGeneral(1).Move(5700, kSplitTop + 75, 1740, 195);
@@ -267,9 +261,9 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     shSubBack.SetBorderWidth(0);
     shSubBack.Move(0, kMetaTop, 7785, 10080 - kMetaTop);
     const auto tc_field = [](platform::Label& cap, platform::Label& value, int left, int top) {
-        Style(cap, 7, kCaptionGrey);
+        StyleText(cap, 7, kCaptionGrey);
         cap.Move(left, top, 1500, 195);
-        Style(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
+        StyleText(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
         value.Move(left, top + 210, 1920, 330);
     };
     tc_field(lblSubStart, lblSubSOM, 90, kMetaTop + 75);
@@ -277,7 +271,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     tc_field(lblSubDuration, lblSubDur, 4230, kMetaTop + 75);
 
     const auto caption = [](platform::Label& l, int left, int top, int width) {
-        Style(l, 7, kCaptionGrey);
+        StyleText(l, 7, kCaptionGrey);
         l.Move(left, top, width, 195);
     };
     int top = kMetaTop + 645;
@@ -302,7 +296,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     }
     top += 810;
     caption(lblSubExpire, 90, top + 60, 1200);
-    Style(lblSubED, 9, kValueText, true);
+    StyleText(lblSubED, 9, kValueText, true);
     lblSubED.SetTransparent(false);
     lblSubED.SetBackColor(Rgb(20, 21, 24));
     lblSubED.SetBorderStyle(1);
@@ -310,12 +304,12 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     lblSubED.SetToolTipText("Pick the kill date");
     lblSubED.Move(1290, top, 1500, 315);
     chkReStripe.Move(3150, top + 45, 240, 240);
-    Style(Label1, 7, kValueText);
+    StyleText(Label1, 7, kValueText);
     Label1.Move(3420, top + 60, 3000, 195);
     top += 450;
     chkAuto.Move(90, top + 60, 240, 240);
     chkAuto.SetToolTipText("Auto increment ID and clear metadata.");
-    Style(Label3, 7, kValueText);
+    StyleText(Label3, 7, kValueText);
     Label3.Move(360, top + 75, 600, 195);
     cmdClear.Move(3630, top, 1905, 390);
     cmdClear.SetToolTipText("Clear all metadata.");
@@ -506,52 +500,46 @@ int PanelMarks::Picture(const platform::Control& button) const {
     return 0;
 }
 
-void PanelMarks::btENIN_MouseUp(int shift) {
+void PanelMarks::btENIN_MouseUp(int shift) { MarkButton_MouseUp(true, shift); }
+
+void PanelMarks::btENOUT_MouseUp(int shift) { MarkButton_MouseUp(false, shift); }
+
+void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
     const int c = hooks_.channel();
     if (shift == 0) {
         if (!hooks_.may_command(c, false)) return;
         const std::string tc = CurrentTimecode(c);
-        SetMarkIn(tc);
-        SetSom(tc);
+        if (in) {
+            SetMarkIn(tc);
+            SetSom(tc);
+        } else {
+            SetMarkOut(tc);
+            SetEom(tc);
+        }
     } else if (shift == kModifierShift) {
         if (!hooks_.may_command(c, true)) return;
-        CueTo(c, lblMarkIn_.Caption());
+        CueTo(c, (in ? lblMarkIn_ : lblMarkOut_).Caption());
     }
-    Press(btENIN, kMarkButtonPressed);
+    Press(in ? btENIN : btENOUT, kMarkButtonPressed);
 }
 
-void PanelMarks::btENOUT_MouseUp(int shift) {
-    const int c = hooks_.channel();
-    if (shift == 0) {
-        if (!hooks_.may_command(c, false)) return;
-        const std::string tc = CurrentTimecode(c);
-        SetMarkOut(tc);
-        SetEom(tc);
-    } else if (shift == kModifierShift) {
-        if (!hooks_.may_command(c, true)) return;
-        CueTo(c, lblMarkOut_.Caption());
-    }
-    Press(btENOUT, kMarkButtonPressed);
-}
+void PanelMarks::imgSubGotoIn_MouseUp(int shift) { GotoMark_MouseUp(true, shift); }
 
-void PanelMarks::imgSubGotoIn_MouseUp(int shift) {
+void PanelMarks::imgSubGotoOut_MouseUp(int shift) { GotoMark_MouseUp(false, shift); }
+
+// Goes to the mark; with Alt, to the feature's offset before it.
+void PanelMarks::GotoMark_MouseUp(bool in, int shift) {
     const int c = hooks_.channel();
     if (shift == 0 || shift == kModifierAlt) {
         if (!hooks_.may_command(c, true)) return;
-        const std::string mark = lblMarkIn_.Caption();
-        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, st_.settings().features.AltGotoInMinus, "-"));
+        const std::string mark = (in ? lblMarkIn_ : lblMarkOut_).Caption();
+        const FeatureSettings& f = st_.settings().features;
+        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, in ? f.AltGotoInMinus : f.AltGotoOutMinus, "-"));
     }
-    Press(imgSubGotoIn, kSubGotoInPressed);
-}
-
-void PanelMarks::imgSubGotoOut_MouseUp(int shift) {
-    const int c = hooks_.channel();
-    if (shift == 0 || shift == kModifierAlt) {
-        if (!hooks_.may_command(c, true)) return;
-        const std::string mark = lblMarkOut_.Caption();
-        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, st_.settings().features.AltGotoOutMinus, "-"));
-    }
-    Press(imgSubGotoOut, kSubGotoOutPressed);
+    if (in)
+        Press(imgSubGotoIn, kSubGotoInPressed);
+    else
+        Press(imgSubGotoOut, kSubGotoOutPressed);
 }
 
 void PanelMarks::imgSub_MouseUp(int index, int shift) {

@@ -7,6 +7,7 @@
 #include "core/timecode.h"
 #include "devices/device_panel_parts.h"
 #include "panels/channel_panels.h"
+#include "panels/panel_look.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
@@ -15,8 +16,6 @@
 namespace qvx {
 
 namespace {
-
-using platform::Rgb;
 
 constexpr int kClientWidth = 4800;
 constexpr int kClientHeight = 2580;
@@ -33,7 +32,7 @@ constexpr int kRate2997Drop = 1;
 
 void StyleCheck(platform::CheckBox& box, platform::Color back) {
     box.SetBackColor(back);
-    box.SetForeColor(Rgb(235, 237, 240));
+    box.SetForeColor(panel_look::kValueText);
     box.SetFont(PanelFont(8, true));
 }
 
@@ -48,22 +47,9 @@ frmReStripe::frmReStripe(Station& station, ChannelPanels& panels)
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
     const platform::Color back = BackColor();
 
-    Label1.SetTransparent(true);
-    Label1.SetForeColor(Rgb(150, 155, 165));
-    Label1.SetFont(PanelFont(8, true));
-    Label1.Move(120, 465, 360, 240);
-    lblID.SetTransparent(true);
-    lblID.SetForeColor(Rgb(235, 237, 240));
-    lblID.SetFont(PanelFont(10, true));
-    lblID.SetWordWrap(false);
-    lblID.Move(510, 420, kClientWidth - 630, 285);
+    BuildIdRow(Label1, lblID, 420, kClientWidth);
 
-    txtSOM.SetFont(PanelFont(16, true, "Courier New"));
-    txtSOM.SetForeColor(Rgb(255, 184, 28));
-    txtSOM.SetBackColor(platform::kBlack);
-    txtSOM.SetAlignment(platform::Alignment::Center);
-    txtSOM.SetToolTipText("Double click: 00:00:00;00");
-    txtSOM.Move(120, 810, 2520, 480);
+    BuildTimecodeBox(txtSOM, 810, "Double click: 00:00:00;00");
     for (platform::CheckBox* b : {&chkSom, &chkCur, &chkDF, &chkNDF}) StyleCheck(*b, back);
     chkSom.Move(2820, 795, 1860, 255);
     chkCur.Move(2820, 1065, 1860, 255);

@@ -6,6 +6,7 @@
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_overviews.h"
+#include "panels/panel_look.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -14,29 +15,14 @@ namespace qvx {
 
 namespace {
 
-using platform::Rgb;
-
 constexpr int kTitleHeight = 315;
 
-constexpr platform::Color kWindowBack = Rgb(40, 42, 47);
-constexpr platform::Color kTitleBack = Rgb(24, 26, 30);
-constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
-constexpr platform::Color kValueText = Rgb(235, 237, 240);
-constexpr platform::Color kTimecodeText = Rgb(255, 184, 28);
+using namespace panel_look;
 
 // The rate lists' first choices: rate A 50 Mbs; rate B 100 Mbs, or 220 Mbs on a Pellam station.
 constexpr int kRateAFirst = 5;          // "50 Mbs"
 constexpr int kRateBFirst = 10;         // "100 Mbs"
 constexpr int kRateBFirstPellam = 22;   // "220 Mbs"
-
-void StyleText(platform::Label& l, double size, platform::Color colour, bool bold = false,
-               platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
-    l.SetTransparent(true);
-    l.SetForeColor(colour);
-    l.SetFont(PanelFont(size, bold, font));
-    l.SetAlignment(align);
-    l.SetWordWrap(false);
-}
 
 }  // namespace
 
@@ -76,17 +62,8 @@ RemainingSpaceViewBase::RemainingSpaceViewBase(Station& station, ChannelOverview
     UpDownSV.SetRange(kMaxChannel, 1);
     UpDownSV.SetToolTipText("Channel");
 
-    OnActivate = [this] { imgFORM.SetPicture(platform::kPicTitleActive); };
-    OnDeactivate = [this] {
-        imgFORM.SetPicture(platform::kPicTitleInactive);
-        lblFORM.Refresh();
-    };
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        Activate();
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
+    WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
     lblSV.OnMouseDown = [this](int, int, int, int) { Activate(); };
-    imgEXIT.OnClick = [this] { Unload(); };
     UpDownSV.OnChange = [this] { UpDownSV_Change(); };
     timeStatus.OnTimer = [this] { SendRequest(); };
 }
