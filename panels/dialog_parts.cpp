@@ -152,10 +152,28 @@ bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, 
     return partner != 0 && partner != channel && channel_locked && channel_locked(partner);
 }
 
-void ShowChannelLocked(Station& st) {
+void ShowChannelLocked(Station& st, int default_button) {
     const StringTable& texts = StringTable::Station();
     ShowDialogBox(st, std::string(texts.Text(kTextChannelLocked)), std::string(texts.Text(kTextWarningTitle)),
-                  platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 2);
+                  platform::MsgButtons::OK, platform::MsgIcon::Exclamation, default_button);
+}
+
+bool PanelMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
+                     bool ask_if_recording) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st.link().CheckChannelCommand(channel, play, record, false, false, ask_if_recording)) return false;
+    if (channel_locked && channel_locked(channel)) {
+        ShowChannelLocked(st, 1);
+        return false;
+    }
+    return CheckPrivilege(st.users(), st.services(), kOperator) == kPrivilegeGo;
+}
+
+bool PanelMayCommandQuietly(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st.link().CheckChannelCommand(channel, play, false, false, true, false)) return false;
+    if (channel_locked && channel_locked(channel)) return false;
+    return st.users().CurrentUserIndex() > 0 && static_cast<int>(st.users().CurrentPrivilege()) >= kOperator;
 }
 
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

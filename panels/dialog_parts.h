@@ -91,8 +91,19 @@ bool DialogMayCommand(Station& st, const std::function<bool(int)>& channel_locke
 // dialog's command is left out, silently (as a key-locked partner's is).
 bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, int channel);
 
-// Message 792: the channel is locked by another application.
-void ShowChannelLocked(Station& st);
+// Message 792: the channel is locked by another application. The dialogs' box has default button 2,
+// the channel panel's own controls' box 1.
+void ShowChannelLocked(Station& st, int default_button = 2);
+
+// The checks the channel panel's own controls (transport, marks, keys, faders) make for a command on
+// a channel 1..96: the command guard (play / record, asking before a recording is ended where
+// `ask_if_recording`), a channel locked by another application (message 792), then the operator's
+// privilege.
+bool PanelMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
+                     bool ask_if_recording);
+// The same for a command sent without a word to the operator (a held key, the faders' timer): the
+// guard's quiet form, a locked channel refused silently, the privilege read rather than asked.
+bool PanelMayCommandQuietly(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play);
 
 // A message box of the station's services.
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,
