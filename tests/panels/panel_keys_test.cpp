@@ -45,19 +45,8 @@ std::vector<std::string> Blocks(VideoServerSim& sim, int channel) {
     return out;
 }
 
-constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
-
-struct KeysFixture : PanelFixture {
-    frmSRV* p = nullptr;
-    explicit KeysFixture(std::string sv1 = kProtect, std::string extra = "") : PanelFixture(std::move(extra), std::move(sv1)) {
-        p = Open();
-        t.Advance(1000);
-        Clear();
-    }
-    void Clear() {
-        sim->Channel(1)->ClearReceived();
-        sim->Channel(2)->ClearReceived();
-    }
+struct KeysFixture : OpenPanelFixture {
+    using OpenPanelFixture::OpenPanelFixture;
     // A key as the operator types it with the focus in the panel's focus box.
     void Down(int code, int shift) { p->txtFocus.UserKeyDown(code, shift); }
     void Press(int ascii) { p->txtFocus.UserKeyPress(ascii); }
@@ -254,7 +243,7 @@ TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
 TEST(PanelKeys, CrashRecordRefusals) {
     // A loaded clip must be ejected first when the station asks for it.
     {
-        KeysFixture f(kProtect, "[General_Settings]\r\nCrash_Record_Eject=1\r\n");
+        KeysFixture f(ProtectKeys(), "[General_Settings]\r\nCrash_Record_Eject=1\r\n");
         f.t.st->settings().general.CrashRecordEject = true;
         std::string id = "NEWS01";
         id.resize(8, '\0');

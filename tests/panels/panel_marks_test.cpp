@@ -44,26 +44,21 @@ std::string Id8(std::string id) {
     return id;
 }
 
-constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
 constexpr const char* kFastSubClip =
     "[Fast_SubClip]\r\nSub_A_In=00:00:05;00\r\nSub_A_Out=00:00:10;00\r\nSub_B_In=00:00:01;00\r\nSub_B_Out=00:00:02;00\r\n"
     "Alt_Goto_In=00:00:03;00\r\nAlt_Goto_Out=00:00:01;00\r\n";
 
-struct MarksFixture : PanelFixture {
-    frmSRV* p = nullptr;
+struct MarksFixture : OpenPanelFixture {
     // With a clip loaded on channel 1 unless asked otherwise (a channel without a clip has no
     // marks: the server's "no ID" answers clear them).
-    explicit MarksFixture(std::string sv1 = kProtect, bool load = true) : PanelFixture(kFastSubClip, std::move(sv1)) {
-        p = Open();
-        t.Advance(1000);
-        if (load) Load(1, "NEWS01", p);
-        Clear();
+    explicit MarksFixture(std::string sv1 = ProtectKeys(), bool load = true)
+        : OpenPanelFixture(std::move(sv1), kFastSubClip) {
+        if (load) {
+            Load(1, "NEWS01", p);
+            Clear();
+        }
     }
     PanelMarks& m() { return p->marks(); }
-    void Clear() {
-        sim->Channel(1)->ClearReceived();
-        sim->Channel(2)->ClearReceived();
-    }
     // The clip loaded on the channel, its information shown on the panel.
     void Load(int channel, const std::string& id, frmSRV* panel) {
         sim->Channel(channel)->LoadId(Id8(id));
@@ -353,7 +348,7 @@ TEST(PanelMarks, ARequestTheServerNeverAnswersGivesWayToTheNextAfterTenSeconds) 
 }
 
 TEST(PanelMarks, SubclipRefusals) {
-    MarksFixture f(kProtect, false);
+    MarksFixture f(ProtectKeys(), false);
     f.t.fail_unscripted = false;
     const auto refused = [&f](const char* why, const std::string& text) {
         SCOPED_TRACE(why);
