@@ -167,9 +167,7 @@ TEST(ChannelPanelTransport, ReversePlayPollsUntilThePanelChangesChannel) {
 
 TEST(ChannelPanelTransport, EndCuesToTheEndOfTheLoadedClip) {
     TransportFixture f(ProtectKeys(), "[General_Settings]\r\nEnd_Back_Time=00:00:02;00\r\n");
-    std::string id = "NEWS01";
-    id.resize(8, '\0');
-    f.sim->Channel(1)->LoadId(id);
+    f.sim->Channel(1)->LoadId(Id8("NEWS01"));
     for (int i = 0; i < 100 && f.p->lblEom.Caption() != "00:01:00;00"; ++i) f.t.Advance(100);
     ASSERT_EQ(f.p->lblEom.Caption(), "00:01:00;00");
     f.sim->Channel(1)->ClearReceived();

@@ -16,12 +16,6 @@
 
 namespace qvx {
 
-inline std::string Id8(const char* id) {
-    std::string s = id;
-    s.resize(8, '\0');
-    return s;
-}
-
 struct DialogFixture : OpenPanelFixture {
     explicit DialogFixture(std::string sv1 = ProtectKeys(), std::string extra = "")
         : OpenPanelFixture(std::move(sv1), std::move(extra)) {

@@ -52,10 +52,7 @@ struct OverviewFixture {
         StartAndLogIn(t);
     }
 
-    static std::string Id8(std::string id) {
-        id.resize(8, '\0');
-        return id;
-    }
+    static std::string Id8(std::string id) { return qvx::Id8(std::move(id)); }
 
     // A server event on the channel today, starting `seconds_ahead` from the station's clock.
     static EventRecord ServerEventIn(const platform::LocalDateTime& now, int channel, int seconds_ahead) {

@@ -20,6 +20,12 @@ namespace qvx {
 // A byte string from numbers, for the blocks the panels send.
 inline std::string B(std::initializer_list<int> bytes) { return qvx_test::Bytes(bytes); }
 
+// A clip ID as the server keeps it: eight bytes, padded with zero bytes.
+inline std::string Id8(std::string id) {
+    id.resize(8, '\0');
+    return id;
+}
+
 // The 97 channel sections of QVX.INI, each channel labelled "SV-n": channels 1..served on the
 // simulator (channel 1 with the keys sv1 too), the others with no server.
 inline std::string ChannelSections(const VideoServerSim& sim, int served, const std::string& sv1 = "") {
@@ -61,14 +67,10 @@ struct PanelFixture {
         news.duration_frames = 1800;   // one minute at 30 frames a second
         news.description = "Evening news";
         news.description.resize(25, '\0');
-        std::string id = "NEWS01";
-        id.resize(8, '\0');
-        sim->options().AddClip(id, news);
+        sim->options().AddClip(Id8("NEWS01"), news);
         SimClip sting;
         sting.duration_frames = 90;   // three seconds at 30 frames a second
-        std::string short_id = "STING1";
-        short_id.resize(8, '\0');
-        sim->options().AddClip(short_id, sting);
+        sim->options().AddClip(Id8("STING1"), sting);
         t.extra_ini = ChannelSections(*sim, 2, sv1) + extra;
         t.Create();
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
@@ -86,6 +88,11 @@ struct PanelFixture {
         EXPECT_TRUE(views().IsOpen(ViewKindId::ServerView, slot)) << "slot " << slot;
         EXPECT_NE(views().Window(ViewKindId::ServerView, slot), nullptr) << "slot " << slot;
         return panels->Panel(slot);
+    }
+    // Loads the clip on the channel and waits until the panel shows its description.
+    void LoadAndShow(frmSRV* panel, int channel = 1, const std::string& id = "NEWS01") {
+        sim->Channel(channel)->LoadId(Id8(id));
+        for (int i = 0; i < 100 && panel->lblDes.Caption().empty(); ++i) t.Advance(100);
     }
     // Sends a transport block to a channel as a panel would, and lets the server answer.
     void Transport(int channel, const char* block, int settle_ms = 1000) {

@@ -245,9 +245,7 @@ TEST(PanelKeys, CrashRecordRefusals) {
     {
         KeysFixture f(ProtectKeys(), "[General_Settings]\r\nCrash_Record_Eject=1\r\n");
         f.t.st->settings().general.CrashRecordEject = true;
-        std::string id = "NEWS01";
-        id.resize(8, '\0');
-        f.sim->Channel(1)->LoadId(id);
+        f.sim->Channel(1)->LoadId(Id8("NEWS01"));
         for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
         f.Clear();
         f.t.fail_unscripted = false;
@@ -291,9 +289,7 @@ TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
     f.Down(panel_key::kF4, 0);
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
     EXPECT_EQ(f.t.services.Boxes()[0].box.text, "Please load an ID.");
-    std::string id = "NEWS01";
-    id.resize(8, '\0');
-    f.sim->Channel(1)->LoadId(id);
+    f.sim->Channel(1)->LoadId(Id8("NEWS01"));
     for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
     f.p->lblMarkIn.SetCaption("00:00:01;00");
     f.p->lblMarkOut.SetCaption("00:00:03;00");
