@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "channel_views/channel_labels.h"
 #include "core/string_table.h"
 #include "core/timecode.h"
 #include "core/users.h"
@@ -72,6 +73,13 @@ void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int clie
     caption.Move(120, top + 45, 360, 240);
     panel_look::StyleText(id, 10, panel_look::kValueText, true);
     id.Move(510, top, client_width - 630, 285);
+}
+
+void ShowLoadedId(ServerLink& link, int channel, platform::Label& id) {
+    const ChannelLinkRecord* record = link.Channel(channel);
+    const LinkChannelConfig* config = link.ChannelConfig(channel);
+    const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
+    if (record) id.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
 }
 
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {

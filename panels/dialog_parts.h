@@ -13,6 +13,7 @@
 
 namespace qvx {
 
+class ServerLink;
 class Station;
 
 // The pictures of the main window's title list a dialog shows (server windows, VTR windows).
@@ -44,6 +45,9 @@ void StyleDialogWindow(platform::Form& form, int client_width, int client_height
 // The "ID:" caption and the loaded ID beside it, the ID's top `top` twips down a dialog
 // `client_width` twips wide.
 void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width);
+// The ID loaded on the channel (its long form in a domain of long IDs) in `id`; left as it stands
+// for a channel the link does not know.
+void ShowLoadedId(ServerLink& link, int channel, platform::Label& id);
 // The large amber time code box at the dialog's left, `top` twips down.
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip);
 

@@ -49,11 +49,7 @@ void frmPresetOut::Form_Activate() {
     ShowDialogTitle(TitleBar(), title_picture_);
     if (own_box_depth_ > 0) return;
     const int c = Channel();
-    ServerLink& link = st_.link();
-    const ChannelLinkRecord* record = link.Channel(c);
-    const LinkChannelConfig* config = link.ChannelConfig(c);
-    const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
-    if (record) lblID.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+    ShowLoadedId(st_.link(), c, lblID);
 }
 
 void frmPresetOut::Form_Deactivate() {

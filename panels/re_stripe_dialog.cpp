@@ -92,11 +92,7 @@ void frmReStripe::Form_Activate() {
     if (set_up_ || own_box_depth_ > 0) return;
     set_up_ = true;
     const int c = Channel();
-    ServerLink& link = st_.link();
-    const ChannelLinkRecord* record = link.Channel(c);
-    const LinkChannelConfig* config = link.ChannelConfig(c);
-    const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
-    if (record) lblID.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+    ShowLoadedId(st_.link(), c, lblID);
     const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
     field_.Set(clip ? clip->ClipInfoSOM : std::string(kEmptyTimecode));
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;

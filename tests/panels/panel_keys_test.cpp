@@ -240,6 +240,19 @@ TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
     }
 }
 
+// Ctrl+Alt+Q on channel 1 refused: no crash request reaches the channel, the crash caption stays
+// hidden, and the one message box shown is returned.
+platform::MessageBoxRequest RefusedCrashRecord(KeysFixture& f) {
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.t.Advance(300);
+    EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+    return f.t.services.Boxes().empty() ? platform::MessageBoxRequest{} : f.t.services.Boxes()[0].box;
+}
+
 TEST(PanelKeys, CrashRecordRefusals) {
     // A loaded clip must be ejected first when the station asks for it.
     {
@@ -248,27 +261,14 @@ TEST(PanelKeys, CrashRecordRefusals) {
         f.sim->Channel(1)->LoadId(Id8("NEWS01"));
         for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
         f.Clear();
-        f.t.fail_unscripted = false;
-        f.t.services.ClearBoxes();
-        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
-        f.t.Advance(300);
-        EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
-        EXPECT_FALSE(f.p->lblCRASH.Visible());
-        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
-        EXPECT_EQ(f.t.services.Boxes()[0].box.text, "You must first eject the loaded ID before a crash record is allowed.");
-        EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Eject Loaded ID");
+        const platform::MessageBoxRequest box = RefusedCrashRecord(f);
+        EXPECT_EQ(box.text, "You must first eject the loaded ID before a crash record is allowed.");
+        EXPECT_EQ(box.title, "Eject Loaded ID");
     }
     // A key-locked channel: the guard's message, nothing asked.
     {
         KeysFixture f("SV_Key_Lock=1\r\n");
-        f.t.fail_unscripted = false;
-        f.t.services.ClearBoxes();
-        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
-        f.t.Advance(300);
-        EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
-        EXPECT_FALSE(f.p->lblCRASH.Visible());
-        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
-        EXPECT_NE(f.t.services.Boxes()[0].box.text.find("key lock"), std::string::npos);
+        EXPECT_NE(RefusedCrashRecord(f).text.find("key lock"), std::string::npos);
     }
 }
 
