@@ -9,7 +9,6 @@
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/dialog_parts.h"
-#include "panels/panel_look.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -31,7 +30,7 @@ constexpr int kBackTop = 330, kBackHeight = 2190;
 constexpr int kUnityTop = 2565, kCaptionTop = 2850;
 constexpr int kAreaWidth = 1485, kAreaHeight = 3090;
 
-using panel_look::kAreaBack;
+constexpr platform::Color kAreaBack = Rgb(34, 36, 41);
 
 bool ValidChannel(int channel) { return channel >= 1 && channel <= 96; }
 bool ValidSlot(int slot) { return slot >= 1 && slot <= kFaderSlots; }
@@ -163,7 +162,7 @@ AudioFaders::AudioFaders(Station& station, FaderTables& tables, platform::Form& 
         unity.Move(KnobLeft(n), kUnityTop, 285, 285);
         platform::Label& cap = lblFADER(n);
         cap.SetTransparent(true);
-        cap.SetForeColor(panel_look::kValueText);
+        cap.SetForeColor(Rgb(235, 237, 240));
         cap.SetFont(PanelFont(7, true));
         cap.SetAlignment(platform::Alignment::Center);
         cap.SetWordWrap(false);

@@ -10,7 +10,6 @@
 #include "core/users.h"
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
-#include "panels/panel_look.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -68,10 +67,13 @@ void StyleDialogWindow(platform::Form& form, int client_width, int client_height
 
 void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width) {
     caption.SetTransparent(true);
-    caption.SetForeColor(panel_look::kCaptionGrey);
+    caption.SetForeColor(platform::Rgb(150, 155, 165));
     caption.SetFont(PanelFont(8, true));
     caption.Move(120, top + 45, 360, 240);
-    panel_look::StyleText(id, 10, panel_look::kValueText, true);
+    id.SetTransparent(true);
+    id.SetForeColor(platform::Rgb(235, 237, 240));
+    id.SetFont(PanelFont(10, true));
+    id.SetWordWrap(false);
     id.Move(510, top, client_width - 630, 285);
 }
 
@@ -84,7 +86,7 @@ void ShowLoadedId(ServerLink& link, int channel, platform::Label& id) {
 
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {
     box.SetFont(PanelFont(16, true, "Courier New"));
-    box.SetForeColor(panel_look::kTimecodeText);
+    box.SetForeColor(platform::Rgb(255, 184, 28));
     box.SetBackColor(platform::kBlack);
     box.SetAlignment(platform::Alignment::Center);
     box.SetToolTipText(tip);

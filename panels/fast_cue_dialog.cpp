@@ -9,7 +9,6 @@
 #include "devices/device_link_subsystem.h"
 #include "devices/device_panel_parts.h"
 #include "panels/channel_panels.h"
-#include "panels/panel_look.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -38,7 +37,10 @@ frmCUE::frmCUE(Station& station, ChannelPanels& panels)
     StyleDialogWindow(*this, kClientWidth, kClientHeight);
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
 
-    panel_look::StyleText(lblLabel, 10, panel_look::kValueText, true);
+    lblLabel.SetTransparent(true);
+    lblLabel.SetForeColor(platform::Rgb(235, 237, 240));
+    lblLabel.SetFont(PanelFont(10, true));
+    lblLabel.SetWordWrap(false);
     lblLabel.Move(120, 420, kClientWidth - 240, 285);
 
     BuildTimecodeBox(txtCUE, 780, "Type a time code: the unit cues at each key");
@@ -51,14 +53,14 @@ frmCUE::frmCUE(Station& station, ChannelPanels& panels)
         platform::Label& cap = lblStep(i);
         cap.SetCaption(kStepCaptions[i]);
         cap.SetTransparent(true);
-        cap.SetForeColor(panel_look::kCaptionGrey);
+        cap.SetForeColor(platform::Rgb(150, 155, 165));
         cap.SetFont(PanelFont(7, true));
         cap.SetAlignment(platform::Alignment::Center);
         cap.Move(2760 + i * 345, 1290, 300, 210);
     }
     const auto preset = [](platform::Label& cap, platform::CommandButton& button, int left) {
         cap.SetTransparent(true);
-        cap.SetForeColor(panel_look::kCaptionGrey);
+        cap.SetForeColor(platform::Rgb(150, 155, 165));
         cap.SetFont(PanelFont(7, true));
         cap.Move(left, 1560, 1920, 210);
         button.SetFont(PanelFont(10, true, "Courier New"));

@@ -1,18 +1,8 @@
 #include "panels/panel_look.h"
 
-#include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 
 namespace qvx::panel_look {
-
-void StyleText(platform::Label& l, double size, platform::Color colour, bool bold, platform::Alignment align,
-               const char* font) {
-    l.SetTransparent(true);
-    l.SetForeColor(colour);
-    l.SetFont(PanelFont(size, bold, font));
-    l.SetAlignment(align);
-    l.SetWordWrap(false);
-}
 
 void WireViewTitleBar(platform::Form& form, platform::Image& title, platform::Label& caption, platform::Image& exit) {
     form.OnActivate = [&title] { title.SetPicture(platform::kPicTitleActive); };

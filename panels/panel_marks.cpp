@@ -8,7 +8,6 @@
 #include "core/users.h"
 #include "devices/device_panel_parts.h"
 #include "panels/panel_knob.h"
-#include "panels/panel_look.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
@@ -23,13 +22,13 @@ namespace {
 
 using platform::Rgb;
 
-using panel_look::kCaptionGrey;
-using panel_look::kValueText;
+constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
+constexpr platform::Color kValueText = Rgb(235, 237, 240);
 constexpr platform::Color kToolRest = Rgb(60, 66, 78);
 constexpr platform::Color kToolPressed = Rgb(170, 172, 182);
 constexpr platform::Color kSubRest = Rgb(52, 92, 120);
 constexpr platform::Color kMarkRest = Rgb(30, 70, 40);
-constexpr platform::Color kMetadataBack = panel_look::kAreaBack;
+constexpr platform::Color kMetadataBack = Rgb(34, 36, 41);
 
 // Texts of the station's string table.
 constexpr int kTextLoadAnId = 690;      // "Please load an ID."
@@ -49,7 +48,14 @@ const char* const kSubNames[9] = {"", "Sub A", "Sub B", "Sub C", "Sub D", "Sub E
 
 std::string Text(int number) { return std::string(StringTable::Station().Text(number)); }
 
-using panel_look::StyleText;
+void Style(platform::Label& l, double size, platform::Color colour, bool bold = false,
+           platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
+    l.SetTransparent(true);
+    l.SetForeColor(colour);
+    l.SetFont(PanelFont(size, bold, font));
+    l.SetAlignment(align);
+    l.SetWordWrap(false);
+}
 
 void StyleRing(platform::Shape& s, platform::Color fill) {
     s.SetShape(platform::ShapeKind::RoundedRectangle);
@@ -59,7 +65,7 @@ void StyleRing(platform::Shape& s, platform::Color fill) {
 }
 
 void StyleButtonCaption(platform::Label& l, double size = 7) {
-    StyleText(l, size, platform::kWhite, true, platform::Alignment::Center);
+    Style(l, size, platform::kWhite, true, platform::Alignment::Center);
     l.SetMousePointer(platform::kPointerHand);
 }
 
@@ -222,16 +228,16 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     StyleButtonCaption(btENOUT, 8);
     btENIN.SetToolTipText("Mark In (Shift: go to the mark in)");
     btENOUT.SetToolTipText("Mark Out (Shift: go to the mark out)");
-    StyleText(lbINOUT, 6, kCaptionGrey, true, platform::Alignment::Center);
+    Style(lbINOUT, 6, kCaptionGrey, true, platform::Alignment::Center);
     shENIN.Move(4290, 2250, 435, 405);
     btENIN.Move(4290, 2340, 435, 255);
     shENOUT.Move(4770, 2250, 435, 405);
     btENOUT.Move(4770, 2340, 435, 255);
     lbINOUT.Move(4290, 2055, 915, 195);
 
-    StyleText(lblGeneral(0), 7, kCaptionGrey);
+    Style(lblGeneral(0), 7, kCaptionGrey);
     lblGeneral(0).SetCaption("Mark In:");
-    StyleText(lblGeneral(1), 7, kCaptionGrey);
+    Style(lblGeneral(1), 7, kCaptionGrey);
     lblGeneral(1).SetCaption("Mark Out:");
     lblGeneral(0).Move(3840, kSplitTop + 75, 1740, 195);
     lblGeneral(1).Move(5700, kSplitTop + 75, 1740, 195);
@@ -261,9 +267,9 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     shSubBack.SetBorderWidth(0);
     shSubBack.Move(0, kMetaTop, 7785, 10080 - kMetaTop);
     const auto tc_field = [](platform::Label& cap, platform::Label& value, int left, int top) {
-        StyleText(cap, 7, kCaptionGrey);
+        Style(cap, 7, kCaptionGrey);
         cap.Move(left, top, 1500, 195);
-        StyleText(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
+        Style(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
         value.Move(left, top + 210, 1920, 330);
     };
     tc_field(lblSubStart, lblSubSOM, 90, kMetaTop + 75);
@@ -271,7 +277,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     tc_field(lblSubDuration, lblSubDur, 4230, kMetaTop + 75);
 
     const auto caption = [](platform::Label& l, int left, int top, int width) {
-        StyleText(l, 7, kCaptionGrey);
+        Style(l, 7, kCaptionGrey);
         l.Move(left, top, width, 195);
     };
     int top = kMetaTop + 645;
@@ -296,7 +302,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     }
     top += 810;
     caption(lblSubExpire, 90, top + 60, 1200);
-    StyleText(lblSubED, 9, kValueText, true);
+    Style(lblSubED, 9, kValueText, true);
     lblSubED.SetTransparent(false);
     lblSubED.SetBackColor(Rgb(20, 21, 24));
     lblSubED.SetBorderStyle(1);
@@ -304,12 +310,12 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     lblSubED.SetToolTipText("Pick the kill date");
     lblSubED.Move(1290, top, 1500, 315);
     chkReStripe.Move(3150, top + 45, 240, 240);
-    StyleText(Label1, 7, kValueText);
+    Style(Label1, 7, kValueText);
     Label1.Move(3420, top + 60, 3000, 195);
     top += 450;
     chkAuto.Move(90, top + 60, 240, 240);
     chkAuto.SetToolTipText("Auto increment ID and clear metadata.");
-    StyleText(Label3, 7, kValueText);
+    Style(Label3, 7, kValueText);
     Label3.Move(360, top + 75, 600, 195);
     cmdClear.Move(3630, top, 1905, 390);
     cmdClear.SetToolTipText("Clear all metadata.");

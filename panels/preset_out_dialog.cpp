@@ -6,7 +6,6 @@
 #include "core/timecode.h"
 #include "devices/device_panel_parts.h"
 #include "panels/channel_panels.h"
-#include "panels/panel_look.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -25,7 +24,10 @@ frmPresetOut::frmPresetOut(Station& station, ChannelPanels& panels)
     StyleDialogWindow(*this, kClientWidth, kClientHeight);
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
 
-    panel_look::StyleText(Label1, 9, panel_look::kValueText, true);
+    Label1.SetTransparent(true);
+    Label1.SetForeColor(platform::Rgb(235, 237, 240));
+    Label1.SetFont(PanelFont(9, true));
+    Label1.SetWordWrap(false);
     Label1.Move(120, 450, kClientWidth - 240, 255);
     BuildTimecodeBox(txtEOM, 765, "Double click: 00:00:00;00");
     BuildIdRow(Label2, lblID, 1365, kClientWidth);

@@ -7,7 +7,6 @@
 #include "core/timecode.h"
 #include "devices/device_panel_parts.h"
 #include "panels/channel_panels.h"
-#include "panels/panel_look.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
@@ -32,7 +31,7 @@ constexpr int kRate2997Drop = 1;
 
 void StyleCheck(platform::CheckBox& box, platform::Color back) {
     box.SetBackColor(back);
-    box.SetForeColor(panel_look::kValueText);
+    box.SetForeColor(platform::Rgb(235, 237, 240));
     box.SetFont(PanelFont(8, true));
 }
 

@@ -15,14 +15,29 @@ namespace qvx {
 
 namespace {
 
+using platform::Rgb;
+
 constexpr int kTitleHeight = 315;
 
-using namespace panel_look;
+constexpr platform::Color kWindowBack = Rgb(40, 42, 47);
+constexpr platform::Color kTitleBack = Rgb(24, 26, 30);
+constexpr platform::Color kCaptionGrey = Rgb(150, 155, 165);
+constexpr platform::Color kValueText = Rgb(235, 237, 240);
+constexpr platform::Color kTimecodeText = Rgb(255, 184, 28);
 
 // The rate lists' first choices: rate A 50 Mbs; rate B 100 Mbs, or 220 Mbs on a Pellam station.
 constexpr int kRateAFirst = 5;          // "50 Mbs"
 constexpr int kRateBFirst = 10;         // "100 Mbs"
 constexpr int kRateBFirstPellam = 22;   // "220 Mbs"
+
+void StyleText(platform::Label& l, double size, platform::Color colour, bool bold = false,
+               platform::Alignment align = platform::Alignment::Left, const char* font = "Arial") {
+    l.SetTransparent(true);
+    l.SetForeColor(colour);
+    l.SetFont(PanelFont(size, bold, font));
+    l.SetAlignment(align);
+    l.SetWordWrap(false);
+}
 
 }  // namespace
 
@@ -62,7 +77,7 @@ RemainingSpaceViewBase::RemainingSpaceViewBase(Station& station, ChannelOverview
     UpDownSV.SetRange(kMaxChannel, 1);
     UpDownSV.SetToolTipText("Channel");
 
-    WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
+    panel_look::WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
     lblSV.OnMouseDown = [this](int, int, int, int) { Activate(); };
     UpDownSV.OnChange = [this] { UpDownSV_Change(); };
     timeStatus.OnTimer = [this] { SendRequest(); };
