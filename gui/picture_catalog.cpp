@@ -131,6 +131,16 @@ void Arrow(QPainter& p, int n, QRectF r) {
 
 // Text on a picture, as large as the picture's height allows and never wider than the picture:
 // a long word gets a smaller size instead of running past the edges.
+// A dark rounded key filling the picture (r), drawn inside its one-pixel margin (inner).
+void DarkKey(QPainter& p, const QRectF& r, const QRectF& inner) {
+    QLinearGradient g(0, 0, 0, r.height());
+    g.setColorAt(0, QColor(90, 90, 96));
+    g.setColorAt(1, QColor(30, 30, 34));
+    p.setPen(QPen(QColor(10, 10, 10), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(inner, r.width() * 0.15, r.height() * 0.15);
+}
+
 void Letters(QPainter& p, QRectF r, const QString& text, QColor fg, double height_share = 0.42) {
     QFont f("DejaVu Sans");
     f.setBold(true);
@@ -606,12 +616,7 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
 
     if (n >= kPicPlay && n <= kPicLoop) {
         // A dark rounded key with the symbol on it.
-        QLinearGradient g(0, 0, 0, r.height());
-        g.setColorAt(0, QColor(90, 90, 96));
-        g.setColorAt(1, QColor(30, 30, 34));
-        p.setPen(QPen(QColor(10, 10, 10), 1));
-        p.setBrush(g);
-        p.drawRoundedRect(inner, r.width() * 0.15, r.height() * 0.15);
+        DarkKey(p, r, inner);
         const double s = std::min(r.width(), r.height());
         Transport(p, n, QRectF((r.width() - s) / 2, (r.height() - s) / 2, s, s));
     } else if (n >= kPicLampOff && n <= kPicLampBlue) {
@@ -673,12 +678,7 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
         Letters(p, r, "G", Qt::black);
     } else if (n == kPicFaderBank) {
         // A dark key with three small faders on it, their caps at different heights.
-        QLinearGradient g(0, 0, 0, r.height());
-        g.setColorAt(0, QColor(90, 90, 96));
-        g.setColorAt(1, QColor(30, 30, 34));
-        p.setPen(QPen(QColor(10, 10, 10), 1));
-        p.setBrush(g);
-        p.drawRoundedRect(inner, r.width() * 0.15, r.height() * 0.15);
+        DarkKey(p, r, inner);
         const double caps[3] = {0.62, 0.34, 0.5};
         for (int i = 0; i < 3; ++i) {
             const double x = r.width() * (0.28 + 0.22 * i);

@@ -8,6 +8,7 @@
 #include "core/users.h"
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
+#include "panels/dialog_parts.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -18,8 +19,6 @@ namespace {
 
 using platform::Rgb;
 
-constexpr int kTextWarningTitle = 206;          // "Warning!"
-constexpr int kTextLockedByApplication = 792;
 
 // Columns of the fader area (twips inside it), left to right: a knob's track runs from its top
 // at full level (315) to its top at silence (2235); the toggles sit above, "U" and the audio
@@ -285,23 +284,11 @@ void AudioFaders::imgFADER_MouseDown(int column, int /*button*/, int y) {
 }
 
 bool AudioFaders::MayChange(int channel) {
-    if (!ValidChannel(channel)) return false;
-    if (!st_.link().CheckChannelCommand(channel, false, false, false, false, false)) return false;
-    if (hooks_.channel_locked && hooks_.channel_locked(channel)) {
-        const StringTable& texts = StringTable::Station();
-        st_.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
-                                                          std::string(texts.Text(kTextWarningTitle)),
-                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
-        return false;
-    }
-    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+    return PanelMayCommand(st_, hooks_.channel_locked, channel, false, false, false);
 }
 
 bool AudioFaders::MaySendQuietly(int channel) {
-    if (!ValidChannel(channel)) return false;
-    if (!st_.link().CheckChannelCommand(channel, false, false, false, true, false)) return false;
-    if (hooks_.channel_locked && hooks_.channel_locked(channel)) return false;
-    return st_.users().CurrentUserIndex() > 0 && static_cast<int>(st_.users().CurrentPrivilege()) >= 1;
+    return PanelMayCommandQuietly(st_, hooks_.channel_locked, channel, false);
 }
 
 void AudioFaders::Arm(int channel) {

@@ -11,6 +11,7 @@
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
 #include "panels/clip_drop.h"
+#include "panels/dialog_parts.h"
 #include "panels/panel_keys.h"
 #include "panels/panel_marks.h"
 #include "server_link/channel_progress.h"
@@ -51,8 +52,6 @@ constexpr int kPictureStartPressed = 52, kPictureStartRest = 51, kPictureEndPres
 constexpr int kPictureEjectPressed = 8, kPictureEjectRest = 7;
 
 constexpr int kTextExtendingNotSupported = 797;
-constexpr int kTextLockedByApplication = 792;
-constexpr int kTextWarningTitle = 206;   // "Warning!"
 
 // The lit colour of a transport button's ring, by its on picture.
 platform::Color RingColour(int picture) {
@@ -672,24 +671,12 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 // --- Transport ---------------------------------------------------------------------------------------------
 
 bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
-    if (channel < 1 || channel > 96) return false;
-    if (!st_.link().CheckChannelCommand(channel, !record, record, false, false, ask_if_recording)) return false;
     // A channel that another application holds is refused like the guard's refusals.
-    if (LockedByApplication(channel)) {
-        const StringTable& texts = StringTable::Station();
-        st_.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
-                                                          std::string(texts.Text(kTextWarningTitle)),
-                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
-        return false;
-    }
-    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+    return PanelMayCommand(st_, panels_.menu().hooks().channel_locked, channel, !record, record, ask_if_recording);
 }
 
 bool frmSRV::MayCommandQuietly(int channel) {
-    if (channel < 1 || channel > 96) return false;
-    if (!st_.link().CheckChannelCommand(channel, true, false, false, true, false)) return false;
-    if (LockedByApplication(channel)) return false;
-    return st_.users().CurrentUserIndex() > 0 && static_cast<int>(st_.users().CurrentPrivilege()) >= 1;
+    return PanelMayCommandQuietly(st_, panels_.menu().hooks().channel_locked, channel, true);
 }
 
 bool frmSRV::LockedByApplication(int channel) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "channel_views/channel_labels.h"
 #include "core/string_table.h"
 #include "core/timecode.h"
 #include "core/users.h"
@@ -62,6 +63,34 @@ void StyleDialogWindow(platform::Form& form, int client_width, int client_height
     form.SetStartPosition(platform::StartPosition::CenterScreen);
     form.SetBackColor(Rgb(40, 42, 47));
     form.SetClientSize(client_width, client_height);
+}
+
+void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width) {
+    caption.SetTransparent(true);
+    caption.SetForeColor(platform::Rgb(150, 155, 165));
+    caption.SetFont(PanelFont(8, true));
+    caption.Move(120, top + 45, 360, 240);
+    id.SetTransparent(true);
+    id.SetForeColor(platform::Rgb(235, 237, 240));
+    id.SetFont(PanelFont(10, true));
+    id.SetWordWrap(false);
+    id.Move(510, top, client_width - 630, 285);
+}
+
+void ShowLoadedId(ServerLink& link, int channel, platform::Label& id) {
+    const ChannelLinkRecord* record = link.Channel(channel);
+    const LinkChannelConfig* config = link.ChannelConfig(channel);
+    const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
+    if (record) id.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+}
+
+void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {
+    box.SetFont(PanelFont(16, true, "Courier New"));
+    box.SetForeColor(platform::Rgb(255, 184, 28));
+    box.SetBackColor(platform::kBlack);
+    box.SetAlignment(platform::Alignment::Center);
+    box.SetToolTipText(tip);
+    box.Move(120, top, 2520, 480);
 }
 
 // --- The time code field ---------------------------------------------------------------------------
@@ -133,10 +162,28 @@ bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, 
     return partner != 0 && partner != channel && channel_locked && channel_locked(partner);
 }
 
-void ShowChannelLocked(Station& st) {
+void ShowChannelLocked(Station& st, int default_button) {
     const StringTable& texts = StringTable::Station();
     ShowDialogBox(st, std::string(texts.Text(kTextChannelLocked)), std::string(texts.Text(kTextWarningTitle)),
-                  platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 2);
+                  platform::MsgButtons::OK, platform::MsgIcon::Exclamation, default_button);
+}
+
+bool PanelMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
+                     bool ask_if_recording) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st.link().CheckChannelCommand(channel, play, record, false, false, ask_if_recording)) return false;
+    if (channel_locked && channel_locked(channel)) {
+        ShowChannelLocked(st, 1);
+        return false;
+    }
+    return CheckPrivilege(st.users(), st.services(), kOperator) == kPrivilegeGo;
+}
+
+bool PanelMayCommandQuietly(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play) {
+    if (channel < 1 || channel > 96) return false;
+    if (!st.link().CheckChannelCommand(channel, play, false, false, true, false)) return false;
+    if (channel_locked && channel_locked(channel)) return false;
+    return st.users().CurrentUserIndex() > 0 && static_cast<int>(st.users().CurrentPrivilege()) >= kOperator;
 }
 
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

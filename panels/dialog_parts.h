@@ -13,6 +13,7 @@
 
 namespace qvx {
 
+class ServerLink;
 class Station;
 
 // The pictures of the main window's title list a dialog shows (server windows, VTR windows).
@@ -40,6 +41,15 @@ void ShowDialogTitle(const DialogTitleBar& t, int picture);
 
 // A dialog's window: no system frame (the dialog draws its own title bar), centred on the screen.
 void StyleDialogWindow(platform::Form& form, int client_width, int client_height);
+
+// The "ID:" caption and the loaded ID beside it, the ID's top `top` twips down a dialog
+// `client_width` twips wide.
+void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width);
+// The ID loaded on the channel (its long form in a domain of long IDs) in `id`; left as it stands
+// for a channel the link does not know.
+void ShowLoadedId(ServerLink& link, int channel, platform::Label& id);
+// The large amber time code box at the dialog's left, `top` twips down.
+void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip);
 
 // A time code text box edited only through the time code filter: the focus takes the field's text
 // as the text being edited, Delete is swallowed, each typed key goes through the filter at the
@@ -85,8 +95,19 @@ bool DialogMayCommand(Station& st, const std::function<bool(int)>& channel_locke
 // dialog's command is left out, silently (as a key-locked partner's is).
 bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, int channel);
 
-// Message 792: the channel is locked by another application.
-void ShowChannelLocked(Station& st);
+// Message 792: the channel is locked by another application. The dialogs' box has default button 2,
+// the channel panel's own controls' box 1.
+void ShowChannelLocked(Station& st, int default_button = 2);
+
+// The checks the channel panel's own controls (transport, marks, keys, faders) make for a command on
+// a channel 1..96: the command guard (play / record, asking before a recording is ended where
+// `ask_if_recording`), a channel locked by another application (message 792), then the operator's
+// privilege.
+bool PanelMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
+                     bool ask_if_recording);
+// The same for a command sent without a word to the operator (a held key, the faders' timer): the
+// guard's quiet form, a locked channel refused silently, the privilege read rather than asked.
+bool PanelMayCommandQuietly(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play);
 
 // A message box of the station's services.
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

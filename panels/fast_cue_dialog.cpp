@@ -16,8 +16,6 @@ namespace qvx {
 
 namespace {
 
-using platform::Rgb;
-
 constexpr int kClientWidth = 4200;
 constexpr int kClientHeight = 2280;
 constexpr const char* kSteps[4] = {"01:00:00;00", "00:01:00;00", "00:00:01;00", "00:00:00;01"};
@@ -40,17 +38,12 @@ frmCUE::frmCUE(Station& station, ChannelPanels& panels)
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
 
     lblLabel.SetTransparent(true);
-    lblLabel.SetForeColor(Rgb(235, 237, 240));
+    lblLabel.SetForeColor(platform::Rgb(235, 237, 240));
     lblLabel.SetFont(PanelFont(10, true));
     lblLabel.SetWordWrap(false);
     lblLabel.Move(120, 420, kClientWidth - 240, 285);
 
-    txtCUE.SetFont(PanelFont(16, true, "Courier New"));
-    txtCUE.SetForeColor(Rgb(255, 184, 28));
-    txtCUE.SetBackColor(platform::kBlack);
-    txtCUE.SetAlignment(platform::Alignment::Center);
-    txtCUE.SetToolTipText("Type a time code: the unit cues at each key");
-    txtCUE.Move(120, 780, 2520, 480);
+    BuildTimecodeBox(txtCUE, 780, "Type a time code: the unit cues at each key");
     for (int i = 0; i <= 3; ++i) {
         UpDownSV(i).SetOrientation(0);   // up and down arrows
         UpDownSV(i).SetToolTipText(kStepTips[i]);
@@ -60,14 +53,14 @@ frmCUE::frmCUE(Station& station, ChannelPanels& panels)
         platform::Label& cap = lblStep(i);
         cap.SetCaption(kStepCaptions[i]);
         cap.SetTransparent(true);
-        cap.SetForeColor(Rgb(150, 155, 165));
+        cap.SetForeColor(platform::Rgb(150, 155, 165));
         cap.SetFont(PanelFont(7, true));
         cap.SetAlignment(platform::Alignment::Center);
         cap.Move(2760 + i * 345, 1290, 300, 210);
     }
     const auto preset = [](platform::Label& cap, platform::CommandButton& button, int left) {
         cap.SetTransparent(true);
-        cap.SetForeColor(Rgb(150, 155, 165));
+        cap.SetForeColor(platform::Rgb(150, 155, 165));
         cap.SetFont(PanelFont(7, true));
         cap.Move(left, 1560, 1920, 210);
         button.SetFont(PanelFont(10, true, "Courier New"));

@@ -8,6 +8,7 @@
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_overviews.h"
+#include "panels/panel_look.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -180,16 +181,7 @@ frmOASRV::frmOASRV(Station& station, ChannelOverviews& overviews)
     OnLoad = [this] { Form_Load(); };
     OnUnload = [this](int&) { Form_Unload(); };
     OnResize = [this] { Form_Resize(); };
-    OnActivate = [this] { imgFORM.SetPicture(platform::kPicTitleActive); };
-    OnDeactivate = [this] {
-        imgFORM.SetPicture(platform::kPicTitleInactive);
-        lblFORM.Refresh();
-    };
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        Activate();
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
-    imgEXIT.OnClick = [this] { Unload(); };
+    panel_look::WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
     gridOA.OnMouseMove = [this](int, int, int, int) { gridOA_MouseMove(); };
     timePrint.OnTimer = [this] { timePrint_Timer(); };
     timeMain.OnTimer = [this] { timeMain_Timer(); };

@@ -496,52 +496,46 @@ int PanelMarks::Picture(const platform::Control& button) const {
     return 0;
 }
 
-void PanelMarks::btENIN_MouseUp(int shift) {
+void PanelMarks::btENIN_MouseUp(int shift) { MarkButton_MouseUp(true, shift); }
+
+void PanelMarks::btENOUT_MouseUp(int shift) { MarkButton_MouseUp(false, shift); }
+
+void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
     const int c = hooks_.channel();
     if (shift == 0) {
         if (!hooks_.may_command(c, false)) return;
         const std::string tc = CurrentTimecode(c);
-        SetMarkIn(tc);
-        SetSom(tc);
+        if (in) {
+            SetMarkIn(tc);
+            SetSom(tc);
+        } else {
+            SetMarkOut(tc);
+            SetEom(tc);
+        }
     } else if (shift == kModifierShift) {
         if (!hooks_.may_command(c, true)) return;
-        CueTo(c, lblMarkIn_.Caption());
+        CueTo(c, (in ? lblMarkIn_ : lblMarkOut_).Caption());
     }
-    Press(btENIN, kMarkButtonPressed);
+    Press(in ? btENIN : btENOUT, kMarkButtonPressed);
 }
 
-void PanelMarks::btENOUT_MouseUp(int shift) {
-    const int c = hooks_.channel();
-    if (shift == 0) {
-        if (!hooks_.may_command(c, false)) return;
-        const std::string tc = CurrentTimecode(c);
-        SetMarkOut(tc);
-        SetEom(tc);
-    } else if (shift == kModifierShift) {
-        if (!hooks_.may_command(c, true)) return;
-        CueTo(c, lblMarkOut_.Caption());
-    }
-    Press(btENOUT, kMarkButtonPressed);
-}
+void PanelMarks::imgSubGotoIn_MouseUp(int shift) { GotoMark_MouseUp(true, shift); }
 
-void PanelMarks::imgSubGotoIn_MouseUp(int shift) {
+void PanelMarks::imgSubGotoOut_MouseUp(int shift) { GotoMark_MouseUp(false, shift); }
+
+// Goes to the mark; with Alt, to the feature's offset before it.
+void PanelMarks::GotoMark_MouseUp(bool in, int shift) {
     const int c = hooks_.channel();
     if (shift == 0 || shift == kModifierAlt) {
         if (!hooks_.may_command(c, true)) return;
-        const std::string mark = lblMarkIn_.Caption();
-        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, st_.settings().features.AltGotoInMinus, "-"));
+        const std::string mark = (in ? lblMarkIn_ : lblMarkOut_).Caption();
+        const FeatureSettings& f = st_.settings().features;
+        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, in ? f.AltGotoInMinus : f.AltGotoOutMinus, "-"));
     }
-    Press(imgSubGotoIn, kSubGotoInPressed);
-}
-
-void PanelMarks::imgSubGotoOut_MouseUp(int shift) {
-    const int c = hooks_.channel();
-    if (shift == 0 || shift == kModifierAlt) {
-        if (!hooks_.may_command(c, true)) return;
-        const std::string mark = lblMarkOut_.Caption();
-        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, st_.settings().features.AltGotoOutMinus, "-"));
-    }
-    Press(imgSubGotoOut, kSubGotoOutPressed);
+    if (in)
+        Press(imgSubGotoIn, kSubGotoInPressed);
+    else
+        Press(imgSubGotoOut, kSubGotoOutPressed);
 }
 
 void PanelMarks::imgSub_MouseUp(int index, int shift) {

@@ -166,6 +166,9 @@ public:
     // Cue the channel to a time code: the block to the channel and its copy for the protect
     // partner as a play command. The caller has run the checks.
     void CueTo(int channel, const std::string& timecode);
+    // The mark in / out buttons and the sub-clip go-to buttons, for the in (true) or out side.
+    void MarkButton_MouseUp(bool in, int shift);
+    void GotoMark_MouseUp(bool in, int shift);
 
     // --- The panel's side ----------------------------------------------------------------------------
     // The panel loads: the fast sub-clip tool tips, the user-field titles, the metadata cleared.

@@ -13,8 +13,6 @@ namespace qvx {
 
 namespace {
 
-using platform::Rgb;
-
 constexpr int kClientWidth = 4500;
 constexpr int kClientHeight = 2400;
 
@@ -27,25 +25,12 @@ frmPresetOut::frmPresetOut(Station& station, ChannelPanels& panels)
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
 
     Label1.SetTransparent(true);
-    Label1.SetForeColor(Rgb(235, 237, 240));
+    Label1.SetForeColor(platform::Rgb(235, 237, 240));
     Label1.SetFont(PanelFont(9, true));
     Label1.SetWordWrap(false);
     Label1.Move(120, 450, kClientWidth - 240, 255);
-    txtEOM.SetFont(PanelFont(16, true, "Courier New"));
-    txtEOM.SetForeColor(Rgb(255, 184, 28));
-    txtEOM.SetBackColor(platform::kBlack);
-    txtEOM.SetAlignment(platform::Alignment::Center);
-    txtEOM.SetToolTipText("Double click: 00:00:00;00");
-    txtEOM.Move(120, 765, 2520, 480);
-    Label2.SetTransparent(true);
-    Label2.SetForeColor(Rgb(150, 155, 165));
-    Label2.SetFont(PanelFont(8, true));
-    Label2.Move(120, 1410, 360, 240);
-    lblID.SetTransparent(true);
-    lblID.SetForeColor(Rgb(235, 237, 240));
-    lblID.SetFont(PanelFont(10, true));
-    lblID.SetWordWrap(false);
-    lblID.Move(510, 1365, kClientWidth - 630, 285);
+    BuildTimecodeBox(txtEOM, 765, "Double click: 00:00:00;00");
+    BuildIdRow(Label2, lblID, 1365, kClientWidth);
     cmdReStripe.Move(120, 1800, 1440, 450);
     cmdDone.Move(kClientWidth - 1560, 1800, 1440, 450);
     for (platform::CommandButton* b : {&cmdReStripe, &cmdDone}) b->SetFont(PanelFont(9, true));
@@ -66,11 +51,7 @@ void frmPresetOut::Form_Activate() {
     ShowDialogTitle(TitleBar(), title_picture_);
     if (own_box_depth_ > 0) return;
     const int c = Channel();
-    ServerLink& link = st_.link();
-    const ChannelLinkRecord* record = link.Channel(c);
-    const LinkChannelConfig* config = link.ChannelConfig(c);
-    const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
-    if (record) lblID.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+    ShowLoadedId(st_.link(), c, lblID);
 }
 
 void frmPresetOut::Form_Deactivate() {

@@ -16,8 +16,6 @@ namespace qvx {
 
 namespace {
 
-using platform::Rgb;
-
 constexpr int kClientWidth = 4800;
 constexpr int kClientHeight = 2580;
 
@@ -33,7 +31,7 @@ constexpr int kRate2997Drop = 1;
 
 void StyleCheck(platform::CheckBox& box, platform::Color back) {
     box.SetBackColor(back);
-    box.SetForeColor(Rgb(235, 237, 240));
+    box.SetForeColor(platform::Rgb(235, 237, 240));
     box.SetFont(PanelFont(8, true));
 }
 
@@ -48,22 +46,9 @@ frmReStripe::frmReStripe(Station& station, ChannelPanels& panels)
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
     const platform::Color back = BackColor();
 
-    Label1.SetTransparent(true);
-    Label1.SetForeColor(Rgb(150, 155, 165));
-    Label1.SetFont(PanelFont(8, true));
-    Label1.Move(120, 465, 360, 240);
-    lblID.SetTransparent(true);
-    lblID.SetForeColor(Rgb(235, 237, 240));
-    lblID.SetFont(PanelFont(10, true));
-    lblID.SetWordWrap(false);
-    lblID.Move(510, 420, kClientWidth - 630, 285);
+    BuildIdRow(Label1, lblID, 420, kClientWidth);
 
-    txtSOM.SetFont(PanelFont(16, true, "Courier New"));
-    txtSOM.SetForeColor(Rgb(255, 184, 28));
-    txtSOM.SetBackColor(platform::kBlack);
-    txtSOM.SetAlignment(platform::Alignment::Center);
-    txtSOM.SetToolTipText("Double click: 00:00:00;00");
-    txtSOM.Move(120, 810, 2520, 480);
+    BuildTimecodeBox(txtSOM, 810, "Double click: 00:00:00;00");
     for (platform::CheckBox* b : {&chkSom, &chkCur, &chkDF, &chkNDF}) StyleCheck(*b, back);
     chkSom.Move(2820, 795, 1860, 255);
     chkCur.Move(2820, 1065, 1860, 255);
@@ -106,11 +91,7 @@ void frmReStripe::Form_Activate() {
     if (set_up_ || own_box_depth_ > 0) return;
     set_up_ = true;
     const int c = Channel();
-    ServerLink& link = st_.link();
-    const ChannelLinkRecord* record = link.Channel(c);
-    const LinkChannelConfig* config = link.ChannelConfig(c);
-    const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
-    if (record) lblID.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+    ShowLoadedId(st_.link(), c, lblID);
     const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
     field_.Set(clip ? clip->ClipInfoSOM : std::string(kEmptyTimecode));
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;

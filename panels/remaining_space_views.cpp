@@ -6,6 +6,7 @@
 #include "devices/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_overviews.h"
+#include "panels/panel_look.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -65,17 +66,8 @@ RemainingSpaceViewBase::RemainingSpaceViewBase(Station& station, ChannelOverview
     UpDownSV.SetRange(kMaxChannel, 1);
     UpDownSV.SetToolTipText("Channel");
 
-    OnActivate = [this] { imgFORM.SetPicture(platform::kPicTitleActive); };
-    OnDeactivate = [this] {
-        imgFORM.SetPicture(platform::kPicTitleInactive);
-        lblFORM.Refresh();
-    };
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        Activate();
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
+    panel_look::WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
     lblSV.OnMouseDown = [this](int, int, int, int) { Activate(); };
-    imgEXIT.OnClick = [this] { Unload(); };
     UpDownSV.OnChange = [this] { UpDownSV_Change(); };
     timeStatus.OnTimer = [this] { SendRequest(); };
 }

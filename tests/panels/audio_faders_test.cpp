@@ -45,9 +45,7 @@ struct FaderFixture : PanelFixture {
         sim->Channel(1)->SetAudioCount(count);
         sim->Channel(2)->SetAudioCount(count2);
         if (loaded) {
-            std::string id = "NEWS01";
-            id.resize(8, '\0');
-            sim->Channel(1)->LoadId(id);
+            sim->Channel(1)->LoadId(Id8("NEWS01"));
         }
         p = Open();
         t.Advance(2000);   // the audio count and the first level read-back

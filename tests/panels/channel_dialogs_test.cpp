@@ -126,20 +126,9 @@ TEST(FastCueDialog, SpinnersStepTheFieldAndCue) {
 }
 
 TEST(FastCueDialog, RefusesWithoutPrivilegeKeyLockOrAnotherApplicationsLockAndSkipsARecording) {
-    struct Row {
-        const char* what;
-        std::function<void(DialogFixture&)> set;
-        const char* box;   // "" for a silent refusal
-    };
-    const Row rows[] = {
-        {"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"},
-        {"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"},
-        {"locked by another application",
-         [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
-         "locked by another application"},
-        {"recording", [](DialogFixture& f) { f.Transport(1, "\x20\x02"); }, ""},
-    };
-    for (const Row& r : rows) {
+    const std::vector<RefusalCase> rows =
+        WithCommonRefusals({{"recording", [](DialogFixture& f) { f.Transport(1, "\x20\x02"); }, ""}});
+    for (const RefusalCase& r : rows) {
         SCOPED_TRACE(r.what);
         DialogFixture f;
         f.t.fail_unscripted = false;
@@ -372,20 +361,9 @@ TEST(ReStripeDialog, OffRecordItAsksFirstThenCuesTheClipToItsStart) {
 }
 
 TEST(ReStripeDialog, NothingIsSentWithoutAClipOrPastTheChecks) {
-    struct Row {
-        const char* what;
-        std::function<void(DialogFixture&)> set;
-        const char* box;
-    };
-    const Row rows[] = {
-        {"no clip loaded", [](DialogFixture&) {}, "Please load an ID."},
-        {"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"},
-        {"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"},
-        {"locked by another application",
-         [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
-         "locked by another application"},
-    };
-    for (const Row& r : rows) {
+    const std::vector<RefusalCase> rows =
+        WithCommonRefusals({{"no clip loaded", [](DialogFixture&) {}, "Please load an ID."}});
+    for (const RefusalCase& r : rows) {
         SCOPED_TRACE(r.what);
         DialogFixture f;
         f.t.fail_unscripted = false;
@@ -546,20 +524,9 @@ TEST(PresetOutDialog, ARecordingPartnerTakesTheOutPointAsItsRecordProtectionSays
 }
 
 TEST(PresetOutDialog, RefusalsSendNothing) {
-    struct Row {
-        const char* what;
-        std::function<void(DialogFixture&)> set;
-        const char* box;
-    };
-    const Row rows[] = {
-        {"the recording ended", [](DialogFixture& f) { f.Transport(1, "\x20\x0F"); }, "no longer in record"},
-        {"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"},
-        {"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"},
-        {"locked by another application",
-         [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
-         "locked by another application"},
-    };
-    for (const Row& r : rows) {
+    const std::vector<RefusalCase> rows = WithCommonRefusals(
+        {{"the recording ended", [](DialogFixture& f) { f.Transport(1, "\x20\x0F"); }, "no longer in record"}});
+    for (const RefusalCase& r : rows) {
         SCOPED_TRACE(r.what);
         DialogFixture f;
         f.t.fail_unscripted = false;

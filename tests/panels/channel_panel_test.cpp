@@ -78,9 +78,7 @@ TEST(ChannelPanel, ShowsTheLoadedClip) {
     PanelFixture f;
     frmSRV* p = f.Open();
     ASSERT_NE(p, nullptr);
-    std::string id = "NEWS01";
-    id.resize(8, '\0');
-    f.sim->Channel(1)->LoadId(id);
+    f.sim->Channel(1)->LoadId(Id8("NEWS01"));
     for (int i = 0; i < 100 && p->lblID.Caption() != "NEWS01"; ++i) f.t.Advance(100);
     EXPECT_EQ(p->lblID.Caption(), "NEWS01");
     for (int i = 0; i < 50 && p->lblDes.Caption().empty(); ++i) f.t.Advance(100);

@@ -29,18 +29,7 @@ std::vector<std::string> TransportBlocks(VideoServerSim& sim, int channel) {
     return out;
 }
 
-// Channel 2 is channel 1's protect partner, following its play and record commands.
-constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
-
-struct TransportFixture : PanelFixture {
-    frmSRV* p = nullptr;
-    explicit TransportFixture(std::string sv1 = kProtect, std::string extra = "") : PanelFixture(std::move(extra), std::move(sv1)) {
-        p = Open();
-        t.Advance(1000);
-        sim->Channel(1)->ClearReceived();
-        sim->Channel(2)->ClearReceived();
-    }
-};
+using TransportFixture = OpenPanelFixture;
 
 TEST(ChannelPanelTransport, EachButtonSendsItsBlocksToTheChannelAndItsProtectPartner) {
     struct Case {
@@ -177,10 +166,8 @@ TEST(ChannelPanelTransport, ReversePlayPollsUntilThePanelChangesChannel) {
 }
 
 TEST(ChannelPanelTransport, EndCuesToTheEndOfTheLoadedClip) {
-    TransportFixture f(kProtect, "[General_Settings]\r\nEnd_Back_Time=00:00:02;00\r\n");
-    std::string id = "NEWS01";
-    id.resize(8, '\0');
-    f.sim->Channel(1)->LoadId(id);
+    TransportFixture f(ProtectKeys(), "[General_Settings]\r\nEnd_Back_Time=00:00:02;00\r\n");
+    f.sim->Channel(1)->LoadId(Id8("NEWS01"));
     for (int i = 0; i < 100 && f.p->lblEom.Caption() != "00:01:00;00"; ++i) f.t.Advance(100);
     ASSERT_EQ(f.p->lblEom.Caption(), "00:01:00;00");
     f.sim->Channel(1)->ClearReceived();

@@ -83,26 +83,11 @@ struct DropFixture {
         sim = std::make_unique<VideoServerSim>(t.loop);
         sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
         sim->AddChannel({2, "127.0.0.1", 0, 1, 1});
-        std::string ini;
-        for (int n = 0; n <= 96; ++n) {
-            ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
-            if (n == 1) ini += sv1;
-            if (n == 1 || n == 2)
-                ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
-                       "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
-            else
-                ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        }
-        t.extra_ini = ini;
+        t.extra_ini = ChannelSections(*sim, 2, sv1);
         t.Create();
         sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
-        t.Start();
-        t.Advance(3000);
-        for (int waited = 0; t.st->splash() != nullptr && waited < 60000; waited += 100) t.Advance(100);
-        t.Advance(2000);
-        t.LoginAsAdmin();
-        t.Advance(500);
+        StartAndLogIn(t);
         const int slot = t.st->views().OpenNewView(ViewKindId::ServerView);
         t.Advance(20);
         p = slot ? panels->Panel(slot) : nullptr;

@@ -3,6 +3,7 @@
 // blocks each channel received, picked by command.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,30 +16,15 @@
 
 namespace qvx {
 
-// Channel 1's partner is channel 2; play and record protection "On All" unless a test says else.
-inline std::string ProtectKeys(int play = 1, int record = 1) {
-    return "SV_Protect_Server=2\r\nSV_Protect_Play=" + std::to_string(play) +
-           "\r\nSV_Protect_Record=" + std::to_string(record) + "\r\n";
-}
-
-inline std::string Id8(const char* id) {
-    std::string s = id;
-    s.resize(8, '\0');
-    return s;
-}
-
-struct DialogFixture : PanelFixture {
-    frmSRV* p = nullptr;
-
-    explicit DialogFixture(std::string sv1 = ProtectKeys(), std::string extra = "") : PanelFixture(std::move(extra), std::move(sv1)) {
-        p = Open();
-        t.Advance(1000);
-        Clear();
+struct DialogFixture : OpenPanelFixture {
+    explicit DialogFixture(std::string sv1 = ProtectKeys(), std::string extra = "")
+        : OpenPanelFixture(std::move(sv1), std::move(extra)) {
+        t.services.ClearBoxes();
     }
 
+    // What the channels received and the boxes shown so far.
     void Clear() {
-        sim->Channel(1)->ClearReceived();
-        sim->Channel(2)->ClearReceived();
+        OpenPanelFixture::Clear();
         t.services.ClearBoxes();
     }
     // The blocks a channel received that begin with one of the commands (two bytes each).
@@ -87,5 +73,24 @@ struct DialogFixture : PanelFixture {
     }
     const ClipInfoSlot& ClipInfo(int channel = 1) { return *t.st->decoders().ClipInfo(channel); }
 };
+
+// A way a dialog's command is refused, set up on a fresh fixture, and the message it shows ("" for a
+// silent refusal).
+struct RefusalCase {
+    const char* what;
+    std::function<void(DialogFixture&)> set;
+    const char* box;
+};
+
+// The dialog's own refusals and after them the ones every dialog command meets: nobody logged in,
+// the key lock, channel 1 locked by another application.
+inline std::vector<RefusalCase> WithCommonRefusals(std::vector<RefusalCase> own) {
+    own.push_back({"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"});
+    own.push_back({"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"});
+    own.push_back({"locked by another application",
+                   [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
+                   "locked by another application"});
+    return own;
+}
 
 }  // namespace qvx

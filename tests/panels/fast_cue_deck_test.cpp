@@ -22,6 +22,7 @@
 #include "station/station.h"
 #include "station/station_sockets.h"
 #include "station/view_windows.h"
+#include "tests/panels/panel_fixture.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
 #include "tests/support/brindle_rig.h"
@@ -69,12 +70,7 @@ struct DeckStation {
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
-        t.Start();
-        t.Advance(3000);
-        for (int waited = 0; t.st->splash() != nullptr && waited < 60000; waited += 100) t.Advance(100);
-        t.Advance(2000);
-        t.LoginAsAdmin();
-        t.Advance(500);
+        StartAndLogIn(t);
         // A VTR panel shows the deck: the link polls its status and time (as fast as the device
         // server answers, so the tests advance the clock in small steps from here).
         t.st->views().SetSelection(ViewKindId::VtrView, 1, 4);

@@ -18,6 +18,7 @@
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/view_windows.h"
+#include "tests/panels/panel_fixture.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
@@ -43,33 +44,15 @@ struct OverviewFixture {
         news.description = "Evening news";
         news.description.resize(25, '\0');
         sim->options().AddClip(Id8("NEWS01"), news);
-        std::string ini;
-        for (int n = 0; n <= 96; ++n) {
-            ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
-            if (n >= 1 && n <= served)
-                ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
-                       "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
-            else
-                ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        }
-        t.extra_ini = ini + extra;
+        t.extra_ini = ChannelSections(*sim, served) + extra;
         t.Create();
         if (eventbase) store = &t.st->AddSubsystem(std::make_unique<EventBaseStore>());
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
         overviews = &t.st->AddSubsystem(std::make_unique<ChannelOverviews>());
-        t.Start();
-        t.Advance(3000);
-        for (int waited = 0; t.st->splash() != nullptr && waited < 60000; waited += 100) t.Advance(100);
-        t.Advance(2000);
-        t.LoginAsAdmin();
-        // The login restores the screen layout one window a tick, closing what it does not list.
-        t.Advance(500);
+        StartAndLogIn(t);
     }
 
-    static std::string Id8(std::string id) {
-        id.resize(8, '\0');
-        return id;
-    }
+    static std::string Id8(std::string id) { return qvx::Id8(std::move(id)); }
 
     // A server event on the channel today, starting `seconds_ahead` from the station's clock.
     static EventRecord ServerEventIn(const platform::LocalDateTime& now, int channel, int seconds_ahead) {

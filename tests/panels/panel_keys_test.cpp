@@ -45,19 +45,8 @@ std::vector<std::string> Blocks(VideoServerSim& sim, int channel) {
     return out;
 }
 
-constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
-
-struct KeysFixture : PanelFixture {
-    frmSRV* p = nullptr;
-    explicit KeysFixture(std::string sv1 = kProtect, std::string extra = "") : PanelFixture(std::move(extra), std::move(sv1)) {
-        p = Open();
-        t.Advance(1000);
-        Clear();
-    }
-    void Clear() {
-        sim->Channel(1)->ClearReceived();
-        sim->Channel(2)->ClearReceived();
-    }
+struct KeysFixture : OpenPanelFixture {
+    using OpenPanelFixture::OpenPanelFixture;
     // A key as the operator types it with the focus in the panel's focus box.
     void Down(int code, int shift) { p->txtFocus.UserKeyDown(code, shift); }
     void Press(int ascii) { p->txtFocus.UserKeyPress(ascii); }
@@ -251,37 +240,35 @@ TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
     }
 }
 
+// Ctrl+Alt+Q on channel 1 refused: no crash request reaches the channel, the crash caption stays
+// hidden, and the one message box shown is returned.
+platform::MessageBoxRequest RefusedCrashRecord(KeysFixture& f) {
+    f.t.fail_unscripted = false;
+    f.t.services.ClearBoxes();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.t.Advance(300);
+    EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+    return f.t.services.Boxes().empty() ? platform::MessageBoxRequest{} : f.t.services.Boxes()[0].box;
+}
+
 TEST(PanelKeys, CrashRecordRefusals) {
     // A loaded clip must be ejected first when the station asks for it.
     {
-        KeysFixture f(kProtect, "[General_Settings]\r\nCrash_Record_Eject=1\r\n");
+        KeysFixture f(ProtectKeys(), "[General_Settings]\r\nCrash_Record_Eject=1\r\n");
         f.t.st->settings().general.CrashRecordEject = true;
-        std::string id = "NEWS01";
-        id.resize(8, '\0');
-        f.sim->Channel(1)->LoadId(id);
+        f.sim->Channel(1)->LoadId(Id8("NEWS01"));
         for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
         f.Clear();
-        f.t.fail_unscripted = false;
-        f.t.services.ClearBoxes();
-        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
-        f.t.Advance(300);
-        EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
-        EXPECT_FALSE(f.p->lblCRASH.Visible());
-        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
-        EXPECT_EQ(f.t.services.Boxes()[0].box.text, "You must first eject the loaded ID before a crash record is allowed.");
-        EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Eject Loaded ID");
+        const platform::MessageBoxRequest box = RefusedCrashRecord(f);
+        EXPECT_EQ(box.text, "You must first eject the loaded ID before a crash record is allowed.");
+        EXPECT_EQ(box.title, "Eject Loaded ID");
     }
     // A key-locked channel: the guard's message, nothing asked.
     {
         KeysFixture f("SV_Key_Lock=1\r\n");
-        f.t.fail_unscripted = false;
-        f.t.services.ClearBoxes();
-        f.Down(panel_key::kQ, panel_key::kCtrlAlt);
-        f.t.Advance(300);
-        EXPECT_TRUE(CrashRequests(*f.sim, 1).empty());
-        EXPECT_FALSE(f.p->lblCRASH.Visible());
-        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
-        EXPECT_NE(f.t.services.Boxes()[0].box.text.find("key lock"), std::string::npos);
+        EXPECT_NE(RefusedCrashRecord(f).text.find("key lock"), std::string::npos);
     }
 }
 
@@ -302,9 +289,7 @@ TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
     f.Down(panel_key::kF4, 0);
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
     EXPECT_EQ(f.t.services.Boxes()[0].box.text, "Please load an ID.");
-    std::string id = "NEWS01";
-    id.resize(8, '\0');
-    f.sim->Channel(1)->LoadId(id);
+    f.sim->Channel(1)->LoadId(Id8("NEWS01"));
     for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
     f.p->lblMarkIn.SetCaption("00:00:01;00");
     f.p->lblMarkOut.SetCaption("00:00:03;00");

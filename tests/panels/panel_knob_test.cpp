@@ -26,19 +26,8 @@ std::vector<std::string> KnobBlocks(VideoServerSim& sim, int channel) {
     return out;
 }
 
-constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
-
-struct KnobFixture : PanelFixture {
-    frmSRV* p = nullptr;
-    explicit KnobFixture(std::string sv1 = kProtect) : PanelFixture("", std::move(sv1)) {
-        p = Open();
-        t.Advance(1000);
-        Clear();
-    }
-    void Clear() {
-        sim->Channel(1)->ClearReceived();
-        sim->Channel(2)->ClearReceived();
-    }
+struct KnobFixture : OpenPanelFixture {
+    explicit KnobFixture(std::string sv1 = ProtectKeys()) : OpenPanelFixture(std::move(sv1)) {}
     // The left button held at `angle` degrees clockwise from the top of the knob.
     void Turn(int angle) {
         const double w = p->imgKNOB.Width(), h = p->imgKNOB.Height();

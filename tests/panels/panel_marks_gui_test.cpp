@@ -41,10 +41,7 @@ TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
     gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
     frmSRV* p = f.Open();
     ASSERT_NE(p, nullptr);
-    std::string id = "NEWS01";
-    id.resize(8, '\0');
-    f.sim->Channel(1)->LoadId(id);
-    for (int i = 0; i < 100 && p->lblDes.Caption().empty(); ++i) f.t.Advance(100);
+    f.LoadAndShow(p);
     p->imgSIZE_Click(1);
     f.t.Advance(300);
     Settle();

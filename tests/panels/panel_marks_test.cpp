@@ -39,36 +39,21 @@ std::string Bcd(const std::string& tc) {
     return std::string(b.begin(), b.end());
 }
 
-std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
-
-constexpr const char* kProtect = "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
 constexpr const char* kFastSubClip =
     "[Fast_SubClip]\r\nSub_A_In=00:00:05;00\r\nSub_A_Out=00:00:10;00\r\nSub_B_In=00:00:01;00\r\nSub_B_Out=00:00:02;00\r\n"
     "Alt_Goto_In=00:00:03;00\r\nAlt_Goto_Out=00:00:01;00\r\n";
 
-struct MarksFixture : PanelFixture {
-    frmSRV* p = nullptr;
+struct MarksFixture : OpenPanelFixture {
     // With a clip loaded on channel 1 unless asked otherwise (a channel without a clip has no
     // marks: the server's "no ID" answers clear them).
-    explicit MarksFixture(std::string sv1 = kProtect, bool load = true) : PanelFixture(kFastSubClip, std::move(sv1)) {
-        p = Open();
-        t.Advance(1000);
-        if (load) Load(1, "NEWS01", p);
-        Clear();
+    explicit MarksFixture(std::string sv1 = ProtectKeys(), bool load = true)
+        : OpenPanelFixture(std::move(sv1), kFastSubClip) {
+        if (load) {
+            LoadAndShow(p, 1, "NEWS01");
+            Clear();
+        }
     }
     PanelMarks& m() { return p->marks(); }
-    void Clear() {
-        sim->Channel(1)->ClearReceived();
-        sim->Channel(2)->ClearReceived();
-    }
-    // The clip loaded on the channel, its information shown on the panel.
-    void Load(int channel, const std::string& id, frmSRV* panel) {
-        sim->Channel(channel)->LoadId(Id8(id));
-        for (int i = 0; i < 100 && panel->lblDes.Caption().empty(); ++i) t.Advance(100);
-    }
     // The channel played a while from where it stood and stopped.
     std::string PlayFor(int channel, int ms) {
         Transport(channel, "\x20\x01", ms);
@@ -299,8 +284,8 @@ TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     MarksFixture f;
     frmSRV* other = f.Open();
     ASSERT_NE(other, nullptr);
-    f.Load(1, "NEWS01", f.p);
-    f.Load(1, "NEWS01", other);
+    f.LoadAndShow(f.p, 1, "NEWS01");
+    f.LoadAndShow(other, 1, "NEWS01");
     f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
     f.SetMarks(other, "00:00:10;00", "00:00:20;00");
     f.m().txtSubID.SetText("SUB01");
@@ -353,7 +338,7 @@ TEST(PanelMarks, ARequestTheServerNeverAnswersGivesWayToTheNextAfterTenSeconds) 
 }
 
 TEST(PanelMarks, SubclipRefusals) {
-    MarksFixture f(kProtect, false);
+    MarksFixture f(ProtectKeys(), false);
     f.t.fail_unscripted = false;
     const auto refused = [&f](const char* why, const std::string& text) {
         SCOPED_TRACE(why);
@@ -368,7 +353,7 @@ TEST(PanelMarks, SubclipRefusals) {
     f.m().txtSubID.SetText("SUB01");
     f.SetMarks(f.p, "00:00:01;00", "00:00:05;00");
     refused("no clip loaded", "Please load an ID.");
-    f.Load(1, "NEWS01", f.p);
+    f.LoadAndShow(f.p, 1, "NEWS01");
     f.m().txtSubID.SetText("  ");
     refused("no ID", "Please enter a valid ID!");
     f.m().txtSubID.SetText("NEWS01");
