@@ -3,6 +3,7 @@
 #include "core/device_link_protocol.h"
 #include "core/settings.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/device_panel_parts.h"
 #include "devices/vtr_status.h"
 #include "station/station.h"
 #include "station/station_sockets.h"
@@ -61,7 +62,7 @@ frmOAVTR::frmOAVTR(Station& station, DeviceLinkSubsystem& dl)
     gridOA.SetHighLight(0);
     gridOA.SetFocusRect(0);
     gridOA.SetBackColorBkg(kViewBack);
-    gridOA.SetBackColorFixed(Rgb(30, 32, 36));
+    gridOA.SetBackColorFixed(panel_colour::kBottomBack);
     gridOA.SetForeColorFixed(Rgb(222, 224, 228));
     gridOA.SetGridColor(Rgb(40, 40, 40));
     gridOA.SetForeColor(platform::kBlack);

@@ -162,7 +162,7 @@ AudioFaders::AudioFaders(Station& station, FaderTables& tables, platform::Form& 
         unity.Move(KnobLeft(n), kUnityTop, 285, 285);
         platform::Label& cap = lblFADER(n);
         cap.SetTransparent(true);
-        cap.SetForeColor(Rgb(235, 237, 240));
+        cap.SetForeColor(panel_colour::kValueText);
         cap.SetFont(PanelFont(7, true));
         cap.SetAlignment(platform::Alignment::Center);
         cap.SetWordWrap(false);

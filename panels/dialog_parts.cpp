@@ -61,17 +61,17 @@ void StyleDialogWindow(platform::Form& form, int client_width, int client_height
     form.SetMaxButton(false);
     form.SetShowInTaskbar(false);
     form.SetStartPosition(platform::StartPosition::CenterScreen);
-    form.SetBackColor(Rgb(40, 42, 47));
+    form.SetBackColor(panel_colour::kPanelBack);
     form.SetClientSize(client_width, client_height);
 }
 
 void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width) {
     caption.SetTransparent(true);
-    caption.SetForeColor(platform::Rgb(150, 155, 165));
+    caption.SetForeColor(panel_colour::kCaptionGrey);
     caption.SetFont(PanelFont(8, true));
     caption.Move(120, top + 45, 360, 240);
     id.SetTransparent(true);
-    id.SetForeColor(platform::Rgb(235, 237, 240));
+    id.SetForeColor(panel_colour::kValueText);
     id.SetFont(PanelFont(10, true));
     id.SetWordWrap(false);
     id.Move(510, top, client_width - 630, 285);
@@ -86,7 +86,7 @@ void ShowLoadedId(ServerLink& link, int channel, platform::Label& id) {
 
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {
     box.SetFont(PanelFont(16, true, "Courier New"));
-    box.SetForeColor(platform::Rgb(255, 184, 28));
+    box.SetForeColor(panel_colour::kTimecodeText);
     box.SetBackColor(platform::kBlack);
     box.SetAlignment(platform::Alignment::Center);
     box.SetToolTipText(tip);

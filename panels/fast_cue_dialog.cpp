@@ -38,7 +38,7 @@ frmCUE::frmCUE(Station& station, ChannelPanels& panels)
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
 
     lblLabel.SetTransparent(true);
-    lblLabel.SetForeColor(platform::Rgb(235, 237, 240));
+    lblLabel.SetForeColor(panel_colour::kValueText);
     lblLabel.SetFont(PanelFont(10, true));
     lblLabel.SetWordWrap(false);
     lblLabel.Move(120, 420, kClientWidth - 240, 285);
@@ -53,14 +53,14 @@ frmCUE::frmCUE(Station& station, ChannelPanels& panels)
         platform::Label& cap = lblStep(i);
         cap.SetCaption(kStepCaptions[i]);
         cap.SetTransparent(true);
-        cap.SetForeColor(platform::Rgb(150, 155, 165));
+        cap.SetForeColor(panel_colour::kCaptionGrey);
         cap.SetFont(PanelFont(7, true));
         cap.SetAlignment(platform::Alignment::Center);
         cap.Move(2760 + i * 345, 1290, 300, 210);
     }
     const auto preset = [](platform::Label& cap, platform::CommandButton& button, int left) {
         cap.SetTransparent(true);
-        cap.SetForeColor(platform::Rgb(150, 155, 165));
+        cap.SetForeColor(panel_colour::kCaptionGrey);
         cap.SetFont(PanelFont(7, true));
         cap.Move(left, 1560, 1920, 210);
         button.SetFont(PanelFont(10, true, "Courier New"));

@@ -47,9 +47,9 @@ constexpr int kRowHeight = 240;
 constexpr int kRowsShown = 32;        // channel rows on show below the header
 constexpr int kScrollBarWidth = 255;  // room the grid keeps for its vertical scroll bar
 
-constexpr platform::Color kWindowBack = Rgb(40, 42, 47);
+constexpr platform::Color kWindowBack = panel_colour::kPanelBack;
 constexpr platform::Color kHeaderBack = Rgb(24, 26, 30);
-constexpr platform::Color kHeaderText = Rgb(235, 237, 240);
+constexpr platform::Color kHeaderText = panel_colour::kValueText;
 constexpr platform::Color kGridLines = Rgb(20, 20, 22);
 
 int GridWidth() {

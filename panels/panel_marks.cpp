@@ -259,7 +259,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     const auto tc_field = [](platform::Label& cap, platform::Label& value, int left, int top) {
         StylePanelText(cap, 7, kCaptionGrey);
         cap.Move(left, top, 1500, 195);
-        StylePanelText(value, 10, Rgb(255, 184, 28), true, platform::Alignment::Left, "Courier New");
+        StylePanelText(value, 10, panel_colour::kTimecodeText, true, platform::Alignment::Left, "Courier New");
         value.Move(left, top + 210, 1920, 330);
     };
     tc_field(lblSubStart, lblSubSOM, 90, kMetaTop + 75);

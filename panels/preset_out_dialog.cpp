@@ -25,7 +25,7 @@ frmPresetOut::frmPresetOut(Station& station, ChannelPanels& panels)
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
 
     Label1.SetTransparent(true);
-    Label1.SetForeColor(platform::Rgb(235, 237, 240));
+    Label1.SetForeColor(panel_colour::kValueText);
     Label1.SetFont(PanelFont(9, true));
     Label1.SetWordWrap(false);
     Label1.Move(120, 450, kClientWidth - 240, 255);

@@ -31,7 +31,7 @@ constexpr int kRate2997Drop = 1;
 
 void StyleCheck(platform::CheckBox& box, platform::Color back) {
     box.SetBackColor(back);
-    box.SetForeColor(platform::Rgb(235, 237, 240));
+    box.SetForeColor(panel_colour::kValueText);
     box.SetFont(PanelFont(8, true));
 }
 

@@ -20,7 +20,7 @@ using namespace panel_colour;
 
 constexpr int kTitleHeight = 315;
 
-constexpr platform::Color kWindowBack = Rgb(40, 42, 47);
+constexpr platform::Color kWindowBack = panel_colour::kPanelBack;
 constexpr platform::Color kTitleBack = Rgb(24, 26, 30);
 
 // The rate lists' first choices: rate A 50 Mbs; rate B 100 Mbs, or 220 Mbs on a Pellam station.
