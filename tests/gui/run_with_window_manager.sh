@@ -30,11 +30,23 @@ xs=$!
 read -r -t 15 number <"$work/display" || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$number"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# On a loaded machine the new server can take a moment before it accepts clients: wait for it,
+# and start the window manager again should it still fail to open the display.
+for _ in $(seq 1 200); do
+    xprop -root >/dev/null 2>&1 && break
     sleep 0.05
+done
+for attempt in 1 2 3; do
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break 2
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill "$wm" 2>/dev/null
+    wait "$wm" 2>/dev/null
+    sleep 0.5
 done
 if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
     echo "FAILED: the window manager did not start"
