@@ -119,6 +119,19 @@ function(qvx_test name)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
+# qvx_gui_test(name SOURCES ... DEPS ...): a test program that renders windows through the Qt front
+# end on Qt's offscreen platform; nothing when the build has no GUI. The station's headers use
+# words that Qt takes as keywords ("slots"), hence QT_NO_KEYWORDS.
+function(qvx_gui_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    if(NOT QVX_GUI OR NOT TARGET gui)
+        return()
+    endif()
+    find_package(Qt6 COMPONENTS Widgets REQUIRED)
+    qvx_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} gui Qt6::Widgets ENV "QT_QPA_PLATFORM=offscreen")
+    target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
 # qvx_fuzz(name SOURCES ... DEPS ... CORPUS dir): a libFuzzer target when built with clang and
 # QVX_FUZZ, otherwise the same entry point driven by a small replay main. Either way CTest runs it
 # briefly over its seed corpus.

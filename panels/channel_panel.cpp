@@ -690,10 +690,14 @@ void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bo
     link.SendWithProtect(channel, block, 0, play, record, true, false, false, false);
 }
 
-void frmSRV::SetMomentary(platform::Image& button, int ring, int picture) {
-    (void)button;
+void frmSRV::SetMomentary(int ring, int picture) {
     momentary_picture_[static_cast<size_t>(ring)] = picture;
     shBT(ring).SetFillColor(RingColour(picture));
+}
+
+void frmSRV::PressMomentary(int ring, int picture) {
+    SetMomentary(ring, picture);
+    timeContBut.Restart();   // puts the rest picture back 250 ms later
 }
 
 int frmSRV::MomentaryPicture(const platform::Image& button) const {
@@ -755,28 +759,23 @@ void frmSRV::btPlRev_Click() {
     timePLREV.SetEnabled(true);
 }
 
-void frmSRV::btFrFw_Click() {
+void frmSRV::FrameStep(char direction, int ring, int pressed) {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    for (int i = 0; i < 2; ++i) SendPanelBlock(c, std::string("\xC1\x01\x01", 3), true, false);
-    SetMomentary(btFrFw, 5, kPictureFrFwPressed);
-    timeContBut.Restart();
+    const std::string block{'\xC1', direction, '\x01'};
+    for (int i = 0; i < 2; ++i) SendPanelBlock(c, block, true, false);
+    PressMomentary(ring, pressed);
 }
 
-void frmSRV::btFrRev_Click() {
-    const int c = Channel();
-    if (!MayCommand(c, false)) return;
-    for (int i = 0; i < 2; ++i) SendPanelBlock(c, std::string("\xC1\x02\x01", 3), true, false);
-    SetMomentary(btFrRev, 3, kPictureFrRevPressed);
-    timeContBut.Restart();
-}
+void frmSRV::btFrFw_Click() { FrameStep('\x01', 5, kPictureFrFwPressed); }
+
+void frmSRV::btFrRev_Click() { FrameStep('\x02', 3, kPictureFrRevPressed); }
 
 void frmSRV::btStart_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
     SendPanelBlock(c, std::string("\x20\x31", 2), true, false);
-    SetMomentary(btStart, 2, kPictureStartPressed);
-    timeContBut.Restart();
+    PressMomentary(2, kPictureStartPressed);
 }
 
 namespace {
@@ -795,8 +794,7 @@ void frmSRV::btEnd_Click() {
     const std::string& back = st_.settings().general.EndBackTime;
     const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, "-");
     SendPanelBlock(c, CueBlock(target), true, false);
-    SetMomentary(btEnd, 6, kPictureEndPressed);
-    timeContBut.Restart();
+    PressMomentary(6, kPictureEndPressed);
 }
 
 void frmSRV::btEnd_DblClick() {
@@ -812,8 +810,7 @@ void frmSRV::btEnd_DblClick() {
         st_.link().SendChannelCommand(c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, back, "-")), 0, false);
         timeChase.Restart();
     }
-    SetMomentary(btEnd, 6, kPictureEndPressed);
-    timeContBut.Restart();
+    PressMomentary(6, kPictureEndPressed);
 }
 
 void frmSRV::btEject_Click() {
@@ -824,8 +821,7 @@ void frmSRV::btEject_Click() {
     SendPanelBlock(c, std::string("\x40\x20", 2), true, true);
     SendPanelBlock(c, std::string("\x40\x40", 2), true, true);
     SendPanelBlock(c, std::string("\xA4\x02\x00\x00\x00\x00", 6), true, true);
-    SetMomentary(btEject, 7, kPictureEjectPressed);
-    timeContBut.Restart();
+    PressMomentary(7, kPictureEjectPressed);
 }
 
 void frmSRV::btLoop_Click() {
@@ -888,11 +884,11 @@ void frmSRV::btMode_Click(int mode) {
 
 void frmSRV::timeContBut_Timer() {
     timeContBut.SetEnabled(false);
-    SetMomentary(btStart, 2, kPictureStartRest);
-    SetMomentary(btEject, 7, kPictureEjectRest);
-    SetMomentary(btEnd, 6, kPictureEndRest);
-    SetMomentary(btFrRev, 3, kPictureFrRevRest);
-    SetMomentary(btFrFw, 5, kPictureFrFwRest);
+    SetMomentary(2, kPictureStartRest);
+    SetMomentary(7, kPictureEjectRest);
+    SetMomentary(6, kPictureEndRest);
+    SetMomentary(3, kPictureFrRevRest);
+    SetMomentary(5, kPictureFrFwRest);
     marks_->ReleaseAll();
 }
 

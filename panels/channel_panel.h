@@ -294,7 +294,12 @@ private:
     bool LockedByApplication(int channel) const;
     // One block to the channel, then to its protect partner as its protect settings ask.
     void SendPanelBlock(int channel, const std::string& block, bool play, bool record);
-    void SetMomentary(platform::Image& button, int ring, int picture);
+    // A momentary button's ring (1..7) shows the picture; PressMomentary also starts the 250 ms
+    // timer that puts the rest picture back.
+    void SetMomentary(int ring, int picture);
+    void PressMomentary(int ring, int picture);
+    // Frame forward or back (C1 0d 01, twice) through the panel command sequence.
+    void FrameStep(char direction, int ring, int pressed);
     platform::Label* LabelOf(ViewControl control, int index);
     const std::string& ChannelLabel(int channel) const;
 
