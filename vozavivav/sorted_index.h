@@ -126,11 +126,18 @@ public:
     // Where the station's halving search over positions 1 .. count - 1 stops for a value whose
     // equal entries stand at positions [run_first, run_end) (an empty run when they are equal):
     // before an entry of the run, or at run_first when the run is empty.
+    // The same steps as HalvingStep, written so that the side each probe takes is a selection
+    // rather than a branch: a batch replays millions of these searches, and which side a probe
+    // takes cannot be foreseen.
     static int32_t HalvingStop(int32_t count, int32_t run_first, int32_t run_end) {
         int32_t lo = 0, hi = count, mid = count / 2;
-        for (int probes = 0;;) {
-            const int c = mid < run_first ? 1 : (mid < run_end ? 0 : -1);
-            if (HalvingStep(c, lo, hi, mid) || ++probes > 24) break;
+        for (int probes = 0; probes <= 24; ++probes) {
+            if (mid >= run_first && mid < run_end) return mid;
+            const bool after = mid < run_first;
+            lo = after ? mid : lo;
+            hi = after ? hi : mid;
+            if (hi - lo <= 1) return hi;
+            mid = lo + (hi - lo) / 2;
         }
         return mid;
     }

@@ -465,6 +465,54 @@ struct SortedValue {
     uint32_t length = 0;
     bool ascii = false;
 };
+
+// A value's key and its number, to be put in key order.
+struct KeyedValue {
+    uint64_t hi;
+    uint32_t lo;
+    uint32_t id;
+};
+
+// Puts values in key order (hi, then lo, as unsigned numbers; equal keys in any order). A large
+// column is sorted a byte at a time from the key's last byte (a stable pass per byte that
+// differs between values), which costs a few steps a value instead of a comparison sort's
+// dozens of unforeseeable branches; a small one is sorted by comparison.
+void SortByKey(std::vector<KeyedValue>& values) {
+    const size_t n = values.size();
+    if (n < 2048) {
+        std::sort(values.begin(), values.end(),
+                  [](const KeyedValue& a, const KeyedValue& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
+        return;
+    }
+    // Byte 0 is the key's lowest (lo's low byte), byte 11 its highest (hi's high byte).
+    auto byte_of = [](const KeyedValue& v, int b) {
+        return static_cast<uint8_t>(b < 4 ? v.lo >> (8 * b) : v.hi >> (8 * (b - 4)));
+    };
+    std::vector<std::array<uint32_t, 256>> counts(12);
+    for (auto& c : counts) c.fill(0);
+    for (const KeyedValue& v : values) {
+        for (int b = 0; b < 12; ++b) ++counts[static_cast<size_t>(b)][byte_of(v, b)];
+    }
+    // The passes go back and forth between the values and a spare row of the same size (left
+    // unfilled until a pass writes it).
+    std::unique_ptr<KeyedValue[]> spare(new KeyedValue[n]);
+    KeyedValue* from = values.data();
+    KeyedValue* to = spare.get();
+    for (int b = 0; b < 12; ++b) {
+        std::array<uint32_t, 256>& c = counts[static_cast<size_t>(b)];
+        // A byte every value shares leaves the order as it is.
+        if (std::find(c.begin(), c.end(), static_cast<uint32_t>(n)) != c.end()) continue;
+        uint32_t at = 0;
+        for (uint32_t& k : c) {
+            const uint32_t here = k;
+            k = at;
+            at += here;
+        }
+        for (size_t i = 0; i < n; ++i) to[c[byte_of(from[i], b)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != values.data()) std::copy_n(from, n, values.data());
+}
 }  // namespace
 
 bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
@@ -533,15 +581,10 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     {
         // The values by key first (sixteen bytes each, compared as two numbers), then each run of
         // long texts that share their key in full.
-        struct Keyed {
-            uint64_t hi;
-            uint32_t lo;
-            uint32_t id;
-        };
-        std::vector<Keyed> order(distinct);
-        for (uint32_t id = 0; id < distinct; ++id) order[id] = Keyed{keys[id].hi, keys[id].lo, id};
-        std::sort(order.begin(), order.end(),
-                  [](const Keyed& a, const Keyed& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
+        std::vector<KeyedValue> order;
+        order.reserve(distinct);
+        for (uint32_t id = 0; id < distinct; ++id) order.push_back(KeyedValue{keys[id].hi, keys[id].lo, id});
+        SortByKey(order);
         const bool fold = s.order == Order::IgnoringCase;
         auto sorted_value = [&](uint32_t id) {
             SortedValue o{keys[id].hi, keys[id].lo, id};
@@ -568,6 +611,7 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
         };
         // Equal values share a rank, and their key.
         std::vector<SortedValue> tie;
+        const VozavIvavRow* rows = t.Rows.data();
         for (size_t k = 0; k < distinct;) {
             size_t e = k + 1;
             while (e < distinct && order[e].hi == order[k].hi && order[e].lo == order[k].lo) ++e;
@@ -577,7 +621,13 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
                 for (size_t j = k; j < e; ++j) rank[order[j].id] = static_cast<uint32_t>(rank_keys.size() - 1);
             } else {
                 tie.clear();
-                for (size_t j = k; j < e; ++j) tie.push_back(sorted_value(order[j].id));
+                for (size_t j = k; j < e; ++j) {
+                    // The members lie scattered: their rows and texts are asked for a few ahead.
+                    if (j + 8 < e) __builtin_prefetch(&holder[order[j + 8].id]);
+                    if (j + 4 < e) __builtin_prefetch(&(rows[holder[order[j + 4].id]].*text));
+                    if (j + 2 < e) __builtin_prefetch(t.Texts.Head(rows[holder[order[j + 2].id]].*text));
+                    tie.push_back(sorted_value(order[j].id));
+                }
                 std::sort(tie.begin(), tie.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
                 for (size_t m = 0; m < tie.size(); ++m) {
                     if (m == 0 || compare(tie[m - 1], tie[m]) != 0) rank_keys.push_back(key);
