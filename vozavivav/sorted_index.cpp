@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,31 @@ void AdviseLargePages(const void* data, size_t bytes) {
 #endif
 }
 
+
+// Large work memory is mapped for itself (not taken from the heap), so that it goes back to
+// the system the moment it is freed and a load's peak holds only the tables in use.
+void* AllocateWorkMemory(size_t bytes) {
+    if (bytes < kLargePage) return ::operator new(bytes);
+    const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    // Mapped with a page of slack, the unaligned ends given back.
+    void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    if (aligned > begin) munmap(raw, aligned - begin);
+    const uintptr_t end = begin + size + kLargePage;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+    AdviseLargePages(reinterpret_cast<void*>(aligned), size);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void FreeWorkMemory(void* p, size_t bytes) {
+    if (bytes < kLargePage) {
+        ::operator delete(p);
+    } else {
+        munmap(p, (bytes + kLargePage - 1) / kLargePage * kLargePage);
+    }
+}
 
 IndexKey TextKey(std::string_view form) {
     IndexKey k{0, 0};
@@ -384,7 +410,7 @@ void VozavIvavIndex::EndRefill() {
 namespace {
 
 // Whether each of a run's a_n batch rows (by_rank from a_first) went after all its run held.
-bool Appended(const std::vector<int32_t>& offset, const std::vector<int32_t>& by_rank, size_t a_first,
+bool Appended(const WorkVector<int32_t>& offset, const WorkVector<int32_t>& by_rank, size_t a_first,
               size_t a_n, size_t h_n) {
     for (size_t k = 0; k < a_n; ++k) {
         if (static_cast<size_t>(offset[static_cast<size_t>(by_rank[a_first + k])]) != h_n + k) return false;
@@ -392,46 +418,62 @@ bool Appended(const std::vector<int32_t>& offset, const std::vector<int32_t>& by
     return true;
 }
 
-// Counts over places 0 .. n - 1 (a Fenwick tree in t[1 .. n]): the sum before a place, and the
-// place of the k-th unit (taken out as it is found).
-struct CountTree {
-    std::vector<int32_t>& t;
-    size_t top = 1;   // the places rounded up to a power of two: every node of a descent exists
-    // t takes the counts' tree; counts of places 0 .. n - 1 given by count(place).
-    template <typename Count>
-    CountTree(std::vector<int32_t>& tree, size_t n, Count&& count) : t(tree) {
-        while (top < n) top *= 2;
-        t.assign(top + 1, 0);
-        for (size_t i = 1; i <= top; ++i) {
-            if (i <= n) t[i] += count(i - 1);
+// The free places 0 .. n - 1 of a run, taken one at a time by their order among the places still
+// free. The places are bits of 64-place words, and a Fenwick tree over the words counts the free
+// places: a run of a million places keeps a tree of 15,625 counts, which stays in a near cache
+// for the whole descent, where a tree over single places would be 64 times larger.
+class FreePlaces {
+public:
+    FreePlaces(WorkVector<uint64_t>& bits, WorkVector<int32_t>& tree, size_t n) : bits_(bits), t_(tree) {
+        const size_t words = (n + 63) / 64;
+        bits_.assign(words, ~uint64_t{0});
+        if (n % 64 != 0) bits_.back() = (uint64_t{1} << (n % 64)) - 1;
+        while (top_ < words) top_ *= 2;
+        t_.assign(top_ + 1, 0);
+        for (size_t i = 1; i <= top_; ++i) {
+            if (i <= words) t_[i] += std::popcount(bits_[i - 1]);
             const size_t parent = i + (i & (~i + 1));
-            if (parent <= top) t[parent] += t[i];
+            if (parent <= top_) t_[parent] += t_[i];
         }
     }
-    void Add(size_t place, int32_t delta) {
-        for (size_t i = place + 1; i < t.size(); i += i & (~i + 1)) t[i] += delta;
-    }
-    int32_t Before(size_t place) const {
-        int32_t sum = 0;
-        for (size_t i = place; i > 0; i -= i & (~i + 1)) sum += t[i];
-        return sum;
-    }
-    // The place of the k-th unit (k >= 1), one unit taken from it. The nodes the descent passes
-    // over without stepping on are exactly the nodes that count that place, so the search takes
-    // the unit out on its way down.
+    // The place of the k-th free place (k >= 1, at most the places still free), taken. The tree
+    // nodes the descent passes over without stepping on are exactly the nodes that count that
+    // place's word, so the search takes the place out on its way down.
     size_t TakeKth(int32_t k) {
         size_t at = 0;
-        for (size_t step = top; step > 0; step /= 2) {
+        for (size_t step = top_; step > 0; step /= 2) {
             const size_t next = at + step;
-            if (t[next] < k) {
+            if (t_[next] < k) {
                 at = next;
-                k -= t[next];
+                k -= t_[next];
             } else {
-                --t[next];
+                --t_[next];
             }
         }
-        return at;
+        uint64_t& word = bits_[at];
+        const unsigned bit = KthBit(word, k);
+        word &= ~(uint64_t{1} << bit);
+        return at * 64 + bit;
     }
+
+private:
+    // The place of the k-th set bit of w, lowest first (w holds at least k).
+    static unsigned KthBit(uint64_t w, int32_t k) {
+        unsigned base = 0;
+        for (unsigned width = 32; width >= 8; width /= 2) {
+            const int32_t low = std::popcount(w & ((uint64_t{1} << width) - 1));
+            if (k > low) {
+                k -= low;
+                w >>= width;
+                base += width;
+            }
+        }
+        while (--k > 0) w &= w - 1;
+        return base + static_cast<unsigned>(std::countr_zero(w));
+    }
+    WorkVector<uint64_t>& bits_;
+    WorkVector<int32_t>& t_;
+    size_t top_ = 1;   // the words rounded up to a power of two: every node of a descent exists
 };
 
 // The entries of each rank (the caller's counts, which it raises itself as entries come), with the
@@ -440,7 +482,7 @@ struct CountTree {
 // columns mostly take a value seen before only now and then, so adding must cost least.
 class RankCounts {
 public:
-    explicit RankCounts(const std::vector<int32_t>& count) : count_(count.data()) {
+    explicit RankCounts(const WorkVector<int32_t>& count) : count_(count.data()) {
         size_t n = count.size();
         size_t total = 0;
         for (size_t m = n; m > kSpan; m = (m + kSpan - 1) / kSpan) total += (m + kSpan - 1) / kSpan;
@@ -487,8 +529,8 @@ private:
 
 }  // namespace
 
-bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vector<uint32_t>& row_ranks,
-                                const std::vector<IndexKey>& rank_keys, const std::vector<uint32_t>& held_ranks,
+bool VozavIvavIndex::PlaceBatch(std::span<const int32_t> rows, std::span<const uint32_t> row_ranks,
+                                std::span<const IndexKey> rank_keys, std::span<const uint32_t> held_ranks,
                                 bool last_rank_at_end) {
     const size_t held = static_cast<size_t>(count_);
     const size_t n = rows.size();
@@ -507,10 +549,10 @@ bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vec
     const uint32_t end_rank = last_rank_at_end ? ranks - 1 : ranks;
 
     // Entries of each rank; a row whose value meets equal entries needs its run's place.
-    std::vector<int32_t> held_count(ranks, 0);
+    WorkVector<int32_t> held_count(ranks, 0);
     for (uint32_t r : held_ranks) ++held_count[r];
-    std::vector<int32_t> count = held_count;
-    std::vector<int32_t> offset(n);   // each row's place inside its run when it came
+    WorkVector<int32_t> count = held_count;
+    WorkVector<int32_t> offset(n);   // each row's place inside its run when it came
     {
         RankCounts before(count);   // entries of the lower ranks, as rows come
         int32_t total = static_cast<int32_t>(held);
@@ -531,20 +573,20 @@ bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vec
     }
 
     // The batch by rank, in the order the rows came (a counting sort).
-    std::vector<int32_t>& first_of_rank = count;
+    WorkVector<int32_t>& first_of_rank = count;
     first_of_rank.assign(static_cast<size_t>(ranks) + 1, 0);
     for (uint32_t r : row_ranks) ++first_of_rank[r + 1];
     for (size_t r = 0; r < ranks; ++r) first_of_rank[r + 1] += first_of_rank[r];
-    std::vector<int32_t> by_rank(n);
+    WorkVector<int32_t> by_rank(n);
     {
-        std::vector<int32_t> next(first_of_rank.begin(), first_of_rank.end() - 1);
+        WorkVector<int32_t> next(first_of_rank.begin(), first_of_rank.end() - 1);
         for (size_t i = 0; i < n; ++i) by_rank[static_cast<size_t>(next[row_ranks[i]]++)] = static_cast<int32_t>(i);
     }
 
     // The held entries as they stand, then every rank's run in order: held entries where the
     // rows placed after them left them, each row of the batch where its later peers pushed it.
-    std::vector<int32_t> held_rows;
-    std::vector<IndexKey> held_keys;
+    WorkVector<int32_t> held_rows;
+    WorkVector<IndexKey> held_keys;
     held_rows.reserve(held);
     held_keys.reserve(held);
     for (const auto& g : groups_) {
@@ -555,8 +597,9 @@ bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vec
         }
     }
     BeginRefill();
-    std::vector<int32_t> run;   // a run's members: held entry j as j, batch row i as ~i
-    std::vector<int32_t> tree;
+    WorkVector<int32_t> run;   // a run's members: held entry j as j, batch row i as ~i
+    WorkVector<int32_t> tree;
+    WorkVector<uint64_t> free_bits;
     size_t h = 0;
     for (uint32_t r = 0; r < ranks; ++r) {
         const size_t h_n = static_cast<size_t>(held_count[r]);
@@ -587,7 +630,7 @@ bool VozavIvavIndex::PlaceBatch(const std::vector<int32_t>& rows, const std::vec
             // A long run, from its last row back: the last row to come stands where it was put;
             // each earlier one takes the free place its offset names among those its successors
             // left; the held entries fill the places left over, in their order.
-            CountTree free_places(tree, size, [](size_t) { return 1; });
+            FreePlaces free_places(free_bits, tree, size);
             run.assign(size, 0);   // place -> ~batch row, or 0 for a held entry
             for (size_t k = a_n; k-- > 0;) {
                 const int32_t i = by_rank[a_first + k];

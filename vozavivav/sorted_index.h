@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,25 @@ static_assert(sizeof(IndexKey) == 12);
 // clips otherwise takes tens of thousands of separate first-touch page faults while it loads.
 // Only the whole 2 MB stretches inside [data, data + bytes) are advised; no effect elsewhere.
 void AdviseLargePages(const void* data, size_t bytes);
+
+// Memory for working tables of a large load, from 2 MB on taken 2 MB-aligned and advised for
+// large pages (one page fault and one address-cache entry per 2 MB instead of per 4 kB); smaller
+// sizes come from the heap as usual.
+void* AllocateWorkMemory(size_t bytes);
+void FreeWorkMemory(void* p, size_t bytes);
+template <typename T>
+struct WorkAllocator {
+    using value_type = T;
+    WorkAllocator() = default;
+    template <typename U>
+    WorkAllocator(const WorkAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateWorkMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { FreeWorkMemory(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const WorkAllocator<U>&) const { return true; }
+};
+template <typename T>
+using WorkVector = std::vector<T, WorkAllocator<T>>;
 
 // Builds keys from text already in the comparison's byte form (folded for case-free indexes).
 IndexKey TextKey(std::string_view form);
@@ -101,8 +121,8 @@ public:
     // the blocks are then filled in one pass: no entry is moved more than once. False (and the
     // index unchanged) when the held entries are not in rank order, where only one placement
     // after another can keep the keeper's order.
-    bool PlaceBatch(const std::vector<int32_t>& rows, const std::vector<uint32_t>& row_ranks,
-                    const std::vector<IndexKey>& rank_keys, const std::vector<uint32_t>& held_ranks,
+    bool PlaceBatch(std::span<const int32_t> rows, std::span<const uint32_t> row_ranks,
+                    std::span<const IndexKey> rank_keys, std::span<const uint32_t> held_ranks,
                     bool last_rank_at_end);
 
     // One step of the station's halving search after a probe at mid gave c (< 0 the value goes

@@ -159,7 +159,9 @@ private:
         return static_cast<size_t>(v);
     }
     void Grow() {
-        std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024));
+        // A column of a large catalogue numbers millions of values at random places of the
+        // table: large pages spare most of the address-cache misses and page faults.
+        WorkVector<Slot> old(std::max<size_t>(slots_.size() * 2, 1024));
         old.swap(slots_);
         used_.clear();
         const size_t mask = slots_.size() - 1;
@@ -171,8 +173,8 @@ private:
             used_.push_back(static_cast<uint32_t>(i));
         }
     }
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> used_;   // slots taken
+    WorkVector<Slot> slots_;
+    WorkVector<uint32_t> used_;   // slots taken
     uint32_t count_ = 0;
     Value last_value_ = 0;   // the value last asked for and its number (while count_ > 0)
     uint32_t last_id_ = 0;
@@ -477,7 +479,7 @@ struct KeyedValue {
 // column is sorted a byte at a time from the key's last byte (a stable pass per byte that
 // differs between values), which costs a few steps a value instead of a comparison sort's
 // dozens of unforeseeable branches; a small one is sorted by comparison.
-void SortByKey(std::vector<KeyedValue>& values) {
+void SortByKey(WorkVector<KeyedValue>& values) {
     const size_t n = values.size();
     if (n < 2048) {
         std::sort(values.begin(), values.end(),
@@ -495,9 +497,13 @@ void SortByKey(std::vector<KeyedValue>& values) {
     }
     // The passes go back and forth between the values and a spare row of the same size (left
     // unfilled until a pass writes it).
-    std::unique_ptr<KeyedValue[]> spare(new KeyedValue[n]);
+    struct Spare {
+        KeyedValue* data;
+        size_t n;
+        ~Spare() { WorkAllocator<KeyedValue>().deallocate(data, n); }
+    } spare{WorkAllocator<KeyedValue>().allocate(n), n};
     KeyedValue* from = values.data();
-    KeyedValue* to = spare.get();
+    KeyedValue* to = spare.data;
     for (int b = 0; b < 12; ++b) {
         std::array<uint32_t, 256>& c = counts[static_cast<size_t>(b)];
         // A byte every value shares leaves the order as it is.
@@ -522,9 +528,9 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     // same date or byte the same number. The working memory is given back stage by stage, so
     // that a large load's peak stays near what the store holds.
     ClipText VozavIvavRow::*text = TextMember(index);
-    std::vector<int32_t> holder;     // a row holding each value
-    std::vector<IndexKey> keys;      // each value's key
-    std::vector<uint32_t> held_ids, batch_ids;
+    WorkVector<int32_t> holder;     // a row holding each value
+    WorkVector<IndexKey> keys;      // each value's key
+    WorkVector<uint32_t> held_ids, batch_ids;
     const size_t n = t.PendingRows.size();
     auto number_values = [&](auto& values, auto&& value_of) {
         const VozavIvavRow* rows = t.Rows.data();
@@ -576,12 +582,12 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
         return s.descending ? -full : full;
     };
     const size_t distinct = keys.size();
-    std::vector<uint32_t> rank(distinct);
-    std::vector<IndexKey> rank_keys;
+    WorkVector<uint32_t> rank(distinct);
+    WorkVector<IndexKey> rank_keys;
     {
         // The values by key first (sixteen bytes each, compared as two numbers), then each run of
         // long texts that share their key in full.
-        std::vector<KeyedValue> order;
+        WorkVector<KeyedValue> order;
         order.reserve(distinct);
         for (uint32_t id = 0; id < distinct; ++id) order.push_back(KeyedValue{keys[id].hi, keys[id].lo, id});
         SortByKey(order);
@@ -659,9 +665,9 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     }
     for (uint32_t& id : batch_ids) id = rank[id];
     for (uint32_t& id : held_ids) id = rank[id];
-    std::vector<int32_t>().swap(holder);
-    std::vector<IndexKey>().swap(keys);
-    std::vector<uint32_t>().swap(rank);
+    WorkVector<int32_t>().swap(holder);
+    WorkVector<IndexKey>().swap(keys);
+    WorkVector<uint32_t>().swap(rank);
     return ix.PlaceBatch(t.PendingRows, batch_ids, rank_keys, held_ids, last_at_end);
 }
 

@@ -603,7 +603,9 @@ TEST(SortedIndexes, ABatchPlacedAtOnceTakesThePlacesOfTheKeepersSearches) {
         if (distinct > 1) {
             std::reverse(held.begin(), held.end());
             const std::vector<int32_t> before = at_once.Rows();
-            EXPECT_FALSE(at_once.PlaceBatch({0}, {0}, rank_keys, held, false));
+            const std::vector<int32_t> one_row{0};
+            const std::vector<uint32_t> one_rank{0};
+            EXPECT_FALSE(at_once.PlaceBatch(one_row, one_rank, rank_keys, held, false));
             EXPECT_EQ(at_once.Rows(), before);
         }
     }
