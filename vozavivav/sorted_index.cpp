@@ -409,11 +409,11 @@ void VozavIvavIndex::EndRefill() {
 
 namespace {
 
-// Whether each of a run's a_n batch rows (by_rank from a_first) went after all its run held.
-bool Appended(const WorkVector<int32_t>& offset, const WorkVector<int32_t>& by_rank, size_t a_first,
-              size_t a_n, size_t h_n) {
+// Whether each of a run's a_n batch rows (their offsets from a_first, by rank) went after all
+// its run held.
+bool Appended(const WorkVector<int32_t>& offset, size_t a_first, size_t a_n, size_t h_n) {
     for (size_t k = 0; k < a_n; ++k) {
-        if (static_cast<size_t>(offset[static_cast<size_t>(by_rank[a_first + k])]) != h_n + k) return false;
+        if (static_cast<size_t>(offset[a_first + k]) != h_n + k) return false;
     }
     return true;
 }
@@ -577,10 +577,18 @@ bool VozavIvavIndex::PlaceBatch(std::span<const int32_t> rows, std::span<const u
     first_of_rank.assign(static_cast<size_t>(ranks) + 1, 0);
     for (uint32_t r : row_ranks) ++first_of_rank[r + 1];
     for (size_t r = 0; r < ranks; ++r) first_of_rank[r + 1] += first_of_rank[r];
+    // by_rank holds the rows themselves and offset is put in the same order, so that each run
+    // below reads both in order instead of at a batch row's scattered place.
     WorkVector<int32_t> by_rank(n);
     {
+        WorkVector<int32_t> ranked_offset(n);
         WorkVector<int32_t> next(first_of_rank.begin(), first_of_rank.end() - 1);
-        for (size_t i = 0; i < n; ++i) by_rank[static_cast<size_t>(next[row_ranks[i]]++)] = static_cast<int32_t>(i);
+        for (size_t i = 0; i < n; ++i) {
+            const auto at = static_cast<size_t>(next[row_ranks[i]]++);
+            by_rank[at] = rows[i];
+            ranked_offset[at] = offset[i];
+        }
+        offset.swap(ranked_offset);
     }
 
     // The held entries as they stand, then every rank's run in order: held entries where the
@@ -597,7 +605,7 @@ bool VozavIvavIndex::PlaceBatch(std::span<const int32_t> rows, std::span<const u
         }
     }
     BeginRefill();
-    WorkVector<int32_t> run;   // a run's members: held entry j as j, batch row i as ~i
+    WorkVector<int32_t> run;   // a run's members: held entry j as j, a batch row as ~row
     WorkVector<int32_t> tree;
     WorkVector<uint64_t> free_bits;
     size_t h = 0;
@@ -607,21 +615,18 @@ bool VozavIvavIndex::PlaceBatch(std::span<const int32_t> rows, std::span<const u
         const size_t a_n = static_cast<size_t>(first_of_rank[r + 1]) - a_first;
         const size_t size = h_n + a_n;
         const IndexKey& key = rank_keys[r];
-        if (a_n == 0 || Appended(offset, by_rank, a_first, a_n, h_n)) {
+        if (a_n == 0 || Appended(offset, a_first, a_n, h_n)) {
             // Held entries first, then the rows in the order they came, each put after the last.
             for (size_t j = h; j < h + h_n; ++j) AppendEntry(held_rows[j], held_keys[j]);
-            for (size_t k = 0; k < a_n; ++k) AppendEntry(rows[static_cast<size_t>(by_rank[a_first + k])], key);
+            for (size_t k = 0; k < a_n; ++k) AppendEntry(by_rank[a_first + k], key);
         } else if (size <= 64) {
             // A short run: each row put in where it came.
             run.clear();
             for (size_t j = 0; j < h_n; ++j) run.push_back(static_cast<int32_t>(h + j));
-            for (size_t k = 0; k < a_n; ++k) {
-                const int32_t i = by_rank[a_first + k];
-                run.insert(run.begin() + offset[static_cast<size_t>(i)], ~i);
-            }
+            for (size_t k = 0; k < a_n; ++k) run.insert(run.begin() + offset[a_first + k], ~by_rank[a_first + k]);
             for (int32_t m : run) {
                 if (m < 0) {
-                    AppendEntry(rows[static_cast<size_t>(~m)], key);
+                    AppendEntry(~m, key);
                 } else {
                     AppendEntry(held_rows[static_cast<size_t>(m)], held_keys[static_cast<size_t>(m)]);
                 }
@@ -632,15 +637,11 @@ bool VozavIvavIndex::PlaceBatch(std::span<const int32_t> rows, std::span<const u
             // left; the held entries fill the places left over, in their order.
             FreePlaces free_places(free_bits, tree, size);
             run.assign(size, 0);   // place -> ~batch row, or 0 for a held entry
-            for (size_t k = a_n; k-- > 0;) {
-                const int32_t i = by_rank[a_first + k];
-                const size_t at = free_places.TakeKth(offset[static_cast<size_t>(i)] + 1);
-                run[at] = ~i;
-            }
+            for (size_t k = a_n; k-- > 0;) run[free_places.TakeKth(offset[a_first + k] + 1)] = ~by_rank[a_first + k];
             size_t j = h;
             for (size_t at = 0; at < size; ++at) {
                 if (run[at] < 0) {
-                    AppendEntry(rows[static_cast<size_t>(~run[at])], key);
+                    AppendEntry(~run[at], key);
                 } else {
                     AppendEntry(held_rows[j], held_keys[j]);
                     ++j;

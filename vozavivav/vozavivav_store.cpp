@@ -121,6 +121,7 @@ public:
         if (count_ > 0 && value == last_value_) return {last_id_, false};
         return Look(value);
     }
+    uint32_t Count() const { return count_; }
     // Forgets the values; the table keeps its size for the next column.
     void Clear() {
         for (size_t i : used_) slots_[i] = Slot{};
@@ -521,6 +522,89 @@ void SortByKey(WorkVector<KeyedValue>& values) {
 }
 }  // namespace
 
+namespace {
+
+// Whether a text column of the batch holds many distinct texts: more than half of the first 1,024
+// rows' texts differ. Such a column (IDs, descriptions) is numbered by sorting its references,
+// which reads and writes memory in order, where a hash table of millions of values is met at
+// random; a column of few values keeps the hash table, which then stays in the nearest caches.
+bool ManyTexts(const VozavIvavTable& t, ClipText VozavIvavRow::*text) {
+    constexpr size_t kSample = 1024;
+    if (t.PendingRows.size() < 2 * kSample) return false;
+    DistinctValues<uint32_t> seen;
+    for (size_t k = 0; k < kSample; ++k) seen.Find(t.Rows[static_cast<size_t>(t.PendingRows[k])].*text);
+    return seen.Count() > kSample / 2;
+}
+
+// A text reference and where it was met: the held entries' walk first, then the batch.
+struct TextAt {
+    uint32_t ref;
+    uint32_t at;
+};
+
+// Puts the references in order, a byte at a time from the lowest (bytes every reference shares
+// are skipped).
+void SortByRef(WorkVector<TextAt>& values) {
+    const size_t n = values.size();
+    std::array<std::array<uint32_t, 256>, 4> counts{};
+    for (const TextAt& v : values) {
+        for (int b = 0; b < 4; ++b) ++counts[static_cast<size_t>(b)][(v.ref >> (8 * b)) & 0xFF];
+    }
+    WorkVector<TextAt> spare(n);
+    for (int b = 0; b < 4; ++b) {
+        std::array<uint32_t, 256>& c = counts[static_cast<size_t>(b)];
+        if (std::find(c.begin(), c.end(), static_cast<uint32_t>(n)) != c.end()) continue;
+        uint32_t sum = 0;
+        for (uint32_t& k : c) {
+            const uint32_t here = k;
+            k = sum;
+            sum += here;
+        }
+        for (const TextAt& v : values) spare[c[(v.ref >> (8 * b)) & 0xFF]++] = v;
+        values.swap(spare);
+    }
+}
+
+}  // namespace
+
+void VozavIvavStore::NumberTextsBySorting(const VozavIvavTable& t, ClipText VozavIvavRow::*text, int index,
+                                          const VozavIvavIndex& ix, WorkVector<int32_t>& holder,
+                                          WorkVector<IndexKey>& keys, WorkVector<uint32_t>& held_ids,
+                                          WorkVector<uint32_t>& batch_ids) const {
+    const VozavIvavRow* rows = t.Rows.data();
+    const size_t held = static_cast<size_t>(ix.Count());
+    const size_t n = t.PendingRows.size();
+    WorkVector<TextAt> refs;
+    refs.reserve(held + n);
+    WorkVector<int32_t> held_rows;
+    held_rows.reserve(held);
+    ix.Walk(true, [&](int32_t row) {
+        refs.push_back(TextAt{rows[row].*text, static_cast<uint32_t>(held_rows.size())});
+        held_rows.push_back(row);
+        return true;
+    });
+    for (size_t k = 0; k < n; ++k) {
+        refs.push_back(TextAt{rows[t.PendingRows[k]].*text, static_cast<uint32_t>(held + k)});
+    }
+    SortByRef(refs);
+    // Each reference once, in the order the text buffer holds them (so their keys are read in
+    // order too); every entry takes its text's number.
+    held_ids.resize(held);
+    batch_ids.resize(n);
+    auto row_at = [&](uint32_t at) { return at < held ? held_rows[at] : t.PendingRows[at - held]; };
+    for (size_t k = 0; k < refs.size();) {
+        const uint32_t ref = refs[k].ref;
+        const auto id = static_cast<uint32_t>(holder.size());
+        const int32_t row = row_at(refs[k].at);
+        holder.push_back(row);
+        keys.push_back(KeyOf(t, index, rows[row]));
+        for (; k < refs.size() && refs[k].ref == ref; ++k) {
+            const uint32_t at = refs[k].at;
+            (at < held ? held_ids[at] : batch_ids[at - held]) = id;
+        }
+    }
+}
+
 bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     VozavIvavIndex& ix = t.Index[static_cast<size_t>(index)];
     const IndexSpec& s = kSpecs[static_cast<size_t>(index)];
@@ -556,7 +640,9 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
             batch_ids[k] = id;
         }
     };
-    if (text) {
+    if (text && ManyTexts(t, text)) {
+        NumberTextsBySorting(t, text, index, ix, holder, keys, held_ids, batch_ids);
+    } else if (text) {
         DistinctValues<uint32_t> values;
         number_values(values, [&](const VozavIvavRow& r) { return r.*text; });
     } else {

@@ -319,6 +319,12 @@ private:
     // The pending rows placed in one index at once; false when that index must take them one by
     // one (its order not a plain order of its values).
     bool PlaceBatch(VozavIvavTable& t, int index);
+    // Numbers the distinct texts of a text index's column among its held entries and the batch
+    // by sorting their references: each text's holder row and key, and each entry's number.
+    void NumberTextsBySorting(const VozavIvavTable& t, ClipText VozavIvavRow::*text, int index,
+                              const VozavIvavIndex& ix, WorkVector<int32_t>& holder,
+                              WorkVector<IndexKey>& keys, WorkVector<uint32_t>& held_ids,
+                              WorkVector<uint32_t>& batch_ids) const;
     IndexKey KeyOf(const VozavIvavTable& t, int index, const VozavIvavRow& row) const;
     // Two texts whose key prefixes are equal, compared in full.
     int CompareInFull(const VozavIvavTable& t, int index, const VozavIvavRow& value,
