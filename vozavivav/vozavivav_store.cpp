@@ -714,10 +714,14 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
             } else {
                 tie.clear();
                 for (size_t j = k; j < e; ++j) {
-                    // The members lie scattered: their rows and texts are asked for a few ahead.
-                    if (j + 8 < e) __builtin_prefetch(&holder[order[j + 8].id]);
-                    if (j + 4 < e) __builtin_prefetch(&(rows[holder[order[j + 4].id]].*text));
-                    if (j + 2 < e) __builtin_prefetch(t.Texts.Head(rows[holder[order[j + 2].id]].*text));
+                    // The members lie scattered: their keys, rows and texts are asked for ahead,
+                    // each step once the one before it has had time to arrive.
+                    if (j + 16 < e) {
+                        __builtin_prefetch(&holder[order[j + 16].id]);
+                        __builtin_prefetch(&keys[order[j + 16].id]);
+                    }
+                    if (j + 8 < e) __builtin_prefetch(&(rows[holder[order[j + 8].id]].*text));
+                    if (j + 4 < e) __builtin_prefetch(t.Texts.Head(rows[holder[order[j + 4].id]].*text));
                     tie.push_back(sorted_value(order[j].id));
                 }
                 std::sort(tie.begin(), tie.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
