@@ -469,6 +469,36 @@ struct SortedValue {
     bool ascii = false;
 };
 
+// What a long text adds to its key (SortedValue's second part).
+struct TextTail {
+    uint64_t next_hi = 0, next_lo = 0;
+    uint32_t length = 0;
+    bool ascii = false;
+};
+
+TextTail TailOf(std::string_view v, bool fold) {
+    TextTail o;
+    const size_t head = std::min<size_t>(v.size(), 27);
+    o.ascii = true;
+    for (size_t i = 0; i < head; ++i) {
+        char c = v[i];
+        if (c & 0x80) {
+            o.ascii = false;
+            break;
+        }
+        if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (i < 11) continue;
+        const uint64_t byte = static_cast<uint8_t>(c);
+        if (i < 19) {
+            o.next_hi |= byte << (56 - 8 * (i - 11));
+        } else {
+            o.next_lo |= byte << (56 - 8 * (i - 19));
+        }
+    }
+    o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
+    return o;
+}
+
 // A value's key and its number, to be put in key order.
 struct KeyedValue {
     uint64_t hi;
@@ -640,8 +670,16 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
             batch_ids[k] = id;
         }
     };
+    WorkVector<TextTail> tails;   // what each long text adds to its key, when worked out in order
     if (text && ManyTexts(t, text)) {
         NumberTextsBySorting(t, text, index, ix, holder, keys, held_ids, batch_ids);
+        // Long texts that share a key are told apart by their tails: read now, in the order the
+        // texts lie, rather than later in the scattered order of their keys.
+        const bool fold = s.order == Order::IgnoringCase;
+        tails.resize(keys.size());
+        for (size_t id = 0; id < keys.size(); ++id) {
+            if (!keys[id].Complete()) tails[id] = TailOf(t.Texts.Text(t.Rows[static_cast<size_t>(holder[id])].*text), fold);
+        }
     } else if (text) {
         DistinctValues<uint32_t> values;
         number_values(values, [&](const VozavIvavRow& r) { return r.*text; });
@@ -678,28 +716,10 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
         for (uint32_t id = 0; id < distinct; ++id) order.push_back(KeyedValue{keys[id].hi, keys[id].lo, id});
         SortByKey(order);
         const bool fold = s.order == Order::IgnoringCase;
-        auto sorted_value = [&](uint32_t id) {
-            SortedValue o{keys[id].hi, keys[id].lo, id};
-            const std::string_view v = t.Texts.Text(t.Rows[static_cast<size_t>(holder[id])].*text);
-            const size_t head = std::min<size_t>(v.size(), 27);
-            o.ascii = true;
-            for (size_t i = 0; i < head; ++i) {
-                char c = v[i];
-                if (c & 0x80) {
-                    o.ascii = false;
-                    break;
-                }
-                if (fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-                if (i < 11) continue;
-                const uint64_t byte = static_cast<uint8_t>(c);
-                if (i < 19) {
-                    o.next_hi |= byte << (56 - 8 * (i - 11));
-                } else {
-                    o.next_lo |= byte << (56 - 8 * (i - 19));
-                }
-            }
-            o.length = static_cast<uint32_t>(std::min<size_t>(v.size(), 28));
-            return o;
+        auto sorted_value = [&](const KeyedValue& v) {
+            const TextTail tail =
+                tails.empty() ? TailOf(t.Texts.Text(t.Rows[static_cast<size_t>(holder[v.id])].*text), fold) : tails[v.id];
+            return SortedValue{v.hi, v.lo, v.id, tail.next_hi, tail.next_lo, tail.length, tail.ascii};
         };
         // Equal values share a rank, and their key.
         std::vector<SortedValue> tie;
@@ -714,15 +734,17 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
             } else {
                 tie.clear();
                 for (size_t j = k; j < e; ++j) {
-                    // The members lie scattered: their keys, rows and texts are asked for ahead,
-                    // each step once the one before it has had time to arrive.
-                    if (j + 16 < e) {
-                        __builtin_prefetch(&holder[order[j + 16].id]);
-                        __builtin_prefetch(&keys[order[j + 16].id]);
+                    // The members lie scattered: what they add to their key is asked for ahead
+                    // (without the tails worked out in order, their rows and then their texts,
+                    // each step once the one before it has had time to arrive).
+                    if (!tails.empty()) {
+                        if (j + 8 < e) __builtin_prefetch(&tails[order[j + 8].id]);
+                    } else {
+                        if (j + 16 < e) __builtin_prefetch(&holder[order[j + 16].id]);
+                        if (j + 8 < e) __builtin_prefetch(&(rows[holder[order[j + 8].id]].*text));
+                        if (j + 4 < e) __builtin_prefetch(t.Texts.Head(rows[holder[order[j + 4].id]].*text));
                     }
-                    if (j + 8 < e) __builtin_prefetch(&(rows[holder[order[j + 8].id]].*text));
-                    if (j + 4 < e) __builtin_prefetch(t.Texts.Head(rows[holder[order[j + 4].id]].*text));
-                    tie.push_back(sorted_value(order[j].id));
+                    tie.push_back(sorted_value(order[j]));
                 }
                 std::sort(tie.begin(), tie.end(), [&](const SortedValue& a, const SortedValue& b) { return compare(a, b) < 0; });
                 for (size_t m = 0; m < tie.size(); ++m) {
