@@ -568,6 +568,49 @@ TEST(SortedIndexes, AFullLoadPlacedAtOnceGivesTheOrdersOfPlacingEachRowAsItCame)
     }
 }
 
+// A full load whose columns hold thousands of distinct long texts sharing their first bytes (a
+// news catalogue's external IDs and descriptions) is numbered by sorting the texts and told apart
+// by what each adds to its key: the orders are those of placing each row as it came, for texts
+// that differ within the first 28 bytes, only beyond them, by case alone and in Unicode, and
+// again for a second load over the first.
+TEST(SortedIndexes, AFullLoadOfManyLongTextsSharingTheirHeadsKeepsTheOrdersOfPlacingEachRow) {
+    std::mt19937 rng(77);
+    auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(rng); };
+    static const char* heads[] = {"highlights_", "HIGHLIGHTS_", "Evening news promo ", "evening NEWS promo ",
+                                  "Summer sale opener with the long tail of ", "Ωmega highlights_"};
+    auto long_text = [&]() {
+        std::string v = std::string(heads[pick(6)]) + std::to_string(pick(40000));
+        // Some texts run past the 28 bytes the tails hold and differ only there.
+        if (pick(4) == 0) v += " and the rest of the story told at length, part " + std::to_string(pick(30));
+        return v;
+    };
+    StoreFixture loaded(12000), single(12000);
+    loaded.domains[1].LongIDs = single.domains[1].LongIDs = true;
+    auto full_load = [&](int first, int count) {
+        loaded.domains[1].ListInProgress = true;
+        for (int k = 0; k < count; ++k) {
+            VozavIvavId clip;
+            clip.ID = "N" + std::to_string(first + k);
+            clip.ExtID = long_text();
+            clip.ExtFamilyID = pick(3) == 0 ? long_text() : clip.ExtID;
+            clip.Description = long_text();
+            clip.Title = pick(2) == 0 ? long_text() : "";
+            clip.Duration = "00:00:30;00";
+            loaded.store.AddOrUpdateVozavIvavId(1, clip);
+            single.store.AddOrUpdateVozavIvavId(1, clip);
+        }
+        loaded.domains[1].ListInProgress = false;
+        for (int i = 1; i <= 21; ++i) {
+            EXPECT_EQ(loaded.T().Index[static_cast<size_t>(i)].Rows(), single.T().Index[static_cast<size_t>(i)].Rows())
+                << "index " << i;
+        }
+    };
+    full_load(0, 5000);
+    // The same IDs again with new texts and new IDs among them: the indexes hold entries then.
+    full_load(2500, 5000);
+    EXPECT_GE(loaded.store.IndexesPlacedAtOnce(), 40u);
+}
+
 // The index alone: batches placed at once into an empty index and beside held entries give the
 // positions of placing each row in turn, over long runs of equal keys and short ones.
 TEST(SortedIndexes, ABatchPlacedAtOnceTakesThePlacesOfTheKeepersSearches) {
