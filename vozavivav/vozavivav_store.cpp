@@ -95,10 +95,18 @@ constexpr std::array<std::string VozavIvavClip::*, 18> kClipTexts = {
 uint64_t IdHash(std::string_view id) { return ClipTexts::Hash(id); }
 constexpr int32_t kIdTakenOut = -1;
 
+// An ID slot's parts: the row in the low row_bits bits, above them (below the sign bit, which
+// marks a taken-out row) a tag of the ID's hash. The tag is taken from the hash's top bits and
+// the slot from its low bits, so the two are apart.
+uint32_t IdRowMask(int row_bits) { return row_bits >= 31 ? 0x7FFFFFFFu : (uint32_t{1} << row_bits) - 1; }
+uint32_t IdTag(uint64_t hash, int row_bits) {
+    return static_cast<uint32_t>(hash >> 32) & 0x7FFFFFFFu & ~IdRowMask(row_bits);
+}
+
 double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
 uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
 
-DateValue NowAsDate(const platform::Clock& clock) {
+DateValue LocalNowAsDate(const platform::Clock& clock) {
     const platform::LocalDateTime t = clock.LocalNow();
     return DateSerial(t.year, t.month, t.day) +
            (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
@@ -368,43 +376,87 @@ VozavIvavClip VozavIvavRowView::Values() const {
 }
 
 int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id) {
-    if (t.RowOfId.empty()) return 0;
-    const size_t mask = t.RowOfId.size() - 1;
-    for (size_t i = IdHash(id) & mask;; i = (i + 1) & mask) {
-        const int32_t r = t.RowOfId[i];
-        if (r == 0) return 0;
-        if (r != kIdTakenOut && t.Texts.Text(t.Rows[static_cast<size_t>(r)].KeyID) == id) return r;
+    return LookUpId(t, id, IdHash(id));
+}
+
+int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id, uint64_t id_hash) {
+    if (t.RowOfIdSlots == 0) return 0;
+    const auto* slots = reinterpret_cast<const int32_t*>(t.RowOfId.data());
+    const size_t mask = t.RowOfIdSlots - 1;
+    const uint32_t rows = IdRowMask(t.IdRowBits);
+    const uint32_t want = IdTag(id_hash, t.IdRowBits);
+    for (size_t i = id_hash & mask;; i = (i + 1) & mask) {
+        const int32_t s = slots[i];
+        if (s == 0) return 0;
+        // Another ID's tag (or a taken-out mark) is passed without reading its row.
+        if (s == kIdTakenOut || (static_cast<uint32_t>(s) & ~rows) != want) continue;
+        const auto r = static_cast<int32_t>(static_cast<uint32_t>(s) & rows);
+        if (t.Texts.Text(t.Rows[static_cast<size_t>(r)].KeyID) == id) return r;
     }
 }
 
-void VozavIvavStore::EnterId(VozavIvavTable& t, int32_t row) {
-    if ((t.RowOfIdUsed + 1) * 4 > t.RowOfId.size() * 3) {
-        // Grown (or cleaned of taken-out marks) to twice the rows it holds.
-        size_t size = 64;
-        while (size < (static_cast<size_t>(t.RowCount) + 1) * 2) size *= 2;
-        std::vector<int32_t> old(size, 0);
-        old.swap(t.RowOfId);
-        t.RowOfIdUsed = 0;
-        for (int32_t r : old)
-            if (r > 0) EnterId(t, r);
+void VozavIvavStore::EnterEveryId(VozavIvavTable& t) {
+    // Twice the rows it holds (taken-out marks left behind), and every stored row entered again
+    // in row order, which reads the rows and their IDs (stored in the same order) one after
+    // another rather than where the old slots sent it.
+    size_t size = 64;
+    while (size < (static_cast<size_t>(t.RowCount) + 1) * 2) size *= 2;
+    t.RowOfId.Fresh(size * sizeof(int32_t), size >= 4096);
+    t.RowOfIdSlots = size;
+    t.RowOfIdUsed = 0;
+    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
+    const size_t mask = size - 1;
+    for (size_t r = 1; r < t.Rows.size(); ++r) {
+        const VozavIvavRow& row = t.Rows[r];
+        if (!row.InUse) continue;
+        const uint64_t h = IdHash(t.Texts.Text(row.KeyID));
+        size_t i = h & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = static_cast<int32_t>(IdTag(h, t.IdRowBits) | static_cast<uint32_t>(r));
+        ++t.RowOfIdUsed;
     }
-    const size_t mask = t.RowOfId.size() - 1;
-    size_t i = IdHash(t.Texts.Text(t.Rows[static_cast<size_t>(row)].KeyID)) & mask;
-    while (t.RowOfId[i] > 0) i = (i + 1) & mask;
-    if (t.RowOfId[i] == 0) ++t.RowOfIdUsed;
-    t.RowOfId[i] = row;
+}
+
+void VozavIvavStore::EnterId(VozavIvavTable& t, int32_t row, uint64_t id_hash) {
+    if ((t.RowOfIdUsed + 1) * 4 > t.RowOfIdSlots * 3) {
+        // The row is stored already: the map made anew holds it.
+        EnterEveryId(t);
+        return;
+    }
+    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
+    const size_t mask = t.RowOfIdSlots - 1;
+    size_t i = id_hash & mask;
+    while (slots[i] > 0) i = (i + 1) & mask;
+    if (slots[i] == 0) ++t.RowOfIdUsed;
+    slots[i] = static_cast<int32_t>(IdTag(id_hash, t.IdRowBits) | static_cast<uint32_t>(row));
 }
 
 void VozavIvavStore::TakeOutId(VozavIvavTable& t, int32_t row) {
-    if (t.RowOfId.empty()) return;
-    const size_t mask = t.RowOfId.size() - 1;
+    if (t.RowOfIdSlots == 0) return;
+    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
+    const size_t mask = t.RowOfIdSlots - 1;
+    const uint32_t rows = IdRowMask(t.IdRowBits);
     for (size_t i = IdHash(t.Texts.Text(t.Rows[static_cast<size_t>(row)].KeyID)) & mask;; i = (i + 1) & mask) {
-        if (t.RowOfId[i] == 0) return;
-        if (t.RowOfId[i] == row) {
-            t.RowOfId[i] = kIdTakenOut;
+        const int32_t s = slots[i];
+        if (s == 0) return;
+        if (s > 0 && (static_cast<uint32_t>(s) & rows) == static_cast<uint32_t>(row)) {
+            slots[i] = kIdTakenOut;
             return;
         }
     }
+}
+
+DateValue VozavIvavStore::NowAsDate() const {
+    // A full load stores thousands of rows within one millisecond of the clock: the local time
+    // (a time-zone conversion on the station's clock) is read once for all of them, and is what
+    // reading it for each row would give within that millisecond.
+    const int64_t ms = clock_.NowMs();
+    if (!now_read_once_ || ms != now_read_ms_) {
+        now_read_ = LocalNowAsDate(clock_);
+        now_read_ms_ = ms;
+        now_read_once_ = true;
+    }
+    return now_read_;
 }
 
 VozavIvavStore::VozavIvavStore(const platform::Clock& clock, platform::Services* services,
@@ -634,11 +686,15 @@ void VozavIvavStore::AllocateVozavIvav(
         t.RowGeneration.reserve(static_cast<size_t>(t.Capacity) + 1);
         t.View.assign(1, 0);
         t.Shown.clear();
+        t.Shown.reserve(static_cast<size_t>(t.Capacity) + 1);
         for (int i = 2; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].ShareChunksWith(t.Index[1]);
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
         t.RowCount = t.ViewCount = t.AppendCount = 0;
-        t.RowOfId.clear();
+        t.RowOfId.Release();
+        t.RowOfIdSlots = 0;
         t.RowOfIdUsed = 0;
+        // An ID slot keeps the bits above the highest row for a tag of the ID's hash.
+        t.IdRowBits = std::bit_width(static_cast<uint32_t>(t.Capacity));
         t.Texts.Clear();
         t.DroppedTexts = 0;
         t.FreeRows = {};
@@ -647,20 +703,29 @@ void VozavIvavStore::AllocateVozavIvav(
     }
 }
 
-VozavIvavRow VozavIvavStore::BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& rec) const {
+VozavIvavRow VozavIvavStore::BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& rec,
+                                      uint64_t id_hash) const {
     const ServerDomain* sd = DomainRecord(domain);
     const bool long_id = sd && sd->LongIDs;
     ClipTexts& x = t.Texts;
+    // A plain ASCII ID reads the same in the station's code page and as UTF-8: its code (and the
+    // family of a clip that is its own family) is the ID's own text.
+    auto as_utf8 = [&](const std::string& bytes, ClipText same_as_id) {
+        if (same_as_id != 0 && bytes == rec.ID) return same_as_id;
+        return x.Intern(Windows1252ToUtf8(bytes));
+    };
     VozavIvavRow r;
     r.InUse = true;
-    r.KeyID = x.Intern(rec.ID);
-    r.Code = long_id ? x.Intern(rec.ExtID) : x.Intern(Windows1252ToUtf8(rec.ID));
+    r.KeyID = x.Intern(rec.ID, id_hash);
+    const bool ascii_id = std::all_of(rec.ID.begin(), rec.ID.end(), [](char c) { return (c & 0x80) == 0; });
+    const ClipText id_text = ascii_id ? r.KeyID : 0;
+    r.Code = long_id ? x.Intern(rec.ExtID) : as_utf8(rec.ID, id_text);
     r.Description = x.Intern(rec.Description);
     r.Duration = x.Intern(rec.Duration);
     r.KillDate = rec.KillDate;
     r.Start = x.Intern(rec.SOM);
-    r.Status = r.KillDate < NowAsDate(clock_) ? 1 : 0;
-    r.Family = long_id ? x.Intern(rec.ExtFamilyID) : x.Intern(Windows1252ToUtf8(rec.FamilyID));
+    r.Status = r.KillDate < NowAsDate() ? 1 : 0;
+    r.Family = long_id ? x.Intern(rec.ExtFamilyID) : as_utf8(rec.FamilyID, id_text);
     r.IDType = rec.OwnParent ? 0 : 1;
     r.IDTypeFlags = rec.IDTypeFlags;
     r.Agency = x.Intern(rec.Agency);
@@ -812,7 +877,9 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
     const ServerDomain* sd = DomainRecord(domain);
     const bool full_load = sd && sd->ListInProgress;
 
-    int32_t number = LookUpId(*t, record.ID);
+    // The ID's hash serves the lookup, the row's KeyID text and the ID map's entry.
+    const uint64_t id_hash = IdHash(record.ID);
+    int32_t number = LookUpId(*t, record.ID, id_hash);
     const bool is_new = number == 0;
     if (is_new) {
         number = t->FreeRows.empty() ? t->HighRow + 1 : t->FreeRows.top();
@@ -822,7 +889,7 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         }
         if (full_load) t->AppendCount = std::max(t->AppendCount, number);
     }
-    VozavIvavRow row = BuildRow(domain, *t, record);
+    VozavIvavRow row = BuildRow(domain, *t, record, id_hash);
 
     if (t->RowGeneration.size() <= static_cast<size_t>(number)) {
         t->RowGeneration.resize(static_cast<size_t>(number) + 1);
@@ -847,9 +914,12 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
             t->Rows[static_cast<size_t>(number)] = row;
         }
         ++t->RowCount;
-        EnterId(*t, number);
+        EnterId(*t, number, id_hash);
         SetShown(*t, number, t->Rows[static_cast<size_t>(number)].MatchesFilter);
         if (full_load) {
+            // A catalogue's load has room for all its rows set aside once it is seen to be large
+            // (taken as it is written; placing the batch gives it back).
+            if (t->PendingRows.size() == 4096) t->PendingRows.reserve(static_cast<size_t>(t->Capacity));
             t->PendingRows.push_back(number);
         } else {
             Flush(*t);
@@ -949,7 +1019,8 @@ void VozavIvavStore::ClearVozavIvavDomain(int domain) {
     t->Shown.clear();
     t->View.assign(1, 0);
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Reset(t->Capacity);
-    t->RowOfId.clear();
+    t->RowOfId.Release();
+    t->RowOfIdSlots = 0;
     t->RowOfIdUsed = 0;
     t->Texts.Clear();
     t->DroppedTexts = 0;
