@@ -70,6 +70,10 @@ public:
     // The reference of a text held, 0 when it is not held.
     ClipText Find(std::string_view text) const { return Find(text, Hash(text)); }
     ClipText Find(std::string_view text, uint64_t hash) const;
+    // Asks for the table's slot of a text's hash ahead of its lookup.
+    void Prefetch(uint64_t hash) const {
+        if (slot_count_ != 0) __builtin_prefetch(Slots() + (hash & (slot_count_ - 1)));
+    }
     std::string_view Text(ClipText ref) const {
         if (ref == 0 || ref >= used_) return {};
         const auto* p = reinterpret_cast<const uint8_t*>(bytes_.data()) + ref;

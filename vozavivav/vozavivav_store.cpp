@@ -395,6 +395,10 @@ int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id, u
     }
 }
 
+void VozavIvavStore::PrefetchId(const VozavIvavTable& t, uint64_t id_hash) {
+    if (t.RowOfIdSlots != 0) __builtin_prefetch(t.RowOfId.data() + (id_hash & (t.RowOfIdSlots - 1)) * sizeof(int32_t));
+}
+
 void VozavIvavStore::EnterEveryId(VozavIvavTable& t) {
     // Twice the rows it holds (taken-out marks left behind), and every stored row entered again
     // in row order, which reads the rows and their IDs (stored in the same order) one after
@@ -703,44 +707,55 @@ void VozavIvavStore::AllocateVozavIvav(
     }
 }
 
-VozavIvavRow VozavIvavStore::BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& rec,
-                                      uint64_t id_hash) const {
+void VozavIvavStore::ReadRecordTexts(int domain, const VozavIvavTable& t, const VozavIvavId& rec,
+                                     RecordTexts& out) const {
     const ServerDomain* sd = DomainRecord(domain);
     const bool long_id = sd && sd->LongIDs;
-    ClipTexts& x = t.Texts;
-    // A plain ASCII ID reads the same in the station's code page and as UTF-8: its code (and the
-    // family of a clip that is its own family) is the ID's own text.
-    auto as_utf8 = [&](const std::string& bytes, ClipText same_as_id) {
-        if (same_as_id != 0 && bytes == rec.ID) return same_as_id;
-        return x.Intern(Windows1252ToUtf8(bytes));
+    // A plain ASCII ID reads the same in the station's code page and as UTF-8.
+    auto as_utf8 = [](const std::string& bytes, std::string& converted) -> std::string_view {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) return bytes;
+        converted = Windows1252ToUtf8(bytes);
+        return converted;
     };
+    out.text = {rec.ID,
+                long_id ? std::string_view(rec.ExtID) : as_utf8(rec.ID, out.code),
+                rec.Description,
+                rec.Duration,
+                rec.SOM,
+                long_id ? std::string_view(rec.ExtFamilyID) : as_utf8(rec.FamilyID, out.family),
+                rec.Agency,
+                rec.ClipType,
+                rec.VideoFormat,
+                rec.Link,
+                rec.CodecRecorded,
+                rec.UserName,
+                rec.UF1,
+                rec.UF2,
+                rec.UF3,
+                rec.UF4,
+                rec.Department,
+                rec.Title};
+    for (size_t f = 0; f < out.text.size(); ++f) {
+        // The ID is hashed even when empty: the ID map finds it by that hash.
+        if (f > 0 && out.text[f].empty()) continue;
+        out.hash[f] = IdHash(out.text[f]);
+        t.Texts.Prefetch(out.hash[f]);
+    }
+    PrefetchId(t, out.hash[0]);
+}
+
+VozavIvavRow VozavIvavStore::BuildRow(VozavIvavTable& t, const VozavIvavId& rec, const RecordTexts& texts) const {
     VozavIvavRow r;
     r.InUse = true;
-    r.KeyID = x.Intern(rec.ID, id_hash);
-    const bool ascii_id = std::all_of(rec.ID.begin(), rec.ID.end(), [](char c) { return (c & 0x80) == 0; });
-    const ClipText id_text = ascii_id ? r.KeyID : 0;
-    r.Code = long_id ? x.Intern(rec.ExtID) : as_utf8(rec.ID, id_text);
-    r.Description = x.Intern(rec.Description);
-    r.Duration = x.Intern(rec.Duration);
+    // The texts are entered in the order of the row's fields.
+    for (size_t f = 0; f < kRowTexts.size(); ++f) {
+        if (!texts.text[f].empty()) r.*kRowTexts[f] = t.Texts.Intern(texts.text[f], texts.hash[f]);
+    }
     r.KillDate = rec.KillDate;
-    r.Start = x.Intern(rec.SOM);
     r.Status = r.KillDate < NowAsDate() ? 1 : 0;
-    r.Family = long_id ? x.Intern(rec.ExtFamilyID) : as_utf8(rec.FamilyID, id_text);
     r.IDType = rec.OwnParent ? 0 : 1;
     r.IDTypeFlags = rec.IDTypeFlags;
-    r.Agency = x.Intern(rec.Agency);
-    r.ClipType = x.Intern(rec.ClipType);
     r.RecordDate = rec.RecordDate;
-    r.VideoFormat = x.Intern(rec.VideoFormat);
-    r.Link = x.Intern(rec.Link);
-    r.CodecRecorded = x.Intern(rec.CodecRecorded);
-    r.UserName = x.Intern(rec.UserName);
-    r.UF1 = x.Intern(rec.UF1);
-    r.UF2 = x.Intern(rec.UF2);
-    r.UF3 = x.Intern(rec.UF3);
-    r.UF4 = x.Intern(rec.UF4);
-    r.Department = x.Intern(rec.Department);
-    r.Title = x.Intern(rec.Title);
     return r;
 }
 
@@ -878,7 +893,9 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
     const bool full_load = sd && sd->ListInProgress;
 
     // The ID's hash serves the lookup, the row's KeyID text and the ID map's entry.
-    const uint64_t id_hash = IdHash(record.ID);
+    RecordTexts texts;
+    ReadRecordTexts(domain, *t, record, texts);
+    const uint64_t id_hash = texts.hash[0];
     int32_t number = LookUpId(*t, record.ID, id_hash);
     const bool is_new = number == 0;
     if (is_new) {
@@ -889,12 +906,14 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         }
         if (full_load) t->AppendCount = std::max(t->AppendCount, number);
     }
-    VozavIvavRow row = BuildRow(domain, *t, record, id_hash);
+    VozavIvavRow row = BuildRow(*t, record, texts);
 
-    if (t->RowGeneration.size() <= static_cast<size_t>(number)) {
-        t->RowGeneration.resize(static_cast<size_t>(number) + 1);
+    if (t->RowGeneration.size() == static_cast<size_t>(number)) {
+        t->RowGeneration.push_back(t->LoadGeneration);   // the next row of a load, nearly always
+    } else {
+        if (t->RowGeneration.size() < static_cast<size_t>(number)) t->RowGeneration.resize(static_cast<size_t>(number) + 1);
+        t->RowGeneration[static_cast<size_t>(number)] = t->LoadGeneration;
     }
-    t->RowGeneration[static_cast<size_t>(number)] = t->LoadGeneration;
 
     MatchVozavIvavRow(domain, row);
     const bool was_shown = !is_new && t->Rows[static_cast<size_t>(number)].MatchesFilter;
@@ -967,8 +986,13 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
 }
 
 void VozavIvavStore::SetShown(VozavIvavTable& t, int32_t row, bool shown) {
-    if (t.Shown.size() <= static_cast<size_t>(row)) t.Shown.resize(static_cast<size_t>(row) + 1);
-    t.Shown[static_cast<size_t>(row)] = shown ? 1 : 0;
+    const uint8_t value = shown ? 1 : 0;
+    if (t.Shown.size() == static_cast<size_t>(row)) {
+        t.Shown.push_back(value);
+        return;
+    }
+    if (t.Shown.size() < static_cast<size_t>(row)) t.Shown.resize(static_cast<size_t>(row) + 1);
+    t.Shown[static_cast<size_t>(row)] = value;
 }
 
 void VozavIvavStore::Overflow(int domain, VozavIvavTable& t) {

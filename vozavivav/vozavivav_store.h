@@ -310,12 +310,24 @@ private:
     VozavIvavTable* Mutable(int domain);
     ServerDomain* DomainRecord(int domain) const;
     // The row a record is stored as, its texts entered in the table's texts.
-    // id_hash: ClipTexts::Hash of the record's ID.
-    VozavIvavRow BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& record, uint64_t id_hash) const;
+    // A record's texts as its row stores them, in the order of the row's text fields (the KeyID
+    // first), and their hashes.
+    struct RecordTexts {
+        std::array<std::string_view, 18> text{};
+        std::array<uint64_t, 18> hash{};
+        std::string code, family;   // the ID and the family ID read in the code page, where not ASCII
+    };
+    // The record's texts and their hashes, and their places in the table asked for ahead (a
+    // large catalogue's table is far larger than the processor's caches: the row's dozen lookups
+    // then wait for memory side by side instead of one after another).
+    void ReadRecordTexts(int domain, const VozavIvavTable& t, const VozavIvavId& record, RecordTexts& out) const;
+    VozavIvavRow BuildRow(VozavIvavTable& t, const VozavIvavId& record, const RecordTexts& texts) const;
     static int32_t LookUpId(const VozavIvavTable& t, std::string_view id, uint64_t id_hash);
     static int32_t LookUpId(const VozavIvavTable& t, std::string_view id);
     // The row's KeyID is stored; id_hash is its hash.
     static void EnterId(VozavIvavTable& t, int32_t row, uint64_t id_hash);
+    // The ID map's slot for an ID asked for ahead of its lookup.
+    static void PrefetchId(const VozavIvavTable& t, uint64_t id_hash);
     // The ID map made anew from the stored rows, sized for them.
     static void EnterEveryId(VozavIvavTable& t);
     static void TakeOutId(VozavIvavTable& t, int32_t row);
