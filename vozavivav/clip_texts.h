@@ -86,6 +86,8 @@ public:
         }
         return std::string_view(bytes_.data() + ref + head, n);
     }
+    // Where the text's bytes begin (to ask for them ahead of reading).
+    const char* Head(ClipText ref) const { return bytes_.data() + (ref < used_ ? ref : 0); }
     // Forgets every text and gives the memory back.
     void Clear();
     // Distinct texts held, and the bytes of the buffer and the lookup table.
