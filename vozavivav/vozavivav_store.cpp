@@ -95,10 +95,18 @@ constexpr std::array<std::string VozavIvavClip::*, 18> kClipTexts = {
 uint64_t IdHash(std::string_view id) { return ClipTexts::Hash(id); }
 constexpr int32_t kIdTakenOut = -1;
 
+// An ID slot's parts: the row in the low row_bits bits, above them (below the sign bit, which
+// marks a taken-out row) a tag of the ID's hash. The tag is taken from the hash's top bits and
+// the slot from its low bits, so the two are apart.
+uint32_t IdRowMask(int row_bits) { return row_bits >= 31 ? 0x7FFFFFFFu : (uint32_t{1} << row_bits) - 1; }
+uint32_t IdTag(uint64_t hash, int row_bits) {
+    return static_cast<uint32_t>(hash >> 32) & 0x7FFFFFFFu & ~IdRowMask(row_bits);
+}
+
 double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
 uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
 
-DateValue NowAsDate(const platform::Clock& clock) {
+DateValue LocalNowAsDate(const platform::Clock& clock) {
     const platform::LocalDateTime t = clock.LocalNow();
     return DateSerial(t.year, t.month, t.day) +
            (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
@@ -371,43 +379,91 @@ VozavIvavClip VozavIvavRowView::Values() const {
 }
 
 int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id) {
-    if (t.RowOfId.empty()) return 0;
-    const size_t mask = t.RowOfId.size() - 1;
-    for (size_t i = IdHash(id) & mask;; i = (i + 1) & mask) {
-        const int32_t r = t.RowOfId[i];
-        if (r == 0) return 0;
-        if (r != kIdTakenOut && t.Texts.Text(t.Rows[static_cast<size_t>(r)].KeyID) == id) return r;
+    return LookUpId(t, id, IdHash(id));
+}
+
+int32_t VozavIvavStore::LookUpId(const VozavIvavTable& t, std::string_view id, uint64_t id_hash) {
+    if (t.RowOfIdSlots == 0) return 0;
+    const auto* slots = reinterpret_cast<const int32_t*>(t.RowOfId.data());
+    const size_t mask = t.RowOfIdSlots - 1;
+    const uint32_t rows = IdRowMask(t.IdRowBits);
+    const uint32_t want = IdTag(id_hash, t.IdRowBits);
+    for (size_t i = id_hash & mask;; i = (i + 1) & mask) {
+        const int32_t s = slots[i];
+        if (s == 0) return 0;
+        // Another ID's tag (or a taken-out mark) is passed without reading its row.
+        if (s == kIdTakenOut || (static_cast<uint32_t>(s) & ~rows) != want) continue;
+        const auto r = static_cast<int32_t>(static_cast<uint32_t>(s) & rows);
+        if (t.Texts.Text(t.Rows[static_cast<size_t>(r)].KeyID) == id) return r;
     }
 }
 
-void VozavIvavStore::EnterId(VozavIvavTable& t, int32_t row) {
-    if ((t.RowOfIdUsed + 1) * 4 > t.RowOfId.size() * 3) {
-        // Grown (or cleaned of taken-out marks) to twice the rows it holds.
-        size_t size = 64;
-        while (size < (static_cast<size_t>(t.RowCount) + 1) * 2) size *= 2;
-        std::vector<int32_t> old(size, 0);
-        old.swap(t.RowOfId);
-        t.RowOfIdUsed = 0;
-        for (int32_t r : old)
-            if (r > 0) EnterId(t, r);
+void VozavIvavStore::PrefetchId(const VozavIvavTable& t, uint64_t id_hash) {
+    if (t.RowOfIdSlots != 0) __builtin_prefetch(t.RowOfId.data() + (id_hash & (t.RowOfIdSlots - 1)) * sizeof(int32_t));
+}
+
+void VozavIvavStore::EnterEveryId(VozavIvavTable& t) {
+    // Twice the rows it holds (taken-out marks left behind), and every stored row entered again
+    // in row order, which reads the rows and their IDs (stored in the same order) one after
+    // another rather than where the old slots sent it.
+    size_t size = 64;
+    while (size < (static_cast<size_t>(t.RowCount) + 1) * 2) size *= 2;
+    t.RowOfId.Fresh(size * sizeof(int32_t), size >= 4096);
+    t.RowOfIdSlots = size;
+    t.RowOfIdUsed = 0;
+    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
+    const size_t mask = size - 1;
+    for (size_t r = 1; r < t.Rows.size(); ++r) {
+        const VozavIvavRow& row = t.Rows[r];
+        if (!row.InUse) continue;
+        const uint64_t h = IdHash(t.Texts.Text(row.KeyID));
+        size_t i = h & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = static_cast<int32_t>(IdTag(h, t.IdRowBits) | static_cast<uint32_t>(r));
+        ++t.RowOfIdUsed;
     }
-    const size_t mask = t.RowOfId.size() - 1;
-    size_t i = IdHash(t.Texts.Text(t.Rows[static_cast<size_t>(row)].KeyID)) & mask;
-    while (t.RowOfId[i] > 0) i = (i + 1) & mask;
-    if (t.RowOfId[i] == 0) ++t.RowOfIdUsed;
-    t.RowOfId[i] = row;
+}
+
+void VozavIvavStore::EnterId(VozavIvavTable& t, int32_t row, uint64_t id_hash) {
+    if ((t.RowOfIdUsed + 1) * 4 > t.RowOfIdSlots * 3) {
+        // The row is stored already: the map made anew holds it.
+        EnterEveryId(t);
+        return;
+    }
+    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
+    const size_t mask = t.RowOfIdSlots - 1;
+    size_t i = id_hash & mask;
+    while (slots[i] > 0) i = (i + 1) & mask;
+    if (slots[i] == 0) ++t.RowOfIdUsed;
+    slots[i] = static_cast<int32_t>(IdTag(id_hash, t.IdRowBits) | static_cast<uint32_t>(row));
 }
 
 void VozavIvavStore::TakeOutId(VozavIvavTable& t, int32_t row) {
-    if (t.RowOfId.empty()) return;
-    const size_t mask = t.RowOfId.size() - 1;
+    if (t.RowOfIdSlots == 0) return;
+    auto* slots = reinterpret_cast<int32_t*>(t.RowOfId.data());
+    const size_t mask = t.RowOfIdSlots - 1;
+    const uint32_t rows = IdRowMask(t.IdRowBits);
     for (size_t i = IdHash(t.Texts.Text(t.Rows[static_cast<size_t>(row)].KeyID)) & mask;; i = (i + 1) & mask) {
-        if (t.RowOfId[i] == 0) return;
-        if (t.RowOfId[i] == row) {
-            t.RowOfId[i] = kIdTakenOut;
+        const int32_t s = slots[i];
+        if (s == 0) return;
+        if (s > 0 && (static_cast<uint32_t>(s) & rows) == static_cast<uint32_t>(row)) {
+            slots[i] = kIdTakenOut;
             return;
         }
     }
+}
+
+DateValue VozavIvavStore::NowAsDate() const {
+    // A full load stores thousands of rows within one millisecond of the clock: the local time
+    // (a time-zone conversion on the station's clock) is read once for all of them, and is what
+    // reading it for each row would give within that millisecond.
+    const int64_t ms = clock_.NowMs();
+    if (!now_read_once_ || ms != now_read_ms_) {
+        now_read_ = LocalNowAsDate(clock_);
+        now_read_ms_ = ms;
+        now_read_once_ = true;
+    }
+    return now_read_;
 }
 
 VozavIvavStore::VozavIvavStore(const platform::Clock& clock, platform::Services* services,
@@ -802,11 +858,15 @@ void VozavIvavStore::AllocateVozavIvav(
         t.RowGeneration.reserve(static_cast<size_t>(t.Capacity) + 1);
         t.View.assign(1, 0);
         t.Shown.clear();
+        t.Shown.reserve(static_cast<size_t>(t.Capacity) + 1);
         for (int i = 2; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].ShareChunksWith(t.Index[1]);
         for (int i = 1; i <= kVozavIvavIndexCount; ++i) t.Index[static_cast<size_t>(i)].Reset(t.Capacity);
         t.RowCount = t.ViewCount = t.AppendCount = 0;
-        t.RowOfId.clear();
+        t.RowOfId.Release();
+        t.RowOfIdSlots = 0;
         t.RowOfIdUsed = 0;
+        // An ID slot keeps the bits above the highest row for a tag of the ID's hash.
+        t.IdRowBits = std::bit_width(static_cast<uint32_t>(t.Capacity));
         t.Texts.Clear();
         t.DroppedTexts = 0;
         t.FreeRows = {};
@@ -815,35 +875,55 @@ void VozavIvavStore::AllocateVozavIvav(
     }
 }
 
-VozavIvavRow VozavIvavStore::BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& rec) const {
+void VozavIvavStore::ReadRecordTexts(int domain, const VozavIvavTable& t, const VozavIvavId& rec,
+                                     RecordTexts& out) const {
     const ServerDomain* sd = DomainRecord(domain);
     const bool long_id = sd && sd->LongIDs;
-    ClipTexts& x = t.Texts;
+    // A plain ASCII ID reads the same in the station's code page and as UTF-8.
+    auto as_utf8 = [](const std::string& bytes, std::string& converted) -> std::string_view {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) return bytes;
+        converted = Windows1252ToUtf8(bytes);
+        return converted;
+    };
+    out.text = {rec.ID,
+                long_id ? std::string_view(rec.ExtID) : as_utf8(rec.ID, out.code),
+                rec.Description,
+                rec.Duration,
+                rec.SOM,
+                long_id ? std::string_view(rec.ExtFamilyID) : as_utf8(rec.FamilyID, out.family),
+                rec.Agency,
+                rec.ClipType,
+                rec.VideoFormat,
+                rec.Link,
+                rec.CodecRecorded,
+                rec.UserName,
+                rec.UF1,
+                rec.UF2,
+                rec.UF3,
+                rec.UF4,
+                rec.Department,
+                rec.Title};
+    for (size_t f = 0; f < out.text.size(); ++f) {
+        // The ID is hashed even when empty: the ID map finds it by that hash.
+        if (f > 0 && out.text[f].empty()) continue;
+        out.hash[f] = IdHash(out.text[f]);
+        t.Texts.Prefetch(out.hash[f]);
+    }
+    PrefetchId(t, out.hash[0]);
+}
+
+VozavIvavRow VozavIvavStore::BuildRow(VozavIvavTable& t, const VozavIvavId& rec, const RecordTexts& texts) const {
     VozavIvavRow r;
     r.InUse = true;
-    r.KeyID = x.Intern(rec.ID);
-    r.Code = long_id ? x.Intern(rec.ExtID) : x.Intern(Windows1252ToUtf8(rec.ID));
-    r.Description = x.Intern(rec.Description);
-    r.Duration = x.Intern(rec.Duration);
+    // The texts are entered in the order of the row's fields.
+    for (size_t f = 0; f < kRowTexts.size(); ++f) {
+        if (!texts.text[f].empty()) r.*kRowTexts[f] = t.Texts.Intern(texts.text[f], texts.hash[f]);
+    }
     r.KillDate = rec.KillDate;
-    r.Start = x.Intern(rec.SOM);
-    r.Status = r.KillDate < NowAsDate(clock_) ? 1 : 0;
-    r.Family = long_id ? x.Intern(rec.ExtFamilyID) : x.Intern(Windows1252ToUtf8(rec.FamilyID));
+    r.Status = r.KillDate < NowAsDate() ? 1 : 0;
     r.IDType = rec.OwnParent ? 0 : 1;
     r.IDTypeFlags = rec.IDTypeFlags;
-    r.Agency = x.Intern(rec.Agency);
-    r.ClipType = x.Intern(rec.ClipType);
     r.RecordDate = rec.RecordDate;
-    r.VideoFormat = x.Intern(rec.VideoFormat);
-    r.Link = x.Intern(rec.Link);
-    r.CodecRecorded = x.Intern(rec.CodecRecorded);
-    r.UserName = x.Intern(rec.UserName);
-    r.UF1 = x.Intern(rec.UF1);
-    r.UF2 = x.Intern(rec.UF2);
-    r.UF3 = x.Intern(rec.UF3);
-    r.UF4 = x.Intern(rec.UF4);
-    r.Department = x.Intern(rec.Department);
-    r.Title = x.Intern(rec.Title);
     return r;
 }
 
@@ -980,7 +1060,11 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
     const ServerDomain* sd = DomainRecord(domain);
     const bool full_load = sd && sd->ListInProgress;
 
-    int32_t number = LookUpId(*t, record.ID);
+    // The ID's hash serves the lookup, the row's KeyID text and the ID map's entry.
+    RecordTexts texts;
+    ReadRecordTexts(domain, *t, record, texts);
+    const uint64_t id_hash = texts.hash[0];
+    int32_t number = LookUpId(*t, record.ID, id_hash);
     const bool is_new = number == 0;
     if (is_new) {
         number = t->FreeRows.empty() ? t->HighRow + 1 : t->FreeRows.top();
@@ -990,12 +1074,14 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
         }
         if (full_load) t->AppendCount = std::max(t->AppendCount, number);
     }
-    VozavIvavRow row = BuildRow(domain, *t, record);
+    VozavIvavRow row = BuildRow(*t, record, texts);
 
-    if (t->RowGeneration.size() <= static_cast<size_t>(number)) {
-        t->RowGeneration.resize(static_cast<size_t>(number) + 1);
+    if (t->RowGeneration.size() == static_cast<size_t>(number)) {
+        t->RowGeneration.push_back(t->LoadGeneration);   // the next row of a load, nearly always
+    } else {
+        if (t->RowGeneration.size() < static_cast<size_t>(number)) t->RowGeneration.resize(static_cast<size_t>(number) + 1);
+        t->RowGeneration[static_cast<size_t>(number)] = t->LoadGeneration;
     }
-    t->RowGeneration[static_cast<size_t>(number)] = t->LoadGeneration;
 
     MatchVozavIvavRow(domain, row);
     const bool was_shown = !is_new && t->Rows[static_cast<size_t>(number)].MatchesFilter;
@@ -1015,9 +1101,12 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
             t->Rows[static_cast<size_t>(number)] = row;
         }
         ++t->RowCount;
-        EnterId(*t, number);
+        EnterId(*t, number, id_hash);
         SetShown(*t, number, t->Rows[static_cast<size_t>(number)].MatchesFilter);
         if (full_load) {
+            // A catalogue's load has room for all its rows set aside once it is seen to be large
+            // (taken as it is written; placing the batch gives it back).
+            if (t->PendingRows.size() == 4096) t->PendingRows.reserve(static_cast<size_t>(t->Capacity));
             t->PendingRows.push_back(number);
         } else {
             Flush(*t);
@@ -1065,8 +1154,13 @@ void VozavIvavStore::AddOrUpdateVozavIvavId(int domain, const VozavIvavId& recor
 }
 
 void VozavIvavStore::SetShown(VozavIvavTable& t, int32_t row, bool shown) {
-    if (t.Shown.size() <= static_cast<size_t>(row)) t.Shown.resize(static_cast<size_t>(row) + 1);
-    t.Shown[static_cast<size_t>(row)] = shown ? 1 : 0;
+    const uint8_t value = shown ? 1 : 0;
+    if (t.Shown.size() == static_cast<size_t>(row)) {
+        t.Shown.push_back(value);
+        return;
+    }
+    if (t.Shown.size() < static_cast<size_t>(row)) t.Shown.resize(static_cast<size_t>(row) + 1);
+    t.Shown[static_cast<size_t>(row)] = value;
 }
 
 void VozavIvavStore::Overflow(int domain, VozavIvavTable& t) {
@@ -1117,7 +1211,8 @@ void VozavIvavStore::ClearVozavIvavDomain(int domain) {
     t->Shown.clear();
     t->View.assign(1, 0);
     for (int i = 1; i <= kVozavIvavIndexCount; ++i) t->Index[static_cast<size_t>(i)].Reset(t->Capacity);
-    t->RowOfId.clear();
+    t->RowOfId.Release();
+    t->RowOfIdSlots = 0;
     t->RowOfIdUsed = 0;
     t->Texts.Clear();
     t->DroppedTexts = 0;

@@ -212,10 +212,14 @@ struct VozavIvavTable {
     // FlushPendingRows).
     std::vector<int32_t> PendingRows;
 
-    // The row of an ID (open addressing over row numbers, by the hash of the row's KeyID; 0
-    // free, -1 a row taken out), the free rows below the highest row ever handed out.
-    std::vector<int32_t> RowOfId;
+    // The row of an ID (open addressing over int32 slots, by the hash of the row's KeyID; 0
+    // free, -1 a row taken out, else the row in the low IdRowBits bits and a tag of the hash in
+    // the bits above, up to the sign bit: a probe reads another row's ID only when the tags
+    // agree), the free rows below the highest row ever handed out.
+    PageMemory RowOfId;
+    size_t RowOfIdSlots = 0;
     size_t RowOfIdUsed = 0;   // slots not free (rows and taken-out marks)
+    int IdRowBits = 31;       // enough for every row below the capacity
     size_t DroppedTexts = 0;  // text references given up by changes and deletions since gathering
     std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> FreeRows;
     int32_t HighRow = 0;
@@ -306,10 +310,29 @@ private:
     VozavIvavTable* Mutable(int domain);
     ServerDomain* DomainRecord(int domain) const;
     // The row a record is stored as, its texts entered in the table's texts.
-    VozavIvavRow BuildRow(int domain, VozavIvavTable& t, const VozavIvavId& record) const;
+    // A record's texts as its row stores them, in the order of the row's text fields (the KeyID
+    // first), and their hashes.
+    struct RecordTexts {
+        std::array<std::string_view, 18> text{};
+        std::array<uint64_t, 18> hash{};
+        std::string code, family;   // the ID and the family ID read in the code page, where not ASCII
+    };
+    // The record's texts and their hashes, and their places in the table asked for ahead (a
+    // large catalogue's table is far larger than the processor's caches: the row's dozen lookups
+    // then wait for memory side by side instead of one after another).
+    void ReadRecordTexts(int domain, const VozavIvavTable& t, const VozavIvavId& record, RecordTexts& out) const;
+    VozavIvavRow BuildRow(VozavIvavTable& t, const VozavIvavId& record, const RecordTexts& texts) const;
+    static int32_t LookUpId(const VozavIvavTable& t, std::string_view id, uint64_t id_hash);
     static int32_t LookUpId(const VozavIvavTable& t, std::string_view id);
-    static void EnterId(VozavIvavTable& t, int32_t row);     // the row's KeyID is stored
+    // The row's KeyID is stored; id_hash is its hash.
+    static void EnterId(VozavIvavTable& t, int32_t row, uint64_t id_hash);
+    // The ID map's slot for an ID asked for ahead of its lookup.
+    static void PrefetchId(const VozavIvavTable& t, uint64_t id_hash);
+    // The ID map made anew from the stored rows, sized for them.
+    static void EnterEveryId(VozavIvavTable& t);
     static void TakeOutId(VozavIvavTable& t, int32_t row);
+    // The local date and time as a date value, read from the clock once per clock millisecond.
+    DateValue NowAsDate() const;
     static void GatherTexts(VozavIvavTable& t);
     // n texts of changed or deleted rows may no longer be referred to: gathers the live texts
     // once the store may hold more dropped texts than live ones.
@@ -342,6 +365,10 @@ private:
     VideoStandard standard_;
     VozavIvavStoreHooks hooks_;
     std::array<VozavIvavTable, kVozavIvavDomains + 1> tables_;
+    // The clock millisecond NowAsDate last read the local time in, and what it read.
+    mutable int64_t now_read_ms_ = 0;
+    mutable DateValue now_read_ = 0;
+    mutable bool now_read_once_ = false;
     mutable uint64_t full_comparisons_ = 0;
     uint64_t indexes_placed_at_once_ = 0;
     mutable std::string fold_scratch_;   // the row text a filter test folds
