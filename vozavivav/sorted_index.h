@@ -67,6 +67,17 @@ struct WorkAllocator {
     WorkAllocator(const WorkAllocator<U>&) {}
     T* allocate(size_t n) { return static_cast<T*>(AllocateWorkMemory(n * sizeof(T))); }
     void deallocate(T* p, size_t n) { FreeWorkMemory(p, n * sizeof(T)); }
+    // Elements made without a value are default-initialised: a table of plain numbers sized
+    // with resize(n) or (n) is not cleared first, since every use writes each element before
+    // reading it (a value given, as in (n, 0) or assign, is written as usual).
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     bool operator==(const WorkAllocator<U>&) const { return true; }
 };
