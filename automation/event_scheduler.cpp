@@ -1,5 +1,6 @@
 #include "automation/event_scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -8,6 +9,7 @@
 #include "automation/station_contacts.h"
 #include "core/text_utils.h"
 #include "eventbase/detail_texts.h"
+#include "platform/event_loop.h"
 #include "server_link/server_job.h"
 
 namespace qvx {
@@ -15,6 +17,7 @@ namespace qvx {
 namespace {
 
 constexpr double kWholeDay = 86400.0;
+constexpr int64_t kWholeDayMs = 86400000;
 
 const std::string& EmptyText() {
     static const std::string empty;
@@ -222,6 +225,7 @@ void EventScheduler::timeMain_Timer() {
     today_ = today;
     weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
     changed_ = false;
+    next_events_clear_ = true;
     EventTable* table = c_.Events();
     if (table) {
         for (int i = 1; i <= table->UBound(); ++i) {
@@ -230,6 +234,7 @@ void EventScheduler::timeMain_Timer() {
             if (Trim(e->overall.Sort).empty()) continue;
             const int16_t active = e->overall.Active;
             if (active == kActiveFree) continue;
+            next_events_clear_ = false;
             if (active == kActiveNotActive) {
                 SetStatus(*e, kStatusNotActive);
                 continue;
@@ -266,12 +271,74 @@ void EventScheduler::ScheduleNextTick() {
     int delay = kSchedulerTickMs - static_cast<int>(now_ms % kSchedulerTickMs);
     // ... or 1 ms after the next moment of the day when that comes first (a moment is due once the
     // clock has passed it).
+    int64_t moment_tick = kWholeDayMs;
     if (std::isfinite(pending_)) {
         const int64_t due_ms = static_cast<int64_t>(std::floor(pending_ * 1000.0 + 1e-6));
         const int64_t until = due_ms - now_ms + 1;
-        if (until < delay) delay = static_cast<int>(until < 1 ? 1 : until);
+        moment_tick = until < 1 ? 1 : until;
+        if (until < delay) delay = static_cast<int>(moment_tick);
     }
-    timeMain_->SetInterval(delay);
+    platform::EventLoop& loop = c_.loop();
+    int64_t rest = delay;
+    if (loop.ActivityWatched()) {
+        // Without anything else running, the ticks up to the moment's, midnight's or the rest's
+        // end (all of them steps the 10 ms ticks would take) change nothing.
+        rest = std::min({moment_tick, kWholeDayMs - now_ms,
+                         static_cast<int64_t>(delay + kSchedulerRestMs - kSchedulerTickMs)});
+        rest = std::max<int64_t>(rest, delay);
+    }
+    timeMain_->SetInterval(static_cast<int>(rest));
+    if (rest == delay) {
+        loop.UnwatchActivity(*timeMain_);
+        return;
+    }
+    const int64_t at = loop.NowMs();
+    rest_ = {at + delay, now_ms - at, at + rest};
+    loop.WatchActivity(*timeMain_, [this] { WakeForActivity(); });
+}
+
+void EventScheduler::WakeForActivity() {
+    platform::EventLoop& loop = c_.loop();
+    const int64_t now = loop.NowMs();
+    // The step of the local time's 10 ms grid the ticks have reached (not yet taken when it is
+    // this millisecond's: its tick comes after what runs now, as a timer armed long ago would).
+    int64_t step = rest_.first_step;
+    if (now > step) {
+        const int64_t local = now + rest_.local_offset;
+        step = (local + kSchedulerTickMs - 1) / kSchedulerTickMs * kSchedulerTickMs - rest_.local_offset;
+    }
+    if (step >= rest_.ends) return;   // the rest ends with a tick by then anyway
+    if (step <= now) {
+        loop.FireThisMillisecond(*timeMain_);
+    } else {
+        timeMain_->SetInterval(static_cast<int>(step - now));
+    }
+    loop.WhenIdle(*timeMain_, [this] { RestIfNothingToDo(); });
+}
+
+void EventScheduler::RestIfNothingToDo() {
+    if (!TickChangesNothing()) return;
+    platform::EventLoop& loop = c_.loop();
+    const int64_t now = loop.NowMs();
+    if (rest_.ends <= now) return;
+    timeMain_->SetInterval(static_cast<int>(rest_.ends - now));
+    loop.WatchActivity(*timeMain_, [this] { WakeForActivity(); });
+}
+
+bool EventScheduler::TickChangesNothing() const {
+    // A tick of a station that is not the master only reads the clock.
+    if (!c_.MasterActive()) return true;
+    // Before midnight (where the rest ends) a tick over a table without events only clears the
+    // channels' next events, which the last tick as master cleared already.
+    if (!next_events_clear_) return false;
+    const EventTable* table = c_.Events();
+    if (!table) return true;
+    for (int i = 1; i <= table->UBound(); ++i) {
+        const EventRecord* e = table->Event(i);
+        if (!e) break;
+        if (e->overall.Active != kActiveFree && !Trim(e->overall.Sort).empty()) return false;
+    }
+    return true;
 }
 
 }  // namespace qvx

@@ -9,6 +9,16 @@
 // first. So an action starts within a millisecond or two of its time, whatever the tick's phase,
 // and nothing accumulates over a day. Times are compared at the clock's millisecond resolution.
 //
+// Rest. A tick changes something only when the time of day passes one of those moments, when
+// the date changes, or when something else in the station ran since the last tick (the table was
+// edited, the master role moved, a reply changed a channel's state, an action timer came free).
+// So the timer rests between ticks where the loop shows nothing ran: it is armed for the tick the
+// moment or midnight asks for (at most kSchedulerRestMs ahead, as the local time and the loop's
+// clock may drift apart), and anything the loop runs arms it again for the 10 ms step it would
+// have reached by then. That step is let go again, before the loop waits, when it could change
+// nothing: the station is not the master, or the table holds no event. Behind an outer loop that
+// runs handlers the loop does not see (the windows), the scheduler ticks every 10 ms.
+//
 // Once-a-day guards: LastStartDate and LastEndDate of each slot are stamped when its action is
 // loaded; an action that cannot be loaded (no free action timer) is not stamped: the slot stays
 // due, the scheduler tries again on the next tick, and the activity log says so once.
@@ -44,6 +54,8 @@ inline constexpr int kSchedulerTickMs = 10;
 // The event list is refilled this long after a tick that changed a status (after the first ticks
 // of the actions it loaded).
 inline constexpr int kGridRefillDelayMs = 2;
+// The longest the scheduler rests without reading the local time.
+inline constexpr int kSchedulerRestMs = 1000;
 
 class EventScheduler {
 public:
@@ -78,6 +90,11 @@ private:
     bool StartRan(int index, const EventRecord& e, int16_t code, DateValue day) const;
     void Pending(double moment);
     void ScheduleNextTick();
+    // Rest: something ran while resting (arms the 10 ms step the ticks have reached by now), and
+    // the loop is about to wait (that step is let go when it could change nothing).
+    void WakeForActivity();
+    void RestIfNothingToDo();
+    bool TickChangesNothing() const;
 
     StationContacts& c_;
     Executors& executors_;
@@ -96,6 +113,16 @@ private:
     double now_ = 0;
     int weekday_ = 0;
     double pending_ = std::numeric_limits<double>::infinity();
+    // No channel's next event is set: the last tick as master found no event in the table.
+    bool next_events_clear_ = true;
+
+    // The rest after the last tick, in the loop's clock: its first 10 ms step, the local time's
+    // offset to the loop's clock, and the tick the rest ends with.
+    struct Rest {
+        int64_t first_step = 0;
+        int64_t local_offset = 0;
+        int64_t ends = 0;
+    } rest_;
 
     // (event index, slot code) -> the day its start action was loaded and the event's Sort key.
     std::map<std::pair<int, int>, std::pair<DateValue, std::string>> started_;

@@ -47,6 +47,54 @@ struct EventLoop::Impl {
         if (epoll_fd >= 0) ::close(epoll_fd);
     }
 
+    // Activity watches: called (and dropped) before the next dispatch; idle watches: called (and
+    // dropped) once the dispatch under way is done.
+    using Watches = std::vector<std::pair<Timer*, std::function<void()>>>;
+    Watches activity;
+    Watches idle;
+
+    static void Drop(Watches& w, const Timer* timer) {
+        std::erase_if(w, [timer](const auto& e) { return e.first == timer; });
+    }
+    static bool Holds(const Watches& w, const Timer* timer) {
+        return std::any_of(w.begin(), w.end(), [timer](const auto& e) { return e.first == timer; });
+    }
+    // Takes the watches of a list out to be called; a timer left with no watch is marked so.
+    static Watches TakeAll(Watches& list, const Watches& other) {
+        Watches batch;
+        batch.swap(list);
+        for (auto& [timer, fn] : batch)
+            if (!Holds(other, timer)) timer->activity_watched_ = false;
+        return batch;
+    }
+
+    // Something is about to run (a handler, a posted call, a tick of `firing`, or code outside
+    // the loop ran): the activity watches are told, but a timer's own tick drops its watch.
+    void NoteActivity(Timer* firing) {
+        if (firing != nullptr && firing->activity_watched_) {
+            Drop(activity, firing);
+            Drop(idle, firing);
+            firing->activity_watched_ = false;
+        }
+        if (activity.empty()) return;
+        Watches batch = TakeAll(activity, idle);
+        for (auto& [timer, fn] : batch) fn();
+    }
+
+    void RunIdle() {
+        if (idle.empty()) return;
+        Watches batch = TakeAll(idle, activity);
+        for (auto& [timer, fn] : batch) fn();
+    }
+
+    void RunPosted() {
+        if (posted.empty()) return;
+        NoteActivity(nullptr);
+        std::deque<std::function<void()>> batch;
+        batch.swap(posted);
+        for (auto& fn : batch) fn();
+    }
+
     Observer* observer = nullptr;
     int dispatch_depth = 0;
     bool deadline_moved = false;
@@ -173,6 +221,7 @@ struct EventLoop::Impl {
             if ((re & (EPOLLHUP | EPOLLERR)) && !(want & kRead)) events |= kWrite;
             if (events == 0) continue;
             const std::shared_ptr<FdHandler> handler = it->second.handler;
+            NoteActivity(nullptr);
             (*handler)(events);
         }
         return static_cast<int>(ready.size());
@@ -208,10 +257,13 @@ EventLoop::~EventLoop() {
     if (impl_->manual != nullptr && impl_->manual->loop_ == this) impl_->manual->loop_ = nullptr;
     // Timers outliving their loop must not be touched again through it; forget their positions.
     for (Timer* t : impl_->heap) t->arm_seq_ = 0;
+    for (auto& w : impl_->activity) w.first->activity_watched_ = false;
+    for (auto& w : impl_->idle) w.first->activity_watched_ = false;
 }
 
 void EventLoop::Run() {
-    while (!quit_) RunOnce(-1);
+    impl_->NoteActivity(nullptr);
+    while (!quit_) Pass(-1);
 }
 
 void EventLoop::Quit() {
@@ -220,7 +272,13 @@ void EventLoop::Quit() {
 }
 
 bool EventLoop::RunOnce(int max_wait_ms) {
+    impl_->NoteActivity(nullptr);
+    return Pass(max_wait_ms);
+}
+
+bool EventLoop::Pass(int max_wait_ms) {
     Impl& d = *impl_;
+    d.RunIdle();
     int wait = -1;
     if (!d.posted.empty() || quit_) {
         wait = 0;
@@ -264,27 +322,23 @@ std::optional<int64_t> EventLoop::NextDeadline() const {
     return impl_->heap.front()->deadline_;
 }
 
-namespace {
-void RunPosted(std::deque<std::function<void()>>& posted) {
-    if (posted.empty()) return;
-    std::deque<std::function<void()>> batch;
-    batch.swap(posted);
-    for (auto& fn : batch) fn();
-}
-}  // namespace
-
 void EventLoop::DispatchDueTimers() {
     Impl& d = *impl_;
     Impl::DepthGuard guard(d);
-    RunPosted(d.posted);
+    // Called by an outer loop: its own handlers may have run since.
+    if (d.observer != nullptr) d.NoteActivity(nullptr);
+    d.RunPosted();
+    d.RunIdle();
     // One fixed "now" per pass: a 1 ms timer whose handler takes longer than 1 ms is not fired
     // again in the same pass.
     const int64_t now = NowMs();
     while (!d.heap.empty() && d.heap.front()->deadline_ <= now) {
         Timer* t = d.heap.front();
         Disarm(t);
+        d.NoteActivity(t);
         t->Fire();
-        RunPosted(d.posted);
+        d.RunPosted();
+        d.RunIdle();
     }
 }
 
@@ -296,6 +350,7 @@ void EventLoop::DispatchFd(int fd, unsigned ready_events) {
     if (ready_events == 0) return;
     const std::shared_ptr<FdHandler> handler = it->second.handler;
     Impl::DepthGuard guard(d);
+    d.NoteActivity(nullptr);
     (*handler)(ready_events);
 }
 
@@ -308,6 +363,29 @@ void EventLoop::SetObserver(Observer* observer) {
 }
 
 size_t EventLoop::ArmedTimerCount() const { return impl_->heap.size(); }
+
+void EventLoop::WatchActivity(Timer& timer, std::function<void()> fn) {
+    Impl::Drop(impl_->activity, &timer);
+    if (!fn) return;
+    impl_->activity.emplace_back(&timer, std::move(fn));
+    timer.activity_watched_ = true;
+}
+
+void EventLoop::WhenIdle(Timer& timer, std::function<void()> fn) {
+    Impl::Drop(impl_->idle, &timer);
+    if (!fn) return;
+    impl_->idle.emplace_back(&timer, std::move(fn));
+    timer.activity_watched_ = true;
+}
+
+void EventLoop::UnwatchActivity(Timer& timer) {
+    if (!timer.activity_watched_) return;
+    timer.activity_watched_ = false;
+    Impl::Drop(impl_->activity, &timer);
+    Impl::Drop(impl_->idle, &timer);
+}
+
+bool EventLoop::ActivityWatched() const { return impl_->observer == nullptr; }
 
 void EventLoop::FireThisMillisecond(Timer& timer) {
     if (!timer.Armed()) return;
@@ -343,7 +421,7 @@ void EventLoop::RunUntil(int64_t target_ms) {
     // rounds, and runs posted calls.
     auto pump = [&d] {
         for (int round = 0; round < kMaxFdRounds; ++round) {
-            RunPosted(d.posted);
+            d.RunPosted();
             if (d.watches.empty()) break;
             const int n = d.PollAndDispatch(0);
             if (n <= 0 && d.posted.empty()) break;
@@ -351,12 +429,16 @@ void EventLoop::RunUntil(int64_t target_ms) {
     };
 
     Impl::DepthGuard guard(d);
+    // The test (or whoever advances the clock) may have changed anything since the last run.
+    d.NoteActivity(nullptr);
     for (;;) {
         pump();
+        d.RunIdle();
         if (d.heap.empty() || d.heap.front()->deadline_ > target_ms) break;
         Timer* t = d.heap.front();
         if (t->deadline_ > clock->NowMs()) clock->SetNowMs(t->deadline_);
         Disarm(t);
+        d.NoteActivity(t);
         t->Fire();
     }
     if (target_ms > clock->NowMs()) clock->SetNowMs(target_ms);

@@ -53,6 +53,26 @@ public:
     void WatchFd(int fd, FdEvents events, FdHandler handler);
     void UnwatchFd(int fd);
 
+    // --- Activity watches ---------------------------------------------------------------------
+    // Calls fn once, before the next thing the loop runs: a descriptor's handler, a posted call,
+    // a timer's tick (except `timer`'s own, which drops the watch unheard), and also whenever code
+    // outside the loop may have run since (Run, RunOnce, ManualClock::Advance, the outer loop's
+    // dispatch calls). Between two such moments nothing in the program changes but the clock, so
+    // a periodic timer that only looks whether something changed (a scheduler walking a table)
+    // may rest on a watch and be armed again, for the tick it would have taken, when one fires.
+    // One watch per timer; watching again replaces it.
+    void WatchActivity(Timer& timer, std::function<void()> fn);
+    // Calls fn once, when the dispatch under way (with the calls it posted) is done, before the
+    // loop runs the next timer or waits, unless `timer` ticks first. It may re-arm timers but
+    // must not dispatch anything itself. One per timer; watching again replaces it. A resting
+    // timer woken by activity uses it to rest again when the activity left it nothing to do.
+    void WhenIdle(Timer& timer, std::function<void()> fn);
+    // Drops both of the timer's watches.
+    void UnwatchActivity(Timer& timer);
+    // Whether the watches see everything that can change the program: not while an outer loop
+    // runs handlers of its own (the Qt front end's windows) between the loop's dispatch calls.
+    bool ActivityWatched() const;
+
     // --- Hooks for an outer loop (the Qt front end) -------------------------------------------
     // The earliest armed timer deadline in clock milliseconds, if any timer is armed.
     std::optional<int64_t> NextDeadline() const;
@@ -82,6 +102,8 @@ private:
     void Disarm(Timer* timer);
     // Runs the loop through to the given clock time (ManualClock::Advance).
     void RunUntil(int64_t target_ms);
+    // One wait and dispatch (RunOnce without the activity of its caller).
+    bool Pass(int max_wait_ms);
 
     Clock& clock_;
     bool quit_ = false;

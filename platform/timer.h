@@ -56,6 +56,7 @@ private:
     int64_t deadline_ = 0;
     size_t heap_index_ = 0;   // position in the loop's deadline heap while armed
     FireFrame* firing_ = nullptr;
+    bool activity_watched_ = false;   // the loop holds an activity or idle watch of this timer
 };
 
 // A control array of timers: elements are loaded and unloaded at run time by index. The handler

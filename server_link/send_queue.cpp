@@ -1,6 +1,7 @@
 // SendChannelCommand, the channel queues, the idle polls, the resends and the send pump.
 #include "server_link/send_queue.h"
 
+#include <algorithm>
 #include <string>
 
 #include "server_link/handler_guard.h"
@@ -57,7 +58,7 @@ SendQueue::SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& v
     timeSVCTS_.OnTimer = [this](int ch) { RunGuarded(services_, "timeSVCTS", [&] { timeSVCTS_Timer(ch); }); };
     time50ms_.OnTimer = [this](int ch) { RunGuarded(services_, "time50ms", [&] { time50ms_Timer(ch); }); };
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        timeSVCTS_.Load(ch, kClearToSendMs, false);
+        resend_timers_[static_cast<size_t>(ch)] = &timeSVCTS_.Load(ch, kClearToSendMs, false);
         time50ms_.Load(ch, kDelayedSendMs, false);
     }
 }
@@ -401,10 +402,45 @@ void SendQueue::WakePump(bool turn_now) {
     timeBuffer_->SetInterval(1);
 }
 
+int64_t SendQueue::NextLook(int64_t now) const {
+    // Not the look made in this millisecond already.
+    const int64_t from = std::max({now, pump_rest_since_ + 1, last_look_ms_ + 1});
+    const int64_t looks = (from - pump_rest_since_ + kPumpRestMs - 1) / kPumpRestMs;
+    return pump_rest_since_ + looks * kPumpRestMs;
+}
+
+void SendQueue::RestDeeply() {
+    if (!loop_.ActivityWatched()) return;
+    const int64_t now = loop_.NowMs();
+    timeBuffer_->SetInterval(static_cast<int>(NextLook(now + kPumpDeepRestMs) - now));
+    loop_.WatchActivity(*timeBuffer_, [this] { LookAfterActivity(); });
+}
+
+// Something ran while the pump rested deeply: it is armed for the look it would have made next
+// (this millisecond's, when it has not been made yet), and rests deeply again before the loop
+// waits if that look could find nothing.
+void SendQueue::LookAfterActivity() {
+    if (!pump_resting_ || !timeBuffer_->Enabled()) return;
+    const int64_t now = loop_.NowMs();
+    const int64_t look = NextLook(now);
+    if (look <= now) {
+        loop_.FireThisMillisecond(*timeBuffer_);
+    } else {
+        timeBuffer_->SetInterval(static_cast<int>(look - now));
+    }
+    loop_.WhenIdle(*timeBuffer_, [this] {
+        if (pump_resting_ && timeBuffer_->Enabled() && !PumpNeeded()) RestDeeply();
+    });
+}
+
 void SendQueue::timeBuffer_Timer() {
     const bool running = timeBuffer_->Enabled();   // not a turn made by hand
     if (running && pump_resting_) {
-        if (!PumpNeeded()) return;
+        last_look_ms_ = loop_.NowMs();
+        if (!PumpNeeded()) {
+            RestDeeply();
+            return;
+        }
         WakePump(true);
     }
     // A rotating start gives no channel a permanent first place in a tick.
@@ -439,8 +475,8 @@ void SendQueue::timeSVCTS_Timer(int channel) {
     for (int other = 0; other <= kMaxChannel; ++other) {
         if (other == channel) continue;
         const ChannelLinkRecord& o = t_.channels[other];
-        const platform::Timer* t = timeSVCTS_.Get(other);
-        if (!t || !t->Enabled() || o.ChannelClearToSend == 0) continue;
+        const platform::Timer* t = resend_timers_[static_cast<size_t>(other)];
+        if (!t->Enabled() || o.ChannelClearToSend == 0) continue;
         if (TrimBlankEnds(o.ChannelActiveAddress) != address) continue;
         if (o.ChannelLastTransmitMs < t_.channels[turn].ChannelLastTransmitMs) turn = other;
     }
@@ -448,8 +484,8 @@ void SendQueue::timeSVCTS_Timer(int channel) {
     // Every pending resend of the address (this channel's included, when it gave its turn away)
     // comes a full 50 ms after this one.
     for (int other = 0; other <= kMaxChannel; ++other) {
-        platform::Timer* t = timeSVCTS_.Get(other);
-        if (t && t->Enabled() && TrimBlankEnds(t_.channels[other].ChannelActiveAddress) == address)
+        platform::Timer* t = resend_timers_[static_cast<size_t>(other)];
+        if (t->Enabled() && TrimBlankEnds(t_.channels[other].ChannelActiveAddress) == address)
             t->Restart();
     }
     if (turn != channel) own.Restart();

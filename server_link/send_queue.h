@@ -6,7 +6,8 @@
 // channel answers, at most 4 times, and channels on one server address take the resend turns in
 // rotation. The pump (timeBuffer) gives every channel a turn every millisecond: its next queued
 // datagram or, for channels that windows show, the idle poll that is due. The pump rests (one
-// look every kPumpRestMs) while no queue holds a datagram and no channel is polled while idle.
+// look every kPumpRestMs) while no queue holds a datagram and no channel is polled while idle,
+// and skips the looks that could find nothing new because nothing ran since the last one.
 //
 // The reply side tells the queue when the datagram in flight is answered (Answered) or when an
 // answer to an earlier one came (PostponeResend). Tests and fuzz targets use the same seam, and
@@ -99,6 +100,11 @@ private:
     // The channel's datagram in flight was answered or ran out of resends: a resting pump takes
     // this millisecond's turn, after the events already due.
     void CameClear(int channel);
+    // The resting pump's looks: the next one due at or after now (on the grid of kPumpRestMs
+    // from the start of the rest), and the deep rest between looks nothing could change.
+    int64_t NextLook(int64_t now) const;
+    void RestDeeply();
+    void LookAfterActivity();
 
     platform::EventLoop& loop_;
     LinkTables& t_;
@@ -108,6 +114,8 @@ private:
     std::array<std::unique_ptr<platform::UdpSocket>, kChannelCount> sockets_;
     std::unique_ptr<platform::Timer> timeBuffer_;
     platform::TimerArray timeSVCTS_;
+    // timeSVCTS_'s elements, loaded for good: a resend looks at every channel's timer twice.
+    std::array<platform::Timer*, kChannelCount> resend_timers_{};
     platform::TimerArray time50ms_;
     // The pump rests while no channel with a queued datagram or idle polls can send: each is
     // waiting for the answer to a datagram sent before the last millisecond, or has no such
@@ -118,8 +126,15 @@ private:
     // turning every millisecond would give it. A channel whose server never answers (a
     // station's default addresses) thus costs a few turns per datagram, not one a millisecond.
     static constexpr int kPumpRestMs = 250;
+    // A look finds work only when something ran since the last one (a window opened, a device
+    // queued a message): while the loop shows that nothing ran, the resting pump skips its looks,
+    // and the first thing that runs arms it again for the look it would have made next. Without
+    // anything running it still looks once in a while. Behind an outer loop whose handlers the
+    // loop does not see (the windows), it looks every kPumpRestMs.
+    static constexpr int kPumpDeepRestMs = 240 * kPumpRestMs;
     bool pump_resting_ = false;
     int64_t pump_rest_since_ = 0;   // the clock time of the last turn before the rest
+    int64_t last_look_ms_ = -1;     // the clock time of the resting pump's last look
 };
 
 }  // namespace qvx

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,108 @@ TEST(EventLoopManual, AWatchRemovedOrReplacedByAnotherHandlerGetsNoStaleEvent) {
     EXPECT_LE(b2_calls, 1);
     loop.UnwatchFd(a.r);
     loop.UnwatchFd(b.r);
+}
+
+TEST(EventLoopActivity, AWatchIsToldOnceBeforeTheNextThingTheLoopRunsButNotForItsOwnTimer) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    std::vector<std::string> log;
+    platform::Timer resting(loop, 1000, true), other(loop, 10, true);
+    resting.OnTimer = [&] { log.push_back("resting@" + std::to_string(clock.NowMs())); };
+    auto watch = [&] { loop.WatchActivity(resting, [&] { log.push_back("woken@" + std::to_string(clock.NowMs())); }); };
+    EXPECT_TRUE(loop.ActivityWatched());
+
+    // Code outside the loop may have changed anything: running the loop again tells the watch.
+    watch();
+    clock.Advance(0ms);
+    loop.RunOnce(0);   // told already: nothing more
+    EXPECT_EQ(log, (std::vector<std::string>{"woken@0"}));
+
+    // Another timer's tick tells it, once (the watch is taken in a tick, after that tick was
+    // told), and so do a descriptor's handler and a posted call.
+    log.clear();
+    Pipe p;
+    loop.WatchFd(p.r, platform::FdEvents::Read, [&](unsigned) { log.push_back("read " + p.Take()); });
+    int ticks = 0;
+    other.OnTimer = [&] {
+        ++ticks;
+        log.push_back("other@" + std::to_string(clock.NowMs()));
+        if (ticks == 1) watch();
+        if (ticks == 3) {
+            watch();
+            p.Put("x");
+        }
+        if (ticks == 4) {
+            watch();
+            loop.Post([&] { log.push_back("posted"); });
+        }
+    };
+    clock.Advance(40ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"other@10", "woken@20", "other@20", "other@30", "woken@30", "read x",
+                                             "other@40", "woken@40", "posted"}));
+    loop.UnwatchFd(p.r);
+
+    // The watched timer's own tick drops the watch unheard; so does unwatching.
+    log.clear();
+    ticks = 100;
+    other.OnTimer = [&] {
+        if (clock.NowMs() == 990) watch();
+    };
+    clock.Advance(960ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"resting@1000"}));
+    other.SetEnabled(false);
+    watch();
+    loop.UnwatchActivity(resting);
+    clock.Advance(0ms);
+    EXPECT_EQ(log.size(), 1u);
+
+    // A timer destroyed with its watch held leaves nothing behind.
+    auto gone = std::make_unique<platform::Timer>(loop, 5, true);
+    loop.WatchActivity(*gone, [&] { log.push_back("gone"); });
+    gone.reset();
+    clock.Advance(0ms);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST(EventLoopActivity, AnIdleWatchRunsWhenTheDispatchThatTookItIsDone) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    std::vector<std::string> log;
+    platform::Timer a(loop, 10, true), b(loop, 10, true), c(loop, 15, true), own(loop, 30, true);
+    a.OnTimer = [&] {
+        a.SetEnabled(false);
+        log.push_back("a@" + std::to_string(clock.NowMs()));
+        loop.WhenIdle(own, [&] { log.push_back("idle@" + std::to_string(clock.NowMs())); });
+        loop.Post([&] { log.push_back("posted@" + std::to_string(clock.NowMs())); });
+    };
+    b.OnTimer = [&] {
+        b.SetEnabled(false);
+        log.push_back("b@" + std::to_string(clock.NowMs()));
+    };
+    c.OnTimer = [&] {
+        c.SetEnabled(false);
+        log.push_back("c@" + std::to_string(clock.NowMs()));
+    };
+    own.OnTimer = [&] { log.push_back("own@" + std::to_string(clock.NowMs())); };
+    // After a's calls, before b's tick of the same millisecond; once.
+    clock.Advance(20ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@10", "posted@10", "idle@10", "b@10", "c@15"}));
+    // Unwatching drops it.
+    log.clear();
+    loop.WhenIdle(own, [&] { log.push_back("idle"); });
+    loop.UnwatchActivity(own);
+    clock.Advance(10ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"own@30"}));
+}
+
+TEST(EventLoopActivity, WatchesDoNotSeeAnOuterLoopsOwnHandlers) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    RecordingObserver outer;
+    loop.SetObserver(&outer);
+    EXPECT_FALSE(loop.ActivityWatched());
+    loop.SetObserver(nullptr);
+    EXPECT_TRUE(loop.ActivityWatched());
 }
 
 TEST(EventLoopHooks, ObserverLearnsOfWatchesAndOfAnEarlierDeadline) {

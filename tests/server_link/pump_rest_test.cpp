@@ -1,7 +1,10 @@
 // The send pump rests while there is nothing to send: the same datagrams go to the servers at the
 // same times as with a pump that never rests, and a window opened on a channel starts its idle
-// polls within the pump's resting look (a quarter of a second).
+// polls within the pump's resting look (a quarter of a second). While nothing runs on the loop
+// the resting pump skips its looks; what runs brings back the look it would have made.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "tests/server_link/link_test_station.h"
 
@@ -99,6 +102,61 @@ TEST(ServerLinkPump, AWindowOpenedOnARestingLinkStartsItsIdlePolls) {
     t.link.WindowChannel[1] = 0;
     t.Advance(400);
     EXPECT_GT(t.link.timeBuffer().Interval(), 1);
+}
+
+// An outer loop that runs nothing of its own; attached, the resting pump makes every look.
+struct QuietOuterLoop : platform::EventLoop::Observer {
+    void FdWatchChanged(int, unsigned) override {}
+    void DeadlineChanged() override {}
+};
+
+TEST(ServerLinkPump, ARestingPumpSkipsTheLooksNothingCouldChange) {
+    std::vector<int> looks;
+    for (bool outer_loop : {true, false}) {
+        QuietOuterLoop outer;   // outlives the station's loop
+        TestStation t;
+        t.Serve(5);
+        if (outer_loop) t.loop.SetObserver(&outer);
+        t.Start();
+        t.Advance(100);
+        int n = 0;
+        std::function<void()> inner = t.link.timeBuffer().OnTimer;
+        t.link.timeBuffer().OnTimer = [&n, inner] {
+            ++n;
+            inner();
+        };
+        t.Advance(10000);
+        looks.push_back(n);
+        EXPECT_GT(t.link.timeBuffer().Interval(), 1);
+    }
+    EXPECT_EQ(looks[0], 40);   // one every 250 ms
+    // Only after the link's own once-a-second timer and the slow poll.
+    EXPECT_LE(looks[1], 12);
+}
+
+// A window opened by something the loop runs, at odd moments of the rest: the first poll goes out
+// in the same millisecond as with a pump that looks every 250 ms.
+TEST(ServerLinkPump, AWindowOpenedWhileThePumpRestsDeeplyIsPolledAtTheNextLook) {
+    for (int open_at : {613, 750, 1001, 4321}) {
+        SCOPED_TRACE(open_at);
+        std::vector<int64_t> first_poll;
+        for (bool outer_loop : {true, false}) {
+            QuietOuterLoop outer;   // outlives the station's loop
+            TestStation t;
+            t.Serve(5);
+            if (outer_loop) t.loop.SetObserver(&outer);
+            t.Start();
+            platform::Timer opener(t.loop, open_at, true);
+            opener.OnTimer = [&] {
+                opener.SetEnabled(false);
+                t.link.WindowChannel[1] = 5;
+            };
+            t.Advance(open_at + 300);
+            ASSERT_FALSE(t.Sim(5).ReceivedDatagrams().empty());
+            first_poll.push_back(t.Sim(5).ReceivedDatagrams().front().at_ms);
+            }
+        EXPECT_EQ(first_poll[1], first_poll[0]);
+    }
 }
 
 }  // namespace
