@@ -106,7 +106,14 @@ Station::~Station() {
     graveyard_.clear();
     if (sockets_) sockets_->wsDTA().OnConnectionRequest = nullptr;
     roles_.Clear();
-    subsystems_.clear();
+    // Subsystems go last added first, each taken out of the list before it is destroyed: one
+    // that unhooks itself from another in its destructor finds the subsystems it was added
+    // after still alive, and never one already destroyed.
+    while (!subsystems_.empty()) {
+        std::unique_ptr<StationSubsystem> last = std::move(subsystems_.back());
+        subsystems_.pop_back();
+        last.reset();
+    }
     clip_store_.reset();
     conversations_.reset();
     decoders_.reset();

@@ -112,6 +112,39 @@ TEST(SubsystemRoles, TheStartUpCallsTheRegisteredStepsInItsOrder) {
     EXPECT_TRUE(t.st->views().IsOpen(qvx::ViewKindId::EventView));
 }
 
+// Two subsystems that look each other up as they are destroyed (as one unhooks itself from
+// another it was added after).
+struct FirstAdded : qvx::StationSubsystem {
+    qvx::Station* st = nullptr;
+    std::vector<std::string>* seen = nullptr;
+    void Attach(qvx::Station& s) override { st = &s; }
+    ~FirstAdded() override;
+};
+struct AddedAfter : qvx::StationSubsystem {
+    qvx::Station* st = nullptr;
+    std::vector<std::string>* seen = nullptr;
+    void Attach(qvx::Station& s) override { st = &s; }
+    ~AddedAfter() override {
+        seen->push_back(st->FindSubsystem<FirstAdded>() ? "after: first alive" : "after: first gone");
+    }
+};
+FirstAdded::~FirstAdded() {
+    seen->push_back(st->FindSubsystem<AddedAfter>() ? "first: after alive" : "first: after gone");
+}
+
+// The station destroys its subsystems last added first, each out of the list before it goes: a
+// subsystem's destructor finds those it was added after, and none already destroyed.
+TEST(SubsystemRoles, SubsystemsGoLastAddedFirstAndNeverMeetADestroyedOne) {
+    std::vector<std::string> seen;
+    {
+        TestStation t;
+        t.Create();
+        t.st->AddSubsystem(std::make_unique<FirstAdded>()).seen = &seen;
+        t.st->AddSubsystem(std::make_unique<AddedAfter>()).seen = &seen;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"after: first alive", "first: after gone"}));
+}
+
 TEST(SubsystemRoles, TheStationPlaysListPagingItselfUntilAStandInTakesOver) {
     TestStation t;
     t.Create();
