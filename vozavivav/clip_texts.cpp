@@ -190,22 +190,27 @@ void ClipTexts::WidenReferences(size_t at) {
 
 ClipText ClipTexts::Find(std::string_view text, uint64_t hash) const {
     if (text.empty() || slot_count_ == 0) return 0;
+    return Seek(text, hash).found;
+}
+
+ClipTexts::Sought ClipTexts::Seek(std::string_view text, uint64_t hash) const {
     const uint32_t* slots = Slots();
     const size_t mask = slot_count_ - 1;
     const uint32_t tags = TagMask();
     const uint32_t want = static_cast<uint32_t>(hash >> 32) & tags;
     const auto* base = reinterpret_cast<const uint8_t*>(bytes_.data());
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint32_t s = slots[i];
-        if (s == 0) return 0;
+    size_t i = hash & mask;
+    for (uint32_t s; (s = slots[i]) != 0; i = (i + 1) & mask) {
+        // The tag turns away nearly every other text; a short text's length byte most of the rest.
         if ((s & tags) != want) continue;
         const uint32_t ref = s & ~tags;
         if (text.size() < 0xFF) {
-            if (base[ref] == text.size() && SameBytes(bytes_.data() + ref + 1, text.data(), text.size())) return ref;
+            if (base[ref] == text.size() && SameBytes(bytes_.data() + ref + 1, text.data(), text.size())) return {ref, i};
         } else if (Text(ref) == text) {
-            return ref;
+            return {ref, i};
         }
     }
+    return {0, i};
 }
 
 ClipText ClipTexts::Intern(std::string_view text, uint64_t hash) {
@@ -218,22 +223,11 @@ ClipText ClipTexts::Intern(std::string_view text, uint64_t hash) {
     // A new text would start at used_: its reference must fit beside the tag.
     if (ref_bits_ < 32 && (used_ >> ref_bits_) != 0) WidenReferences(used_);
     if (Full(count_, slot_count_)) Grow();
+    const Sought sought = Seek(text, hash);
+    if (sought.found != 0) return sought.found;
     uint32_t* slots = Slots();
-    const size_t mask = slot_count_ - 1;
-    const uint32_t tags = TagMask();
-    const uint32_t want = static_cast<uint32_t>(hash >> 32) & tags;
-    const auto* base = reinterpret_cast<const uint8_t*>(bytes_.data());
-    size_t i = hash & mask;
-    for (uint32_t s; (s = slots[i]) != 0; i = (i + 1) & mask) {
-        // The tag turns away nearly every other text; a short text's length byte most of the rest.
-        if ((s & tags) != want) continue;
-        const uint32_t ref = s & ~tags;
-        if (text.size() < 0xFF) {
-            if (base[ref] == text.size() && SameBytes(bytes_.data() + ref + 1, text.data(), text.size())) return ref;
-        } else if (Text(ref) == text) {
-            return ref;
-        }
-    }
+    const size_t i = sought.slot;
+    const uint32_t want = static_cast<uint32_t>(hash >> 32) & TagMask();
     const size_t head = text.size() < 0xFF ? 1 : 5;
     const size_t at = used_;
     if (at + head + text.size() > std::numeric_limits<uint32_t>::max()) {
@@ -244,7 +238,6 @@ ClipText ClipTexts::Intern(std::string_view text, uint64_t hash) {
         // Doubled (no copy: the pages move); the next stretch is taken in one request.
         const size_t old = bytes_.size();
         bytes_.Grow(std::max(old * 2, end + 16));
-        base = reinterpret_cast<const uint8_t*>(bytes_.data());
     }
     constexpr size_t kStretch = 64 << 10;
     if (at / kStretch != end / kStretch) bytes_.Take(end / kStretch * kStretch, kStretch);

@@ -117,6 +117,13 @@ public:
     int ReferenceBits() const { return ref_bits_; }
 
 private:
+    // Where a text's search ends: its reference (0 when it is not held) and the slot it stands
+    // in, or the free slot where it would go.
+    struct Sought {
+        ClipText found;
+        size_t slot;
+    };
+    Sought Seek(std::string_view text, uint64_t hash) const;
     static uint64_t Load64(const char* p) {
         uint64_t v;
         std::memcpy(&v, p, 8);

@@ -566,34 +566,27 @@ struct KeyedValue {
 // column is sorted a byte at a time from the key's last byte (a stable pass per byte that
 // differs between values), which costs a few steps a value instead of a comparison sort's
 // dozens of unforeseeable branches; a small one is sorted by comparison.
-void SortByKey(WorkVector<KeyedValue>& values) {
+// Puts values in the order of their keys of `bytes` bytes (byte_of(v, b): byte 0 the lowest), a
+// byte at a time from the lowest, each pass stable; a byte every value shares is passed over. The
+// passes go back and forth between the values and a spare row of the same size (left unfilled
+// until a pass writes it).
+template <typename T, typename ByteOf>
+void SortByBytes(WorkVector<T>& values, int bytes, ByteOf&& byte_of) {
     const size_t n = values.size();
-    if (n < 2048) {
-        std::sort(values.begin(), values.end(),
-                  [](const KeyedValue& a, const KeyedValue& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
-        return;
-    }
-    // Byte 0 is the key's lowest (lo's low byte), byte 11 its highest (hi's high byte).
-    auto byte_of = [](const KeyedValue& v, int b) {
-        return static_cast<uint8_t>(b < 4 ? v.lo >> (8 * b) : v.hi >> (8 * (b - 4)));
-    };
-    std::vector<std::array<uint32_t, 256>> counts(12);
+    std::vector<std::array<uint32_t, 256>> counts(static_cast<size_t>(bytes));
     for (auto& c : counts) c.fill(0);
-    for (const KeyedValue& v : values) {
-        for (int b = 0; b < 12; ++b) ++counts[static_cast<size_t>(b)][byte_of(v, b)];
+    for (const T& v : values) {
+        for (int b = 0; b < bytes; ++b) ++counts[static_cast<size_t>(b)][byte_of(v, b)];
     }
-    // The passes go back and forth between the values and a spare row of the same size (left
-    // unfilled until a pass writes it).
     struct Spare {
-        KeyedValue* data;
+        T* data;
         size_t n;
-        ~Spare() { WorkAllocator<KeyedValue>().deallocate(data, n); }
-    } spare{WorkAllocator<KeyedValue>().allocate(n), n};
-    KeyedValue* from = values.data();
-    KeyedValue* to = spare.data;
-    for (int b = 0; b < 12; ++b) {
+        ~Spare() { WorkAllocator<T>().deallocate(data, n); }
+    } spare{WorkAllocator<T>().allocate(n), n};
+    T* from = values.data();
+    T* to = spare.data;
+    for (int b = 0; b < bytes; ++b) {
         std::array<uint32_t, 256>& c = counts[static_cast<size_t>(b)];
-        // A byte every value shares leaves the order as it is.
         if (std::find(c.begin(), c.end(), static_cast<uint32_t>(n)) != c.end()) continue;
         uint32_t at = 0;
         for (uint32_t& k : c) {
@@ -605,6 +598,18 @@ void SortByKey(WorkVector<KeyedValue>& values) {
         std::swap(from, to);
     }
     if (from != values.data()) std::copy_n(from, n, values.data());
+}
+
+void SortByKey(WorkVector<KeyedValue>& values) {
+    if (values.size() < 2048) {
+        std::sort(values.begin(), values.end(),
+                  [](const KeyedValue& a, const KeyedValue& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
+        return;
+    }
+    // Byte 0 is the key's lowest (lo's low byte), byte 11 its highest (hi's high byte).
+    SortByBytes(values, 12, [](const KeyedValue& v, int b) {
+        return static_cast<uint8_t>(b < 4 ? v.lo >> (8 * b) : v.hi >> (8 * (b - 4)));
+    });
 }
 }  // namespace
 
@@ -631,24 +636,7 @@ struct TextAt {
 // Puts the references in order, a byte at a time from the lowest (bytes every reference shares
 // are skipped).
 void SortByRef(WorkVector<TextAt>& values) {
-    const size_t n = values.size();
-    std::array<std::array<uint32_t, 256>, 4> counts{};
-    for (const TextAt& v : values) {
-        for (int b = 0; b < 4; ++b) ++counts[static_cast<size_t>(b)][(v.ref >> (8 * b)) & 0xFF];
-    }
-    WorkVector<TextAt> spare(n);
-    for (int b = 0; b < 4; ++b) {
-        std::array<uint32_t, 256>& c = counts[static_cast<size_t>(b)];
-        if (std::find(c.begin(), c.end(), static_cast<uint32_t>(n)) != c.end()) continue;
-        uint32_t sum = 0;
-        for (uint32_t& k : c) {
-            const uint32_t here = k;
-            k = sum;
-            sum += here;
-        }
-        for (const TextAt& v : values) spare[c[(v.ref >> (8 * b)) & 0xFF]++] = v;
-        values.swap(spare);
-    }
+    SortByBytes(values, 4, [](const TextAt& v, int b) { return static_cast<uint8_t>(v.ref >> (8 * b)); });
 }
 
 }  // namespace

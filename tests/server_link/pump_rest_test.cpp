@@ -110,14 +110,22 @@ struct QuietOuterLoop : platform::EventLoop::Observer {
     void DeadlineChanged() override {}
 };
 
-TEST(ServerLinkPump, ARestingPumpSkipsTheLooksNothingCouldChange) {
-    std::vector<int> looks;
-    for (bool outer_loop : {true, false}) {
-        QuietOuterLoop outer;   // outlives the station's loop
-        TestStation t;
+// A started station serving five channels, behind an outer loop or on its own loop alone.
+struct ServingStation {
+    QuietOuterLoop outer;   // declared first: outlives the station's loop
+    TestStation t;
+    explicit ServingStation(bool outer_loop) {
         t.Serve(5);
         if (outer_loop) t.loop.SetObserver(&outer);
         t.Start();
+    }
+};
+
+TEST(ServerLinkPump, ARestingPumpSkipsTheLooksNothingCouldChange) {
+    std::vector<int> looks;
+    for (bool outer_loop : {true, false}) {
+        ServingStation serving(outer_loop);
+        TestStation& t = serving.t;
         t.Advance(100);
         int n = 0;
         std::function<void()> inner = t.link.timeBuffer().OnTimer;
@@ -141,11 +149,8 @@ TEST(ServerLinkPump, AWindowOpenedWhileThePumpRestsDeeplyIsPolledAtTheNextLook) 
         SCOPED_TRACE(open_at);
         std::vector<int64_t> first_poll;
         for (bool outer_loop : {true, false}) {
-            QuietOuterLoop outer;   // outlives the station's loop
-            TestStation t;
-            t.Serve(5);
-            if (outer_loop) t.loop.SetObserver(&outer);
-            t.Start();
+            ServingStation serving(outer_loop);
+            TestStation& t = serving.t;
             platform::Timer opener(t.loop, open_at, true);
             opener.OnTimer = [&] {
                 opener.SetEnabled(false);
