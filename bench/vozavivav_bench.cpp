@@ -146,6 +146,18 @@ void BM_ResortOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ResortOnly)->Unit(benchmark::kMillisecond);
 
+// The most memory this process has held resident, in bytes: the kernel's high-water mark of this
+// program's own memory (getrusage's figure would also count the memory of the benchmark process
+// that started it, which the child shares until it runs this program again).
+size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return static_cast<size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+    }
+    return 0;
+}
+
 // Resident memory of this process now, in bytes.
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -213,7 +225,7 @@ int ColdLoadChild(int n, bool huge_pages) {
                  (seconds(usage.ru_utime) - seconds(at_start.ru_utime)) * 1000.0,
                  (seconds(usage.ru_stime) - seconds(at_start.ru_stime)) * 1000.0,
                  usage.ru_minflt - at_start.ru_minflt);
-    const size_t peak = static_cast<size_t>(usage.ru_maxrss) * 1024;
+    const size_t peak = PeakResidentBytes();
     std::printf("%.3f %zu %.3f\n", std::chrono::duration<double, std::milli>(end - start).count(),
                 peak > before ? peak - before : 0,
                 static_cast<double>(b->store.FullComparisons()) / n);
