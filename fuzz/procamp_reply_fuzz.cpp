@@ -33,7 +33,8 @@ struct Harness {
     int panel_unit = 0;
     CountingPanel panel;
     qvx::ProcLink link{loop, units, qvx::ProcLinkPorts{[](int) -> platform::UdpSocket* { return nullptr; },
-                                                        [this] { return panel_unit; }}};
+                                                        [this] { return panel_unit; },
+                                                        {}}};
     qvx::ProcReplyDecoder decoder{units};
     Harness() {
         for (int n = 1; n <= qvx::kProcUnitCount; ++n) {
