@@ -31,9 +31,91 @@ void AdviseLargePages(const void* data, size_t bytes) {
 }
 
 
+namespace {
+thread_local WorkArena* current_arena = nullptr;
+// Address space a work arena reserves: a full load of a million clips takes about 100 MB at
+// most in one index; a larger one takes the rest from the heap and mapped memory.
+constexpr size_t kArenaReserve = size_t{1} << 30;
+constexpr size_t kArenaAlign = 64;
+}  // namespace
+
+WorkArena::WorkArena() : outer_(current_arena) {
+    // Reserved only: the kernel gives pages where the work first touches them.
+    void* raw = mmap(nullptr, kArenaReserve + kLargePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw != MAP_FAILED) {
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
+        if (aligned > begin) munmap(raw, aligned - begin);
+        const uintptr_t end = begin + kArenaReserve + kLargePage;
+        if (end > aligned + kArenaReserve) munmap(reinterpret_cast<void*>(aligned + kArenaReserve), end - aligned - kArenaReserve);
+        base_ = reinterpret_cast<char*>(aligned);
+        reserved_ = kArenaReserve;
+        AdviseLargePages(base_, reserved_);
+    }
+    current_arena = this;
+}
+
+WorkArena::~WorkArena() {
+    current_arena = outer_;
+    if (base_) munmap(base_, reserved_);
+}
+
+WorkArena* WorkArena::Current() { return current_arena; }
+
+void* WorkArena::Allocate(size_t bytes) {
+    if (!base_) return nullptr;
+    const size_t size = std::max<size_t>((bytes + kArenaAlign - 1) / kArenaAlign * kArenaAlign, kArenaAlign);
+    // The first gap the piece fits in; else the end.
+    for (size_t i = 0; i < gaps_.size(); ++i) {
+        Gap& g = gaps_[i];
+        if (g.bytes < size) continue;
+        const size_t at = g.offset;
+        g.offset += size;
+        g.bytes -= size;
+        if (g.bytes == 0) gaps_.erase(gaps_.begin() + static_cast<long>(i));
+        return base_ + at;
+    }
+    if (size > reserved_ - top_) return nullptr;
+    char* p = base_ + top_;
+    top_ += size;
+    high_water_ = std::max(high_water_, top_);
+    return p;
+}
+
+bool WorkArena::Free(void* p, size_t bytes) {
+    char* c = static_cast<char*>(p);
+    if (!base_ || c < base_ || c >= base_ + reserved_) return false;
+    const size_t size = std::max<size_t>((bytes + kArenaAlign - 1) / kArenaAlign * kArenaAlign, kArenaAlign);
+    size_t offset = static_cast<size_t>(c - base_);
+    size_t n = size;
+    // Joined with the gaps either side of it.
+    auto after = std::lower_bound(gaps_.begin(), gaps_.end(), offset,
+                                  [](const Gap& g, size_t o) { return g.offset < o; });
+    if (after != gaps_.end() && after->offset == offset + n) {
+        n += after->bytes;
+        after = gaps_.erase(after);
+    }
+    if (after != gaps_.begin() && std::prev(after)->offset + std::prev(after)->bytes == offset) {
+        --after;
+        offset = after->offset;
+        n += after->bytes;
+        after = gaps_.erase(after);
+    }
+    if (offset + n == top_) {
+        top_ = offset;   // the end comes back
+    } else {
+        gaps_.insert(after, Gap{offset, n});
+    }
+    return true;
+}
+
 // Large work memory is mapped for itself (not taken from the heap), so that it goes back to
 // the system the moment it is freed and a load's peak holds only the tables in use.
 void* AllocateWorkMemory(size_t bytes) {
+    if (current_arena) {
+        if (void* p = current_arena->Allocate(bytes)) return p;
+    }
     if (bytes < kLargePage) return ::operator new(bytes);
     const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     // Mapped with a page of slack, the unaligned ends given back.
@@ -49,6 +131,7 @@ void* AllocateWorkMemory(size_t bytes) {
 }
 
 void FreeWorkMemory(void* p, size_t bytes) {
+    if (current_arena && current_arena->Free(p, bytes)) return;
     if (bytes < kLargePage) {
         ::operator delete(p);
     } else {
@@ -96,6 +179,7 @@ VozavIvavIndex::Block* VozavIvavIndex::NewBlock() {
         return b;
     }
     Chunks& c = *chunks_;
+    const std::lock_guard<std::mutex> hold(c.lock);
     if (c.current < c.memory.size() && c.used == c.blocks[c.current]) {
         ++c.current;
         c.used = 0;

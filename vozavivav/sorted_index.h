@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <utility>
 #include <string_view>
@@ -57,8 +58,48 @@ void AdviseLargePages(const void* data, size_t bytes);
 // Memory for working tables of a large load, from 2 MB on taken 2 MB-aligned and advised for
 // large pages (one page fault and one address-cache entry per 2 MB instead of per 4 kB); smaller
 // sizes come from the heap as usual.
+// While a WorkArena stands on the calling thread, the work memory comes from it.
 void* AllocateWorkMemory(size_t bytes);
 void FreeWorkMemory(void* p, size_t bytes);
+
+// The work memory of one piece of work done at once (placing a batch in one index). While an
+// arena stands on a thread, that thread's work memory comes from one stretch of address space
+// reserved for it, 2 MB-aligned and advised for large pages, freed pieces taken again first;
+// the whole stretch goes back to the system when the arena ends. The work then costs about one
+// page fault per 2 MB of the most it held at once and keeps nothing after it (threads that work
+// side by side would otherwise each keep what they freed in a heap of their own, and a load's
+// peak would count it). For work of a megabyte or more (a large page is taken whole at its first
+// touch). Work memory taken while an arena stands is freed before the arena ends;
+// arenas on one thread end in the reverse order they were made.
+class WorkArena {
+public:
+    WorkArena();
+    ~WorkArena();
+    WorkArena(const WorkArena&) = delete;
+    WorkArena& operator=(const WorkArena&) = delete;
+
+    // 64-byte aligned; nullptr when the reserved stretch has no room (the caller then takes the
+    // memory elsewhere) or none could be reserved.
+    void* Allocate(size_t bytes);
+    // False when p does not lie in the arena.
+    bool Free(void* p, size_t bytes);
+    // The bytes from the start of the stretch up to its last piece in use or freed into a gap
+    // (what the work has touched at most, tests).
+    size_t HighWater() const { return high_water_; }
+    // The arena standing on the calling thread, nullptr when none.
+    static WorkArena* Current();
+
+private:
+    char* base_ = nullptr;
+    size_t reserved_ = 0;
+    size_t top_ = 0;          // bytes handed out from the start, gaps included
+    size_t high_water_ = 0;
+    struct Gap {
+        size_t offset, bytes;
+    };
+    std::vector<Gap> gaps_;   // freed pieces below top_, by offset, none adjacent
+    WorkArena* outer_;
+};
 template <typename T>
 struct WorkAllocator {
     using value_type = T;
@@ -499,6 +540,9 @@ private:
         void operator()(void* p) const;
     };
     struct Chunks {
+        // The indexes sharing the chunks may take blocks from threads of their own (a large
+        // batch is placed in several indexes at a time).
+        std::mutex lock;
         std::vector<std::unique_ptr<void, ChunkFree>> memory;
         std::vector<size_t> blocks;   // blocks each chunk holds
         size_t current = 0;           // the chunk handing out blocks

@@ -1,14 +1,18 @@
 #include "vozavivav/vozavivav_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "core/text_utils.h"
 #include "platform/services.h"
 #include "text/text_order.h"
+#include "vozavivav/side_by_side.h"
 
 namespace qvx {
 
@@ -191,6 +195,30 @@ private:
 
 // A batch of a full load is placed at once from this many rows on.
 constexpr size_t kBatchAtOnce = 64;
+// A batch from this many rows on is placed in several indexes at a time.
+constexpr size_t kPlaceSideBySide = 8192;
+
+// A batch from this many rows on has its work memory in an arena of large pages.
+constexpr size_t kLargeWork = 32768;
+
+// The indexes in the order a batch is placed in them: text indexes first (their distinct values
+// are many and are numbered and sorted), dates and bytes last.
+constexpr std::array<int, kVozavIvavIndexCount> kPlacingOrder = [] {
+    std::array<int, kVozavIvavIndexCount> order{};
+    size_t k = 0;
+    for (int text = 1; text >= 0; --text) {
+        for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
+            const Order o = kSpecs[static_cast<size_t>(i)].order;
+            if ((o == Order::IgnoringCase || o == Order::CodeUnits) == (text == 1)) order[k++] = i;
+        }
+    }
+    return order;
+}();
+
+// Threads placing a large batch: the calling one and up to two more. Each holds one index's work
+// memory at a time (a few bytes a row, a few dozen for an index of distinct texts), which a
+// load's peak counts.
+unsigned PlacingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 3u); }
 
 int KeyOrder(const IndexKey& a, const IndexKey& b) {
     if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
@@ -497,17 +525,25 @@ void VozavIvavStore::FlushPendingRows(int domain) {
 void VozavIvavStore::Flush(VozavIvavTable& t) {
     if (t.PendingRows.empty()) return;
     const size_t n = t.PendingRows.size();
-    for (int i = 1; i <= kVozavIvavIndexCount; ++i) {
+    auto place = [&](int i) {
         VozavIvavIndex& ix = t.Index[static_cast<size_t>(i)];
+        // Every index's work holds tables of a few bytes a row: a large batch's have an arena.
+        std::optional<WorkArena> work;
+        if (n >= kLargeWork) work.emplace();
         // Placing at once rewrites the whole index: worth it when the batch is not small beside
         // what the index already holds.
         if (n >= kBatchAtOnce && n * 8 >= static_cast<size_t>(ix.Count()) && PlaceBatch(t, i)) {
-            ++indexes_placed_at_once_;
-            continue;
+            indexes_placed_at_once_.fetch_add(1, std::memory_order_relaxed);
+            return;
         }
         ix.BeginBatch();
         for (int32_t row : t.PendingRows) PlaceKeyInIndex(t, i, row, KeyOf(t, i, t.Rows[static_cast<size_t>(row)]));
-    }
+    };
+    // Each index takes the batch on its own, reading only the stored rows and texts: a large
+    // batch (a full load) shares the indexes out among a few threads, the text indexes, which
+    // take the most work and memory, first.
+    const unsigned threads = n >= kPlaceSideBySide ? PlacingThreads() : 1;
+    RunSideBySide(kPlacingOrder.size(), threads, [&](size_t k) { place(kPlacingOrder[k]); });
     t.PendingRows.clear();
     t.PendingRows.shrink_to_fit();
 }
@@ -981,7 +1017,7 @@ int VozavIvavStore::CompareInFull(const VozavIvavTable& t, int index, const Voza
     // One text is held once: the same reference is the same text, read or not.
     ClipText VozavIvavRow::*f = TextMember(index);
     if (value.*f == probe.*f) return 0;
-    ++full_comparisons_;
+    full_comparisons_.fetch_add(1, std::memory_order_relaxed);
     const std::string_view a = t.Texts.Text(value.*f), b = t.Texts.Text(probe.*f);
     const bool fold = kSpecs[static_cast<size_t>(index)].order == Order::IgnoringCase;
     // Plain ASCII (nearly every clip text) orders by its bytes, capitals folded for the case-free

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -301,10 +302,10 @@ public:
 
     // Cost measure for tests and benchmarks: the rows whose full text was read by index searches
     // (a probe whose key prefix could not decide).
-    uint64_t FullComparisons() const { return full_comparisons_; }
+    uint64_t FullComparisons() const { return full_comparisons_.load(std::memory_order_relaxed); }
     // Indexes that took a batch of a full load at once (tests: the rows-one-by-one fallback is
     // the exception).
-    uint64_t IndexesPlacedAtOnce() const { return indexes_placed_at_once_; }
+    uint64_t IndexesPlacedAtOnce() const { return indexes_placed_at_once_.load(std::memory_order_relaxed); }
 
 private:
     VozavIvavTable* Mutable(int domain);
@@ -369,8 +370,9 @@ private:
     mutable int64_t now_read_ms_ = 0;
     mutable DateValue now_read_ = 0;
     mutable bool now_read_once_ = false;
-    mutable uint64_t full_comparisons_ = 0;
-    uint64_t indexes_placed_at_once_ = 0;
+    // Counted by the threads that place a large batch.
+    mutable std::atomic<uint64_t> full_comparisons_{0};
+    std::atomic<uint64_t> indexes_placed_at_once_{0};
     mutable std::string fold_scratch_;   // the row text a filter test folds
     std::unique_ptr<FilterMemo> filter_memo_;   // a new filter's answers by text (BuildVozavIvavView)
 };

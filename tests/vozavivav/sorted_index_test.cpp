@@ -611,6 +611,41 @@ TEST(SortedIndexes, AFullLoadOfManyLongTextsSharingTheirHeadsKeepsTheOrdersOfPla
     EXPECT_GE(loaded.store.IndexesPlacedAtOnce(), 40u);
 }
 
+// A full load as large as a station's catalogue shares its indexes among threads, each index's
+// work memory in an arena of its own: the orders are those of placing each row as it came, for a
+// first load and for a second one over it (IDs listed again with new values among new ones).
+TEST(SortedIndexes, AFullLoadSharedAmongThreadsGivesTheOrdersOfPlacingEachRowAsItCame) {
+    constexpr int kClips = 36000;
+    StoreFixture loaded(kClips + 20000), single(kClips + 20000);
+    loaded.domains[1].LongIDs = single.domains[1].LongIDs = true;
+    ClipMaker a(5), b(5);
+    auto full_load = [&](int first) {
+        loaded.domains[1].ListInProgress = true;
+        for (int k = 0; k < kClips; ++k) {
+            const std::string id = "S" + std::to_string(first + k);
+            loaded.store.AddOrUpdateVozavIvavId(1, a.Clip(id));
+            single.store.AddOrUpdateVozavIvavId(1, b.Clip(id));
+        }
+        loaded.domains[1].ListInProgress = false;
+        ASSERT_EQ(loaded.T().RowCount, single.T().RowCount);
+        for (int i = 1; i <= 21; ++i) {
+            ASSERT_EQ(loaded.T().Index[static_cast<size_t>(i)].Rows(), single.T().Index[static_cast<size_t>(i)].Rows())
+                << "index " << i;
+        }
+    };
+    full_load(0);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_GE(loaded.store.IndexesPlacedAtOnce(), 20u);
+    full_load(kClips / 2);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_GE(loaded.store.IndexesPlacedAtOnce(), 40u);
+    // Rows found at their positions again after the load.
+    for (int i = 1; i <= 21; ++i) {
+        const VozavIvavIndex& ix = loaded.T().Index[static_cast<size_t>(i)];
+        for (int32_t p = 1; p <= ix.Count(); p += 997) ASSERT_EQ(ix.PositionOf(ix.At(p)), p) << i;
+    }
+}
+
 // The index alone: batches placed at once into an empty index and beside held entries give the
 // positions of placing each row in turn, over long runs of equal keys and short ones.
 TEST(SortedIndexes, ABatchPlacedAtOnceTakesThePlacesOfTheKeepersSearches) {
