@@ -195,11 +195,10 @@ private:
 
 // A batch of a full load is placed at once from this many rows on.
 constexpr size_t kBatchAtOnce = 64;
-// A batch from this many rows on is placed in several indexes at a time.
-constexpr size_t kPlaceSideBySide = 8192;
-
-// A batch from this many rows on has its work memory in an arena of large pages.
-constexpr size_t kLargeWork = 32768;
+// A batch from this many rows on (a large catalogue's full load) is placed in several indexes at
+// a time, each index's work memory in an arena of large pages. Below it, threads and large pages
+// would cost more memory than they save time.
+constexpr size_t kLargeBatch = 32768;
 
 // The indexes in the order a batch is placed in them: text indexes first (their distinct values
 // are many and are numbered and sorted), dates and bytes last.
@@ -527,9 +526,8 @@ void VozavIvavStore::Flush(VozavIvavTable& t) {
     const size_t n = t.PendingRows.size();
     auto place = [&](int i) {
         VozavIvavIndex& ix = t.Index[static_cast<size_t>(i)];
-        // Every index's work holds tables of a few bytes a row: a large batch's have an arena.
         std::optional<WorkArena> work;
-        if (n >= kLargeWork) work.emplace();
+        if (n >= kLargeBatch) work.emplace();
         // Placing at once rewrites the whole index: worth it when the batch is not small beside
         // what the index already holds.
         if (n >= kBatchAtOnce && n * 8 >= static_cast<size_t>(ix.Count()) && PlaceBatch(t, i)) {
@@ -542,7 +540,7 @@ void VozavIvavStore::Flush(VozavIvavTable& t) {
     // Each index takes the batch on its own, reading only the stored rows and texts: a large
     // batch (a full load) shares the indexes out among a few threads, the text indexes, which
     // take the most work and memory, first.
-    const unsigned threads = n >= kPlaceSideBySide ? PlacingThreads() : 1;
+    const unsigned threads = n >= kLargeBatch ? PlacingThreads() : 1;
     RunSideBySide(kPlacingOrder.size(), threads, [&](size_t k) { place(kPlacingOrder[k]); });
     t.PendingRows.clear();
     t.PendingRows.shrink_to_fit();
