@@ -30,8 +30,22 @@ void AdviseLargePages(const void* data, size_t bytes) {
 #endif
 }
 
-
 namespace {
+// size bytes (a whole number of 2 MB) mapped for themselves, 2 MB-aligned and advised for large
+// pages; nullptr when the system has no room.
+void* MapLargePages(size_t size, int flags) {
+    // Mapped with a page of slack, the unaligned ends given back.
+    void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    if (aligned > begin) munmap(raw, aligned - begin);
+    const uintptr_t end = begin + size + kLargePage;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+    AdviseLargePages(reinterpret_cast<void*>(aligned), size);
+    return reinterpret_cast<void*>(aligned);
+}
+
 thread_local WorkArena* current_arena = nullptr;
 // Address space a work arena reserves: a full load of a million clips takes about 100 MB at
 // most in one index; a larger one takes the rest from the heap and mapped memory.
@@ -41,18 +55,8 @@ constexpr size_t kArenaAlign = 64;
 
 WorkArena::WorkArena() : outer_(current_arena) {
     // Reserved only: the kernel gives pages where the work first touches them.
-    void* raw = mmap(nullptr, kArenaReserve + kLargePage, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (raw != MAP_FAILED) {
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
-        if (aligned > begin) munmap(raw, aligned - begin);
-        const uintptr_t end = begin + kArenaReserve + kLargePage;
-        if (end > aligned + kArenaReserve) munmap(reinterpret_cast<void*>(aligned + kArenaReserve), end - aligned - kArenaReserve);
-        base_ = reinterpret_cast<char*>(aligned);
-        reserved_ = kArenaReserve;
-        AdviseLargePages(base_, reserved_);
-    }
+    base_ = static_cast<char*>(MapLargePages(kArenaReserve, MAP_NORESERVE));
+    if (base_) reserved_ = kArenaReserve;
     current_arena = this;
 }
 
@@ -117,17 +121,9 @@ void* AllocateWorkMemory(size_t bytes) {
         if (void* p = current_arena->Allocate(bytes)) return p;
     }
     if (bytes < kLargePage) return ::operator new(bytes);
-    const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    // Mapped with a page of slack, the unaligned ends given back.
-    void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    if (aligned > begin) munmap(raw, aligned - begin);
-    const uintptr_t end = begin + size + kLargePage;
-    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    AdviseLargePages(reinterpret_cast<void*>(aligned), size);
-    return reinterpret_cast<void*>(aligned);
+    void* p = MapLargePages((bytes + kLargePage - 1) / kLargePage * kLargePage, 0);
+    if (!p) throw std::bad_alloc();
+    return p;
 }
 
 void FreeWorkMemory(void* p, size_t bytes) {
