@@ -31,6 +31,9 @@ void AdviseLargePages(const void* data, size_t bytes) {
 }
 
 namespace {
+// n rounded up to a whole number of units.
+constexpr size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
 // size bytes (a whole number of 2 MB) mapped for themselves, 2 MB-aligned and advised for large
 // pages; nullptr when the system has no room.
 void* MapLargePages(size_t size, int flags) {
@@ -51,6 +54,8 @@ thread_local WorkArena* current_arena = nullptr;
 // most in one index; a larger one takes the rest from the heap and mapped memory.
 constexpr size_t kArenaReserve = size_t{1} << 30;
 constexpr size_t kArenaAlign = 64;
+// The piece of an arena that holds a request (never empty, so that each piece has its own place).
+size_t PieceSize(size_t bytes) { return std::max(RoundUp(bytes, kArenaAlign), kArenaAlign); }
 }  // namespace
 
 WorkArena::WorkArena() : outer_(current_arena) {
@@ -69,7 +74,7 @@ WorkArena* WorkArena::Current() { return current_arena; }
 
 void* WorkArena::Allocate(size_t bytes) {
     if (!base_) return nullptr;
-    const size_t size = std::max<size_t>((bytes + kArenaAlign - 1) / kArenaAlign * kArenaAlign, kArenaAlign);
+    const size_t size = PieceSize(bytes);
     // The first gap the piece fits in; else the end.
     for (size_t i = 0; i < gaps_.size(); ++i) {
         Gap& g = gaps_[i];
@@ -89,10 +94,10 @@ void* WorkArena::Allocate(size_t bytes) {
 
 bool WorkArena::Free(void* p, size_t bytes) {
     char* c = static_cast<char*>(p);
-    if (!base_ || c < base_ || c >= base_ + reserved_) return false;
-    const size_t size = std::max<size_t>((bytes + kArenaAlign - 1) / kArenaAlign * kArenaAlign, kArenaAlign);
+    // Memory of an arena this one stands inside goes back to that arena.
+    if (!base_ || c < base_ || c >= base_ + reserved_) return outer_ && outer_->Free(p, bytes);
     size_t offset = static_cast<size_t>(c - base_);
-    size_t n = size;
+    size_t n = PieceSize(bytes);
     // Joined with the gaps either side of it.
     auto after = std::lower_bound(gaps_.begin(), gaps_.end(), offset,
                                   [](const Gap& g, size_t o) { return g.offset < o; });
@@ -121,7 +126,7 @@ void* AllocateWorkMemory(size_t bytes) {
         if (void* p = current_arena->Allocate(bytes)) return p;
     }
     if (bytes < kLargePage) return ::operator new(bytes);
-    void* p = MapLargePages((bytes + kLargePage - 1) / kLargePage * kLargePage, 0);
+    void* p = MapLargePages(RoundUp(bytes, kLargePage), 0);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -131,7 +136,7 @@ void FreeWorkMemory(void* p, size_t bytes) {
     if (bytes < kLargePage) {
         ::operator delete(p);
     } else {
-        munmap(p, (bytes + kLargePage - 1) / kLargePage * kLargePage);
+        munmap(p, RoundUp(bytes, kLargePage));
     }
 }
 

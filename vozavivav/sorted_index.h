@@ -81,7 +81,7 @@ public:
     // 64-byte aligned; nullptr when the reserved stretch has no room (the caller then takes the
     // memory elsewhere) or none could be reserved.
     void* Allocate(size_t bytes);
-    // False when p does not lie in the arena.
+    // False when p lies neither in the arena nor in one it stands inside.
     bool Free(void* p, size_t bytes);
     // The bytes from the start of the stretch up to its last piece in use or freed into a gap
     // (what the work has touched at most, tests).

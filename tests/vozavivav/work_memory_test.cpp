@@ -74,14 +74,20 @@ TEST(WorkArena, TablesGrowInTheArenaAndTheHeapServesAgainOnceItEnds) {
         // the arena holds about twice the last table, not every step.
         EXPECT_LT(arena.HighWater(), 4 * 300000 * sizeof(int));
         WorkVector<int>().swap(before);   // heap memory freed while the arena stands
+        void* outer_piece = AllocateWorkMemory(4096);
         {
             // An arena made inside another serves until it ends; the outer one then again.
             WorkArena inner;
             EXPECT_EQ(WorkArena::Current(), &inner);
             WorkVector<int> in_inner(100, 1);
             EXPECT_FALSE(InArena(in_inner.data(), first, size_t{1} << 30));
+            // The outer arena's memory freed meanwhile goes back to the outer arena.
+            FreeWorkMemory(outer_piece, 4096);
         }
         EXPECT_EQ(WorkArena::Current(), &arena);
+        void* again = AllocateWorkMemory(4096);
+        EXPECT_EQ(again, outer_piece);
+        FreeWorkMemory(again, 4096);
     }
     EXPECT_EQ(WorkArena::Current(), nullptr);
     WorkVector<int> after(1000, 3);
