@@ -92,6 +92,8 @@ public:
     void Close();
     SerialStatus SetPortOpen(bool open);
     bool PortOpen() const { return fd_ >= 0; }
+    // How many times the port has been opened (diagnostics, tests).
+    uint64_t Openings() const { return opening_; }
 
     // Bytes received and not yet read.
     int InBufferCount();
