@@ -74,8 +74,9 @@ inline constexpr std::string_view kNoTimeReply{"\x74\xff", 2};
 inline constexpr uint8_t kRefusalCmd1 = 0x11;
 inline constexpr uint8_t kRefusalCmd2 = 0x12;
 enum class RefusalReason : uint8_t {
-    NoPort = 0x01,      // no enabled, open port or network device serves the device
-    NoBuilder = 0x02,   // the router's protocol cannot express the take, or sends nothing
+    NoPort = 0x01,          // no enabled, open port or network device serves the device
+    NoBuilder = 0x02,       // the router's protocol cannot express the take, or sends nothing
+    NotResponding = 0x03,   // the deck has stopped answering its port
 };
 std::string BuildRefusal(RefusalReason reason);   // 11 12 reason
 

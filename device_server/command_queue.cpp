@@ -32,6 +32,12 @@ std::string CommandQueue::TakeHead() {
     return head;
 }
 
+int CommandQueue::Clear() {
+    const int dropped = Waiting();
+    for (auto& s : slots_) s.clear();
+    return dropped;
+}
+
 bool CommandQueue::Empty() const { return Waiting() == 0; }
 
 int CommandQueue::Waiting() const {

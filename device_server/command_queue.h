@@ -22,6 +22,8 @@ public:
     void CloseUp();
     // The message in slot 0 (after CloseUp), emptying it; "" when the queue is empty.
     std::string TakeHead();
+    // Empties every slot; the number of messages dropped.
+    int Clear();
     bool Empty() const;
     int Waiting() const;
     const std::string& Slot(int i) const { return slots_[static_cast<size_t>(i)]; }

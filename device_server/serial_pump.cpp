@@ -13,17 +13,15 @@ SerialPump::SerialPump(DeviceServer& ds, platform::ComPortPaths paths) : ds_(ds)
         // Every reply timer starts running with 15 ms, so each port is first looked at once.
         p.reply_timer = std::make_unique<platform::Timer>(ds.loop(), 15, i != 0);
         p.pace_timer = std::make_unique<platform::Timer>(ds.loop(), kPacedByteMs, false);
+        p.reopen_timer = std::make_unique<platform::Timer>(ds.loop(), kFirstReopenMs, false);
         if (i == 0) continue;
         const int n = static_cast<int>(i);
         p.port->SetCommPort(n);
         p.reply_timer->OnTimer = [this, n] { timeCOM_Timer(n); };
         p.pace_timer->OnTimer = [this, n] { PacedByte(n); };
-        p.port->OnError = [this, n](const std::string& error) {
-            Port& q = ports_[static_cast<size_t>(n)];
-            if (q.error_reported) return;
-            q.error_reported = true;
-            ds_.Notice("Com port " + std::to_string(n) + " failed: " + error);
-        };
+        p.reopen_timer->OnTimer = [this, n] { ReopenTimer(n); };
+        // The line hung up: the device is gone until its port opens again.
+        p.port->OnError = [this, n](const std::string& error) { LoseDevice(n, error, true); };
     }
 }
 
@@ -39,50 +37,55 @@ void SerialPump::RunSerialPump() {
     running_ = true;
     for (int n = 1; n <= kComPorts; ++n) {
         if (!comPORT(n).PortOpen() || Busy(n)) continue;
+        bool written = true;
         switch (ds_.settings().ComPorts[static_cast<size_t>(n)].DeviceType) {
-            case kDeviceTypeVtr: ServeVtr(n); break;
-            case kDeviceTypeRouter: ServeRouter(n); break;
+            case kDeviceTypeVtr: written = ServeVtr(n); break;
+            case kDeviceTypeRouter: written = ServeRouter(n); break;
             case kDeviceTypeTimecodeReader: StartReplyTimer(n); break;
             default: break;
         }
+        // A failed write ends the pass. The failing port has been closed and waits for its
+        // device, so the ports after it lose one pass, once, and the next pass starts at port 1.
+        if (!written) break;
     }
     running_ = false;
 }
 
-void SerialPump::ServeVtr(int n) {
+bool SerialPump::ServeVtr(int n) {
     const int id = ds_.settings().ComPorts[static_cast<size_t>(n)].DeviceId;
     CommandQueue& q = ds_.VTRQueue(id);
     VTRCache& cache = ds_.VTRCaches(id);
     q.CloseUp();
     const std::string head = q.TakeHead();
     if (!head.empty()) {
-        Write(n, head);
+        if (!Write(n, head)) return false;
         StartReplyTimer(n);
-        return;
+        return true;
     }
     if (cache.PollHoldOff >= 1) {
         --cache.PollHoldOff;
-        return;
+        return true;
     }
     if (cache.TimePollNext) {
         cache.TimePollNext = false;
-        Write(n, std::string(qvx::kTimeSenseRequest));
+        if (!Write(n, std::string(qvx::kTimeSenseRequest))) return false;
         const int64_t gap = cache.LastReplyAtMs - cache.TimeRequestAtMs;
         if (gap > kStaleTimeMs || gap < -kStaleTimeMs) cache.TimeReply.clear();
         cache.TimeRequestAtMs = ds_.NowMs();
     } else {
         cache.TimePollNext = true;
-        Write(n, std::string(qvx::kStatusSensePoll));
+        if (!Write(n, std::string(qvx::kStatusSensePoll))) return false;
     }
     StartReplyTimer(n);
+    return true;
 }
 
-void SerialPump::ServeRouter(int n) {
+bool SerialPump::ServeRouter(int n) {
     const ComPortSettings& s = ds_.settings().ComPorts[static_cast<size_t>(n)];
     CommandQueue& q = ds_.RouterQueue(s.DeviceId);
     q.CloseUp();
     std::string head = q.TakeHead();
-    if (head.empty()) return;
+    if (head.empty()) return true;
     if (s.Protocol == kProtocolUtahAvs1) {
         // This router takes one byte at a time, each after a pause: the port stays busy until
         // the last byte is out, then its reply timer runs.
@@ -90,10 +93,11 @@ void SerialPump::ServeRouter(int n) {
         p.paced = std::move(head);
         p.pace_timer->SetEnabled(false);
         p.pace_timer->SetEnabled(true);
-        return;
+        return true;
     }
-    Write(n, head);
+    if (!Write(n, head)) return false;
     StartReplyTimer(n);
+    return true;
 }
 
 void SerialPump::PacedByte(int n) {
@@ -102,7 +106,7 @@ void SerialPump::PacedByte(int n) {
         p.pace_timer->SetEnabled(false);
         return;
     }
-    Write(n, p.paced.substr(0, 1));
+    if (!Write(n, p.paced.substr(0, 1))) return;   // the device is gone, and its message with it
     p.paced.erase(0, 1);
     if (p.paced.empty()) {
         p.pace_timer->SetEnabled(false);
@@ -110,7 +114,7 @@ void SerialPump::PacedByte(int n) {
     }
 }
 
-void SerialPump::Write(int n, const std::string& bytes) {
+bool SerialPump::Write(int n, const std::string& bytes) {
     Port& p = ports_[Index(n)];
     platform::SerialPort& port = *p.port;
     // A reply that came after its read belongs to an earlier message: never let it pass for the
@@ -118,19 +122,19 @@ void SerialPump::Write(int n, const std::string& bytes) {
     if (port.InBufferCount() > 0) p.late_dropped += Read(n).size();
     const platform::SerialStatus st = port.Output(bytes);
     if (!st) {
-        if (!p.error_reported) {
-            p.error_reported = true;
-            ds_.Notice("Com port " + std::to_string(n) + " failed: " + st.error);
-        }
-        return;
+        LoseDevice(n, st.error, true);
+        return false;
     }
     p.written += bytes.size();
+    if (p.unanswered_since_ms < 0) p.unanswered_since_ms = ds_.NowMs();
+    return true;
 }
 
 std::string SerialPump::Read(int n) {
     Port& p = ports_[Index(n)];
     std::string bytes = p.port->Input();
     p.read += bytes.size();
+    if (!bytes.empty()) DeviceHeard(n);
     return bytes;
 }
 
@@ -146,7 +150,11 @@ void SerialPump::timeCOM_Timer(int n) {
     const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
     switch (s.DeviceType) {
         case kDeviceTypeVtr: {
-            if (!port.PortOpen() || port.InBufferCount() < 2) break;
+            if (!port.PortOpen()) break;
+            if (port.InBufferCount() < 2) {
+                CheckSilence(n);
+                break;
+            }
             const std::string r = Read(n);
             if (s.Protocol != 1) break;
             bool keep_reading = false;

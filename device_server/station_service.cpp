@@ -77,6 +77,11 @@ std::string StationService::Answer(std::string_view datagram) {
             ds_.Notice("VTR command refused: no open port serves VTR " + std::to_string(id) + ".");
             return header + qvx::BuildRefusal(qvx::RefusalReason::NoPort);
         }
+        if (cache.NotResponding) {
+            // Acknowledging would tell the station that a deck which is not there took it.
+            ds_.Notice("VTR command refused: VTR " + std::to_string(id) + " is not responding.");
+            return header + qvx::BuildRefusal(qvx::RefusalReason::NotResponding);
+        }
         ds_.QueueVTRCommand(id, payload);
         if (!hold_off) cache.PollHoldOff = 0;
         return header + std::string(qvx::kDeviceServerAck);

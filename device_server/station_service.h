@@ -6,8 +6,10 @@
 //
 // Answers go to the address and port each request came from. Only stations the settings name
 // (the card's own address and the [Stations] list of Brindle.INI) are obeyed; datagrams from
-// anyone else are dropped and counted. A command that no port serves, or a take that the
-// router's protocol cannot express, is answered with the refusal 11 12, never with 10 01.
+// anyone else are dropped and counted. A command that no port serves, a command for a deck that
+// is not responding, or a take that the router's protocol cannot express, is answered with the
+// refusal 11 12, never with 10 01. A deck that is not responding has no status and no time in
+// the cache: a status request gets the header alone, a time request 74 FF.
 #pragma once
 
 #include <array>

@@ -17,12 +17,14 @@ struct VTRCache {
     int64_t TimeRequestAtMs = 0;   // when its last idle time poll was written
     bool TimePollNext = false;     // the next idle poll asks for the time (else the status)
     int16_t PollHoldOff = 0;       // idle pump passes left in which the deck is not polled
+    bool NotResponding = false;    // the deck went away: no status or time is held, commands are refused
 };
 
 // Idle passes a hold-off request (tag 5) keeps the deck's polls away.
 inline constexpr int16_t kPollHoldOffPasses = 150;
 // A deck whose last reply is further than this from the previous time poll has fallen silent:
-// its cached time is dropped.
+// its cached time is dropped. A deck that leaves what was written to it unanswered this long is
+// not responding.
 inline constexpr int64_t kStaleTimeMs = 3000;
 
 // What a read of a deck's reply does to its cache.

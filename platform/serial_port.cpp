@@ -225,6 +225,7 @@ SerialStatus SerialPort::Open() {
     ::tcflush(fd_, TCIOFLUSH);
     in_.clear();
     out_.clear();
+    ++opening_;
     reading_ = true;
     watched_ = 0;
     UpdateWatch();
@@ -316,9 +317,11 @@ void SerialPort::ReadAvailable() {
         reading_ = false;
         UpdateWatch();
         if (OnError) {
+            // Reported from the loop; a report for an earlier opening of the port is dropped, so
+            // that a port reopened meanwhile is never taken for gone.
             const auto handler = OnError;
-            loop_.Post([handler, why, life = std::weak_ptr<char>(life_)] {
-                if (!life.expired()) handler(why);
+            loop_.Post([this, handler, why, opening = opening_, life = std::weak_ptr<char>(life_)] {
+                if (!life.expired() && opening == opening_ && fd_ >= 0) handler(why);
             });
         }
         return;

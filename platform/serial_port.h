@@ -92,6 +92,8 @@ public:
     void Close();
     SerialStatus SetPortOpen(bool open);
     bool PortOpen() const { return fd_ >= 0; }
+    // How many times the port has been opened (diagnostics, tests).
+    uint64_t Openings() const { return opening_; }
 
     // Bytes received and not yet read.
     int InBufferCount();
@@ -103,7 +105,9 @@ public:
 
     // Optional: called from the loop when bytes arrived.
     std::function<void()> OnDataArrival;
-    // The device went away (a USB adapter unplugged); the port stays open but reads nothing.
+    // The device went away (a USB adapter unplugged, the far end of a pseudo-terminal closed);
+    // the port stays open but reads nothing until it is closed and opened again. Called from the
+    // loop, and only while the port is still open from the opening that lost its device.
     std::function<void(const std::string& error)> OnError;
 
 private:
@@ -124,6 +128,7 @@ private:
     int fd_ = -1;
     bool reading_ = false;
     unsigned watched_ = 0;
+    uint64_t opening_ = 0;   // counts the openings, so a late loss report finds its own
     std::string in_;
     std::string out_;
     std::shared_ptr<char> life_ = std::make_shared<char>();

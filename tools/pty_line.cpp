@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/event_loop.h"
 
@@ -39,11 +40,24 @@ PtyLine::PtyLine(platform::EventLoop& loop) : loop_(loop) {
 }
 
 PtyLine::~PtyLine() {
+    if (!link_path_.empty()) {
+        char target[4096];
+        const ssize_t n = ::readlink(link_path_.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == slave_path_) ::unlink(link_path_.c_str());
+    }
     if (master_ >= 0) {
         loop_.UnwatchFd(master_);
         ::close(master_);
     }
     if (keep_open_ >= 0) ::close(keep_open_);
+}
+
+bool PtyLine::LinkAs(const std::string& path) {
+    if (master_ < 0 || path.empty()) return false;
+    ::unlink(path.c_str());
+    if (::symlink(slave_path_.c_str(), path.c_str()) != 0) return false;
+    link_path_ = path;
+    return true;
 }
 
 void PtyLine::OnReadable() {

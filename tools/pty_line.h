@@ -23,6 +23,12 @@ public:
     bool Ok() const { return master_ >= 0; }
     // The device path a program opens as its serial port.
     const std::string& DevicePath() const { return slave_path_; }
+    // Makes the line reachable under a fixed name as well: `path` becomes a symbolic link to the
+    // device path (a link left there by an earlier run is replaced). A program that names its
+    // port by the link finds a restarted simulator there again. The link goes with the line,
+    // unless a newer line has taken the name meanwhile. False when the link cannot be made.
+    bool LinkAs(const std::string& path);
+    const std::string& LinkPath() const { return link_path_; }
     // Writes bytes to the program (what it reads from its port).
     bool Write(std::string_view bytes);
     // Bytes the program wrote arrive here.
@@ -39,6 +45,7 @@ private:
     int master_ = -1;
     int keep_open_ = -1;   // a slave descriptor of our own, so the line never hangs up
     std::string slave_path_;
+    std::string link_path_;
     uint64_t received_ = 0;
     uint64_t sent_ = 0;
 };

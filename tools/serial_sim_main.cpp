@@ -1,9 +1,9 @@
 // qvx-deck-sim and qvx-router-sim: tape decks or routers on pseudo-terminals for the device
 // server's demo. Each line's device path is printed (and, with --link PREFIX, linked as PREFIX1,
-// PREFIX2, ... so that Brindle.INI can name fixed paths); what each deck is told or each router
-// receives is printed as it happens. Runs until SIGINT or SIGTERM.
-#include <unistd.h>
-
+// PREFIX2, ... so that Brindle.INI can name fixed paths; a restarted simulator takes its links
+// again); what each deck is told or each router receives is printed as it happens. Decks answer
+// a time request with LTC unless --time names VITC, corrected LTC or automatic. Runs until SIGINT
+// or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +32,8 @@ std::string Hex(std::string_view bytes) {
 }
 
 int Usage(const char* prog) {
-    std::cerr << "usage: " << prog << " [--count N] [--link PREFIX] [--delay MS]\n";
+    std::cerr << "usage: " << prog << " [--count N] [--link PREFIX] [--delay MS]"
+              << " [--time ltc|vitc|corrected-ltc|auto (decks)]\n";
     return 2;
 }
 
@@ -44,12 +45,17 @@ int main(int argc, char** argv) {
     int count = 1;
     int delay = 2;
     std::string link;
+    qvx::TapeDeckSim::TimeSource time_source = qvx::TapeDeckSim::TimeSource::Ltc;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--count" && i + 1 < argc) count = std::atoi(argv[++i]);
         else if (a == "--link" && i + 1 < argc) link = argv[++i];
         else if (a == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
-        else return Usage(argv[0]);
+        else if (a == "--time" && i + 1 < argc && !routers) {
+            const auto named = qvx::TapeDeckSim::TimeSourceNamed(argv[++i]);
+            if (!named) return Usage(argv[0]);
+            time_source = *named;
+        } else return Usage(argv[0]);
     }
     if (count < 1 || count > 32) return Usage(argv[0]);
 
@@ -58,7 +64,6 @@ int main(int argc, char** argv) {
     platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&loop](int) { loop.Quit(); });
     std::vector<std::unique_ptr<qvx::TapeDeckSim>> decks;
     std::vector<std::unique_ptr<qvx::RouterSim>> rtrs;
-    std::vector<std::string> links;
     for (int n = 1; n <= count; ++n) {
         std::string path;
         const std::string name = (routers ? "Router " : "VTR ") + std::to_string(n);
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
             auto d = std::make_unique<qvx::TapeDeckSim>(loop);
             if (!d->Ok()) break;
             d->SetReplyDelayMs(delay);
+            d->SetTimeSource(time_source);
             path = d->DevicePath();
             qvx::TapeDeckSim* raw = d.get();
             auto inner = d->line().OnBytes;
@@ -93,12 +99,9 @@ int main(int argc, char** argv) {
         }
         std::cout << name << ": " << path;
         if (!link.empty()) {
+            qvx::PtyLine& line = routers ? rtrs.back()->line() : decks.back()->line();
             const std::string l = link + std::to_string(n);
-            ::unlink(l.c_str());
-            if (::symlink(path.c_str(), l.c_str()) == 0) {
-                links.push_back(l);
-                std::cout << " (linked as " << l << ")";
-            }
+            if (line.LinkAs(l)) std::cout << " (linked as " << l << ")";
         }
         std::cout << std::endl;
     }
@@ -108,6 +111,5 @@ int main(int argc, char** argv) {
     }
     std::cout << (routers ? "router" : "tape-deck") << " simulator running (Ctrl-C stops it)" << std::endl;
     loop.Run();
-    for (const auto& l : links) ::unlink(l.c_str());
-    return 0;
+    return 0;   // each line removes its link as it closes
 }

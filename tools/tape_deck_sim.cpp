@@ -1,7 +1,9 @@
 #include "tools/tape_deck_sim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qvx {
 
@@ -21,7 +23,8 @@ std::string WithSum(std::string bytes) {
 uint8_t Bcd(int v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
 int FromBcd(uint8_t b) { return ((b >> 4) & 0x0f) * 10 + (b & 0x0f); }
 
-const std::string kAck{"\x10\x01", 2};
+// A deck frames every reply with its checksum, the acknowledgement included.
+const std::string kAck{"\x10\x01\x11", 3};
 
 // NAK bits: 01 unknown command, 04 checksum error.
 std::string Nak(uint8_t bits) { return WithSum(std::string{"\x11\x12", 2} + static_cast<char>(bits)); }
@@ -34,10 +37,12 @@ double SpeedOfByte(uint8_t b) {
 
 }  // namespace
 
-TapeDeckSim::TapeDeckSim(platform::EventLoop& loop) : loop_(loop), line_(loop), delay_timer_(loop, 1, false) {
+TapeDeckSim::TapeDeckSim(platform::EventLoop& loop)
+    : loop_(loop), line_(loop), delay_timer_(loop, 1, false), cue_timer_(loop, 1, false) {
     base_ms_ = loop.NowMs();
     line_.OnBytes = [this](std::string_view b) { OnBytes(b); };
     delay_timer_.OnTimer = [this] { SendDue(); };
+    cue_timer_.OnTimer = [this] { CueArrived(); };
 }
 
 TapeDeckSim::~TapeDeckSim() = default;
@@ -53,6 +58,7 @@ const char* TapeDeckSim::TransportName(Transport t) {
         case Transport::Jog: return "jog";
         case Transport::Shuttle: return "shuttle";
         case Transport::Var: return "variable speed";
+        case Transport::Cueing: return "cueing";
     }
     return "?";
 }
@@ -79,11 +85,54 @@ std::string TapeDeckSim::TimecodeText() const {
     return buf;
 }
 
+std::optional<TapeDeckSim::TimeSource> TapeDeckSim::TimeSourceNamed(std::string_view name) {
+    if (name == "ltc") return TimeSource::Ltc;
+    if (name == "vitc") return TimeSource::Vitc;
+    if (name == "corrected-ltc") return TimeSource::CorrectedLtc;
+    if (name == "auto") return TimeSource::Auto;
+    return std::nullopt;
+}
+
 void TapeDeckSim::SetTransport(Transport t, double speed) {
     SetFrames(Frames());   // the time code so far stays, the new speed applies from now
+    const auto locked_mode = [](Transport m) { return m == Transport::Playing || m == Transport::Recording; };
+    // The servo has to lock again whenever the tape starts running at play speed; going from play
+    // to record keeps it locked.
+    if (locked_mode(t) && !locked_mode(transport_)) servo_lock_at_ms_ = loop_.NowMs() + kServoLockMs;
     transport_ = t;
     speed_ = speed;
     if (t != Transport::Still) cue_complete_ = false;
+    if (t != Transport::Cueing) cue_timer_.SetEnabled(false);
+}
+
+bool TapeDeckSim::ServoLocked() const {
+    return tape_in_ && (transport_ == Transport::Playing || transport_ == Transport::Recording) &&
+           loop_.NowMs() >= servo_lock_at_ms_;
+}
+
+void TapeDeckSim::StartCue(int64_t target) {
+    cue_target_ = target;
+    const int64_t from = Frames();
+    const int64_t distance = target - from;
+    if (distance == 0) {
+        CueArrived();
+        return;
+    }
+    // Frames to wind, at kCueSpeed times play speed; faster when that would take too long.
+    const double at_cue_speed_ms = static_cast<double>(std::llabs(distance)) * 1000.0 / (kFramesPerSecond * kCueSpeed);
+    const int travel_ms = std::max(1, static_cast<int>(std::min<double>(std::ceil(at_cue_speed_ms), longest_cue_ms_)));
+    const double speed = static_cast<double>(distance) * 1000.0 / (kFramesPerSecond * static_cast<double>(travel_ms));
+    SetTransport(Transport::Cueing, speed);
+    cue_timer_.SetInterval(travel_ms);
+    cue_timer_.SetEnabled(false);
+    cue_timer_.SetEnabled(true);
+}
+
+void TapeDeckSim::CueArrived() {
+    cue_timer_.SetEnabled(false);
+    SetTransport(Transport::Still);
+    SetFrames(cue_target_);
+    cue_complete_ = true;
 }
 
 std::string TapeDeckSim::StatusBytes() const {
@@ -101,11 +150,12 @@ std::string TapeDeckSim::StatusBytes() const {
         case Transport::Jog: b2 |= 0x10; break;
         case Transport::Shuttle: b2 |= 0x20; break;
         case Transport::Var: b2 |= 0x08; break;
+        case Transport::Cueing: b1 |= speed_ < 0 ? 0x08 : 0x04; break;   // winding to the cue point
     }
     if (speed_ < 0) b2 |= 0x04;
     if (standby_) b1 |= 0x80;
     if (cue_complete_) b2 |= 0x01;
-    if (tape_in_ && transport_ != Transport::Stopped) b2 |= 0x80;   // servo locked on a moving tape
+    if (ServoLocked()) b2 |= 0x80;
     s[0] = static_cast<char>(b0);
     s[1] = static_cast<char>(b1);
     s[2] = static_cast<char>(b2);
@@ -151,6 +201,26 @@ void TapeDeckSim::SendDue() {
     }
 }
 
+std::string TapeDeckSim::TimeReply(uint8_t asked) const {
+    // Which time: what the request names, else what the deck is set to give.
+    TimeSource source = time_source_;
+    if (asked == 0x01) source = time_source_ == TimeSource::CorrectedLtc ? TimeSource::CorrectedLtc : TimeSource::Ltc;
+    if (asked == 0x02) source = TimeSource::Vitc;
+    if (source == TimeSource::Auto) source = std::fabs(speed_) < 0.5 ? TimeSource::Vitc : TimeSource::Ltc;
+    const uint8_t kind = source == TimeSource::Vitc ? 0x06 : source == TimeSource::CorrectedLtc ? 0x14 : 0x04;
+    const int64_t f = Frames();
+    std::string r{"\x74", 1};
+    r += static_cast<char>(kind);
+    r += static_cast<char>(Bcd(static_cast<int>(f % kFramesPerSecond)));   // frames first
+    uint8_t seconds = Bcd(static_cast<int>(f / kFramesPerSecond % 60));
+    // VITC is read from one field at a time: the seconds byte's top bit tells the second field.
+    if (kind == 0x06 && (loop_.NowMs() / 20) % 2 == 1) seconds |= 0x80;
+    r += static_cast<char>(seconds);
+    r += static_cast<char>(Bcd(static_cast<int>(f / (60 * kFramesPerSecond) % 60)));
+    r += static_cast<char>(Bcd(static_cast<int>(f / (3600 * kFramesPerSecond))));
+    return WithSum(r);
+}
+
 std::string TapeDeckSim::Answer(std::string_view block) {
     if (block.size() < 3) return Nak(0x01);
     if (Sum(block.substr(0, block.size() - 1)) != static_cast<uint8_t>(block.back())) return Nak(0x04);
@@ -168,15 +238,7 @@ std::string TapeDeckSim::Answer(std::string_view block) {
         return WithSum(std::string(1, static_cast<char>(0x70 | count)) + '\x20' +
                        bytes.substr(static_cast<size_t>(start), static_cast<size_t>(count)));
     }
-    if (cmd1 == 0x61 && cmd2 == 0x0c) {   // current-time sense: LTC, frames first
-        const int64_t f = Frames();
-        std::string r{"\x74\x04", 2};
-        r += static_cast<char>(Bcd(static_cast<int>(f % kFramesPerSecond)));
-        r += static_cast<char>(Bcd(static_cast<int>(f / kFramesPerSecond % 60)));
-        r += static_cast<char>(Bcd(static_cast<int>(f / (60 * kFramesPerSecond) % 60)));
-        r += static_cast<char>(Bcd(static_cast<int>(f / (3600 * kFramesPerSecond))));
-        return WithSum(r);
-    }
+    if (cmd1 == 0x61 && cmd2 == 0x0c) return TimeReply(d(0));   // current-time sense
     const auto needs_tape = [&](Transport t, double speed) {
         if (!tape_in_ || local_) return;
         standby_ = true;
@@ -193,10 +255,11 @@ std::string TapeDeckSim::Answer(std::string_view block) {
                 return kAck;
             case 0x04: if (!local_) standby_ = false; return kAck;
             case 0x05: if (!local_) standby_ = true; return kAck;
-            case 0x0f:
+            case 0x0f:   // eject: the cassette comes out, the deck drops out of standby
                 if (!local_) {
                     SetTransport(Transport::Stopped);
                     tape_in_ = false;
+                    standby_ = false;
                 }
                 return kAck;
             case 0x10: needs_tape(Transport::FastForward, wind); return kAck;
@@ -216,11 +279,10 @@ std::string TapeDeckSim::Answer(std::string_view block) {
         }
         if (cmd1 == 0x24 && cmd2 == 0x31) {   // cue up to frames, seconds, minutes, hours
             if (tape_in_ && !local_) {
-                SetTransport(Transport::Still);
-                SetFrames(((FromBcd(d(3) & 0x3f) * 60 + FromBcd(d(2) & 0x7f)) * 60 + FromBcd(d(1) & 0x7f)) *
-                              int64_t{kFramesPerSecond} +
-                          FromBcd(d(0) & 0x3f));
-                cue_complete_ = true;
+                const int64_t point = ((FromBcd(d(3) & 0x3f) * 60 + FromBcd(d(2) & 0x7f)) * 60 + FromBcd(d(1) & 0x7f)) *
+                                          int64_t{kFramesPerSecond} +
+                                      FromBcd(d(0) & 0x3f);
+                StartCue(point % kFramesPerDay);
             }
             return kAck;
         }

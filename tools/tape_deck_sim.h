@@ -1,10 +1,14 @@
 // A tape-deck simulator: one deck speaking the Sony 9-pin protocol on a pseudo-terminal, as the
-// device server's COM ports meet it. It answers every whole block (checksum checked): status
-// sense with the asked status bytes, current-time sense with its LTC time code, transport
-// commands (play, stop, record, eject, fast forward, rewind, standby, jog, shuttle, variable
-// speed, cue up) with the acknowledgement 10 01, a bad checksum or an unknown command with a
-// NAK. Its time code runs in PAL frames while it plays or records, ten times as fast while it
-// winds. Answers leave at once, or after a set delay (the protocol allows a deck 9 ms).
+// device server's COM ports meet it. It answers every whole block (checksum checked) as a deck
+// frames its replies, each with its checksum: status sense with the asked status bytes,
+// current-time sense with its time code (LTC 74 04, VITC 74 06 or corrected LTC 74 14, as set and
+// as asked), transport commands (play, stop, record, eject, fast forward, rewind, standby, jog,
+// shuttle, variable speed, cue up) with the acknowledgement 10 01 11, a bad checksum or an unknown
+// command with a NAK. Its time code runs in PAL frames while it plays or records, ten times as
+// fast while it winds. Its status moves as a deck's does: the servo locks a moment after play or
+// record starts, a cue winds the tape towards its point and reports cue complete (still) only
+// once it is there, an eject leaves the deck without a tape. Answers leave at once, or after a set
+// delay (the protocol allows a deck 9 ms).
 //
 // For fault tests the deck can fall silent, report only ten status bytes (7A 20 ...), put any
 // bytes on the line, or hold a tape whose record protection is on (it acknowledges a record
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +38,7 @@ public:
     const std::string& DevicePath() const { return line_.DevicePath(); }
     PtyLine& line() { return line_; }
 
-    enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still, Jog, Shuttle, Var };
+    enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still, Jog, Shuttle, Var, Cueing };
     Transport transport() const { return transport_; }
     static const char* TransportName(Transport t);
     // The time code as frames since midnight (25 frames a second).
@@ -49,6 +54,21 @@ public:
     bool RecordInhibit() const { return record_inhibit_; }
     bool Standby() const { return standby_; }
     bool CueComplete() const { return cue_complete_; }
+    // The servo locks kServoLockMs after the tape starts playing or recording.
+    bool ServoLocked() const;
+    // Which time code the deck gives when asked for its current time without naming one (61 0C 03,
+    // as the device server asks): LTC (74 04, the default), VITC (74 06, with the field flag of the
+    // field being read in the seconds byte), LTC corrected by the deck's own count (74 14), or as
+    // a deck set to automatic does, VITC below half play speed (still, jog, slow) and LTC above.
+    // A request naming LTC (01) or VITC (02) alone gets that one.
+    enum class TimeSource { Ltc, Vitc, CorrectedLtc, Auto };
+    void SetTimeSource(TimeSource s) { time_source_ = s; }
+    TimeSource time_source() const { return time_source_; }
+    // "ltc", "vitc", "corrected-ltc", "auto".
+    static std::optional<TimeSource> TimeSourceNamed(std::string_view name);
+    // The longest a cue takes, however far the point: the deck winds at kCueSpeed times play
+    // speed, faster when that would take longer than this.
+    void SetLongestCueMs(int ms) { longest_cue_ms_ = ms; }
     // The 11 status bytes of a status reply.
     std::string StatusBytes() const;
 
@@ -69,6 +89,9 @@ public:
 
     static constexpr int kFramesPerSecond = 25;
     static constexpr int64_t kFramesPerDay = 24LL * 3600 * kFramesPerSecond;
+    static constexpr int kServoLockMs = 400;
+    static constexpr double kCueSpeed = 50.0;
+    static constexpr int kLongestCueMs = 1000;
 
 private:
     void OnBytes(std::string_view bytes);
@@ -77,10 +100,18 @@ private:
     // Speed in frames per frame while the tape moves (negative backwards).
     double Speed() const;
     void SetTransport(Transport t, double speed = 0);
+    void StartCue(int64_t target);
+    void CueArrived();
+    std::string TimeReply(uint8_t asked) const;
 
     platform::EventLoop& loop_;
     PtyLine line_;
     platform::Timer delay_timer_;
+    platform::Timer cue_timer_;
+    int64_t cue_target_ = 0;
+    int longest_cue_ms_ = kLongestCueMs;
+    int64_t servo_lock_at_ms_ = 0;
+    TimeSource time_source_ = TimeSource::Ltc;
     std::string pending_;   // bytes of a block not yet complete
     std::deque<std::pair<int64_t, std::string>> outgoing_;
     Transport transport_ = Transport::Stopped;

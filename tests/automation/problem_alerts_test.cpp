@@ -146,9 +146,9 @@ TEST(TapeDeckSimRecordProtection, TheDeckTakesTheRecordCommandButDoesNotRecord) 
     station_test::TestStation t;
     qvx::TapeDeckSim deck(t.loop);
     deck.SetRecordInhibit(true);
-    EXPECT_EQ(deck.Answer(std::string("\x20\x02\x22", 3)), std::string("\x10\x01", 2));
+    EXPECT_EQ(deck.Answer(std::string("\x20\x02\x22", 3)), std::string("\x10\x01\x11", 3));
     EXPECT_EQ(deck.transport(), qvx::TapeDeckSim::Transport::Stopped);
-    EXPECT_EQ(deck.Answer(std::string("\x20\x01\x21", 3)), std::string("\x10\x01", 2));
+    EXPECT_EQ(deck.Answer(std::string("\x20\x01\x21", 3)), std::string("\x10\x01\x11", 3));
     EXPECT_EQ(deck.transport(), qvx::TapeDeckSim::Transport::Playing);
     deck.SetRecordInhibit(false);
     deck.Answer(std::string("\x20\x02\x22", 3));

@@ -140,7 +140,7 @@ TEST(StationService, HoldOffLeavesTheDeckAloneFor150IdlePasses) {
     EXPECT_EQ(deck.ReceivedBlocks().size(), before + 1) << "polling resumes with the poll that was due";
 }
 
-TEST(StationService, ASilentDecksTimeIsDroppedAfterThreeSecondsItsStatusStays) {
+TEST(StationService, ASilentDeckIsNotRespondingAfterThreeSecondsUntilItAnswersAgain) {
     TestDeviceServer t;
     qvx::TapeDeckSim& deck = t.AddDeck(3, 1);
     t.Start();
@@ -151,15 +151,27 @@ TEST(StationService, ASilentDecksTimeIsDroppedAfterThreeSecondsItsStatusStays) {
     t.Step(2800ms);
     const std::string still = t.Ask(t.station.Datagram(kEquipmentVtr, 1, kTimeSense));
     EXPECT_EQ(static_cast<uint8_t>(still.at(7)), 0x04) << "under 3 s the last time is still given";
+    EXPECT_EQ(Hex(t.Ask(t.station.Datagram(kEquipmentVtr, 1, kStatusSense)).substr(6)), Hex(status_before));
     t.Step(400ms);
+    // Not responding: no time, no status (the header alone, as before the deck ever answered),
+    // and a command is refused rather than acknowledged for a deck that is not there.
     const std::string req = t.station.Datagram(kEquipmentVtr, 1, kTimeSense);
     EXPECT_EQ(Hex(t.Ask(req)), Hex(req.substr(0, 6) + Bytes({0x74, 0xff})));
     const std::string sreq = t.station.Datagram(kEquipmentVtr, 1, kStatusSense);
-    EXPECT_EQ(Hex(t.Ask(sreq)), Hex(sreq.substr(0, 6) + status_before));
-    // The deck answers again: its time comes back.
+    EXPECT_EQ(Hex(t.Ask(sreq)), Hex(sreq.substr(0, 6)));
+    const std::string play = t.station.Datagram(kEquipmentVtr, 1, kPlay);
+    EXPECT_EQ(Hex(t.Ask(play)), Hex(play.substr(0, 6) + Bytes({0x11, 0x12, 0x03})));
+    EXPECT_EQ(deck.transport(), qvx::TapeDeckSim::Transport::Stopped);
+    EXPECT_TRUE(t.ds->VTRCaches(1).NotResponding);
+    EXPECT_NE(t.Log().find("VTR 1 on Com port 3 is not responding (no answer for 3 s)"), std::string::npos) << t.Log();
+    // Polls go on meanwhile: the deck answers again, and its status and time come back.
     deck.GoSilent(false);
     t.Step(100ms);
     EXPECT_EQ(static_cast<uint8_t>(t.Ask(t.station.Datagram(kEquipmentVtr, 1, kTimeSense)).at(7)), 0x04);
+    EXPECT_EQ(Hex(t.Ask(sreq).substr(6)), Hex(status_before));
+    EXPECT_EQ(Hex(t.Ask(play)), Hex(play.substr(0, 6) + Bytes({0x10, 0x01})));
+    EXPECT_FALSE(t.ds->VTRCaches(1).NotResponding);
+    EXPECT_NE(t.Log().find("VTR 1 on Com port 3 is answering again."), std::string::npos) << t.Log();
 }
 
 TEST(StationService, ADeckWithTenStatusBytesIsCachedWithAnEleventhZero) {

@@ -131,6 +131,8 @@ struct TestDeviceServer {
     }
 
     int StationPort() { return ds->service().ws(1).LocalPort(); }
+    // Today's device server log.
+    std::string Log() { return qvx_test::ReadBytes(ds->log().FilePath(clock.LocalNow())); }
 
     // Waits until every byte on every serial line has reached its reader (bounded).
     void Quiesce() {
@@ -147,9 +149,69 @@ struct TestDeviceServer {
     bool LineSettled(int com, qvx::PtyLine& line) {
         brindle::SerialPump& p = ds->pump();
         if (!p.comPORT(com).PortOpen()) return true;
-        return p.BytesWritten(com) == line.BytesReceived() &&
-               line.BytesSent() == p.BytesRead(com) + static_cast<uint64_t>(p.comPORT(com).InBufferCount());
+        const uint64_t waiting = static_cast<uint64_t>(p.comPORT(com).InBufferCount());
+        if (const auto it = restarted_at_opening.find(com); it != restarted_at_opening.end()) {
+            // A line that took over the port's name: it carries what went since the port opened
+            // it, and nothing while the port is still open on the line before it.
+            if (p.comPORT(com).Openings() == it->second) return line.BytesReceived() == 0 && line.BytesSent() == 0;
+            return p.BytesWrittenSinceOpen(com) == line.BytesReceived() &&
+                   line.BytesSent() == p.BytesReadSinceOpen(com) + waiting;
+        }
+        return p.BytesWritten(com) == line.BytesReceived() && line.BytesSent() == p.BytesRead(com) + waiting;
     }
+
+    // A deck whose COM port opens it by a fixed name (a link in the program folder), as a port
+    // names a device that may go away and come back.
+    std::string LinkOf(int com) { return (home / ("com" + std::to_string(com))).string(); }
+    qvx::TapeDeckSim& AddLinkedDeck(int com, int vtr_id) {
+        qvx::TapeDeckSim& d = AddDeck(com, vtr_id);
+        EXPECT_TRUE(d.line().LinkAs(LinkOf(com)));
+        com_paths[com] = LinkOf(com);
+        return d;
+    }
+    // The deck's simulator ends: its line hangs up and its link goes.
+    void EndDeck(int com) {
+        const auto it = decks.find(com);
+        if (it == decks.end()) return;
+        const qvx::TapeDeckSim* d = it->second;
+        decks.erase(it);
+        std::erase_if(deck_store, [d](const auto& p) { return p.get() == d; });
+    }
+    // A new simulator takes the name of COM `com`'s line, to be found when the port opens again
+    // (the one before, if still there, runs on unnamed).
+    qvx::TapeDeckSim& RestartDeck(int com) {
+        deck_store.push_back(std::make_unique<qvx::TapeDeckSim>(loop));
+        qvx::TapeDeckSim& d = *deck_store.back();
+        EXPECT_TRUE(d.Ok());
+        EXPECT_TRUE(d.line().LinkAs(LinkOf(com)));
+        decks[com] = &d;
+        restarted_at_opening[com] = ds->pump().comPORT(com).Openings();
+        return d;
+    }
+    // The same for a router on COM `com`.
+    qvx::RouterSim& AddLinkedRouter(int com, int router_id, int protocol) {
+        qvx::RouterSim& r = AddRouter(com, router_id, protocol);
+        EXPECT_TRUE(r.line().LinkAs(LinkOf(com)));
+        com_paths[com] = LinkOf(com);
+        return r;
+    }
+    void EndRouter(int com) {
+        const auto it = routers.find(com);
+        if (it == routers.end()) return;
+        const qvx::RouterSim* r = it->second;
+        routers.erase(it);
+        std::erase_if(router_store, [r](const auto& p) { return p.get() == r; });
+    }
+    qvx::RouterSim& RestartRouter(int com) {
+        router_store.push_back(std::make_unique<qvx::RouterSim>(loop));
+        qvx::RouterSim& r = *router_store.back();
+        EXPECT_TRUE(r.Ok());
+        EXPECT_TRUE(r.line().LinkAs(LinkOf(com)));
+        routers[com] = &r;
+        restarted_at_opening[com] = ds->pump().comPORT(com).Openings();
+        return r;
+    }
+    std::map<int, uint64_t> restarted_at_opening;
 
     // Moves the clock on, one millisecond at a time, the lines settled after each.
     void Step(std::chrono::milliseconds d) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/event_loop.h"
 
@@ -255,4 +256,39 @@ TEST_F(PtyPort, FailuresComeBackAsErrorTexts) {
     ASSERT_TRUE(Settle([&] { return !error.empty(); }));
     EXPECT_EQ(port.InBufferCount(), 0);
     port.Close();
+}
+
+TEST_F(PtyPort, ALossReportOfAnEarlierOpeningNeverReachesThePortOpenedAgain) {
+    // The port follows its path to whichever line is there now, as a program's COM port follows a
+    // device name that a replugged adapter or a restarted simulator takes again.
+    std::string path = slave_path;
+    SerialPort port(loop, [&path](int) { return path; });
+    port.SetCommPort(3);
+    std::vector<std::string> errors;
+    port.OnError = [&](const std::string& e) { errors.push_back(e); };
+    ASSERT_TRUE(port.Open());
+
+    // The line hangs up; the program notices it in a read of its own, closes the port and opens
+    // it again on the new line before the loop reports the old loss.
+    ::close(master);
+    master = -1;
+    EXPECT_EQ(port.InBufferCount(), 0);
+    port.Close();
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    path = ::ptsname(master);
+    ASSERT_TRUE(port.Open());
+    for (int i = 0; i < 5; ++i) loop.RunOnce(0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // The new line works, and its own loss is reported.
+    ASSERT_EQ(::write(master, "ok", 2), 2);
+    ASSERT_TRUE(Settle([&] { return port.InBufferCount() == 2; }));
+    EXPECT_EQ(port.Input(), "ok");
+    ::close(master);
+    master = -1;
+    ASSERT_TRUE(Settle([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors.size(), 1u);
 }
