@@ -3,12 +3,13 @@
 // serves, or an idle tape deck its next status or time poll; after a write the port's one-shot
 // reply timer timeCOM(n) runs for the port's reply interval, and when it expires timeCOM_Timer
 // reads what the device sent: a deck's status and time replies go into its cache, router replies
-// are dropped, a timecode reader's text goes to the reader.
+// are dropped (and logged, RouterAnswerLog), a timecode reader's text goes to the reader.
 //
 // The pump never waits: the byte-by-byte sending of "Utah AVS-1" routers is paced by a timer of
 // the port, which stays busy until its last byte is out. Before anything is written to a port,
 // whatever the device sent late since the last read is thrown away, so a late reply is never
-// taken for the answer to the next message.
+// taken for the answer to the next message. A router's late answer is read as soon as it has
+// stopped coming while the port idles, so the log shows it when it came.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "device_server/router_answers.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 
@@ -74,9 +76,12 @@ private:
     void PacedByte(int n);
     void StartReplyTimer(int n);
     std::string Read(int n);
+    // What a router sent: read and dropped, and logged.
+    void RouterAnswered(int n, const std::string& bytes, bool late);
 
     DeviceServer& ds_;
     std::array<Port, 33> ports_;   // 1..32; 0 is a spare for out-of-range numbers
+    std::array<RouterAnswerLog, 33> router_answers_;
     bool running_ = false;
 };
 
