@@ -22,12 +22,37 @@ int PortNumber(const std::string& text) {
 }  // namespace
 
 NetworkLink::NetworkLink(DeviceServer& ds) : ds_(ds) {
-    for (Slot& s : slots_) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
         s.tcp = std::make_unique<platform::TcpSocket>(ds.loop());
         s.udp = std::make_unique<platform::UdpSocket>(ds.loop());
-        // What a router sends back (prompts, replies) is not read.
-        s.tcp->OnDataArrival = [](const std::string&) {};
-        s.udp->OnDataArrival = [](const platform::Datagram&) {};
+        // What a router sends back (prompts, replies) changes nothing; it is only logged.
+        const int n = static_cast<int>(i);
+        s.tcp->OnDataArrival = [this, n](const std::string& bytes) { Answered(n, bytes); };
+        s.udp->OnDataArrival = [this, n](const platform::Datagram& d) {
+            // Only the router's own datagrams are its answers.
+            const platform::UdpSocket& u = *slots_[Index(n)].udp;
+            const auto from = platform::MakeIpv4Address(d.host, d.port, false);
+            const auto router = platform::MakeIpv4Address(u.RemoteHost(), u.RemotePort(), false);
+            if (from && router && from->sin_addr.s_addr == router->sin_addr.s_addr && from->sin_port == router->sin_port)
+                Answered(n, d.data);
+        };
+    }
+}
+
+void NetworkLink::Answered(int n, std::string bytes) {
+    if (n < 1 || n > kNetworkDevices) return;
+    const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
+    if (!d.Enabled || d.DeviceType != kDeviceTypeRouter) return;
+    // A router that echoes what it is sent would put the password in the log.
+    const std::string password(qvx::Trim(d.Password));
+    if (!password.empty())
+        for (size_t at = bytes.find(password); at != std::string::npos; at = bytes.find(password, at + 1))
+            bytes.replace(at, password.size(), password.size(), '*');
+    const std::string who = "Router " + std::to_string(d.DeviceId) + " (Network device " + std::to_string(n) + ")";
+    for (const RouterAnswerLog::Line& line : slots_[Index(n)].answers.Read(who, d.Protocol, bytes, false, ds_.NowMs())) {
+        if (line.notice) ds_.Notice(line.text);
+        else ds_.WriteDeviceServerLog(line.text);
     }
 }
 

@@ -2,7 +2,9 @@
 // router. A UDP router gets every take as one datagram on the next pump pass. A TCP router is
 // connected by the one-second connect timer, which reopens a dropped connection and then sends
 // the optional login blind, one line per tick (the user name, then the password, each with CR
-// LF). Nothing a network router sends is read.
+// LF). What a network router sends back (prompts, acknowledgements, reports) is read and dropped;
+// it is logged as a serial router's answers are (RouterAnswerLog), with the slot's password
+// never written out.
 //
 // A take is only accepted for a TCP router that is connected and logged in; takes already
 // waiting when its connection drops are kept and go out once it is back, unless they wait longer
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "device_server/router_answers.h"
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
 
@@ -59,11 +62,14 @@ private:
         bool was_connected = false;
         int64_t waiting_since_ms = -1;   // when the first take began to wait for the connection
         uint64_t sent = 0;
+        RouterAnswerLog answers;
     };
     static size_t Index(int n) { return n >= 1 && n <= 8 ? static_cast<size_t>(n) : 0; }
     bool TcpTakesPart(int n) const;
     bool Ready(int n) const;
     void Report(int n, const std::string& text);
+    // What the router of slot n sent back.
+    void Answered(int n, std::string bytes);
 
     DeviceServer& ds_;
     std::array<Slot, 9> slots_;

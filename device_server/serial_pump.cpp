@@ -85,7 +85,15 @@ bool SerialPump::ServeRouter(int n) {
     CommandQueue& q = ds_.RouterQueue(s.DeviceId);
     q.CloseUp();
     std::string head = q.TakeHead();
-    if (head.empty()) return true;
+    // An answer that came after the reply read is read as soon as it has stopped coming while the
+    // port idles, and before anything new goes out: logged as late, never mixed into the next
+    // message's answer, and never holding up a take.
+    const int waiting = comPORT(n).InBufferCount();
+    if (head.empty()) {
+        if (router_answers_[Index(n)].Settled(waiting)) RouterAnswered(n, Read(n), true);
+        return true;
+    }
+    if (waiting > 0) RouterAnswered(n, Read(n), true);
     if (s.Protocol == kProtocolUtahAvs1) {
         // This router takes one byte at a time, each after a pause: the port stays busy until
         // the last byte is out, then its reply timer runs.
@@ -138,6 +146,16 @@ std::string SerialPump::Read(int n) {
     return bytes;
 }
 
+void SerialPump::RouterAnswered(int n, const std::string& bytes, bool late) {
+    const ComPortSettings& s = ds_.settings().ComPorts[Index(n)];
+    if (late) ports_[Index(n)].late_dropped += bytes.size();
+    const std::string who = "Router " + std::to_string(s.DeviceId) + " (Com port " + std::to_string(n) + ")";
+    for (const RouterAnswerLog::Line& line : router_answers_[Index(n)].Read(who, s.Protocol, bytes, late, ds_.NowMs())) {
+        if (line.notice) ds_.Notice(line.text);
+        else ds_.WriteDeviceServerLog(line.text);
+    }
+}
+
 void SerialPump::StartReplyTimer(int n) {
     platform::Timer& t = timeCOM(n);
     t.SetEnabled(false);
@@ -166,7 +184,7 @@ void SerialPump::timeCOM_Timer(int n) {
             break;
         }
         case kDeviceTypeRouter:
-            if (port.PortOpen() && port.InBufferCount() >= 2) (void)Read(n);
+            if (port.PortOpen() && port.InBufferCount() >= 2) RouterAnswered(n, Read(n), false);
             break;
         case kDeviceTypeTimecodeReader: {
             if (!port.PortOpen() || port.InBufferCount() < 10) break;

@@ -3,12 +3,14 @@
 // serves, or an idle tape deck its next status or time poll; after a write the port's one-shot
 // reply timer timeCOM(n) runs for the port's reply interval, and when it expires timeCOM_Timer
 // reads what the device sent: a deck's status and time replies go into its cache, router replies
-// are dropped, a timecode reader's text goes to the reader.
+// are dropped (and logged, RouterAnswerLog), a timecode reader's text goes to the reader.
 //
 // The pump never waits: the byte-by-byte sending of "Utah AVS-1" routers is paced by a timer of
 // the port, which stays busy until its last byte is out. Before anything is written to a port,
 // whatever the device sent late since the last read is thrown away, so a late reply is never
-// taken for the answer to the next message. A write that fails ends the pass.
+// taken for the answer to the next message. A router's late answer is read as soon as it has
+// stopped coming while the port idles, so the log shows it when it came. A write that fails ends
+// the pass.
 //
 // A device that goes away is noticed and found again. When its line hangs up (a USB adapter
 // pulled, a simulator ended) or a write to it fails, the port is closed and opened again on a
@@ -27,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "device_server/router_answers.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 
@@ -101,6 +104,8 @@ private:
     void PacedByte(int n);
     void StartReplyTimer(int n);
     std::string Read(int n);
+    // What a router sent: read and dropped, and logged.
+    void RouterAnswered(int n, const std::string& bytes, bool late);
 
     // serial_port_loss.cpp: the device of port n went away (`close_port`: its line is dead).
     void LoseDevice(int n, const std::string& why, bool close_port);
@@ -116,6 +121,7 @@ private:
 
     DeviceServer& ds_;
     std::array<Port, 33> ports_;   // 1..32; 0 is a spare for out-of-range numbers
+    std::array<RouterAnswerLog, 33> router_answers_;
     bool running_ = false;
 };
 

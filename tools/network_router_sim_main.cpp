@@ -1,6 +1,8 @@
 // qvx-netrouter-sim: a router on the network for the device server's demo. It listens on a TCP
-// port (one connection at a time, login lines included) and a UDP port on loopback, and prints
-// every arrival in hexadecimal with the time it came.
+// port (one connection at a time, with a login when --user is given) and a UDP port on loopback,
+// reads each message in the protocol --protocol names (its position in the device server's list,
+// or auto: told from each message), answers as that protocol does, and prints what it read and
+// answered with the time it came.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,51 +14,55 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char buf[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X ", c);
-        out += buf;
-    }
-    return out;
+int Usage(const char* prog) {
+    std::cerr << "usage: " << prog
+              << " [--tcp PORT] [--udp PORT] [--address 127.0.0.1] [--protocol auto|1..21]"
+                 " [--user NAME --password WORD]\n";
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int tcp_port = 0, udp_port = 0;
-    std::string address = "127.0.0.1";
+    std::string address = "127.0.0.1", user, password;
+    qvx::RouterWire protocol = qvx::RouterWire::Auto;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--tcp" && i + 1 < argc) tcp_port = std::atoi(argv[++i]);
         else if (a == "--udp" && i + 1 < argc) udp_port = std::atoi(argv[++i]);
         else if (a == "--address" && i + 1 < argc) address = argv[++i];
-        else {
-            std::cerr << "usage: " << argv[0] << " [--tcp PORT] [--udp PORT] [--address 127.0.0.1]\n";
-            return 2;
-        }
+        else if (a == "--user" && i + 1 < argc) user = argv[++i];
+        else if (a == "--password" && i + 1 < argc) password = argv[++i];
+        else if (a == "--protocol" && i + 1 < argc) {
+            const auto p = qvx::ParseRouterWire(argv[++i]);
+            if (!p) return Usage(argv[0]);
+            protocol = *p;
+        } else return Usage(argv[0]);
     }
     platform::RealClock clock;
     platform::EventLoop loop(clock);
-    qvx::TcpRouterSim tcp(loop, address, tcp_port);
-    qvx::UdpRouterSim udp(loop, address, udp_port);
+    qvx::TcpRouterSim tcp(loop, address, tcp_port, protocol);
+    qvx::UdpRouterSim udp(loop, address, udp_port, protocol);
     if (!tcp.Ok() || !udp.Ok()) {
         std::cerr << "qvx-netrouter-sim: cannot listen on " << address << "\n";
         return 1;
     }
-    std::cout << "router listening: TCP " << address << ":" << tcp.Port() << ", UDP " << address << ":" << udp.Port()
-              << std::endl;
-    size_t tcp_seen = 0, udp_seen = 0;
+    tcp.SetLogin(user, password);
+    const auto print = [&loop](const char* via) {
+        return [&loop, via](const qvx::RouterSimMessage& m, const std::string& answer) {
+            std::cout << loop.NowMs() << " " << via << ": " << m.Describe() << std::endl;
+            if (!answer.empty()) std::cout << loop.NowMs() << " " << via << " answers " << qvx::RouterSimHex(answer) << std::endl;
+        };
+    };
+    tcp.core().OnMessage = print("TCP");
+    udp.core().OnMessage = print("UDP");
+    std::cout << "router (" << qvx::RouterWireName(protocol) << ") listening: TCP " << address << ":" << tcp.Port()
+              << (user.empty() ? "" : " with a login") << ", UDP " << address << ":" << udp.Port() << std::endl;
+    size_t events_seen = 0;
     for (;;) {
         loop.RunOnce(50);
-        for (; tcp_seen < tcp.Arrivals().size(); ++tcp_seen) {
-            const auto& a = tcp.Arrivals()[tcp_seen];
-            std::cout << a.at_ms << " TCP#" << a.connection << ": " << Hex(a.bytes) << std::endl;
-        }
-        for (; udp_seen < udp.Datagrams().size(); ++udp_seen) {
-            const auto& a = udp.Datagrams()[udp_seen];
-            std::cout << a.at_ms << " UDP: " << Hex(a.bytes) << std::endl;
-        }
+        for (; events_seen < tcp.Events().size(); ++events_seen)
+            std::cout << loop.NowMs() << " TCP " << tcp.Events()[events_seen] << std::endl;
     }
 }

@@ -1,9 +1,13 @@
 // qvx-deck-sim and qvx-router-sim: tape decks or routers on pseudo-terminals for the device
 // server's demo. Each line's device path is printed (and, with --link PREFIX, linked as PREFIX1,
 // PREFIX2, ... so that Brindle.INI can name fixed paths; a restarted simulator takes its links
-// again); what each deck is told or each router receives is printed as it happens. Decks answer
-// a time request with LTC unless --time names VITC, corrected LTC or automatic. Runs until SIGINT
-// or SIGTERM.
+// again); what each deck is told is printed as it happens, and each router prints every message
+// it reads (the take, in the station's numbers) and every answer it gives. Decks answer a time
+// request with LTC unless --time names VITC, corrected LTC or automatic. A router speaks the
+// protocol --protocol names (its position in the device server's list; a comma list sets the
+// routers in turn, the last for the rest), or tells the protocol from each message by itself
+// (auto, the default). Runs until SIGINT or SIGTERM.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +37,7 @@ std::string Hex(std::string_view bytes) {
 
 int Usage(const char* prog) {
     std::cerr << "usage: " << prog << " [--count N] [--link PREFIX] [--delay MS]"
-              << " [--time ltc|vitc|corrected-ltc|auto (decks)]\n";
+              << " [--time ltc|vitc|corrected-ltc|auto (decks)] [--protocol auto|1..21[,...] (routers)]\n";
     return 2;
 }
 
@@ -46,9 +50,19 @@ int main(int argc, char** argv) {
     int delay = 2;
     std::string link;
     qvx::TapeDeckSim::TimeSource time_source = qvx::TapeDeckSim::TimeSource::Ltc;
+    std::vector<qvx::RouterWire> protocols;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--count" && i + 1 < argc) count = std::atoi(argv[++i]);
+        if (a == "--protocol" && i + 1 < argc) {
+            std::string list = argv[++i];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                const auto p = qvx::ParseRouterWire(list.substr(at, comma - at));
+                if (!p) return Usage(argv[0]);
+                protocols.push_back(*p);
+                at = comma + 1;
+            }
+        } else if (a == "--count" && i + 1 < argc) count = std::atoi(argv[++i]);
         else if (a == "--link" && i + 1 < argc) link = argv[++i];
         else if (a == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
         else if (a == "--time" && i + 1 < argc && !routers) {
@@ -68,16 +82,16 @@ int main(int argc, char** argv) {
         std::string path;
         const std::string name = (routers ? "Router " : "VTR ") + std::to_string(n);
         if (routers) {
-            auto r = std::make_unique<qvx::RouterSim>(loop);
+            const qvx::RouterWire protocol =
+                protocols.empty() ? qvx::RouterWire::Auto
+                                  : protocols[std::min(static_cast<size_t>(n - 1), protocols.size() - 1)];
+            auto r = std::make_unique<qvx::RouterSim>(loop, protocol);
             if (!r->Ok()) break;
+            r->SetAnswerDelayMs(delay);
             path = r->DevicePath();
-            qvx::RouterSim* raw = r.get();
-            r->line().OnBytes = [raw, name, &loop](std::string_view bytes) {
-                std::cout << name << " received: " << Hex(bytes) << "  \"";
-                for (char c : bytes) std::cout << (c >= 32 && c < 127 ? c : '.');
-                std::cout << "\"" << std::endl;
-                (void)raw;
-                (void)loop;
+            r->OnMessage() = [name](const qvx::RouterSimMessage& m, const std::string& answer) {
+                std::cout << name << " received " << m.Describe() << std::endl;
+                if (!answer.empty()) std::cout << name << " answers " << Hex(answer) << std::endl;
             };
             rtrs.push_back(std::move(r));
         } else {
@@ -98,6 +112,7 @@ int main(int argc, char** argv) {
             decks.push_back(std::move(d));
         }
         std::cout << name << ": " << path;
+        if (routers) std::cout << " (" << qvx::RouterWireName(rtrs.back()->protocol()) << ")";
         if (!link.empty()) {
             qvx::PtyLine& line = routers ? rtrs.back()->line() : decks.back()->line();
             const std::string l = link + std::to_string(n);

@@ -47,7 +47,7 @@ public:
             ASSERT_TRUE(deck->Ok());
             deck->InsertTape();
         }
-        std::vector<qvx_test::BrindlePort> ports{{1, qvx_test::kBrindleRouter, brindle::kProtocolSony, router.DevicePath()}};
+        std::vector<qvx_test::BrindlePort> ports{{1, qvx_test::kBrindleRouter, router_protocol, router.DevicePath()}};
         if (deck) ports.push_back({2, qvx_test::kBrindleDeck, 1, deck->DevicePath()});
         ds.Start(t.loop, ports);
         Quiesce();
@@ -120,6 +120,7 @@ public:
 
     station_test::TestStation t;
     qvx::RouterSim router{t.loop};
+    int router_protocol = brindle::kProtocolSony;   // brindle's setting for the router (before Start)
     std::unique_ptr<qvx::TapeDeckSim> deck;
     qvx_test::BrindleServer ds{"brindle_router_panel"};
     qvx::DeviceLinkSubsystem* dl = nullptr;
