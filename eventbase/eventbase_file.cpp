@@ -57,11 +57,9 @@ public:
         if (ascii) {
             out_ += utf8;
         } else {
-            for (char c : Utf8ToWindows1252(utf8)) {
-                // A double quote would end the item early; doubled, it reads back as one.
-                if (c == '"') out_ += '"';
-                out_ += c;
-            }
+            // A quoted item runs to the next double quote, so a text cannot carry one: it is
+            // written as an apostrophe. (The texts that must keep every character are byte codes.)
+            for (char c : Utf8ToWindows1252(utf8)) out_ += c == '"' ? '\'' : c;
         }
         out_ += '"';
     }
@@ -412,6 +410,7 @@ private:
                 if (pos_ >= b_.size()) break;   // an unclosed text runs to the end of the file
                 const char c = b_[pos_];
                 if (c == '"') {
+                    // Earlier writers doubled a double quote inside a text; read as one.
                     if (pos_ + 1 < b_.size() && b_[pos_ + 1] == '"') {
                         it.text += '"';
                         pos_ += 2;

@@ -6,8 +6,9 @@
 // processing-amplifier slots 1-2. Texts are quoted, numbers decimal, flags #TRUE# / #FALSE#,
 // dates #yyyy-mm-dd#. The event's description ("UnIcOdE " + byte codes), the clip IDs, the clip
 // description, agency and type and the alarm messages are byte codes, so that any character
-// survives; other texts are written as they stand (a double quote inside one is doubled, which
-// older stations never wrote, so their files read as before).
+// survives; other texts are written as they stand, except that a double quote, which would end
+// the quoted item early, is written as an apostrophe. Files of earlier writers that doubled such
+// a quote ("") still read it as one.
 //
 // Older stations wrote shorter server lines; the reader picks the layout by the header's version
 // (no header: the oldest layout). The writer writes the current layout only.

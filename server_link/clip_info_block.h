@@ -27,6 +27,11 @@ namespace qvx {
 
 inline constexpr size_t kClipInfoBlockSize = 94;
 
+// Whether a block holds every field of the layout. A block cut short leaves the later fields of a
+// ClipInfo slot, the sub-clip count among them, as the clip before left them: no ID is deleted or
+// replaced on the word of such a block.
+inline bool ClipInfoBlockComplete(std::string_view block) { return block.size() >= kClipInfoBlockSize; }
+
 // The duration of a block's bytes 17-20 (at least three bytes are read; missing ones count 0) at
 // the clip's rate code; "00:00:00;00" for an unknown rate code.
 TimecodeText DecodeClipDuration(int rate_code, std::string_view bytes);

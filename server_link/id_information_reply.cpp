@@ -5,6 +5,7 @@
 #include "core/text_utils.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/link_texts.h"
 #include "server_link/reply_follow_up.h"
 
 namespace qvx {
@@ -56,6 +57,10 @@ void IdConversations::DecodeClipInformationReply(const ServerReplyContext& r) {
         case request_tag::kDeleteId: {
             decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
+            if (!ClipInfoBlockComplete(block)) {
+                ShowBox(kDeleteInfoIncomplete);
+                return;
+            }
             if (s.ClipInfoFlags > 0) {
                 ShowBox(Text(kTextDeleteHasChildren));
                 return;
@@ -141,6 +146,11 @@ void IdConversations::ClipInfoReplace(const ServerReplyContext& r, std::string_v
             c.ChannelIdAccepted = false;
         }
     };
+    if (!ClipInfoBlockComplete(block)) {
+        ShowBox(name + kReplaceInfoIncomplete);
+        refuse();
+        return;
+    }
     if (s.ClipInfoFlags > 0) {
         ShowBox(name + " " + Text(kTextParentContains) + SignedNumberText(s.ClipInfoFlags) + " " +
                 Text(kTextCannotReplace));
@@ -197,9 +207,11 @@ void IdConversations::DecodeJobClipInformationReply(const ServerReplyContext& r)
     }
     ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
     s.ClipInfoRequestedID = *side.id;
-    decoders_.DecodeClipInfo(r.domain, kClipInfoJob, r.payload.substr(2));
-    if (s.ClipInfoFlags > 0) {
-        // A parent of sub clips is never replaced: the job takes a numbered ID at once.
+    const std::string_view block = r.payload.substr(2);
+    decoders_.DecodeClipInfo(r.domain, kClipInfoJob, block);
+    if (s.ClipInfoFlags > 0 || !ClipInfoBlockComplete(block)) {
+        // A parent of sub clips is never replaced, nor a clip whose block was cut short (its
+        // sub-clip count unknown): the job takes a numbered ID at once.
         *side.increment = true;
         RequestIncrementedId(r, *job, side);
         return;

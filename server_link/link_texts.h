@@ -34,6 +34,13 @@ inline constexpr const char* kInterruptPlaying =
     "The selected server channel is currently playing.  Are you sure you want to continue and "
     "interrupt the play out?";
 
+// A clip's information came cut short, so whether it has sub clips is not known: the deletion or
+// replacement it was asked for is refused. The replacement text follows the ID.
+inline constexpr const char* kDeleteInfoIncomplete =
+    "The ID cannot be deleted because the server's information about it is incomplete.";
+inline constexpr const char* kReplaceInfoIncomplete =
+    " cannot be replaced because the server's information about it is incomplete.";
+
 // A text for a server that its server cannot store (single-byte texts hold Windows-1252 letters
 // only): "SV: 3" + start + the field ("text", "description", ...) + " \"" + the text + end.
 inline constexpr const char* kTextNotStoredStart = " cannot store the ";

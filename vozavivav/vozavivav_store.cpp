@@ -225,11 +225,13 @@ int KeyOrder(const IndexKey& a, const IndexKey& b) {
     return 0;
 }
 
-// Quotes become blanks and the blanks at both ends go.
+// A term's value without the apostrophe that closes the term and without blanks at both ends.
+// Apostrophes inside the value stay: the clips' texts keep theirs, so "O'Neill" finds "O'Neill"
+// and not "O Neill".
 std::string CleanFilterValue(std::string_view v) {
-    std::string s(v);
-    std::replace(s.begin(), s.end(), '\'', ' ');
-    return std::string(Trim(s));
+    v = Trim(v);
+    if (!v.empty() && v.back() == '\'') v.remove_suffix(1);
+    return std::string(Trim(v));
 }
 
 // Eight plain ASCII bytes with their capitals made small letters (each byte below 0x80, so no

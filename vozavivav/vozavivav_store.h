@@ -144,7 +144,7 @@ struct VozavIvavFilterFlags {
 // One term of a filter text: the columns its head names and its own value.
 struct VozavIvavFilterTerm {
     VozavIvavFilterFlags flags;   // AllRows false
-    std::string value;            // quotes turned to blanks and trimmed
+    std::string value;            // without the closing quote, trimmed; inner quotes kept
     // Worked out from the value once, when the filter is parsed, so that testing a row
     // allocates nothing: a leading "*" asks for a contains test; the value without its "*"s,
     // trimmed, as it is and folded; the calendar day a RECDATE term asks for.

@@ -3,7 +3,11 @@
 // refused without touching the table in use or the file on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/text_utils.h"
 #include "eventbase/eventbase_file.h"
@@ -28,6 +32,23 @@ EventRecord AsLoaded(EventRecord e, const LoadMoment& m) {
     for (ServerPart& s : e.server) {
         s.EjectSent = false;
         if (Trim(s.PresetTimecode).empty()) s.PresetTimecode = "00:00:00;00";
+    }
+    // A plain (not byte-coded) text cannot hold a double quote in the file: it is written as an
+    // apostrophe.
+    auto plain = [](std::string& t) { std::replace(t.begin(), t.end(), '"', '\''); };
+    for (std::string* t : {&e.overall.StartTime, &e.overall.EndTime, &e.overall.Duration, &e.overall.Sort}) plain(*t);
+    for (int code = 1; code <= kSlotCodeCount; ++code) {
+        plain(e.Head(code)->StartTime);
+        plain(e.Head(code)->Duration);
+    }
+    for (ServerPart& s : e.server) plain(s.PresetTimecode);
+    for (VtrPart& v : e.vtr) {
+        plain(v.StartCueTC);
+        plain(v.EndCueTC);
+    }
+    for (RouterPart& r : e.router) {
+        plain(r.SourceName);
+        plain(r.DestinationName);
     }
     return e;
 }
@@ -87,7 +108,7 @@ TEST(EventBaseFile, EveryFieldReadsBackAsWritten) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(*back.table->Event(i) == AsLoaded(*t.Event(i), kAt14));
         EXPECT_EQ(back.table->Event(i)->overall.Description, t.Event(i)->overall.Description);
-        EXPECT_EQ(back.table->Event(i)->router[2].SourceName, t.Event(i)->router[2].SourceName);
+        EXPECT_EQ(back.table->Event(i)->router[2].SourceName, "CAM '2'");
     }
     // Element 0 is never written; a second round trip gives the same bytes.
     EXPECT_EQ(WriteEventBaseBytes(*back.table), WriteEventBaseBytes(t));
@@ -264,4 +285,165 @@ TEST(EventBaseFile, SaveReplacesTheFileOnlyWhenComplete) {
     const EventBaseParse missing = LoadEventBase((dir / "missing.ebf").string(), kAt14);
     EXPECT_FALSE(missing.table);
     EXPECT_EQ(missing.error.number, 53);
+}
+
+// --- What a reader that follows the file format sees --------------------------------------------
+
+namespace {
+
+// A file as the format's reading rule takes it, written here apart from the station's reader:
+// the header line, then the items of each line. Items are separated by commas and line ends;
+// blanks before an item are skipped; an item that begins with a double quote runs to the next
+// double quote, any other item to the next comma or line end. Whatever else follows an item is
+// no file of the format: the file is refused.
+struct RuleFile {
+    std::string header;
+    std::vector<std::vector<std::string>> lines;
+};
+
+std::optional<RuleFile> ReadByTheRule(std::string_view b) {
+    RuleFile f;
+    size_t p = b.find("\r\n");
+    if (p == std::string_view::npos) return std::nullopt;
+    f.header = std::string(b.substr(0, p));
+    p += 2;
+    std::vector<std::string> line;
+    while (p < b.size()) {
+        while (p < b.size() && b[p] == ' ') ++p;
+        std::string item;
+        if (p < b.size() && b[p] == '"') {
+            const size_t close = b.find('"', p + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            item = std::string(b.substr(p + 1, close - p - 1));
+            p = close + 1;
+        } else {
+            const size_t end = b.find_first_of(",\r\n", p);
+            item = std::string(b.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p));
+            p = end == std::string_view::npos ? b.size() : end;
+        }
+        line.push_back(item);
+        if (p >= b.size()) break;
+        if (b[p] == ',') {
+            ++p;
+        } else if (b.substr(p, 2) == "\r\n") {
+            p += 2;
+            f.lines.push_back(line);
+            line.clear();
+        } else {
+            return std::nullopt;   // something after a text's closing quote
+        }
+    }
+    if (!line.empty()) f.lines.push_back(line);
+    return f;
+}
+
+// ByteCodes: the decimal values of a text's UTF-16LE bytes joined by "-", read back to UTF-8.
+std::string FromCodes(std::string_view codes) {
+    std::vector<unsigned> bytes;
+    for (size_t p = 0; p < codes.size();) {
+        const size_t dash = std::min(codes.find('-', p), codes.size());
+        bytes.push_back(static_cast<unsigned>(std::stoul(std::string(codes.substr(p, dash - p)))));
+        p = dash + 1;
+    }
+    std::string out;
+    auto put = [&](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = bytes[i] | bytes[i + 1] << 8;
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = bytes[i + 2] | bytes[i + 3] << 8;
+            put(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            i += 2;
+        } else {
+            put(unit);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Texts holding double quotes and commas in every kind of text field: the byte-coded ones come
+// back whole, the plain ones with each double quote an apostrophe, and every line holds its
+// layout's items.
+TEST(EventBaseFile, AReaderFollowingTheFormatReadsEveryTextBack) {
+    EventRecord e = FullEvent(0);
+    e.overall.Sort = "2024\"03,01";
+    e.overall.Description = "Say \"hi\", then \"";
+    e.server[0].PresetTimecode = "\"";
+    e.server[0].Description = "\"quoted\", twice\"";
+    e.server[0].EveryDayID = "ID\"1";
+    e.vtr[0].StartCueTC = "01:00\"";
+    e.router[0].SourceName = "CAM \"1\", left";
+    e.router[0].DestinationName = "\"SV\"";
+    e.alarm.head.StartTime = "12:00:00;00\"";
+    e.alarm.StartMsg = "Check \"tape\"";
+    const std::string bytes = WriteEventBaseBytes(TableOf({e}));
+
+    const std::optional<RuleFile> f = ReadByTheRule(bytes);
+    ASSERT_TRUE(f) << bytes;
+    EXPECT_EQ(f->header, "QVX370");
+    const std::vector<size_t> items = {16, 47, 47, 18, 18, 26, 26, 26, 26, 17, 16, 37, 37};
+    ASSERT_EQ(f->lines.size(), items.size());
+    for (size_t l = 0; l < items.size(); ++l) EXPECT_EQ(f->lines[l].size(), items[l]) << "line " << l + 2;
+
+    const std::string description = f->lines[0][15];
+    ASSERT_EQ(description.rfind("UnIcOdE ", 0), 0u) << description;
+    struct Item { const char* what; std::string got, want; };
+    const Item checks[] = {
+        {"sort", f->lines[0][14], "2024'03,01"},
+        {"description", FromCodes(description.substr(8)), e.overall.Description},
+        {"every-day ID", FromCodes(f->lines[1][13]), e.server[0].EveryDayID},
+        {"clip description", FromCodes(f->lines[1][23]), e.server[0].Description},
+        {"preset time code", f->lines[1][34], "'"},
+        {"cue time code", f->lines[3][16], "01:00'"},
+        {"router source", f->lines[5][16], "CAM '1', left"},
+        {"router destination", f->lines[5][17], "'SV'"},
+        {"alarm start time", f->lines[9][2], "12:00:00;00'"},
+        {"alarm message", FromCodes(f->lines[9][14]), e.alarm.StartMsg},
+    };
+    for (const Item& c : checks) EXPECT_EQ(c.got, c.want) << c.what;
+
+    // The station reads the same texts from the file.
+    const EventBaseParse back = ParseEventBaseBytes(bytes, kAt14);
+    ASSERT_TRUE(back.table) << back.error.description << " line " << back.line;
+    EXPECT_TRUE(*back.table->Event(1) == AsLoaded(e, kAt14));
+    EXPECT_EQ(back.table->Event(1)->overall.Description, e.overall.Description);
+    EXPECT_EQ(back.table->Event(1)->router[0].SourceName, "CAM '1', left");
+}
+
+// Files written by earlier stations carry a double quote inside a plain text doubled: they still
+// read as they were meant.
+TEST(EventBaseFile, DoubledQuotesOfEarlierFilesReadAsOne) {
+    EventRecord e = FullEvent(0);
+    e.router[0].SourceName = "CAM";
+    e.alarm.head.StartTime = "12:00:00;00";
+    std::string bytes = WriteEventBaseBytes(TableOf({e}));
+    const auto doubled = [&](const std::string& from, const std::string& to) {
+        const size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bytes.replace(at, from.size(), to);
+    };
+    doubled(",\"CAM\",", ",\"CAM \"\"1\"\", left\",");
+    doubled(",\"12:00:00;00\",", ",\"12:00:00;00\"\"\",");
+    const EventBaseParse p = ParseEventBaseBytes(bytes, kAt14);
+    ASSERT_TRUE(p.table) << p.error.description << " line " << p.line;
+    EXPECT_EQ(p.table->Event(1)->router[0].SourceName, "CAM \"1\", left");
+    EXPECT_EQ(p.table->Event(1)->alarm.head.StartTime, "12:00:00;00\"");
+    EXPECT_EQ(p.table->Event(1)->alarm.EndAlarmType, 3);   // the items after them in place
 }

@@ -116,6 +116,32 @@ TEST(RecordJob, ParentOfSubClipsIsNumberedAtOnceUntilAFreeIdIsFound) {
     EXPECT_EQ(job.MainIncrementCount, 2);
 }
 
+// A block cut short tells no sub-clip count (the slot keeps the one of the clip before, here none):
+// the job never replaces on its word but takes a numbered ID, as for a parent.
+TEST(RecordJob, ABlockCutShortTakesANumberedId) {
+    for (size_t length : {size_t{0}, size_t{29}, size_t{30}, size_t{93}}) {
+        SCOPED_TRACE(length);
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("AUTO")).status_word = 2;
+        t.StartAndSettle();
+        ServerJob& job = RecordJob(t);
+        t.decoders.ClipInfo(kClipInfoJob)->ClipInfoRequestedID = Id8("PREV");
+        t.decoders.DecodeClipInfo(1, kClipInfoJob, Info(Id8("PREV")).substr(2));
+        ASSERT_EQ(t.decoders.ClipInfo(kClipInfoJob)->ClipInfoFlags, 0);
+        t.ClearExchanges();
+        std::string reply = Info(Id8("AUTO"), 2);
+        reply.resize(2 + length);
+        ServerReplyContext r = DecoderStation::Reply(1, reply, 11);
+        t.link.dispatcher().Run(RouteReply(ReplyCode(reply), 11), r);
+        t.Advance(300);
+        const Lines got = t.Exchanges(1);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO1")));
+        EXPECT_EQ(job.MainID, Id8("AUTO1"));
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("AUTO")), 1u);
+    }
+}
+
 TEST(RecordJob, ProtectChannelRepliesTakeTheProtectPath) {
     ConversationStation t;
     t.StartAndSettle();

@@ -577,6 +577,62 @@ TEST(Deletion, ProtectedAndParentIdsAreRefusedWithoutALogLine) {
     }
 }
 
+// --- Clip information cut short -------------------------------------------------------------------
+
+// A clip information block shorter than its layout leaves the later fields of its slot, the
+// sub-clip count among them, as the clip before left them: no ID is deleted or replaced on its
+// word. Before each reply the slot holds a whole block of another clip without sub clips; the
+// reply is the block of a parent of two sub clips, cut to the row's length.
+TEST(ClipInformation, ABlockCutShortNeitherDeletesNorReplaces) {
+    struct Row {
+        int tag;
+        size_t length;
+        std::string boxes;   // what the operator is shown; nothing is sent after the reply
+    };
+    const std::string no_delete = "The ID cannot be deleted because the server's information about it is incomplete.\n";
+    const std::string no_replace = "OLD cannot be replaced because the server's information about it is incomplete.\n";
+    std::vector<Row> rows;
+    for (size_t length : {size_t{0}, size_t{8}, size_t{29}, size_t{30}, size_t{44}, size_t{93}}) {
+        rows.push_back({7, length, no_delete});
+        rows.push_back({3, length, no_replace});
+        rows.push_back({6, length, no_replace});
+    }
+    // The whole layout (or more) tells the count.
+    const std::string has_children = "The ID cannot be deleted because it has children (subclips).\n";
+    const std::string is_parent = "OLD is a Parent ID which contains 2 Subclips and cannot be replaced!\n";
+    rows.push_back({7, 94, has_children});
+    rows.push_back({7, 200, has_children});
+    rows.push_back({3, 94, is_parent});
+    rows.push_back({6, 94, is_parent});
+    for (const Row& r : rows) {
+        SCOPED_TRACE("tag " + std::to_string(r.tag) + ", " + std::to_string(r.length) + " bytes");
+        ConversationStation t;
+        t.Catalogue(1).AddClip(Id8("OLD")).status_word = 2;
+        t.StartAndSettle();
+        const int slot = r.tag == 7 ? kClipInfoDeletion : r.tag == 6 ? kClipInfoSubClip : kClipInfoCreation;
+        t.decoders.ClipInfo(slot)->ClipInfoRequestedID = Id8("PREV");
+        t.decoders.DecodeClipInfo(1, slot, InfoBlock(Id8("PREV")));
+        ASSERT_EQ(t.decoders.ClipInfo(slot)->ClipInfoFlags, 0);
+        t.decoders.ClipInfo(slot)->ClipInfoRequestedID = Id8("OLD");
+        if (r.tag == 6) PrepareSubClip(t, 1, "OLD", "PARENT");
+        t.Conv(1).AddIDNewID = Id8("OLD");
+        t.Conv(1).ChannelIdAccepted = true;
+        t.ClearExchanges();
+        std::string block = InfoBlock(Id8("OLD"), 2);
+        block.resize(r.length, '\0');
+        t.conv.DecodeClipInformationReply(DecoderStation::Reply(1, Cmd(0xDF, 0x5F) + block, r.tag));
+        t.Advance(300);
+        EXPECT_CONVERSATION(t.Exchanges(1), Lines{});
+        EXPECT_EQ(Texts(t.boxes), r.boxes);
+        EXPECT_EQ(t.Catalogue(1).clips.count(Id8("OLD")), 1u);
+        if (r.tag == 3) {
+            EXPECT_TRUE(t.Conv(1).ChannelIdReplyReceived);
+            EXPECT_FALSE(t.Conv(1).ChannelIdAccepted);
+        }
+        if (r.tag == 6) EXPECT_TRUE(t.conv.SubclipReplyReceived);
+    }
+}
+
 // --- Crash recording ------------------------------------------------------------------------------
 
 TEST(CrashRecord, TakenNumbersAreSkippedOnAnEightByteDomain) {

@@ -157,8 +157,8 @@ TEST(SpotBaseSearch, SearchTextsFollowTheCheckedOptions) {
     EXPECT_EQ(SpotBaseSearchCaption(""), "");
 }
 
-// What the operator finds: the store reads each term with its own value, so " OR " inside a search
-// text or an agency name selects exactly the clips that hold it.
+// What the operator finds: the store reads each term with its own value, so " OR " or an
+// apostrophe inside a search text or an agency name selects exactly the clips that hold it.
 TEST(SpotBaseSearch, TextsHoldingOrFindExactlyThoseClips) {
     StoreFixture f;
     struct Clip { const char* id; const char* description; const char* agency; };
@@ -186,6 +186,20 @@ TEST(SpotBaseSearch, TextsHoldingOrFindExactlyThoseClips) {
     EXPECT_EQ(found(SpotBaseSearchFilterText("news OR views", all)), std::vector<std::string>({"A3"}));
     EXPECT_EQ(found(SpotBaseNodeFilterText(kCatAgency, 2, "Smith OR Sons", today)), std::vector<std::string>({"A3"}));
     EXPECT_EQ(found(SpotBaseNodeFilterText(kCatAgency, 3, "Smith", today)), std::vector<std::string>({"A4"}));
+    // Apostrophes are part of the value, in searches and in tree items alike.
+    struct Case { const char* what; std::string filter; std::vector<std::string> want; };
+    const Case cases[] = {
+        {"search O'Neill", SpotBaseSearchFilterText("O'Neill", all), {"A1"}},
+        {"search O Neill", SpotBaseSearchFilterText("O Neill", all), {"A2"}},
+        {"search Rock 'n'", SpotBaseSearchFilterText("Rock 'n'", all), {"A1"}},
+        {"search 'n' roll", SpotBaseSearchFilterText("'n' roll", all), {"A1"}},
+        {"search ending in an apostrophe", SpotBaseSearchFilterText("Rock 'n", all), {"A1"}},
+        {"search Rock n", SpotBaseSearchFilterText("Rock n", all), {"A2"}},
+        {"agency node O'Neill", SpotBaseNodeFilterText(kCatAgency, 1, "O'Neill", today), {"A1"}},
+        {"agency node O Neill", SpotBaseNodeFilterText(kCatAgency, 4, "O Neill", today), {"A2"}},
+        {"saved filter row", "DESCRIPTION LIKE 'Rock 'n'*' OR AGENCY = 'Smith'", {"A1", "A4"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(found(c.filter), c.want) << c.what << ": " << c.filter;
 }
 
 TEST(SpotBaseSearch, HistoryKeepsOneEntryPerWordTypedKeyByKey) {
