@@ -410,7 +410,7 @@ void frmKV2::ConnectDisplay() {
     const int unit = Unit();
     if (unit < 1 || unit > kKv2UnitCount) return;
     const KV2UnitSettings& k = st_.settings().kv2s;
-    stream_.Connect(k.KV2IPAddress[static_cast<size_t>(unit)], Kv2DisplayPort(k, unit));
+    stream_.Connect(k.KV2IPAddress[static_cast<size_t>(unit)], kv2::kDisplayPort);
 }
 
 // --- Keys -------------------------------------------------------------------------------------------

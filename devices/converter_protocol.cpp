@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/text_utils.h"
 
 namespace qvx {
 
@@ -50,19 +49,6 @@ std::string Kv2KeyPayload(int key, KeyHold hold) {
 std::string BuildKV2Frame(KV2UnitSettings& units, int unit, std::string_view payload, int tag) {
     if (unit < 1 || unit > kKv2UnitCount) return {};
     return BuildDcnFrame(units.KV2DcnNumber[static_cast<size_t>(unit)], unit, payload, tag);
-}
-
-int Kv2CommandPort(const KV2UnitSettings& units, int unit) {
-    if (unit < 1 || unit > kKv2UnitCount) return kv2::kCommandPort;
-    const std::string_view text = Trim(units.KV2Port[static_cast<size_t>(unit)]);
-    if (text.empty() || text.size() > 5) return kv2::kCommandPort;
-    int port = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return kv2::kCommandPort;
-        port = port * 10 + (c - '0');
-    }
-    // The display stream needs the port above it too.
-    return port >= 1 && port <= 65534 ? port : kv2::kCommandPort;
 }
 
 // --- Preset recall --------------------------------------------------------------------------------

@@ -28,7 +28,11 @@ inline constexpr int kLamps = 38;
 inline constexpr int kDisplayLines = 4;
 inline constexpr size_t kLineBytes = 128;
 inline constexpr size_t kLampBlockSize = 16;
-inline constexpr int kCommandPort = 4750;   // the unit's command port unless its settings name another
+// Every unit takes its commands on UDP port 4750 and serves its display stream on TCP port 4751.
+// KV2_Port is kept in the settings (the dialog edits and saves it) but never used: a station
+// whose file holds another number still reaches its units.
+inline constexpr int kCommandPort = 4750;
+inline constexpr int kDisplayPort = 4751;
 inline constexpr int kRecallSteps = 18;
 inline constexpr int kLabelCount = 34;      // captions beside the lamps and group titles, 0..33
 // Positions (1-based) in one display message, escapes undone.
@@ -65,11 +69,6 @@ inline constexpr int kKv2KeyMem = 14;
 // The converter frame of unit 1..16: the stored DCN number is trimmed in place first (the
 // settings keep it trimmed); "" when it is not 8 characters then, or the unit or payload is bad.
 std::string BuildKV2Frame(KV2UnitSettings& units, int unit, std::string_view payload, int tag);
-
-// The port the unit takes commands on: its KV2_Port when that is a port number, else 4750. Its
-// display stream is served on the next port up (4751 by default).
-int Kv2CommandPort(const KV2UnitSettings& units, int unit);
-inline int Kv2DisplayPort(const KV2UnitSettings& units, int unit) { return Kv2CommandPort(units, unit) + 1; }
 
 // --- Preset recall --------------------------------------------------------------------------------
 // The key messages of one step 1..18 of a preset recall, in sending order: Exit x7, Mem x2,

@@ -1,5 +1,5 @@
-// The display stream of the converter shown on the panel: a TCP client to the unit's display
-// port. Once connected the station sends one byte 0x00 (the unit's cue to start); from then on
+// The display stream of the converter shown on the panel: a TCP client to port 4751 of the
+// unit. Once connected the station sends one byte 0x00 (the unit's cue to start); from then on
 // the unit sends a display message per refresh, reassembled here however the network cut it
 // into reads, and handed on whole with its escapes undone.
 //

@@ -80,19 +80,16 @@ ConverterSim::~ConverterSim() {
     udp_.Close();
 }
 
-platform::SocketStatus ConverterSim::Listen(const std::string& host, int port) {
-    host_ = host;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+platform::SocketStatus ConverterSim::Listen(const std::string& host) {
+    udp_.Close();
+    tcp_.Close();
+    if (const auto st = udp_.Bind(host, kCommandPort); !st.ok()) return st;
+    if (const auto st = tcp_.Listen(host, kDisplayPort); !st.ok()) {
         udp_.Close();
-        if (const auto st = udp_.Bind(host, port); !st.ok()) return st;
-        const auto st = tcp_.Listen(host, udp_.LocalPort() + 1);
-        if (st.ok()) {
-            display_port_ = tcp_.LocalPort();
-            return st;
-        }
-        if (port != 0) return st;   // a fixed port whose neighbour is taken
+        return st;
     }
-    return tcp_.Listen(host, udp_.LocalPort() + 1);
+    host_ = host;
+    return {};
 }
 
 void ConverterSim::StopServing() {
@@ -100,7 +97,7 @@ void ConverterSim::StopServing() {
     tcp_.Close();
 }
 
-platform::SocketStatus ConverterSim::ServeAgain() { return tcp_.Listen(host_, display_port_); }
+platform::SocketStatus ConverterSim::ServeAgain() { return tcp_.Listen(host_, kDisplayPort); }
 
 void ConverterSim::DropConnections() {
     for (auto& c : clients_) c->socket.Close();

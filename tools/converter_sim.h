@@ -1,5 +1,7 @@
-// A converter (KV 2 / KV 3) simulator: one unit taking front-panel key and knob messages on a
-// loopback UDP port and serving its display stream on TCP one port above. Frames are checked as
+// A converter (KV 2 / KV 3) simulator: one unit on an address of its own, taking front-panel key
+// and knob messages on UDP port 4750 and serving its display stream on TCP port 4751, as every
+// unit does (the station sends to those ports whatever its settings hold; it binds 4750 itself
+// on its own card address, so a simulated unit sits on another loopback address). Frames are checked as
 // the unit checks them (start and end bytes, its own DCN address, the checksum, a front-panel
 // payload); anything else is dropped. It never answers on UDP.
 //
@@ -38,17 +40,18 @@ struct ConverterReceived {
 class ConverterSim {
 public:
     static constexpr int kRefreshMs = 200;
+    static constexpr int kCommandPort = 4750;
+    static constexpr int kDisplayPort = 4751;
 
     explicit ConverterSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn = {0x4B, 0x56, 0x20, 0x02});
     ~ConverterSim();
     ConverterSim(const ConverterSim&) = delete;
     ConverterSim& operator=(const ConverterSim&) = delete;
 
-    // Commands on host:port (0: a free port with the port above it free too), the display stream
-    // on port + 1.
-    platform::SocketStatus Listen(const std::string& host = "127.0.0.1", int port = 0);
-    int Port() const { return udp_.LocalPort(); }
-    int DisplayPort() const { return tcp_.LocalPort(); }
+    // Serves on host: commands on port 4750, the display stream on 4751. Nothing is held when
+    // either port cannot be had.
+    platform::SocketStatus Listen(const std::string& host);
+    const std::string& Address() const { return host_; }
 
     const std::vector<ConverterReceived>& Received() const { return received_; }
     void ClearReceived() { received_.clear(); }
@@ -91,7 +94,6 @@ private:
     platform::Timer refresh_;
     std::array<uint8_t, 4> dcn_;
     std::string host_;
-    int display_port_ = 0;
     std::vector<std::unique_ptr<Client>> clients_;
     std::vector<ConverterReceived> received_;
     int messages_sent_ = 0;

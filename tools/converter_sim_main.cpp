@@ -19,11 +19,12 @@ int main(int argc, char** argv) {
         auto sim = std::make_shared<qvx::ConverterSim>(loop, dcn);
         if (!label.empty()) sim->SetTitle("KV-2 " + label);
         qvx::UnitSimServing serving;
-        if (const auto st = sim->Listen("127.0.0.1", port); !st) {
+        (void)port;
+        if (const auto st = sim->Listen("127.0.0.1"); !st) {
             serving.error = st.Description();
             return serving;
         }
-        serving.where = std::to_string(sim->Port()) + ", display on " + std::to_string(sim->DisplayPort());
+        serving.where = "4750, display on 4751";
         serving.unit = std::move(sim);
         return serving;
     };

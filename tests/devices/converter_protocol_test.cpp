@@ -84,21 +84,6 @@ TEST(ConverterFrame, KeysNameOneBitAndTheHold) {
             EXPECT_NE(Kv2KeyPayload(a, KeyHold::Press), Kv2KeyPayload(b, KeyHold::Press)) << a << " " << b;
 }
 
-TEST(ConverterFrame, CommandPortIsTheStoredPortOrTheDefault) {
-    struct Row {
-        const char* stored;
-        int port;
-    };
-    const Row rows[] = {{"", 4750}, {"4750", 4750}, {" 5000 ", 5000}, {"50a", 4750}, {"0", 4750}, {"65535", 4750},
-                        {"123456", 4750}};
-    for (const Row& r : rows) {
-        KV2UnitSettings u;
-        u.KV2Port[2] = r.stored;
-        EXPECT_EQ(Kv2CommandPort(u, 2), r.port) << r.stored;
-        EXPECT_EQ(Kv2DisplayPort(u, 2), r.port + 1) << r.stored;
-    }
-}
-
 TEST(ConverterPresetRecall, StepsSendTheOperatorsKeySequence) {
     const std::string exit = Kv2KeyPayload(kKv2KeyExit, KeyHold::Press);
     const std::string mem = Kv2KeyPayload(kKv2KeyMem, KeyHold::Press);
