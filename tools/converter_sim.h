@@ -11,10 +11,12 @@
 // list, Enter enters it, the knob picks the preset, Enter recalls it and Enter again confirms.
 // While the recall list is open the Default key flashes.
 //
-// The display stream: a client that has sent its first byte gets a display message at once and
-// then one every refresh (200 ms), four dot lines drawn with a 5 x 7 font and the lamp block.
-// For the fault tests, the unit can drop its connections, stop serving them and cut its
-// messages into pieces sent apart.
+// The display stream: a client that has sent its first byte gets a display frame at once and
+// then one every refresh (200 ms), each written whole: 8 header bytes (the unit's DCN address
+// and four zero bytes), four dot lines drawn with a 5 x 7 font and the lamp block, every 0x55,
+// 0xAA and 0xF0 escaped (F0 01, F0 02, F0 03), with no start or end byte around it. For the
+// fault tests, the unit can drop its connections, stop serving them and cut its frames into
+// pieces, written one after the other or some milliseconds apart.
 #pragma once
 
 #include <array>
@@ -76,8 +78,11 @@ public:
     // Stop serving (refusing new connections) or serve again on the same port.
     void StopServing();
     platform::SocketStatus ServeAgain();
-    // Cut every message into pieces of this many bytes, each sent on its own (0: whole).
-    void SetPieceSize(size_t bytes) { piece_ = bytes; }
+    // Cut every frame into pieces of this many bytes, each written on its own (0: whole), one
+    // after the other or, with a gap, one every gap_ms.
+    void SetPieceSize(size_t bytes, int gap_ms = 0);
+    // The bytes of one display frame as the unit writes it now.
+    std::string DisplayFrame() const;
 
 private:
     struct Client;
@@ -86,12 +91,14 @@ private:
     void Press(int byte, uint8_t bit, int hold);
     void Turn(int32_t steps);
     void SendTo(Client& c);
+    void SendPieces();
     void Sweep();
 
     platform::EventLoop& loop_;
     platform::UdpSocket udp_;
     platform::TcpServer tcp_;
     platform::Timer refresh_;
+    platform::Timer pieces_;   // writes the next piece of every client's frames, one every gap
     std::array<uint8_t, 4> dcn_;
     std::string host_;
     std::vector<std::unique_ptr<Client>> clients_;

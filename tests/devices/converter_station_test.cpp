@@ -185,6 +185,28 @@ TEST(ConverterPanelWithUnit, StreamCutIntoPiecesShowsTheSame) {
     }
 }
 
+TEST(ConverterPanelWithUnit, AUnitWritingPlainFramesIsShownAndAFrameTheNetworkCutIsShownWhole) {
+    // The unit writes each frame as it is laid out: a header, the four lines and the lamp block,
+    // escaped, with nothing around it. Cut into pieces that arrive apart, each piece is a read of
+    // its own; once a frame's last piece is in, the panel shows that frame whole.
+    for (size_t piece : {0u, 100u, 300u}) {
+        SCOPED_TRACE(piece);
+        ConverterStation s;
+        s.sim.SetPieceSize(piece, 2);
+        frmKV2& p = s.OpenPanel();
+        ASSERT_TRUE(s.AdvanceUntil([&] { return s.sim.MessagesSent() >= 1; }));
+        ASSERT_TRUE(s.AdvanceUntil([&] { return ShowsUnit(p, s.sim) && p.display().lamps == s.sim.LampBlock(); }, 100));
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(p.display().lines[static_cast<size_t>(n)], s.sim.DisplayLine(n)) << n;
+        EXPECT_EQ(p.LampPicture(1), kKv2LampGreen);
+        // A change on the unit comes through the same way.
+        p.imgBUT_MouseDown(6);   // Audio In
+        p.imgBUT_MouseUp(6);
+        ASSERT_TRUE(s.AdvanceUntil([&] { return s.sim.AudioInput() == 2; }, 100));
+        ASSERT_TRUE(s.AdvanceUntil([&] { return ShowsUnit(p, s.sim) && p.display().lamps == s.sim.LampBlock(); }, 500));
+        EXPECT_EQ(p.LampPicture(15), kKv2LampGreen);   // SDI audio
+    }
+}
+
 TEST(ConverterPanelWithUnit, DroppedConnectionComesBack) {
     ConverterStation s;
     frmKV2& p = s.OpenPanel();
