@@ -91,7 +91,8 @@ class DeviceStation : public station_test::TestStation {
 public:
     DeviceStation() : proc_sim(loop), kv2_sim(loop) {
         clock.SetLocal({2026, 1, 7, 7, 59, 50, 0, 3});
-        EXPECT_TRUE(proc_sim.Listen("127.0.0.1", 0).ok());
+        proc_address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return proc_sim.Listen(a, 4750).ok(); });
+        EXPECT_NE(proc_address, "");
         kv2_address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return kv2_sim.Listen(a).ok(); });
         EXPECT_NE(kv2_address, "");
     }
@@ -99,8 +100,7 @@ public:
     void Start(int ds_port, const std::string& more_ini = "") {
         extra_ini = "[RTR 2]\r\nRTR_Label=Master\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
                     std::to_string(ds_port) + "\r\nRTR_Number=1\r\n" +
-                    "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=127.0.0.1\r\nPROC_Port=" +
-                    std::to_string(proc_sim.Port()) + "\r\n" +
+                    "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=" + proc_address + "\r\nPROC_Port=4750\r\n" +
                     "[KV2 1]\r\nKV2_Label=Conv 1\r\nKV2_IP_Address=" + kv2_address +
                     "\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Preset_Unity=2\r\n" +
                     more_ini;
@@ -179,6 +179,7 @@ public:
     }
 
     qvx::ProcAmpSim proc_sim;
+    std::string proc_address;   // the processing amplifier's own loopback address (port 4750)
     qvx::ConverterSim kv2_sim;
     std::string kv2_address;   // the converter's own loopback address (ports 4750 and 4751)
     qvx::EventBaseStore* store = nullptr;
