@@ -15,7 +15,7 @@ bool Kv2Link::Send(platform::UdpSocket& socket, int unit, std::string_view paylo
     const std::string frame = BuildKV2Frame(units_, unit, payload, 0);
     // A unit with a malformed DCN number cannot act on anything: nothing goes on the wire.
     if (frame.empty()) return false;
-    socket.SetRemote(units_.KV2IPAddress[static_cast<size_t>(unit)], Kv2CommandPort(units_, unit));
+    socket.SetRemote(units_.KV2IPAddress[static_cast<size_t>(unit)], kv2::kCommandPort);
     if (!socket.Send(frame).ok()) return false;
     ++sent_;
     return true;

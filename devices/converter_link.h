@@ -1,5 +1,6 @@
 // The converter command link: every command is one front-panel key or knob message in one device
-// frame, sent at once as one UDP datagram to the unit's command port. There is no queue, no
+// frame, sent at once as one UDP datagram to port 4750 of the unit's address (whatever its
+// KV2_Port holds; the station binds no local port for it). There is no queue, no
 // acknowledgement and no resend, and nothing the unit might send back on UDP is read; what the
 // unit shows comes back on its display stream (converter_stream.h).
 //

@@ -276,7 +276,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     timeBUT2.OnTimer = [this] { timeBUT_Timer(KeyHold::Held5s, timeBUT2); };
     timeKNOB.OnTimer = [this] { timeKNOB_Timer(); };
     timeFlash.OnTimer = [this] { timeFlash_Timer(); };
-    stream_.OnMessage = [this](const std::string& message) { DisplayMessage(message); };
+    stream_.OnFrame = [this](const std::string& frame) { DisplayFrame(frame); };
 
     for (int n = 1; n <= kv2::kLamps; ++n) SetLampPicture(n, LampOff(n));
     for (int n = 1; n <= kv2::kKeys; ++n) SetKeyPicture(n, KeyOff(n));
@@ -410,7 +410,7 @@ void frmKV2::ConnectDisplay() {
     const int unit = Unit();
     if (unit < 1 || unit > kKv2UnitCount) return;
     const KV2UnitSettings& k = st_.settings().kv2s;
-    stream_.Connect(k.KV2IPAddress[static_cast<size_t>(unit)], Kv2DisplayPort(k, unit));
+    stream_.Connect(k.KV2IPAddress[static_cast<size_t>(unit)], kv2::kDisplayPort);
 }
 
 // --- Keys -------------------------------------------------------------------------------------------
@@ -490,8 +490,8 @@ void frmKV2::DrawKnob() { DrawPanelKnob(KNOB, {405, 360, 400, 330, 285, 90, 270}
 
 // --- Display ------------------------------------------------------------------------------------------
 
-void frmKV2::DisplayMessage(const std::string& message) {
-    const Kv2DisplayState::Changes c = display_.Apply(message);
+void frmKV2::DisplayFrame(const std::string& frame) {
+    const Kv2DisplayState::Changes c = display_.Apply(frame);
     for (int n = 1; n <= kv2::kDisplayLines; ++n)
         if (c.line[static_cast<size_t>(n)]) DrawKV2DisplayLine(n);
     if (c.lamps) ShowKV2Lamps(display_.lamps);

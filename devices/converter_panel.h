@@ -61,8 +61,9 @@ public:
     void FlashKV2Lamps();
     // --- Display --------------------------------------------------------------------------------------
     void DrawKV2DisplayLine(int line);
-    // One display message from the stream.
-    void DisplayMessage(const std::string& message);
+    // The display frame of one read of the stream: changed lines are redrawn, a changed lamp
+    // block is shown.
+    void DisplayFrame(const std::string& frame);
 
     // --- What the panel shows, for the tests ------------------------------------------------------
     int Unit() const;

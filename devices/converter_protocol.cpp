@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/text_utils.h"
-
 namespace qvx {
 
 // --- Keys -----------------------------------------------------------------------------------------
@@ -50,19 +48,6 @@ std::string Kv2KeyPayload(int key, KeyHold hold) {
 std::string BuildKV2Frame(KV2UnitSettings& units, int unit, std::string_view payload, int tag) {
     if (unit < 1 || unit > kKv2UnitCount) return {};
     return BuildDcnFrame(units.KV2DcnNumber[static_cast<size_t>(unit)], unit, payload, tag);
-}
-
-int Kv2CommandPort(const KV2UnitSettings& units, int unit) {
-    if (unit < 1 || unit > kKv2UnitCount) return kv2::kCommandPort;
-    const std::string_view text = Trim(units.KV2Port[static_cast<size_t>(unit)]);
-    if (text.empty() || text.size() > 5) return kv2::kCommandPort;
-    int port = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return kv2::kCommandPort;
-        port = port * 10 + (c - '0');
-    }
-    // The display stream needs the port above it too.
-    return port >= 1 && port <= 65534 ? port : kv2::kCommandPort;
 }
 
 // --- Preset recall --------------------------------------------------------------------------------
@@ -177,29 +162,21 @@ std::optional<Kv2PanelLabels> Kv2LabelsForModel(int model) {
 
 // --- Display stream -------------------------------------------------------------------------------
 
-std::vector<std::string> Kv2StreamDecoder::Feed(std::string_view bytes) {
-    std::vector<std::string> out;
-    for (char ch : bytes) {
-        const auto b = static_cast<uint8_t>(ch);
-        if (b == kFrameStart) {
-            // A new start inside a message: the unit broke off; what came is shown as far as it goes.
-            if (in_message_) out.push_back(UnstuffFrameBytes(pending_));
-            pending_.assign(1, ch);
-            in_message_ = true;
-            continue;
-        }
-        if (!in_message_) continue;
-        pending_.push_back(ch);
-        if (b == kFrameEnd) {
-            out.push_back(UnstuffFrameBytes(pending_));
-            pending_.clear();
-            in_message_ = false;
-        } else if (pending_.size() >= kv2::kMaxPendingBytes) {
-            pending_.clear();   // out of step: wait for the next start byte
-            in_message_ = false;
-        }
+std::string Kv2DisplayReader::Read(std::string_view bytes) {
+    const auto opens = [](std::string_view b) { return !b.empty() && static_cast<uint8_t>(b[0]) == kFrameStart; };
+    const bool rest_of_cut = !cut_.empty() && !bytes.empty() && !opens(bytes) &&
+                             (opens(cut_) || UnstuffFrameBytes(bytes).size() < kv2::kFrameSize);
+    std::string text = rest_of_cut ? cut_ + std::string(bytes) : std::string(bytes);
+    std::string frame = UnstuffFrameBytes(text);
+    const size_t next = text.rfind(static_cast<char>(kFrameStart));
+    if (next != std::string::npos && next > 0 && UnstuffFrameBytes(std::string_view(text).substr(next)).size() < kv2::kFrameSize) {
+        cut_ = text.substr(next);   // the beginning of the unit's next frame
+    } else if (frame.size() < kv2::kFrameSize) {
+        cut_ = std::move(text);     // a cut frame, waiting for its rest
+    } else {
+        cut_.clear();
     }
-    return out;
+    return frame;
 }
 
 namespace {
@@ -209,24 +186,24 @@ std::string Field(std::string_view message, size_t position, size_t count) {
 }
 }  // namespace
 
-std::string Kv2DisplayLine(std::string_view message, int line) {
+std::string Kv2DisplayLine(std::string_view frame, int line) {
     if (line < 1 || line > kv2::kDisplayLines) return {};
-    return Field(message, kv2::kLine1Position + static_cast<size_t>(line - 1) * kv2::kLineBytes, kv2::kLineBytes);
+    return Field(frame, kv2::kLine1Position + static_cast<size_t>(line - 1) * kv2::kLineBytes, kv2::kLineBytes);
 }
 
-std::string Kv2LampBytes(std::string_view message) { return Field(message, kv2::kLampPosition, kv2::kLampBlockSize); }
+std::string Kv2LampBytes(std::string_view frame) { return Field(frame, kv2::kLampPosition, kv2::kLampBlockSize); }
 
-Kv2DisplayState::Changes Kv2DisplayState::Apply(std::string_view message) {
+Kv2DisplayState::Changes Kv2DisplayState::Apply(std::string_view frame) {
     Changes c;
     for (int n = 1; n <= kv2::kDisplayLines; ++n) {
-        std::string line = Kv2DisplayLine(message, n);
+        std::string line = Kv2DisplayLine(frame, n);
         auto& shown = lines[static_cast<size_t>(n)];
         if (line != shown) {
             c.line[static_cast<size_t>(n)] = true;
             shown = std::move(line);
         }
     }
-    std::string block = Kv2LampBytes(message);
+    std::string block = Kv2LampBytes(frame);
     if (block != lamps) {
         c.lamps = true;
         lamps = std::move(block);
@@ -234,10 +211,10 @@ Kv2DisplayState::Changes Kv2DisplayState::Apply(std::string_view message) {
     return c;
 }
 
-std::string Kv2DisplayMessage(const std::array<std::string, kv2::kDisplayLines>& lines, std::string_view lamps) {
-    std::string body(7, '\0');   // the unit's header: not read by the station
-    body[0] = 0x4B;
-    body[1] = 0x56;
+std::string BuildKv2DisplayFrame(const std::array<std::string, kv2::kDisplayLines>& lines, std::string_view lamps,
+                                 std::string_view header) {
+    std::string body(header.substr(0, kv2::kHeaderSize));
+    body.resize(kv2::kHeaderSize, '\0');
     for (const std::string& l : lines) {
         std::string line = l.substr(0, kv2::kLineBytes);
         line.resize(kv2::kLineBytes, '\0');
@@ -246,10 +223,7 @@ std::string Kv2DisplayMessage(const std::array<std::string, kv2::kDisplayLines>&
     std::string block(lamps.substr(0, kv2::kLampBlockSize));
     block.resize(kv2::kLampBlockSize, '\0');
     body += block;
-    std::string out(1, static_cast<char>(kFrameStart));
-    out += StuffFrameBytes(body);
-    out.push_back(static_cast<char>(kFrameEnd));
-    return out;
+    return StuffFrameBytes(body);
 }
 
 }  // namespace qvx

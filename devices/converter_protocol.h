@@ -1,13 +1,14 @@
 // What the station says to a converter (KV 1 / KV 2 / KV 3) and what the converter shows back.
 // Pure tables and functions over bytes: the front-panel key map, the converter frame, the key
 // sequence that recalls a preset, the lamp block, the captions that change with the model, and
-// the display stream (its framing, escapes and the fields of one display message).
+// the display stream (the fields of one display frame and how each read is taken).
 //
 // A converter is worked only through its front panel: every command is a front-panel key or
 // knob message in a device frame (see device_frame.h), sent as one UDP datagram with no answer.
-// What the unit shows comes back on its display stream over TCP, one message per refresh:
-//   0x55, 7 header bytes, four display lines of 128 column bytes, a 16-byte lamp block, 0xAA
-// with 0x55, 0xAA and 0xF0 inside escaped as in a device frame.
+// What the unit shows comes back on its display stream over TCP, one display frame per refresh:
+//   8 header bytes (not read), four display lines of 128 column bytes, a 16-byte lamp block,
+//   then anything the unit adds (not read),
+// with 0x55, 0xAA and 0xF0 escaped as in a device frame (F0 01, F0 02, F0 03).
 #pragma once
 
 #include <array>
@@ -28,17 +29,18 @@ inline constexpr int kLamps = 38;
 inline constexpr int kDisplayLines = 4;
 inline constexpr size_t kLineBytes = 128;
 inline constexpr size_t kLampBlockSize = 16;
-inline constexpr int kCommandPort = 4750;   // the unit's command port unless its settings name another
+// Every unit takes its commands on UDP port 4750 and serves its display stream on TCP port 4751.
+// KV2_Port is kept in the settings (the dialog edits and saves it) but never used: a station
+// whose file holds another number still reaches its units.
+inline constexpr int kCommandPort = 4750;
+inline constexpr int kDisplayPort = 4751;
 inline constexpr int kRecallSteps = 18;
 inline constexpr int kLabelCount = 34;      // captions beside the lamps and group titles, 0..33
-// Positions (1-based) in one display message, escapes undone.
+// Positions (1-based) in one display frame, escapes undone.
 inline constexpr size_t kLine1Position = 9;
 inline constexpr size_t kLampPosition = 521;
-inline constexpr size_t kMessageSize = 537;   // with its end byte
-// A message in the making never grows past this many received bytes: twice the largest escaped
-// message. A stream that has not closed its message by then is out of step; it is dropped and
-// the decoder waits for the next start byte.
-inline constexpr size_t kMaxPendingBytes = 2 * kMessageSize + 8;
+inline constexpr size_t kFrameSize = 536;   // through the lamp block
+inline constexpr size_t kHeaderSize = 8;
 // Models (KV2_Type).
 inline constexpr int kModelKv1 = 0;
 inline constexpr int kModelKv2 = 1;
@@ -65,11 +67,6 @@ inline constexpr int kKv2KeyMem = 14;
 // The converter frame of unit 1..16: the stored DCN number is trimmed in place first (the
 // settings keep it trimmed); "" when it is not 8 characters then, or the unit or payload is bad.
 std::string BuildKV2Frame(KV2UnitSettings& units, int unit, std::string_view payload, int tag);
-
-// The port the unit takes commands on: its KV2_Port when that is a port number, else 4750. Its
-// display stream is served on the next port up (4751 by default).
-int Kv2CommandPort(const KV2UnitSettings& units, int unit);
-inline int Kv2DisplayPort(const KV2UnitSettings& units, int unit) { return Kv2CommandPort(units, unit) + 1; }
 
 // --- Preset recall --------------------------------------------------------------------------------
 // The key messages of one step 1..18 of a preset recall, in sending order: Exit x7, Mem x2,
@@ -104,28 +101,36 @@ std::optional<Kv2PanelLabels> Kv2LabelsForModel(int model);
 const std::array<std::string, kv2::kLabelCount>& Kv2DesignLabels();
 
 // --- Display stream -------------------------------------------------------------------------------
-// Reassembles display messages from the bytes of a TCP stream however they were cut into reads:
-// a message runs from a start byte 0x55 to the next end byte 0xAA and is handed out with its
-// escapes undone. Bytes outside a message are skipped. A start byte inside a message closes the
-// message so far as a short one (the unit was interrupted). The bytes held never exceed
-// kMaxPendingBytes.
-class Kv2StreamDecoder {
+// Takes each read of the display stream as one display frame from its first byte, escapes undone:
+// a read that holds more than one frame shows the first, a read too short for a whole frame
+// shows as far as it goes (its missing lines and lamp bytes come out shorter or empty).
+//
+// One tolerance, for a frame the network cut into several reads: a read too short for a whole
+// frame is kept, and the next read, when it is short as well and does not begin with the start
+// byte 0x55, is its rest: the two are read together from the kept read's first byte (so the rest
+// lands on its own positions instead of being read from position 1). A read that holds a whole
+// frame, or that begins with 0x55, is read on its own, so nothing a read shows by itself is set
+// aside. Units that open every frame with an unescaped 0x55 are followed a little further: a
+// kept read that begins with 0x55 takes the next read that does not, whatever its length (no
+// frame of theirs begins without it), and a read that ends with the beginning of their next
+// frame (a 0x55 after its first byte, with less than a whole frame after it) keeps that
+// beginning in the same way. What is kept is always fewer than 2 x kFrameSize bytes.
+class Kv2DisplayReader {
 public:
-    std::vector<std::string> Feed(std::string_view bytes);
-    void Reset() { pending_.clear(); in_message_ = false; }
-    size_t Pending() const { return pending_.size(); }
+    std::string Read(std::string_view bytes);
+    void Reset() { cut_.clear(); }
+    size_t Held() const { return cut_.size(); }
 
 private:
-    std::string pending_;
-    bool in_message_ = false;
+    std::string cut_;   // a read (or reads) too short for a whole frame, as received
 };
 
-// The fields of one display message (escapes undone): line 1..4 and the lamp block, shorter or
-// empty when the message is short.
-std::string Kv2DisplayLine(std::string_view message, int line);
-std::string Kv2LampBytes(std::string_view message);
+// The fields of one display frame (escapes undone): line 1..4 and the lamp block, shorter or
+// empty when the frame is short.
+std::string Kv2DisplayLine(std::string_view frame, int line);
+std::string Kv2LampBytes(std::string_view frame);
 
-// What the panel last drew: a message redraws only the lines that differ from it and hands on
+// What the panel last drew: a frame redraws only the lines that differ from it and hands on
 // the lamp block only when it changed.
 struct Kv2DisplayState {
     std::array<std::string, kv2::kDisplayLines + 1> lines;   // as last drawn, element 0 unused
@@ -136,10 +141,12 @@ struct Kv2DisplayState {
         std::array<bool, kv2::kDisplayLines + 1> line{};
         bool lamps = false;
     };
-    Changes Apply(std::string_view message);
+    Changes Apply(std::string_view frame);
 };
 
-// Builds one display message as the unit sends it (escaped, with its start and end bytes).
-std::string Kv2DisplayMessage(const std::array<std::string, kv2::kDisplayLines>& lines, std::string_view lamps);
+// One display frame as a unit writes it: the header (cut or padded with zeros to 8 bytes), the
+// four lines (each cut or padded to 128 bytes) and the lamp block (16 bytes), all escaped.
+std::string BuildKv2DisplayFrame(const std::array<std::string, kv2::kDisplayLines>& lines, std::string_view lamps,
+                                 std::string_view header = {});
 
 }  // namespace qvx

@@ -1,6 +1,7 @@
 // frmSetKV2 ("KV1 / KV2 / KV3 Settings"): the settings of the 16 converters, one tab each: label,
-// station-side key lock, model, network card, address, command port, DCN address, unity preset
-// and the router inputs and outputs wired to the unit.
+// station-side key lock, model, network card, address, port, DCN address, unity preset and the
+// router inputs and outputs wired to the unit. The network card and the port are kept for the
+// settings file only: the link reaches every unit on ports 4750 and 4751 from no chosen card.
 //
 // "Apply And Save" refuses while any unit is set to "KV 1" (the station cannot drive that model
 // yet); otherwise it copies every tab into the settings, writes QVX.INI and closes. Cancel, or

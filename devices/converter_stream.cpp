@@ -10,10 +10,8 @@ Kv2DisplayStream::Kv2DisplayStream(platform::EventLoop& loop) : socket_(loop), r
         socket_.Send(std::string(1, '\0'));
     };
     socket_.OnDataArrival = [this](const std::string& bytes) {
-        for (const std::string& message : decoder_.Feed(bytes)) {
-            if (OnMessage) OnMessage(message);
-            if (!wanted_) return;   // the handler closed the stream
-        }
+        const std::string frame = reader_.Read(bytes);
+        if (OnFrame) OnFrame(frame);
     };
     socket_.OnClose = [this] { Lost(); };
     socket_.OnError = [this](const platform::SocketStatus&) { Lost(); };
@@ -40,19 +38,19 @@ void Kv2DisplayStream::Close() {
     wanted_ = false;
     retry_.SetEnabled(false);
     socket_.Close();
-    decoder_.Reset();
+    reader_.Reset();
 }
 
 void Kv2DisplayStream::Start() {
     socket_.Close();
-    decoder_.Reset();
+    reader_.Reset();
     // An address that cannot even be tried stays untried; a refusal comes later, as OnError.
     if (!socket_.Connect(host_, port_).ok()) wanted_ = false;
 }
 
 void Kv2DisplayStream::Lost() {
     socket_.Close();
-    decoder_.Reset();
+    reader_.Reset();
     if (wanted_) retry_.Restart();
 }
 

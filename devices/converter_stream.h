@@ -1,7 +1,8 @@
-// The display stream of the converter shown on the panel: a TCP client to the unit's display
-// port. Once connected the station sends one byte 0x00 (the unit's cue to start); from then on
-// the unit sends a display message per refresh, reassembled here however the network cut it
-// into reads, and handed on whole with its escapes undone.
+// The display stream of the converter shown on the panel: a TCP client to port 4751 of the
+// unit. Once connected the station sends one byte 0x00 (the unit's cue to start); from then on
+// the unit writes a display frame per refresh, and each read is handed on as one frame with its
+// escapes undone (Kv2DisplayReader: from the read's first byte, with a cut frame's rest joined to
+// it).
 //
 // A connection that fails, is refused or is closed by the unit is tried again every few seconds
 // for as long as the panel wants the unit, so a unit switched off and on again comes back on the
@@ -38,8 +39,8 @@ public:
     platform::TcpSocket& socket() { return socket_; }
     platform::Timer& reconnect_timer() { return retry_; }
 
-    // One display message, escapes undone (see Kv2DisplayState::Apply).
-    std::function<void(const std::string& message)> OnMessage;
+    // The display frame of one read, escapes undone (see Kv2DisplayState::Apply).
+    std::function<void(const std::string& frame)> OnFrame;
 
 private:
     void Start();
@@ -47,7 +48,7 @@ private:
 
     platform::TcpSocket socket_;
     platform::Timer retry_;
-    Kv2StreamDecoder decoder_;
+    Kv2DisplayReader reader_;
     std::string host_;
     int port_ = 0;
     bool wanted_ = false;

@@ -100,7 +100,6 @@ void ProcLink::Transmit(int card, const ProcQueueEntry& entry) {
     c.last_sent = entry.Frame;
     c.retries = kProcResends;
     c.awaiting = true;
-    c.unit = entry.Unit;
     c.source = entry.Source;
     if (platform::Timer* t = timePROCCTS_.Get(card)) {
         t->SetInterval(entry.SelfSetup ? kProcSelfSetupResendMs : kProcResendMs);
@@ -131,13 +130,14 @@ bool ProcLink::FromUnit(int16_t unit, const std::string& host) const {
 void ProcLink::wsPROC_DataArrival(int card, const platform::Datagram& datagram) {
     if (!ValidCard(card)) return;
     Card& c = cards_[U(card)];
-    if (!c.awaiting) return;
     const DeviceFrameView frame = ReadDeviceFrame(datagram.data);
     const std::optional<FrameSource> answered = frame.AnsweredSource();
-    if (!answered || *answered != c.source || !FromUnit(c.unit, datagram.host)) return;
-    c.retries = 0;
-    c.awaiting = false;
-    if (platform::Timer* t = timePROCCTS_.Get(card)) t->SetEnabled(false);
+    if (!answered || !FromUnit((*answered)[2], datagram.host)) return;
+    if (c.awaiting && *answered == c.source) {
+        c.retries = 0;
+        c.awaiting = false;
+        if (platform::Timer* t = timePROCCTS_.Get(card)) t->SetEnabled(false);
+    }
     if (OnAnswer) OnAnswer(card, frame);
 }
 

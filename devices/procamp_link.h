@@ -6,10 +6,13 @@
 // mirrors the unit's front panel. The station's 1 ms send pump calls SendProcCommand with an
 // empty payload for every card.
 //
-// An answer clears its card only when it answers the frame in flight: its source address (the
-// unstuffed bytes 2..5) is the frame's own (32 32 unit tag) and it comes from the unit's address.
-// Anything else on the card (a late second answer to a resent frame, a datagram from elsewhere)
-// is dropped unread, so it can neither clear a card nor change a stored setting.
+// Every datagram that comes from the address of the unit it names (the unit byte of the source
+// address it answers, 32 32 unit tag) is handed on to be decoded: the answer to the frame in
+// flight, and also a late answer that comes after the card has moved on, a second answer to a
+// resent frame or an answer to a frame of another station, which still carry the unit's display,
+// lamps and values. Only the answer to the frame in flight (its source address, unstuffed, is the
+// frame's own) clears the card. A datagram from any other address is dropped unread, so a
+// stranger can neither clear a card nor change what the station shows or stores.
 #pragma once
 
 #include <array>
@@ -61,8 +64,9 @@ public:
     // unit to poll. While neither, the pump may rest.
     bool NeedsPump() const;
 
-    // A datagram on card's socket: an answer to the frame in flight clears the card and is handed
-    // to OnAnswer (unstuffed); anything else is dropped.
+    // A datagram on card's socket: from the address of the unit it names, it is handed to
+    // OnAnswer (unstuffed), and when it answers the frame in flight it clears the card first;
+    // from anywhere else it is dropped.
     void wsPROC_DataArrival(int card, const platform::Datagram& datagram);
     std::function<void(int card, const DeviceFrameView& frame)> OnAnswer;
 
@@ -84,7 +88,6 @@ private:
         // The frame an answer may still arrive for: from its send until it is answered, a new frame
         // replaces it, or its resends have run out and the timer has stopped.
         bool awaiting = false;
-        int16_t unit = 0;
         FrameSource source{};
     };
     static bool ValidCard(int card) { return card >= 1 && card <= kProcCards; }

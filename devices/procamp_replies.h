@@ -1,5 +1,5 @@
-// What the station does with a processing amplifier's answers (after the sender has matched them
-// to the frame in flight): display rows and the lamp block are kept and drawn on the panel when
+// What the station does with a processing amplifier's answers (every datagram from the address of
+// the unit it names, whether it answers the frame in flight or comes late): display rows and the lamp block are kept and drawn on the panel when
 // they come from the unit it shows and differ from what it shows; gain values read by the panel
 // move its faders; setting values read by a download go to the download's target, chosen by the
 // requester tag: 1..2 the event editor's working copy of proc slot 1..2, 11..26 the stored

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "tools/device_frame_sim.h"
 #include "tools/procamp_sim.h"
@@ -49,10 +50,11 @@ struct ConverterSim::Client {
     platform::TcpSocket socket;
     bool started = false;   // the station sent its first byte
     bool gone = false;
+    std::deque<std::string> pieces;   // pieces of frames still to write, when cut apart in time
 };
 
 ConverterSim::ConverterSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn)
-    : loop_(loop), udp_(loop), tcp_(loop), refresh_(loop, kRefreshMs, true), dcn_(dcn) {
+    : loop_(loop), udp_(loop), tcp_(loop), refresh_(loop, kRefreshMs, true), pieces_(loop), dcn_(dcn) {
     udp_.OnDataArrival = [this](const platform::Datagram& d) { OnDatagram(d); };
     tcp_.OnConnectionRequest = [this](platform::ConnectionRequest& request) {
         auto c = std::make_unique<Client>(loop_);
@@ -71,28 +73,27 @@ ConverterSim::ConverterSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn
         Sweep();
         SendDisplayNow();
     };
+    pieces_.OnTimer = [this] { SendPieces(); };
 }
 
 ConverterSim::~ConverterSim() {
     refresh_.SetEnabled(false);
+    pieces_.SetEnabled(false);
     for (auto& c : clients_) c->socket.Close();
     tcp_.Close();
     udp_.Close();
 }
 
-platform::SocketStatus ConverterSim::Listen(const std::string& host, int port) {
-    host_ = host;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+platform::SocketStatus ConverterSim::Listen(const std::string& host) {
+    udp_.Close();
+    tcp_.Close();
+    if (const auto st = udp_.Bind(host, kCommandPort); !st.ok()) return st;
+    if (const auto st = tcp_.Listen(host, kDisplayPort); !st.ok()) {
         udp_.Close();
-        if (const auto st = udp_.Bind(host, port); !st.ok()) return st;
-        const auto st = tcp_.Listen(host, udp_.LocalPort() + 1);
-        if (st.ok()) {
-            display_port_ = tcp_.LocalPort();
-            return st;
-        }
-        if (port != 0) return st;   // a fixed port whose neighbour is taken
+        return st;
     }
-    return tcp_.Listen(host, udp_.LocalPort() + 1);
+    host_ = host;
+    return {};
 }
 
 void ConverterSim::StopServing() {
@@ -100,7 +101,7 @@ void ConverterSim::StopServing() {
     tcp_.Close();
 }
 
-platform::SocketStatus ConverterSim::ServeAgain() { return tcp_.Listen(host_, display_port_); }
+platform::SocketStatus ConverterSim::ServeAgain() { return tcp_.Listen(host_, kDisplayPort); }
 
 void ConverterSim::DropConnections() {
     for (auto& c : clients_) c->socket.Close();
@@ -125,19 +126,46 @@ void ConverterSim::SendDisplayNow() {
         if (c->started && !c->gone) SendTo(*c);
 }
 
-void ConverterSim::SendTo(Client& c) {
-    std::string body(7, '\0');
-    body[0] = 'K';
-    body[1] = 'V';
+void ConverterSim::SetPieceSize(size_t bytes, int gap_ms) {
+    piece_ = bytes;
+    pieces_.SetEnabled(false);
+    pieces_.SetInterval(gap_ms);
+}
+
+std::string ConverterSim::DisplayFrame() const {
+    std::string body;
+    for (uint8_t b : dcn_) body.push_back(static_cast<char>(b));
+    body.append(4, '\0');
     for (int n = 1; n <= 4; ++n) body += DisplayLine(n);
     body += LampBlock();
-    const std::string wire = WrapDeviceFrame(body);
+    return StuffDeviceBytes(body);
+}
+
+void ConverterSim::SendTo(Client& c) {
+    const std::string wire = DisplayFrame();
     if (piece_ == 0) {
         (void)c.socket.Send(wire);
-    } else {
+    } else if (pieces_.Interval() <= 0) {
         for (size_t at = 0; at < wire.size(); at += piece_) (void)c.socket.Send(std::string_view(wire).substr(at, piece_));
+    } else {
+        for (size_t at = 0; at < wire.size(); at += piece_) c.pieces.push_back(wire.substr(at, piece_));
+        if (!pieces_.Enabled()) {
+            SendPieces();   // the first piece at once, the others one every gap
+            pieces_.SetEnabled(true);
+        }
     }
     ++messages_sent_;
+}
+
+void ConverterSim::SendPieces() {
+    bool more = false;
+    for (auto& c : clients_) {
+        if (c->gone || c->pieces.empty()) continue;
+        (void)c->socket.Send(c->pieces.front());
+        c->pieces.pop_front();
+        more = more || !c->pieces.empty();
+    }
+    if (!more) pieces_.SetEnabled(false);
 }
 
 void ConverterSim::OnDatagram(const platform::Datagram& d) {

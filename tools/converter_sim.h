@@ -1,5 +1,7 @@
-// A converter (KV 2 / KV 3) simulator: one unit taking front-panel key and knob messages on a
-// loopback UDP port and serving its display stream on TCP one port above. Frames are checked as
+// A converter (KV 2 / KV 3) simulator: one unit on an address of its own, taking front-panel key
+// and knob messages on UDP port 4750 and serving its display stream on TCP port 4751, as every
+// unit does (the station sends to those ports whatever its settings hold; it binds 4750 itself
+// on its own card address, so a simulated unit sits on another loopback address). Frames are checked as
 // the unit checks them (start and end bytes, its own DCN address, the checksum, a front-panel
 // payload); anything else is dropped. It never answers on UDP.
 //
@@ -9,10 +11,12 @@
 // list, Enter enters it, the knob picks the preset, Enter recalls it and Enter again confirms.
 // While the recall list is open the Default key flashes.
 //
-// The display stream: a client that has sent its first byte gets a display message at once and
-// then one every refresh (200 ms), four dot lines drawn with a 5 x 7 font and the lamp block.
-// For the fault tests, the unit can drop its connections, stop serving them and cut its
-// messages into pieces sent apart.
+// The display stream: a client that has sent its first byte gets a display frame at once and
+// then one every refresh (200 ms), each written whole: 8 header bytes (the unit's DCN address
+// and four zero bytes), four dot lines drawn with a 5 x 7 font and the lamp block, every 0x55,
+// 0xAA and 0xF0 escaped (F0 01, F0 02, F0 03), with no start or end byte around it. For the
+// fault tests, the unit can drop its connections, stop serving them and cut its frames into
+// pieces, written one after the other or some milliseconds apart.
 #pragma once
 
 #include <array>
@@ -38,17 +42,18 @@ struct ConverterReceived {
 class ConverterSim {
 public:
     static constexpr int kRefreshMs = 200;
+    static constexpr int kCommandPort = 4750;
+    static constexpr int kDisplayPort = 4751;
 
     explicit ConverterSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn = {0x4B, 0x56, 0x20, 0x02});
     ~ConverterSim();
     ConverterSim(const ConverterSim&) = delete;
     ConverterSim& operator=(const ConverterSim&) = delete;
 
-    // Commands on host:port (0: a free port with the port above it free too), the display stream
-    // on port + 1.
-    platform::SocketStatus Listen(const std::string& host = "127.0.0.1", int port = 0);
-    int Port() const { return udp_.LocalPort(); }
-    int DisplayPort() const { return tcp_.LocalPort(); }
+    // Serves on host: commands on port 4750, the display stream on 4751. Nothing is held when
+    // either port cannot be had.
+    platform::SocketStatus Listen(const std::string& host);
+    const std::string& Address() const { return host_; }
 
     const std::vector<ConverterReceived>& Received() const { return received_; }
     void ClearReceived() { received_.clear(); }
@@ -73,8 +78,11 @@ public:
     // Stop serving (refusing new connections) or serve again on the same port.
     void StopServing();
     platform::SocketStatus ServeAgain();
-    // Cut every message into pieces of this many bytes, each sent on its own (0: whole).
-    void SetPieceSize(size_t bytes) { piece_ = bytes; }
+    // Cut every frame into pieces of this many bytes, each written on its own (0: whole), one
+    // after the other or, with a gap, one every gap_ms.
+    void SetPieceSize(size_t bytes, int gap_ms = 0);
+    // The bytes of one display frame as the unit writes it now.
+    std::string DisplayFrame() const;
 
 private:
     struct Client;
@@ -83,15 +91,16 @@ private:
     void Press(int byte, uint8_t bit, int hold);
     void Turn(int32_t steps);
     void SendTo(Client& c);
+    void SendPieces();
     void Sweep();
 
     platform::EventLoop& loop_;
     platform::UdpSocket udp_;
     platform::TcpServer tcp_;
     platform::Timer refresh_;
+    platform::Timer pieces_;   // writes the next piece of every client's frames, one every gap
     std::array<uint8_t, 4> dcn_;
     std::string host_;
-    int display_port_ = 0;
     std::vector<std::unique_ptr<Client>> clients_;
     std::vector<ConverterReceived> received_;
     int messages_sent_ = 0;

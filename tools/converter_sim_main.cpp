@@ -1,31 +1,10 @@
-// qvx-converter-sim: serves the converters of a station home on loopback, so that the station's
-// converter panel can be tried without the units. Reads the sections "KV2 1" .. "KV2 16" of the
-// home's QVX.INI and serves every unit whose KV2_IP_Address is 127.0.0.1 (or localhost): commands
-// on its KV2_Port, the display stream on the port above, answering to its KV2_DCN_Number. The
-// station binds local port 4750 on its network card, so units on the same computer need other
-// ports. Ctrl-C stops it.
-#include <memory>
-#include <string>
-
-#include "tools/converter_sim.h"
+// qvx-converter-sim: serves the converters of a station home, so that the station's converter
+// panel can be tried without the units. Reads the sections "KV2 1" .. "KV2 16" of the home's
+// QVX.INI and serves the unit whose KV2_IP_Address is the address given with --address
+// (127.0.0.1 by default) on that address, as every unit does: commands on port 4750, the display
+// stream on 4751, answering to its KV2_DCN_Number (KV2_Port is not used). The station binds port
+// 4750 on its own card address, so each converter on the same computer takes a loopback address
+// of its own. Ctrl-C stops it.
 #include "tools/unit_sim_program.h"
 
-int main(int argc, char** argv) {
-    qvx::UnitSimProgram program;
-    program.name = "qvx-converter-sim";
-    program.section = "KV2";
-    program.default_dcn = "4B562002";
-    program.start = [](platform::EventLoop& loop, const std::array<uint8_t, 4>& dcn, const std::string& label, int port) {
-        auto sim = std::make_shared<qvx::ConverterSim>(loop, dcn);
-        if (!label.empty()) sim->SetTitle("KV-2 " + label);
-        qvx::UnitSimServing serving;
-        if (const auto st = sim->Listen("127.0.0.1", port); !st) {
-            serving.error = st.Description();
-            return serving;
-        }
-        serving.where = std::to_string(sim->Port()) + ", display on " + std::to_string(sim->DisplayPort());
-        serving.unit = std::move(sim);
-        return serving;
-    };
-    return qvx::RunUnitSimProgram(argc, argv, program);
-}
+int main(int argc, char** argv) { return qvx::RunUnitSimProgram(argc, argv, qvx::ConverterSimProgram()); }

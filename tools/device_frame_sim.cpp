@@ -8,7 +8,9 @@ constexpr uint8_t kStart = 0x55, kEnd = 0xAA, kEscape = 0xF0;
 
 uint8_t B(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
 
-std::string Stuff(const std::string& bytes) {
+}  // namespace
+
+std::string StuffDeviceBytes(const std::string& bytes) {
     std::string out;
     for (char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
@@ -19,6 +21,8 @@ std::string Stuff(const std::string& bytes) {
     }
     return out;
 }
+
+namespace {
 
 std::string Unstuff(const std::string& bytes) {
     std::string out;
@@ -40,7 +44,7 @@ std::string Unstuff(const std::string& bytes) {
 }  // namespace
 
 std::string WrapDeviceFrame(const std::string& inside) {
-    return std::string(1, static_cast<char>(kStart)) + Stuff(inside) + std::string(1, static_cast<char>(kEnd));
+    return std::string(1, static_cast<char>(kStart)) + StuffDeviceBytes(inside) + std::string(1, static_cast<char>(kEnd));
 }
 
 std::optional<CheckedDeviceFrame> CheckDeviceFrame(const std::string& datagram, const std::array<uint8_t, 4>& dcn) {

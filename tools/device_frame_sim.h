@@ -11,6 +11,8 @@
 
 namespace qvx {
 
+// Escapes every start, end and escape byte (55 -> F0 01, AA -> F0 02, F0 -> F0 03).
+std::string StuffDeviceBytes(const std::string& bytes);
 // Stuffs a frame's inside and wraps it in its start and end bytes.
 std::string WrapDeviceFrame(const std::string& inside);
 

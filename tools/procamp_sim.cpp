@@ -107,7 +107,8 @@ std::string ProcAmpSimTextRow(const std::string& text) {
     return row;
 }
 
-ProcAmpSim::ProcAmpSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn) : socket_(loop), dcn_(dcn) {
+ProcAmpSim::ProcAmpSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn)
+    : loop_(loop), socket_(loop), late_timer_(loop, 1, false), dcn_(dcn) {
     // A unit out of its box: unity gains, SDI in, AES audio, BrevoSync on.
     for (int p : {0x21, 0x22, 0x23, 0x24, 0x72, 0x73, 0x74, 0x75}) settings_[p] = 128;
     settings_[0x2A] = 3;
@@ -120,9 +121,13 @@ ProcAmpSim::ProcAmpSim(platform::EventLoop& loop, std::array<uint8_t, 4> dcn) : 
     delays_[0x64] = {0, 0};
     delays_[0x71] = {0, 0};
     socket_.OnDataArrival = [this](const platform::Datagram& d) { OnDatagram(d); };
+    late_timer_.OnTimer = [this] { SendLate(); };
 }
 
-ProcAmpSim::~ProcAmpSim() { socket_.Close(); }
+ProcAmpSim::~ProcAmpSim() {
+    late_timer_.SetEnabled(false);
+    socket_.Close();
+}
 
 platform::SocketStatus ProcAmpSim::Listen(const std::string& host, int port) { return socket_.Bind(host, port); }
 
@@ -159,8 +164,22 @@ void ProcAmpSim::OnDatagram(const platform::Datagram& d) {
     const std::string answer = Answer(frame->payload);
     if (silent_ || answer.empty()) return;
     const std::string reply = Frame(from, answer);
-    (void)socket_.SendTo(d.host, d.port, reply);
-    if (twice_) (void)socket_.SendTo(d.host, d.port, reply);
+    for (int copy = twice_ ? 2 : 1; copy > 0; --copy) {
+        if (delay_ms_ <= 0) {
+            (void)socket_.SendTo(d.host, d.port, reply);
+        } else {
+            late_.push_back({loop_.NowMs() + delay_ms_, d.host, d.port, reply});
+            late_timer_.SetEnabled(true);
+        }
+    }
+}
+
+void ProcAmpSim::SendLate() {
+    while (!late_.empty() && late_.front().due_ms <= loop_.NowMs()) {
+        (void)socket_.SendTo(late_.front().host, late_.front().port, late_.front().reply);
+        late_.pop_front();
+    }
+    if (late_.empty()) late_timer_.SetEnabled(false);
 }
 
 std::string ProcAmpSim::Answer(const std::string& p) {

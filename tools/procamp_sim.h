@@ -9,16 +9,18 @@
 //
 // Frames are checked as the unit checks them (start and end bytes, its own DCN address, the
 // checksum); a frame that fails is dropped unanswered. For fault tests the unit can go silent,
-// answer twice, or answer every request but the first n.
+// answer twice, or answer late.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/timer.h"
 #include "platform/udp_socket.h"
 
 namespace qvx {
@@ -48,6 +50,9 @@ public:
     // --- Faults ----------------------------------------------------------------------------------
     void GoSilent(bool on = true) { silent_ = on; }
     void AnswerTwice(bool on = true) { twice_ = on; }
+    // Every answer leaves ms after its request came (0: at once), as from a unit slower than the
+    // station's resends; what it says is what the unit held when the request came.
+    void AnswerAfter(int ms) { delay_ms_ = ms; }
 
     // --- The unit's state --------------------------------------------------------------------------
     // One-byte settings by parameter code (0x21 luma ...); the delays as two bytes.
@@ -68,18 +73,29 @@ public:
     std::array<std::string, 4> DisplayTexts() const;
 
 private:
+    struct Late {
+        int64_t due_ms;
+        std::string host;
+        int port;
+        std::string reply;
+    };
     void OnDatagram(const platform::Datagram& d);
+    void SendLate();
     std::string Answer(const std::string& payload);
     void FrontPanel(const std::string& block);
     void Press(int byte, uint8_t bit);
     void Turn(int32_t steps);
     std::string Frame(const std::array<uint8_t, 4>& to, const std::string& payload) const;
 
+    platform::EventLoop& loop_;
     platform::UdpSocket socket_;
+    platform::Timer late_timer_;
     std::array<uint8_t, 4> dcn_;
     std::vector<ProcAmpReceived> received_;
     bool silent_ = false;
     bool twice_ = false;
+    int delay_ms_ = 0;
+    std::deque<Late> late_;
     std::map<int, int> settings_;
     std::map<int, std::array<uint8_t, 2>> delays_;
     int selected_ = 0x21;

@@ -39,6 +39,7 @@
 #include "tests/station/test_station.h"
 #include "tests/support/brindle_rig.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unit_address.h"
 #include "tools/converter_sim.h"
 #include "tools/procamp_sim.h"
 #include "tools/router_sim.h"
@@ -90,17 +91,18 @@ class DeviceStation : public station_test::TestStation {
 public:
     DeviceStation() : proc_sim(loop), kv2_sim(loop) {
         clock.SetLocal({2026, 1, 7, 7, 59, 50, 0, 3});
-        EXPECT_TRUE(proc_sim.Listen("127.0.0.1", 0).ok());
-        EXPECT_TRUE(kv2_sim.Listen("127.0.0.1", 0).ok());
+        proc_address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return proc_sim.Listen(a, 4750).ok(); });
+        EXPECT_NE(proc_address, "");
+        kv2_address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return kv2_sim.Listen(a).ok(); });
+        EXPECT_NE(kv2_address, "");
     }
 
     void Start(int ds_port, const std::string& more_ini = "") {
         extra_ini = "[RTR 2]\r\nRTR_Label=Master\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
                     std::to_string(ds_port) + "\r\nRTR_Number=1\r\n" +
-                    "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=127.0.0.1\r\nPROC_Port=" +
-                    std::to_string(proc_sim.Port()) + "\r\n" +
-                    "[KV2 1]\r\nKV2_Label=Conv 1\r\nKV2_IP_Address=127.0.0.1\r\nKV2_Port=" +
-                    std::to_string(kv2_sim.Port()) + "\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Preset_Unity=2\r\n" +
+                    "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=" + proc_address + "\r\nPROC_Port=4750\r\n" +
+                    "[KV2 1]\r\nKV2_Label=Conv 1\r\nKV2_IP_Address=" + kv2_address +
+                    "\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Preset_Unity=2\r\n" +
                     more_ini;
         Create();
         st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
@@ -177,7 +179,9 @@ public:
     }
 
     qvx::ProcAmpSim proc_sim;
+    std::string proc_address;   // the processing amplifier's own loopback address (port 4750)
     qvx::ConverterSim kv2_sim;
+    std::string kv2_address;   // the converter's own loopback address (ports 4750 and 4751)
     qvx::EventBaseStore* store = nullptr;
     qvx::Automation* automation = nullptr;
 };

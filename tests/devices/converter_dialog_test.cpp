@@ -94,9 +94,10 @@ TEST(ConverterSettingsDialog, CancelAndAnotherWindowCloseUnsaved) {
 TEST(ConverterSettingsDialog, TheLinkUsesWhatTheDialogStored) {
     ConverterStation s;
     ConverterSim other(s.t.loop, {0x0A, 0x00, 0x01, 0x02});
-    ASSERT_TRUE(other.Listen("127.0.0.1", 0).ok());
+    const std::string there = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return other.Listen(a).ok(); });
+    ASSERT_NE(there, "");
     frmSetKV2& d = s.OpenDialog();
-    d.txtPT(1).SetText(std::to_string(other.Port()));
+    d.txtIP(1).SetText(there);
     d.txtDCN(1).SetText("0A000102");
     d.cmdOK.Click();
     frmKV2& p = s.OpenPanel();

@@ -1,5 +1,6 @@
-// A station with the converters on a manual clock, unit 1 served by the converter simulator on
-// loopback and an operator logged on as Administrator.
+// A station with the converters on a manual clock, unit 1 served by the converter simulator on a
+// loopback address of the test's own (ports 4750 and 4751, as every unit) and an operator logged
+// on as Administrator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
+#include "tests/support/unit_address.h"
 #include "tools/converter_sim.h"
 
 namespace converter_test {
@@ -22,9 +24,10 @@ namespace converter_test {
 class ConverterStation {
 public:
     explicit ConverterStation(std::string extra_ini = "") {
-        EXPECT_TRUE(sim.Listen("127.0.0.1", 0).ok());
-        t.extra_ini = "[KV2 1]\r\nKV2_Label=Conv 1\r\nKV2_IP_Address=127.0.0.1\r\nKV2_Port=" +
-                      std::to_string(sim.Port()) + "\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\n" + extra_ini;
+        address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return sim.Listen(a).ok(); });
+        EXPECT_NE(address, "");
+        t.extra_ini = "[KV2 1]\r\nKV2_Label=Conv 1\r\nKV2_IP_Address=" + address +
+                      "\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\n" + extra_ini;
         t.Create();
         kv2s = &t.st->AddSubsystem(std::make_unique<qvx::Converters>());
         t.Start();
@@ -60,6 +63,7 @@ public:
 
     station_test::TestStation t;
     qvx::ConverterSim sim{t.loop};
+    std::string address;   // the unit's
     qvx::Converters* kv2s = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "station/view_windows.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
+#include "tests/support/unit_address.h"
 #include "tools/converter_sim.h"
 
 using namespace station_test;
@@ -34,9 +35,10 @@ TEST(ConverterPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     qvx::ConverterSim sim(t.loop);
-    ASSERT_TRUE(sim.Listen("127.0.0.1", 0).ok());
-    t.extra_ini = "[KV2 1]\r\nKV2_Label=Conv A\r\nKV2_IP_Address=127.0.0.1\r\nKV2_DCN_Number=4B562002\r\nKV2_Port=" +
-                  std::to_string(sim.Port()) + "\r\n[KV2 2]\r\nKV2_Label=Conv B\r\nKV2_Type=2\r\n";
+    const std::string address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return sim.Listen(a).ok(); });
+    ASSERT_NE(address, "");
+    t.extra_ini = "[KV2 1]\r\nKV2_Label=Conv A\r\nKV2_IP_Address=" + address +
+                  "\r\nKV2_DCN_Number=4B562002\r\n[KV2 2]\r\nKV2_Label=Conv B\r\nKV2_Type=2\r\n";
     t.Create();
     auto& kv2s = t.st->AddSubsystem(std::make_unique<qvx::Converters>());
     qvx_test::GuiArgs args("converter_gui_test");

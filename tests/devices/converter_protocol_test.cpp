@@ -84,21 +84,6 @@ TEST(ConverterFrame, KeysNameOneBitAndTheHold) {
             EXPECT_NE(Kv2KeyPayload(a, KeyHold::Press), Kv2KeyPayload(b, KeyHold::Press)) << a << " " << b;
 }
 
-TEST(ConverterFrame, CommandPortIsTheStoredPortOrTheDefault) {
-    struct Row {
-        const char* stored;
-        int port;
-    };
-    const Row rows[] = {{"", 4750}, {"4750", 4750}, {" 5000 ", 5000}, {"50a", 4750}, {"0", 4750}, {"65535", 4750},
-                        {"123456", 4750}};
-    for (const Row& r : rows) {
-        KV2UnitSettings u;
-        u.KV2Port[2] = r.stored;
-        EXPECT_EQ(Kv2CommandPort(u, 2), r.port) << r.stored;
-        EXPECT_EQ(Kv2DisplayPort(u, 2), r.port + 1) << r.stored;
-    }
-}
-
 TEST(ConverterPresetRecall, StepsSendTheOperatorsKeySequence) {
     const std::string exit = Kv2KeyPayload(kKv2KeyExit, KeyHold::Press);
     const std::string mem = Kv2KeyPayload(kKv2KeyMem, KeyHold::Press);
@@ -249,109 +234,158 @@ std::array<std::string, 4> SomeLines() {
 
 }  // namespace
 
-TEST(ConverterStream, MessageDecodesToItsFields) {
-    const auto lines = SomeLines();
-    const std::string lamps = Block({{3, 0x55}, {16, 0xAA}});
-    const std::string wire = Kv2DisplayMessage(lines, lamps);
-    Kv2StreamDecoder d;
-    const auto out = d.Feed(wire);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].size(), kv2::kMessageSize);
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(Kv2DisplayLine(out[0], n), lines[static_cast<size_t>(n - 1)]) << n;
-    EXPECT_EQ(Kv2LampBytes(out[0]), lamps);
-    EXPECT_EQ(d.Pending(), 0u);
+// One frame as a unit that opens its frames with an unescaped 0x55 and closes them with 0xAA
+// writes it: the start byte is the header's first byte, the end byte comes after the lamp block.
+std::string FramedUnitFrame(const std::array<std::string, 4>& lines, const std::string& lamps) {
+    const std::string plain = BuildKv2DisplayFrame(lines, lamps, Bytes({0x00, 0x4B, 0x56}));
+    return "\x55" + plain.substr(1) + "\xAA";
 }
 
-TEST(ConverterStream, SplitAtEveryPositionDecodesTheSame) {
-    const std::string wire = Kv2DisplayMessage(SomeLines(), Block({{1, 0xF0}, {2, 0x55}}));
-    Kv2StreamDecoder whole;
-    const auto want = whole.Feed(wire + wire);
-    ASSERT_EQ(want.size(), 2u);
-    const std::string two = wire + wire;
-    for (size_t cut = 0; cut <= two.size(); ++cut) {
-        Kv2StreamDecoder d;
-        auto got = d.Feed(std::string_view(two).substr(0, cut));
-        const auto rest = d.Feed(std::string_view(two).substr(cut));
-        got.insert(got.end(), rest.begin(), rest.end());
-        ASSERT_EQ(got, want) << "cut at " << cut;
+TEST(ConverterStream, AReadIsOneFrameFromItsFirstByte) {
+    const auto lines = SomeLines();
+    const std::string lamps = Block({{3, 0x55}, {16, 0xAA}});
+    struct Row {
+        const char* what;
+        std::string read;
+    };
+    const Row rows[] = {
+        {"a header of zeros", BuildKv2DisplayFrame(lines, lamps)},
+        {"a header of the unit's own", BuildKv2DisplayFrame(lines, lamps, Bytes({0x4B, 0x56, 0x20, 0x02, 0x55, 0xF0, 0, 9}))},
+        {"bytes after the lamp block", BuildKv2DisplayFrame(lines, lamps) + "\x01\x02\x03"},
+        {"opened with 55 and closed with AA", FramedUnitFrame(lines, lamps)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Kv2DisplayReader reader;
+        const std::string frame = reader.Read(r.read);
+        EXPECT_GE(frame.size(), kv2::kFrameSize);
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(Kv2DisplayLine(frame, n), lines[static_cast<size_t>(n - 1)]) << n;
+        EXPECT_EQ(Kv2LampBytes(frame), lamps);
+        EXPECT_EQ(reader.Held(), 0u);
     }
-    // Byte by byte.
-    Kv2StreamDecoder d;
-    std::vector<std::string> got;
-    for (char c : two) {
-        const auto v = d.Feed(std::string(1, c));
-        got.insert(got.end(), v.begin(), v.end());
+}
+
+TEST(ConverterStream, AReadHoldingTwoFramesShowsTheFirst) {
+    auto second = SomeLines();
+    second[3].assign(128, '\x7E');
+    for (bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "opened with 55" : "plain");
+        const auto build = [&](const std::array<std::string, 4>& l) {
+            return framed ? FramedUnitFrame(l, Block({})) : BuildKv2DisplayFrame(l, Block({}));
+        };
+        Kv2DisplayReader reader;
+        const std::string frame = reader.Read(build(SomeLines()) + build(second));
+        EXPECT_EQ(Kv2DisplayLine(frame, 4), SomeLines()[3]);
     }
-    EXPECT_EQ(got, want);
 }
 
 TEST(ConverterStream, EscapesUndoneOnlyWhereEscaped) {
-    Kv2StreamDecoder d;
-    // F0 03 01 is an escaped F0 followed by 01, not a 55.
-    const auto out = d.Feed(Bytes({0x55, 0xF0, 0x03, 0x01, 0xF0, 0x01, 0xF0, 0x09, 0xAA}));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(Hex(out[0]), "55 F0 01 55 F0 09 AA");
+    Kv2DisplayReader reader;
+    // F0 03 01 is an escaped F0 followed by 01, not a 55; F0 09 is no escape at all.
+    EXPECT_EQ(Hex(reader.Read(Bytes({0x55, 0xF0, 0x03, 0x01, 0xF0, 0x01, 0xF0, 0x02, 0xF0, 0x09}))),
+              "55 F0 01 55 AA F0 09");
 }
 
-TEST(ConverterStream, GarbageIsSkippedAndTheBufferIsBounded) {
-    Kv2StreamDecoder d;
-    EXPECT_TRUE(d.Feed(std::string(5000, '\x11')).empty());
-    EXPECT_EQ(d.Pending(), 0u);
-    // A start byte never followed by an end: the decoder never holds more than its bound.
-    EXPECT_TRUE(d.Feed(Bytes({0x55}) + std::string(100000, '\x22')).empty());
-    EXPECT_LT(d.Pending(), kv2::kMaxPendingBytes);
-    // And it finds the next message after it.
-    const std::string wire = Kv2DisplayMessage(SomeLines(), Block({}));
-    const auto out = d.Feed(wire);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].size(), kv2::kMessageSize);
-}
-
-TEST(ConverterStream, BrokenOffMessageShowsAsFarAsItWent) {
+TEST(ConverterStream, AShortReadShowsAsFarAsItGoesAndTheNextWholeFrameIsReadOnItsOwn) {
     const std::array<std::string, 4> plain = {std::string(128, '\x11'), std::string(128, '\x22'),
                                                std::string(128, '\x33'), std::string(128, '\x44')};
-    const std::string wire = Kv2DisplayMessage(plain, Block({{3, 0x10}}));
-    Kv2StreamDecoder d;
-    // 200 bytes of a message (no escapes in them), then a new whole message.
-    std::string partial = wire.substr(0, 200);
-    ASSERT_EQ(partial.find('\xF0', 1), std::string::npos);
-    const auto out = d.Feed(partial + wire);
-    ASSERT_EQ(out.size(), 2u);
-    Kv2DisplayState st;
-    const auto first = st.Apply(out[0]);
+    const std::string whole = BuildKv2DisplayFrame(plain, Block({{3, 0x10}}));
+    Kv2DisplayReader reader;
+    Kv2DisplayState shown;
+    // 200 bytes of a frame: line 1 and the first 64 columns of line 2; no lamps.
+    const auto first = shown.Apply(reader.Read(whole.substr(0, 200)));
     EXPECT_TRUE(first.line[1]);
     EXPECT_TRUE(first.line[2]);
-    EXPECT_EQ(st.lines[2].size(), 64u);
+    EXPECT_EQ(shown.lines[2].size(), 64u);
     EXPECT_FALSE(first.line[3]);   // "" stays ""
     EXPECT_FALSE(first.lamps);
-    const auto second = st.Apply(out[1]);
+    // The next whole frame is a frame of its own, not the rest of the short one.
+    const auto second = shown.Apply(reader.Read(whole));
     EXPECT_FALSE(second.line[1]);
     EXPECT_TRUE(second.line[2]);
     EXPECT_TRUE(second.line[3]);
     EXPECT_TRUE(second.line[4]);
     EXPECT_TRUE(second.lamps);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(shown.lines[static_cast<size_t>(n)], plain[static_cast<size_t>(n - 1)]);
+    // So is a read that begins with the start byte, short or not.
+    const std::string framed = FramedUnitFrame(plain, Block({}));
+    (void)reader.Read(whole.substr(0, 100));
+    EXPECT_EQ(reader.Read(framed.substr(0, 300)), UnstuffFrameBytes(framed.substr(0, 300)));
+}
+
+TEST(ConverterStream, AFrameCutIntoReadsIsJoinedFromItsFirstPiece) {
+    const std::string lamps = Block({{1, 0xF0}, {2, 0x55}});
+    for (bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "opened with 55" : "plain");
+        const std::string wire = framed ? FramedUnitFrame(SomeLines(), lamps) : BuildKv2DisplayFrame(SomeLines(), lamps);
+        const std::string want = UnstuffFrameBytes(wire);
+        for (size_t cut = 1; cut < wire.size(); ++cut) {
+            // The read that completes the frame shows it whole (the first, when only the unit's
+            // end byte is left for the second).
+            Kv2DisplayReader reader;
+            const std::string first = reader.Read(wire.substr(0, cut));
+            const std::string second = reader.Read(wire.substr(cut));
+            const std::string& shown = first.size() >= kv2::kFrameSize ? first : second;
+            ASSERT_EQ(shown.substr(0, kv2::kFrameSize), want.substr(0, kv2::kFrameSize)) << "cut at " << cut;
+        }
+        // Byte by byte: the read that completes the lamp block shows the whole frame, and the next
+        // frame stands alone.
+        Kv2DisplayReader reader;
+        std::string whole;
+        for (char c : wire) {
+            const std::string frame = reader.Read(std::string(1, c));
+            if (whole.empty() && frame.size() >= kv2::kFrameSize) whole = frame;
+        }
+        EXPECT_EQ(whole.substr(0, kv2::kFrameSize), want.substr(0, kv2::kFrameSize));
+        EXPECT_EQ(reader.Read(wire), want);
+    }
+}
+
+TEST(ConverterStream, TheBeginningOfAFrameOpenedWith55IsKeptForTheNextRead) {
+    auto next = SomeLines();
+    next[1].assign(128, '\x3C');
+    const std::string a = FramedUnitFrame(SomeLines(), Block({}));
+    const std::string b = FramedUnitFrame(next, Block({{4, 0x0F}}));
+    Kv2DisplayReader reader;
+    EXPECT_EQ(reader.Read(a + b.substr(0, 150)), UnstuffFrameBytes(a + b.substr(0, 150)));
+    const std::string frame = reader.Read(b.substr(150) + a.substr(0, 40));
+    EXPECT_EQ(Kv2DisplayLine(frame, 2), next[1]);
+    EXPECT_EQ(Kv2LampBytes(frame), Block({{4, 0x0F}}));
+    // And the 40 bytes of the frame after it wait for their rest in turn.
+    EXPECT_EQ(reader.Read(a.substr(40)), UnstuffFrameBytes(a));
+}
+
+TEST(ConverterStream, WhatIsKeptStaysBelowTwoFrames) {
+    Kv2DisplayReader reader;
+    const std::string reads[] = {std::string(5000, '\x11'), std::string(500, '\x55'), std::string(1071, '\xF0'),
+                                 std::string(300, '\x22'), "\x55" + std::string(100000, '\x22'),
+                                 std::string(900, '\x33'), std::string(535, '\x44'), std::string(535, '\x44')};
+    for (const std::string& r : reads) {
+        (void)reader.Read(r);
+        EXPECT_LT(reader.Held(), 2 * kv2::kFrameSize);
+    }
 }
 
 TEST(ConverterStream, OnlyChangedLinesAndLampsAreRedrawn) {
     auto lines = SomeLines();
     const std::string lamps = Block({{3, 0x10}});
     Kv2DisplayState st;
-    Kv2StreamDecoder d;
-    const auto first = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    Kv2DisplayReader r;
+    const auto first = st.Apply(r.Read(BuildKv2DisplayFrame(lines, lamps)));
     for (int n = 1; n <= 4; ++n) EXPECT_TRUE(first.line[static_cast<size_t>(n)]);
     EXPECT_TRUE(first.lamps);
-    const auto same = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    const auto same = st.Apply(r.Read(BuildKv2DisplayFrame(lines, lamps)));
     for (int n = 1; n <= 4; ++n) EXPECT_FALSE(same.line[static_cast<size_t>(n)]);
     EXPECT_FALSE(same.lamps);
     lines[2][5] = 0x7F;
-    const auto third = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    const auto third = st.Apply(r.Read(BuildKv2DisplayFrame(lines, lamps)));
     EXPECT_FALSE(third.line[1]);
     EXPECT_FALSE(third.line[2]);
     EXPECT_TRUE(third.line[3]);
     EXPECT_FALSE(third.line[4]);
     EXPECT_FALSE(third.lamps);
     st.Clear();
-    const auto after_clear = st.Apply(d.Feed(Kv2DisplayMessage(lines, lamps))[0]);
+    const auto after_clear = st.Apply(r.Read(BuildKv2DisplayFrame(lines, lamps)));
     EXPECT_TRUE(after_clear.line[1]);
     EXPECT_TRUE(after_clear.lamps);
 }

@@ -185,6 +185,28 @@ TEST(ConverterPanelWithUnit, StreamCutIntoPiecesShowsTheSame) {
     }
 }
 
+TEST(ConverterPanelWithUnit, AUnitWritingPlainFramesIsShownAndAFrameTheNetworkCutIsShownWhole) {
+    // The unit writes each frame as it is laid out: a header, the four lines and the lamp block,
+    // escaped, with nothing around it. Cut into pieces that arrive apart, each piece is a read of
+    // its own; once a frame's last piece is in, the panel shows that frame whole.
+    for (size_t piece : {0u, 100u, 300u}) {
+        SCOPED_TRACE(piece);
+        ConverterStation s;
+        s.sim.SetPieceSize(piece, 2);
+        frmKV2& p = s.OpenPanel();
+        ASSERT_TRUE(s.AdvanceUntil([&] { return s.sim.MessagesSent() >= 1; }));
+        ASSERT_TRUE(s.AdvanceUntil([&] { return ShowsUnit(p, s.sim) && p.display().lamps == s.sim.LampBlock(); }, 100));
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(p.display().lines[static_cast<size_t>(n)], s.sim.DisplayLine(n)) << n;
+        EXPECT_EQ(p.LampPicture(1), kKv2LampGreen);
+        // A change on the unit comes through the same way.
+        p.imgBUT_MouseDown(6);   // Audio In
+        p.imgBUT_MouseUp(6);
+        ASSERT_TRUE(s.AdvanceUntil([&] { return s.sim.AudioInput() == 2; }, 100));
+        ASSERT_TRUE(s.AdvanceUntil([&] { return ShowsUnit(p, s.sim) && p.display().lamps == s.sim.LampBlock(); }, 500));
+        EXPECT_EQ(p.LampPicture(15), kKv2LampGreen);   // SDI audio
+    }
+}
+
 TEST(ConverterPanelWithUnit, DroppedConnectionComesBack) {
     ConverterStation s;
     frmKV2& p = s.OpenPanel();
@@ -279,8 +301,8 @@ TEST(ConverterPanelWithUnit, LampsFlashAndTheHeldKeyKeepsItsPicture) {
 }
 
 TEST(ConverterPresetRecall, AutomationRecallsThePresetOnTheUnit) {
-    ConverterStation s("[KV2 2]\r\nKV2_IP_Address=127.0.0.1\r\nKV2_DCN_Number=4B562002\r\n");
-    s.units().KV2Port[2] = s.units().KV2Port[1];
+    ConverterStation s("[KV2 2]\r\nKV2_DCN_Number=4B562002\r\n");
+    s.units().KV2IPAddress[2] = s.address;   // the same unit, key-locked under number 2
     s.units().KV2KeyLock[2] = true;
     for (int step = 1; step <= 20; ++step) {
         s.kv2s->SendKV2PresetStep(1, step, 4);
@@ -303,10 +325,27 @@ TEST(ConverterPresetRecall, AutomationRecallsThePresetOnTheUnit) {
     EXPECT_TRUE(s.sim.Received().empty());
 }
 
+TEST(ConverterLink, UnitsAreReachedOnTheirOwnPortsWhateverThePortSettingHolds) {
+    // KV2_Port is kept in the settings file but the units listen where they always do.
+    for (const char* stored : {"4750", "5000", " 40351 "}) {
+        SCOPED_TRACE(stored);
+        ConverterStation s;
+        s.units().KV2Port[1] = stored;
+        frmKV2& p = s.OpenPanel();
+        ASSERT_TRUE(s.AdvanceUntil([&] { return ShowsUnit(p, s.sim) && p.LampBlocksShown() > 0; }));
+        s.sim.ClearReceived();
+        p.imgBUT_MouseDown(2);
+        p.imgBUT_MouseUp(2);
+        s.kv2s->SendKV2PresetStep(1, 8, 3);   // the automation's socket too
+        ASSERT_TRUE(s.AdvanceUntil([&] { return s.sim.Received().size() == 2; }, 100));
+        EXPECT_EQ(s.sim.Received()[0].payload, Kv2KeyPayload(kKv2KeyExit, KeyHold::Press));
+        EXPECT_EQ(s.sim.Received()[1].payload, Kv2KeyPayload(kKv2KeyMem, KeyHold::Press));
+    }
+}
+
 TEST(ConverterLink, SendsOnlyWhatCanBeFramedToTheStoredAddress) {
-    ConverterStation s("[KV2 3]\r\nKV2_IP_Address=127.0.0.1\r\nKV2_DCN_Number= 4B562002 \r\n"
-                       "[KV2 4]\r\nKV2_IP_Address=127.0.0.1\r\nKV2_DCN_Number=4B5620\r\n");
-    s.units().KV2Port[3] = s.units().KV2Port[4] = s.units().KV2Port[1];
+    ConverterStation s("[KV2 3]\r\nKV2_DCN_Number= 4B562002 \r\n[KV2 4]\r\nKV2_DCN_Number=4B5620\r\n");
+    s.units().KV2IPAddress[3] = s.units().KV2IPAddress[4] = s.address;
     s.kv2s->SendKV2Command(1, "");
     s.kv2s->SendKV2Command(4, Kv2KeyPayload(1, KeyHold::Press));
     s.kv2s->SendKV2Command(3, Kv2KeyPayload(1, KeyHold::Press));

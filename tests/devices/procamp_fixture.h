@@ -1,5 +1,6 @@
 // A station with the processing amplifiers on a manual clock, unit 1 served by the processing-
-// amplifier simulator on loopback and an operator logged on as Administrator.
+// amplifier simulator on a loopback address of the test's own (port 4750, as the units are
+// delivered) and an operator logged on as Administrator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/unit_address.h"
 #include "tools/procamp_sim.h"
 
 namespace procamp_test {
@@ -24,9 +26,10 @@ using qvx_test::Bytes;
 class ProcStation {
 public:
     explicit ProcStation(std::string extra_ini = "") {
-        EXPECT_TRUE(sim.Listen("127.0.0.1", 0).ok());
-        t.extra_ini = "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=127.0.0.1\r\nPROC_Port=" +
-                      std::to_string(sim.Port()) + "\r\n" + extra_ini;
+        address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return sim.Listen(a, 4750).ok(); });
+        EXPECT_NE(address, "");
+        t.extra_ini = "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=" + address + "\r\nPROC_Port=4750\r\n" +
+                      extra_ini;
         t.Create();
         procs = &t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
         t.Start();
@@ -45,6 +48,9 @@ public:
     }
     void Advance(int ms) { t.Advance(ms); }
     qvx::ProcUnitSettings& units() { return t.st->settings().procs; }
+    void SendProcCommand(int unit, const std::string& payload, int tag = 0) {
+        procs->SendProcCommand(true, unit, payload, tag);
+    }
 
     // Front-panel messages the unit received (payloads beginning F5).
     std::vector<std::string> FrontPanelMessages() const {
@@ -63,6 +69,7 @@ public:
 
     station_test::TestStation t;
     qvx::ProcAmpSim sim{t.loop};
+    std::string address;   // the unit's
     qvx::ProcAmps* procs = nullptr;
 };
 

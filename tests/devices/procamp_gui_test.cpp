@@ -18,6 +18,7 @@
 #include "station/view_windows.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
+#include "tests/support/unit_address.h"
 #include "tools/procamp_sim.h"
 
 using namespace station_test;
@@ -33,9 +34,10 @@ TEST(ProcPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     qvx_test::UseOffscreenUnlessSet();
     TestStation t;
     qvx::ProcAmpSim sim(t.loop);
-    ASSERT_TRUE(sim.Listen("127.0.0.1", 0).ok());
-    t.extra_ini = "[PROC 1]\r\nPROC_Label=Ingest A\r\nPROC_IP_Address=127.0.0.1\r\nPROC_Port=" +
-                  std::to_string(sim.Port()) + "\r\n[PROC 2]\r\nPROC_Label=Ingest B\r\n";
+    const std::string address = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return sim.Listen(a, 4750).ok(); });
+    ASSERT_NE(address, "");
+    t.extra_ini = "[PROC 1]\r\nPROC_Label=Ingest A\r\nPROC_IP_Address=" + address +
+                  "\r\nPROC_Port=4750\r\n[PROC 2]\r\nPROC_Label=Ingest B\r\n";
     t.Create();
     auto& procs = t.st->AddSubsystem(std::make_unique<qvx::ProcAmps>());
     qvx_test::GuiArgs args("procamp_gui_test");

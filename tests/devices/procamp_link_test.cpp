@@ -87,9 +87,10 @@ struct Rig {
         link->SendProcCommand(true, u, payload, tag);
         Deliver();
     }
-    // The unit answers the last datagram it got, from its own socket, or from another one.
-    void Answer(const std::string& payload) {
-        (void)unit.SendTo("127.0.0.1", card.LocalPort(), AnswerTo(got.back(), payload));
+    // The unit answers the last datagram it got, or another one it got, from its own socket.
+    void Answer(const std::string& payload) { AnswerTo(got.back(), payload); }
+    void AnswerTo(const std::string& datagram, const std::string& payload) {
+        (void)unit.SendTo("127.0.0.1", card.LocalPort(), ::AnswerTo(datagram, payload));
         Deliver();
     }
 };
@@ -126,19 +127,20 @@ TEST(ProcLink, AnAnswerClearsTheCardAndTheNextFrameGoesOnThePump) {
     EXPECT_EQ(Open(r.got[1]).payload, Bytes({0x22, 0x10}));
 }
 
-TEST(ProcLink, OnlyTheAnswerToTheFrameInFlightFromTheUnitCounts) {
+TEST(ProcLink, OnlyTheAnswerToTheFrameInFlightClearsTheCardAndOnlyUnitsAreHeard) {
     struct Row {
         const char* what;
         int reply_unit_delta;   // another unit byte in the answered source
         int reply_tag_delta;
         bool from_elsewhere;    // a socket on another address
-        bool accepted;
+        bool clears;
+        bool decoded;
     };
     const Row rows[] = {
-        {"the answer", 0, 0, false, true},
-        {"another unit's source", 1, 0, false, false},
-        {"another requester's tag", 0, 1, false, false},
-        {"the right bytes from another address", 0, 0, true, false},
+        {"the answer", 0, 0, false, true, true},
+        {"another unit's answer, from that unit's address", 1, 0, false, false, true},
+        {"an answer to another requester", 0, 1, false, false, true},
+        {"the right bytes from another address", 0, 0, true, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -159,30 +161,38 @@ TEST(ProcLink, OnlyTheAnswerToTheFrameInFlightFromTheUnitCounts) {
             (void)r.unit.SendTo("127.0.0.1", r.card.LocalPort(), answer);
         }
         r.Deliver();
-        EXPECT_EQ(r.link->ProcRetries(1), row.accepted ? 0 : 4);
-        EXPECT_EQ(r.answers.size(), row.accepted ? 1u : 0u);
+        EXPECT_EQ(r.link->ProcRetries(1), row.clears ? 0 : 4);
+        EXPECT_EQ(r.link->timePROCCTS(1)->Enabled(), !row.clears);
+        EXPECT_EQ(r.answers.size(), row.decoded ? 1u : 0u);
     }
 }
 
-TEST(ProcLink, ASecondAnswerToAResentFrameIsDropped) {
-    Rig r;
-    r.Send(3, Bytes({0x21, 0x10}));
-    r.Advance(50);   // resent once
-    r.Answer(Bytes({0x21, 0x21, 0x80}));
-    r.Answer(Bytes({0x21, 0x21, 0x80}));
-    EXPECT_EQ(r.answers.size(), 1u);
-}
-
-TEST(ProcLink, AnAnswerToTheFourthResendStillCounts) {
-    Rig r;
-    r.Send(3, Bytes({0x21, 0x10}));
-    r.Advance(200);   // the fourth resend: the card is clear again
-    EXPECT_EQ(r.link->ProcRetries(1), 0);
-    r.Answer(Bytes({0x21, 0x21, 0x80}));
-    EXPECT_EQ(r.answers.size(), 1u);
-    r.Advance(100);
-    r.Answer(Bytes({0x21, 0x21, 0x80}));   // later than a resend interval: nothing waits for it
-    EXPECT_EQ(r.answers.size(), 1u);
+TEST(ProcLink, LateAndSecondAnswersAreDecodedButClearNoOtherFrame) {
+    struct Row {
+        const char* what;
+        int wait_ms;   // from the first send of frame A to its answer
+    };
+    const Row rows[] = {
+        {"a second answer to a resent frame", 50},
+        {"an answer to the fourth resend", 200},
+        {"an answer after the resends ran out", 300},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig r;
+        r.Send(3, Bytes({0x21, 0x10}));   // frame A
+        const std::string a = r.got.back();
+        r.Advance(row.wait_ms);
+        r.AnswerTo(a, Bytes({0x21, 0x21, 0x80}));
+        EXPECT_EQ(r.link->ProcRetries(1), 0);
+        EXPECT_FALSE(r.link->timePROCCTS(1)->Enabled());
+        r.Send(4, Bytes({0x22, 0x10}));   // frame B, of another unit, goes out at once
+        EXPECT_EQ(r.link->ProcRetries(1), 4);
+        r.AnswerTo(a, Bytes({0x21, 0x21, 0x81}));   // A answered again, or late
+        EXPECT_EQ(r.link->ProcRetries(1), 4);       // B is still in flight
+        EXPECT_TRUE(r.link->timePROCCTS(1)->Enabled());
+        EXPECT_EQ(r.answers, (std::vector<std::string>{Bytes({0x21, 0x21, 0x80}), Bytes({0x21, 0x21, 0x81})}));
+    }
 }
 
 TEST(ProcLink, TheQueueKeepsCallOrderAndTheNewestTakesTheLastSlot) {

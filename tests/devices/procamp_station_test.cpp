@@ -6,6 +6,8 @@
 #include "core/settings_store.h"
 #include "devices/procamp_values.h"
 #include "tests/devices/procamp_fixture.h"
+#include "station/station_sockets.h"
+#include "tests/support/unit_address.h"
 
 using namespace qvx;
 using namespace procamp_test;
@@ -86,6 +88,46 @@ TEST(ProcPanelWithUnit, ThePanelWorksTheUnitAndMirrorsItsDisplayAndLamps) {
     s.Advance(3000);
     EXPECT_EQ(p.imgFADER(1).Left(), 2700);
     EXPECT_EQ(p.imgFADER(3).Left(), (148 - 88) * 30 + 1200);
+}
+
+TEST(ProcPanelWithUnit, ASlowUnitsAnswersThatComeAfterTheCardMovedOnStillReachThePanel) {
+    // Unit 1, on the panel, answers only after the station has given up on each frame; unit 2,
+    // on the same card, is switched off, so the frames queued for it hold the card meanwhile.
+    ProcStation s("[PROC 2]\r\nPROC_Label=Ingest 2\r\nPROC_Port=4750\r\n");
+    ProcAmpSim off(s.t.loop);
+    const std::string there = qvx_test::ServeOnOwnAddress([&](const std::string& a) { return off.Listen(a, 4750).ok(); });
+    ASSERT_NE(there, "");
+    s.units().ProcIPAddress[2] = there;
+    off.GoSilent();
+    s.sim.AnswerAfter(300);
+    frmPROC& p = s.OpenPanel();
+    for (int i = 0; i < 10 && s.sim.Received().empty(); ++i) s.Advance(1);
+    ASSERT_EQ(s.sim.Received().size(), 1u);
+    EXPECT_EQ(s.sim.Received()[0].payload, ProcReadPayload(0xF0));   // row 1
+    for (int k = 0; k < 5; ++k) s.SendProcCommand(2, ProcReadPayload(proc::kLuma));
+
+    // Row 1's answers come while unit 2's frames are in flight: drawn all the same, and they
+    // clear none of unit 2's frames, each of which is still sent five times.
+    s.Advance(1000);
+    EXPECT_TRUE(RowShows(p, 1, s.sim.DisplayRow(1)));
+    EXPECT_EQ(p.Dot(2, 1, 0), ProcDot::Blank);   // row 2 not polled yet
+    s.Advance(400);
+    EXPECT_EQ(off.Received().size(), 25u);
+
+    // Datagrams from anywhere but a unit's own address change nothing.
+    platform::UdpSocket stranger(s.t.loop);
+    ASSERT_TRUE(stranger.Bind(qvx_test::NextUnitAddress(), 0).ok());
+    std::string row(128, '\xFF');
+    std::string body = Bytes({0x32, 0x32, 1, 0, 0x50, 0x57, 0x20, 0x1C, 0x00, 0x83, 0xF1, 0x22, 0x80}) + row;
+    unsigned sum = 0;
+    for (char c : body) sum += static_cast<uint8_t>(c);
+    body += Bytes({static_cast<int>(sum >> 8), static_cast<int>(sum & 0xFF)});
+    for (int i = 0; i < 3; ++i) {
+        (void)stranger.SendTo(s.t.st->sockets().wsPROC(1)->LocalAddress(), s.t.st->sockets().wsPROC(1)->LocalPort(),
+                              "\x55" + StuffFrameBytes(body) + "\xAA");
+        s.Advance(1);
+    }
+    EXPECT_NE(s.procs->decoder().display.ProcDisplayText[2], row);
 }
 
 TEST(ProcPanelWithUnit, AKeyMessageGoesOutOnReleaseOrOnceHeldAtTwoAndFiveSeconds) {
