@@ -22,6 +22,7 @@ TEST(SimulatedRecordEvent, TheRecordingEndsAtTheEventsOutPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AutomationStation t;
+        t.sim.options().pal = true;   // as the station's video standard
         t.Start();
         qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 20, 1, 2, "NEWS");
         e.server[0].TimecodeType = static_cast<int16_t>(c.timecode_type);
