@@ -136,6 +136,18 @@ SocketStatus TcpSocket::Connect(const std::string& host, int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return SocketStatus::FromErrno(errno);
     NoDelay(fd);
+    if (!local_address_.empty()) {
+        const auto local = MakeIpv4Address(local_address_, 0, false);
+        if (!local) {
+            ::close(fd);
+            return SocketStatus::Of(SocketError::InvalidAddress);
+        }
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&*local), sizeof *local) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return SocketStatus::FromErrno(e);
+        }
+    }
     peer_host_ = AddressText(*addr);
     peer_port_ = port;
     const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr);

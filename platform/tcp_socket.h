@@ -97,6 +97,11 @@ public:
     const std::string& RemoteHost() const { return remote_host_; }
     int RemotePort() const { return remote_port_; }
     SocketStatus Connect() { return Connect(remote_host_, remote_port_); }
+    // The local address the next connections leave from ("" = the one the system chooses). A
+    // server that serves on one address of a computer with several connects from that address,
+    // so that a peer which checks who connects knows it.
+    void SetLocalAddress(const std::string& address) { local_address_ = address; }
+    const std::string& LocalAddress() const { return local_address_; }
 
     // Queues bytes for sending; they leave as fast as the peer takes them. Only while Connected.
     SocketStatus Send(std::string_view bytes);
@@ -138,6 +143,7 @@ private:
     std::string peer_host_;
     int peer_port_ = 0;
     int local_port_ = 0;
+    std::string local_address_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 

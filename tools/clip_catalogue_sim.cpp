@@ -50,6 +50,7 @@ ClipCatalogueSim::~ClipCatalogueSim() = default;
 
 platform::SocketStatus ClipCatalogueSim::Serve(const std::string& host, int port) {
     if (!Loopback(host)) return platform::SocketStatus{platform::SocketError::InvalidAddress, 0};
+    host_ = host == "localhost" ? "127.0.0.1" : host;
     socket_ = std::make_unique<platform::UdpSocket>(loop_);
     socket_->OnDataArrival = [this](const platform::Datagram& d) {
         const std::string answer = Answer(d.data);
@@ -213,6 +214,9 @@ void ClipCatalogueSim::SendBulk(const std::string& host, int port) {
     auto up = std::make_unique<Upload>();
     Upload* u = up.get();
     u->socket = std::make_unique<platform::TcpSocket>(loop_);
+    // The file comes from the address the server serves on: the station takes it only from the
+    // server it asked.
+    u->socket->SetLocalAddress(host_);
     u->drain = std::make_unique<platform::Timer>(loop_, 1, false);
     u->socket->OnConnect = [this, u] {
         ++bulk_connections_;

@@ -10,7 +10,8 @@
 // one (the station's resend) gets the same answer again without moving any list on.
 //
 // The bulk download command (CF A0 .. with the station's address and port) makes the simulator
-// connect to that address (loopback only) and send the whole catalogue as one file.
+// connect to that address (loopback only), from the address it serves on, and send the whole
+// catalogue as one file.
 //
 // Catalogue changes (AddClip, ChangeClip, RemoveClip) are reported by the next added-ID and
 // removed-ID lists, as a server reports what changed since the last asking.
@@ -52,6 +53,7 @@ public:
     // Serves on a loopback address and port (0: a free port).
     platform::SocketStatus Serve(const std::string& host = "127.0.0.1", int port = 0);
     int Port() const;
+    const std::string& Address() const { return host_; }
 
     // The clip the simulator makes for number n (1 ..): ID "V" + 7 hexadecimal digits of n, a
     // long name, a block with texts, dates and a duration that follow from n; every tenth clip
@@ -89,6 +91,7 @@ private:
     platform::EventLoop& loop_;
     CatalogueSimOptions options_;
     std::unique_ptr<platform::UdpSocket> socket_;
+    std::string host_ = "127.0.0.1";
     std::map<std::string, SimCatalogueClip> clips_;
     std::set<std::string> added_since_, removed_since_;
     std::vector<std::string> list_;

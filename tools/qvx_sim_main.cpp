@@ -1,8 +1,11 @@
 // qvx-sim: serves the video-server channels of a station home on loopback, so that the station
 // can be run and tried without video servers. Reads the channel sections "SV 0".."SV 96" of the
-// home's QVX.INI and serves every channel whose SV_IP_Address is 127.0.0.1 (or localhost) on its
-// SV_Port, with its SV_Channel as the codec number. Ctrl-C stops it.
+// home's QVX.INI and serves every channel whose SV_IP_Address is the simulator's address
+// (--address, 127.0.0.1 unless told; localhost counts as 127.0.0.1) on its SV_Port of that
+// address, with its SV_Channel as the codec number. Several simulators, each on an address of its
+// own, serve several stations side by side. Ctrl-C stops it.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -19,19 +22,22 @@
 namespace {
 
 const char* kUsage =
-    "usage: qvx-sim [--home DIR] [--channels LIST] [--port N] [--pal] [--operations MS]\n"
-    "               [--operation-status N] [--help]\n"
+    "usage: qvx-sim [--home DIR] [--address A] [--channels LIST] [--port N] [--pal]\n"
+    "               [--operations MS] [--operation-status N] [--help]\n"
     "  --home DIR       station home holding QVX.INI (default: the current folder)\n"
+    "  --address A      serve the channels whose SV_IP_Address is A, on A (a loopback\n"
+    "                   address, default 127.0.0.1)\n"
     "  --channels LIST  serve only these channels, e.g. 1-8,12 (default: every channel\n"
-    "                   configured on 127.0.0.1)\n"
+    "                   configured on the address)\n"
     "  --port N         serve every channel on UDP port N instead of its SV_Port\n"
     "  --pal            25 frames per second (default 30)\n"
     "  --operations MS  creations, renames and deletions answer with a reference and finish\n"
     "                   after MS milliseconds (default: they finish at once)\n"
     "  --operation-status N  the status finished operations report: 1 done (default), 2..11\n"
     "                   the server's errors, 0 never finished\n"
-    "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1;\n"
-    "                   the served channels of the domain of the channel on port N hold its clips\n";
+    "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1\n"
+    "                   (on the address); the served channels of the domain of the channel on\n"
+    "                   port N hold its clips\n";
 
 // A whole number at the start of the text (after blanks), or the fallback.
 long LeadingNumber(const std::string& text, long fallback) {
@@ -72,10 +78,26 @@ std::string Trimmed(std::string s) {
     return s.substr(i);
 }
 
+// The address a setting names, as the simulator compares it ("localhost" is 127.0.0.1).
+std::string Normal(const std::string& address) {
+    const std::string a = Trimmed(address);
+    return a == "localhost" ? "127.0.0.1" : a;
+}
+
+bool LoopbackAddress(const std::string& a) {
+    int parts[4];
+    char tail = 0;
+    if (std::sscanf(a.c_str(), "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4) return false;
+    for (int p : parts)
+        if (p < 0 || p > 255) return false;
+    return parts[0] == 127;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string home = ".";
+    std::string address = "127.0.0.1";
     std::set<int> only;
     int port_override = 0;
     int demo_port = 0;
@@ -93,6 +115,12 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--home" && value(v)) {
             home = v;
+        } else if (a == "--address" && value(v)) {
+            address = Normal(v);
+            if (!LoopbackAddress(address)) {
+                std::cerr << "qvx-sim: \"" << v << "\" is not a loopback address (127.x.x.x)\n";
+                return 2;
+            }
         } else if (a == "--channels" && value(v)) {
             if (!ParseChannelList(v, only)) {
                 std::cerr << "qvx-sim: bad channel list \"" << v << "\"\n" << kUsage;
@@ -148,14 +176,13 @@ int main(int argc, char** argv) {
     for (int ch = 0; ch <= 96 && demo_port > 0; ++ch) {
         const std::string section = "SV " + std::to_string(ch);
         if (LeadingNumber(ini.Get(section, "SV_Port", "331"), 331) == demo_port &&
-            Trimmed(ini.Get(section, "SV_IP_Address", "")) == "127.0.0.1")
+            Normal(ini.Get(section, "SV_IP_Address", "")) == address)
             demo_domain = static_cast<int>(LeadingNumber(ini.Get(section, "SV_Domain", "1"), 1));
     }
     for (int ch = 0; ch <= 96; ++ch) {
         if (!only.empty() && only.count(ch) == 0) continue;
         const std::string section = "SV " + std::to_string(ch);
-        const std::string address = Trimmed(ini.Get(section, "SV_IP_Address", ""));
-        if (address != "127.0.0.1" && address != "localhost") continue;
+        if (Normal(ini.Get(section, "SV_IP_Address", "")) != address) continue;
         const int port = port_override
                              ? port_override
                              : static_cast<int>(LeadingNumber(ini.Get(section, "SV_Port", "331"), 331));
@@ -168,21 +195,21 @@ int main(int argc, char** argv) {
             qvx::AddDemoClipsToServer(sim.options().Catalogue(domain), qvx::kDemoClipCount, clock.LocalNow());
             demo_filled = true;
         }
-        const auto st = sim.AddChannel({ch, "127.0.0.1", port, codec, domain >= 1 && domain <= 8 ? domain : 1});
+        const auto st = sim.AddChannel({ch, address, port, codec, domain >= 1 && domain <= 8 ? domain : 1});
         if (!st) {
-            std::cerr << "qvx-sim: channel " << ch << " on 127.0.0.1:" << port << ": "
+            std::cerr << "qvx-sim: channel " << ch << " on " << address << ":" << port << ": "
                       << st.Description() << "\n";
             continue;
         }
-        std::cout << "qvx-sim: channel " << ch << " on 127.0.0.1:" << sim.Port(ch) << " codec "
+        std::cout << "qvx-sim: channel " << ch << " on " << address << ":" << sim.Port(ch) << " codec "
                   << codec << "\n";
         ++served;
     }
     std::string demo_errors;
-    const qvx::SpotBaseDemo demo = qvx::ServeSpotBaseDemo(loop, demo_port, &demo_errors);
+    const qvx::SpotBaseDemo demo = qvx::ServeSpotBaseDemo(loop, address, demo_port, &demo_errors);
     std::cerr << demo_errors;
     if (served == 0 && !demo.large) {
-        std::cerr << "qvx-sim: no channel of " << ini_path << " is configured on 127.0.0.1\n";
+        std::cerr << "qvx-sim: no channel of " << ini_path << " is configured on " << address << "\n";
         return 1;
     }
     platform::SignalWatcher signals(loop, {SIGINT, SIGTERM}, [&](int) { loop.Quit(); });

@@ -177,21 +177,22 @@ void AddDemoClipsToServer(SimCatalogue& catalogue, uint32_t count, const platfor
     }
 }
 
-SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, int port, std::string* errors) {
+SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, const std::string& address, int port,
+                               std::string* errors) {
     SpotBaseDemo demo;
     if (port <= 0 || port >= 65535) return demo;
     const platform::LocalDateTime today = loop.clock().LocalNow();
     const auto serve = [&](int at, CatalogueSimOptions options, uint32_t count, bool long_ids) {
         auto sim = std::make_unique<ClipCatalogueSim>(loop, options);
-        if (const platform::SocketStatus st = sim->Serve("127.0.0.1", at); !st) {
-            if (errors) *errors += "port " + std::to_string(at) + ": " + st.Description() + "\n";
+        if (const platform::SocketStatus st = sim->Serve(address, at); !st) {
+            if (errors) *errors += address + ":" + std::to_string(at) + ": " + st.Description() + "\n";
             return std::unique_ptr<ClipCatalogueSim>();
         }
         for (uint32_t n = 1; n <= count; ++n) sim->AddClip(long_ids ? MakeDemoLongIdClip(n, today) : MakeDemoClip(n, today));
         // The catalogue is there from the start, not recorded since the station last asked: one
         // added-ID list request, under a header no station sends, takes the clips off that list.
         platform::UdpSocket ask(loop);
-        ask.SendTo("127.0.0.1", sim->Port(), std::string("Z\0\0Z\x01\xC1\x4C\x02", 9));
+        ask.SendTo(sim->Address(), sim->Port(), std::string("Z\0\0Z\x01\xC1\x4C\x02", 9));
         loop.RunOnce(100);
         return sim;
     };

@@ -1,5 +1,5 @@
 // Demo catalogues for trying the SpotBase without video servers: two clip-catalogue servers on
-// loopback whose domains the station loads through the bulk clip file in a few seconds.
+// a loopback address whose domains the station loads through the bulk clip file in a few seconds.
 //
 //   port      a domain of 100,000 clips: parents and sub clips, clips that expired and clips on
 //             line, one-frame clips, durations from one frame to an hour, 48 agencies, six types
@@ -39,8 +39,13 @@ struct SpotBaseDemo {
 // server channels of that domain load, cue and play the clips the SpotBase view lists.
 void AddDemoClipsToServer(SimCatalogue& catalogue, uint32_t count, const platform::LocalDateTime& today);
 
-// Serves both demo domains on 127.0.0.1:port and port + 1; nothing when port is 0 or a port
-// cannot be bound (the reason is written to `errors`).
-SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, int port, std::string* errors = nullptr);
+// Serves both demo domains on address:port and port + 1 (a loopback address; their clip files
+// leave from it too); nothing when port is 0 or a port cannot be bound (the reason is written to
+// `errors`).
+SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, const std::string& address, int port,
+                               std::string* errors = nullptr);
+inline SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, int port, std::string* errors = nullptr) {
+    return ServeSpotBaseDemo(loop, "127.0.0.1", port, errors);
+}
 
 }  // namespace qvx

@@ -226,18 +226,70 @@ void SimCodec::SetFrames(int64_t frames, int64_t now_ms) {
     changed_ms_ = now_ms;
 }
 
-void SimCodec::Settle(int64_t now_ms) {
-    if (!clip_play_ || transport_ != Transport::Playing || Frames(now_ms) < clip_end_frames_) return;
-    SetFrames(clip_end_frames_, now_ms);
-    transport_ = Transport::Still;
-    clip_play_ = false;
+int64_t SimCodec::MsAtFrames(int64_t frames) const {
+    // The first millisecond at which Frames() shows `frames`.
+    const int64_t ahead = std::max<int64_t>(0, frames - frames_at_);
+    return changed_ms_ + (ahead * 1000 + fps_ - 1) / fps_;
+}
+
+int64_t SimCodec::PlayEndFrames() const {
+    if (transport_ != Transport::Playing) return -1;
+    return clip_play_ ? clip_end_frames_ : play_end_frames_;
+}
+
+int64_t SimCodec::RecordEnd(int64_t frames) const {
+    if (!out_set_ || out_frames_ <= 0) return -1;
+    // The station sends the preset start plus the duration after a cue-up at a preset time code,
+    // the duration itself otherwise; an out point before the preset start is taken as a length.
+    int64_t length = out_frames_ - record_base_frames_;
+    if (length <= 0) length = out_frames_;
+    return frames + length;
+}
+
+void SimCodec::StopAt(int64_t frames, VideoServerSim* server) {
+    const int64_t at = MsAtFrames(frames);
+    SetTransport(Transport::Stopped, at, server);
+    SetFrames(frames, at);
+}
+
+void SimCodec::Settle(int64_t now_ms, VideoServerSim* server) {
+    if (transport_ == Transport::Recording && record_end_frames_ >= 0 && Frames(now_ms) >= record_end_frames_) {
+        // The recording reached its out point: the server ends it there, and the out point is
+        // spent (a late status reply must not start a second recording over the clip).
+        StopAt(record_end_frames_, server);
+        out_set_ = false;
+        cued_ = false;
+    }
+    if (clip_play_ && transport_ == Transport::Playing && Frames(now_ms) >= clip_end_frames_) {
+        SetFrames(clip_end_frames_, now_ms);
+        transport_ = Transport::Still;
+        clip_play_ = false;
+    }
+    if (transport_ == Transport::Playing && play_end_frames_ >= 0 && Frames(now_ms) >= play_end_frames_)
+        StopAt(play_end_frames_, server);
+    if (server) StartIfDue(now_ms, *server);
+}
+
+int64_t SimCodec::NextChangeMs() const {
+    int64_t next = -1;
+    const auto take = [&](int64_t ms) {
+        if (next < 0 || ms < next) next = ms;
+    };
+    if (transport_ == Transport::Recording && record_end_frames_ >= 0) take(MsAtFrames(record_end_frames_));
+    if (const int64_t end = PlayEndFrames(); end >= 0) take(MsAtFrames(end));
+    if (armed_) take(armed_at_ms_);
+    return next;
 }
 
 void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server) {
-    // Any transport change ends a clip's play to its end (A0 05 starts it again after this).
+    // Any transport change ends a clip's play to its end (A0 05 starts it again after this) and
+    // the bounded play of a loaded clip (20 01 bounds it again).
     clip_play_ = false;
+    play_end_frames_ = -1;
     const int64_t frames = Frames(now_ms);
     SetFrames(frames, now_ms);
+    if (t == Transport::Recording && transport_ != Transport::Recording) record_end_frames_ = RecordEnd(frames);
+    if (t != Transport::Recording) record_end_frames_ = -1;
     if (server && !loaded_id_.empty()) {
         SimCatalogue& cat = server->options().Catalogue(domain_);
         auto& clips = cat.clips;
@@ -389,7 +441,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     SimCatalogue& cat = opt.Catalogue(domain_);
     fps_ = opt.pal ? 25 : 30;
     options_ = &opt;
-    Settle(now_ms);
+    Settle(now_ms, &server);
     bool handled = false;
     const std::string from_catalogue = CatalogueAnswer(cmd1 << 8 | cmd2, block, now_ms, cat, handled);
     if (handled) return from_catalogue.empty() ? std::string() : reply(from_catalogue);
@@ -401,7 +453,19 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
 
     switch (cmd1 << 8 | cmd2) {
         case 0x2000: SetTransport(Transport::Stopped, now_ms, &server); cued_ = false; return reply(ack);
-        case 0x2001: SetTransport(Transport::Playing, now_ms, &server); cued_ = false; return reply(ack);
+        case 0x2001: {
+            // A loaded clip plays from where it stands to its end of material; a codec standing
+            // outside its clip (no clip, or just past a recording) plays on.
+            SetTransport(Transport::Playing, now_ms, &server);
+            cued_ = false;
+            auto it = cat.clips.find(loaded_id_);
+            if (!loaded_id_.empty() && it != cat.clips.end()) {
+                const int64_t som = it->second.som_frames;
+                const int64_t eom = som + it->second.duration_frames;
+                if (frames_at_ >= som && frames_at_ < eom) play_end_frames_ = eom;
+            }
+            return reply(ack);
+        }
         case 0x2002:
             SetTransport(Transport::Recording, now_ms, &server);
             cued_ = false;
@@ -412,6 +476,16 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             SetTransport(Transport::Stopped, now_ms, &server);
             loaded_id_.clear();
             record_cued_ = false;
+            cued_ = false;
+            out_set_ = false;
+            return reply(ack);
+        case 0xA402:   // a cue-up with no ID: the panels' eject unloads the clip
+            if (block.size() < 6 || block.substr(2, 4).find_first_not_of(std::string("\0 ", 2)) != std::string::npos)
+                return reply(ack);
+            SetTransport(Transport::Stopped, now_ms, &server);
+            loaded_id_.clear();
+            record_cued_ = false;
+            pending_long_id_.clear();
             cued_ = false;
             out_set_ = false;
             return reply(ack);
@@ -440,13 +514,18 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             cued_ = false;
             clip_end_frames_ = end;
             clip_play_ = true;
-            Settle(now_ms);   // at or past the end already: nothing to play
+            Settle(now_ms, &server);   // at or past the end already: nothing to play
             return reply(ack);
         }
         case 0xA006:    // end the clip's play to its end
             if (clip_play_) SetTransport(Transport::Still, now_ms, &server);
             return reply(ack);
-        case 0x4415: out_set_ = true; out_set_at_ms_ = now_ms; return reply(ack);   // out point
+        case 0x4415:   // out point: a recording running already ends there too
+            out_set_ = true;
+            out_set_at_ms_ = now_ms;
+            out_frames_ = BcdToFrames(block, 2, fps_);
+            if (transport_ == Transport::Recording) record_end_frames_ = RecordEnd(record_start_frames_);
+            return reply(ack);
         case 0xCCB6: {  // re-stripe: a new start (0x40 of the frames byte: drop frame), the clip's ID
             if (block.size() < 14) return reply(ack);
             SimClip* clip = PendingOr(cat, Id8(block, 6));
@@ -469,6 +548,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             const bool with_tc = cmd1 == 0xAC;
             SetTransport(Transport::Stopped, now_ms, &server);
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
+            record_base_frames_ = with_tc ? BcdToFrames(block, 2, fps_) : 0;
             loaded_id_ = Id8(block, with_tc ? 6 : 2);
             record_cued_ = true;
             pending_clip_ = SimClip{};
@@ -477,13 +557,16 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             out_set_ = false;
             return reply(ack);
         }
-        case 0x2831:    // load a clip (after 40 41)
+        case 0x2831: {  // load a clip (after 40 41): it stands at its start of material
             SetTransport(Transport::Stopped, now_ms, &server);
             loaded_id_ = Id8(block, 2);
             record_cued_ = false;
             cued_ = false;
             out_set_ = false;
+            auto it = cat.clips.find(loaded_id_);
+            if (it != cat.clips.end()) SetFrames(it->second.som_frames, now_ms);
             return reply(ack);
+        }
         case 0xA818: {  // does the ID exist
             const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
             return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));
@@ -791,6 +874,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             } else {
                 SetTransport(Transport::Stopped, now_ms);
                 loaded_id_ = id8;
+                record_base_frames_ = 0;
                 pending_long_id_ = long_id;
                 record_cued_ = true;
                 pending_clip_ = SimClip{};
@@ -864,6 +948,28 @@ SimCodec& VideoServerSim::CodecOf(Server& server, int codec_byte) {
     return *c;
 }
 
+void VideoServerSim::ScheduleSettle(SimCodec& codec) {
+    const int64_t due = codec.NextChangeMs();
+    auto& timer = settle_timers_[&codec];
+    if (due < 0) {
+        if (timer) timer->SetEnabled(false);
+        return;
+    }
+    if (!timer) {
+        timer = std::make_unique<platform::Timer>(loop_);
+        SimCodec* c = &codec;
+        timer->OnTimer = [this, c] {
+            settle_timers_[c]->SetEnabled(false);
+            c->Settle(loop_.NowMs(), this);
+            ScheduleSettle(*c);
+        };
+    }
+    const int64_t wait = std::clamp<int64_t>(due - loop_.NowMs(), 1, int64_t{24} * 3600 * 1000);
+    timer->SetEnabled(false);
+    timer->SetInterval(static_cast<int>(wait));
+    timer->SetEnabled(true);
+}
+
 SimCodec* VideoServerSim::Channel(int channel) {
     auto it = channels_.find(channel);
     if (it == channels_.end()) return nullptr;
@@ -884,6 +990,7 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     codec.received_.push_back({d.data, now, false});
     if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
     const std::string answer = codec.Answer(d.data, now, *this);
+    ScheduleSettle(codec);
     if (answer.empty()) return;
     codec.received_.back().answered = true;
     ++answered_;

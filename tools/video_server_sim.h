@@ -9,6 +9,12 @@
 // codec's settings. A clip cued with A8 04 and started with A0 05 plays to its end and stops
 // there (status byte 10 bit 0 set while it plays), as the station's loop playback expects.
 //
+// A codec behaves as the station's record and play sequences expect of a server: a recording
+// whose out point is set (44 15 after the record cue-up) ends there by itself, the channel
+// stopped and the clip as long as what was recorded; a loaded clip (40 41, 28 31) stands at its
+// start of material, its time code counts from there while it plays, and the play stops at its
+// end of material; the eject (A4 02 with no ID) unloads the clip at once.
+//
 // Channels on the same host and port share one server socket and are told apart by the codec
 // byte of the datagram, as on a real server with several codecs. For fault tests a codec can be
 // told to go silent, to drop a share of the datagrams (deterministic, from a seed) or to answer
@@ -121,6 +127,14 @@ public:
     // clip's last frame the codec stops there.
     bool ClipPlaying() const { return clip_play_; }
     bool OutSet() const { return out_set_; }
+    // The out point last set (frames), -1 when none is set.
+    int64_t OutPointFrames() const { return out_set_ ? out_frames_ : -1; }
+    // The time code at which the running recording ends by itself (-1: it runs until stopped).
+    // The out point counts on the recording's time code: from the preset start of a cue-up at a
+    // time code (AC 02), from 00:00:00;00 otherwise, where the station sends the duration itself.
+    int64_t RecordEndFrames() const { return transport_ == Transport::Recording ? record_end_frames_ : -1; }
+    // The time code at which the running play stops (-1: it runs on).
+    int64_t PlayEndFrames() const;
     const std::string& LoadedId() const { return loaded_id_; }   // 8 bytes NUL-padded, or ""
     void LoadId(const std::string& id8);
     // The current time code as frames since midnight.
@@ -207,8 +221,15 @@ private:
     // A clip's information block, 94 bytes.
     std::string ClipInfoBlock(const std::string& id8, const SimClip& clip) const;
     bool DropNext();
-    // A clip played to its end stops at its last frame once the time has come.
-    void Settle(int64_t now_ms);
+    // What the time has brought by now: a recording that reached its out point ends there, a
+    // play that reached the clip's end stops there, a timed start that is due starts.
+    void Settle(int64_t now_ms, VideoServerSim* server);
+    // When Settle has something to do next (loop milliseconds), or -1.
+    int64_t NextChangeMs() const;
+    // The moment the time code reaches `frames` while it runs.
+    int64_t MsAtFrames(int64_t frames) const;
+    // Ends a recording or a play at `frames`, the channel stopped there.
+    void StopAt(int64_t frames, VideoServerSim* server);
     bool Ignores(const std::string& datagram);
     std::map<std::string, int> ignored_;
     void SetTransport(Transport t, int64_t now_ms, VideoServerSim* server = nullptr);
@@ -251,6 +272,12 @@ private:
     bool reverse_ = false;
     bool clip_play_ = false;
     int64_t clip_end_frames_ = 0;
+    int64_t out_frames_ = -1;          // the out point of the cued recording
+    int64_t record_base_frames_ = 0;   // where the out point counts from (the preset start)
+    int64_t record_end_frames_ = -1;   // where the running recording ends
+    int64_t play_end_frames_ = -1;     // where the running play of the loaded clip stops
+    // The end of a recording that starts now at `frames` (-1 without an out point).
+    int64_t RecordEnd(int64_t frames) const;
     int64_t timed_start_frames_ = -1;
     int record_cue_status_ = 1;
     std::vector<int64_t> timed_starts_;
@@ -264,7 +291,7 @@ private:
 
 struct SimChannelConfig {
     int channel = 1;                   // the station channel, for Channel() lookups
-    std::string host = "127.0.0.1";    // loopback only
+    std::string host = "127.0.0.1";    // a loopback address (127.0.0.0/8) the server binds
     int port = 0;                      // 0: a free port (see Port())
     int codec = 1;                     // the channel's 1-based codec number on the server
     int domain = 1;                    // the clip catalogue the channel's server works on
@@ -332,12 +359,16 @@ private:
     };
     void OnDatagram(Server& server, const platform::Datagram& d);
     SimCodec& CodecOf(Server& server, int codec_byte);
+    // Wakes the codec when its recording or play ends, or its timed start is due, so that its
+    // state changes on time whether or not the station asks.
+    void ScheduleSettle(SimCodec& codec);
 
     platform::EventLoop& loop_;
     SimOptions options_;
     std::vector<std::unique_ptr<Server>> servers_;
     std::map<int, std::pair<Server*, int>> channels_;   // station channel -> server, codec byte
     std::list<Pending> pending_;
+    std::map<SimCodec*, std::unique_ptr<platform::Timer>> settle_timers_;
     int64_t answered_ = 0;
 };
 

@@ -171,6 +171,39 @@ TEST_F(TcpLoopback, ListenAndConnectFailuresAreCodes) {
     EXPECT_TRUE(c.events.empty());   // closed before the connection came up: no event at all
 }
 
+TEST_F(TcpLoopback, AConnectionLeavesFromTheLocalAddressItIsGiven) {
+    // A server serving on one address of the computer connects from it: the peer sees that address.
+    TcpServer listener(loop);
+    ASSERT_TRUE(listener.Listen("127.0.6.1", 0).ok());
+    std::string from;
+    std::vector<std::unique_ptr<TcpSocket>> accepted;
+    listener.OnConnectionRequest = [&](ConnectionRequest& r) {
+        from = r.PeerAddress();
+        accepted.push_back(std::make_unique<TcpSocket>(loop));
+        r.Accept(*accepted.back());
+    };
+    struct Row { const char* local; SocketError want; const char* seen; };
+    const Row rows[] = {
+        {"127.0.6.2", SocketError::Ok, "127.0.6.2"},
+        {"", SocketError::Ok, "127.0.0.1"},                          // the system's choice
+        {"192.0.2.1", SocketError::AddressNotAvailable, ""},         // not a card of this computer
+        {"1.2.3", SocketError::InvalidAddress, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.local);
+        from.clear();
+        End c(loop);
+        c.socket.SetLocalAddress(r.local);
+        EXPECT_EQ(c.socket.Connect("127.0.6.1", listener.LocalPort()).code, r.want);
+        if (r.want != SocketError::Ok) {
+            EXPECT_EQ(c.socket.State(), TcpState::Closed);
+            continue;
+        }
+        ASSERT_TRUE(Settle([&] { return !from.empty(); }));
+        EXPECT_EQ(from, r.seen);
+    }
+}
+
 TEST_F(TcpLoopback, HandlersMayDestroyTheirOwnSockets) {
     TcpServer server(loop);
     ASSERT_TRUE(server.Listen("127.0.0.1", 0).ok());
