@@ -85,6 +85,7 @@ private:
     void StartPass(int index, EventRecord& e);
     void EndPass(int index, EventRecord& e);
     void OvernightEndPass(int index, EventRecord& e);
+    bool EndsLastNightsRun(const EventRecord& e, const SubEventHead& h) const;
     bool Load(int index, EventRecord& e, const SlotRef& s, int16_t phase, double due);
     void NoteStartRan(int index, const EventRecord& e, int16_t code);
     bool StartRan(int index, const EventRecord& e, int16_t code, DateValue day) const;
