@@ -49,7 +49,13 @@ EventScheduler::EventScheduler(StationContacts& contacts, Executors& executors, 
 
 EventScheduler::~EventScheduler() = default;
 
-void EventScheduler::Start() { timeMain_->SetEnabled(true); }
+void EventScheduler::Start() {
+    timeMain_->SetEnabled(true);
+    // A tick armed from the steady clock for a moment of the local time would come late by a
+    // forward step of the computer's clock (set from a time-code reader or a time server): a step
+    // makes the scheduler look at the clock again at once.
+    c_.loop().WatchWallClock(*timeMain_);
+}
 
 const std::string& EventScheduler::ChannelNextEvent(int channel) const {
     return ValidChannel(channel) ? next_event_[static_cast<size_t>(channel)] : EmptyText();
