@@ -8,6 +8,8 @@
 // local time of day, or earlier, 1 ms after the next start, end or eject moment when that comes
 // first. So an action starts within a millisecond or two of its time, whatever the tick's phase,
 // and nothing accumulates over a day. Times are compared at the clock's millisecond resolution.
+// The deadline is armed on the steady clock: when the computer's clock is set meanwhile (a step),
+// the scheduler ticks at once and works the deadline out again.
 //
 // Rest. A tick changes something only when the time of day passes one of those moments, when
 // the date changes, or when something else in the station ran since the last tick (the table was
