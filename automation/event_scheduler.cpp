@@ -49,7 +49,13 @@ EventScheduler::EventScheduler(StationContacts& contacts, Executors& executors, 
 
 EventScheduler::~EventScheduler() = default;
 
-void EventScheduler::Start() { timeMain_->SetEnabled(true); }
+void EventScheduler::Start() {
+    timeMain_->SetEnabled(true);
+    // A tick armed from the steady clock for a moment of the local time would come late by a
+    // forward step of the computer's clock (set from a time-code reader or a time server): a step
+    // makes the scheduler look at the clock again at once.
+    c_.loop().WatchWallClock(*timeMain_);
+}
 
 const std::string& EventScheduler::ChannelNextEvent(int channel) const {
     return ValidChannel(channel) ? next_event_[static_cast<size_t>(channel)] : EmptyText();
@@ -152,6 +158,17 @@ void EventScheduler::StartPass(int index, EventRecord& e) {
     }
 }
 
+// An end after midnight ends the run that started the evening before. A start stamped yesterday
+// says there was one; an unstamped start does not say there was none, since the table may have
+// been loaded after midnight (the loader stamps only the times already passed). So the end is left
+// out only where there cannot have been a run: on the event's first day, and on a day that follows
+// no day of the event (the slot's own day flags, moved one day on by the editor, tell).
+bool EventScheduler::EndsLastNightsRun(const EventRecord& e, const SubEventHead& h) const {
+    if (h.LastStartDate == today_ - 1) return true;
+    if (e.overall.FromDate >= today_) return false;
+    return h.Days[static_cast<size_t>(weekday_)];
+}
+
 void EventScheduler::EndPass(int index, EventRecord& e) {
     std::array<SlotRef, kSlotCodeCount> slots;
     const int count = Slots(e, slots);
@@ -159,9 +176,7 @@ void EventScheduler::EndPass(int index, EventRecord& e) {
         const SlotRef& s = slots[static_cast<size_t>(k)];
         SubEventHead& h = *s.head;
         if (!h.Enabled || h.LastEndDate == today_) continue;
-        // An end after midnight ends the run that started the day before; on the first day of
-        // an event there is none yet.
-        if (EndsNextDay(h) && h.LastStartDate != today_ - 1) continue;
+        if (EndsNextDay(h) && !EndsLastNightsRun(e, h)) continue;
         if (!(now_ > h.EndSeconds)) {
             Pending(h.EndSeconds);
             continue;
@@ -195,8 +210,7 @@ void EventScheduler::OvernightEndPass(int index, EventRecord& e) {
     for (int k = 0; k < count; ++k) {
         const SlotRef& s = slots[static_cast<size_t>(k)];
         SubEventHead& h = *s.head;
-        if (!h.Enabled || h.LastEndDate == today_ || !EndsNextDay(h) || h.LastStartDate != today_ - 1) continue;
-        if (!h.Days[static_cast<size_t>(weekday_)]) continue;
+        if (!h.Enabled || h.LastEndDate == today_ || !EndsNextDay(h) || !EndsLastNightsRun(e, h)) continue;
         if (e.overall.Active == kActiveSkipOnce && !StartRan(index, e, s.code, today_ - 1)) continue;
         if (!(now_ > h.EndSeconds)) {
             Pending(h.EndSeconds);

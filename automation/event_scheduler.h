@@ -8,6 +8,8 @@
 // local time of day, or earlier, 1 ms after the next start, end or eject moment when that comes
 // first. So an action starts within a millisecond or two of its time, whatever the tick's phase,
 // and nothing accumulates over a day. Times are compared at the clock's millisecond resolution.
+// The deadline is armed on the steady clock: when the computer's clock is set meanwhile (a step),
+// the scheduler ticks at once and works the deadline out again.
 //
 // Rest. A tick changes something only when the time of day passes one of those moments, when
 // the date changes, or when something else in the station ran since the last tick (the table was
@@ -85,6 +87,7 @@ private:
     void StartPass(int index, EventRecord& e);
     void EndPass(int index, EventRecord& e);
     void OvernightEndPass(int index, EventRecord& e);
+    bool EndsLastNightsRun(const EventRecord& e, const SubEventHead& h) const;
     bool Load(int index, EventRecord& e, const SlotRef& s, int16_t phase, double due);
     void NoteStartRan(int index, const EventRecord& e, int16_t code);
     bool StartRan(int index, const EventRecord& e, int16_t code, DateValue day) const;

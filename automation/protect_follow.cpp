@@ -50,6 +50,17 @@ void ProtectFollow::timeQCProtect_Timer() {
         const AutomationChannel main = c_.Channel(m);
         const int p = main.protect_server;
         if (p <= 0 || !Valid(p) || main.protect_play != 2) continue;
+        if (p == m) {
+            // A channel named as its own partner (a hand-edited setting) would be cued and
+            // played in the middle of its own recording.
+            bool& told = self_partner_told_[static_cast<size_t>(m)];
+            if (!told)
+                c_.WriteLog("SV" + std::to_string(m) +
+                            " is its own protect server (SV_Protect_Server): the QC chase leaves it alone.");
+            told = true;
+            continue;
+        }
+        self_partner_told_[static_cast<size_t>(m)] = false;
         const ChannelState* ms = c_.State(m);
         const ChannelState* ps = c_.State(p);
         if (!ms || !ps || !ms->Recording) continue;

@@ -34,6 +34,8 @@ private:
     StationContacts& c_;
     std::unique_ptr<platform::Timer> timer_;
     std::array<bool, kServerChannelCount> cued_{};
+    // The log has said that the channel is named as its own partner (until the setting changes).
+    std::array<bool, kServerChannelCount> self_partner_told_{};
 };
 
 }  // namespace qvx

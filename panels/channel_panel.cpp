@@ -797,12 +797,20 @@ void frmSRV::btEnd_Click() {
     PressMomentary(6, kPictureEndPressed);
 }
 
+bool frmSRV::MayCommandSilently(int channel) {
+    if (channel < 1 || channel > 96) return false;
+    // Refused without a word: a key-locked channel and one locked by another application; then
+    // the privilege, with its own message; then, without a word again, a channel off line.
+    if (!st_.link().CheckChannelCommand(channel, true, false, true, true, false) || LockedByApplication(channel))
+        return false;
+    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return false;
+    const ChannelLinkRecord* r = st_.link().Channel(channel);
+    return r && r->ChannelOnline;
+}
+
 void frmSRV::btEnd_DblClick() {
     const int c = Channel();
-    if (c < 1 || c > 96) return;
-    // Silent refusals: a key-locked channel, one locked by another application, one off line.
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false) || LockedByApplication(c)) return;
-    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
+    if (!MayCommandSilently(c)) return;
     const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
     const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.CueBackTime;
@@ -826,9 +834,7 @@ void frmSRV::btEject_Click() {
 
 void frmSRV::btLoop_Click() {
     const int c = Channel();
-    if (c < 1 || c > 96) return;
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, false) || LockedByApplication(c)) return;
-    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
+    if (!MayCommandSilently(c)) return;
     switch (st_.conversations().FollowUp().Loop().LoopButton(c)) {
         case LoopButtonResult::RefusedRecording:
             st_.services().MsgBox(platform::MessageBoxRequest{std::string(kLoopRecordingText), std::string(kLoopRecordingTitle),

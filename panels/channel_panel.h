@@ -290,6 +290,8 @@ private:
     // A timer's send: the same checks, silently (a timer never raises a message box); a refusal
     // stops the timer.
     bool MayCommandQuietly(int channel);
+    // The loop button's and the End double click's own checks: silent but for the privilege.
+    bool MayCommandSilently(int channel);
     // The channel is locked by another application (the station's lock table).
     bool LockedByApplication(int channel) const;
     // One block to the channel, then to its protect partner as its protect settings ask.

@@ -73,6 +73,23 @@ void ManualClock::Advance(std::chrono::milliseconds d) {
 void ManualClock::SetLocal(const LocalDateTime& t) {
     local_base_ = t.Plus(0);   // normalised, weekday recomputed from the date
     local_base_ms_ = now_ms_;
+    if (loop_ != nullptr) loop_->WallClockStepped();
+}
+
+void ManualClock::StepLocalAt(int64_t at_ms, int64_t step_ms) { local_steps_.emplace(at_ms, step_ms); }
+
+std::optional<int64_t> ManualClock::NextLocalStep() const {
+    if (local_steps_.empty()) return std::nullopt;
+    return local_steps_.begin()->first;
+}
+
+void ManualClock::ApplyNextLocalStep() {
+    if (local_steps_.empty()) return;
+    const int64_t step = local_steps_.begin()->second;
+    local_steps_.erase(local_steps_.begin());
+    local_base_ = LocalNow().Plus(step);
+    local_base_ms_ = now_ms_;
+    if (loop_ != nullptr) loop_->WallClockStepped();
 }
 
 }  // namespace platform

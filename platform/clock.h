@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
 
 namespace platform {
 
@@ -53,12 +55,21 @@ public:
     LocalDateTime LocalNow() const override;
 
     void Advance(std::chrono::milliseconds d);
-    // Sets the wall clock (say to just before midnight) without moving monotonic time.
+    // Sets the wall clock (say to just before midnight) without moving monotonic time; the loop
+    // hears of it as of any step of the computer's clock.
     void SetLocal(const LocalDateTime& t);
+    // Steps the wall clock by step_ms (forward or back) when monotonic time reaches at_ms in a
+    // later Advance, as another program setting the computer's clock would: nothing of this
+    // program runs for it but what watches the wall clock.
+    void StepLocalAt(int64_t at_ms, int64_t step_ms);
 
 private:
     friend class EventLoop;
     void SetNowMs(int64_t ms) { now_ms_ = ms; }
+    // The steps StepLocalAt scheduled, by monotonic time; the loop applies each in turn.
+    std::optional<int64_t> NextLocalStep() const;
+    void ApplyNextLocalStep();
+    std::multimap<int64_t, int64_t> local_steps_;
 
     int64_t now_ms_ = 0;
     int64_t local_base_ms_ = 0;   // monotonic time at which local_base_ was the wall time

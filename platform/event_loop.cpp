@@ -1,10 +1,13 @@
 #include "platform/event_loop.h"
 
 #include <sys/epoll.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <deque>
 #include <unordered_map>
 
@@ -44,7 +47,15 @@ struct EventLoop::Impl {
 
     Impl() { epoll_fd = ::epoll_create1(EPOLL_CLOEXEC); }
     ~Impl() {
+        if (wall_fd >= 0) ::close(wall_fd);
         if (epoll_fd >= 0) ::close(epoll_fd);
+    }
+
+    // A realtime timer far in the future that the kernel cancels whenever the clock is set.
+    static bool ArmWallClockFd(int fd) {
+        itimerspec at{};
+        at.it_value.tv_sec = std::time(nullptr) + int64_t{100} * 365 * 86400;
+        return ::timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0;
     }
 
     // Activity watches: called (and dropped) before the next dispatch; idle watches: called (and
@@ -94,6 +105,11 @@ struct EventLoop::Impl {
         batch.swap(posted);
         for (auto& fn : batch) fn();
     }
+
+    // The timers brought forward when the wall clock is set, and (on the computer's clocks) the
+    // timer descriptor through which the kernel tells of it.
+    std::vector<Timer*> wall_clock;
+    int wall_fd = -1;
 
     Observer* observer = nullptr;
     int dispatch_depth = 0;
@@ -259,6 +275,7 @@ EventLoop::~EventLoop() {
     for (Timer* t : impl_->heap) t->arm_seq_ = 0;
     for (auto& w : impl_->activity) w.first->activity_watched_ = false;
     for (auto& w : impl_->idle) w.first->activity_watched_ = false;
+    for (Timer* t : impl_->wall_clock) t->wall_clock_watched_ = false;
 }
 
 void EventLoop::Run() {
@@ -387,6 +404,56 @@ void EventLoop::UnwatchActivity(Timer& timer) {
 
 bool EventLoop::ActivityWatched() const { return impl_->observer == nullptr; }
 
+void EventLoop::WatchWallClock(Timer& timer) {
+    Impl& d = *impl_;
+    if (!timer.wall_clock_watched_) {
+        timer.wall_clock_watched_ = true;
+        d.wall_clock.push_back(&timer);
+    }
+    // A manual clock tells the loop itself when a test sets it.
+    if (d.manual != nullptr || d.wall_fd >= 0) return;
+    d.wall_fd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (d.wall_fd < 0) return;
+    if (!Impl::ArmWallClockFd(d.wall_fd)) {
+        ::close(d.wall_fd);
+        d.wall_fd = -1;
+        return;
+    }
+    WatchFd(d.wall_fd, FdEvents::Read, [this](unsigned) {
+        Impl& i = *impl_;
+        bool stepped = false;
+        // A read tells of the step once (then the descriptor is drained); a few are enough.
+        for (int reads = 0; reads < 4; ++reads) {
+            uint64_t expired = 0;
+            const ssize_t n = ::read(i.wall_fd, &expired, sizeof expired);
+            if (n >= 0) continue;   // the far timer ran out: armed again below
+            if (errno == ECANCELED) {
+                stepped = true;
+                continue;
+            }
+            if (errno != EINTR) break;
+        }
+        Impl::ArmWallClockFd(i.wall_fd);
+        if (stepped) WallClockStepped();
+    });
+}
+
+void EventLoop::UnwatchWallClock(Timer& timer) {
+    if (!timer.wall_clock_watched_) return;
+    timer.wall_clock_watched_ = false;
+    std::erase(impl_->wall_clock, &timer);
+}
+
+void EventLoop::WallClockStepped() {
+    Impl& d = *impl_;
+    if (d.wall_clock.empty()) return;
+    d.NoteActivity(nullptr);
+    // A tick may destroy other watched timers: work on a copy, checking each is still watched.
+    const std::vector<Timer*> watched = d.wall_clock;
+    for (Timer* t : watched)
+        if (std::find(d.wall_clock.begin(), d.wall_clock.end(), t) != d.wall_clock.end()) FireThisMillisecond(*t);
+}
+
 void EventLoop::FireThisMillisecond(Timer& timer) {
     if (!timer.Armed()) return;
     Arm(&timer, NowMs());
@@ -434,6 +501,13 @@ void EventLoop::RunUntil(int64_t target_ms) {
     for (;;) {
         pump();
         d.RunIdle();
+        // A step of the wall clock scheduled by the test comes before the timers of its moment.
+        if (const std::optional<int64_t> step = clock->NextLocalStep();
+            step && *step <= target_ms && (d.heap.empty() || *step <= d.heap.front()->deadline_)) {
+            if (*step > clock->NowMs()) clock->SetNowMs(*step);
+            clock->ApplyNextLocalStep();
+            continue;
+        }
         if (d.heap.empty() || d.heap.front()->deadline_ > target_ms) break;
         Timer* t = d.heap.front();
         if (t->deadline_ > clock->NowMs()) clock->SetNowMs(t->deadline_);

@@ -53,6 +53,14 @@ public:
     void WatchFd(int fd, FdEvents events, FdHandler handler);
     void UnwatchFd(int fd);
 
+    // --- Steps of the wall clock -----------------------------------------------------------------
+    // Brings the timer's next tick forward to this millisecond (as FireThisMillisecond) whenever
+    // the computer's wall clock is set: a timer armed from the steady clock for a moment of the
+    // local time of day would otherwise come late by a forward step. Slewing is not a step. One
+    // watch per timer; a destroyed timer drops its watch.
+    void WatchWallClock(Timer& timer);
+    void UnwatchWallClock(Timer& timer);
+
     // --- Activity watches ---------------------------------------------------------------------
     // Calls fn once, before the next thing the loop runs: a descriptor's handler, a posted call,
     // a timer's tick (except `timer`'s own, which drops the watch unheard), and also whenever code
@@ -102,6 +110,8 @@ private:
     void Disarm(Timer* timer);
     // Runs the loop through to the given clock time (ManualClock::Advance).
     void RunUntil(int64_t target_ms);
+    // The wall clock was set (stepped).
+    void WallClockStepped();
     // One wait and dispatch (RunOnce without the activity of its caller).
     bool Pass(int max_wait_ms);
 

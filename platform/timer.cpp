@@ -12,6 +12,7 @@ Timer::Timer(EventLoop& loop, int interval_ms, bool enabled)
 Timer::~Timer() {
     loop_.Disarm(this);
     loop_.UnwatchActivity(*this);
+    loop_.UnwatchWallClock(*this);
     for (FireFrame* f = firing_; f != nullptr; f = f->outer) f->alive = false;
 }
 

@@ -57,6 +57,7 @@ private:
     size_t heap_index_ = 0;   // position in the loop's deadline heap while armed
     FireFrame* firing_ = nullptr;
     bool activity_watched_ = false;   // the loop holds an activity or idle watch of this timer
+    bool wall_clock_watched_ = false; // the loop brings it forward when the wall clock is set
 };
 
 // A control array of timers: elements are loaded and unloaded at run time by index. The handler

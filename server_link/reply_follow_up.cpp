@@ -419,9 +419,15 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     ChannelConversation* cv = conv_.Channel(r.channel);
     if (r.tag == tag::kManualRecord && cv) {
         cv->AddIDNewID = id;
-        if (cv->AddIDByAddIDWindow && conv_.hooks().start_add_id_progress) conv_.hooks().start_add_id_progress();
-        if (conv_.GangAddOpen && cv->AddIDByGangAdd && conv_.hooks().start_gang_add_progress)
-            conv_.hooks().start_gang_add_progress();
+        // The progress display of the window waiting for this recording starts from its first step.
+        if (cv->AddIDByAddIDWindow) {
+            conv_.FirmwareProgressStep = 0;
+            if (conv_.hooks().start_add_id_progress) conv_.hooks().start_add_id_progress();
+        }
+        if (conv_.GangAddOpen && cv->AddIDByGangAdd) {
+            conv_.FirmwareProgressStep = 0;
+            if (conv_.hooks().start_gang_add_progress) conv_.hooks().start_gang_add_progress();
+        }
         conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, tag::kManualRecord);
         Send(r.channel, kStatusRequest, tag::kManualRecord);
         return;

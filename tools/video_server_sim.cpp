@@ -987,7 +987,7 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     if (d.data.size() < 5) return;
     SimCodec& codec = CodecOf(server, static_cast<uint8_t>(d.data[4]));
     const int64_t now = loop_.NowMs();
-    codec.received_.push_back({d.data, now, false});
+    codec.received_.push_back({d.data, now, false, ++arrivals_});
     if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
     const std::string answer = codec.Answer(d.data, now, *this);
     ScheduleSettle(codec);

@@ -97,6 +97,7 @@ public:
         std::string datagram;
         int64_t at_ms = 0;
         bool answered = false;   // false when silent or dropped
+        uint64_t seq = 0;        // arrival number across the whole simulator, from 1
     };
 
     // Every datagram that arrived for this codec, answered or not.
@@ -370,6 +371,7 @@ private:
     std::list<Pending> pending_;
     std::map<SimCodec*, std::unique_ptr<platform::Timer>> settle_timers_;
     int64_t answered_ = 0;
+    uint64_t arrivals_ = 0;
 };
 
 }  // namespace qvx

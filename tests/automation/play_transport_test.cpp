@@ -2,6 +2,8 @@
 // channel and its protect partner, when, and what it logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/automation/automation_station.h"
 
 namespace automation_test {
@@ -133,6 +135,50 @@ TEST(PlayAction, LongIdDomainCuesByTheLongIdAfterTheUnicodeBlock) {
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->MainID, id);
     EXPECT_EQ(job->MainLongID, id);
+}
+
+// A channel and its protect partner on one server: a block the action sends to both reaches the
+// channel first, whichever channel is the partner.
+TEST(ProtectPartner, AnActionsBlocksReachTheChannelBeforeItsPartner) {
+    struct Case {
+        const char* what;
+        int command;
+        const char* setting;
+        std::string block;   // the block of the action to both (its head)
+        int tag;
+        double at;           // when the block has gone, seconds after the start
+    };
+    const Case cases[] = {
+        {"record: the ID query", 2, "SV_Protect_Record", Bytes({0xC8, 0x4A}), 11, 0.2},
+        {"exact record: the end time code", 4, "SV_Protect_Record", Bytes({0xC4, 0x87}), 0, 5},
+        {"play: the ID cue", 5, "SV_Protect_Play", Bytes({0xA8, 0x18}), 11, 0.2},
+        {"stop", 7, "SV_Protect_Play", Bytes({0x20, 0x00}), 0, 0.2},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [main, partner] : {std::pair{1, 2}, std::pair{2, 1}}) {
+            SCOPED_TRACE(std::string(c.what) + ", channel " + std::to_string(main));
+            AutomationStation t;
+            t.channel_settings[main] = {{"SV_Protect_Server", std::to_string(partner)}, {c.setting, "1"}};
+            t.Start();
+            t.sim.options().Catalogue(1).AddClip(Id8("CLIP"));
+            t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, main, c.command, "CLIP"));
+            t.AdvanceTo(Seconds(8, 0, 0) + c.at);
+            // The first arrival of the block at each channel (a resend comes again).
+            std::vector<std::pair<uint64_t, int>> arrivals;   // (arrival number, channel)
+            for (int ch : {1, 2}) {
+                for (const auto& r : t.Sim(ch).ReceivedDatagrams()) {
+                    if (r.datagram.size() < 5 || static_cast<uint8_t>(r.datagram[1]) != c.tag) continue;
+                    if (r.datagram.compare(5, c.block.size(), c.block) != 0) continue;
+                    arrivals.emplace_back(r.seq, ch);
+                    break;
+                }
+            }
+            std::sort(arrivals.begin(), arrivals.end());
+            ASSERT_EQ(arrivals.size(), 2u);
+            EXPECT_EQ(arrivals[0].second, main);
+            EXPECT_EQ(arrivals[1].second, partner);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // end and started, one step per 500 ms tick.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "automation/protect_follow.h"
 #include "server_link/reply_decoders.h"
 #include "tests/automation/automation_station.h"
@@ -73,6 +75,131 @@ TEST(ProtectFollow, OtherProtectModesAreNeverChased) {
         t.Advance(15000);
         EXPECT_EQ(t.Received(2), Rows{});
     }
+}
+
+// The chase's blocks to the partner (load, cue, start) that arrive while the clock runs on, in
+// 500 ms steps, with the ticks (counted from 1) they came in.
+struct Chase {
+    Rows rows;
+    std::vector<int> tick;
+};
+Chase ChaseFor(AutomationStation& t, int partner, int ms) {
+    Chase c;
+    for (int k = 1; k * 500 <= ms; ++k) {
+        t.Advance(500);
+        for (const std::string& r : t.Received(partner)) {
+            bool chase = false;
+            for (const char* b : {": 40 41", ": 28 31", ": 24 31", ": 20 60", ": 20 01"}) chase = chase || r.find(b) != std::string::npos;
+            if (!chase) continue;
+            c.rows.push_back(r);
+            c.tick.push_back(k);
+        }
+    }
+    return c;
+}
+
+// The cue block's time code (frames, seconds, minutes, hours as BCD) in frames at 25 a second.
+int CueFrames(const std::string& row) {
+    const size_t at = row.find(": 24 31 ");
+    if (at == std::string::npos) return -1;
+    int bytes[4];
+    if (std::sscanf(row.c_str() + at + 8, "%x %x %x %x", &bytes[0], &bytes[1], &bytes[2], &bytes[3]) != 4) return -1;
+    auto bcd = [](int b) { return (b >> 4) * 10 + (b & 0x0F); };
+    return ((bcd(bytes[3]) * 60 + bcd(bytes[2])) * 60 + bcd(bytes[1])) * 25 + bcd(bytes[0]);
+}
+
+TEST(ProtectFollow, PartnerThatStopsIsCuedAgainToTheCurrentEndAndStarted) {
+    AutomationStation t;
+    t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Play", "2"}};
+    t.Start();
+    RecordOn(t, 1, "LIVE");
+    const Chase first = ChaseFor(t, 2, 20000);
+    ASSERT_GE(first.rows.size(), 5u);
+    const int first_cue = CueFrames(first.rows[first.rows.size() - 3]);
+    ASSERT_GE(first_cue, 0);
+    ASSERT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Playing);
+    // The operator stops the partner; the station sees it at its next status.
+    t.st->link().SendChannelCommand(2, Bytes({0x20, 0x00}), 0, false);
+    t.st->link().SendChannelCommand(2, Bytes({0x61, 0x20, 0x0B}), 0, false);
+    t.Advance(20);
+    t.Received(2);
+    const Chase again = ChaseFor(t, 2, 2000);
+    // No new load (the ID is the same): a cue, then a tick later the start.
+    ASSERT_EQ(again.rows.size(), 3u) << ::testing::PrintToString(again.rows);
+    EXPECT_EQ(again.rows[0].rfind("ch 2 tag 0: 24 31 ", 0), 0u) << again.rows[0];
+    EXPECT_EQ(again.rows[1], Row(2, Bytes({0x20, 0x60}), 0));
+    EXPECT_EQ(again.rows[2], Row(2, Bytes({0x20, 0x01}), 0));
+    EXPECT_EQ(again.tick[1], again.tick[0] + 1);
+    // The new cue is to the recording's end now, less 10 s: later than the first one.
+    EXPECT_GT(CueFrames(again.rows[0]), first_cue + 5 * 25);
+    EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Playing);
+}
+
+TEST(ProtectFollow, CuedMarkLeftByARecordingThatEndedStartsTheNextRecordingsPartnerWithoutACue) {
+    AutomationStation t;
+    t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Play", "2"}};
+    t.Start();
+    RecordOn(t, 1, "LIVE");
+    // Run until the chase has cued the partner, then end the recording before the start.
+    for (int waited = 0; !t.automation->protect().Cued(2) && waited < 30000; waited += 10) t.Advance(10);
+    ASSERT_TRUE(t.automation->protect().Cued(2));
+    t.st->link().SendChannelCommand(1, Bytes({0x20, 0x00}), 0, false);
+    t.st->link().SendChannelCommand(1, Bytes({0x61, 0x20, 0x0B}), 0, false);
+    t.Advance(20);
+    t.Received(2);
+    EXPECT_EQ(ChaseFor(t, 2, 5000).rows, Rows{}) << "the pair is no longer looked at";
+    EXPECT_TRUE(t.automation->protect().Cued(2)) << "the mark stays";
+    EXPECT_NE(t.Sim(2).transport(), qvx::SimCodec::Transport::Playing);
+    // The next recording: the partner is loaded with the new ID and then started at once.
+    RecordOn(t, 1, "LIVE2");
+    const Chase next = ChaseFor(t, 2, 20000);
+    ASSERT_GE(next.rows.size(), 4u) << ::testing::PrintToString(next.rows);
+    EXPECT_EQ(next.rows[0], Row(2, Bytes({0x40, 0x41}), 5));
+    EXPECT_EQ(next.rows[1], Row(2, Bytes({0x28, 0x31}) + Id8("LIVE2"), 5));
+    const size_t n = next.rows.size();
+    EXPECT_EQ(next.rows[n - 2], Row(2, Bytes({0x20, 0x60}), 0));
+    EXPECT_EQ(next.rows[n - 1], Row(2, Bytes({0x20, 0x01}), 0));
+    for (const std::string& r : next.rows) EXPECT_EQ(r.find(": 24 31"), std::string::npos) << r;
+    EXPECT_FALSE(t.automation->protect().Cued(2));
+}
+
+TEST(ProtectFollow, OffLineChannelSuspendsThePairUntilItIsBack) {
+    for (const int silent : {1, 2}) {
+        SCOPED_TRACE(silent == 1 ? "main channel off line" : "partner off line");
+        AutomationStation t;
+        t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Play", "2"}};
+        t.Start();
+        RecordOn(t, 1, "LIVE");
+        t.Sim(silent).GoSilent();
+        for (int waited = 0; t.st->link().Channel(silent)->ChannelOnline && waited < 60000; waited += 100)
+            t.Advance(100);
+        ASSERT_FALSE(t.st->link().Channel(silent)->ChannelOnline);
+        t.Received(2);
+        EXPECT_EQ(ChaseFor(t, 2, 10000).rows, Rows{});
+        // Back on line: the chase takes the pair up from the start.
+        t.Sim(silent).GoSilent(false);
+        const Chase back = ChaseFor(t, 2, 60000);
+        ASSERT_GE(back.rows.size(), 5u) << ::testing::PrintToString(back.rows);
+        EXPECT_EQ(back.rows[0], Row(2, Bytes({0x40, 0x41}), 5));
+        EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Playing);
+    }
+}
+
+TEST(ProtectFollow, ChannelNamedAsItsOwnPartnerIsLeftAloneAndLoggedOnce) {
+    AutomationStation t;
+    // A hand-edited QVX.INI names the channel as its own protect server.
+    t.channel_settings[1] = {{"SV_Protect_Server", "1"}, {"SV_Protect_Play", "2"}};
+    t.Start();
+    RecordOn(t, 1, "LIVE");
+    t.Received(1);
+    t.Advance(20000);
+    // No load, cue or play goes to the recording channel, and it goes on recording.
+    for (const std::string& r : t.Received(1)) {
+        for (const char* chase : {": 40 41", ": 28 31", ": 24 31", ": 20 60", ": 20 01"})
+            EXPECT_EQ(r.find(chase), std::string::npos) << r;
+    }
+    EXPECT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+    EXPECT_EQ(t.LogLines("QC chase").size(), 1u) << t.Log();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the end comes; failures raise a problem window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/automation/automation_station.h"
 
 namespace automation_test {
@@ -69,6 +71,48 @@ TEST(RecordAction, WeeklyRecordCreatesTheClipOnMainAndProtectAndEnds) {
     EXPECT_EQ(t.scheduler().ChannelNextEvent(1), "");
 }
 
+TEST(RecordAction, LoopRecordRunsAsARecordAndMarksTheClipsForLoopRecording) {
+    AutomationStation t;
+    t.channel_settings[1] = {{"SV_Protect_Server", "2"}, {"SV_Protect_Record", "1"}};
+    t.Start();
+    const int index = t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 1, 3, "LOOP"));
+    t.AdvanceTo(Seconds(8, 0, 0) + 0.2);
+    // The first tick: the same ID queries as a Record, under the action's tag.
+    const std::string loop_mark = Bytes({0x00, 0x02, 0x00, 0x02});
+    for (const auto& [ch, id] : {std::pair{1, Id8("LOOP")}, std::pair{2, Id8("LOOPP")}}) {
+        SCOPED_TRACE(ch);
+        const Rows rows = t.Received(ch);
+        ASSERT_GE(rows.size(), 4u) << ::testing::PrintToString(rows);
+        EXPECT_EQ(rows[0], Row(ch, Bytes({0xC8, 0x4A}) + id, 11));
+        EXPECT_EQ(rows[1], Row(ch, Bytes({0xA8, 0x02}) + id, 11));
+        // Once the channel is ready (the decoding's later steps under the job's second tag), the
+        // loop mark goes before the record.
+        const int later = qvx::JobSecondRequestTag(1);
+        const auto mark = std::find(rows.begin(), rows.end(), Row(ch, Bytes({0xCC, 0x84}) + id + loop_mark, later));
+        const auto record = std::find(rows.begin(), rows.end(), Row(ch, Bytes({0x20, 0x02}), later));
+        ASSERT_NE(mark, rows.end()) << ::testing::PrintToString(rows);
+        ASSERT_NE(record, rows.end()) << ::testing::PrintToString(rows);
+        EXPECT_LT(mark, record);
+    }
+    // The log lines of a Record, with the decoding's loop lines.
+    const auto starts = t.LogLines("(start of record event)");
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].rfind("SV1 (start of record event).   Event Details:", 0), 0u) << starts[0];
+    EXPECT_EQ(starts[1].rfind("SV2 (Protect) (start of record event).   Event Details:", 0), 0u) << starts[1];
+    EXPECT_EQ(t.LogLines("Automation Event (Start Loop Recording).  SV: 1").size(), 1u);
+    EXPECT_EQ(t.LogLines("Automation Event (Protect) (Start Loop Recording).  SV: 2").size(), 1u);
+    EXPECT_TRUE(t.LogLines("Automation Event (Start Recording).").empty());
+    // The check 10.5 s later passes on both channels and the action ends; the end comes.
+    t.AdvanceTo(Seconds(8, 0, 11));
+    EXPECT_EQ(t.Sim(1).transport(), qvx::SimCodec::Transport::Recording);
+    EXPECT_EQ(t.Sim(2).transport(), qvx::SimCodec::Transport::Recording);
+    EXPECT_EQ(t.automation->ProblemWindows().size(), 0u);
+    EXPECT_TRUE(t.LogLines("EVENT ERROR").empty());
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+    t.AdvanceTo(Seconds(8, 1, 0) + 0.1);
+    EXPECT_EQ(t.table().Event(index)->overall.Status, qvx::kStatusEnded);
+}
+
 TEST(RecordAction, EventOfOtherDaysDoesNotRunToday) {
     AutomationStation t;
     t.Start();
@@ -131,6 +175,55 @@ TEST(RecordAction, ExactRecordClosesWithTheEndTimecode) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), Row(1, Bytes({0xC8, 0x4A}) + Id8("EXACT"), 111)), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), Row(1, Bytes({0xC4, 0x87, 0x00, 0x00, 0x30, 0x08}), 0)), rows.end());
     EXPECT_FALSE(t.st->trace().IsOpen(1));
+}
+
+TEST(RecordAction, ExactRecordPassingMidnightEndsAtTheTimecodeOfTheNextDay) {
+    struct Case { const char* what; double start; int seconds; std::string end; };
+    const Case cases[] = {
+        {"23:50 for 20 minutes", Seconds(23, 50, 0), 20 * 60, Bytes({0xC4, 0x87, 0x00, 0x00, 0x10, 0x00})},
+        {"23:59:50 for 20 seconds", Seconds(23, 59, 50), 20, Bytes({0xC4, 0x87, 0x00, 0x10, 0x00, 0x00})},
+        {"23:30 for 30 minutes: midnight", Seconds(23, 30, 0), 30 * 60, Bytes({0xC4, 0x87, 0x00, 0x00, 0x00, 0x00})},
+        {"23:00 for 59 minutes", Seconds(23, 0, 0), 59 * 60, Bytes({0xC4, 0x87, 0x00, 0x00, 0x59, 0x23})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationStation t;
+        t.clock.SetLocal({2026, 1, 7, 22, 59, 0, 0, 3});
+        t.Start();
+        t.Add(t.ServerEvent(c.start, c.seconds, 1, 4, "EXACT"));
+        t.AdvanceTo(c.start - 10 + 0.2);
+        ASSERT_EQ(t.LogLines("SV1 (start of exact record event).").size(), 1u);
+        t.ClearReceived();
+        t.Advance(15000);
+        const Rows rows = t.Received(1);
+        std::vector<std::string> ends;
+        for (const std::string& r : rows)
+            if (r.rfind("ch 1 tag 0: C4 87", 0) == 0) ends.push_back(r);
+        EXPECT_EQ(ends, Rows{Row(1, c.end, 0)});
+    }
+}
+
+TEST(RecordAction, ExactRecordOnAnExtendedDomainSendsNoSecondLookAndNoEnd) {
+    AutomationStation t;
+    t.Start();
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 30 * 60, 5, 4, "EXACT LONG"));
+    t.AdvanceTo(Seconds(7, 59, 50) + 0.2);
+    EXPECT_EQ(t.LogLines("SV5 (start of exact record event).").size(), 1u);
+    EXPECT_TRUE(t.st->trace().IsOpen(5));
+    t.AdvanceTo(Seconds(7, 59, 59));
+    t.ClearReceived();
+    t.AdvanceTo(Seconds(8, 0, 5));
+    // The server started the recording at its time; the check passed; ticks 5 and 6 ran (the
+    // action is over, its trace closed) and sent the channel neither the second look at the
+    // clip nor the end time code.
+    EXPECT_EQ(t.Sim(5).transport(), qvx::SimCodec::Transport::Recording);
+    EXPECT_TRUE(t.LogLines("EVENT ERROR").empty());
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+    EXPECT_FALSE(t.st->trace().IsOpen(5));
+    for (const std::string& r : t.Received(5)) {
+        EXPECT_NE(r.rfind("ch 5 tag 111: C8 4A", 0), 0u) << r;
+        EXPECT_EQ(r.find(": C4 87"), std::string::npos) << r;
+    }
 }
 
 TEST(RecordAction, ExactRecordFailureClosesBothTraces) {

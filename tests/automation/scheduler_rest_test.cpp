@@ -4,6 +4,7 @@
 // when the table is edited, the master role moves and events come due at odd moments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -137,6 +138,36 @@ TEST(SchedulerRest, AStationThatIsNotTheMasterRestsAndTakingTheRoleWakesItAtTheN
     EXPECT_EQ(t.table().Event(index)->server[0].head.LastStartDate, qvx::NeverDate());
     t.Advance(1);
     EXPECT_EQ(t.table().Event(index)->server[0].head.LastStartDate, t.Today());
+}
+
+TEST(SchedulerRest, AStepOfTheComputersClockMakesNoStartLaterThanATick) {
+    // Another program (a time-code reader, a time server's client) steps the computer's clock
+    // while the scheduler rests until a start.
+    struct Case {
+        int before_ms;   // the step comes this long before the start, by the clock before it
+                         // (a step of more than that passes the start's time)
+        int step_ms;
+    };
+    const Case cases[] = {{60, 38}, {400, 38}, {900, 38}, {30, 38}, {30, 2500}, {5, -38}, {400, -600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step_ms) + " ms, " + std::to_string(c.before_ms) + " ms before");
+        AutomationStation t;
+        t.Start();
+        const double due = Seconds(7, 59, 30);
+        qvx::EventRecord e = t.ServerEvent(due, 20, 3, 7, "");
+        t.Add(e);
+        t.AdvanceTo(due - 2);
+        const int64_t until_due = std::llround((due - t.store->NowSeconds()) * 1000.0);
+        t.clock.StepLocalAt(t.loop.NowMs() + until_due - c.before_ms, c.step_ms);
+        t.Advance(4000);
+        const auto& late = t.automation->server().Lateness();
+        ASSERT_EQ(late.size(), 1u);
+        EXPECT_GE(late[0].late_ms, 0);
+        // A step over the start's time makes it late by the time stepped over; it then starts
+        // at once.
+        const int stepped_over = std::max(0, c.step_ms - c.before_ms);
+        EXPECT_LE(late[0].late_ms, stepped_over + qvx::kSchedulerTickMs);
+    }
 }
 
 }  // namespace

@@ -160,6 +160,58 @@ TEST(Scheduler, SlotEndingAfterMidnightOfTheLastDateStillEnds) {
     EXPECT_EQ(spy.calls.size(), 2u);
 }
 
+TEST(Scheduler, SlotEndingAfterMidnightEndsAfterARestartBetweenMidnightAndItsEnd) {
+    // A deck records from 23:50 for 20 minutes. The station starts (or the EventBase is opened
+    // again) at 00:05: the file's loader stamps neither the start nor the end, both lying after
+    // 00:05. The Stop must still go at 00:10 where there was a run last night.
+    struct Case {
+        const char* what;
+        double from;          // FromDate, days from today
+        double to;            // ToDate, days from today
+        bool last_night_off;  // yesterday was not a day of the event
+        bool ends;
+    };
+    const Case cases[] = {
+        {"a run of every night", -5, 30, false, true},
+        {"the last night of the event", -5, -1, false, true},
+        {"the event's first day: no run last night", 0, 30, false, false},
+        {"no run last night: not a day of the event", -5, 30, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutomationStation t;
+        t.clock.SetLocal({2026, 1, 8, 0, 5, 0, 0, 4});   // Thursday
+        t.Start();
+        VtrSpy spy;
+        spy.Attach(t);
+        qvx::EventRecord e = VtrEvent(t, Seconds(23, 50, 0), 20 * 60, qvx::kActiveOneTime);
+        e.overall.FromDate = t.Today() + c.from;
+        e.overall.ToDate = t.Today() + c.to;
+        if (c.last_night_off) {
+            // Thursdays only: the overnight slot's days moved on to Fridays. A second deck's
+            // 10:00 slot keeps Thursday, so the event's ends are looked at today.
+            e.overall.Days = {false, false, false, false, true, false, false};
+            e.vtr[0].head.Days = {false, false, false, false, false, true, false};
+            e.vtr[1].head = e.vtr[0].head;
+            e.vtr[1].head.Days = e.overall.Days;
+            e.vtr[1].head.StartSeconds = Seconds(10, 0, 0);
+            e.vtr[1].head.EndSeconds = Seconds(10, 30, 0);
+            e.vtr[1].VTR = 2;
+        }
+        ASSERT_EQ(e.vtr[0].head.EndSeconds, Seconds(0, 10, 0));
+        ASSERT_EQ(e.vtr[0].head.LastStartDate, qvx::NeverDate());
+        const int index = t.Add(e);
+        t.AdvanceTo(Seconds(0, 10, 1));
+        if (c.ends) {
+            EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{index, -1}}));
+            EXPECT_TRUE(t.table().Event(index)->IsFree()) << "the One Time event is done with";
+        } else {
+            EXPECT_TRUE(spy.calls.empty());
+            EXPECT_FALSE(t.table().Event(index)->IsFree());
+        }
+    }
+}
+
 TEST(Scheduler, StartThatFindsNoFreeActionTimerWaitsAndIsReportedOnce) {
     AutomationStation t;
     t.Start();

@@ -212,5 +212,108 @@ TEST(ChannelPanelTransport, LoopTakesAClipLongerThanThreeSecondsAndEndsWithItsBl
     }
 }
 
+TEST(ChannelPanelTransport, EndDoubleClickCuesTheChannelAloneNearTheEndAndPlaysAQuarterSecondLater) {
+    struct Case {
+        const char* id;
+        bool chases;
+    };
+    // NEWS01 runs a minute; STING1 three seconds, shorter than the ten of the cue-back time; a
+    // clip of exactly the cue-back time is not longer than it either.
+    for (const Case& c : {Case{"NEWS01", true}, Case{"STING1", false}, Case{"TEN", false}}) {
+        SCOPED_TRACE(c.id);
+        TransportFixture f;
+        SimClip ten;
+        ten.duration_frames = 300;   // ten seconds at 30 frames a second
+        f.sim->options().AddClip(Id8("TEN"), ten);
+        f.LoadAndShow(f.p, 1, c.id);
+        for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+        f.t.Advance(500);
+        f.Clear();
+        f.p->btEnd_DblClick();
+        EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 12);
+        f.t.Advance(100);
+        if (c.chases) {
+            // 00:00:50;00: the clip's end less the cue-back time.
+            EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x24, 0x31, 0x00, 0x50, 0x00, 0x00})});
+            f.t.Advance(200);
+            EXPECT_EQ(TransportBlocks(*f.sim, 1), (std::vector<std::string>{B({0x24, 0x31, 0x00, 0x50, 0x00, 0x00}),
+                                                                               B({0x20, 0x60}), B({0x20, 0x01})}));
+        } else {
+            f.t.Advance(200);
+            EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+        }
+        EXPECT_FALSE(f.p->timeChase.Enabled());
+        EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty()) << "the protect partner takes no part";
+        EXPECT_EQ(f.p->MomentaryPicture(f.p->btEnd), 11);
+    }
+}
+
+TEST(ChannelPanelTransport, LoopAndEndDoubleClickAskThePrivilegeBeforeLookingWhetherTheChannelIsOnLine) {
+    struct Case {
+        const char* what;
+        std::function<void(frmSRV&)> press;
+        bool key_locked;   // else off line
+        bool logged_in;
+        size_t boxes;      // the privilege refusal, or nothing
+    };
+    const std::vector<Case> cases = {
+        {"loop, off line, nobody logged in", [](frmSRV& p) { p.btLoop_Click(); }, false, false, 1},
+        {"end double click, off line, nobody logged in", [](frmSRV& p) { p.btEnd_DblClick(); }, false, false, 1},
+        {"loop, off line", [](frmSRV& p) { p.btLoop_Click(); }, false, true, 0},
+        {"end double click, off line", [](frmSRV& p) { p.btEnd_DblClick(); }, false, true, 0},
+        {"loop, key-locked, nobody logged in", [](frmSRV& p) { p.btLoop_Click(); }, true, false, 0},
+        {"end double click, key-locked, nobody logged in", [](frmSRV& p) { p.btEnd_DblClick(); }, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Channel 1 is key-locked; channel 3 has no server: off line.
+        TransportFixture f("SV_Key_Lock=1\r\n");
+        if (!c.key_locked) f.p->cmbCH.UserSelect(2);
+        f.t.Advance(600);
+        ASSERT_EQ(f.p->Channel(), c.key_locked ? 1 : 3);
+        ASSERT_EQ(f.t.st->link().Channel(f.p->Channel())->ChannelOnline, c.key_locked);
+        if (!c.logged_in) f.t.st->users().SetCurrentUserIndex(0);
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        f.Clear();
+        c.press(*f.p);
+        EXPECT_NE(f.p->MomentaryPicture(f.p->btEnd), 12);
+        f.t.Advance(600);
+        ASSERT_EQ(f.t.services.Boxes().size(), c.boxes);
+        if (c.boxes) EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
+        EXPECT_FALSE(f.t.st->conversations().FollowUp().Loop().Looping(f.p->Channel()));
+        EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+    }
+}
+
+TEST(ChannelPanelTransport, RecordingOverALoadedClipIsRefusedUnlessExtendingIsAllowed) {
+    for (const bool extend : {false, true}) {
+        SCOPED_TRACE(extend ? "Extend_Record=1" : "Extend_Record=0");
+        TransportFixture f(ProtectKeys(), std::string("[General_Settings]\r\nExtend_Record=") + (extend ? "1" : "0") + "\r\n");
+        f.LoadAndShow(f.p, 1, "NEWS01");
+        for (int i = 0; i < 100 && f.p->lblDur.Caption() == "00:00:00;00"; ++i) f.t.Advance(100);
+        f.t.Advance(500);
+        f.Clear();
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        f.p->btRec_MouseDown(platform::kLeftButton);
+        f.p->btRec_MouseDown(platform::kRightButton);
+        f.t.Advance(600);
+        if (extend) {
+            EXPECT_TRUE(f.t.services.Boxes().empty());
+            EXPECT_EQ(TransportBlocks(*f.sim, 1), std::vector<std::string>{B({0x20, 0x02})});
+            continue;
+        }
+        EXPECT_TRUE(TransportBlocks(*f.sim, 1).empty());
+        EXPECT_TRUE(TransportBlocks(*f.sim, 2).empty());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text,
+                  "Recording within or extending existing ID's is no longer supported.  Contact Vesmer Ruzavaravaziva "
+                  "for more details.");
+        EXPECT_EQ(f.t.services.Boxes()[0].box.title, "Warning!");
+        EXPECT_EQ(f.t.services.Boxes()[0].box.icon, platform::MsgIcon::Exclamation);
+    }
+}
+
 }  // namespace
 }  // namespace qvx

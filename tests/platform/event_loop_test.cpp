@@ -200,6 +200,43 @@ TEST(EventLoopActivity, AnIdleWatchRunsWhenTheDispatchThatTookItIsDone) {
     EXPECT_EQ(log, (std::vector<std::string>{"own@30"}));
 }
 
+TEST(EventLoopWallClock, ASetOfTheWallClockBringsAWatchingTimerForward) {
+    platform::ManualClock clock(platform::LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4});
+    platform::EventLoop loop(clock);
+    std::vector<std::string> log;
+    platform::Timer watching(loop, 10000, true), other(loop, 10000, true);
+    watching.OnTimer = [&] { log.push_back("watching@" + std::to_string(clock.NowMs())); };
+    other.OnTimer = [&] { log.push_back("other@" + std::to_string(clock.NowMs())); };
+    loop.WatchWallClock(watching);
+    // Another program steps the clock, forward or back: the watching timer ticks at that moment,
+    // seeing the new time, and keeps its interval from there; the other timer is not told.
+    std::string seen;
+    watching.OnTimer = [&] {
+        log.push_back("watching@" + std::to_string(clock.NowMs()));
+        seen = std::to_string(clock.LocalNow().second) + "." + std::to_string(clock.LocalNow().millisecond);
+    };
+    clock.StepLocalAt(1000, 38);
+    clock.StepLocalAt(3000, -2000);
+    clock.Advance(5000ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"watching@1000", "watching@3000"}));
+    EXPECT_EQ(seen, "1.38");
+    // Setting the clock from within the program (SetLocal) does the same.
+    log.clear();
+    clock.SetLocal(platform::LocalDateTime{2026, 1, 1, 9, 0, 0, 0, 4});
+    clock.Advance(0ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"watching@5000"}));
+    // Unwatched or destroyed, a timer is not told.
+    log.clear();
+    loop.UnwatchWallClock(watching);
+    auto gone = std::make_unique<platform::Timer>(loop, 10000, true);
+    gone->OnTimer = [&] { log.push_back("gone"); };
+    loop.WatchWallClock(*gone);
+    gone.reset();
+    clock.StepLocalAt(6000, 38);
+    clock.Advance(2000ms);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
 TEST(EventLoopActivity, WatchesDoNotSeeAnOuterLoopsOwnHandlers) {
     platform::ManualClock clock;
     platform::EventLoop loop(clock);

@@ -395,6 +395,38 @@ TEST(FollowUpReplies, NewIdIsCuedAndTheRecordingPreparedOnALongIdDomain) {
     EXPECT_EQ(t.changes, Lines{"unload frmAddID"});
 }
 
+// The new ID of an Add ID (or gang Add ID) recording starts that window's progress display from
+// its first step, as the ID-not-found and ID-status replies do.
+TEST(FollowUpReplies, NewIdStartsTheAddIdProgressDisplayFromItsFirstStep) {
+    struct Case {
+        const char* what;
+        bool add_window, gang_window;
+        Lines events;
+        int step_after;
+    };
+    const Case cases[] = {
+        {"Add ID window", true, false, {"frmAddID.timeFirm"}, 0},
+        {"gang Add ID window", false, true, {"frmGangAdd.timeFirm"}, 0},
+        {"no window waits", false, false, {}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.StartAndSettle();
+        ChannelConversation& cv = t.Conv(3);
+        cv.AddIDNewID32 = "Evening news long";
+        cv.AddIDDuration = "00:00:20;00";
+        cv.AddIDByAddIDWindow = c.add_window;
+        cv.AddIDByGangAdd = c.gang_window;
+        t.conv.GangAddOpen = c.gang_window;
+        t.conv.FirmwareProgressStep = 7;   // left by an earlier recording's display
+        t.events.clear();
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD8, 0xB4}) + "S0000042", 3, 2));
+        EXPECT_EQ(t.events, c.events);
+        EXPECT_EQ(t.conv.FirmwareProgressStep, c.step_after);
+    }
+}
+
 // The status of a pending operation: asked again while pending (bounded), the next step when done,
 // the server's error named with the ID otherwise.
 TEST(FollowUpReplies, OperationStatusAsksAgainContinuesOrReportsWithTheId) {
