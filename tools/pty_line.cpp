@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -93,6 +94,37 @@ int PtyLine::PendingFromProgram() const {
     int n = 0;
     if (master_ >= 0 && ::ioctl(master_, FIONREAD, &n) != 0) n = 0;
     return n;
+}
+
+DelayedWrites::DelayedWrites(platform::EventLoop& loop, PtyLine& line)
+    : loop_(loop), line_(line), timer_(loop, 1, false) {
+    timer_.OnTimer = [this] { WriteDue(); };
+}
+
+void DelayedWrites::Write(std::string bytes) {
+    if (delay_ms_ <= 0) {
+        sent_.push_back(bytes);
+        line_.Write(bytes);
+        return;
+    }
+    outgoing_.emplace_back(loop_.NowMs() + delay_ms_, std::move(bytes));
+    if (!timer_.Enabled()) {
+        timer_.SetInterval(delay_ms_);
+        timer_.SetEnabled(true);
+    }
+}
+
+void DelayedWrites::WriteDue() {
+    while (!outgoing_.empty() && outgoing_.front().first <= loop_.NowMs()) {
+        sent_.push_back(outgoing_.front().second);
+        line_.Write(outgoing_.front().second);
+        outgoing_.pop_front();
+    }
+    if (outgoing_.empty()) {
+        timer_.SetEnabled(false);
+    } else {
+        timer_.SetInterval(static_cast<int>(std::max<int64_t>(1, outgoing_.front().first - loop_.NowMs())));
+    }
 }
 
 }  // namespace qvx

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/timer.h"
 
 namespace platform {
 class EventLoop;
@@ -48,6 +53,26 @@ private:
     std::string link_path_;
     uint64_t received_ = 0;
     uint64_t sent_ = 0;
+};
+
+// What a device puts on its line, each answer leaving a set time after it was given (0: at once),
+// in order; the answers sent so far are kept for the tests.
+class DelayedWrites {
+public:
+    DelayedWrites(platform::EventLoop& loop, PtyLine& line);
+    void SetDelayMs(int ms) { delay_ms_ = ms; }
+    void Write(std::string bytes);
+    const std::vector<std::string>& Sent() const { return sent_; }
+    void ClearSent() { sent_.clear(); }
+
+private:
+    void WriteDue();
+    platform::EventLoop& loop_;
+    PtyLine& line_;
+    platform::Timer timer_;
+    std::deque<std::pair<int64_t, std::string>> outgoing_;
+    std::vector<std::string> sent_;
+    int delay_ms_ = 0;
 };
 
 }  // namespace qvx

@@ -687,12 +687,11 @@ std::string RouterSimCore::Answer(const RouterSimMessage& m) {
 }
 
 RouterSim::RouterSim(platform::EventLoop& loop, RouterWire protocol)
-    : loop_(loop), line_(loop), delay_timer_(loop, 1, false), core_(protocol) {
-    delay_timer_.OnTimer = [this] { SendDue(); };
+    : loop_(loop), line_(loop), writes_(loop, line_), core_(protocol) {
     line_.OnBytes = [this](std::string_view bytes) {
         arrivals_.push_back({loop_.NowMs(), std::string(bytes)});
         std::string answer = core_.Take(bytes);
-        if (!silent_ && !answer.empty()) Send(std::move(answer));
+        if (!silent_ && !answer.empty()) writes_.Write(std::move(answer));
         if (!answer_.empty()) line_.Write(answer_);
     };
 }
@@ -703,29 +702,6 @@ std::string RouterSim::Received() const {
     std::string all;
     for (const Arrival& a : arrivals_) all += a.bytes;
     return all;
-}
-
-void RouterSim::Send(std::string bytes) {
-    if (delay_ms_ <= 0) {
-        sent_.push_back(bytes);
-        line_.Write(bytes);
-        return;
-    }
-    outgoing_.emplace_back(loop_.NowMs() + delay_ms_, std::move(bytes));
-    if (!delay_timer_.Enabled()) {
-        delay_timer_.SetInterval(delay_ms_);
-        delay_timer_.SetEnabled(true);
-    }
-}
-
-void RouterSim::SendDue() {
-    while (!outgoing_.empty() && outgoing_.front().first <= loop_.NowMs()) {
-        sent_.push_back(outgoing_.front().second);
-        line_.Write(outgoing_.front().second);
-        outgoing_.pop_front();
-    }
-    if (outgoing_.empty()) delay_timer_.SetEnabled(false);
-    else delay_timer_.SetInterval(static_cast<int>(std::max<int64_t>(1, outgoing_.front().first - loop_.NowMs())));
 }
 
 }  // namespace qvx

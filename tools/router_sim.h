@@ -170,7 +170,7 @@ public:
     void Clear() {
         arrivals_.clear();
         core_.Clear();
-        sent_.clear();
+        writes_.ClearSent();
     }
 
     // The protocol the router speaks (ListenOnly: it only records).
@@ -185,10 +185,10 @@ public:
         return core_.OnMessage;
     }
     // Every answer put on the line, in order.
-    const std::vector<std::string>& SentAnswers() const { return sent_; }
+    const std::vector<std::string>& SentAnswers() const { return writes_.Sent(); }
 
     // Answers leave this long after the message came (0: at once).
-    void SetAnswerDelayMs(int ms) { delay_ms_ = ms; }
+    void SetAnswerDelayMs(int ms) { writes_.SetDelayMs(ms); }
     // Reads what arrives but answers nothing (a router whose answers are lost).
     void SetSilent(bool on) { silent_ = on; }
     // Puts any bytes on the line.
@@ -197,18 +197,12 @@ public:
     void SetAnswer(std::string bytes) { answer_ = std::move(bytes); }
 
 private:
-    void Send(std::string bytes);
-    void SendDue();
-
     platform::EventLoop& loop_;
     PtyLine line_;
-    platform::Timer delay_timer_;
+    DelayedWrites writes_;
     RouterSimCore core_;
     std::vector<Arrival> arrivals_;
-    std::deque<std::pair<int64_t, std::string>> outgoing_;
-    std::vector<std::string> sent_;
     std::string answer_;
-    int delay_ms_ = 0;
     bool silent_ = false;
 };
 

@@ -38,10 +38,9 @@ double SpeedOfByte(uint8_t b) {
 }  // namespace
 
 TapeDeckSim::TapeDeckSim(platform::EventLoop& loop)
-    : loop_(loop), line_(loop), delay_timer_(loop, 1, false), cue_timer_(loop, 1, false) {
+    : loop_(loop), line_(loop), writes_(loop, line_), cue_timer_(loop, 1, false) {
     base_ms_ = loop.NowMs();
     line_.OnBytes = [this](std::string_view b) { OnBytes(b); };
-    delay_timer_.OnTimer = [this] { SendDue(); };
     cue_timer_.OnTimer = [this] { CueArrived(); };
 }
 
@@ -171,33 +170,7 @@ void TapeDeckSim::OnBytes(std::string_view bytes) {
         pending_.erase(0, need);
         received_.push_back(block);
         std::string reply = Answer(block);
-        if (!silent_ && !reply.empty()) Reply(std::move(reply));
-    }
-}
-
-void TapeDeckSim::Reply(std::string bytes) {
-    if (delay_ms_ <= 0) {
-        sent_.push_back(bytes);
-        line_.Write(bytes);
-        return;
-    }
-    outgoing_.emplace_back(loop_.NowMs() + delay_ms_, std::move(bytes));
-    if (!delay_timer_.Enabled()) {
-        delay_timer_.SetInterval(delay_ms_);
-        delay_timer_.SetEnabled(true);
-    }
-}
-
-void TapeDeckSim::SendDue() {
-    while (!outgoing_.empty() && outgoing_.front().first <= loop_.NowMs()) {
-        sent_.push_back(outgoing_.front().second);
-        line_.Write(outgoing_.front().second);
-        outgoing_.pop_front();
-    }
-    if (outgoing_.empty()) {
-        delay_timer_.SetEnabled(false);
-    } else {
-        delay_timer_.SetInterval(static_cast<int>(std::max<int64_t>(1, outgoing_.front().first - loop_.NowMs())));
+        if (!silent_ && !reply.empty()) writes_.Write(std::move(reply));
     }
 }
 

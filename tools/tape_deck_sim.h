@@ -75,13 +75,13 @@ public:
     // Faults and variants.
     void GoSilent(bool on = true) { silent_ = on; }
     void SetTenStatusBytes(bool on) { ten_status_bytes_ = on; }
-    void SetReplyDelayMs(int ms) { delay_ms_ = ms; }
+    void SetReplyDelayMs(int ms) { writes_.SetDelayMs(ms); }
     void SendRaw(std::string_view bytes) { line_.Write(bytes); }
 
     // Every whole block received, in order, and every reply sent.
     const std::vector<std::string>& ReceivedBlocks() const { return received_; }
-    const std::vector<std::string>& SentReplies() const { return sent_; }
-    void ClearRecords() { received_.clear(); sent_.clear(); }
+    const std::vector<std::string>& SentReplies() const { return writes_.Sent(); }
+    void ClearRecords() { received_.clear(); writes_.ClearSent(); }
 
     // The reply to one block (the deck's state changes it asks for are made). Public for tests
     // and the fuzz target: a block of any bytes gives an answer or a NAK.
@@ -95,8 +95,6 @@ public:
 
 private:
     void OnBytes(std::string_view bytes);
-    void Reply(std::string bytes);
-    void SendDue();
     // Speed in frames per frame while the tape moves (negative backwards).
     double Speed() const;
     void SetTransport(Transport t, double speed = 0);
@@ -106,14 +104,13 @@ private:
 
     platform::EventLoop& loop_;
     PtyLine line_;
-    platform::Timer delay_timer_;
+    DelayedWrites writes_;
     platform::Timer cue_timer_;
     int64_t cue_target_ = 0;
     int longest_cue_ms_ = kLongestCueMs;
     int64_t servo_lock_at_ms_ = 0;
     TimeSource time_source_ = TimeSource::Ltc;
     std::string pending_;   // bytes of a block not yet complete
-    std::deque<std::pair<int64_t, std::string>> outgoing_;
     Transport transport_ = Transport::Stopped;
     double speed_ = 0;
     int64_t base_frames_ = 10 * 3600 * kFramesPerSecond;   // 10:00:00:00
@@ -125,9 +122,7 @@ private:
     bool cue_complete_ = false;
     bool silent_ = false;
     bool ten_status_bytes_ = false;
-    int delay_ms_ = 0;
     std::vector<std::string> received_;
-    std::vector<std::string> sent_;
 };
 
 }  // namespace qvx

@@ -13,9 +13,6 @@ using qvx::kEquipmentVtr;
 
 namespace {
 
-const std::string kStatusSense = Bytes({0x61, 0x20, 0x06, 0x87});
-const std::string kTimeSense = Bytes({0x61, 0x0c, 0x03, 0x70});
-
 std::string TimeText(std::string_view reply) {
     if (reply.size() < 6) return {};
     return qvx::BcdToTimecode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reply.data()) + 2, 4));

@@ -14,9 +14,6 @@ using qvx::kEquipmentVtr;
 
 namespace {
 
-const std::string kStatusSense = Bytes({0x61, 0x20, 0x06, 0x87});
-const std::string kTimeSense = Bytes({0x61, 0x0c, 0x03, 0x70});
-const std::string kPlay = Bytes({0x20, 0x01, 0x21});
 const std::string kAck = Bytes({0x10, 0x01});
 const std::string kRefusedNoPort = Bytes({0x11, 0x12, 0x01});
 

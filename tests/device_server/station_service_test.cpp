@@ -14,10 +14,6 @@ using qvx::kEquipmentVtr;
 
 namespace {
 
-const std::string kStatusSense = Bytes({0x61, 0x20, 0x06, 0x87});
-const std::string kTimeSense = Bytes({0x61, 0x0c, 0x03, 0x70});
-const std::string kPlay = Bytes({0x20, 0x01, 0x21});
-
 // Steps until the deck has received `count` blocks (at most `limit`).
 void StepUntilBlocks(TestDeviceServer& t, qvx::TapeDeckSim& d, size_t count, int limit_ms = 500) {
     for (int i = 0; i < limit_ms && d.ReceivedBlocks().size() < count; ++i) t.Step(1ms);

@@ -247,4 +247,9 @@ inline std::string Hex(std::string_view s) {
     return out;
 }
 
+// The deck's idle polls and a play command, as the device server writes them.
+inline const std::string kStatusSense = Bytes({0x61, 0x20, 0x06, 0x87});
+inline const std::string kTimeSense = Bytes({0x61, 0x0c, 0x03, 0x70});
+inline const std::string kPlay = Bytes({0x20, 0x01, 0x21});
+
 }  // namespace brindle_test

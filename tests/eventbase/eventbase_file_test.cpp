@@ -13,6 +13,7 @@
 #include "eventbase/eventbase_file.h"
 #include "tests/eventbase/event_fixtures.h"
 #include "tests/support/temp_folder.h"
+#include "text/utf8.h"
 
 using namespace qvx;
 using namespace eventbase_test;
@@ -339,41 +340,13 @@ std::optional<RuleFile> ReadByTheRule(std::string_view b) {
 
 // ByteCodes: the decimal values of a text's UTF-16LE bytes joined by "-", read back to UTF-8.
 std::string FromCodes(std::string_view codes) {
-    std::vector<unsigned> bytes;
+    std::string bytes;
     for (size_t p = 0; p < codes.size();) {
         const size_t dash = std::min(codes.find('-', p), codes.size());
-        bytes.push_back(static_cast<unsigned>(std::stoul(std::string(codes.substr(p, dash - p)))));
+        bytes += static_cast<char>(std::stoul(std::string(codes.substr(p, dash - p))));
         p = dash + 1;
     }
-    std::string out;
-    auto put = [&](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char32_t unit = bytes[i] | bytes[i + 1] << 8;
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-            const char32_t low = bytes[i + 2] | bytes[i + 3] << 8;
-            put(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-            i += 2;
-        } else {
-            put(unit);
-        }
-    }
-    return out;
+    return Utf16LeBytesToUtf8(bytes);
 }
 
 }  // namespace
