@@ -285,12 +285,22 @@ void DeviceLink::Lost(int card, const DeviceServerQueueEntry& e, LostReason why)
 
 void DeviceLink::SetResponding(int vtr, bool responding) {
     if (vtr < 1 || vtr > kVtrCount) return;
+    if (responding) {
+        answered_[vtr] = true;
+        not_on_server_[vtr] = false;
+    }
     if (not_responding_[vtr] == !responding) return;
     not_responding_[vtr] = !responding;
     if (!responding) {
-        Log("Device link: VTR " + std::to_string(vtr) + " is not responding");
+        // Only a deck that has answered can have stopped: a deck that never has is one nobody
+        // set up (the overall view asks every deck), not a fault to log.
+        if (answered_[vtr]) {
+            silence_logged_[vtr] = true;
+            Log("Device link: VTR " + std::to_string(vtr) + " is not responding");
+        }
         SetTimecode(vtr, "", true);
-    } else {
+    } else if (silence_logged_[vtr]) {
+        silence_logged_[vtr] = false;
         Log("Device link: VTR " + std::to_string(vtr) + " is responding again");
     }
     if (OnVtrResponding) OnVtrResponding(vtr, responding);
@@ -334,7 +344,9 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     const std::string& p = dg->payload;
     if (p.empty() && (!c->last_from_queue || IsDeckPoll(c->last_kind, c->last_sent)) &&
         std::string_view(c->last_sent).substr(kDeviceServerHeaderSize) == kStatusSenseRequest) {
-        // The device server has no status of the deck it was asked about: the deck is silent.
+        // The device server has no status of the deck it was asked about: the deck is silent, and
+        // when it never answered, the device server has no such deck set up.
+        not_on_server_[vtr] = !answered_[vtr];
         SetResponding(vtr, false);
         return;
     }
@@ -406,6 +418,7 @@ const std::string& DeviceLink::VTRTimecode(int vtr) const {
 }
 
 bool DeviceLink::VTRNotResponding(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && not_responding_[vtr]; }
+bool DeviceLink::VTRNotOnDeviceServer(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && not_on_server_[vtr]; }
 
 int64_t DeviceLink::DigitizeRollStart(int view) const {
     return (view >= 1 && view <= kDeviceViewSlots) ? roll_start_[view] : 0;

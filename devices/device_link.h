@@ -108,7 +108,13 @@ public:
     const VTRStatus& Status(int vtr) const { return status_.Status(vtr); }
     // A deck whose last poll (the idle poll, or an overall view's) went unanswered through all its
     // sends, or was answered without a status; false again with its next status or time.
+    // Silence is logged as a fault only for a deck that has answered since the start: a deck that
+    // never has (one nobody set up, asked by the overall view) is not a fault.
     bool VTRNotResponding(int vtr) const;
+    // The device server answered the status poll of a deck that never answered since the start
+    // without a status: it has no such deck set up. False again with the deck's next status or
+    // time.
+    bool VTRNotOnDeviceServer(int vtr) const;
     // DigitizeRollStart(view 1..8): the millisecond clock when the view's VTR play left.
     int64_t DigitizeRollStart(int view) const;
     void SetDigitizeRollStart(int view, int64_t ms);
@@ -157,6 +163,9 @@ private:
     std::array<bool, kVtrCount + 1> poll_toggle_{};
     std::array<std::string, kVtrCount + 1> timecode_;
     std::array<bool, kVtrCount + 1> not_responding_{};
+    std::array<bool, kVtrCount + 1> answered_{};         // a status or time came since the start
+    std::array<bool, kVtrCount + 1> silence_logged_{};   // "not responding" is in the log
+    std::array<bool, kVtrCount + 1> not_on_server_{};
     std::array<int64_t, kDeviceViewSlots + 1> roll_start_{};
     VTRStatusTable status_;
     uint64_t foreign_ = 0;

@@ -30,7 +30,8 @@ constexpr int kAlignCentre = 2;
 
 }  // namespace
 
-OverallVtrRow OverallVtrRowOf(const std::string& timecode, const VTRStatus& status) {
+OverallVtrRow OverallVtrRowOf(const std::string& timecode, const VTRStatus& status, bool set_up) {
+    if (!set_up) return {"", "Not Set", kOverallVtrNotSet};
     if (timecode.find_first_not_of(' ') == std::string::npos) return {"No", "Comm", kOverallVtrNoComm};
     const platform::Color c = status.Record ? kOverallVtrRecording : status.Play ? kOverallVtrPlaying : kOverallVtrIdle;
     return {timecode, status.StatusText, c};
@@ -112,7 +113,8 @@ void frmOAVTR::timePrint_Timer() {
     const DeviceLink& link = dl_.link();
     gridOA.SetRedraw(false);
     for (int v = 1; v <= kVtrCount; ++v) {
-        const OverallVtrRow row = OverallVtrRowOf(link.VTRTimecode(v), link.Status(v));
+        const bool set_up = Reachable(v) && !link.VTRNotOnDeviceServer(v);
+        const OverallVtrRow row = OverallVtrRowOf(link.VTRTimecode(v), link.Status(v), set_up);
         gridOA.SetTextMatrix(v, 1, row.timecode);
         gridOA.SetTextMatrix(v, 2, row.status);
         gridOA.SetRow(v);
@@ -120,6 +122,7 @@ void frmOAVTR::timePrint_Timer() {
         gridOA.SetRowSel(v);
         gridOA.SetColSel(2);
         gridOA.SetCellBackColor(row.colour);
+        gridOA.SetCellForeColor(set_up ? platform::kBlack : kOverallVtrNotSetText);
     }
     gridOA.SetRedraw(true);
     timePrint.SetInterval(kOverallVtrPrintMs);
@@ -130,11 +133,18 @@ frmOAVTR::PollTurn frmOAVTR::TurnOf(int vtr) const {
     for (int w = 1; w <= kDeviceViewSlots; ++w)
         if (views.Selection(ViewKindId::VtrView, w) == vtr || views.Selection(ViewKindId::DigitizingView, w) == vtr)
             return PollTurn::Skip;   // watched and polled by the link
+    if (!Reachable(vtr)) return PollTurn::Skip;
+    const int card = st_.settings().vtrs.VTRNicCard[static_cast<size_t>(vtr)];
+    return dl_.link().QueuedCount(card) == 0 ? PollTurn::Ask : PollTurn::Wait;
+}
+
+bool frmOAVTR::Reachable(int vtr) const {
     const VTRSettings& s = st_.settings().vtrs;
     const int card = s.VTRNicCard[static_cast<size_t>(vtr)];
-    if (card < 1 || card > kDeviceLinkCards || !st_.sockets().wsDS(card)) return PollTurn::Skip;
-    if (s.VTRIPAddress[static_cast<size_t>(vtr)].find_first_not_of(' ') == std::string::npos) return PollTurn::Skip;
-    return dl_.link().QueuedCount(card) == 0 ? PollTurn::Ask : PollTurn::Wait;
+    if (card < 1 || card > kDeviceLinkCards) return false;
+    const platform::UdpSocket* socket = st_.sockets().wsDS(card);
+    if (!socket || !socket->IsOpen()) return false;
+    return s.VTRIPAddress[static_cast<size_t>(vtr)].find_first_not_of(' ') != std::string::npos;
 }
 
 void frmOAVTR::timeMain_Timer() {

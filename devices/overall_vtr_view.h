@@ -7,6 +7,10 @@
 // others itself: one deck every 125 ms, status and then time, in turn from deck 1 to 16. A deck
 // that stops answering has its time code emptied by the link and so shows "No Comm".
 //
+// A deck that is not set up is shown as such ("Not Set" on dark grey), not as a silent deck: one
+// without a device-server address or on a network card without an address, and one whose device
+// server says it has no such deck. Only a deck that has answered is logged when it falls silent.
+//
 // Beyond the plain rotation, a deck the station cannot reach (its network card has no device-link
 // socket, or it has no device-server address) is left out of it, and the rotation waits while the
 // next deck's card still has messages queued: a silent device server then never fills the card's
@@ -32,6 +36,8 @@ inline constexpr platform::Color kOverallVtrRecording = platform::Rgb(255, 0, 0)
 inline constexpr platform::Color kOverallVtrPlaying = platform::Rgb(0, 255, 0);
 inline constexpr platform::Color kOverallVtrIdle = platform::Rgb(128, 128, 128);
 inline constexpr platform::Color kOverallVtrNoComm = platform::Rgb(255, 255, 0);
+inline constexpr platform::Color kOverallVtrNotSet = platform::Rgb(64, 64, 64);
+inline constexpr platform::Color kOverallVtrNotSetText = platform::Rgb(176, 176, 176);
 
 // What one deck's row shows.
 struct OverallVtrRow {
@@ -41,9 +47,10 @@ struct OverallVtrRow {
     friend bool operator==(const OverallVtrRow&, const OverallVtrRow&) = default;
 };
 
-// The row of a deck with this time code and status: a blank time code shows "No" / "Comm" in
-// yellow; otherwise the time code, the status text and the colour of record, play or neither.
-OverallVtrRow OverallVtrRowOf(const std::string& timecode, const VTRStatus& status);
+// The row of a deck with this time code and status: a deck not set up shows "Not Set" on dark
+// grey; else a blank time code shows "No" / "Comm" in yellow; otherwise the time code, the status
+// text and the colour of record, play or neither.
+OverallVtrRow OverallVtrRowOf(const std::string& timecode, const VTRStatus& status, bool set_up = true);
 
 class frmOAVTR : public ViewForm {
 public:
@@ -74,6 +81,9 @@ private:
     // wait for its card's queue to empty.
     enum class PollTurn { Ask, Skip, Wait };
     PollTurn TurnOf(int vtr) const;
+    // The station can reach the deck: it has a device-server address, on a card whose device-link
+    // socket is bound.
+    bool Reachable(int vtr) const;
     PanelTitleBar TitleBar();
 
     DeviceLinkSubsystem& dl_;

@@ -101,7 +101,14 @@ OverallServerRow OverallServerRowOf(ServerLink& link, int channel, const std::st
     OverallServerRow row;
     const ChannelLinkRecord* c = link.Channel(channel);
     if (!c) return row;
-    if (link.Online(channel)) {
+    const LinkChannelConfig* config = link.ChannelConfig(channel);
+    if (!config || !config->enabled) {
+        // No server is set for the channel: nothing is wrong with it, and nothing to report.
+        row.cells[3] = std::string(kOverallNotConfigured);
+        row.cells[4] = countdown;
+        row.row_colour = kOverallUnconfigured;
+        row.text_colour = kOverallUnconfiguredText;
+    } else if (link.Online(channel)) {
         row.cells[1] = c->ChannelTimecode;
         const ChannelState* s = link.ChannelStates(channel);
         row.cells[2] = s ? s->StatusText : "";
@@ -255,6 +262,7 @@ void frmOASRV::timePrint_Timer() {
         gridOA.SetRowSel(n);
         gridOA.SetColSel(kLastColumn);
         gridOA.SetCellBackColor(row.row_colour);
+        gridOA.SetCellForeColor(row.text_colour);
         if (row.countdown_colour != row.row_colour) {
             gridOA.SetCol(kLastColumn);
             gridOA.SetColSel(kLastColumn);

@@ -2,7 +2,8 @@
 // code, status, loaded ID and the countdown to the channel's next scheduled event, each row
 // coloured by what the channel does (red recording, green playing, grey otherwise, yellow while
 // the channel does not answer), the countdown cell red or yellow when the next event comes within
-// the EventBase's red or yellow hours.
+// the EventBase's red or yellow hours. A channel without a server address in the settings is not
+// a fault: its row says "Not configured" in dark grey instead of the yellow of a silent server.
 //
 // The server link keeps the channels shown on channel panels and segmenting views fresh; this
 // view keeps every other channel fresh itself: every 20 ms it asks four channels, in turn, for
@@ -63,13 +64,18 @@ inline constexpr platform::Color kOverallIdle = platform::Rgb(128, 128, 128);
 inline constexpr platform::Color kOverallOffline = platform::Rgb(255, 255, 0);
 inline constexpr platform::Color kOverallCountdownRed = platform::Rgb(255, 0, 0);
 inline constexpr platform::Color kOverallCountdownYellow = platform::Rgb(255, 255, 0);
+inline constexpr platform::Color kOverallText = platform::kBlack;
+inline constexpr platform::Color kOverallUnconfigured = platform::Rgb(64, 64, 64);
+inline constexpr platform::Color kOverallUnconfiguredText = platform::Rgb(176, 176, 176);
+inline constexpr std::string_view kOverallNotConfigured = "Not configured";
 
 // What one channel's row shows: columns 1..4 (time code, status, ID, next event), the row's
-// colour and the Next Event cell's colour.
+// colour, the Next Event cell's colour and the row's text colour.
 struct OverallServerRow {
     std::array<std::string, 5> cells;   // [1..4]; [0] (the label) is written once at load
     platform::Color row_colour = kOverallIdle;
     platform::Color countdown_colour = kOverallIdle;
+    platform::Color text_colour = kOverallText;
 };
 
 // The row of a channel from the link's tables. countdown is NextEventCountdown of the channel;

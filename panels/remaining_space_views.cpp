@@ -85,7 +85,11 @@ void RemainingSpaceViewBase::LayoutTitle(int w) {
 }
 
 void RemainingSpaceViewBase::LoadChannel() {
-    lblFORM.SetCaption(std::string(StringTable::Station().Text(kRemainingSpaceTitle)));
+    // The data view's title says which of the two views it is, as its menu entry does: two views
+    // of one channel side by side are otherwise told apart only by their figures.
+    lblFORM.SetCaption(kind() == ViewKindId::RemSpaceTwoView
+                           ? ViewTitle(kind())
+                           : std::string(StringTable::Station().Text(kRemainingSpaceTitle)));
     overviews_.OpeningRemainingSpaceView();
     ShowChannel();
 }

@@ -16,8 +16,8 @@ struct LinkChannelConfig {
     std::string label;           // SV_Label
     std::string address;         // SV_IP_Address: first server path
     std::string address2;        // SV_IP_Address_2: failover path, "" = never fail over
-    int nic = 1;                 // SV_Nic_Card (selects no socket)
-    int nic2 = 2;                // SV_Nic_Card_2
+    int nic = 1;                 // SV_Nic_Card: the card the first path is sent from
+    int nic2 = 2;                // SV_Nic_Card_2: the card of the failover path
     std::string port = "331";    // SV_Port, read as a number when sending
     int codec = 1;               // SV_Channel: 1-based codec number on the server
     int domain = 1;              // SV_Domain 1..8
@@ -40,6 +40,10 @@ struct LinkStationConfig {
     bool update_pc_clock = true;        // Update_PC_Clock: the computer clock follows the server
     int remaining_space_offset_1 = 0;   // Remaining_Space_Offset_1, added to the first bit rate
     int remaining_space_offset_2 = 0;   // Remaining_Space_Offset_2, added to the second
+    // Network_Card_n_IP_Address (n = 1..4, element 0 unused): each channel's socket sends from the
+    // card its path names (SV_Nic_Card, SV_Nic_Card_2), so that a station with two cards, or two
+    // stations on one computer, keep their server traffic apart. "" = any address.
+    std::array<std::string, 5> card_addresses{};
 };
 
 // The settings of the domains 1..8 (section "VozavIvav_Domain_n") the link reads.

@@ -221,6 +221,7 @@ void SendQueue::RefuseText(int channel, std::string_view text, std::string_view 
 void SendQueue::Transmit(int channel, const std::string& datagram) {
     ChannelLinkRecord& c = t_.channels[channel];
     if (platform::UdpSocket* s = sockets_[channel].get()) {
+        BindToCard(channel, *s);
         s->SetRemote(c.ChannelActiveAddress, ParsePortNumber(t_.config.channels[channel].port));
         // A failing send is bookkept as sent: the clear-to-send timer resends it.
         (void)s->Send(datagram);
@@ -232,6 +233,28 @@ void SendQueue::Transmit(int channel, const std::string& datagram) {
     // The server owes an answer from now on, unless it already owes one to an earlier question.
     if (c.ChannelUnansweredSinceMs < 0) c.ChannelUnansweredSinceMs = c.ChannelLastTransmitMs;
     timeSVCTS_(channel).Restart();
+}
+
+void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
+    const int nic = t_.channels[channel].ChannelActiveNic;
+    const auto& cards = t_.config.station.card_addresses;
+    std::string want = nic >= 1 && nic < static_cast<int>(cards.size()) ? cards[static_cast<size_t>(nic)] : "";
+    const size_t first = want.find_first_not_of(" \t");
+    want = first == std::string::npos ? "" : want.substr(first, want.find_last_not_of(" \t") - first + 1);
+    std::string& bound = bound_for_[static_cast<size_t>(channel)];
+    if (socket.IsOpen() && bound == want) return;
+    // A new path on another card: the socket moves there (an answer still owed on the old one is
+    // met by the resends).
+    socket.Close();
+    bound = want;
+    if (socket.Bind(want, 0).ok()) return;
+    // Said once per card: the start-up has told the operator of a card that is not there.
+    if (!card_failure_told_[static_cast<size_t>(nic)]) {
+        card_failure_told_[static_cast<size_t>(nic)] = true;
+        services_.Log("Network card " + std::to_string(nic) + " (" + want +
+                      ") cannot be used by the server channels; they send from any address");
+    }
+    (void)socket.Bind("", 0);
 }
 
 void SendQueue::IdlePoll(int channel, int tag) {

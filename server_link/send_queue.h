@@ -84,6 +84,9 @@ private:
     std::string BuildDatagram(int channel, int tag, std::string_view block);
     void SendHead(int channel);
     void Transmit(int channel, const std::string& datagram);
+    // The channel's socket sends from the address of the card its active path names; a card
+    // without an address, or one whose address is not on this computer, sends from any address.
+    void BindToCard(int channel, platform::UdpSocket& socket);
     void CompactQueue(ChannelLinkRecord& c);
     void IdlePoll(int channel, int tag);
     bool IdleSchedule(int channel, PollSchedule schedule, int tag);
@@ -112,6 +115,10 @@ private:
     const LinkServices& services_;
     const LinkHooks& hooks_;
     std::array<std::unique_ptr<platform::UdpSocket>, kChannelCount> sockets_;
+    // The card address each channel socket was bound for ("" any), and per card whether the log
+    // has said that its address could not be taken.
+    std::array<std::string, kChannelCount> bound_for_;
+    std::array<bool, 5> card_failure_told_{};
     std::unique_ptr<platform::Timer> timeBuffer_;
     platform::TimerArray timeSVCTS_;
     // timeSVCTS_'s elements, loaded for good: a resend looks at every channel's timer twice.

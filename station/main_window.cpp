@@ -10,6 +10,7 @@
 #include "server_link/server_link.h"
 #include "station/about_box.h"
 #include "station/login_window.h"
+#include "station/splash_window.h"
 #include "station/station.h"
 #include "station/user_editor.h"
 #include "station/view_windows.h"
@@ -376,6 +377,8 @@ void MDIMain::UserLoggedIn(int16_t slot) {
     UserTable& users = st_.users();
     users.SetCurrentUserIndex(slot);
     lblUSER(1).SetCaption(users.User(slot).Name);
+    // The operator's views open now: the splash must not stand over them.
+    if (frmStart* splash = st_.splash()) splash->StepAside();
     LoadLayout(0);
     const PrivilegeLevel level = users.User(slot).Privilege;
     if (level >= kOperator && level <= kAdministrator) {

@@ -79,11 +79,11 @@ frmStart::frmStart(Station& station)
     };
     // A click on the splash or its logos, or the mouse over a bar, gets it out of the way; it
     // still closes by itself.
-    OnClick = [this] { HideSplash(); };
-    imgTarsel.OnClick = [this] { HideSplash(); };
-    imgMOVRIN.OnClick = [this] { HideSplash(); };
+    OnClick = [this] { StepAside(); };
+    imgTarsel.OnClick = [this] { StepAside(); };
+    imgMOVRIN.OnClick = [this] { StepAside(); };
     progBarMB.WireEach([this](int, platform::ProgressBar& bar) {
-        bar.OnMouseDown = [this](int, int, int, int) { HideSplash(); };
+        bar.OnMouseDown = [this](int, int, int, int) { StepAside(); };
     });
 }
 
@@ -92,7 +92,9 @@ frmStart::~frmStart() {
     timeUNLOAD.SetEnabled(false);
 }
 
-void frmStart::HideSplash() { Hide(); }
+void frmStart::StepAside() {
+    if (Visible()) Hide();
+}
 
 void frmStart::timeVozavIvav_Timer() {
     timeVozavIvav.SetEnabled(false);

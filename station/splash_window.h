@@ -3,6 +3,11 @@
 // link gets going: half a second after it opens it starts every channel's silence watchdog and
 // asks every channel for its disk space; when the VozavIvav traffic has been quiet for three
 // seconds it starts the clip-list paging of every domain and closes.
+//
+// The splash stands above the main window while nobody is logged in. Once an operator logs in it
+// steps aside (hidden, as a click on it hides it): the views the operator works in are never
+// covered, while its timers go on, so the paging still starts when the clip-list traffic has
+// been quiet for three seconds. How far each domain has loaded stays in the log and the SpotBase.
 #pragma once
 
 #include "forms/forms.h"
@@ -40,12 +45,14 @@ public:
     // A VozavIvav progress report for domain 1..8: the bar's maximum raised to at least max, its
     // value set, the close postponed by three seconds.
     void Progress(int domain, int max, int value);
+    // Out of the operator's way (a click on it, or a login): hidden, its timers going on; it still
+    // closes by itself. Progress reports never show it again.
+    void StepAside();
 
     void timeVozavIvav_Timer();
     void timeUNLOAD_Timer();
 
 private:
-    void HideSplash();
     Station& st_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/settings_store.h"
+#include "core/text_utils.h"
 #include "forms/forms.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
@@ -332,6 +333,8 @@ LinkConfig Station::MakeLinkConfig() const {
     c.station.update_pc_clock = g.UpdatePCClock;
     c.station.remaining_space_offset_1 = g.RemainingSpaceOffset[1];
     c.station.remaining_space_offset_2 = g.RemainingSpaceOffset[2];
+    for (size_t n = 1; n < c.station.card_addresses.size() && n < g.NetworkCardIp.size(); ++n)
+        c.station.card_addresses[n] = std::string(Trim(g.NetworkCardIp[n]));
     const ServerChannelSettings& ch = settings_.channels;
     for (size_t n = 0; n < static_cast<size_t>(kServerChannelCount); ++n) {
         LinkChannelConfig& l = c.channels[n];

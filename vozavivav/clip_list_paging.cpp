@@ -1,5 +1,7 @@
 #include "vozavivav/clip_list_paging.h"
 
+#include <algorithm>
+
 #include "server_link/id_utilities.h"
 
 namespace qvx {
@@ -73,6 +75,10 @@ int VozavIvavPaging::ListRestarts(int d) const {
     const Domain* x = At(d);
     return x ? x->restarts : 0;
 }
+int VozavIvavPaging::StallWaitMs(int d) const {
+    const Domain* x = At(d);
+    return x ? x->stall_wait_ms : kListStallMs;
+}
 
 // --- Lists -------------------------------------------------------------------------------------
 
@@ -105,7 +111,7 @@ void VozavIvavPaging::Watch(int d) {
         return;
     }
     if (store_.Changes(d) != x->seen_changes) Progress(d);
-    if (loop_.NowMs() - x->last_progress_ms < kListStallMs || sd->ListChannel == 0) return;
+    if (loop_.NowMs() - x->last_progress_ms < x->stall_wait_ms || sd->ListChannel == 0) return;
     if (x->open == ListKind::Removed && x->resumes < kListResumes) {
         // No information chain hangs on a removed ID: asking for the next one resumes the list.
         ++x->resumes;
@@ -116,10 +122,26 @@ void VozavIvavPaging::Watch(int d) {
     }
     // A full list, or an added-ID list whose clip information may have been lost: the whole list
     // is fetched again; rows are found by their IDs, and rows the new list no longer holds go
-    // when it ends.
+    // when it ends. A list that stalls again waits longer each time, and the log tells the
+    // operator once, not at every restart.
     ++x->restarts;
-    Log("Clip list of domain " + std::to_string(d) + " stalled; loading the full list again");
+    if (!x->stall_told) {
+        x->stall_told = true;
+        Log("Clip list of domain " + std::to_string(d) +
+            " stalled; loading the full list again, and again after ever longer waits (up to " +
+            std::to_string(kListStallMaxMs / 60000) + " minutes) while it stays stalled");
+    }
     SendVozavIvavListCommand(d, sd->ListChannel, 3);
+    x->stall_wait_ms = std::min(kListStallMaxMs, x->stall_wait_ms * 2);
+}
+
+void VozavIvavPaging::ListCameThrough(int d) {
+    Domain* x = At(d);
+    x->stall_wait_ms = kListStallMs;
+    if (x->stall_told) {
+        x->stall_told = false;
+        Log("Clip list of domain " + std::to_string(d) + " loaded after its stall");
+    }
 }
 
 void VozavIvavPaging::SendVozavIvavListCommand(int d, int channel, int mode) {
@@ -298,6 +320,7 @@ void VozavIvavPaging::OnListEnd(int d, int tag) {
         if (x->open == ListKind::Full) {
             CloseList(d);
             store_.DropRowsNotReloaded(d);
+            ListCameThrough(d);
         }
         x->timeMB->SetEnabled(true);
     } else if (IsAddedTag(tag)) {

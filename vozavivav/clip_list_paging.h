@@ -20,7 +20,10 @@
 // earlier list is still being traversed would steer that traversal into the wrong list and end
 // it early. A list that stops answering (a reply lost beyond the link's resends, an information
 // chain that never completes) is resumed, and a full list is restarted, so a lost reply never
-// leaves the catalogue short for good.
+// leaves the catalogue short for good. A domain whose list keeps stalling (a server that answers
+// the list's first IDs and then falls silent) is not reloaded every ten seconds for ever: each
+// restart waits twice as long as the one before, up to five minutes, and the log says so once
+// per stalled spell, and once more when the domain's list comes through again.
 #pragma once
 
 #include <array>
@@ -48,8 +51,9 @@ struct PagingHooks {
     std::function<void(std::string_view line)> write_log;
 };
 
-inline constexpr int kListStallMs = 10000;   // a list without progress this long is resumed
-inline constexpr int kListResumes = 2;       // resumes of a change list before it is dropped
+inline constexpr int kListStallMs = 10000;      // a list without progress this long is resumed
+inline constexpr int kListStallMaxMs = 300000;  // the longest wait between restarts of a stalled list
+inline constexpr int kListResumes = 2;          // resumes of a change list before it is dropped
 
 class VozavIvavPaging {
 public:
@@ -95,6 +99,9 @@ public:
     const std::vector<VozavIvavListEntry>* RemovedIDs(int domain) const;
     bool ListOpen(int domain) const;
     int ListRestarts(int domain) const;
+    // How long the domain's open list may go without progress before it is resumed or restarted:
+    // kListStallMs, doubled after every restart of a stalled list up to kListStallMaxMs.
+    int StallWaitMs(int domain) const;
 
 private:
     enum class ListKind { None, Full, Added, Removed };
@@ -110,6 +117,8 @@ private:
         uint64_t seen_changes = 0;
         int resumes = 0;
         int restarts = 0;
+        int stall_wait_ms = kListStallMs;
+        bool stall_told = false;   // the log has said that this domain's list stalls
     };
 
     Domain* At(int d);
@@ -120,6 +129,8 @@ private:
     void CloseList(int d);
     void Progress(int d);
     void Watch(int d);
+    // A full list came through: the next stall is met after the first wait again.
+    void ListCameThrough(int d);
     void Log(const std::string& line) const;
 
     platform::EventLoop& loop_;

@@ -1,6 +1,8 @@
 // The three programs as an operator starts them: each runs on a fresh program folder, writes
 // nothing there but what it should, and stops cleanly on SIGTERM, headless and on Qt's offscreen
-// screen. A second station on the same folder is refused.
+// screen. A second station on the same folder is refused. The station and the device server find
+// a settings file naming a network card on a loopback address of this test program's own: they
+// bind their fixed ports there, never where a running station or the demo sits.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/unit_address.h"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +134,25 @@ fs::path FreshHome(const std::string& name) {
     return p;
 }
 
+// The settings file of a station or device server whose only network card is on an address of
+// this program's own (and, for the station, no server channel set); tessary binds nothing. The
+// file's name, or "" when none is written.
+std::string OwnNetwork(const std::string& program, const fs::path& home) {
+    const std::string card = qvx_test::NextUnitAddress();
+    if (program == "qvx") {
+        std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=" + card + "\r\n";
+        for (int c = 0; c <= 96; ++c) ini += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        std::ofstream(home / "QVX.INI", std::ios::binary) << ini;
+        return "QVX.INI";
+    }
+    if (program == "brindle") {
+        std::ofstream(home / "Brindle.INI", std::ios::binary)
+            << "[Network_Settings]\r\nCard_1_IP=" << card << "\r\nCard_1_Port=0\r\n";
+        return "Brindle.INI";
+    }
+    return "";
+}
+
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
@@ -164,6 +187,8 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
     for (const auto& p : kPrograms) {
         SCOPED_TRACE(p.name);
         const fs::path home = FreshHome(std::string(p.name) + "-headless");
+        std::set<std::string> files = p.files_after;
+        if (const std::string ini = OwnNetwork(p.name, home); !ini.empty()) files.insert(ini);
         Child c = Start(p.path, {"--home", home.string(), "--headless"}, false);
         ASSERT_GT(c.pid, 0);
         // tessary reports the lists it read; the others say they run.
@@ -172,7 +197,7 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
             << c.output;
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
-        EXPECT_EQ(Entries(home), FilesAfter(p.files_after, p.name));
+        EXPECT_EQ(Entries(home), FilesAfter(files, p.name));
         if (p.name == std::string("qvx")) {
             // The station's day in its activity log: one file, started and closed.
             const auto logs = Entries(home / "TARSEL QVX LOGS");
@@ -187,6 +212,7 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
 
 TEST(Programs, WithoutADisplayTheyFallBackToHeadless) {
     const fs::path home = FreshHome("qvx-nodisplay");
+    OwnNetwork("qvx", home);
     Child c = Start(QVX_PROGRAM, {"--home", home.string()}, false);
     ASSERT_TRUE(c.WaitFor("(Ctrl-C stops it)", std::chrono::seconds(20))) << c.output;
     EXPECT_NE(c.output.find("no display found"), std::string::npos) << c.output;
@@ -198,6 +224,8 @@ TEST(Programs, RunOnTheOffscreenScreenAndStopOnSigterm) {
     for (const auto& p : kPrograms) {
         SCOPED_TRACE(p.name);
         const fs::path home = FreshHome(std::string(p.name) + "-gui");
+        std::set<std::string> files = p.files_after;
+        if (const std::string ini = OwnNetwork(p.name, home); !ini.empty()) files.insert(ini);
         Child c = Start(p.path, {"--home", home.string()}, true);
         ASSERT_GT(c.pid, 0);
         // Give the window time to come up; then a stop must still be clean. The stop is sent once
@@ -206,12 +234,13 @@ TEST(Programs, RunOnTheOffscreenScreenAndStopOnSigterm) {
         ASSERT_TRUE(c.WaitUntilItHandlesSigterm(std::chrono::seconds(20))) << c.output;
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
-        EXPECT_EQ(Entries(home), FilesAfter(p.files_after, p.name));
+        EXPECT_EQ(Entries(home), FilesAfter(files, p.name));
     }
 }
 
 TEST(Programs, ASecondStationOnTheSameFolderIsRefused) {
     const fs::path home = FreshHome("qvx-twice");
+    OwnNetwork("qvx", home);
     Child first = Start(QVX_PROGRAM, {"--home", home.string(), "--headless"}, false);
     ASSERT_TRUE(first.WaitFor("(Ctrl-C stops it)", std::chrono::seconds(20))) << first.output;
     Child second = Start(QVX_PROGRAM, {"--home", home.string(), "--headless"}, false);

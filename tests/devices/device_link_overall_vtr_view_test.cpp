@@ -153,7 +153,8 @@ TEST(OverallVtrView, AsksEveryUnwatchedDeckForStatusThenTimeOnceEveryTwoSeconds)
 }
 
 TEST(OverallVtrView, PaintsEachRowFromStatusAndTimeAndShowsASilentDeckAsNoComm) {
-    ViewStation s("[VTR 16]\r\nVTR_Nic_Card=3\r\n");   // a card without a device-link socket
+    ViewStation s;
+    s.t.st->settings().vtrs.VTRNicCard[16] = 3;   // a card without a device-link socket
     s.server.byte1[1] = 0x01;          // deck 1 plays
     s.server.byte1[2] = 0x03;          // deck 2 records (and plays)
     s.server.byte1[3] = 0x20;          // deck 3 stopped
@@ -166,8 +167,9 @@ TEST(OverallVtrView, PaintsEachRowFromStatusAndTimeAndShowsASilentDeckAsNoComm) 
     EXPECT_EQ(RowOf(*v, 1), (OverallVtrRow{"10:00:01;00", "Playing", qvx::kOverallVtrPlaying}));
     EXPECT_EQ(RowOf(*v, 2), (OverallVtrRow{"10:00:02;00", "Recording", qvx::kOverallVtrRecording}));
     EXPECT_EQ(RowOf(*v, 3), (OverallVtrRow{"10:00:03;00", "Stopped", qvx::kOverallVtrIdle}));
-    // Deck 16 cannot be reached: it is left out of the rotation and stays "No Comm", unlogged.
-    EXPECT_EQ(RowOf(*v, 16), (OverallVtrRow{"No", "Comm", qvx::kOverallVtrNoComm}));
+    // Deck 16 cannot be reached (its card has no address): it is left out of the rotation and
+    // shown as not set up, unlogged.
+    EXPECT_EQ(RowOf(*v, 16), (OverallVtrRow{"", "Not Set", qvx::kOverallVtrNotSet}));
 
     // The device server falls silent: each deck is shown as not responding once its poll has gone
     // unanswered, the log says so once per deck, and no poll is reported as a lost command.
@@ -200,6 +202,44 @@ TEST(OverallVtrView, PaintsEachRowFromStatusAndTimeAndShowsASilentDeckAsNoComm) 
     EXPECT_EQ(LinesOf(s.t.Log(), "VTR 1 is responding again").size(), 1u);
 }
 
+// Opening the view asks every deck; decks that never answer are not set up anywhere the station
+// can tell, so their silence is shown ("No Comm") but never logged as a fault. A deck that has
+// answered and then falls silent is logged once, and once again when it answers again.
+TEST(OverallVtrView, ADeckThatNeverAnsweredIsNotLoggedAsAFault) {
+    ViewStation s;
+    s.t.st->settings().vtrs.VTRIPAddress[9] = " ";   // deck 9: no device server set
+    s.server.silent = true;
+    frmOAVTR* v = s.Open();
+    ASSERT_NE(v, nullptr);
+    s.t.Advance(12000);
+    for (int d = 1; d <= 16; ++d) {
+        SCOPED_TRACE("deck " + std::to_string(d));
+        if (d == 9) {
+            EXPECT_EQ(RowOf(*v, d), (OverallVtrRow{"", "Not Set", qvx::kOverallVtrNotSet}));
+            EXPECT_EQ(v->gridOA.CellAt(d, 2)->fore, qvx::kOverallVtrNotSetText);
+        } else {
+            EXPECT_EQ(RowOf(*v, d), (OverallVtrRow{"No", "Comm", qvx::kOverallVtrNoComm}));
+            EXPECT_EQ(v->gridOA.CellAt(d, 2)->fore, platform::kBlack);
+        }
+    }
+    EXPECT_TRUE(LinesOf(s.t.Log(), "is not responding").empty()) << s.t.Log();
+
+    // The device server comes up: the decks answer, nothing to say of decks never missed.
+    s.server.silent = false;
+    s.t.Advance(6000);
+    EXPECT_EQ(RowOf(*v, 1).timecode, "10:00:01;00");
+    EXPECT_TRUE(LinesOf(s.t.Log(), "is responding again").empty()) << s.t.Log();
+
+    // Now a deck that falls silent is a fault: said once, and its return once.
+    s.server.silent = true;
+    s.t.Advance(12000);
+    EXPECT_EQ(LinesOf(s.t.Log(), "VTR 1 is not responding").size(), 1u) << s.t.Log();
+    EXPECT_TRUE(LinesOf(s.t.Log(), "VTR 9 is not responding").empty());
+    s.server.silent = false;
+    s.t.Advance(6000);
+    EXPECT_EQ(LinesOf(s.t.Log(), "VTR 1 is responding again").size(), 1u) << s.t.Log();
+}
+
 TEST(OverallVtrView, ShowsTheTapeDeckSimulatorThroughTheDeviceServer) {
     router_test::RouterDeckRig r;
     r.Start(router_test::StandardLists(), true);
@@ -213,12 +253,14 @@ TEST(OverallVtrView, ShowsTheTapeDeckSimulatorThroughTheDeviceServer) {
     EXPECT_EQ(stopped.timecode.substr(0, 8), r.deck->TimecodeText().substr(0, 8));
     EXPECT_EQ(stopped.colour, qvx::kOverallVtrIdle);
     EXPECT_EQ(v->gridOA.TextMatrix(3, 0), "Deck 3");
-    // The other decks have no device server address here: never asked, "No Comm".
-    EXPECT_EQ(RowOf(*v, 1), (OverallVtrRow{"No", "Comm", qvx::kOverallVtrNoComm}));
+    // The other decks have no device server address here: never asked, shown as not set up.
+    EXPECT_EQ(RowOf(*v, 1), (OverallVtrRow{"", "Not Set", qvx::kOverallVtrNotSet}));
     // Deck 4 is not on the device server, which answers its status with the header alone and its
-    // time with "no time": not responding, said once, not taken back by the "no time" answers.
-    EXPECT_EQ(RowOf(*v, 4), (OverallVtrRow{"No", "Comm", qvx::kOverallVtrNoComm}));
+    // time with "no time": a deck not set up there, shown so and not taken back by the "no time"
+    // answers, and never logged as a fault.
+    EXPECT_EQ(RowOf(*v, 4), (OverallVtrRow{"", "Not Set", qvx::kOverallVtrNotSet}));
     EXPECT_TRUE(r.dl->link().VTRNotResponding(4));
+    EXPECT_TRUE(r.dl->link().VTRNotOnDeviceServer(4));
 
     r.dl->SendDeviceServerCommand(qvx::kDeviceKindVtr, 3, qvx::kPlayBlock, 0);
     r.Step(2100);
@@ -233,7 +275,7 @@ TEST(OverallVtrView, ShowsTheTapeDeckSimulatorThroughTheDeviceServer) {
     const OverallVtrRow recording = RowOf(*v, 3);
     EXPECT_EQ(recording.status, "Recording");
     EXPECT_EQ(recording.colour, qvx::kOverallVtrRecording);
-    EXPECT_EQ(r.LogLines("VTR 4 is not responding").size(), 1u);
+    EXPECT_TRUE(r.LogLines("VTR 4 is not responding").empty());
     EXPECT_TRUE(r.LogLines("VTR 4 is responding again").empty());
     EXPECT_TRUE(r.LogLines("VTR 3 is not responding").empty());
 }

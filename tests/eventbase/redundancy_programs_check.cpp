@@ -2,6 +2,11 @@
 // clock: the backup copies the master's EventBase into its own open file, takes the automation
 // over when the master is stopped and hands it back when the master runs again. The waits are
 // generous: two sanitized programs starting on a busy machine can take many seconds.
+//
+// The stations bind the redundancy link's fixed ports (1890, 1891) and the device link's on their
+// network card's address. Those addresses are this test program's own (drawn by its process id,
+// never 127.0.0.1 or the demo's), so the check runs beside a running station or demo, and beside
+// the same check of another working copy.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,7 +22,11 @@
 #include <gtest/gtest.h>
 
 #include "eventbase/eventbase_file.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/udp_socket.h"
 #include "tests/eventbase/event_fixtures.h"
+#include "tests/support/unit_address.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -98,6 +107,17 @@ int StoredEvents(const fs::path& ebf) {
     return p.table ? p.table->StoredCount() : -1;
 }
 
+// An address of this program's own on which the redundancy link's ports are free.
+std::string StationAddress(const std::string& not_this) {
+    platform::RealClock clock;
+    platform::EventLoop loop(clock);
+    return qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+        if (a == not_this) return false;
+        platform::UdpSocket rx(loop), tx(loop);
+        return rx.Bind(a, 1890).ok() && tx.Bind(a, 1891).ok();
+    });
+}
+
 TEST(RedundancyPrograms, TwoStationsMirrorTakeOverAndHandBack) {
     const fs::path master_home = Home("master"), backup_home = Home("backup");
     const fs::path master_ebf = master_home / "schedule.ebf", backup_ebf = backup_home / "copy.ebf";
@@ -105,8 +125,14 @@ TEST(RedundancyPrograms, TwoStationsMirrorTakeOverAndHandBack) {
     for (int n = 1; n <= 3; ++n) schedule.Store(eventbase_test::FullEvent(n));
     ASSERT_FALSE(qvx::SaveEventBase(schedule, master_ebf.string()));
     ASSERT_FALSE(qvx::SaveEventBase(qvx::EventTable{}, backup_ebf.string()));
-    WriteIni(master_home, "127.0.0.1", "127.0.0.2", 1, master_ebf);
-    WriteIni(backup_home, "127.0.0.2", "127.0.0.1", 0, backup_ebf);
+    const std::string master_address = StationAddress("");
+    const std::string backup_address = StationAddress(master_address);
+    ASSERT_NE(master_address, "");
+    ASSERT_NE(backup_address, "");
+    ASSERT_EQ(master_address.rfind("127.", 0), 0u);
+    ASSERT_NE(master_address.rfind("127.0.", 0), 0u) << "never where a station or the demo may run";
+    WriteIni(master_home, master_address, backup_address, 1, master_ebf);
+    WriteIni(backup_home, backup_address, master_address, 0, backup_ebf);
 
     Program master, backup;
     master.Start(master_home);

@@ -161,8 +161,8 @@ TEST(OverallServerView, RowsShowWhatTheChannelsReport) {
         {3, "Playing", "NEWS01", kOverallPlaying},
         {4, "Recording", "", kOverallRecording},
         {5, "Stopped", "NEWS01", kOverallIdle},
-        {7, "No", "Communication", kOverallOffline},   // no server
-        {96, "No", "Communication", kOverallOffline},
+        {7, "", "Not configured", kOverallUnconfigured},   // no server in the settings
+        {96, "", "Not configured", kOverallUnconfigured},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("channel " + std::to_string(r.channel));
@@ -171,7 +171,7 @@ TEST(OverallServerView, RowsShowWhatTheChannelsReport) {
         EXPECT_EQ(g.TextMatrix(r.channel, 4), "--:--:--:--");
         for (int c = 0; c <= 4; ++c) EXPECT_EQ(g.CellAt(r.channel, c)->back, r.colour) << "column " << c;
     }
-    EXPECT_EQ(g.TextMatrix(7, 1), "00:00:00;00");
+    EXPECT_EQ(g.TextMatrix(7, 1), "");
     // The playing channel's time code runs and the grid follows it every 1.5 s.
     const std::string before = g.TextMatrix(3, 1);
     EXPECT_EQ(before.size(), 11u);
@@ -223,11 +223,64 @@ TEST(OverallServerView, RowAndCountdownColours) {
         EXPECT_EQ(row.cells[4], r.countdown);
     }
     s = saved;
-    // Off line: yellow, and the countdown alarm still shows over it.
+    // Off line (a server is set, and it does not answer): yellow, and the countdown alarm still
+    // shows over it.
+    link.ChannelConfig(50)->enabled = true;
+    link.ChannelConfig(50)->address = "127.0.0.1";
     const OverallServerRow off = OverallServerRowOf(link, 50, "00:30:00;00", 1, 2);
     EXPECT_EQ(off.row_colour, kOverallOffline);
     EXPECT_EQ(off.countdown_colour, kOverallCountdownRed);
     EXPECT_EQ(off.cells[1], "00:00:00;00");
+}
+
+// A channel without a server in the settings is shown as such, never as a silent server: its
+// row says "Not configured" in dark grey (light text), whatever its link record holds, while a
+// channel that has a server and does not answer is the yellow "No" / "Communication" row.
+TEST(OverallServerView, UnconfiguredChannelRows) {
+    OverviewFixture f(2);
+    ServerLink& link = f.link();
+    link.ChannelConfig(40)->enabled = true;   // a server set that never answers
+    link.ChannelConfig(40)->address = "127.0.0.1";
+    frmOASRV* v = f.OpenOverall();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(7000);   // past the silence watchdog of the configured channels
+    struct Row {
+        int channel;
+        const char* timecode;
+        const char* status;
+        const char* id;
+        platform::Color back, fore;
+    };
+    const Row rows[] = {
+        {2, nullptr, "Stopped", "", kOverallIdle, kOverallText},
+        {40, "00:00:00;00", "No", "Communication", kOverallOffline, kOverallText},
+        {3, "", "", "Not configured", kOverallUnconfigured, kOverallUnconfiguredText},
+        {96, "", "", "Not configured", kOverallUnconfigured, kOverallUnconfiguredText},
+    };
+    const platform::Grid& g = v->gridOA;
+    for (const Row& r : rows) {
+        SCOPED_TRACE("channel " + std::to_string(r.channel));
+        if (r.timecode) EXPECT_EQ(g.TextMatrix(r.channel, 1), r.timecode);
+        EXPECT_EQ(g.TextMatrix(r.channel, 2), r.status);
+        EXPECT_EQ(g.TextMatrix(r.channel, 3), r.id);
+        for (int c = 0; c <= 4; ++c) {
+            EXPECT_EQ(g.CellAt(r.channel, c)->back, r.back) << "column " << c;
+            EXPECT_EQ(g.CellAt(r.channel, c)->fore, r.fore) << "column " << c;
+        }
+    }
+    // Whatever the link's tables say of an unconfigured channel, the row stays "Not configured";
+    // an event set on it still shows its countdown alarm.
+    link.Channel(3)->ChannelTimecode = "01:02:03;04";
+    const OverallServerRow row = OverallServerRowOf(link, 3, "00:30:00;00", 1, 2);
+    EXPECT_EQ(row.cells[1], "");
+    EXPECT_EQ(row.cells[3], "Not configured");
+    EXPECT_EQ(row.cells[4], "00:30:00;00");
+    EXPECT_EQ(row.row_colour, kOverallUnconfigured);
+    EXPECT_EQ(row.countdown_colour, kOverallCountdownRed);
+    // A channel configured later (the server settings saved) is shown as a channel again.
+    link.ChannelConfig(3)->enabled = true;
+    link.ChannelConfig(3)->address = "127.0.0.1";
+    EXPECT_EQ(OverallServerRowOf(link, 3, "--:--:--:--", 1, 2).cells[3], "Communication");
 }
 
 TEST(OverallServerView, ShowsTheLongIdOnADomainWithExtendedIds) {
@@ -269,7 +322,7 @@ TEST(OverallServerView, TheGridColoursTheNextEventCellByTheEventBaseLimits) {
         {1, "00:4", kOverallIdle, kOverallCountdownRed},
         {2, "01:2", kOverallPlaying, kOverallCountdownYellow},
         {3, "03:0", kOverallIdle, kOverallIdle},
-        {4, "--:-", kOverallOffline, kOverallOffline},
+        {4, "--:-", kOverallUnconfigured, kOverallUnconfigured},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("channel " + std::to_string(r.channel));
@@ -314,7 +367,7 @@ TEST(OverallServerView, TheToolTipNamesTheCellUnderThePointer) {
     f.t.Advance(1600);
     v->gridOA.UserPointAt(7, 3);
     v->gridOA_MouseMove();
-    EXPECT_EQ(v->gridOA.ToolTipText(), "Communication");
+    EXPECT_EQ(v->gridOA.ToolTipText(), "Not configured");
     v->gridOA.UserPointAt(-1, -1);
     v->gridOA_MouseMove();
     EXPECT_EQ(v->gridOA.ToolTipText(), "");

@@ -88,7 +88,9 @@ TEST(DiskSpaceView, ShowsTheServersFiguresAtTheChosenRates) {
     frmHDSpace2* v = f.OpenDiskSpace();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(f.overviews->RemainingSpaceViewOpen(1));
-    EXPECT_EQ(v->lblFORM.Caption(), "Remaining Space");
+    // Its title tells it from the time view, as the menu entry does.
+    EXPECT_EQ(v->lblFORM.Caption(), "Remaining Space (Data)");
+    EXPECT_EQ(v->Caption(), "Remaining Space (Data)");
     ASSERT_EQ(v->cmbA.ListCount(), 26);
     EXPECT_EQ(v->cmbA.List(0), "10 Mbs");
     EXPECT_EQ(v->cmbA.List(2), "25 Mbs");

@@ -1,7 +1,10 @@
 // Silence, failover, lost datagrams and foreign senders, against the simulator on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/server_link/link_test_station.h"
+#include "tests/support/unit_address.h"
 
 namespace qvx {
 namespace {
@@ -49,6 +52,76 @@ TEST(ServerLinkWatchdog, FiveSecondsOfSilenceTakeTheChannelOfflineAndSwitchAddre
     t.Advance(1000);
     EXPECT_TRUE(t.link.Online(7));
     EXPECT_FALSE(t.link.Online(8));
+}
+
+// Each channel sends from the address of the network card its path names, so that the server
+// (and a station beside this one) sees the card: the first path's card, the failover path's card
+// once the channel has switched, any address for a card without one, and any address (said once
+// per card) for a card whose address is not on this computer.
+TEST(ServerLinkSockets, ChannelsSendFromTheirCardsAddress) {
+    TestStation t;
+    platform::UdpSocket server(t.loop);
+    ASSERT_TRUE(server.Bind("127.0.0.1", 0).ok());
+    std::vector<std::pair<int, std::string>> seen;   // codec byte, sender address
+    server.OnDataArrival = [&](const platform::Datagram& d) {
+        seen.emplace_back(d.data.size() > 4 ? static_cast<uint8_t>(d.data[2]) : -1, d.host);   // the channel byte
+    };
+    const std::string card1 = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+        platform::UdpSocket probe(t.loop);
+        return probe.Bind(a, 0).ok();
+    });
+    const std::string card2 = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+        platform::UdpSocket probe(t.loop);
+        return a != card1 && probe.Bind(a, 0).ok();
+    });
+    ASSERT_NE(card1, "");
+    ASSERT_NE(card2, "");
+    t.config.station.card_addresses = {"", card1, " " + card2 + " ", "", "192.0.2.77"};
+    struct Row { int channel, nic, nic2; std::string address2; };
+    const Row rows[] = {
+        {5, 1, 2, "localhost"},   // card 1, then card 2 after the failover
+        {6, 2, 1, ""},
+        {7, 3, 1, ""},            // a card without an address
+        {8, 4, 1, ""},            // a card not on this computer
+        {9, 4, 1, ""},
+    };
+    for (const Row& r : rows) {
+        LinkChannelConfig& c = t.config.channels[static_cast<size_t>(r.channel)];
+        c.enabled = true;
+        c.address = "127.0.0.1";
+        c.address2 = r.address2;
+        c.port = std::to_string(server.LocalPort());
+        c.codec = 1;
+        c.nic = r.nic;
+        c.nic2 = r.nic2;
+    }
+    t.Start();
+    t.link.StartWatchdogs();
+    for (const Row& r : rows) t.link.SendChannelCommand(r.channel, kPlay, 0, false);
+    t.Advance(20);
+    const auto from = [&](int codec) {
+        std::string host;
+        for (const auto& [c, h] : seen)
+            if (c == codec) host = h;
+        return host;
+    };
+    EXPECT_EQ(from(5), card1);
+    EXPECT_EQ(from(6), card2);
+    EXPECT_EQ(from(7), "127.0.0.1");
+    EXPECT_EQ(from(8), "127.0.0.1");
+    EXPECT_EQ(from(9), "127.0.0.1");
+    EXPECT_EQ(std::count_if(t.log.begin(), t.log.end(),
+                            [](const std::string& l) { return l.find("Network card 4 (192.0.2.77)") == 0; }),
+              1)
+        << ::testing::PrintToString(t.log);
+
+    // Channel 5 is never answered: after 5 s it takes its second path, and its card.
+    t.Advance(5500);
+    ASSERT_EQ(t.Ch(5).ChannelActiveAddress, "localhost");
+    seen.clear();
+    t.link.SendChannelCommand(5, kPlay, 0, false);
+    t.Advance(20);
+    EXPECT_EQ(from(5), card2);
 }
 
 TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {

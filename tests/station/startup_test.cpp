@@ -138,6 +138,38 @@ TEST(Startup, ClickingTheSplashHidesItButItStillClosesByItself) {
     EXPECT_EQ(t.st->splash(), nullptr);
 }
 
+// The splash never stands over the operator's work: a login puts it aside at once, while the
+// clip lists still keep it (and the paging's start) going until three quiet seconds.
+TEST(Startup, ALoginPutsTheSplashAsideButItStillClosesAfterTheLists) {
+    TestStation t;
+    std::vector<int> paging;
+    t.Create();
+    FakeListPaging list_paging(*t.st);
+    list_paging.start = [&](int d) { paging.push_back(d); };
+    t.Start();
+    t.Advance(3000);
+    ASSERT_NE(t.st->splash(), nullptr);
+    ASSERT_TRUE(t.st->splash()->Visible());
+    t.Advance(2000);
+    t.st->SplashProgress(3, 100, 10);
+    t.LoginAsAdmin();
+    ASSERT_EQ(t.st->users().CurrentUserIndex(), 1);
+    ASSERT_NE(t.st->splash(), nullptr);
+    EXPECT_FALSE(t.st->splash()->Visible());
+    // Lists still arriving keep it (hidden) and never bring it back over the views.
+    t.Advance(2000);
+    t.st->SplashProgress(3, 100, 40);
+    t.st->KeepSplash();
+    t.st->SplashCount(3, 40);
+    ASSERT_NE(t.st->splash(), nullptr);
+    EXPECT_FALSE(t.st->splash()->Visible());
+    EXPECT_EQ(t.st->splash()->progBarMB(3).Value(), 40);
+    EXPECT_TRUE(paging.empty());
+    t.Advance(3000);
+    EXPECT_EQ(t.st->splash(), nullptr);
+    EXPECT_EQ(paging, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
 TEST(Startup, AnAddressThatIsNotOnThisComputerIsANetworkProblem) {
     // 192.0.2.1 belongs to no computer (documentation range): the station only binds to it.
     TestStation t("192.0.2.1");

@@ -80,6 +80,7 @@ struct Rules {
     platform::TestServices services;
     std::array<ServerDomain, 9> domains{};
     std::vector<std::pair<std::string, int>> sent;   // block, tag
+    std::vector<std::string> logs;
     int refreshes = 0;
     VozavIvavStore store{clock, &services, VideoStandard::Ntsc, Hooks()};
     VozavIvavPaging paging{loop, store, PHooks()};
@@ -98,6 +99,7 @@ struct Rules {
         PagingHooks h;
         h.send = [this](int, std::string_view b, int tag) { sent.emplace_back(std::string(b), tag); };
         h.refresh_grid = [this](int) { ++refreshes; };
+        h.write_log = [this](std::string_view line) { logs.emplace_back(line); };
         return h;
     }
     static VozavIvavListEntry Entry(const std::string& id) {
@@ -108,6 +110,47 @@ struct Rules {
         return e;
     }
 };
+
+// A server that starts each full list and then falls silent: the list is loaded again after 10 s,
+// then after ever longer waits (never more than five minutes apart), and the log says so once;
+// when the list finally comes through, the log says that once too and the next stall starts
+// from the first wait again.
+TEST(ClipListPagingRules, StalledDomainBacksOffAndSaysSoOnce) {
+    Rules r;
+    r.paging.SendVozavIvavListCommand(1, 4, 3);
+    const std::string full_list = Raw({0xC1, 0x4C, 0x01});
+    std::vector<int64_t> loads;   // when each full-list request went out, ms from the first
+    const int64_t start = r.loop.NowMs();
+    ASSERT_EQ(r.sent.size(), 1u);
+    loads.push_back(0);
+    size_t seen = 1;
+    for (int ms = 0; ms <= 20 * 60 * 1000; ms += 100) {
+        r.clock.Advance(std::chrono::milliseconds(100));
+        r.loop.RunOnce(0);
+        for (; seen < r.sent.size(); ++seen)
+            if (r.sent[seen].first == full_list) loads.push_back(r.loop.NowMs() - start);
+    }
+    // Waits of about 10, 20, 40, 80, 160 s and then 300 s each (the watch looks once a second).
+    const std::vector<int64_t> want = {0, 10000, 30000, 70000, 150000, 310000, 610000, 910000};
+    ASSERT_EQ(loads.size(), want.size()) << "loads: " << loads.size();
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("load " + std::to_string(i));
+        EXPECT_GE(loads[i], want[i]);
+        EXPECT_LE(loads[i], want[i] + 1000 * static_cast<int64_t>(i));
+    }
+    EXPECT_EQ(r.paging.ListRestarts(1), 7);
+    EXPECT_EQ(r.paging.StallWaitMs(1), kListStallMaxMs);
+    ASSERT_EQ(r.logs.size(), 1u);
+    EXPECT_EQ(r.logs[0].rfind("Clip list of domain 1 stalled; loading the full list again", 0), 0u) << r.logs[0];
+
+    // The list comes through: said once, and the next stall waits 10 s again.
+    r.paging.OnListEnd(1, 1);
+    ASSERT_EQ(r.logs.size(), 2u);
+    EXPECT_EQ(r.logs[1], "Clip list of domain 1 loaded after its stall");
+    EXPECT_EQ(r.paging.StallWaitMs(1), kListStallMs);
+    r.paging.OnListEnd(1, 1);
+    EXPECT_EQ(r.logs.size(), 2u);
+}
 
 TEST(ClipListPagingRules, TicksAlternateRemovedAndAddedRequestsOnBothIdForms) {
     struct Row {
