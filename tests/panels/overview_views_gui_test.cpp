@@ -54,7 +54,7 @@ TEST(OverviewViewsGui, OverallServerViewWith24ChannelsOnLine) {
     EXPECT_EQ(v->gridOA.TextMatrix(2, 2), "Playing");
     EXPECT_EQ(v->gridOA.TextMatrix(4, 2), "Recording");
     EXPECT_EQ(v->gridOA.TextMatrix(20, 3), "Communication");
-    EXPECT_EQ(v->gridOA.TextMatrix(25, 3), "Communication");
+    EXPECT_EQ(v->gridOA.TextMatrix(25, 3), "Not configured");   // no server set
 
     // Scrolled to the channels without servers.
     v->gridOA.UserScrollTo(60);
