@@ -94,6 +94,9 @@ TEST(RouterViewsGui, TheOverallVtrViewColoursEachDeck) {
     EXPECT_GT(qvx_test::CountColour(shot, QColor(255, 0, 0)), 100);     // deck 2 recording
     EXPECT_GT(qvx_test::CountColour(shot, QColor(0, 255, 0)), 100);     // decks 1 and 6 playing
     EXPECT_GT(qvx_test::CountColour(shot, QColor(128, 128, 128)), 100); // the others
-    EXPECT_GT(qvx_test::CountColour(shot, QColor(255, 255, 0)), 100);   // 12 and 13: no device server
-    EXPECT_EQ(v->gridOA.TextMatrix(12, 1), "No");
+    // 12 and 13 have no device server: shown as not set up, never as a deck that stopped answering.
+    EXPECT_GT(qvx_test::CountColour(shot, QColor(64, 64, 64)), 100);
+    EXPECT_EQ(qvx_test::CountColour(shot, QColor(255, 255, 0)), 0);
+    EXPECT_EQ(v->gridOA.TextMatrix(12, 1), "");
+    EXPECT_EQ(v->gridOA.TextMatrix(12, 2), "Not Set");
 }
