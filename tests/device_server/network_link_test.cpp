@@ -20,16 +20,6 @@ std::string NetSection(int n, int port, int port_type, int id, int protocol, con
            "\r\nUser_Password=" + password + "\r\n";
 }
 
-// Runs the loop in real time (the clock stands) until the condition holds; bounded.
-template <class Pred>
-bool Until(TestDeviceServer& t, Pred pred) {
-    for (int i = 0; i < 3000; ++i) {
-        if (pred()) return true;
-        t.loop.RunOnce(1);
-    }
-    return pred();
-}
-
 const std::string kSonyTake = qvx::BuildRouterTake({{true}, 5, 12, "CAM 1", "MON 3"});
 const std::string kSonyBytes = Bytes({0x02, 0x06, 0x31, 0x01, 0x01, 0x22, 0x05, 0x0C, 0x94});
 

@@ -40,16 +40,6 @@ std::vector<std::string> LogLines(TestDeviceServer& t, const std::string& text) 
     return out;
 }
 
-// Runs the loop in real time (the clock stands) until the condition holds; bounded.
-template <class Pred>
-bool Until(TestDeviceServer& t, Pred pred) {
-    for (int i = 0; i < 3000; ++i) {
-        if (pred()) return true;
-        t.loop.RunOnce(1);
-    }
-    return pred();
-}
-
 std::string Take(std::array<bool, 8> levels, int source, int destination) {
     qvx::RouterTake take;
     take.levels = levels;

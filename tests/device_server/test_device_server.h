@@ -252,4 +252,14 @@ inline const std::string kStatusSense = Bytes({0x61, 0x20, 0x06, 0x87});
 inline const std::string kTimeSense = Bytes({0x61, 0x0c, 0x03, 0x70});
 inline const std::string kPlay = Bytes({0x20, 0x01, 0x21});
 
+// Runs the loop in real time (the clock stands) until the condition holds; bounded.
+template <class Pred>
+bool Until(TestDeviceServer& t, Pred pred) {
+    for (int i = 0; i < 3000; ++i) {
+        if (pred()) return true;
+        t.loop.RunOnce(1);
+    }
+    return pred();
+}
+
 }  // namespace brindle_test
