@@ -1,7 +1,7 @@
 #include "server_link/server_clock.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "core/dates.h"
 #include "core/number_reading.h"
@@ -34,9 +34,8 @@ std::optional<ServerClockSetting> PrepareServerClock(std::string_view data, bool
     s.hour = hour;
     s.minute = minute;
     s.second = second;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
-    s.ServerClockTime = text;
+    const auto two = [](int v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
+    s.ServerClockTime = two(hour) + ":" + two(minute) + ":" + two(second);
     return s;
 }
 

@@ -6,13 +6,18 @@
 // request with LTC unless --time names VITC, corrected LTC or automatic. A router speaks the
 // protocol --protocol names (its position in the device server's list; a comma list sets the
 // routers in turn, the last for the rest), or tells the protocol from each message by itself
-// (auto, the default). Runs until SIGINT or SIGTERM.
+// (auto, the default). Runs until SIGINT or SIGTERM. A link it cannot make (its folder missing,
+// say) is told on stderr and ends the program, since whoever asked for it waits on that path.
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,16 +40,44 @@ std::string Hex(std::string_view bytes) {
     return s;
 }
 
-int Usage(const char* prog) {
-    std::cerr << "usage: " << prog << " [--count N] [--link PREFIX] [--delay MS]"
-              << " [--time ltc|vitc|corrected-ltc|auto (decks)] [--protocol auto|1..21[,...] (routers)]\n";
+void PrintUsage(std::ostream& out, const std::string& prog, bool routers) {
+    out << "usage: " << prog << " [--count N] [--link PREFIX] [--delay MS]"
+        << (routers ? " [--protocol auto|1..21[,...]]" : " [--time ltc|vitc|corrected-ltc|auto]") << " [--help]\n"
+        << "  --count N      " << (routers ? "routers" : "tape decks") << " 1..32 (default 1)\n"
+        << "  --link PREFIX  link line n as PREFIXn (the folder of PREFIX must exist)\n"
+        << "  --delay MS     answer after MS milliseconds (default 2)\n";
+    if (routers)
+        out << "  --protocol P   the routers' protocol by its position in brindle's list, a comma list\n"
+               "                 for the routers in turn (default: told from each message)\n";
+    else
+        out << "  --time T       what a time request answers (default ltc)\n";
+}
+
+int Usage(const std::string& prog, bool routers) {
+    PrintUsage(std::cerr, prog, routers);
     return 2;
+}
+
+// A whole number given to an option (nothing else in the text), or nothing.
+std::optional<int> WholeNumber(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || v < -1000000 || v > 1000000) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+// The folder the links of a prefix go into: the prefix's own folder, the current one for a bare
+// name.
+std::filesystem::path LinkFolder(const std::string& prefix) {
+    const std::filesystem::path folder = std::filesystem::path(prefix).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string prog = argv[0];
+    const std::string prog = std::filesystem::path(argv[0]).filename().string();
     const bool routers = prog.find("router") != std::string::npos;
     int count = 1;
     int delay = 2;
@@ -53,25 +86,45 @@ int main(int argc, char** argv) {
     std::vector<qvx::RouterWire> protocols;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--protocol" && i + 1 < argc) {
+        if (a == "--help" || a == "-h") {
+            PrintUsage(std::cout, prog, routers);
+            return 0;
+        } else if (a == "--protocol" && i + 1 < argc) {
             std::string list = argv[++i];
             for (size_t at = 0; at <= list.size();) {
                 const size_t comma = std::min(list.find(',', at), list.size());
                 const auto p = qvx::ParseRouterWire(list.substr(at, comma - at));
-                if (!p) return Usage(argv[0]);
+                if (!p) return Usage(prog, routers);
                 protocols.push_back(*p);
                 at = comma + 1;
             }
-        } else if (a == "--count" && i + 1 < argc) count = std::atoi(argv[++i]);
-        else if (a == "--link" && i + 1 < argc) link = argv[++i];
-        else if (a == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
-        else if (a == "--time" && i + 1 < argc && !routers) {
+        } else if (a == "--count" && i + 1 < argc) {
+            const auto n = WholeNumber(argv[++i]);
+            if (!n || *n < 1 || *n > 32) return Usage(prog, routers);
+            count = *n;
+        } else if (a == "--link" && i + 1 < argc) {
+            link = argv[++i];
+            if (link.empty()) return Usage(prog, routers);
+        } else if (a == "--delay" && i + 1 < argc) {
+            const auto ms = WholeNumber(argv[++i]);
+            if (!ms || *ms < 0 || *ms > 60000) return Usage(prog, routers);
+            delay = *ms;
+        } else if (a == "--time" && i + 1 < argc && !routers) {
             const auto named = qvx::TapeDeckSim::TimeSourceNamed(argv[++i]);
-            if (!named) return Usage(argv[0]);
+            if (!named) return Usage(prog, routers);
             time_source = *named;
-        } else return Usage(argv[0]);
+        } else {
+            return Usage(prog, routers);
+        }
     }
-    if (count < 1 || count > 32) return Usage(argv[0]);
+    if (!link.empty()) {
+        std::error_code ec;
+        const std::filesystem::path folder = LinkFolder(link);
+        if (!std::filesystem::is_directory(folder, ec)) {
+            std::cerr << prog << ": no folder " << folder.string() << " for the links " << link << "1.. (--link)\n";
+            return 2;
+        }
+    }
 
     platform::RealClock clock;
     platform::EventLoop loop(clock);
@@ -116,7 +169,14 @@ int main(int argc, char** argv) {
         if (!link.empty()) {
             qvx::PtyLine& line = routers ? rtrs.back()->line() : decks.back()->line();
             const std::string l = link + std::to_string(n);
-            if (line.LinkAs(l)) std::cout << " (linked as " << l << ")";
+            errno = 0;
+            if (!line.LinkAs(l)) {
+                std::cout << std::endl;
+                std::cerr << prog << ": cannot link " << path << " as " << l << ": "
+                          << (errno ? std::strerror(errno) : "no line") << "\n";
+                return 1;   // the lines made so far remove their links as they close
+            }
+            std::cout << " (linked as " << l << ")";
         }
         std::cout << std::endl;
     }
