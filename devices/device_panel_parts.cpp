@@ -72,7 +72,7 @@ platform::Font IdReadoutFont(const GeneralSettings& g) {
 
 void StylePanelTitleBar(const PanelTitleBar& t) {
     t.bar.SetBorderStyle(0);
-    t.bar.SetBackColor(Rgb(24, 26, 30));
+    t.bar.SetBackColor(platform::kTitleBarBack);
     t.back.SetStretch(true);
     t.back.SetPicture(platform::kPicTitleInactive);
     t.caption.SetTransparent(true);

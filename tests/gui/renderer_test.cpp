@@ -26,6 +26,7 @@
 #include "gui/gui_services.h"
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "platform/event_loop.h"
@@ -742,6 +743,25 @@ public:
 };
 
 }  // namespace
+
+// A view's title picture is narrower than its bar (the bar goes on under the arrows and the
+// close box): it ends in the bar's own colour, so that no edge shows where it stops.
+TEST_F(GuiTest, TitlePicturesFadeIntoTheirBar) {
+    const QColor bar = gui::ToQColor(kTitleBarBack);
+    for (int n : {kPicTitleActive, kPicTitleInactive}) {
+        SCOPED_TRACE(n);
+        const QImage img = pictures.Pixmap(n, QSize(600, 23)).toImage();
+        ASSERT_FALSE(img.isNull());
+        const QColor right = img.pixelColor(img.width() - 1, 11);
+        EXPECT_LE(std::abs(right.red() - bar.red()) + std::abs(right.green() - bar.green()) + std::abs(right.blue() - bar.blue()), 6);
+        // Under the title it is lighter, the title's white text readable on it.
+        const QColor left = img.pixelColor(0, 11);
+        EXPECT_GT(left.lightness(), bar.lightness() + 40);
+        EXPECT_LT(left.lightness(), 140);
+    }
+    EXPECT_GT(pictures.Pixmap(kPicTitleActive, QSize(600, 23)).toImage().pixelColor(0, 11).blue(),
+              pictures.Pixmap(kPicTitleActive, QSize(600, 23)).toImage().pixelColor(0, 11).red() + 80);
+}
 
 TEST_F(GuiTest, CaptionsWiderOrTallerThanTheirControlsAreFound) {
     frmCaptions f(desktop);
