@@ -744,6 +744,28 @@ public:
 
 }  // namespace
 
+// A box's length limits what the operator types; a longer text the window sets (a stored value)
+// shows whole, as the model holds it, and typing still stops at the length.
+TEST_F(GuiTest, ATextLongerThanTheBoxsLengthSetByTheWindowShowsWhole) {
+    frmAllKinds f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    auto* edit = qobject_cast<QLineEdit*>(r.WidgetOf(f.txtLabel));
+    ASSERT_NE(edit, nullptr);
+    f.txtLabel.SetMaxLength(4);
+    f.txtLabel.SetText("40341");
+    Settle();
+    EXPECT_EQ(edit->text().toStdString(), "40341");
+    f.txtLabel.SetText("");
+    f.txtLabel.SetFocus();
+    Settle();
+    QTest::keyClicks(edit, "65535");
+    Settle();
+    EXPECT_EQ(f.txtLabel.Text(), "6553");
+    EXPECT_EQ(edit->text().toStdString(), "6553");
+}
+
 // A view's title picture is narrower than its bar (the bar goes on under the arrows and the
 // close box): it ends in the bar's own colour, so that no edge shows where it stops.
 TEST_F(GuiTest, TitlePicturesFadeIntoTheirBar) {
