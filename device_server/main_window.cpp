@@ -17,7 +17,8 @@ namespace {
 
 std::string Res(int n) { return std::string(qvx::StringTable::DeviceServer().Text(n)); }
 
-constexpr platform::Color kDarkGrey = platform::Rgb(64, 64, 64);
+// The status line's colour: dark amber, readable on the light window.
+constexpr platform::Color kStatusText = platform::Rgb(150, 80, 0);
 
 }  // namespace
 
@@ -31,7 +32,6 @@ frmMain::frmMain(DeviceServer& server)
     SetCaption("Device Server KRT Version " + DeviceServerVersionText());
     SetBorderStyle(platform::BorderStyle::FixedSingle);
     SetMaxButton(false);
-    SetBackColor(kDarkGrey);
     SetIcon(platform::kPicDeviceServerLogo);
     SetStartPosition(platform::StartPosition::CenterScreen);
     Move(0, 0, kWidth, kHeight);
@@ -40,12 +40,9 @@ frmMain::frmMain(DeviceServer& server)
     imgLogo.SetPicture(platform::kPicDeviceServerLogo);
     imgLogo.SetStretch(true);
     imgLogo.Move((w - 2400) / 2, 120, 2400, 960);
-    lblPorts.SetBackColor(kDarkGrey);
-    lblPorts.SetForeColor(platform::kWhite);
     lblPorts.SetAlignment(platform::Alignment::Center);
     lblPorts.Move(120, 1170, w - 240, 255);
-    lblStatus.SetBackColor(kDarkGrey);
-    lblStatus.SetForeColor(platform::Rgb(255, 200, 60));
+    lblStatus.SetForeColor(kStatusText);
     lblStatus.SetAlignment(platform::Alignment::Center);
     lblStatus.SetWordWrap(true);
     lblStatus.Move(120, 1440, w - 240, 480);

@@ -19,7 +19,6 @@ std::string Res(int n) { return std::string(qvx::StringTable::DeviceServer().Tex
 std::string Joined(int n) { return " " + std::to_string(n); }
 std::string Trimmed(const std::string& s) { return std::string(qvx::Trim(s)); }
 
-constexpr platform::Color kDarkGrey = platform::Rgb(64, 64, 64);
 constexpr int kBackspace = 8;
 
 void AddressKeys(int& key) {
@@ -45,13 +44,8 @@ void DialogWindow(platform::Form& f, int width, int height) {
     f.SetMaxButton(false);
     f.SetShowInTaskbar(false);
     f.SetStartPosition(platform::StartPosition::CenterScreen);
-    f.SetBackColor(kDarkGrey);
+    // The station's light dialog look: the style's own colours throughout.
     f.SetClientSize(width, height);
-}
-
-void WhiteOnGrey(platform::Control& c) {
-    c.SetBackColor(kDarkGrey);
-    c.SetForeColor(platform::kWhite);
 }
 
 void Fill(platform::ComboBox& c, std::initializer_list<const char*> items) {
@@ -87,33 +81,25 @@ frmSETCOM::frmSETCOM(DeviceServer& server) : platform::Form(server.desktop(), "f
         const int tab = (n - 1) % 8;
         Place(fraCOM(n), SSTab1, tab, 60, 390, 8715, 2970);
         fraCOM(n).SetBorderStyle(0);
-        WhiteOnGrey(fraCOM(n));
         Place(chkENABLE(n), fraCOM(n), 0, 240, 90, 2400, 285);
-        WhiteOnGrey(chkENABLE(n));
         Place(fraPORT(n), fraCOM(n), 0, 240, 450, 4200, 2460);
         Place(fraEQUIP(n), fraCOM(n), 0, 4560, 450, 4080, 2460);
-        WhiteOnGrey(fraPORT(n));
-        WhiteOnGrey(fraEQUIP(n));
         const struct { platform::Label& l; platform::ComboBox& c; } port[] = {
             {lblBR(n), cmbBR(n)}, {lblPARITY(n), cmbPARITY(n)}, {lblDATA(n), cmbDATA(n)}, {lblSB(n), cmbSB(n)}};
         int top = 330;
         for (const auto& r : port) {
             Place(r.l, fraPORT(n), 0, 180, top + 30, 1320, 255);
-            WhiteOnGrey(r.l);
             Place(r.c, fraPORT(n), 0, 1560, top, 2400, 315);
             r.c.SetStyle(platform::ComboStyle::DropdownList);
             top += 420;
         }
         Place(chkDTR(n), fraPORT(n), 0, 180, 2040, 1800, 285);
         Place(chkRTS(n), fraPORT(n), 0, 2160, 2040, 1800, 285);
-        WhiteOnGrey(chkDTR(n));
-        WhiteOnGrey(chkRTS(n));
         const struct { platform::Label& l; platform::ComboBox& c; } equip[] = {
             {lblType(n), cmbType(n)}, {lblID(n), cmbID(n)}, {lblPro(n), cmbPro(n)}};
         top = 330;
         for (const auto& r : equip) {
             Place(r.l, fraEQUIP(n), 0, 180, top + 30, 960, 255);
-            WhiteOnGrey(r.l);
             Place(r.c, fraEQUIP(n), 0, 1200, top, 2700, 315);
             r.c.SetStyle(platform::ComboStyle::DropdownList);
             top += 420;
@@ -244,7 +230,6 @@ frmSETNIC::frmSETNIC(DeviceServer& server) : platform::Form(server.desktop(), "f
         for (platform::Label* l : {&lblIP(n), &lblPT(n)}) {
             l->SetBorderStyle(1);
             l->SetAlignment(platform::Alignment::Center);
-            WhiteOnGrey(*l);
         }
         txtIP(n).SetAlignment(platform::Alignment::Center);
         txtIP(n).SetMaxLength(15);
@@ -314,14 +299,12 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
         SSTab1.SetTabCaption(tab, "Device " + std::to_string(n));
         Place(chkEnabled(n), SSTab1, tab, 240, 450, 2400, 285);
         chkEnabled(n).SetCaption("Hardware Enabled");
-        WhiteOnGrey(chkEnabled(n));
         Place(fraPORT(n), SSTab1, tab, 240, 780, 4080, 1620);
         fraPORT(n).SetCaption("TCP / UDP Port Settings");
         Place(fraEQUIP(n), SSTab1, tab, 4500, 780, 4080, 1620);
         fraEQUIP(n).SetCaption("Broadcast Equipment");
         Place(fraLOGIN(n), SSTab1, tab, 240, 2460, 8340, 960);
         fraLOGIN(n).SetCaption("Login Command (optional)");
-        for (platform::Frame* f : {&fraPORT(n), &fraEQUIP(n), &fraLOGIN(n)}) WhiteOnGrey(*f);
         const struct { platform::Label& l; const char* caption; platform::Control& c; platform::Frame& f; int row; } rows[] = {
             {lblIP(n), "IP Address", txtIP(n), fraPORT(n), 0},   {lblPort(n), "Port #", txtPort(n), fraPORT(n), 1},
             {lblTCPType(n), "Port Type", cmbTCPType(n), fraPORT(n), 2}, {lblType(n), "Type", cmbType(n), fraEQUIP(n), 0},
@@ -331,7 +314,6 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
             const int top = 300 + r.row * 420;
             Place(r.l, r.f, 0, 120, top + 30, 1020, 255);
             r.l.SetCaption(r.caption);
-            WhiteOnGrey(r.l);
             Place(r.c, r.f, 0, 1260, top, 2640, 315);
         }
         txtIP(n).SetToolTipText("IP address of device to control.");
@@ -348,8 +330,6 @@ frmSetNetDevices::frmSetNetDevices(DeviceServer& server)
         Place(txtPassWord(n), fraLOGIN(n), 0, 5460, 360, 2640, 315);
         // The router's password is not shown to whoever stands behind the operator.
         txtPassWord(n).SetPasswordChar("*");
-        WhiteOnGrey(lblUser(n));
-        WhiteOnGrey(lblPassWord(n));
     }
     cmdOK.SetCaption("Save");
     cmdCANCEL.SetCaption("Cancel");

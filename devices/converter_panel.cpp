@@ -22,9 +22,12 @@ constexpr platform::Color kPanelBack = Rgb(50, 53, 58);
 constexpr platform::Color kCaptionText = Rgb(222, 224, 228);
 constexpr platform::Color kRuleColour = Rgb(150, 152, 158);
 
-// Keys: 480 x 480 twips; the block of six right of the knob, Video/Audio In, then the eight
-// numeric columns (upper key over lower key).
+// Keys: 480 twips wide and 510 high (three lines of the smallest panel text); the block of six
+// right of the knob, Video/Audio In, then the eight numeric columns (upper key over lower key).
 constexpr int kKeySize = 480;
+constexpr int kKeyHeight = 510;
+constexpr int kKeyLine = 180;    // one line of a key's text, the font's whole height
+constexpr int kKeyLineStep = 165;  // the lines' distance: the descent of one may overlap the next
 constexpr int kKeyTop = 600;
 constexpr int kKeyBottom = 1140;
 constexpr int kNumericLeft = 7440;
@@ -122,7 +125,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     lblMainLabel.SetForeColor(kCaptionText);
     lblMainLabel.SetFont(PanelFont(9, true));
     lblMainLabel.SetWordWrap(false);
-    lblMainLabel.Move(120, 405, 3945, 240);
+    lblMainLabel.Move(120, 405, 3945, 255);
     picVFD.SetBorderStyle(0);
     picVFD.SetBackColor(platform::kBlack);
     picVFD.Move(120, 660, 3945, 1065);
@@ -141,7 +144,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     shKey.Move(4590, 1545, 135, 135);
     lblKEY.SetTransparent(true);
     lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(PanelFont(5.5));
+    lblKEY.SetFont(PanelFont(kSmallestPanelText));
     lblKEY.SetAlignment(platform::Alignment::Center);
     lblKEY.SetWordWrap(false);
     lblKEY.Move(4230, 1725, 855, 180);
@@ -155,24 +158,28 @@ frmKV2::frmKV2(Station& station, Converters& converters)
         s.SetFilled(true);
         s.SetBorderColor(Rgb(12, 12, 14));
         const int kw = KeyWidth(n);
-        s.Move(p.left, p.top, kw, kKeySize);
+        s.Move(p.left, p.top, kw, kKeyHeight);
         const bool upper = k.upper[0] != '\0';
         const bool lower = k.lower[0] != '\0';
+        // One line of the key's text each: the legend above (red), the key's name, the legend
+        // below (blue); a key with fewer lines sets them lower, about its middle.
+        const int lines = 1 + (upper ? 1 : 0) + (lower ? 1 : 0);
+        const int first = (kKeyHeight - ((lines - 1) * kKeyLineStep + kKeyLine)) / 2;
         platform::Label& main = lblBUT(n);
         main.SetCaption(k.caption);
-        main.SetFont(PanelFont(5.5, true));
-        main.Move(p.left, p.top + (upper ? 195 : 150), kw, 165);
+        main.SetFont(PanelFont(kSmallestPanelText, true));
+        main.Move(p.left, p.top + first + (upper ? kKeyLineStep : 0), kw, kKeyLine);
         platform::Label& red = lblRedBUT(n);
         red.SetCaption(k.upper);
-        red.SetFont(PanelFont(5));
+        red.SetFont(PanelFont(kSmallestPanelText));
         red.SetForeColor(Rgb(255, 150, 140));
-        red.Move(p.left, p.top + 30, kw, 150);
+        red.Move(p.left, p.top + first, kw, kKeyLine);
         red.SetVisible(upper);
         platform::Label& blue = lblBlueBUT(n);
         blue.SetCaption(k.lower);
-        blue.SetFont(PanelFont(5));
+        blue.SetFont(PanelFont(kSmallestPanelText));
         blue.SetForeColor(Rgb(150, 200, 255));
-        blue.Move(p.left, p.top + 330, kw, 150);
+        blue.Move(p.left, p.top + first + (lines - 1) * kKeyLineStep, kw, kKeyLine);
         blue.SetVisible(lower);
         for (platform::Label* l : {&main, &red, &blue}) {
             l->SetTransparent(true);
@@ -182,7 +189,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
             l->SetMousePointer(platform::kPointerHand);
         }
         platform::Image& i = imgBUT(n);
-        i.Move(p.left, p.top, kw, kKeySize);
+        i.Move(p.left, p.top, kw, kKeyHeight);
         i.SetMousePointer(platform::kPointerHand);
     }
     // The number strip over the numeric columns.
@@ -194,7 +201,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     strip.SetForeColor(kCaptionText);
     strip.SetFont(PanelFont(6, true, "Courier New"));
     strip.SetWordWrap(false);
-    strip.Move(kNumericLeft + 195, 390, 8 * kKeyPitch, 180);
+    strip.Move(kNumericLeft + 195, 390, 8 * kKeyPitch, 195);
 
     // Lamps and their captions.
     for (int n = 1; n <= kv2::kLamps; ++n) {
@@ -209,7 +216,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
         platform::Label& c = lblLED(e);
         c.SetTransparent(true);
         c.SetForeColor(kCaptionText);
-        c.SetFont(PanelFont(5.5));
+        c.SetFont(PanelFont(kSmallestPanelText));
         c.SetWordWrap(false);
         c.SetCaption(Kv2DesignLabels()[static_cast<size_t>(e)]);
         const int lamp = kLabelLamp[e];
@@ -222,8 +229,8 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     lblLED(25).Move(kLampColumns[2], RowTop(7), 750, 180);    // Channels
     lblLED(32).Move(kLampColumns[3], RowTop(4), 750, 180);    // Proc
     lblLED(33).Move(kLampColumns[1] + 360, RowTop(7), 330, 180);   // Fiber
-    for (int e : {22, 25, 32}) lblLED(e).SetFont(PanelFont(5.5, true));
-    lblLED(33).SetFont(PanelFont(5, true));
+    for (int e : {22, 25, 32}) lblLED(e).SetFont(PanelFont(kSmallestPanelText, true));
+    lblLED(33).SetFont(PanelFont(kSmallestPanelText, true));
     lblLED(33).SetVisible(false);
 
     for (int i = 0; i <= 10; ++i) {

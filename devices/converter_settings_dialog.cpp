@@ -67,7 +67,7 @@ frmSetKV2::frmSetKV2(Station& station) : platform::Form(station.desktop(), "frmS
         cmbType(n).SetStyle(platform::ComboStyle::DropdownList);
         cmbNIC(n).SetStyle(platform::ComboStyle::DropdownList);
         txtIP(n).SetMaxLength(15);
-        txtPT(n).SetMaxLength(4);
+        txtPT(n).SetMaxLength(kPortDigits);
         txtDCN(n).SetMaxLength(8);
 
         platform::Frame& f4 = frame4(n);

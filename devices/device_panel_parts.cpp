@@ -72,7 +72,7 @@ platform::Font IdReadoutFont(const GeneralSettings& g) {
 
 void StylePanelTitleBar(const PanelTitleBar& t) {
     t.bar.SetBorderStyle(0);
-    t.bar.SetBackColor(Rgb(24, 26, 30));
+    t.bar.SetBackColor(platform::kTitleBarBack);
     t.back.SetStretch(true);
     t.back.SetPicture(platform::kPicTitleInactive);
     t.caption.SetTransparent(true);
@@ -91,7 +91,7 @@ void LayoutPanelTitleBar(const PanelTitleBar& t, const PanelTitleGeometry& g, in
     const bool tall = h >= 3000;
     t.bar.Move(0, 0, w + 15, g.height);
     t.back.Move(0, 0, std::max(0, w - g.right_reserve), g.height);
-    t.caption.Move(120, g.caption_top, std::max(0, w - g.right_reserve - 240), 240);
+    t.caption.Move(120, g.caption_top, std::max(0, w - g.right_reserve - 240), 270);
     t.tall.Move(w - 1080, g.button_top, 255, 255);
     t.wide.Move(w - g.wide_from_right, g.button_top, 255, 255);
     t.exit.Move(w - 360, g.button_top, 255, 255);

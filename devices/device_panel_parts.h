@@ -19,6 +19,9 @@ namespace qvx {
 
 // The small captions on a panel's face.
 platform::Font PanelFont(double size, bool bold = false, const char* name = "Arial");
+// The smallest text a panel shows (points): the key and lamp captions of the processing
+// amplifier, the converter and the transport panels. Smaller text is not read at a glance.
+inline constexpr double kSmallestPanelText = 6;
 
 // The colours of the dark transport panels (tape deck, server channel) and the views drawn like
 // them.

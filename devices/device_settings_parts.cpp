@@ -54,7 +54,7 @@ void StyleAddressFields(platform::ComboBox& nic, platform::TextBox& ip, platform
     nic.SetStyle(platform::ComboStyle::DropdownList);
     number.SetStyle(platform::ComboStyle::DropdownList);
     ip.SetMaxLength(15);
-    port.SetMaxLength(4);
+    port.SetMaxLength(kPortDigits);
 }
 
 void BuildRouteRows(const std::array<RouteRow, 4>& rows, platform::Frame& frame, int unit, const RouteCaptions& captions,

@@ -37,6 +37,9 @@ void PlaceIn(platform::Control& c, platform::Control& in, int tab, int left, int
 void PlaceFieldRow(platform::Label& label, platform::Control& field, platform::Control& in, int label_left,
                    int field_left, int top, int label_width, int field_width);
 
+// A network port runs to 65535: a "Port #" box takes five digits.
+inline constexpr int kPortDigits = 5;
+
 // A row of a device's "Network Settings" frame: its caption and its field.
 struct NetworkRow {
     platform::Label& label;
@@ -47,7 +50,7 @@ struct NetworkRow {
 // Places the rows one under the other in `frame`.
 void PlaceNetworkRows(platform::Frame& frame, std::initializer_list<NetworkRow> rows);
 // The address fields of a device at its device server: the card and device number are lists, the
-// address and port take at most an IPv4 address and four digits.
+// address and port take at most an IPv4 address and a port's five digits.
 void StyleAddressFields(platform::ComboBox& nic, platform::TextBox& ip, platform::TextBox& port,
                         platform::ComboBox& number);
 

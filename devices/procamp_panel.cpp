@@ -105,11 +105,11 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         l.SetForeColor(kCaptionText);
         l.SetFont(PanelFont(i == 1 ? 12 : 9, true));
         l.SetAlignment(platform::Alignment::Center);
-        l.Move(4545, i == 1 ? 450 : 780, 600, i == 1 ? 330 : 255);
+        l.Move(4545, i == 1 ? 450 : 795, 600, i == 1 ? 345 : 255);
     }
     lblKEY.SetTransparent(true);
     lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(PanelFont(6));
+    lblKEY.SetFont(PanelFont(kSmallestPanelText));
     lblKEY.SetAlignment(platform::Alignment::Center);
     lblKEY.SetWordWrap(false);
     lblKEY.Move(4500, 1110, 690, 195);
@@ -142,7 +142,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         c.SetCaption(ProcKeys()[static_cast<size_t>(n)].caption);
         c.SetTransparent(true);
         c.SetForeColor(kCaptionText);
-        c.SetFont(PanelFont(6));
+        c.SetFont(PanelFont(kSmallestPanelText));
         c.SetAlignment(platform::Alignment::Center);
         c.SetWordWrap(false);
         c.Move(left - 60, top_row ? 30 : 570, 585, 195);
@@ -170,7 +170,7 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         platform::Label& c = lblLED(n);
         c.SetTransparent(true);
         c.SetForeColor(kCaptionText);
-        c.SetFont(PanelFont(6));
+        c.SetFont(PanelFont(kSmallestPanelText));
         c.SetWordWrap(false);
     }
 

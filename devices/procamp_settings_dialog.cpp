@@ -81,7 +81,7 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
         }
         cmbNIC(n).SetStyle(platform::ComboStyle::DropdownList);
         txtIP(n).SetMaxLength(15);
-        txtPT(n).SetMaxLength(4);
+        txtPT(n).SetMaxLength(kPortDigits);
         txtDCN(n).SetMaxLength(8);
 
         platform::Frame& f3 = frame3(n);

@@ -3,7 +3,14 @@
 // router icons) get numbers from Desktop::kFirstFilePicture up.
 #pragma once
 
+#include "platform/colors_fonts.h"
+
 namespace platform {
+
+// The strip of a view's painted title bar beyond its title picture (under the size arrows and the
+// close box): the title pictures fade into it, so that the bar reads as one piece however wide
+// the window is.
+inline constexpr Color kTitleBarBack = Rgb(24, 26, 30);
 
 enum Picture : int {
     kPicNone = 0,

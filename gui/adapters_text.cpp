@@ -1,5 +1,7 @@
 // The adapters of the text family: text boxes, combo boxes and image combos.
 // The base adapter, its helpers and the factory by control kind are in adapters.cpp.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -141,13 +143,15 @@ protected:
         }
         if (auto* l = line()) {
             l->setReadOnly(t.Locked());
-            l->setMaxLength(t.MaxLength() > 0 ? t.MaxLength() : 32767);
+            // The length limits what the operator types (the model keeps it); a longer text set
+            // from code, a stored value say, shows whole, as the model holds it.
+            const QString want = Q(t.Text());
+            l->setMaxLength(std::max(t.MaxLength() > 0 ? t.MaxLength() : 32767, static_cast<int>(want.size())));
             // The style draws every hidden character as the one the form names.
             l->setProperty(kPasswordCharProperty, Q(t.PasswordChar()));
             l->setEchoMode(t.PasswordChar().empty() ? QLineEdit::Normal : QLineEdit::Password);
             l->setAlignment(ToQtAlign(t.Alignment()) | Qt::AlignVCenter);
             l->setFrame(t.BorderStyle() != 0);
-            const QString want = Q(t.Text());
             if (l->text() != want) l->setText(want);
             const int s = ToQtPos(want, t.SelStart());
             const int e = ToQtPos(want, t.SelStart() + t.SelLength());

@@ -42,6 +42,31 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 };
 
+// What an MDI child's sub-window holds: the form's client, inside the border that a child
+// without a title bar keeps (the MDI area gives a frameless child no frame). A sizable one is
+// resized by dragging that border, as the frame of a titled one is.
+class SubWindowBody : public QWidget {
+public:
+    explicit SubWindowBody(QWidget* client);
+    void SetBorder(int pixels, bool sizable);
+    int border() const { return border_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+    int EdgesAt(QPoint p) const;
+    int border_ = 0;
+    bool sizable_ = false;
+    int dragging_ = 0;          // the edges being dragged, 0 when none
+    QPoint grab_;               // where the drag began (global)
+    QRect start_;               // the sub-window's place then
+};
+
 // Hands a widget's events to its adapter.
 // Disabled (never deleted) when its adapter goes, since that may happen inside its own call.
 class Forwarder : public QObject {
@@ -158,6 +183,8 @@ private:
     platform::Form* form_;
     QPointer<QWidget> outer_;
     QPointer<PaintWidget> client_;
+    QPointer<SubWindowBody> body_;     // an MDI child's client and border
+    bool frameless_ = false;           // an MDI child shown without the area's frame
     QPointer<QMdiArea> mdi_area_;
     QPointer<QMenuBar> menubar_;
     std::map<const platform::Control*, std::unique_ptr<ControlAdapter>> adapters_;

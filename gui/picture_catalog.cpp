@@ -636,14 +636,18 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
         p.setBrush(g);
         p.drawRoundedRect(inner, r.height() / 2, r.height() / 2);
     } else if (n == kPicTitleActive || n == kPicTitleInactive) {
+        // Blue (grey while inactive) under the title, fading into the bar it lies on: the bar
+        // goes on under the buttons in its own colour, with no edge where the picture ends. White
+        // title text reads on every part of it.
         QLinearGradient g(0, 0, r.width(), 0);
         if (n == kPicTitleActive) {
-            g.setColorAt(0, QColor(10, 36, 106));
-            g.setColorAt(1, QColor(166, 202, 240));
+            g.setColorAt(0, QColor(30, 84, 170));
+            g.setColorAt(0.6, QColor(27, 56, 112));
         } else {
-            g.setColorAt(0, QColor(110, 110, 110));
-            g.setColorAt(1, QColor(200, 200, 200));
+            g.setColorAt(0, QColor(92, 95, 102));
+            g.setColorAt(0.6, QColor(58, 60, 66));
         }
+        g.setColorAt(1, ToQColor(kTitleBarBack));
         p.fillRect(r, g);
     } else if (n == kPicExit || n == kPicExitPressed) {
         p.setPen(QPen(QColor(20, 20, 20), 1));

@@ -76,6 +76,21 @@ protected:
     FormWindow* fw_;
 };
 
+// The raised border a window without a title bar draws round its client (neither the window
+// manager nor the MDI area gives it one).
+void PaintRaisedBorder(QWidget& w) {
+    QPainter p(&w);
+    const QRect r = w.rect().adjusted(0, 0, -1, -1);
+    p.setPen(QColor(64, 64, 64));
+    p.drawRect(r);
+    p.setPen(Qt::white);
+    p.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
+    p.drawLine(r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
+    p.setPen(QColor(160, 160, 160));
+    p.drawLine(r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1));
+    p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
+}
+
 // The top-level window of a form that is not an MDI child; it also reports its activation.
 class OuterWidget : public FormFrame<QWidget> {
 public:
@@ -87,17 +102,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QWidget::paintEvent(e);
-        if (border <= 0) return;
-        QPainter p(this);
-        const QRect r = rect().adjusted(0, 0, -1, -1);
-        p.setPen(QColor(64, 64, 64));
-        p.drawRect(r);
-        p.setPen(Qt::white);
-        p.drawLine(r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1));
-        p.drawLine(r.topLeft() + QPoint(1, 1), r.bottomLeft() + QPoint(1, -1));
-        p.setPen(QColor(160, 160, 160));
-        p.drawLine(r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1));
-        p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
+        if (border > 0) PaintRaisedBorder(*this);
     }
 
     void changeEvent(QEvent* e) override {
@@ -154,6 +159,90 @@ void PaintWidget::paintEvent(QPaintEvent*) {
 void PaintWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (resized) resized();
+}
+
+// --- SubWindowBody ----------------------------------------------------------------------------
+
+SubWindowBody::SubWindowBody(QWidget* client) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    client->setParent(this);
+    box->addWidget(client);
+    setMouseTracking(true);
+}
+
+void SubWindowBody::SetBorder(int pixels, bool sizable) {
+    pixels = std::max(0, pixels);
+    sizable_ = sizable && pixels > 0;
+    if (!sizable_) unsetCursor();
+    if (pixels == border_) return;
+    border_ = pixels;
+    layout()->setContentsMargins(pixels, pixels, pixels, pixels);
+    update();
+}
+
+void SubWindowBody::paintEvent(QPaintEvent*) {
+    if (border_ > 0) PaintRaisedBorder(*this);
+}
+
+int SubWindowBody::EdgesAt(QPoint p) const {
+    if (!sizable_) return 0;
+    // A corner takes a little more than the border, so that it can be hit.
+    const int corner = border_ + 12;
+    int e = 0;
+    if (p.x() < border_ || (p.x() < corner && (p.y() < border_ || p.y() >= height() - border_))) e |= kLeft;
+    if (p.x() >= width() - border_ || (p.x() >= width() - corner && (p.y() < border_ || p.y() >= height() - border_)))
+        e |= kRight;
+    if (p.y() < border_ || (p.y() < corner && (p.x() < border_ || p.x() >= width() - border_))) e |= kTop;
+    if (p.y() >= height() - border_ || (p.y() >= height() - corner && (p.x() < border_ || p.x() >= width() - border_)))
+        e |= kBottom;
+    return e;
+}
+
+void SubWindowBody::mousePressEvent(QMouseEvent* e) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    dragging_ = e->button() == Qt::LeftButton && sub ? EdgesAt(e->position().toPoint()) : 0;
+    if (!dragging_) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    grab_ = e->globalPosition().toPoint();
+    start_ = sub->geometry();
+    e->accept();
+}
+
+void SubWindowBody::mouseMoveEvent(QMouseEvent* e) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!dragging_ || !sub) {
+        switch (EdgesAt(e->position().toPoint())) {
+            case kLeft: case kRight: setCursor(Qt::SizeHorCursor); break;
+            case kTop: case kBottom: setCursor(Qt::SizeVerCursor); break;
+            case kLeft | kTop: case kRight | kBottom: setCursor(Qt::SizeFDiagCursor); break;
+            case kRight | kTop: case kLeft | kBottom: setCursor(Qt::SizeBDiagCursor); break;
+            default: unsetCursor(); break;
+        }
+        QWidget::mouseMoveEvent(e);
+        return;
+    }
+    const QPoint d = e->globalPosition().toPoint() - grab_;
+    const int least = 2 * border_ + 24;
+    QRect g = start_;
+    if (dragging_ & kLeft) g.setLeft(std::min(start_.left() + d.x(), start_.right() - least));
+    if (dragging_ & kRight) g.setRight(std::max(start_.right() + d.x(), start_.left() + least));
+    if (dragging_ & kTop) g.setTop(std::min(start_.top() + d.y(), start_.bottom() - least));
+    if (dragging_ & kBottom) g.setBottom(std::max(start_.bottom() + d.y(), start_.top() + least));
+    sub->setGeometry(g);
+    e->accept();
+}
+
+void SubWindowBody::mouseReleaseEvent(QMouseEvent* e) {
+    if (!dragging_) {
+        QWidget::mouseReleaseEvent(e);
+        return;
+    }
+    dragging_ = 0;
+    e->accept();
 }
 
 // --- FormWindow -------------------------------------------------------------------------------
@@ -224,7 +313,8 @@ void FormWindow::Build() {
                renderer_.WindowFor(*renderer_.desktop().MdiParent())->mdi_area()) {
         auto* sub = new MdiSub(*this);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub->setWidget(client_);
+        body_ = new SubWindowBody(client_);
+        sub->setWidget(body_);
         sub->setProperty("qvxFormWindow", QVariant::fromValue(static_cast<void*>(this)));
         renderer_.WindowFor(*renderer_.desktop().MdiParent())->mdi_area()->addSubWindow(sub);
         outer_ = sub;
@@ -260,11 +350,27 @@ void FormWindow::ApplyFlags() {
             applied_icon_ = icon;
         }
     }
-    if (qobject_cast<QMdiSubWindow*>(outer_.data())) return;
-    Qt::WindowFlags flags = outer_->windowFlags() & (Qt::Window | Qt::Dialog);
     // A window with neither a caption nor a control box has no title bar (the login window,
     // moved by dragging its picture): the window manager gives it none, and it draws its border.
     const bool titleless = f.Caption().empty() && !f.ControlBox();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer_.data())) {
+        // A view that paints its own title bar (one without a border, or without a caption and
+        // a control box) gets none from the MDI area: one title bar, its own, dragged by its
+        // title label and closed by its own close box.
+        const bool frameless = f.BorderStyle() == BorderStyle::None || titleless;
+        if (frameless != frameless_) {
+            const bool visible = sub->isVisible();
+            sub->setWindowFlags(frameless ? Qt::FramelessWindowHint : Qt::WindowFlags());
+            frameless_ = frameless;
+            if (visible) sub->show();
+        }
+        if (body_) {
+            const bool sizable = f.BorderStyle() == BorderStyle::Sizable || f.BorderStyle() == BorderStyle::SizableToolWindow;
+            body_->SetBorder(frameless && f.BorderStyle() != BorderStyle::None ? Px(f.ChromeWidth()) / 2 : 0, sizable);
+        }
+        return;
+    }
+    Qt::WindowFlags flags = outer_->windowFlags() & (Qt::Window | Qt::Dialog);
     if (auto* ow = dynamic_cast<OuterWidget*>(outer_.data())) {
         const int border = titleless && f.BorderStyle() != BorderStyle::None ? Px(f.ChromeWidth()) / 2 : 0;
         if (ow->border != border) {
@@ -319,6 +425,8 @@ void FormWindow::ApplyGeometry() {
         // The sub-window is sized from its client's hint (the model's client area) plus its
         // own frame and title bar; adjustSize would shrink a sizable one to its title bar.
         client_->hint = client;
+        client_->updateGeometry();
+        if (body_ && body_->layout()) body_->layout()->invalidate();
         if (fixed) {
             client_->setFixedSize(client);
         } else {

@@ -50,7 +50,7 @@ frmSetGPI::frmSetGPI(Station& station) : platform::Form(station.desktop(), "frmS
         lbl4(n).Move(4320, 720, 1200, 255);
         txtPT(n).SetContainer(f2);
         txtPT(n).Move(5580, 660, 900, 315);
-        txtPT(n).SetMaxLength(4);
+        txtPT(n).SetMaxLength(5);   // a network port runs to 65535
 
         platform::Frame& f3 = Frame3(n);
         f3.SetContainer(f1);

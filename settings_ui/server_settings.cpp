@@ -66,6 +66,32 @@ std::string SettingsTreeNodeKey(int channel, int page) {
     return "P" + TwoDigits(channel) + "C" + TwoDigits(page) + "I0";
 }
 
+BlankPageText BlankPageTextOf(int channel, int page) {
+    if (channel == kDomainsNode) {
+        if (page == 2)
+            return {"FTP Rules", "The server domains' FTP rules have no settings at this station."};
+        return {"Domains",
+                "The eight server domains, each the VozavIvav its member channels share. Choose "
+                "\"Settings\" below to name each domain and set its Unicode mode, bulk VozavIvav "
+                "download and VozavIvav size."};
+    }
+    const std::string name = channel == 0 ? std::string("QC Channel") : "Orvik Channel #" + std::to_string(channel);
+    if (page == kPageUmd)
+        return {name + " - UMD Settings",
+                "The under-monitor displays (UMD) of this channel have no settings at this station."};
+    if (channel == 0)
+        return {name,
+                "The QC channel is the server channel the QC view plays back. "
+                "Choose \"Communication Settings\" below to set its label, network cards, server address "
+                "and channel number, or \"Router Settings\" for the router source and destination that "
+                "feed it."};
+    return {name,
+            "A server channel the station controls: its panels, recordings and playouts. Choose "
+            "\"Communication Settings\" below to set its label, network cards, server address, channel "
+            "number and protect channel, or \"Router Settings\" for the router source and destination "
+            "that feed it."};
+}
+
 frmSetServers::frmSetServers(Station& station)
     : platform::Form(station.desktop(), "frmSetServers"),
       timeComm(station.loop(), 1000, false),
@@ -77,6 +103,9 @@ frmSetServers::frmSetServers(Station& station)
     treeView.Move(120, 120, 3600, 6720);
     const int px = 3840, pw = 9240, ph = 6720;
     for (platform::Frame* f : {&frameBlank, &frameComm, &frameRouter, &frameDomain}) f->Move(px, 120, pw, ph);
+    lblBlank.Move(240, 480, pw - 480, 1680);
+    lblBlank.SetWordWrap(true);
+    lblBlank.SetTransparent(true);
 
     // Channel page.
     lblLB.Move(240, 405, 1560, 255);
@@ -242,6 +271,7 @@ void frmSetServers::Form_Load() {
     showing_ = true;
 
     // 1. The blank page.
+    ShowBlankPageText(0, kPageNode);
     frameBlank.SetVisible(true);
     frameComm.SetVisible(false);
     frameRouter.SetVisible(false);
@@ -320,6 +350,12 @@ void frmSetServers::BuildSettingsTree() {
     treeView.SetSelectedNode(treeView.IdOf(SettingsTreeNodeKey(0, kPageNode)));
 }
 
+void frmSetServers::ShowBlankPageText(int channel, int page) {
+    const BlankPageText t = BlankPageTextOf(channel, page);
+    frameBlank.SetCaption(t.caption);
+    lblBlank.SetCaption(t.text);
+}
+
 void frmSetServers::ClickNode(const std::string& key) {
     const int id = treeView.IdOf(key);
     if (id != 0) treeView.UserNodeClick(id);
@@ -327,6 +363,7 @@ void frmSetServers::ClickNode(const std::string& key) {
 
 void frmSetServers::treeView_NodeClick(const platform::TreeNode& node) {
     const SettingsTreeKey k = ReadSettingsTreeKey(node.key);
+    ShowBlankPageText(k.channel, k.page);
     frameBlank.SetVisible(true);
     frameComm.SetVisible(false);
     frameRouter.SetVisible(false);

@@ -32,6 +32,14 @@ struct SettingsTreeKey {
 SettingsTreeKey ReadSettingsTreeKey(const std::string& key);
 std::string SettingsTreeNodeKey(int channel, int page);
 
+// What the page without settings says for a node that shows no controls (a channel or the
+// "Domains" node itself, a page this station does not edit): its caption and what it is for.
+struct BlankPageText {
+    std::string caption;
+    std::string text;
+};
+BlankPageText BlankPageTextOf(int channel, int page);
+
 class frmSetServers : public platform::Form {
 public:
     explicit frmSetServers(Station& station);
@@ -40,6 +48,7 @@ public:
     platform::TreeView treeView{*this, "treeView"};
     platform::ImageList imgTree{*this, "imgTree"};
     platform::Frame frameBlank{*this, "frameBlank"};
+    platform::Label lblBlank{frameBlank, "lblBlank"};
 
     // --- Channel page ---
     platform::Frame frameComm{*this, "frameComm", "Orvik Channel Settings"};
@@ -122,6 +131,7 @@ private:
     void BuildSettingsTree();
     void treeView_NodeClick(const platform::TreeNode& node);
     void ShowChannel();
+    void ShowBlankPageText(int channel, int page);
     void FillProtectList();
     void timeComm_Timer();
     void timeUpdate_Timer();

@@ -292,15 +292,16 @@ frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
       timeFocus(station.loop(), 1, false),
       timeDrag(station.loop(), 100, false),
       sb_(spotbase) {
+    // Its own title bar (picFORM) is the only one: no caption and no control box of the frame's,
+    // only the sizing border.
     SetBorderStyle(platform::BorderStyle::Sizable);
+    SetControlBox(false);
     SetKeyPreview(true);
-    SetMaxButton(true);
-    SetMinButton(true);
     const ViewSize size = DefaultViewSize(ViewKindId::SpotBaseView);
     Move(0, 0, size.width, size.height);
 
     picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(platform::Rgb(32, 48, 80));
+    picFORM.SetBackColor(platform::kTitleBarBack);
     imgFORM.SetPicture(platform::kPicTitleInactive);
     imgFORM.SetStretch(true);
     lblFORM.SetTransparent(true);
@@ -444,7 +445,6 @@ void frmSpotBase::WriteTitle() {
     const ServerDomain* d = st_.link().Domain(st_.spotbase.SpotBaseDomain);
     const std::string title = st_.Text(kTextTitle) + " (" + (d ? d->Name : std::string()) + ")" + sb_.SpotBaseSearchCaption;
     lblFORM.SetCaption(title);
-    SetCaption(title);
 }
 
 void frmSpotBase::LayoutControls() {

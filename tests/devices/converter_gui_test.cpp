@@ -1,5 +1,6 @@
 // The converter panel and its settings dialog on screen (Qt's offscreen platform), driven by the
-// converter simulator, saved as screenshots for a person to look at.
+// converter simulator, saved as screenshots for a person to look at; its key legends and lamp
+// captions fit and are no smaller than the other panels' smallest text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "gui/renderer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
+#include "tests/devices/readable_captions.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
 #include "tests/support/unit_address.h"
@@ -28,6 +30,7 @@ namespace {
 using qvx_test::Settle;
 using qvx_test::CountColour;
 using qvx_test::SaveScreenshotImage;
+using qvx_test::ExpectReadableCaptions;
 
 }  // namespace
 
@@ -64,6 +67,7 @@ TEST(ConverterPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     QWidget* w = r.WindowOf(p);
     ASSERT_NE(w, nullptr);
     SaveScreenshotImage(w, "converter_panel.png");
+    ExpectReadableCaptions(r, p, "KV 2");
     QWidget* vfd = const_cast<QWidget*>(r.WidgetOf(p.picVFD));
     ASSERT_NE(vfd, nullptr);
     const QImage display = vfd->grab().toImage();
@@ -75,6 +79,7 @@ TEST(ConverterPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     p.Pill_Click(2);
     Settle();
     SaveScreenshotImage(w, "converter_panel_kv3.png");
+    ExpectReadableCaptions(r, p, "KV 3");
 
     p.imgSize2_Click();   // narrow
     Settle();

@@ -1,5 +1,6 @@
 // The processing-amplifier panel and its settings dialog on screen (Qt's offscreen platform),
-// driven by the unit simulator, saved as screenshots for a person to look at.
+// driven by the unit simulator, saved as screenshots for a person to look at; its captions fit
+// and are no smaller than the smallest panel text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "gui/renderer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
+#include "tests/devices/readable_captions.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/station/test_station.h"
 #include "tests/support/unit_address.h"
@@ -58,6 +60,7 @@ TEST(ProcPanelGui, ThePanelShowsTheUnitsDisplayAndLamps) {
     QWidget* w = r.WindowOf(p);
     ASSERT_NE(w, nullptr);
     const QImage shot = SaveScreenshotImage(w, "procamp_panel.png");
+    qvx_test::ExpectReadableCaptions(r, p, "processing amplifier");
     // The display is lit: cyan dots inside the display's area.
     QWidget* vfd = const_cast<QWidget*>(r.WidgetOf(p.picVFD));
     ASSERT_NE(vfd, nullptr);

@@ -204,7 +204,7 @@ TEST(VtrSettingsDialog, BoxesTakeOnlyTheirKeys) {
     const Row rows[] = {
         {"txtIP", d.txtIP(1), "10.a0.1-2", "10.0.12"},
         {"txtPT", d.txtPT(1), "8.9a0", "890"},
-        {"txtPT", d.txtPT(1), "123456", "1234"},           // at most 4 characters
+        {"txtPT", d.txtPT(1), "123456", "12345"},          // at most a port's 5 digits
         {"txtIN", d.txtIN(1), "1x2.3", "123"},
         {"txtOUT", d.txtOUT(1), "-45", "45"},
         {"txtSRCLB", d.txtSRCLB(1), "A\"B,C D", "ABC D"},   // no double quote, no comma

@@ -26,6 +26,7 @@
 #include "gui/gui_services.h"
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "platform/event_loop.h"
@@ -530,22 +531,32 @@ protected:
 };
 
 TEST_F(GuiMdiTest, AnMdiChildKeepsTheSizeTheWindowGivesIt) {
+    // A view that paints its own title bar (no border, or neither caption nor control box) gets
+    // no title bar from the area: its sub-window is the window the model sizes, border and all.
     struct Row {
         BorderStyle border;
         int width, height;
+        bool own_title;
+        int border_px;   // of a view with its own title: the border round its client
     };
-    const Row rows[] = {{BorderStyle::Sizable, 6000, 4500},
-                        {BorderStyle::SizableToolWindow, 4800, 3000},
-                        {BorderStyle::FixedSingle, 5250, 3750}};
+    const Row rows[] = {{BorderStyle::Sizable, 6000, 4500, false, 0},
+                        {BorderStyle::SizableToolWindow, 4800, 3000, false, 0},
+                        {BorderStyle::FixedSingle, 5250, 3750, false, 0},
+                        {BorderStyle::None, 7785, 4305, true, 0},
+                        {BorderStyle::Sizable, 13200, 7200, true, 4}};
     gui::Renderer r(desktop, pictures);
     main.Show();
     Settle();
     for (const Row& row : rows) {
-        SCOPED_TRACE(static_cast<int>(row.border));
+        SCOPED_TRACE(static_cast<int>(row.border) * 10 + row.own_title);
         Form child(desktop, "frmView");
         child.SetMdiChild(true);
         child.SetBorderStyle(row.border);
-        child.SetCaption("Router View");
+        if (row.own_title) {
+            child.SetControlBox(false);
+        } else {
+            child.SetCaption("Router View");
+        }
         child.Move(300, 300, row.width, row.height);
         int resizes = 0;
         child.OnResize = [&] { ++resizes; };
@@ -559,7 +570,15 @@ TEST_F(GuiMdiTest, AnMdiChildKeepsTheSizeTheWindowGivesIt) {
         QWidget* client = r.ClientOf(child);
         ASSERT_NE(client, nullptr);
         EXPECT_EQ(client->size(), QSize(child.ScaleWidth() / 15, child.ScaleHeight() / 15));
-        ASSERT_NE(qobject_cast<QMdiSubWindow*>(r.WindowOf(child)), nullptr);
+        auto* sub = qobject_cast<QMdiSubWindow*>(r.WindowOf(child));
+        ASSERT_NE(sub, nullptr);
+        if (row.own_title) {
+            EXPECT_EQ(sub->size(), QSize(child.Width() / 15, child.Height() / 15));
+            EXPECT_EQ(client->mapTo(sub, QPoint(0, 0)), QPoint(row.border_px, row.border_px));
+        } else {
+            // The area's title bar above the client.
+            EXPECT_GE(client->mapTo(sub, QPoint(0, 0)).y(), 16);
+        }
 
         // A size set later from code is followed as well, and not echoed back.
         child.Move(child.Left(), child.Top(), row.width + 1500, row.height + 750);
@@ -571,6 +590,53 @@ TEST_F(GuiMdiTest, AnMdiChildKeepsTheSizeTheWindowGivesIt) {
         child.Unload();
         Settle();
     }
+}
+
+// The operator drags a border of a sizable view that paints its own title bar: the area gives
+// it no frame, so its own border resizes it, and the model follows as it follows a frame.
+TEST_F(GuiMdiTest, AViewWithItsOwnTitleIsResizedByItsBorder) {
+    gui::Renderer r(desktop, pictures);
+    main.Show();
+    Form child(desktop, "frmSpotBase");
+    child.SetMdiChild(true);
+    child.SetBorderStyle(BorderStyle::Sizable);
+    child.SetControlBox(false);
+    child.SetStartPosition(StartPosition::Manual);
+    child.Move(1500, 1500, 9000, 6000);
+    child.Show();
+    Settle();
+    auto* sub = qobject_cast<QMdiSubWindow*>(r.WindowOf(child));
+    ASSERT_NE(sub, nullptr);
+    QWidget* body = sub->widget();
+    ASSERT_NE(body, nullptr);
+    const QRect before = sub->geometry();
+    const auto drag = [&](QPoint from, QPoint by) {
+        const QPoint global = body->mapToGlobal(from);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(global), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), QPointF(global + by), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from + by), QPointF(global + by), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(body, &release);
+        Settle();
+    };
+    // The bottom right corner, 60 wider and 40 taller.
+    drag(QPoint(body->width() - 2, body->height() - 2), QPoint(60, 40));
+    EXPECT_EQ(sub->geometry(), before.adjusted(0, 0, 60, 40));
+    EXPECT_EQ(child.Width(), 9000 + 60 * 15);
+    EXPECT_EQ(child.Height(), 6000 + 40 * 15);
+    EXPECT_EQ(child.Left(), 1500);
+    // The left edge, 30 to the left: wider again, and moved.
+    drag(QPoint(1, body->height() / 2), QPoint(-30, 0));
+    EXPECT_EQ(sub->geometry(), before.adjusted(-30, 0, 60, 40));
+    EXPECT_EQ(child.Left(), 1500 - 30 * 15);
+    EXPECT_EQ(child.Width(), 9000 + 90 * 15);
+    // A press inside the client is the client's: nothing resizes.
+    drag(QPoint(body->width() / 2, body->height() / 2), QPoint(50, 50));
+    EXPECT_EQ(sub->geometry(), before.adjusted(-30, 0, 60, 40));
+    child.Unload();
+    Settle();
 }
 
 TEST_F(GuiMdiTest, AnMdiChildLoadedButNotShownStaysHidden) {
@@ -677,6 +743,47 @@ public:
 };
 
 }  // namespace
+
+// A box's length limits what the operator types; a longer text the window sets (a stored value)
+// shows whole, as the model holds it, and typing still stops at the length.
+TEST_F(GuiTest, ATextLongerThanTheBoxsLengthSetByTheWindowShowsWhole) {
+    frmAllKinds f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    auto* edit = qobject_cast<QLineEdit*>(r.WidgetOf(f.txtLabel));
+    ASSERT_NE(edit, nullptr);
+    f.txtLabel.SetMaxLength(4);
+    f.txtLabel.SetText("40341");
+    Settle();
+    EXPECT_EQ(edit->text().toStdString(), "40341");
+    f.txtLabel.SetText("");
+    f.txtLabel.SetFocus();
+    Settle();
+    QTest::keyClicks(edit, "65535");
+    Settle();
+    EXPECT_EQ(f.txtLabel.Text(), "6553");
+    EXPECT_EQ(edit->text().toStdString(), "6553");
+}
+
+// A view's title picture is narrower than its bar (the bar goes on under the arrows and the
+// close box): it ends in the bar's own colour, so that no edge shows where it stops.
+TEST_F(GuiTest, TitlePicturesFadeIntoTheirBar) {
+    const QColor bar = gui::ToQColor(kTitleBarBack);
+    for (int n : {kPicTitleActive, kPicTitleInactive}) {
+        SCOPED_TRACE(n);
+        const QImage img = pictures.Pixmap(n, QSize(600, 23)).toImage();
+        ASSERT_FALSE(img.isNull());
+        const QColor right = img.pixelColor(img.width() - 1, 11);
+        EXPECT_LE(std::abs(right.red() - bar.red()) + std::abs(right.green() - bar.green()) + std::abs(right.blue() - bar.blue()), 6);
+        // Under the title it is lighter, the title's white text readable on it.
+        const QColor left = img.pixelColor(0, 11);
+        EXPECT_GT(left.lightness(), bar.lightness() + 40);
+        EXPECT_LT(left.lightness(), 140);
+    }
+    EXPECT_GT(pictures.Pixmap(kPicTitleActive, QSize(600, 23)).toImage().pixelColor(0, 11).blue(),
+              pictures.Pixmap(kPicTitleActive, QSize(600, 23)).toImage().pixelColor(0, 11).red() + 80);
+}
 
 TEST_F(GuiTest, CaptionsWiderOrTallerThanTheirControlsAreFound) {
     frmCaptions f(desktop);

@@ -251,6 +251,51 @@ TEST_F(WindowManager, AViewMaximizedInTheAreaStaysSoAndComesBackToItsPlace) {
     EXPECT_EQ(panel->Height(), height);
 }
 
+TEST_F(WindowManager, AViewWithItsOwnTitleBarHasNoOtherAndIsDraggedByIt) {
+    Open();
+    // A panel as the device and channel panels are: no border, its title a label of its own
+    // that starts the window's move.
+    platform::Form view(t.desktop, "frmKV2");
+    view.SetMdiChild(true);
+    view.SetBorderStyle(platform::BorderStyle::None);
+    view.SetCaption("KV1 / KV2 / KV3 View");
+    view.SetStartPosition(platform::StartPosition::Manual);
+    view.Move(600, 600, 7800, 2040);
+    platform::Label title{view, "lblFORM", "Conv A"};
+    title.Move(120, 60, 3000, 240);
+    title.OnMouseDown = [&view](int button, int, int, int) {
+        view.Activate();
+        if (button == platform::kLeftButton) view.BeginWindowDrag();
+    };
+    view.Show();
+    auto* sub = qobject_cast<QMdiSubWindow*>(session->renderer().WindowOf(view));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return sub->isVisible(); }));
+    Linger(300);
+    // One title bar, the view's own: the sub-window is the panel, not a frame round it.
+    EXPECT_EQ(sub->size(), QSize(520, 136));
+    EXPECT_EQ(sub->widget()->mapTo(sub, QPoint(0, 0)), QPoint(0, 0));
+    SaveScreen("wm_view_own_title.png");
+
+    const QPoint start = sub->pos();
+    QWidget* label = session->renderer().WidgetOf(title);
+    ASSERT_NE(label, nullptr);
+    const QPoint grab = label->mapToGlobal(QPoint(20, 8));
+    const auto at = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
+    // The drag is the program's own, not the window manager's: the program must see the pointer
+    // move while the button is down, so xdotool runs beside it.
+    Xdotool("mousemove " + at(grab) + " mousedown 1 sleep 0.3 mousemove " + at(grab + QPoint(40, 30)) +
+            " sleep 0.3 mousemove " + at(grab + QPoint(80, 60)) + " sleep 0.3 mouseup 1 &");
+    ASSERT_TRUE(WaitFor([&] { return sub->pos() == start + QPoint(80, 60); }));
+    Linger(200);
+    EXPECT_EQ(sub->pos(), start + QPoint(80, 60));
+    // The model has the new place: a layout saved now restores the panel where it was left.
+    EXPECT_EQ(view.Left(), 600 + 80 * 15);
+    EXPECT_EQ(view.Top(), 600 + 60 * 15);
+    view.Unload();
+    Linger(100);
+}
+
 TEST_F(WindowManager, TheAboutBoxClosesWhenTheMainWindowIsClicked) {
     Open();
     t.w().cmdTB(5).Click();   // the router view, active inside the main window

@@ -89,6 +89,31 @@ TEST(ServerSettingsTree, EachNodeShowsItsPage) {
     }
 }
 
+// A node without controls says what it is and what to choose under it; the QC channel's pane
+// is the first the dialog shows.
+TEST(ServerSettingsTree, ANodeWithoutControlsSaysWhatItIsFor) {
+    SettingsStation t;
+    frmSetServers& d = OpenServers(t);
+    EXPECT_EQ(d.frameBlank.Caption(), "QC Channel");
+    EXPECT_NE(d.lblBlank.Caption().find("QC view"), std::string::npos) << d.lblBlank.Caption();
+    struct Row { const char* key; const char* caption; const char* says; };
+    const Row rows[] = {
+        {"P07C00I0", "Orvik Channel #7", "Communication Settings"},
+        {"P07C03I0", "Orvik Channel #7 - UMD Settings", "no settings"},
+        {"P99I00I0", "Domains", "\"Settings\""},
+        {"P99C02I0", "FTP Rules", "no settings"},
+        {"P00C00I0", "QC Channel", "QC view"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        d.ClickNode(r.key);
+        ASSERT_TRUE(d.frameBlank.Visible());
+        EXPECT_EQ(d.frameBlank.Caption(), r.caption);
+        EXPECT_NE(d.lblBlank.Caption().find(r.says), std::string::npos) << d.lblBlank.Caption();
+        EXPECT_TRUE(d.lblBlank.WordWrap());
+    }
+}
+
 TEST(ServerSettings, EditsStayInTheWorkingCopyAndCancelForgetsThem) {
     SettingsStation t;
     const std::string before = t.Ini();

@@ -1,5 +1,5 @@
 // The settings dialogs on screen (Qt's offscreen platform): every tab and page saved as a
-// screenshot under test-output/ for a person to look at.
+// screenshot under test-output/ for a person to look at, each caption checked to fit its control.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 
 #include "gui/application.h"
 #include "gui/renderer.h"
+#include "gui/text_fit.h"
 #include "settings_ui/general_settings.h"
 #include "settings_ui/gpi_settings.h"
 #include "settings_ui/network_card_settings.h"
@@ -29,6 +30,8 @@ void Save(gui::Renderer& r, platform::Form& form, const std::string& name) {
     QWidget* w = r.WindowOf(form);
     ASSERT_NE(w, nullptr) << name;
     EXPECT_TRUE(w->isVisible()) << name;
+    const auto overflows = gui::FindTextOverflows(r, form);
+    EXPECT_TRUE(overflows.empty()) << name << "\n" << gui::Describe(form, overflows);
     qvx_test::SaveScreenshot(w, name);
 }
 

@@ -245,6 +245,18 @@ TEST(GPI, EditsOfEveryUnitRoundTripThroughQvxIni) {
     EXPECT_EQ(g.GpiOutputLabels[1][7], "GPI 7");
 }
 
+// A unit's port runs to 65535: five digits go in, a sixth does not, and the five are stored.
+TEST(GPI, AFiveDigitPortIsTypedAndStoredWhole) {
+    SettingsStation t;
+    auto& d = t.Open<qvx::frmSetGPI>(DialogId::SetGPI);
+    d.txtPT(1).SetText("");
+    d.txtPT(1).UserTyped("403419");
+    EXPECT_EQ(d.txtPT(1).Text(), "40341");
+    d.cmdOK.Click();
+    EXPECT_FALSE(t.IsOpen(DialogId::SetGPI));
+    EXPECT_EQ(t.IniValue("GPI 1", "GPI_Port"), "40341");
+}
+
 TEST(GPI, MalformedAddressesAndPortsAreRefusedOnTheirUnitsTab) {
     struct Row { int unit; const char* address; const char* port; const char* complaint; };
     const Row rows[] = {
