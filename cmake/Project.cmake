@@ -22,6 +22,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(QVX_IS_CLANG ON)
 endif()
 
+# A fuzz target learns where its inputs went only from the code that is instrumented for coverage;
+# with its own file alone instrumented, libFuzzer sees nothing of the decoders it drives. So in a
+# fuzz build every project library is compiled with the fuzzer's coverage (fuzzer-no-link: edge
+# counters and comparison hooks, no fuzzer runtime); the fuzz targets link libFuzzer itself. The
+# tests, tools and benchmarks link the same libraries: the sanitizer runtime they link (given again
+# here for a fuzz build without QVX_SANITIZE) answers the coverage hooks with nothing.
+set(QVX_FUZZ_COVERAGE OFF)
+if(QVX_FUZZ AND QVX_IS_CLANG)
+    set(QVX_FUZZ_COVERAGE ON)
+    add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Include roots: the layers hold by the build, not by discipline. Headers are reached as
 # "folder/header.h", but never from the source root: each library gets an include root of its own
 # in the build tree (include_roots/<library>/) holding one link, named after its folder, to that
@@ -79,6 +91,9 @@ function(qvx_library name)
     qvx_include_root(${root} ${folder} HEADERS ${ARG_HEADERS})
     target_include_directories(${name} PUBLIC ${root})
     target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
+    if(QVX_FUZZ_COVERAGE)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     if(ARG_DEPS)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     endif()
@@ -141,7 +156,7 @@ function(qvx_fuzz name)
     target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
     qvx_source_roots(${name} fuzz)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    if(QVX_FUZZ AND QVX_IS_CLANG)
+    if(QVX_FUZZ_COVERAGE)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         # New inputs go to a working corpus in the build tree; the seeds in the source tree are
