@@ -65,6 +65,26 @@ void StationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void StationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                      const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar || !painter || !(bar->subControls & SC_ScrollBarSlider)) return;
+    if (bar->minimum == bar->maximum || !(bar->state & State_Enabled)) return;
+    // Fusion draws the thumb nearly as light as its groove: on a list of thousands of clips the
+    // operator could not see where the list stands.
+    const QRect thumb = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+    if (thumb.isEmpty()) return;
+    const bool active = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_MouseOver | State_Sunken));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    // A mid grey on the light groove, darker while the pointer is on it or drags it.
+    painter->setPen(QColor(80, 80, 80));
+    painter->setBrush(active ? QColor(96, 96, 96) : QColor(128, 128, 128));
+    painter->drawRect(thumb.adjusted(1, 1, -2, -2));
+    painter->restore();
+}
+
 double ContrastRatio(const QColor& a, const QColor& b) {
     const double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);

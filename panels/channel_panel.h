@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "channel_views/channel_menu.h"
 #include "channel_views/channel_panel_presenter.h"
@@ -77,6 +79,13 @@ public:
     // A clip dropped on the panel (any of its controls): loads the SpotBase view's dragged clip
     // on the channel (clip_drop.h).
     void DRAGnDROP();
+    // A clip dropped on the play button: loaded as any drop, then played once the server has
+    // answered every load the drop asked (on the channel and on its protect partner), so that the
+    // play reaches the server after the load; a refused drop presses play at once.
+    void DropOnPlay();
+    // The server answered a load asked on a channel (LoadAnswers): a drop on play waiting for it
+    // plays when no other answer is waited for.
+    void LoadAnswered(int channel, const std::string& id);
     void UPPILL();
     void SV_CHANGE();
     void SelectionChanged() override { SV_CHANGE(); }
@@ -323,6 +332,13 @@ private:
     std::unique_ptr<AudioFaders> faders_;
     std::unique_ptr<PanelMarks> marks_;
     std::unique_ptr<PanelKeys> keys_;
+    // A clip dropped on play, waiting for the answers to its loads: the channel it plays on and
+    // the loads (channel, ID) not answered yet.
+    struct PlayAfterLoad {
+        int channel = 0;
+        std::vector<std::pair<int, std::string>> waiting;
+    };
+    PlayAfterLoad play_after_load_;
 };
 
 }  // namespace qvx

@@ -25,6 +25,8 @@ ChannelPanels::ChannelPanels() = default;
 ChannelPanels::~ChannelPanels() {
     for (auto* slot : {&fast_cue_, &re_stripe_, &preset_out_})
         if (*slot) (*slot)->AfterUnload = nullptr;
+    // The station keeps its conversations until its subsystems are gone.
+    if (st_) st_->conversations().SetLoadAnswers(nullptr);
 }
 
 void ChannelPanels::Attach(Station& st) {
@@ -32,6 +34,7 @@ void ChannelPanels::Attach(Station& st) {
     menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop());
     sub_clips_ = std::make_unique<SubClipRequests>(st.link(), st.decoders(), st.conversations(), st.loop());
     // "Starting Crash Record" goes away on the panels of a channel once its crash record runs.
+    st.conversations().SetLoadAnswers(this);
     st.conversations().FollowUp().hooks().hide_crash_notice = [this](int channel) {
         for (int slot = 1; slot <= 12; ++slot)
             if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
@@ -59,6 +62,11 @@ void ChannelPanels::Attach(Station& st) {
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSRV>(station, *this);
     });
+}
+
+void ChannelPanels::LoadAnswered(int channel, const std::string& id) {
+    for (int slot = 1; slot <= 12; ++slot)
+        if (frmSRV* p = Panel(slot)) p->LoadAnswered(channel, id);
 }
 
 frmSRV* ChannelPanels::Panel(int slot) const {

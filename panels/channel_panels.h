@@ -13,6 +13,7 @@
 
 #include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
+#include "server_link/id_conversations.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -24,7 +25,9 @@ class frmCUE;
 class frmReStripe;
 class frmPresetOut;
 
-class ChannelPanels : public StationSubsystem {
+// The panels hear of the server's answers to the operator's loads: a clip dropped on play waits
+// for them.
+class ChannelPanels : public StationSubsystem, public LoadAnswers {
 public:
     ChannelPanels();
     ~ChannelPanels() override;
@@ -67,6 +70,9 @@ public:
     frmPresetOut* PresetOut() const;
     // The station's sub-clip requests, answered one at a time.
     SubClipRequests& sub_clips() { return *sub_clips_; }
+
+    // --- LoadAnswers ------------------------------------------------------------------------------
+    void LoadAnswered(int channel, const std::string& id) override;
 
 private:
     // Keeps a dialog that closes until the event that closed it is over, then releases it.

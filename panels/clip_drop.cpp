@@ -1,5 +1,8 @@
 #include "panels/clip_drop.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/string_table.h"
 #include "core/users.h"
 #include "panels/channel_panel.h"
@@ -60,7 +63,7 @@ DraggedClip CurrentDraggedClip(Station& st) {
 }
 
 ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& clip,
-                                 const ChannelLockedFn& channel_locked) {
+                                 const ChannelLockedFn& channel_locked, std::vector<QueuedClipLoad>* queued) {
     if (!ValidChannel(channel)) return ClipDropResult::NoChannel;
     ServerLink& link = st.link();
     const StringTable& texts = StringTable::Station();
@@ -82,6 +85,11 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
         return ClipDropResult::WrongDomain;
     }
 
+    const auto note_queued = [&](int ch) {
+        if (!queued) return;
+        const ChannelConversation* c = st.conversations().Channel(ch);
+        queued->push_back({ch, c ? c->LoadIDRequestedID : std::string()});
+    };
     const ServerDomain* own = link.Domain(domain);
     if (!st.settings().general.PellamMode) {
         const std::string id = PadID8(clip.id8);
@@ -92,6 +100,7 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
     } else {
         QueuePaddedLoad(st, channel, PadID8(clip.id32));
     }
+    note_queued(channel);
 
     // The protect partner plays what the channel plays: it loads the same clip by the extended
     // ID, in its own domain's form, unless its key lock is on (then silently not).
@@ -104,6 +113,7 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
             QueueExtendedLoad(st, partner, theirs, CleanIDText(clip.id32));
         else
             QueuePaddedLoad(st, partner, PadID8(CleanIDText(clip.id32)));
+        note_queued(partner);
     }
     return ClipDropResult::Loaded;
 }
@@ -113,15 +123,43 @@ void frmSRV::DRAGnDROP() {
     if (result == ClipDropResult::Loaded) txtFocus.SetFocus();
 }
 
+void frmSRV::DropOnPlay() {
+    play_after_load_ = {};
+    std::vector<QueuedClipLoad> queued;
+    const int channel = Channel();
+    const ClipDropResult result =
+        DropClipOnChannel(st_, channel, CurrentDraggedClip(st_), panels_.menu().hooks().channel_locked, &queued);
+    if (result != ClipDropResult::Loaded) {
+        // Play is pressed whatever became of the drop; its own checks decide.
+        btPlay_Click();
+        return;
+    }
+    txtFocus.SetFocus();
+    // The server loads the clip only once it has answered the drop's clip information request
+    // (the load itself, 40 41 and 28 31, follows the answer): play waits for every answer, or it
+    // would reach the server first and the load would stop it.
+    play_after_load_.channel = channel;
+    for (QueuedClipLoad& q : queued) play_after_load_.waiting.emplace_back(q.channel, std::move(q.id));
+}
+
+void frmSRV::LoadAnswered(int channel, const std::string& id) {
+    PlayAfterLoad& p = play_after_load_;
+    const auto it = std::find(p.waiting.begin(), p.waiting.end(), std::make_pair(channel, id));
+    if (it == p.waiting.end()) return;
+    p.waiting.erase(it);
+    if (!p.waiting.empty()) return;
+    const int played = p.channel;
+    play_after_load_ = {};
+    // Play is pressed whatever the server answered, as after a refused drop; a panel switched to
+    // another channel meanwhile plays nothing.
+    if (played == Channel()) btPlay_Click();
+}
+
 void WireClipDrop(frmSRV& panel) {
     const auto drop = [&panel](platform::Control&, int, int) { panel.DRAGnDROP(); };
     panel.OnDragDrop = drop;
     for (platform::Control* c : panel.Controls()) c->OnDragDrop = drop;
-    // A clip dropped on play starts playing once loaded; play's own checks decide.
-    panel.btPlay.OnDragDrop = [&panel](platform::Control&, int, int) {
-        panel.DRAGnDROP();
-        panel.btPlay_Click();
-    };
+    panel.btPlay.OnDragDrop = [&panel](platform::Control&, int, int) { panel.DropOnPlay(); };
 }
 
 }  // namespace qvx

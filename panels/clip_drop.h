@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qvx {
 
@@ -43,14 +44,24 @@ DraggedClip CurrentDraggedClip(Station& st);
 // when nothing locks channels.
 using ChannelLockedFn = std::function<bool(int channel)>;
 
+// A load a drop queued: the channel and the ID its load carries (the channel's LoadIDRequestedID),
+// by which the server's answer is known.
+struct QueuedClipLoad {
+    int channel = 0;
+    std::string id;
+    bool operator==(const QueuedClipLoad&) const = default;
+};
+
 // Loads clip on channel 1..96 as a drop on its panel does, with the guard, the lock table, the
 // privilege check, the domain check, the channel's load blocks and its protect partner's (a
-// partner that is key-locked or locked by another application is left out silently).
+// partner that is key-locked or locked by another application is left out silently). The loads
+// queued, the channel's first, are added to `queued` when given.
 ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& clip,
-                                 const ChannelLockedFn& channel_locked = {});
+                                 const ChannelLockedFn& channel_locked = {},
+                                 std::vector<QueuedClipLoad>* queued = nullptr);
 
 // Makes every control of the panel (and the panel itself) take a clip dropped on it; a drop on
-// the play button then presses play, so that the dropped clip starts when it was loaded.
+// the play button then presses play once the dropped clip is loaded, so that it starts playing.
 void WireClipDrop(frmSRV& panel);
 
 }  // namespace qvx

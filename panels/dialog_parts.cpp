@@ -106,7 +106,28 @@ TimecodeField::TimecodeField(Station& station, platform::TextBox& box)
         auto key = static_cast<int16_t>(std::clamp(key_ascii, -32768, 32767));
         auto caret = static_cast<int16_t>(box_.SelStart());
         const auto selection = static_cast<int16_t>(box_.SelLength());
-        const std::string next = FilterTimecodeKey(vs, box_.Text(), key, caret, selection, edit_text_);
+        const std::string& text = box_.Text();
+        if (caret == 0 && !text.empty() && selection >= static_cast<int>(text.size())) {
+            key_ascii = 0;
+            // The whole field is selected (Ctrl+A): what is typed replaces it, so the operator
+            // types a new time code from its first digit. Spread over every digit, as the filter
+            // does with a part selected, a typed 1 would give 11:11:11;11 and the next digits
+            // would land from the start again.
+            if (key == 8) {
+                Set(std::string(kEmptyTimecode));
+                box_.SetSelStart(0);
+                return;
+            }
+            if (key < '0' || key > '9') return;
+            std::string edited = edit_text_;
+            int16_t at = 0;
+            const std::string next = FilterTimecodeKey(vs, kEmptyTimecode, key, at, 0, edited);
+            if (at == 0) return;   // refused as a first digit: the field and its selection stay
+            Set(next);
+            box_.SetSelStart(at);
+            return;
+        }
+        const std::string next = FilterTimecodeKey(vs, text, key, caret, selection, edit_text_);
         key_ascii = 0;
         box_.SetText(next);
         box_.SetSelStart(caret);

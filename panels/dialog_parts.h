@@ -53,7 +53,9 @@ void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip);
 
 // A time code text box edited only through the time code filter: the focus takes the field's text
 // as the text being edited, Delete is swallowed, each typed key goes through the filter at the
-// caret, and any other change (a paste) is undone. A double click, where wired, clears the field.
+// caret, and any other change (a paste) is undone. With the whole field selected (Ctrl+A) a typed
+// digit replaces it: the field starts again from 00:00:00;00 with that digit first (Backspace
+// clears it). A double click, where wired, clears the field.
 class TimecodeField {
 public:
     TimecodeField(Station& station, platform::TextBox& box);

@@ -20,6 +20,11 @@ IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, plat
 
 IdConversations::~IdConversations() = default;
 
+void IdConversations::TellLoadAnswered(int channel) {
+    const ChannelConversation* c = Channel(channel);
+    if (c && load_answers_) load_answers_->LoadAnswered(channel, c->LoadIDRequestedID);
+}
+
 void IdConversations::Attach() {
     ReplyDispatcher& d = link_.dispatcher();
     // A decoder that throws is logged with its name and the reply's handling ends there.

@@ -155,6 +155,20 @@ struct IdConversationHooks {
     std::function<void()> unload_spot_info;
 };
 
+// Told when the server has answered a load the operator asked for (request tag 5: a clip dropped
+// on a channel panel, the Load ID window), with the ID the load carries: the load itself is now
+// queued on the channel (40 41, then 28 31 + the ID), or the clip will not be loaded (the server
+// does not have it, or the channel cannot play its video format). A clip dropped on a panel's play
+// button is played only then: a play sent earlier reaches the server before the load, which
+// stops it.
+class LoadAnswers {
+public:
+    virtual void LoadAnswered(int channel, const std::string& id) = 0;
+
+protected:
+    ~LoadAnswers() = default;
+};
+
 // The splash progress bar of one domain's list load.
 struct ListProgressBar {
     int Maximum = 0;
@@ -179,6 +193,10 @@ public:
     void Attach();
 
     IdConversationHooks& hooks() { return hooks_; }
+    // Who hears of the answers to the operator's loads (one at a time; nullptr for nobody).
+    void SetLoadAnswers(LoadAnswers* listener) { load_answers_ = listener; }
+    // The server answered the load asked on a channel (its LoadIDRequestedID).
+    void TellLoadAnswered(int channel);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
@@ -317,6 +335,7 @@ private:
     std::map<std::pair<int, int>, StatusWait> waits_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
     std::optional<PendingDeletion> deletion_;
+    LoadAnswers* load_answers_ = nullptr;
 };
 
 }  // namespace qvx

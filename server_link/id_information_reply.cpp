@@ -52,6 +52,7 @@ void IdConversations::DecodeClipInformationReply(const ServerReplyContext& r) {
                 Send(r.channel, std::string("\x28\x31", 2) + c->LoadIDRequestedID, request_tag::kLoadId);
             }
             if (hooks_.unload_load_id) hooks_.unload_load_id();
+            TellLoadAnswered(r.channel);
             return;
         case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
         case request_tag::kDeleteId: {

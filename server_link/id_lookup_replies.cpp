@@ -84,6 +84,10 @@ void IdConversations::DecodeIdNotFoundReply(const ServerReplyContext& r) {
             Send(r.channel, std::string("\xA8\x02", 2) + c->ChannelNextRecordID, request_tag::kCrashRecord);
             Send(r.channel, kStatusRequest, request_tag::kCrashRecord);
             return;
+        case request_tag::kLoadId:
+            // The server has no clip of that ID: nothing is loaded.
+            TellLoadAnswered(r.channel);
+            return;
         default: break;
     }
     // Automation record actions. Only the first request of a job (tags 11..110) asks whether its
@@ -117,6 +121,7 @@ void IdConversations::DecodeIdExistenceReply(const ServerReplyContext& r) {
                 box.buttons = BoxButtons::Ok;
                 box.default_button = 2;
                 link_.services().Show(box);
+                TellLoadAnswered(r.channel);
                 return;
             }
             Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);

@@ -100,6 +100,7 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, std::array<FollowUp
             box.icon = BoxIcon::Exclamation;
             box.buttons = BoxButtons::Ok;
             link.services().Show(box);
+            conv.TellLoadAnswered(r.channel);
             return;
         }
         case 6:

@@ -496,9 +496,13 @@ void frmSpotBase::FillSpotBaseGrid(int domain, bool focus) {
         ~DepthGuard() { --d; }
     } guard{fill_depth_};
 
-    // 1. Another domain starts at the top of its list.
-    if (domain != sb_.SpotBaseFilledDomain) {
+    // 1. Another domain, or a new filter (a search, a tree category, the saved filters), starts at
+    // the top of its list: a place kept from the list before would show the new list's end
+    // whenever it is shorter. A refresh with the same filter (clips arriving, a scroll, a sort)
+    // keeps the place.
+    if (domain != sb_.SpotBaseFilledDomain || sb_.SpotBaseFilterText != sb_.SpotBaseFilledFilter) {
         sb_.SpotBaseFilledDomain = domain;
+        sb_.SpotBaseFilledFilter = sb_.SpotBaseFilterText;
         SetScroll(VScroll.Min());
     }
     // 2. The view.

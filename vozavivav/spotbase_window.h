@@ -83,6 +83,8 @@ public:
     std::string SpotBaseSearchCaption;
     bool SpotBaseSkipFocus = false;
     int SpotBaseFilledDomain = 0;
+    // The filter text of the last fill: a new one starts the grid at the top.
+    std::string SpotBaseFilledFilter;
     int SpotBaseColumnsDomain = 0;
     // Saved-filter switches per domain 1..8 and filter 1..8.
     std::array<std::array<bool, kSavedFilterCount + 1>, 9> SpotBaseFilterOn{};

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -49,6 +50,21 @@ TEST(ChannelDialogsGui, FastCueReStripeAndPresetOut) {
     for (char ch : std::string("15")) cue->txtCUE.UserKey(ch, 0, ch);
     f.t.Advance(300);
     Shoot(session, *cue, "fast_cue_dialog.png");
+    // Ctrl+A in the field selects it all, and the digits typed then make a new time code.
+    QWidget* field = session.renderer().WidgetOf(cue->txtCUE);
+    ASSERT_NE(field, nullptr);
+    const auto key = [&](int k, Qt::KeyboardModifiers m, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, k, m, text);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, m, text);
+        QApplication::sendEvent(field, &release);
+        Settle();
+    };
+    key(Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(cue->txtCUE.SelStart(), 0);
+    EXPECT_EQ(cue->txtCUE.SelLength(), 11);
+    for (char ch : std::string("1030")) key(Qt::Key_0 + (ch - '0'), Qt::NoModifier, QString(QChar(ch)));
+    EXPECT_EQ(cue->txtCUE.Text(), "10:30:00;00");
     cue->imgEXIT.Click();
     f.t.Advance(100);
 

@@ -89,6 +89,46 @@ TEST(FastCueDialog, OpensOnThePanelsChannelAndCuesAtEveryKeyReleased) {
     EXPECT_EQ(d->cmdHOME.Caption(), "01:30:00;00");
 }
 
+// With the whole field selected (Ctrl+A) the typed digits make a new time code from its first
+// digit, and each key released cues the field as it stands; a part of the field selected still
+// takes the filter's fill.
+TEST(FastCueDialog, TypingOverTheWholeFieldStartsANewTimeCode) {
+    struct Case {
+        const char* what;
+        int sel_start, sel_length;
+        std::string keys;
+        const char* field;
+        std::initializer_list<int> last_cue;   // BCD frames, seconds, minutes, hours
+    };
+    const Case cases[] = {
+        {"digits over the whole field", 0, 11, "1030", "10:30:00;00", {0x00, 0x00, 0x30, 0x10}},
+        {"a 0 over the whole field", 0, 11, "0", "00:00:00;00", {0x00, 0x00, 0x00, 0x00}},
+        {"Backspace clears the whole field", 0, 11, "\b", "00:00:00;00", {0x00, 0x00, 0x00, 0x00}},
+        {"a digit that cannot come first leaves it", 0, 11, "5", "02:03:04;05", {0x05, 0x04, 0x03, 0x02}},
+        {"then the next digit still replaces it", 0, 11, "52", "20:00:00;00", {0x00, 0x00, 0x00, 0x20}},
+        {"a part selected takes the fill", 3, 5, "0", "02:00:00;05", {0x05, 0x00, 0x00, 0x02}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogFixture f;
+        f.link().SendChannelCommand(1, CueOf({0x05, 0x04, 0x03, 0x02}), 0, false);   // 02:03:04;05
+        f.t.Advance(1000);
+        f.Menu(kMarkPage, kMarkFastCue);
+        frmCUE* d = f.panels->FastCue();
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->txtCUE.Text(), "02:03:04;05");
+        f.Clear();
+        d->txtCUE.SetSelStart(c.sel_start);
+        d->txtCUE.SetSelLength(c.sel_length);
+        for (char ch : c.keys) d->txtCUE.UserKey(ch == '\b' ? 8 : ch, 0, ch);
+        EXPECT_EQ(d->txtCUE.Text(), c.field);
+        f.t.Advance(500);
+        const std::vector<std::string> cues = f.Sent(1, {kCue});
+        ASSERT_EQ(cues.size(), c.keys.size());
+        EXPECT_EQ(cues.back(), CueOf(c.last_cue));
+    }
+}
+
 TEST(FastCueDialog, SpinnersStepTheFieldAndCue) {
     struct Row {
         const char* from;

@@ -290,6 +290,53 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
     EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
 }
 
+// A clip dropped on play starts playing: the server takes the play after the load that the answer
+// to the drop's clip information request brings (a play before it would be stopped by the load),
+// on the channel and on a protect partner that plays with it. Play is pressed after the answer
+// also when the server does not have the clip.
+TEST(ClipDrop, ADropOnPlayPlaysTheDroppedClip) {
+    struct Case {
+        const char* name;
+        std::string id;
+        bool partner;   // channel 2 protects channel 1's plays ("On All")
+        bool known;     // the server has the clip
+    };
+    const std::vector<Case> cases = {
+        {"the channel alone", "D0000006", false, true},
+        {"with a partner that plays with it", "D0000007", true, true},
+        {"a clip the server does not have", "Q0000001", false, false},
+    };
+    using Transport = SimCodec::Transport;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f(c.partner ? "SV_Protect_Server=2\r\nSV_Protect_Play=1\r\n" : "");
+        ASSERT_NE(f.p, nullptr);
+        f.t.fail_unscripted = false;
+        AddDemoClipsToServer(f.sim->options(), 20, f.t.clock.LocalNow());
+        f.Press(c.id, c.id);
+        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        for (int i = 0; i < 40 && f.sim->Channel(1)->transport() != Transport::Playing; ++i) f.t.Advance(100);
+        f.t.Advance(500);
+        for (int ch : c.partner ? std::vector<int>{1, 2} : std::vector<int>{1}) {
+            SCOPED_TRACE(ch);
+            SimCodec& codec = *f.sim->Channel(ch);
+            EXPECT_EQ(codec.LoadedId(), c.known ? c.id : "");
+            EXPECT_EQ(codec.transport(), Transport::Playing);
+            // What the answer brings reaches the server before the play.
+            const std::vector<std::string> blocks = codec.ReceivedBlocks();
+            const auto at = [&](const std::string& head) {
+                for (size_t i = 0; i < blocks.size(); ++i)
+                    if (blocks[i].substr(0, head.size()) == head) return static_cast<int>(i);
+                return -1;
+            };
+            const int answered = c.known ? at(B({0x28, 0x31})) : at(B({0xC8, 0x4A}));
+            ASSERT_GE(answered, 0);
+            EXPECT_LT(answered, at(B({0x20, 0x60})));
+            EXPECT_LT(at(B({0x20, 0x60})), at(B({0x20, 0x01})));
+        }
+    }
+}
+
 TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
     DropFixture f;
     ASSERT_NE(f.p, nullptr);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include "gui/application.h"
 #include "gui/renderer.h"
+#include "gui/style.h"
 #include "station/dialog_windows.h"
 #include "station/main_window.h"
 #include "station/view_windows.h"
@@ -132,6 +136,30 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     Settle();
     EXPECT_EQ(w.VScroll.Value(), std::max(w.VScroll.Min(), before - 1));
     grid->removeEventFilter(&counter);
+
+    // The scroll bar's thumb stands out from its groove, so the operator sees where the list stands.
+    auto* bar = qobject_cast<QScrollBar*>(r.WidgetOf(w.VScroll));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_LT(bar->minimum(), bar->maximum());
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    opt.subControls = QStyle::SC_All;
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+    ASSERT_FALSE(thumb.isEmpty());
+    ASSERT_GT(groove.bottom() - thumb.bottom(), 10);
+    const QImage bar_shot = bar->grab().toImage();
+    const QColor thumb_colour(bar_shot.pixel(thumb.center()));
+    const QColor groove_colour(bar_shot.pixel(groove.center().x(), groove.bottom() - 4));
+    EXPECT_GE(gui::ContrastRatio(thumb_colour, groove_colour), 3.0)
+        << "thumb " << thumb_colour.name().toStdString() << " on " << groove_colour.name().toStdString();
 
     // The tree open on the domain and its agencies, a search in the title.
     w.treeView.UserSetExpanded(w.treeView.IdOf("P01C00I0"), true);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,51 @@ TEST(SpotBaseWindow, SwitchingDomainsStartsAtTheTopAndKeepsThePlaceOnARefill) {
     EXPECT_EQ(s.w().VScroll.Value(), kSpotBaseScrollMin);
     EXPECT_EQ(s.IdAt(1), "W0001");
     EXPECT_EQ(s.w().lblFORM.Caption(), "VozavIvav (Archive)");
+}
+
+// A new filter shows its list from the top, wherever the list before stood; clips arriving under
+// the same filter leave the place alone.
+TEST(SpotBaseWindow, ASearchOrAFilterShowsItsListFromTheTop) {
+    struct Case {
+        const char* what;
+        std::function<void(SpotBaseStation&)> filter;
+        const char* count;
+        const char* first;
+    };
+    const auto search = [](const char* text) {
+        return [text](SpotBaseStation& s) {
+            s.w().cmbSearch.SetFocus();
+            s.w().cmbSearch.UserTyped(text);
+        };
+    };
+    const Case cases[] = {
+        {"a search", search("V03"), "Total Entries: 100", "V0300"},
+        {"a search matching one clip", search("V0499"), "Total Entries: 1", "V0499"},
+        {"a tree category", [](SpotBaseStation& s) { s.Click("P01C04I4"); }, "Total Entries: 50", "V0004"},
+        {"a letter of the ID names", [](SpotBaseStation& s) { s.Click("P01C07I86"); }, "Total Entries: 500", "V0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpotBaseStation s;
+        s.AddClips(1, "V", 500);
+        s.Open();
+        frmSpotBase& w = s.w();
+        w.gridSB.SetFocus();
+        w.gridSB.UserKeyDown(platform::kKeyEnd, 0);
+        ASSERT_EQ(w.VScroll.Value(), w.VScroll.Max());
+        ASSERT_GT(w.VScroll.Value(), w.VScroll.Min());
+        c.filter(s);
+        EXPECT_EQ(w.statBar.PanelText(1), c.count);
+        EXPECT_EQ(w.VScroll.Value(), w.VScroll.Min());
+        EXPECT_EQ(s.IdAt(1), c.first);
+        // Scrolled on, the place stays while clips arrive under the same filter.
+        if (w.VScroll.Max() > w.VScroll.Min()) {
+            w.VScroll.SetValue(w.VScroll.Min() + 1);
+            s.AddClips(1, "V", 10, 501);
+            s.sb->RefreshSpotBaseGrid(false, 1);
+            EXPECT_EQ(w.VScroll.Value(), w.VScroll.Min() + 1);
+        }
+    }
 }
 
 TEST(SpotBaseWindow, NestedRefillsLeaveTheGridWholeAndASearchKeepsTheFocus) {
