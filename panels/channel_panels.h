@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_views/channel_menu_roles.h"
 #include "forms/forms.h"
 
 #include "panels/audio_faders.h"
@@ -24,11 +25,24 @@ class frmCUE;
 class frmReStripe;
 class frmPresetOut;
 
-class ChannelPanels : public StationSubsystem {
+// The panels play the soft menu's privilege check and open their own three channel dialogs for
+// it (channel_menu_roles.h).
+class ChannelPanels : public StationSubsystem,
+                      public OperatorPrivilegeCheck,
+                      public FastCueWindow,
+                      public ReStripeWindow,
+                      public PresetOutWindow {
 public:
     ChannelPanels();
     ~ChannelPanels() override;
     void Attach(Station& st) override;
+
+    // --- The soft menu's roles ----------------------------------------------------------------------
+    bool MayProceed(PrivilegeLevel level) override;
+    // The menu has checked what each dialog asks for.
+    void ShowFastCue(int unit) override { OpenFastCue(true, unit); }
+    void ShowReStripe(int channel) override { OpenReStripe(channel); }
+    void ShowPresetOut(int channel) override { OpenPresetOut(channel); }
 
     // The soft menu of every panel.
     ChannelMenu& menu() { return *menu_; }
