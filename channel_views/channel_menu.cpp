@@ -79,8 +79,18 @@ struct ChannelMenu::PendingPress {
 };
 
 ChannelMenu::ChannelMenu(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
-                         platform::EventLoop& loop)
-    : link_(link), decoders_(decoders), conversations_(conversations), loop_(loop) {}
+                         platform::EventLoop& loop, const SubsystemRoles& roles)
+    : link_(link),
+      decoders_(decoders),
+      conversations_(conversations),
+      loop_(loop),
+      roles_(roles),
+      lock_test_([this](int channel) { return ChannelLocked(channel); }) {}
+
+bool ChannelMenu::ChannelLocked(int channel) const {
+    const ChannelLockTable* locks = roles_.Find<ChannelLockTable>();
+    return locks && locks->ChannelLocked(channel);
+}
 
 ChannelMenu::~ChannelMenu() = default;
 
@@ -183,7 +193,7 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                 case 4: MarkOut(slot, channel); return;
                 case 5:
                     HandOver.ReStripeChannel = channel;
-                    if (hooks_.show_re_stripe) hooks_.show_re_stripe(channel);
+                    if (ReStripeWindow* w = roles_.Find<ReStripeWindow>()) w->ShowReStripe(channel);
                     return;
                 case 6:
                     FastCue(channel);
@@ -206,7 +216,7 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                     const ChannelState* state = link_.ChannelStates(channel);
                     if (state && state->Recording) {
                         HandOver.PresetOutChannel = channel;
-                        if (hooks_.show_preset_out) hooks_.show_preset_out(channel);
+                        if (PresetOutWindow* w = roles_.Find<PresetOutWindow>()) w->ShowPresetOut(channel);
                     } else {
                         ShowBox("The Preset menu item is used to reset the record out point.  The server "
                                 "must be in record to use this feature.",
@@ -250,21 +260,22 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
 void ChannelMenu::OpenAddId(int channel) {
     if (!RecordGuard(channel)) return;
     HandOver.AddIDChannel = channel;
-    if (hooks_.show_add_id) hooks_.show_add_id(channel);
+    if (AddIdWindow* w = roles_.Find<AddIdWindow>()) w->ShowAddId(channel);
 }
 
 void ChannelMenu::OpenLoadId(int channel) {
     if (!PlayGuard(channel)) return;
     HandOver.LoadIDChannel = channel;
-    if (hooks_.show_load_id) hooks_.show_load_id(channel);
+    if (LoadIdWindow* w = roles_.Find<LoadIdWindow>()) w->ShowLoadId(channel);
 }
 
 bool ChannelMenu::Privilege(PrivilegeLevel level) const {
-    return hooks_.check_privilege && hooks_.check_privilege(level);
+    OperatorPrivilegeCheck* check = roles_.Find<OperatorPrivilegeCheck>();
+    return check && check->MayProceed(level);
 }
 
 bool ChannelMenu::Unlocked(int channel) const {
-    if (!hooks_.channel_locked || !hooks_.channel_locked(channel)) return true;
+    if (!ChannelLocked(channel)) return true;
     // Off line and key lock come first, with their own messages: leave those to the guard.
     const LinkChannelConfig* config = link_.ChannelConfig(channel);
     if (!link_.Online(channel) || (config && config->key_lock)) return true;
@@ -305,7 +316,7 @@ void ChannelMenu::Info(int channel) {
     HandOver.SpotInfoFromChannel = true;
     if (!HasLoadedID(channel)) return;
     conversations_.SpotInfoChannel = channel;
-    if (channel >= 1 && hooks_.show_spot_info) hooks_.show_spot_info(channel);
+    if (SpotInfoWindow* w = roles_.Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
 }
 
 void ChannelMenu::SubClip(int slot, int channel) {
@@ -316,14 +327,15 @@ void ChannelMenu::SubClip(int slot, int channel) {
     conversations_.SubClipEOM = panel->Caption(ViewControl::lblMarkOut);
     conversations_.SubClipChannel = channel;
     if (const ClipInfoSlot* clip = decoders_.ClipInfo(channel)) conversations_.SubClipParentID = clip->ClipInfoID;
-    if (hooks_.show_sub_clip) hooks_.show_sub_clip(channel);
+    if (SubClipWindow* w = roles_.Find<SubClipWindow>()) w->ShowSubClip(channel);
 }
 
 void ChannelMenu::SegmentingView(int slot, int channel) {
     HandOver.SegmentingStartChannel = channel;
+    SegmentingViewWindows* views = roles_.Find<SegmentingViewWindows>();
     int free_slot = 0;
     for (int s = 1; s <= kChannelMenuPanels; ++s) {
-        if (!hooks_.segmenting_view_open || !hooks_.segmenting_view_open(s)) {
+        if (!views || !views->SegmentingViewOpen(s)) {
             free_slot = s;
             break;
         }
@@ -333,7 +345,7 @@ void ChannelMenu::SegmentingView(int slot, int channel) {
         HandOver.SubClipSOM = panel->Caption(ViewControl::lblMarkIn);
         HandOver.SubClipEOM = panel->Caption(ViewControl::lblMarkOut);
     }
-    if (hooks_.open_segmenting_view) hooks_.open_segmenting_view(free_slot);
+    if (views) views->OpenSegmentingView(free_slot);
 }
 
 // Fast Cue on the panel's channel, once the channel may play.
@@ -341,7 +353,7 @@ void ChannelMenu::FastCue(int channel) {
     if (!PlayGuard(channel)) return;
     HandOver.CueTargetServer = true;
     HandOver.CueTargetUnit = channel;
-    if (hooks_.show_fast_cue) hooks_.show_fast_cue(channel);
+    if (FastCueWindow* w = roles_.Find<FastCueWindow>()) w->ShowFastCue(channel);
 }
 
 void ChannelMenu::MarkIn(int slot, int channel) {

@@ -11,7 +11,8 @@
 // a channel locked by another application takes no command from the menu.
 //
 // No window class appears here: a panel window implements ChannelMenuPanel, and the dialogs and
-// views the menu opens are reached through ChannelMenuHooks.
+// views the menu opens, the privilege check and the lock table are roles (channel_menu_roles.h)
+// found on the registry the menu is given.
 #pragma once
 
 #include <array>
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "channel_views/channel_menu_roles.h"
 #include "channel_views/view_controls.h"
 #include "core/users.h"
 #include "platform/event_loop.h"
@@ -88,38 +90,20 @@ struct ChannelMenuHandOver {
     std::string SubClipEOM{"00:00:00;00"};
 };
 
-// The station's side: privileges, the lock table and the windows. Each is optional; without
-// check_privilege every guarded entry is refused (nobody can be asked), without channel_locked no
-// channel is locked, without a window hook that window does not open.
-struct ChannelMenuHooks {
-    // CheckPrivilege(level): true for "GO"; the check shows its own refusal.
-    std::function<bool(PrivilegeLevel level)> check_privilege;
-    // ChannelLocked(channel): the channel is locked by another application.
-    std::function<bool(int channel)> channel_locked;
-    std::function<void(int channel)> show_add_id;       // frmAddID
-    std::function<void(int channel)> show_load_id;      // frmLoadID, focused
-    std::function<void(int channel)> show_spot_info;    // frmSpotInfo
-    std::function<void(int channel)> show_sub_clip;     // frmSubClip, focused
-    std::function<void(int channel)> show_re_stripe;    // frmReStripe, focused
-    std::function<void(int unit)> show_fast_cue;        // frmCUE on a server channel, focused
-    std::function<void(int channel)> show_preset_out;   // frmPresetOut
-    // SegmentingViewOpen(slot) of segmenting view slot 1..12.
-    std::function<bool(int slot)> segmenting_view_open;
-    // Creates the segmenting view of the slot if needed, shows it (restored when minimised),
-    // focuses it and marks the slot open. It starts on SegmentingStartChannel with the marks of
-    // the hand-over.
-    std::function<void(int slot)> open_segmenting_view;
-};
-
 class ChannelMenu {
 public:
+    // `roles` is where the windows, the privilege check and the lock table register (the
+    // station's roles); it must outlive the menu.
     ChannelMenu(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
-                platform::EventLoop& loop);
+                platform::EventLoop& loop, const SubsystemRoles& roles);
     ~ChannelMenu();
     ChannelMenu(const ChannelMenu&) = delete;
     ChannelMenu& operator=(const ChannelMenu&) = delete;
 
-    ChannelMenuHooks& hooks() { return hooks_; }
+    // ChannelLocked(channel) of the lock table; false while nobody plays it.
+    bool ChannelLocked(int channel) const;
+    // The same as a test the panels' checks take.
+    const std::function<bool(int)>& LockTest() const { return lock_test_; }
     // Pre_Cue: how long before its mark in a Pre-Cue cues.
     std::string PreCue{"00:00:00;00"};
 
@@ -182,7 +166,8 @@ private:
     ReplyDecoders& decoders_;
     IdConversations& conversations_;
     platform::EventLoop& loop_;
-    ChannelMenuHooks hooks_;
+    const SubsystemRoles& roles_;
+    std::function<bool(int)> lock_test_;
     std::array<ChannelMenuPanel*, kChannelMenuPanels + 1> panels_{};
     std::list<std::unique_ptr<PendingPress>> pending_;
 };

@@ -26,34 +26,34 @@ void ChannelPanelPresenter::ChannelChanged(int channel, ChannelChange what) {
 }
 
 void ChannelPanelPresenter::ShowLoadedLongID() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    panel_.SetCaption(ViewControl::lblID, 0, c->ChannelLoadedID32);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    panel_.SetCaption(ViewControl::lblID, 0, v.record->ChannelLoadedID32);
 }
 
 void ChannelPanelPresenter::ShowLongIdUnknown() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    qvx::ShowLongIdUnknown(panel_, c->ChannelLoadedID32, true);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowLongIdUnknown(panel_, v.record->ChannelLoadedID32, true);
 }
 
 void ChannelPanelPresenter::ShowReversePlay() {
-    const ChannelReadings* r = decoders_.Readings(Channel());
-    if (!r || Channel() < 1) return;
-    qvx::ShowReversePlay(panel_, r->ReversePlayLit);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowReversePlay(panel_, v.readings->ReversePlayLit);
 }
 
 void ChannelPanelPresenter::ShowTimecode() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    qvx::ShowTimecode(panel_, c->ChannelTimecode);
-    panel_.SetCaption(ViewControl::lblDurRem, 0, c->ChannelTimeRemaining);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowTimecode(panel_, v.record->ChannelTimecode);
+    panel_.SetCaption(ViewControl::lblDurRem, 0, v.record->ChannelTimeRemaining);
 }
 
 void ChannelPanelPresenter::ShowLoadedID() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    panel_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(c->ChannelLoadedID));
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    panel_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(v.record->ChannelLoadedID));
 }
 
 void ChannelPanelPresenter::ShowNothingLoaded() {
@@ -62,39 +62,36 @@ void ChannelPanelPresenter::ShowNothingLoaded() {
 }
 
 void ChannelPanelPresenter::ShowClipInformation() {
-    const ClipInfoSlot* clip = decoders_.ClipInfo(Channel());
-    const ChannelReadings* r = decoders_.Readings(Channel());
-    if (!clip || !r || Channel() < 1) return;
-    qvx::ShowClipInformation(panel_, *clip, r->ClipProtected, BlockDescriptionShown(decoders_.link(), Channel()));
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowClipInformation(panel_, *v.clip, v.readings->ClipProtected, BlockDescriptionShown(decoders_.link(), Channel()));
 }
 
 void ChannelPanelPresenter::PaintChannelButtons() {
-    ServerLink& link = decoders_.link();
-    const ChannelState* state = link.ChannelStates(Channel());
-    const ChannelLinkRecord* c = link.Channel(Channel());
-    if (slot_ < 1 || slot_ > 12 || Channel() < 1 || !state || !c) return;
-    qvx::PaintChannelButtons(panel_, *state, c->ChannelLoopMode, ViewTexts(link));
+    const ChannelView v = decoders_.View(Channel());
+    if (slot_ < 1 || slot_ > 12 || Channel() < 1 || !v.Valid()) return;
+    qvx::PaintChannelButtons(panel_, *v.state, v.record->ChannelLoopMode, ViewTexts(decoders_.link()));
 }
 
 void ChannelPanelPresenter::ShowAudioFaderArea() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (slot_ < 1 || slot_ > 12 || Channel() < 1 || !c) return;
-    qvx::ShowAudioFaderArea(panel_, c->ChannelAudioCount);
+    const ChannelView v = decoders_.View(Channel());
+    if (slot_ < 1 || slot_ > 12 || Channel() < 1 || !v.Valid()) return;
+    qvx::ShowAudioFaderArea(panel_, v.record->ChannelAudioCount);
 }
 
 void ChannelPanelPresenter::DrawChannelMeters() {
-    const ChannelReadings* r = decoders_.Readings(Channel());
-    if (!r || Channel() < 1) return;
-    const ChannelLevels& m = r->MeterLevels;
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    const ChannelLevels& m = v.readings->MeterLevels;
     std::array<int, 17> segments{};
     for (int k = 1; k <= 16; ++k) segments[k] = k <= m.Bars ? ComputeMeterSegments(65535 - m.Levels[k]) : 0;
     qvx::DrawChannelMeters(panel_, peaks_, slot_, m.Bars, segments);
 }
 
 void ChannelPanelPresenter::ShowFaderKnobs() {
-    const ChannelReadings* r = decoders_.Readings(Channel());
-    if (!r || Channel() < 1) return;
-    const ChannelLevels& f = r->FaderLevels;
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    const ChannelLevels& f = v.readings->FaderLevels;
     int first = 1;
     const int faders = f.Bars == 2 ? 2 : 4;
     // Sixteen levels: the knobs show the page of four the panel is set to; a page out of range

@@ -69,42 +69,42 @@ void QCViewPresenter::ChannelChanged(int channel, ChannelChange what) {
 }
 
 void QCViewPresenter::ShowLoadedLongID() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (!c) return;
-    view_.SetCaption(ViewControl::lblID, 0, c->ChannelLoadedID32);
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    view_.SetCaption(ViewControl::lblID, 0, v.record->ChannelLoadedID32);
 }
 
 void QCViewPresenter::ShowLongIdUnknown() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (!c) return;
-    qvx::ShowLongIdUnknown(view_, c->ChannelLoadedID32, true);
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    qvx::ShowLongIdUnknown(view_, v.record->ChannelLoadedID32, true);
 }
 
 void QCViewPresenter::ShowReversePlay() {
-    const ChannelReadings* r = decoders_.Readings(channel_);
-    if (!r) return;
-    qvx::ShowReversePlay(view_, r->ReversePlayLit);
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    qvx::ShowReversePlay(view_, v.readings->ReversePlayLit);
 }
 
 void QCViewPresenter::ShowPiconLongID(int channel) {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel);
-    if (!c) return;
-    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconID, p, c->ChannelLoadedID32); });
+    const ChannelView v = decoders_.View(channel);
+    if (!v.Valid()) return;
+    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconID, p, v.record->ChannelLoadedID32); });
 }
 
 // --- The view's own panel -------------------------------------------------------------------------
 
 void QCViewPresenter::ShowTimecode() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (!c) return;
-    qvx::ShowTimecode(view_, c->ChannelTimecode);
-    view_.SetCaption(ViewControl::lblDurRem, 0, c->ChannelTimeRemaining);
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    qvx::ShowTimecode(view_, v.record->ChannelTimecode);
+    view_.SetCaption(ViewControl::lblDurRem, 0, v.record->ChannelTimeRemaining);
 }
 
 void QCViewPresenter::ShowLoadedID() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (!c) return;
-    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(c->ChannelLoadedID));
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(v.record->ChannelLoadedID));
 }
 
 void QCViewPresenter::ShowNothingLoaded() {
@@ -113,16 +113,15 @@ void QCViewPresenter::ShowNothingLoaded() {
 }
 
 void QCViewPresenter::ShowClipInformation() {
-    const ClipInfoSlot* clip = decoders_.ClipInfo(channel_);
-    const ChannelReadings* r = decoders_.Readings(channel_);
-    if (!clip || !r) return;
-    qvx::ShowClipInformation(view_, *clip, r->ClipProtected, BlockDescriptionShown(decoders_.link(), channel_));
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    qvx::ShowClipInformation(view_, *v.clip, v.readings->ClipProtected, BlockDescriptionShown(decoders_.link(), channel_));
 }
 
 void QCViewPresenter::DrawQCMeters() {
-    const ChannelReadings* r = decoders_.Readings(channel_);
-    if (!r) return;
-    const ChannelLevels& m = r->MeterLevels;
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    const ChannelLevels& m = v.readings->MeterLevels;
     std::array<int, 17> segments{};
     for (int k = 1; k <= 16; ++k) segments[k] = k <= m.Bars ? ComputeMeterSegments(65535 - m.Levels[k]) : 0;
     qvx::DrawQCMeters(view_, peaks_, m.Bars, segments);
@@ -131,15 +130,15 @@ void QCViewPresenter::DrawQCMeters() {
 // --- Picons -----------------------------------------------------------------------------------------
 
 void QCViewPresenter::ShowPiconTimecode(int channel) {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel);
-    if (!c) return;
-    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconTC, p, c->ChannelTimecode); });
+    const ChannelView v = decoders_.View(channel);
+    if (!v.Valid()) return;
+    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconTC, p, v.record->ChannelTimecode); });
 }
 
 void QCViewPresenter::ShowPiconID(int channel) {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel);
-    if (!c) return;
-    const std::string shown = ShownLoadedID(c->ChannelLoadedID);
+    const ChannelView v = decoders_.View(channel);
+    if (!v.Valid()) return;
+    const std::string shown = ShownLoadedID(v.record->ChannelLoadedID);
     ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconID, p, shown); });
 }
 
@@ -151,8 +150,9 @@ void QCViewPresenter::ShowPiconNothingLoaded(int channel) {
 }
 
 void QCViewPresenter::ShowPiconStatus(int channel) {
-    const ChannelState* st = decoders_.link().ChannelStates(channel);
-    if (!st) return;
+    const ChannelView v = decoders_.View(channel);
+    if (!v.Valid()) return;
+    const ChannelState* st = v.state;
     // Grey while the channel neither plays nor records; recording outranks playing.
     platform::Color colour = platform::Rgb(128, 128, 128);
     if (st->Playing) colour = platform::Rgb(0, 255, 0);
@@ -164,9 +164,9 @@ void QCViewPresenter::ShowPiconStatus(int channel) {
 }
 
 void QCViewPresenter::DrawPiconMeter(int channel) {
-    const ChannelReadings* r = decoders_.Readings(channel);
-    if (!r || channel < 1) return;
-    const ChannelLevels& m = r->MeterLevels;
+    const ChannelView v = decoders_.View(channel);
+    if (!v.Valid() || channel < 1) return;
+    const ChannelLevels& m = v.readings->MeterLevels;
     // A picon shows the first four audio channels at most.
     const int bars = m.Bars == 2 ? 2 : 4;
     std::array<int, 17> segments{};

@@ -43,10 +43,10 @@ void RemainingSpacePresenter::ChannelChanged(int channel, ChannelChange what) {
 }
 
 void RemainingSpacePresenter::ShowDiskSpace(int channel) {
-    const ChannelReadings* r = decoders_.Readings(channel);
-    if (!r || !r->Space) return;
+    const ChannelView v = decoders_.View(channel);
+    if (!v.Valid() || !v.readings->Space) return;
     const LinkStationConfig& sc = decoders_.link().StationConfig();
-    qvx::ShowDiskSpace(window_, *r->Space, sc.remaining_space_offset_1, sc.remaining_space_offset_2);
+    qvx::ShowDiskSpace(window_, *v.readings->Space, sc.remaining_space_offset_1, sc.remaining_space_offset_2);
 }
 
 RemainingTimePresenter::RemainingTimePresenter(ReplyDecoders& decoders, ViewControls& window)
@@ -63,9 +63,9 @@ void RemainingTimePresenter::Show(int channel) {
 }
 
 void RemainingTimePresenter::ShowRemainingTime() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(channel_);
-    if (!c || channel_ < 1) return;
-    window_.SetCaption(ViewControl::lblSPACE, 0, c->ChannelRecordTimeLeft);
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid() || channel_ < 1) return;
+    window_.SetCaption(ViewControl::lblSPACE, 0, v.record->ChannelRecordTimeLeft);
 }
 
 void RemainingTimePresenter::ChannelChanged(int channel, ChannelChange what) {

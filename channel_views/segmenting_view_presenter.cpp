@@ -20,27 +20,27 @@ void SegmentingViewPresenter::ChannelChanged(int channel, ChannelChange what) {
 }
 
 void SegmentingViewPresenter::ShowLoadedLongID() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    view_.SetCaption(ViewControl::lblID, 0, c->ChannelLoadedID32);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    view_.SetCaption(ViewControl::lblID, 0, v.record->ChannelLoadedID32);
 }
 
 void SegmentingViewPresenter::ShowLongIdUnknown() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    qvx::ShowLongIdUnknown(view_, c->ChannelLoadedID32, false);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowLongIdUnknown(view_, v.record->ChannelLoadedID32, false);
 }
 
 void SegmentingViewPresenter::ShowTimecode() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    qvx::ShowTimecode(view_, c->ChannelTimecode);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowTimecode(view_, v.record->ChannelTimecode);
 }
 
 void SegmentingViewPresenter::ShowLoadedID() {
-    const ChannelLinkRecord* c = decoders_.link().Channel(Channel());
-    if (!c || Channel() < 1) return;
-    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(c->ChannelLoadedID));
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    view_.SetCaption(ViewControl::lblID, 0, ShownLoadedID(v.record->ChannelLoadedID));
 }
 
 void SegmentingViewPresenter::ShowNothingLoaded() {
@@ -50,9 +50,9 @@ void SegmentingViewPresenter::ShowNothingLoaded() {
 }
 
 void SegmentingViewPresenter::ShowClipInformation() {
-    const ClipInfoSlot* clip = decoders_.ClipInfo(Channel());
-    if (!clip || Channel() < 1 || !BlockDescriptionShown(decoders_.link(), Channel())) return;
-    view_.SetCaption(ViewControl::lblDes, 0, clip->ClipInfoDescription);
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1 || !BlockDescriptionShown(decoders_.link(), Channel())) return;
+    view_.SetCaption(ViewControl::lblDes, 0, v.clip->ClipInfoDescription);
 }
 
 }  // namespace qvx

@@ -21,11 +21,14 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kDeviceLinkCards; ++card)
         if (platform::UdpSocket* s = st_->sockets().wsDS(card)) s->OnDataArrival = nullptr;
-    st_->link().hooks().device_link_pump = nullptr;
-    st_->link().hooks().device_link_busy = nullptr;
+    st_->link().roles().Unregister<DeviceLinkPumping>(*this);
     if (auto* p = st_->FindSubsystem<ProcAmps>()) p->hooks().select_active_device = nullptr;
     if (auto* c = st_->FindSubsystem<Converters>()) c->hooks().select_active_device = nullptr;
 }
+
+void DeviceLinkSubsystem::PumpCard(int card) { link_->SendDeviceServerCommand(0, card, "", 0); }
+
+bool DeviceLinkSubsystem::NeedsPump() const { return link_->NeedsPump(); }
 
 void DeviceLinkSubsystem::Attach(Station& st) {
     st_ = &st;
@@ -59,8 +62,7 @@ void DeviceLinkSubsystem::Attach(Station& st) {
             s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsDS_DataArrival(card, d); };
         }
     }
-    st.link().hooks().device_link_pump = [this](int card) { link_->SendDeviceServerCommand(0, card, "", 0); };
-    st.link().hooks().device_link_busy = [this] { return link_->NeedsPump(); };
+    st.link().roles().Register<DeviceLinkPumping>(*this);
 
     active_ = std::make_unique<ActiveDevice>(st.settings());
     active_->send_router_take = [this](int router, const std::string& take) {

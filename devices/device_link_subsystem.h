@@ -13,6 +13,7 @@
 #include "devices/active_device.h"
 #include "devices/device_link.h"
 #include "devices/router_takes.h"
+#include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -33,12 +34,15 @@ struct DeviceWindowHooks {
     std::function<void()> vtr_settings_saved;
 };
 
-class DeviceLinkSubsystem : public StationSubsystem {
+class DeviceLinkSubsystem : public StationSubsystem, public DeviceLinkPumping {
 public:
     DeviceLinkSubsystem();
     ~DeviceLinkSubsystem() override;
 
     void Attach(Station& st) override;
+    // The station's send pump: the device link's pump form per card, and whether it holds work.
+    void PumpCard(int card) override;
+    bool NeedsPump() const override;
 
     DeviceLink& link() { return *link_; }
     ActiveDevice& active() { return *active_; }

@@ -17,9 +17,12 @@ ProcAmps::~ProcAmps() {
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kProcCards; ++card)
         if (platform::UdpSocket* s = st_->sockets().wsPROC(card)) s->OnDataArrival = nullptr;
-    st_->link().hooks().proc_pump = nullptr;
-    st_->link().hooks().proc_busy = nullptr;
+    st_->link().roles().Unregister<ProcAmpPumping>(*this);
 }
+
+void ProcAmps::PumpCard(int card) { link_->SendProcCommand(false, card, "", kProcTagPanel); }
+
+bool ProcAmps::NeedsPump() const { return link_->NeedsPump(); }
 
 void ProcAmps::Attach(Station& st) {
     st_ = &st;
@@ -37,9 +40,7 @@ void ProcAmps::Attach(Station& st) {
             s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsPROC_DataArrival(card, d); };
         }
     }
-    // The station's 1 ms send pump turns every card after the server channels.
-    st.link().hooks().proc_pump = [this](int card) { link_->SendProcCommand(false, card, "", kProcTagPanel); };
-    st.link().hooks().proc_busy = [this] { return link_->NeedsPump(); };
+    st.link().roles().Register<ProcAmpPumping>(*this);
 
     st.views().SetFactory(ViewKindId::ProcPanel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmPROC>(station, *this);

@@ -9,6 +9,7 @@
 
 #include "devices/procamp_link.h"
 #include "devices/procamp_replies.h"
+#include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -23,12 +24,15 @@ struct ProcAmpHooks {
 };
 inline constexpr int kActiveDeviceProcAmp = 4;
 
-class ProcAmps : public StationSubsystem {
+class ProcAmps : public StationSubsystem, public ProcAmpPumping {
 public:
     ProcAmps();
     ~ProcAmps() override;
 
     void Attach(Station& st) override;
+    // The station's 1 ms send pump turns every card after the server channels.
+    void PumpCard(int card) override;
+    bool NeedsPump() const override;
 
     Station& station() { return *st_; }
     ProcLink& link() { return *link_; }

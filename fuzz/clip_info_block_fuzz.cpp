@@ -18,17 +18,23 @@
 
 namespace {
 
+// The clip store's agency and type lists take whatever the blocks name.
+struct AnyLists : qvx::DomainListOffers {
+    void AddDomainAgency(int, std::string_view a) override { (void)a.size(); }
+    void AddDomainType(int, std::string_view t) override { (void)t.size(); }
+};
+
 struct Harness {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
     qvx::ServerLink link{loop, qvx::LinkServices{}};
     qvx::ReplyDecoders decoders{link, loop};
+    AnyLists lists;
     Harness() {
         link.Start(qvx::LinkConfig{});
         link.Stop();
         decoders.Attach();
-        decoders.hooks().add_domain_agency = [](int, std::string_view a) { (void)a.size(); };
-        decoders.hooks().add_domain_type = [](int, std::string_view t) { (void)t.size(); };
+        link.roles().Register<qvx::DomainListOffers>(lists);
     }
 };
 

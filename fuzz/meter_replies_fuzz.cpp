@@ -30,11 +30,19 @@ namespace {
 
 using qvx::CountingView;
 
+// The computer's clock is never really set: every setting is taken as done.
+struct ClockTaken : qvx::SystemClockSetting {
+    platform::ClockSetResult SetSystemClock(const platform::LocalDateTime&) override {
+        return platform::ClockSetResult::Set;
+    }
+};
+
 struct Harness {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
     qvx::ServerLink link{loop, qvx::LinkServices{}};
     qvx::ReplyDecoders decoders{link, loop};
+    ClockTaken clock_taken;
     CountingView panel, qc, space;
     std::vector<std::unique_ptr<qvx::ChannelPanelPresenter>> panels;
     qvx::QCViewPresenter qc_view{decoders, qc};
@@ -56,9 +64,7 @@ struct Harness {
         qc_view.Show(0);
         for (int p = 1; p <= 32; ++p) qc_view.ShowPicon(p, p * 3);
         remaining_time.Show(7);
-        decoders.hooks().set_system_clock = [](const platform::LocalDateTime&) {
-            return platform::ClockSetResult::Set;
-        };
+        link.roles().Register<qvx::SystemClockSetting>(clock_taken);
     }
 };
 

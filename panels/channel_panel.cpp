@@ -161,7 +161,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     faders_ = std::make_unique<AudioFaders>(
         station, panels_.fader_tables(), *this,
         AudioFaders::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
-                           [this](int c) { return panels_.menu().hooks().channel_locked && panels_.menu().hooks().channel_locked(c); },
+                           [this](int c) { return panels_.menu().ChannelLocked(c); },
                            [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
         6405, 3420, 5460, 345);
     marks_ = std::make_unique<PanelMarks>(
@@ -672,16 +672,15 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 
 bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
     // A channel that another application holds is refused like the guard's refusals.
-    return PanelMayCommand(st_, panels_.menu().hooks().channel_locked, channel, !record, record, ask_if_recording);
+    return PanelMayCommand(st_, panels_.menu().LockTest(), channel, !record, record, ask_if_recording);
 }
 
 bool frmSRV::MayCommandQuietly(int channel) {
-    return PanelMayCommandQuietly(st_, panels_.menu().hooks().channel_locked, channel, true);
+    return PanelMayCommandQuietly(st_, panels_.menu().LockTest(), channel, true);
 }
 
 bool frmSRV::LockedByApplication(int channel) const {
-    const auto& locked = panels_.menu().hooks().channel_locked;
-    return locked && locked(channel);
+    return panels_.menu().ChannelLocked(channel);
 }
 
 void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bool record) {

@@ -17,7 +17,6 @@
 #include "server_link/reply_follow_up.h"
 #include "station/station.h"
 #include "station/view_windows.h"
-#include "vozavivav/spot_info_window.h"
 
 namespace qvx {
 
@@ -29,9 +28,13 @@ ChannelPanels::~ChannelPanels() {
     if (st_) st_->conversations().SetLoadAnswers(nullptr);
 }
 
+bool ChannelPanels::MayProceed(PrivilegeLevel level) {
+    return st_ && CheckPrivilege(st_->users(), st_->services(), level) == kPrivilegeGo;
+}
+
 void ChannelPanels::Attach(Station& st) {
     st_ = &st;
-    menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop());
+    menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop(), st.roles());
     sub_clips_ = std::make_unique<SubClipRequests>(st.link(), st.decoders(), st.conversations(), st.loop());
     // "Starting Crash Record" goes away on the panels of a channel once its crash record runs.
     st.conversations().SetLoadAnswers(this);
@@ -39,18 +42,11 @@ void ChannelPanels::Attach(Station& st) {
         for (int slot = 1; slot <= 12; ++slot)
             if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
     };
-    ChannelMenuHooks& h = menu_->hooks();
-    h.check_privilege = [&st](PrivilegeLevel level) {
-        return CheckPrivilege(st.users(), st.services(), level) == kPrivilegeGo;
-    };
-    // The ID information window reads the clip the menu handed over (SpotInfoID, -ID32, -Channel).
-    h.show_spot_info = [&st](int) {
-        if (IdInformationEditor* e = st.FindSubsystem<IdInformationEditor>()) e->ShowSpotInfo();
-    };
-    // The three channel dialogs are the panels' own; the menu has checked what each asks for.
-    h.show_fast_cue = [this](int unit) { OpenFastCue(true, unit); };
-    h.show_re_stripe = [this](int channel) { OpenReStripe(channel); };
-    h.show_preset_out = [this](int channel) { OpenPresetOut(channel); };
+    st.roles().Register<OperatorPrivilegeCheck>(*this);
+    // The three channel dialogs are the panels' own.
+    st.roles().Register<FastCueWindow>(*this);
+    st.roles().Register<ReStripeWindow>(*this);
+    st.roles().Register<PresetOutWindow>(*this);
     // The tape-deck panels share the knob's last angle with the channel panels (one knob design,
     // one pointer) and open this Fast Cue dialog on their deck.
     if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>()) {

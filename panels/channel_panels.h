@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_views/channel_menu_roles.h"
 #include "forms/forms.h"
 
 #include "panels/audio_faders.h"
@@ -25,13 +26,26 @@ class frmCUE;
 class frmReStripe;
 class frmPresetOut;
 
-// The panels hear of the server's answers to the operator's loads: a clip dropped on play waits
-// for them.
-class ChannelPanels : public StationSubsystem, public LoadAnswers {
+// The panels hear of the server's answers to the operator's loads (a clip dropped on play waits
+// for them), and play the soft menu's privilege check and open their own three channel dialogs
+// for it (channel_menu_roles.h).
+class ChannelPanels : public StationSubsystem,
+                      public LoadAnswers,
+                      public OperatorPrivilegeCheck,
+                      public FastCueWindow,
+                      public ReStripeWindow,
+                      public PresetOutWindow {
 public:
     ChannelPanels();
     ~ChannelPanels() override;
     void Attach(Station& st) override;
+
+    // --- The soft menu's roles ----------------------------------------------------------------------
+    bool MayProceed(PrivilegeLevel level) override;
+    // The menu has checked what each dialog asks for.
+    void ShowFastCue(int unit) override { OpenFastCue(true, unit); }
+    void ShowReStripe(int channel) override { OpenReStripe(channel); }
+    void ShowPresetOut(int channel) override { OpenPresetOut(channel); }
 
     // The soft menu of every panel.
     ChannelMenu& menu() { return *menu_; }

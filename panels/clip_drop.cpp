@@ -119,7 +119,7 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
 }
 
 void frmSRV::DRAGnDROP() {
-    const ClipDropResult result = DropClipOnChannel(st_, Channel(), CurrentDraggedClip(st_), panels_.menu().hooks().channel_locked);
+    const ClipDropResult result = DropClipOnChannel(st_, Channel(), CurrentDraggedClip(st_), panels_.menu().LockTest());
     if (result == ClipDropResult::Loaded) txtFocus.SetFocus();
 }
 

@@ -156,7 +156,7 @@ void frmCUE::SendToChannel(int channel) {
     // Of the guard only the key lock applies here: an off-line channel is cued like any other.
     if (!link.CheckChannelCommand(channel, true, false, true, false, false)) return;
     // A channel another application holds takes no cue from here either.
-    if (const auto& locked = panels_.menu().hooks().channel_locked; locked && locked(channel)) {
+    if (panels_.menu().ChannelLocked(channel)) {
         ShowChannelLocked(st_);
         return;
     }
@@ -164,7 +164,7 @@ void frmCUE::SendToChannel(int channel) {
     if (state && state->Recording) return;
     const std::string block = CueBlock(txtCUE.Text());
     link.SendChannelCommand(channel, block, 0, false);
-    if (!PartnerLocked(st_, panels_.menu().hooks().channel_locked, channel))
+    if (!PartnerLocked(st_, panels_.menu().LockTest(), channel))
         link.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
 }
 

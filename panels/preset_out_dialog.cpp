@@ -75,7 +75,7 @@ void frmPresetOut::cmdReStripe_Click() {
 void frmPresetOut::SetOutPoint() {
     const int c = Channel();
     const std::string out = std::string(Trim(field_.Text()));
-    if (!DialogMayCommand(st_, panels_.menu().hooks().channel_locked, c, true)) return;
+    if (!DialogMayCommand(st_, panels_.menu().LockTest(), c, true)) return;
     ServerLink& link = st_.link();
     const ChannelState* state = link.ChannelStates(c);
     if (!state || !state->Recording) {
@@ -92,7 +92,7 @@ void frmPresetOut::SetOutPoint() {
     const LinkChannelConfig* config = link.ChannelConfig(c);
     const int partner = config ? config->protect_server : 0;
     const ChannelState* partner_state = partner != c ? link.ChannelStates(partner) : nullptr;
-    if (partner_state && partner_state->Recording && !PartnerLocked(st_, panels_.menu().hooks().channel_locked, c))
+    if (partner_state && partner_state->Recording && !PartnerLocked(st_, panels_.menu().LockTest(), c))
         link.SendWithProtect(c, block, 0, false, true, true, false, false, false);
 }
 

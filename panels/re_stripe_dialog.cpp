@@ -118,7 +118,7 @@ void frmReStripe::Form_Deactivate() {
 void frmReStripe::cmdReStripe_Click() {
     const int c = Channel();
     OwnBoxScope scope(*this, own_box_depth_);
-    if (!DialogMayCommand(st_, panels_.menu().hooks().channel_locked, c, false)) return;
+    if (!DialogMayCommand(st_, panels_.menu().LockTest(), c, false)) return;
     ServerLink& link = st_.link();
     ChannelLinkRecord* record = link.Channel(c);
     if (!record) return;
@@ -170,7 +170,7 @@ void frmReStripe::cmdGoTo_Click() {
     if (target.size() != 11) return;
     const int c = Channel();
     OwnBoxScope scope(*this, own_box_depth_);
-    if (!DialogMayCommand(st_, panels_.menu().hooks().channel_locked, c, false)) return;
+    if (!DialogMayCommand(st_, panels_.menu().LockTest(), c, false)) return;
     ServerLink& link = st_.link();
     const ChannelState* state = link.ChannelStates(c);
     if (state && state->Recording) {

@@ -151,7 +151,7 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
     if (attribute == attr::kAfd) {
         // The last step: the AFD combo offers the choices of the clip's aspect.
         conv_.SpotInfoARC = data;
-        if (hooks_.fill_afd_combo) hooks_.fill_afd_combo(s.ClipInfoAspect != 2, data);
+        if (AfdChoiceView* afd = link_.roles().Find<AfdChoiceView>()) afd->FillAfdCombo(s.ClipInfoAspect != 2, data);
         return;
     }
     const SpotInfoStep* step = nullptr;

@@ -41,13 +41,6 @@
 
 namespace qvx {
 
-// What the clip information replies ask of the windows. Each is optional.
-struct ClipInfoFollowUpHooks {
-    // FillAfdCombo(cmbARC, four_three, value) of the ID information window: the combo offers the
-    // AFD choices of the clip's aspect and shows the one the value names.
-    std::function<void(bool four_three, std::string_view afd_value)> fill_afd_combo;
-};
-
 inline constexpr int kAttributeAnswerMs = 2000;   // an attribute answer later than this is asked again
 inline constexpr int kAttributeRetries = 2;       // ... at most this many times
 
@@ -93,8 +86,6 @@ public:
     ClipInfoFollowUp(const ClipInfoFollowUp&) = delete;
     ClipInfoFollowUp& operator=(const ClipInfoFollowUp&) = delete;
 
-    ClipInfoFollowUpHooks& hooks() { return hooks_; }
-
     // The second dispatcher's attribute replies become this object's once it is attached; until
     // then Ask sends without waiting, since no answer would end the wait.
     void SetAttached(bool attached) { attached_ = attached; }
@@ -132,7 +123,6 @@ private:
     ReplyDecoders& decoders_;
     IdConversations& conv_;
     platform::EventLoop& loop_;
-    ClipInfoFollowUpHooks hooks_;
     bool attached_ = false;
     std::map<std::pair<int, int>, Wait> waits_;
     std::unique_ptr<platform::Timer> timeAttribute_;

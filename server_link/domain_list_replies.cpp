@@ -120,7 +120,7 @@ void IdConversations::ListEndReply(const ServerReplyContext& r) {
             // The clip store first closes the load (rows the list no longer holds go), so the
             // refreshed grid shows the domain as the server has it.
             if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
-            if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(r.domain, false);
+            if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(r.domain);
             ListProgressBar& bar = progress_[r.domain];
             if (d.VozavIvavLogging)
                 link_.services().Log("Loaded ID's on domain " + SignedNumberText(r.domain) + " = " +
@@ -134,7 +134,7 @@ void IdConversations::ListEndReply(const ServerReplyContext& r) {
         case 12:
         case request_tag::kLongAddedList:
             if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
-            if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(r.domain, false);
+            if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(r.domain);
             return;
         case request_tag::kRemovedList:
         case 13:

@@ -105,8 +105,7 @@ bool IdConversations::Privileged(int level) {
 }
 
 std::string IdConversations::UserName() const {
-    ReplyDecoderHooks& h = decoders_.hooks();
-    return h.current_user_name ? h.current_user_name() : std::string();
+    return decoders_.CurrentUserName();
 }
 
 std::string IdConversations::ChannelLabel(int channel) {
@@ -189,7 +188,7 @@ void IdConversations::EndStatusWait(int channel, int tag) { waits_.erase({channe
 void IdConversations::SendVozavIvavListCommand(int domain, int channel, int mode) {
     // The list requests belong to the clip store's paging, which keeps its queues, the full
     // load's rows and its watch over the list in step with them.
-    if (link_.hooks().send_vozavivav_list_command) link_.hooks().send_vozavivav_list_command(domain, channel, mode);
+    if (ClipListLoading* lists = link_.roles().Find<ClipListLoading>()) lists->SendVozavIvavListCommand(domain, channel, mode);
 }
 
 }  // namespace qvx

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,30 +90,6 @@ struct ChannelLinkRecord {
     // and logged, one line per sender and minute.
     uint64_t ForeignDatagrams = 0;
     int queued = 0;                      // non-empty queue slots (keeps the idle test cheap)
-};
-
-// What the link asks of subsystems that are not its own. Each is optional.
-struct LinkHooks {
-    // The device link's and the processing-amplifier sender's pump forms, for network cards 1..4.
-    std::function<void(int card)> device_link_pump;
-    std::function<void(int card)> proc_pump;
-    // Whether the device link and the processing-amplifier sender hold work for the pump (a
-    // queued message, a shown deck or unit to poll). The pump rests only while both say no; a
-    // pump form without its answer keeps the pump awake. A sender that queues while the pump
-    // rests calls ServerLink::Wake.
-    std::function<bool()> device_link_busy;
-    std::function<bool()> proc_busy;
-    // SendVozavIvavListCommand(domain, channel, mode). Without it, mode 1 (the list preparation)
-    // is sent by the link itself: C1 C7 05 three times, C0 C3, C1 C7 00, all with tag 0.
-    std::function<void(int domain, int channel, int mode)> send_vozavivav_list_command;
-    // The domain's paging timer timeMB(domain) is stopped when a new list channel is elected.
-    std::function<void(int domain)> stop_list_paging;
-    std::function<void(int domain)> clear_vozavivav_domain;
-    std::function<void(int domain, bool focus)> refresh_spotbase_grid;
-    // The low-time warning: true starts timeLowTime, false hides lblLowTime and stops it.
-    std::function<void(bool active)> low_time_warning;
-    // Told after the silence watchdog has taken a channel offline and cleared its state.
-    std::function<void(int channel)> channel_offline;
 };
 
 // What windows show, read by the idle poll: WindowChannel(1..12) of the channel panels,

@@ -10,13 +10,13 @@
 namespace qvx {
 
 LinkTimers::LinkTimers(platform::EventLoop& loop, LinkTables& tables, LinkViews& views, SendQueue& queue,
-                       const LinkServices& services, const LinkHooks& hooks)
+                       const LinkServices& services, const SubsystemRoles& roles)
     : loop_(loop),
       t_(tables),
       views_(views),
       queue_(queue),
       services_(services),
-      hooks_(hooks),
+      roles_(roles),
       timeSVSlow_(std::make_unique<platform::Timer>(loop, 15000, false)),
       timeRequest_(std::make_unique<platform::Timer>(loop, 2000, false)),
       timeRecordDelay_(std::make_unique<platform::Timer>(loop, 1000, false)),
@@ -86,7 +86,7 @@ void LinkTimers::timeSVONLINE_Timer(int channel) {
     ClearChannelOnSilence(channel);
     LoseListChannel(channel);
     FailOver(channel);
-    if (hooks_.channel_offline) hooks_.channel_offline(channel);
+    if (ChannelOfflineWatch* w = roles_.Find<ChannelOfflineWatch>()) w->ChannelWentOffline(channel);
 }
 
 // The channel is offline: forget everything it reported, so that nothing on screen or in the
@@ -117,8 +117,8 @@ void LinkTimers::LoseListChannel(int channel) {
     dom.ListChannel = 0;
     dom.ListElectionCount = 0;
     if (dom.ReloadOnComError) {
-        if (hooks_.clear_vozavivav_domain) hooks_.clear_vozavivav_domain(d);
-        if (hooks_.refresh_spotbase_grid) hooks_.refresh_spotbase_grid(d, false);
+        if (ClipStoreClearing* store = roles_.Find<ClipStoreClearing>()) store->ClearVozavIvavDomain(d);
+        if (SpotBaseGridRefresh* grid = roles_.Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(d);
     } else {
         dom.ListKept = true;
     }
@@ -183,7 +183,7 @@ void LinkTimers::timeRequest_Timer() {
         }
     }
     views_.LowTimeWarningActive = warning;
-    if (hooks_.low_time_warning) hooks_.low_time_warning(warning);
+    if (LowTimeWarningView* view = roles_.Find<LowTimeWarningView>()) view->LowTimeWarning(warning);
     timeRequest_->SetInterval(30000);
 }
 

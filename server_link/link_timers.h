@@ -12,6 +12,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/timer.h"
+#include "server_link/link_roles.h"
 #include "server_link/link_tables.h"
 #include "server_link/send_queue.h"
 
@@ -20,7 +21,7 @@ namespace qvx {
 class LinkTimers {
 public:
     LinkTimers(platform::EventLoop& loop, LinkTables& tables, LinkViews& views, SendQueue& queue,
-               const LinkServices& services, const LinkHooks& hooks);
+               const LinkServices& services, const SubsystemRoles& roles);
     ~LinkTimers();
     LinkTimers(const LinkTimers&) = delete;
     LinkTimers& operator=(const LinkTimers&) = delete;
@@ -60,7 +61,7 @@ private:
     LinkViews& views_;
     SendQueue& queue_;
     const LinkServices& services_;
-    const LinkHooks& hooks_;
+    const SubsystemRoles& roles_;
     std::unique_ptr<platform::Timer> timeSVSlow_;
     std::unique_ptr<platform::Timer> timeRequest_;
     std::unique_ptr<platform::Timer> timeRecordDelay_;

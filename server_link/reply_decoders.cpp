@@ -63,6 +63,23 @@ void ReplyDecoders::Attach() {
     });
 }
 
+std::string ReplyDecoders::CurrentUserName() const {
+    const CurrentOperator* op = link_.roles().Find<CurrentOperator>();
+    return op ? op->CurrentUserName() : std::string();
+}
+
+ChannelView ReplyDecoders::View(int channel) const {
+    ChannelView v;
+    if (!Valid(channel)) return v;
+    const auto i = static_cast<size_t>(channel);
+    v.channel = channel;
+    v.record = link_.Channel(channel);
+    v.state = link_.ChannelStates(channel);
+    v.readings = &readings_[i];
+    v.clip = &clip_info_[i];
+    return v;
+}
+
 ClipInfoSlot* ReplyDecoders::ClipInfo(int slot) {
     return slot >= 0 && slot < kClipInfoSlots ? &clip_info_[slot] : nullptr;
 }
@@ -144,8 +161,10 @@ void ReplyDecoders::DecodeClipInfo(int domain, int slot, std::string_view block)
     const ServerDomain* d = link_.Domain(domain);
     // Extended-ID domains carry the agency as a text attribute of up to 15 characters; the
     // block's agency field is not theirs.
-    if (!(d && d->ExtendedIDs) && hooks_.add_domain_agency) hooks_.add_domain_agency(domain, s->ClipInfoAgency);
-    if (hooks_.add_domain_type) hooks_.add_domain_type(domain, s->ClipInfoType);
+    if (DomainListOffers* lists = link_.roles().Find<DomainListOffers>()) {
+        if (!(d && d->ExtendedIDs)) lists->AddDomainAgency(domain, s->ClipInfoAgency);
+        lists->AddDomainType(domain, s->ClipInfoType);
+    }
 }
 
 bool ReplyDecoders::CheckClipFormat(int channel, std::string_view block, bool quiet) {
@@ -168,7 +187,7 @@ ClipAttributeBlocks ReplyDecoders::WriteClipAttributes(int channel, const ClipAt
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     if (!cc) return {};
     const ServerDomain* d = link_.Domain(cc->domain);
-    const std::string user = hooks_.current_user_name ? hooks_.current_user_name() : std::string();
+    const std::string user = CurrentUserName();
     ClipAttributeBlocks out = BuildClipAttributeBlocks(a, d && d->ExtendedIDs, d && d->Unicode, user);
     for (const std::string& block : out.blocks) link_.SendChannelCommand(channel, block, request_tag::kOrdinary, false);
     for (const auto& r : out.refused) link_.RefuseText(channel, r.text, r.field);
@@ -265,7 +284,7 @@ void ReplyDecoders::timeSETTIME_Timer() {
     t.second = pending_clock_->second;
     t.millisecond = 0;
     pending_clock_.reset();
-    if (hooks_.set_system_clock) last_clock_set_ = hooks_.set_system_clock(t);
+    if (SystemClockSetting* clock = link_.roles().Find<SystemClockSetting>()) last_clock_set_ = clock->SetSystemClock(t);
 }
 
 void ReplyDecoders::DecodeDiskSpaceReply(int channel, std::string_view data) {

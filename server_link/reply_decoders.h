@@ -28,6 +28,7 @@
 #include "server_link/audio_levels.h"
 #include "server_link/channel_events.h"
 #include "server_link/channel_state.h"
+#include "server_link/channel_view.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/reply_dispatcher.h"
@@ -35,17 +36,6 @@
 #include "server_link/server_link.h"
 
 namespace qvx {
-
-// What the decoders ask of subsystems that are not theirs. Each is optional.
-struct ReplyDecoderHooks {
-    // The clip store's agency and type lists of a domain (AddDomainAgency, AddDomainType).
-    std::function<void(int domain, std::string_view agency)> add_domain_agency;
-    std::function<void(int domain, std::string_view type)> add_domain_type;
-    // The platform's clock service (platform::Services::SetSystemClock).
-    std::function<platform::ClockSetResult(const platform::LocalDateTime&)> set_system_clock;
-    // The logged-in user's name ("" when nobody is logged in).
-    std::function<std::string()> current_user_name;
-};
 
 class ReplyDecoders {
 public:
@@ -58,13 +48,17 @@ public:
     // the second dispatcher's entry for the replies of general interest.
     void Attach();
 
-    ReplyDecoderHooks& hooks() { return hooks_; }
+    // The logged-in operator's name, through the link's CurrentOperator role ("" without one).
+    std::string CurrentUserName() const;
     // The changes of the channels, for the windows that show them.
     ChannelEvents& Events() { return events_; }
     // The link whose replies these are: the windows read the channel records and states there.
     ServerLink& link() { return link_; }
 
     // --- Tables (checked: out of range gives nullptr) -------------------------------------------
+    // What a window reads of channel 0..96: its link record, transport state, readings and clip
+    // information together (an invalid view outside 0..96).
+    ChannelView View(int channel) const;
     ClipInfoSlot* ClipInfo(int slot);
     ChannelReadings* Readings(int channel);
     // The levels of the last level reply, whichever channel it came from.
@@ -107,7 +101,6 @@ private:
 
     ServerLink& link_;
     platform::EventLoop& loop_;
-    ReplyDecoderHooks hooks_;
     std::array<ClipInfoSlot, kClipInfoSlots> clip_info_;
     std::array<ChannelReadings, kChannelCount> readings_;
     AudioMeterLevelTable levels_ = SilentLevels();

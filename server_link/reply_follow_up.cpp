@@ -171,8 +171,7 @@ std::string ReplyFollowUp::Label(int channel) const {
 }
 
 std::string ReplyFollowUp::UserText() const {
-    const ReplyDecoderHooks& h = decoders_.hooks();
-    return (h.current_user_name ? h.current_user_name() : std::string()) + link_.services().Text(709);
+    return decoders_.CurrentUserName() + link_.services().Text(709);
 }
 
 std::string ReplyFollowUp::TodayPlusDays(int days) const {

@@ -23,14 +23,14 @@ uint32_t SenderAddress(const std::string& host) {
 
 ReplyReception::ReplyReception(platform::EventLoop& loop, LinkTables& tables, SendQueue& queue,
                                LinkTimers& timers, const ReplyDispatcher& dispatcher,
-                               const LinkServices& services, const LinkHooks& hooks)
+                               const LinkServices& services, const SubsystemRoles& roles)
     : loop_(loop),
       t_(tables),
       queue_(queue),
       timers_(timers),
       dispatcher_(dispatcher),
       services_(services),
-      hooks_(hooks) {}
+      roles_(roles) {}
 
 void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& datagram) {
     if (!LinkTables::Valid(channel)) return;
@@ -127,15 +127,16 @@ void ReplyReception::ElectListChannel(int channel) {
             dom.ListElectionCount = 200;
             return;
         }
-        if (hooks_.send_vozavivav_list_command) {
-            hooks_.send_vozavivav_list_command(d, channel, 1);
+        ClipListLoading* lists = roles_.Find<ClipListLoading>();
+        if (lists) {
+            lists->SendVozavIvavListCommand(d, channel, 1);
         } else {
             for (int i = 0; i < 3; ++i)
                 queue_.SendChannelCommand(channel, CommandBlock({0xC1, 0xC7, 0x05}), request_tag::kOrdinary, false);
             queue_.SendChannelCommand(channel, CommandBlock({0xC0, 0xC3}), request_tag::kOrdinary, false);
             queue_.SendChannelCommand(channel, CommandBlock({0xC1, 0xC7, 0x00}), request_tag::kOrdinary, false);
         }
-        if (hooks_.stop_list_paging) hooks_.stop_list_paging(d);
+        if (lists) lists->StopListPaging(d);
         dom.ListElectionCount = 1;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/udp_socket.h"
+#include "server_link/link_roles.h"
 #include "server_link/link_tables.h"
 #include "server_link/link_timers.h"
 #include "server_link/reply_dispatcher.h"
@@ -24,7 +25,7 @@ namespace qvx {
 class ReplyReception {
 public:
     ReplyReception(platform::EventLoop& loop, LinkTables& tables, SendQueue& queue, LinkTimers& timers,
-                   const ReplyDispatcher& dispatcher, const LinkServices& services, const LinkHooks& hooks);
+                   const ReplyDispatcher& dispatcher, const LinkServices& services, const SubsystemRoles& roles);
     ReplyReception(const ReplyReception&) = delete;
     ReplyReception& operator=(const ReplyReception&) = delete;
 
@@ -50,7 +51,7 @@ private:
     LinkTimers& timers_;
     const ReplyDispatcher& dispatcher_;
     const LinkServices& services_;
-    const LinkHooks& hooks_;
+    const SubsystemRoles& roles_;
     // Foreign senders: when each was last logged and how many were dropped since.
     struct ForeignSender {
         int64_t logged_ms = 0;

@@ -45,12 +45,12 @@ const std::string& MeterBlock(int selector) { return kMeterBlocks[selector & 3];
 }  // namespace
 
 SendQueue::SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& views,
-                     const LinkServices& services, const LinkHooks& hooks)
+                     const LinkServices& services, const SubsystemRoles& roles)
     : loop_(loop),
       t_(tables),
       views_(views),
       services_(services),
-      hooks_(hooks),
+      roles_(roles),
       timeBuffer_(std::make_unique<platform::Timer>(loop, 1, false)),
       timeSVCTS_(loop),
       time50ms_(loop) {
@@ -379,8 +379,8 @@ bool SendQueue::HasPumpWork(int channel, const std::array<bool, kChannelCount>& 
 
 bool SendQueue::PumpNeeded() const {
     if (views_.QCViewChannel >= 0) return true;
-    if (hooks_.device_link_pump && (!hooks_.device_link_busy || hooks_.device_link_busy())) return true;
-    if (hooks_.proc_pump && (!hooks_.proc_busy || hooks_.proc_busy())) return true;
+    if (const PumpRider* d = roles_.Find<DeviceLinkPumping>(); d && d->NeedsPump()) return true;
+    if (const PumpRider* p = roles_.Find<ProcAmpPumping>(); p && p->NeedsPump()) return true;
     const std::array<bool, kChannelCount> shown = ShownChannels();
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         // A channel with a datagram in flight sends nothing on a turn. While a prompt answer
@@ -470,10 +470,10 @@ void SendQueue::timeBuffer_Timer() {
     views_.PumpStart = views_.PumpStart + 1 > kMaxChannel ? 1 : views_.PumpStart + 1;
     for (int ch = views_.PumpStart; ch <= kMaxChannel; ++ch) SendChannelCommand(ch, "", request_tag::kOrdinary, false);
     for (int ch = 0; ch < views_.PumpStart; ++ch) SendChannelCommand(ch, "", request_tag::kOrdinary, false);
-    for (int card = 1; card <= 4; ++card)
-        if (hooks_.device_link_pump) hooks_.device_link_pump(card);
-    for (int card = 1; card <= 4; ++card)
-        if (hooks_.proc_pump) hooks_.proc_pump(card);
+    if (PumpRider* d = roles_.Find<DeviceLinkPumping>())
+        for (int card = 1; card <= 4; ++card) d->PumpCard(card);
+    if (PumpRider* p = roles_.Find<ProcAmpPumping>())
+        for (int card = 1; card <= 4; ++card) p->PumpCard(card);
     if (running && timeBuffer_->Enabled() && !PumpNeeded()) {
         pump_resting_ = true;
         pump_rest_since_ = loop_.NowMs();

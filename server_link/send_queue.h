@@ -23,6 +23,7 @@
 #include "platform/event_loop.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
+#include "server_link/link_roles.h"
 #include "server_link/link_tables.h"
 
 namespace qvx {
@@ -30,7 +31,7 @@ namespace qvx {
 class SendQueue {
 public:
     SendQueue(platform::EventLoop& loop, LinkTables& tables, LinkViews& views, const LinkServices& services,
-              const LinkHooks& hooks);
+              const SubsystemRoles& roles);
     ~SendQueue();
     SendQueue(const SendQueue&) = delete;
     SendQueue& operator=(const SendQueue&) = delete;
@@ -113,7 +114,7 @@ private:
     LinkTables& t_;
     LinkViews& views_;
     const LinkServices& services_;
-    const LinkHooks& hooks_;
+    const SubsystemRoles& roles_;
     std::array<std::unique_ptr<platform::UdpSocket>, kChannelCount> sockets_;
     // The card address each channel socket was bound for ("" any), and per card whether the log
     // has said that its address could not be taken.

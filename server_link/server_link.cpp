@@ -24,9 +24,9 @@ uint32_t PeerAddress(const std::string& text) {
 
 ServerLink::ServerLink(platform::EventLoop& loop, LinkServices services)
     : services_(std::move(services)),
-      queue_(loop, tables_, *this, services_, hooks_),
-      timers_(loop, tables_, *this, queue_, services_, hooks_),
-      reception_(loop, tables_, queue_, timers_, dispatcher_, services_, hooks_) {
+      queue_(loop, tables_, *this, services_, roles_),
+      timers_(loop, tables_, *this, queue_, services_, roles_),
+      reception_(loop, tables_, queue_, timers_, dispatcher_, services_, roles_) {
     for (int d = 1; d <= kLinkDomains; ++d) tables_.domains[d].Name = "Domain " + std::to_string(d);
 }
 

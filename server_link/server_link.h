@@ -19,7 +19,8 @@
 // It keeps the API its callers use and forwards to the parts; tests and fuzz targets reach the
 // parts' own seams through queue(), timers() and reception(). Every timer tick and socket event
 // runs under the link's one error policy (handler_guard.h). The station owns one ServerLink and
-// wires its services and hooks.
+// wires its services; the subsystems that play the link's roles (link_roles.h) register on
+// roles().
 #pragma once
 
 #include <array>
@@ -40,6 +41,7 @@
 #include "server_link/command_guards.h"
 #include "server_link/jog_shuttle.h"
 #include "server_link/link_config.h"
+#include "server_link/link_roles.h"
 #include "server_link/link_services.h"
 #include "server_link/link_tables.h"
 #include "server_link/link_timers.h"
@@ -132,7 +134,9 @@ public:
     SendQueue& queue() { return queue_; }
     LinkTimers& timers() { return timers_; }
     ReplyReception& reception() { return reception_; }
-    LinkHooks& hooks() { return hooks_; }
+    // The roles other subsystems play for the link, its decoders and reports (link_roles.h).
+    SubsystemRoles& roles() { return roles_; }
+    const SubsystemRoles& roles() const { return roles_; }
     LinkServices& services() { return services_; }
     platform::UdpSocket* wsSV(int channel) { return queue_.wsSV(channel); }
 
@@ -164,7 +168,7 @@ private:
     static bool Valid(int channel) { return LinkTables::Valid(channel); }
 
     LinkServices services_;
-    LinkHooks hooks_;
+    SubsystemRoles roles_;
     ReplyDispatcher dispatcher_;
     LinkTables tables_;
     SendQueue queue_;

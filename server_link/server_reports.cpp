@@ -47,7 +47,7 @@ bool ServerReports::EditorLevelReply(const ServerReplyContext& r) {
     DecodeMeterLevels(r.payload.size() > 2 ? r.payload.substr(2) : std::string_view(), e.Levels);
     const int code = ReplyCode(r.payload);
     e.Sliders = code == reply_code::kLevels2 ? 2 : code == reply_code::kLevels4 ? 4 : 16;
-    if (hooks_.editor_levels_changed) hooks_.editor_levels_changed(slot);
+    if (EditorLevelsView* view = link_.roles().Find<EditorLevelsView>()) view->EditorLevelsChanged(slot);
     return true;
 }
 
@@ -103,7 +103,7 @@ void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
         cue_waits_.erase(key);
         if (r.tag < 1 || r.tag > kDigitizingViews) return;
         preroll_step_[static_cast<size_t>(r.tag)] = 2;
-        if (hooks_.run_digitizing_step) hooks_.run_digitizing_step(r.tag);
+        if (DigitizingPrerollStep* dig = link_.roles().Find<DigitizingPrerollStep>()) dig->RunDigitizingStep(r.tag);
         return;
     }
     // The server has not answered the cue yet. Asking again the moment it says so would keep the

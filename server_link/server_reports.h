@@ -46,21 +46,10 @@ struct EditorSliderLevels {
     int Sliders = 0;
 };
 
-// What the reports ask of subsystems that are not built here. Each is optional.
-struct ServerReportHooks {
-    // The event editor (frmAddEvent): its slot's sliders sldAudio1.. take EditorLevels(slot).
-    std::function<void(int slot)> editor_levels_changed;
-    // The digitizing view `view` (created when its slot is empty) runs one step of its digitizing
-    // at once (its timeDIG_Timer); DigitizePrerollStep(view) is already 2.
-    std::function<void(int view)> run_digitizing_step;
-};
-
 class ServerReports {
 public:
     ServerReports(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
                   platform::EventLoop& loop);
-
-    ServerReportHooks& hooks() { return hooks_; }
 
     // --- Gang start -------------------------------------------------------------------------------
     // GangStartPending(1..96): kGangPlay or kGangRecord while the member waits for its start.
@@ -96,7 +85,6 @@ private:
     ReplyDecoders& decoders_;
     IdConversations& conv_;
     platform::EventLoop& loop_;
-    ServerReportHooks hooks_;
     std::array<EditorSliderLevels, kEditorServerSlots + 1> editor_{};
     std::array<int, kDigitizingViews + 1> preroll_step_{};
     std::map<std::pair<int, int>, int64_t> cue_waits_;   // (channel, view): first asked again

@@ -40,6 +40,32 @@ private:
 
 }  // namespace
 
+// What the server link asks of the station itself: the main window's low-time warning, the
+// computer's clock and the logged-in operator's name.
+class StationLinkServices : public LowTimeWarningView, public SystemClockSetting, public CurrentOperator {
+public:
+    StationLinkServices(Station& st, ServerLink& link) : st_(st), link_(link) {
+        link_.roles().Register<LowTimeWarningView>(*this);
+        link_.roles().Register<SystemClockSetting>(*this);
+        link_.roles().Register<CurrentOperator>(*this);
+    }
+    ~StationLinkServices() override {
+        link_.roles().Unregister<LowTimeWarningView>(*this);
+        link_.roles().Unregister<SystemClockSetting>(*this);
+        link_.roles().Unregister<CurrentOperator>(*this);
+    }
+    void LowTimeWarning(bool active) override { st_.main_window().LowTimeWarning(active); }
+    // timeSETTIME sets the computer's clock through the platform's clock service.
+    platform::ClockSetResult SetSystemClock(const platform::LocalDateTime& t) override {
+        return st_.services().SetSystemClock(t);
+    }
+    std::string CurrentUserName() const override { return st_.users().User(st_.users().CurrentUserIndex()).Name; }
+
+private:
+    Station& st_;
+    ServerLink& link_;
+};
+
 std::string StationVersionText() {
     return std::to_string(StationVersion::kMajor) + "." + std::to_string(StationVersion::kMinor) +
            "." + std::to_string(StationVersion::kRevision);
@@ -115,6 +141,7 @@ Station::~Station() {
         subsystems_.pop_back();
         last.reset();
     }
+    link_services_.reset();
     clip_store_.reset();
     conversations_.reset();
     decoders_.reset();
@@ -144,12 +171,7 @@ void Station::WireLink() {
                               static_cast<int16_t>(retry ? -1 : 0));
     };
     s.strings = &strings();
-    link_->hooks().low_time_warning = [this](bool active) { main_->LowTimeWarning(active); };
-
-    ReplyDecoderHooks& d = decoders_->hooks();
-    // timeSETTIME sets the computer's clock through the platform's clock service.
-    d.set_system_clock = [this](const platform::LocalDateTime& t) { return services_.SetSystemClock(t); };
-    d.current_user_name = [this] { return users_.User(users_.CurrentUserIndex()).Name; };
+    link_services_ = std::make_unique<StationLinkServices>(*this, *link_);
     decoders_->Attach();
     conversations_->Attach();
     // The status follow-ups and the second reply dispatcher stand behind the decoders' entry.

@@ -56,6 +56,7 @@ class ReplyDecoders;
 class ViewWindows;
 class DialogWindows;
 class StationSockets;
+class StationLinkServices;
 class frmStart;
 class frmLogin;
 class frmSetUsers;
@@ -257,6 +258,9 @@ private:
     SubsystemRoles roles_;
     // The station's own player of ListPaging: its clip store's timeMB.
     std::unique_ptr<ListPaging> list_paging_;
+    // The station's own player of the link's roles of the main window and the station services
+    // (the low-time warning, the computer's clock, the operator's name).
+    std::unique_ptr<StationLinkServices> link_services_;
     StationRouterLists router_lists_;
     std::unique_ptr<platform::SerialPort> comSearch_;
     // Declared before the windows so that they go first: a subsystem outlives its windows.

@@ -58,12 +58,29 @@ ClipStoreLink::ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConver
           return h;
       }()) {}
 
-ClipStoreLink::~ClipStoreLink() { Stop(); }
+ClipStoreLink::~ClipStoreLink() {
+    Stop();
+    link_.roles().Unregister<ClipListLoading>(*this);
+    link_.roles().Unregister<ClipStoreClearing>(*this);
+    link_.roles().Unregister<DomainListOffers>(*this);
+}
+
+void ClipStoreLink::SendVozavIvavListCommand(int d, int ch, int mode) { paging_.SendVozavIvavListCommand(d, ch, mode); }
+
+void ClipStoreLink::StopListPaging(int d) {
+    if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(false);
+}
+
+void ClipStoreLink::ClearVozavIvavDomain(int d) { store_.ClearVozavIvavDomain(d); }
+
+void ClipStoreLink::AddDomainAgency(int d, std::string_view agency) { store_.AddDomainAgency(d, agency); }
+
+void ClipStoreLink::AddDomainType(int d, std::string_view type) { store_.AddDomainType(d, type); }
 
 void ClipStoreLink::Log(std::string_view line) { link_.services().Log(std::string(line)); }
 
 void ClipStoreLink::RefreshGrid(int d) {
-    if (link_.hooks().refresh_spotbase_grid) link_.hooks().refresh_spotbase_grid(d, false);
+    if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(d);
 }
 
 void ClipStoreLink::UseStationListeners(std::function<std::pair<std::string, int>(int domain)> endpoint) {
@@ -118,16 +135,9 @@ void ClipStoreLink::Start() {
     bulk_->Start();
     paging_.SetBulkDownload(bulk_.get());
 
-    LinkHooks& lh = link_.hooks();
-    lh.send_vozavivav_list_command = [this](int d, int ch, int mode) { paging_.SendVozavIvavListCommand(d, ch, mode); };
-    lh.stop_list_paging = [this](int d) {
-        if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(false);
-    };
-    lh.clear_vozavivav_domain = [this](int d) { store_.ClearVozavIvavDomain(d); };
-
-    ReplyDecoderHooks& rh = decoders_.hooks();
-    rh.add_domain_agency = [this](int d, std::string_view a) { store_.AddDomainAgency(d, a); };
-    rh.add_domain_type = [this](int d, std::string_view t) { store_.AddDomainType(d, t); };
+    link_.roles().Register<ClipListLoading>(*this);
+    link_.roles().Register<ClipStoreClearing>(*this);
+    link_.roles().Register<DomainListOffers>(*this);
 
     IdConversationHooks& ch = conversations_.hooks();
     ch.list_id = [this](int d, int tag, const VozavIvavListEntry& e) { paging_.OnListId(d, tag, e); };

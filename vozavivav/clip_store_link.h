@@ -60,12 +60,14 @@ struct ClipStoreLinkHooks {
     std::function<std::string(int channel)> server_address;
 };
 
-class ClipStoreLink {
+// The clip store plays the link's ClipListLoading, ClipStoreClearing and DomainListOffers roles
+// (from Start).
+class ClipStoreLink : public ClipListLoading, public ClipStoreClearing, public DomainListOffers {
 public:
     ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
                   Settings& settings, platform::EventLoop& loop, platform::Services& services,
                   ClipStoreLinkConfig config = {});
-    ~ClipStoreLink();
+    ~ClipStoreLink() override;
     ClipStoreLink(const ClipStoreLink&) = delete;
     ClipStoreLink& operator=(const ClipStoreLink&) = delete;
 
@@ -89,6 +91,13 @@ public:
     VozavIvavStore& store() { return store_; }
     VozavIvavPaging& paging() { return paging_; }
     VozavIvavBulkDownload& bulk() { return *bulk_; }
+
+    // --- The link's roles ----------------------------------------------------------------------
+    void SendVozavIvavListCommand(int domain, int channel, int mode) override;
+    void StopListPaging(int domain) override;
+    void ClearVozavIvavDomain(int domain) override;
+    void AddDomainAgency(int domain, std::string_view agency) override;
+    void AddDomainType(int domain, std::string_view type) override;
 
     // DF C3 under tag 1 (the family clip's long ID of the list record) and tags 30..49 (the list
     // record's attribute chain on extended servers). False for any other reply.

@@ -313,6 +313,7 @@ IdInformationEditor::~IdInformationEditor() {
 
 void IdInformationEditor::Attach(Station& st) {
     st_ = &st;
+    st.roles().Register<SpotInfoWindow>(*this);
     if (SpotBase* sb = st.FindSubsystem<SpotBase>()) sb->ShowSpotInfo = [this] { ShowSpotInfo(); };
     st.conversations().hooks().unload_spot_info = [this] {
         if (window_) window_->Close();

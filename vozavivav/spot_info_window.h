@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "channel_views/channel_menu_roles.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "server_link/id_conversations.h"
@@ -80,7 +81,8 @@ private:
 };
 
 // The ID information editor's place in the station.
-class IdInformationEditor : public StationSubsystem {
+// Plays the channel panels' soft menu's SpotInfoWindow.
+class IdInformationEditor : public StationSubsystem, public SpotInfoWindow {
 public:
     IdInformationEditor() = default;
     ~IdInformationEditor() override;
@@ -89,6 +91,8 @@ public:
     // Shows the window for SpotInfoID / SpotInfoID32 / SpotInfoChannel as the opener set them
     // (a window already open reads the clip again).
     void ShowSpotInfo();
+    // The soft menu's Info entry: the clip it handed over (SpotInfoID, -ID32, -Channel).
+    void ShowSpotInfoOf(int) override { ShowSpotInfo(); }
     frmSpotInfo* window() const { return window_.get(); }
 
 private:

@@ -72,7 +72,7 @@ bool LessByText(const std::string& a, const std::string& b) { return UpperCaseTe
 SpotBase::~SpotBase() {
     if (!st_) return;
     // The station keeps its link and clip store a little longer than its subsystems.
-    st_->link().hooks().refresh_spotbase_grid = nullptr;
+    st_->link().roles().Unregister<SpotBaseGridRefresh>(*this);
     st_->clip_store().hooks().add_tree_node = nullptr;
 }
 
@@ -87,7 +87,7 @@ void SpotBase::Attach(Station& st) {
     st.dialogs().SetFactory(DialogId::SetSBFilter, [this](Station& s) -> std::unique_ptr<platform::Form> {
         return std::make_unique<frmSetSBFilter>(s, *this);
     });
-    st.link().hooks().refresh_spotbase_grid = [this](int domain, bool focus) { RefreshSpotBaseGrid(focus, domain); };
+    st.link().roles().Register<SpotBaseGridRefresh>(*this);
     st.clip_store().hooks().add_tree_node = [this](const std::string& parent, const std::string& key,
                                                    const std::string& text) { AddTreeNode(parent, key, text); };
     // The station destroys its dialogs (and their listener list) before its subsystems, so the

@@ -21,6 +21,7 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
+#include "server_link/link_roles.h"
 #include "station/dialog_windows.h"
 #include "station/station_roles.h"
 #include "station/station_subsystem.h"
@@ -38,7 +39,8 @@ class frmSpotBase;
 class SpotBase : public StationSubsystem,
                  public SettingsListener,
                  public SpotBaseStartup,
-                 public SpotBaseCommands {
+                 public SpotBaseCommands,
+                 public SpotBaseGridRefresh {
 public:
     SpotBase() = default;
     ~SpotBase() override;
@@ -54,6 +56,8 @@ public:
     void UpdateSpotBaseExtraColumns() override;
     // Refills the grid when domain is the one shown; any part of the station may call it.
     void RefreshSpotBaseGrid(bool focus, int domain) override;
+    // The link's refresh after a domain's clip store changed (SpotBaseGridRefresh).
+    void RefreshDomainGrid(int domain) override { RefreshSpotBaseGrid(false, domain); }
     void ApplySpotBaseSearch(const std::string& search_text) override;
     std::optional<int> SortColumnAtPosition(int position) override;
     void ShowSpotBaseSortKey(int sort_key) override { ShowSortKey(sort_key); }

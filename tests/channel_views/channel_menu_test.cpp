@@ -41,8 +41,19 @@ void PrintTo(const Sent& s, std::ostream* os) { *os << s.tag << ": " << s.block;
 
 // Channel 1 (slot 1) has channel 2 as its protect partner, which repeats play commands; both are
 // codecs of the 8-byte domain. The clip SPOT (30 s from 01:00:00;00) is loaded on channel 1.
-struct MenuStation : ConversationStation {
-    ChannelMenu menu{link, decoders, conv, loop};
+struct MenuStation : ConversationStation,
+                     OperatorPrivilegeCheck,
+                     ChannelLockTable,
+                     AddIdWindow,
+                     LoadIdWindow,
+                     SpotInfoWindow,
+                     SubClipWindow,
+                     ReStripeWindow,
+                     FastCueWindow,
+                     PresetOutWindow,
+                     SegmentingViewWindows {
+    SubsystemRoles roles;
+    ChannelMenu menu{link, decoders, conv, loop, roles};
     MenuPanel panel1, panel2;
     std::set<int> locked;
     std::vector<std::string> windows;
@@ -53,25 +64,33 @@ struct MenuStation : ConversationStation {
         config.channels[1].protect_server = 2;
         config.channels[1].protect_play = 1;
         config.channels[1].protect_record = 1;
-        ChannelMenuHooks& h = menu.hooks();
-        h.check_privilege = conv.hooks().check_privilege;
-        h.channel_locked = [this](int ch) { return locked.count(ch) != 0; };
-        const auto note = [this](const char* name) {
-            return [this, name](int ch) { windows.push_back(std::string(name) + " " + std::to_string(ch)); };
-        };
-        h.show_add_id = note("frmAddID");
-        h.show_load_id = note("frmLoadID");
-        h.show_spot_info = note("frmSpotInfo");
-        h.show_sub_clip = note("frmSubClip");
-        h.show_re_stripe = note("frmReStripe");
-        h.show_fast_cue = note("frmCUE");
-        h.show_preset_out = note("frmPresetOut");
-        h.segmenting_view_open = [this](int s) { return segmenting_open.at(static_cast<size_t>(s)); };
-        h.open_segmenting_view = [this](int s) {
-            segmenting_open.at(static_cast<size_t>(s)) = true;
-            windows.push_back("frmPgmSeg " + std::to_string(s));
-        };
+        roles.Register<OperatorPrivilegeCheck>(*this);
+        roles.Register<ChannelLockTable>(*this);
+        roles.Register<AddIdWindow>(*this);
+        roles.Register<LoadIdWindow>(*this);
+        roles.Register<SpotInfoWindow>(*this);
+        roles.Register<SubClipWindow>(*this);
+        roles.Register<ReStripeWindow>(*this);
+        roles.Register<FastCueWindow>(*this);
+        roles.Register<PresetOutWindow>(*this);
+        roles.Register<SegmentingViewWindows>(*this);
         menu.PreCue = "00:00:05;00";
+    }
+
+    bool MayProceed(PrivilegeLevel level) override { return conv.hooks().check_privilege(level); }
+    bool ChannelLocked(int ch) const override { return locked.count(ch) != 0; }
+    void Note(const char* name, int ch) { windows.push_back(std::string(name) + " " + std::to_string(ch)); }
+    void ShowAddId(int ch) override { Note("frmAddID", ch); }
+    void ShowLoadId(int ch) override { Note("frmLoadID", ch); }
+    void ShowSpotInfoOf(int ch) override { Note("frmSpotInfo", ch); }
+    void ShowSubClip(int ch) override { Note("frmSubClip", ch); }
+    void ShowReStripe(int ch) override { Note("frmReStripe", ch); }
+    void ShowFastCue(int unit) override { Note("frmCUE", unit); }
+    void ShowPresetOut(int ch) override { Note("frmPresetOut", ch); }
+    bool SegmentingViewOpen(int s) const override { return segmenting_open.at(static_cast<size_t>(s)); }
+    void OpenSegmentingView(int s) override {
+        segmenting_open.at(static_cast<size_t>(s)) = true;
+        windows.push_back("frmPgmSeg " + std::to_string(s));
     }
 
     void StartWithSpot(bool spot_protected = false) {

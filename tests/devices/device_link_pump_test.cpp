@@ -19,6 +19,13 @@ using namespace qvx;
 
 namespace {
 
+// The device link's pump form, with work held on every turn.
+struct AlwaysBusy : DeviceLinkPumping {
+    DeviceLinkSubsystem* device_link = nullptr;
+    void PumpCard(int card) override { device_link->PumpCard(card); }
+    bool NeedsPump() const override { return true; }
+};
+
 struct PumpStation {
     station_test::TestStation t;
     platform::UdpSocket server{t.loop};   // stands in for the device server
@@ -99,6 +106,7 @@ TEST(DeviceLinkPump, RestsWhileTheOnlyWorkWaitsOnAChannelWhoseServerNeverAnswers
     };
     auto run = [](bool keep_awake) {
         Run r;
+        AlwaysBusy busy;
         station_test::TestStation t;
         platform::UdpSocket silent{t.loop};   // an address that never answers
         EXPECT_TRUE(silent.Bind("127.0.0.1", 0).ok());
@@ -109,7 +117,10 @@ TEST(DeviceLinkPump, RestsWhileTheOnlyWorkWaitsOnAChannelWhoseServerNeverAnswers
         t.st->AddSubsystem(std::make_unique<ProcAmps>());
         t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         // A device link that always reports work keeps the pump turning every millisecond.
-        if (keep_awake) t.st->link().hooks().device_link_busy = [] { return true; };
+        if (keep_awake) {
+            busy.device_link = t.st->FindSubsystem<DeviceLinkSubsystem>();
+            t.st->link().roles().Register<DeviceLinkPumping>(busy);
+        }
         t.Start();
         t.Advance(700);
         // Commands queued behind the poll in flight.

@@ -302,12 +302,12 @@ TEST(AudioFaders, GuardLockAndPrivilegeRefuseADragAndUnityButNotTheGang) {
     a.imgFADER(1).UserMouseMove(platform::kRightButton, 0, 140, -300);
     f.t.Advance(500);
     EXPECT_TRUE(LevelBlocks(*f.sim, 2).empty());
-    f.panels->menu().hooks().channel_locked = [](int ch) { return ch == 2; };
+    f.locks.locked = [](int ch) { return ch == 2; };
     f.Clear();
     f.DragTo(1, 315);
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
     EXPECT_NE(f.t.services.Boxes()[0].box.text.find("locked"), std::string::npos) << f.t.services.Boxes()[0].box.text;
-    f.panels->menu().hooks().channel_locked = nullptr;
+    f.locks.locked = nullptr;
     f.t.st->users().SetCurrentUserIndex(0);
     f.Clear();
     f.DragTo(1, 315);

@@ -216,7 +216,7 @@ TEST(FastCueDialog, ItsOwnMessageNeitherDeactivatesNorReloadsIt) {
 
 TEST(FastCueDialog, TheMenuRefusesAChannelLockedByAnotherApplication) {
     DialogFixture f;
-    f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; };
+    f.locks.locked = [](int c) { return c == 1; };
     f.t.fail_unscripted = false;
     f.Menu(kMarkPage, kMarkFastCue);
     EXPECT_EQ(f.panels->FastCue(), nullptr);
@@ -547,7 +547,7 @@ TEST(PresetOutDialog, ARecordingPartnerTakesTheOutPointAsItsRecordProtectionSays
         f.Transport(2, "\x20\x02");
         ASSERT_TRUE(f.link().ChannelStates(2)->Recording);
         f.link().ChannelConfig(2)->key_lock = r.partner_key_lock;
-        if (r.partner_locked) f.panels->menu().hooks().channel_locked = [](int c) { return c == 2; };
+        if (r.partner_locked) f.locks.locked = [](int c) { return c == 2; };
         f.Clear();
         f.Menu(kGotoPage, kGotoPreset);
         frmPresetOut* d = f.panels->PresetOut();

@@ -35,7 +35,7 @@ struct LockFixture : PanelFixture {
     LockFixture() {
         p = Open();
         t.Advance(1000);
-        panels->menu().hooks().channel_locked = [this](int ch) { return locked && ch == 1; };
+        locks.locked = [this](int ch) { return locked && ch == 1; };
         t.fail_unscripted = false;
         Clear();
     }

@@ -73,6 +73,7 @@ const std::string kCodePage = B({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
 
 // The panel fixture with a SpotBase view, whose drag the panels read; a panel open on channel 1.
 struct DropFixture {
+    LockTableDouble locks;
     station_test::TestStation t;
     std::unique_ptr<VideoServerSim> sim;
     ChannelPanels* panels = nullptr;
@@ -87,6 +88,7 @@ struct DropFixture {
         t.Create();
         sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
+        t.st->roles().Register<ChannelLockTable>(locks);
         StartAndLogIn(t);
         const int slot = t.st->views().OpenNewView(ViewKindId::ServerView);
         t.Advance(20);
@@ -189,7 +191,7 @@ TEST(ClipDrop, RefusalsShowTheirMessageAndSendNothing) {
         {"key lock", [](DropFixture& f) { f.st().link().ChannelConfig(1)->key_lock = true; },
          "This function can't be executed because this server channel has the key lock on.", "Warning!"},
         {"locked by another application",
-         [](DropFixture& f) { f.panels->menu().hooks().channel_locked = [](int ch) { return ch == 1; }; },
+         [](DropFixture& f) { f.locks.locked = [](int ch) { return ch == 1; }; },
          "This function can't be executed because this server channel is locked by another application.", "Warning!"},
         {"nobody logged on", [](DropFixture& f) { f.st().users().SetCurrentUserIndex(0); }, "do not have the privilege",
          ""},

@@ -88,7 +88,7 @@ inline std::vector<RefusalCase> WithCommonRefusals(std::vector<RefusalCase> own)
     own.push_back({"nobody logged in", [](DialogFixture& f) { f.t.w().LogOff(); }, "do not have the privilege"});
     own.push_back({"key lock", [](DialogFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on"});
     own.push_back({"locked by another application",
-                   [](DialogFixture& f) { f.panels->menu().hooks().channel_locked = [](int c) { return c == 1; }; },
+                   [](DialogFixture& f) { f.locks.locked = [](int c) { return c == 1; }; },
                    "locked by another application"});
     return own;
 }

@@ -11,6 +11,7 @@
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/view_windows.h"
+#include "tests/channel_views/menu_role_doubles.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
@@ -54,6 +55,7 @@ inline void StartAndLogIn(station_test::TestStation& t) {
 }
 
 struct PanelFixture {
+    LockTableDouble locks;   // another application's channel locks, none until a test sets them
     station_test::TestStation t;
     std::unique_ptr<VideoServerSim> sim;
     ChannelPanels* panels = nullptr;
@@ -74,6 +76,7 @@ struct PanelFixture {
         t.extra_ini = ChannelSections(*sim, 2, sv1) + extra;
         t.Create();
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
+        t.st->roles().Register<ChannelLockTable>(locks);
         StartAndLogIn(t);
     }
 

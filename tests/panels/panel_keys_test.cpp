@@ -274,11 +274,17 @@ TEST(PanelKeys, CrashRecordRefusals) {
 
 TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
     KeysFixture f;
-    std::vector<std::string> opened;
-    ChannelMenuHooks& h = f.panels->menu().hooks();
-    h.show_add_id = [&](int c) { opened.push_back("add " + std::to_string(c)); };
-    h.show_load_id = [&](int c) { opened.push_back("load " + std::to_string(c)); };
-    h.show_sub_clip = [&](int c) { opened.push_back("sub " + std::to_string(c)); };
+    struct Opened : AddIdWindow, LoadIdWindow, SubClipWindow {
+        std::vector<std::string> opened;
+        void ShowAddId(int c) override { opened.push_back("add " + std::to_string(c)); }
+        void ShowLoadId(int c) override { opened.push_back("load " + std::to_string(c)); }
+        void ShowSubClip(int c) override { opened.push_back("sub " + std::to_string(c)); }
+    };
+    Opened windows;
+    std::vector<std::string>& opened = windows.opened;
+    f.t.st->roles().Register<AddIdWindow>(windows);
+    f.t.st->roles().Register<LoadIdWindow>(windows);
+    f.t.st->roles().Register<SubClipWindow>(windows);
     f.Down(panel_key::kF1, 0);
     f.Down(panel_key::kF2, 0);
     EXPECT_EQ(f.panels->menu().HandOver.AddIDChannel, 1);

@@ -50,7 +50,7 @@ struct ChangeRecorder : ChannelObserver {
     }
 };
 
-struct ClipInfoStation : ConversationStation {
+struct ClipInfoStation : ConversationStation, AfdChoiceView {
     ReplyFollowUp& follow = conv.FollowUp();
     ClipInfoFollowUp& info = follow.ClipInfo();
     std::vector<std::string> afd;   // the AFD combo's fillings: "4:3 " or "16:9 " and the value
@@ -58,14 +58,16 @@ struct ClipInfoStation : ConversationStation {
 
     ClipInfoStation() {
         follow.Attach();
-        info.hooks().fill_afd_combo = [this](bool four_three, std::string_view value) {
-            afd.push_back(std::string(four_three ? "4:3 " : "16:9 ") + Hex(value));
-        };
+        link.roles().Register<AfdChoiceView>(*this);
         config.channels[1].protect_server = 2;
         config.channels[3].protect_server = 4;
         for (int ch = 0; ch <= 4; ++ch) decoders.Events().Subscribe(ch, changes);
     }
     ~ClipInfoStation() { decoders.Events().UnsubscribeAll(changes); }
+
+    void FillAfdCombo(bool four_three, std::string_view value) override {
+        afd.push_back(std::string(four_three ? "4:3 " : "16:9 ") + Hex(value));
+    }
 
     bool LongIdDomain(int channel) const { return channel >= 3; }
     // A text as the channel's server keeps and sends it.

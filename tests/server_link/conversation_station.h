@@ -72,7 +72,7 @@ struct SpotInfoRecorder : SpotInfoControls {
 inline constexpr const char* kNoPrivilege =
     "You currently do not have the privilege to perform this function.  Contact your administrator.";
 
-struct ConversationStation : DecoderStation {
+struct ConversationStation : DecoderStation, ClipListLoading, SpotBaseGridRefresh {
     IdConversations conv{link, decoders, loop};
     int user_level = 2;                 // Master Operator
     std::vector<std::string> events;    // hook calls, in order
@@ -109,24 +109,8 @@ struct ConversationStation : DecoderStation {
         h.start_gang_add_progress = [this] { events.push_back("frmGangAdd.timeFirm"); };
         h.unload_load_id = [this] { events.push_back("unload frmLoadID"); };
         h.unload_sub_clip = [this] { events.push_back("unload frmSubClip"); };
-        // The clip store's list requests, as its paging sends them: the list preparation (1), the
-        // server information (2) and the full list (3).
-        link.hooks().send_vozavivav_list_command = [this](int d, int ch, int mode) {
-            ServerDomain* dom = link.Domain(d);
-            if (!dom) return;
-            if (mode == 1) {
-                for (int i = 0; i < 3; ++i) link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x05}), 0, false);
-                link.SendChannelCommand(ch, Bytes({0xC0, 0xC3}), 0, false);
-                link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x00}), 0, false);
-            } else if (mode == 2) {
-                link.SendChannelCommand(ch, Bytes({0xC4, 0xB1, 0, 0, 0, 2}), 2, false);
-            } else if (mode == 3) {
-                dom->ListMode = dom->LongIDs ? 21 : 1;
-                link.SendChannelCommand(ch, Bytes({0xC1, 0x4C, dom->LongIDs ? 0x21 : 0x01}), dom->ListMode, false);
-                dom->ListInProgress = true;
-            }
-        };
-        link.hooks().refresh_spotbase_grid = [this](int d, bool) { events.push_back("refresh " + std::to_string(d)); };
+        link.roles().Register<ClipListLoading>(*this);
+        link.roles().Register<SpotBaseGridRefresh>(*this);
         conv.SpotInfo = &spot;
 
         sim.options().max_id_length = 8;
@@ -144,6 +128,26 @@ struct ConversationStation : DecoderStation {
         config.channels[4].label = "SV-B2";
         config.domains[2].unicode = true;
     }
+
+    // The clip store's list requests, as its paging sends them: the list preparation (1), the
+    // server information (2) and the full list (3).
+    void SendVozavIvavListCommand(int d, int ch, int mode) override {
+        ServerDomain* dom = link.Domain(d);
+        if (!dom) return;
+        if (mode == 1) {
+            for (int i = 0; i < 3; ++i) link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x05}), 0, false);
+            link.SendChannelCommand(ch, Bytes({0xC0, 0xC3}), 0, false);
+            link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x00}), 0, false);
+        } else if (mode == 2) {
+            link.SendChannelCommand(ch, Bytes({0xC4, 0xB1, 0, 0, 0, 2}), 2, false);
+        } else if (mode == 3) {
+            dom->ListMode = dom->LongIDs ? 21 : 1;
+            link.SendChannelCommand(ch, Bytes({0xC1, 0x4C, dom->LongIDs ? 0x21 : 0x01}), dom->ListMode, false);
+            dom->ListInProgress = true;
+        }
+    }
+    void StopListPaging(int) override {}
+    void RefreshDomainGrid(int d) override { events.push_back("refresh " + std::to_string(d)); }
 
     // Serves the channel from the simulator as a codec of the domain's server.
     void ServeOn(int channel, int codec, int domain) {

@@ -9,7 +9,9 @@
 
 namespace qvx {
 
-struct DecoderStation : TestStation {
+// The station plays the decoders' roles itself: the clock service, the clip store's agency and
+// type lists and the operator's name, each recorded.
+struct DecoderStation : TestStation, SystemClockSetting, DomainListOffers, CurrentOperator {
     ReplyDecoders decoders{link, loop};
     std::vector<platform::LocalDateTime> clock_sets;
     std::vector<std::pair<int, std::string>> agencies, types;
@@ -18,15 +20,18 @@ struct DecoderStation : TestStation {
     explicit DecoderStation(platform::LocalDateTime start = {2026, 1, 1, 8, 0, 0, 0, 4})
         : TestStation(start) {
         decoders.Attach();
-        ReplyDecoderHooks& h = decoders.hooks();
-        h.set_system_clock = [this](const platform::LocalDateTime& t) {
-            clock_sets.push_back(t);
-            return platform::ClockSetResult::Set;
-        };
-        h.add_domain_agency = [this](int d, std::string_view a) { agencies.emplace_back(d, a); };
-        h.add_domain_type = [this](int d, std::string_view ty) { types.emplace_back(d, ty); };
-        h.current_user_name = [this] { return user; };
+        link.roles().Register<SystemClockSetting>(*this);
+        link.roles().Register<DomainListOffers>(*this);
+        link.roles().Register<CurrentOperator>(*this);
     }
+
+    platform::ClockSetResult SetSystemClock(const platform::LocalDateTime& t) override {
+        clock_sets.push_back(t);
+        return platform::ClockSetResult::Set;
+    }
+    void AddDomainAgency(int d, std::string_view a) override { agencies.emplace_back(d, a); }
+    void AddDomainType(int d, std::string_view ty) override { types.emplace_back(d, ty); }
+    std::string CurrentUserName() const override { return user; }
 
     // Hands a reply to the decoders as the dispatcher would.
     static ServerReplyContext Reply(int channel, const std::string& payload, int tag = 0, int domain = 1) {

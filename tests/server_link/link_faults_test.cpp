@@ -11,6 +11,17 @@ namespace {
 
 const std::string kPlay = Bytes({0x20, 0x01});
 
+// The clip store as the watchdog sees it: the domains it was told to clear.
+struct ClearedDomains : ClipStoreClearing {
+    std::vector<int> domains;
+    void ClearVozavIvavDomain(int d) override { domains.push_back(d); }
+};
+
+struct OfflineCount : ChannelOfflineWatch {
+    int count = 0;
+    void ChannelWentOffline(int) override { ++count; }
+};
+
 TEST(ServerLinkWatchdog, FiveSecondsOfSilenceTakeTheChannelOfflineAndSwitchAddress) {
     TestStation t;
     // The second address is the same loopback server under another name, so the switch shows
@@ -130,8 +141,8 @@ TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {
         TestStation t;
         t.Serve(3).domain = 2;
         t.config.domains[2].reload_on_com_error = reload;
-        std::vector<int> cleared;
-        t.link.hooks().clear_vozavivav_domain = [&](int d) { cleared.push_back(d); };
+        ClearedDomains cleared;
+        t.link.roles().Register<ClipStoreClearing>(cleared);
         t.Start();
         t.link.StartWatchdogs();
         t.link.SendChannelCommand(3, kPlay, 0, false);
@@ -142,7 +153,7 @@ TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {
         t.Advance(6000);
         EXPECT_EQ(t.link.Domain(2)->ListChannel, 0);
         EXPECT_EQ(t.link.Domain(2)->ListElectionCount, 0);
-        EXPECT_EQ(cleared, reload ? std::vector<int>{2} : std::vector<int>{});
+        EXPECT_EQ(cleared.domains, reload ? std::vector<int>{2} : std::vector<int>{});
         EXPECT_EQ(t.link.Domain(2)->ListKept, !reload);
     }
 }
@@ -151,12 +162,12 @@ TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {
 TEST(ServerLinkWatchdog, SilentQcChannelLeavesDomainsWithoutListChannelAlone) {
     TestStation t;
     t.config.domains[1].reload_on_com_error = false;
-    std::vector<int> cleared;
-    t.link.hooks().clear_vozavivav_domain = [&](int d) { cleared.push_back(d); };
+    ClearedDomains cleared;
+    t.link.roles().Register<ClipStoreClearing>(cleared);
     t.Start();
     t.link.StartWatchdogs();
     t.Advance(11000);
-    EXPECT_TRUE(cleared.empty());
+    EXPECT_TRUE(cleared.domains.empty());
     EXPECT_FALSE(t.link.Domain(1)->ListKept);
 }
 
@@ -198,14 +209,14 @@ TEST(ServerLinkWatchdog, SilenceCountsFromTheQuestionNotFromTheLastAnswer) {
     t.Start();
     t.link.timeSVSlow().SetEnabled(false);
     t.link.StartWatchdogs();
-    int offline = 0;
-    t.link.hooks().channel_offline = [&](int) { ++offline; };
+    OfflineCount offline;
+    t.link.roles().Register<ChannelOfflineWatch>(offline);
     t.link.SendChannelCommand(4, kPlay, 0, false);
     t.Advance(100);
     ASSERT_TRUE(t.link.Online(4));
     t.Advance(20000);   // nothing asked, nothing heard
     EXPECT_TRUE(t.link.Online(4));
-    EXPECT_EQ(offline, 0);
+    EXPECT_EQ(offline.count, 0);
 
     t.Sim(4).GoSilent();
     const int64_t asked = t.clock.NowMs();
@@ -214,11 +225,11 @@ TEST(ServerLinkWatchdog, SilenceCountsFromTheQuestionNotFromTheLastAnswer) {
     EXPECT_TRUE(t.link.Online(4));
     t.Advance(20);
     EXPECT_FALSE(t.link.Online(4));
-    EXPECT_EQ(offline, 1);
+    EXPECT_EQ(offline.count, 1);
     EXPECT_LE(t.clock.NowMs() - asked, 5010);
     // Still silent but not asked again: no further offline round.
     t.Advance(20000);
-    EXPECT_EQ(offline, 1);
+    EXPECT_EQ(offline.count, 1);
 }
 
 TEST(ServerLinkWatchdog, AnIdleChannelWhoseServerAnswersStaysOnlineForAnHour) {
@@ -229,8 +240,8 @@ TEST(ServerLinkWatchdog, AnIdleChannelWhoseServerAnswersStaysOnlineForAnHour) {
     t.Start();
     t.link.StartWatchdogs();
     t.link.StartPeriodicRequests();
-    int offline = 0;
-    t.link.hooks().channel_offline = [&](int) { ++offline; };
+    OfflineCount offline;
+    t.link.roles().Register<ChannelOfflineWatch>(offline);
     t.Advance(3000);   // the first periodic requests, 2 s on
     ASSERT_TRUE(t.link.Online(9));
     const size_t asked_before = t.Sim(9).ReceivedCount();
@@ -238,7 +249,7 @@ TEST(ServerLinkWatchdog, AnIdleChannelWhoseServerAnswersStaysOnlineForAnHour) {
         t.Advance(60000);
         ASSERT_TRUE(t.link.Online(9)) << "minute " << minute;
     }
-    EXPECT_EQ(offline, 0);
+    EXPECT_EQ(offline.count, 0);
     // The traffic is what the timers ask for, some 17 datagrams a minute (loaded ID, status and
     // the loaded clip's information 4 times, the periodic requests twice), not a poll stream.
     const size_t asked = t.Sim(9).ReceivedCount() - asked_before;

@@ -17,14 +17,21 @@ struct Sent {
     std::string datagram;
 };
 
+// A device-link pump form that always has work: the pump never rests while it rides.
+struct BusyRider : DeviceLinkPumping {
+    void PumpCard(int) override {}
+    bool NeedsPump() const override { return true; }
+};
+
 // Commands queued on several channels between quiet stretches, answers arriving together, a
 // silent channel resending. keep_awake gives the pump work every turn (a device-link pump form),
 // so that it never rests.
 std::vector<Sent> RunScenario(bool keep_awake, int* rested_interval) {
+    BusyRider rider;
     TestStation t;
     for (int ch : {3, 7, 40}) t.Serve(ch);
     t.Serve(55).codec = 1;
-    if (keep_awake) t.link.hooks().device_link_pump = [](int) {};
+    if (keep_awake) t.link.roles().Register<DeviceLinkPumping>(rider);
     t.Start();
     for (int ch : {3, 7}) t.Sim(ch).SetAnswerDelay(5);
     t.Sim(55).GoSilent();
@@ -66,12 +73,13 @@ TEST(ServerLinkPump, RestingChangesNothingOnTheWire) {
 TEST(ServerLinkPump, QueuesSentTogetherAfterARestKeepTheRotation) {
     std::vector<std::vector<int>> orders;
     for (bool keep_awake : {true, false}) {
+        BusyRider rider;
         TestStation t;
         for (int ch : {2, 9, 30}) {
             t.Serve(ch);
             t.Sim(ch).SetAnswerDelay(4);
         }
-        if (keep_awake) t.link.hooks().device_link_pump = [](int) {};
+        if (keep_awake) t.link.roles().Register<DeviceLinkPumping>(rider);
         t.Start();
         t.Advance(257);   // an uneven stretch of rest
         for (int ch : {30, 2, 9}) {

@@ -210,13 +210,16 @@ TEST(PeriodicRequests, LowTimeWarningOnOnlineChannelsBelowTheThreshold) {
         TestStation t;
         t.config.station.video_standard_pal = true;
         t.config.station.sv_low_time_warning = r.hours;
-        std::vector<bool> calls;
-        t.link.hooks().low_time_warning = [&](bool on) { calls.push_back(on); };
+        struct WarningCalls : LowTimeWarningView {
+            std::vector<bool> calls;
+            void LowTimeWarning(bool on) override { calls.push_back(on); }
+        } warning;
+        t.link.roles().Register<LowTimeWarningView>(warning);
         t.Start();
         t.Ch(7).ChannelOnline = r.online;
         t.Ch(7).ChannelRecordTimeLeft = r.left;
         t.link.timeRequest_Timer();
-        EXPECT_EQ(calls, std::vector<bool>{r.warns});
+        EXPECT_EQ(warning.calls, std::vector<bool>{r.warns});
     }
 }
 

@@ -98,20 +98,22 @@ TEST(PlanGangStart, AClockThatSaysNoTimeOfDayStartsNobody) {
 
 // --- Against the simulator ----------------------------------------------------------------------
 
-struct ReportStation : ConversationStation {
+struct ReportStation : ConversationStation, EditorLevelsView, DigitizingPrerollStep {
     ReplyFollowUp& follow = conv.FollowUp();
     ServerReports& reports = follow.Reports();
     std::vector<std::string> changes;
 
     ReportStation() {
         follow.Attach();
-        reports.hooks().editor_levels_changed = [this](int slot) { changes.push_back("sliders " + std::to_string(slot)); };
-        reports.hooks().run_digitizing_step = [this](int view) { changes.push_back("timeDIG " + std::to_string(view)); };
+        link.roles().Register<EditorLevelsView>(*this);
+        link.roles().Register<DigitizingPrerollStep>(*this);
         conv.hooks().show_list_progress = [this](int d, int max, int value) {
             changes.push_back("bar " + std::to_string(d) + " " + std::to_string(max) + " " + std::to_string(value));
         };
         conv.hooks().restart_splash_close = [this] { changes.push_back("timeUNLOAD"); };
     }
+    void EditorLevelsChanged(int slot) override { changes.push_back("sliders " + std::to_string(slot)); }
+    void RunDigitizingStep(int view) override { changes.push_back("timeDIG " + std::to_string(view)); }
 
     // Hands a reply to the second dispatcher as the first would.
     void More(int channel, const std::string& payload, int tag, int domain = 1) {

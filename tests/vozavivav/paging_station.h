@@ -32,7 +32,7 @@ inline std::string Raw(std::initializer_list<int> v) {
     return s;
 }
 
-struct PagingStation {
+struct PagingStation : SpotBaseGridRefresh {
     platform::ManualClock clock{platform::LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4}};
     platform::EventLoop loop{clock};
     platform::TestServices services;
@@ -59,8 +59,10 @@ struct PagingStation {
           paging(clip_store.paging()) {
         sim.Serve();
         clip_store.hooks().server_address = [this](int) { return server_address; };
-        link.hooks().refresh_spotbase_grid = [this](int, bool) { ++refreshes; };
+        link.roles().Register<SpotBaseGridRefresh>(*this);
     }
+
+    void RefreshDomainGrid(int) override { ++refreshes; }
 
     static Settings SettingsOf(int16_t size_code) {
         Settings s;

@@ -216,9 +216,11 @@ TEST(SpotBaseWindow, ARefreshForAnotherDomainLeavesTheGridAlone) {
     const int fills = s.w().FillCount();
     s.AddClips(2, "W", 30);
     s.sb->RefreshSpotBaseGrid(true, 2);
-    s.st().link().hooks().refresh_spotbase_grid(2, false);
+    SpotBaseGridRefresh* grid = s.st().link().roles().Find<SpotBaseGridRefresh>();
+    ASSERT_NE(grid, nullptr);
+    grid->RefreshDomainGrid(2);
     EXPECT_EQ(s.w().FillCount(), fills);
-    s.st().link().hooks().refresh_spotbase_grid(1, false);
+    grid->RefreshDomainGrid(1);
     EXPECT_EQ(s.w().FillCount(), fills + 1);
 }
 

@@ -1,0 +1,98 @@
+// The roles the windows and checks behind a channel panel's soft menu play. Each is a small
+// interface the menu owns; the subsystem that plays it registers once on the station's roles
+// (the registry the menu is given), and a role nobody plays does nothing: its window does not
+// open until its subsystem joins the station. Two have a default of their own: without a
+// privilege check every guarded entry is refused (nobody can be asked), and without a lock table
+// no channel is locked.
+#pragma once
+
+#include <string>
+
+#include "core/subsystem_roles.h"
+#include "core/users.h"
+
+namespace qvx {
+
+// --- Checks ---------------------------------------------------------------------------------------
+
+// CheckPrivilege(level): true for "GO"; the check shows its own refusal.
+class OperatorPrivilegeCheck : public SubsystemRole {
+public:
+    virtual bool MayProceed(PrivilegeLevel level) = 0;
+};
+
+// ChannelLocked(channel): the channel is locked by another application.
+class ChannelLockTable : public SubsystemRole {
+public:
+    virtual bool ChannelLocked(int channel) const = 0;
+};
+
+// --- Windows the menu opens (each after its own checks and the hand-over) -----------------------
+
+// frmAddID on a recording channel.
+class AddIdWindow : public SubsystemRole {
+public:
+    virtual void ShowAddId(int channel) = 0;
+};
+
+// frmLoadID, focused.
+class LoadIdWindow : public SubsystemRole {
+public:
+    virtual void ShowLoadId(int channel) = 0;
+};
+
+// frmSpotInfo on the clip the menu handed over (SpotInfoID, -ID32, -Channel).
+class SpotInfoWindow : public SubsystemRole {
+public:
+    virtual void ShowSpotInfoOf(int channel) = 0;
+};
+
+// frmSubClip, focused, between the panel's marks.
+class SubClipWindow : public SubsystemRole {
+public:
+    virtual void ShowSubClip(int channel) = 0;
+};
+
+// frmReStripe, focused.
+class ReStripeWindow : public SubsystemRole {
+public:
+    virtual void ShowReStripe(int channel) = 0;
+};
+
+// frmCUE on a server channel, focused.
+class FastCueWindow : public SubsystemRole {
+public:
+    virtual void ShowFastCue(int unit) = 0;
+};
+
+// frmPresetOut.
+class PresetOutWindow : public SubsystemRole {
+public:
+    virtual void ShowPresetOut(int channel) = 0;
+};
+
+// The segmenting views in slots 1..12.
+class SegmentingViewWindows : public SubsystemRole {
+public:
+    // SegmentingViewOpen(slot).
+    virtual bool SegmentingViewOpen(int slot) const = 0;
+    // Creates the segmenting view of the slot if needed, shows it (restored when minimised),
+    // focuses it and marks the slot open. It starts on SegmentingStartChannel with the marks of
+    // the hand-over.
+    virtual void OpenSegmentingView(int slot) = 0;
+};
+
+// The digitizing view on a deck between two time codes (the deck panels' Digitize entry). No
+// subsystem plays it yet: the entry opens nothing.
+class DigitizingViewWindow : public SubsystemRole {
+public:
+    virtual bool OpenDigitizingView(int vtr, const std::string& in, const std::string& out) = 0;
+};
+
+// The gang window. No subsystem plays it yet.
+class GangWindow : public SubsystemRole {
+public:
+    virtual void ShowGangWindow() = 0;
+};
+
+}  // namespace qvx

@@ -1,0 +1,28 @@
+// ChannelView: what a window reads of one channel, in one place. The link keeps the channel's
+// record (time code, time left, loaded ID, marks, audio count, loop mode) and its transport state;
+// the reply decoders keep its readings (meters, faders, protection, disk space, reverse play) and
+// the clip information of the loaded clip. A presenter asks the decoders for the channel's view
+// when a change arrives and draws from it, instead of looking the four tables up one by one.
+//
+// A view is a snapshot of where the channel's tables are, not a copy: it stays valid as long as
+// the link and the decoders, and always shows their current values.
+#pragma once
+
+#include "server_link/channel_state.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/link_tables.h"
+
+namespace qvx {
+
+struct ChannelView {
+    int channel = -1;
+    const ChannelLinkRecord* record = nullptr;   // the link's record of the channel
+    const ChannelState* state = nullptr;         // transport state
+    const ChannelReadings* readings = nullptr;   // levels, protection, disk space
+    const ClipInfoSlot* clip = nullptr;          // the loaded clip's information (slot = channel)
+
+    // A channel 0..96 has all four; any other number none.
+    bool Valid() const { return record && state && readings && clip; }
+};
+
+}  // namespace qvx
