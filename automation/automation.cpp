@@ -11,6 +11,7 @@
 #include "automation/protect_follow.h"
 #include "automation/router_executor.h"
 #include "automation/server_executor.h"
+#include "automation/server_job_conversation.h"
 #include "automation/station_contacts.h"
 #include "automation/tape_deck_executor.h"
 #include "platform/event_loop.h"
@@ -33,7 +34,10 @@ void Automation::Attach(Station& st) {
     executors_ = std::make_unique<Executors>(*contacts_);
     eject_ = std::make_unique<PreRecordEject>(*contacts_);
     scheduler_ = std::make_unique<EventScheduler>(*contacts_, *executors_, *eject_);
-    server_ = std::make_unique<ServerActionExecutor>(*contacts_, *executors_);
+    // The server jobs' replies come back through routes of their own in the link's reply table.
+    jobs_ = std::make_unique<ServerJobConversation>(st.link(), st.decoders(), st.conversations(), st.loop());
+    jobs_->Attach();
+    server_ = std::make_unique<ServerActionExecutor>(*contacts_, *executors_, *jobs_);
     vtr_ = std::make_unique<VtrActionExecutor>(*contacts_, *executors_);
     protect_ = std::make_unique<ProtectFollow>(*contacts_);
     router_ = std::make_unique<RouterTakeExecutor>(*contacts_, *executors_);

@@ -1,5 +1,5 @@
 // The automation as a part of the running station: the 10 ms EventBase scheduler, the action
-// timers of its executors (the server actions, tape-deck actions, router takes, processing-amplifier
+// timers of its executors (the server actions with their jobs' reply conversation, tape-deck actions, router takes, processing-amplifier
 // and converter settings, alarms and GPIs run here; each kind plugs its work in with
 // Executors::SetWork), the pre-record eject, the protect channel's QC chase and the problem alert
 // windows. It joins the station as a StationSubsystem after the EventBase store, whose table it
@@ -22,6 +22,7 @@ class Executors;
 class EventScheduler;
 class PreRecordEject;
 class ServerActionExecutor;
+class ServerJobConversation;
 class VtrActionExecutor;
 class ProtectFollow;
 class RouterTakeExecutor;
@@ -50,6 +51,8 @@ public:
     EventScheduler& scheduler() { return *scheduler_; }
     PreRecordEject& eject() { return *eject_; }
     ServerActionExecutor& server() { return *server_; }
+    // The server jobs and the replies that carry them on.
+    ServerJobConversation& jobs() { return *jobs_; }
     VtrActionExecutor& vtr() { return *vtr_; }
     GangAlerts& gang() { return gang_; }
     ProtectFollow& protect() { return *protect_; }
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<Executors> executors_;
     std::unique_ptr<PreRecordEject> eject_;
     std::unique_ptr<EventScheduler> scheduler_;
+    std::unique_ptr<ServerJobConversation> jobs_;
     std::unique_ptr<ServerActionExecutor> server_;
     std::unique_ptr<VtrActionExecutor> vtr_;
     std::unique_ptr<ProtectFollow> protect_;

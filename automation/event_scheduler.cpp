@@ -10,7 +10,7 @@
 #include "core/text_utils.h"
 #include "eventbase/detail_texts.h"
 #include "platform/event_loop.h"
-#include "server_link/server_job.h"
+#include "automation/server_job.h"
 
 namespace qvx {
 

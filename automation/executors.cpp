@@ -4,7 +4,7 @@
 #include <string>
 
 #include "automation/station_contacts.h"
-#include "server_link/server_job.h"
+#include "automation/server_job.h"
 
 namespace qvx {
 

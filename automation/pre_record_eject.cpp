@@ -3,7 +3,7 @@
 #include "automation/station_contacts.h"
 #include "server_link/channel_state.h"
 #include "server_link/server_datagram.h"
-#include "server_link/server_job.h"
+#include "automation/server_job.h"
 
 namespace qvx {
 

@@ -12,7 +12,7 @@
 #include "server_link/channel_state.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_domain.h"
-#include "server_link/server_job.h"
+#include "automation/server_job_conversation.h"
 
 namespace qvx {
 
@@ -61,8 +61,9 @@ std::optional<int> ExactPlayIntervalMs(double start_seconds, double now_seconds)
     return interval == 0 ? 1 : static_cast<int>(interval);
 }
 
-ServerActionExecutor::ServerActionExecutor(StationContacts& contacts, Executors& executors)
-    : c_(contacts), executors_(executors) {
+ServerActionExecutor::ServerActionExecutor(StationContacts& contacts, Executors& executors,
+                                           ServerJobConversation& jobs)
+    : c_(contacts), executors_(executors), jobs_(jobs) {
     executors_.SetWork(ExecutorKind::Server, [this](int n) {
         try {
             timeSV_Timer(n);
@@ -229,7 +230,7 @@ void ServerActionExecutor::timeSV_Timer(int n) {
     t.p = main.protect_server;
     t.pd = c_.Channel(t.p).domain;
     t.ticks = t.slot->Ticks;
-    ServerJobs& jobs = c_.Jobs();
+    ServerJobs& jobs = jobs_.Jobs();
     if (!jobs.Ensure(n) || !(t.job = jobs.Job(n))) {
         Finish(t);
         return;

@@ -1,7 +1,8 @@
 // The server action executor (timeSV): one element per running action of a server sub-event. Its
 // first tick sends the action's first blocks (the ID query of a record, tagged n + 10; the ID cue
 // of a play; or a transport command) to the channel and, as the protect settings ask, to its
-// protect partner; the reply decoding carries a record or play on from the action's ServerJob;
+// protect partner; the job conversation (server_job_conversation.h) carries a record or play on
+// from the replies to the action's ServerJob;
 // a few seconds later the element polls the channels' status, checks that they record or play,
 // raises a problem window and an "EVENT ERROR" line when one does not, and unloads.
 //
@@ -26,6 +27,7 @@ namespace qvx {
 
 class StationContacts;
 class Executors;
+class ServerJobConversation;
 struct ServerJob;
 struct ExecutorSlot;
 
@@ -47,7 +49,7 @@ struct StartLateness {
 
 class ServerActionExecutor {
 public:
-    ServerActionExecutor(StationContacts& contacts, Executors& executors);
+    ServerActionExecutor(StationContacts& contacts, Executors& executors, ServerJobConversation& jobs);
 
     // The tick of element n after the executors' head (BeginExecutorTick).
     void timeSV_Timer(int n);
@@ -96,6 +98,7 @@ private:
 
     StationContacts& c_;
     Executors& executors_;
+    ServerJobConversation& jobs_;
     std::vector<StartLateness> lateness_;
 };
 

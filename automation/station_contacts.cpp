@@ -107,8 +107,6 @@ const ClipInfoSlot* StationContacts::ClipInfo(int channel) const {
     return st_.decoders().ClipInfo(channel);
 }
 
-ServerJobs& StationContacts::Jobs() { return st_.conversations().Jobs; }
-
 VideoStandard StationContacts::Standard() const {
     return st_.settings().general.VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
 }

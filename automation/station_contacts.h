@@ -1,6 +1,5 @@
 // Every contact the automation has with the rest of the station, in one place: the EventBase
-// table and its flags, the server channel link (senders, channel tables, domains, the automation
-// jobs the reply decoding follows), the clock, the activity log, the protocol trace, the settings
+// table and its flags, the server channel link (senders, channel tables, domains), the clock, the activity log, the protocol trace, the settings
 // it reads and the problem alerts it raises. The scheduler, the executors, the pre-record eject
 // and the protect chase reach the station only through this class, so that a change in how the
 // station is put together touches this file alone.
@@ -33,8 +32,6 @@ class EventBaseStore;
 class ServerLink;
 struct ChannelState;
 struct ServerDomain;
-struct ServerJob;
-class ServerJobs;
 struct ClipInfoSlot;
 class DeviceLinkSubsystem;
 
@@ -84,8 +81,6 @@ public:
     std::string ProtectChannelID(int domain, int protect_domain, std::string_view id) const;
     // The clip the reply decoding last described for the channel (its ClipInfo slot).
     const ClipInfoSlot* ClipInfo(int channel) const;
-    // The automation jobs the reply decoding follows by request tag.
-    ServerJobs& Jobs();
     VideoStandard Standard() const;
 
     // --- Tape decks (through the device link and its device servers) ------------------------------

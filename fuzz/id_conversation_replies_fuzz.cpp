@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/job_harness.h"
 #include "fuzz/link_harness.h"
 #include "fuzz/reply_payload.h"
 
@@ -30,11 +31,13 @@ struct Harness {
     qvx::ServerLink link{loop, qvx::LinkServices{}};
     qvx::ReplyDecoders decoders{link, loop};
     qvx::IdConversations conv{link, decoders, loop};
+    qvx::ServerJobConversation jobs{link, decoders, conv, loop};
     Harness() {
         fuzz_input::StartFuzzLink(link, fuzz_input::FuzzLinkConfig());
         decoders.Attach();
         conv.Attach();
         fuzz_input::WireFuzzConversations(link, conv);
+        fuzz_input::WireFuzzJobs(jobs);
     }
 };
 

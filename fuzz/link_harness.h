@@ -2,7 +2,7 @@
 // range), none enabled so nothing is sent; domain 2 extended Unicode with long IDs, domain 3 long
 // IDs with bulk download. And the ID conversations' side as the station wires it, and the way in:
 // a reply goes through the link's own reply side (folding, status decoding, the route table),
-// never through a copy of it.
+// never through a copy of it. The automation's jobs: fuzz/job_harness.h.
 #pragma once
 
 #include <string>
@@ -37,8 +37,8 @@ inline void StartFuzzLink(qvx::ServerLink& link, const qvx::LinkConfig& config) 
     link.Domain(3)->ListMode = 21;
 }
 
-// Privilege granted, the server information reply answered as the clip store would (the bulk
-// command or the full list), and twelve automation jobs on channel pairs.
+// Privilege granted, and the server information reply answered as the clip store would (the bulk
+// command or the full list).
 inline void WireFuzzConversations(qvx::ServerLink& link, qvx::IdConversations& conv) {
     conv.hooks().check_privilege = [](int) { return true; };
     conv.hooks().server_information = [&link, &conv](int d, int ch, std::string_view v) {
@@ -48,14 +48,6 @@ inline void WireFuzzConversations(qvx::ServerLink& link, qvx::IdConversations& c
             conv.SendVozavIvavListCommand(d, ch, 3);
         }
     };
-    for (int i = 1; i <= 12; ++i) {
-        qvx::ServerJob& j = (conv.Jobs.Ensure(i), *conv.Jobs.Job(i));
-        j.Channel = i;
-        j.ProtectChannel = i + 1;
-        j.Command = 1 + i % 10;
-        j.MainID = std::string("JOB\0\0\0\0\0", 8);
-        j.MainLongID = "Long job name";
-    }
 }
 
 // The datagram a server sends back with payload under tag: header (station address, tag, channel,

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "fuzz/job_harness.h"
 #include "fuzz/link_harness.h"
 #include "fuzz/reply_payload.h"
 
@@ -33,6 +34,7 @@ struct Harness {
     qvx::ServerLink link{loop, qvx::LinkServices{}};
     qvx::ReplyDecoders decoders{link, loop};
     qvx::IdConversations conv{link, decoders, loop};
+    qvx::ServerJobConversation jobs{link, decoders, conv, loop};
     Harness() {
         fuzz_input::StartFuzzLink(link, fuzz_input::FuzzLinkConfig());
         decoders.Attach();
@@ -40,6 +42,7 @@ struct Harness {
         conv.FollowUp().Attach();
         conv.FollowUp().Settings.add_id_kill_days = 3;
         fuzz_input::WireFuzzConversations(link, conv);
+        fuzz_input::WireFuzzJobs(jobs);
     }
 };
 

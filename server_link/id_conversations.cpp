@@ -41,8 +41,6 @@ void IdConversations::Attach() {
     plug(ReplyRoute::ServerInformation, &IdConversations::DecodeServerInformationReply,
          "DecodeServerInformationReply");
     plug(ReplyRoute::ClipInformation, &IdConversations::DecodeClipInformationReply, "DecodeClipInformationReply");
-    plug(ReplyRoute::AutomationClipInformation, &IdConversations::DecodeJobClipInformationReply,
-         "DecodeJobClipInformationReply");
     plug(ReplyRoute::IdNotFound, &IdConversations::DecodeIdNotFoundReply, "DecodeIdNotFoundReply");
     plug(ReplyRoute::IdStatusForLists, &IdConversations::DecodeIdStatusReply, "DecodeIdStatusReply");
     plug(ReplyRoute::IdStatusForPanels, &IdConversations::DecodeIdStatusReply, "DecodeIdStatusReply");
@@ -111,41 +109,6 @@ std::string IdConversations::UserName() const {
 std::string IdConversations::ChannelLabel(int channel) {
     const LinkChannelConfig* cc = link_.ChannelConfig(channel);
     return cc ? cc->label : std::string();
-}
-
-std::string IdConversations::JobLogLine(std::string_view head, int channel, const ServerJob& job,
-                                        std::string_view id, std::string_view long_id) {
-    std::string line(head);
-    line += SignedNumberText(channel);
-    line += " Duration:" + job.Duration;
-    line += " ID:" + std::string(id);
-    line += " 32 Byte ID:" + std::string(long_id);
-    line += " ID Description:" + job.Description;
-    return line;
-}
-
-IdConversations::JobSide IdConversations::SideOf(ServerJob& job, int reply_channel) {
-    if (job.ProtectChannel == reply_channel)
-        return {job.ProtectChannel, &job.ProtectID, &job.ProtectLongID, &job.ProtectIncrement,
-                &job.ProtectIncrementCount, true};
-    return {job.Channel, &job.MainID, &job.MainLongID, &job.MainIncrement, &job.MainIncrementCount, false};
-}
-
-void IdConversations::RequestIncrementedIdInUse(const ServerReplyContext& r, ServerJob& job) {
-    if (!link_.Domain(r.domain)) return;
-    JobSide side = SideOf(job, r.channel);
-    if (!ValidChannel(side.channel)) return;
-    // From now on an existing clip under this side's ID is numbered, never replaced.
-    *side.increment = true;
-    // A server that calls every number in use would be asked for ever: the side gives up after
-    // kIncrementLimit numbers and says so.
-    if (*side.increment_count >= kIncrementLimit) {
-        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (No free numbered ID; recording abandoned).  SV:"
-                                                     : "Automation Event (No free numbered ID; recording abandoned).  SV:",
-                                        side.channel, job, *side.id, *side.long_id));
-        return;
-    }
-    RequestIncrementedId(r, job, side);
 }
 
 void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::string_view preset,

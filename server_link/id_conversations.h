@@ -3,16 +3,18 @@
 //
 //   domain lists     D8 4C, D0 4C, D8 4D, D0 4D, DF 4C, DF 4D (clip-list paging), D1 C3 (ID sizes),
 //                    DF B1 (server version: bulk file or paging); UTF-16 folding on Unicode domains
-//   ID information   DF 5F (clip information of an existing ID) for tags 0..9 and for jobs
+//   ID information   DF 5F (clip information of an existing ID) for tags 0..9
 //   ID not found     D0 00
 //   ID status        D2 84 (protection, in-record flag, list status word)
 //   ID existence     81 18, and D0 84 (accepted, nothing to do)
 //   long-ID lookup   D8 C4 (the ClipID8 the server keeps for a long ID)
 //
 // The windows that start these conversations (ID information, Add ID, gang Add ID, Load ID,
-// sub-clip, segmenting, the SpotBase view's delete key, the crash-record key, the automation
-// scheduler) fill the shared variables held here and send the first request; the replies then
-// carry the conversation on, asking the next question with the tag of the reply they handle.
+// sub-clip, segmenting, the SpotBase view's delete key, the crash-record key) fill the shared
+// variables held here and send the first request; the replies then carry the conversation on,
+// asking the next question with the tag of the reply they handle. The automation's jobs have a
+// conversation of their own (automation/server_job_conversation.h), which uses the record cue-up
+// and the bounded status waits held here.
 //
 // IdConversations sits beside ReplyDecoders (ClipInfo slots, clip information decoding, attribute
 // writer, numbered IDs) and plugs its decoders into the link's dispatcher.
@@ -33,7 +35,6 @@
 #include "platform/timer.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
-#include "server_link/server_job.h"
 #include "server_link/server_link.h"
 #include "server_link/unicode_folding.h"
 
@@ -176,8 +177,6 @@ struct ListProgressBar {
 };
 
 inline constexpr int kStatusWaitLimitMs = 10000;
-// The numbered IDs an automation side tries when its server reports each one in use.
-inline constexpr int kIncrementLimit = 99;
 
 class ReplyFollowUp;
 
@@ -201,7 +200,6 @@ public:
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();
     IdConversationSettings Settings;
-    ServerJobs Jobs;
 
     // --- Shared variables ---------------------------------------------------------------------
     ChannelConversation* Channel(int channel);
@@ -242,7 +240,6 @@ public:
     void DecodeIdSizesReply(const ServerReplyContext& reply);
     void DecodeServerInformationReply(const ServerReplyContext& reply);
     void DecodeClipInformationReply(const ServerReplyContext& reply);
-    void DecodeJobClipInformationReply(const ServerReplyContext& reply);
     void DecodeIdNotFoundReply(const ServerReplyContext& reply);
     void DecodeIdStatusReply(const ServerReplyContext& reply);
     void DecodeIdExistenceReply(const ServerReplyContext& reply);
@@ -276,9 +273,6 @@ public:
     // its marks, its attributes, the re-stripe when asked, the window closed and the segmenting
     // view told.
     void CreateSubClipOnServer(int ch);
-    // An automation job's ID is in use on its server: the side that answered numbers its ID (its
-    // increment flag on, its count up one) and asks for the numbered ID.
-    void RequestIncrementedIdInUse(const ServerReplyContext& r, ServerJob& job);
 
 private:
     bool ValidChannel(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
@@ -291,20 +285,6 @@ private:
     bool Privileged(int level);
     std::string UserName() const;
     std::string ChannelLabel(int channel);
-    // The log tail of a job line: channel, duration, IDs and description.
-    static std::string JobLogLine(std::string_view head, int channel, const ServerJob& job,
-                                  std::string_view id, std::string_view long_id);
-    // The side of a job a reply's channel takes.
-    struct JobSide {
-        int channel;
-        std::string* id;
-        std::string* long_id;
-        bool* increment;
-        int* increment_count;
-        bool protect;
-    };
-    static JobSide SideOf(ServerJob& job, int reply_channel);
-    void RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side);
     void NextCrashRecordName(int channel, bool pad);
     std::string CrashNameOf(int channel);
 
@@ -318,9 +298,7 @@ private:
     void ClipInfoTag9(const ServerReplyContext& r);
     void StatusForList(const ServerReplyContext& r);
     void StatusForPanels(const ServerReplyContext& r);
-    void StatusForJob(const ServerReplyContext& r);
     void ExistenceForDeletion(const ServerReplyContext& r);
-    void LongIdForJob(const ServerReplyContext& r, std::string_view id8);
 
     ServerLink& link_;
     ReplyDecoders& decoders_;

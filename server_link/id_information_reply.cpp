@@ -1,6 +1,6 @@
 // DF 5F: the clip information of an ID that exists. The request tag says who asked: the channel's
 // loaded clip, the list load, the ID information window, ID creation, loading, sub clips,
-// deletion, crash recording, or an automation job.
+// deletion or crash recording (an automation job's are the job conversation's, in automation/).
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/id_conversations.h"
@@ -23,12 +23,6 @@ constexpr int kTextReplaceId = 225;
 constexpr int kTextParentContains = 229;
 constexpr int kTextCannotReplace = 230;
 constexpr int kTextDeleteHasChildren = 528;
-
-std::string LongIdRequest(std::string_view long_id) {
-    std::string block("\xCF\xC4", 2);
-    block.push_back(static_cast<char>(std::min<size_t>(long_id.size(), 255)));
-    return block + std::string(long_id);
-}
 
 }  // namespace
 
@@ -184,56 +178,6 @@ void IdConversations::NextCrashRecordName(int channel, bool pad) {
     c.ChannelNextRecordID = pad ? PadID8(next) : next;
     if (Settings.crash_record_prefix) c.CrashRecordName += ChannelLabel(channel) + "_";
     c.CrashRecordName += Settings.sv_crash_record_prefix + c.ChannelNextRecordID + Settings.sv_crash_record_append;
-}
-
-// --- Automation jobs ----------------------------------------------------------------------------
-
-void IdConversations::DecodeJobClipInformationReply(const ServerReplyContext& r) {
-    ServerJob* job = Jobs.Job(ServerJobOfTag(r.tag));
-    const ServerDomain* d = link_.Domain(r.domain);
-    if (!job || !d || r.payload.size() < 2) return;
-    JobSide side = SideOf(*job, r.channel);
-    if (r.tag > request_tag::kJobRecordStartBase) {
-        // The second look at an exact record: the head recorded before the event's start time is
-        // cut off, from the clip's start up to the frame before the start time.
-        if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;
-        const VideoStandard vs = link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
-        const TimecodeBcd last = TimecodeToBcdLessOneFrame(vs, job->StartTime);
-        Send(side.channel, std::string("\xA8\x11", 2) + std::string(r.payload.substr(14, 4)) +
-                               std::string(last.begin(), last.end()), r.tag);
-        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Trim head of exact record).  SV:"
-                                                     : "Automation Event (Trim head of exact record).  SV:",
-                                        side.channel, *job, *side.id, *side.long_id));
-        return;
-    }
-    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
-    s.ClipInfoRequestedID = *side.id;
-    const std::string_view block = r.payload.substr(2);
-    decoders_.DecodeClipInfo(r.domain, kClipInfoJob, block);
-    if (s.ClipInfoFlags > 0 || !ClipInfoBlockComplete(block)) {
-        // A parent of sub clips is never replaced, nor a clip whose block was cut short (its
-        // sub-clip count unknown): the job takes a numbered ID at once.
-        *side.increment = true;
-        RequestIncrementedId(r, *job, side);
-        return;
-    }
-    Send(side.channel, kIdStatus + s.ClipInfoRequestedID, r.tag);
-}
-
-void IdConversations::RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side) {
-    const ServerDomain& d = *link_.Domain(r.domain);
-    ++*side.increment_count;
-    if (!d.LongIDs) {
-        *side.id = decoders_.BuildNumberedID(r.domain, *side.id, *side.increment_count);
-        Send(side.channel, kClipInformation + *side.id, r.tag);
-    } else {
-        *side.long_id = decoders_.BuildNumberedID(r.domain, *side.long_id, *side.increment_count);
-        SendUnicodeBlock(side.channel);
-        Send(side.channel, LongIdRequest(*side.long_id), r.tag);
-    }
-    link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Request Incremented ID).  SV:"
-                                                 : "Automation Event (Request Incremented ID).  SV:",
-                                    side.channel, job, *side.id, *side.long_id));
 }
 
 }  // namespace qvx

@@ -14,7 +14,6 @@ const std::string kClipInformation("\xC8\x4A", 2);
 const std::string kStatusRequest("\x61\x20\x0B", 3);
 const std::string kPrepareLoad("\x40\x41", 2);
 const std::string kLoadId("\x28\x31", 2);
-const std::string kPlay("\x20\x01", 2);
 
 constexpr int kTextNotInVozavIvav = 235;
 constexpr int kTextRenameTaken = 287;
@@ -90,19 +89,6 @@ void IdConversations::DecodeIdNotFoundReply(const ServerReplyContext& r) {
             return;
         default: break;
     }
-    // Automation record actions. Only the first request of a job (tags 11..110) asks whether its
-    // ID is free; the second clip information request of an exact record (tags above 110) looks
-    // at a clip that is recording, and its not-found answer has nothing to start.
-    if (r.tag <= request_tag::kJobBase || r.tag > request_tag::kJobRecordStartBase) return;
-    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
-    if (!job) return;
-    JobSide side = SideOf(*job, r.channel);
-    SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
-    Send(side.channel, kStatusRequest, r.tag);
-    link_.services().Log(JobLogLine(side.protect
-                                        ? "Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:"
-                                        : "Automation Event (ID Not Found. Send Record Cue Up).  SV:",
-                                    side.channel, *job, *side.id, *side.long_id));
 }
 
 // --- 81 18 --------------------------------------------------------------------------------------
@@ -136,24 +122,6 @@ void IdConversations::DecodeIdExistenceReply(const ServerReplyContext& r) {
             c->ChannelPrepareAcknowledged = true;
             return;
         default: break;
-    }
-    if (r.tag <= request_tag::kJobBase) return;
-    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
-    if (!job) return;
-    JobSide side = SideOf(*job, r.channel);
-    if (!exists) {
-        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (ID did not exist so do nothing).  SV:"
-                                                     : "Automation Event (ID did not exist so do nothing).  SV:",
-                                        side.channel, *job, *side.id, *side.long_id));
-        return;
-    }
-    Send(side.channel, kPrepareLoad, r.tag);
-    Send(side.channel, kLoadId + *side.id, r.tag);
-    if (job->Command == job_command::kPlay) {
-        Send(side.channel, kPlay, r.tag);
-        link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Load and play).  SV:"
-                                                     : "Automation Event (Load and play).  SV:",
-                                        side.channel, *job, *side.id, *side.long_id));
     }
 }
 
@@ -224,48 +192,6 @@ void IdConversations::DecodeLongIdLookupReply(const ServerReplyContext& r) {
             return;
         }
         default: break;
-    }
-    if (r.tag > request_tag::kJobBase) LongIdForJob(r, id8);
-}
-
-void IdConversations::LongIdForJob(const ServerReplyContext& r, std::string_view id8) {
-    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
-    if (!job) return;
-    const ServerDomain& d = *link_.Domain(r.domain);
-    JobSide side = SideOf(*job, r.channel);
-    *side.id = std::string(id8);
-    const LinkChannelConfig* scc = link_.ChannelConfig(side.channel);
-    const bool auto_input = scc ? scc->auto_input : true;
-    switch (job->Command) {
-        case job_command::kRecord:
-        case job_command::kLoopRecord:
-        case job_command::kExactRecord:
-            if (ChannelConversation* sc = Channel(side.channel)) sc->AddIDAspect169 = job->Aspect == 2;
-            Send(side.channel, InputRequest(auto_input), request_tag::kManualRecord);
-            Send(side.channel, kClipInformation + *side.id, r.tag);
-            return;
-        case job_command::kPlay:
-        case job_command::kExactPlay: {
-            const bool exact = job->Command == job_command::kExactPlay;
-            Send(side.channel, kPrepareLoad, r.tag);
-            Send(side.channel, kLoadId + *side.id, r.tag);
-            if (!side.protect)
-                for (int i = 0; i < 4; ++i) Send(side.channel, kStatusRequest, request_tag::kOrdinary);
-            if (!exact) {
-                Send(side.channel, kPlay, r.tag);
-            } else if (d.ExtendedIDs) {
-                const TimecodeBcd start = TimecodeToBcd(job->StartTime, false);
-                Send(side.channel, std::string("\xC4\xCD", 2) + std::string(start.begin(), start.end()), r.tag);
-                Send(side.channel, kPlay, r.tag);
-            }
-            const char* head = exact ? (side.protect ? "Automation Event (Protect) (Cue for exact play).  SV:"
-                                                     : "Automation Event (Cue for exact play).  SV:")
-                                     : (side.protect ? "Automation Event (Protect) (Load and play).  SV:"
-                                                     : "Automation Event (Load and play).  SV:");
-            link_.services().Log(JobLogLine(head, side.channel, *job, *side.id, *side.long_id));
-            return;
-        }
-        default: return;
     }
 }
 

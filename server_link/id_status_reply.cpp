@@ -1,7 +1,7 @@
 // D2 84: the status flags of a stored ID (byte 3: bit 3 in record; byte 4: bit 0 protected; for
 // the list load both bytes form the ID status word). The request tag names the conversation:
 // list load, ID information window, replacing an existing ID for a new recording or a sub clip,
-// deletion, the loaded clip of a channel, the rename check and automation jobs.
+// deletion, the loaded clip of a channel and the rename check (automation jobs: automation/).
 #include "core/number_reading.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
@@ -55,10 +55,8 @@ void IdConversations::DecodeIdStatusReply(const ServerReplyContext& r) {
         case request_tag::kJobBase: return;
         default: break;
     }
-    if (r.tag > request_tag::kJobBase) {
-        StatusForJob(r);
-        return;
-    }
+    // Tags above 10 are the automation's (its job conversation takes tags 11..110).
+    if (r.tag > request_tag::kJobBase) return;
     // Tags 2, 3, 6 and 7 decide on protection; a reply too short to say makes no decision.
     const bool has_flags = r.payload.size() >= 4;
     const bool is_protected = has_flags && (static_cast<uint8_t>(r.payload[3]) & 0x01);
@@ -164,36 +162,6 @@ void IdConversations::StatusForPanels(const ServerReplyContext& r) {
     decoders_.Readings(ch)->ClipProtected = c.ChannelClipProtected;
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
     if (d.ExtendedIDs) FollowUp().ClipInfo().Ask(ch, std::string("\xC9\xC3", 2) + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
-}
-
-void IdConversations::StatusForJob(const ServerReplyContext& r) {
-    // Job status requests carry tags 11..110 only.
-    if (r.tag > request_tag::kJobRecordStartBase) return;
-    ServerJob* job = Jobs.Job(r.tag - request_tag::kJobBase);
-    if (!job) return;
-    const ServerDomain& d = *link_.Domain(r.domain);
-    JobSide side = SideOf(*job, r.channel);
-    const bool is_protected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
-    if (is_protected) *side.increment = true;
-    if (*side.increment) {
-        RequestIncrementedId(r, *job, side);
-        return;
-    }
-    // Replace the existing clip: delete it and cue the recording under the same ID. The station
-    // writes what it did, since a clip is gone afterwards.
-    Send(side.channel, kDeleteId + *side.id, r.tag);
-    if (!d.LongIDs) {
-        SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
-        Send(side.channel, kStatusRequest, r.tag);
-    } else {
-        if (d.Unicode) Send(side.channel, kUnicodeBlock, request_tag::kOrdinary);
-        if (job->TimecodeType >= 1)
-            Send(side.channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(job->TimecodeType), request_tag::kOrdinary);
-        Send(side.channel, LongIdCreation(std::string(10, '\0'), *side.long_id), r.tag);
-    }
-    link_.services().Log(JobLogLine(side.protect ? "Automation Event (Protect) (Replace existing ID).  SV:"
-                                                 : "Automation Event (Replace existing ID).  SV:",
-                                    side.channel, *job, *side.id, *side.long_id));
 }
 
 }  // namespace qvx

@@ -15,9 +15,10 @@ namespace rc = reply_code;
 // A tag is one byte on the wire; the bounds of the open ranges take any number a caller gives.
 constexpr int kAnyTag = std::numeric_limits<int>::min();
 constexpr int kLastTag = std::numeric_limits<int>::max();
-// Status replies up to the last job's out-point tag follow up the status; above it the tag is
+// A job's first requests carry tags 11..110 (job n: n + 10); status replies above that range are
 // a job's record start (tag - 110).
-constexpr int kLastStatusFollowUpTag = request_tag::kJobRecordStartBase;
+constexpr int kFirstJobTag = request_tag::kJobBase + 1;
+constexpr int kLastJobTag = request_tag::kJobRecordStartBase;
 // Clip information for the windows uses tags 0..9; the automation jobs' tags start at 10.
 constexpr int kLastWindowTag = request_tag::kJobBase - 1;
 // The list record's attribute chain on extended servers: attribute n is asked under tag 30 + n.
@@ -36,25 +37,38 @@ constexpr ReplyRouteRow kReplyRoutes[] = {
     {rc::kListNextLongId,       kAnyTag, kLastTag,                       R::ListNextLongId,           F::None},
     {rc::kIdSizes,              kAnyTag, kLastTag,                       R::IdSizes,                  F::None},
     // Status: decoded into the channel state by the link, then the follow-up (ReplyFollowUp).
-    {rc::kStatus,               kAnyTag, kLastStatusFollowUpTag,         R::StatusFollowUp,           F::None},
-    {rc::kStatus,               kLastStatusFollowUpTag + 1, kLastTag,    R::AutomationRecordStart,    F::None},
+    // The automation's jobs: the cue-up and out point (tags 11..110), the record start (above).
+    {rc::kStatus,               kAnyTag, kFirstJobTag - 1,               R::StatusFollowUp,           F::None},
+    {rc::kStatus,               kFirstJobTag, kLastJobTag,               R::AutomationOutPoint,       F::None},
+    {rc::kStatus,               kLastJobTag + 1, kLastTag,               R::AutomationRecordStart,    F::None},
     // Time code, loaded ID, nothing loaded: ReplyDecoders.
     {rc::kTimecode,             kAnyTag, kLastTag,                       R::Timecode,                 F::None},
     {rc::kLoadedId,             kAnyTag, kLastTag,                       R::LoadedId,                 F::None},
     {rc::kNothingLoaded,        kAnyTag, kLastTag,                       R::NothingLoaded,            F::None},
-    // Clip information, ID status, existence, long-ID lookup: IdConversations.
+    // Clip information, ID status, existence, long-ID lookup: IdConversations for the windows'
+    // tags, the automation's job conversation for the jobs' tags.
     {rc::kClipInformation,      kAnyTag, kLastWindowTag,                 R::ClipInformation,          F::None},
     {rc::kClipInformation,      kLastWindowTag + 1, kLastTag,            R::AutomationClipInformation, F::None},
+    {rc::kIdNotFound,           kFirstJobTag, kLastJobTag,               R::AutomationIdNotFound,     F::None},
     {rc::kIdNotFound,           kAnyTag, kLastTag,                       R::IdNotFound,               F::None},
     {rc::kIdStatus,             request_tag::kListLoad, request_tag::kDeleteId, R::IdStatusForLists,  F::None},
     {rc::kIdStatus,             request_tag::kOrdinary, request_tag::kOrdinary, R::IdStatusForPanels, F::None},
     {rc::kIdStatus,             request_tag::kCrashRecordOut, request_tag::kCrashRecordOut, R::IdStatusForPanels, F::None},
-    {rc::kIdStatus,             request_tag::kJobBase + 1, kLastTag,     R::IdStatusForPanels,        F::None},
+    {rc::kIdStatus,             kFirstJobTag, kLastJobTag,               R::AutomationIdStatus,       F::None},
+    {rc::kIdStatus,             kLastJobTag + 1, kLastTag,               R::IdStatusForPanels,        F::None},
     {rc::kIdStatus,             kAnyTag, kLastTag,                       R::NoDecoder,                F::None},
     {rc::kIdStatusUnknownId,    kAnyTag, kLastTag,                       R::IdStatusUnknownId,        F::None},
     {rc::kServerInformation,    kAnyTag, kLastTag,                       R::ServerInformation,        F::None},
+    {rc::kIdExistence,          kFirstJobTag, kLastJobTag,               R::AutomationIdExistence,    F::None},
     {rc::kIdExistence,          kAnyTag, kLastTag,                       R::IdExistence,              F::None},
+    {rc::kLongIdLookup,         kFirstJobTag, kLastJobTag,               R::AutomationLongIdLookup,   F::None},
     {rc::kLongIdLookup,         kAnyTag, kLastTag,                       R::LongIdLookup,             F::None},
+    // The creation of an automation job's clip: the job conversation's, ahead of the second
+    // dispatcher, which keeps these codes for the windows' tags.
+    {rc::kLongIdNotFound,       kFirstJobTag, kLastJobTag,               R::AutomationLongIdNotFound, F::None},
+    {rc::kCreationReference,    kFirstJobTag, kLastJobTag,               R::AutomationCreationReference, F::None},
+    {rc::kOperationStatus,      kFirstJobTag, kLastJobTag,               R::AutomationOperationStatus, F::None},
+    {rc::kNewId,                kFirstJobTag, kLastJobTag,               R::AutomationNewId,          F::None},
     // The clip store's list record: the family clip's long ID and the attribute chain (ClipStoreLink).
     {rc::kAttribute,            request_tag::kListLoad, request_tag::kListLoad, R::ListAttribute,     F::Attribute},
     {rc::kAttribute,            kFirstAttributeChainTag, kLastAttributeChainTag, R::ListAttribute,    F::Attribute},

@@ -10,7 +10,8 @@
 // The decoders plug into the entries: ReplyDecoders (time code, loaded ID, nothing loaded, the
 // MoreServerReplies entry), IdConversations (lists, ID sizes, server information, clip
 // information, ID status, existence, long-ID lookup), ReplyFollowUp (the status follow-ups and,
-// behind the MoreServerReplies entry, the second dispatcher) and the clip store (ListAttribute).
+// behind the MoreServerReplies entry, the second dispatcher), the clip store (ListAttribute) and
+// the automation's job conversation (the Automation* entries: every reply under a job's tag).
 #pragma once
 
 #include <array>
@@ -73,7 +74,7 @@ enum class ReplyRoute {
     ListFirstLongId,            // DF 4C: first ID with its long ID
     ListNextLongId,             // DF 4D: next ID with its long ID
     IdSizes,                    // D1 C3: ID sizes of the domain's server
-    StatusFollowUp,             // 7B 20 with tags 0..110, after the status is decoded
+    StatusFollowUp,             // 7B 20 with tags 0..10, after the status is decoded
     AutomationRecordStart,      // 7B 20 with tags above 110, after the status is decoded
     Timecode,                   // 74 04
     LoadedId,                   // D8 03
@@ -82,7 +83,7 @@ enum class ReplyRoute {
     AutomationClipInformation,  // DF 5F with tags 10 and above
     IdNotFound,                 // D0 00
     IdStatusForLists,           // D2 84 with tags 1..7
-    IdStatusForPanels,          // D2 84 with tags 0, 8 and 11 and above
+    IdStatusForPanels,          // D2 84 with tags 0, 8 and above 110
     IdStatusUnknownId,          // D0 84
     ServerInformation,          // DF B1
     IdExistence,                // 81 18
@@ -93,6 +94,18 @@ enum class ReplyRoute {
     ListAttribute,
     MoreServerReplies,          // any other code: the second dispatcher
     NoDecoder,                  // D2 84 with tags 9 and 10: taken by the table, decoded by none
+    // The automation's server jobs (tags 11..110, a job's first range): the job conversation's
+    // (automation/server_job_conversation.h). AutomationRecordStart and AutomationClipInformation
+    // above are its entries too.
+    AutomationOutPoint,         // 7B 20 with tags 11..110, after the status is decoded
+    AutomationIdNotFound,       // D0 00
+    AutomationIdStatus,         // D2 84
+    AutomationIdExistence,      // 81 18
+    AutomationLongIdLookup,     // D8 C4
+    AutomationLongIdNotFound,   // D0 C4
+    AutomationCreationReference,  // D4 C2
+    AutomationOperationStatus,  // D4 B3
+    AutomationNewId,            // D8 B4
     Count
 };
 

@@ -76,8 +76,7 @@ void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyCo
 
 // D0 C4: no clip has the long ID looked up. Who asked decides: the creation of the new clip, the
 // rename, or the operator's warning.
-void LongIdNotFound(ServerLink& link, IdConversations& conv, std::array<FollowUpChannel, kChannelCount>& channels,
-                    const ServerReplyContext& r) {
+void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyContext& r) {
     ChannelConversation* c = conv.Channel(r.channel);
     if (!c) return;
     switch (r.tag) {
@@ -115,21 +114,6 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, std::array<FollowUp
             return;
         default: break;
     }
-    if (r.tag < 11) return;
-    ServerJob* job = conv.Jobs.Job(r.tag - 10);
-    if (!job) return;
-    // Only a recording creates its clip: a play or cue of a clip the server does not have must
-    // not set a recording going under that name.
-    namespace jc = job_command;
-    if (job->Command != jc::kRecord && job->Command != jc::kLoopRecord && job->Command != jc::kExactRecord) return;
-    const bool protect = job->ProtectChannel == r.channel;
-    const int target = protect ? job->ProtectChannel : job->Channel;
-    if (target < 0 || target > kMaxChannel) return;
-    channels[static_cast<size_t>(target)].ChannelNewIDWide = job->Aspect == 2;
-    SendInput(link, target);
-    SendUnicodeFirst(link, r.domain, target);
-    SendTimecodeMode(link, target, job->TimecodeType);
-    SendCreation(link, target, kTenZeros, protect ? job->ProtectLongID : job->MainLongID, r.tag);
 }
 
 }  // namespace
@@ -152,8 +136,6 @@ void ReplyFollowUp::Attach() {
         [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeMoreServerReplies", [&] { DecodeMoreServerReplies(r); }); });
     d.SetDecoder(ReplyRoute::StatusFollowUp,
                  [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeStatusFollowUp", [&] { DecodeStatusFollowUp(r); }); });
-    d.SetDecoder(ReplyRoute::AutomationRecordStart,
-                 [this](const ServerReplyContext& r) { RunGuarded(link_.services(), "DecodeAutomationRecordStart", [&] { DecodeAutomationRecordStart(r); }); });
     clip_info_.SetAttached(true);
 }
 
@@ -244,7 +226,7 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
             return;
         case FollowUpRoute::LongIdNotFound:
             if (hooks_.handlers[static_cast<size_t>(route)]) break;
-            LongIdNotFound(link_, conv_, channels_, r);
+            LongIdNotFound(link_, conv_, r);
             return;
         case FollowUpRoute::RecordSettings: RecordSettings(r, false); return;
         case FollowUpRoute::RecordSettingsCounted: RecordSettings(r, true); return;
@@ -278,17 +260,7 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
         case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kCrashRecord: c->CrashRecordCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
-        default: break;
-    }
-    if (r.tag <= tag::kJobBase) return;
-    ServerJob* job = conv_.Jobs.Job(r.job_index);
-    if (!job) return;
-    if (job->ProtectChannel == r.channel) {
-        job->ProtectCreatedRef = ref;
-        Send(job->ProtectChannel, status + ref, r.tag);
-    } else {
-        job->MainCreatedRef = ref;
-        Send(job->Channel, status + ref, r.tag);
+        default: return;
     }
 }
 
@@ -378,37 +350,8 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             if (r.tag == tag::kSubClip) conv_.SubclipReplyReceived = true;
             return;
         }
-        default: break;
+        default: return;
     }
-    if (r.tag <= tag::kJobBase) return;
-    ServerJob* job = conv_.Jobs.Job(r.job_index);
-    if (!job) return;
-    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
-    const int side = protect ? job->ProtectChannel : job->Channel;
-    const std::string& ref = protect ? job->ProtectCreatedRef : job->MainCreatedRef;
-    const std::string& id = protect ? job->ProtectID : job->MainID;
-    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
-    if (status == 0) {
-        RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
-        return;
-    }
-    operation_waits_.erase({side, r.tag});
-    const auto tail = [&] {
-        return " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" + long_id +
-               " ID Description:" + job->Description;
-    };
-    if (status == 1) {
-        Send(side, next + ref, r.tag);
-        link_.services().Log(std::string(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
-                                                 : "Automation Event (Request new 8 byte ID).  SV:") +
-                             tail());
-        return;
-    }
-    const std::string text =
-        GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
-    link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
-                         ")(Request Incremented ID).  SV:" + tail());
-    if (status == 6) conv_.RequestIncrementedIdInUse(r, *job);
 }
 
 // --- The ID of a clip just created ---------------------------------------------------------------
@@ -442,18 +385,6 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
         Send(r.channel, kStatusRequest, tag::kCrashRecord);
         return;
     }
-    if (r.tag <= tag::kJobBase) return;
-    ServerJob* job = conv_.Jobs.Job(r.job_index);
-    if (!job) return;
-    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
-    const int side = protect ? job->ProtectChannel : job->Channel;
-    (protect ? job->ProtectID : job->MainID) = id;
-    conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
-    Send(side, kStatusRequest, r.tag);
-    link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
-                                             : "Automation Event (Send record cue up).  SV:") +
-                         " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
-                         (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
 }
 
 // --- Channel formats --------------------------------------------------------------------------
@@ -512,9 +443,7 @@ void ReplyFollowUp::DecodeStatusFollowUp(const ServerReplyContext& r) {
         case tag::kManualRecordOut: ManualOutPoint(r.channel); return;
         case tag::kCrashRecord: CrashCueUp(r.channel); return;
         case tag::kCrashRecordOut: CrashRecord(r.channel); return;
-        default:
-            if (r.tag >= tag::kJobBase && r.tag <= tag::kJobRecordStartBase) AutomationOutPoint(r);
-            return;
+        default: return;
     }
 }
 
@@ -636,118 +565,6 @@ void ReplyFollowUp::CrashRecord(int channel) {
     if (hooks_.hide_crash_notice) hooks_.hide_crash_notice(channel);
     link_.services().Log("Crash Record!  Channel=" + Label(channel) + " ID=" + cv->ChannelNextRecordID + " / " +
                          cv->CrashRecordName);
-}
-
-namespace {
-
-std::string JobLine(std::string_view head, int channel, const ServerJob& job, std::string_view id,
-                    std::string_view long_id) {
-    return std::string(head) + " " + std::to_string(channel) + " Duration:" + job.Duration + " ID:" +
-           std::string(id) + " 32 Byte ID:" + std::string(long_id) + " ID Description:" + job.Description;
-}
-
-}  // namespace
-
-void ReplyFollowUp::AutomationOutPoint(const ServerReplyContext& r) {
-    ServerJob* job = conv_.Jobs.Job(r.job_index);
-    if (!job) return;
-    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
-    const int c = protect ? job->ProtectChannel : job->Channel;
-    const ChannelState* st = link_.ChannelStates(c);
-    FollowUpChannel* fc = Channel(c);
-    if (!st || !fc) return;
-    const std::string& id = protect ? job->ProtectID : job->MainID;
-    if (!st->Cued) {
-        conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + (protect ? job->ProtectLongID : job->MainLongID));
-        return;
-    }
-    conv_.EndStatusWait(c, r.tag);
-    // Each side takes its out point from the job's own in point: the preset time code stays as
-    // the scheduler gave it, so the second side is not cut to the bare duration.
-    TimecodeText out = job->Duration;
-    if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, "+", false);
-    const TimecodeBcd bcd = TimecodeToBcd(out, false);
-    Send(c, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), r.tag);
-    fc->RecordStartedTag = 0;   // this side's record start is still to come
-    Send(c, kStatusRequest, r.tag + 100);
-    link_.services().Log(JobLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
-                                         : "Automation Event (Send Preset Out).  SV:",
-                                 c, *job, id, protect ? job->ProtectLongID : job->MainLongID));
-}
-
-void ReplyFollowUp::DecodeAutomationRecordStart(const ServerReplyContext& r) {
-    if (!StatusComplete(r)) return;
-    ServerJob* job = conv_.Jobs.Job(r.tag - 110);
-    if (!job) return;
-    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
-    const int c = protect ? job->ProtectChannel : job->Channel;
-    const ChannelState* reply_state = link_.ChannelStates(r.channel);
-    FollowUpChannel* fc = Channel(c);
-    if (!reply_state || !fc) return;
-    const std::string& id = protect ? job->ProtectID : job->MainID;
-    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
-    if (!reply_state->OutSet) {
-        conv_.RepeatStatusRequest(c, r.tag, "out point of ID " + long_id);
-        return;
-    }
-    conv_.EndStatusWait(c, r.tag);
-    // A status reply that repeats the one that started the recording (a request already queued)
-    // must not mark, write and start a second time.
-    if (fc->RecordStartedTag == r.tag) return;
-    fc->RecordStartedTag = r.tag;
-
-    ClipAttributes a;
-    a.id = id;
-    RunGuarded(link_.services(), "DecodeAutomationRecordStart (kill date)", [&] { a.kill_date = TodayPlusDays(job->KillDays); });
-    a.description = job->Description;
-    a.agency = job->Agency;
-    a.type = job->ClipType;
-    a.source = Label(r.channel) + "-QVX_AUTO";
-    a.user = UserText();
-    a.department = a.title = "<QVX>";
-    for (std::string& f : a.user_fields) f = "<QVX>";
-
-    std::string head;
-    if (job->Command == job_command::kLoopRecord) {
-        Send(c, CommandBlock({0xCC, 0x84}) + id + CommandBlock({0x00, 0x02, 0x00, 0x02}), r.tag);
-        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
-        Send(c, CommandBlock({0x20, 0x02}), r.tag);
-        head = protect ? "Automation Event (Protect) (Start Loop Recording).  SV:"
-                       : "Automation Event (Start Loop Recording).  SV:";
-    } else {
-        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
-        const ServerDomain* dom = link_.Domain(r.domain);
-        if (dom && dom->ExtendedIDs && job->Command == job_command::kExactRecord) {
-            const TimecodeBcd bcd = TimecodeToBcd(job->StartTime, false);
-            Send(c, CommandBlock({0xC4, 0xCD}) + std::string(bcd.begin(), bcd.end()), r.tag);
-        }
-        Send(c, CommandBlock({0x20, 0x02}), r.tag);
-        head = protect ? "Automation Event (Protect) (Start Recording).  SV:" : "Automation Event (Start Recording).  SV:";
-    }
-    link_.services().Log(JobLine(head, c, *job, id, long_id));
-    SendAudioLevels(c, *job, r.tag);
-}
-
-void ReplyFollowUp::SendAudioLevels(int channel, const ServerJob& job, int tag) {
-    const ChannelLinkRecord* rec = link_.Channel(channel);
-    if (!rec) return;
-    const int count = rec->ChannelAudioCount;
-    std::string block;
-    if (count == 2) block = CommandBlock({0xC4, 0x52});
-    else if (count == 4) block = CommandBlock({0xC8, 0x52});
-    else if (count == 8) block = CommandBlock({0xCF, 0x52, 0x10});
-    else if (count == 16) block = CommandBlock({0xCF, 0x52, 0x20});
-    else return;
-    for (int k = 1; k <= count; ++k) {
-        double level = 65535 - job.AudioLevels[k];
-        if (count == 2) level = 65535 - std::floor(std::nearbyint(job.AudioLevels[k]) / 2);
-        long v = std::lrint(std::nearbyint(level));
-        if (v < 0) v = 0;
-        if (v > 65535) v = 65535;
-        block += static_cast<char>(v / 256);
-        block += static_cast<char>(v % 256);
-    }
-    Send(channel, block, count <= 4 ? tag : 0);
 }
 
 }  // namespace qvx

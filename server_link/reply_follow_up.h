@@ -8,8 +8,9 @@
 //    storage counts).
 //  - The status follow-ups run after every status reply 7B 20 has been stored in the channel's
 //    ChannelState: the channel's views and level request (tag 0), the record sequences of a
-//    manual recording (tags 3, 4), of a crash recording (tags 9, 8) and of an automation
-//    recording (the out point under the job's tag, the record start under tag + 100).
+//    manual recording (tags 3, 4) and of a crash recording (tags 9, 8). An automation
+//    recording's status replies (and every other reply under a job's tag) are the automation's
+//    job conversation's (automation/server_job_conversation.h), through routes of their own.
 //  - The operation references a server hands back for a clip creation, a rename or a deletion
 //    (D4 C2, D4 CA, D4 4F): kept per flow, the operation's status asked with C4 B3.
 //  - Reverse play (72 2E) and the channel's formats and record aspect (D1 C2, D8 C0, DF CF).
@@ -77,9 +78,6 @@ struct FollowUpChannel {
     bool ChannelNewIDWide = false;    // the clip about to be created is to be 16:9
     bool ChannelLastEE = false;       // EE as the last tag-0 status showed it
     bool ReversePlayLit = false;
-    // The automation record start ran for this tag already: a repeated status reply does not
-    // start the recording again.
-    int RecordStartedTag = 0;
 };
 
 class ReplyFollowUp {
@@ -104,7 +102,6 @@ public:
 
     void DecodeMoreServerReplies(const ServerReplyContext& reply);
     void DecodeStatusFollowUp(const ServerReplyContext& reply);
-    void DecodeAutomationRecordStart(const ServerReplyContext& reply);
 
     // Loop playback of the channels (timeLoop and the loop buttons' switch).
     LoopPlayback& Loop() { return loop_playback_; }
@@ -118,7 +115,7 @@ private:
     void OperationStatus(const ServerReplyContext& r);
     void NewId(const ServerReplyContext& r);
     // The ID request steps of id_request_follow_up.cpp: the ID information window's rename
-    // (tag 2), an automation job whose ID is in use (status 6) and the new sub clip's ID (tag 6).
+    // (tag 2) and the new sub clip's ID (tag 6).
     void SpotInfoRenameStatus(const ServerReplyContext& r, int status);
     void WriteSpotInfoAttributes(int channel, const ServerDomain& domain);
     void SubClipNewId(const ServerReplyContext& r, const std::string& id);
@@ -131,9 +128,7 @@ private:
     void ManualOutPoint(int channel);
     void CrashCueUp(int channel);
     void CrashRecord(int channel);
-    void AutomationOutPoint(const ServerReplyContext& r);
     void WriteManualAttributes(int channel);
-    void SendAudioLevels(int channel, const ServerJob& job, int tag);
     void Send(int channel, std::string_view block, int tag);
     std::string Label(int channel) const;
     std::string UserText() const;

@@ -160,7 +160,8 @@ void ReplyReception::Dispatch(int channel, const ServerReply& reply) {
     ctx.domain = t_.config.channels[channel].domain;
 
     const ReplyRoute route = RouteReply(ReplyCode(payload), reply.tag);
-    if (route == ReplyRoute::StatusFollowUp || route == ReplyRoute::AutomationRecordStart) {
+    if (route == ReplyRoute::StatusFollowUp || route == ReplyRoute::AutomationOutPoint ||
+        route == ReplyRoute::AutomationRecordStart) {
         // The channel state is decoded for every status reply, whatever its tag, before the
         // follow-up the tag asks for.
         DecodeChannelStatus(channel, payload.substr(2));

@@ -45,13 +45,6 @@ inline constexpr int kLongRemovedList = 23;
 // The job index the reply side hands its decoders: tag - 10 for tags of 11 and more, else 0.
 inline int JobIndexOfTag(int tag) { return tag >= 11 ? tag - 10 : 0; }
 
-// The automation job a reply belongs to: tag - 10 for tags 10..110, tag - 110 above; 0 for none.
-inline int ServerJobOfTag(int tag) {
-    if (tag >= 10 && tag <= 110) return tag - 10;
-    if (tag > 110 && tag <= 255) return tag - 110;
-    return 0;
-}
-
 // A command block from its bytes: CommandBlock({0x61, 0x20, 0x0B}).
 std::string CommandBlock(std::initializer_list<int> bytes);
 

@@ -23,6 +23,7 @@
 #include "automation/executors.h"
 #include "automation/problem_window.h"
 #include "automation/server_executor.h"
+#include "automation/server_job_conversation.h"
 #include "automation/station_contacts.h"
 #include "eventbase/eventbase_store.h"
 #include "server_link/server_link.h"

@@ -131,7 +131,7 @@ TEST(PlayAction, LongIdDomainCuesByTheLongIdAfterTheUnicodeBlock) {
     EXPECT_EQ(rows[0], Row(5, Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 0));
     // The text goes out as UTF-16 on a Unicode domain: the link converts the block's text.
     EXPECT_EQ(rows[1].rfind("ch 5 tag 11: CF C4 ", 0), 0u) << rows[1];
-    const qvx::ServerJob* job = t.st->conversations().Jobs.Job(1);
+    const qvx::ServerJob* job = t.automation->jobs().Jobs().Job(1);
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->MainID, id);
     EXPECT_EQ(job->MainLongID, id);

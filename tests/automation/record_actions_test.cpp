@@ -260,8 +260,8 @@ TEST(RecordAction, IdFormsFollowTheDomain) {
     const Rows one = t.Received(1);
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one[0], Row(1, Bytes({0xC8, 0x4A}) + "ABCDEFGH", 11));
-    const qvx::ServerJob* job1 = t.st->conversations().Jobs.Job(1);
-    const qvx::ServerJob* job2 = t.st->conversations().Jobs.Job(2);
+    const qvx::ServerJob* job1 = t.automation->jobs().Jobs().Job(1);
+    const qvx::ServerJob* job2 = t.automation->jobs().Jobs().Job(2);
     ASSERT_TRUE(job1 && job2);
     const qvx::ServerJob& long_job = job1->Channel == 5 ? *job1 : *job2;
     // The server has no clip under the long ID, so the recording creates it; from then on the job

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "automation/pre_record_eject.h"
-#include "server_link/server_job.h"
+#include "automation/server_job.h"
 #include "tests/automation/automation_station.h"
 
 namespace automation_test {

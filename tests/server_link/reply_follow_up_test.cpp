@@ -1,5 +1,6 @@
 // The reply follow-up against the simulator on the manual clock: the record sequences that status
-// replies drive (manual, crash, automation on main and protect), their bounded waits, the
+// replies drive (manual and crash; the automation's: tests/automation/job_follow_up_test.cpp),
+// their bounded waits, the
 // operation references, reverse play and the channel's record aspect. Domain 1 has 8-byte IDs
 // (channels 1 and 2), domain 2 long IDs on a Unicode server (channels 3 and 4).
 #include <gtest/gtest.h>
@@ -178,59 +179,6 @@ TEST(StatusFollowUp, CrashRecordingStartsOnlyOnceTheOutPointIsSetAndLogs) {
     EXPECT_EQ(t.link.Channel(1)->ChannelRecordDuration, "05:00:00;00");
 }
 
-// An automation recording from cue-up to recording on its main and its protect channel: each side
-// sets its own out point from the job's preset in point, starts once, logs and sets its levels.
-TEST(StatusFollowUp, AutomationRecordRunsOnMainAndProtectFromCueUpToRecording) {
-    FollowUpStation t;
-    t.StartAndSettle();
-    t.Sim(1).SetSettleDelays(200, 200);
-    t.Sim(2).SetSettleDelays(50, 400);
-    ASSERT_TRUE(t.conv.Jobs.Ensure(1));
-    ServerJob& job = *t.conv.Jobs.Job(1);
-    job.Channel = 1;
-    job.ProtectChannel = 2;
-    job.Command = job_command::kRecord;
-    job.MainID = Id8("AUTO0001");
-    job.ProtectID = Id8("AUTO0002");
-    job.MainLongID = "AUTO0001";
-    job.ProtectLongID = "AUTO0002";
-    job.Duration = "00:00:10;00";
-    job.TimecodeType = 1;
-    job.PresetTimecode = "01:00:00;00";
-    job.Description = "Promo";
-    job.KillDays = 7;
-    for (int k = 1; k <= 16; ++k) job.AudioLevels[k] = 1000;
-    t.ClearExchanges();
-    for (int ch : {1, 2}) {
-        t.link.SendChannelCommand(ch, Bytes({0xA8, 0x02}) + (ch == 1 ? job.MainID : job.ProtectID), 11, false);
-        t.link.SendChannelCommand(ch, kStatusRequest, 11, false);
-    }
-    t.Advance(2500);
-    for (int ch : {1, 2}) {
-        const Lines lines = t.Exchanges(ch);
-        SCOPED_TRACE(Joined(lines));
-        EXPECT_EQ(t.SentCount(lines, Tx(11, OutPoint(1, 0, 10, 0))), 1);
-        EXPECT_EQ(t.SentCount(lines, Tx(111, kRecord)), 1);
-        EXPECT_GE(t.SentCount(lines, Tx(111, kStatusRequest)), 2);
-        EXPECT_TRUE(t.SentContaining(lines, 0, Bytes({0xCF, 0x44}) + (ch == 1 ? job.MainID : job.ProtectID)));
-        EXPECT_TRUE(t.SentContaining(lines, 0, "Promo"));
-        // Four audio channels: C8 52 and the levels 65535 - 1000.
-        EXPECT_EQ(t.SentCount(lines, Tx(111, Bytes({0xC8, 0x52, 0xFC, 0x17, 0xFC, 0x17, 0xFC, 0x17, 0xFC, 0x17}))), 1);
-        EXPECT_EQ(t.Sim(ch).transport(), SimCodec::Transport::Recording);
-    }
-    auto logged = [&](const std::string& line) { return std::count(t.log.begin(), t.log.end(), line); };
-    EXPECT_EQ(logged("Automation Event (Start Recording).  SV: 1 Duration:00:00:10;00 ID:" + job.MainID +
-                     " 32 Byte ID:AUTO0001 ID Description:Promo"), 1);
-    EXPECT_EQ(logged("Automation Event (Protect) (Start Recording).  SV: 2 Duration:00:00:10;00 ID:" +
-                     job.ProtectID + " 32 Byte ID:AUTO0002 ID Description:Promo"), 1);
-    EXPECT_EQ(job.PresetTimecode, "01:00:00;00");
-
-    // A status reply that repeats the start (a request that was already queued) starts nothing.
-    const Lines again = t.Converse(1, kStatusRequest, 111, 300);
-    EXPECT_EQ(t.SentCount(again, Tx(111, kRecord)), 0);
-    EXPECT_TRUE(t.log.empty());
-}
-
 // Every wait is bounded: a channel that never cues up is asked for a while, then the operator and
 // the log are told which ID the recording was for, and the station stops asking.
 TEST(StatusFollowUp, AWaitThatNeverEndsIsAbandonedWithAMessageNamingTheId) {
@@ -310,43 +258,6 @@ TEST(FollowUpReplies, ReversePlayLampFollowsTheServer) {
     // A reply without its second data byte says nothing.
     t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, Bytes({0x72, 0x2E, 0x00})));
     EXPECT_EQ(t.changes.size(), 2u);
-}
-
-TEST(FollowUpReplies, OperationReferencesAreKeptPerFlowAndTheirStatusAsked) {
-    FollowUpStation t;
-    t.StartAndSettle();
-    ASSERT_TRUE(t.conv.Jobs.Ensure(2));
-    t.conv.Jobs.Job(2)->Channel = 1;
-    t.conv.Jobs.Job(2)->ProtectChannel = 2;
-    const std::string ref = Bytes({0x00, 0x00, 0x12, 0x34});
-    struct Case {
-        int channel, code2, tag;
-        std::string expect;   // the line sent, or "" for none
-    } cases[] = {
-        {1, 0xC2, 3, Tx(3, Bytes({0xC4, 0xB3}) + ref)},  {2, 0xC2, 6, Tx(6, Bytes({0xC4, 0xB3}) + ref)},
-        {1, 0xC2, 9, Tx(9, Bytes({0xC4, 0xB3}) + ref)},  {2, 0xC2, 12, Tx(12, Bytes({0xC4, 0xB3}) + ref)},
-        {1, 0xC2, 5, ""}, {1, 0xC2, 2, ""},              {1, 0xCA, 2, Tx(2, Bytes({0xC4, 0xB3}) + ref)},
-        {1, 0xCA, 3, ""}, {1, 0x4F, 7, Tx(7, Bytes({0xC4, 0xB3}) + ref)}, {1, 0x4F, 2, ""},
-    };
-    for (const Case& c : cases) {
-        t.ClearExchanges();
-        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(c.channel, Bytes({0xD4, c.code2}) + ref, c.tag));
-        t.Advance(100);
-        const Lines lines = t.Exchanges(c.channel);
-        SCOPED_TRACE(std::to_string(c.code2) + " tag " + std::to_string(c.tag) + "\n" + Joined(lines));
-        if (c.expect.empty()) {
-            EXPECT_TRUE(lines.empty());
-        } else {
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines[0], c.expect);
-        }
-    }
-    EXPECT_EQ(t.follow.Channel(1)->AddIDCreatedRef, ref);
-    EXPECT_EQ(t.follow.SubClipCreatedRef, ref);
-    EXPECT_EQ(t.conv.Jobs.Job(2)->ProtectCreatedRef, ref);
-    EXPECT_EQ(t.conv.Jobs.Job(2)->MainCreatedRef, "");
-    EXPECT_EQ(t.follow.SpotInfoRenameRef, ref);
-    EXPECT_EQ(t.follow.Channel(1)->DeleteIDRef, ref);
 }
 
 // The record aspect: learnt from both forms of the record settings, and written back under the
@@ -472,31 +383,6 @@ TEST(FollowUpReplies, OperationStatusAsksAgainContinuesOrReportsWithTheId) {
     }
     ASSERT_EQ(t.boxes.size(), 1u);
     EXPECT_NE(t.boxes[0].text.find("Evening news"), std::string::npos);
-}
-
-TEST(FollowUpReplies, OperationStatusOfAnAutomationJobTakesItsSideAndLogs) {
-    FollowUpStation t;
-    t.StartAndSettle();
-    ASSERT_TRUE(t.conv.Jobs.Ensure(3));
-    ServerJob& job = *t.conv.Jobs.Job(3);
-    job.Channel = 1;
-    job.ProtectChannel = 2;
-    job.MainID = Id8("JOBM");
-    job.ProtectID = Id8("JOBP");
-    job.MainLongID = "JOBM";
-    job.ProtectLongID = "JOBP";
-    job.Duration = "00:00:05;00";
-    job.Description = "Spot";
-    job.ProtectCreatedRef = Bytes({0, 0, 0, 9});
-    t.ClearExchanges();
-    t.follow.DecodeMoreServerReplies(DecoderStation::Reply(2, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 13));
-    t.Advance(100);
-    const Lines lines = t.Exchanges(2);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], Tx(13, Bytes({0xC4, 0xB4, 0, 0, 0, 9})));
-    ASSERT_EQ(t.log.size(), 1u);
-    EXPECT_EQ(t.log[0], "Automation Event (Protect) (Request new 8 byte ID).  SV: 2 Duration:00:00:05;00 ID:" +
-                            job.ProtectID + " 32 Byte ID:JOBP ID Description:Spot");
 }
 
 // A handler put in front of the second dispatcher (as the clip store's list attribute handler is)
@@ -633,47 +519,6 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
             EXPECT_EQ(t.boxes[0].title, "Warning!");
         }
     }
-}
-
-// An automation job whose protect channel answered: the protect side is created under its own
-// long ID and the job's tag, so that the creation reply finds the job; its aspect is noted.
-TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {
-    FollowUpStation t;
-    t.StartAndSettle();
-    ASSERT_TRUE(t.conv.Jobs.Ensure(2));
-    ServerJob& job = *t.conv.Jobs.Job(2);
-    job.Channel = 3;
-    job.ProtectChannel = 4;
-    job.MainLongID = "Promo A";
-    job.ProtectLongID = "Promo B";
-    job.Command = job_command::kRecord;
-    job.Aspect = 2;
-    job.TimecodeType = 1;
-    t.ClearExchanges();
-    t.link.SendChannelCommand(4, LookupBlock("Promo B"), 12, false);
-    t.Advance(400);
-    const Lines lines = t.Exchanges(4);
-    SCOPED_TRACE(Joined(lines));
-    Lines sent = Sent(lines);
-    ASSERT_FALSE(sent.empty());
-    sent.erase(sent.begin());
-    const Lines want = {Tx(3, kAutoInput), Tx(0, kUnicodeFirst), Tx(0, Bytes({0xC1, 0xB7, 0x00})),
-                        Tx(12, Counted(Bytes({0xCF, 0xC2}), std::string(10, '\0'), Utf16("Promo B")))};
-    ASSERT_GE(sent.size(), want.size());
-    EXPECT_EQ(Joined(Lines(sent.begin(), sent.begin() + static_cast<long>(want.size()))), Joined(want));
-    EXPECT_TRUE(t.follow.Channel(4)->ChannelNewIDWide);
-    EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
-    EXPECT_TRUE(Sent(t.Exchanges(3)).empty());
-
-    // A play job of a clip the server does not have creates nothing.
-    job.Command = job_command::kPlay;
-    t.ClearExchanges();
-    t.link.SendChannelCommand(3, LookupBlock("Promo A"), 12, false);
-    t.Advance(400);
-    const Lines play = t.Exchanges(3);
-    SCOPED_TRACE(Joined(play));
-    EXPECT_EQ(Sent(play).size(), 1u);
-    EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
 }
 
 // No long ID for the clip just loaded: the channel's long ID becomes the placeholder; an answer

@@ -51,13 +51,14 @@ TEST(BuildServerDatagram, CodecByteIsCodecNumberLessOne) {
     }
 }
 
-TEST(ServerJobOfTag, FindsJobsByTagRange) {
-    struct Row { int tag; int job; int job_index; };
-    const Row rows[] = {{0, 0, 0},    {9, 0, 0},     {10, 0, 0},   {11, 1, 1},
-                        {110, 100, 100}, {111, 1, 101}, {255, 145, 245}};
+// The job index the reply side hands on (the job conversation's ServerJobOfTag reads the tag
+// ranges themselves: tests/automation/job_replies_test.cpp).
+TEST(JobIndexOfTag, IsTheTagLessTenFromElevenOn) {
+    struct Row { int tag; int job_index; };
+    const Row rows[] = {{0, 0},    {9, 0},     {10, 0},   {11, 1},
+                        {110, 100}, {111, 101}, {255, 245}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.tag);
-        EXPECT_EQ(ServerJobOfTag(r.tag), r.job);
         EXPECT_EQ(JobIndexOfTag(r.tag), r.job_index);
     }
 }

@@ -1,7 +1,8 @@
 // ServerJob: the working record of one running server action of the automation scheduler (record,
-// play, transport command on a server channel), and ServerJobs, the table the scheduler's action
-// timers and the reply decoders share. The scheduler fills a job at the first tick of its action
-// timer element; the reply decoders find it again from the request tag of every answer.
+// play, transport command on a server channel), and ServerJobs, the table the server executor and
+// the job conversation (server_job_conversation.h) share. The executor fills a job at the first
+// tick of its action timer element; the conversation finds it again from the request tag of every
+// answer.
 //
 // Request tags of jobs: the job's first requests carry tag index + 10 (11..110) and the second
 // clip information request of an exact record index + 110 (111..210). The two ranges meet only
@@ -20,6 +21,8 @@
 namespace qvx {
 
 inline constexpr int kMaxServerJob = 100;
+// The numbered IDs an automation side tries when its server reports each one in use.
+inline constexpr int kIncrementLimit = 99;
 
 // ServerJob.Command values.
 namespace job_command {
@@ -67,6 +70,12 @@ struct ServerJob {
 inline int JobRequestTag(int index) { return index + 10; }
 // The second clip information request of an exact record: index + 110.
 inline int JobSecondRequestTag(int index) { return index + 110; }
+// The job a reply belongs to: tag - 10 for tags 10..110, tag - 110 above; 0 for none.
+inline int ServerJobOfTag(int tag) {
+    if (tag >= 10 && tag <= 110) return tag - 10;
+    if (tag > 110 && tag <= 255) return tag - 110;
+    return 0;
+}
 
 class ServerJobs {
 public:

@@ -1,9 +1,9 @@
 // The replies of automation jobs end to end against the simulator: record jobs that find their ID
 // free, existing, protected or a parent, play jobs, the head trim of an exact record, the long-ID
-// forms, the protect channel's own path, the job table's tag ranges and bounded status waits.
+// forms, the protect channel's own path and the job table's tag ranges.
 #include <gtest/gtest.h>
 
-#include "tests/server_link/conversation_station.h"
+#include "tests/automation/job_station.h"
 
 namespace qvx {
 namespace {
@@ -32,14 +32,27 @@ std::string Utf16(std::string_view ascii) {
     return out;
 }
 
+// The ID steps of a job alone: the steps that follow the record cue-up (the out point, the record
+// start) and the clip creation by reference have tests of their own (job_follow_up_test.cpp,
+// job_creation_chain_test.cpp), so their routes are left empty here and a conversation ends at
+// the cue-up's status.
+struct IdStepStation : JobStation {
+    IdStepStation() {
+        for (ReplyRoute r : {ReplyRoute::AutomationOutPoint, ReplyRoute::AutomationRecordStart,
+                             ReplyRoute::AutomationLongIdNotFound, ReplyRoute::AutomationCreationReference,
+                             ReplyRoute::AutomationOperationStatus, ReplyRoute::AutomationNewId})
+            link.dispatcher().SetDecoder(r, nullptr);
+    }
+};
+
 #define EXPECT_CONVERSATION(got, ...) EXPECT_EQ(Joined(got), Joined(__VA_ARGS__))
 
-std::string StatusOf(ConversationStation& t, int channel) { return Bytes({0x7B, 0x20}) + t.Sim(channel).StatusBytes(); }
+std::string StatusOf(IdStepStation& t, int channel) { return Bytes({0x7B, 0x20}) + t.Sim(channel).StatusBytes(); }
 
 // Record job 1 (tag 11) on channel 1, protect channel 2, 8-byte domain.
-ServerJob& RecordJob(ConversationStation& t, int index = 1) {
-    EXPECT_TRUE(t.conv.Jobs.Ensure(index));
-    ServerJob& j = *t.conv.Jobs.Job(index);
+ServerJob& RecordJob(IdStepStation& t, int index = 1) {
+    EXPECT_TRUE(t.jobs.Jobs().Ensure(index));
+    ServerJob& j = *t.jobs.Jobs().Job(index);
     j.Channel = 1;
     j.ProtectChannel = 2;
     j.Command = job_command::kRecord;
@@ -56,7 +69,7 @@ std::string Tail(int channel, const std::string& id, const std::string& long_id 
 }
 
 TEST(RecordJob, FreeIdIsCuedAndLogged) {
-    ConversationStation t;
+    IdStepStation t;
     t.StartAndSettle();
     RecordJob(t);
     EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 11),
@@ -67,7 +80,7 @@ TEST(RecordJob, FreeIdIsCuedAndLogged) {
 }
 
 TEST(RecordJob, ExistingIdIsReplacedAndTheReplacementIsLogged) {
-    ConversationStation t;
+    IdStepStation t;
     t.Catalogue(1).AddClip(Id8("AUTO"));
     t.StartAndSettle();
     RecordJob(t).TimecodeType = 3;   // VITC 1
@@ -83,7 +96,7 @@ TEST(RecordJob, ExistingIdIsReplacedAndTheReplacementIsLogged) {
 }
 
 TEST(RecordJob, ProtectedIdTakesANumberedId) {
-    ConversationStation t;
+    IdStepStation t;
     t.Catalogue(1).AddClip(Id8("AUTO")).protect = true;
     t.StartAndSettle();
     ServerJob& job = RecordJob(t);
@@ -102,7 +115,7 @@ TEST(RecordJob, ProtectedIdTakesANumberedId) {
 }
 
 TEST(RecordJob, ParentOfSubClipsIsNumberedAtOnceUntilAFreeIdIsFound) {
-    ConversationStation t;
+    IdStepStation t;
     t.Catalogue(1).AddClip(Id8("AUTO")).status_word = 2;
     t.Catalogue(1).AddClip(Id8("AUTO1")).status_word = 1;
     t.StartAndSettle();
@@ -121,7 +134,7 @@ TEST(RecordJob, ParentOfSubClipsIsNumberedAtOnceUntilAFreeIdIsFound) {
 TEST(RecordJob, ABlockCutShortTakesANumberedId) {
     for (size_t length : {size_t{0}, size_t{29}, size_t{30}, size_t{93}}) {
         SCOPED_TRACE(length);
-        ConversationStation t;
+        IdStepStation t;
         t.Catalogue(1).AddClip(Id8("AUTO")).status_word = 2;
         t.StartAndSettle();
         ServerJob& job = RecordJob(t);
@@ -143,7 +156,7 @@ TEST(RecordJob, ABlockCutShortTakesANumberedId) {
 }
 
 TEST(RecordJob, ProtectChannelRepliesTakeTheProtectPath) {
-    ConversationStation t;
+    IdStepStation t;
     t.StartAndSettle();
     ServerJob& job = RecordJob(t);
     EXPECT_CONVERSATION(t.Converse(2, Cmd(0xC8, 0x4A) + Id8("AUTOP"), 11),
@@ -156,7 +169,7 @@ TEST(RecordJob, ProtectChannelRepliesTakeTheProtectPath) {
 }
 
 TEST(RecordJob, LongIdIsLookedUpAndTheExistingClipReplacedByName) {
-    ConversationStation t;
+    IdStepStation t;
     t.Catalogue(2).AddClip(Id8("EN000001"), [] {
         SimClip c;
         c.long_id = "Evening News";
@@ -185,7 +198,7 @@ TEST(RecordJob, LongIdIsLookedUpAndTheExistingClipReplacedByName) {
 }
 
 TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
-    ConversationStation t;
+    IdStepStation t;
     SimClip& rec = t.Catalogue(1).AddClip(Id8("EXACT"));
     rec.som_frames = int64_t{10} * 3600 * 30;   // 10:00:00;00
     t.StartAndSettle();
@@ -205,7 +218,7 @@ TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
 }
 
 TEST(PlayJob, ExistingIdIsLoadedAndPlayedOnBothKindsOfDomain) {
-    ConversationStation t;
+    IdStepStation t;
     t.Catalogue(1).AddClip(Id8("SPOT"));
     SimClip named;
     named.long_id = "Evening News";
@@ -240,7 +253,7 @@ TEST(PlayJob, ExistingIdIsLoadedAndPlayedOnBothKindsOfDomain) {
 }
 
 TEST(PlayJob, MissingIdIsLoggedAndNothingSent) {
-    ConversationStation t;
+    IdStepStation t;
     t.StartAndSettle();
     ServerJob& job = RecordJob(t, 2);
     job.Command = job_command::kPlay;
@@ -266,7 +279,7 @@ TEST(ServerJobs, NoJobAboveOneHundredSoThatTagRangesNeverMeet) {
 }
 
 TEST(ServerJobs, RepliesWithTagsOfNoJobChangeNothing) {
-    ConversationStation t;
+    IdStepStation t;
     t.StartAndSettle();
     RecordJob(t, 1);
     t.ClearExchanges();
@@ -281,45 +294,72 @@ TEST(ServerJobs, RepliesWithTagsOfNoJobChangeNothing) {
     t.Advance(100);
     EXPECT_TRUE(t.Exchanges(1).empty());
     EXPECT_TRUE(t.log.empty());
-    EXPECT_EQ(t.conv.Jobs.Job(1)->MainID, Id8("AUTO"));
+    EXPECT_EQ(t.jobs.Jobs().Job(1)->MainID, Id8("AUTO"));
 }
 
-// --- Bounded status waits -----------------------------------------------------------------------
+TEST(ServerJobOfTag, FindsJobsByTagRange) {
+    struct Row { int tag; int job; };
+    const Row rows[] = {{0, 0}, {9, 0}, {10, 0}, {11, 1}, {110, 100}, {111, 1}, {255, 145}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.tag);
+        EXPECT_EQ(ServerJobOfTag(r.tag), r.job);
+    }
+}
 
-TEST(StatusWait, AskingAgainEndsWithAMessageAfterTheLimit) {
-    ConversationStation t;
-    t.StartAndSettle();
-    t.ClearExchanges();
-    // A step that waits for Cued asks again on every status reply; the codec never cues.
-    t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& r) {
-        if (r.tag == 3) t.conv.RepeatStatusRequest(r.channel, r.tag, "record cue-up");
-    });
-    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
-    t.Advance(kStatusWaitLimitMs - 500);
-    EXPECT_TRUE(t.boxes.empty());
-    t.Advance(1000);
-    ASSERT_EQ(t.boxes.size(), 1u);
-    EXPECT_EQ(t.boxes[0].text,
-              "SV: 1 did not become ready (record cue-up) within 10 seconds.  The request has been abandoned.");
-    EXPECT_EQ(t.log, (Lines{t.boxes[0].text}));
-    const auto asked_with_tag_3 = [&] {
-        size_t n = 0;
-        for (const auto& d : t.Sim(1).ReceivedDatagrams()) n += d.datagram[1] == 3;
-        return n;
+// Every reply under a job's first tags takes the job conversation's route; the windows' tags and
+// the tags above 110 keep theirs.
+TEST(JobRoutes, AJobsTagsTakeTheJobConversationsRoutes) {
+    struct Row { int code; int tag; ReplyRoute want; };
+    const Row rows[] = {
+        {reply_code::kStatus, 0, ReplyRoute::StatusFollowUp},
+        {reply_code::kStatus, 10, ReplyRoute::StatusFollowUp},
+        {reply_code::kStatus, 11, ReplyRoute::AutomationOutPoint},
+        {reply_code::kStatus, 110, ReplyRoute::AutomationOutPoint},
+        {reply_code::kStatus, 111, ReplyRoute::AutomationRecordStart},
+        {reply_code::kClipInformation, 9, ReplyRoute::ClipInformation},
+        {reply_code::kClipInformation, 10, ReplyRoute::AutomationClipInformation},
+        {reply_code::kIdNotFound, 9, ReplyRoute::IdNotFound},
+        {reply_code::kIdNotFound, 11, ReplyRoute::AutomationIdNotFound},
+        {reply_code::kIdNotFound, 111, ReplyRoute::IdNotFound},
+        {reply_code::kIdStatus, 10, ReplyRoute::NoDecoder},
+        {reply_code::kIdStatus, 50, ReplyRoute::AutomationIdStatus},
+        {reply_code::kIdStatus, 120, ReplyRoute::IdStatusForPanels},
+        {reply_code::kIdExistence, 5, ReplyRoute::IdExistence},
+        {reply_code::kIdExistence, 12, ReplyRoute::AutomationIdExistence},
+        {reply_code::kLongIdLookup, 3, ReplyRoute::LongIdLookup},
+        {reply_code::kLongIdLookup, 110, ReplyRoute::AutomationLongIdLookup},
+        {reply_code::kLongIdNotFound, 3, ReplyRoute::MoreServerReplies},
+        {reply_code::kLongIdNotFound, 13, ReplyRoute::AutomationLongIdNotFound},
+        {reply_code::kCreationReference, 13, ReplyRoute::AutomationCreationReference},
+        {reply_code::kCreationReference, 9, ReplyRoute::MoreServerReplies},
+        {reply_code::kOperationStatus, 13, ReplyRoute::AutomationOperationStatus},
+        {reply_code::kOperationStatus, 111, ReplyRoute::MoreServerReplies},
+        {reply_code::kNewId, 13, ReplyRoute::AutomationNewId},
+        {reply_code::kNewId, 6, ReplyRoute::MoreServerReplies},
     };
-    const size_t asked = asked_with_tag_3();
-    t.Advance(2000);
-    EXPECT_EQ(asked_with_tag_3(), asked);   // no more asking (the slow poll goes on as ever)
-    EXPECT_EQ(t.boxes.size(), 1u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.code) + " tag " + std::to_string(r.tag));
+        EXPECT_EQ(RouteReply(r.code, r.tag), r.want);
+    }
+    // The second dispatcher still names its entry for each code, whatever the first route.
+    EXPECT_EQ(RouteFollowUpCode(reply_code::kNewId), FollowUpRoute::NewId);
+    EXPECT_EQ(RouteFollowUpCode(reply_code::kOperationStatus), FollowUpRoute::OperationStatus);
+}
 
-    // A new wait later starts afresh; one that ends in time shows nothing.
-    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
-    t.Advance(1000);
-    t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& r) {
-        t.conv.EndStatusWait(r.channel, r.tag);
-    });
-    t.Advance(kStatusWaitLimitMs);
-    EXPECT_EQ(t.boxes.size(), 1u);
+// A job conversation that goes gives its routes back: a later job reply is dropped, never handed
+// to an object that is gone.
+TEST(JobRoutes, AConversationThatGoesLeavesItsRoutesEmpty) {
+    ConversationStation t;
+    {
+        ServerJobConversation jobs{t.link, t.decoders, t.conv, t.loop};
+        jobs.Attach();
+        EXPECT_TRUE(static_cast<bool>(t.link.dispatcher().Decoder(ReplyRoute::AutomationNewId)));
+    }
+    for (ReplyRoute r : {ReplyRoute::AutomationOutPoint, ReplyRoute::AutomationRecordStart,
+                         ReplyRoute::AutomationClipInformation, ReplyRoute::AutomationNewId}) {
+        SCOPED_TRACE(static_cast<int>(r));
+        EXPECT_FALSE(t.link.dispatcher().Run(r, DecoderStation::Reply(1, Cmd(0xD8, 0xB4) + "S0000001", 11)));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,596 @@
+#include "automation/server_job_conversation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/dates.h"
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "platform/event_loop.h"
+#include "server_link/channel_state.h"
+#include "server_link/clip_attributes.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/handler_guard.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/link_texts.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/reply_follow_up.h"
+#include "server_link/server_clock.h"
+#include "server_link/server_link.h"
+
+namespace qvx {
+
+namespace {
+
+namespace tag = request_tag;
+
+const std::string kClipInformation = CommandBlock({0xC8, 0x4A});
+const std::string kIdStatus = CommandBlock({0xC8, 0x84});
+const std::string kDeleteId = CommandBlock({0xA8, 0x10});
+const std::string kStatusRequest = CommandBlock({0x61, 0x20, 0x0B});
+const std::string kUnicodeBlock = CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02});
+const std::string kPrepareLoad = CommandBlock({0x40, 0x41});
+const std::string kLoadId = CommandBlock({0x28, 0x31});
+const std::string kPlay = CommandBlock({0x20, 0x01});
+const std::string kRecord = CommandBlock({0x20, 0x02});
+const std::string kOperationStatus = CommandBlock({0xC4, 0xB3});
+const std::string kNextId = CommandBlock({0xC4, 0xB4});
+const std::string kTenZeros(10, '\0');
+
+constexpr int kTextUser = 709;
+
+uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
+
+bool RecordCommand(int command) {
+    namespace jc = job_command;
+    return command == jc::kRecord || command == jc::kLoopRecord || command == jc::kExactRecord;
+}
+
+// The channel's input before the clip is created on it.
+std::string InputRequest(bool auto_input) {
+    return auto_input ? CommandBlock({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF}) : CommandBlock({0xC0, 0xC0});
+}
+
+// CF C4: the ClipID8 the server keeps for a long ID.
+std::string LongIdRequest(std::string_view long_id) {
+    std::string block = CommandBlock({0xCF, 0xC4});
+    block.push_back(static_cast<char>(std::min<size_t>(long_id.size(), 255)));
+    return block + std::string(long_id);
+}
+
+// CF C2: the record cue-up of a new long ID in place of the clip just deleted (ten bytes 00 and
+// the long ID; the count byte counts the data).
+std::string ReplacingCreation(std::string_view long_id) {
+    std::string data = kTenZeros + std::string(long_id);
+    if (data.size() > 255) data.resize(255);
+    return CommandBlock({0xCF, 0xC2}) + static_cast<char>(data.size()) + data;
+}
+
+// CF C2: the creation of a clip under a long ID nobody has yet.
+std::string NewCreation(std::string_view long_id) {
+    std::string block = CommandBlock({0xCF, 0xC2});
+    block.push_back(static_cast<char>(std::min<size_t>(long_id.size() + 10, 255)));
+    return block + kTenZeros + std::string(long_id);
+}
+
+// The job lines of the ID steps: "<head><channel> Duration:..." (the head ends "SV:").
+std::string StepLine(std::string_view head, int channel, const ServerJob& job, std::string_view id,
+                     std::string_view long_id) {
+    std::string line(head);
+    line += SignedNumberText(channel);
+    line += " Duration:" + job.Duration;
+    line += " ID:" + std::string(id);
+    line += " 32 Byte ID:" + std::string(long_id);
+    line += " ID Description:" + job.Description;
+    return line;
+}
+
+// The job lines of the recording's steps: "<head> <channel> Duration:...".
+std::string RecordLine(std::string_view head, int channel, const ServerJob& job, std::string_view id,
+                       std::string_view long_id) {
+    return std::string(head) + " " + std::to_string(channel) + " Duration:" + job.Duration + " ID:" +
+           std::string(id) + " 32 Byte ID:" + std::string(long_id) + " ID Description:" + job.Description;
+}
+
+}  // namespace
+
+ServerJobConversation::ServerJobConversation(ServerLink& link, ReplyDecoders& decoders,
+                                             IdConversations& conversations, platform::EventLoop& loop)
+    : link_(link), decoders_(decoders), conv_(conversations), loop_(loop) {}
+
+namespace {
+
+// The routes this object takes, each with the decoder and the name a failure is logged under.
+struct JobRoute {
+    ReplyRoute route;
+    void (ServerJobConversation::*decode)(const ServerReplyContext&);
+    const char* name;
+};
+
+constexpr JobRoute kJobRoutes[] = {
+    {ReplyRoute::AutomationOutPoint, &ServerJobConversation::DecodeOutPointStatus, "DecodeStatusFollowUp"},
+    {ReplyRoute::AutomationRecordStart, &ServerJobConversation::DecodeRecordStartStatus, "DecodeAutomationRecordStart"},
+    {ReplyRoute::AutomationClipInformation, &ServerJobConversation::DecodeClipInformationReply, "DecodeJobClipInformationReply"},
+    {ReplyRoute::AutomationIdNotFound, &ServerJobConversation::DecodeIdNotFoundReply, "DecodeIdNotFoundReply"},
+    {ReplyRoute::AutomationIdStatus, &ServerJobConversation::DecodeIdStatusReply, "DecodeIdStatusReply"},
+    {ReplyRoute::AutomationIdExistence, &ServerJobConversation::DecodeIdExistenceReply, "DecodeIdExistenceReply"},
+    {ReplyRoute::AutomationLongIdLookup, &ServerJobConversation::DecodeLongIdLookupReply, "DecodeLongIdLookupReply"},
+    {ReplyRoute::AutomationLongIdNotFound, &ServerJobConversation::DecodeLongIdNotFoundReply, "DecodeMoreServerReplies"},
+    {ReplyRoute::AutomationCreationReference, &ServerJobConversation::DecodeCreationReference, "DecodeMoreServerReplies"},
+    {ReplyRoute::AutomationOperationStatus, &ServerJobConversation::DecodeOperationStatus, "DecodeMoreServerReplies"},
+    {ReplyRoute::AutomationNewId, &ServerJobConversation::DecodeNewId, "DecodeMoreServerReplies"},
+};
+
+}  // namespace
+
+ServerJobConversation::~ServerJobConversation() {
+    if (!attached_) return;
+    for (const JobRoute& r : kJobRoutes) link_.dispatcher().SetDecoder(r.route, nullptr);
+}
+
+void ServerJobConversation::Attach() {
+    ReplyDispatcher& d = link_.dispatcher();
+    // A decoder that throws is logged with its name and the reply's handling ends there.
+    for (const JobRoute& jr : kJobRoutes) {
+        d.SetDecoder(jr.route, [this, fn = jr.decode, name = jr.name](const ServerReplyContext& r) {
+            RunGuarded(link_.services(), name, [&] { (this->*fn)(r); });
+        });
+    }
+    attached_ = true;
+}
+
+// --- Helpers -------------------------------------------------------------------------------------
+
+ServerJobConversation::JobSide ServerJobConversation::SideOf(ServerJob& job, int reply_channel) {
+    if (job.ProtectChannel == reply_channel)
+        return {job.ProtectChannel, &job.ProtectID, &job.ProtectLongID, &job.ProtectIncrement,
+                &job.ProtectIncrementCount, true};
+    return {job.Channel, &job.MainID, &job.MainLongID, &job.MainIncrement, &job.MainIncrementCount, false};
+}
+
+ServerJob* ServerJobConversation::JobOfFirstTag(int t) {
+    if (t <= tag::kJobBase || t > tag::kJobRecordStartBase) return nullptr;
+    return jobs_.Job(t - tag::kJobBase);
+}
+
+void ServerJobConversation::Send(int channel, std::string_view block, int t) {
+    link_.SendChannelCommand(channel, block, t, false);
+}
+
+const ServerDomain* ServerJobConversation::DomainOf(int channel) const {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return cc ? link_.Domain(cc->domain) : nullptr;
+}
+
+void ServerJobConversation::SendUnicodeBlock(int channel) {
+    const ServerDomain* d = DomainOf(channel);
+    if (d && d->Unicode) Send(channel, kUnicodeBlock, 0);
+}
+
+std::string ServerJobConversation::Label(int channel) const {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return cc ? cc->label : std::string();
+}
+
+std::string ServerJobConversation::UserText() const {
+    return decoders_.CurrentUserName() + link_.services().Text(kTextUser);
+}
+
+std::string ServerJobConversation::TodayPlusDays(int days) const {
+    const platform::LocalDateTime now = loop_.clock().LocalNow();
+    return ShortDateText(DateSerial(now.year, now.month, static_cast<long long>(now.day) + days));
+}
+
+VideoStandard ServerJobConversation::Standard() const {
+    return link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
+}
+
+void ServerJobConversation::ShowError(const std::string& text) {
+    MessageBoxRequest box;
+    box.text = text;
+    box.title = link_.services().Text(link_text::kWarningTitle);
+    box.icon = BoxIcon::Critical;
+    box.buttons = BoxButtons::Ok;
+    link_.services().Show(box);
+}
+
+// --- Numbered IDs ----------------------------------------------------------------------------------
+
+void ServerJobConversation::RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ++*side.increment_count;
+    if (!d.LongIDs) {
+        *side.id = decoders_.BuildNumberedID(r.domain, *side.id, *side.increment_count);
+        Send(side.channel, kClipInformation + *side.id, r.tag);
+    } else {
+        *side.long_id = decoders_.BuildNumberedID(r.domain, *side.long_id, *side.increment_count);
+        SendUnicodeBlock(side.channel);
+        Send(side.channel, LongIdRequest(*side.long_id), r.tag);
+    }
+    link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Request Incremented ID).  SV:"
+                                               : "Automation Event (Request Incremented ID).  SV:",
+                                  side.channel, job, *side.id, *side.long_id));
+}
+
+void ServerJobConversation::RequestIncrementedIdInUse(const ServerReplyContext& r, ServerJob& job) {
+    if (!link_.Domain(r.domain)) return;
+    JobSide side = SideOf(job, r.channel);
+    if (!ValidChannel(side.channel)) return;
+    // From now on an existing clip under this side's ID is numbered, never replaced.
+    *side.increment = true;
+    // A server that calls every number in use would be asked for ever: the side gives up after
+    // kIncrementLimit numbers and says so.
+    if (*side.increment_count >= kIncrementLimit) {
+        link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (No free numbered ID; recording abandoned).  SV:"
+                                                   : "Automation Event (No free numbered ID; recording abandoned).  SV:",
+                                      side.channel, job, *side.id, *side.long_id));
+        return;
+    }
+    RequestIncrementedId(r, job, side);
+}
+
+// --- DF 5F: the clip under the job's ID ------------------------------------------------------------
+
+void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext& r) {
+    ServerJob* job = jobs_.Job(ServerJobOfTag(r.tag));
+    const ServerDomain* d = link_.Domain(r.domain);
+    if (!job || !d || r.payload.size() < 2) return;
+    JobSide side = SideOf(*job, r.channel);
+    if (r.tag > tag::kJobRecordStartBase) {
+        // The second look at an exact record: the head recorded before the event's start time is
+        // cut off, from the clip's start up to the frame before the start time.
+        if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;
+        const TimecodeBcd last = TimecodeToBcdLessOneFrame(Standard(), job->StartTime);
+        Send(side.channel, CommandBlock({0xA8, 0x11}) + std::string(r.payload.substr(14, 4)) +
+                               std::string(last.begin(), last.end()), r.tag);
+        link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Trim head of exact record).  SV:"
+                                                   : "Automation Event (Trim head of exact record).  SV:",
+                                      side.channel, *job, *side.id, *side.long_id));
+        return;
+    }
+    ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoJob);
+    s.ClipInfoRequestedID = *side.id;
+    const std::string_view block = r.payload.substr(2);
+    decoders_.DecodeClipInfo(r.domain, kClipInfoJob, block);
+    if (s.ClipInfoFlags > 0 || !ClipInfoBlockComplete(block)) {
+        // A parent of sub clips is never replaced, nor a clip whose block was cut short (its
+        // sub-clip count unknown): the job takes a numbered ID at once.
+        *side.increment = true;
+        RequestIncrementedId(r, *job, side);
+        return;
+    }
+    Send(side.channel, kIdStatus + s.ClipInfoRequestedID, r.tag);
+}
+
+// --- D0 00: the ID is free -----------------------------------------------------------------------
+
+void ServerJobConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
+    // Only the first request of a job (tags 11..110) asks whether its ID is free; the second clip
+    // information request of an exact record looks at a clip that is recording, and its not-found
+    // answer has nothing to start.
+    if (!conv_.Channel(r.channel) || !link_.Domain(r.domain)) return;
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    JobSide side = SideOf(*job, r.channel);
+    conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
+    Send(side.channel, kStatusRequest, r.tag);
+    link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:"
+                                               : "Automation Event (ID Not Found. Send Record Cue Up).  SV:",
+                                  side.channel, *job, *side.id, *side.long_id));
+}
+
+// --- D2 84: the existing clip's status -------------------------------------------------------------
+
+void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
+    if (!conv_.Channel(r.channel) || !link_.Domain(r.domain)) return;
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    const ServerDomain& d = *link_.Domain(r.domain);
+    JobSide side = SideOf(*job, r.channel);
+    const bool is_protected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
+    if (is_protected) *side.increment = true;
+    if (*side.increment) {
+        RequestIncrementedId(r, *job, side);
+        return;
+    }
+    // Replace the existing clip: delete it and cue the recording under the same ID. The station
+    // writes what it did, since a clip is gone afterwards.
+    Send(side.channel, kDeleteId + *side.id, r.tag);
+    if (!d.LongIDs) {
+        conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
+        Send(side.channel, kStatusRequest, r.tag);
+    } else {
+        if (d.Unicode) Send(side.channel, kUnicodeBlock, tag::kOrdinary);
+        if (job->TimecodeType >= 1)
+            Send(side.channel, CommandBlock({0xC1, 0xB7}) + MapTimecodeMode(job->TimecodeType), tag::kOrdinary);
+        Send(side.channel, ReplacingCreation(*side.long_id), r.tag);
+    }
+    link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Replace existing ID).  SV:"
+                                               : "Automation Event (Replace existing ID).  SV:",
+                                  side.channel, *job, *side.id, *side.long_id));
+}
+
+// --- 81 18: a play's clip exists ---------------------------------------------------------------------
+
+void ServerJobConversation::DecodeIdExistenceReply(const ServerReplyContext& r) {
+    if (!conv_.Channel(r.channel) || r.payload.size() < 3) return;
+    const bool exists = r.payload[2] != 0;
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    JobSide side = SideOf(*job, r.channel);
+    if (!exists) {
+        link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID did not exist so do nothing).  SV:"
+                                                   : "Automation Event (ID did not exist so do nothing).  SV:",
+                                      side.channel, *job, *side.id, *side.long_id));
+        return;
+    }
+    Send(side.channel, kPrepareLoad, r.tag);
+    Send(side.channel, kLoadId + *side.id, r.tag);
+    if (job->Command == job_command::kPlay) {
+        Send(side.channel, kPlay, r.tag);
+        link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Load and play).  SV:"
+                                                   : "Automation Event (Load and play).  SV:",
+                                      side.channel, *job, *side.id, *side.long_id));
+    }
+}
+
+// --- D8 C4: the ClipID8 of the job's long ID ----------------------------------------------------------
+
+void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r) {
+    if (!conv_.Channel(r.channel) || !link_.Domain(r.domain) || !link_.ChannelConfig(r.channel)) return;
+    const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    const ServerDomain& d = *link_.Domain(r.domain);
+    JobSide side = SideOf(*job, r.channel);
+    *side.id = id8;
+    const LinkChannelConfig* scc = link_.ChannelConfig(side.channel);
+    const bool auto_input = scc ? scc->auto_input : true;
+    switch (job->Command) {
+        case job_command::kRecord:
+        case job_command::kLoopRecord:
+        case job_command::kExactRecord:
+            if (ChannelConversation* sc = conv_.Channel(side.channel)) sc->AddIDAspect169 = job->Aspect == 2;
+            Send(side.channel, InputRequest(auto_input), tag::kManualRecord);
+            Send(side.channel, kClipInformation + *side.id, r.tag);
+            return;
+        case job_command::kPlay:
+        case job_command::kExactPlay: {
+            const bool exact = job->Command == job_command::kExactPlay;
+            Send(side.channel, kPrepareLoad, r.tag);
+            Send(side.channel, kLoadId + *side.id, r.tag);
+            if (!side.protect)
+                for (int i = 0; i < 4; ++i) Send(side.channel, kStatusRequest, tag::kOrdinary);
+            if (!exact) {
+                Send(side.channel, kPlay, r.tag);
+            } else if (d.ExtendedIDs) {
+                const TimecodeBcd start = TimecodeToBcd(job->StartTime, false);
+                Send(side.channel, CommandBlock({0xC4, 0xCD}) + std::string(start.begin(), start.end()), r.tag);
+                Send(side.channel, kPlay, r.tag);
+            }
+            const char* head = exact ? (side.protect ? "Automation Event (Protect) (Cue for exact play).  SV:"
+                                                     : "Automation Event (Cue for exact play).  SV:")
+                                     : (side.protect ? "Automation Event (Protect) (Load and play).  SV:"
+                                                     : "Automation Event (Load and play).  SV:");
+            link_.services().Log(StepLine(head, side.channel, *job, *side.id, *side.long_id));
+            return;
+        }
+        default: return;
+    }
+}
+
+// --- D0 C4: no clip has the job's long ID -----------------------------------------------------------
+
+void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& r) {
+    if (!conv_.Channel(r.channel)) return;
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    // Only a recording creates its clip: a play or cue of a clip the server does not have must
+    // not set a recording going under that name.
+    if (!RecordCommand(job->Command)) return;
+    const bool protect = job->ProtectChannel == r.channel;
+    const int target = protect ? job->ProtectChannel : job->Channel;
+    if (!ValidChannel(target)) return;
+    // The record settings the server answers under tag 3 are written back for the new clip's aspect.
+    conv_.FollowUp().Channel(target)->ChannelNewIDWide = job->Aspect == 2;
+    const LinkChannelConfig* cc = link_.ChannelConfig(target);
+    Send(target, InputRequest(!cc || cc->auto_input), tag::kManualRecord);
+    // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation;
+    // the domain is the one of the channel that answered, wherever the creation goes.
+    const ServerDomain* reply_domain = link_.Domain(r.domain);
+    if (reply_domain && reply_domain->Unicode) Send(target, kUnicodeBlock, 0);
+    if (job->TimecodeType >= 1) Send(target, CommandBlock({0xC1, 0xB7}) + MapTimecodeMode(job->TimecodeType), 0);
+    Send(target, NewCreation(protect ? job->ProtectLongID : job->MainLongID), r.tag);
+}
+
+// --- D4 C2, D4 B3, D8 B4: the creation of the job's clip ----------------------------------------------
+
+void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r) {
+    if (!ValidChannel(r.channel)) return;
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    const std::string ref(r.payload.substr(2));
+    if (job->ProtectChannel == r.channel) {
+        job->ProtectCreatedRef = ref;
+        Send(job->ProtectChannel, kOperationStatus + ref, r.tag);
+    } else {
+        job->MainCreatedRef = ref;
+        Send(job->Channel, kOperationStatus + ref, r.tag);
+    }
+}
+
+bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std::string& ref, const std::string& what) {
+    const int64_t now = loop_.NowMs();
+    auto [it, fresh] = operation_waits_.try_emplace({channel, t}, now);
+    (void)fresh;
+    if (now - it->second >= kStatusWaitLimitMs) {
+        operation_waits_.erase(it);
+        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
+                                 std::to_string(kStatusWaitLimitMs / 1000) +
+                                 " seconds.  The request has been abandoned.";
+        link_.services().Log(text);
+        ShowError(text);
+        return false;
+    }
+    link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
+    return true;
+}
+
+void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
+    // The status word is data bytes 3 and 4; a reply without them says nothing.
+    if (!ValidChannel(r.channel) || r.payload.size() < 6) return;
+    const int status = At(r.payload, 4) << 8 | At(r.payload, 5);
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int side = protect ? job->ProtectChannel : job->Channel;
+    const std::string& ref = protect ? job->ProtectCreatedRef : job->MainCreatedRef;
+    const std::string& id = protect ? job->ProtectID : job->MainID;
+    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
+    if (status == 0) {
+        RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
+        return;
+    }
+    operation_waits_.erase({side, r.tag});
+    const auto tail = [&] {
+        return " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" + long_id +
+               " ID Description:" + job->Description;
+    };
+    if (status == 1) {
+        Send(side, kNextId + ref, r.tag);
+        link_.services().Log(std::string(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
+                                                 : "Automation Event (Request new 8 byte ID).  SV:") +
+                             tail());
+        return;
+    }
+    const std::string text =
+        GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
+    link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
+                         ")(Request Incremented ID).  SV:" + tail());
+    if (status == 6) RequestIncrementedIdInUse(r, *job);
+}
+
+void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
+    if (!ValidChannel(r.channel) || r.payload.size() < 3) return;
+    const std::string id(r.payload.substr(2));
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int side = protect ? job->ProtectChannel : job->Channel;
+    (protect ? job->ProtectID : job->MainID) = id;
+    conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
+    Send(side, kStatusRequest, r.tag);
+    link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
+                                             : "Automation Event (Send record cue up).  SV:") +
+                         " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
+                         (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
+}
+
+// --- 7B 20: the recording's cue-up, out point and start ------------------------------------------------
+
+void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
+    // A status reply without all its status bytes stored nothing: acting on it would read the
+    // previous reply's flags.
+    if (r.payload.size() < 2 + kStatusByteCount || !ValidChannel(r.channel)) return;
+    ServerJob* job = JobOfFirstTag(r.tag);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int c = protect ? job->ProtectChannel : job->Channel;
+    const ChannelState* st = link_.ChannelStates(c);
+    if (!st || !ValidChannel(c)) return;
+    const std::string& id = protect ? job->ProtectID : job->MainID;
+    if (!st->Cued) {
+        conv_.RepeatStatusRequest(c, r.tag, "cue-up of ID " + (protect ? job->ProtectLongID : job->MainLongID));
+        return;
+    }
+    conv_.EndStatusWait(c, r.tag);
+    // Each side takes its out point from the job's own in point: the preset time code stays as
+    // the scheduler gave it, so the second side is not cut to the bare duration.
+    TimecodeText out = job->Duration;
+    if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, "+", false);
+    const TimecodeBcd bcd = TimecodeToBcd(out, false);
+    Send(c, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), r.tag);
+    record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come
+    Send(c, kStatusRequest, r.tag + 100);
+    link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
+                                            : "Automation Event (Send Preset Out).  SV:",
+                                    c, *job, id, protect ? job->ProtectLongID : job->MainLongID));
+}
+
+void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r) {
+    if (r.payload.size() < 2 + kStatusByteCount) return;
+    ServerJob* job = jobs_.Job(r.tag - tag::kJobRecordStartBase);
+    if (!job) return;
+    const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
+    const int c = protect ? job->ProtectChannel : job->Channel;
+    const ChannelState* reply_state = link_.ChannelStates(r.channel);
+    if (!reply_state || !ValidChannel(c)) return;
+    const std::string& id = protect ? job->ProtectID : job->MainID;
+    const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
+    if (!reply_state->OutSet) {
+        conv_.RepeatStatusRequest(c, r.tag, "out point of ID " + long_id);
+        return;
+    }
+    conv_.EndStatusWait(c, r.tag);
+    // A status reply that repeats the one that started the recording (a request already queued)
+    // must not mark, write and start a second time.
+    int& started = record_started_tag_[static_cast<size_t>(c)];
+    if (started == r.tag) return;
+    started = r.tag;
+
+    ClipAttributes a;
+    a.id = id;
+    RunGuarded(link_.services(), "DecodeAutomationRecordStart (kill date)", [&] { a.kill_date = TodayPlusDays(job->KillDays); });
+    a.description = job->Description;
+    a.agency = job->Agency;
+    a.type = job->ClipType;
+    a.source = Label(r.channel) + "-QVX_AUTO";
+    a.user = UserText();
+    a.department = a.title = "<QVX>";
+    for (std::string& f : a.user_fields) f = "<QVX>";
+
+    std::string head;
+    if (job->Command == job_command::kLoopRecord) {
+        Send(c, CommandBlock({0xCC, 0x84}) + id + CommandBlock({0x00, 0x02, 0x00, 0x02}), r.tag);
+        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
+        Send(c, kRecord, r.tag);
+        head = protect ? "Automation Event (Protect) (Start Loop Recording).  SV:"
+                       : "Automation Event (Start Loop Recording).  SV:";
+    } else {
+        RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
+        const ServerDomain* dom = link_.Domain(r.domain);
+        if (dom && dom->ExtendedIDs && job->Command == job_command::kExactRecord) {
+            const TimecodeBcd bcd = TimecodeToBcd(job->StartTime, false);
+            Send(c, CommandBlock({0xC4, 0xCD}) + std::string(bcd.begin(), bcd.end()), r.tag);
+        }
+        Send(c, kRecord, r.tag);
+        head = protect ? "Automation Event (Protect) (Start Recording).  SV:" : "Automation Event (Start Recording).  SV:";
+    }
+    link_.services().Log(RecordLine(head, c, *job, id, long_id));
+    SendAudioLevels(c, *job, r.tag);
+}
+
+void ServerJobConversation::SendAudioLevels(int channel, const ServerJob& job, int t) {
+    const ChannelLinkRecord* rec = link_.Channel(channel);
+    if (!rec) return;
+    const int count = rec->ChannelAudioCount;
+    std::string block;
+    if (count == 2) block = CommandBlock({0xC4, 0x52});
+    else if (count == 4) block = CommandBlock({0xC8, 0x52});
+    else if (count == 8) block = CommandBlock({0xCF, 0x52, 0x10});
+    else if (count == 16) block = CommandBlock({0xCF, 0x52, 0x20});
+    else return;
+    for (int k = 1; k <= count; ++k) {
+        double level = 65535 - job.AudioLevels[k];
+        if (count == 2) level = 65535 - std::floor(std::nearbyint(job.AudioLevels[k]) / 2);
+        long v = std::lrint(std::nearbyint(level));
+        if (v < 0) v = 0;
+        if (v > 65535) v = 65535;
+        block += static_cast<char>(v / 256);
+        block += static_cast<char>(v % 256);
+    }
+    Send(channel, block, count <= 4 ? t : 0);
+}
+
+}  // namespace qvx

@@ -1,0 +1,123 @@
+// The record and play conversation of the automation's server jobs: one object that holds the jobs
+// (ServerJobs), takes every server reply that comes back under a job's request tag and carries the
+// job on from it, as far as the recording or the play.
+//
+// The server executor (server_executor.h) fills a job on the first tick of its action timer
+// element and sends the job's first request under the element's tag (n + 10; the second look of an
+// exact record n + 110). The replies then find the job here by their tag; each has its own route in
+// the link's reply route table (reply_dispatcher.cpp), which this object takes on Attach:
+//
+//   7B 20  tags 11..110   the cue-up shows: the out point, then the status again under n + 110
+//   7B 20  tags 111..     the out point shows: attributes, (exact start,) record, audio levels
+//   DF 5F  tags 10..      the clip under the job's ID: replace it, or number the ID (a parent, a
+//                         block cut short); the second look trims an exact record's head
+//   D0 00  tags 11..110   the ID is free: record cue-up
+//   D2 84  tags 11..110   the existing clip's status: replace it, or number the ID (protected)
+//   81 18  tags 11..110   a play's clip exists: load (and play)
+//   D8 C4  tags 11..110   the ClipID8 of a long ID: prepare the recording, or load and play
+//   D0 C4  tags 11..110   no clip has the long ID: create it (recordings only)
+//   D4 C2  tags 11..110   the creation's reference: its status asked
+//   D4 B3  tags 11..110   the creation's status: asked again, the new ID asked, or a numbered ID
+//   D8 B4  tags 11..110   the new clip's ID: record cue-up
+//
+// The server link keeps the wire (the datagrams, the tags and their routes); the windows' own ID
+// conversations stay in IdConversations, whose record cue-up and bounded status waits the jobs use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "automation/server_job.h"
+#include "core/timecode.h"
+#include "server_link/reply_dispatcher.h"
+#include "server_link/server_datagram.h"
+
+namespace platform {
+class EventLoop;
+}
+
+namespace qvx {
+
+class ServerLink;
+class ReplyDecoders;
+class IdConversations;
+struct ServerDomain;
+
+class ServerJobConversation {
+public:
+    ServerJobConversation(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+                          platform::EventLoop& loop);
+    // Gives the job routes back (their replies are dropped from then on).
+    ~ServerJobConversation();
+    ServerJobConversation(const ServerJobConversation&) = delete;
+    ServerJobConversation& operator=(const ServerJobConversation&) = delete;
+
+    // Takes the job routes of the reply route table.
+    void Attach();
+
+    ServerJobs& Jobs() { return jobs_; }
+
+    // --- The replies, one per route -----------------------------------------------------------------
+    void DecodeOutPointStatus(const ServerReplyContext& reply);       // 7B 20, tags 11..110
+    void DecodeRecordStartStatus(const ServerReplyContext& reply);    // 7B 20, tags above 110
+    void DecodeClipInformationReply(const ServerReplyContext& reply); // DF 5F, tags 10 and above
+    void DecodeIdNotFoundReply(const ServerReplyContext& reply);      // D0 00
+    void DecodeIdStatusReply(const ServerReplyContext& reply);        // D2 84
+    void DecodeIdExistenceReply(const ServerReplyContext& reply);     // 81 18
+    void DecodeLongIdLookupReply(const ServerReplyContext& reply);    // D8 C4
+    void DecodeLongIdNotFoundReply(const ServerReplyContext& reply);  // D0 C4
+    void DecodeCreationReference(const ServerReplyContext& reply);    // D4 C2
+    void DecodeOperationStatus(const ServerReplyContext& reply);      // D4 B3
+    void DecodeNewId(const ServerReplyContext& reply);                // D8 B4
+
+private:
+    // The side of a job a reply's channel takes.
+    struct JobSide {
+        int channel;
+        std::string* id;
+        std::string* long_id;
+        bool* increment;
+        int* increment_count;
+        bool protect;
+    };
+    static JobSide SideOf(ServerJob& job, int reply_channel);
+    // The job of a first-range tag (11..110), or nullptr.
+    ServerJob* JobOfFirstTag(int tag);
+
+    // An existing clip under the side's ID is kept: the side asks for its next numbered ID.
+    void RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side);
+    // The side's server says the ID is in use: the side numbers its ID, at most kIncrementLimit times.
+    void RequestIncrementedIdInUse(const ServerReplyContext& r, ServerJob& job);
+    // Asks again 50 ms later for the creation's status; false (and the operator and the log told)
+    // once the job's side has waited longer than the bound.
+    bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
+    void SendAudioLevels(int channel, const ServerJob& job, int tag);
+
+    void Send(int channel, std::string_view block, int tag);
+    // C8 B1 00 00 00 02 00 00 00 02 with tag 0 when the channel's domain is a Unicode one.
+    void SendUnicodeBlock(int channel);
+    const ServerDomain* DomainOf(int channel) const;
+    std::string Label(int channel) const;
+    std::string UserText() const;
+    std::string TodayPlusDays(int days) const;
+    VideoStandard Standard() const;
+    void ShowError(const std::string& text);
+    static bool ValidChannel(int channel) { return channel >= 0 && channel <= kMaxChannel; }
+
+    ServerLink& link_;
+    ReplyDecoders& decoders_;
+    IdConversations& conv_;
+    platform::EventLoop& loop_;
+    ServerJobs jobs_;
+    // Per channel: the record start ran for this tag already, so a repeated status reply does not
+    // start the recording again.
+    std::array<int, kChannelCount> record_started_tag_{};
+    std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
+    bool attached_ = false;
+};
+
+}  // namespace qvx

@@ -1,0 +1,50 @@
+// The ID conversations' bounded status waits: a step that waits for a status flag asks again on
+// every status reply until its bound, then the operator and the log are told once; a new wait
+// starts afresh and one that ends in time shows nothing.
+#include <gtest/gtest.h>
+
+#include "tests/server_link/conversation_station.h"
+
+namespace qvx {
+namespace {
+
+const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
+
+TEST(StatusWait, AskingAgainEndsWithAMessageAfterTheLimit) {
+    ConversationStation t;
+    t.StartAndSettle();
+    t.ClearExchanges();
+    // A step that waits for Cued asks again on every status reply; the codec never cues.
+    t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& r) {
+        if (r.tag == 3) t.conv.RepeatStatusRequest(r.channel, r.tag, "record cue-up");
+    });
+    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
+    t.Advance(kStatusWaitLimitMs - 500);
+    EXPECT_TRUE(t.boxes.empty());
+    t.Advance(1000);
+    ASSERT_EQ(t.boxes.size(), 1u);
+    EXPECT_EQ(t.boxes[0].text,
+              "SV: 1 did not become ready (record cue-up) within 10 seconds.  The request has been abandoned.");
+    EXPECT_EQ(t.log, (Lines{t.boxes[0].text}));
+    const auto asked_with_tag_3 = [&] {
+        size_t n = 0;
+        for (const auto& d : t.Sim(1).ReceivedDatagrams()) n += d.datagram[1] == 3;
+        return n;
+    };
+    const size_t asked = asked_with_tag_3();
+    t.Advance(2000);
+    EXPECT_EQ(asked_with_tag_3(), asked);   // no more asking (the slow poll goes on as ever)
+    EXPECT_EQ(t.boxes.size(), 1u);
+
+    // A new wait later starts afresh; one that ends in time shows nothing.
+    t.link.SendChannelCommand(1, kStatusRequest, 3, false);
+    t.Advance(1000);
+    t.link.dispatcher().SetDecoder(ReplyRoute::StatusFollowUp, [&](const ServerReplyContext& r) {
+        t.conv.EndStatusWait(r.channel, r.tag);
+    });
+    t.Advance(kStatusWaitLimitMs);
+    EXPECT_EQ(t.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qvx
