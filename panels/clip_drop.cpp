@@ -128,7 +128,7 @@ void frmSRV::DropOnPlay() {
     std::vector<QueuedClipLoad> queued;
     const int channel = Channel();
     const ClipDropResult result =
-        DropClipOnChannel(st_, channel, CurrentDraggedClip(st_), panels_.menu().hooks().channel_locked, &queued);
+        DropClipOnChannel(st_, channel, CurrentDraggedClip(st_), panels_.menu().LockTest(), &queued);
     if (result != ClipDropResult::Loaded) {
         // Play is pressed whatever became of the drop; its own checks decide.
         btPlay_Click();
