@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_roles.h"
 #include "forms/forms.h"
 
 #include "panels/audio_faders.h"
@@ -24,7 +25,7 @@ class frmCUE;
 class frmReStripe;
 class frmPresetOut;
 
-class ChannelPanels : public StationSubsystem {
+class ChannelPanels : public StationSubsystem, public DeckFastCue {
 public:
     ChannelPanels();
     ~ChannelPanels() override;
@@ -57,6 +58,8 @@ public:
     // and gives its field the focus. An open dialog only takes the new target (and reads it at once
     // when it is the active window already). Checks nothing: each opener makes its own.
     void OpenFastCue(bool server, int unit);
+    // DeckFastCue: the tape-deck panels' menu opens the dialog on their deck.
+    void OpenDeckFastCue(int vtr) override { OpenFastCue(false, vtr); }
     // The Re-Stripe dialog on channel 0..96, freshly loaded, with the focus.
     void OpenReStripe(int channel);
     // The Preset Out dialog on channel 1..96, freshly loaded (its field at 00:00:00;00).
