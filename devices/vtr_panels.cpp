@@ -61,8 +61,10 @@ void VtrPanels::Send(int vtr, std::string_view block) {
 
 void VtrPanels::DeviceChanged(int kind, int vtr, DeviceChange what) {
     if (kind != kDeviceKindVtr) return;
-    for (int view = 1; view <= kDeviceViewSlots; ++view)
-        if (frmVTR* p = Panel(view); p && p->Started() && Selection(view) == vtr) p->DeckChanged(vtr, what);
+    for (int view = 1; view <= kDeviceViewSlots; ++view) {
+        if (Selection(view) != vtr) continue;
+        if (frmVTR* p = Panel(view); p && p->Started()) p->DeckChanged(vtr, what);
+    }
 }
 
 }  // namespace qvx
