@@ -152,14 +152,6 @@ DeviceLinkSubsystem* StationContacts::DeviceLinkPart() {
     if (device_link_) return device_link_;
     // The device link joins the station after the automation: it is looked up at first use.
     device_link_ = st_.FindSubsystem<DeviceLinkSubsystem>();
-    if (!device_link_) return nullptr;
-    vtr_replies_ = std::make_shared<std::array<uint64_t, kVtrCount + 1>>();
-    DeviceLink& link = device_link_->link();
-    // Every status reply the link takes is counted; a hook set before stays called.
-    link.OnVtrStatus = [counts = vtr_replies_, before = std::move(link.OnVtrStatus)](int vtr) {
-        if (vtr >= 1 && vtr <= kVtrCount) ++(*counts)[static_cast<size_t>(vtr)];
-        if (before) before(vtr);
-    };
     return device_link_;
 }
 
@@ -174,8 +166,8 @@ VTRStatus StationContacts::VtrStatus(int vtr) {
 }
 
 uint64_t StationContacts::VtrStatusReplies(int vtr) {
-    if (!DeviceLinkPart() || vtr < 1 || vtr > kVtrCount) return 0;
-    return (*vtr_replies_)[static_cast<size_t>(vtr)];
+    DeviceLinkSubsystem* d = DeviceLinkPart();
+    return d ? d->link().StatusReplies(vtr) : 0;
 }
 
 std::string StationContacts::VtrLabel(int vtr) const {

@@ -89,8 +89,8 @@ public:
     // The deck's status as its last status reply had it (all false before any reply, for a deck
     // outside 1..16 and without a device link).
     VTRStatus VtrStatus(int vtr);
-    // How many status replies of the deck the link has taken since the automation first used
-    // it: a check compares two counts to know whether a status came in between.
+    // How many status replies of the deck the link has taken since the start: a check compares
+    // two counts to know whether a status came in between.
     uint64_t VtrStatusReplies(int vtr);
     // VTR_Label of the deck ("" outside 1..16).
     std::string VtrLabel(int vtr) const;
@@ -134,9 +134,6 @@ private:
     EventBaseStore* Store() const;
     DeviceLinkSubsystem* DeviceLinkPart();
     DeviceLinkSubsystem* device_link_ = nullptr;
-    // Status replies per deck, counted by the link's status hook. Shared with the hook, so that
-    // the count stays valid whichever of the link and the automation goes first.
-    std::shared_ptr<std::array<uint64_t, kVtrCount + 1>> vtr_replies_;
 };
 
 }  // namespace qvx

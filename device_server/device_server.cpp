@@ -54,12 +54,8 @@ DeviceServer::DeviceServer(platform::EventLoop& loop, platform::Services& servic
     pump_ = std::make_unique<SerialPump>(*this, paths);
     service_ = std::make_unique<StationService>(*this);
     network_ = std::make_unique<NetworkLink>(*this);
-    hooks_.SetUpNetworkDevices = [this] { network_->SetUpNetworkDevices(); };
-    hooks_.RunNetworkPump = [this] { network_->RunNetworkPump(); };
-    hooks_.ConnectNetworkDevices = [this] { network_->timeWS_Timer(); };
-    hooks_.NetworkDeviceServes = [this](int type, int id) { return network_->Serves(type, id); };
+    network_devices_ = network_.get();
     timecode_reader_ = std::make_unique<TimecodeReader>(*this);
-    hooks_.RunTimecodeReaderParser = [this](int port) { timecode_reader_->ParseTimecodeReaderLine(port); };
     main_ = std::make_unique<frmMain>(*this);
     close_ = std::make_unique<frmCLOSE>(*this);
     vtr_test_ = std::make_unique<frmVTRSTAT>(*this);
@@ -67,9 +63,6 @@ DeviceServer::DeviceServer(platform::EventLoop& loop, platform::Services& servic
     com_settings_ = std::make_unique<frmSETCOM>(*this);
     card_settings_ = std::make_unique<frmSETNIC>(*this);
     network_device_settings_ = std::make_unique<frmSetNetDevices>(*this);
-    hooks_.ShowCommunicationPorts = [this] { com_settings_->Show(); };
-    hooks_.ShowNetworkSettings = [this] { card_settings_->Show(); };
-    hooks_.ShowNetworkDevices = [this] { network_device_settings_->Show(); };
     main_->AfterUnload = [this] { MainUnloaded(); };
     OnNoticesChanged = [this] { main_->ShowState(); };
 }
@@ -127,7 +120,7 @@ void DeviceServer::StartUp() {
     }
     for (int n = 1; n <= kComPorts; ++n) SetUpComPort(n);
     for (int n = 1; n <= kNetworkCards; ++n) SetUpNetworkCard(n);
-    if (hooks_.SetUpNetworkDevices) hooks_.SetUpNetworkDevices();
+    network_devices_->SetUpNetworkDevices();
 }
 
 void DeviceServer::SetUpComPort(int n) {
@@ -222,8 +215,7 @@ bool DeviceServer::RouterServed(int id) {
         if (p.Enabled && p.DeviceType == kDeviceTypeRouter && p.DeviceId == id && pump_->comPORT(n).PortOpen())
             return true;
     }
-    if (!hooks_.NetworkDeviceServes || !hooks_.RunNetworkPump) return false;
-    return hooks_.NetworkDeviceServes(kDeviceTypeRouter, id);
+    return network_devices_->NetworkDeviceServes(kDeviceTypeRouter, id);
 }
 
 void DeviceServer::Notice(const std::string& text) {

@@ -47,18 +47,18 @@ struct DeviceServerOptions {
     platform::ComPortPaths com_ports;
 };
 
-// What the device server's later parts plug in: the network device link, the timecode reader
-// and the settings dialogs. A hook that is not set does nothing (a menu whose dialog is not there
-// is disabled).
-struct DeviceServerHooks {
-    std::function<void()> SetUpNetworkDevices;              // start-up: address the wsTX sockets
-    std::function<void()> RunNetworkPump;                   // every pump tick, after the serial pump
-    std::function<void()> ConnectNetworkDevices;            // timeWS, every second
-    std::function<bool(int type, int id)> NetworkDeviceServes;
-    std::function<void(int port)> RunTimecodeReaderParser;  // text arrived in the reader's buffer
-    std::function<void()> ShowCommunicationPorts;           // frmSETCOM
-    std::function<void()> ShowNetworkDevices;               // frmSetNetDevices
-    std::function<void()> ShowNetworkSettings;              // frmSETNIC
+// The routers on the network as the start-up, the pump, the connect timer and the command checks
+// use them. Played by the network device link (NetworkLink), registered when the device server is
+// made; a test or fuzz target may stand in.
+class NetworkDevices {
+public:
+    virtual void SetUpNetworkDevices() = 0;                  // start-up: address the wsTX sockets
+    virtual void RunNetworkPump() = 0;                       // every pump tick, after the serial pump
+    virtual void ConnectNetworkDevices() = 0;                // timeWS, every second
+    virtual bool NetworkDeviceServes(int type, int id) = 0;  // a slot can carry a take for it now
+
+protected:
+    ~NetworkDevices() = default;
 };
 
 class DeviceServer {
@@ -80,7 +80,9 @@ public:
     const std::string& SettingsFilePath() const { return settings_path_; }
     const DeviceServerLog& log() const { return log_; }
     void WriteDeviceServerLog(std::string_view text) const { log_.WriteDeviceServerLog(text); }
-    DeviceServerHooks& hooks() { return hooks_; }
+    // The network routers' player (the network device link unless a stand-in took its place).
+    NetworkDevices& network_devices() { return *network_devices_; }
+    void SetNetworkDevices(NetworkDevices& player) { network_devices_ = &player; }
     RouterTakeBuilders& builders() { return builders_; }
 
     // Queues and caches by device ID 0..16 (0 serves no device); another ID gives a spare that
@@ -147,7 +149,7 @@ private:
     std::string settings_path_;
     DeviceServerSettings settings_;
     DeviceServerLog log_;
-    DeviceServerHooks hooks_;
+    NetworkDevices* network_devices_ = nullptr;
     RouterTakeBuilders builders_;
     std::array<CommandQueue, kDeviceIds + 1> vtr_queues_{};
     std::array<CommandQueue, kDeviceIds + 1> router_queues_{};

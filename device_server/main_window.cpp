@@ -5,6 +5,7 @@
 #include "device_server/about_box.h"
 #include "device_server/device_server.h"
 #include "device_server/serial_pump.h"
+#include "device_server/settings_dialogs.h"
 #include "device_server/station_service.h"
 #include "device_server/vtr_test_window.h"
 #include "forms/forms_pictures.h"
@@ -49,13 +50,13 @@ frmMain::frmMain(DeviceServer& server)
 
     OnLoad = [this] { Form_Load(); };
     OnQueryUnload = [this](int& cancel, platform::UnloadMode mode) { Form_QueryUnload(cancel, mode); };
-    menuSetComm.OnClick = [this] { if (ds_.hooks().ShowCommunicationPorts) ds_.hooks().ShowCommunicationPorts(); };
-    menuSetNetDevices.OnClick = [this] { if (ds_.hooks().ShowNetworkDevices) ds_.hooks().ShowNetworkDevices(); };
-    menuSetNic.OnClick = [this] { if (ds_.hooks().ShowNetworkSettings) ds_.hooks().ShowNetworkSettings(); };
+    menuSetComm.OnClick = [this] { ds_.com_settings().Show(); };
+    menuSetNetDevices.OnClick = [this] { ds_.network_device_settings().Show(); };
+    menuSetNic.OnClick = [this] { ds_.card_settings().Show(); };
     menuTestVTR.OnClick = [this] { ds_.vtr_test().Show(); };
     menuABOUT.OnClick = [this] { ds_.about().Show(); };
     timeMAIN.OnTimer = [this] { timeMAIN_Timer(); };
-    timeWS.OnTimer = [this] { if (ds_.hooks().ConnectNetworkDevices) ds_.hooks().ConnectNetworkDevices(); };
+    timeWS.OnTimer = [this] { ds_.network_devices().ConnectNetworkDevices(); };
     timeERROR.OnTimer = [this] { timeERROR_Timer(); };
     timeCLOSE.OnTimer = [this] { timeCLOSE_Timer(); };
 }
@@ -71,10 +72,6 @@ void frmMain::Form_Load() {
     menuTest.SetCaption(Res(105));
     menuTestVTR.SetCaption(Res(106));
     menuABOUT.SetCaption(Res(107));
-    // A settings dialog that this device server does not carry cannot be opened.
-    menuSetComm.SetEnabled(static_cast<bool>(ds_.hooks().ShowCommunicationPorts));
-    menuSetNetDevices.SetEnabled(static_cast<bool>(ds_.hooks().ShowNetworkDevices));
-    menuSetNic.SetEnabled(static_cast<bool>(ds_.hooks().ShowNetworkSettings));
 
     ds_.StartUp();
     if (!std::string(qvx::Trim(ds_.ErrorText)).empty()) {
@@ -113,7 +110,7 @@ void frmMain::Form_QueryUnload(int& cancel, platform::UnloadMode) {
 
 void frmMain::timeMAIN_Timer() {
     ds_.pump().RunSerialPump();
-    if (ds_.hooks().RunNetworkPump) ds_.hooks().RunNetworkPump();
+    ds_.network_devices().RunNetworkPump();
 }
 
 void frmMain::timeERROR_Timer() {

@@ -17,15 +17,14 @@
 #include <memory>
 #include <string>
 
+#include "device_server/device_server.h"
 #include "device_server/router_answers.h"
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
 
 namespace brindle {
 
-class DeviceServer;
-
-class NetworkLink {
+class NetworkLink : public NetworkDevices {
 public:
     explicit NetworkLink(DeviceServer& ds);
     ~NetworkLink();
@@ -33,13 +32,15 @@ public:
     NetworkLink& operator=(const NetworkLink&) = delete;
 
     // Start-up: give every enabled slot's socket its remote address, port and protocol.
-    void SetUpNetworkDevices();
+    void SetUpNetworkDevices() override;
     // The connect timer (every second): connect, reconnect, send the login lines.
     void timeWS_Timer();
+    void ConnectNetworkDevices() override { timeWS_Timer(); }
     // One pass (every pump tick): each network router's next waiting take.
-    void RunNetworkPump();
+    void RunNetworkPump() override;
     // Whether a network slot can carry a take for the device now.
     bool Serves(int type, int id);
+    bool NetworkDeviceServes(int type, int id) override { return Serves(type, id); }
 
     // The socket state as the connect timer reads it: 0 closed, 1..6 opening, 7 connected,
     // 8 the peer is closing, 9 error.

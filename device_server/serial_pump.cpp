@@ -2,6 +2,7 @@
 
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
+#include "device_server/timecode_reader.h"
 #include "platform/event_loop.h"
 
 namespace brindle {
@@ -193,7 +194,7 @@ void SerialPump::timeCOM_Timer(int n) {
             std::string& buffer = ports_[Index(n)].reader_text;
             buffer += text;
             if (buffer.size() > kReaderBufferLimit) buffer.erase(0, buffer.size() - kReaderBufferLimit);
-            if (ds_.hooks().RunTimecodeReaderParser) ds_.hooks().RunTimecodeReaderParser(n);
+            ds_.timecode_reader().ParseTimecodeReaderLine(n);
             break;
         }
         default: break;

@@ -6,6 +6,7 @@
 #include "core/users.h"
 #include "devices/converter_subsystem.h"
 #include "devices/device_panel_parts.h"
+#include "devices/device_roles.h"
 #include "devices/procamp_panel.h"
 #include "forms/forms_pictures.h"
 #include "station/station.h"
@@ -312,7 +313,7 @@ void frmKV2::Send(const std::string& payload) { kv2s_.SendKV2Command(Unit(), pay
 
 void frmKV2::SelectActiveDevice() {
     st_.views().handover().SearchKnobPanel = 0;
-    if (kv2s_.hooks().select_active_device) kv2s_.hooks().select_active_device(kActiveDeviceConverter, Unit());
+    if (auto* active = st_.roles().Find<ActiveDeviceSelection>()) active->SelectActiveDevice(kActiveDeviceConverter, Unit());
 }
 
 void frmKV2::ShowKeyLock() { shKey.SetFillColor(KeyLockColour(KeyLocked())); }

@@ -4,7 +4,6 @@
 // (apps/station_subsystems.cpp).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -16,11 +15,6 @@ namespace qvx {
 
 class frmKV2;
 
-// What the panel hands to the external controller when it drives a converter.
-struct ConverterHooks {
-    // SelectActiveDevice(kind, unit): kind 5 is a converter.
-    std::function<void(int kind, int unit)> select_active_device;
-};
 inline constexpr int kActiveDeviceConverter = 5;
 
 class Converters : public StationSubsystem {
@@ -32,7 +26,6 @@ public:
 
     Station& station() { return *st_; }
     Kv2Link& link() { return *link_; }
-    ConverterHooks& hooks() { return hooks_; }
 
     // The panel, the external controller: one command to unit 1..16 (the key lock is theirs to test).
     void SendKV2Command(int unit, std::string_view payload);
@@ -56,7 +49,6 @@ private:
     std::unique_ptr<platform::UdpSocket> panel_socket_;
     std::unique_ptr<platform::UdpSocket> main_socket_;
     std::unique_ptr<Kv2Link> link_;
-    ConverterHooks hooks_;
     frmKV2* panel_ = nullptr;
 };
 

@@ -16,6 +16,7 @@ namespace qvx {
 namespace {
 
 const DeviceServerQueueEntry kNoEntry{};
+const LostCommand kNoLoss{};
 const std::string kNoText;
 
 int PortOf(const std::string& text) {
@@ -57,6 +58,10 @@ DeviceLink::DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const
         cards_[card].timer = std::make_unique<platform::Timer>(loop_, kDeviceServerResendMs, false);
         cards_[card].timer->OnTimer = [this, card] { timeDSCTS_Tick(card); };
     }
+    events_.on_observer_fault = [this](int kind, int device, std::string_view what) {
+        Log("Device link: a window on " + DeviceLinkDeviceText(kind, device) + " failed to show a change: " +
+            std::string(what));
+    };
 }
 
 DeviceLink::~DeviceLink() = default;
@@ -280,7 +285,13 @@ void DeviceLink::Lost(int card, const DeviceServerQueueEntry& e, LostReason why)
         break;
     }
     Log(line);
-    if (OnMessageLost) OnMessageLost(card, e, why);
+    LostCommand* kept = nullptr;
+    if (e.Kind == kDeviceKindVtr && e.Device >= 1 && e.Device <= kVtrCount) kept = &lost_decks_[static_cast<size_t>(e.Device)];
+    if (e.Kind == kDeviceKindRouter && e.Device >= 1 && e.Device <= kRouterCount)
+        kept = &lost_routers_[static_cast<size_t>(e.Device)];
+    if (!kept) return;
+    *kept = LostCommand{card, e, why};
+    events_.Raise(e.Kind, e.Device, DeviceChange::CommandLost);
 }
 
 void DeviceLink::SetResponding(int vtr, bool responding) {
@@ -289,7 +300,14 @@ void DeviceLink::SetResponding(int vtr, bool responding) {
         answered_[vtr] = true;
         not_on_server_[vtr] = false;
     }
-    if (not_responding_[vtr] == !responding) return;
+    if (not_responding_[vtr] == !responding) {
+        // Still silent, though now known as a deck its device server does not have.
+        if (not_on_server_shown_[vtr] != not_on_server_[vtr]) {
+            not_on_server_shown_[vtr] = not_on_server_[vtr];
+            events_.Raise(kDeviceKindVtr, vtr, DeviceChange::Responding);
+        }
+        return;
+    }
     not_responding_[vtr] = !responding;
     if (!responding) {
         // Only a deck that has answered can have stopped: a deck that never has is one nobody
@@ -303,20 +321,13 @@ void DeviceLink::SetResponding(int vtr, bool responding) {
         silence_logged_[vtr] = false;
         Log("Device link: VTR " + std::to_string(vtr) + " is responding again");
     }
-    if (OnVtrResponding) OnVtrResponding(vtr, responding);
+    not_on_server_shown_[vtr] = not_on_server_[vtr];
+    events_.Raise(kDeviceKindVtr, vtr, DeviceChange::Responding);
 }
 
-void DeviceLink::SetTimecode(int vtr, const std::string& text, bool paint) {
+void DeviceLink::SetTimecode(int vtr, const std::string& text, bool shown) {
     timecode_[vtr] = text;
-    if (paint) {
-        for (int w = 1; w <= kDeviceViewSlots; ++w) {
-            if (ports_.vtr_view_selection && ports_.vtr_view_selection(w) == vtr && ports_.vtr_panel_time)
-                ports_.vtr_panel_time(w, text);
-            if (ports_.digitize_view_vtr && ports_.digitize_view_vtr(w) == vtr && ports_.digitize_view_time)
-                ports_.digitize_view_time(w, text);
-        }
-    }
-    if (OnVtrTime) OnVtrTime(vtr);
+    events_.Raise(kDeviceKindVtr, vtr, shown ? DeviceChange::Timecode | DeviceChange::Shown : DeviceChange::Timecode);
 }
 
 void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
@@ -355,11 +366,12 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     const uint8_t b1 = static_cast<uint8_t>(p[1]);
     if (b0 == kStatusReplyCmd1 && b1 == kStatusReplyCmd2) {
         if (!status_.Decode(vtr, std::string_view(p).substr(2))) return;
+        ++status_replies_[static_cast<size_t>(vtr)];
         SetResponding(vtr, true);
-        if (dg->header.request_tag == kRequestTagOrdinary && ports_.paint_vtr_panel && ports_.vtr_view_selection)
-            for (int w = 1; w <= kDeviceViewSlots; ++w)
-                if (ports_.vtr_view_selection(w) == vtr) ports_.paint_vtr_panel(w, vtr);
-        if (OnVtrStatus) OnVtrStatus(vtr);
+        // Only a status under the ordinary tag (a poll, an operator's request) is shown at once.
+        events_.Raise(kDeviceKindVtr, vtr,
+                      dg->header.request_tag == kRequestTagOrdinary ? DeviceChange::Status | DeviceChange::Shown
+                                                                    : DeviceChange::Status);
     } else if (b0 == kTimeReplyCmd1) {
         if (b1 == 0x20) return;
         if (b1 == 0xFF) {
@@ -415,6 +427,17 @@ bool DeviceLink::PollToggle(int vtr) const { return vtr >= 1 && vtr <= kVtrCount
 
 const std::string& DeviceLink::VTRTimecode(int vtr) const {
     return (vtr >= 1 && vtr <= kVtrCount) ? timecode_[vtr] : kNoText;
+}
+
+uint64_t DeviceLink::StatusReplies(int vtr) const {
+    return vtr >= 1 && vtr <= kVtrCount ? status_replies_[static_cast<size_t>(vtr)] : 0;
+}
+
+const LostCommand& DeviceLink::LastLost(int kind, int device) const {
+    if (kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) return lost_decks_[static_cast<size_t>(device)];
+    if (kind == kDeviceKindRouter && device >= 1 && device <= kRouterCount)
+        return lost_routers_[static_cast<size_t>(device)];
+    return kNoLoss;
 }
 
 bool DeviceLink::VTRNotResponding(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && not_responding_[vtr]; }

@@ -5,11 +5,12 @@
 // Per card there is one queue of 10 messages with one message in flight: a message is sent, then
 // resent every 50 ms up to 4 times until the device server answers with the first 4 header bytes
 // of it. A card with nothing queued polls, by turns, status and current time of the decks that
-// some VTR panel or digitizing view shows. Answers fill VTRStatusTable and VTRTimecode.
+// some VTR panel or digitizing view shows. Answers fill VTRStatusTable and VTRTimecode, and each
+// raises its change on Events() for the windows that show the deck.
 //
 // Beyond the plain rules, answers are taken only from the device server the card addressed and
 // only when they answer the card's last message; a message given up or pushed out of a full queue
-// is logged and reported through OnMessageLost; a deck whose poll went unanswered is marked as not
+// is logged and kept as the device's LastLost (a CommandLost change); a deck whose poll went unanswered is marked as not
 // responding and its time code emptied, so no window shows a frozen time.
 #pragma once
 
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "core/station_limits.h"
+#include "devices/device_events.h"
 #include "devices/vtr_status.h"
 
 namespace platform {
@@ -40,9 +42,6 @@ inline constexpr int kDeviceServerQueueSlots = 10;
 inline constexpr int kDeviceServerRetries = 4;
 inline constexpr int kDeviceServerResendMs = 50;
 inline constexpr int kDeviceViewSlots = 8;
-inline constexpr int kDeviceKindNone = 0;
-inline constexpr int kDeviceKindVtr = 1;
-inline constexpr int kDeviceKindRouter = 2;
 
 struct DeviceServerQueueEntry {
     int16_t Kind = 0;      // 0 empty, 1 VTR, 2 router
@@ -57,15 +56,19 @@ enum class LostReason {
     NoCard,         // the device's network card is not 1..4 or has no socket
 };
 
-// What the link needs of the station and its windows. Each is optional.
+// A command that never reached its device: the card it was for, the message and why.
+struct LostCommand {
+    int card = 0;
+    DeviceServerQueueEntry message;
+    LostReason why = LostReason::NoAnswer;
+};
+
+// What the link needs of the station: its sockets, the decks the windows show (they are polled),
+// the log and the send pump. Each is optional.
 struct DeviceLinkPorts {
     std::function<platform::UdpSocket*(int card)> socket;           // wsDS(card)
     std::function<int16_t(int slot)> vtr_view_selection;            // VTRViewSelection(1..8)
     std::function<int16_t(int slot)> digitize_view_vtr;             // DigitizeViewVTR(1..8)
-    std::function<void(int slot, int vtr)> paint_vtr_panel;         // PaintVTRPanel
-    // The four time labels of the VTR panel / digitizing view in `slot` (text "" empties them).
-    std::function<void(int slot, const std::string& timecode)> vtr_panel_time;
-    std::function<void(int slot, const std::string& timecode)> digitize_view_time;
     std::function<void(std::string_view line)> log;                 // the activity log
     // A message was queued: the station's send pump, if resting, takes its next turn now.
     std::function<void()> wake_pump;
@@ -120,13 +123,15 @@ public:
     void SetDigitizeRollStart(int view, int64_t ms);
     uint64_t ForeignDatagrams() const { return foreign_; }
     uint64_t UnmatchedAnswers() const { return unmatched_; }
+    // The status replies taken for the deck since the start, whatever their request tag (an
+    // action that asked for a status tells a fresh one by the count).
+    uint64_t StatusReplies(int vtr) const;
+    // The last command of a deck (kDeviceKindVtr) or router (kDeviceKindRouter) that never
+    // reached it; an empty message while none was lost.
+    const LostCommand& LastLost(int kind, int device) const;
 
-    // A message that was never answered or never sent.
-    std::function<void(int card, const DeviceServerQueueEntry& message, LostReason why)> OnMessageLost;
-    // A deck's status or time changed (after the windows were painted); a deck stopped answering.
-    std::function<void(int vtr)> OnVtrStatus;
-    std::function<void(int vtr)> OnVtrTime;
-    std::function<void(int vtr, bool responding)> OnVtrResponding;
+    // The decks' and routers' changes, for the windows that show them.
+    DeviceEvents& Events() { return events_; }
 
 private:
     struct Card {
@@ -151,7 +156,8 @@ private:
     void Lost(int card, const DeviceServerQueueEntry& e, LostReason why);
     bool Shown(int vtr) const;
     void SetResponding(int vtr, bool responding);
-    void SetTimecode(int vtr, const std::string& text, bool paint);
+    // `shown`: the windows on the deck show the new time now.
+    void SetTimecode(int vtr, const std::string& text, bool shown);
     void Log(const std::string& line) const;
 
     platform::EventLoop& loop_;
@@ -166,8 +172,13 @@ private:
     std::array<bool, kVtrCount + 1> answered_{};         // a status or time came since the start
     std::array<bool, kVtrCount + 1> silence_logged_{};   // "not responding" is in the log
     std::array<bool, kVtrCount + 1> not_on_server_{};
+    std::array<bool, kVtrCount + 1> not_on_server_shown_{};   // as last raised
     std::array<int64_t, kDeviceViewSlots + 1> roll_start_{};
+    std::array<uint64_t, kVtrCount + 1> status_replies_{};
+    std::array<LostCommand, kVtrCount + 1> lost_decks_{};
+    std::array<LostCommand, kRouterCount + 1> lost_routers_{};
     VTRStatusTable status_;
+    DeviceEvents events_;
     uint64_t foreign_ = 0;
     uint64_t unmatched_ = 0;
 };

@@ -1,10 +1,8 @@
 #include "devices/device_link_subsystem.h"
 
 #include "core/device_link_protocol.h"
-#include "devices/converter_subsystem.h"
 #include "devices/device_settings_dialogs.h"
 #include "devices/overall_vtr_view.h"
-#include "devices/procamp_subsystem.h"
 #include "devices/router_take_panel.h"
 #include "devices/vtr_panels.h"
 #include "server_link/server_link.h"
@@ -22,8 +20,6 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     for (int card = 1; card <= kDeviceLinkCards; ++card)
         if (platform::UdpSocket* s = st_->sockets().wsDS(card)) s->OnDataArrival = nullptr;
     st_->link().roles().Unregister<DeviceLinkPumping>(*this);
-    if (auto* p = st_->FindSubsystem<ProcAmps>()) p->hooks().select_active_device = nullptr;
-    if (auto* c = st_->FindSubsystem<Converters>()) c->hooks().select_active_device = nullptr;
 }
 
 void DeviceLinkSubsystem::PumpCard(int card) { link_->SendDeviceServerCommand(0, card, "", 0); }
@@ -37,25 +33,9 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     ports.socket = [this](int card) { return st_->sockets().wsDS(card); };
     ports.vtr_view_selection = [this](int slot) { return st_->views().Selection(ViewKindId::VtrView, slot); };
     ports.digitize_view_vtr = [this](int slot) { return st_->views().Selection(ViewKindId::DigitizingView, slot); };
-    ports.paint_vtr_panel = [this](int slot, int vtr) {
-        if (window_hooks_.paint_vtr_panel) window_hooks_.paint_vtr_panel(slot, vtr);
-    };
-    ports.vtr_panel_time = [this](int slot, const std::string& tc) {
-        if (window_hooks_.vtr_panel_time) window_hooks_.vtr_panel_time(slot, tc);
-    };
-    ports.digitize_view_time = [this](int slot, const std::string& tc) {
-        if (window_hooks_.digitize_view_time) window_hooks_.digitize_view_time(slot, tc);
-    };
     ports.log = [this](std::string_view line) { st_->log().WriteLog(line); };
     ports.wake_pump = [this] { st_->link().Wake(); };
     link_ = std::make_unique<DeviceLink>(st.loop(), st.settings().vtrs, st.settings().routers, std::move(ports));
-    link_->OnMessageLost = [this](int card, const DeviceServerQueueEntry& e, LostReason why) {
-        if (window_hooks_.message_lost) window_hooks_.message_lost(card, e, why);
-    };
-
-    link_->OnVtrResponding = [this](int vtr, bool responding) {
-        if (window_hooks_.vtr_responding) window_hooks_.vtr_responding(vtr, responding);
-    };
 
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
         if (platform::UdpSocket* s = st.sockets().wsDS(card)) {
@@ -68,15 +48,12 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     active_->send_router_take = [this](int router, const std::string& take) {
         SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
     };
-    // The processing-amplifier and converter panels call the station's SelectActiveDevice.
-    if (auto* p = st.FindSubsystem<ProcAmps>())
-        p->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
-    if (auto* c = st.FindSubsystem<Converters>())
-        c->hooks().select_active_device = [this](int kind, int unit) { SelectActiveDevice(kind, unit); };
+    // The processing-amplifier, converter and VTR panels call the station's SelectActiveDevice.
+    st.roles().Register<ActiveDeviceSelection>(*this);
 
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
     // Open tape-deck panels take the saved captions and key locks on their next tick.
-    window_hooks_.vtr_settings_saved = [this] { vtr_panels_->VtrSettingsSaved(); };
+    st.roles().Register<VtrSettingsFollowers>(*vtr_panels_);
     st.views().SetFactory(ViewKindId::RouterView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmRTR>(station, *this);
     });

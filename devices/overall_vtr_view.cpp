@@ -79,6 +79,8 @@ frmOAVTR::frmOAVTR(Station& station, DeviceLinkSubsystem& dl)
     timeMain.OnTimer = [this] { timeMain_Timer(); };
 }
 
+frmOAVTR::~frmOAVTR() { dl_.link().Events().UnsubscribeAll(*this); }
+
 PanelTitleBar frmOAVTR::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSize2, imgEXIT}; }
 
 void frmOAVTR::Form_Load() {
@@ -99,6 +101,9 @@ void frmOAVTR::Form_Load() {
     // A colour set on a selection fills every cell of it.
     gridOA.SetFillRepeat(true);
     OverallVTRPollCursor = 0;
+    // The first print draws every row.
+    changed_.fill(true);
+    dl_.link().Events().Subscribe(kDeviceKindVtr, DeviceEvents::kEveryDevice, *this);
     timePrint.SetInterval(kOverallVtrPrintFirstMs);
     timePrint.SetEnabled(true);
     timeMain.SetEnabled(true);
@@ -107,13 +112,25 @@ void frmOAVTR::Form_Load() {
 void frmOAVTR::Form_Unload() {
     timePrint.SetEnabled(false);
     timeMain.SetEnabled(false);
+    dl_.link().Events().UnsubscribeAll(*this);
+}
+
+void frmOAVTR::DeviceChanged(int kind, int vtr, DeviceChange what) {
+    if (kind != kDeviceKindVtr || vtr < 1 || vtr > kVtrCount || what == DeviceChange::CommandLost) return;
+    changed_[static_cast<size_t>(vtr)] = true;
 }
 
 void frmOAVTR::timePrint_Timer() {
     const DeviceLink& link = dl_.link();
     gridOA.SetRedraw(false);
+    int last_drawn = 0;
     for (int v = 1; v <= kVtrCount; ++v) {
         const bool set_up = Reachable(v) && !link.VTRNotOnDeviceServer(v);
+        const size_t i = static_cast<size_t>(v);
+        // The settings and the cards decide the set-up too: they change without a deck's change.
+        if (!changed_[i] && drawn_set_up_[i] == set_up) continue;
+        changed_[i] = false;
+        drawn_set_up_[i] = set_up;
         const OverallVtrRow row = OverallVtrRowOf(link.VTRTimecode(v), link.Status(v), set_up);
         gridOA.SetTextMatrix(v, 1, row.timecode);
         gridOA.SetTextMatrix(v, 2, row.status);
@@ -123,6 +140,14 @@ void frmOAVTR::timePrint_Timer() {
         gridOA.SetColSel(2);
         gridOA.SetCellBackColor(row.colour);
         gridOA.SetCellForeColor(set_up ? platform::kBlack : kOverallVtrNotSetText);
+        last_drawn = v;
+    }
+    if (last_drawn != 0 && last_drawn != kVtrCount) {
+        // The grid's cursor ends on the last deck's row, as when every row is drawn.
+        gridOA.SetRow(kVtrCount);
+        gridOA.SetCol(0);
+        gridOA.SetRowSel(kVtrCount);
+        gridOA.SetColSel(2);
     }
     gridOA.SetRedraw(true);
     timePrint.SetInterval(kOverallVtrPrintMs);

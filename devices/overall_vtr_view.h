@@ -1,7 +1,9 @@
 // frmOAVTR, the overall VTR view ("Overall VTR"): all 16 tape decks in one grid, each row the
 // deck's label, its time code and a one-word status, coloured by what the deck does (red
 // recording, green playing, grey otherwise, yellow "No Comm" while the station has no time code
-// of it). The grid is refreshed from the device link's VTRStatusTable and VTRTimecode every 1.5 s.
+// of it). The grid is refreshed from the device link's VTRStatusTable and VTRTimecode every 1.5 s:
+// the view follows every deck's changes on the link's DeviceEvents and redraws the rows of the
+// decks that changed since, and those whose set-up changed.
 //
 // The link polls only the decks that a VTR panel or digitizing view shows, so the view polls the
 // others itself: one deck every 125 ms, status and then time, in turn from deck 1 to 16. A deck
@@ -17,8 +19,11 @@
 // queue with polls ahead of an operator's command.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "core/station_limits.h"
+#include "devices/device_events.h"
 #include "devices/device_panel_parts.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
@@ -52,9 +57,10 @@ struct OverallVtrRow {
 // text and the colour of record, play or neither.
 OverallVtrRow OverallVtrRowOf(const std::string& timecode, const VTRStatus& status, bool set_up = true);
 
-class frmOAVTR : public ViewForm {
+class frmOAVTR : public ViewForm, private DeviceObserver {
 public:
     frmOAVTR(Station& station, DeviceLinkSubsystem& dl);
+    ~frmOAVTR() override;
 
     // OverallVTRPollCursor: the deck polled by the last poll tick, 0 when the view opened.
     int PollCursor() const { return OverallVTRPollCursor; }
@@ -85,9 +91,12 @@ private:
     // socket is bound.
     bool Reachable(int vtr) const;
     PanelTitleBar TitleBar();
+    void DeviceChanged(int kind, int vtr, DeviceChange what) override;
 
     DeviceLinkSubsystem& dl_;
     int OverallVTRPollCursor = 0;
+    std::array<bool, kVtrCount + 1> changed_{};   // the deck changed since its row was drawn
+    std::array<bool, kVtrCount + 1> drawn_set_up_{};   // whether the row was drawn as set up
 };
 
 }  // namespace qvx

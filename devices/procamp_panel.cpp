@@ -6,6 +6,7 @@
 #include "core/number_reading.h"
 #include "core/users.h"
 #include "devices/device_panel_parts.h"
+#include "devices/device_roles.h"
 #include "devices/procamp_subsystem.h"
 #include "forms/forms_pictures.h"
 #include "station/station.h"
@@ -266,7 +267,7 @@ void frmPROC::Send(const std::string& payload) { procs_.SendProcCommand(true, Un
 
 void frmPROC::SelectActiveDevice() {
     st_.views().handover().SearchKnobPanel = 0;
-    if (procs_.hooks().select_active_device) procs_.hooks().select_active_device(kActiveDeviceProcAmp, Unit());
+    if (auto* active = st_.roles().Find<ActiveDeviceSelection>()) active->SelectActiveDevice(kActiveDeviceProcAmp, Unit());
 }
 
 // --- Load, unload, activation, size -----------------------------------------------------------------

@@ -3,7 +3,6 @@
 // and the settings dialog frmSetProc. Added once to the station (apps/station_subsystems.cpp).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -16,12 +15,6 @@ namespace qvx {
 
 class frmPROC;
 
-// What the panel hands to the neighbours that drive a device from the external controller.
-struct ProcAmpHooks {
-    // SelectActiveDevice(kind, unit): kind 4 is a processing amplifier. The external controller
-    // shows the unit's label and turns its knob for it from then on.
-    std::function<void(int kind, int unit)> select_active_device;
-};
 inline constexpr int kActiveDeviceProcAmp = 4;
 
 class ProcAmps : public StationSubsystem, public ProcAmpPumping {
@@ -37,7 +30,6 @@ public:
     Station& station() { return *st_; }
     ProcLink& link() { return *link_; }
     ProcReplyDecoder& decoder() { return *decoder_; }
-    ProcAmpHooks& hooks() { return hooks_; }
 
     // SendProcCommand of the station (see ProcLink).
     void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag);
@@ -54,7 +46,6 @@ private:
     Station* st_ = nullptr;
     std::unique_ptr<ProcLink> link_;
     std::unique_ptr<ProcReplyDecoder> decoder_;
-    ProcAmpHooks hooks_;
     frmPROC* panel_ = nullptr;
 };
 

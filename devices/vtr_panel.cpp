@@ -534,6 +534,12 @@ void frmVTR::SetLampPicture(int lamp, int picture) {
     }
 }
 
+void frmVTR::DeckChanged(int vtr, DeviceChange what) {
+    if (Names(what, DeviceChange::Timecode) && Names(what, DeviceChange::Shown)) ShowTimecode(panels_.Timecode(vtr));
+    if (Names(what, DeviceChange::Responding) || (Names(what, DeviceChange::Status) && Names(what, DeviceChange::Shown)))
+        PaintVTRPanel(vtr);
+}
+
 void frmVTR::PaintVTRPanel(int vtr) {
     // A deck that stopped answering shows no transport state rather than its last one.
     static const VTRStatus kIdle;

@@ -3,8 +3,9 @@
 // VTRViewSelection of that slot, so a panel is switched to another deck by writing the slot's
 // deck and calling VTR_CHANGE.
 //
-// The panel never polls its deck: the device link polls every deck a panel shows and paints the
-// panel from the replies (transport, mode and direction lamps, servo, time code). The panel's own
+// The panel never polls its deck: the device link polls every deck a panel shows and raises each
+// reply's change, which the panel draws from the link's state (transport, mode and direction
+// lamps, servo, time code). The panel's own
 // 500 ms timer blinks the warning ("NO-TAPE", "LOCAL", "NO COMMUNICATION", or "NOT RESPONDING"
 // for a deck that stopped answering) and takes the new labels after the VTR settings were saved.
 //
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/device_events.h"
 #include "devices/device_panel_parts.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
@@ -76,8 +78,11 @@ public:
     void UPPILL();
     void VTR_CHANGE();
     void SelectionChanged() override { VTR_CHANGE(); }
+    // The deck the panel shows changed (the VTR panels pass on the link's change): a shown status
+    // or a change of answering repaints the lamps, a shown time the time code.
+    void DeckChanged(int vtr, DeviceChange what);
     // Paints the transport and mode buttons, the servo lamp and the direction lamps from the
-    // status of `vtr` (the device link, on a status reply).
+    // status of `vtr`.
     void PaintVTRPanel(int vtr);
     // The four time-code digits; "" shows dashes (a deck that stopped answering).
     void ShowTimecode(const std::string& timecode);

@@ -67,7 +67,7 @@ void frmVTR::RunVTRMenuCommand(int command) {
         case 3: lblMarkIn.SetCaption(panels_.Timecode(vtr)); break;
         case 4: lblMarkOut.SetCaption(panels_.Timecode(vtr)); break;
         case 5:
-            if (panels_.hooks().open_fast_cue && vtr >= 1) panels_.hooks().open_fast_cue(vtr);
+            if (DeckFastCue* cue = st_.roles().Find<DeckFastCue>(); cue && vtr >= 1) cue->OpenDeckFastCue(vtr);
             break;
         case 6: DigitizeFromPanel(); break;
         default: break;
@@ -79,8 +79,8 @@ void frmVTR::DigitizeFromPanel() {
     if (vtr < 1) return;
     const std::string in = Trimmed(lblMarkIn.Caption());
     const std::string out = Trimmed(lblMarkOut.Caption());
-    if (panels_.hooks().open_digitizing_view) {
-        (void)panels_.hooks().open_digitizing_view(vtr, in, out);
+    if (DeckDigitizing* digitizing = st_.roles().Find<DeckDigitizing>()) {
+        (void)digitizing->OpenDigitizingView(vtr, in, out);
         return;
     }
     // Through the station's view windows: the next digitizing view that starts takes the deck,

@@ -18,23 +18,10 @@ VtrPanels::VtrPanels(Station& st, DeviceLinkSubsystem& device_link) : st_(st), d
     st.views().SetFactory(ViewKindId::VtrView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmVTR>(station, *this);
     });
-    // The link paints the panels that show a deck; a window of another subsystem that set these
-    // hooks first is still told.
-    DeviceWindowHooks& h = dl_.window_hooks();
-    next_paint_ = std::move(h.paint_vtr_panel);
-    next_time_ = std::move(h.vtr_panel_time);
-    next_responding_ = std::move(h.vtr_responding);
-    h.paint_vtr_panel = [this](int view, int vtr) { PaintPanel(view, vtr); };
-    h.vtr_panel_time = [this](int view, const std::string& tc) { PanelTime(view, tc); };
-    h.vtr_responding = [this](int vtr, bool responding) { Responding(vtr, responding); };
+    dl_.link().Events().Subscribe(kDeviceKindVtr, DeviceEvents::kEveryDevice, *this);
 }
 
-VtrPanels::~VtrPanels() {
-    DeviceWindowHooks& h = dl_.window_hooks();
-    h.paint_vtr_panel = std::move(next_paint_);
-    h.vtr_panel_time = std::move(next_time_);
-    h.vtr_responding = std::move(next_responding_);
-}
+VtrPanels::~VtrPanels() { dl_.link().Events().UnsubscribeAll(*this); }
 
 frmVTR* VtrPanels::Panel(int view) const {
     if (view < 1 || view > kDeviceViewSlots) return nullptr;
@@ -72,22 +59,12 @@ void VtrPanels::Send(int vtr, std::string_view block) {
     dl_.SendDeviceServerCommand(kDeviceKindVtr, vtr, block, kRequestTagOrdinary);
 }
 
-void VtrPanels::PaintPanel(int view, int vtr) {
-    if (frmVTR* p = Panel(view); p && p->Started()) p->PaintVTRPanel(vtr);
-    if (next_paint_) next_paint_(view, vtr);
-}
-
-void VtrPanels::PanelTime(int view, const std::string& timecode) {
-    if (frmVTR* p = Panel(view); p && p->Started()) p->ShowTimecode(timecode);
-    if (next_time_) next_time_(view, timecode);
-}
-
-void VtrPanels::Responding(int vtr, bool responding) {
-    // The link has emptied the deck's time code (the panels show dashes at once); the panels show
-    // no transport state while the deck is silent, and the warning tick names it.
-    for (int view = 1; view <= kDeviceViewSlots; ++view)
-        if (frmVTR* p = Panel(view); p && p->Started() && Selection(view) == vtr) p->PaintVTRPanel(vtr);
-    if (next_responding_) next_responding_(vtr, responding);
+void VtrPanels::DeviceChanged(int kind, int vtr, DeviceChange what) {
+    if (kind != kDeviceKindVtr) return;
+    for (int view = 1; view <= kDeviceViewSlots; ++view) {
+        if (Selection(view) != vtr) continue;
+        if (frmVTR* p = Panel(view); p && p->Started()) p->DeckChanged(vtr, what);
+    }
 }
 
 }  // namespace qvx

@@ -1,8 +1,8 @@
 // The tape-deck panels of the station (frmVTR, up to 8 at once) and what they share: the record
 // gesture's held left button, the knob's block, jog steps and position, each panel's knob mode,
-// the refresh after the VTR settings were saved, and the hooks to the Fast Cue dialog and the
-// digitizing views. Owned by the device link subsystem, which paints the panels from the decks'
-// replies through it.
+// the refresh after the VTR settings were saved. Owned by the device link subsystem. The panels
+// follow the decks' changes on the link's DeviceEvents: each change goes to the panels whose slot
+// shows the deck then (a slot's deck may change under its panel: a layout, the hand-over).
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "devices/device_link.h"
+#include "devices/device_roles.h"
 
 namespace qvx {
 
@@ -19,17 +20,7 @@ class Station;
 class DeviceLinkSubsystem;
 class frmVTR;
 
-// What the VTR panels hand to the windows other subsystems own.
-struct VtrPanelHooks {
-    // The Fast Cue dialog, cueing tape deck `vtr` (not a server channel), shown with the focus.
-    std::function<void(int vtr)> open_fast_cue;
-    // A digitizing view on deck `vtr` with the panel's marks (trimmed), in the first free slot.
-    // False when all eight are open: the next digitizing view that starts takes the deck. Unset,
-    // the station's view windows open the view through their hand-over.
-    std::function<bool(int vtr, const std::string& mark_in, const std::string& mark_out)> open_digitizing_view;
-};
-
-class VtrPanels {
+class VtrPanels : public VtrSettingsFollowers, private DeviceObserver {
 public:
     VtrPanels(Station& st, DeviceLinkSubsystem& device_link);
     ~VtrPanels();
@@ -38,7 +29,6 @@ public:
 
     Station& station() { return st_; }
     DeviceLinkSubsystem& device_link() { return dl_; }
-    VtrPanelHooks& hooks() { return hooks_; }
 
     // The panel of view 1..8 (VtrViews), nullptr when the slot holds none.
     frmVTR* Panel(int view) const;
@@ -58,7 +48,7 @@ public:
 
     // The VTR settings were saved: every open panel shows the new labels, combo list and key lamp
     // at its next warning tick (VTRViewSettingsChanged of every slot 0..8).
-    void VtrSettingsSaved() { VTRViewSettingsChanged.fill(true); }
+    void VtrSettingsSaved() override { VTRViewSettingsChanged.fill(true); }
 
     // The knob's last accepted angle, one value for every knob of the station (channel panels,
     // QC view, VTR panels): the VTR panels keep their own until the channel panels share theirs.
@@ -76,18 +66,12 @@ public:
     std::array<bool, kDeviceViewSlots + 1> VTRViewSettingsChanged{};
 
 private:
-    void PaintPanel(int view, int vtr);
-    void PanelTime(int view, const std::string& timecode);
-    void Responding(int vtr, bool responding);
+    void DeviceChanged(int kind, int vtr, DeviceChange what) override;
 
     Station& st_;
     DeviceLinkSubsystem& dl_;
-    VtrPanelHooks hooks_;
     int own_knob_last_angle_ = 180;
     int* knob_last_angle_ = &own_knob_last_angle_;
-    std::function<void(int, int)> next_paint_;
-    std::function<void(int, const std::string&)> next_time_;
-    std::function<void(int, bool)> next_responding_;
 };
 
 }  // namespace qvx

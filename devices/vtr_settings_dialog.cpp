@@ -151,7 +151,7 @@ void frmSetVTR::cmdOK_Click() {
     }
     // The VTR panels show the new labels and key locks at their next warning tick, whatever the
     // file's fate: the tables are in force from now on.
-    if (devices_.window_hooks().vtr_settings_saved) devices_.window_hooks().vtr_settings_saved();
+    if (auto* followers = st_.roles().Find<VtrSettingsFollowers>()) followers->VtrSettingsSaved();
     if (!SaveDeviceSettings(st_)) return;
     Unload();
 }

@@ -17,6 +17,14 @@
 
 namespace {
 
+struct Harness;
+
+// A window on the decks that reads what each change names.
+struct Window : qvx::DeviceObserver {
+    Harness* h = nullptr;
+    void DeviceChanged(int, int vtr, qvx::DeviceChange what) override;
+};
+
 struct Harness {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
@@ -25,6 +33,7 @@ struct Harness {
     int shown = 1;
     uint64_t n = 0;
     std::unique_ptr<qvx::DeviceLink> link;
+    Window window;
     Harness() {
         for (int v = 1; v <= qvx::kVtrCount; ++v) {
             vtrs.VTRNicCard[v] = 1;
@@ -36,11 +45,16 @@ struct Harness {
         // No socket function: the link keeps its books without sending anything.
         ports.vtr_view_selection = [this](int w) { return static_cast<int16_t>(w == 1 ? shown : 0); };
         ports.digitize_view_vtr = [](int) { return int16_t{0}; };
-        ports.paint_vtr_panel = [this](int w, int v) { n += static_cast<uint64_t>(w + v); };
-        ports.vtr_panel_time = [this](int, const std::string& t) { n += t.size(); };
         link = std::make_unique<qvx::DeviceLink>(loop, vtrs, routers, ports);
+        window.h = this;
+        link->Events().Subscribe(qvx::kDeviceKindVtr, qvx::DeviceEvents::kEveryDevice, window);
     }
 };
+
+void Window::DeviceChanged(int, int vtr, qvx::DeviceChange what) {
+    if (qvx::Names(what, qvx::DeviceChange::Status)) h->n += static_cast<uint64_t>(vtr);
+    if (qvx::Names(what, qvx::DeviceChange::Timecode)) h->n += h->link->VTRTimecode(vtr).size();
+}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
+#include "device_server/network_link.h"
 #include "device_server/station_service.h"
 #include "forms/forms.h"
 #include "platform/clock.h"
@@ -24,6 +25,14 @@ struct World {
     platform::TestServices services{"/nonexistent/brindle-fuzz", "/nonexistent/brindle-fuzz"};
     platform::Desktop desktop;
     brindle::DeviceServer ds{loop, services, desktop, "/nonexistent/brindle-fuzz"};
+    // Every router counts as served by the network and nothing is sent to one.
+    struct EveryRouterServed : brindle::NetworkDevices {
+        brindle::NetworkLink* link = nullptr;
+        void SetUpNetworkDevices() override { link->SetUpNetworkDevices(); }
+        void RunNetworkPump() override {}
+        void ConnectNetworkDevices() override { link->ConnectNetworkDevices(); }
+        bool NetworkDeviceServes(int, int) override { return true; }
+    } every_router_served;
     World() {
         brindle::DeviceServerSettings& s = ds.settings();
         for (int n = 1; n <= brindle::kNetworkDevices; ++n) {
@@ -32,8 +41,8 @@ struct World {
             s.NetworkDevices[n].DeviceId = static_cast<int16_t>(n);
             s.NetworkDevices[n].Protocol = static_cast<int16_t>(n * 3 % 23);
         }
-        ds.hooks().RunNetworkPump = [] {};
-        ds.hooks().NetworkDeviceServes = [](int, int) { return true; };
+        every_router_served.link = &ds.network();
+        ds.SetNetworkDevices(every_router_served);
         brindle::RouterTakeBuilders& b = ds.builders();
         b.BuildTarselTake = [](std::string_view t) { return std::string(t.substr(0, 5)); };
         b.BuildUtahTake = [](std::string_view t, int16_t) { return std::string(t); };

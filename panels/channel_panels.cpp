@@ -49,10 +49,9 @@ void ChannelPanels::Attach(Station& st) {
     st.roles().Register<PresetOutWindow>(*this);
     // The tape-deck panels share the knob's last angle with the channel panels (one knob design,
     // one pointer) and open this Fast Cue dialog on their deck.
-    if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>()) {
+    if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>())
         d->vtr_panels().ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
-        d->vtr_panels().hooks().open_fast_cue = [this](int vtr) { OpenFastCue(false, vtr); };
-    }
+    st.roles().Register<DeckFastCue>(*this);
     // The other windows of the menu (Add ID, Load ID, sub clip, segmenting) join the station with
     // their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {

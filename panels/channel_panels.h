@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channel_views/channel_menu_roles.h"
+#include "devices/device_roles.h"
 #include "forms/forms.h"
 
 #include "panels/audio_faders.h"
@@ -34,7 +35,8 @@ class ChannelPanels : public StationSubsystem,
                       public OperatorPrivilegeCheck,
                       public FastCueWindow,
                       public ReStripeWindow,
-                      public PresetOutWindow {
+                      public PresetOutWindow,
+                      public DeckFastCue {
 public:
     ChannelPanels();
     ~ChannelPanels() override;
@@ -74,6 +76,8 @@ public:
     // and gives its field the focus. An open dialog only takes the new target (and reads it at once
     // when it is the active window already). Checks nothing: each opener makes its own.
     void OpenFastCue(bool server, int unit);
+    // DeckFastCue: the tape-deck panels' menu opens the dialog on their deck.
+    void OpenDeckFastCue(int vtr) override { OpenFastCue(false, vtr); }
     // The Re-Stripe dialog on channel 0..96, freshly loaded, with the focus.
     void OpenReStripe(int channel);
     // The Preset Out dialog on channel 1..96, freshly loaded (its field at 00:00:00;00).

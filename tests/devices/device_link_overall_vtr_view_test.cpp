@@ -305,3 +305,27 @@ TEST(OverallVtrView, ALayoutRestoreOpensBothRouterAndDeckViewsWhereTheLayoutSays
     EXPECT_TRUE(views.ReportView(qvx::ViewKindId::RouterView, 0).open);
     EXPECT_EQ(views.ReportView(qvx::ViewKindId::OverallVtrView, 0).left, 7200);
 }
+
+// Whether a deck is set up is the settings' word as well as the device server's: a deck whose
+// address goes is never asked again, and still shows as not set up at the next refresh; with its
+// address back it shows what the link knows of it.
+TEST(OverallVtrView, ADeckWhoseSettingsChangeIsRedrawnThoughItSaysNothingNew) {
+    ViewStation s;
+    frmOAVTR* v = s.Open();
+    ASSERT_NE(v, nullptr);
+    s.t.Advance(3100);
+    const OverallVtrRow answered = RowOf(*v, 4);
+    ASSERT_NE(answered.status, "Not Set");
+    ASSERT_NE(answered.colour, qvx::kOverallVtrNoComm);
+
+    s.t.st->settings().vtrs.VTRIPAddress[4] = "";
+    s.t.Advance(1500);
+    EXPECT_EQ(RowOf(*v, 4), (OverallVtrRow{"", "Not Set", qvx::kOverallVtrNotSet}));
+    EXPECT_EQ(v->gridOA.CellAt(4, 2)->fore, qvx::kOverallVtrNotSetText);
+
+    s.t.st->settings().vtrs.VTRIPAddress[4] = "127.0.0.1";
+    s.t.Advance(1500);
+    EXPECT_NE(RowOf(*v, 4).status, "Not Set");
+    EXPECT_EQ(RowOf(*v, 4).colour, answered.colour);
+    EXPECT_EQ(v->gridOA.CellAt(4, 2)->fore, platform::kBlack);
+}

@@ -23,6 +23,15 @@ std::string Bytes(std::initializer_list<int> v) {
     return s;
 }
 
+struct Rig;
+
+// The windows on the decks, as the VTR panels follow the link's changes: the slots showing the
+// deck paint a shown status and show a shown time; every lost command is noted.
+struct Windows : DeviceObserver {
+    Rig* r = nullptr;
+    void DeviceChanged(int kind, int device, DeviceChange what) override;
+};
+
 struct Rig {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
@@ -39,6 +48,7 @@ struct Rig {
     std::vector<std::pair<int, int>> painted;
     std::vector<std::pair<int, std::string>> panel_time;
     std::unique_ptr<DeviceLink> link;
+    Windows windows;
 
     Rig() {
         EXPECT_TRUE(card1.Bind("127.0.0.1", 0).ok());
@@ -65,11 +75,11 @@ struct Rig {
         ports.socket = [this](int c) { return c == 1 ? &card1 : c == 2 ? &card2 : nullptr; };
         ports.vtr_view_selection = [this](int w) { return vtr_views[w]; };
         ports.digitize_view_vtr = [this](int w) { return dig_views[w]; };
-        ports.paint_vtr_panel = [this](int w, int v) { painted.emplace_back(w, v); };
-        ports.vtr_panel_time = [this](int w, const std::string& t) { panel_time.emplace_back(w, t); };
         ports.log = [this](std::string_view l) { log.emplace_back(l); };
         link = std::make_unique<DeviceLink>(loop, vtrs, routers, ports);
-        link->OnMessageLost = [this](int c, const DeviceServerQueueEntry&, LostReason why) { lost.emplace_back(c, why); };
+        windows.r = this;
+        link->Events().Subscribe(kDeviceKindVtr, DeviceEvents::kEveryDevice, windows);
+        link->Events().Subscribe(kDeviceKindRouter, DeviceEvents::kEveryDevice, windows);
         card1.OnDataArrival = [this](const platform::Datagram& d) { link->wsDS_DataArrival(1, d); };
         card2.OnDataArrival = [this](const platform::Datagram& d) { link->wsDS_DataArrival(2, d); };
     }
@@ -96,6 +106,19 @@ struct Rig {
         Deliver();
     }
 };
+
+void Windows::DeviceChanged(int kind, int device, DeviceChange what) {
+    if (Names(what, DeviceChange::CommandLost)) {
+        const LostCommand& l = r->link->LastLost(kind, device);
+        r->lost.emplace_back(l.card, l.why);
+    }
+    if (kind != kDeviceKindVtr || !Names(what, DeviceChange::Shown)) return;
+    for (int w = 1; w <= 8; ++w) {
+        if (r->vtr_views[static_cast<size_t>(w)] != device) continue;
+        if (Names(what, DeviceChange::Status)) r->painted.emplace_back(w, device);
+        if (Names(what, DeviceChange::Timecode)) r->panel_time.emplace_back(w, r->link->VTRTimecode(device));
+    }
+}
 
 std::string StatusReply(std::initializer_list<int> status) { return Bytes({0x7B, 0x20}) + Bytes(status) + Bytes({0}); }
 

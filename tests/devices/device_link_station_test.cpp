@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/device_link_subsystem.h"
+#include "devices/device_roles.h"
 #include "devices/procamp_subsystem.h"
 #include "platform/udp_socket.h"
 #include "station/station_sockets.h"
@@ -46,8 +47,9 @@ struct LinkStation {
 
 TEST(DeviceLinkStation, AProcessingAmplifierPanelBecomingActiveTakesTheTestCentreMonitor) {
     LinkStation s;
-    ASSERT_TRUE(s.procs->hooks().select_active_device);
-    s.procs->hooks().select_active_device(4, 1);
+    auto* active = s.t.st->roles().Find<ActiveDeviceSelection>();
+    ASSERT_TRUE(active);
+    active->SelectActiveDevice(4, 1);
     s.t.Advance(5);
     ASSERT_EQ(s.got.size(), 1u);
     EXPECT_EQ(s.got[0].substr(4, 2), std::string("\x02\x07", 2));
@@ -62,8 +64,18 @@ TEST(DeviceLinkStation, AProcessingAmplifierPanelBecomingActiveTakesTheTestCentr
 
 TEST(DeviceLinkStation, ACommandThatCannotBeSentOrIsNeverAnsweredIsLogged) {
     LinkStation s;
-    std::vector<LostReason> shown;
-    s.dl->window_hooks().message_lost = [&](int, const DeviceServerQueueEntry&, LostReason why) { shown.push_back(why); };
+    // The window an operator waits in hears of every command that never reached its device.
+    struct LostWindow : DeviceObserver {
+        DeviceLink* link = nullptr;
+        std::vector<LostReason> shown;
+        void DeviceChanged(int kind, int device, DeviceChange what) override {
+            if (Names(what, DeviceChange::CommandLost)) shown.push_back(link->LastLost(kind, device).why);
+        }
+    } window;
+    window.link = &s.dl->link();
+    s.dl->link().Events().Subscribe(kDeviceKindVtr, DeviceEvents::kEveryDevice, window);
+    s.dl->link().Events().Subscribe(kDeviceKindRouter, DeviceEvents::kEveryDevice, window);
+    std::vector<LostReason>& shown = window.shown;
     s.dl->SendDeviceServerCommand(1, 4, std::string("\x20\x01\x21", 3), 0);   // card 3 has no socket
     s.dl->TakeFromLists(2, 1, 1);                                            // empty lists: nothing
     s.dl->SendDeviceServerCommand(2, 2, "C 1111111100010001A       B       ", 0);

@@ -12,6 +12,7 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/device_roles.h"
 #include "devices/router_settings_dialog.h"
 #include "devices/vtr_settings_dialog.h"
 #include "platform/udp_socket.h"
@@ -35,10 +36,10 @@ public:
         if (before_start) before_start(t);
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-        dl->window_hooks().vtr_settings_saved = [this, panels = dl->window_hooks().vtr_settings_saved] {
-            ++vtr_settings_saved;
-            if (panels) panels();
-        };
+        // Counts the VTR panels' refreshes and passes each on to them.
+        panels_told.panels = t.st->roles().Find<qvx::VtrSettingsFollowers>();
+        panels_told.count = &vtr_settings_saved;
+        t.st->roles().Register<qvx::VtrSettingsFollowers>(panels_told);
         t.Start();
         if (log_in) t.LoginAsAdmin();
         t.Advance(100);   // the user's layout restore, one window a tick
@@ -94,6 +95,16 @@ public:
     std::vector<std::string> got;
     qvx::DeviceLinkSubsystem* dl = nullptr;
     int vtr_settings_saved = 0;   // times the VTR panels were told the settings were saved
+
+private:
+    struct CountingFollowers : qvx::VtrSettingsFollowers {
+        qvx::VtrSettingsFollowers* panels = nullptr;
+        int* count = nullptr;
+        void VtrSettingsSaved() override {
+            ++*count;
+            if (panels) panels->VtrSettingsSaved();
+        }
+    } panels_told;
 };
 
 }  // namespace device_settings_test

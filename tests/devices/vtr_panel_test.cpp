@@ -480,8 +480,12 @@ TEST(VtrPanel, FastCueAndDigitizeHandTheDeckOver) {
     VtrStation s;
     frmVTR* p = s.Open();
     ASSERT_NE(p, nullptr);
-    std::vector<int> cued;
-    s.panels().hooks().open_fast_cue = [&](int vtr) { cued.push_back(vtr); };
+    struct FastCue : qvx::DeckFastCue {
+        std::vector<int> cued;
+        void OpenDeckFastCue(int vtr) override { cued.push_back(vtr); }
+    } fast_cue;
+    s.t.st->roles().Register<qvx::DeckFastCue>(fast_cue);
+    std::vector<int>& cued = fast_cue.cued;
     p->btMenu_Click(5);
     s.t.Advance(300);
     EXPECT_EQ(cued, std::vector<int>{3});
@@ -563,6 +567,35 @@ TEST(VtrPanel, StatusRepliesPaintTheButtonsAndLamps) {
     s.t.Advance(300);
     EXPECT_EQ(p->ButtonPicture(frmVTR::kBtJog), vp::kModeOn);
     EXPECT_EQ(p->ButtonPicture(frmVTR::kBtSH), vp::kModeOff);
+}
+
+// A deck's replies reach the panels whose slot shows the deck when they come, also a slot turned
+// to another deck under its panel (as a layout restore or the digitizing hand-over turns it).
+TEST(VtrPanel, ADecksRepliesReachThePanelsWhoseSlotShowsItThen) {
+    VtrStation s;
+    frmVTR* a = s.Open(3);
+    frmVTR* b = s.Open(5);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->btPlay_Click();
+    s.t.Advance(300);
+    EXPECT_EQ(a->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);
+    EXPECT_NE(b->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);   // deck 5 never answers
+
+    s.t.st->views().SetSelection(qvx::ViewKindId::VtrView, b->Slot(), 3);
+    s.t.st->views().SetSelection(qvx::ViewKindId::VtrView, a->Slot(), 5);
+    s.t.Advance(1500);
+    EXPECT_EQ(b->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);
+    EXPECT_NE(b->TimecodeShown().find(':'), std::string::npos);
+    // The deck stops (at its own front panel).
+    s.server.play = false;
+    s.server.stop = true;
+    s.server.SetMoving(false);
+    s.t.Advance(1500);   // deck 5's unanswered polls share the card
+    EXPECT_EQ(b->ButtonPicture(frmVTR::kBtStop), vp::kStopOn);
+    // Panel a shows deck 5 now: deck 3's stop is not its to show.
+    EXPECT_EQ(a->ButtonPicture(frmVTR::kBtPlay), vp::kPlayOn);
+    EXPECT_EQ(a->ButtonPicture(frmVTR::kBtStop), vp::kStopOff);
 }
 
 TEST(VtrPanel, SavedVtrSettingsReachTheOpenPanelsWithinHalfASecond) {

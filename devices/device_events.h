@@ -1,0 +1,93 @@
+// DeviceEvents: how the station's windows learn that a device the device link drives changed.
+// The link keeps each deck's state (its status, time code, whether it answers, the last command
+// that never reached it) and raises one change per answer or loss, naming what changed; every
+// window that shows the device subscribes to it and draws from the link's state. A deck that no
+// window shows costs a look at an empty list, and a new window never needs a change in the link.
+// An observer leaves (UnsubscribeAll) before it ends; the link's events outlive every window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/station_limits.h"
+
+namespace qvx {
+
+// The kinds of device the link sends to (the kind byte of its messages).
+inline constexpr int kDeviceKindNone = 0;
+inline constexpr int kDeviceKindVtr = 1;
+inline constexpr int kDeviceKindRouter = 2;
+
+// What changed on a device; a change may name several.
+enum class DeviceChange : uint16_t {
+    None = 0,
+    Status = 1 << 0,       // the deck's status (VTRStatusTable) holds a new reply
+    Timecode = 1 << 1,     // the deck's time code (VTRTimecode) changed
+    Responding = 1 << 2,   // the deck stopped or started answering (VTRNotResponding), or its device
+                           // server said it has no such deck (VTRNotOnDeviceServer)
+    CommandLost = 1 << 3,  // a command never reached the device (DeviceLink::LastLost)
+    // With Status or Timecode: the windows on the deck show it now. A status asked under an
+    // action's own request tag, and a device server's "no time", are kept without being shown;
+    // the panels follow with the deck's next poll.
+    Shown = 1 << 4,
+};
+
+constexpr DeviceChange operator|(DeviceChange a, DeviceChange b) {
+    return static_cast<DeviceChange>(static_cast<uint16_t>(a) | static_cast<uint16_t>(b));
+}
+// Whether `what` names `change`.
+constexpr bool Names(DeviceChange what, DeviceChange change) {
+    return (static_cast<uint16_t>(what) & static_cast<uint16_t>(change)) != 0;
+}
+
+class DeviceObserver {
+public:
+    // `kind` is kDeviceKindVtr (device 1..16) or kDeviceKindRouter (device 1..8).
+    virtual void DeviceChanged(int kind, int device, DeviceChange what) = 0;
+
+protected:
+    ~DeviceObserver() = default;
+};
+
+class DeviceEvents {
+public:
+    // A subscription to every device of a kind (the overall VTR view shows all decks).
+    static constexpr int kEveryDevice = -1;
+
+    // Adds the observer to device 1..n of the kind, or to kEveryDevice of it; a second
+    // subscription to the same device is the same one. Any other kind or number is ignored.
+    void Subscribe(int kind, int device, DeviceObserver& observer);
+    void Unsubscribe(int kind, int device, DeviceObserver& observer);
+    // Takes the observer off every device (a window closing).
+    void UnsubscribeAll(DeviceObserver& observer);
+    // Whether any observer would hear of a change on the device.
+    bool Watched(int kind, int device) const;
+
+    // Tells every observer of the device, in the order they subscribed, then the observers of
+    // every device of its kind. Observers may subscribe and unsubscribe while they are told; one
+    // added then hears of the next change. An observer that throws is reported and the others are
+    // still told.
+    void Raise(int kind, int device, DeviceChange what);
+
+    // Where an observer that threw is reported: the device and what it threw.
+    std::function<void(int kind, int device, std::string_view what)> on_observer_fault;
+
+private:
+    using List = std::vector<DeviceObserver*>;
+    List* ListOf(int kind, int device);
+    const List* ListOf(int kind, int device) const;
+    void Tell(List& list, int kind, int device, DeviceChange what);
+    void Compact();
+
+    std::array<List, kVtrCount + 1> decks_;
+    std::array<List, kRouterCount + 1> routers_;
+    List every_deck_;
+    List every_router_;
+    int raising_ = 0;       // nesting depth of Raise
+    bool left_ = false;     // an observer left while being told: compact afterwards
+};
+
+}  // namespace qvx

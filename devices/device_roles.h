@@ -1,0 +1,43 @@
+// The roles the device windows call on (see station/station_roles.h): each is played by the
+// subsystem that owns what it does and registered once in that subsystem's Attach; a role nobody
+// plays does nothing.
+#pragma once
+
+#include <string>
+
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+// SelectActiveDevice(kind, unit) of the station: the external controller shows the device's label
+// and turns its knob for it from then on (a VTR panel, kind 1; a processing amplifier, 4; a
+// converter, 5). Played by the device link subsystem.
+class ActiveDeviceSelection : public SubsystemRole {
+public:
+    virtual void SelectActiveDevice(int kind, int unit) = 0;
+};
+
+// The windows that show the decks' labels and key locks, told when the tape-deck settings dialog
+// has put new VTR settings in force (VTRViewSettingsChanged of every slot). Played by the VTR
+// panels.
+class VtrSettingsFollowers : public SubsystemRole {
+public:
+    virtual void VtrSettingsSaved() = 0;
+};
+
+// The Fast Cue dialog, cueing tape deck `vtr` (not a server channel), shown with the focus.
+// Played by the channel panels, which own the dialog.
+class DeckFastCue : public SubsystemRole {
+public:
+    virtual void OpenDeckFastCue(int vtr) = 0;
+};
+
+// A digitizing view on deck `vtr` with a VTR panel's marks (trimmed), in the first free slot.
+// False when all eight are open: the next digitizing view that starts takes the deck. Unplayed,
+// the VTR panel opens the view through the station's view windows and their hand-over.
+class DeckDigitizing : public SubsystemRole {
+public:
+    virtual bool OpenDigitizingView(int vtr, const std::string& mark_in, const std::string& mark_out) = 0;
+};
+
+}  // namespace qvx
