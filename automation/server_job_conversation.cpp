@@ -421,16 +421,9 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
 }
 
 bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std::string& ref, const std::string& what) {
-    const int64_t now = loop_.NowMs();
-    auto [it, fresh] = operation_waits_.try_emplace({channel, t}, now);
-    (void)fresh;
-    if (now - it->second >= kStatusWaitLimitMs) {
-        operation_waits_.erase(it);
-        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
-                                 std::to_string(kStatusWaitLimitMs / 1000) +
-                                 " seconds.  The request has been abandoned.";
-        link_.services().Log(text);
-        ShowError(text);
+    if (const std::optional<std::string> text = operation_waits_.Busy(loop_.NowMs(), channel, t, what)) {
+        link_.services().Log(*text);
+        ShowError(*text);
         return false;
     }
     link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);
@@ -452,7 +445,7 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
         RepeatOperationStatus(side, r.tag, ref, "ID " + long_id);
         return;
     }
-    operation_waits_.erase({side, r.tag});
+    operation_waits_.End(side, r.tag);
     const auto tail = [&] {
         return " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" + long_id +
                " ID Description:" + job->Description;

@@ -33,6 +33,7 @@
 
 #include "automation/server_job.h"
 #include "core/timecode.h"
+#include "server_link/operation_status_waits.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_datagram.h"
 
@@ -116,7 +117,7 @@ private:
     // Per channel: the record start ran for this tag already, so a repeated status reply does not
     // start the recording again.
     std::array<int, kChannelCount> record_started_tag_{};
-    std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
+    OperationStatusWaits operation_waits_{kStatusWaitLimitMs};
     bool attached_ = false;
 };
 

@@ -33,6 +33,7 @@
 #include "core/timecode.h"
 #include "platform/event_loop.h"
 #include "platform/timer.h"
+#include "server_link/operation_status_waits.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_link.h"
@@ -175,8 +176,6 @@ struct ListProgressBar {
     int Maximum = 0;
     int Value = 0;
 };
-
-inline constexpr int kStatusWaitLimitMs = 10000;
 
 class ReplyFollowUp;
 

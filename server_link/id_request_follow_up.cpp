@@ -49,7 +49,7 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
         RepeatOperationStatus(r.channel, r.tag, SpotInfoRenameRef, about);
         return;
     }
-    operation_waits_.erase({r.channel, r.tag});
+    operation_waits_.End(r.channel, r.tag);
     if (status == 1) {
         const ServerDomain* d = link_.Domain(r.domain);
         const std::string old_id = CleanIDText(conv_.SpotInfoID);

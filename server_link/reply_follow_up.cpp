@@ -289,16 +289,9 @@ void ReplyFollowUp::ShowError(const std::string& text) {
 }
 
 bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what) {
-    const int64_t now = loop_.NowMs();
-    auto [it, fresh] = operation_waits_.try_emplace({channel, tag}, now);
-    (void)fresh;
-    if (now - it->second >= kStatusWaitLimitMs) {
-        operation_waits_.erase(it);
-        const std::string text = "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
-                                 std::to_string(kStatusWaitLimitMs / 1000) +
-                                 " seconds.  The request has been abandoned.";
-        link_.services().Log(text);
-        ShowError(text);
+    if (const std::optional<std::string> text = operation_waits_.Busy(loop_.NowMs(), channel, tag, what)) {
+        link_.services().Log(*text);
+        ShowError(*text);
         return false;
     }
     link_.SendChannelCommandDelayed(channel, CommandBlock({0xC4, 0xB3}) + ref, tag);
@@ -313,7 +306,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     const std::string next = CommandBlock({0xC4, 0xB4});
     ChannelConversation* cv = conv_.Channel(r.channel);
     const auto failed = [&](const std::string& about) {
-        operation_waits_.erase({r.channel, r.tag});
+        operation_waits_.End(r.channel, r.tag);
         const std::string text = GetServerErrorText(status, link_.services().strings ? *link_.services().strings
                                                                                       : StringTable::Station());
         link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
@@ -337,7 +330,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                 RepeatOperationStatus(r.channel, r.tag, ref, about);
                 return;
             }
-            operation_waits_.erase({r.channel, r.tag});
+            operation_waits_.End(r.channel, r.tag);
             if (status == 1) {
                 if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
                 return;

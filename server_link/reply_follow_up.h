@@ -34,6 +34,7 @@
 #include "server_link/clip_info_follow_up.h"
 #include "server_link/id_conversations.h"
 #include "server_link/loop_playback.h"
+#include "server_link/operation_status_waits.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_link.h"
@@ -143,7 +144,7 @@ private:
     IdConversations& conv_;
     ReplyFollowUpHooks hooks_;
     std::array<FollowUpChannel, kChannelCount> channels_;
-    std::map<std::pair<int, int>, int64_t> operation_waits_;   // (channel, tag): first asked
+    OperationStatusWaits operation_waits_{kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};
     ClipInfoFollowUp clip_info_;
     ServerReports reports_{link_, decoders_, conv_, loop_};
