@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/observer_lists.h"
 #include "core/station_limits.h"
 
 namespace qvx {
@@ -76,18 +78,13 @@ public:
     std::function<void(int kind, int device, std::string_view what)> on_observer_fault;
 
 private:
-    using List = std::vector<DeviceObserver*>;
-    List* ListOf(int kind, int device);
-    const List* ListOf(int kind, int device) const;
-    void Tell(List& list, int kind, int device, DeviceChange what);
-    void Compact();
-
-    std::array<List, kVtrCount + 1> decks_;
-    std::array<List, kRouterCount + 1> routers_;
-    List every_deck_;
-    List every_router_;
-    int raising_ = 0;       // nesting depth of Raise
-    bool left_ = false;     // an observer left while being told: compact afterwards
+    // The lists: decks 1..16 at 1..16, routers 1..8 after them, then every deck's and every
+    // router's; nullopt for a kind or number no list holds.
+    static constexpr size_t kRouterBase = kVtrCount + 1;
+    static constexpr size_t kEveryDeck = kRouterBase + kRouterCount + 1;
+    static constexpr size_t kEveryRouter = kEveryDeck + 1;
+    static std::optional<size_t> ListOf(int kind, int device);
+    ObserverLists<DeviceObserver> lists_{kEveryRouter + 1};
 };
 
 }  // namespace qvx

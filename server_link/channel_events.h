@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/observer_lists.h"
 #include "server_link/server_datagram.h"
 
 namespace qvx {
@@ -76,16 +77,10 @@ public:
     std::function<void(int channel, std::string_view what)> on_observer_fault;
 
 private:
-    using List = std::vector<ChannelObserver*>;
-    List* ListOf(int channel);
-    const List* ListOf(int channel) const;
-    void Tell(List& list, int channel, ChannelChange what);
-    void Compact();
-
-    std::array<List, kChannelCount> channels_;
-    List every_;
-    int raising_ = 0;        // nesting depth of Raise
-    bool left_ = false;      // an observer left while being told: compact afterwards
+    // Lists 0..kChannelCount-1 are the channels', the last one every channel's.
+    static constexpr size_t kEveryList = kChannelCount;
+    static bool Valid(int channel) { return channel >= 0 && channel < kChannelCount; }
+    ObserverLists<ChannelObserver> lists_{kChannelCount + 1};
 };
 
 }  // namespace qvx
