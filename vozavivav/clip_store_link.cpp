@@ -43,10 +43,10 @@ ClipStoreLink::ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConver
               if (d >= 1 && d < kServerDomainCount) {
                   settings_.ServerDomains[static_cast<size_t>(d)].SizeCode = static_cast<int16_t>(size_code);
               }
-              if (hooks_.save_settings) hooks_.save_settings();
+              if (auto* saving = roles_.Find<ClipStoreSettingsSaving>()) saving->SaveClipStoreSettings();
           };
           h.add_tree_node = [this](const std::string& parent, const std::string& key, const std::string& text) {
-              if (hooks_.add_tree_node) hooks_.add_tree_node(parent, key, text);
+              if (auto* tree = roles_.Find<SpotBaseTreeNodes>()) tree->AddTreeNode(parent, key, text);
           };
           return h;
       }()),
@@ -111,7 +111,7 @@ void ClipStoreLink::Start() {
     bc.wait_ms = config_.bulk_wait_ms;
     BulkDownloadHooks bh;
     bh.channel_address = [this](int ch) {
-        if (hooks_.server_address) return hooks_.server_address(ch);
+        if (auto* address = roles_.Find<ChannelServerAddress>()) return address->ServerAddress(ch);
         const ChannelLinkRecord* c = link_.Channel(ch);
         if (c && !c->ChannelActiveAddress.empty()) return c->ChannelActiveAddress;
         const LinkChannelConfig* cc = link_.ChannelConfig(ch);
@@ -124,10 +124,10 @@ void ClipStoreLink::Start() {
     bh.refresh_grid = [this](int d) { RefreshGrid(d); };
     bh.full_list_instead = [this](int d, int ch) { paging_.SendVozavIvavListCommand(d, ch, 3); };
     bh.keep_splash = [this] {
-        if (hooks_.keep_splash) hooks_.keep_splash();
+        if (auto* splash = roles_.Find<ClipFileSplash>()) splash->KeepSplash();
     };
     bh.splash_count = [this](int d, int32_t n) {
-        if (hooks_.splash_count) hooks_.splash_count(d, n);
+        if (auto* splash = roles_.Find<ClipFileSplash>()) splash->SplashCount(d, n);
     };
     bh.write_log = [this](std::string_view t) { Log(t); };
     bh.station_listener = station_listener_;

@@ -33,6 +33,7 @@
 #include "server_link/server_link.h"
 #include "vozavivav/bulk_download.h"
 #include "vozavivav/clip_list_paging.h"
+#include "vozavivav/clip_store_roles.h"
 #include "vozavivav/vozavivav_store.h"
 
 namespace qvx {
@@ -43,21 +44,6 @@ struct ClipStoreLinkConfig {
     std::string listen_address = "127.0.0.1";
     int base_port = 3060;
     int bulk_wait_ms = 60000;
-};
-
-// What the clip store asks of the station beyond the link. Each is optional.
-struct ClipStoreLinkHooks {
-    // Max_Records of a domain was raised by an overflow and written into the settings: save them.
-    std::function<void()> save_settings;
-    // A node under "By Agency" / "By Type" of the SpotBase tree.
-    std::function<void(const std::string& parent_key, const std::string& key, const std::string& text)>
-        add_tree_node;
-    // The start-up splash while a bulk file is read.
-    std::function<void()> keep_splash;
-    std::function<void(int domain, int32_t records)> splash_count;
-    // The address of the server a channel talks to now; by default the link's active path of
-    // the channel. The bulk file is taken only from that address.
-    std::function<std::string(int channel)> server_address;
 };
 
 // The clip store plays the link's ClipListLoading, ClipStoreClearing and DomainListOffers roles
@@ -71,7 +57,8 @@ public:
     ClipStoreLink(const ClipStoreLink&) = delete;
     ClipStoreLink& operator=(const ClipStoreLink&) = delete;
 
-    ClipStoreLinkHooks& hooks() { return hooks_; }
+    // The roles the station and its subsystems play for the clip store (clip_store_roles.h).
+    SubsystemRoles& roles() { return roles_; }
     // Read by Start.
     ClipStoreLinkConfig& config() { return config_; }
 
@@ -115,7 +102,7 @@ private:
     Settings& settings_;
     platform::EventLoop& loop_;
     ClipStoreLinkConfig config_;
-    ClipStoreLinkHooks hooks_;
+    SubsystemRoles roles_;
     VozavIvavStore store_;
     VozavIvavPaging paging_;
     std::unique_ptr<VozavIvavBulkDownload> bulk_;
