@@ -7,7 +7,7 @@
 //          -> IdConversations (the list, ID-size, server-information, clip-information, ID-status
 //             and not-found replies: the tag rules, the information and next-ID requests, the
 //             splash count)
-//          -> this object's hooks -> VozavIvavPaging (list requests, queues, timeMB, stalled
+//          -> this object (the conversations' list hooks) -> VozavIvavPaging (list requests, queues, timeMB, stalled
 //             lists) and VozavIvavStore (one row per ID)
 //
 // The decoders never hold paging state and the paging never decodes a reply. On domains whose
@@ -47,8 +47,12 @@ struct ClipStoreLinkConfig {
 };
 
 // The clip store plays the link's ClipListLoading, ClipStoreClearing and DomainListOffers roles
-// (from Start).
-class ClipStoreLink : public ClipListLoading, public ClipStoreClearing, public DomainListOffers {
+// (from Start), and is the site of its own store, paging and bulk download.
+class ClipStoreLink : public ClipListLoading,
+                      public ClipStoreClearing,
+                      public DomainListOffers,
+                      private VozavIvavStoreSite,
+                      private BulkDownloadSite {
 public:
     ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
                   Settings& settings, platform::EventLoop& loop, platform::Services& services,
@@ -91,10 +95,25 @@ public:
     bool DecodeListAttributeReply(const ServerReplyContext& reply);
 
 private:
+    // --- The store's site ----------------------------------------------------------------------
+    ServerDomain* StoreDomain(int domain) override;
+    void SizeCodeRaised(int domain, int size_code) override;
+    void AddTreeNode(const std::string& parent_key, const std::string& key, const std::string& text) override;
+
+    // --- The paging's and bulk download's wire and site -----------------------------------------
+    void SendListBlock(int channel, std::string_view block, int tag) override;
+    void RefreshGrid(int domain) override;
+    void WriteLog(std::string_view line) override;
+    std::string ChannelAddress(int channel) override;
+    void ResumePaging(int domain) override;
+    void FullListInstead(int domain, int channel) override;
+    void KeepSplash() override;
+    void SplashCount(int domain, int32_t records) override;
+    bool UsesStationListeners() const override;
+    std::pair<std::string, int> StationListener(int domain) override;
+
     void StoreListedId(int domain, const PendingIdRecord& pending);
     VozavIvavId RecordOf(int domain, const PendingIdRecord& pending);
-    void RefreshGrid(int domain);
-    void Log(std::string_view line);
 
     ServerLink& link_;
     ReplyDecoders& decoders_;
