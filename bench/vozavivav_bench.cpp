@@ -76,18 +76,18 @@ std::vector<VozavIvavId> MakeCatalogue(int n, uint32_t seed) {
 struct Bench {
     platform::ManualClock clock;
     std::array<ServerDomain, 9> domains{};
+    struct Site : VozavIvavStoreSite {
+        std::array<ServerDomain, 9>& domains;
+        explicit Site(std::array<ServerDomain, 9>& d) : domains(d) {}
+        ServerDomain* StoreDomain(int d) override { return &domains[static_cast<size_t>(d)]; }
+    } site{domains};
     VozavIvavStore store;
     explicit Bench(int32_t capacity)
-        : store(clock, nullptr, VideoStandard::Ntsc, Hooks()) {
+        : store(clock, nullptr, VideoStandard::Ntsc, site) {
         std::array<int32_t, 9> caps{};
         caps[1] = capacity;
         store.AllocateVozavIvav(caps);
         domains[1].LongIDs = true;
-    }
-    VozavIvavStoreHooks Hooks() {
-        VozavIvavStoreHooks h;
-        h.domain = [this](int d) { return &domains[static_cast<size_t>(d)]; };
-        return h;
     }
 };
 

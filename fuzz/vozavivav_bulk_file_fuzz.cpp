@@ -17,9 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::ManualClock clock;
     std::array<ServerDomain, 9> domains{};
     domains[1].LongIDs = size % 2 == 1;
-    VozavIvavStoreHooks hooks;
-    hooks.domain = [&](int d) { return &domains[static_cast<size_t>(d)]; };
-    VozavIvavStore store(clock, nullptr, VideoStandard::Ntsc, hooks);
+    struct Site : VozavIvavStoreSite {
+        std::array<ServerDomain, 9>& domains;
+        explicit Site(std::array<ServerDomain, 9>& d) : domains(d) {}
+        ServerDomain* StoreDomain(int d) override { return &domains[static_cast<size_t>(d)]; }
+    } site{domains};
+    VozavIvavStore store(clock, nullptr, VideoStandard::Ntsc, site);
     std::array<int32_t, 9> caps{};
     caps[1] = 64;
     store.AllocateVozavIvav(caps);

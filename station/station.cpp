@@ -38,6 +38,22 @@ private:
     ClipStoreLink& clip_store_;
 };
 
+// What the clip store asks of the station itself: the settings saved after an overflow raised a
+// domain's Max_Records, and the start-up splash while a bulk clip file is read.
+class ClipStoreStation : public ClipStoreSettingsSaving, public ClipFileSplash {
+public:
+    explicit ClipStoreStation(Station& st) : st_(st) {}
+    void SaveClipStoreSettings() override {
+        const platform::IniStatus status = SaveSettings(st_.settings());
+        if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
+    }
+    void KeepSplash() override { st_.KeepSplash(); }
+    void SplashCount(int domain, int32_t records) override { st_.SplashCount(domain, records); }
+
+private:
+    Station& st_;
+};
+
 }  // namespace
 
 // What the server link asks of the station itself: the main window's low-time warning, the
@@ -197,14 +213,11 @@ void Station::WireClipStore() {
     sockets_->wsDTA().OnConnectionRequest = [this](int d, platform::ConnectionRequest& r) {
         clip_store_->OnClipFileConnection(d, r);
     };
-    ClipStoreLinkHooks& k = clip_store_->hooks();
     // An overflow raised a domain's Max_Records: the new size must survive a restart.
-    k.save_settings = [this] {
-        const platform::IniStatus status = SaveSettings(settings_);
-        if (!status.ok()) WriteLog("QVX.INI could not be written: " + status.message);
-    };
-    k.keep_splash = [this] { KeepSplash(); };
-    k.splash_count = [this](int domain, int32_t records) { SplashCount(domain, records); };
+    auto clip_store_station = std::make_unique<ClipStoreStation>(*this);
+    clip_store_->roles().Register<ClipStoreSettingsSaving>(*clip_store_station);
+    clip_store_->roles().Register<ClipFileSplash>(*clip_store_station);
+    clip_store_station_ = std::move(clip_store_station);
     list_paging_ = std::make_unique<ClipStorePaging>(*clip_store_);
     roles_.Register<ListPaging>(*list_paging_);
 }

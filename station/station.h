@@ -258,6 +258,8 @@ private:
     SubsystemRoles roles_;
     // The station's own player of ListPaging: its clip store's timeMB.
     std::unique_ptr<ListPaging> list_paging_;
+    // The station's own player of the clip store's settings saving and splash roles.
+    std::unique_ptr<ClipStoreSettingsSaving> clip_store_station_;
     // The station's own player of the link's roles of the main window and the station services
     // (the low-time warning, the computer's clock, the operator's name).
     std::unique_ptr<StationLinkServices> link_services_;

@@ -9,8 +9,8 @@ std::string NormalAddress(const std::string& a) { return a == "localhost" ? "127
 }  // namespace
 
 VozavIvavBulkDownload::VozavIvavBulkDownload(platform::EventLoop& loop, VozavIvavStore& store,
-                                             BulkDownloadConfig config, BulkDownloadHooks hooks)
-    : loop_(loop), store_(store), config_(std::move(config)), hooks_(std::move(hooks)) {
+                                             BulkDownloadConfig config, BulkDownloadSite& site)
+    : loop_(loop), store_(store), config_(std::move(config)), site_(site) {
     for (int d = 1; d <= kVozavIvavDomains; ++d) {
         Domain& x = domains_[static_cast<size_t>(d)];
         x.slice = std::make_unique<platform::Timer>(loop_, 1, false);
@@ -30,11 +30,11 @@ const VozavIvavBulkDownload::Domain* VozavIvavBulkDownload::At(int d) const {
 }
 
 void VozavIvavBulkDownload::Log(const std::string& line) const {
-    if (hooks_.write_log) hooks_.write_log(line);
+    site_.WriteLog(line);
 }
 
 void VozavIvavBulkDownload::Start() {
-    if (hooks_.station_listener) return;
+    if (site_.UsesStationListeners()) return;
     for (int d = 1; d <= kVozavIvavDomains; ++d) {
         Domain& x = domains_[static_cast<size_t>(d)];
         x.listener = std::make_unique<platform::TcpServer>(loop_);
@@ -70,7 +70,7 @@ bool VozavIvavBulkDownload::Supported(int d) const {
 
 int VozavIvavBulkDownload::ListenPort(int d) const {
     const Domain* x = At(d);
-    if (x && hooks_.station_listener) return hooks_.station_listener(d).second;
+    if (x && site_.UsesStationListeners()) return site_.StationListener(d).second;
     return x && x->listener && x->listener->State() == platform::TcpState::Listening
                ? x->listener->LocalPort()
                : 0;
@@ -92,7 +92,7 @@ bool VozavIvavBulkDownload::Reading(int d) const {
 
 bool VozavIvavBulkDownload::OnServerInformation(int d, int channel, std::string_view version) {
     Domain* x = At(d);
-    ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr;
+    ServerDomain* sd = store_.DomainRecord(d);
     if (!x || !sd || !sd->BulkDownload) return false;
     x->supported = CheckBulkDownloadSupport(version);
     sd->BulkDownloadSupported = x->supported;
@@ -101,17 +101,17 @@ bool VozavIvavBulkDownload::OnServerInformation(int d, int channel, std::string_
     // the server: the domain pages its full list rather than waiting for a file that never comes.
     const int port = ListenPort(d);
     std::string address;
-    if (port) address = hooks_.station_listener ? hooks_.station_listener(d).first : x->listener->LocalAddress();
+    if (port) address = site_.UsesStationListeners() ? site_.StationListener(d).first : x->listener->LocalAddress();
     const std::string cmd = port ? BuildBulkDownloadCommand(address, port) : std::string();
     if (cmd.empty()) {
         Log("Bulk VozavIvav of domain " + std::to_string(d) + " not asked: no listener address");
         return false;
     }
-    if (hooks_.send) hooks_.send(channel, cmd, 0);
+    site_.SendListBlock(channel, cmd, 0);
     sd->ListInProgress = true;
     x->phase = Phase::Waiting;
     x->channel = channel;
-    x->peer = hooks_.channel_address ? NormalAddress(hooks_.channel_address(channel)) : "";
+    x->peer = NormalAddress(site_.ChannelAddress(channel));
     x->wait->Restart();
     return true;
 }
@@ -161,7 +161,7 @@ void VozavIvavBulkDownload::OnData(int d, const std::string& bytes) {
     }
     x->out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     x->wait->Restart();
-    if (hooks_.keep_splash) hooks_.keep_splash();
+    site_.KeepSplash();
 }
 
 void VozavIvavBulkDownload::OnClosed(int d) {
@@ -180,7 +180,7 @@ void VozavIvavBulkDownload::OnClosed(int d) {
 
 void VozavIvavBulkDownload::OnSlice(int d) {
     Domain* x = At(d);
-    const ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr;
+    const ServerDomain* sd = store_.DomainRecord(d);
     const bool long_ids = sd && sd->LongIDs;
     const bool extended = sd && sd->ExtendedIDs;
     BulkRecordChunk chunk;
@@ -217,8 +217,8 @@ void VozavIvavBulkDownload::OnSlice(int d) {
         if (++x->counted == 1001) {
             x->counted = 0;
             x->shown += 1000;
-            if (hooks_.splash_count) hooks_.splash_count(d, x->shown);
-            if (hooks_.keep_splash) hooks_.keep_splash();
+            site_.SplashCount(d, x->shown);
+            site_.KeepSplash();
         }
     }
 }
@@ -231,7 +231,7 @@ void VozavIvavBulkDownload::Finish(int d) {
     x->names.clear();
     x->phase = Phase::Idle;
     store_.FlushPendingRows(d);
-    if (ServerDomain* sd = store_.hooks().domain ? store_.hooks().domain(d) : nullptr) {
+    if (ServerDomain* sd = store_.DomainRecord(d)) {
         sd->ListInProgress = false;
         if (sd->VozavIvavLogging) {
             const VozavIvavTable* t = store_.Table(d);
@@ -239,8 +239,8 @@ void VozavIvavBulkDownload::Finish(int d) {
                 std::to_string(t ? t->RowCount : 0));
         }
     }
-    if (hooks_.resume_paging) hooks_.resume_paging(d);
-    if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+    site_.ResumePaging(d);
+    site_.RefreshGrid(d);
 }
 
 void VozavIvavBulkDownload::GiveUp(int d, const std::string& why) {
@@ -255,7 +255,7 @@ void VozavIvavBulkDownload::GiveUp(int d, const std::string& why) {
     x->in.reset();
     x->names.clear();
     x->phase = Phase::Idle;
-    if (hooks_.full_list_instead) hooks_.full_list_instead(d, x->channel);
+    site_.FullListInstead(d, x->channel);
 }
 
 void VozavIvavBulkDownload::OnWaitOver(int d) {

@@ -33,6 +33,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/timer.h"
 #include "vozavivav/bulk_file.h"
+#include "vozavivav/clip_store_wire.h"
 #include "vozavivav/vozavivav_store.h"
 
 namespace qvx {
@@ -46,29 +47,10 @@ struct BulkDownloadConfig {
     int wait_ms = 60000;                         // connection or data silence before giving up
 };
 
-struct BulkDownloadHooks {
-    // The address of the server a channel talks to now (its active path).
-    std::function<std::string(int channel)> channel_address;
-    std::function<void(int channel, std::string_view block, int tag)> send;
-    // The file was read: clip-list paging resumes (timeMB enabled) and the grid is refreshed.
-    std::function<void(int domain)> resume_paging;
-    std::function<void(int domain)> refresh_grid;
-    // No usable file came: the domain is loaded by its full clip list on the given channel.
-    std::function<void(int domain, int channel)> full_list_instead;
-    // While the start-up splash is open: keep it up, and show a domain's running record count.
-    std::function<void()> keep_splash;
-    std::function<void(int domain, int32_t records)> splash_count;
-    std::function<void(std::string_view line)> write_log;
-    // The station's own clip-file listeners wsDTA(d), when it binds them on its network cards:
-    // the address and port of domain d's listener (port 0: none). With it, Start binds nothing
-    // and the listeners hand their connection requests to OnConnectionRequest.
-    std::function<std::pair<std::string, int>(int domain)> station_listener;
-};
-
 class VozavIvavBulkDownload {
 public:
     VozavIvavBulkDownload(platform::EventLoop& loop, VozavIvavStore& store,
-                          BulkDownloadConfig config, BulkDownloadHooks hooks);
+                          BulkDownloadConfig config, BulkDownloadSite& site);
     ~VozavIvavBulkDownload();
     VozavIvavBulkDownload(const VozavIvavBulkDownload&) = delete;
     VozavIvavBulkDownload& operator=(const VozavIvavBulkDownload&) = delete;
@@ -124,7 +106,7 @@ private:
     platform::EventLoop& loop_;
     VozavIvavStore& store_;
     BulkDownloadConfig config_;
-    BulkDownloadHooks hooks_;
+    BulkDownloadSite& site_;
     std::array<Domain, kVozavIvavDomains + 1> domains_;
 };
 

@@ -20,8 +20,8 @@ bool IsRemovedTag(int tag) { return tag == 3 || tag == 13 || tag == 23; }
 
 }  // namespace
 
-VozavIvavPaging::VozavIvavPaging(platform::EventLoop& loop, VozavIvavStore& store, PagingHooks hooks)
-    : loop_(loop), store_(store), hooks_(std::move(hooks)) {
+VozavIvavPaging::VozavIvavPaging(platform::EventLoop& loop, VozavIvavStore& store, ClipStoreWire& wire)
+    : loop_(loop), store_(store), wire_(wire) {
     for (int d = 1; d <= kVozavIvavDomains; ++d) {
         Domain& x = domains_[static_cast<size_t>(d)];
         x.timeMB = std::make_unique<platform::Timer>(loop_, 750, false);
@@ -42,13 +42,13 @@ const VozavIvavPaging::Domain* VozavIvavPaging::At(int d) const {
     return d >= 1 && d <= kVozavIvavDomains ? &domains_[static_cast<size_t>(d)] : nullptr;
 }
 ServerDomain* VozavIvavPaging::Record(int d) const {
-    return store_.hooks().domain ? store_.hooks().domain(d) : nullptr;
+    return store_.DomainRecord(d);
 }
 void VozavIvavPaging::Send(int channel, std::string_view block, int tag) {
-    if (hooks_.send) hooks_.send(channel, block, tag);
+    wire_.SendListBlock(channel, block, tag);
 }
 void VozavIvavPaging::Log(const std::string& line) const {
-    if (hooks_.write_log) hooks_.write_log(line);
+    wire_.WriteLog(line);
 }
 
 platform::Timer* VozavIvavPaging::timeMB(int d) {
@@ -232,7 +232,7 @@ void VozavIvavPaging::DrainRemovedIds(int d, bool refresh_now) {
         e = VozavIvavListEntry{};
     }
     if (refresh_now) {
-        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+        wire_.RefreshGrid(d);
     } else {
         x->timeMBUpdate->Restart();
     }
@@ -279,7 +279,7 @@ void VozavIvavPaging::timeMB_Timer(int d) {
 void VozavIvavPaging::timeMBUpdate_Timer(int d) {
     Domain* x = At(d);
     if (!x) return;
-    if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+    wire_.RefreshGrid(d);
     x->timeMBUpdate->SetEnabled(false);
 }
 
@@ -303,7 +303,7 @@ void VozavIvavPaging::OnListEmpty(int d, int tag) {
     // stay loading for good and never poll for changes.
     if (IsFullTag(tag) && x->open == ListKind::Full) {
         OnListEnd(d, tag);
-        if (hooks_.refresh_grid) hooks_.refresh_grid(d);
+        wire_.RefreshGrid(d);
         sd->ListInProgress = false;
     } else if ((IsAddedTag(tag) && x->open == ListKind::Added) ||
                (IsRemovedTag(tag) && x->open == ListKind::Removed)) {

@@ -39,17 +39,10 @@
 #include "server_link/id_conversations.h"
 #include "server_link/server_datagram.h"
 #include "vozavivav/bulk_download.h"
+#include "vozavivav/clip_store_wire.h"
 #include "vozavivav/vozavivav_store.h"
 
 namespace qvx {
-
-struct PagingHooks {
-    // SendChannelCommand(channel, block, tag, not immediate).
-    std::function<void(int channel, std::string_view block, int tag)> send;
-    // RefreshSpotBaseGrid(give focus false, domain).
-    std::function<void(int domain)> refresh_grid;
-    std::function<void(std::string_view line)> write_log;
-};
 
 inline constexpr int kListStallMs = 10000;      // a list without progress this long is resumed
 inline constexpr int kListStallMaxMs = 300000;  // the longest wait between restarts of a stalled list
@@ -57,7 +50,7 @@ inline constexpr int kListResumes = 2;          // resumes of a change list befo
 
 class VozavIvavPaging {
 public:
-    VozavIvavPaging(platform::EventLoop& loop, VozavIvavStore& store, PagingHooks hooks);
+    VozavIvavPaging(platform::EventLoop& loop, VozavIvavStore& store, ClipStoreWire& wire);
     ~VozavIvavPaging();
     VozavIvavPaging(const VozavIvavPaging&) = delete;
     VozavIvavPaging& operator=(const VozavIvavPaging&) = delete;
@@ -135,7 +128,7 @@ private:
 
     platform::EventLoop& loop_;
     VozavIvavStore& store_;
-    PagingHooks hooks_;
+    ClipStoreWire& wire_;
     VozavIvavBulkDownload* bulk_ = nullptr;
     std::array<Domain, kVozavIvavDomains + 1> domains_;
 };

@@ -36,27 +36,8 @@ ClipStoreLink::ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConver
       settings_(settings),
       loop_(loop),
       config_(std::move(config)),
-      store_(loop.clock(), &services, StandardOf(settings), [this] {
-          VozavIvavStoreHooks h;
-          h.domain = [this](int d) { return link_.Domain(d); };
-          h.save_settings = [this](int d, int size_code) {
-              if (d >= 1 && d < kServerDomainCount) {
-                  settings_.ServerDomains[static_cast<size_t>(d)].SizeCode = static_cast<int16_t>(size_code);
-              }
-              if (hooks_.save_settings) hooks_.save_settings();
-          };
-          h.add_tree_node = [this](const std::string& parent, const std::string& key, const std::string& text) {
-              if (hooks_.add_tree_node) hooks_.add_tree_node(parent, key, text);
-          };
-          return h;
-      }()),
-      paging_(loop, store_, [this] {
-          PagingHooks h;
-          h.send = [this](int c, std::string_view b, int tag) { link_.SendChannelCommand(c, b, tag, false); };
-          h.refresh_grid = [this](int d) { RefreshGrid(d); };
-          h.write_log = [this](std::string_view t) { Log(t); };
-          return h;
-      }()) {}
+      store_(loop.clock(), &services, StandardOf(settings), *this),
+      paging_(loop, store_, *this) {}
 
 ClipStoreLink::~ClipStoreLink() {
     Stop();
@@ -77,11 +58,54 @@ void ClipStoreLink::AddDomainAgency(int d, std::string_view agency) { store_.Add
 
 void ClipStoreLink::AddDomainType(int d, std::string_view type) { store_.AddDomainType(d, type); }
 
-void ClipStoreLink::Log(std::string_view line) { link_.services().Log(std::string(line)); }
+ServerDomain* ClipStoreLink::StoreDomain(int d) { return link_.Domain(d); }
+
+void ClipStoreLink::SizeCodeRaised(int d, int size_code) {
+    if (d >= 1 && d < kServerDomainCount) {
+        settings_.ServerDomains[static_cast<size_t>(d)].SizeCode = static_cast<int16_t>(size_code);
+    }
+    if (auto* saving = roles_.Find<ClipStoreSettingsSaving>()) saving->SaveClipStoreSettings();
+}
+
+void ClipStoreLink::AddTreeNode(const std::string& parent, const std::string& key, const std::string& text) {
+    if (auto* tree = roles_.Find<SpotBaseTreeNodes>()) tree->AddTreeNode(parent, key, text);
+}
+
+void ClipStoreLink::WriteLog(std::string_view line) { link_.services().Log(std::string(line)); }
+
+void ClipStoreLink::SendListBlock(int ch, std::string_view block, int tag) {
+    link_.SendChannelCommand(ch, block, tag, false);
+}
 
 void ClipStoreLink::RefreshGrid(int d) {
     if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(d);
 }
+
+std::string ClipStoreLink::ChannelAddress(int ch) {
+    if (auto* address = roles_.Find<ChannelServerAddress>()) return address->ServerAddress(ch);
+    const ChannelLinkRecord* c = link_.Channel(ch);
+    if (c && !c->ChannelActiveAddress.empty()) return c->ChannelActiveAddress;
+    const LinkChannelConfig* cc = link_.ChannelConfig(ch);
+    return cc ? cc->address : std::string();
+}
+
+void ClipStoreLink::ResumePaging(int d) {
+    if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(true);
+}
+
+void ClipStoreLink::FullListInstead(int d, int ch) { paging_.SendVozavIvavListCommand(d, ch, 3); }
+
+void ClipStoreLink::KeepSplash() {
+    if (auto* splash = roles_.Find<ClipFileSplash>()) splash->KeepSplash();
+}
+
+void ClipStoreLink::SplashCount(int d, int32_t n) {
+    if (auto* splash = roles_.Find<ClipFileSplash>()) splash->SplashCount(d, n);
+}
+
+bool ClipStoreLink::UsesStationListeners() const { return static_cast<bool>(station_listener_); }
+
+std::pair<std::string, int> ClipStoreLink::StationListener(int d) { return station_listener_(d); }
 
 void ClipStoreLink::UseStationListeners(std::function<std::pair<std::string, int>(int domain)> endpoint) {
     station_listener_ = std::move(endpoint);
@@ -109,29 +133,7 @@ void ClipStoreLink::Start() {
     bc.base_port = config_.base_port;
     bc.program_folder = config_.program_folder;
     bc.wait_ms = config_.bulk_wait_ms;
-    BulkDownloadHooks bh;
-    bh.channel_address = [this](int ch) {
-        if (hooks_.server_address) return hooks_.server_address(ch);
-        const ChannelLinkRecord* c = link_.Channel(ch);
-        if (c && !c->ChannelActiveAddress.empty()) return c->ChannelActiveAddress;
-        const LinkChannelConfig* cc = link_.ChannelConfig(ch);
-        return cc ? cc->address : std::string();
-    };
-    bh.send = [this](int ch, std::string_view b, int tag) { link_.SendChannelCommand(ch, b, tag, false); };
-    bh.resume_paging = [this](int d) {
-        if (platform::Timer* t = paging_.timeMB(d)) t->SetEnabled(true);
-    };
-    bh.refresh_grid = [this](int d) { RefreshGrid(d); };
-    bh.full_list_instead = [this](int d, int ch) { paging_.SendVozavIvavListCommand(d, ch, 3); };
-    bh.keep_splash = [this] {
-        if (hooks_.keep_splash) hooks_.keep_splash();
-    };
-    bh.splash_count = [this](int d, int32_t n) {
-        if (hooks_.splash_count) hooks_.splash_count(d, n);
-    };
-    bh.write_log = [this](std::string_view t) { Log(t); };
-    bh.station_listener = station_listener_;
-    bulk_ = std::make_unique<VozavIvavBulkDownload>(loop_, store_, bc, std::move(bh));
+    bulk_ = std::make_unique<VozavIvavBulkDownload>(loop_, store_, bc, static_cast<BulkDownloadSite&>(*this));
     bulk_->Start();
     paging_.SetBulkDownload(bulk_.get());
 
@@ -233,7 +235,7 @@ bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
     }
     chain.active = false;
     store_.AddOrUpdateVozavIvavId(r.domain, rec);
-    if (d->VozavIvavLogging) Log("VozavIvav Add " + std::to_string(r.channel) + "  " + rec.ID + " " + rec.ExtID);
+    if (d->VozavIvavLogging) WriteLog("VozavIvav Add " + std::to_string(r.channel) + "  " + rec.ID + " " + rec.ExtID);
     link_.SendChannelCommand(r.channel, kNextId, d->ListReplyTag, false);
     return true;
 }

@@ -7,7 +7,7 @@
 //          -> IdConversations (the list, ID-size, server-information, clip-information, ID-status
 //             and not-found replies: the tag rules, the information and next-ID requests, the
 //             splash count)
-//          -> this object's hooks -> VozavIvavPaging (list requests, queues, timeMB, stalled
+//          -> this object (the conversations' list hooks) -> VozavIvavPaging (list requests, queues, timeMB, stalled
 //             lists) and VozavIvavStore (one row per ID)
 //
 // The decoders never hold paging state and the paging never decodes a reply. On domains whose
@@ -33,6 +33,7 @@
 #include "server_link/server_link.h"
 #include "vozavivav/bulk_download.h"
 #include "vozavivav/clip_list_paging.h"
+#include "vozavivav/clip_store_roles.h"
 #include "vozavivav/vozavivav_store.h"
 
 namespace qvx {
@@ -45,24 +46,13 @@ struct ClipStoreLinkConfig {
     int bulk_wait_ms = 60000;
 };
 
-// What the clip store asks of the station beyond the link. Each is optional.
-struct ClipStoreLinkHooks {
-    // Max_Records of a domain was raised by an overflow and written into the settings: save them.
-    std::function<void()> save_settings;
-    // A node under "By Agency" / "By Type" of the SpotBase tree.
-    std::function<void(const std::string& parent_key, const std::string& key, const std::string& text)>
-        add_tree_node;
-    // The start-up splash while a bulk file is read.
-    std::function<void()> keep_splash;
-    std::function<void(int domain, int32_t records)> splash_count;
-    // The address of the server a channel talks to now; by default the link's active path of
-    // the channel. The bulk file is taken only from that address.
-    std::function<std::string(int channel)> server_address;
-};
-
 // The clip store plays the link's ClipListLoading, ClipStoreClearing and DomainListOffers roles
-// (from Start).
-class ClipStoreLink : public ClipListLoading, public ClipStoreClearing, public DomainListOffers {
+// (from Start), and is the site of its own store, paging and bulk download.
+class ClipStoreLink : public ClipListLoading,
+                      public ClipStoreClearing,
+                      public DomainListOffers,
+                      private VozavIvavStoreSite,
+                      private BulkDownloadSite {
 public:
     ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
                   Settings& settings, platform::EventLoop& loop, platform::Services& services,
@@ -71,7 +61,8 @@ public:
     ClipStoreLink(const ClipStoreLink&) = delete;
     ClipStoreLink& operator=(const ClipStoreLink&) = delete;
 
-    ClipStoreLinkHooks& hooks() { return hooks_; }
+    // The roles the station and its subsystems play for the clip store (clip_store_roles.h).
+    SubsystemRoles& roles() { return roles_; }
     // Read by Start.
     ClipStoreLinkConfig& config() { return config_; }
 
@@ -104,10 +95,25 @@ public:
     bool DecodeListAttributeReply(const ServerReplyContext& reply);
 
 private:
+    // --- The store's site ----------------------------------------------------------------------
+    ServerDomain* StoreDomain(int domain) override;
+    void SizeCodeRaised(int domain, int size_code) override;
+    void AddTreeNode(const std::string& parent_key, const std::string& key, const std::string& text) override;
+
+    // --- The paging's and bulk download's wire and site -----------------------------------------
+    void SendListBlock(int channel, std::string_view block, int tag) override;
+    void RefreshGrid(int domain) override;
+    void WriteLog(std::string_view line) override;
+    std::string ChannelAddress(int channel) override;
+    void ResumePaging(int domain) override;
+    void FullListInstead(int domain, int channel) override;
+    void KeepSplash() override;
+    void SplashCount(int domain, int32_t records) override;
+    bool UsesStationListeners() const override;
+    std::pair<std::string, int> StationListener(int domain) override;
+
     void StoreListedId(int domain, const PendingIdRecord& pending);
     VozavIvavId RecordOf(int domain, const PendingIdRecord& pending);
-    void RefreshGrid(int domain);
-    void Log(std::string_view line);
 
     ServerLink& link_;
     ReplyDecoders& decoders_;
@@ -115,7 +121,7 @@ private:
     Settings& settings_;
     platform::EventLoop& loop_;
     ClipStoreLinkConfig config_;
-    ClipStoreLinkHooks hooks_;
+    SubsystemRoles roles_;
     VozavIvavStore store_;
     VozavIvavPaging paging_;
     std::unique_ptr<VozavIvavBulkDownload> bulk_;

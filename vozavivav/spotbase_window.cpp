@@ -73,7 +73,7 @@ SpotBase::~SpotBase() {
     if (!st_) return;
     // The station keeps its link and clip store a little longer than its subsystems.
     st_->link().roles().Unregister<SpotBaseGridRefresh>(*this);
-    st_->clip_store().hooks().add_tree_node = nullptr;
+    st_->clip_store().roles().Unregister<SpotBaseTreeNodes>(*this);
 }
 
 void SpotBase::Attach(Station& st) {
@@ -88,8 +88,7 @@ void SpotBase::Attach(Station& st) {
         return std::make_unique<frmSetSBFilter>(s, *this);
     });
     st.link().roles().Register<SpotBaseGridRefresh>(*this);
-    st.clip_store().hooks().add_tree_node = [this](const std::string& parent, const std::string& key,
-                                                   const std::string& text) { AddTreeNode(parent, key, text); };
+    st.clip_store().roles().Register<SpotBaseTreeNodes>(*this);
     // The station destroys its dialogs (and their listener list) before its subsystems, so the
     // SpotBase never needs to take itself off the list.
     st.dialogs().AddSettingsListener(this);

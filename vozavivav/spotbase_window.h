@@ -26,6 +26,7 @@
 #include "station/station_roles.h"
 #include "station/station_subsystem.h"
 #include "station/view_windows.h"
+#include "vozavivav/clip_store_roles.h"
 #include "vozavivav/spotbase_fill.h"
 #include "vozavivav/spotbase_search.h"
 
@@ -40,7 +41,8 @@ class SpotBase : public StationSubsystem,
                  public SettingsListener,
                  public SpotBaseStartup,
                  public SpotBaseCommands,
-                 public SpotBaseGridRefresh {
+                 public SpotBaseGridRefresh,
+                 public SpotBaseTreeNodes {
 public:
     SpotBase() = default;
     ~SpotBase() override;
@@ -69,8 +71,8 @@ public:
     void ShowSortKey(int sort_key);
     // The saved filters were renamed: the "By Filter" items of every domain take the names.
     void RelabelSavedFilters();
-    // An agency or type the store met: a new item under "By Agency" / "By Type".
-    void AddTreeNode(const std::string& parent_key, const std::string& key, const std::string& text);
+    // An agency or type the store met: a new item under "By Agency" / "By Type" (SpotBaseTreeNodes).
+    void AddTreeNode(const std::string& parent_key, const std::string& key, const std::string& text) override;
 
     // --- SettingsListener -------------------------------------------------------------------------
     void UserFieldTitlesChanged() override { ShowUserFieldTitles(); }

@@ -496,8 +496,8 @@ DateValue VozavIvavStore::NowAsDate() const {
 }
 
 VozavIvavStore::VozavIvavStore(const platform::Clock& clock, platform::Services* services,
-                               VideoStandard standard, VozavIvavStoreHooks hooks)
-    : clock_(clock), services_(services), standard_(standard), hooks_(std::move(hooks)) {}
+                               VideoStandard standard, VozavIvavStoreSite& site)
+    : clock_(clock), services_(services), standard_(standard), site_(site) {}
 
 VozavIvavStore::~VozavIvavStore() = default;
 
@@ -864,7 +864,7 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
 }
 
 ServerDomain* VozavIvavStore::DomainRecord(int domain) const {
-    return hooks_.domain ? hooks_.domain(domain) : nullptr;
+    return site_.StoreDomain(domain);
 }
 
 void VozavIvavStore::AllocateVozavIvav(
@@ -1195,7 +1195,7 @@ void VozavIvavStore::Overflow(int domain, VozavIvavTable& t) {
         sd->MaxRecords = std::min(sd->MaxRecords + 1, kMaxSizeCode);
         code = sd->MaxRecords;
     }
-    if (hooks_.save_settings) hooks_.save_settings(domain, code);
+    site_.SizeCodeRaised(domain, code);
     if (services_) {
         services_->MsgBox(
             "The VozavIvav has gone over the allowed ID count.  No new ID's will be added.  QVX "
@@ -1328,10 +1328,8 @@ void VozavIvavStore::AddDomainType(int domain, std::string_view text) {
     const std::string s = CleanDomainText(domain, text);
     if (s.empty() || Listed(t->Types, s)) return;
     AddToList(t->Types, t->TypeCount, s);
-    if (hooks_.add_tree_node) {
-        const std::string d = std::to_string(domain);
-        hooks_.add_tree_node("P0" + d + "C08I0", "P0" + d + "C08I" + std::to_string(t->TypeCount), s);
-    }
+    const std::string d = std::to_string(domain);
+    site_.AddTreeNode("P0" + d + "C08I0", "P0" + d + "C08I" + std::to_string(t->TypeCount), s);
 }
 
 void VozavIvavStore::AddDomainAgency(int domain, std::string_view text) {
@@ -1340,11 +1338,8 @@ void VozavIvavStore::AddDomainAgency(int domain, std::string_view text) {
     const std::string s = CleanDomainText(domain, text);
     if (s.empty() || s[0] == '@' || Listed(t->Agencies, s)) return;
     AddToList(t->Agencies, t->AgencyCount, s);
-    if (hooks_.add_tree_node) {
-        const std::string d = std::to_string(domain);
-        hooks_.add_tree_node("P0" + d + "C04I0", "P0" + d + "C04I" + std::to_string(t->AgencyCount),
-                             s);
-    }
+    const std::string d = std::to_string(domain);
+    site_.AddTreeNode("P0" + d + "C04I0", "P0" + d + "C04I" + std::to_string(t->AgencyCount), s);
 }
 
 // --- Filters and views -------------------------------------------------------------------------

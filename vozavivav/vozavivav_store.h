@@ -232,22 +232,25 @@ struct VozavIvavTable {
     VozavIvavClip Clip(int32_t row) const;
 };
 
-// What the store needs of the station.
-struct VozavIvavStoreHooks {
-    // The domain's working record (LongID, Extended, Unicode, FullListLoading, size code).
-    std::function<ServerDomain*(int domain)> domain;
+// What the store asks of its surroundings (the clip store on the server link plays it; a test or
+// benchmark plays it with domains of its own).
+class VozavIvavStoreSite {
+public:
+    virtual ~VozavIvavStoreSite() = default;
+    // The domain's working record (LongID, Extended, Unicode, FullListLoading, size code), or
+    // nothing outside the domains.
+    virtual ServerDomain* StoreDomain(int domain) = 0;
     // The size code was raised by an overflow: write Max_Records and save the settings.
-    std::function<void(int domain, int size_code)> save_settings;
+    virtual void SizeCodeRaised(int /*domain*/, int /*size_code*/) {}
     // A node for a listed agency or type under "By Agency" / "By Type" of the SpotBase tree.
-    std::function<void(const std::string& parent_key, const std::string& key,
-                       const std::string& text)>
-        add_tree_node;
+    virtual void AddTreeNode(const std::string& /*parent_key*/, const std::string& /*key*/,
+                             const std::string& /*text*/) {}
 };
 
 class VozavIvavStore {
 public:
     VozavIvavStore(const platform::Clock& clock, platform::Services* services,
-                   VideoStandard standard, VozavIvavStoreHooks hooks);
+                   VideoStandard standard, VozavIvavStoreSite& site);
     ~VozavIvavStore();
 
     // Sizes the tables of domains 1..8 (element 0 unused) once at start-up.
@@ -298,7 +301,8 @@ public:
     VideoStandard standard() const { return standard_; }
     // The station's video standard as its settings name it, once they are read.
     void SetStandard(VideoStandard standard) { standard_ = standard; }
-    VozavIvavStoreHooks& hooks() { return hooks_; }
+    // The domain's working record through the site; nullptr when it has none.
+    ServerDomain* DomainRecord(int domain) const;
 
     // Cost measure for tests and benchmarks: the rows whose full text was read by index searches
     // (a probe whose key prefix could not decide).
@@ -309,7 +313,6 @@ public:
 
 private:
     VozavIvavTable* Mutable(int domain);
-    ServerDomain* DomainRecord(int domain) const;
     // The row a record is stored as, its texts entered in the table's texts.
     // A record's texts as its row stores them, in the order of the row's text fields (the KeyID
     // first), and their hashes.
@@ -364,7 +367,7 @@ private:
     const platform::Clock& clock_;
     platform::Services* services_;
     VideoStandard standard_;
-    VozavIvavStoreHooks hooks_;
+    VozavIvavStoreSite& site_;
     std::array<VozavIvavTable, kVozavIvavDomains + 1> tables_;
     // The clock millisecond NowAsDate last read the local time in, and what it read.
     mutable int64_t now_read_ms_ = 0;

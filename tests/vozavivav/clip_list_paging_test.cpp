@@ -82,25 +82,26 @@ struct Rules {
     std::vector<std::pair<std::string, int>> sent;   // block, tag
     std::vector<std::string> logs;
     int refreshes = 0;
-    VozavIvavStore store{clock, &services, VideoStandard::Ntsc, Hooks()};
-    VozavIvavPaging paging{loop, store, PHooks()};
+    struct Site : VozavIvavStoreSite {
+        Rules& r;
+        explicit Site(Rules& rules) : r(rules) {}
+        ServerDomain* StoreDomain(int d) override { return &r.domains[static_cast<size_t>(d)]; }
+    } site{*this};
+    VozavIvavStore store{clock, &services, VideoStandard::Ntsc, site};
+    // The paging's wire: what it sends, logs and refreshes, kept for the test.
+    struct Wire : ClipStoreWire {
+        Rules& r;
+        explicit Wire(Rules& rules) : r(rules) {}
+        void SendListBlock(int, std::string_view b, int tag) override { r.sent.emplace_back(std::string(b), tag); }
+        void RefreshGrid(int) override { ++r.refreshes; }
+        void WriteLog(std::string_view line) override { r.logs.emplace_back(line); }
+    } wire{*this};
+    VozavIvavPaging paging{loop, store, wire};
     Rules() {
         std::array<int32_t, 9> caps{};
         caps.fill(1000);
         store.AllocateVozavIvav(caps);
         domains[1].ListChannel = 4;
-    }
-    VozavIvavStoreHooks Hooks() {
-        VozavIvavStoreHooks h;
-        h.domain = [this](int d) { return &domains[static_cast<size_t>(d)]; };
-        return h;
-    }
-    PagingHooks PHooks() {
-        PagingHooks h;
-        h.send = [this](int, std::string_view b, int tag) { sent.emplace_back(std::string(b), tag); };
-        h.refresh_grid = [this](int) { ++refreshes; };
-        h.write_log = [this](std::string_view line) { logs.emplace_back(line); };
-        return h;
     }
     static VozavIvavListEntry Entry(const std::string& id) {
         VozavIvavListEntry e;

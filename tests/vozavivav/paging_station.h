@@ -32,7 +32,7 @@ inline std::string Raw(std::initializer_list<int> v) {
     return s;
 }
 
-struct PagingStation : SpotBaseGridRefresh {
+struct PagingStation : SpotBaseGridRefresh, ChannelServerAddress {
     platform::ManualClock clock{platform::LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4}};
     platform::EventLoop loop{clock};
     platform::TestServices services;
@@ -58,11 +58,12 @@ struct PagingStation : SpotBaseGridRefresh {
           store(clip_store.store()),
           paging(clip_store.paging()) {
         sim.Serve();
-        clip_store.hooks().server_address = [this](int) { return server_address; };
+        clip_store.roles().Register<ChannelServerAddress>(*this);
         link.roles().Register<SpotBaseGridRefresh>(*this);
     }
 
     void RefreshDomainGrid(int) override { ++refreshes; }
+    std::string ServerAddress(int) override { return server_address; }
 
     static Settings SettingsOf(int16_t size_code) {
         Settings s;

@@ -27,23 +27,25 @@ struct StoreFixture {
     std::array<ServerDomain, 9> domains{};
     std::vector<std::pair<int, int>> saved;                    // (domain, size code)
     std::vector<std::array<std::string, 3>> tree_nodes;        // parent, key, text
-    VozavIvavStore store{clock, &services, VideoStandard::Ntsc, Hooks()};
+    // The store's site: the fixture's domains, and what the store reports kept for the test.
+    struct Site : VozavIvavStoreSite {
+        StoreFixture& f;
+        explicit Site(StoreFixture& fixture) : f(fixture) {}
+        ServerDomain* StoreDomain(int d) override {
+            return d >= 0 && d <= 8 ? &f.domains[static_cast<size_t>(d)] : nullptr;
+        }
+        void SizeCodeRaised(int d, int code) override { f.saved.emplace_back(d, code); }
+        void AddTreeNode(const std::string& p, const std::string& k, const std::string& t) override {
+            f.tree_nodes.push_back({p, k, t});
+        }
+    } site{*this};
+    VozavIvavStore store{clock, &services, VideoStandard::Ntsc, site};
 
     explicit StoreFixture(int32_t capacity = 10000) {
         std::array<int32_t, 9> caps{};
         caps.fill(capacity);
         caps[0] = 0;
         store.AllocateVozavIvav(caps);
-    }
-
-    VozavIvavStoreHooks Hooks() {
-        VozavIvavStoreHooks h;
-        h.domain = [this](int d) { return d >= 0 && d <= 8 ? &domains[static_cast<size_t>(d)] : nullptr; };
-        h.save_settings = [this](int d, int code) { saved.emplace_back(d, code); };
-        h.add_tree_node = [this](const std::string& p, const std::string& k, const std::string& t) {
-            tree_nodes.push_back({p, k, t});
-        };
-        return h;
     }
 
     // A parent clip with the given ID and everything else empty.
