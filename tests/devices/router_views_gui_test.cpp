@@ -85,6 +85,16 @@ TEST(RouterViewsGui, TheOverallVtrViewColoursEachDeck) {
     auto* v = dynamic_cast<qvx::frmOAVTR*>(t.st->views().Window(qvx::ViewKindId::OverallVtrView));
     ASSERT_NE(v, nullptr);
     t.Advance(3100);
+    // The deck server answers over a real socket: on a busy computer an answer may come after the
+    // clock's step, and shows at the view's next refresh.
+    const auto every_deck_shown = [&] {
+        for (int vtr = 1; vtr <= 16; ++vtr) {
+            const std::string shown = v->gridOA.TextMatrix(vtr, 1);
+            if (vtr != 12 && vtr != 13 && (shown.empty() || shown == "No")) return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 100 && !every_deck_shown(); ++i) t.Advance(100);
     Settle();
     gui::Renderer& r = session.renderer();
     QWidget* w = r.WindowOf(*v);
