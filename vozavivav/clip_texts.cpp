@@ -1,5 +1,7 @@
 #include "vozavivav/clip_texts.h"
 
+#include "vozavivav/large_pages.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,8 +14,6 @@
 namespace qvx {
 
 namespace {
-
-constexpr size_t kLargePage = size_t{2} << 20;
 
 size_t PageSize() {
     static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -54,17 +54,10 @@ void PageMemory::Fresh(size_t bytes, bool take_now) {
     if (size >= kLargePage && size % kLargePage == 0) {
         // A whole number of large pages on a large-page boundary: the kernel may back all of it
         // with large pages, none of them part used.
-        char* p = Map(size + kLargePage);
-        const auto begin = reinterpret_cast<uintptr_t>(p);
-        const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
-        if (aligned > begin) munmap(p, aligned - begin);
-        const uintptr_t end = begin + size + kLargePage;
-        if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-        data_ = reinterpret_cast<char*>(aligned);
+        void* p = MapLargePages(size);
+        if (!p) throw std::bad_alloc();
+        data_ = static_cast<char*>(p);
         size_ = size;
-#ifdef MADV_HUGEPAGE
-        (void)madvise(data_, size_, MADV_HUGEPAGE);
-#endif
     } else {
         data_ = Map(size);
         size_ = size;

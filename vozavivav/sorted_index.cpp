@@ -1,5 +1,7 @@
 #include "vozavivav/sorted_index.h"
 
+#include "vozavivav/large_pages.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -12,42 +14,8 @@
 namespace qvx {
 
 namespace {
-
-constexpr size_t kLargePage = size_t{2} << 20;
-
-}  // namespace
-
-void AdviseLargePages(const void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (begin + bytes) & ~(kLargePage - 1);
-    // Only advice: where the kernel keeps small pages the table works the same.
-    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-namespace {
 // n rounded up to a whole number of units.
 constexpr size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
-
-// size bytes (a whole number of 2 MB) mapped for themselves, 2 MB-aligned and advised for large
-// pages; nullptr when the system has no room.
-void* MapLargePages(size_t size, int flags) {
-    // Mapped with a page of slack, the unaligned ends given back.
-    void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    if (aligned > begin) munmap(raw, aligned - begin);
-    const uintptr_t end = begin + size + kLargePage;
-    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    AdviseLargePages(reinterpret_cast<void*>(aligned), size);
-    return reinterpret_cast<void*>(aligned);
-}
 
 thread_local WorkArena* current_arena = nullptr;
 // Address space a work arena reserves: a full load of a million clips takes about 100 MB at

@@ -50,11 +50,6 @@ struct IndexKey {
 #pragma pack(pop)
 static_assert(sizeof(IndexKey) == 12);
 
-// Asks the kernel to back a large table with 2 MB pages where it can: a catalogue of 100,000
-// clips otherwise takes tens of thousands of separate first-touch page faults while it loads.
-// Only the whole 2 MB stretches inside [data, data + bytes) are advised; no effect elsewhere.
-void AdviseLargePages(const void* data, size_t bytes);
-
 // Memory for working tables of a large load, from 2 MB on taken 2 MB-aligned and advised for
 // large pages (one page fault and one address-cache entry per 2 MB instead of per 4 kB); smaller
 // sizes come from the heap as usual.

@@ -12,6 +12,7 @@
 #include "core/text_utils.h"
 #include "platform/services.h"
 #include "text/text_order.h"
+#include "vozavivav/large_pages.h"
 #include "vozavivav/side_by_side.h"
 
 namespace qvx {

@@ -1,0 +1,21 @@
+// Memory of the clip tables and indexes in 2 MB pages where the kernel gives them: a load of a
+// million clips touches hundreds of megabytes, and large pages keep the walks over it out of the
+// translation misses.
+#pragma once
+
+#include <cstddef>
+
+namespace qvx {
+
+inline constexpr size_t kLargePage = size_t{2} << 20;
+
+// Advises the kernel to back the whole 2 MB pages inside [data, data + bytes) with large pages.
+// Only advice: where the kernel keeps small pages the memory works the same.
+void AdviseLargePages(const void* data, size_t bytes);
+
+// size bytes (a whole number of 2 MB) mapped for themselves (mmap flags added to a private
+// anonymous mapping), 2 MB-aligned and advised for large pages; nullptr when the system has no
+// room. Given back with munmap(p, size).
+void* MapLargePages(size_t size, int flags = 0);
+
+}  // namespace qvx
