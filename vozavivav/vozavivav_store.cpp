@@ -1380,7 +1380,7 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         std::replace(v.begin(), v.end(), '*', ' ');
         term.bare = std::string(Trim(v));
         term.folded = FoldForOrder(term.bare);
-        term.day = ToCivil(ParseClipDate(term.bare).value_or(0));
+        term.day = DayOf(ParseClipDate(term.bare).value_or(0));
         term.plain = std::all_of(term.folded.begin(), term.folded.end(),
                                  [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; });
         using Test = VozavIvavFilterTerm::Test;
@@ -1469,8 +1469,7 @@ bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts&
     std::string& scratch = fold_scratch_;
     for (const VozavIvavFilterTerm::FieldTest& ft : term.tests) {
         if (ft.test == VozavIvavFilterTerm::Test::RecordDay) {
-            const CivilDate have = ToCivil(row.RecordDate);
-            if (term.day.year == have.year && term.day.month == have.month && term.day.day == have.day) return true;
+            if (DayOf(row.RecordDate) == term.day) return true;
             continue;
         }
         if (ft.test == VozavIvavFilterTerm::Test::Like && term.folded.empty()) return true;
