@@ -111,9 +111,7 @@ double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillD
 uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
 
 DateValue LocalNowAsDate(const platform::Clock& clock) {
-    const platform::LocalDateTime t = clock.LocalNow();
-    return DateSerial(t.year, t.month, t.day) +
-           (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
+    return DateTimeOf(clock.LocalNow());
 }
 
 // The keys an index stores order as unsigned numbers in the index's own order: a descending

@@ -51,7 +51,7 @@ TEST_F(UdpLoopback, ADatagramArrivesWholeWithItsSendersAddressAndPort) {
     clock.Advance(0ms);
     ASSERT_EQ(a->got.size(), 2u);
     EXPECT_EQ(a->got[0].data, block);
-    EXPECT_EQ(a->got[0].host, "127.0.0.1");
+    EXPECT_EQ(a->got[0].host.Text(), "127.0.0.1");
     EXPECT_EQ(a->got[0].port, b->socket.LocalPort());
     EXPECT_EQ(a->got[1].data, "second");
 }
