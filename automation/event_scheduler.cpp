@@ -234,7 +234,7 @@ void EventScheduler::timeMain_Timer() {
         next_index_[static_cast<size_t>(ch)] = 0;
         next_slot_[static_cast<size_t>(ch)] = 0;
     }
-    const DateValue today = DateSerial(t.year, t.month, t.day);
+    const DateValue today = DateOf(t);
     if (today != today_) refused_.clear();
     today_ = today;
     weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
