@@ -303,7 +303,7 @@ void EventScheduler::timeMain_Timer() {
         ScheduleNextTick();
         return;
     }
-    const DateValue today = DateSerial(t.year, t.month, t.day);
+    const DateValue today = DateOf(t);
     if (today != today_) refused_.clear();
     today_ = today;
     weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;

@@ -48,8 +48,7 @@ platform::EventLoop& StationContacts::loop() const { return st_.loop(); }
 platform::LocalDateTime StationContacts::LocalNow() const { return st_.loop().clock().LocalNow(); }
 
 DateValue StationContacts::Today() const {
-    const platform::LocalDateTime t = LocalNow();
-    return DateSerial(t.year, t.month, t.day);
+    return DateOf(LocalNow());
 }
 
 double StationContacts::NowSeconds() const {

@@ -74,7 +74,7 @@ struct BenchStation {
         deck = static_cast<uint8_t>(sent[2]);
         for (int view = 1; view <= panels; ++view)
             if (qvx::frmVTR* p = dl->vtr_panels().Panel(view); p && p->Deck() == deck) panel = p;
-        answer.host = "127.0.0.1";
+        answer.host = platform::Ipv4Address{0x7F000001};   // 127.0.0.1
         answer.port = 9;
         answer.data = sent.substr(0, qvx::kDeviceServerHeaderSize);
     }

@@ -22,8 +22,8 @@ std::string Two(long long v) {
     return buf;
 }
 
-// The day of a date value: its whole part (a negative date's fraction is its time of day too).
-long long DayOf(DateValue date) {
+// The day number of a date value: its whole part (a negative date's fraction is its time of day too).
+long long DayNumber(DateValue date) {
     if (!std::isfinite(date)) return 0;
     if (date > 3e6) date = 3e6;
     if (date < -3e6) date = -3e6;
@@ -36,16 +36,14 @@ DateValue DateSerial(long long year, long long month, long long day) {
     return static_cast<DateValue>((platform::CivilDay(year, month, day) - kZeroDate).count());
 }
 
-DateValue DateOf(const platform::LocalDateTime& t) { return DateSerial(t.year, t.month, t.day); }
+platform::Date DayOf(DateValue date) { return platform::Date(kZeroDate + std::chrono::days{DayNumber(date)}); }
+
+DateValue DateValueOf(platform::Date day) { return static_cast<DateValue>((day.Days() - kZeroDate).count()); }
+
+DateValue DateOf(const platform::LocalDateTime& t) { return DateValueOf(t.ToDate()); }
 
 DateValue DateTimeOf(const platform::LocalDateTime& t) {
     return DateOf(t) + (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
-}
-
-CivilDate ToCivil(DateValue date) {
-    const std::chrono::year_month_day c = platform::CivilDate(kZeroDate + std::chrono::days{DayOf(date)});
-    return {static_cast<int>(c.year()), static_cast<int>(static_cast<unsigned>(c.month())),
-            static_cast<int>(static_cast<unsigned>(c.day()))};
 }
 
 DateValue ParseDateYmd(std::string_view text) {
@@ -55,19 +53,22 @@ DateValue ParseDateYmd(std::string_view text) {
     const auto d = CInt32(Val(Mid(text, 7, 2)));
     if (!y || !m || !d) return 0;
     const DateValue date = DateSerial(*y, *m, *d);
-    const CivilDate c = ToCivil(date);
-    if (c.year < 100 || c.year > 9999) return 0;
+    const int year = DayOf(date).Year();
+    if (year < 100 || year > 9999) return 0;
     return date;
 }
 
 std::string FormatDateYmd(DateValue date) {
-    const CivilDate c = ToCivil(date);
-    return std::to_string(c.year) + Two(c.month) + Two(c.day);
+    const std::chrono::year_month_day c = DayOf(date).Civil();
+    return std::to_string(static_cast<int>(c.year())) + Two(static_cast<unsigned>(c.month())) +
+           Two(static_cast<unsigned>(c.day()));
 }
 
 std::string FormatDateMdy(DateValue date) {
-    const CivilDate c = ToCivil(date);
-    return Two(c.month) + "/" + Two(c.day) + "/" + Two(((c.year % 100) + 100) % 100);
+    const std::chrono::year_month_day c = DayOf(date).Civil();
+    const int year = static_cast<int>(c.year());
+    return Two(static_cast<unsigned>(c.month())) + "/" + Two(static_cast<unsigned>(c.day())) + "/" +
+           Two(((year % 100) + 100) % 100);
 }
 
 TimecodeText ShiftTimecodeMinutes(VideoStandard standard, std::string_view timecode,

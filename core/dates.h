@@ -4,10 +4,11 @@
 // a server disk), a status byte as its eight bits and a 16-bit number as two bytes. Free functions
 // without state that never show a message.
 //
-// A date is a value (DateValue): a count of days from the zero date, 30 December 1899; a fraction
-// of a day is the time of day, which these operations ignore. It stays a value wherever the
-// station keeps or compares it (EventBase records, the clip store's rows and indexes) and becomes
-// text only where it is shown or written. The calendar is the one of platform/calendar.h.
+// A date value (DateValue) is a moment as the station's records keep it: a count of days from the
+// zero date, 30 December 1899, and a fraction of a day that is the time of day, which these
+// operations ignore. It stays a value wherever the station keeps or compares it (EventBase
+// records, the clip store's rows and indexes) and becomes text only where it is shown or written.
+// Its calendar day is a platform::Date (DayOf), the one date type of platform/calendar.h.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "core/timecode.h"
+#include "platform/calendar.h"
 #include "platform/clock.h"
 
 namespace qvx {
@@ -31,10 +33,10 @@ DateValue DateSerial(long long year, long long month, long long day);
 DateValue DateOf(const platform::LocalDateTime& local);
 DateValue DateTimeOf(const platform::LocalDateTime& local);
 
-struct CivilDate {
-    int year = 1899, month = 12, day = 30;
-};
-CivilDate ToCivil(DateValue date);
+// The calendar day of a date value (a negative value's fraction is its time of day too), and the
+// date value of a day's start.
+platform::Date DayOf(DateValue date);
+DateValue DateValueOf(platform::Date day);
 
 // "yyyymmdd" read by the number-reading rule at positions 1-4, 5-6 and 7-8 with roll-over; the
 // zero date for any other length, and for a date outside the years 100 to 9999.

@@ -32,10 +32,8 @@ NetworkLink::NetworkLink(DeviceServer& ds) : ds_(ds) {
         s.udp->OnDataArrival = [this, n](const platform::Datagram& d) {
             // Only the router's own datagrams are its answers.
             const platform::UdpSocket& u = *slots_[Index(n)].udp;
-            const auto from = platform::MakeIpv4Address(d.host, d.port, false);
-            const auto router = platform::MakeIpv4Address(u.RemoteHost(), u.RemotePort(), false);
-            if (from && router && from->sin_addr.s_addr == router->sin_addr.s_addr && from->sin_port == router->sin_port)
-                Answered(n, d.data);
+            const auto router = platform::Ipv4Address::OfHost(u.RemoteHost());
+            if (router && *router == d.host && d.port == u.RemotePort()) Answered(n, d.data);
         };
     }
 }

@@ -9,11 +9,10 @@ namespace brindle {
 
 namespace {
 
-// Two address texts name the same IPv4 address ("localhost" and "127.0.0.1" included).
-bool SameAddress(const std::string& a, const std::string& b) {
-    const auto x = platform::MakeIpv4Address(a, 0, false);
-    const auto y = platform::MakeIpv4Address(b, 0, false);
-    return x && y && x->sin_addr.s_addr == y->sin_addr.s_addr;
+// Whether a sender is the address a setting names ("localhost" is 127.0.0.1).
+bool SameAddress(platform::Ipv4Address sender, const std::string& setting) {
+    const auto want = platform::Ipv4Address::OfHost(setting);
+    return want && *want == sender;
 }
 
 constexpr size_t kMaxLoggedHosts = 64;
@@ -31,7 +30,7 @@ StationService::StationService(DeviceServer& ds) : ds_(ds) {
 
 StationService::~StationService() = default;
 
-bool StationService::Obeyed(int n, const std::string& host) const {
+bool StationService::Obeyed(int n, platform::Ipv4Address host) const {
     const DeviceServerSettings& s = ds_.settings();
     if (n >= 1 && n <= kNetworkCards && SameAddress(host, s.NetworkCards[static_cast<size_t>(n)].IpAddress))
         return true;
@@ -44,7 +43,7 @@ void StationService::ws_DataArrival(int n, const platform::Datagram& d) {
     if (!Obeyed(n, d.host)) {
         ++refused_;
         if (refused_hosts_logged_.size() < kMaxLoggedHosts && refused_hosts_logged_.insert(d.host).second)
-            ds_.Notice("Datagrams from " + d.host + " refused: not a station of this device server.");
+            ds_.Notice("Datagrams from " + d.host.Text() + " refused: not a station of this device server.");
         else if (ds_.OnNoticesChanged)
             ds_.OnNoticesChanged();
         return;

@@ -40,7 +40,7 @@ public:
     std::string Answer(std::string_view datagram);
 
     // Whether a datagram from `host` on card n is obeyed.
-    bool Obeyed(int n, const std::string& host) const;
+    bool Obeyed(int n, platform::Ipv4Address host) const;
     uint64_t RefusedDatagrams() const { return refused_; }
     uint64_t AnsweredDatagrams() const { return answered_; }
 
@@ -49,7 +49,7 @@ private:
     std::array<std::unique_ptr<platform::UdpSocket>, 5> ws_;
     uint64_t refused_ = 0;
     uint64_t answered_ = 0;
-    std::set<std::string> refused_hosts_logged_;
+    std::set<platform::Ipv4Address> refused_hosts_logged_;
 };
 
 }  // namespace brindle

@@ -25,12 +25,10 @@ int PortOf(const std::string& text) {
     return static_cast<int>(v);
 }
 
-// Whether two host texts name the same IPv4 address ("localhost" and "127.0.0.1" do).
-bool SameHost(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    const auto x = platform::MakeIpv4Address(a, 0, false);
-    const auto y = platform::MakeIpv4Address(b, 0, false);
-    return x && y && x->sin_addr.s_addr == y->sin_addr.s_addr;
+// Whether a sender is the address a host text names ("localhost" is 127.0.0.1).
+bool SameHost(platform::Ipv4Address sender, const std::string& host) {
+    const auto want = platform::Ipv4Address::OfHost(host);
+    return want && *want == sender;
 }
 
 // A status or time request of a deck with the ordinary tag: the link's idle poll, or a poll an

@@ -120,11 +120,10 @@ void ProcLink::timePROCCTS_Timer(int card) {
     if (t) t->SetEnabled(false);
 }
 
-bool ProcLink::FromUnit(int16_t unit, const std::string& host) const {
+bool ProcLink::FromUnit(int16_t unit, platform::Ipv4Address host) const {
     if (!ValidUnit(unit)) return false;
-    const auto want = platform::MakeIpv4Address(std::string(Trim(units_.ProcIPAddress[U(unit)])), 0, false);
-    const auto got = platform::MakeIpv4Address(host, 0, false);
-    return want && got && want->sin_addr.s_addr == got->sin_addr.s_addr;
+    const auto want = platform::Ipv4Address::OfHost(std::string(Trim(units_.ProcIPAddress[U(unit)])));
+    return want && *want == host;
 }
 
 void ProcLink::wsPROC_DataArrival(int card, const platform::Datagram& datagram) {

@@ -93,7 +93,7 @@ private:
     static bool ValidCard(int card) { return card >= 1 && card <= kProcCards; }
     static bool ValidUnit(int unit) { return unit >= 1 && unit <= kProcUnitCount; }
     void Transmit(int card, const ProcQueueEntry& entry);
-    bool FromUnit(int16_t unit, const std::string& host) const;
+    bool FromUnit(int16_t unit, platform::Ipv4Address host) const;
 
     ProcUnitSettings& units_;
     ProcLinkPorts ports_;

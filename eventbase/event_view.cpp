@@ -24,13 +24,6 @@ constexpr int kFileHeight = 285;
 constexpr int kGridTop = 900;
 constexpr int kStatusHeight = 330;
 
-platform::CalendarDate ToCalendar(DateValue d) {
-    const CivilDate c = ToCivil(d);
-    return {c.year, c.month, c.day};
-}
-
-DateValue FromCalendar(const platform::CalendarDate& c) { return DateSerial(c.year, c.month, c.day); }
-
 }  // namespace
 
 frmEvent::frmEvent(Station& station, EventBaseStore& store)
@@ -103,7 +96,7 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
 void frmEvent::Form_Load() {
     cmbVIEW.Clear();
     for (int t = 478; t <= 481; ++t) cmbVIEW.AddItem(st_.Text(t));
-    dpVIEW.SetValue(ToCalendar(store_.Today()));
+    dpVIEW.SetValue(DayOf(store_.Today()));
     cmbVIEW.SetListIndex(0);
     timeRedundancy_Timer();
     timeRedundancy.SetEnabled(true);
@@ -149,15 +142,15 @@ void frmEvent::cmbVIEW_Click() {
         dpVIEW.SetEnabled(true);
     } else {
         dpVIEW.SetEnabled(false);
-        dpVIEW.SetValue(ToCalendar(store_.Today()));
+        dpVIEW.SetValue(DayOf(store_.Today()));
     }
-    store_.view.EventViewDate = FromCalendar(dpVIEW.Value());
+    store_.view.EventViewDate = DateValueOf(dpVIEW.Value());
     store_.FillEventGrid();
     FocusGrid();
 }
 
 void frmEvent::dpVIEW_Change() {
-    store_.view.EventViewDate = FromCalendar(dpVIEW.Value());
+    store_.view.EventViewDate = DateValueOf(dpVIEW.Value());
     store_.FillEventGrid();
     FocusGrid();
 }

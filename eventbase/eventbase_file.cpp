@@ -96,9 +96,9 @@ public:
     void Date(DateValue d) {
         Sep();
         if (!std::isfinite(d)) d = 0;
-        const CivilDate c = ToCivil(d);
+        const platform::Date c = DayOf(d);
         char buf[48];
-        std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d", c.year, c.month, c.day);
+        std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d", c.Year(), c.Month(), c.Day());
         out_ += buf;
         const double frac = d - std::trunc(d);
         if (frac != 0) {
@@ -371,9 +371,9 @@ private:
         if (t.size() < 10 || t[4] != '-' || t[7] != '-') throw ReadFailure{TypeMismatch()};
         const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
         if (y < 100 || m < 1 || m > 12 || d < 1 || d > 31) throw ReadFailure{TypeMismatch()};
-        DateValue date = DateSerial(y, m, d);
-        const CivilDate back = ToCivil(date);
-        if (back.month != m || back.day != d) throw ReadFailure{TypeMismatch()};   // 31 April
+        const std::optional<platform::Date> day = platform::Date::FromExact(y, m, d);
+        if (!day) throw ReadFailure{TypeMismatch()};   // 31 April
+        const DateValue date = DateValueOf(*day);
         if (t.size() == 10) return date;
         if (t.size() != 19 || t[10] != ' ' || t[13] != ':' || t[16] != ':') throw ReadFailure{TypeMismatch()};
         const int hh = digits(11, 2), mm = digits(14, 2), ss = digits(17, 2);

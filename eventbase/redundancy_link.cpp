@@ -28,6 +28,14 @@ constexpr char kTypeEndOfTable = 0x0A;
 constexpr int kTypeFirstSection = 11;
 constexpr int kTypeLastSection = kTypeFirstSection + kEventSectionCount - 1;   // 23
 
+// Whether a sender is the partner a setting names. The setting is read as a dotted address only,
+// which names a sender exactly when it reads as the sender's own dotted text: "localhost" or a
+// blank setting names no partner.
+bool IsPeer(const std::string& setting, platform::Ipv4Address sender) {
+    const auto peer = platform::Ipv4Address::OfDotted(setting);
+    return peer && *peer == sender;
+}
+
 const std::string kNoDataAnswer("\x00\x10\x01", 3);
 
 int TypeOf(std::string_view message) {
@@ -100,8 +108,7 @@ std::string RedundancyLink::PeerAddress(int link) const {
 bool RedundancyLink::FromPartner(const platform::Datagram& d, int port) const {
     if (d.port != port) return false;
     for (int n = 1; n <= kRedundancyLinks; ++n) {
-        const std::string peer = PeerAddress(n);
-        if (!peer.empty() && peer == d.host) return true;
+        if (IsPeer(PeerAddress(n), d.host)) return true;
     }
     return false;
 }
@@ -274,7 +281,7 @@ void RedundancyLink::OnAnswer(int link, const platform::Datagram& d) {
     if (!LinkOn() || Role() == StationRole::Master) return;
     if (link != link_index_ || d.data.empty()) return;
     const std::string peer = PeerAddress(link);
-    if (peer.empty() || d.host != peer || d.port != partner_request_port_) return;
+    if (!IsPeer(peer, d.host) || d.port != partner_request_port_) return;
     if (!AnswersLastRequest(d.data)) return;
 
     resend_count_ = 0;

@@ -70,11 +70,8 @@ int SortedPosition(const Items& items, const std::string& text) {
     return pos;
 }
 
-int DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-    return days[month - 1];
-}
+// The years a date control shows.
+bool InCalendarRange(const Date& d) { return d.Year() >= 1 && d.Year() <= 9999; }
 
 }  // namespace
 
@@ -1367,11 +1364,6 @@ void Menu::CopyFrom(const Control& other) {
 
 // --- Dates -----------------------------------------------------------------------------------
 
-bool CalendarDate::Valid() const {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month);
-}
-
 DatePicker::DatePicker(Form& form, std::string name)
     : Control(form, ControlKind::DatePicker, std::move(name)) {
     SetBackColor(kWindowBack);
@@ -1382,13 +1374,13 @@ DatePicker::DatePicker(Control& container, std::string name)
     SetBackColor(kWindowBack);
     Move(0, 0, 1695, 315);
 }
-void DatePicker::SetValue(const CalendarDate& d) {
-    if (!d.Valid() || d < min_ || d > max_ || d == value_) return;
+void DatePicker::SetValue(const Date& d) {
+    if (!InCalendarRange(d) || d < min_ || d > max_ || d == value_) return;
     value_ = d;
     Notify(Prop::Value);
 }
-void DatePicker::SetMinDate(const CalendarDate& d) {
-    if (!d.Valid() || d > max_) return;
+void DatePicker::SetMinDate(const Date& d) {
+    if (!InCalendarRange(d) || d > max_) return;
     min_ = d;
     Notify(Prop::Range);
     if (value_ < min_) {
@@ -1396,8 +1388,8 @@ void DatePicker::SetMinDate(const CalendarDate& d) {
         Notify(Prop::Value);
     }
 }
-void DatePicker::SetMaxDate(const CalendarDate& d) {
-    if (!d.Valid() || d < min_) return;
+void DatePicker::SetMaxDate(const Date& d) {
+    if (!InCalendarRange(d) || d < min_) return;
     max_ = d;
     Notify(Prop::Range);
     if (value_ > max_) {
@@ -1405,9 +1397,9 @@ void DatePicker::SetMaxDate(const CalendarDate& d) {
         Notify(Prop::Value);
     }
 }
-void DatePicker::UserSetValue(const CalendarDate& d) {
+void DatePicker::UserSetValue(const Date& d) {
     EventScope scope(desktop());
-    if (!AcceptsUserInput() || !d.Valid() || d < min_ || d > max_ || d == value_) return;
+    if (!AcceptsUserInput() || !InCalendarRange(d) || d < min_ || d > max_ || d == value_) return;
     value_ = d;
     Notify(Prop::Value);
     Raise(OnChange);
@@ -1430,23 +1422,23 @@ MonthView::MonthView(Control& container, std::string name)
     SetBackColor(kWindowBack);
     Move(0, 0, 3900, 2820);
 }
-void MonthView::SetValue(const CalendarDate& d) {
-    if (!d.Valid() || d == value_) return;
+void MonthView::SetValue(const Date& d) {
+    if (!InCalendarRange(d) || d == value_) return;
     value_ = d;
     Notify(Prop::Value);
 }
-void MonthView::UserClickDate(const CalendarDate& d) {
+void MonthView::UserClickDate(const Date& d) {
     EventScope scope(desktop());
-    if (!AcceptsUserInput() || !d.Valid()) return;
+    if (!AcceptsUserInput() || !InCalendarRange(d)) return;
     SetValue(d);
-    const CalendarDate copy = d;
+    const Date copy = d;
     Raise(OnDateClick, copy);
 }
-void MonthView::UserDblClickDate(const CalendarDate& d) {
+void MonthView::UserDblClickDate(const Date& d) {
     EventScope scope(desktop());
-    if (!AcceptsUserInput() || !d.Valid()) return;
+    if (!AcceptsUserInput() || !InCalendarRange(d)) return;
     SetValue(d);
-    const CalendarDate copy = d;
+    const Date copy = d;
     Raise(OnDateDblClick, copy);
 }
 void MonthView::CopyFrom(const Control& other) {

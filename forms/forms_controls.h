@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/forms_control.h"
+#include "platform/calendar.h"
 
 namespace platform {
 
@@ -997,14 +998,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-struct CalendarDate {
-    int year = 2000;
-    int month = 1;
-    int day = 1;
-    friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
-    bool Valid() const;
-};
-
 // The date picker: a date in a drop-down calendar. Setting Value from code raises no event;
 // the operator's choice raises Change.
 class DatePicker : public Control {
@@ -1014,23 +1007,23 @@ public:
 
     bool CanTakeFocus() const override { return true; }
 
-    CalendarDate Value() const { return value_; }
-    void SetValue(const CalendarDate& d);            // ignored when invalid or out of range
-    CalendarDate MinDate() const { return min_; }
-    CalendarDate MaxDate() const { return max_; }
-    void SetMinDate(const CalendarDate& d);
-    void SetMaxDate(const CalendarDate& d);
+    Date Value() const { return value_; }
+    void SetValue(const Date& d);            // ignored out of range
+    Date MinDate() const { return min_; }
+    Date MaxDate() const { return max_; }
+    void SetMinDate(const Date& d);
+    void SetMaxDate(const Date& d);
 
     std::function<void()> OnChange;
-    void UserSetValue(const CalendarDate& d);
+    void UserSetValue(const Date& d);
 
 protected:
     void CopyFrom(const Control& other) override;
 
 private:
-    CalendarDate value_;
-    CalendarDate min_{1601, 1, 1};
-    CalendarDate max_{9999, 12, 31};
+    Date value_;
+    Date min_ = Date::FromCivil(1601, 1, 1);
+    Date max_ = Date::FromCivil(9999, 12, 31);
 };
 
 // The month view: a calendar of one month; a click or double-click on a day raises DateClick
@@ -1042,19 +1035,19 @@ public:
 
     bool CanTakeFocus() const override { return true; }
 
-    CalendarDate Value() const { return value_; }
-    void SetValue(const CalendarDate& d);
+    Date Value() const { return value_; }
+    void SetValue(const Date& d);
 
-    std::function<void(const CalendarDate& date)> OnDateClick;
-    std::function<void(const CalendarDate& date)> OnDateDblClick;
-    void UserClickDate(const CalendarDate& d);
-    void UserDblClickDate(const CalendarDate& d);
+    std::function<void(const Date& date)> OnDateClick;
+    std::function<void(const Date& date)> OnDateDblClick;
+    void UserClickDate(const Date& d);
+    void UserDblClickDate(const Date& d);
 
 protected:
     void CopyFrom(const Control& other) override;
 
 private:
-    CalendarDate value_;
+    Date value_;
 };
 
 // ---------------------------------------------------------------------------------------------

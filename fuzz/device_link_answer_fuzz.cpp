@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h->link->SendDeviceServerCommand(0, 1, "", 0);
     std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
     platform::Datagram d;
-    d.host = "127.0.0.1";
+    d.host = platform::Ipv4Address{0x7F000001};   // 127.0.0.1
     d.port = (mode & 4) ? 891 : 890;
     d.data = (mode & 1) ? h->link->LastSent(1).substr(0, 4) + body : body;
     h->link->wsDS_DataArrival(1, d);

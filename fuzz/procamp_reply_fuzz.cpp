@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A frame in flight on card 1, then the datagram from the unit's address.
     h->link.SendProcCommand(true, unit, std::string("\x21\x10", 2), tag);
     platform::Datagram d;
-    d.host = "127.0.0.1";
+    d.host = platform::Ipv4Address{0x7F000001};   // 127.0.0.1
     d.port = 4750;
     if (answer) {
         d.data = std::string(1, '\x55') + qvx::StuffFrameBytes(std::string{0x32, 0x32, static_cast<char>(unit),

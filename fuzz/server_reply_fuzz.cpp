@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reception path, from the channel's own server.
     h->link.queue().SetInFlight(channel, answer_in_flight ? std::string(reply.header) + std::string(2, '\0')
                                                           : std::string("1\0\0" "0", 4));
-    h->link.wsSV_DataArrival(channel, platform::Datagram{datagram, "127.0.0.1", 331});
-    h->link.wsSV_DataArrival(channel, platform::Datagram{datagram, "127.0.0.2", 331});   // foreign
+    h->link.wsSV_DataArrival(channel, platform::Datagram{datagram, platform::Ipv4Address{0x7F000001}, 331});
+    h->link.wsSV_DataArrival(channel, platform::Datagram{datagram, platform::Ipv4Address{0x7F000002}, 331});   // foreign
     return 0;
 }

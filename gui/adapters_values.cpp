@@ -16,8 +16,9 @@ using namespace platform;
 
 namespace {
 
-QDate ToQDate(const CalendarDate& d) { return QDate(d.year, d.month, d.day); }
-CalendarDate FromQDate(const QDate& d) { return CalendarDate{d.year(), d.month(), d.day()}; }
+QDate ToQDate(const Date& d) { return QDate(d.Year(), d.Month(), d.Day()); }
+// A null date (no day at all) falls outside the controls' years, which ignore it.
+Date FromQDate(const QDate& d) { return Date::FromCivil(d.year(), d.month(), d.day()); }
 
 // --- UpDown -----------------------------------------------------------------------------------
 

@@ -361,20 +361,18 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
     lblSubED.OnClick = [this] {
         picDATE.SetVisible(true);
         if (const auto date = ParseShortDate(Trim(lblSubED.Caption()))) {
-            const CivilDate d = ToCivil(*date);
-            dateED.SetValue(platform::CalendarDate{d.year, d.month, d.day});
+            dateED.SetValue(DayOf(*date));
         }
     };
-    dateED.OnDateClick = [this](const platform::CalendarDate&) {
+    dateED.OnDateClick = [this](const platform::Date&) {
         if (cmdDATEOK.Visible() && picDATE.Visible()) cmdDATEOK.SetFocus();
     };
     const auto take_date = [this] {
-        const platform::CalendarDate d = dateED.Value();
-        lblSubED.SetCaption(ShortDateText(DateSerial(d.year, d.month, d.day)));
+        lblSubED.SetCaption(ShortDateText(DateValueOf(dateED.Value())));
         picDATE.SetVisible(false);
     };
     cmdDATEOK.OnClick = take_date;
-    dateED.OnDateDblClick = [take_date](const platform::CalendarDate&) { take_date(); };
+    dateED.OnDateDblClick = [take_date](const platform::Date&) { take_date(); };
     cmdDATECAN.OnClick = [this] { picDATE.SetVisible(false); };
 
     // The pictures each button shows, starting at rest.

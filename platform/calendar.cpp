@@ -21,4 +21,12 @@ std::chrono::sys_days CivilDay(int64_t year, int64_t month, int64_t day) {
     return first + std::chrono::days{cycles * kDaysPer400Years + (day - 1)};
 }
 
+std::optional<Date> Date::FromExact(int year, int month, int day) {
+    if (year < -32767 || year > 32767 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    const std::chrono::year_month_day c{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                        std::chrono::day{static_cast<unsigned>(day)}};
+    if (!c.ok()) return std::nullopt;
+    return Date(std::chrono::sys_days{c});
+}
+
 }  // namespace platform

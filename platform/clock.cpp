@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "platform/calendar.h"
 #include "platform/event_loop.h"
 
 namespace platform {
@@ -19,8 +18,8 @@ LocalDateTime LocalDateTime::Plus(int64_t ms) const {
     const int64_t day_shift = FloorDiv(in_day, day_ms);
     in_day -= day_shift * day_ms;
     LocalDateTime r;
-    const std::chrono::sys_days date = CivilDay(year, month, day) + std::chrono::days{day_shift};
-    const std::chrono::year_month_day c = CivilDate(date);
+    const Date date = ToDate() + std::chrono::days{day_shift};
+    const std::chrono::year_month_day c = date.Civil();
     r.year = static_cast<int>(c.year());
     r.month = static_cast<int>(static_cast<unsigned>(c.month()));
     r.day = static_cast<int>(static_cast<unsigned>(c.day()));
@@ -28,7 +27,7 @@ LocalDateTime LocalDateTime::Plus(int64_t ms) const {
     r.second = static_cast<int>(in_day / 1000 % 60);
     r.minute = static_cast<int>(in_day / 60'000 % 60);
     r.hour = static_cast<int>(in_day / 3'600'000);
-    r.weekday = static_cast<int>(std::chrono::weekday{date}.c_encoding());
+    r.weekday = date.Weekday();
     return r;
 }
 

@@ -7,11 +7,14 @@
 #include <map>
 #include <optional>
 
+#include "platform/calendar.h"
+
 namespace platform {
 
 class EventLoop;
 
-// A local calendar date and time of day, as the computer shows it.
+// A local calendar date and time of day, as the computer shows it: a reading of the clock (and of
+// a server's file time), kept as the fields it is shown and set with. Its date is ToDate().
 struct LocalDateTime {
     int year = 2000;
     int month = 1;        // 1..12
@@ -24,6 +27,7 @@ struct LocalDateTime {
 
     // Adds whole milliseconds, carrying into seconds, minutes, hours and days; weekday follows.
     LocalDateTime Plus(int64_t ms) const;
+    Date ToDate() const { return Date::FromCivil(year, month, day); }
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 

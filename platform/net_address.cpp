@@ -95,6 +95,27 @@ std::string AddressText(const sockaddr_in& a) {
 
 int AddressPort(const sockaddr_in& a) { return ntohs(a.sin_port); }
 
+std::optional<Ipv4Address> Ipv4Address::OfHost(const std::string& host) {
+    const auto a = MakeIpv4Address(host, 0, false);
+    if (!a) return std::nullopt;
+    return Of(*a);
+}
+
+std::optional<Ipv4Address> Ipv4Address::OfDotted(const std::string& text) {
+    in_addr a{};
+    if (inet_pton(AF_INET, text.c_str(), &a) != 1) return std::nullopt;
+    return Ipv4Address{ntohl(a.s_addr)};
+}
+
+Ipv4Address Ipv4Address::Of(const sockaddr_in& a) { return Ipv4Address{ntohl(a.sin_addr.s_addr)}; }
+
+std::string Ipv4Address::Text() const {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(value);
+    return AddressText(a);
+}
+
 bool DestinationAllowed(const sockaddr_in& a) {
     const char* v = std::getenv("QVX_LOOPBACK_ONLY");
     if (v == nullptr || std::string_view(v) != "1") return true;

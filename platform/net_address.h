@@ -5,6 +5,8 @@
 
 #include <netinet/in.h>
 
+#include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -39,6 +41,22 @@ struct SocketStatus {
 
     static SocketStatus FromErrno(int e);
     static SocketStatus Of(SocketError code) { return SocketStatus{code, 0}; }
+};
+
+// An IPv4 address as its number (host byte order): how a datagram's sender is carried and
+// compared. Its dotted text is made only where it is shown, logged or traced.
+struct Ipv4Address {
+    uint32_t value = 0;
+
+    // The address a host text names: "a.b.c.d" or "localhost"; nullopt for anything else,
+    // "0.0.0.0" and "" included.
+    static std::optional<Ipv4Address> OfHost(const std::string& host);
+    // The address of a strict dotted-quad text only (inet_pton's form, no "localhost"): it names
+    // the same address exactly when it reads the same as Text().
+    static std::optional<Ipv4Address> OfDotted(const std::string& text);
+    static Ipv4Address Of(const sockaddr_in& a);
+    std::string Text() const;
+    friend auto operator<=>(const Ipv4Address&, const Ipv4Address&) = default;
 };
 
 // "a.b.c.d" or "localhost" with a port 0..65535. With allow_any, "" and "0.0.0.0" give the

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/calendar.h"
+
 namespace platform {
 
 const char* AnswerName(MsgAnswer a) {
@@ -91,15 +93,11 @@ MsgAnswer MessageBoxRequest::EscapeAnswer() const {
 // --- Clock -----------------------------------------------------------------------------------
 
 std::optional<int64_t> LocalToEpochSeconds(const LocalDateTime& t) {
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (t.year < 1970 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > days[t.month - 1] || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
-        t.minute > 59 || t.second < 0 || t.second > 59 || t.millisecond < 0 ||
-        t.millisecond > 999) {
+    if (t.year < 1970 || t.year > 9999 || !Date::FromExact(t.year, t.month, t.day) || t.hour < 0 ||
+        t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 ||
+        t.millisecond < 0 || t.millisecond > 999) {
         return std::nullopt;
     }
-    const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
-    if (t.month == 2 && t.day == 29 && !leap) return std::nullopt;
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;

@@ -52,13 +52,27 @@ SocketStatus UdpSocket::Open(const std::string& local_address, int port) {
 SocketStatus UdpSocket::SendTo(const std::string& host, int port, std::string_view bytes) {
     const auto to = MakeIpv4Address(host, port, false);
     if (!to || port == 0) return SocketStatus::Of(SocketError::InvalidAddress);
-    if (!DestinationAllowed(*to)) return SocketStatus::Of(SocketError::Unreachable);
+    return SendToAddress(*to, bytes);
+}
+
+SocketStatus UdpSocket::SendTo(Ipv4Address host, int port, std::string_view bytes) {
+    // The wildcard address is no one to send to, as its text is not.
+    if (host.value == 0 || port <= 0 || port > 65535) return SocketStatus::Of(SocketError::InvalidAddress);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(host.value);
+    return SendToAddress(to, bytes);
+}
+
+SocketStatus UdpSocket::SendToAddress(const sockaddr_in& to, std::string_view bytes) {
+    if (!DestinationAllowed(to)) return SocketStatus::Of(SocketError::Unreachable);
     if (fd_ < 0) {
         const SocketStatus s = Open("", 0);
         if (!s) return s;
     }
     const ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                               reinterpret_cast<const sockaddr*>(&*to), sizeof *to);
+                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (n < 0) return SocketStatus::FromErrno(errno);
     return {};
 }
@@ -100,7 +114,7 @@ void UdpSocket::OnReadable() {
             }
             return;
         }
-        Datagram d{buf.substr(0, static_cast<size_t>(n)), AddressText(from), AddressPort(from)};
+        Datagram d{buf.substr(0, static_cast<size_t>(n)), Ipv4Address::Of(from), AddressPort(from)};
         if (OnDataArrival) {
             const auto handler = OnDataArrival;
             handler(d);

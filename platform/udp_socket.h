@@ -18,9 +18,9 @@ namespace platform {
 class EventLoop;
 
 struct Datagram {
-    std::string data;   // the whole datagram
-    std::string host;   // sender's address, dotted text
-    int port = 0;       // sender's port
+    std::string data;    // the whole datagram
+    Ipv4Address host;    // sender's address
+    int port = 0;        // sender's port
 };
 
 class UdpSocket {
@@ -37,6 +37,8 @@ public:
     // Sends one datagram to host:port. An unbound socket binds itself to a free port first (so
     // answers can come back to it).
     SocketStatus SendTo(const std::string& host, int port, std::string_view bytes);
+    // The same to an address (a datagram's sender, answered).
+    SocketStatus SendTo(Ipv4Address host, int port, std::string_view bytes);
 
     // The remote address and port the station sets once and then sends to (RemoteHost,
     // RemotePort and SendData of the socket control). Arriving datagrams do not change them.
@@ -58,6 +60,7 @@ public:
 
 private:
     SocketStatus Open(const std::string& local_address, int port);
+    SocketStatus SendToAddress(const sockaddr_in& to, std::string_view bytes);
     void OnReadable();
 
     EventLoop& loop_;

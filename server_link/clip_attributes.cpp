@@ -83,8 +83,8 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
         const std::optional<DateValue> date = ParseShortDate(a.kill_date);
         std::string word;
         if (date) {
-            const CivilDate c = ToCivil(*date);
-            word = PackServerDate(c.year, c.month, c.day);
+            const platform::Date c = DayOf(*date);
+            word = PackServerDate(c.Year(), c.Month(), c.Day());
         }
         if (word.size() == 2) {
             fields[12] = word[0];

@@ -67,9 +67,9 @@ DateValue DecodeServerDate(uint8_t low, uint8_t high) {
 }
 
 std::string ShortDateText(DateValue date) {
-    const CivilDate c = ToCivil(date);
+    const platform::Date c = DayOf(date);
     char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", c.month, c.day, c.year);
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", c.Month(), c.Day(), c.Year());
     return text;
 }
 
@@ -100,11 +100,10 @@ std::optional<DateValue> ParseShortDate(std::string_view text) {
         if (parts[2].size() <= 2) y += y < 30 ? 2000 : 1900;
         else if (parts[2].size() != 4) return std::nullopt;
     }
-    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100) return std::nullopt;
-    const DateValue date = DateSerial(y, m, d);
-    const CivilDate c = ToCivil(date);
-    if (c.year != y || c.month != m || c.day != d) return std::nullopt;   // 31 April, 29 February
-    return date;
+    if (y < 100) return std::nullopt;
+    const std::optional<platform::Date> day = platform::Date::FromExact(y, m, d);
+    if (!day) return std::nullopt;   // 31 April, 29 February
+    return DateValueOf(*day);
 }
 
 std::string CodecName(int code, bool wide) {

@@ -12,15 +12,6 @@
 
 namespace qvx {
 
-namespace {
-
-uint32_t SenderAddress(const std::string& host) {
-    const auto a = platform::MakeIpv4Address(host, 0, false);
-    return a ? ntohl(a->sin_addr.s_addr) : 0;
-}
-
-}  // namespace
-
 ReplyReception::ReplyReception(platform::EventLoop& loop, LinkTables& tables, SendQueue& queue,
                                LinkTimers& timers, const ReplyDispatcher& dispatcher,
                                const LinkServices& services, const SubsystemRoles& roles)
@@ -39,7 +30,7 @@ void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& dat
     // the channel. Anything else is dropped unread and counted.
     const int port = datagram.port;
     if (port < 0 || port > 65535 ||
-        !ReplyFromChannelPeer(t_.peers[channel], SenderAddress(datagram.host),
+        !ReplyFromChannelPeer(t_.peers[channel], datagram.host.value,
                               static_cast<uint16_t>(port))) {
         NoteForeignDatagram(channel, datagram);
         return;
@@ -87,20 +78,22 @@ void ReplyReception::NoteForeignDatagram(int channel, const platform::Datagram& 
     ChannelLinkRecord& c = t_.channels[channel];
     ++c.ForeignDatagrams;
     const int64_t now = SteadyNowMs();
-    const std::string sender = datagram.host + ":" + std::to_string(datagram.port);
+    const ForeignKey sender{datagram.host.value, datagram.port};
     auto it = foreign_senders_.find(sender);
     if (it != foreign_senders_.end() && now - it->second.logged_ms < kForeignLogEveryMs) {
         ++it->second.dropped_since;
         return;
     }
+    // Read before the table is pruned: the pruning may forget this very sender.
+    const uint64_t before = it != foreign_senders_.end() ? it->second.dropped_since : 0;
     // Senders not heard for a minute are forgotten, so that the table stays small.
     if (foreign_senders_.size() >= 256) {
         for (auto f = foreign_senders_.begin(); f != foreign_senders_.end();)
             f = now - f->second.logged_ms >= kForeignLogEveryMs ? foreign_senders_.erase(f) : std::next(f);
+        it = foreign_senders_.find(sender);
     }
-    const uint64_t before = it != foreign_senders_.end() ? it->second.dropped_since : 0;
     const LinkChannelConfig& cc = t_.config.channels[channel];
-    std::string line = "SV: " + std::to_string(channel) + " dropped a datagram from " + sender +
+    std::string line = "SV: " + std::to_string(channel) + " dropped a datagram from " + datagram.host.Text() + ":" + std::to_string(datagram.port) +
                        ", which is not its server (" + std::string(TrimBlankEnds(c.ChannelActiveAddress)) + ":" +
                        std::to_string(ParsePortNumber(cc.port)) + ")";
     if (before > 0) line += "; " + std::to_string(before) + " more from there in the last minute";

@@ -8,6 +8,7 @@
 // and the acceptance in front.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,7 +58,8 @@ private:
         int64_t logged_ms = 0;
         uint64_t dropped_since = 0;
     };
-    std::map<std::string, ForeignSender> foreign_senders_;
+    using ForeignKey = std::pair<uint32_t, int>;   // address, port
+    std::map<ForeignKey, ForeignSender> foreign_senders_;
 };
 
 }  // namespace qvx

@@ -75,7 +75,7 @@ public:
 private:
     struct Late {
         int64_t due_ms;
-        std::string host;
+        platform::Ipv4Address host;
         int port;
         std::string reply;
     };

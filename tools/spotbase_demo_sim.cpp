@@ -30,32 +30,12 @@ std::string DemoId(char letter, uint32_t n) {
     return b;
 }
 
-// Days counted as the station counts them, to move dates back and forth from today.
-long DayNumber(int y, int m, int d) {
-    const int a = (14 - m) / 12;
-    const long yy = y + 4800 - a;
-    const int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
-void FromDayNumber(long jdn, int& y, int& m, int& d) {
-    const long a = jdn + 32044;
-    const long b = (4 * a + 3) / 146097;
-    const long c = a - 146097 * b / 4;
-    const long dd = (4 * c + 3) / 1461;
-    const long e = c - 1461 * dd / 4;
-    const long mm = (5 * e + 2) / 153;
-    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
-    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
-}
-
 // The server's date word (day x 2048 + month x 128 + year - 1900) of today moved by `days`.
 uint16_t DateWord(const platform::LocalDateTime& today, long days) {
-    int y = 0, m = 0, d = 0;
-    FromDayNumber(DayNumber(today.year, today.month, today.day) + days, y, m, d);
+    const platform::Date date = today.ToDate() + std::chrono::days{days};
+    int y = date.Year();
     if (y < 1900 || y > 2027) y = 2027;
-    return static_cast<uint16_t>(d * 2048 + m * 128 + (y - 1900));
+    return static_cast<uint16_t>(date.Day() * 2048 + date.Month() * 128 + (y - 1900));
 }
 
 const char* const kAgencyFirst[8] = {"City", "Harbor", "Sunrise", "Northway", "Blue Sky", "Metro", "Valley", "Summit"};

@@ -63,10 +63,10 @@ int AfdChoiceOfValue(std::string_view value) {
     return c;
 }
 
-CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
+platform::LocalDateTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
     // 100 ns ticks from 1601 to 1970.
     constexpr int64_t kEpochDiff = 116444736000000000LL;
-    CalendarTime c;
+    platform::LocalDateTime c{1601, 1, 1, 0, 0, 0, 0, 1};   // a Monday
     // A file time with the top bit set is no time at all (the system refuses to convert it): a
     // server's damaged attribute gives the earliest date instead of an overflow.
     if (file_time > static_cast<uint64_t>(INT64_MAX)) return c;
@@ -83,7 +83,7 @@ CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
     if (!ok) return c;
     c.year = tm.tm_year + 1900;
     c.month = tm.tm_mon + 1;
-    c.day_of_week = tm.tm_wday;
+    c.weekday = tm.tm_wday;
     c.day = tm.tm_mday;
     c.hour = tm.tm_hour;
     c.minute = tm.tm_min;
@@ -93,7 +93,7 @@ CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local) {
 }
 
 namespace {
-std::optional<CalendarTime> LocalFileTime(std::string_view value) {
+std::optional<platform::LocalDateTime> LocalFileTime(std::string_view value) {
     if (value.size() != 8) return std::nullopt;
     uint64_t ft = 0;
     for (int i = 7; i >= 0; --i) ft = (ft << 8) | static_cast<uint8_t>(value[static_cast<size_t>(i)]);
@@ -102,16 +102,16 @@ std::optional<CalendarTime> LocalFileTime(std::string_view value) {
 }  // namespace
 
 std::optional<DateValue> FileTimeDate(std::string_view value) {
-    const std::optional<CalendarTime> c = LocalFileTime(value);
+    const std::optional<platform::LocalDateTime> c = LocalFileTime(value);
     if (!c) return std::nullopt;
     if (c->year > 9999) return DateValue{0};
-    return DateSerial(c->year, c->month, c->day) + (c->hour * 3600 + c->minute * 60 + c->second) / 86400.0;
+    return DateOf(*c) + (c->hour * 3600 + c->minute * 60 + c->second) / 86400.0;
 }
 
 std::optional<std::string> FormatFileTimeText(std::string_view value) {
-    const std::optional<CalendarTime> local = LocalFileTime(value);
+    const std::optional<platform::LocalDateTime> local = LocalFileTime(value);
     if (!local) return std::nullopt;
-    const CalendarTime& c = *local;
+    const platform::LocalDateTime& c = *local;
     return TwoDigits(c.month) + "/" + TwoDigits(c.day) + "/" + std::to_string(c.year) + " " +
            TwoDigits(c.hour) + ":" + TwoDigits(c.minute) + ":" + TwoDigits(c.second);
 }

@@ -75,13 +75,10 @@ std::string GetAfdName(int choice);
 // ("Custom") when that byte is 1 and the value is not the whole value of choice 1.
 int AfdChoiceOfValue(std::string_view value);
 
-// A Windows FILETIME (100 ns ticks since 1 January 1601 UTC) as calendar fields, first moved to
-// local time when to_local is set.
-struct CalendarTime {
-    int year = 1601, month = 1, day_of_week = 1, day = 1, hour = 0, minute = 0, second = 0,
-        millisecond = 0;
-};
-CalendarTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local);
+// A Windows FILETIME (100 ns ticks since 1 January 1601 UTC) as a date and time of day, first
+// moved to local time when to_local is set; 1 January 1601 00:00 for a time the system cannot
+// convert.
+platform::LocalDateTime FileTimeToLocalSystemTime(uint64_t file_time, bool to_local);
 // The 8-byte attribute value (little-endian FILETIME) as "mm/dd/yyyy hh:mm:ss" in local time;
 // nullopt for a value of any other length, so that the caller keeps the date it had.
 std::optional<std::string> FormatFileTimeText(std::string_view value);

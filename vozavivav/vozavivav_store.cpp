@@ -112,9 +112,7 @@ double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillD
 uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
 
 DateValue LocalNowAsDate(const platform::Clock& clock) {
-    const platform::LocalDateTime t = clock.LocalNow();
-    return DateSerial(t.year, t.month, t.day) +
-           (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
+    return DateTimeOf(clock.LocalNow());
 }
 
 // The keys an index stores order as unsigned numbers in the index's own order: a descending
@@ -1381,7 +1379,7 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         std::replace(v.begin(), v.end(), '*', ' ');
         term.bare = std::string(Trim(v));
         term.folded = FoldForOrder(term.bare);
-        term.day = ToCivil(ParseClipDate(term.bare).value_or(0));
+        term.day = DayOf(ParseClipDate(term.bare).value_or(0));
         term.plain = std::all_of(term.folded.begin(), term.folded.end(),
                                  [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; });
         using Test = VozavIvavFilterTerm::Test;
@@ -1470,8 +1468,7 @@ bool VozavIvavStore::MatchTerm(const VozavIvavFilterTerm& term, const ClipTexts&
     std::string& scratch = fold_scratch_;
     for (const VozavIvavFilterTerm::FieldTest& ft : term.tests) {
         if (ft.test == VozavIvavFilterTerm::Test::RecordDay) {
-            const CivilDate have = ToCivil(row.RecordDate);
-            if (term.day.year == have.year && term.day.month == have.month && term.day.day == have.day) return true;
+            if (DayOf(row.RecordDate) == term.day) return true;
             continue;
         }
         if (ft.test == VozavIvavFilterTerm::Test::Like && term.folded.empty()) return true;

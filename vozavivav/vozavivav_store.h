@@ -151,7 +151,7 @@ struct VozavIvavFilterTerm {
     bool contains = false;
     std::string bare;
     std::string folded;
-    CivilDate day{};
+    platform::Date day = DayOf(0);
     // Plain ASCII (folded) is matched byte by byte against the row's own text.
     bool plain = false;
     // The tests the flags ask for, listed once: a row runs through these instead of every flag.

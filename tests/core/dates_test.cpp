@@ -15,10 +15,12 @@ TEST(Dates, CountDaysFromThirtiethDecember1899) {
     EXPECT_EQ(DateSerial(1900, 1, 1), 2);
     EXPECT_EQ(DateSerial(2000, 1, 1), 36526);
     EXPECT_EQ(DateSerial(1899, 12, 29), -1);
-    const CivilDate c = ToCivil(45356.75);   // 5 March 2024, 18:00
-    EXPECT_EQ(c.year, 2024);
-    EXPECT_EQ(c.month, 3);
-    EXPECT_EQ(c.day, 5);
+    const platform::Date c = DayOf(45356.75);   // 5 March 2024, 18:00
+    EXPECT_EQ(c.Year(), 2024);
+    EXPECT_EQ(c.Month(), 3);
+    EXPECT_EQ(c.Day(), 5);
+    EXPECT_EQ(DateValueOf(c), DateSerial(2024, 3, 5));
+    EXPECT_EQ(DayOf(-1.25), platform::Date::FromCivil(1899, 12, 29));   // 29 December, 06:00
 }
 
 TEST(Dates, OfTheLocalClock) {

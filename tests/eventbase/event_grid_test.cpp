@@ -108,10 +108,7 @@ TEST(EventGrid, ViewsFilterByDayAndDate) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.position);
         t.view().cmbVIEW.SetListIndex(r.position);
-        if (r.date != 0) {
-            const CivilDate c = ToCivil(r.date);
-            t.view().dpVIEW.UserSetValue({c.year, c.month, c.day});
-        }
+        if (r.date != 0) t.view().dpVIEW.UserSetValue(DayOf(r.date));
         EXPECT_EQ(t.view().dpVIEW.Enabled(), r.position == 2);
         std::vector<int> got = t.ListedIndexes();
         EXPECT_EQ(got, r.listed);

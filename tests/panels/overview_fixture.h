@@ -57,7 +57,7 @@ struct OverviewFixture {
     // A server event on the channel today, starting `seconds_ahead` from the station's clock.
     static EventRecord ServerEventIn(const platform::LocalDateTime& now, int channel, int seconds_ahead) {
         EventRecord e;
-        const DateValue today = DateSerial(now.year, now.month, now.day);
+        const DateValue today = DateOf(now);
         e.overall.FromDate = today - 1;
         e.overall.ToDate = today + 1;
         e.overall.Days.fill(true);

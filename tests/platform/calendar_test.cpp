@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -11,10 +12,8 @@ namespace {
 using namespace std::chrono;
 
 std::string Text(sys_days d) {
-    const year_month_day c = platform::CivilDate(d);
-    return std::to_string(static_cast<int>(c.year())) + "-" +
-           std::to_string(static_cast<unsigned>(c.month())) + "-" +
-           std::to_string(static_cast<unsigned>(c.day()));
+    const platform::Date c(d);
+    return std::to_string(c.Year()) + "-" + std::to_string(c.Month()) + "-" + std::to_string(c.Day());
 }
 
 TEST(CivilDay, RollsMonthsAndDaysOver) {
@@ -45,6 +44,32 @@ TEST(CivilDay, YearsOutsideTheStandardRangeRepeatEveryFourHundredYears) {
                   (platform::CivilDay(y % 400 + 2000, 3, 1) - platform::CivilDay(y % 400 + 2000, 2, 28)).count());
     }
     EXPECT_EQ(platform::CivilDay(1970, 1, 1).time_since_epoch().count(), 0);
+}
+
+TEST(Date, ExactDatesFollowTheOneLeapYearRule) {
+    struct Row { int y, m, d; bool real; };
+    const Row rows[] = {
+        {2024, 2, 29, true}, {2023, 2, 29, false}, {1900, 2, 29, false}, {2000, 2, 29, true},
+        {2100, 2, 29, false}, {2400, 2, 29, true}, {2023, 4, 31, false}, {2023, 12, 31, true},
+        {2023, 13, 1, false}, {2023, 0, 1, false}, {2023, 1, 0, false}, {2023, 1, 32, false},
+        {-40000, 1, 1, false}, {40000, 1, 1, false}, {1, 1, 1, true}, {9999, 12, 31, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.y) + "/" + std::to_string(r.m) + "/" + std::to_string(r.d));
+        const std::optional<platform::Date> d = platform::Date::FromExact(r.y, r.m, r.d);
+        ASSERT_EQ(d.has_value(), r.real);
+        if (d) EXPECT_EQ(*d, platform::Date::FromCivil(r.y, r.m, r.d));
+    }
+}
+
+TEST(Date, CountsDaysAndWeekdays) {
+    const platform::Date d = platform::Date::FromCivil(2024, 2, 28);
+    EXPECT_EQ((d + days{1}).Day(), 29);
+    EXPECT_EQ((d + days{2}).Month(), 3);
+    EXPECT_EQ(platform::Date::FromCivil(2025, 1, 1) - d, days{308});
+    EXPECT_EQ(d.Weekday(), 3);   // a Wednesday
+    EXPECT_EQ(platform::Date{}, platform::Date::FromCivil(2000, 1, 1));
+    EXPECT_LT(d, d + days{1});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,40 @@ TEST_F(UdpLoopback, ADatagramArrivesWholeWithItsSendersAddressAndPort) {
     clock.Advance(0ms);
     ASSERT_EQ(a->got.size(), 2u);
     EXPECT_EQ(a->got[0].data, block);
-    EXPECT_EQ(a->got[0].host, "127.0.0.1");
+    EXPECT_EQ(a->got[0].host.Text(), "127.0.0.1");
     EXPECT_EQ(a->got[0].port, b->socket.LocalPort());
     EXPECT_EQ(a->got[1].data, "second");
+    EXPECT_EQ(a->got[0].host, platform::Ipv4Address{0x7F000001});
+
+    // An answer goes back to the sender's address as it came; the wildcard address is no one.
+    ASSERT_TRUE(a->socket.SendTo(a->got[0].host, a->got[0].port, "answer").ok());
+    EXPECT_EQ(a->socket.SendTo(platform::Ipv4Address{0}, a->got[0].port, "x").code, SocketError::InvalidAddress);
+    EXPECT_EQ(a->socket.SendTo(a->got[0].host, 0, "x").code, SocketError::InvalidAddress);
+    EXPECT_EQ(a->socket.SendTo(a->got[0].host, 65536, "x").code, SocketError::InvalidAddress);
+    clock.Advance(0ms);
+    ASSERT_EQ(b->got.size(), 1u);
+    EXPECT_EQ(b->got[0].data, "answer");
+}
+
+TEST(Ipv4Address, ReadFromSettingsAndShownAsDottedText) {
+    struct Row { const char* text; std::optional<uint32_t> host, dotted; };
+    const Row rows[] = {
+        {"192.168.90.131", 0xC0A85A83, 0xC0A85A83}, {"127.0.0.1", 0x7F000001, 0x7F000001},
+        {"localhost", 0x7F000001, std::nullopt},     {"0.0.0.0", std::nullopt, 0},
+        {"", std::nullopt, std::nullopt},            {"10.1", std::nullopt, std::nullopt},
+        {"010.0.0.1", std::nullopt, std::nullopt},   {"256.0.0.1", std::nullopt, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const auto h = platform::Ipv4Address::OfHost(r.text);
+        const auto d = platform::Ipv4Address::OfDotted(r.text);
+        ASSERT_EQ(h.has_value(), r.host.has_value());
+        ASSERT_EQ(d.has_value(), r.dotted.has_value());
+        if (h) EXPECT_EQ(h->value, *r.host);
+        if (d) EXPECT_EQ(d->value, *r.dotted);
+        if (d) EXPECT_EQ(d->Text(), r.text);   // a dotted text names the address that reads the same
+    }
+    EXPECT_LT(platform::Ipv4Address{0x0A000001}, platform::Ipv4Address{0x7F000001});
 }
 
 TEST_F(UdpLoopback, AnUnboundSocketSendsFromAFreePortAndHearsTheAnswerInTheSameAdvance) {

@@ -61,10 +61,10 @@ TEST(DecodeServerDate, DayMonthYearWordWithTheYearLimit) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
-        const CivilDate c = ToCivil(DecodeServerDate(r.word & 0xFF, r.word >> 8));
-        EXPECT_EQ(c.year, r.y);
-        EXPECT_EQ(c.month, r.m);
-        EXPECT_EQ(c.day, r.d);
+        const platform::Date c = DayOf(DecodeServerDate(r.word & 0xFF, r.word >> 8));
+        EXPECT_EQ(c.Year(), r.y);
+        EXPECT_EQ(c.Month(), r.m);
+        EXPECT_EQ(c.Day(), r.d);
     }
     EXPECT_EQ(ShortDateText(DecodeServerDate(0, 0)), "12/31/2027");
 }
@@ -85,8 +85,8 @@ TEST(ShortDate, WrittenAndReadBackInOneForm) {
         const auto d = ParseShortDate(r.text);
         ASSERT_EQ(d.has_value(), r.ok);
         if (!r.ok) continue;
-        const CivilDate c = ToCivil(*d);
-        EXPECT_EQ(c.year * 10000 + c.month * 100 + c.day, r.y * 10000 + r.m * 100 + r.d);
+        const platform::Date c = DayOf(*d);
+        EXPECT_EQ(c.Year() * 10000 + c.Month() * 100 + c.Day(), r.y * 10000 + r.m * 100 + r.d);
     }
 }
 

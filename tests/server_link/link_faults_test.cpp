@@ -75,7 +75,7 @@ TEST(ServerLinkSockets, ChannelsSendFromTheirCardsAddress) {
     ASSERT_TRUE(server.Bind("127.0.0.1", 0).ok());
     std::vector<std::pair<int, std::string>> seen;   // codec byte, sender address
     server.OnDataArrival = [&](const platform::Datagram& d) {
-        seen.emplace_back(d.data.size() > 4 ? static_cast<uint8_t>(d.data[2]) : -1, d.host);   // the channel byte
+        seen.emplace_back(d.data.size() > 4 ? static_cast<uint8_t>(d.data[2]) : -1, d.host.Text());   // the channel byte
     };
     const std::string card1 = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
         platform::UdpSocket probe(t.loop);

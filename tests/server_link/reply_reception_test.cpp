@@ -71,7 +71,7 @@ TEST(ReplyReception, ComingOnlineAsksForTheFormatClassOnce) {
 // A station double of the server on the channel's own address and port: it hands the link
 // datagrams as the socket event would.
 platform::Datagram FromServer(TestStation& t, int channel, std::string data) {
-    return platform::Datagram{std::move(data), "127.0.0.1", t.sim.Port(channel)};
+    return platform::Datagram{std::move(data), platform::Ipv4Address{0x7F000001}, t.sim.Port(channel)};   // 127.0.0.1
 }
 
 TEST(ReplyReception, AnAnswerIsAcceptedOnceAndStaleAnswersAreDropped) {
@@ -103,6 +103,47 @@ TEST(ReplyReception, AnAnswerIsAcceptedOnceAndStaleAnswersAreDropped) {
     // An empty datagram neither marks anything nor is decoded.
     t.link.wsSV_DataArrival(2, FromServer(t, 2, ""));
     EXPECT_EQ(decoded, 1);
+}
+
+TEST(ReplyReception, ForeignSendersAreToldApartByAddressAndPortAsNumbers) {
+    TestStation t;
+    t.Serve(2).domain = 0;
+    t.Start();
+    const int port = t.sim.Port(2);
+    t.log.clear();
+    const auto from = [&](uint32_t address, int p) {
+        t.link.wsSV_DataArrival(2, platform::Datagram{"x", platform::Ipv4Address{address}, p});
+    };
+    from(0x7F000001, port + 1);    // the server's address, another port
+    from(0x7F000002, port);        // another address, the server's port
+    from(0x0A000001, port);        // 10.0.0.1
+    from(0x7F000001, port + 1);    // the first again, within the minute: counted only
+    EXPECT_EQ(t.Ch(2).ForeignDatagrams, 4u);
+    ASSERT_EQ(t.log.size(), 3u);
+    const std::string p = std::to_string(port);
+    EXPECT_NE(t.log[0].find("from 127.0.0.1:" + std::to_string(port + 1) + ","), std::string::npos);
+    EXPECT_NE(t.log[1].find("from 127.0.0.2:" + p + ","), std::string::npos);
+    EXPECT_NE(t.log[2].find("from 10.0.0.1:" + p + ","), std::string::npos);
+}
+
+TEST(ReplyReception, AForeignSenderForgottenWhileTheTableIsPrunedStillHasItsDropsCounted) {
+    // A full table of senders, all quiet for a minute: the next datagram of one of them prunes
+    // the table, itself included, and its line still says how many were dropped before.
+    TestStation t;
+    t.Serve(2).domain = 0;
+    t.Start();
+    const auto from = [&](uint32_t address) {
+        t.link.wsSV_DataArrival(2, platform::Datagram{"x", platform::Ipv4Address{address}, 9});
+    };
+    for (uint32_t n = 0; n < 256; ++n) from(0x7F000100 + n);   // 127.0.1.0 .. 127.0.1.255
+    from(0x7F000100);
+    from(0x7F000100);
+    t.Advance(60000);
+    t.log.clear();
+    from(0x7F000100);
+    ASSERT_EQ(t.log.size(), 1u);
+    EXPECT_NE(t.log[0].find("from 127.0.1.0:9,"), std::string::npos);
+    EXPECT_NE(t.log[0].find("; 2 more from there in the last minute."), std::string::npos);
 }
 
 TEST(ReplyReception, StatusIsDecodedBeforeTheFollowUpTheTagAsksFor) {

@@ -123,7 +123,7 @@ TEST(UnitSimProgram, EachUnitIsServedOnTheAddressGiven) {
     platform::UdpSocket station(loop);
     ASSERT_TRUE(station.Bind("127.0.0.1", 0).ok());
     std::vector<std::string> answers;
-    station.OnDataArrival = [&](const platform::Datagram& d) { answers.push_back(d.host); };
+    station.OnDataArrival = [&](const platform::Datagram& d) { answers.push_back(d.host.Text()); };
     // A read of luma for unit 3: 55 50 57 20 1C 32 32 03 00 00 02 21 10 01 7D AA.
     const std::string read = {0x55, 0x50, 0x57, 0x20, 0x1C, 0x32, 0x32, 0x03, 0x00, 0x00, 0x02, 0x21, 0x10, 0x01, 0x7D,
                               static_cast<char>(0xAA)};

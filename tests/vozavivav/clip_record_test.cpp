@@ -110,7 +110,7 @@ TEST(AfdChoices, ValuesAndNames) {
 
 TEST(FileTimes, AttributeFileTimeIsShownInLocalTime) {
     const std::string epoch("\x00\x80\x3E\xD5\xDE\xB1\x9D\x01", 8);   // 1 January 1970 00:00 UTC
-    const CalendarTime utc = FileTimeToLocalSystemTime(0x019DB1DED53E8000ULL, false);
+    const platform::LocalDateTime utc = FileTimeToLocalSystemTime(0x019DB1DED53E8000ULL, false);
     EXPECT_EQ(utc.year, 1970);
     EXPECT_EQ(utc.month, 1);
     EXPECT_EQ(utc.day, 1);
@@ -126,7 +126,7 @@ TEST(FileTimes, AttributeFileTimeIsShownInLocalTime) {
 
 TEST(FileTimes, AFileTimeWithItsTopBitSetGivesTheEarliestDate) {
     // A damaged attribute from a server: no overflow, the date the system gives for no time.
-    const CalendarTime c = FileTimeToLocalSystemTime(0x819D83DED53E8000ULL, true);
+    const platform::LocalDateTime c = FileTimeToLocalSystemTime(0x819D83DED53E8000ULL, true);
     EXPECT_EQ(c.year, 1601);
     EXPECT_EQ(FormatFileTimeText(std::string("\x00\x80\x3E\xD5\xDE\x83\x9D\x81", 8)), "01/01/1601 00:00:00");
 }
