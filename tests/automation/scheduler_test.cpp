@@ -111,27 +111,28 @@ TEST(Scheduler, NextEventOfEachChannel) {
 // the old one) is seen on the very next tick all the same.
 TEST(Scheduler, EditOfAnEventBetweenItsMomentsIsSeenOnTheNextTick) {
     AutomationStation t;
-    t.Start();
+    t.Start();   // 08:00
     VtrSpy spy;
     spy.Attach(t);
-    const int a = t.Add(VtrEvent(t, Seconds(8, 0, 0), 60));
-    const int b = t.Add(t.ServerEvent(Seconds(9, 0, 0), 60, 3, 7, ""));
-    t.AdvanceTo(Seconds(7, 0, 0));
-    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "News @ 09:00:00;00 To 09:01:00;00");
-    // The start moves to a moment that has passed: it runs on the next tick, not at 08:00.
-    t.table().Event(a)->vtr[0].head.StartSeconds = Seconds(6, 0, 0);
+    const int a = t.Add(VtrEvent(t, Seconds(10, 0, 0), 60));
+    const int b = t.Add(t.ServerEvent(Seconds(11, 0, 0), 60, 3, 7, ""));
+    t.AdvanceTo(Seconds(9, 0, 0));
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "News @ 11:00:00;00 To 11:01:00;00");
+    EXPECT_TRUE(spy.calls.empty());
+    // The start moves to a moment that has passed: it runs on the next tick, not at 10:00.
+    t.table().Event(a)->vtr[0].head.StartSeconds = Seconds(8, 30, 0);
     t.table().Event(b)->overall.Description = "Early news";
     t.Advance(20);
     EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{a, qvx::kPhaseStart}}));
     EXPECT_EQ(t.table().Event(a)->overall.Status, qvx::kStatusStarted);
-    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "Early news @ 09:00:00;00 To 09:01:00;00");
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "Early news @ 11:00:00;00 To 11:01:00;00");
     // Another table put in the table's place: its events count from the next tick.
     qvx::EventTable other;
-    other.Store(t.ServerEvent(Seconds(7, 30, 0), 60, 3, 7, ""));
+    other.Store(t.ServerEvent(Seconds(12, 30, 0), 60, 3, 7, ""));
     t.table() = other;
     t.Advance(20);
-    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "News @ 07:30:00;00 To 07:31:00;00");
-    EXPECT_EQ(t.scheduler().ChannelNextStart(3), Seconds(7, 30, 0));
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "News @ 12:30:00;00 To 12:31:00;00");
+    EXPECT_EQ(t.scheduler().ChannelNextStart(3), Seconds(12, 30, 0));
 }
 
 TEST(Scheduler, SkipOnceSkipsOneRunThenTheEventIsActiveAgain) {
