@@ -89,10 +89,13 @@ void EventScheduler::SetStatus(EventRecord& e, int16_t status) {
     if (e.overall.Status == status) return;
     e.overall.Status = status;
     changed_ = true;
+    revisit_ = true;
 }
 
 void EventScheduler::Pending(double moment) {
-    if (moment > now_ - 0.0005 && moment < pending_) pending_ = moment;
+    if (!(moment > now_ - 0.0005)) return;
+    if (moment < pending_) pending_ = moment;
+    if (moment < visit_pending_) visit_pending_ = moment;
 }
 
 void EventScheduler::NoteStartRan(int index, const EventRecord& e, int16_t code) {
@@ -105,6 +108,7 @@ bool EventScheduler::StartRan(int index, const EventRecord& e, int16_t code, Dat
 }
 
 bool EventScheduler::Load(int index, EventRecord& e, const SlotRef& s, int16_t phase, double due) {
+    revisit_ = true;
     if (executors_.LoadExecutor(s.kind, index, s.slot, phase, due) > 0) return true;
     // Not stamped: the slot stays due and is tried again on the next tick. Told once.
     const auto key = std::make_tuple(static_cast<int>(s.kind), index, s.slot, static_cast<int>(phase), today_);
@@ -129,16 +133,17 @@ void EventScheduler::StartPass(int index, EventRecord& e) {
         if (s.kind == ExecutorKind::Server) {
             ServerPart& sp = e.server[static_cast<size_t>(s.slot - 1)];
             const int ch = sp.Server;
-            if (ValidChannel(ch) && h.StartSeconds < next_start_[static_cast<size_t>(ch)]) {
-                next_start_[static_cast<size_t>(ch)] = h.StartSeconds;
-                next_event_[static_cast<size_t>(ch)] =
-                    e.overall.Description + " @ " + e.overall.StartTime + " To " + e.overall.EndTime;
-                next_index_[static_cast<size_t>(ch)] = index;
-                next_slot_[static_cast<size_t>(ch)] = s.slot;
+            if (ValidChannel(ch)) {
+                visit_->next_channel[static_cast<size_t>(s.slot - 1)] = static_cast<int16_t>(ch);
+                visit_->next_start[static_cast<size_t>(s.slot - 1)] = h.StartSeconds;
             }
             if (c_.EjectStart() && (e.overall.Active == kActiveActive || e.overall.Active == kActiveOneTime)) {
                 if (EventTable* table = c_.Events()) eject_.SendPreRecordEject(*table, index, s.slot, now_, today_);
-                if (CommandRecords(sp.Command)) Pending(EjectMoment(sp));
+                if (CommandRecords(sp.Command)) {
+                    Pending(EjectMoment(sp));
+                    // Inside the window the eject may be waiting for another recording's end.
+                    if (now_ > EjectMoment(sp)) revisit_ = true;
+                }
             }
         }
         if (now_ > h.StartSeconds) {
@@ -146,6 +151,7 @@ void EventScheduler::StartPass(int index, EventRecord& e) {
             if (e.overall.Active == kActiveSkipOnce) {
                 SetStatus(e, kStatusSkippedOnce);
                 h.LastStartDate = today_;
+                revisit_ = true;
             } else if (Load(index, e, s, kPhaseStart, h.StartSeconds)) {
                 h.LastStartDate = today_;
                 NoteStartRan(index, e, s.code);
@@ -190,6 +196,7 @@ void EventScheduler::EndPass(int index, EventRecord& e) {
                              (EndsNextDay(h) && StartRan(index, e, s.code, today_ - 1));
             if (!ran) {
                 h.LastEndDate = today_;
+                revisit_ = true;
                 if (last) {
                     e.overall.Active = kActiveActive;
                     e.overall.Status = kStatusWaiting;
@@ -220,56 +227,112 @@ void EventScheduler::OvernightEndPass(int index, EventRecord& e) {
     }
 }
 
+void EventScheduler::VisitEvent(int index, EventRecord& e, EventMemo& memo) {
+    visit_ = &memo;
+    visit_pending_ = std::numeric_limits<double>::infinity();
+    revisit_ = false;
+    memo.next_channel.fill(0);
+    const int16_t active = e.overall.Active;
+    if (!Trim(e.overall.Sort).empty() && active != kActiveFree) {
+        next_events_clear_ = false;
+        if (active == kActiveNotActive) {
+            SetStatus(e, kStatusNotActive);
+        } else if (e.overall.FromDate > today_) {
+            SetStatus(e, kStatusBeforeFrom);
+        } else if (e.overall.ToDate < today_) {
+            SetStatus(e, kStatusPastTo);
+            if (e.overall.ToDate == today_ - 1) OvernightEndPass(index, e);
+        } else {
+            if (e.overall.Days[static_cast<size_t>(weekday_)]) StartPass(index, e);
+            std::array<SlotRef, kSlotCodeCount> slots;
+            const int count = Slots(e, slots);
+            bool any_day = false;
+            for (int k = 0; k < count && !any_day; ++k)
+                any_day = slots[static_cast<size_t>(k)].head->Days[static_cast<size_t>(weekday_)];
+            if (any_day) EndPass(index, e);
+        }
+    }
+    memo.wake = revisit_ ? -std::numeric_limits<double>::infinity() : visit_pending_;
+    visit_ = nullptr;
+}
+
+bool EventScheduler::QuietTick(const EventTable* table) const {
+    return memo_valid_ && table && table == memo_table_ && table->Revision() == memo_revision_ &&
+           today_ == memo_today_ && now_ >= memo_now_ && c_.EjectStart() == memo_eject_ &&
+           memo_.size() == static_cast<size_t>(table->Size());
+}
+
+void EventScheduler::TakeNextEvents(const EventTable* table, bool full) {
+    std::array<int, kServerChannelCount> index{};
+    std::array<int, kServerChannelCount> slot{};
+    std::array<double, kServerChannelCount> start;
+    start.fill(kWholeDay);
+    // The earliest start wins; of equal starts the lowest event, then the lowest slot.
+    for (size_t i = 1; i < memo_.size(); ++i) {
+        const EventMemo& m = memo_[i];
+        for (size_t s = 0; s < m.next_channel.size(); ++s) {
+            const int ch = m.next_channel[s];
+            if (ch == 0 || !(m.next_start[s] < start[static_cast<size_t>(ch)])) continue;
+            start[static_cast<size_t>(ch)] = m.next_start[s];
+            index[static_cast<size_t>(ch)] = static_cast<int>(i);
+            slot[static_cast<size_t>(ch)] = static_cast<int>(s) + 1;
+        }
+    }
+    for (size_t ch = 1; ch < static_cast<size_t>(kServerChannelCount); ++ch) {
+        // The texts change only with the table (a full tick) or with the event that wins.
+        const bool same = !full && index[ch] == next_index_[ch] && slot[ch] == next_slot_[ch];
+        next_start_[ch] = start[ch];
+        next_index_[ch] = index[ch];
+        next_slot_[ch] = slot[ch];
+        if (same) continue;
+        const EventRecord* e = index[ch] > 0 && table ? table->Event(index[ch]) : nullptr;
+        if (e) {
+            next_event_[ch] = e->overall.Description + " @ " + e->overall.StartTime + " To " + e->overall.EndTime;
+        } else {
+            next_event_[ch].clear();
+        }
+    }
+}
+
 void EventScheduler::timeMain_Timer() {
     pending_ = std::numeric_limits<double>::infinity();
     const platform::LocalDateTime t = c_.LocalNow();
     now_ = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
     if (!c_.MasterActive()) {
+        memo_valid_ = false;
         ScheduleNextTick();
         return;
-    }
-    for (int ch = 1; ch < kServerChannelCount; ++ch) {
-        next_event_[static_cast<size_t>(ch)].clear();
-        next_start_[static_cast<size_t>(ch)] = kWholeDay;
-        next_index_[static_cast<size_t>(ch)] = 0;
-        next_slot_[static_cast<size_t>(ch)] = 0;
     }
     const DateValue today = DateOf(t);
     if (today != today_) refused_.clear();
     today_ = today;
     weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
     changed_ = false;
-    next_events_clear_ = true;
     EventTable* table = c_.Events();
+    const bool quiet = QuietTick(table);
+    if (!quiet) {
+        next_events_clear_ = true;
+        memo_.assign(table ? static_cast<size_t>(table->Size()) : 1, EventMemo{});
+    }
     if (table) {
-        for (int i = 1; i <= table->UBound(); ++i) {
-            EventRecord* e = table->Event(i);
-            if (!e) break;
-            if (Trim(e->overall.Sort).empty()) continue;
-            const int16_t active = e->overall.Active;
-            if (active == kActiveFree) continue;
-            next_events_clear_ = false;
-            if (active == kActiveNotActive) {
-                SetStatus(*e, kStatusNotActive);
+        std::vector<EventRecord>& events = table->Records();
+        for (size_t i = 1; i < events.size() && i < memo_.size(); ++i) {
+            EventMemo& m = memo_[i];
+            if (quiet && m.wake > now_) {
+                Pending(m.wake);
                 continue;
             }
-            if (e->overall.FromDate > today_) {
-                SetStatus(*e, kStatusBeforeFrom);
-                continue;
-            }
-            if (e->overall.ToDate < today_) {
-                SetStatus(*e, kStatusPastTo);
-                if (e->overall.ToDate == today_ - 1) OvernightEndPass(i, *e);
-                continue;
-            }
-            if (e->overall.Days[static_cast<size_t>(weekday_)]) StartPass(i, *e);
-            std::array<SlotRef, kSlotCodeCount> slots;
-            const int count = Slots(*e, slots);
-            bool any_day = false;
-            for (int k = 0; k < count && !any_day; ++k) any_day = slots[static_cast<size_t>(k)].head->Days[static_cast<size_t>(weekday_)];
-            if (any_day) EndPass(i, *e);
+            VisitEvent(static_cast<int>(i), events[i], m);
         }
     }
+    TakeNextEvents(table, !quiet);
+    // What the memos hold for: the revision after this tick's own writes.
+    memo_valid_ = table != nullptr;
+    memo_table_ = table;
+    memo_revision_ = table ? table->Revision() : 0;
+    memo_today_ = today_;
+    memo_now_ = now_;
+    memo_eject_ = c_.EjectStart();
     if (changed_) {
         c_.MarkEventBaseChanged();
         // The list is refilled once the actions loaded in this tick have sent their first blocks:

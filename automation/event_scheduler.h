@@ -21,6 +21,18 @@
 // nothing: the station is not the master, or the table holds no event. Behind an outer loop that
 // runs handlers the loop does not see (the windows), the scheduler ticks every 10 ms.
 //
+// Quiet events. A visit of an event whose next moment has not come, in a table nobody changed,
+// on the same day, changes nothing and finds what the last visit found. So each event's visit
+// leaves a memo: the earliest moment it waits for (start, end or eject) and its server slots that
+// count for the channels' next events; a tick visits only the events whose moment has come, and
+// every event whose last visit changed something, loaded an action or is inside its pre-record
+// eject window (those are visited on every tick). Every event is visited when the table's
+// revision moved since the last tick (an edit, a load, a mirror copy, any non-const access), the
+// date changed, the time of day went back, the eject setting changed, or the station was not the
+// master on the last tick. The calls a visit makes (an action's load, the pre-record eject)
+// change nothing but the event visited. The channels' next events are then taken from the memos,
+// so a tick over a large table reads a few hundred kilobytes, not the whole table.
+//
 // Once-a-day guards: LastStartDate and LastEndDate of each slot are stamped when its action is
 // loaded; an action that cannot be loaded (no free action timer) is not stamped: the slot stays
 // due, the scheduler tries again on the next tick, and the activity log says so once.
@@ -39,6 +51,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/station_limits.h"
@@ -83,6 +96,15 @@ private:
         SubEventHead* head;
     };
     static int Slots(EventRecord& e, std::array<SlotRef, kSlotCodeCount>& out);
+    // What the last visit of one event found (see Quiet events above).
+    struct EventMemo {
+        double wake = -std::numeric_limits<double>::infinity();   // visit once now_ reaches it
+        std::array<double, kServerSlots> next_start{};    // the server slots that count for their
+        std::array<int16_t, kServerSlots> next_channel{}; // channel's next event (0: none)
+    };
+    void VisitEvent(int index, EventRecord& e, EventMemo& memo);
+    bool QuietTick(const EventTable* table) const;
+    void TakeNextEvents(const EventTable* table, bool full);
     void SetStatus(EventRecord& e, int16_t status);
     void StartPass(int index, EventRecord& e);
     void EndPass(int index, EventRecord& e);
@@ -116,6 +138,18 @@ private:
     double now_ = 0;
     int weekday_ = 0;
     double pending_ = std::numeric_limits<double>::infinity();
+    // The quiet events' memos (index: event index) and what they hold for.
+    std::vector<EventMemo> memo_;
+    bool memo_valid_ = false;
+    const EventTable* memo_table_ = nullptr;
+    uint64_t memo_revision_ = 0;
+    DateValue memo_today_ = 0;
+    double memo_now_ = 0;
+    bool memo_eject_ = false;
+    // The visit under way: its memo, its own moments, and whether it must be visited next tick.
+    EventMemo* visit_ = nullptr;
+    double visit_pending_ = std::numeric_limits<double>::infinity();
+    bool revisit_ = false;
     // No channel's next event is set: the last tick as master found no event in the table.
     bool next_events_clear_ = true;
 

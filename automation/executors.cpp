@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "automation/station_contacts.h"
 #include "automation/server_job.h"
@@ -98,7 +99,7 @@ bool Executors::SameEvent(const EventRecord& live, const EventRecord& started) c
 
 bool Executors::EventStillThere(ExecutorKind kind, int n) {
     const ExecutorSlot* s = Slot(kind, n);
-    EventTable* table = c_.Events();
+    const EventTable* table = c_.Events();   // read only: the scheduler's quiet events stay quiet
     if (!s || !table) return false;
     const EventRecord* live = table->Event(s->EventIndex);
     return live && SameEvent(*live, started_[static_cast<size_t>(kind)][static_cast<size_t>(n)]);
@@ -107,14 +108,14 @@ bool Executors::EventStillThere(ExecutorKind kind, int n) {
 const EventRecord* Executors::EventOf(ExecutorKind kind, int n) {
     const ExecutorSlot* s = Slot(kind, n);
     if (!s) return nullptr;
-    if (EventStillThere(kind, n)) return c_.Events()->Event(s->EventIndex);
+    if (EventStillThere(kind, n)) return std::as_const(*c_.Events()).Event(s->EventIndex);
     return &started_[static_cast<size_t>(kind)][static_cast<size_t>(n)];
 }
 
 void Executors::FinishExecutor(ExecutorKind kind, int n) {
     const ExecutorSlot* s = Slot(kind, n);
     if (s && n > 0 && s->Phase == kPhaseEnd && EventStillThere(kind, n)) {
-        const EventRecord* e = c_.Events()->Event(s->EventIndex);
+        const EventRecord* e = std::as_const(*c_.Events()).Event(s->EventIndex);
         if (e && e->overall.LastDevice == SlotCodeOf(kind, s->Slot) && e->overall.Active == kActiveOneTime)
             c_.DeleteEvent(s->EventIndex);
     }

@@ -1,6 +1,8 @@
-// The EventBase at the size of a busy station: 10,000 events saved to and loaded from an .ebf
-// file, one refill of the event list (the window's grid on a headless station), the rows alone,
-// and one tick of the next-event countdowns (96 channels over the whole table).
+// The EventBase at the size of a busy station: 10,000 events (and 20,000 and 30,000, the table's
+// reach) saved to and loaded from an .ebf file, the start-up load and a mirror copy from the
+// partner station, one refill of the event list (the window's grid on a headless station), the
+// rows alone, and one tick of the next-event countdowns (96 channels over the whole table, in one
+// walk, and as it was, one walk per channel).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "eventbase/countdown.h"
 #include "eventbase/event_view.h"
@@ -24,9 +27,10 @@ namespace {
 
 constexpr int kEvents = 10000;
 
-qvx::EventTable BigTable() {
+qvx::EventTable BigTable(int events = kEvents) {
     qvx::EventTable t;
-    for (int n = 0; n < kEvents; ++n) {
+    t.Reserve(events + 1);
+    for (int n = 0; n < events; ++n) {
         qvx::EventRecord e = eventbase_test::FullEvent(n % 300);
         e.server[0].Server = static_cast<int16_t>(1 + n % 96);
         e.overall.Status = static_cast<int16_t>(n % 7);
@@ -42,7 +46,7 @@ std::string TempPath(const char* name) {
 const qvx::LoadMoment kMoment{qvx::DateSerial(2024, 6, 5), 50400};
 
 void BM_SaveEventBase(benchmark::State& state) {
-    const qvx::EventTable t = BigTable();
+    const qvx::EventTable t = BigTable(static_cast<int>(state.range(0)));
     const std::string path = TempPath("eventbase_bench_save");
     for (auto _ : state) {
         if (qvx::SaveEventBase(t, path)) state.SkipWithError("save failed");
@@ -50,38 +54,40 @@ void BM_SaveEventBase(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveEventBase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEventBase)->Arg(kEvents)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadEventBase(benchmark::State& state) {
+    const int events = static_cast<int>(state.range(0));
     const std::string path = TempPath("eventbase_bench_load");
-    qvx::SaveEventBase(BigTable(), path);
+    qvx::SaveEventBase(BigTable(events), path);
     for (auto _ : state) {
         qvx::EventBaseParse p = qvx::LoadEventBase(path, kMoment);
-        if (!p.table || p.table->UBound() != kEvents) state.SkipWithError("load failed");
+        if (!p.table || p.table->UBound() != events) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(p);
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_LoadEventBase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEventBase)->Arg(kEvents)->Arg(30000)->Unit(benchmark::kMillisecond);
 
-// The same without the disk: building the file's bytes, and reading them.
+// The same without the disk: building the file's bytes, and reading them; growth to the table's
+// reach.
 void BM_WriteEventBaseBytes(benchmark::State& state) {
-    const qvx::EventTable t = BigTable();
+    const qvx::EventTable t = BigTable(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::string bytes = qvx::WriteEventBaseBytes(t);
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(BM_WriteEventBaseBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteEventBaseBytes)->Arg(kEvents)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void BM_ParseEventBaseBytes(benchmark::State& state) {
-    const std::string bytes = qvx::WriteEventBaseBytes(BigTable());
+    const std::string bytes = qvx::WriteEventBaseBytes(BigTable(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         qvx::EventBaseParse p = qvx::ParseEventBaseBytes(bytes, kMoment);
         benchmark::DoNotOptimize(p);
     }
 }
-BENCHMARK(BM_ParseEventBaseBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEventBaseBytes)->Arg(kEvents)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // A station without a screen, its event list window made, 10,000 events in its table.
 struct HeadlessStation {
@@ -136,6 +142,17 @@ BENCHMARK(BM_BuildEventGridRows)->Unit(benchmark::kMillisecond);
 
 void BM_CountdownTick(benchmark::State& state) {
     const qvx::EventTable t = BigTable();
+    qvx::ChannelCountdowns countdowns;
+    for (auto _ : state) {
+        qvx::GetNextEventCountdowns(t, kMoment.today + 1, kMoment.now_seconds, countdowns);
+        benchmark::DoNotOptimize(countdowns);
+    }
+}
+BENCHMARK(BM_CountdownTick)->Unit(benchmark::kMillisecond);
+
+// The countdowns as the station filled them before: one walk of the table per channel.
+void BM_CountdownTickPerChannel(benchmark::State& state) {
+    const qvx::EventTable t = BigTable();
     for (auto _ : state) {
         for (int ch = 1; ch <= 96; ++ch) {
             std::string s = qvx::GetNextEventCountdown(t, ch, kMoment.today + 1, kMoment.now_seconds);
@@ -143,6 +160,35 @@ void BM_CountdownTick(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_CountdownTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountdownTickPerChannel)->Unit(benchmark::kMillisecond);
+
+// The start-up's load of Last_File into a running station's store (the file read and parsed, the
+// table handed over).
+void BM_StartupLoad(benchmark::State& state) {
+    HeadlessStation h;
+    const std::string path = h.folder + "/startup.ebf";
+    qvx::SaveEventBase(BigTable(), path);
+    for (auto _ : state) {
+        if (h.store->LoadForStartup(path)) state.SkipWithError("load failed");
+    }
+}
+BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond);
+
+// A complete copy of the partner station's table takes this one's place: the list refilled and
+// the copy saved into the open EventBase file (fsync included). The copy handed over is made
+// outside the timing.
+void BM_MirrorCopy(benchmark::State& state) {
+    HeadlessStation h;
+    const std::string path = h.folder + "/mirror.ebf";
+    h.store->ShowEventBaseFile(path);
+    const qvx::EventTable partner = BigTable();
+    for (auto _ : state) {
+        state.PauseTiming();
+        qvx::EventTable copy = partner;
+        state.ResumeTiming();
+        h.store->ApplyMirror(std::move(copy));
+    }
+}
+BENCHMARK(BM_MirrorCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,12 +47,14 @@ void TrackLastDevice(LatestEnd& latest, bool next_day, double end_seconds, int16
 }
 
 void EventTable::Reset() {
+    ++revision_;
     events_.clear();
     events_.emplace_back();
 }
 
 int EventTable::Append() {
     if (UBound() >= kMaxStoredEvents) return 0;
+    ++revision_;
     events_.emplace_back();
     return UBound();
 }
@@ -69,12 +71,14 @@ int EventTable::Store(const EventRecord& record, int index) {
         if (index == 0) index = Append();
         if (index == 0) return 0;
     }
+    ++revision_;
     events_[static_cast<size_t>(index)] = record;
     return index;
 }
 
 bool EventTable::Free(int index) {
     if (index < 1 || index > UBound()) return false;
+    ++revision_;
     OverallPart& o = events_[static_cast<size_t>(index)].overall;
     o.FromDate = NeverDate();
     o.ToDate = NeverDate();

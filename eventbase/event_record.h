@@ -191,6 +191,17 @@ public:
     static constexpr int kMaxStoredEvents = 32767;
 
     EventTable() { Reset(); }
+    EventTable(const EventTable& other) = default;
+    EventTable(EventTable&& other) noexcept = default;
+    // A table put in the place of another is a change of every stored event.
+    EventTable& operator=(const EventTable& other) {
+        if (this != &other) Replace(std::vector<EventRecord>(other.events_), other.revision_);
+        return *this;
+    }
+    EventTable& operator=(EventTable&& other) noexcept {
+        if (this != &other) Replace(std::move(other.events_), other.revision_);
+        return *this;
+    }
 
     // Element 0 alone, a blank record.
     void Reset();
@@ -198,8 +209,16 @@ public:
     int UBound() const { return static_cast<int>(events_.size()) - 1; }
     int Size() const { return static_cast<int>(events_.size()); }
     bool Valid(int index) const { return index >= 0 && index <= UBound(); }
+    // Changes whenever a stored event (element 1 and up) may have changed: every way to write to
+    // one counts, also a non-const Event(index) that only reads. A reader that keeps something it
+    // worked out from the stored events (the scheduler's quiet events) works it out again when
+    // the revision has moved. The editor's copy, element 0, does not count.
+    uint64_t Revision() const { return revision_; }
     // The element at index; nullptr out of range.
-    EventRecord* Event(int index) { return Valid(index) ? &events_[static_cast<size_t>(index)] : nullptr; }
+    EventRecord* Event(int index) {
+        if (index >= 1) ++revision_;
+        return Valid(index) ? &events_[static_cast<size_t>(index)] : nullptr;
+    }
     const EventRecord* Event(int index) const {
         return Valid(index) ? &events_[static_cast<size_t>(index)] : nullptr;
     }
@@ -218,11 +237,21 @@ public:
     // Stored events that are not free slots.
     int StoredCount() const;
 
-    std::vector<EventRecord>& Records() { return events_; }
+    // Every element; writing through the vector after the call is not seen by Revision.
+    std::vector<EventRecord>& Records() {
+        ++revision_;
+        return events_;
+    }
     const std::vector<EventRecord>& Records() const { return events_; }
 
 private:
+    void Replace(std::vector<EventRecord>&& events, uint64_t other_revision) {
+        events_ = std::move(events);
+        revision_ = std::max(revision_, other_revision) + 1;
+    }
+
     std::vector<EventRecord> events_;
+    uint64_t revision_ = 1;
 };
 
 }  // namespace qvx

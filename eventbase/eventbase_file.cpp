@@ -13,6 +13,7 @@
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -63,10 +64,22 @@ public:
         }
         out_ += '"';
     }
-    void Codes(std::string_view utf8) { Text(EncodeByteCodes(utf8)); }
+    // The text's UTF-16 bytes as decimal codes joined by '-' (EncodeByteCodes), written straight
+    // into the line: a save writes tens of thousands of them.
+    void Codes(std::string_view utf8, std::string_view prefix = {}) {
+        Sep();
+        out_ += '"';
+        out_ += prefix;
+        const std::string bytes = Utf8ToUtf16LeBytes(utf8);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (i) out_ += '-';
+            AppendNumber(static_cast<unsigned char>(bytes[i]));
+        }
+        out_ += '"';
+    }
     void Int(int16_t v) {
         Sep();
-        out_ += std::to_string(v);
+        AppendNumber(v);
     }
     void Dbl(double v) {
         Sep();
@@ -107,6 +120,11 @@ private:
     void Sep() {
         if (!first_) out_ += ',';
         first_ = false;
+    }
+    void AppendNumber(int v) {
+        char buf[12];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, r.ptr);
     }
     std::string& out_;
     bool first_ = true;
@@ -188,7 +206,7 @@ void WriteEvent(std::string& out, const EventRecord& e) {
     w.Int(o.Active);
     w.Int(o.LastDevice);
     w.Text(o.Sort);
-    w.Text(std::string(kUnicodeMarker) + EncodeByteCodes(o.Description));
+    w.Codes(o.Description, kUnicodeMarker);
     w.End();
     for (const ServerPart& s : e.server) {
         WriteHead(w, s.head);
@@ -530,10 +548,20 @@ std::string ErrorBoxText(const std::string& error_word, const EventBaseFileError
 std::string WriteEventBaseBytes(const EventTable& table) {
     std::string out = "QVX" + std::to_string(kEventBaseFileVersion);
     out += kCrLf;
-    for (int i = 1; i <= table.UBound(); ++i) {
-        const EventRecord& e = *table.Event(i);
+    const std::vector<EventRecord>& events = table.Records();
+    bool reserved = false;
+    for (size_t i = 1; i < events.size(); ++i) {
+        const EventRecord& e = events[i];
         if (e.IsFree()) continue;
+        const size_t before = out.size();
         WriteEvent(out, e);
+        if (!reserved) {
+            // Room for every event at the first one's size and a margin: growing a string of tens
+            // of megabytes by doubling moves it over and over.
+            reserved = true;
+            const size_t per_event = out.size() - before;
+            out.reserve(out.size() + (events.size() - i) * (per_event + per_event / 4));
+        }
     }
     return out;
 }

@@ -309,8 +309,7 @@ const std::string& EventBaseStore::ChannelNextCountdown(int channel) const {
 void EventBaseStore::timeEBNext_Timer() {
     const DateValue today = Today();
     const double now = std::floor(NowSeconds());
-    for (int ch = 1; ch < kServerChannelCount; ++ch)
-        countdowns_[static_cast<size_t>(ch)] = GetNextEventCountdown(table_, ch, today, now);
+    GetNextEventCountdowns(table_, today, now, countdowns_);
 }
 
 std::string EventBaseStore::CheckConflicts(int skip_index) {

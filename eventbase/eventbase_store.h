@@ -17,6 +17,7 @@
 #include "core/dates.h"
 #include "core/number_reading.h"
 #include "core/station_limits.h"
+#include "eventbase/countdown.h"
 #include "eventbase/event_grid.h"
 #include "eventbase/event_record.h"
 #include "eventbase/eventbase_file.h"
@@ -110,7 +111,7 @@ private:
     EventTable table_;
     std::string current_file_;
     std::string dialog_file_name_;   // the name last chosen in a file dialog
-    std::array<std::string, kServerChannelCount> countdowns_;
+    ChannelCountdowns countdowns_;
     std::unique_ptr<platform::Timer> timeEBNext_;
     std::unique_ptr<RedundancyLink> redundancy_;
 

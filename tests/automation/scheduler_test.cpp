@@ -107,6 +107,34 @@ TEST(Scheduler, NextEventOfEachChannel) {
     EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "Late news @ 09:00:00;00 To 09:01:00;00");
 }
 
+// Between its moments an event is not visited; an edit of it (or a table put in the place of
+// the old one) is seen on the very next tick all the same.
+TEST(Scheduler, EditOfAnEventBetweenItsMomentsIsSeenOnTheNextTick) {
+    AutomationStation t;
+    t.Start();   // 08:00
+    VtrSpy spy;
+    spy.Attach(t);
+    const int a = t.Add(VtrEvent(t, Seconds(10, 0, 0), 60));
+    const int b = t.Add(t.ServerEvent(Seconds(11, 0, 0), 60, 3, 7, ""));
+    t.AdvanceTo(Seconds(9, 0, 0));
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "News @ 11:00:00;00 To 11:01:00;00");
+    EXPECT_TRUE(spy.calls.empty());
+    // The start moves to a moment that has passed: it runs on the next tick, not at 10:00.
+    t.table().Event(a)->vtr[0].head.StartSeconds = Seconds(8, 30, 0);
+    t.table().Event(b)->overall.Description = "Early news";
+    t.Advance(20);
+    EXPECT_EQ(spy.calls, (std::vector<std::pair<int, int>>{{a, qvx::kPhaseStart}}));
+    EXPECT_EQ(t.table().Event(a)->overall.Status, qvx::kStatusStarted);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "Early news @ 11:00:00;00 To 11:01:00;00");
+    // Another table put in the table's place: its events count from the next tick.
+    qvx::EventTable other;
+    other.Store(t.ServerEvent(Seconds(12, 30, 0), 60, 3, 7, ""));
+    t.table() = other;
+    t.Advance(20);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(3), "News @ 12:30:00;00 To 12:31:00;00");
+    EXPECT_EQ(t.scheduler().ChannelNextStart(3), Seconds(12, 30, 0));
+}
+
 TEST(Scheduler, SkipOnceSkipsOneRunThenTheEventIsActiveAgain) {
     AutomationStation t;
     t.Start();

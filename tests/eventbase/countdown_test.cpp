@@ -61,3 +61,44 @@ TEST(NextEventCountdown, CountsToTodaysOrTomorrowsStart) {
         EXPECT_EQ(GetNextEventCountdown(t, 3, kToday, r.now), r.want);
     }
 }
+
+// One walk fills every channel: each channel's entry is what that channel alone would show, also
+// where one event's two slots name two channels, or one channel twice.
+TEST(NextEventCountdown, OneWalkFillsEveryChannelAsEachAloneWould) {
+    EventTable t;
+    EventRecord two_channels = OnChannel(3, At(19, 0, 0));
+    two_channels.server[1] = two_channels.server[0];
+    two_channels.server[1].Server = 4;
+    two_channels.server[1].head.StartSeconds = At(17, 30, 0);
+    t.Store(two_channels, 0);
+    EventRecord same_channel_twice = OnChannel(5, At(20, 0, 0));
+    same_channel_twice.server[1] = same_channel_twice.server[0];
+    same_channel_twice.server[1].head.StartSeconds = At(17, 0, 0);   // passed: tomorrow's, replaced by slot 1's today
+    t.Store(same_channel_twice, 0);
+    EventRecord slot2_only = OnChannel(6, At(9, 0, 0));
+    slot2_only.server[1] = slot2_only.server[0];
+    slot2_only.server[0].head.Enabled = false;
+    slot2_only.server[1].Server = 7;
+    t.Store(slot2_only, 0);
+    t.Store(OnChannel(96, At(23, 0, 0)), 0);
+    t.Store(OnChannel(97, At(19, 0, 0)), 0);   // no such channel
+    t.Store(OnChannel(0, At(19, 0, 0)), 0);    // the QC channel has no countdown entry
+    t.Store(OnChannel(8, At(19, 0, 0), kActiveSkipOnce), 0);
+    t.Store(OnChannel(3, At(18, 30, 0)), 0);   // nearer than the first event's slot 1
+
+    ChannelCountdowns all;
+    all[0] = "untouched";
+    GetNextEventCountdowns(t, kToday, At(18, 0, 0), all);
+    EXPECT_EQ(all[0], "untouched");
+    EXPECT_EQ(all[3], "00:29:59;00");
+    EXPECT_EQ(all[4], "23:29:59;00");
+    EXPECT_EQ(all[5], "01:59:59;00");
+    EXPECT_EQ(all[6], "--:--:--:--");
+    EXPECT_EQ(all[7], "14:59:59;00");
+    EXPECT_EQ(all[8], "--:--:--:--");
+    EXPECT_EQ(all[96], "04:59:59;00");
+    for (int ch = 1; ch < kServerChannelCount; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(all[static_cast<size_t>(ch)], GetNextEventCountdown(t, ch, kToday, At(18, 0, 0)));
+    }
+}

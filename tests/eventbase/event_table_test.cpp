@@ -2,6 +2,8 @@
 // last device is the slot that ends last, and slot codes name the slots.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "eventbase/event_record.h"
 #include "tests/eventbase/event_fixtures.h"
 
@@ -74,4 +76,40 @@ TEST(EventTable, SlotCodesNameTheSlotsAndWeekdaysStartOnSunday) {
     EXPECT_EQ(WeekdayOf(0), 6);                          // 30 December 1899, a Saturday
     EXPECT_EQ(WeekdayOf(DateSerial(2024, 6, 2)), 0);     // a Sunday
     EXPECT_EQ(WeekdayOf(DateSerial(1899, 12, 25)), 1);   // a Monday before day 0
+}
+
+// Readers that keep what they worked out from the stored events (the scheduler) ask the revision
+// whether to work it out again: every way to write to a stored event moves it on.
+TEST(EventTable, RevisionMovesOnWithEveryWayToWriteAStoredEvent) {
+    EventTable t;
+    t.Store(FullEvent(1), 0);
+    struct Case {
+        const char* what;
+        bool moves;
+        void (*touch)(EventTable&);
+    };
+    const Case cases[] = {
+        {"const look", false, [](EventTable& x) { (void)std::as_const(x).Event(1)->overall.Sort; }},
+        {"const records", false, [](EventTable& x) { (void)std::as_const(x).Records().size(); }},
+        {"the editor's copy", false, [](EventTable& x) { x.Working().overall.Description = "draft"; }},
+        {"element 0 by index", false, [](EventTable& x) { x.Event(0)->overall.Description = "draft"; }},
+        {"Event(index)", true, [](EventTable& x) { x.Event(1)->overall.Status = 3; }},
+        {"Records()", true, [](EventTable& x) { x.Records()[1].overall.Status = 4; }},
+        {"Store", true, [](EventTable& x) { x.Store(FullEvent(2), 1); }},
+        {"Free", true, [](EventTable& x) { x.Free(1); }},
+        {"Append", true, [](EventTable& x) { x.Append(); }},
+        {"Reset", true, [](EventTable& x) { x.Reset(); }},
+        {"a fresh table put in its place", true, [](EventTable& x) { x = EventTable(); }},
+        {"a copy of an older table put in its place", true, [](EventTable& x) {
+             const EventTable older;
+             x = older;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (t.UBound() < 1) t.Store(FullEvent(1), 0);
+        const uint64_t before = t.Revision();
+        c.touch(t);
+        EXPECT_EQ(t.Revision() != before, c.moves);
+    }
 }
