@@ -34,6 +34,10 @@ void ProcAmps::Attach(Station& st) {
     st_ = &st;
     decoder_ = std::make_unique<ProcReplyDecoder>(st.settings().procs, static_cast<ProcReplySite&>(*this));
     link_ = std::make_unique<ProcLink>(st.loop(), st.settings().procs, static_cast<ProcLinkSite&>(*this), *decoder_);
+    decoder_->Events().on_observer_fault = [this](int, int unit, std::string_view what) {
+        st_->log().WriteLog("Processing amplifier " + std::to_string(unit) + ": a window failed to show a change: " +
+                            std::string(what));
+    };
 
     for (int card = 1; card <= kProcCards; ++card) {
         if (platform::UdpSocket* s = st.sockets().wsPROC(card)) {
