@@ -82,11 +82,14 @@ public:
     virtual void OpenSegmentingView(int slot) = 0;
 };
 
-// The digitizing view on a deck between two time codes (the deck panels' Digitize entry). No
-// subsystem plays it yet: the entry opens nothing.
+// A digitizing view on deck `vtr` between two marks (trimmed time codes), in the first free slot;
+// false when all eight are open: the next digitizing view that starts takes the deck. The one role
+// for every window that opens a digitizing view on a deck (the VTR panels' Digitize entry, and the
+// menus that will offer it). No subsystem plays it yet: unplayed, the VTR panel opens the view
+// through the station's view windows and their hand-over.
 class DigitizingViewWindow : public SubsystemRole {
 public:
-    virtual bool OpenDigitizingView(int vtr, const std::string& in, const std::string& out) = 0;
+    virtual bool OpenDigitizingView(int vtr, const std::string& mark_in, const std::string& mark_out) = 0;
 };
 
 // The gang window. No subsystem plays it yet.

@@ -97,13 +97,13 @@ std::string TestCenterTake(const Settings& settings, int kind, int index) {
 void ActiveDevice::SelectActiveDevice(int kind, int index) {
     if (kind >= kActiveDeviceChannel && kind <= kActiveDeviceConverterKind) {
         const std::string line = ActiveDeviceDisplayLine(settings_, kind, index);
-        if (update_search_knob_display) update_search_knob_display(line);
+        site_.UpdateSearchKnobDisplay(line);
         controller_.DeviceKind = static_cast<int16_t>(kind);
         controller_.Device = static_cast<int16_t>(index);
     }
     controller_.LastDisplay.clear();
     const std::string take = TestCenterTake(settings_, kind, index);
-    if (!take.empty() && send_router_take) send_router_take(settings_.testCenter.TestCenterRouter, take);
+    if (!take.empty()) site_.SendRouterTake(settings_.testCenter.TestCenterRouter, take);
 }
 
 }  // namespace qvx

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +33,21 @@ std::string TestCenterTake(const Settings& settings, int kind, int index);
 // kind.
 std::string ActiveDeviceDisplayLine(const Settings& settings, int kind, int index);
 
+// What the active device asks of the station. Played by the device link subsystem.
+class ActiveDeviceSite {
+public:
+    // UpdateSearchKnobDisplay of the external controller (it drops the line while switched off).
+    virtual void UpdateSearchKnobDisplay(const std::string& /*line*/) {}
+    // SendDeviceServerCommand(2, router, take, 0).
+    virtual void SendRouterTake(int router, const std::string& take) = 0;
+
+protected:
+    ~ActiveDeviceSite() = default;
+};
+
 class ActiveDevice {
 public:
-    explicit ActiveDevice(const Settings& settings) : settings_(settings) {}
+    ActiveDevice(const Settings& settings, ActiveDeviceSite& site) : settings_(settings), site_(site) {}
 
     // SelectActiveDevice(kind, index).
     void SelectActiveDevice(int kind, int index);
@@ -44,13 +55,9 @@ public:
     SearchKnobState& controller() { return controller_; }
     const SearchKnobState& controller() const { return controller_; }
 
-    // UpdateSearchKnobDisplay of the external controller (it drops the line while switched off).
-    std::function<void(const std::string& line)> update_search_knob_display;
-    // SendDeviceServerCommand(2, router, take, 0).
-    std::function<void(int router, const std::string& take)> send_router_take;
-
 private:
     const Settings& settings_;
+    ActiveDeviceSite& site_;
     SearchKnobState controller_;
 };
 

@@ -111,8 +111,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
       timeBUT2(station.loop(), 5000, false),
       timeKNOB(station.loop(), 25, false),
       timeFlash(station.loop(), 500, false),
-      kv2s_(converters),
-      stream_(station.loop()) {
+      kv2s_(converters) {
     SetCaption(ViewTitle(ViewKindId::Kv2Panel));
     SetBorderStyle(platform::BorderStyle::None);
     SetBackColor(kPanelBack);
@@ -284,7 +283,7 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     timeBUT2.OnTimer = [this] { timeBUT_Timer(KeyHold::Held5s, timeBUT2); };
     timeKNOB.OnTimer = [this] { timeKNOB_Timer(); };
     timeFlash.OnTimer = [this] { timeFlash_Timer(); };
-    stream_.OnFrame = [this](const std::string& frame) { DisplayFrame(frame); };
+    kv2s_.Events().Subscribe(kDeviceKindConverter, DeviceEvents::kEveryDevice, *this);
 
     for (int n = 1; n <= kv2::kLamps; ++n) SetLampPicture(n, LampOff(n));
     for (int n = 1; n <= kv2::kKeys; ++n) SetKeyPicture(n, KeyOff(n));
@@ -293,9 +292,14 @@ frmKV2::frmKV2(Station& station, Converters& converters)
 }
 
 frmKV2::~frmKV2() {
-    stream_.Close();
+    kv2s_.Events().UnsubscribeAll(*this);
+    stream().Close();
     kv2s_.PanelUnloaded(this);
 }
+
+Kv2DisplayStream& frmKV2::stream() { return kv2s_.display_stream(); }
+
+const Kv2DisplayState& frmKV2::display() const { return kv2s_.display_stream().display(); }
 
 int frmKV2::Unit() const { return kv2s_.KV2PanelUnit(); }
 
@@ -331,7 +335,7 @@ void frmKV2::Form_Load() {
     Move(Left(), Top(), Width(), kKv2ShortHeight);
     Layout();
     ClearDisplay();
-    display_.Clear();
+    stream().ClearDisplay();
     ResetKV2Lamps();
     timeFlash.SetEnabled(true);
     ConnectDisplay();
@@ -339,7 +343,7 @@ void frmKV2::Form_Load() {
 
 void frmKV2::Form_Unload() {
     for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFlash}) t->SetEnabled(false);
-    stream_.Close();
+    stream().Close();
     kv2s_.PanelUnloaded(this);
     // The next opening from the menu starts on the first unit again.
     st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 0);
@@ -384,7 +388,7 @@ void frmKV2::KV2_CHANGE() {
     UPPILL();
     ShowKeyLock();
     ClearDisplay();
-    display_.Clear();
+    stream().ClearDisplay();
     ResetKV2Lamps();
     SelectActiveDevice();
     LabelKV2Panel(Unit());
@@ -418,7 +422,7 @@ void frmKV2::ConnectDisplay() {
     const int unit = Unit();
     if (unit < 1 || unit > kKv2UnitCount) return;
     const KV2UnitSettings& k = st_.settings().kv2s;
-    stream_.Connect(k.KV2IPAddress[static_cast<size_t>(unit)], kv2::kDisplayPort);
+    stream().Connect(unit, k.KV2IPAddress[static_cast<size_t>(unit)], kv2::kDisplayPort);
 }
 
 // --- Keys -------------------------------------------------------------------------------------------
@@ -498,11 +502,11 @@ void frmKV2::DrawKnob() { DrawPanelKnob(KNOB, {405, 360, 400, 330, 285, 90, 270}
 
 // --- Display ------------------------------------------------------------------------------------------
 
-void frmKV2::DisplayFrame(const std::string& frame) {
-    const Kv2DisplayState::Changes c = display_.Apply(frame);
+void frmKV2::DeviceChanged(int kind, int, DeviceChange what) {
+    if (kind != kDeviceKindConverter) return;
     for (int n = 1; n <= kv2::kDisplayLines; ++n)
-        if (c.line[static_cast<size_t>(n)]) DrawKV2DisplayLine(n);
-    if (c.lamps) ShowKV2Lamps(display_.lamps);
+        if (Names(what, DisplayRowChange(n))) DrawKV2DisplayLine(n);
+    if (Names(what, DeviceChange::Lamps)) ShowKV2Lamps(display().lamps);
 }
 
 Kv2Dot frmKV2::Dot(int line, int column, int bit) const {
@@ -518,7 +522,7 @@ void frmKV2::ClearDisplay() {
 
 void frmKV2::DrawKV2DisplayLine(int line) {
     if (line < 1 || line > kv2::kDisplayLines) return;
-    const std::string& text = display_.lines[static_cast<size_t>(line)];
+    const std::string& text = display().lines[static_cast<size_t>(line)];
     FillDotRow<Kv2Dot>(dots_[static_cast<size_t>(line)], text, kv2::kLineBytes);
     ++lines_drawn_[static_cast<size_t>(line)];
     RenderDisplay();

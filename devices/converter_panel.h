@@ -3,7 +3,7 @@
 // them, its 24 keys, its knob (turned by dragging, pushed with any other mouse button), the
 // key-lock lamp, the model caption, and 16 unit pills. The panel keeps no device state of its
 // own: every key, hold, knob step and knob push is sent to the unit shown, and what the unit
-// shows comes back on the stream.
+// shows comes back on the converters' display stream, whose changes the panel follows.
 //
 // A unit whose station-side key lock is set ignores key presses and knob turns without a message
 // (the knob push still sends Enter); an operator below level 1 gets the privilege refusal and
@@ -45,7 +45,7 @@ inline constexpr int kKv2NarrowWidth = 4125;
 inline constexpr int kKv2ShortHeight = 2040;
 inline constexpr int kKv2TallHeight = 3720;
 
-class frmKV2 : public ViewForm {
+class frmKV2 : public ViewForm, private DeviceObserver {
 public:
     frmKV2(Station& station, Converters& converters);
     ~frmKV2() override;
@@ -61,9 +61,6 @@ public:
     void FlashKV2Lamps();
     // --- Display --------------------------------------------------------------------------------------
     void DrawKV2DisplayLine(int line);
-    // The display frame of one read of the stream: changed lines are redrawn, a changed lamp
-    // block is shown.
-    void DisplayFrame(const std::string& frame);
 
     // --- What the panel shows, for the tests ------------------------------------------------------
     int Unit() const;
@@ -73,8 +70,8 @@ public:
     int KnobPicture() const { return knob_picture_; }
     int LinesDrawn(int line) const { return line >= 1 && line <= 4 ? lines_drawn_[static_cast<size_t>(line)] : 0; }
     int LampBlocksShown() const { return lamp_blocks_shown_; }
-    Kv2DisplayStream& stream() { return stream_; }
-    const Kv2DisplayState& display() const { return display_; }
+    Kv2DisplayStream& stream();
+    const Kv2DisplayState& display() const;
     void ShowKnobPicture(int position);
     // The external controller turns the knob one sector (the step leaves 25 ms after its last turn).
     void ControllerKnobStep(bool clockwise);
@@ -129,6 +126,9 @@ public:
     void timeFlash_Timer();
 
 private:
+    // A frame of the stream changed lines or lamps: the changed lines are redrawn, a changed lamp
+    // block is shown.
+    void DeviceChanged(int kind, int unit, DeviceChange what) override;
     void Form_Load();
     void Form_Unload();
     void Form_Resize();
@@ -151,8 +151,6 @@ private:
     void Layout();
 
     Converters& kv2s_;
-    Kv2DisplayStream stream_;
-    Kv2DisplayState display_;
     std::array<std::array<Kv2Dot, kv2::kLineBytes * 8>, kv2::kDisplayLines + 1> dots_{};
     std::array<int, kv2::kLamps + 1> lamp_picture_{};
     std::array<int, kv2::kKeys + 1> key_picture_{};

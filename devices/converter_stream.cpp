@@ -4,15 +4,13 @@
 
 namespace qvx {
 
-Kv2DisplayStream::Kv2DisplayStream(platform::EventLoop& loop) : socket_(loop), retry_(loop, kKv2ReconnectMs, false) {
+Kv2DisplayStream::Kv2DisplayStream(platform::EventLoop& loop, DeviceEvents& events)
+    : socket_(loop), retry_(loop, kKv2ReconnectMs, false), events_(events) {
     socket_.OnConnect = [this] {
         ++connections_;
         socket_.Send(std::string(1, '\0'));
     };
-    socket_.OnDataArrival = [this](const std::string& bytes) {
-        const std::string frame = reader_.Read(bytes);
-        if (OnFrame) OnFrame(frame);
-    };
+    socket_.OnDataArrival = [this](const std::string& bytes) { Frame(reader_.Read(bytes)); };
     socket_.OnClose = [this] { Lost(); };
     socket_.OnError = [this](const platform::SocketStatus&) { Lost(); };
     retry_.OnTimer = [this] {
@@ -26,8 +24,18 @@ Kv2DisplayStream::~Kv2DisplayStream() {
     socket_.Close();
 }
 
-void Kv2DisplayStream::Connect(const std::string& host, int port) {
+void Kv2DisplayStream::Frame(const std::string& frame) {
+    const Kv2DisplayState::Changes c = display_.Apply(frame);
+    DeviceChange what = DeviceChange::None;
+    for (int n = 1; n <= kv2::kDisplayLines; ++n)
+        if (c.line[static_cast<size_t>(n)]) what = what | DisplayRowChange(n);
+    if (c.lamps) what = what | DeviceChange::Lamps;
+    if (what != DeviceChange::None) events_.Raise(kDeviceKindConverter, unit_, what);
+}
+
+void Kv2DisplayStream::Connect(int unit, const std::string& host, int port) {
     Close();
+    unit_ = unit;
     host_ = host;
     port_ = port;
     wanted_ = true;

@@ -18,6 +18,10 @@ void Converters::Attach(Station& st) {
     panel_socket_ = std::make_unique<platform::UdpSocket>(st.loop());
     main_socket_ = std::make_unique<platform::UdpSocket>(st.loop());
     link_ = std::make_unique<Kv2Link>(st.settings().kv2s, *panel_socket_, *main_socket_);
+    display_stream_ = std::make_unique<Kv2DisplayStream>(st.loop(), events_);
+    events_.on_observer_fault = [this](int, int unit, std::string_view what) {
+        st_->log().WriteLog("Converter " + std::to_string(unit) + ": a window failed to show a change: " + std::string(what));
+    };
 
     st.views().SetFactory(ViewKindId::Kv2Panel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmKV2>(station, *this);

@@ -1,6 +1,7 @@
 // The converters in the station: the command link (on the panel's and the main window's UDP
-// sockets), the panel frmKV2 with its display stream, the settings dialog frmSetKV2, and the
-// preset recall the automation plays step by step. Added once to the station
+// sockets), the display stream of the unit on the panel with the changes it raises (Events()),
+// the panel frmKV2, the settings dialog frmSetKV2, and the preset recall the automation plays step
+// by step. Added once to the station
 // (apps/station_subsystems.cpp).
 #pragma once
 
@@ -8,6 +9,8 @@
 #include <string_view>
 
 #include "devices/converter_link.h"
+#include "devices/converter_stream.h"
+#include "devices/device_events.h"
 #include "platform/udp_socket.h"
 #include "station/station_subsystem.h"
 
@@ -26,6 +29,9 @@ public:
 
     Station& station() { return *st_; }
     Kv2Link& link() { return *link_; }
+    // The display stream of the unit the panel shows, and the changes of what it shows.
+    Kv2DisplayStream& display_stream() { return *display_stream_; }
+    DeviceEvents& Events() { return events_; }
 
     // The panel, the external controller: one command to unit 1..16 (the key lock is theirs to test).
     void SendKV2Command(int unit, std::string_view payload);
@@ -49,6 +55,8 @@ private:
     std::unique_ptr<platform::UdpSocket> panel_socket_;
     std::unique_ptr<platform::UdpSocket> main_socket_;
     std::unique_ptr<Kv2Link> link_;
+    DeviceEvents events_;
+    std::unique_ptr<Kv2DisplayStream> display_stream_;   // after the events it raises
     frmKV2* panel_ = nullptr;
 };
 

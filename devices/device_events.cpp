@@ -9,6 +9,12 @@ std::optional<size_t> DeviceEvents::ListOf(int kind, int device) {
     } else if (kind == kDeviceKindRouter) {
         if (device == kEveryDevice) return kEveryRouter;
         if (device >= 1 && device <= kRouterCount) return kRouterBase + static_cast<size_t>(device);
+    } else if (kind == kDeviceKindProcAmp) {
+        if (device == kEveryDevice) return kEveryProcAmp;
+        if (device >= 1 && device <= kProcUnitCount) return kProcAmpBase + static_cast<size_t>(device);
+    } else if (kind == kDeviceKindConverter) {
+        if (device == kEveryDevice) return kEveryConverter;
+        if (device >= 1 && device <= kKv2UnitCount) return kConverterBase + static_cast<size_t>(device);
     }
     return std::nullopt;
 }

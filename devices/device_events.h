@@ -22,6 +22,11 @@ namespace qvx {
 inline constexpr int kDeviceKindNone = 0;
 inline constexpr int kDeviceKindVtr = 1;
 inline constexpr int kDeviceKindRouter = 2;
+// The units with front panels of their own, numbered as the active device numbers them: their
+// changes come from their own links (the processing amplifiers' replies, the converters' display
+// stream).
+inline constexpr int kDeviceKindProcAmp = 4;
+inline constexpr int kDeviceKindConverter = 5;
 
 // What changed on a device; a change may name several.
 enum class DeviceChange : uint16_t {
@@ -35,6 +40,17 @@ enum class DeviceChange : uint16_t {
     // action's own request tag, and a device server's "no time", are kept without being shown;
     // the panels follow with the deck's next poll.
     Shown = 1 << 4,
+    // A processing amplifier's or converter's front panel as its panel shows it: display row 1..4
+    // (DisplayRowChange(row)), the lamp block, audio fader 1..4's read-back (FaderChange(fader)).
+    DisplayRow1 = 1 << 5,
+    DisplayRow2 = 1 << 6,
+    DisplayRow3 = 1 << 7,
+    DisplayRow4 = 1 << 8,
+    Lamps = 1 << 9,
+    Fader1 = 1 << 10,
+    Fader2 = 1 << 11,
+    Fader3 = 1 << 12,
+    Fader4 = 1 << 13,
 };
 
 constexpr DeviceChange operator|(DeviceChange a, DeviceChange b) {
@@ -44,10 +60,20 @@ constexpr DeviceChange operator|(DeviceChange a, DeviceChange b) {
 constexpr bool Names(DeviceChange what, DeviceChange change) {
     return (static_cast<uint16_t>(what) & static_cast<uint16_t>(change)) != 0;
 }
+// The change of display row 1..4 and of fader 1..4; None outside.
+constexpr DeviceChange DisplayRowChange(int row) {
+    return row >= 1 && row <= 4 ? static_cast<DeviceChange>(static_cast<uint16_t>(DeviceChange::DisplayRow1) << (row - 1))
+                                : DeviceChange::None;
+}
+constexpr DeviceChange FaderChange(int fader) {
+    return fader >= 1 && fader <= 4 ? static_cast<DeviceChange>(static_cast<uint16_t>(DeviceChange::Fader1) << (fader - 1))
+                                    : DeviceChange::None;
+}
 
 class DeviceObserver {
 public:
-    // `kind` is kDeviceKindVtr (device 1..16) or kDeviceKindRouter (device 1..8).
+    // `kind` is kDeviceKindVtr (device 1..16), kDeviceKindRouter (device 1..8),
+    // kDeviceKindProcAmp (unit 1..16) or kDeviceKindConverter (unit 1..16).
     virtual void DeviceChanged(int kind, int device, DeviceChange what) = 0;
 
 protected:
@@ -78,13 +104,18 @@ public:
     std::function<void(int kind, int device, std::string_view what)> on_observer_fault;
 
 private:
-    // The lists: decks 1..16 at 1..16, routers 1..8 after them, then every deck's and every
-    // router's; nullopt for a kind or number no list holds.
+    // The lists: decks 1..16 at 1..16, routers 1..8, processing amplifiers 1..16 and converters
+    // 1..16 after them, then the lists of every device of each kind in that order; nullopt for a
+    // kind or number no list holds.
     static constexpr size_t kRouterBase = kVtrCount + 1;
-    static constexpr size_t kEveryDeck = kRouterBase + kRouterCount + 1;
+    static constexpr size_t kProcAmpBase = kRouterBase + kRouterCount;
+    static constexpr size_t kConverterBase = kProcAmpBase + kProcUnitCount;
+    static constexpr size_t kEveryDeck = kConverterBase + kKv2UnitCount + 1;
     static constexpr size_t kEveryRouter = kEveryDeck + 1;
+    static constexpr size_t kEveryProcAmp = kEveryRouter + 1;
+    static constexpr size_t kEveryConverter = kEveryProcAmp + 1;
     static std::optional<size_t> ListOf(int kind, int device);
-    ObserverLists<DeviceObserver> lists_{kEveryRouter + 1};
+    ObserverLists<DeviceObserver> lists_{kEveryConverter + 1};
 };
 
 }  // namespace qvx

@@ -50,8 +50,8 @@ std::string DeviceLinkDeviceText(int kind, int device) {
 }
 
 DeviceLink::DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers,
-                       DeviceLinkPorts ports)
-    : loop_(loop), vtrs_(vtrs), routers_(routers), ports_(std::move(ports)) {
+                       DeviceLinkSite& site, DeviceLinkSockets* sockets)
+    : loop_(loop), vtrs_(vtrs), routers_(routers), site_(site), sockets_(sockets) {
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
         cards_[card].timer = std::make_unique<platform::Timer>(loop_, kDeviceServerResendMs, false);
         cards_[card].timer->OnTimer = [this, card] { timeDSCTS_Tick(card); };
@@ -100,8 +100,8 @@ void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view 
     }
     Card* c = CardAt(card);
     // A card whose address is not set has no socket: nothing is sent or polled through it.
-    if (c && ports_.socket) {
-        const platform::UdpSocket* s = ports_.socket(card);
+    if (c && sockets_) {
+        const platform::UdpSocket* s = sockets_->wsDS(card);
         if (!s || !s->IsOpen()) c = nullptr;
     }
     if (!payload.empty() && kind != kDeviceKindNone) {
@@ -128,7 +128,7 @@ void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view 
         message += payload;
         c->queue[slot] = DeviceServerQueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::move(message)};
         SendStep(card);
-        if (ports_.wake_pump) ports_.wake_pump();
+        site_.WakeSendPump();
         return;
     }
     if (c) SendStep(card);
@@ -136,8 +136,8 @@ void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view 
 
 bool DeviceLink::NeedsPump() const {
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
-        if (ports_.socket) {
-            const platform::UdpSocket* s = ports_.socket(card);
+        if (sockets_) {
+            const platform::UdpSocket* s = sockets_->wsDS(card);
             if (!s || !s->IsOpen()) continue;
         }
         const Card& c = cards_[card];
@@ -147,8 +147,8 @@ bool DeviceLink::NeedsPump() const {
     for (int v = 1; v <= kVtrCount; ++v) {
         const int card = vtrs_.VTRNicCard[v];
         if (card < 1 || card > kDeviceLinkCards || !Shown(v)) continue;
-        if (ports_.socket) {
-            const platform::UdpSocket* s = ports_.socket(card);
+        if (sockets_) {
+            const platform::UdpSocket* s = sockets_->wsDS(card);
             if (!s || !s->IsOpen()) continue;
         }
         return true;
@@ -183,8 +183,8 @@ void DeviceLink::SendStep(int card) {
 
 bool DeviceLink::Shown(int vtr) const {
     for (int w = 1; w <= kDeviceViewSlots; ++w) {
-        if (ports_.vtr_view_selection && ports_.vtr_view_selection(w) == vtr) return true;
-        if (ports_.digitize_view_vtr && ports_.digitize_view_vtr(w) == vtr) return true;
+        if (site_.VTRViewSelection(w) == vtr) return true;
+        if (site_.DigitizeViewVTR(w) == vtr) return true;
     }
     return false;
 }
@@ -227,7 +227,7 @@ void DeviceLink::Transmit(int card, Card& c, int16_t kind, int16_t device, const
         host = routers_.RTRIPAddress[device];
         port = PortOf(routers_.RTRPort[device]);
     }
-    platform::UdpSocket* s = ports_.socket ? ports_.socket(card) : nullptr;
+    platform::UdpSocket* s = sockets_ ? sockets_->wsDS(card) : nullptr;
     if (s) {
         s->SetRemote(host, port);
         (void)s->Send(message);   // a send error is met by the resends
@@ -249,7 +249,7 @@ void DeviceLink::timeDSCTS_Tick(int card) {
     if (!c) return;
     if (c->retries != 0) {
         --c->retries;
-        if (platform::UdpSocket* s = ports_.socket ? ports_.socket(card) : nullptr) (void)s->Send(c->last_sent);
+        if (platform::UdpSocket* s = sockets_ ? sockets_->wsDS(card) : nullptr) (void)s->Send(c->last_sent);
         return;
     }
     c->timer->SetEnabled(false);
@@ -389,7 +389,7 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
 }
 
 void DeviceLink::Log(const std::string& line) const {
-    if (ports_.log) ports_.log(line);
+    site_.WriteLog(line);
 }
 
 const DeviceServerQueueEntry& DeviceLink::QueueEntry(int card, int slot) const {

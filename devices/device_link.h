@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,21 +62,38 @@ struct LostCommand {
     LostReason why = LostReason::NoAnswer;
 };
 
-// What the link needs of the station: its sockets, the decks the windows show (they are polled),
-// the log and the send pump. Each is optional.
-struct DeviceLinkPorts {
-    std::function<platform::UdpSocket*(int card)> socket;           // wsDS(card)
-    std::function<int16_t(int slot)> vtr_view_selection;            // VTRViewSelection(1..8)
-    std::function<int16_t(int slot)> digitize_view_vtr;             // DigitizeViewVTR(1..8)
-    std::function<void(std::string_view line)> log;                 // the activity log
+// The device-link sockets of the station's network cards.
+class DeviceLinkSockets {
+public:
+    // wsDS(card 1..4), nullptr when the card has none (its address is not set).
+    virtual platform::UdpSocket* wsDS(int card) = 0;
+
+protected:
+    ~DeviceLinkSockets() = default;
+};
+
+// What the link asks of the station beyond its sockets: the decks the windows show (they are
+// polled), the activity log and the send pump. Played by the device link subsystem; each answer
+// has a default for a site that has none of it.
+class DeviceLinkSite {
+public:
+    // VTRViewSelection(1..8) and DigitizeViewVTR(1..8): the deck the VTR panel or the digitizing
+    // view of the slot shows, 0 none.
+    virtual int VTRViewSelection(int /*slot*/) const { return 0; }
+    virtual int DigitizeViewVTR(int /*slot*/) const { return 0; }
+    virtual void WriteLog(std::string_view /*line*/) {}
     // A message was queued: the station's send pump, if resting, takes its next turn now.
-    std::function<void()> wake_pump;
+    virtual void WakeSendPump() {}
+
+protected:
+    ~DeviceLinkSite() = default;
 };
 
 class DeviceLink {
 public:
-    DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers,
-               DeviceLinkPorts ports);
+    // Without sockets (nullptr) the link keeps its books and sends nothing.
+    DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers, DeviceLinkSite& site,
+               DeviceLinkSockets* sockets);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -163,7 +179,8 @@ private:
     platform::EventLoop& loop_;
     const VTRSettings& vtrs_;
     const RouterSettings& routers_;
-    DeviceLinkPorts ports_;
+    DeviceLinkSite& site_;
+    DeviceLinkSockets* sockets_;
     std::array<Card, kDeviceLinkCards + 1> cards_;
     int sequence_ = 0;
     std::array<bool, kVtrCount + 1> poll_toggle_{};

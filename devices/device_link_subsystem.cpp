@@ -29,13 +29,8 @@ bool DeviceLinkSubsystem::NeedsPump() const { return link_->NeedsPump(); }
 void DeviceLinkSubsystem::Attach(Station& st) {
     st_ = &st;
     InstallDeviceSettingsDialogs(st, *this);
-    DeviceLinkPorts ports;
-    ports.socket = [this](int card) { return st_->sockets().wsDS(card); };
-    ports.vtr_view_selection = [this](int slot) { return st_->views().Selection(ViewKindId::VtrView, slot); };
-    ports.digitize_view_vtr = [this](int slot) { return st_->views().Selection(ViewKindId::DigitizingView, slot); };
-    ports.log = [this](std::string_view line) { st_->log().WriteLog(line); };
-    ports.wake_pump = [this] { st_->link().Wake(); };
-    link_ = std::make_unique<DeviceLink>(st.loop(), st.settings().vtrs, st.settings().routers, std::move(ports));
+    link_ = std::make_unique<DeviceLink>(st.loop(), st.settings().vtrs, st.settings().routers,
+                                         static_cast<DeviceLinkSite&>(*this), static_cast<DeviceLinkSockets*>(this));
 
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
         if (platform::UdpSocket* s = st.sockets().wsDS(card)) {
@@ -44,10 +39,7 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     }
     st.link().roles().Register<DeviceLinkPumping>(*this);
 
-    active_ = std::make_unique<ActiveDevice>(st.settings());
-    active_->send_router_take = [this](int router, const std::string& take) {
-        SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
-    };
+    active_ = std::make_unique<ActiveDevice>(st.settings(), static_cast<ActiveDeviceSite&>(*this));
     // The processing-amplifier, converter and VTR panels call the station's SelectActiveDevice.
     st.roles().Register<ActiveDeviceSelection>(*this);
 
@@ -60,6 +52,28 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     st.views().SetFactory(ViewKindId::OverallVtrView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmOAVTR>(station, *this);
     });
+}
+
+platform::UdpSocket* DeviceLinkSubsystem::wsDS(int card) { return st_ ? st_->sockets().wsDS(card) : nullptr; }
+
+int DeviceLinkSubsystem::VTRViewSelection(int slot) const {
+    return st_ ? st_->views().Selection(ViewKindId::VtrView, slot) : 0;
+}
+
+int DeviceLinkSubsystem::DigitizeViewVTR(int slot) const {
+    return st_ ? st_->views().Selection(ViewKindId::DigitizingView, slot) : 0;
+}
+
+void DeviceLinkSubsystem::WriteLog(std::string_view line) {
+    if (st_) st_->log().WriteLog(line);
+}
+
+void DeviceLinkSubsystem::WakeSendPump() {
+    if (st_) st_->link().Wake();
+}
+
+void DeviceLinkSubsystem::SendRouterTake(int router, const std::string& take) {
+    SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
 }
 
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {

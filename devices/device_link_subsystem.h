@@ -4,6 +4,8 @@
 // Added once to the station (apps/station_subsystems.cpp), after the processing amplifiers and
 // converters. It plays ActiveDeviceSelection for their panels and the VTR panels, and the VTR
 // panels it owns play VtrSettingsFollowers; windows that show decks subscribe to link().Events().
+// It is the link's site (the station's sockets, the decks its windows show, the log, the send
+// pump) and the active device's (the test-centre take).
 #pragma once
 
 #include <memory>
@@ -21,7 +23,12 @@ namespace qvx {
 
 class VtrPanels;
 
-class DeviceLinkSubsystem : public StationSubsystem, public DeviceLinkPumping, public ActiveDeviceSelection {
+class DeviceLinkSubsystem : public StationSubsystem,
+                            public DeviceLinkPumping,
+                            public ActiveDeviceSelection,
+                            private DeviceLinkSite,
+                            private DeviceLinkSockets,
+                            private ActiveDeviceSite {
 public:
     DeviceLinkSubsystem();
     ~DeviceLinkSubsystem() override;
@@ -47,6 +54,16 @@ public:
     VtrPanels& vtr_panels() { return *vtr_panels_; }
 
 private:
+    // --- The link's and the active device's site --------------------------------------------------
+    platform::UdpSocket* wsDS(int card) override;
+    int VTRViewSelection(int slot) const override;
+    int DigitizeViewVTR(int slot) const override;
+    void WriteLog(std::string_view line) override;
+    void WakeSendPump() override;
+    // The test-centre take, as an ordinary router take. (UpdateSearchKnobDisplay keeps its
+    // default: the external controller's display is not driven from here.)
+    void SendRouterTake(int router, const std::string& take) override;
+
     Station* st_ = nullptr;
     std::unique_ptr<DeviceLink> link_;
     std::unique_ptr<ActiveDevice> active_;

@@ -3,8 +3,6 @@
 // plays does nothing.
 #pragma once
 
-#include <string>
-
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -32,12 +30,7 @@ public:
     virtual void OpenDeckFastCue(int vtr) = 0;
 };
 
-// A digitizing view on deck `vtr` with a VTR panel's marks (trimmed), in the first free slot.
-// False when all eight are open: the next digitizing view that starts takes the deck. Unplayed,
-// the VTR panel opens the view through the station's view windows and their hand-over.
-class DeckDigitizing : public SubsystemRole {
-public:
-    virtual bool OpenDigitizingView(int vtr, const std::string& mark_in, const std::string& mark_out) = 0;
-};
+// A digitizing view on a deck, for the VTR panels' Digitize entry: DigitizingViewWindow
+// (channel_views/channel_menu_roles.h), the one role of every window that opens one.
 
 }  // namespace qvx

@@ -18,8 +18,8 @@ FrameSource SourceOf(int unit, int tag) {
 
 }  // namespace
 
-ProcLink::ProcLink(platform::EventLoop& loop, ProcUnitSettings& units, ProcLinkPorts ports)
-    : units_(units), ports_(std::move(ports)), timePROCCTS_(loop) {
+ProcLink::ProcLink(platform::EventLoop& loop, ProcUnitSettings& units, ProcLinkSite& site, ProcAnswers& answers)
+    : units_(units), site_(site), answers_(answers), timePROCCTS_(loop) {
     for (int card = 1; card <= kProcCards; ++card) timePROCCTS_.Load(card, kProcResendMs, false);
     timePROCCTS_.OnTimer = [this](int card) { timePROCCTS_Timer(card); };
 }
@@ -57,7 +57,7 @@ void ProcLink::SendProcCommand(bool is_unit, int index, std::string_view payload
     c.queue.CloseUp();
     if (c.retries > 0) {
         // The frame waits for the one in flight: the pump sends it once the card is clear.
-        if (is_unit && !payload.empty() && ports_.wake_pump) ports_.wake_pump();
+        if (is_unit && !payload.empty()) site_.WakeSendPump();
         return;
     }
 
@@ -67,7 +67,7 @@ void ProcLink::SendProcCommand(bool is_unit, int index, std::string_view payload
     }
 
     // Idle: poll the display rows and the lamp block of the unit on the panel.
-    const int panel = ports_.panel_unit ? ports_.panel_unit() : 0;
+    const int panel = site_.ProcPanelUnit();
     if (!ValidUnit(panel) || units_.ProcNicCard[U(panel)] != card) return;
     ProcPollStep = ProcPollStep + 1 > 5 ? 1 : ProcPollStep + 1;
     ProcQueueEntry poll;
@@ -82,14 +82,14 @@ void ProcLink::SendProcCommand(bool is_unit, int index, std::string_view payload
 bool ProcLink::NeedsPump() const {
     for (int card = 1; card <= kProcCards; ++card)
         if (cards_[U(card)].queue.Count() > 0) return true;
-    const int panel = ports_.panel_unit ? ports_.panel_unit() : 0;
+    const int panel = site_.ProcPanelUnit();
     return ValidUnit(panel) && ValidCard(units_.ProcNicCard[U(panel)]);
 }
 
 void ProcLink::Transmit(int card, const ProcQueueEntry& entry) {
     Card& c = cards_[U(card)];
     const int unit = entry.Unit;
-    if (platform::UdpSocket* s = ports_.socket ? ports_.socket(card) : nullptr) {
+    if (platform::UdpSocket* s = site_.wsPROC(card)) {
         const double port = Val(units_.ProcPort[U(unit)]);
         s->SetRemote(std::string(Trim(units_.ProcIPAddress[U(unit)])),
                      port >= 0 && port <= 65535 ? static_cast<int>(port) : -1);
@@ -113,7 +113,7 @@ void ProcLink::timePROCCTS_Timer(int card) {
     platform::Timer* t = timePROCCTS_.Get(card);
     if (c.retries != 0) {
         --c.retries;
-        if (platform::UdpSocket* s = ports_.socket ? ports_.socket(card) : nullptr) (void)s->Send(c.last_sent);
+        if (platform::UdpSocket* s = site_.wsPROC(card)) (void)s->Send(c.last_sent);
         return;
     }
     c.awaiting = false;
@@ -137,7 +137,7 @@ void ProcLink::wsPROC_DataArrival(int card, const platform::Datagram& datagram) 
         c.awaiting = false;
         if (platform::Timer* t = timePROCCTS_.Get(card)) t->SetEnabled(false);
     }
-    if (OnAnswer) OnAnswer(card, frame);
+    answers_.ProcAnswer(card, frame);
 }
 
 }  // namespace qvx

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,17 +40,33 @@ struct ProcQueueEntry {
     bool empty() const { return Frame.empty(); }
 };
 
-// What the sender uses of its station.
-struct ProcLinkPorts {
-    std::function<platform::UdpSocket*(int card)> socket;   // wsPROC(card), nullptr when none
-    std::function<int()> panel_unit;                        // ProcPanelUnit, 0 when no panel
+// What the sender asks of the station it runs in. Played by the processing-amplifier subsystem;
+// a test plays it with sockets of its own.
+class ProcLinkSite {
+public:
+    // wsPROC(card), nullptr when the card has no socket.
+    virtual platform::UdpSocket* wsPROC(int card) = 0;
+    // ProcPanelUnit: the unit shown on the panel, polled while its card is idle; 0 when no panel.
+    virtual int ProcPanelUnit() const = 0;
     // A frame was queued: the station's send pump, if resting, takes its next turn now.
-    std::function<void()> wake_pump;
+    virtual void WakeSendPump() {}
+
+protected:
+    ~ProcLinkSite() = default;
+};
+
+// Where the sender hands every datagram it takes from a unit (unstuffed): the reply decoder.
+class ProcAnswers {
+public:
+    virtual void ProcAnswer(int card, const DeviceFrameView& frame) = 0;
+
+protected:
+    ~ProcAnswers() = default;
 };
 
 class ProcLink {
 public:
-    ProcLink(platform::EventLoop& loop, ProcUnitSettings& units, ProcLinkPorts ports);
+    ProcLink(platform::EventLoop& loop, ProcUnitSettings& units, ProcLinkSite& site, ProcAnswers& answers);
     ~ProcLink();
     ProcLink(const ProcLink&) = delete;
     ProcLink& operator=(const ProcLink&) = delete;
@@ -64,11 +79,10 @@ public:
     // unit to poll. While neither, the pump may rest.
     bool NeedsPump() const;
 
-    // A datagram on card's socket: from the address of the unit it names, it is handed to
-    // OnAnswer (unstuffed), and when it answers the frame in flight it clears the card first;
+    // A datagram on card's socket: from the address of the unit it names, it is handed to the
+    // answers (unstuffed), and when it answers the frame in flight it clears the card first;
     // from anywhere else it is dropped.
     void wsPROC_DataArrival(int card, const platform::Datagram& datagram);
-    std::function<void(int card, const DeviceFrameView& frame)> OnAnswer;
 
     // The resend timer's tick of card.
     void timePROCCTS_Timer(int card);
@@ -96,7 +110,8 @@ private:
     bool FromUnit(int16_t unit, platform::Ipv4Address host) const;
 
     ProcUnitSettings& units_;
-    ProcLinkPorts ports_;
+    ProcLinkSite& site_;
+    ProcAnswers& answers_;
     std::array<Card, kProcCards + 1> cards_;
     platform::TimerArray timePROCCTS_;
 };

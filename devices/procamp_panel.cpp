@@ -248,7 +248,18 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
 }
 
 frmPROC::~frmPROC() {
+    procs_.Events().UnsubscribeAll(*this);
     procs_.PanelUnloaded(this);
+}
+
+void frmPROC::DeviceChanged(int kind, int, DeviceChange what) {
+    if (kind != kDeviceKindProcAmp) return;
+    const ProcDisplayCache& shown = procs_.decoder().display;
+    for (int row = 1; row <= proc::kDisplayRows; ++row)
+        if (Names(what, DisplayRowChange(row))) DrawProcDisplayRow(row);
+    if (Names(what, DeviceChange::Lamps)) ShowProcLamps(shown.ProcLedShown);
+    for (int fader = 1; fader <= kProcFaders; ++fader)
+        if (Names(what, FaderChange(fader))) SetFaderLeft(fader, shown.ProcFaderLeft[static_cast<size_t>(fader)]);
 }
 
 int frmPROC::Unit() const { return procs_.ProcPanelUnit(); }
@@ -274,6 +285,7 @@ void frmPROC::SelectActiveDevice() {
 
 void frmPROC::Form_Load() {
     procs_.PanelLoaded(this);
+    procs_.Events().Subscribe(kDeviceKindProcAmp, DeviceEvents::kEveryDevice, *this);
     for (int n = 1; n <= kProcUnitCount; ++n)
         lblPROCPill(n).SetCaption(st_.settings().procs.ProcLabel[static_cast<size_t>(n)]);
     UPPILL();
@@ -292,6 +304,7 @@ void frmPROC::Form_Load() {
 
 void frmPROC::Form_Unload() {
     for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFaders, &timeGETFADERS}) t->SetEnabled(false);
+    procs_.Events().UnsubscribeAll(*this);
     procs_.PanelUnloaded(this);
     if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
 }

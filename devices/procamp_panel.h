@@ -2,8 +2,8 @@
 // the unit. It shows the unit's four-line dot-matrix display and its lamps as the unit reports
 // them, and offers its 20 keys, its knob, four audio gain faders and 16 unit pills. The panel
 // keeps no settings of its own: every key, knob step and fader move is sent to the unit shown,
-// and what the unit answers is drawn back (ProcReplyDecoder calls DrawProcDisplayRow,
-// ShowProcLamps and SetFaderLeft).
+// and what the unit answers is drawn back: the panel follows its unit's changes on the decoder's
+// DeviceEvents (display rows, lamps, faders) and draws what the decoder keeps.
 //
 // A unit whose station-side key lock is set ignores key presses, knob moves and fader drags
 // without a message; an operator below level 1 gets the privilege refusal and nothing is sent.
@@ -44,7 +44,7 @@ inline constexpr platform::Color kProcDotUnlit = platform::Rgb(0, 24, 24);
 int ProcKnobAngle(int x, int y, int w, int h);
 int ProcKnobPosition(int angle);
 
-class frmPROC : public ViewForm, public ProcPanelDrawing {
+class frmPROC : public ViewForm, private DeviceObserver {
 public:
     frmPROC(Station& station, ProcAmps& procs);
     ~frmPROC() override;
@@ -53,10 +53,13 @@ public:
     void PROC_CHANGE();
     void SelectionChanged() override { PROC_CHANGE(); }
 
-    // --- ProcPanelDrawing ---------------------------------------------------------------------
-    void DrawProcDisplayRow(int row) override;
-    void ShowProcLamps(const std::string& block) override;
-    void SetFaderLeft(int fader, int left) override;
+    // --- Drawing what the unit shows -----------------------------------------------------------
+    // Paints row 1..4 of the decoder's ProcDisplayText.
+    void DrawProcDisplayRow(int row);
+    // Lights the lamps and key lights of a lamp block.
+    void ShowProcLamps(const std::string& block);
+    // Moves fader 1..4's knob to a left edge in twips.
+    void SetFaderLeft(int fader, int left);
     void ResetProcLamps();
 
     // --- What the panel shows, for the tests ------------------------------------------------------
@@ -126,6 +129,8 @@ public:
     void imgSize2_Click();
 
 private:
+    // A change of the unit on the panel (the decoder raises only those).
+    void DeviceChanged(int kind, int unit, DeviceChange what) override;
     void Form_Load();
     void Form_Unload();
     void Form_Resize();

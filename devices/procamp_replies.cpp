@@ -65,7 +65,7 @@ void SetProcDefault(ProcUnitSettings& u, int unit, ProcSetting setting, int16_t 
     }
 }
 
-ProcReplyDecoder::ProcReplyDecoder(ProcUnitSettings& units) : units_(units) {}
+ProcReplyDecoder::ProcReplyDecoder(ProcUnitSettings& units, ProcReplySite& site) : units_(units), site_(site) {}
 
 void ProcReplyDecoder::BeginDownload(int tag) { downloads_[tag] = 0; }
 void ProcReplyDecoder::EndDownload(int tag) { downloads_.erase(tag); }
@@ -78,7 +78,7 @@ int ProcReplyDecoder::ProcDownloadReplies(int tag) const {
 void ProcReplyDecoder::Decode(const DeviceFrameView& frame) {
     const ProcReplyFields f = ReadProcReplyFields(frame);
     if (!f.unit || !f.tag || !f.parameter || !f.kind) return;
-    const int shown = panel_unit ? panel_unit() : 0;
+    const int shown = site_.ProcPanelUnit();
     const bool for_panel = shown != 0 && *f.unit == shown;
     const uint8_t p = *f.parameter;
 
@@ -86,16 +86,16 @@ void ProcReplyDecoder::Decode(const DeviceFrameView& frame) {
         const auto r = static_cast<size_t>(p - proc::kDisplayRow1 + 1);
         display.ProcDisplayText[r] = ProcReplyData(frame, proc::kDisplayColumns);
         if (display.ProcDisplayText[r] != display.ProcDisplayShown[r] && for_panel) {
-            if (panel) panel->DrawProcDisplayRow(static_cast<int>(r));
             display.ProcDisplayShown[r] = display.ProcDisplayText[r];
+            events_.Raise(kDeviceKindProcAmp, shown, DisplayRowChange(static_cast<int>(r)));
         }
         return;
     }
     if (p == proc::kLampBlock && *f.kind == proc::kReplyBytes) {
         display.ProcLedBits = ProcReplyData(frame, proc::kLampBlockSize);
         if (display.ProcLedBits != display.ProcLedShown && for_panel) {
-            if (panel) panel->ShowProcLamps(display.ProcLedBits);
             display.ProcLedShown = display.ProcLedBits;
+            events_.Raise(kDeviceKindProcAmp, shown, DeviceChange::Lamps);
         }
         return;
     }
@@ -105,8 +105,9 @@ void ProcReplyDecoder::Decode(const DeviceFrameView& frame) {
     if (tag == kProcTagPanel) {
         // The panel's fader read-back.
         const int fader = *f.kind == proc::kReplyByte ? ProcFaderOfParameter(p) : 0;
-        if (fader != 0 && for_panel && reply.items[0].value && panel) {
-            panel->SetFaderLeft(fader, ProcFaderLeftOf(*reply.items[0].value));
+        if (fader >= 1 && fader <= kProcFaders && for_panel && reply.items[0].value) {
+            display.ProcFaderLeft[static_cast<size_t>(fader)] = ProcFaderLeftOf(*reply.items[0].value);
+            events_.Raise(kDeviceKindProcAmp, shown, FaderChange(fader));
         }
         return;
     }
@@ -117,8 +118,8 @@ void ProcReplyDecoder::StoreSetting(int tag, const ProcSettingReply& reply) {
     const auto running = downloads_.find(tag);
     if (running == downloads_.end()) return;
     if (tag >= kProcTagEditorSlot1 && tag <= kProcTagEditorSlot1 + 1) {
-        ProcSettingValues* target = event_proc_settings ? event_proc_settings(tag) : &EventProcSettings[static_cast<size_t>(tag)];
-        if (!target) return;
+        ProcSettingValues* target = site_.EventProcSettings(tag);
+        if (!target) target = &EventProcSettings[static_cast<size_t>(tag)];
         for (const auto& item : reply.items)
             if (item.value) At(*target, item.setting) = *item.value;
     } else if (tag > kProcTagStoreDefaultBase && tag <= kProcTagStoreDefaultBase + kProcUnitCount) {

@@ -20,20 +20,24 @@ ProcAmps::~ProcAmps() {
     st_->link().roles().Unregister<ProcAmpPumping>(*this);
 }
 
+platform::UdpSocket* ProcAmps::wsPROC(int card) { return st_ ? st_->sockets().wsPROC(card) : nullptr; }
+
+void ProcAmps::WakeSendPump() {
+    if (st_) st_->link().Wake();
+}
+
 void ProcAmps::PumpCard(int card) { link_->SendProcCommand(false, card, "", kProcTagPanel); }
 
 bool ProcAmps::NeedsPump() const { return link_->NeedsPump(); }
 
 void ProcAmps::Attach(Station& st) {
     st_ = &st;
-    ProcLinkPorts ports;
-    ports.socket = [this](int card) { return st_->sockets().wsPROC(card); };
-    ports.panel_unit = [this] { return ProcPanelUnit(); };
-    ports.wake_pump = [this] { st_->link().Wake(); };
-    link_ = std::make_unique<ProcLink>(st.loop(), st.settings().procs, std::move(ports));
-    decoder_ = std::make_unique<ProcReplyDecoder>(st.settings().procs);
-    decoder_->panel_unit = [this] { return ProcPanelUnit(); };
-    link_->OnAnswer = [this](int, const DeviceFrameView& frame) { decoder_->Decode(frame); };
+    decoder_ = std::make_unique<ProcReplyDecoder>(st.settings().procs, static_cast<ProcReplySite&>(*this));
+    link_ = std::make_unique<ProcLink>(st.loop(), st.settings().procs, static_cast<ProcLinkSite&>(*this), *decoder_);
+    decoder_->Events().on_observer_fault = [this](int, int unit, std::string_view what) {
+        st_->log().WriteLog("Processing amplifier " + std::to_string(unit) + ": a window failed to show a change: " +
+                            std::string(what));
+    };
 
     for (int card = 1; card <= kProcCards; ++card) {
         if (platform::UdpSocket* s = st.sockets().wsPROC(card)) {
@@ -61,7 +65,6 @@ int ProcAmps::ProcPanelUnit() const {
 
 void ProcAmps::PanelLoaded(frmPROC* panel) {
     panel_ = panel;
-    if (decoder_) decoder_->panel = panel;
     // The panel's unit is polled from now on.
     if (st_) st_->link().Wake();
 }
@@ -69,7 +72,6 @@ void ProcAmps::PanelLoaded(frmPROC* panel) {
 void ProcAmps::PanelUnloaded(frmPROC* panel) {
     if (panel_ != panel) return;
     panel_ = nullptr;
-    if (decoder_) decoder_->panel = nullptr;
 }
 
 }  // namespace qvx

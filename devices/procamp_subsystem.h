@@ -1,6 +1,8 @@
 // The processing amplifiers in the station: the sender with its per-card queues (on the station's
 // wsPROC sockets, pumped by the station's 1 ms send pump), the reply decoder, the panel frmPROC
 // and the settings dialog frmSetProc. Added once to the station (apps/station_subsystems.cpp).
+// The subsystem is the sender's and the decoder's site (the station's sockets, the panel's unit,
+// the send pump); the panel follows its unit's changes on Events().
 #pragma once
 
 #include <memory>
@@ -17,7 +19,7 @@ class frmPROC;
 
 inline constexpr int kActiveDeviceProcAmp = 4;
 
-class ProcAmps : public StationSubsystem, public ProcAmpPumping {
+class ProcAmps : public StationSubsystem, public ProcAmpPumping, private ProcLinkSite, private ProcReplySite {
 public:
     ProcAmps();
     ~ProcAmps() override;
@@ -30,11 +32,13 @@ public:
     Station& station() { return *st_; }
     ProcLink& link() { return *link_; }
     ProcReplyDecoder& decoder() { return *decoder_; }
+    // What the decoder keeps of the unit on the panel changed (display rows, lamps, faders).
+    DeviceEvents& Events() { return decoder_->Events(); }
 
     // SendProcCommand of the station (see ProcLink).
     void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag);
     // The unit shown on the panel; 0 while the panel is not loaded.
-    int ProcPanelUnit() const;
+    int ProcPanelUnit() const override;
     bool ProcPanelOpen() const { return panel_ != nullptr; }
     frmPROC* panel() const { return panel_; }
 
@@ -43,9 +47,12 @@ public:
     void PanelUnloaded(frmPROC* panel);
 
 private:
+    platform::UdpSocket* wsPROC(int card) override;
+    void WakeSendPump() override;
+
     Station* st_ = nullptr;
-    std::unique_ptr<ProcLink> link_;
     std::unique_ptr<ProcReplyDecoder> decoder_;
+    std::unique_ptr<ProcLink> link_;   // after the decoder it hands the answers to
     frmPROC* panel_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The VTR panel's soft menu: go to the mark in or out, take the marks at the deck's time code,
 // the Fast Cue dialog on the deck and a digitizing view on the deck with the marks. A press shows
 // the button pressed and runs 250 ms later, on the panel it was pressed on.
+#include "channel_views/channel_menu_roles.h"
 #include "core/string_table.h"
 #include "devices/vtr_panel.h"
 #include "devices/vtr_panels.h"
@@ -79,7 +80,7 @@ void frmVTR::DigitizeFromPanel() {
     if (vtr < 1) return;
     const std::string in = Trimmed(lblMarkIn.Caption());
     const std::string out = Trimmed(lblMarkOut.Caption());
-    if (DeckDigitizing* digitizing = st_.roles().Find<DeckDigitizing>()) {
+    if (DigitizingViewWindow* digitizing = st_.roles().Find<DigitizingViewWindow>()) {
         (void)digitizing->OpenDigitizingView(vtr, in, out);
         return;
     }

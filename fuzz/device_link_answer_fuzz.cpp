@@ -25,7 +25,7 @@ struct Window : qvx::DeviceObserver {
     void DeviceChanged(int, int vtr, qvx::DeviceChange what) override;
 };
 
-struct Harness {
+struct Harness : qvx::DeviceLinkSite {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
     qvx::VTRSettings vtrs;
@@ -34,6 +34,7 @@ struct Harness {
     uint64_t n = 0;
     std::unique_ptr<qvx::DeviceLink> link;
     Window window;
+    int VTRViewSelection(int w) const override { return w == 1 ? shown : 0; }
     Harness() {
         for (int v = 1; v <= qvx::kVtrCount; ++v) {
             vtrs.VTRNicCard[v] = 1;
@@ -41,11 +42,8 @@ struct Harness {
             vtrs.VTRPort[v] = "890";
             vtrs.VTRNumber[v] = static_cast<int16_t>(v);
         }
-        qvx::DeviceLinkPorts ports;
-        // No socket function: the link keeps its books without sending anything.
-        ports.vtr_view_selection = [this](int w) { return static_cast<int16_t>(w == 1 ? shown : 0); };
-        ports.digitize_view_vtr = [](int) { return int16_t{0}; };
-        link = std::make_unique<qvx::DeviceLink>(loop, vtrs, routers, ports);
+        // No sockets: the link keeps its books without sending anything.
+        link = std::make_unique<qvx::DeviceLink>(loop, vtrs, routers, *this, nullptr);
         window.h = this;
         link->Events().Subscribe(qvx::kDeviceKindVtr, qvx::DeviceEvents::kEveryDevice, window);
     }

@@ -19,23 +19,31 @@
 
 namespace {
 
-struct CountingPanel : qvx::ProcPanelDrawing {
+// The panel as it follows the decoder's changes, reading what the decoder keeps.
+struct CountingPanel : qvx::DeviceObserver {
+    const qvx::ProcDisplayCache* display = nullptr;
     uint64_t n = 0;
-    void DrawProcDisplayRow(int row) override { n += static_cast<uint64_t>(row); }
-    void ShowProcLamps(const std::string& block) override { n += qvx::DecodeProcLampBlock(block).lamp[1]; }
-    void SetFaderLeft(int fader, int left) override { n += static_cast<uint64_t>(fader + left); }
+    void DeviceChanged(int, int unit, qvx::DeviceChange what) override {
+        for (int row = 1; row <= 4; ++row)
+            if (qvx::Names(what, qvx::DisplayRowChange(row)))
+                n += static_cast<uint64_t>(row) + display->ProcDisplayText[static_cast<size_t>(row)].size();
+        if (qvx::Names(what, qvx::DeviceChange::Lamps)) n += qvx::DecodeProcLampBlock(display->ProcLedShown).lamp[1];
+        for (int fader = 1; fader <= 4; ++fader)
+            if (qvx::Names(what, qvx::FaderChange(fader)))
+                n += static_cast<uint64_t>(fader + unit + display->ProcFaderLeft[static_cast<size_t>(fader)]);
+    }
 };
 
-struct Harness {
+struct Harness : qvx::ProcLinkSite, qvx::ProcReplySite {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
     qvx::ProcUnitSettings units;
     int panel_unit = 0;
     CountingPanel panel;
-    qvx::ProcLink link{loop, units, qvx::ProcLinkPorts{[](int) -> platform::UdpSocket* { return nullptr; },
-                                                        [this] { return panel_unit; },
-                                                        {}}};
-    qvx::ProcReplyDecoder decoder{units};
+    qvx::ProcReplyDecoder decoder{units, *this};
+    qvx::ProcLink link{loop, units, *this, decoder};
+    platform::UdpSocket* wsPROC(int) override { return nullptr; }
+    int ProcPanelUnit() const override { return panel_unit; }
     Harness() {
         for (int n = 1; n <= qvx::kProcUnitCount; ++n) {
             const auto i = static_cast<size_t>(n);
@@ -44,9 +52,8 @@ struct Harness {
             units.ProcIPAddress[i] = "127.0.0.1";
             units.ProcPort[i] = "4750";
         }
-        decoder.panel = &panel;
-        decoder.panel_unit = [this] { return panel_unit; };
-        link.OnAnswer = [this](int, const qvx::DeviceFrameView& f) { decoder.Decode(f); };
+        panel.display = &decoder.display;
+        decoder.Events().Subscribe(qvx::kDeviceKindProcAmp, qvx::DeviceEvents::kEveryDevice, panel);
         for (int tag : {1, 2, 11, 14, 26}) decoder.BeginDownload(tag);
     }
 };

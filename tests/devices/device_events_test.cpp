@@ -73,6 +73,42 @@ TEST(DeviceEvents, OnlyTheObserversOfTheDeviceHearAndEachOnce) {
     EXPECT_EQ(heard, (std::vector<Heard>{{"a", kVtr, 5, DeviceChange::Status}}));
 }
 
+TEST(DeviceEvents, ProcessingAmplifiersAndConvertersAreDevicesOfTheirOwn) {
+    std::vector<Heard> heard;
+    DeviceEvents events;
+    Listener proc("proc", heard), procs("procs", heard), kv2s("kv2s", heard), decks("decks", heard);
+    events.Subscribe(kDeviceKindProcAmp, 16, proc);
+    events.Subscribe(kDeviceKindProcAmp, DeviceEvents::kEveryDevice, procs);
+    events.Subscribe(kDeviceKindConverter, DeviceEvents::kEveryDevice, kv2s);
+    events.Subscribe(kVtr, DeviceEvents::kEveryDevice, decks);
+    for (auto [kind, device] : {std::pair{kDeviceKindProcAmp, 0}, {kDeviceKindProcAmp, 17}, {kDeviceKindConverter, 17}})
+        events.Subscribe(kind, device, proc);
+
+    // Unit 16 of each kind, deck 16 and router 8 are four different devices.
+    events.Raise(kDeviceKindProcAmp, 16, DeviceChange::Lamps);
+    events.Raise(kDeviceKindConverter, 16, DisplayRowChange(4));
+    events.Raise(kVtr, 16, DeviceChange::Status);
+    events.Raise(kRouter, 8, DeviceChange::CommandLost);
+    for (auto [kind, device] : {std::pair{kDeviceKindProcAmp, 17}, {kDeviceKindConverter, 0}})
+        events.Raise(kind, device, DeviceChange::Lamps);
+    EXPECT_EQ(heard, (std::vector<Heard>{{"proc", kDeviceKindProcAmp, 16, DeviceChange::Lamps},
+                                         {"procs", kDeviceKindProcAmp, 16, DeviceChange::Lamps},
+                                         {"kv2s", kDeviceKindConverter, 16, DeviceChange::DisplayRow4},
+                                         {"decks", kVtr, 16, DeviceChange::Status}}));
+    EXPECT_TRUE(events.Watched(kDeviceKindConverter, 1));
+    EXPECT_FALSE(events.Watched(kRouter, 1));
+
+    // A row and a fader name their own bit; none outside 1..4.
+    EXPECT_EQ(DisplayRowChange(1), DeviceChange::DisplayRow1);
+    EXPECT_EQ(FaderChange(3), DeviceChange::Fader3);
+    EXPECT_TRUE(Names(DisplayRowChange(2) | FaderChange(4), DeviceChange::Fader4));
+    EXPECT_FALSE(Names(DisplayRowChange(2), DeviceChange::DisplayRow3));
+    for (int outside : {0, 5, -1}) {
+        EXPECT_EQ(DisplayRowChange(outside), DeviceChange::None);
+        EXPECT_EQ(FaderChange(outside), DeviceChange::None);
+    }
+}
+
 TEST(DeviceEvents, ObserversMayComeAndGoWhileTheyAreTold) {
     std::vector<Heard> heard;
     DeviceEvents events;

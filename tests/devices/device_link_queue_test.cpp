@@ -32,7 +32,7 @@ struct Windows : DeviceObserver {
     void DeviceChanged(int kind, int device, DeviceChange what) override;
 };
 
-struct Rig {
+struct Rig : DeviceLinkSite, DeviceLinkSockets {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
     VTRSettings vtrs;
@@ -71,18 +71,17 @@ struct Rig {
             got.push_back(d.data);
             at.push_back(clock.NowMs());
         };
-        DeviceLinkPorts ports;
-        ports.socket = [this](int c) { return c == 1 ? &card1 : c == 2 ? &card2 : nullptr; };
-        ports.vtr_view_selection = [this](int w) { return vtr_views[w]; };
-        ports.digitize_view_vtr = [this](int w) { return dig_views[w]; };
-        ports.log = [this](std::string_view l) { log.emplace_back(l); };
-        link = std::make_unique<DeviceLink>(loop, vtrs, routers, ports);
+        link = std::make_unique<DeviceLink>(loop, vtrs, routers, *this, this);
         windows.r = this;
         link->Events().Subscribe(kDeviceKindVtr, DeviceEvents::kEveryDevice, windows);
         link->Events().Subscribe(kDeviceKindRouter, DeviceEvents::kEveryDevice, windows);
         card1.OnDataArrival = [this](const platform::Datagram& d) { link->wsDS_DataArrival(1, d); };
         card2.OnDataArrival = [this](const platform::Datagram& d) { link->wsDS_DataArrival(2, d); };
     }
+    platform::UdpSocket* wsDS(int c) override { return c == 1 ? &card1 : c == 2 ? &card2 : nullptr; }
+    int VTRViewSelection(int w) const override { return vtr_views[static_cast<size_t>(w)]; }
+    int DigitizeViewVTR(int w) const override { return dig_views[static_cast<size_t>(w)]; }
+    void WriteLog(std::string_view l) override { log.emplace_back(l); }
     void Deliver() {
         for (int i = 0; i < 4; ++i) loop.RunOnce(0);
     }

@@ -163,11 +163,15 @@ TEST(ActiveDevice, TestCentreTakesByKind) {
 
 TEST(ActiveDevice, SelectingWritesTheControllerAndSendsATakeEveryTime) {
     Settings s = TestCentre();
-    ActiveDevice a(s);
-    std::vector<std::string> lines;
-    std::vector<std::pair<int, std::string>> takes;
-    a.update_search_knob_display = [&](const std::string& l) { lines.push_back(l); };
-    a.send_router_take = [&](int r, const std::string& t) { takes.emplace_back(r, t); };
+    struct Site : ActiveDeviceSite {
+        std::vector<std::string> lines;
+        std::vector<std::pair<int, std::string>> takes;
+        void UpdateSearchKnobDisplay(const std::string& l) override { lines.push_back(l); }
+        void SendRouterTake(int r, const std::string& t) override { takes.emplace_back(r, t); }
+    } site;
+    ActiveDevice a(s, site);
+    std::vector<std::string>& lines = site.lines;
+    std::vector<std::pair<int, std::string>>& takes = site.takes;
     a.controller().LastDisplay = "old";
     a.SelectActiveDevice(2, 3);
     ASSERT_EQ(lines.size(), 1u);

@@ -42,7 +42,7 @@ std::string AnswerTo(const std::string& sent, const std::string& payload) {
     return "\x55" + StuffFrameBytes(body) + "\xAA";
 }
 
-struct Rig {
+struct Rig : ProcLinkSite, ProcAnswers {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
     ProcUnitSettings units;
@@ -68,13 +68,12 @@ struct Rig {
             got.push_back(d.data);
             at.push_back(clock.NowMs());
         };
-        ProcLinkPorts ports;
-        ports.socket = [this](int c) { return c == 1 ? &card : nullptr; };
-        ports.panel_unit = [this] { return panel; };
-        link = std::make_unique<ProcLink>(loop, units, ports);
-        link->OnAnswer = [this](int, const DeviceFrameView& f) { answers.push_back(f.Slice(12, 3)); };
+        link = std::make_unique<ProcLink>(loop, units, *this, *this);
         card.OnDataArrival = [this](const platform::Datagram& d) { link->wsPROC_DataArrival(1, d); };
     }
+    platform::UdpSocket* wsPROC(int c) override { return c == 1 ? &card : nullptr; }
+    int ProcPanelUnit() const override { return panel; }
+    void ProcAnswer(int, const DeviceFrameView& f) override { answers.push_back(f.Slice(12, 3)); }
     void Deliver() {
         for (int i = 0; i < 4; ++i) loop.RunOnce(0);
     }

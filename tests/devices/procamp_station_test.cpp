@@ -2,6 +2,7 @@
 // panel works the unit and mirrors it, Store As Default reads its settings, and the reply decoder
 // routes what comes back.
 #include <cmath>
+#include <stdexcept>
 
 #include "core/settings_store.h"
 #include "devices/procamp_values.h"
@@ -88,6 +89,20 @@ TEST(ProcPanelWithUnit, ThePanelWorksTheUnitAndMirrorsItsDisplayAndLamps) {
     s.Advance(3000);
     EXPECT_EQ(p.imgFADER(1).Left(), 2700);
     EXPECT_EQ(p.imgFADER(3).Left(), (148 - 88) * 30 + 1200);
+}
+
+TEST(ProcPanelWithUnit, AWindowThatFailsToShowAChangeIsLoggedAndThePanelStillShowsIt) {
+    ProcStation s;
+    struct Failing : DeviceObserver {
+        void DeviceChanged(int, int, DeviceChange) override { throw std::runtime_error("no room"); }
+    } failing;
+    // Told before the panel, which follows every unit.
+    s.procs->Events().Subscribe(kDeviceKindProcAmp, 1, failing);
+    frmPROC& p = s.OpenPanel();
+    s.Advance(200);
+    for (int r = 1; r <= 4; ++r) EXPECT_TRUE(RowShows(p, r, s.sim.DisplayRow(r))) << "row " << r;
+    EXPECT_NE(s.t.Log().find("Processing amplifier 1: a window failed to show a change: no room"), std::string::npos);
+    s.procs->Events().UnsubscribeAll(failing);
 }
 
 TEST(ProcPanelWithUnit, ASlowUnitsAnswersThatComeAfterTheCardMovedOnStillReachThePanel) {

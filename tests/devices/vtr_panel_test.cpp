@@ -3,6 +3,7 @@
 // gesture, the guards, the warnings and the deck choice.
 #include <gtest/gtest.h>
 
+#include "channel_views/channel_menu_roles.h"
 #include "devices/vtr_panel_blocks.h"
 #include "tests/devices/vtr_fixture.h"
 
@@ -508,6 +509,31 @@ TEST(VtrPanel, FastCueAndDigitizeHandTheDeckOver) {
     s.t.Advance(10);
     views.OpenNewView(qvx::ViewKindId::DigitizingView);
     EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 5), 3);
+}
+
+TEST(VtrPanel, DigitizeGoesToTheDigitizingViewsWhenTheyPlayTheirRole) {
+    VtrStation s;
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    struct Digitizing : qvx::DigitizingViewWindow {
+        std::vector<std::string> asked;
+        bool OpenDigitizingView(int vtr, const std::string& in, const std::string& out) override {
+            asked.push_back(std::to_string(vtr) + " " + in + " " + out);
+            return true;
+        }
+    } digitizing;
+    // The one role every window that opens a digitizing view asks, the channel menu's included.
+    s.t.st->roles().Register<qvx::DigitizingViewWindow>(digitizing);
+    p->lblMarkIn.SetCaption(" 00:01:00;00 ");
+    p->lblMarkOut.SetCaption("00:02:00;00");
+    p->btMenu_Click(6);
+    s.t.Advance(300);
+    EXPECT_EQ(digitizing.asked, std::vector<std::string>{"3 00:01:00;00 00:02:00;00"});
+    // The player opens the view: the station's view windows and their hand-over are left alone.
+    qvx::ViewWindows& views = s.t.st->views();
+    EXPECT_FALSE(views.IsOpen(qvx::ViewKindId::DigitizingView, 1));
+    EXPECT_EQ(views.handover().DigitizeStartVTR, 0);
+    EXPECT_NE(views.handover().DigitizeMarkIn, "00:01:00;00");
 }
 
 TEST(VtrPanel, WarningsBlinkForNoTapeLocalNoTimeCodeAndADeckThatStoppedAnswering) {
