@@ -802,7 +802,7 @@ bool frmSRV::MayCommandSilently(int channel) {
     // the privilege, with its own message; then, without a word again, a channel off line.
     if (!st_.link().CheckChannelCommand(channel, true, false, true, true, false) || LockedByApplication(channel))
         return false;
-    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return false;
+    if (st_.privileges().CheckPrivilege(1) != kPrivilegeGo) return false;
     const ChannelLinkRecord* r = st_.link().Channel(channel);
     return r && r->ChannelOnline;
 }

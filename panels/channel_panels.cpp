@@ -29,7 +29,7 @@ ChannelPanels::~ChannelPanels() {
 }
 
 bool ChannelPanels::MayProceed(PrivilegeLevel level) {
-    return st_ && CheckPrivilege(st_->users(), st_->services(), level) == kPrivilegeGo;
+    return st_ && st_->privileges().CheckPrivilege(level) == kPrivilegeGo;
 }
 
 void ChannelPanels::Attach(Station& st) {

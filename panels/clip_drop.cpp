@@ -76,7 +76,7 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
         return ClipDropResult::Refused;
     }
-    if (CheckPrivilege(st.users(), st.services(), 1) != kPrivilegeGo) return ClipDropResult::Refused;
+    if (st.privileges().CheckPrivilege(1) != kPrivilegeGo) return ClipDropResult::Refused;
     const int domain = DomainOf(st, channel);
     if (domain != st.spotbase.SpotBaseDomain) {
         st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextWrongDomain)),

@@ -174,7 +174,7 @@ bool DialogMayCommand(Station& st, const std::function<bool(int)>& channel_locke
         ShowChannelLocked(st);
         return false;
     }
-    return CheckPrivilege(st.users(), st.services(), kOperator) == kPrivilegeGo;
+    return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
 bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, int channel) {
@@ -197,14 +197,14 @@ bool PanelMayCommand(Station& st, const std::function<bool(int)>& channel_locked
         ShowChannelLocked(st, 1);
         return false;
     }
-    return CheckPrivilege(st.users(), st.services(), kOperator) == kPrivilegeGo;
+    return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
 bool PanelMayCommandQuietly(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play) {
     if (channel < 1 || channel > 96) return false;
     if (!st.link().CheckChannelCommand(channel, play, false, false, true, false)) return false;
     if (channel_locked && channel_locked(channel)) return false;
-    return st.users().CurrentUserIndex() > 0 && static_cast<int>(st.users().CurrentPrivilege()) >= kOperator;
+    return st.privileges().CurrentUserIndex() > 0 && static_cast<int>(st.privileges().CurrentPrivilege()) >= kOperator;
 }
 
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

@@ -136,7 +136,7 @@ void frmCUE::cmdCLEAR_Click() {
 
 void frmCUE::SendFastCue() {
     OwnBoxScope scope(*this, own_box_depth_);
-    if (CheckPrivilege(st_.users(), st_.services(), kOperator) != kPrivilegeGo) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
     if (TargetIsServer()) SendToChannel(TargetUnit());
     else SendToDeck(TargetUnit());
 }

@@ -36,7 +36,7 @@ bool PanelKeys::Playing(int channel) const {
 bool PanelKeys::Admit() {
     const ChannelState* state = st_.link().ChannelStates(panel_.Channel());
     if (state && state->Recording) return false;
-    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+    return st_.privileges().CheckPrivilege(1) == kPrivilegeGo;
 }
 
 void PanelKeys::KeyDown(int key_code, int shift) {
