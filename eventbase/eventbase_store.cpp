@@ -73,7 +73,7 @@ double EventBaseStore::NowSeconds() const {
 }
 
 bool EventBaseStore::PrivilegeGo(int16_t level) const {
-    return CheckPrivilege(st_->users(), st_->services(), level) == kPrivilegeGo;
+    return st_->privileges().CheckPrivilege(level) == kPrivilegeGo;
 }
 
 void EventBaseStore::ResetWorkingTables() { table_.Reset(); }

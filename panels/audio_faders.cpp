@@ -112,7 +112,7 @@ std::optional<std::string> FaderLevelBlock(int audio_count, bool input, const st
 
 // --- The bank ---------------------------------------------------------------------------------------
 
-AudioFaders::AudioFaders(Station& station, FaderTables& tables, platform::Form& panel, Hooks hooks, int button_left,
+AudioFaders::AudioFaders(Station& station, const PanelLink& server, FaderTables& tables, platform::Form& panel, Hooks hooks, int button_left,
                          int button_top, int area_left, int area_top)
     : Image2(panel, "Image2"),
       picFaders(panel, "picFaders"),
@@ -123,7 +123,7 @@ AudioFaders::AudioFaders(Station& station, FaderTables& tables, platform::Form& 
       lblFADER(picFaders, "lblFADER", 1, kFaderColumns),
       imgTWOCH(picFaders, "imgTWOCH", "2 CH"),
       timeFaders(station.loop(), 100, false),
-      st_(station),
+      st_(station), server_(server),
       tables_(tables),
       hooks_(std::move(hooks)),
       shown_(station.decoders().Events(), *this) {
@@ -260,7 +260,7 @@ void AudioFaders::Image2_Click() {
         ShowColumns(1);
         return;
     }
-    const ChannelLinkRecord* r = st_.link().Channel(hooks_.channel());
+    const ChannelLinkRecord* r = server_.link.Channel(hooks_.channel());
     const int count = r ? r->ChannelAudioCount : 4;
     if (count < 8) {
         picFaders.SetVisible(false);
@@ -284,11 +284,11 @@ void AudioFaders::imgFADER_MouseDown(int column, int /*button*/, int y) {
 }
 
 bool AudioFaders::MayChange(int channel) {
-    return PanelMayCommand(st_, hooks_.channel_locked, channel, false, false, false);
+    return PanelMayCommand(st_, server_, hooks_.channel_locked, channel, false, false, false);
 }
 
 bool AudioFaders::MaySendQuietly(int channel) {
-    return PanelMayCommandQuietly(st_, hooks_.channel_locked, channel, false);
+    return PanelMayCommandQuietly(st_, server_, hooks_.channel_locked, channel, false);
 }
 
 void AudioFaders::Arm(int channel) {
@@ -349,7 +349,7 @@ void AudioFaders::timeFaders_Timer() {
     const int c = pending_channel_;
     pending_channel_ = 0;
     if (!MaySendQuietly(c)) return;
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     const ChannelLinkRecord* r = link.Channel(c);
     const ChannelState* state = link.ChannelStates(c);
     if (!r) return;
@@ -375,10 +375,10 @@ void AudioFaders::SetLayout(int audio_count) {
 void AudioFaders::ChannelChanged(int channel, ChannelChange what) {
     if (channel != shown_.Channel() || channel < 1) return;
     if (Names(what, ChannelChange::AudioCount)) {
-        if (const ChannelLinkRecord* r = st_.link().Channel(channel)) SetLayout(r->ChannelAudioCount);
+        if (const ChannelLinkRecord* r = server_.link.Channel(channel)) SetLayout(r->ChannelAudioCount);
     }
     if (!Names(what, ChannelChange::Faders)) return;
-    const ChannelReadings* readings = st_.decoders().Readings(channel);
+    const ChannelReadings* readings = server_.decoders.Readings(channel);
     if (!readings) return;
     const ChannelLevels& f = readings->FaderLevels;
     // The reply's levels are the channel's (a counted reply sets all sixteen, those it does not

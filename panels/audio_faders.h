@@ -31,6 +31,7 @@
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -99,7 +100,7 @@ public:
 
     // The bank's controls are made on the panel: the fader button at (button_left, button_top)
     // and the fader area at (area_left, area_top), hidden until the button shows it.
-    AudioFaders(Station& station, FaderTables& tables, platform::Form& panel, Hooks hooks, int button_left,
+    AudioFaders(Station& station, const PanelLink& server, FaderTables& tables, platform::Form& panel, Hooks hooks, int button_left,
                 int button_top, int area_left, int area_top);
     ~AudioFaders();
 
@@ -151,6 +152,7 @@ private:
     void DrawTracks();
 
     Station& st_;
+    const PanelLink& server_;
     FaderTables& tables_;
     Hooks hooks_;
     ShownChannel shown_;

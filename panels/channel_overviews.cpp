@@ -12,6 +12,10 @@
 
 namespace qvx {
 
+void ChannelOverviews::Wire(const StationParts& parts) {
+    server_.emplace(PanelLink{parts.link, parts.decoders, parts.conversations});
+}
+
 void ChannelOverviews::Attach(Station& st) {
     st_ = &st;
     ViewWindows& views = st.views();

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 
 #include "station/station_subsystem.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -19,7 +21,10 @@ class frmOASRV;
 
 class ChannelOverviews : public StationSubsystem {
 public:
+    void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
+    // The server link, its decoders and the ID conversations, for the windows.
+    const PanelLink& server() const { return *server_; }
     Station& station() { return *st_; }
 
     // The open views, or nothing.
@@ -45,6 +50,7 @@ public:
 
 private:
     Station* st_ = nullptr;
+    std::optional<PanelLink> server_;
     int16_t remaining_space_channel_ = 0;
 };
 

@@ -93,7 +93,8 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
       timeContBut(station.loop(), 250, false),
       timeChase(station.loop(), 250, false),
       timePLREV(station.loop(), 250, false),
-      panels_(panels) {
+      panels_(panels),
+      server_(panels.server()) {
     ViewForm::SetCaption(ViewTitle(ViewKindId::ServerView));
     SetBorderStyle(platform::BorderStyle::None);
     SetBackColor(kPanelBack);
@@ -128,7 +129,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     timeContBut.OnTimer = [this] { timeContBut_Timer(); };
     timeChase.OnTimer = [this] { timeChase_Timer(); };
     knob_ = std::make_unique<PanelKnob>(
-        station, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus,
+        station, server_, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus,
         PanelKnob::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
                          [this](int c) { return MayCommand(c, false); }, [this](int c) { return MayCommandQuietly(c); }});
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
@@ -159,13 +160,13 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     }
 
     faders_ = std::make_unique<AudioFaders>(
-        station, panels_.fader_tables(), *this,
+        station, server_, panels_.fader_tables(), *this,
         AudioFaders::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
                            [this](int c) { return panels_.menu().ChannelLocked(c); },
                            [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
         6405, 3420, 5460, 345);
     marks_ = std::make_unique<PanelMarks>(
-        station, panels_.sub_clips(), *this, lblMarkIn, lblMarkOut, *knob_,
+        station, server_, panels_.sub_clips(), *this, lblMarkIn, lblMarkOut, *knob_,
         PanelMarks::Hooks{[this] { return Channel(); }, [this](int c, bool ask) { return MayCommand(c, false, ask); },
                           [this](int c) { return MayCommandQuietly(c); }, [this] { txtFocus.SetFocus(); },
                           [this] { Show(); }, [this] { timeContBut.Restart(); }, [this] { return lblID.Caption(); }});
@@ -394,7 +395,7 @@ void frmSRV::timeStart_Timer() {
     if (slot < 1 || slot > 12) return;
     if (Channel() == 0) st_.views().SetSelection(ViewKindId::ServerView, slot, 1);
     const int c = Channel();
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     panels_.menu().StartPanel(slot, *this);
     SetPage(1);
@@ -410,7 +411,7 @@ void frmSRV::timeStart_Timer() {
         if (state->VarSpeed) mode = kSearchModeVar;
     }
     link.jog_shuttle().SetSearchMode(slot, mode);
-    presenter_ = std::make_unique<ChannelPanelPresenter>(st_.decoders(), *this, slot);
+    presenter_ = std::make_unique<ChannelPanelPresenter>(server_.decoders, *this, slot);
     presenter_->Show(c);
     faders_->Show(c);
     presenter_->ShowNothingLoaded();
@@ -528,7 +529,7 @@ void frmSRV::UPPILL() {
 void frmSRV::SV_CHANGE() {
     if (!Loaded() || !started_) return;
     const int c = Channel();
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     UPPILL();
     ShowKeyLock();
@@ -574,7 +575,7 @@ void frmSRV::cmbCH_Click() {
     if (index < 0 || index > 95) return;
     const int c = index + 1;
     st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(c));
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     ShowKeyLock();
     ShowMarks();
@@ -598,7 +599,7 @@ void frmSRV::ShowKeyLock() {
 }
 
 void frmSRV::ShowMarks() {
-    const ChannelLinkRecord* r = st_.link().Channel(Channel());
+    const ChannelLinkRecord* r = server_.link.Channel(Channel());
     if (!r) return;
     if (r->ChannelMarkIn.size() == 11) lblMarkIn.SetCaption(r->ChannelMarkIn);
     if (r->ChannelMarkOut.size() == 11) lblMarkOut.SetCaption(r->ChannelMarkOut);
@@ -662,7 +663,7 @@ void frmSRV::ReleaseSearchKnob() {
 
 void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
-    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? "+" : "-");
     if (knob_) knob_->SetCueText(next);
     else txtCUE.SetText(next);
@@ -672,11 +673,11 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 
 bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
     // A channel that another application holds is refused like the guard's refusals.
-    return PanelMayCommand(st_, panels_.menu().LockTest(), channel, !record, record, ask_if_recording);
+    return PanelMayCommand(st_, server_, panels_.menu().LockTest(), channel, !record, record, ask_if_recording);
 }
 
 bool frmSRV::MayCommandQuietly(int channel) {
-    return PanelMayCommandQuietly(st_, panels_.menu().LockTest(), channel, true);
+    return PanelMayCommandQuietly(st_, server_, panels_.menu().LockTest(), channel, true);
 }
 
 bool frmSRV::LockedByApplication(int channel) const {
@@ -684,7 +685,7 @@ bool frmSRV::LockedByApplication(int channel) const {
 }
 
 void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bool record) {
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     link.SendChannelCommand(channel, block, 0, false);
     link.SendWithProtect(channel, block, 0, play, record, true, false, false, false);
 }
@@ -717,7 +718,7 @@ void frmSRV::btPlay_Click() {
 void frmSRV::btPause_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    switch (st_.link().jog_shuttle().SearchMode(Slot())) {
+    switch (server_.link.jog_shuttle().SearchMode(Slot())) {
         case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); break;
         case kSearchModeShuttle: SendPanelBlock(c, std::string("\x21\x13\x00", 3), true, false); break;
         case kSearchModeVar: SendPanelBlock(c, std::string("\x21\x12\x00", 3), true, false); break;
@@ -729,7 +730,7 @@ void frmSRV::btPause_Click() {
 void frmSRV::btStop_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    const ChannelState* state = st_.link().ChannelStates(c);
+    const ChannelState* state = server_.link.ChannelStates(c);
     if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
     else if (state && state->Stopped) SendPanelBlock(c, std::string("\x20\x0F", 2), true, false);
     else SendPanelBlock(c, std::string("\x20\x00", 2), true, false);
@@ -789,7 +790,7 @@ std::string CueBlock(const TimecodeText& timecode) {
 void frmSRV::btEnd_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.EndBackTime;
     const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, "-");
     SendPanelBlock(c, CueBlock(target), true, false);
@@ -800,21 +801,21 @@ bool frmSRV::MayCommandSilently(int channel) {
     if (channel < 1 || channel > 96) return false;
     // Refused without a word: a key-locked channel and one locked by another application; then
     // the privilege, with its own message; then, without a word again, a channel off line.
-    if (!st_.link().CheckChannelCommand(channel, true, false, true, true, false) || LockedByApplication(channel))
+    if (!server_.link.CheckChannelCommand(channel, true, false, true, true, false) || LockedByApplication(channel))
         return false;
-    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return false;
-    const ChannelLinkRecord* r = st_.link().Channel(channel);
+    if (st_.privileges().CheckPrivilege(1) != kPrivilegeGo) return false;
+    const ChannelLinkRecord* r = server_.link.Channel(channel);
     return r && r->ChannelOnline;
 }
 
 void frmSRV::btEnd_DblClick() {
     const int c = Channel();
     if (!MayCommandSilently(c)) return;
-    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
-    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.CueBackTime;
     if (clip && TimecodeToFrames(vs, back) < TimecodeToFrames(vs, clip->ClipInfoDuration)) {
-        st_.link().SendChannelCommand(c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, back, "-")), 0, false);
+        server_.link.SendChannelCommand(c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, back, "-")), 0, false);
         timeChase.Restart();
     }
     PressMomentary(6, kPictureEndPressed);
@@ -823,7 +824,7 @@ void frmSRV::btEnd_DblClick() {
 void frmSRV::btEject_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    const ChannelState* state = st_.link().ChannelStates(c);
+    const ChannelState* state = server_.link.ChannelStates(c);
     if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
     SendPanelBlock(c, std::string("\x40\x20", 2), true, true);
     SendPanelBlock(c, std::string("\x40\x40", 2), true, true);
@@ -834,7 +835,7 @@ void frmSRV::btEject_Click() {
 void frmSRV::btLoop_Click() {
     const int c = Channel();
     if (!MayCommandSilently(c)) return;
-    switch (st_.conversations().FollowUp().Loop().LoopButton(c)) {
+    switch (server_.conversations.FollowUp().Loop().LoopButton(c)) {
         case LoopButtonResult::RefusedRecording:
             st_.services().MsgBox(platform::MessageBoxRequest{std::string(kLoopRecordingText), std::string(kLoopRecordingTitle),
                                                               platform::MsgButtons::OK, platform::MsgIcon::Information, 1});
@@ -855,11 +856,11 @@ void frmSRV::btRec_MouseDown(int button) {
     // The record gesture: the right button pressed on this panel's Rec button while the left is
     // held on it.
     if (!(record_left_held_ && button == platform::kRightButton)) return;
-    const ChannelState* state = st_.link().ChannelStates(c);
+    const ChannelState* state = server_.link.ChannelStates(c);
     if (state && state->Recording) return;
-    if (!st_.link().CheckRecordDelay(c)) return;
-    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
-    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    if (!server_.link.CheckRecordDelay(c)) return;
+    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     if (!st_.settings().general.ExtendRecord && clip && TimecodeToFrames(vs, clip->ClipInfoDuration) > 1) {
         st_.services().MsgBox(platform::MessageBoxRequest{std::string(StringTable::Station().Text(kTextExtendingNotSupported)),
                                                           "Warning!", platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
@@ -876,7 +877,7 @@ void frmSRV::btRec_MouseUp(int button) {
 void frmSRV::btMode_Click(int mode) {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    st_.link().jog_shuttle().SetSearchMode(Slot(), mode);
+    server_.link.jog_shuttle().SetSearchMode(Slot(), mode);
     ViewControl button = ViewControl::btSH;
     switch (mode) {
         case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); button = ViewControl::btJog; break;
@@ -901,8 +902,8 @@ void frmSRV::timeChase_Timer() {
     timeChase.SetEnabled(false);
     const int c = Channel();
     if (!MayCommandQuietly(c)) return;
-    st_.link().SendChannelCommand(c, std::string("\x20\x60", 2), 0, false);
-    st_.link().SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
+    server_.link.SendChannelCommand(c, std::string("\x20\x60", 2), 0, false);
+    server_.link.SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
 }
 
 void frmSRV::timePLREV_Timer() {
@@ -918,7 +919,7 @@ void frmSRV::timePLREV_Timer() {
 
 void frmSRV::timeProg_Timer() {
     const int c = Channel();
-    const int n = ProgressSegments(ChannelProgress(st_.link(), st_.decoders(), c));
+    const int n = ProgressSegments(ChannelProgress(server_.link, server_.decoders, c));
     progress_lit_ = n;
     picPROG.Cls();
     for (int i = 1; i <= 90; ++i)
@@ -928,7 +929,7 @@ void frmSRV::timeProg_Timer() {
 
 void frmSRV::timeWARNING_Timer() {
     const int c = Channel();
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     ChannelLinkRecord* r = link.Channel(c);
     if (r && r->ChannelOnline) {
         if (lblWARNING.Visible()) lblWARNING.SetVisible(false);

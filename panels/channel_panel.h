@@ -30,6 +30,7 @@
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -315,6 +316,7 @@ private:
     const std::string& ChannelLabel(int channel) const;
 
     ChannelPanels& panels_;
+    const PanelLink& server_;
     std::unique_ptr<ChannelPanelPresenter> presenter_;
     std::array<int, 64> pictures_{};   // by ViewControl, the button list's picture shown
     std::array<int, kPills + 1> pill_picture_{};

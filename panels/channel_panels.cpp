@@ -25,19 +25,23 @@ ChannelPanels::~ChannelPanels() {
     for (auto* slot : {&fast_cue_, &re_stripe_, &preset_out_})
         if (*slot) (*slot)->AfterUnload = nullptr;
     // The station keeps its conversations until its subsystems are gone.
-    if (st_) st_->conversations().SetLoadAnswers(nullptr);
+    if (server_) server_->conversations.SetLoadAnswers(nullptr);
 }
 
 bool ChannelPanels::MayProceed(PrivilegeLevel level) {
-    return st_ && CheckPrivilege(st_->users(), st_->services(), level) == kPrivilegeGo;
+    return st_ && st_->privileges().CheckPrivilege(level) == kPrivilegeGo;
+}
+
+void ChannelPanels::Wire(const StationParts& parts) {
+    server_.emplace(PanelLink{parts.link, parts.decoders, parts.conversations});
 }
 
 void ChannelPanels::Attach(Station& st) {
     st_ = &st;
-    menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop(), st.roles());
-    sub_clips_ = std::make_unique<SubClipRequests>(st.link(), st.decoders(), st.conversations(), st.loop());
+    menu_ = std::make_unique<ChannelMenu>(server_->link, server_->decoders, server_->conversations, st.loop(), st.roles());
+    sub_clips_ = std::make_unique<SubClipRequests>(server_->link, server_->decoders, server_->conversations, st.loop());
     // "Starting Crash Record" goes away on the panels of a channel once its crash record runs.
-    st.conversations().SetLoadAnswers(this);
+    server_->conversations.SetLoadAnswers(this);
     st.conversations().FollowUp().hooks().hide_crash_notice = [this](int channel) {
         for (int slot = 1; slot <= 12; ++slot)
             if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);

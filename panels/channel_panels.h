@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <optional>
 
 #include "channel_views/channel_menu_roles.h"
 #include "devices/device_roles.h"
@@ -17,6 +18,7 @@
 #include "panels/panel_knob.h"
 #include "server_link/id_conversations.h"
 #include "station/station_subsystem.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -40,7 +42,10 @@ class ChannelPanels : public StationSubsystem,
 public:
     ChannelPanels();
     ~ChannelPanels() override;
+    void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
+    // The server link, its decoders and the ID conversations, for the windows.
+    const PanelLink& server() const { return *server_; }
 
     // --- The soft menu's roles ----------------------------------------------------------------------
     bool MayProceed(PrivilegeLevel level) override;
@@ -99,6 +104,7 @@ private:
     Dialog& Fresh(std::unique_ptr<platform::Form>& slot);
 
     Station* st_ = nullptr;
+    std::optional<PanelLink> server_;
     KnobShared knob_shared_;
     FaderTables fader_tables_;
     std::unique_ptr<ChannelMenu> menu_;

@@ -36,22 +36,22 @@ int DomainOf(const Station& st, int channel) {
 }
 
 // Remembers the ID the load carries before it is queued: the answers to the load send it on.
-void NoteLoadId(Station& st, int channel, const std::string& id) {
-    if (ChannelConversation* c = st.conversations().Channel(channel)) c->LoadIDRequestedID = id;
+void NoteLoadId(const PanelLink& server, int channel, const std::string& id) {
+    if (ChannelConversation* c = server.conversations.Channel(channel)) c->LoadIDRequestedID = id;
 }
 
 // The extended-ID load: the ID's text with its length, after the code-page block on Unicode
 // domains.
-void QueueExtendedLoad(Station& st, int channel, const ServerDomain* domain, const std::string& id) {
-    NoteLoadId(st, channel, id);
-    ServerLink& link = st.link();
+void QueueExtendedLoad(const PanelLink& server, int channel, const ServerDomain* domain, const std::string& id) {
+    NoteLoadId(server, channel, id);
+    ServerLink& link = server.link;
     if (domain && domain->Unicode) link.SendChannelCommand(channel, kUnicodeCodePage, request_tag::kOrdinary, false);
     link.SendChannelCommand(channel, kLoadIdExtended + static_cast<char>(id.size()) + id, request_tag::kLoadId, false);
 }
 
-void QueuePaddedLoad(Station& st, int channel, const std::string& id) {
-    NoteLoadId(st, channel, id);
-    st.link().SendChannelCommand(channel, kLoadIdPadded + id, request_tag::kLoadId, false);
+void QueuePaddedLoad(const PanelLink& server, int channel, const std::string& id) {
+    NoteLoadId(server, channel, id);
+    server.link.SendChannelCommand(channel, kLoadIdPadded + id, request_tag::kLoadId, false);
 }
 
 }  // namespace
@@ -62,10 +62,10 @@ DraggedClip CurrentDraggedClip(Station& st) {
     return DraggedClip{sb->DragClipID, sb->DragClipID32};
 }
 
-ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& clip,
+ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int channel, const DraggedClip& clip,
                                  const ChannelLockedFn& channel_locked, std::vector<QueuedClipLoad>* queued) {
     if (!ValidChannel(channel)) return ClipDropResult::NoChannel;
-    ServerLink& link = st.link();
+    ServerLink& link = server.link;
     const StringTable& texts = StringTable::Station();
     // The guard shows its own message (off line, key lock) and asks before a recording channel is
     // disturbed; a channel that another application holds comes after off line and key lock.
@@ -76,7 +76,7 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
         return ClipDropResult::Refused;
     }
-    if (CheckPrivilege(st.users(), st.services(), 1) != kPrivilegeGo) return ClipDropResult::Refused;
+    if (st.privileges().CheckPrivilege(1) != kPrivilegeGo) return ClipDropResult::Refused;
     const int domain = DomainOf(st, channel);
     if (domain != st.spotbase.SpotBaseDomain) {
         st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextWrongDomain)),
@@ -87,18 +87,18 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
 
     const auto note_queued = [&](int ch) {
         if (!queued) return;
-        const ChannelConversation* c = st.conversations().Channel(ch);
+        const ChannelConversation* c = server.conversations.Channel(ch);
         queued->push_back({ch, c ? c->LoadIDRequestedID : std::string()});
     };
     const ServerDomain* own = link.Domain(domain);
     if (!st.settings().general.PellamMode) {
         const std::string id = PadID8(clip.id8);
-        NoteLoadId(st, channel, id);
+        NoteLoadId(server, channel, id);
         link.SendChannelCommand(channel, kLoadId8 + id, request_tag::kLoadId, false);
     } else if (own && own->ExtendedIDs) {
-        QueueExtendedLoad(st, channel, own, CleanIDText(clip.id32));
+        QueueExtendedLoad(server, channel, own, CleanIDText(clip.id32));
     } else {
-        QueuePaddedLoad(st, channel, PadID8(clip.id32));
+        QueuePaddedLoad(server, channel, PadID8(clip.id32));
     }
     note_queued(channel);
 
@@ -110,16 +110,16 @@ ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& cl
         link.CheckChannelCommand(partner, true, false, true, true, true) && !(channel_locked && channel_locked(partner))) {
         const ServerDomain* theirs = link.Domain(DomainOf(st, partner));
         if (theirs && theirs->ExtendedIDs)
-            QueueExtendedLoad(st, partner, theirs, CleanIDText(clip.id32));
+            QueueExtendedLoad(server, partner, theirs, CleanIDText(clip.id32));
         else
-            QueuePaddedLoad(st, partner, PadID8(CleanIDText(clip.id32)));
+            QueuePaddedLoad(server, partner, PadID8(CleanIDText(clip.id32)));
         note_queued(partner);
     }
     return ClipDropResult::Loaded;
 }
 
 void frmSRV::DRAGnDROP() {
-    const ClipDropResult result = DropClipOnChannel(st_, Channel(), CurrentDraggedClip(st_), panels_.menu().LockTest());
+    const ClipDropResult result = DropClipOnChannel(st_, server_, Channel(), CurrentDraggedClip(st_), panels_.menu().LockTest());
     if (result == ClipDropResult::Loaded) txtFocus.SetFocus();
 }
 
@@ -128,7 +128,7 @@ void frmSRV::DropOnPlay() {
     std::vector<QueuedClipLoad> queued;
     const int channel = Channel();
     const ClipDropResult result =
-        DropClipOnChannel(st_, channel, CurrentDraggedClip(st_), panels_.menu().LockTest(), &queued);
+        DropClipOnChannel(st_, server_, channel, CurrentDraggedClip(st_), panels_.menu().LockTest(), &queued);
     if (result != ClipDropResult::Loaded) {
         // Play is pressed whatever became of the drop; its own checks decide.
         btPlay_Click();

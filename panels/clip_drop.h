@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "panels/panel_link.h"
+
 namespace qvx {
 
 class Station;
@@ -56,7 +58,7 @@ struct QueuedClipLoad {
 // privilege check, the domain check, the channel's load blocks and its protect partner's (a
 // partner that is key-locked or locked by another application is left out silently). The loads
 // queued, the channel's first, are added to `queued` when given.
-ClipDropResult DropClipOnChannel(Station& st, int channel, const DraggedClip& clip,
+ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int channel, const DraggedClip& clip,
                                  const ChannelLockedFn& channel_locked = {},
                                  std::vector<QueuedClipLoad>* queued = nullptr);
 

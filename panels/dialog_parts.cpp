@@ -95,14 +95,14 @@ void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {
 
 // --- The time code field ---------------------------------------------------------------------------
 
-TimecodeField::TimecodeField(Station& station, platform::TextBox& box)
-    : st_(station), box_(box), edit_text_(box.Text()) {
+TimecodeField::TimecodeField(Station& station, const PanelLink& server, platform::TextBox& box)
+    : st_(station), server_(server), box_(box), edit_text_(box.Text()) {
     box_.OnGotFocus = [this] { edit_text_ = box_.Text(); };
     box_.OnKeyDown = [](int& key_code, int) {
         if (key_code == platform::kKeyDelete) key_code = 0;
     };
     box_.OnKeyPress = [this](int& key_ascii) {
-        const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+        const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
         auto key = static_cast<int16_t>(std::clamp(key_ascii, -32768, 32767));
         auto caret = static_cast<int16_t>(box_.SelStart());
         const auto selection = static_cast<int16_t>(box_.SelLength());
@@ -166,19 +166,19 @@ OwnBoxScope::~OwnBoxScope() {
     --depth_;
 }
 
-bool DialogMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool record) {
-    ServerLink& link = st.link();
+bool DialogMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool record) {
+    ServerLink& link = server.link;
     if (!link.ChannelConfig(channel)) return false;
     if (!link.CheckChannelCommand(channel, !record, record, false, false, false)) return false;
     if (channel_locked && channel_locked(channel)) {
         ShowChannelLocked(st);
         return false;
     }
-    return CheckPrivilege(st.users(), st.services(), kOperator) == kPrivilegeGo;
+    return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
-bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, int channel) {
-    const LinkChannelConfig* config = st.link().ChannelConfig(channel);
+bool PartnerLocked(const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel) {
+    const LinkChannelConfig* config = server.link.ChannelConfig(channel);
     const int partner = config ? config->protect_server : 0;
     return partner != 0 && partner != channel && channel_locked && channel_locked(partner);
 }
@@ -189,22 +189,22 @@ void ShowChannelLocked(Station& st, int default_button) {
                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, default_button);
 }
 
-bool PanelMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
+bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
                      bool ask_if_recording) {
     if (channel < 1 || channel > 96) return false;
-    if (!st.link().CheckChannelCommand(channel, play, record, false, false, ask_if_recording)) return false;
+    if (!server.link.CheckChannelCommand(channel, play, record, false, false, ask_if_recording)) return false;
     if (channel_locked && channel_locked(channel)) {
         ShowChannelLocked(st, 1);
         return false;
     }
-    return CheckPrivilege(st.users(), st.services(), kOperator) == kPrivilegeGo;
+    return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
-bool PanelMayCommandQuietly(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play) {
+bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play) {
     if (channel < 1 || channel > 96) return false;
-    if (!st.link().CheckChannelCommand(channel, play, false, false, true, false)) return false;
+    if (!server.link.CheckChannelCommand(channel, play, false, false, true, false)) return false;
     if (channel_locked && channel_locked(channel)) return false;
-    return st.users().CurrentUserIndex() > 0 && static_cast<int>(st.users().CurrentPrivilege()) >= kOperator;
+    return st.privileges().CurrentUserIndex() > 0 && static_cast<int>(st.privileges().CurrentPrivilege()) >= kOperator;
 }
 
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

@@ -10,6 +10,7 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/services.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -58,7 +59,7 @@ void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip);
 // clears it). A double click, where wired, clears the field.
 class TimecodeField {
 public:
-    TimecodeField(Station& station, platform::TextBox& box);
+    TimecodeField(Station& station, const PanelLink& server, platform::TextBox& box);
 
     // Puts a time code in the field from code: the edited text too, so the change guard keeps it.
     void Set(const std::string& text);
@@ -68,6 +69,7 @@ public:
 
 private:
     Station& st_;
+    const PanelLink& server_;
     platform::TextBox& box_;
     std::string edit_text_;   // the last text the filter accepted (TimecodeEditText)
 };
@@ -91,11 +93,11 @@ private:
 // the command guard with its message (off line, key lock, play only for a record command), a
 // channel locked by another application ("locked by another application"), then the operator's
 // privilege. The guard does not ask before a recording is ended: no dialog command ends one.
-bool DialogMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool record);
+bool DialogMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool record);
 
 // The channel's protect partner is locked by another application: the copy it would take of a
 // dialog's command is left out, silently (as a key-locked partner's is).
-bool PartnerLocked(Station& st, const std::function<bool(int)>& channel_locked, int channel);
+bool PartnerLocked(const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel);
 
 // Message 792: the channel is locked by another application. The dialogs' box has default button 2,
 // the channel panel's own controls' box 1.
@@ -105,11 +107,11 @@ void ShowChannelLocked(Station& st, int default_button = 2);
 // a channel 1..96: the command guard (play / record, asking before a recording is ended where
 // `ask_if_recording`), a channel locked by another application (message 792), then the operator's
 // privilege.
-bool PanelMayCommand(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
+bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
                      bool ask_if_recording);
 // The same for a command sent without a word to the operator (a held key, the faders' timer): the
 // guard's quiet form, a locked channel refused silently, the privilege read rather than asked.
-bool PanelMayCommandQuietly(Station& st, const std::function<bool(int)>& channel_locked, int channel, bool play);
+bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play);
 
 // A message box of the station's services.
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

@@ -32,7 +32,7 @@ std::string CueBlock(const std::string& timecode) {
 }  // namespace
 
 frmCUE::frmCUE(Station& station, ChannelPanels& panels)
-    : platform::Form(station.desktop(), "frmCUE"), st_(station), panels_(panels), field_(station, txtCUE) {
+    : platform::Form(station.desktop(), "frmCUE"), st_(station), panels_(panels), server_(panels.server()), field_(station, server_, txtCUE) {
     SetCaption(std::string(StringTable::Station().Text(kTextFastCue)));
     StyleDialogWindow(*this, kClientWidth, kClientHeight);
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
@@ -100,7 +100,7 @@ void frmCUE::Reload() {
     std::string home;
     if (server) {
         if (unit >= 0 && unit < kServerChannelCount) label = st_.settings().channels.ChannelLabel[static_cast<size_t>(unit)];
-        if (const ChannelLinkRecord* r = st_.link().Channel(unit)) home = r->ChannelTimecode;
+        if (const ChannelLinkRecord* r = server_.link.Channel(unit)) home = r->ChannelTimecode;
     } else if (unit >= 1 && unit <= kVtrCount) {
         label = st_.settings().vtrs.VTRLabel[static_cast<size_t>(unit)];
         if (DeviceLinkSubsystem* dl = st_.FindSubsystem<DeviceLinkSubsystem>()) home = dl->link().VTRTimecode(unit);
@@ -118,7 +118,7 @@ void frmCUE::Form_Deactivate() {
 
 void frmCUE::UpDownSV_Step(int index, bool up) {
     if (index >= 0 && index <= 3) {
-        const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+        const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
         field_.Set(CalcTimecode(vs, txtCUE.Text(), kSteps[index], up ? "+" : "-"));
     }
     SendFastCue();
@@ -136,7 +136,7 @@ void frmCUE::cmdCLEAR_Click() {
 
 void frmCUE::SendFastCue() {
     OwnBoxScope scope(*this, own_box_depth_);
-    if (CheckPrivilege(st_.users(), st_.services(), kOperator) != kPrivilegeGo) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
     if (TargetIsServer()) SendToChannel(TargetUnit());
     else SendToDeck(TargetUnit());
 }
@@ -151,7 +151,7 @@ void frmCUE::SendToDeck(int vtr) {
 }
 
 void frmCUE::SendToChannel(int channel) {
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     if (!link.ChannelConfig(channel)) return;
     // Of the guard only the key lock applies here: an off-line channel is cued like any other.
     if (!link.CheckChannelCommand(channel, true, false, true, false, false)) return;
@@ -164,7 +164,7 @@ void frmCUE::SendToChannel(int channel) {
     if (state && state->Recording) return;
     const std::string block = CueBlock(txtCUE.Text());
     link.SendChannelCommand(channel, block, 0, false);
-    if (!PartnerLocked(st_, panels_.menu().LockTest(), channel))
+    if (!PartnerLocked(server_, panels_.menu().LockTest(), channel))
         link.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
 }
 

@@ -18,6 +18,7 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "panels/dialog_parts.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -68,6 +69,7 @@ private:
 
     Station& st_;
     ChannelPanels& panels_;
+    const PanelLink& server_;
     TimecodeField field_;
     int title_picture_ = kTitleServerInactive;
     int own_box_depth_ = 0;

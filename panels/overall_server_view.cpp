@@ -144,7 +144,8 @@ frmOASRV::frmOASRV(Station& station, ChannelOverviews& overviews)
     : ViewForm(station, ViewKindId::OverallServerView, "frmOASRV"),
       timePrint(station.loop(), 1, false),
       timeMain(station.loop(), kOverallPollMs, false),
-      overviews_(overviews) {
+      overviews_(overviews),
+      server_(overviews.server()) {
     ViewForm::SetCaption(Text(kTextTitle));
     SetBorderStyle(platform::BorderStyle::None);
     SetBackColor(kWindowBack);
@@ -239,7 +240,7 @@ void frmOASRV::Form_Resize() {
 }
 
 bool frmOASRV::ShownElsewhere(int channel) const {
-    const ServerLink& link = st_.link();
+    const ServerLink& link = server_.link;
     for (int slot = 1; slot <= 12; ++slot) {
         if (link.WindowChannel[static_cast<size_t>(slot)] == channel) return true;
         if (link.SegmentingViewChannel[static_cast<size_t>(slot)] == channel) return true;
@@ -251,7 +252,7 @@ void frmOASRV::timePrint_Timer() {
     const GeneralSettings& g = st_.settings().general;
     for (int n = 1; n <= kMaxChannel; ++n) {
         const OverallServerRow row =
-            OverallServerRowOf(st_.link(), n, overviews_.NextEventCountdown(n), g.EventBaseRedTime, g.EventBaseYellowTime);
+            OverallServerRowOf(server_.link, n, overviews_.NextEventCountdown(n), g.EventBaseRedTime, g.EventBaseYellowTime);
         for (int c = 1; c <= kLastColumn; ++c) {
             if (gridOA.TextMatrix(n, c) != row.cells[static_cast<size_t>(c)])
                 gridOA.SetTextMatrix(n, c, row.cells[static_cast<size_t>(c)]);
@@ -273,7 +274,7 @@ void frmOASRV::timePrint_Timer() {
 }
 
 void frmOASRV::timeMain_Timer() {
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     poll_.Tick([this](int n) { return ShownElsewhere(n); },
                [&link](int n, std::string_view block) { link.SendChannelCommand(n, block, request_tag::kOrdinary, false); });
 }

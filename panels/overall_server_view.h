@@ -22,6 +22,7 @@
 #include "platform/timer.h"
 #include "server_link/server_datagram.h"
 #include "station/view_windows.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -111,6 +112,7 @@ private:
     bool ShownElsewhere(int channel) const;
 
     ChannelOverviews& overviews_;
+    const PanelLink& server_;
     OverallServerPoll poll_;
 };
 

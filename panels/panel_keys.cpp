@@ -26,17 +26,17 @@ bool PartnerRecordsFromServerView(int protect_record) {
 }  // namespace
 
 PanelKeys::PanelKeys(Station& station, ChannelPanels& panels, frmSRV& panel, PanelMarks& marks)
-    : st_(station), panels_(panels), panel_(panel), marks_(marks) {}
+    : st_(station), panels_(panels), server_(panels.server()), panel_(panel), marks_(marks) {}
 
 bool PanelKeys::Playing(int channel) const {
-    const ChannelState* state = st_.link().ChannelStates(channel);
+    const ChannelState* state = server_.link.ChannelStates(channel);
     return state && state->Playing;
 }
 
 bool PanelKeys::Admit() {
-    const ChannelState* state = st_.link().ChannelStates(panel_.Channel());
+    const ChannelState* state = server_.link.ChannelStates(panel_.Channel());
     if (state && state->Recording) return false;
-    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+    return st_.privileges().CheckPrivilege(1) == kPrivilegeGo;
 }
 
 void PanelKeys::KeyDown(int key_code, int shift) {
@@ -131,7 +131,7 @@ void PanelKeys::KeyPress(int key_ascii) {
 
 void PanelKeys::CrashRecord() {
     const int c = panel_.Channel();
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     const ChannelLinkRecord* record = link.Channel(c);
     if (c < 1 || !record) return;
     // A crash record of this panel is already starting.
@@ -157,8 +157,8 @@ void PanelKeys::CrashRecord() {
 }
 
 void PanelKeys::RequestCrashId(int channel, int label_channel) {
-    ServerLink& link = st_.link();
-    ChannelConversation* conv = st_.conversations().Channel(channel);
+    ServerLink& link = server_.link;
+    ChannelConversation* conv = server_.conversations.Channel(channel);
     const LinkChannelConfig* cc = link.ChannelConfig(channel);
     if (!conv || !cc) return;
     const ServerDomain* d = link.Domain(cc->domain);

@@ -9,6 +9,8 @@
 // second time).
 #pragma once
 
+#include "panels/panel_link.h"
+
 namespace qvx {
 
 class Station;
@@ -48,6 +50,7 @@ private:
 
     Station& st_;
     ChannelPanels& panels_;
+    const PanelLink& server_;
     frmSRV& panel_;
     PanelMarks& marks_;
 };

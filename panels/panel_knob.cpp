@@ -44,11 +44,11 @@ int KnobPictureNumber(int step) {
     return platform::kPicKnobStep1 + (step >= 1 && step <= 20 ? step - 1 : 0);
 }
 
-PanelKnob::PanelKnob(Station& station, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
+PanelKnob::PanelKnob(Station& station, const PanelLink& server, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
                      platform::Control& focus_box, Hooks hooks)
     : timeJOG(station.loop(), 150, false),
       timeSearch(station.loop(), 50, false),
-      st_(station),
+      st_(station), server_(server),
       shared_(shared),
       knob_(knob),
       cue_(cue),
@@ -83,7 +83,7 @@ void PanelKnob::MouseMove(int button, int x, int y) {
     const int c = hooks_.channel();
     if (!hooks_.may_command(c)) return;
     const int slot = hooks_.slot();
-    JogShuttle& jog = st_.link().jog_shuttle();
+    JogShuttle& jog = server_.link.jog_shuttle();
     const int angle = KnobAngle(x, y, knob_.Width(), knob_.Height());
     const bool jog_mode = jog.SearchMode(slot) == kSearchModeJog;
     if (!jog_mode && KnobEndStop(shared_.KnobLastAngle, angle)) return;
@@ -113,15 +113,15 @@ void PanelKnob::MouseUp(int /*button*/) {
     if (!hooks_.may_command(c)) return;
     // Position 1 with no movement builds the stop block of the mode (a panel without a mode
     // becomes a jog panel).
-    st_.link().jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
+    server_.link.jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
     timeSearch.Restart();
 }
 
 void PanelKnob::SendSearchCommand() {
     const int c = hooks_.channel();
-    const std::string& block = st_.link().jog_shuttle().SearchCommand();
+    const std::string& block = server_.link.jog_shuttle().SearchCommand();
     if (block.empty()) return;
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     link.SendChannelCommand(c, block, 0, false);
     link.SendWithProtect(c, block, 0, true, false, true, false, false, false);
 }
@@ -133,7 +133,7 @@ void PanelKnob::timeJOG_Timer() {
         return;
     }
     if (shared_.SearchKnobPosition == 0) {
-        const KnobReading r = st_.link().jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
+        const KnobReading r = server_.link.jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
         ShowPicture(r.knob_picture != 0 ? r.knob_picture : 1);
         timeJOG.SetEnabled(false);
     }
@@ -157,7 +157,7 @@ void PanelKnob::CueKeyDown(int& key_code) {
 }
 
 void PanelKnob::CueKeyPress(int& key_ascii) {
-    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     auto key = static_cast<int16_t>(key_ascii);
     auto caret = static_cast<int16_t>(cue_.SelStart());
     const auto selection = static_cast<int16_t>(cue_.SelLength());
@@ -190,12 +190,12 @@ void PanelKnob::CueKeyUp() {
 void PanelKnob::CueFromCueBox() {
     const int c = hooks_.channel();
     if (!hooks_.may_command(c)) return;
-    const ChannelState* state = st_.link().ChannelStates(c);
+    const ChannelState* state = server_.link.ChannelStates(c);
     if (state && state->Recording) return;
     const TimecodeBcd bcd = TimecodeToBcd(cue_.Text(), false);
     std::string block("\x24\x31", 2);
     for (uint8_t b : bcd) block += static_cast<char>(b);
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     link.SendChannelCommand(c, block, 0, false);
     link.SendWithProtect(c, block, 0, true, false, true, false, false, false);
 }

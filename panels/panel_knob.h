@@ -21,6 +21,7 @@
 
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -55,7 +56,7 @@ public:
         std::function<bool(int)> may_command_quietly;   // the same without a message (timers)
     };
 
-    PanelKnob(Station& station, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
+    PanelKnob(Station& station, const PanelLink& server, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
               platform::Control& focus_box, Hooks hooks);
 
     // Knob events (x, y inside the knob image, in its units).
@@ -90,6 +91,7 @@ private:
     void ShowPicture(int picture);
 
     Station& st_;
+    const PanelLink& server_;
     KnobShared& shared_;
     platform::Image& knob_;
     platform::TextBox& cue_;

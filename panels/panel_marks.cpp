@@ -156,7 +156,7 @@ void SubClipRequests::Watch() {
 
 // --- The panel's marks and sub-clip tools --------------------------------------------------------------
 
-PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
+PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
                        platform::Label& mark_out, PanelKnob& knob, Hooks hooks)
     : shENIN(form, "shENIN", platform::ShapeKind::RoundedRectangle),
       shENOUT(form, "shENOUT", platform::ShapeKind::RoundedRectangle),
@@ -205,7 +205,7 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
       cmdDATECAN(picDATE, "cmdDATECAN", "Cancel"),
       timeSubDuration(station.loop(), 500, false),
       timeInToOut(station.loop(), 250, false),
-      st_(station),
+      st_(station), server_(server),
       requests_(requests),
       lblMarkIn_(mark_in),
       lblMarkOut_(mark_out),
@@ -392,10 +392,10 @@ PanelMarks::PanelMarks(Station& station, SubClipRequests& requests, platform::Fo
 
 PanelMarks::~PanelMarks() = default;
 
-VideoStandard PanelMarks::Standard() const { return StandardOf(st_.link().StationConfig().video_standard_pal); }
+VideoStandard PanelMarks::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
 
 std::string PanelMarks::CurrentTimecode(int channel) const {
-    const ChannelLinkRecord* r = st_.link().Channel(channel);
+    const ChannelLinkRecord* r = server_.link.Channel(channel);
     return r ? r->ChannelTimecode : std::string(kEmptyTimecode);
 }
 
@@ -424,8 +424,8 @@ void PanelMarks::MetadataKeyPress(int& key) {
         return;
     }
     key = UpperCaseIDKey(key, st_.settings().general.IDUpperCase);
-    const LinkChannelConfig* cc = st_.link().ChannelConfig(hooks_.channel());
-    const ServerDomain* d = cc ? st_.link().Domain(cc->domain) : nullptr;
+    const LinkChannelConfig* cc = server_.link.ChannelConfig(hooks_.channel());
+    const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
     if (!(d && d->Unicode)) key = FilterIDKey(key);
 }
 
@@ -433,12 +433,12 @@ void PanelMarks::MetadataKeyPress(int& key) {
 
 void PanelMarks::SetMarkIn(const std::string& tc) {
     lblMarkIn_.SetCaption(tc);
-    if (ChannelLinkRecord* r = st_.link().Channel(hooks_.channel())) r->ChannelMarkIn = tc;
+    if (ChannelLinkRecord* r = server_.link.Channel(hooks_.channel())) r->ChannelMarkIn = tc;
 }
 
 void PanelMarks::SetMarkOut(const std::string& tc) {
     lblMarkOut_.SetCaption(tc);
-    if (ChannelLinkRecord* r = st_.link().Channel(hooks_.channel())) r->ChannelMarkOut = tc;
+    if (ChannelLinkRecord* r = server_.link.Channel(hooks_.channel())) r->ChannelMarkOut = tc;
 }
 
 void PanelMarks::SetSom(const std::string& tc) {
@@ -570,7 +570,7 @@ void PanelMarks::imgSubMark_Click() {
 
 void PanelMarks::CueTo(int channel, const std::string& timecode) {
     const std::string block = CueBlockOf(timecode);
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     link.SendChannelCommand(channel, block, 0, false);
     link.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
 }
@@ -585,7 +585,7 @@ void PanelMarks::imgSubPlay_Click() {
         ShowBox(Text(kTextBadTimecode), Text(kTextWarning), false);
         return;
     }
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     // The out point is preset twice, then the channel cues to the in point; the protect partner
     // is not part of a preview.
     link.SendChannelCommand(c, OutPointBlock(eom), 0, false);
@@ -604,7 +604,7 @@ void PanelMarks::timeInToOut_Timer() {
         timeInToOut.SetInterval(250);
         return;
     }
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     if (in_to_out_step_ == 0) {
         link.SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
         in_to_out_step_ = 1;
@@ -640,7 +640,7 @@ void PanelMarks::ClearSubclipFields(bool with_marks) {
         lblSubDur.SetCaption(zero);
     }
     for (int i = 1; i <= 4; ++i) cmbSubField(i).SetText("");
-    const std::string last(Trim(st_.conversations().SubClipKillDate));
+    const std::string last(Trim(server_.conversations.SubClipKillDate));
     if (!last.empty()) {
         lblSubED.SetCaption(last);
     } else {
@@ -655,7 +655,7 @@ void PanelMarks::cmdSubClip_Click() {
     const int c = hooks_.channel();
     // The guard and the privilege check, as every command of the panel to its channel.
     if (!hooks_.may_command(c, false)) return;
-    ServerLink& link = st_.link();
+    ServerLink& link = server_.link;
     const ChannelLinkRecord* record = link.Channel(c);
     if (!record) return;
     if (CleanIDText(record->ChannelLoadedID).empty()) {
@@ -681,7 +681,7 @@ void PanelMarks::cmdSubClip_Click() {
     const ServerDomain* d = cc ? link.Domain(cc->domain) : nullptr;
     SubClipRequest r;
     r.channel = c;
-    if (const ClipInfoSlot* clip = st_.decoders().ClipInfo(c)) r.parent_id = clip->ClipInfoID;
+    if (const ClipInfoSlot* clip = server_.decoders.ClipInfo(c)) r.parent_id = clip->ClipInfoID;
     r.long_ids = d && d->LongIDs;
     r.unicode = d && d->Unicode;
     if (r.long_ids) {
@@ -701,7 +701,7 @@ void PanelMarks::cmdSubClip_Click() {
     for (int i = 1; i <= 4; ++i) r.user_fields[static_cast<size_t>(i)] = Trim(cmbSubField(i).Text());
     r.restripe = chkReStripe.Value() == 1;
     // The kill date just used becomes the default of the next sub clip on the station.
-    st_.conversations().SubClipKillDate = r.kill_date;
+    server_.conversations.SubClipKillDate = r.kill_date;
     requests_.Submit(std::move(r));
     if (chkAuto.Value() == 1) {
         txtSubID.SetText(IncrementID(txtSubID.Text(), d ? d->MaxIDLength : 8));
@@ -712,8 +712,8 @@ void PanelMarks::cmdSubClip_Click() {
 // --- The panel's side ------------------------------------------------------------------------------------------
 
 void PanelMarks::PrepareSubClipFields() {
-    const LinkChannelConfig* cc = st_.link().ChannelConfig(hooks_.channel());
-    const ServerDomain* d = cc ? st_.link().Domain(cc->domain) : nullptr;
+    const LinkChannelConfig* cc = server_.link.ChannelConfig(hooks_.channel());
+    const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
     txtSubID.SetMaxLength(d && d->ExtendedIDs ? std::max(8, d->MaxIDLength) : 8);
     txtSubDesc.SetMaxLength(d ? d->MaxDescriptionLength : 25);
 }
@@ -738,7 +738,7 @@ void PanelMarks::Load() {
 
 void PanelMarks::ShowChannel() {
     PrepareSubClipFields();
-    const ChannelLinkRecord* r = st_.link().Channel(hooks_.channel());
+    const ChannelLinkRecord* r = server_.link.Channel(hooks_.channel());
     if (!r) return;
     // The sub clip's in and out points are the channel's marks as well.
     if (r->ChannelMarkIn.size() == 11) {

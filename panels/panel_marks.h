@@ -26,6 +26,7 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -114,7 +115,7 @@ public:
         std::function<std::string()> shown_id;  // the loaded clip's ID as the panel shows it (lblID)
     };
 
-    PanelMarks(Station& station, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
+    PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
                platform::Label& mark_out, PanelKnob& knob, Hooks hooks);
     ~PanelMarks();
     PanelMarks(const PanelMarks&) = delete;
@@ -206,6 +207,7 @@ private:
     void ShowBox(const std::string& text, const std::string& title, bool critical);
 
     Station& st_;
+    const PanelLink& server_;
     SubClipRequests& requests_;
     platform::Label& lblMarkIn_;
     platform::Label& lblMarkOut_;

@@ -19,7 +19,7 @@ constexpr int kClientHeight = 2400;
 }  // namespace
 
 frmPresetOut::frmPresetOut(Station& station, ChannelPanels& panels)
-    : platform::Form(station.desktop(), "frmPresetOut"), st_(station), panels_(panels), field_(station, txtEOM) {
+    : platform::Form(station.desktop(), "frmPresetOut"), st_(station), panels_(panels), server_(panels.server()), field_(station, server_, txtEOM) {
     SetCaption("Preset Out");
     StyleDialogWindow(*this, kClientWidth, kClientHeight);
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
@@ -51,7 +51,7 @@ void frmPresetOut::Form_Activate() {
     ShowDialogTitle(TitleBar(), title_picture_);
     if (own_box_depth_ > 0) return;
     const int c = Channel();
-    ShowLoadedId(st_.link(), c, lblID);
+    ShowLoadedId(server_.link, c, lblID);
 }
 
 void frmPresetOut::Form_Deactivate() {
@@ -75,8 +75,8 @@ void frmPresetOut::cmdReStripe_Click() {
 void frmPresetOut::SetOutPoint() {
     const int c = Channel();
     const std::string out = std::string(Trim(field_.Text()));
-    if (!DialogMayCommand(st_, panels_.menu().LockTest(), c, true)) return;
-    ServerLink& link = st_.link();
+    if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, true)) return;
+    ServerLink& link = server_.link;
     const ChannelState* state = link.ChannelStates(c);
     if (!state || !state->Recording) {
         ShowDialogBox(st_, "The server channel is no longer in record.", "Not Recording!", platform::MsgButtons::OK,
@@ -92,7 +92,7 @@ void frmPresetOut::SetOutPoint() {
     const LinkChannelConfig* config = link.ChannelConfig(c);
     const int partner = config ? config->protect_server : 0;
     const ChannelState* partner_state = partner != c ? link.ChannelStates(partner) : nullptr;
-    if (partner_state && partner_state->Recording && !PartnerLocked(st_, panels_.menu().LockTest(), c))
+    if (partner_state && partner_state->Recording && !PartnerLocked(server_, panels_.menu().LockTest(), c))
         link.SendWithProtect(c, block, 0, false, true, true, false, false, false);
 }
 

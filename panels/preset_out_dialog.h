@@ -15,6 +15,7 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "panels/dialog_parts.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -51,6 +52,7 @@ private:
 
     Station& st_;
     ChannelPanels& panels_;
+    const PanelLink& server_;
     TimecodeField field_;
     int title_picture_ = kTitleServerInactive;
     int own_box_depth_ = 0;

@@ -40,7 +40,7 @@ std::string StationText(int number) { return std::string(StringTable::Station().
 }  // namespace
 
 frmReStripe::frmReStripe(Station& station, ChannelPanels& panels)
-    : platform::Form(station.desktop(), "frmReStripe"), st_(station), panels_(panels), field_(station, txtSOM) {
+    : platform::Form(station.desktop(), "frmReStripe"), st_(station), panels_(panels), server_(panels.server()), field_(station, server_, txtSOM) {
     SetCaption(StationText(kTextReStripe));
     StyleDialogWindow(*this, kClientWidth, kClientHeight);
     BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
@@ -91,8 +91,8 @@ void frmReStripe::Form_Activate() {
     if (set_up_ || own_box_depth_ > 0) return;
     set_up_ = true;
     const int c = Channel();
-    ShowLoadedId(st_.link(), c, lblID);
-    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
+    ShowLoadedId(server_.link, c, lblID);
+    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
     field_.Set(clip ? clip->ClipInfoSOM : std::string(kEmptyTimecode));
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;
     if (rate == kRate30NonDrop) {
@@ -118,8 +118,8 @@ void frmReStripe::Form_Deactivate() {
 void frmReStripe::cmdReStripe_Click() {
     const int c = Channel();
     OwnBoxScope scope(*this, own_box_depth_);
-    if (!DialogMayCommand(st_, panels_.menu().LockTest(), c, false)) return;
-    ServerLink& link = st_.link();
+    if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, false)) return;
+    ServerLink& link = server_.link;
     ChannelLinkRecord* record = link.Channel(c);
     if (!record) return;
     // Without a clip there is nothing to re-stripe, and the server would cue nothing to its start.
@@ -127,7 +127,7 @@ void frmReStripe::cmdReStripe_Click() {
         ShowDialogBox(st_, StationText(kTextLoadAnId), StationText(kTextIdError), platform::MsgButtons::OK, platform::MsgIcon::Critical);
         return;
     }
-    const ClipInfoSlot* clip = st_.decoders().ClipInfo(c);
+    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;
     const bool drop_frame = chkNDF.Value() != 1 && (rate == kRate30NonDrop || rate == kRate2997Drop);
 
@@ -170,8 +170,8 @@ void frmReStripe::cmdGoTo_Click() {
     if (target.size() != 11) return;
     const int c = Channel();
     OwnBoxScope scope(*this, own_box_depth_);
-    if (!DialogMayCommand(st_, panels_.menu().LockTest(), c, false)) return;
-    ServerLink& link = st_.link();
+    if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, false)) return;
+    ServerLink& link = server_.link;
     const ChannelState* state = link.ChannelStates(c);
     if (state && state->Recording) {
         ShowDialogBox(st_, "This fuction is not supported during recordings.", "Error", platform::MsgButtons::OK,

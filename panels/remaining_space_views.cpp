@@ -43,7 +43,8 @@ RemainingSpaceViewBase::RemainingSpaceViewBase(Station& station, ChannelOverview
                                                std::string name, int width, int height)
     : ViewForm(station, kind, std::move(name)),
       timeStatus(station.loop(), kRemainingSpacePollMs, false),
-      overviews_(overviews) {
+      overviews_(overviews),
+      server_(overviews.server()) {
     ViewForm::SetCaption(kind == ViewKindId::RemSpaceTwoView ? ViewTitle(kind)
                                                              : std::string(StringTable::Station().Text(kRemainingSpaceTitle)));
     SetBorderStyle(platform::BorderStyle::None);
@@ -150,7 +151,7 @@ frmHDSpace::~frmHDSpace() = default;
 
 void frmHDSpace::Form_Load() {
     LoadChannel();
-    presenter_ = std::make_unique<RemainingTimePresenter>(st_.decoders(), *this);
+    presenter_ = std::make_unique<RemainingTimePresenter>(server_.decoders, *this);
     presenter_->Show(Channel());
     AskNow();
 }
@@ -168,7 +169,7 @@ void frmHDSpace::FollowChannel() {
 }
 
 void frmHDSpace::SendRequest() {
-    st_.link().SendChannelCommand(Channel(), kRemainingTimeRequest, request_tag::kOrdinary, false);
+    server_.link.SendChannelCommand(Channel(), kRemainingTimeRequest, request_tag::kOrdinary, false);
 }
 
 platform::Label* frmHDSpace::FigureLabel(ViewControl control) {
@@ -217,7 +218,7 @@ frmHDSpace2::frmHDSpace2(Station& station, ChannelOverviews& overviews)
     };
 }
 
-frmHDSpace2::~frmHDSpace2() { st_.decoders().Events().UnsubscribeAll(*this); }
+frmHDSpace2::~frmHDSpace2() { server_.decoders.Events().UnsubscribeAll(*this); }
 
 void frmHDSpace2::Form_Load() {
     LoadChannel();
@@ -235,12 +236,12 @@ void frmHDSpace2::Form_Load() {
 
 void frmHDSpace2::Form_Unload() {
     timeStatus.SetEnabled(false);
-    st_.decoders().Events().UnsubscribeAll(*this);
+    server_.decoders.Events().UnsubscribeAll(*this);
     subscribed_ = 0;
 }
 
 void frmHDSpace2::Subscribe() {
-    ChannelEvents& events = st_.decoders().Events();
+    ChannelEvents& events = server_.decoders.Events();
     events.UnsubscribeAll(*this);
     subscribed_ = Channel();
     events.Subscribe(subscribed_, *this);
@@ -259,14 +260,14 @@ void frmHDSpace2::FollowChannel() {
 }
 
 void frmHDSpace2::SendRequest() {
-    st_.link().SendChannelCommand(Channel(), kDiskSpaceRequest, kDiskSpaceRequestTag, false);
+    server_.link.SendChannelCommand(Channel(), kDiskSpaceRequest, kDiskSpaceRequestTag, false);
 }
 
 void frmHDSpace2::ChannelChanged(int channel, ChannelChange what) {
     // Only the shown channel's answers: a late answer of the channel shown before must not put its
     // server's figures under this channel's name.
     if (channel != Channel() || !Names(what, ChannelChange::DiskSpace)) return;
-    const ChannelReadings* r = st_.decoders().Readings(channel);
+    const ChannelReadings* r = server_.decoders.Readings(channel);
     if (!r || !r->Space) return;
     const auto& offsets = st_.settings().general.RemainingSpaceOffset;
     qvx::ShowDiskSpace(*this, *r->Space, offsets[1], offsets[2]);

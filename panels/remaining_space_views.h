@@ -22,6 +22,7 @@
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
 #include "station/view_windows.h"
+#include "panels/panel_link.h"
 
 namespace qvx {
 
@@ -89,6 +90,7 @@ protected:
     void LayoutTitle(int w);
 
     ChannelOverviews& overviews_;
+    const PanelLink& server_;
     bool showing_channel_ = false;
 };
 

@@ -41,7 +41,11 @@ void ShowSampleColor(platform::Label& sample, platform::Color c) {
 
 }  // namespace
 
-frmSetGen::frmSetGen(Station& station) : platform::Form(station.desktop(), "frmSetGen"), st_(station) {
+frmSetGen::frmSetGen(Station& station, const StationParts& parts)
+    : platform::Form(station.desktop(), "frmSetGen"),
+      st_(station),
+      settings_(parts.settings),
+      comSearch_(parts.comSearch) {
     MakeSettingsDialogWindow(*this, 9600, 7500);
     SSTab1.Move(120, 120, 9360, 6720);
     SSTab1.SetTabCaption(kTabEventBase, "EventBase");
@@ -241,7 +245,7 @@ void frmSetGen::WireTimecodeBox(platform::TextBox& box) {
         int16_t caret = static_cast<int16_t>(box.SelStart());
         std::string& accepted = accepted_[&box];
         const std::string text =
-            FilterTimecodeKey(StandardOf(st_.settings().general.VideoStandardPal), box.Text(), key, caret,
+            FilterTimecodeKey(StandardOf(settings_.general.VideoStandardPal), box.Text(), key, caret,
                               static_cast<int16_t>(box.SelLength()), accepted);
         key_ascii = 0;
         box.SetText(text);
@@ -293,7 +297,7 @@ void frmSetGen::PickFont(int n) {
 }
 
 void frmSetGen::Form_Load() {
-    const GeneralSettings& g = st_.settings().general;
+    const GeneralSettings& g = settings_.general;
 
     // 1. Captions.
     SetCaption(st_.Text(247));
@@ -440,8 +444,8 @@ void frmSetGen::Form_Load() {
 }
 
 void frmSetGen::ApplyControllerPort(bool& keep_going) {
-    GeneralSettings& g = st_.settings().general;
-    platform::SerialPort& port = st_.comSearch();
+    GeneralSettings& g = settings_.general;
+    platform::SerialPort& port = comSearch_;
     keep_going = true;
     if (!g.SearchKnobEnabled) {
         if (port.PortOpen()) port.Close();
@@ -465,7 +469,7 @@ void frmSetGen::ApplyControllerPort(bool& keep_going) {
 }
 
 void frmSetGen::cmdOK_Click() {
-    GeneralSettings& g = st_.settings().general;
+    GeneralSettings& g = settings_.general;
     auto flag = [](const platform::CheckBox& box) { return box.Value() == 1; };
     // A list showing no entry (its stored value has none) keeps that value.
     auto position = [](const platform::ComboBox& list, auto& field, int offset) {

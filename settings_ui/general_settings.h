@@ -10,6 +10,7 @@
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
+#include "station/station_parts.h"
 
 namespace qvx {
 
@@ -17,7 +18,7 @@ class Station;
 
 class frmSetGen : public platform::Form {
 public:
-    explicit frmSetGen(Station& station);
+    frmSetGen(Station& station, const StationParts& parts);
 
     platform::TabStrip SSTab1{*this, "SSTab1", 6};
 
@@ -132,6 +133,8 @@ private:
     void ApplyControllerPort(bool& keep_going);
 
     Station& st_;
+    Settings& settings_;
+    platform::SerialPort& comSearch_;
     std::map<const platform::TextBox*, std::string> accepted_;
     bool picked_color_ = false;
     platform::Color last_color_ = 0;

@@ -11,7 +11,8 @@ namespace {
 constexpr int kOutputsPerPage = 12;
 }  // namespace
 
-frmSetGPI::frmSetGPI(Station& station) : platform::Form(station.desktop(), "frmSetGPI"), st_(station) {
+frmSetGPI::frmSetGPI(Station& station, const StationParts& parts)
+    : platform::Form(station.desktop(), "frmSetGPI"), st_(station), settings_(parts.settings) {
     MakeSettingsDialogWindow(*this, 9600, 7380);
 
     Tab1.Move(120, 120, 9360, 6600);
@@ -112,8 +113,8 @@ void frmSetGPI::Form_Load() {
     SetCaption(st_.Text(567));
     cmdOK.SetCaption(st_.Text(116));
     cmdCANCEL.SetCaption(st_.Text(117));
-    const GPISettings& g = st_.settings().gpis;
-    const auto& cards = st_.settings().general.NetworkCardIp;
+    const GPISettings& g = settings_.gpis;
+    const auto& cards = settings_.general.NetworkCardIp;
     for (int n = 1; n <= 4; ++n) {
         const auto u = static_cast<size_t>(n);
         Tab1.SetTabCaption(n - 1, st_.Text(567 + n));
@@ -169,7 +170,7 @@ void frmSetGPI::cmdOK_Click() {
         return;
     }
 
-    GPISettings& g = st_.settings().gpis;
+    GPISettings& g = settings_.gpis;
     const GPISettings before = g;
     for (int n = 1; n <= 4; ++n) {
         const auto u = static_cast<size_t>(n);

@@ -8,6 +8,7 @@
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
+#include "station/station_parts.h"
 
 namespace qvx {
 
@@ -15,7 +16,7 @@ class Station;
 
 class frmSetGPI : public platform::Form {
 public:
-    explicit frmSetGPI(Station& station);
+    frmSetGPI(Station& station, const StationParts& parts);
 
     platform::TabStrip Tab1{*this, "Tab1", 4};
     platform::ControlArray<platform::Frame> frame1{*this, "frame1", 1, 4};
@@ -54,6 +55,7 @@ private:
     platform::ControlArray<platform::Label>& lblOUT(int unit);
 
     Station& st_;
+    Settings& settings_;
 };
 
 }  // namespace qvx

@@ -8,7 +8,8 @@
 
 namespace qvx {
 
-frmSetNic::frmSetNic(Station& station) : platform::Form(station.desktop(), "frmSetNic"), st_(station) {
+frmSetNic::frmSetNic(Station& station, const StationParts& parts)
+    : platform::Form(station.desktop(), "frmSetNic"), st_(station), settings_(parts.settings) {
     LayoutFourBoxDialog(*this, Frame1, lbl, txtIP, cmdOK, cmdCancel);
 
     OnLoad = [this] { Form_Load(); };
@@ -24,12 +25,12 @@ frmSetNic::frmSetNic(Station& station) : platform::Form(station.desktop(), "frmS
 }
 
 void frmSetNic::Form_Load() {
-    opened_at_startup_ = st_.users().CurrentUserIndex() == 0;
+    opened_at_startup_ = st_.privileges().CurrentUserIndex() == 0;
     SetCaption(st_.Text(120));
     Frame1.SetCaption(st_.Text(125));
     for (int n = 1; n <= 4; ++n) {
         lbl(n).SetCaption(st_.Text(120 + n));
-        txtIP(n).SetText(st_.settings().general.NetworkCardIp[static_cast<size_t>(n)]);
+        txtIP(n).SetText(settings_.general.NetworkCardIp[static_cast<size_t>(n)]);
     }
     cmdOK.SetCaption(st_.Text(179));
     cmdCancel.SetCaption(st_.Text(117));
@@ -49,7 +50,7 @@ void frmSetNic::cmdOK_Click() {
         txtIP(n).SetFocus();
         return;
     }
-    if (!StoreFourBoxesAndSave(st_, st_.settings().general.NetworkCardIp, txtIP)) return;
+    if (!StoreFourBoxesAndSave(st_, settings_.general.NetworkCardIp, txtIP)) return;
     Unload();
 }
 

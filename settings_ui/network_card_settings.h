@@ -4,6 +4,7 @@
 // in use.
 #pragma once
 
+#include "station/station_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 
@@ -13,7 +14,7 @@ class Station;
 
 class frmSetNic : public platform::Form {
 public:
-    explicit frmSetNic(Station& station);
+    frmSetNic(Station& station, const StationParts& parts);
 
     platform::Frame Frame1{*this, "Frame1"};
     platform::ControlArray<platform::Label> lbl{Frame1, "lbl", 1, 4};
@@ -27,6 +28,7 @@ private:
     void Form_Load();
 
     Station& st_;
+    Settings& settings_;
     bool opened_at_startup_ = false;
 };
 

@@ -10,8 +10,8 @@
 
 namespace qvx {
 
-frmSetOrvik::frmSetOrvik(Station& station)
-    : platform::Form(station.desktop(), "frmSetOrvik"), st_(station) {
+frmSetOrvik::frmSetOrvik(Station& station, const StationParts& parts)
+    : platform::Form(station.desktop(), "frmSetOrvik"), st_(station), settings_(parts.settings) {
     SetCaption("Orvik Settings");
     LayoutFourBoxDialog(*this, Frame1, lblUF, txtUF, cmdOK, cmdCancel);
 
@@ -25,12 +25,12 @@ void frmSetOrvik::Form_Load() {
     Frame1.SetCaption(st_.Text(708));
     for (int n = 1; n <= 4; ++n) {
         lblUF(n).SetCaption(st_.Text(707) + " #" + std::to_string(n));
-        txtUF(n).SetText(st_.settings().general.UserFieldTitles[static_cast<size_t>(n)]);
+        txtUF(n).SetText(settings_.general.UserFieldTitles[static_cast<size_t>(n)]);
     }
 }
 
 void frmSetOrvik::cmdOK_Click() {
-    if (!StoreFourBoxesAndSave(st_, st_.settings().general.UserFieldTitles, txtUF)) return;
+    if (!StoreFourBoxesAndSave(st_, settings_.general.UserFieldTitles, txtUF)) return;
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->UserFieldTitlesChanged();
     st_.main_window().SetSearchItemCaptions();
     Unload();

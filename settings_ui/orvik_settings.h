@@ -3,6 +3,7 @@
 // once; every other window takes them when it next opens.
 #pragma once
 
+#include "station/station_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 
@@ -12,7 +13,7 @@ class Station;
 
 class frmSetOrvik : public platform::Form {
 public:
-    explicit frmSetOrvik(Station& station);
+    frmSetOrvik(Station& station, const StationParts& parts);
 
     platform::Frame Frame1{*this, "Frame1"};
     platform::ControlArray<platform::Label> lblUF{Frame1, "lblUF", 1, 4};
@@ -26,6 +27,7 @@ private:
     void Form_Load();
 
     Station& st_;
+    Settings& settings_;
 };
 
 }  // namespace qvx

@@ -92,11 +92,11 @@ BlankPageText BlankPageTextOf(int channel, int page) {
             "that feed it."};
 }
 
-frmSetServers::frmSetServers(Station& station)
+frmSetServers::frmSetServers(Station& station, const StationParts& parts)
     : platform::Form(station.desktop(), "frmSetServers"),
       timeComm(station.loop(), 1000, false),
       timeUpdate(station.loop(), 100, false),
-      st_(station) {
+      st_(station), settings_(parts.settings), link_(parts.link) {
     SetCaption("Server Settings");
     MakeSettingsDialogWindow(*this, 13200, 7560);
 
@@ -266,7 +266,7 @@ void frmSetServers::PairClick(platform::ControlArray<platform::CheckBox>& self,
 void frmSetServers::Form_Load() {
     // The watchdog stays idle from the menu choice until the load is over and a second has
     // passed (or the dialog closes before that).
-    st_.link().ServerSettingsOpen = true;
+    link_.ServerSettingsOpen = true;
     timeComm.SetEnabled(true);
     showing_ = true;
 
@@ -278,7 +278,7 @@ void frmSetServers::Form_Load() {
     frameDomain.SetVisible(false);
 
     // 2. The lists of the channel and router pages.
-    const Settings& s = st_.settings();
+    const Settings& s = settings_;
     for (platform::ComboBox* nic : {&cmbNicOne, &cmbNicTwo}) {
         nic->Clear();
         for (int c = 1; c <= 4; ++c) nic->AddItem(s.general.NetworkCardIp[static_cast<size_t>(c)]);
@@ -431,7 +431,7 @@ void frmSetServers::FillProtectList() {
 }
 
 void frmSetServers::timeComm_Timer() {
-    st_.link().ServerSettingsOpen = false;
+    link_.ServerSettingsOpen = false;
     timeComm.SetEnabled(false);
 }
 
@@ -446,7 +446,7 @@ bool frmSetServers::ApplyUnicodeChanges(bool communication_changed, std::vector<
     for (int d = 1; d <= 8; ++d) {
         const std::string name(Trim(txtDomain(d).Text()));
         const bool wanted = chkUnicodeOn(d).Value() == 1;
-        const bool configured = st_.settings().ServerDomains[static_cast<size_t>(d)].Unicode;
+        const bool configured = settings_.ServerDomains[static_cast<size_t>(d)].Unicode;
         if (wanted == configured) continue;
         if (!wanted) {
             notices.push_back("Unicode has been disabled (" + name + ").  YOU MUST RESTART THE PROGRAM NOW!");
@@ -464,7 +464,7 @@ bool frmSetServers::ApplyUnicodeChanges(bool communication_changed, std::vector<
                 "Address or Domain).  This requires you to restart QVX before you can enable Unicode.  Please "
                 "restart QVX and then try to enable Unicode.  Your Unicode settings have not been changed.");
         }
-        const ServerDomain* dom = st_.link().Domain(d);
+        const ServerDomain* dom = link_.Domain(d);
         if (!dom || !dom->ExtendedIDs) {
             return refuse("The domain is not configured for Unicode (" + name +
                           ").  Contact Tarsel if you want to enable Unicode.");
@@ -491,7 +491,7 @@ void frmSetServers::CommitDomainSettings(Settings& settings) {
 
 void frmSetServers::cmdOK_Click() {
     platform::Services& sv = st_.services();
-    Settings& shared = st_.settings();
+    Settings& shared = settings_;
 
     // 1. Addresses.
     const std::string complaint = ValidateServerAddresses(work_);
@@ -534,7 +534,7 @@ void frmSetServers::cmdOK_Click() {
     // The link works from its own copy of the channel settings: labels, key locks, functions and
     // protect partners take effect at once, as does a channel switched off; a new address is used
     // from the next failover or start.
-    ServerLink& link = st_.link();
+    ServerLink& link = link_;
     const LinkConfig config = st_.MakeLinkConfig();
     for (int n = 0; n <= 96; ++n)
         if (LinkChannelConfig* c = link.ChannelConfig(n)) *c = config.channels[static_cast<size_t>(n)];

@@ -18,6 +18,7 @@
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "settings_ui/server_working_copy.h"
+#include "station/station_parts.h"
 
 namespace qvx {
 
@@ -42,7 +43,7 @@ BlankPageText BlankPageTextOf(int channel, int page);
 
 class frmSetServers : public platform::Form {
 public:
-    explicit frmSetServers(Station& station);
+    frmSetServers(Station& station, const StationParts& parts);
     ~frmSetServers() override;
 
     platform::TreeView treeView{*this, "treeView"};
@@ -146,6 +147,8 @@ private:
                    platform::ControlArray<platform::CheckBox>& other, int d);
 
     Station& st_;
+    Settings& settings_;
+    ServerLink& link_;
     EditedChannels work_;
     int16_t current_ = 0;
     bool showing_ = false;

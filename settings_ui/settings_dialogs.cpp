@@ -17,13 +17,15 @@
 
 namespace qvx {
 
+void SettingsDialogs::Wire(const StationParts& parts) { parts_.emplace(parts); }
+
 void SettingsDialogs::Attach(Station& st) {
     DialogWindows& d = st.dialogs();
-    d.SetFactory(DialogId::SetNic, [](Station& s) { return std::make_unique<frmSetNic>(s); });
-    d.SetFactory(DialogId::SetServers, [](Station& s) { return std::make_unique<frmSetServers>(s); });
-    d.SetFactory(DialogId::SetGen, [](Station& s) { return std::make_unique<frmSetGen>(s); });
-    d.SetFactory(DialogId::SetGPI, [](Station& s) { return std::make_unique<frmSetGPI>(s); });
-    d.SetFactory(DialogId::SetOrvik, [](Station& s) { return std::make_unique<frmSetOrvik>(s); });
+    d.SetFactory(DialogId::SetNic, [this](Station& s) { return std::make_unique<frmSetNic>(s, *parts_); });
+    d.SetFactory(DialogId::SetServers, [this](Station& s) { return std::make_unique<frmSetServers>(s, *parts_); });
+    d.SetFactory(DialogId::SetGen, [this](Station& s) { return std::make_unique<frmSetGen>(s, *parts_); });
+    d.SetFactory(DialogId::SetGPI, [this](Station& s) { return std::make_unique<frmSetGPI>(s, *parts_); });
+    d.SetFactory(DialogId::SetOrvik, [this](Station& s) { return std::make_unique<frmSetOrvik>(s, *parts_); });
 }
 
 bool IsDottedQuad(std::string_view address) {

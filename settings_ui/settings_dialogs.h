@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,15 @@ namespace qvx {
 
 class Station;
 
+// The dialogs change the station's settings and save them; the server settings dialog puts the
+// saved servers into the server link at once.
 class SettingsDialogs : public StationSubsystem {
 public:
+    void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
+
+private:
+    std::optional<StationParts> parts_;
 };
 
 // --- Shared by the dialogs --------------------------------------------------------------------

@@ -102,7 +102,7 @@ bool DialogWindows::IsOpen(DialogId id) const {
 
 platform::Form* DialogWindows::Open(DialogId id) {
     if (DialogNeedsAdministrator(id) &&
-        CheckPrivilege(st_.users(), st_.services(), kAdministrator) != kPrivilegeGo) {
+        st_.privileges().CheckPrivilege(kAdministrator) != kPrivilegeGo) {
         return nullptr;
     }
     return Show(id);

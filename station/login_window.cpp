@@ -92,7 +92,7 @@ void frmLogin::Form_Load() {
     cmdOK.SetCaption(st_.Text(182));
     cmdCancel.SetCaption(st_.Text(117));
     cmdLOGOUT.SetCaption(st_.Text(560));
-    cmdLOGOUT.SetVisible(st_.users().CurrentUserIndex() > 0);
+    cmdLOGOUT.SetVisible(st_.privileges().CurrentUserIndex() > 0);
     lblERROR.SetVisible(false);
     // A window opened again starts empty, as a freshly loaded one: no typed password lingers.
     txtName.SetText("");

@@ -229,7 +229,7 @@ void MDIMain::Wire() {
 }
 
 bool MDIMain::PrivilegeGo(int16_t level) {
-    return CheckPrivilege(st_.users(), st_.services(), level) == kPrivilegeGo;
+    return st_.privileges().CheckPrivilege(level) == kPrivilegeGo;
 }
 
 void MDIMain::OpenSingle(ViewKindId kind, bool focus) { st_.views().ShowView(kind, focus); }
@@ -446,7 +446,7 @@ void MDIMain::timeLogin_Timer() {
         timeLogin.SetEnabled(false);
         return;
     }
-    const int16_t user = st_.users().CurrentUserIndex();
+    const int16_t user = st_.privileges().CurrentUserIndex();
     const ScreenLayoutEntry entry = st_.layouts().ReadEntry(user, *view);
     st_.view_registry().Restore(*view, entry);
 }

@@ -82,6 +82,21 @@ private:
     ServerLink& link_;
 };
 
+// The logged-in operator of the station's user table, and the privilege check with its message.
+class StationOperator : public OperatorPrivileges {
+public:
+    StationOperator(UserTable& users, platform::Services& services) : users_(users), services_(services) {}
+    int16_t CurrentUserIndex() const override { return users_.CurrentUserIndex(); }
+    PrivilegeLevel CurrentPrivilege() const override { return users_.CurrentPrivilege(); }
+    std::string_view CheckPrivilege(int16_t required) override {
+        return qvx::CheckPrivilege(users_, services_, required);
+    }
+
+private:
+    UserTable& users_;
+    platform::Services& services_;
+};
+
 std::string StationVersionText() {
     return std::to_string(StationVersion::kMajor) + "." + std::to_string(StationVersion::kMinor) +
            "." + std::to_string(StationVersion::kRevision);
@@ -109,6 +124,7 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
       trace_(loop.clock(), program_folder_, settings_.channels),
       layouts_(registry_, IniPathsFor(program_folder_).ScreenIniPath) {
     settings_.paths = IniPathsFor(program_folder_);
+    operator_ = std::make_unique<StationOperator>(users_, services_);
     comSearch_ = options_.com_ports ? std::make_unique<platform::SerialPort>(loop_, options_.com_ports)
                                     : std::make_unique<platform::SerialPort>(loop_);
     link_ = std::make_unique<ServerLink>(loop_, LinkServices{});
@@ -130,6 +146,10 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
     main_->AfterUnload = [this] { MainUnloaded(); };
     WireLink();
     WireClipStore();
+}
+
+StationParts Station::Parts() {
+    return StationParts{*link_, *decoders_, *conversations_, *clip_store_, *sockets_, trace_, settings_, *comSearch_};
 }
 
 Station::~Station() {

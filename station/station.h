@@ -35,7 +35,9 @@
 #include "server_link/id_conversations.h"
 #include "server_link/link_config.h"
 #include "station/router_lists.h"
+#include "station/station_parts.h"
 #include "station/station_roles.h"
+#include "station/station_services.h"
 #include "station/station_subsystem.h"
 #include "vozavivav/clip_store_link.h"
 
@@ -137,9 +139,19 @@ public:
     const StringTable& strings() const { return StringTable::Station(); }
     std::string Text(int number) const { return std::string(strings().Text(number)); }
 
-    // --- What the station owns -------------------------------------------------------------
-    Settings& settings() { return settings_; }
+    // --- The services views use -----------------------------------------------------------------
+    // The settings as views read them (the settings dialogs, which change them, are given them
+    // when they join: StationParts).
     const Settings& settings() const { return settings_; }
+    // The logged-in operator and the privilege check.
+    OperatorPrivileges& privileges() { return *operator_; }
+    const OperatorPrivileges& privileges() const { return *operator_; }
+
+    // --- What the station owns -------------------------------------------------------------
+    // The station's own windows and procedures, the device windows until they take their parts
+    // when they join, and the tests reach the members here; every other subsystem is given the
+    // members it drives in StationSubsystem::Wire and asks the station only for its services.
+    Settings& settings() { return settings_; }
     const LocalSettings& local() const { return local_; }
     UserTable& users() { return users_; }
     const UserTable& users() const { return users_; }
@@ -173,6 +185,7 @@ public:
     T& AddSubsystem(std::unique_ptr<T> subsystem) {
         T& ref = *subsystem;
         subsystems_.push_back(std::move(subsystem));
+        ref.Wire(Parts());
         ref.Attach(*this);
         return ref;
     }
@@ -239,6 +252,7 @@ public:
     void AlarmClosed(frmALARM* window);
 
 private:
+    StationParts Parts();
     void MainUnloaded();
     void WireLink();
     void WireClipStore();
@@ -263,6 +277,8 @@ private:
     // The station's own player of the link's roles of the main window and the station services
     // (the low-time warning, the computer's clock, the operator's name).
     std::unique_ptr<StationLinkServices> link_services_;
+    // The station's player of the operator's privileges over its user table.
+    std::unique_ptr<OperatorPrivileges> operator_;
     StationRouterLists router_lists_;
     std::unique_ptr<platform::SerialPort> comSearch_;
     // Declared before the windows so that they go first: a subsystem outlives its windows.

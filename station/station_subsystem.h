@@ -5,6 +5,10 @@
 // owns the subsystem from then on and destroys it after its windows, so a subsystem may hold
 // state its windows read.
 //
+// What the subsystem drives of the station's own members (the server link, the settings it saves,
+// ...) it is given once, in Wire (station_parts.h); while it runs it asks the station only for
+// its services (station_services.h) and roles.
+//
 // A role is a small interface of one subsystem's part in the station's procedures (the SpotBase's
 // start-up steps, the EventBase's file commands, ...: station/station_roles.h; the registry is
 // core/subsystem_roles.h). The subsystem registers itself once per role it plays; the station
@@ -13,6 +17,7 @@
 #pragma once
 
 #include "core/subsystem_roles.h"
+#include "station/station_parts.h"
 
 namespace qvx {
 
@@ -21,6 +26,9 @@ class Station;
 class StationSubsystem {
 public:
     virtual ~StationSubsystem() = default;
+    // Called once, from Station::AddSubsystem, right before Attach: the station's members the
+    // subsystem drives, to keep (they outlive the subsystem's windows).
+    virtual void Wire(const StationParts& parts) { (void)parts; }
     // Called once, from Station::AddSubsystem, before the station starts.
     virtual void Attach(Station& st) = 0;
 };

@@ -65,7 +65,7 @@ frmSetUsers::frmSetUsers(Station& station) : platform::Form(station.desktop(), "
 bool frmSetUsers::Open() {
     // The user table decides who may do what on the station: only an Administrator logged in
     // now may change it, whichever way the editor was reached.
-    if (CheckPrivilege(st_.users(), st_.services(), kAdministrator) != kPrivilegeGo) return false;
+    if (st_.privileges().CheckPrivilege(kAdministrator) != kPrivilegeGo) return false;
     Show();
     Activate();
     return true;
@@ -119,7 +119,7 @@ void frmSetUsers::cmbNum_Click() {
 
 void frmSetUsers::cmdOK_Click() {
     // A logoff while the editor was open takes the right to save with it.
-    if (CheckPrivilege(st_.users(), st_.services(), kAdministrator) != kPrivilegeGo) return;
+    if (st_.privileges().CheckPrivilege(kAdministrator) != kPrivilegeGo) return;
     UserTable& users = st_.users();
     for (int n = 1; n <= kUserCount; ++n) users.SetUser(n, work_[static_cast<size_t>(n)]);
     const platform::IniStatus status = users.Save(st_.settings().paths.UserIniPath);

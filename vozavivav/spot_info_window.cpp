@@ -207,7 +207,7 @@ void frmSpotInfo::SetText(SpotInfoControl control, std::string_view text) {
 }
 
 void frmSpotInfo::cmdOK_Click() {
-    if (CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeStop) return;
+    if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
     IdConversations& c = st_.conversations();
     ServerLink& link = st_.link();
     const int ch = c.SpotInfoChannel;

@@ -705,7 +705,7 @@ void frmSpotBase::DeleteCurrentClip() {
                         st_.Text(kTextWarning), 2) != platform::MsgAnswer::Yes) {
         return;
     }
-    if (CheckPrivilege(st_.users(), services, 2) == kPrivilegeStop) return;
+    if (st_.privileges().CheckPrivilege(2) == kPrivilegeStop) return;
     const ServerDomain* d = st_.link().Domain(domain);
     const int channel = d ? d->ListChannel : 0;
     if (channel < 1) return;
