@@ -193,9 +193,9 @@ public:
         lblOnTab2.Move(120, 600, 2400, 300);
 
         dpVIEW.Move(7260, 3600, 1800, 315);
-        dpVIEW.SetValue({2026, 3, 14});
+        dpVIEW.SetValue(platform::Date::FromCivil(2026, 3, 14));
         dateED.Move(7260, 4020, 2220, 1380);
-        dateED.SetValue({2026, 3, 14});
+        dateED.SetValue(platform::Date::FromCivil(2026, 3, 14));
 
         statBar.SetPanelCount(3);
         statBar.SetPanelText(1, "Total Entries: 7");

@@ -215,7 +215,7 @@ TEST(VideoServerSimAddress, AChannelIsServedOnItsOwnAddress) {
     station.SendTo("127.0.5.2", sim.Port(1), Bytes({'1', 0, 1, '1', 0, 0x61, 0x20, 0x0B}));
     clock.Advance(milliseconds(1));
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->host, "127.0.5.2");
+    EXPECT_EQ(got->host.Text(), "127.0.5.2");
     EXPECT_EQ(got->data.substr(5, 2), Bytes({0x7B, 0x20}));
 }
 
