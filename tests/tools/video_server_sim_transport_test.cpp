@@ -269,7 +269,7 @@ TEST(SpotBaseDemoAddress, TheDemoDomainsServeOnTheirAddress) {
     station.SendTo("127.0.5.3", 42331, Bytes({'1', 0, 1, '1', 0, 0xC1, 0x4C, 0x02}));
     for (int i = 0; i < 50 && !got; ++i) loop.RunOnce(10);
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->host, "127.0.5.3");
+    EXPECT_EQ(got->host.Text(), "127.0.5.3");
     EXPECT_EQ(got->data.substr(5), Bytes({0xD0, 0x4C}));
 }
 
