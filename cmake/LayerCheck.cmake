@@ -71,6 +71,9 @@ qvx_layer_case(forms_cannot_include_core forms core/settings_store.h REFUSED)
 qvx_layer_case(server_link_cannot_include_forms server_link forms/forms_control.h REFUSED)
 # Two libraries in one folder: the clip store cannot include the SpotBase window it feeds.
 qvx_layer_case(vozavivav_cannot_include_spotbase vozavivav vozavivav/spotbase_window.h REFUSED)
-# What a library depends on it sees, directly and through its dependencies.
+# What a library uses only inside its sources it does not pass on: the station reads the router
+# label lists, but a library built on the station sees them only if it names them itself.
+qvx_layer_case(settings_ui_cannot_include_station_private_dep settings_ui label_editor/router_label_lists.h REFUSED)
+# What a library depends on it sees, directly and through its dependencies' headers.
 qvx_layer_case(station_sees_forms station forms/forms.h SEEN)
 qvx_layer_case(devices_sees_platform_through_station devices platform/event_loop.h SEEN)

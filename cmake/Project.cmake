@@ -37,11 +37,13 @@ endif()
 # Include roots: the layers hold by the build, not by discipline. Headers are reached as
 # "folder/header.h", but never from the source root: each library gets an include root of its own
 # in the build tree (include_roots/<library>/) holding one link, named after its folder, to that
-# folder. The root is a PUBLIC include path, so a library sees its own folder and, through its DEPS
-# (transitively through theirs), its dependencies' folders, and no other folder: including a header
-# of a folder it does not depend on fails with "file not found". Tests, fuzz targets and
-# benchmarks see their DEPS' folders the same way, plus the shared folders of their own (tests/,
-# fuzz/) that qvx_source_roots gives them.
+# folder. The root is a PUBLIC include path, so a library sees its own folder and the folders of
+# the libraries it names (DEPS and PRIVATE_DEPS), and no other folder: including a header of a
+# folder it does not name fails with "file not found". A library passes on to its users only its
+# DEPS, the libraries whose headers its own headers include; what it uses only inside its sources
+# (PRIVATE_DEPS) is linked but not seen by its users, who name it themselves if they include it.
+# Tests, fuzz targets and benchmarks see their DEPS' folders the same way, plus the shared folders
+# of their own (tests/, fuzz/) that qvx_source_roots gives them.
 set(QVX_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
 
 # qvx_include_root(root folder [HEADERS h...]): makes root/<folder> a link to the source folder,
@@ -80,11 +82,14 @@ function(qvx_source_roots target)
     endforeach()
 endfunction()
 
-# qvx_library(name SOURCES ... DEPS ... [HEADERS ...]): one folder's library; its headers are
-# reached as "folder/header.h" by itself and by the libraries and programs that depend on it.
-# Where two libraries share a folder, the one that owns only part of it names its HEADERS.
+# qvx_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [HEADERS ...]): one folder's library;
+# its headers are reached as "folder/header.h" by itself and by the libraries and programs that
+# depend on it. SOURCES are listed one a line (a new file is one line here; cmake/SourceCheck.cmake
+# names at configure time a file of a folder that no target builds). DEPS are the libraries whose headers
+# the library's own headers include, passed on to its users; PRIVATE_DEPS those its sources alone
+# include. Where two libraries share a folder, the one that owns only part of it names its HEADERS.
 function(qvx_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set(root ${QVX_INCLUDE_ROOTS}/${name})
@@ -96,6 +101,9 @@ function(qvx_library name)
     endif()
     if(ARG_DEPS)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    endif()
+    if(ARG_PRIVATE_DEPS)
+        target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
     endif()
 endfunction()
 
@@ -111,15 +119,31 @@ set(QVX_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# What nearly every test file includes, parsed once per test program (a precompiled header) instead
+# of once per file: GoogleTest and the standard headers the tests use most. A program of one or two
+# files gains nothing from it and goes without.
+set(QVX_TEST_PRECOMPILED
+    <gtest/gtest.h> <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <set> <string> <string_view> <vector>)
+# A GUI test program adds the Qt headers its files share.
+set(QVX_GUI_TEST_PRECOMPILED <QApplication> <QImage> <QWidget>)
+
 # qvx_test(name SOURCES ... DEPS ... ENV ...): one GoogleTest program, each TEST registered with
-# CTest and run in QVX_TEST_ENVIRONMENT plus the ENV entries ("NAME=value" each).
+# CTest (by its own name, Suite.Test, whichever program holds it) and run in QVX_TEST_ENVIRONMENT
+# plus the ENV entries ("NAME=value" each). A folder's tests share one program (or a few), so
+# that the test build links a few dozen programs, not one per file; CTest still runs each test
+# alone in a process of its own.
 function(qvx_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PRECOMPILED" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
     qvx_source_roots(${name} tests)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    list(LENGTH ARG_SOURCES count)
+    if(count GREATER 2)
+        target_precompile_headers(${name} PRIVATE ${QVX_TEST_PRECOMPILED} ${ARG_PRECOMPILED})
+    endif()
     include(GoogleTest)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -143,7 +167,8 @@ function(qvx_gui_test name)
         return()
     endif()
     find_package(Qt6 COMPONENTS Widgets REQUIRED)
-    qvx_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} gui Qt6::Widgets ENV "QT_QPA_PLATFORM=offscreen")
+    qvx_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} gui Qt6::Widgets ENV "QT_QPA_PLATFORM=offscreen"
+             PRECOMPILED ${QVX_GUI_TEST_PRECOMPILED})
     target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
