@@ -26,6 +26,7 @@ ChannelPanels::~ChannelPanels() {
         if (*slot) (*slot)->AfterUnload = nullptr;
     // The station keeps its conversations until its subsystems are gone.
     if (st_) st_->conversations().SetLoadAnswers(nullptr);
+    if (st_) st_->link().roles().Unregister<CrashRecordNotices>(*this);
 }
 
 bool ChannelPanels::MayProceed(PrivilegeLevel level) {
@@ -36,12 +37,8 @@ void ChannelPanels::Attach(Station& st) {
     st_ = &st;
     menu_ = std::make_unique<ChannelMenu>(st.link(), st.decoders(), st.conversations(), st.loop(), st.roles());
     sub_clips_ = std::make_unique<SubClipRequests>(st.link(), st.decoders(), st.conversations(), st.loop());
-    // "Starting Crash Record" goes away on the panels of a channel once its crash record runs.
     st.conversations().SetLoadAnswers(this);
-    st.conversations().FollowUp().hooks().hide_crash_notice = [this](int channel) {
-        for (int slot = 1; slot <= 12; ++slot)
-            if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
-    };
+    st.link().roles().Register<CrashRecordNotices>(*this);
     st.roles().Register<OperatorPrivilegeCheck>(*this);
     // The three channel dialogs are the panels' own.
     st.roles().Register<FastCueWindow>(*this);
@@ -57,6 +54,11 @@ void ChannelPanels::Attach(Station& st) {
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSRV>(station, *this);
     });
+}
+
+void ChannelPanels::HideCrashNotice(int channel) {
+    for (int slot = 1; slot <= 12; ++slot)
+        if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
 }
 
 void ChannelPanels::LoadAnswered(int channel, const std::string& id) {
