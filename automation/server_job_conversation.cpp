@@ -11,6 +11,7 @@
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/handler_guard.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/link_texts.h"
@@ -25,18 +26,16 @@ namespace {
 
 namespace tag = request_tag;
 
-const std::string kClipInformation = CommandBlock({0xC8, 0x4A});
-const std::string kIdStatus = CommandBlock({0xC8, 0x84});
-const std::string kDeleteId = CommandBlock({0xA8, 0x10});
-const std::string kStatusRequest = CommandBlock({0x61, 0x20, 0x0B});
-const std::string kUnicodeBlock = CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02});
-const std::string kPrepareLoad = CommandBlock({0x40, 0x41});
-const std::string kLoadId = CommandBlock({0x28, 0x31});
+using id_block::kClipInformation;
+using id_block::kDeleteId;
+using id_block::kIdStatus;
+using id_block::kLoadId;
+using id_block::kOperationStatus;
+using id_block::kPrepareLoad;
+using id_block::kStatusRequest;
 const std::string kPlay = CommandBlock({0x20, 0x01});
 const std::string kRecord = CommandBlock({0x20, 0x02});
-const std::string kOperationStatus = CommandBlock({0xC4, 0xB3});
 const std::string kNextId = CommandBlock({0xC4, 0xB4});
-const std::string kTenZeros(10, '\0');
 
 constexpr int kTextUser = 709;
 
@@ -45,33 +44,6 @@ uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uin
 bool RecordCommand(int command) {
     namespace jc = job_command;
     return command == jc::kRecord || command == jc::kLoopRecord || command == jc::kExactRecord;
-}
-
-// The channel's input before the clip is created on it.
-std::string InputRequest(bool auto_input) {
-    return auto_input ? CommandBlock({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF}) : CommandBlock({0xC0, 0xC0});
-}
-
-// CF C4: the ClipID8 the server keeps for a long ID.
-std::string LongIdRequest(std::string_view long_id) {
-    std::string block = CommandBlock({0xCF, 0xC4});
-    block.push_back(static_cast<char>(std::min<size_t>(long_id.size(), 255)));
-    return block + std::string(long_id);
-}
-
-// CF C2: the record cue-up of a new long ID in place of the clip just deleted (ten bytes 00 and
-// the long ID; the count byte counts the data).
-std::string ReplacingCreation(std::string_view long_id) {
-    std::string data = kTenZeros + std::string(long_id);
-    if (data.size() > 255) data.resize(255);
-    return CommandBlock({0xCF, 0xC2}) + static_cast<char>(data.size()) + data;
-}
-
-// CF C2: the creation of a clip under a long ID nobody has yet.
-std::string NewCreation(std::string_view long_id) {
-    std::string block = CommandBlock({0xCF, 0xC2});
-    block.push_back(static_cast<char>(std::min<size_t>(long_id.size() + 10, 255)));
-    return block + kTenZeros + std::string(long_id);
 }
 
 // The job lines of the ID steps: "<head><channel> Duration:..." (the head ends "SV:").
@@ -165,7 +137,7 @@ const ServerDomain* ServerJobConversation::DomainOf(int channel) const {
 
 void ServerJobConversation::SendUnicodeBlock(int channel) {
     const ServerDomain* d = DomainOf(channel);
-    if (d && d->Unicode) Send(channel, kUnicodeBlock, 0);
+    if (d && d->Unicode) Send(channel, id_block::kUnicodeMode, 0);
 }
 
 std::string ServerJobConversation::Label(int channel) const {
@@ -186,15 +158,6 @@ VideoStandard ServerJobConversation::Standard() const {
     return link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
 }
 
-void ServerJobConversation::ShowError(const std::string& text) {
-    MessageBoxRequest box;
-    box.text = text;
-    box.title = link_.services().Text(link_text::kWarningTitle);
-    box.icon = BoxIcon::Critical;
-    box.buttons = BoxButtons::Ok;
-    link_.services().Show(box);
-}
-
 // --- Numbered IDs ----------------------------------------------------------------------------------
 
 void ServerJobConversation::RequestIncrementedId(const ServerReplyContext& r, ServerJob& job, JobSide side) {
@@ -206,7 +169,7 @@ void ServerJobConversation::RequestIncrementedId(const ServerReplyContext& r, Se
     } else {
         *side.long_id = decoders_.BuildNumberedID(r.domain, *side.long_id, *side.increment_count);
         SendUnicodeBlock(side.channel);
-        Send(side.channel, LongIdRequest(*side.long_id), r.tag);
+        Send(side.channel, LongIdLookupBlock(*side.long_id), r.tag);
     }
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Request Incremented ID).  SV:"
                                                : "Automation Event (Request Incremented ID).  SV:",
@@ -301,10 +264,10 @@ void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
         Send(side.channel, kStatusRequest, r.tag);
     } else {
-        if (d.Unicode) Send(side.channel, kUnicodeBlock, tag::kOrdinary);
+        if (d.Unicode) Send(side.channel, id_block::kUnicodeMode, tag::kOrdinary);
         if (job->TimecodeType >= 1)
-            Send(side.channel, CommandBlock({0xC1, 0xB7}) + MapTimecodeMode(job->TimecodeType), tag::kOrdinary);
-        Send(side.channel, ReplacingCreation(*side.long_id), r.tag);
+            Send(side.channel, TimecodeModeBlock(job->TimecodeType), tag::kOrdinary);
+        Send(side.channel, LongIdCreationBlock(kNoParent, *side.long_id), r.tag);
     }
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Replace existing ID).  SV:"
                                                : "Automation Event (Replace existing ID).  SV:",
@@ -352,7 +315,7 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
         case job_command::kLoopRecord:
         case job_command::kExactRecord:
             if (ChannelConversation* sc = conv_.Channel(side.channel)) sc->AddIDAspect169 = job->Aspect == 2;
-            Send(side.channel, InputRequest(auto_input), tag::kManualRecord);
+            Send(side.channel, InputSelectBlock(auto_input), tag::kManualRecord);
             Send(side.channel, kClipInformation + *side.id, r.tag);
             return;
         case job_command::kPlay:
@@ -395,13 +358,13 @@ void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& 
     // The record settings the server answers under tag 3 are written back for the new clip's aspect.
     conv_.FollowUp().Channel(target)->ChannelNewIDWide = job->Aspect == 2;
     const LinkChannelConfig* cc = link_.ChannelConfig(target);
-    Send(target, InputRequest(!cc || cc->auto_input), tag::kManualRecord);
+    Send(target, InputSelectBlock(!cc || cc->auto_input), tag::kManualRecord);
     // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation;
     // the domain is the one of the channel that answered, wherever the creation goes.
     const ServerDomain* reply_domain = link_.Domain(r.domain);
-    if (reply_domain && reply_domain->Unicode) Send(target, kUnicodeBlock, 0);
-    if (job->TimecodeType >= 1) Send(target, CommandBlock({0xC1, 0xB7}) + MapTimecodeMode(job->TimecodeType), 0);
-    Send(target, NewCreation(protect ? job->ProtectLongID : job->MainLongID), r.tag);
+    if (reply_domain && reply_domain->Unicode) Send(target, id_block::kUnicodeMode, 0);
+    if (job->TimecodeType >= 1) Send(target, TimecodeModeBlock(job->TimecodeType), 0);
+    Send(target, LongIdCreationBlock(kNoParent, protect ? job->ProtectLongID : job->MainLongID), r.tag);
 }
 
 // --- D4 C2, D4 B3, D8 B4: the creation of the job's clip ----------------------------------------------
@@ -423,7 +386,7 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
 bool ServerJobConversation::RepeatOperationStatus(int channel, int t, const std::string& ref, const std::string& what) {
     if (const std::optional<std::string> text = operation_waits_.Busy(loop_.NowMs(), channel, t, what)) {
         link_.services().Log(*text);
-        ShowError(*text);
+        link_.services().Warn(*text, BoxIcon::Critical);
         return false;
     }
     link_.SendChannelCommandDelayed(channel, kOperationStatus + ref, t);

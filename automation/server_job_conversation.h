@@ -106,7 +106,6 @@ private:
     std::string UserText() const;
     std::string TodayPlusDays(int days) const;
     VideoStandard Standard() const;
-    void ShowError(const std::string& text);
     static bool ValidChannel(int channel) { return channel >= 0 && channel <= kMaxChannel; }
 
     ServerLink& link_;

@@ -32,11 +32,12 @@ struct Harness {
     qvx::ReplyDecoders decoders{link, loop};
     qvx::IdConversations conv{link, decoders, loop};
     qvx::ServerJobConversation jobs{link, decoders, conv, loop};
+    fuzz_input::FuzzConversationRoles roles{link, conv};
     Harness() {
         fuzz_input::StartFuzzLink(link, fuzz_input::FuzzLinkConfig());
         decoders.Attach();
         conv.Attach();
-        fuzz_input::WireFuzzConversations(link, conv);
+        fuzz_input::WireFuzzConversations(link, roles);
         fuzz_input::WireFuzzJobs(jobs);
     }
 };

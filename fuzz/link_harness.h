@@ -38,16 +38,28 @@ inline void StartFuzzLink(qvx::ServerLink& link, const qvx::LinkConfig& config) 
 }
 
 // Privilege granted, and the server information reply answered as the clip store would (the bulk
-// command or the full list).
-inline void WireFuzzConversations(qvx::ServerLink& link, qvx::IdConversations& conv) {
-    conv.hooks().check_privilege = [](int) { return true; };
-    conv.hooks().server_information = [&link, &conv](int d, int ch, std::string_view v) {
+// command or the full list). Registered on the link by WireFuzzConversations; lives as long as
+// the harness.
+class FuzzConversationRoles : public qvx::ClipPrivilegeCheck, public qvx::BulkClipFileOffer {
+public:
+    FuzzConversationRoles(qvx::ServerLink& link, qvx::IdConversations& conv) : link_(link), conv_(conv) {}
+    bool CheckPrivilege(int) override { return true; }
+    void ServerInformation(int d, int ch, std::string_view v) override {
         if (!v.empty() && v[0] == '6') {
-            link.SendChannelCommand(ch, std::string("\xCF\xA0", 2), 0, false);
+            link_.SendChannelCommand(ch, std::string("\xCF\xA0", 2), 0, false);
         } else {
-            conv.SendVozavIvavListCommand(d, ch, 3);
+            conv_.SendVozavIvavListCommand(d, ch, 3);
         }
-    };
+    }
+
+private:
+    qvx::ServerLink& link_;
+    qvx::IdConversations& conv_;
+};
+
+inline void WireFuzzConversations(qvx::ServerLink& link, FuzzConversationRoles& roles) {
+    link.roles().Register<qvx::ClipPrivilegeCheck>(roles);
+    link.roles().Register<qvx::BulkClipFileOffer>(roles);
 }
 
 // The datagram a server sends back with payload under tag: header (station address, tag, channel,

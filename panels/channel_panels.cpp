@@ -25,7 +25,10 @@ ChannelPanels::~ChannelPanels() {
     for (auto* slot : {&fast_cue_, &re_stripe_, &preset_out_})
         if (*slot) (*slot)->AfterUnload = nullptr;
     // The station keeps its conversations until its subsystems are gone.
-    if (server_) server_->conversations.SetLoadAnswers(nullptr);
+    if (server_) {
+        server_->conversations.SetLoadAnswers(nullptr);
+        server_->link.roles().Unregister<CrashRecordNotices>(*this);
+    }
 }
 
 bool ChannelPanels::MayProceed(PrivilegeLevel level) {
@@ -40,12 +43,8 @@ void ChannelPanels::Attach(Station& st) {
     st_ = &st;
     menu_ = std::make_unique<ChannelMenu>(server_->link, server_->decoders, server_->conversations, st.loop(), st.roles());
     sub_clips_ = std::make_unique<SubClipRequests>(server_->link, server_->decoders, server_->conversations, st.loop());
-    // "Starting Crash Record" goes away on the panels of a channel once its crash record runs.
     server_->conversations.SetLoadAnswers(this);
-    st.conversations().FollowUp().hooks().hide_crash_notice = [this](int channel) {
-        for (int slot = 1; slot <= 12; ++slot)
-            if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
-    };
+    server_->link.roles().Register<CrashRecordNotices>(*this);
     st.roles().Register<OperatorPrivilegeCheck>(*this);
     // The three channel dialogs are the panels' own.
     st.roles().Register<FastCueWindow>(*this);
@@ -61,6 +60,11 @@ void ChannelPanels::Attach(Station& st) {
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSRV>(station, *this);
     });
+}
+
+void ChannelPanels::HideCrashNotice(int channel) {
+    for (int slot = 1; slot <= 12; ++slot)
+        if (frmSRV* p = Panel(slot); p && p->Channel() == channel) p->lblCRASH.SetVisible(false);
 }
 
 void ChannelPanels::LoadAnswered(int channel, const std::string& id) {

@@ -38,7 +38,8 @@ class ChannelPanels : public StationSubsystem,
                       public FastCueWindow,
                       public ReStripeWindow,
                       public PresetOutWindow,
-                      public DeckFastCue {
+                      public DeckFastCue,
+                      public CrashRecordNotices {
 public:
     ChannelPanels();
     ~ChannelPanels() override;
@@ -96,6 +97,9 @@ public:
 
     // --- LoadAnswers ------------------------------------------------------------------------------
     void LoadAnswered(int channel, const std::string& id) override;
+    // CrashRecordNotices: "Starting Crash Record" goes away on the panels of a channel once its
+    // crash record runs.
+    void HideCrashNotice(int channel) override;
 
 private:
     // Keeps a dialog that closes until the event that closed it is over, then releases it.

@@ -25,22 +25,22 @@ constexpr int kWaitLookMs = 250;
 bool ListChainTag(int t) { return t >= tag::kListChainBase && t <= tag::kListChainLast; }
 bool SpotInfoChainTag(int t) { return t >= tag::kSpotInfoChainFirst && t <= tag::kSpotInfoChainLast; }
 
-// The window field and the slot-97 text of each step of the ID information chain.
+// The ID information field and the slot-97 text of each step of the ID information chain.
 struct SpotInfoStep {
     int attribute;
-    SpotInfoControl control;
+    IdInformationField field;
     std::string ClipInfoSlot::*slot_field;
 };
 constexpr SpotInfoStep kSpotInfoSteps[] = {
-    {attr::kUserName, SpotInfoControl::lblOWNER, &ClipInfoSlot::ClipInfoUserName},
-    {attr::kDepartment, SpotInfoControl::txtDepartment, &ClipInfoSlot::ClipInfoDepartment},
-    {attr::kTitle, SpotInfoControl::txtTitle, &ClipInfoSlot::ClipInfoTitle},
-    {attr::kDescription, SpotInfoControl::txtDESC, &ClipInfoSlot::ClipInfoDescription},
-    {attr::kAgency, SpotInfoControl::cmbAG, &ClipInfoSlot::ClipInfoAgency},
-    {attr::kUserField1, SpotInfoControl::txtFIELD1, &ClipInfoSlot::ClipInfoUserField1},
-    {attr::kUserField1 + 1, SpotInfoControl::txtFIELD2, &ClipInfoSlot::ClipInfoUserField2},
-    {attr::kUserField1 + 2, SpotInfoControl::txtFIELD3, &ClipInfoSlot::ClipInfoUserField3},
-    {attr::kUserField1 + 3, SpotInfoControl::txtFIELD4, &ClipInfoSlot::ClipInfoUserField4},
+    {attr::kUserName, IdInformationField::Owner, &ClipInfoSlot::ClipInfoUserName},
+    {attr::kDepartment, IdInformationField::Department, &ClipInfoSlot::ClipInfoDepartment},
+    {attr::kTitle, IdInformationField::Title, &ClipInfoSlot::ClipInfoTitle},
+    {attr::kDescription, IdInformationField::Description, &ClipInfoSlot::ClipInfoDescription},
+    {attr::kAgency, IdInformationField::Agency, &ClipInfoSlot::ClipInfoAgency},
+    {attr::kUserField1, IdInformationField::UserField1, &ClipInfoSlot::ClipInfoUserField1},
+    {attr::kUserField1 + 1, IdInformationField::UserField2, &ClipInfoSlot::ClipInfoUserField2},
+    {attr::kUserField1 + 2, IdInformationField::UserField3, &ClipInfoSlot::ClipInfoUserField3},
+    {attr::kUserField1 + 3, IdInformationField::UserField4, &ClipInfoSlot::ClipInfoUserField4},
 };
 
 // What a request under the tag asks for, in the station's messages.
@@ -159,7 +159,7 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
         if (st.attribute == attribute) step = &st;
     if (!step) return;   // 60, 61, 68: no step of the chain
     s.*(step->slot_field) = data;
-    Show(step->control, data);
+    conv_.Information().Show(step->field, data);
     switch (attribute) {
         case attr::kDepartment: conv_.SpotInfoDepartment = data; break;
         case attr::kTitle: conv_.SpotInfoTitle = data; break;
@@ -173,10 +173,6 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
     }
     const int next = NextChainAttribute(attribute);
     Ask(r.channel, kAttributeRequest + s.ClipInfoRequestedID + static_cast<char>(next), tag::kSpotInfoChainBase + next);
-}
-
-void ClipInfoFollowUp::Show(SpotInfoControl control, const std::string& text) {
-    if (conv_.SpotInfo) conv_.SpotInfo->SetText(control, text);
 }
 
 // --- D0 C3 under a chain's tag --------------------------------------------------------------------
@@ -259,12 +255,7 @@ void ClipInfoFollowUp::GiveUp(int channel, int t) {
     if (window) text += "  The ID information is incomplete.";
     link_.services().Log(text);
     if (!window) return;
-    MessageBoxRequest box;
-    box.text = text;
-    box.title = link_.services().Text(link_text::kWarningTitle);
-    box.icon = BoxIcon::Exclamation;
-    box.buttons = BoxButtons::Ok;
-    link_.services().Show(box);
+    link_.services().Warn(text);
 }
 
 }  // namespace qvx

@@ -117,7 +117,6 @@ private:
     void SpotInfoChainStep(const ServerReplyContext& r, const std::string& data);
     void GiveUp(int channel, int tag);
     std::string SpotInfoIdText() const;
-    void Show(SpotInfoControl control, const std::string& text);
 
     ServerLink& link_;
     ReplyDecoders& decoders_;

@@ -7,15 +7,8 @@ namespace qvx {
 
 namespace {
 
-MessageBoxRequest Warning(const LinkServices& s, int text, BoxButtons buttons) {
-    MessageBoxRequest box;
-    box.text = s.Text(text);
-    box.title = s.Text(link_text::kWarningTitle);
-    box.buttons = buttons;
-    box.icon = BoxIcon::Exclamation;
-    box.default_button = 2;
-    return box;
-}
+// The guards' refusals: the warning box with its second button the default.
+void Refuse(const LinkServices& s, int text) { s.Warn(s.Text(text), BoxIcon::Exclamation, 2); }
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -31,18 +24,18 @@ bool CheckChannelCommand(const GuardChannel& ch, const GuardRequest& rq, bool re
     bool result = true;
     if (!rq.limited) {
         if (!ch.online) {
-            if (!rq.quiet) s.Show(Warning(s, link_text::kOffLine, BoxButtons::Ok));
+            if (!rq.quiet) Refuse(s, link_text::kOffLine);
             shown = true;
             result = false;
         }
         if (ch.key_lock) {
-            if (!shown && !rq.quiet) s.Show(Warning(s, link_text::kKeyLockOn, BoxButtons::Ok));
+            if (!shown && !rq.quiet) Refuse(s, link_text::kKeyLockOn);
             shown = true;
             result = false;
         }
         if (record_termination && rq.ends_recording && ch.recording) {
             if (!shown && !rq.quiet) {
-                if (s.Show(Warning(s, link_text::kInRecordProceed, BoxButtons::YesNo)) ==
+                if (s.AskWarning(s.Text(link_text::kInRecordProceed)) ==
                     BoxAnswer::No)
                     result = false;
             }
@@ -50,12 +43,12 @@ bool CheckChannelCommand(const GuardChannel& ch, const GuardRequest& rq, bool re
         }
     }
     if (ch.key_lock) {
-        if (!shown && !rq.quiet) s.Show(Warning(s, link_text::kKeyLockOn, BoxButtons::Ok));
+        if (!shown && !rq.quiet) Refuse(s, link_text::kKeyLockOn);
         shown = true;
         result = false;
     }
     if (ch.function == 1 && rq.record) {
-        if (!shown && !rq.quiet) s.Show(Warning(s, link_text::kPlayOnly, BoxButtons::Ok));
+        if (!shown && !rq.quiet) Refuse(s, link_text::kPlayOnly);
         return false;
     }
     return result;
@@ -82,13 +75,7 @@ bool ConfirmInterruptChannel(const GuardChannel& ch, const LinkServices& s) {
     else if (ch.playing)
         question = kInterruptPlaying;
     if (!question) return true;
-    MessageBoxRequest box;
-    box.text = question;
-    box.title = s.Text(link_text::kWarningTitle);
-    box.buttons = BoxButtons::YesNo;
-    box.icon = BoxIcon::Exclamation;
-    box.default_button = 2;
-    return s.Show(box) == BoxAnswer::Yes;
+    return s.AskWarning(question) == BoxAnswer::Yes;
 }
 
 bool ProtectPartnerTakes(bool play, bool record, int protect_play, int protect_record,

@@ -1,11 +1,17 @@
 #include "server_link/id_conversations.h"
 
-#include "server_link/reply_follow_up.h"
+#include <limits>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/handler_guard.h"
+#include "server_link/id_blocks.h"
+#include "server_link/id_creation_conversation.h"
+#include "server_link/id_information_conversation.h"
 #include "server_link/id_utilities.h"
+#include "server_link/list_load_conversation.h"
+#include "server_link/reply_acceptance.h"
+#include "server_link/reply_follow_up.h"
 
 namespace qvx {
 
@@ -13,10 +19,88 @@ namespace {
 
 constexpr int kStatusWaitGapMs = 2000;
 
+// A tag is one byte on the wire; the bounds of the open ranges take any number a caller gives.
+constexpr int kAnyTag = std::numeric_limits<int>::min();
+constexpr int kLastTag = std::numeric_limits<int>::max();
+
+enum class IdConversationKind { ListLoad, IdInformation, Creation };
+
+// One row of the ID route table: the replies of a code under the tags of a range go to the
+// conversation it names.
+struct IdRouteRow {
+    int code;
+    int first_tag, last_tag;
+    IdConversationKind conversation;
+};
+
+namespace rc = reply_code;
+namespace tag = request_tag;
+using K = IdConversationKind;
+
+// Which conversation takes each reply the link's route table gives the ID conversations. Rows are
+// read top down; the first whose code and tag range match wins. A reply without a row is dropped.
+//   code                       tags                                          conversation
+constexpr IdRouteRow kIdRoutes[] = {
+    // The domain's list, ID sizes and server version.
+    {rc::kListFirstId,          kAnyTag, kLastTag,                            K::ListLoad},
+    {rc::kListEmpty,            kAnyTag, kLastTag,                            K::ListLoad},
+    {rc::kListNextId,           kAnyTag, kLastTag,                            K::ListLoad},
+    {rc::kListEnd,              kAnyTag, kLastTag,                            K::ListLoad},
+    {rc::kListFirstLongId,      kAnyTag, kLastTag,                            K::ListLoad},
+    {rc::kListNextLongId,       kAnyTag, kLastTag,                            K::ListLoad},
+    {rc::kIdSizes,              kAnyTag, kLastTag,                            K::ListLoad},
+    {rc::kServerInformation,    kAnyTag, kLastTag,                            K::ListLoad},
+    // Clip information: the listed clip's record, the ID information window, the rest.
+    {rc::kClipInformation,      tag::kListLoad, tag::kListLoad,               K::ListLoad},
+    {rc::kClipInformation,      tag::kIdInformation, tag::kIdInformation,     K::IdInformation},
+    {rc::kClipInformation,      kAnyTag, kLastTag,                            K::Creation},
+    // The ID is not on the server: the end of a listed clip, or the go-ahead for a creation.
+    {rc::kIdNotFound,           tag::kListLoad, tag::kListLoad,               K::ListLoad},
+    {rc::kIdNotFound,           kAnyTag, kLastTag,                            K::Creation},
+    // ID status: the listed clip's status word, the window's relation and rename check, the rest.
+    {rc::kIdStatus,             tag::kListLoad, tag::kListLoad,               K::ListLoad},
+    {rc::kIdStatus,             tag::kIdInformation, tag::kIdInformation,     K::IdInformation},
+    {rc::kIdStatus,             tag::kCrashRecordOut, tag::kCrashRecordOut,   K::IdInformation},
+    {rc::kIdStatus,             kAnyTag, kLastTag,                            K::Creation},
+    // Existence: loads, the deletion's confirmation, the crash record's load.
+    {rc::kIdExistence,          kAnyTag, kLastTag,                            K::Creation},
+    // The ClipID8 of a long ID: taken by another clip for the window's rename, else a creation's.
+    {rc::kLongIdLookup,         tag::kIdInformation, tag::kIdInformation,     K::IdInformation},
+    {rc::kLongIdLookup,         kAnyTag, kLastTag,                            K::Creation},
+};
+
+// The link's routes the ID conversations take, with the name a failure is logged under.
+struct PluggedRoute {
+    ReplyRoute route;
+    const char* name;
+};
+
+constexpr PluggedRoute kPluggedRoutes[] = {
+    {ReplyRoute::ListFirstId, "DecodeListReply"},
+    {ReplyRoute::ListEmpty, "DecodeListReply"},
+    {ReplyRoute::ListNextId, "DecodeListReply"},
+    {ReplyRoute::ListEnd, "DecodeListReply"},
+    {ReplyRoute::ListFirstLongId, "DecodeListReply"},
+    {ReplyRoute::ListNextLongId, "DecodeListReply"},
+    {ReplyRoute::IdSizes, "DecodeIdSizesReply"},
+    {ReplyRoute::ServerInformation, "DecodeServerInformationReply"},
+    {ReplyRoute::ClipInformation, "DecodeClipInformationReply"},
+    {ReplyRoute::IdNotFound, "DecodeIdNotFoundReply"},
+    {ReplyRoute::IdStatusForLists, "DecodeIdStatusReply"},
+    {ReplyRoute::IdStatusForPanels, "DecodeIdStatusReply"},
+    {ReplyRoute::IdExistence, "DecodeIdExistenceReply"},
+    {ReplyRoute::LongIdLookup, "DecodeLongIdLookupReply"},
+};
+
 }  // namespace
 
 IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, platform::EventLoop& loop)
-    : link_(link), decoders_(decoders), loop_(loop) {}
+    : link_(link),
+      decoders_(decoders),
+      loop_(loop),
+      list_load_(std::make_unique<ListLoadConversation>(*this, link, decoders, loop)),
+      information_conversation_(std::make_unique<IdInformationConversation>(*this, link, decoders, loop)),
+      creation_(std::make_unique<IdCreationConversation>(*this, link, decoders, loop)) {}
 
 IdConversations::~IdConversations() = default;
 
@@ -28,26 +112,31 @@ void IdConversations::TellLoadAnswered(int channel) {
 void IdConversations::Attach() {
     ReplyDispatcher& d = link_.dispatcher();
     // A decoder that throws is logged with its name and the reply's handling ends there.
-    const auto plug = [&](ReplyRoute route, void (IdConversations::*fn)(const ServerReplyContext&),
-                          const char* name) {
-        d.SetDecoder(route, [this, fn, name](const ServerReplyContext& r) {
-            RunGuarded(link_.services(), name, [&] { (this->*fn)(r); });
+    for (const PluggedRoute& p : kPluggedRoutes) {
+        const char* name = p.name;
+        d.SetDecoder(p.route, [this, name](const ServerReplyContext& r) {
+            RunGuarded(link_.services(), name, [&] { Route(r); });
         });
-    };
-    for (ReplyRoute route : {ReplyRoute::ListFirstId, ReplyRoute::ListEmpty, ReplyRoute::ListNextId,
-                             ReplyRoute::ListEnd, ReplyRoute::ListFirstLongId, ReplyRoute::ListNextLongId})
-        plug(route, &IdConversations::DecodeListReply, "DecodeListReply");
-    plug(ReplyRoute::IdSizes, &IdConversations::DecodeIdSizesReply, "DecodeIdSizesReply");
-    plug(ReplyRoute::ServerInformation, &IdConversations::DecodeServerInformationReply,
-         "DecodeServerInformationReply");
-    plug(ReplyRoute::ClipInformation, &IdConversations::DecodeClipInformationReply, "DecodeClipInformationReply");
-    plug(ReplyRoute::IdNotFound, &IdConversations::DecodeIdNotFoundReply, "DecodeIdNotFoundReply");
-    plug(ReplyRoute::IdStatusForLists, &IdConversations::DecodeIdStatusReply, "DecodeIdStatusReply");
-    plug(ReplyRoute::IdStatusForPanels, &IdConversations::DecodeIdStatusReply, "DecodeIdStatusReply");
-    plug(ReplyRoute::IdExistence, &IdConversations::DecodeIdExistenceReply, "DecodeIdExistenceReply");
-    plug(ReplyRoute::LongIdLookup, &IdConversations::DecodeLongIdLookupReply, "DecodeLongIdLookupReply");
+    }
     // D0 84 (the status of an ID the server does not know) is accepted and changes nothing.
     d.SetDecoder(ReplyRoute::IdStatusUnknownId, [](const ServerReplyContext&) {});
+}
+
+IdConversationPart* IdConversations::ConversationOf(int code, int t) {
+    for (const IdRouteRow& row : kIdRoutes) {
+        if (row.code != code || t < row.first_tag || t > row.last_tag) continue;
+        switch (row.conversation) {
+            case K::ListLoad: return list_load_.get();
+            case K::IdInformation: return information_conversation_.get();
+            case K::Creation: return creation_.get();
+        }
+    }
+    return nullptr;
+}
+
+void IdConversations::Route(const ServerReplyContext& r) {
+    const int code = ReplyCode(r.payload);
+    if (IdConversationPart* conversation = ConversationOf(code, r.tag)) conversation->Decode(code, r);
 }
 
 ReplyFollowUp& IdConversations::FollowUp() {
@@ -59,63 +148,23 @@ ChannelConversation* IdConversations::Channel(int channel) {
     return ValidChannel(channel) ? &channels_[channel] : nullptr;
 }
 
-ListProgressBar* IdConversations::ListProgress(int domain) {
-    return domain >= 1 && domain <= 8 ? &progress_[domain] : nullptr;
+ListProgressBar* IdConversations::ListProgress(int domain) { return list_load_->ListProgress(domain); }
+
+const std::optional<IdConversations::PendingDeletion>& IdConversations::DeletionPending() const {
+    return creation_->DeletionPending();
 }
 
-ServerDomain* IdConversations::DomainOf(int channel) {
-    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
-    return cc ? link_.Domain(cc->domain) : nullptr;
-}
+void IdConversations::CreateSubClipOnServer(int ch) { creation_->CreateSubClipOnServer(ch); }
 
 void IdConversations::Send(int channel, std::string_view block, int tag) {
     link_.SendChannelCommand(channel, block, tag, false);
 }
 
-void IdConversations::SendUnicodeBlock(int channel) {
-    const ServerDomain* d = DomainOf(channel);
-    if (d && d->Unicode) Send(channel, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0);
-}
-
-void IdConversations::ShowBox(const std::string& text, BoxIcon icon) {
-    MessageBoxRequest box;
-    box.text = text;
-    box.title = Text(link_text::kWarningTitle);
-    box.icon = icon;
-    box.buttons = BoxButtons::Ok;
-    link_.services().Show(box);
-}
-
-BoxAnswer IdConversations::AskYesNo(const std::string& text) {
-    MessageBoxRequest box;
-    box.text = text;
-    box.title = Text(link_text::kWarningTitle);
-    box.icon = BoxIcon::Exclamation;
-    box.buttons = BoxButtons::YesNo;
-    box.default_button = 2;   // No
-    return link_.services().Show(box);
-}
-
-bool IdConversations::Privileged(int level) {
-    // Without a privilege service nobody counts as logged in: replacing or deleting stored clips
-    // is never allowed by default.
-    return hooks_.check_privilege ? hooks_.check_privilege(level) : false;
-}
-
-std::string IdConversations::UserName() const {
-    return decoders_.CurrentUserName();
-}
-
-std::string IdConversations::ChannelLabel(int channel) {
-    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
-    return cc ? cc->label : std::string();
-}
-
 void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::string_view preset,
                                       std::string_view id, int tag) {
-    if (timecode_mode >= 1) Send(channel, std::string("\xC1\xB7", 2) + MapTimecodeMode(timecode_mode), 0);
+    if (timecode_mode >= 1) Send(channel, TimecodeModeBlock(timecode_mode), 0);
     if (timecode_mode != 1) {
-        Send(channel, std::string("\xA8\x02", 2) + std::string(id), tag);
+        Send(channel, id_block::kRecordCueUp + std::string(id), tag);
     } else {
         const TimecodeBcd bcd = TimecodeToBcd(preset, Settings.preset_drop_frame);
         Send(channel, std::string("\xAC\x02", 2) + std::string(bcd.begin(), bcd.end()) + std::string(id), tag);
@@ -136,11 +185,11 @@ bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view
                                  std::to_string(kStatusWaitLimitMs / 1000) +
                                  " seconds.  The request has been abandoned.";
         link_.services().Log(text);
-        ShowBox(text);
+        link_.services().Warn(text);
         return false;
     }
     it->second.last_ms = now;
-    link_.SendChannelCommandDelayed(channel, std::string("\x61\x20\x0B", 3), tag);
+    link_.SendChannelCommandDelayed(channel, id_block::kStatusRequest, tag);
     return true;
 }
 
@@ -152,6 +201,44 @@ void IdConversations::SendVozavIvavListCommand(int domain, int channel, int mode
     // The list requests belong to the clip store's paging, which keeps its queues, the full
     // load's rows and its watch over the list in step with them.
     if (ClipListLoading* lists = link_.roles().Find<ClipListLoading>()) lists->SendVozavIvavListCommand(domain, channel, mode);
+}
+
+// --- What every conversation uses ----------------------------------------------------------------
+
+ChannelConversation* IdConversationPart::Channel(int channel) { return conv_.Channel(channel); }
+
+ServerDomain* IdConversationPart::DomainOf(int channel) {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return cc ? link_.Domain(cc->domain) : nullptr;
+}
+
+void IdConversationPart::Send(int channel, std::string_view block, int tag) {
+    link_.SendChannelCommand(channel, block, tag, false);
+}
+
+void IdConversationPart::SendUnicodeBlock(int channel) {
+    const ServerDomain* d = DomainOf(channel);
+    if (d && d->Unicode) Send(channel, id_block::kUnicodeMode, 0);
+}
+
+std::string IdConversationPart::Text(int number) const { return link_.services().Text(number); }
+
+void IdConversationPart::ShowBox(const std::string& text, BoxIcon icon) { link_.services().Warn(text, icon); }
+
+BoxAnswer IdConversationPart::AskYesNo(const std::string& text) { return link_.services().AskWarning(text); }
+
+bool IdConversationPart::Privileged(int level) {
+    // Without a privilege check nobody counts as logged in: replacing or deleting stored clips
+    // is never allowed by default.
+    ClipPrivilegeCheck* check = link_.roles().Find<ClipPrivilegeCheck>();
+    return check ? check->CheckPrivilege(level) : false;
+}
+
+std::string IdConversationPart::UserName() const { return decoders_.CurrentUserName(); }
+
+std::string IdConversationPart::ChannelLabel(int channel) {
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    return cc ? cc->label : std::string();
 }
 
 }  // namespace qvx

@@ -1,23 +1,29 @@
 // The ID conversations: the server replies that carry the station's longer exchanges about clips
-// and their IDs, each one step of a conversation named by the request tag it came back with.
+// and their IDs, each one step of a conversation named by the request tag it came back with. Three
+// conversations share the replies, and the ID route table (kIdRoutes, id_conversations.cpp) says
+// which one takes each reply code under each tag:
 //
-//   domain lists     D8 4C, D0 4C, D8 4D, D0 4D, DF 4C, DF 4D (clip-list paging), D1 C3 (ID sizes),
-//                    DF B1 (server version: bulk file or paging); UTF-16 folding on Unicode domains
-//   ID information   DF 5F (clip information of an existing ID) for tags 0..9
-//   ID not found     D0 00
-//   ID status        D2 84 (protection, in-record flag, list status word)
-//   ID existence     81 18, and D0 84 (accepted, nothing to do)
-//   long-ID lookup   D8 C4 (the ClipID8 the server keeps for a long ID)
+//   list load        ListLoadConversation (list_load_conversation.h): D8 4C, D0 4C, D8 4D, D0 4D,
+//                    DF 4C, DF 4D, D1 C3, DF B1, and the listed clip's DF 5F, D0 00, D2 84 (tag 1)
+//   ID information   IdInformationConversation (id_information_conversation.h): DF 5F and D2 84
+//                    under tag 2, the rename's checks D2 84 (tag 8) and D8 C4 (tag 2)
+//   creation         IdCreationConversation (id_creation_conversation.h): new IDs, loads, sub
+//                    clips, deletion, crash records and the loaded clip's status: DF 5F, D0 00,
+//                    D2 84, 81 18, D8 C4 under their other tags
+//
+// D0 84 (the status of an ID the server does not know) is accepted and changes nothing.
 //
 // The windows that start these conversations (ID information, Add ID, gang Add ID, Load ID,
 // sub-clip, segmenting, the SpotBase view's delete key, the crash-record key) fill the shared
 // variables held here and send the first request; the replies then carry the conversation on,
-// asking the next question with the tag of the reply they handle. The automation's jobs have a
+// asking the next question with the tag of the reply they handle. What the conversations ask of
+// other subsystems are the roles of id_conversation_roles.h. The automation's jobs have a
 // conversation of their own (automation/server_job_conversation.h), which uses the record cue-up
 // and the bounded status waits held here.
 //
 // IdConversations sits beside ReplyDecoders (ClipInfo slots, clip information decoding, attribute
-// writer, numbered IDs) and plugs its decoders into the link's dispatcher.
+// writer, numbered IDs), owns the three conversations and plugs the table's routes into the link's
+// dispatcher.
 #pragma once
 
 #include <array>
@@ -33,6 +39,9 @@
 #include "core/timecode.h"
 #include "platform/event_loop.h"
 #include "platform/timer.h"
+#include "server_link/id_conversation_part.h"
+#include "server_link/id_conversation_roles.h"
+#include "server_link/id_information.h"
 #include "server_link/operation_status_waits.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
@@ -96,19 +105,6 @@ struct ChannelConversation {
     long ListedIdCount = 0;
 };
 
-// The ID information window's controls that the replies write.
-enum class SpotInfoControl {
-    cmbAG, cmbTYPE, txtDESC, lblED, lblRD, lblSOM, lblEOM, lblDUR, lblAT, txtID, lblOWNER,
-    // The attribute fields the ID information chain fills on extended domains.
-    txtDepartment, txtTitle, txtFIELD1, txtFIELD2, txtFIELD3, txtFIELD4
-};
-
-class SpotInfoControls {
-public:
-    virtual ~SpotInfoControls() = default;
-    virtual void SetText(SpotInfoControl control, std::string_view text) = 0;
-};
-
 // Settings the conversations read, as the station loads them.
 struct IdConversationSettings {
     bool eight_byte_mode_only = false;          // 8_Byte_Mode_Only (SpotBase_Settings)
@@ -117,44 +113,6 @@ struct IdConversationSettings {
     std::string sv_crash_record_append;         // SV_Crash_Record_Append
     bool crash_record_prefix = false;           // Crash_Record_Prefix: the label and "_" first
     bool crash_day_prefix = false;              // Crash_Day_Prefix: the day of the month first
-};
-
-// What the conversations ask of the subsystems that are not theirs. Each is optional.
-struct IdConversationHooks {
-    // The clip store's paging, which owns the queues, the paging timer timeMB(domain) and the
-    // watch over lists that stop answering. The decoders follow the tag rules themselves (the
-    // information and next-ID requests, the splash count, ListReplyTag) and tell the paging:
-    // list_id: every ID reply (D8/DF 4C/4D) with the ID it carries, before its follow-up request;
-    //   the paging queues the added (2, 22) and removed (3, 23) IDs.
-    // list_empty: D0 4C.
-    // list_end: D0 4D with tags 1..3, 11..13, 21..23, before the grid is refreshed: the paging
-    //   closes the list, enables timeMB(domain) after a full or added-ID list and works the
-    //   removed-ID queue off after a removed-ID list.
-    std::function<void(int domain, int tag, const VozavIvavListEntry& entry)> list_id;
-    std::function<void(int domain, int tag)> list_empty;
-    std::function<void(int domain, int tag)> list_end;
-    // AddOrUpdateVozavIvavId(domain, record): the clip store reads the block fields from
-    // record.InfoBlock and takes the ID fields from the record.
-    std::function<void(int domain, const PendingIdRecord& record)> store_listed_id;
-    // The server information reply DF B1 with tag 2 and the version text: the clip store chooses
-    // between the bulk clip file and the full list. Without it the full list is asked.
-    std::function<void(int domain, int channel, std::string_view version)> server_information;
-    // The start-up splash: the domain's progress bar and the splash's close timer timeUNLOAD
-    // (restarted so that the splash closes 3 s after the last counted ID).
-    std::function<void(int domain, int maximum, int value)> show_list_progress;
-    std::function<void()> restart_splash_close;
-    // The main window's menu item "Orvik Settings".
-    std::function<void()> enable_orvik_settings;
-    // CheckPrivilege(level): true for "GO"; the check shows its own refusal.
-    std::function<bool(int level)> check_privilege;
-    // The windows: the Add ID and gang Add ID windows' progress display (timeFirm started),
-    // closing the Load ID and sub-clip windows.
-    std::function<void()> start_add_id_progress;
-    std::function<void()> start_gang_add_progress;
-    std::function<void()> unload_load_id;
-    std::function<void()> unload_sub_clip;
-    // Closing the ID information window once its rename and attributes are on the server.
-    std::function<void()> unload_spot_info;
 };
 
 // Told when the server has answered a load the operator asked for (request tag 5: a clip dropped
@@ -178,6 +136,9 @@ struct ListProgressBar {
 };
 
 class ReplyFollowUp;
+class ListLoadConversation;
+class IdInformationConversation;
+class IdCreationConversation;
 
 class IdConversations {
 public:
@@ -186,11 +147,11 @@ public:
     IdConversations(const IdConversations&) = delete;
     IdConversations& operator=(const IdConversations&) = delete;
 
-    // Plugs the decoders of the list, ID-size, version, ID information, ID-not-found, ID status,
-    // existence and long-ID replies into the link's dispatcher.
+    // Plugs the routes of the list, ID-size, version, clip information, ID-not-found, ID status,
+    // existence and long-ID lookup replies into the link's dispatcher; each reply goes on to the
+    // conversation the ID route table names for its code and tag.
     void Attach();
 
-    IdConversationHooks& hooks() { return hooks_; }
     // Who hears of the answers to the operator's loads (one at a time; nullptr for nobody).
     void SetLoadAnswers(LoadAnswers* listener) { load_answers_ = listener; }
     // The server answered the load asked on a channel (its LoadIDRequestedID).
@@ -208,7 +169,8 @@ public:
     std::string SpotInfoID, SpotInfoID32, SpotInfoRenameID;
     std::string SpotInfoDescription, SpotInfoAgency, SpotInfoType, SpotInfoKillDate;
     std::string ReplyMessageText;
-    SpotInfoControls* SpotInfo = nullptr;   // while the window is open
+    // What the window shows of its clip: the replies fill it and tell the window's presenter.
+    IdInformation& Information() { return information_; }
     // What the window's OK leaves for the end of its rename: the body of the CF 44 block (ClipID8,
     // field mask, the changed fixed fields) sent once the rename has finished, or empty; and the
     // texts written as attributes on extended domains, as the operator left them (trimmed).
@@ -234,15 +196,15 @@ public:
     int FirmwareProgressStep = 0;
     bool GangAddOpen = false;
 
-    // --- Reply decoders -------------------------------------------------------------------------
-    void DecodeListReply(const ServerReplyContext& reply);
-    void DecodeIdSizesReply(const ServerReplyContext& reply);
-    void DecodeServerInformationReply(const ServerReplyContext& reply);
-    void DecodeClipInformationReply(const ServerReplyContext& reply);
-    void DecodeIdNotFoundReply(const ServerReplyContext& reply);
-    void DecodeIdStatusReply(const ServerReplyContext& reply);
-    void DecodeIdExistenceReply(const ServerReplyContext& reply);
-    void DecodeLongIdLookupReply(const ServerReplyContext& reply);
+    // --- The replies, each to the conversation the ID route table names -------------------------
+    void DecodeListReply(const ServerReplyContext& reply) { Route(reply); }
+    void DecodeIdSizesReply(const ServerReplyContext& reply) { Route(reply); }
+    void DecodeServerInformationReply(const ServerReplyContext& reply) { Route(reply); }
+    void DecodeClipInformationReply(const ServerReplyContext& reply) { Route(reply); }
+    void DecodeIdNotFoundReply(const ServerReplyContext& reply) { Route(reply); }
+    void DecodeIdStatusReply(const ServerReplyContext& reply) { Route(reply); }
+    void DecodeIdExistenceReply(const ServerReplyContext& reply) { Route(reply); }
+    void DecodeLongIdLookupReply(const ServerReplyContext& reply) { Route(reply); }
 
     // SendVozavIvavListCommand(domain, channel, mode) of the clip store's paging (the link's
     // send_vozavivav_list_command); nothing is sent while no clip store is wired.
@@ -266,52 +228,37 @@ public:
         int channel = 0;
         std::string id8, id32, user;
     };
-    const std::optional<PendingDeletion>& DeletionPending() const { return deletion_; }
+    const std::optional<PendingDeletion>& DeletionPending() const;
 
     // The sub clip SubClipID (its ClipID8 known) made on channel ch from its parent: CF 85 with
     // its marks, its attributes, the re-stripe when asked, the window closed and the segmenting
     // view told.
     void CreateSubClipOnServer(int ch);
 
+    // The conversation the ID route table names for a reply code under a tag; nullptr where no
+    // conversation takes it.
+    IdConversationPart* ConversationOf(int code, int tag);
+
 private:
     bool ValidChannel(int channel) const { return channel >= 0 && channel <= kMaxChannel; }
-    ServerDomain* DomainOf(int channel);
     void Send(int channel, std::string_view block, int tag);
-    void SendUnicodeBlock(int channel);   // C8 B1 00 00 00 02 00 00 00 02 with tag 0 on Unicode domains
-    std::string Text(int number) const { return link_.services().Text(number); }
-    void ShowBox(const std::string& text, BoxIcon icon = BoxIcon::Exclamation);
-    BoxAnswer AskYesNo(const std::string& text);
-    bool Privileged(int level);
-    std::string UserName() const;
-    std::string ChannelLabel(int channel);
-    void NextCrashRecordName(int channel, bool pad);
-    std::string CrashNameOf(int channel);
-
-    // Parts of the decoders.
-    void ListIdReply(const ServerReplyContext& r, int code);
-    void ListEndReply(const ServerReplyContext& r);
-    void CountListedId(const ServerReplyContext& r, ServerDomain& d);
-    void ClipInfoTag1(const ServerReplyContext& r, std::string_view block);
-    void ClipInfoTag2(const ServerReplyContext& r, std::string_view block);
-    void ClipInfoReplace(const ServerReplyContext& r, std::string_view block, bool sub_clip);
-    void ClipInfoTag9(const ServerReplyContext& r);
-    void StatusForList(const ServerReplyContext& r);
-    void StatusForPanels(const ServerReplyContext& r);
-    void ExistenceForDeletion(const ServerReplyContext& r);
+    // The reply to its conversation.
+    void Route(const ServerReplyContext& reply);
 
     ServerLink& link_;
     ReplyDecoders& decoders_;
     platform::EventLoop& loop_;
-    IdConversationHooks hooks_;
     std::array<ChannelConversation, kChannelCount> channels_;
-    std::array<ListProgressBar, 9> progress_;
+    std::unique_ptr<ListLoadConversation> list_load_;
+    std::unique_ptr<IdInformationConversation> information_conversation_;
+    std::unique_ptr<IdCreationConversation> creation_;
     struct StatusWait {
         int64_t first_ms = 0;
         int64_t last_ms = 0;
     };
     std::map<std::pair<int, int>, StatusWait> waits_;
+    IdInformation information_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
-    std::optional<PendingDeletion> deletion_;
     LoadAnswers* load_answers_ = nullptr;
 };
 

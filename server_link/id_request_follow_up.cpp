@@ -12,6 +12,7 @@
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
 #include "server_link/link_texts.h"
 #include "server_link/reply_follow_up.h"
@@ -24,17 +25,6 @@ namespace {
 namespace tag = request_tag;
 
 constexpr int kTextIdExists = 287;   // "ID already exists and cannot be replaced!  Please try ..."
-
-// CF CC: count (text bytes + 9), the clip's ClipID8, the attribute number, the text. The count is
-// rewritten on the way out when the text travels as UTF-16.
-std::string TextAttributeBlock(std::string_view id8, int number, std::string_view text) {
-    std::string b("\xCF\xCC", 2);
-    b.push_back(static_cast<char>(text.size() + 9));
-    b += PadID8(id8);
-    b.push_back(static_cast<char>(number));
-    b += text;
-    return b;
-}
 
 std::string WithoutTrailingBlanks(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -66,34 +56,28 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
         link_.services().Log("SV:" + SignedNumberText(r.channel) + " renamed ID " + old_id + " to " +
                              conv_.SpotInfoRenameID);
         if (d && d->LongIDs) conv_.SpotInfoID32 = conv_.SpotInfoRenameID;
-        if (conv_.hooks().unload_spot_info) conv_.hooks().unload_spot_info();
+        if (SpotInfoWindowClosing* w = link_.roles().Find<SpotInfoWindowClosing>()) w->UnloadSpotInfo();
         return;
     }
-    MessageBoxRequest box;
-    box.title = link_.services().Text(link_text::kWarningTitle);
-    box.buttons = BoxButtons::Ok;
     if (status == 11) {
         // The box names the name the operator asked for, not whatever another window loaded.
-        box.text = conv_.SpotInfoRenameID + " " + link_.services().Text(kTextIdExists);
-        box.icon = BoxIcon::Critical;
-        link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + box.text);
-        link_.services().Show(box);
-        if (conv_.SpotInfo) conv_.SpotInfo->SetText(SpotInfoControl::txtID, WithoutTrailingBlanks(conv_.SpotInfoID32));
+        const std::string text = conv_.SpotInfoRenameID + " " + link_.services().Text(kTextIdExists);
+        link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
+        link_.services().Warn(text, BoxIcon::Critical);
+        conv_.Information().Show(IdInformationField::Id, WithoutTrailingBlanks(conv_.SpotInfoID32));
         return;
     }
     // Any other failure leaves the clip under its old name: the operator is told rather than left
     // with an open window that looks as if the rename were still running.
     const std::string text =
         GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
-    box.text = about + ": " + text;
-    box.icon = BoxIcon::Exclamation;
-    link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + box.text);
-    link_.services().Show(box);
+    link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
+    link_.services().Warn(about + ": " + text);
 }
 
 void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& domain) {
     if (domain.Unicode)
-        Send(channel, CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), tag::kOrdinary);
+        Send(channel, id_block::kUnicodeMode, tag::kOrdinary);
     const std::pair<int, const std::string*> texts[] = {
         {12, &conv_.SpotInfoNewDescription}, {13, &conv_.SpotInfoNewAgency},
         {8, &conv_.SpotInfoNewDepartment},   {9, &conv_.SpotInfoNewTitle},

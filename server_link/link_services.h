@@ -47,6 +47,12 @@ struct LinkServices {
         return std::string((strings ? *strings : StringTable::Station()).Text(number));
     }
     BoxAnswer Show(const MessageBoxRequest& box) const;
+    // The link's warning box: the text under the station's "Warning!" title with one OK button,
+    // its icon (an exclamation mark, or the critical sign of a server refusal) and the button that
+    // is the default.
+    BoxAnswer Warn(std::string_view text, BoxIcon icon = BoxIcon::Exclamation, int default_button = 1) const;
+    // The link's warning question: Yes and No under the "Warning!" title, No the default.
+    BoxAnswer AskWarning(std::string_view text) const;
     void Log(std::string_view text) const {
         if (write_log) write_log(text);
     }

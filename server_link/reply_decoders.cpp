@@ -172,13 +172,7 @@ bool ReplyDecoders::CheckClipFormat(int channel, std::string_view block, bool qu
     bool allowed = false;
     if (c && block.size() >= 9) allowed = ClipFormatAllowed(static_cast<uint8_t>(block[8]), c->ChannelFormatClass);
     if (!allowed && !quiet) {
-        MessageBoxRequest box;
-        box.text = link_.services().Text(kTextUnsupportedFormat);
-        box.title = link_.services().Text(link_text::kWarningTitle);
-        box.icon = BoxIcon::Exclamation;
-        box.buttons = BoxButtons::Ok;
-        box.default_button = 2;
-        link_.services().Show(box);
+        link_.services().Warn(link_.services().Text(kTextUnsupportedFormat), BoxIcon::Exclamation, 2);
     }
     return allowed;
 }

@@ -73,8 +73,7 @@ constexpr ReplyRouteRow kReplyRoutes[] = {
     {rc::kAttribute,            request_tag::kListLoad, request_tag::kListLoad, R::ListAttribute,     F::Attribute},
     {rc::kAttribute,            kFirstAttributeChainTag, kLastAttributeChainTag, R::ListAttribute,    F::Attribute},
     // The second dispatcher (ReplyFollowUp::DecodeMoreServerReplies), in the order it tests them.
-    // Levels, audio count, server clock and storage go on to ReplyDecoders::DecodeGeneralReply;
-    // the handlers of the ID flows that live elsewhere are the follow-up's hooks.
+    // Levels, audio count, server clock and storage go on to ReplyDecoders::DecodeGeneralReply.
     {rc::kLevels2,              kAnyTag, kLastTag,                       R::MoreServerReplies,        F::Levels2},
     {rc::kLevels4,              kAnyTag, kLastTag,                       R::MoreServerReplies,        F::Levels4},
     {rc::kLevelsCounted,        kAnyTag, kLastTag,                       R::MoreServerReplies,        F::LevelsCounted},

@@ -9,7 +9,8 @@
 //
 // The decoders plug into the entries: ReplyDecoders (time code, loaded ID, nothing loaded, the
 // MoreServerReplies entry), IdConversations (lists, ID sizes, server information, clip
-// information, ID status, existence, long-ID lookup), ReplyFollowUp (the status follow-ups and,
+// information, ID status, existence, long-ID lookup; its own table, kIdRoutes in
+// id_conversations.cpp, names the conversation that takes each code under each tag), ReplyFollowUp (the status follow-ups and,
 // behind the MoreServerReplies entry, the second dispatcher), the clip store (ListAttribute) and
 // the automation's job conversation (the Automation* entries: every reply under a job's tag).
 #pragma once

@@ -11,6 +11,7 @@
 #include "server_link/clip_info_block.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/handler_guard.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/link_texts.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace tag = request_tag;
 
-const std::string kStatusRequest = CommandBlock({0x61, 0x20, 0x0B});
+using id_block::kStatusRequest;
 
 uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 
@@ -41,29 +42,24 @@ void SendQueued(ServerLink& link, int channel, std::string_view block, int tag) 
 void SendInput(ServerLink& link, int channel) {
     const LinkChannelConfig* cc = link.ChannelConfig(channel);
     const bool auto_input = !cc || cc->auto_input;
-    SendQueued(link, channel, auto_input ? CommandBlock({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF}) : CommandBlock({0xC0, 0xC0}), 3);
+    SendQueued(link, channel, InputSelectBlock(auto_input), 3);
 }
 
 // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation; the
 // domain is the one of the channel that answered, wherever the creation goes.
 void SendUnicodeFirst(ServerLink& link, int reply_domain, int target) {
     const ServerDomain* d = link.Domain(reply_domain);
-    if (d && d->Unicode) SendQueued(link, target, CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), 0);
+    if (d && d->Unicode) SendQueued(link, target, id_block::kUnicodeMode, 0);
 }
 
 void SendTimecodeMode(ServerLink& link, int channel, int mode) {
-    if (mode >= 1) SendQueued(link, channel, CommandBlock({0xC1, 0xB7}) + MapTimecodeMode(mode), 0);
+    if (mode >= 1) SendQueued(link, channel, TimecodeModeBlock(mode), 0);
 }
 
-// CF C2: the creation of a clip under a long ID; `head` is the ten bytes before it (zeros, or two
-// zeros and the parent's ClipID8 for a sub clip).
+// CF C2: the creation of a clip under a long ID.
 void SendCreation(ServerLink& link, int channel, const std::string& head, const std::string& long_id, int tag) {
-    std::string block = CommandBlock({0xCF, 0xC2});
-    block.push_back(static_cast<char>(std::min<size_t>(long_id.size() + 10, 255)));
-    SendQueued(link, channel, block + head + long_id, tag);
+    SendQueued(link, channel, LongIdCreationBlock(head, long_id), tag);
 }
-
-const std::string kTenZeros(10, '\0');
 
 // D0 C3: the clip just loaded has no long ID; the channel's long ID becomes the placeholder.
 void NoExtendedId(ServerLink& link, ReplyDecoders& decoders, const ServerReplyContext& r) {
@@ -81,24 +77,17 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
     if (!c) return;
     switch (r.tag) {
         case 2: {   // the ID information window's rename: the new name is free
-            std::string block = CommandBlock({0xCF, 0xCA});
-            block.push_back(static_cast<char>(std::min<size_t>(conv.SpotInfoRenameID.size() + 8, 255)));
-            SendQueued(link, r.channel, block + PadID8(conv.SpotInfoID) + conv.SpotInfoRenameID, 2);
+            SendQueued(link, r.channel, RenameBlock(conv.SpotInfoID, conv.SpotInfoRenameID), 2);
             return;
         }
         case 3:   // Add ID, gang Add ID, digitizing
             SendInput(link, r.channel);
             SendUnicodeFirst(link, r.domain, r.channel);
             SendTimecodeMode(link, r.channel, c->AddIDTimecodeMode);
-            SendCreation(link, r.channel, kTenZeros, c->AddIDNewID32, 3);
+            SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
             return;
         case 5: {
-            MessageBoxRequest box;
-            box.text = CleanIDText(c->LoadIDRequestedID) + " " + link.services().Text(kTextNotInVozavIvav);
-            box.title = link.services().Text(link_text::kWarningTitle);
-            box.icon = BoxIcon::Exclamation;
-            box.buttons = BoxButtons::Ok;
-            link.services().Show(box);
+            link.services().Warn(CleanIDText(c->LoadIDRequestedID) + " " + link.services().Text(kTextNotInVozavIvav));
             conv.TellLoadAnswered(r.channel);
             return;
         }
@@ -110,7 +99,7 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             return;
         case 9:
             SendUnicodeFirst(link, r.domain, r.channel);
-            SendCreation(link, r.channel, kTenZeros, c->CrashRecordName, 9);
+            SendCreation(link, r.channel, kNoParent, c->CrashRecordName, 9);
             return;
         default: break;
     }
@@ -185,16 +174,13 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
             if (decoders_.DecodeGeneralReply(r)) return;
             break;
         case FollowUpRoute::StorageCounts:
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             reports_.StorageCountsReply(r);
             return;
         case FollowUpRoute::RemainingTime:
         case FollowUpRoute::RemainingTimeLong:
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             reports_.RemainingTimeReply(r);
             return;
         case FollowUpRoute::DigitizingStatus:
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             reports_.DigitizingStatusReply(r);
             return;
         case FollowUpRoute::ReversePlay: ReversePlay(r); return;
@@ -208,32 +194,25 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
             return;
         case FollowUpRoute::OperationStatus:
             // A flow whose status handler lives elsewhere keeps it.
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             OperationStatus(r);
             return;
         case FollowUpRoute::NewId:
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             NewId(r);
             return;
         case FollowUpRoute::NoExtendedId:
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             if (r.tag != 0 && clip_info_.DecodeNoAttributeReply(r)) return;
             NoExtendedId(link_, decoders_, r);
             return;
         case FollowUpRoute::Attribute:
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             clip_info_.DecodeAttributeReply(r);
             return;
         case FollowUpRoute::LongIdNotFound:
-            if (hooks_.handlers[static_cast<size_t>(route)]) break;
             LongIdNotFound(link_, conv_, r);
             return;
         case FollowUpRoute::RecordSettings: RecordSettings(r, false); return;
         case FollowUpRoute::RecordSettingsCounted: RecordSettings(r, true); return;
         default: break;
     }
-    const ReplyDecoder& handler = hooks_.handlers[static_cast<size_t>(route)];
-    if (handler) handler(r);
 }
 
 // --- Reverse play and operation references -------------------------------------------------------
@@ -247,7 +226,6 @@ void ReplyFollowUp::ReversePlay(const ServerReplyContext& r) {
     // The views are told every time when it goes off: a view that just lit its button for a new
     // reverse play stops its poll only on an answer that says the play is over.
     if (ChannelReadings* readings = decoders_.Readings(r.channel)) readings->ReversePlayLit = lit;
-    if ((changed || !lit) && hooks_.reverse_play_changed) hooks_.reverse_play_changed(r.channel, lit);
     if (changed || !lit) decoders_.Events().Raise(r.channel, ChannelChange::ReversePlay);
 }
 
@@ -255,7 +233,7 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (!c) return;
     const std::string ref(r.payload.substr(2));
-    const std::string status = CommandBlock({0xC4, 0xB3});
+    const std::string status = id_block::kOperationStatus;
     switch (r.tag) {
         case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
@@ -267,34 +245,25 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
     SpotInfoRenameRef = std::string(r.payload.substr(2));
-    Send(r.channel, CommandBlock({0xC4, 0xB3}) + SpotInfoRenameRef, tag::kIdInformation);
+    Send(r.channel, id_block::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
 }
 
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (r.tag != tag::kDeleteId || !c) return;
     c->DeleteIDRef = std::string(r.payload.substr(2));
-    Send(r.channel, CommandBlock({0xC4, 0xB3}) + c->DeleteIDRef, tag::kDeleteId);
+    Send(r.channel, id_block::kOperationStatus + c->DeleteIDRef, tag::kDeleteId);
 }
 
 // --- Status of a pending operation --------------------------------------------------------------
 
-void ReplyFollowUp::ShowError(const std::string& text) {
-    MessageBoxRequest box;
-    box.text = text;
-    box.title = link_.services().Text(link_text::kWarningTitle);
-    box.icon = BoxIcon::Critical;
-    box.buttons = BoxButtons::Ok;
-    link_.services().Show(box);
-}
-
 bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what) {
     if (const std::optional<std::string> text = operation_waits_.Busy(loop_.NowMs(), channel, tag, what)) {
         link_.services().Log(*text);
-        ShowError(*text);
+        link_.services().Warn(*text, BoxIcon::Critical);
         return false;
     }
-    link_.SendChannelCommandDelayed(channel, CommandBlock({0xC4, 0xB3}) + ref, tag);
+    link_.SendChannelCommandDelayed(channel, id_block::kOperationStatus + ref, tag);
     return true;
 }
 
@@ -310,7 +279,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
         const std::string text = GetServerErrorText(status, link_.services().strings ? *link_.services().strings
                                                                                       : StringTable::Station());
         link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);
-        ShowError(about + ": " + text);
+        link_.services().Warn(about + ": " + text, BoxIcon::Critical);
     };
     switch (r.tag) {
         case tag::kIdInformation: SpotInfoRenameStatus(r, status); return;
@@ -358,11 +327,11 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
         // The progress display of the window waiting for this recording starts from its first step.
         if (cv->AddIDByAddIDWindow) {
             conv_.FirmwareProgressStep = 0;
-            if (conv_.hooks().start_add_id_progress) conv_.hooks().start_add_id_progress();
+            if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress();
         }
         if (conv_.GangAddOpen && cv->AddIDByGangAdd) {
             conv_.FirmwareProgressStep = 0;
-            if (conv_.hooks().start_gang_add_progress) conv_.hooks().start_gang_add_progress();
+            if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
         }
         conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, tag::kManualRecord);
         Send(r.channel, kStatusRequest, tag::kManualRecord);
@@ -398,8 +367,6 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
         c->ChannelRecordWide = At(data, 10) != 0;
     }
     if (ChannelReadings* readings = decoders_.Readings(r.channel)) readings->RecordWide = c->ChannelRecordWide;
-    if (was != c->ChannelRecordWide && hooks_.record_aspect_changed)
-        hooks_.record_aspect_changed(r.channel, c->ChannelRecordWide);
     if (was != c->ChannelRecordWide) decoders_.Events().Raise(r.channel, ChannelChange::RecordAspect);
     if (r.tag != tag::kManualRecord) return;
     if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
@@ -451,7 +418,8 @@ void ReplyFollowUp::StatusViews(int channel) {
         Send(channel, CommandBlock({0xC1, 0x51, st->EE ? 0x02 : 0x03}), 0);
         c->ChannelLastEE = st->EE;
     }
-    if (link_.QCViewChannel == channel && hooks_.update_qc_lamps) hooks_.update_qc_lamps(channel);
+    if (link_.QCViewChannel == channel)
+        if (QcLamps* lamps = link_.roles().Find<QcLamps>()) lamps->UpdateQCLamps(channel);
 }
 
 void ReplyFollowUp::WriteManualAttributes(int channel) {
@@ -471,7 +439,7 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
     for (int i = 0; i < 4; ++i) a.user_fields[i] = cv->AddIDUserFields[i + 1];
     decoders_.WriteClipAttributes(channel, a);
     cv->AddIDStartTimecode.clear();
-    if (hooks_.unload_add_id) hooks_.unload_add_id();
+    if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId();
 }
 
 void ReplyFollowUp::ManualCueUp(int channel) {
@@ -555,7 +523,7 @@ void ReplyFollowUp::CrashRecord(int channel) {
     a.department = a.title = "<QVX>";
     for (std::string& f : a.user_fields) f = "<QVX>";
     decoders_.WriteClipAttributes(channel, a);
-    if (hooks_.hide_crash_notice) hooks_.hide_crash_notice(channel);
+    if (CrashRecordNotices* notices = link_.roles().Find<CrashRecordNotices>()) notices->HideCrashNotice(channel);
     link_.services().Log("Crash Record!  Channel=" + Label(channel) + " ID=" + cv->ChannelNextRecordID + " / " +
                          cv->CrashRecordName);
 }

@@ -47,24 +47,6 @@ namespace qvx {
 // the two code bytes.
 FollowUpRoute RouteFollowUp(std::string_view payload);
 
-// What the follow-up asks of subsystems that are not its own. Each is optional.
-struct ReplyFollowUpHooks {
-    // The handlers of the ID flows that live elsewhere (D0 C3, D0 C4, DF C3, D8 B4, D4 B3, D5 A4,
-    // 84 1C, DA C7). A route without a handler drops its replies.
-    std::array<ReplyDecoder, static_cast<size_t>(FollowUpRoute::None)> handlers;
-    // The QC view's lamps (UpdateQCLamps).
-    std::function<void(int channel)> update_qc_lamps;
-    // Closing the Add ID and gang Add ID windows after a manual recording was set going.
-    std::function<void()> unload_add_id;
-    // Hiding the "Starting Crash Record.  Please Wait." notices of the channel.
-    std::function<void(int channel)> hide_crash_notice;
-    // Raised when the channel's reverse-play lamp changes (its views light the button and stop
-    // their 250 ms poll when it goes off).
-    std::function<void(int channel, bool lit)> reverse_play_changed;
-    // Raised when the channel's record aspect becomes known or changes.
-    std::function<void(int channel, bool wide)> record_aspect_changed;
-};
-
 // Settings the follow-up reads.
 struct ReplyFollowUpSettings {
     TimecodeText crash_record_duration{"05:00:00;00"};   // SV_Crash_Record_Duration
@@ -91,7 +73,6 @@ public:
     // first.
     void Attach();
 
-    ReplyFollowUpHooks& hooks() { return hooks_; }
     ReplyFollowUpSettings Settings;
     FollowUpChannel* Channel(int channel);
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
@@ -123,7 +104,6 @@ private:
     // Asks again 50 ms later for a pending operation's status; false (and the operator and the log
     // told) once the flow has waited longer than the bound.
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
-    void ShowError(const std::string& text);
     void StatusViews(int channel);
     void ManualCueUp(int channel);
     void ManualOutPoint(int channel);
@@ -142,7 +122,6 @@ private:
     platform::EventLoop& loop_;
     ReplyDecoders& decoders_;
     IdConversations& conv_;
-    ReplyFollowUpHooks hooks_;
     std::array<FollowUpChannel, kChannelCount> channels_;
     OperationStatusWaits operation_waits_{kStatusWaitLimitMs};
     LoopPlayback loop_playback_{link_, decoders_, loop_};

@@ -207,13 +207,7 @@ void SendQueue::RefuseText(int channel, std::string_view text, std::string_view 
                              kTextNotStoredStart + std::string(field) + " \"" + std::string(text) +
                              kTextNotStoredEnd;
     services_.Log(line);
-    loop_.Post([this, line] {
-        MessageBoxRequest box;
-        box.text = line;
-        box.title = services_.Text(link_text::kWarningTitle);
-        box.icon = BoxIcon::Exclamation;
-        services_.Show(box);
-    });
+    loop_.Post([this, line] { services_.Warn(line); });
 }
 
 // Sends a datagram as the channel's one in flight: to the active address and port, traced,

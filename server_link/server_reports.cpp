@@ -150,9 +150,10 @@ void ServerReports::StorageCountsReply(const ServerReplyContext& r) {
             bar->Maximum = static_cast<int>(v);
             bar->Value = 0;
         }
-        const IdConversationHooks& h = conv_.hooks();
-        if (h.show_list_progress) h.show_list_progress(r.domain, static_cast<int>(v), 0);
-        if (h.restart_splash_close) h.restart_splash_close();
+        if (ListLoadProgress* splash = link_.roles().Find<ListLoadProgress>()) {
+            splash->ShowListProgress(r.domain, static_cast<int>(v), 0);
+            splash->RestartSplashClose();
+        }
     } else if (r.tag == 1) {
         decoders_.DecodeGeneralReply(r);
     }

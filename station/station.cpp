@@ -57,18 +57,29 @@ private:
 }  // namespace
 
 // What the server link asks of the station itself: the main window's low-time warning, the
-// computer's clock and the logged-in operator's name.
-class StationLinkServices : public LowTimeWarningView, public SystemClockSetting, public CurrentOperator {
+// computer's clock, the logged-in operator's name and privilege, and the splash's list progress.
+class StationLinkServices : public LowTimeWarningView, public SystemClockSetting, public CurrentOperator,
+                            public ListLoadProgress, public ClipPrivilegeCheck {
 public:
     StationLinkServices(Station& st, ServerLink& link) : st_(st), link_(link) {
         link_.roles().Register<LowTimeWarningView>(*this);
         link_.roles().Register<SystemClockSetting>(*this);
         link_.roles().Register<CurrentOperator>(*this);
+        link_.roles().Register<ListLoadProgress>(*this);
+        link_.roles().Register<ClipPrivilegeCheck>(*this);
     }
     ~StationLinkServices() override {
         link_.roles().Unregister<LowTimeWarningView>(*this);
         link_.roles().Unregister<SystemClockSetting>(*this);
         link_.roles().Unregister<CurrentOperator>(*this);
+        link_.roles().Unregister<ListLoadProgress>(*this);
+        link_.roles().Unregister<ClipPrivilegeCheck>(*this);
+    }
+    // A domain's list load shows on the splash and keeps it open until three quiet seconds.
+    void ShowListProgress(int domain, int maximum, int value) override { st_.SplashProgress(domain, maximum, value); }
+    void RestartSplashClose() override { st_.KeepSplash(); }
+    bool CheckPrivilege(int level) override {
+        return qvx::CheckPrivilege(st_.users(), st_.services(), static_cast<int16_t>(level)) == kPrivilegeGo;
     }
     void LowTimeWarning(bool active) override { st_.main_window().LowTimeWarning(active); }
     // timeSETTIME sets the computer's clock through the platform's clock service.
@@ -212,14 +223,6 @@ void Station::WireLink() {
     conversations_->Attach();
     // The status follow-ups and the second reply dispatcher stand behind the decoders' entry.
     conversations_->FollowUp().Attach();
-
-    IdConversationHooks& c = conversations_->hooks();
-    // A domain's list load shows on the splash and keeps it open until three quiet seconds.
-    c.show_list_progress = [this](int domain, int maximum, int value) { SplashProgress(domain, maximum, value); };
-    c.restart_splash_close = [this] { KeepSplash(); };
-    c.check_privilege = [this](int level) {
-        return CheckPrivilege(users_, services_, static_cast<int16_t>(level)) == kPrivilegeGo;
-    };
 }
 
 void Station::WireClipStore() {

@@ -44,6 +44,16 @@ ClipStoreLink::~ClipStoreLink() {
     link_.roles().Unregister<ClipListLoading>(*this);
     link_.roles().Unregister<ClipStoreClearing>(*this);
     link_.roles().Unregister<DomainListOffers>(*this);
+    link_.roles().Unregister<ClipListReplies>(*this);
+    link_.roles().Unregister<BulkClipFileOffer>(*this);
+}
+
+// The list conversation's replies go to the paging, which keeps its queues and its watch in step.
+void ClipStoreLink::ListId(int d, int tag, const VozavIvavListEntry& e) { paging_.OnListId(d, tag, e); }
+void ClipStoreLink::ListEmpty(int d, int tag) { paging_.OnListEmpty(d, tag); }
+void ClipStoreLink::ListEnd(int d, int tag) { paging_.OnListEnd(d, tag); }
+void ClipStoreLink::ServerInformation(int d, int channel, std::string_view version) {
+    paging_.OnServerInformation(d, channel, version);
 }
 
 void ClipStoreLink::SendVozavIvavListCommand(int d, int ch, int mode) { paging_.SendVozavIvavListCommand(d, ch, mode); }
@@ -140,15 +150,8 @@ void ClipStoreLink::Start() {
     link_.roles().Register<ClipListLoading>(*this);
     link_.roles().Register<ClipStoreClearing>(*this);
     link_.roles().Register<DomainListOffers>(*this);
-
-    IdConversationHooks& ch = conversations_.hooks();
-    ch.list_id = [this](int d, int tag, const VozavIvavListEntry& e) { paging_.OnListId(d, tag, e); };
-    ch.list_empty = [this](int d, int tag) { paging_.OnListEmpty(d, tag); };
-    ch.list_end = [this](int d, int tag) { paging_.OnListEnd(d, tag); };
-    ch.store_listed_id = [this](int d, const PendingIdRecord& p) { StoreListedId(d, p); };
-    ch.server_information = [this](int d, int c, std::string_view version) {
-        paging_.OnServerInformation(d, c, version);
-    };
+    link_.roles().Register<ClipListReplies>(*this);
+    link_.roles().Register<BulkClipFileOffer>(*this);
 
     // The list record's DF C3 answers have a route of their own in the reply route table.
     link_.dispatcher().SetDecoder(ReplyRoute::ListAttribute, [this](const ServerReplyContext& r) {

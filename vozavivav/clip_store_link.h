@@ -51,6 +51,8 @@ struct ClipStoreLinkConfig {
 class ClipStoreLink : public ClipListLoading,
                       public ClipStoreClearing,
                       public DomainListOffers,
+                      public ClipListReplies,
+                      public BulkClipFileOffer,
                       private VozavIvavStoreSite,
                       private BulkDownloadSite {
 public:
@@ -89,6 +91,11 @@ public:
     void ClearVozavIvavDomain(int domain) override;
     void AddDomainAgency(int domain, std::string_view agency) override;
     void AddDomainType(int domain, std::string_view type) override;
+    void ListId(int domain, int tag, const VozavIvavListEntry& entry) override;
+    void ListEmpty(int domain, int tag) override;
+    void ListEnd(int domain, int tag) override;
+    void StoreListedId(int domain, const PendingIdRecord& pending) override;
+    void ServerInformation(int domain, int channel, std::string_view version) override;
 
     // DF C3 under tag 1 (the family clip's long ID of the list record) and tags 30..49 (the list
     // record's attribute chain on extended servers). False for any other reply.
@@ -112,7 +119,6 @@ private:
     bool UsesStationListeners() const override;
     std::pair<std::string, int> StationListener(int domain) override;
 
-    void StoreListedId(int domain, const PendingIdRecord& pending);
     VozavIvavId RecordOf(int domain, const PendingIdRecord& pending);
 
     ServerLink& link_;

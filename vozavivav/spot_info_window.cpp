@@ -5,6 +5,7 @@
 #include "core/text_utils.h"
 #include "core/users.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
@@ -25,8 +26,6 @@ constexpr int kTextRenameFrom = 284;
 constexpr int kTextRenameTo = 285;
 constexpr int kTextProceed = 286;
 
-const std::string kUnicodeBlock("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
-
 std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
 
 std::string WithoutTrailingBlanks(std::string text) {
@@ -45,7 +44,8 @@ bool PutField(std::string& area, size_t pos1, std::string_view text, size_t widt
 
 }  // namespace
 
-frmSpotInfo::frmSpotInfo(Station& station) : platform::Form(station.desktop(), "frmSpotInfo"), st_(station) {
+frmSpotInfo::frmSpotInfo(Station& station)
+    : platform::Form(station.desktop(), "frmSpotInfo"), st_(station), presenter_(station.conversations().Information(), *this) {
     SetBorderStyle(platform::BorderStyle::FixedDialog);
     SetMaxButton(false);
     SetMinButton(false);
@@ -97,10 +97,7 @@ frmSpotInfo::frmSpotInfo(Station& station) : platform::Form(station.desktop(), "
     OnUnload = [this](int&) { Form_Unload(); };
 }
 
-frmSpotInfo::~frmSpotInfo() {
-    IdConversations& c = st_.conversations();
-    if (c.SpotInfo == this) c.SpotInfo = nullptr;
-}
+frmSpotInfo::~frmSpotInfo() = default;
 
 const ServerDomain* frmSpotInfo::Domain() const {
     const LinkChannelConfig* cc = st_.link().ChannelConfig(st_.conversations().SpotInfoChannel);
@@ -142,9 +139,9 @@ void frmSpotInfo::Form_Load() {
     c.SpotInfoPendingAttributes.clear();
     c.ReplyMessageText.clear();
     c.SpotInfoID = PadID8(c.SpotInfoID);
-    c.SpotInfo = this;
+    presenter_.Start();
     if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSpotInfo)) slot->ClipInfoRequestedID = c.SpotInfoID;
-    st_.link().SendChannelCommand(c.SpotInfoChannel, std::string("\xC8\x4A", 2) + c.SpotInfoID, 2, false);
+    st_.link().SendChannelCommand(c.SpotInfoChannel, id_block::kClipInformation + c.SpotInfoID, 2, false);
 
     if (extended) {
         txtID.SetText(WithoutTrailingBlanks(c.SpotInfoID32));
@@ -171,40 +168,7 @@ void frmSpotInfo::Form_Load() {
     SetClientSize(6960, button_top + 600);
 }
 
-void frmSpotInfo::Form_Unload() {
-    IdConversations& c = st_.conversations();
-    if (c.SpotInfo == this) c.SpotInfo = nullptr;
-}
-
-void frmSpotInfo::SetText(SpotInfoControl control, std::string_view text) {
-    const std::string t(text);
-    switch (control) {
-        case SpotInfoControl::cmbAG: cmbAG.SetText(t); return;
-        case SpotInfoControl::cmbTYPE: cmbTYPE.SetText(t); return;
-        case SpotInfoControl::txtDESC: txtDESC.SetText(t); return;
-        case SpotInfoControl::lblED: lblED.SetCaption(t); return;
-        case SpotInfoControl::lblRD: lblRD.SetCaption(t); return;
-        case SpotInfoControl::lblSOM: lblSOM.SetCaption(t); return;
-        case SpotInfoControl::lblEOM: lblEOM.SetCaption(t); return;
-        case SpotInfoControl::lblDUR: lblDUR.SetCaption(t); return;
-        case SpotInfoControl::lblAT: {
-            // The relation and protection come as lines ended by CR; the label breaks at each.
-            std::string lines = t;
-            for (char& ch : lines)
-                if (ch == '\r') ch = '\n';
-            lblAT.SetCaption(lines);
-            return;
-        }
-        case SpotInfoControl::txtID: txtID.SetText(t); return;
-        case SpotInfoControl::lblOWNER: lblOWNER.SetCaption(t); return;
-        case SpotInfoControl::txtDepartment: txtDepartment.SetText(t); return;
-        case SpotInfoControl::txtTitle: txtTitle.SetText(t); return;
-        case SpotInfoControl::txtFIELD1: txtFIELD(1).SetText(t); return;
-        case SpotInfoControl::txtFIELD2: txtFIELD(2).SetText(t); return;
-        case SpotInfoControl::txtFIELD3: txtFIELD(3).SetText(t); return;
-        case SpotInfoControl::txtFIELD4: txtFIELD(4).SetText(t); return;
-    }
-}
+void frmSpotInfo::Form_Unload() { presenter_.Stop(); }
 
 void frmSpotInfo::cmdOK_Click() {
     if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
@@ -251,14 +215,12 @@ void frmSpotInfo::cmdOK_Click() {
             txtID.SetText(old_id);
             return;
         }
-        if (unicode) link.SendChannelCommand(ch, kUnicodeBlock, 0, false);
+        if (unicode) link.SendChannelCommand(ch, id_block::kUnicodeMode, 0, false);
         c.SpotInfoRenameID = CutToChars(new_id, 32);
         if (st_.settings().general.PellamMode) {
-            link.SendChannelCommand(ch, std::string("\xC8\x84", 2) + c.SpotInfoID, 8, false);
+            link.SendChannelCommand(ch, id_block::kIdStatus + c.SpotInfoID, 8, false);
         } else {
-            std::string lookup("\xCF\xC4", 2);
-            lookup.push_back(static_cast<char>(c.SpotInfoRenameID.size()));
-            link.SendChannelCommand(ch, lookup + c.SpotInfoRenameID, 2, false);
+            link.SendChannelCommand(ch, LongIdLookupBlock(c.SpotInfoRenameID), 2, false);
         }
         if (mask != 0) c.SpotInfoPendingAttributes = body;
         st_.WriteLog("Rename!  User renamed ID from " + old_id + " to " + new_id);
@@ -266,7 +228,7 @@ void frmSpotInfo::cmdOK_Click() {
     }
     if (mask != 0) link.SendChannelCommand(ch, std::string("\xCF\x44", 2) + body, 2, false);
     if (long_ids) {
-        if (unicode) link.SendChannelCommand(ch, kUnicodeBlock, 0, false);
+        if (unicode) link.SendChannelCommand(ch, id_block::kUnicodeMode, 0, false);
         const std::pair<int, std::pair<const std::string*, std::string>> texts[] = {
             {12, {&c.SpotInfoNewDescription, c.SpotInfoDescription}},
             {13, {&c.SpotInfoNewAgency, c.SpotInfoAgency}},
@@ -282,10 +244,7 @@ void frmSpotInfo::cmdOK_Click() {
             // Only what the operator changed; a text cleared goes as an empty value. A text too
             // long for the one-byte count is left as the server has it.
             if (!changed(text, pair.second) || text.size() + 9 > 0xFF) continue;
-            std::string block("\xCF\xCC", 2);
-            block.push_back(static_cast<char>(text.size() + 9));
-            block += c.SpotInfoID + std::string(1, static_cast<char>(number)) + text;
-            link.SendChannelCommand(ch, block, 0, false);
+            link.SendChannelCommand(ch, TextAttributeBlock(c.SpotInfoID, number, text), 0, false);
         }
     }
     // A channel that shows this clip reads its information again at its next loaded-ID reply.
@@ -307,7 +266,7 @@ void frmSpotInfo::Close() {
 IdInformationEditor::~IdInformationEditor() {
     if (st_) {
         if (SpotBase* sb = st_->FindSubsystem<SpotBase>()) sb->ShowSpotInfo = nullptr;
-        st_->conversations().hooks().unload_spot_info = nullptr;
+        st_->link().roles().Unregister<SpotInfoWindowClosing>(*this);
     }
 }
 
@@ -315,9 +274,7 @@ void IdInformationEditor::Attach(Station& st) {
     st_ = &st;
     st.roles().Register<SpotInfoWindow>(*this);
     if (SpotBase* sb = st.FindSubsystem<SpotBase>()) sb->ShowSpotInfo = [this] { ShowSpotInfo(); };
-    st.conversations().hooks().unload_spot_info = [this] {
-        if (window_) window_->Close();
-    };
+    st.link().roles().Register<SpotInfoWindowClosing>(*this);
 }
 
 void IdInformationEditor::ShowSpotInfo() {

@@ -7,8 +7,9 @@
 //
 // The window keeps no state of its own beyond its controls: the opening contract and the values
 // it hands to the replies are the ID conversations' shared variables (SpotInfoID, SpotInfoID32,
-// SpotInfoChannel, SpotInfoRenameID, SpotInfoPendingAttributes, SpotInfoNew...). The replies write
-// its controls through SpotInfoControls while it is open.
+// SpotInfoChannel, SpotInfoRenameID, SpotInfoPendingAttributes, SpotInfoNew...). The replies fill
+// the ID information (IdConversations::Information()), which its presenter (spot_info_presenter.h)
+// draws on its controls while it is open.
 //
 // IdInformationEditor joins it to the station: the SpotBase view's double click opens it, and the
 // reply follow-up closes it.
@@ -23,12 +24,13 @@
 #include "forms/forms_controls.h"
 #include "server_link/id_conversations.h"
 #include "station/station_subsystem.h"
+#include "vozavivav/spot_info_presenter.h"
 
 namespace qvx {
 
 class Station;
 
-class frmSpotInfo : public platform::Form, public SpotInfoControls {
+class frmSpotInfo : public platform::Form {
 public:
     explicit frmSpotInfo(Station& station);
     ~frmSpotInfo() override;
@@ -64,9 +66,6 @@ public:
     platform::CommandButton cmdOK{*this, "cmdOK"};
     platform::CommandButton cmdCancel{*this, "cmdCancel"};
 
-    // SpotInfoControls: what the replies write.
-    void SetText(SpotInfoControl control, std::string_view text) override;
-
     void cmdOK_Click();
     void cmdCancel_Click();
     // Closes the window (the reply follow-up's unload_spot_info, Cancel, the window's close box).
@@ -78,11 +77,13 @@ private:
     const ServerDomain* Domain() const;
 
     Station& st_;
+    SpotInfoPresenter presenter_;
 };
 
 // The ID information editor's place in the station.
 // Plays the channel panels' soft menu's SpotInfoWindow.
-class IdInformationEditor : public StationSubsystem, public SpotInfoWindow {
+// Plays the ID conversations' SpotInfoWindowClosing: the rename's end closes the window.
+class IdInformationEditor : public StationSubsystem, public SpotInfoWindow, public SpotInfoWindowClosing {
 public:
     IdInformationEditor() = default;
     ~IdInformationEditor() override;
@@ -93,6 +94,9 @@ public:
     void ShowSpotInfo();
     // The soft menu's Info entry: the clip it handed over (SpotInfoID, -ID32, -Channel).
     void ShowSpotInfoOf(int) override { ShowSpotInfo(); }
+    void UnloadSpotInfo() override {
+        if (window_) window_->Close();
+    }
     frmSpotInfo* window() const { return window_.get(); }
 
 private:

@@ -77,7 +77,7 @@ struct MenuStation : ConversationStation,
         menu.PreCue = "00:00:05;00";
     }
 
-    bool MayProceed(PrivilegeLevel level) override { return conv.hooks().check_privilege(level); }
+    bool MayProceed(PrivilegeLevel level) override { return CheckPrivilege(level); }
     bool ChannelLocked(int ch) const override { return locked.count(ch) != 0; }
     void Note(const char* name, int ch) { windows.push_back(std::string(name) + " " + std::to_string(ch)); }
     void ShowAddId(int ch) override { Note("frmAddID", ch); }

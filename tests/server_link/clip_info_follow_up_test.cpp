@@ -214,20 +214,20 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
         EXPECT_CONVERSATION(t.Converse(r.channel, Cmd(0xC8, 0x4A) + id, 2, 1000), want);
 
         const ClipInfoSlot& s = *t.decoders.ClipInfo(kClipInfoSpotInfo);
-        EXPECT_EQ(t.spot.Get(SpotInfoControl::lblAT), "Parent\rSubclips: 0");
+        EXPECT_EQ(t.spot.Get(IdInformationField::Relation), "Parent\rSubclips: 0");
         if (!extended) {
             // 8-byte servers keep no attributes: the window shows the block's fields only.
-            EXPECT_EQ(t.spot.Get(SpotInfoControl::lblOWNER), "<unset>");
+            EXPECT_EQ(t.spot.Get(IdInformationField::Owner), "<unset>");
             EXPECT_TRUE(t.afd.empty());
             EXPECT_TRUE(t.conv.SpotInfoARC.empty());
             continue;
         }
-        const std::pair<SpotInfoControl, std::string> shown[] = {
-            {SpotInfoControl::lblOWNER, "Mara (QVX User)"}, {SpotInfoControl::txtDepartment, "News"},
-            {SpotInfoControl::txtTitle, "Evening bulletin"},
-            {SpotInfoControl::txtDESC, "The whole evening bulletin, with the weather"},
-            {SpotInfoControl::cmbAG, "AGY"}, {SpotInfoControl::txtFIELD1, "u1"}, {SpotInfoControl::txtFIELD2, "u2"},
-            {SpotInfoControl::txtFIELD3, "u3"}, {SpotInfoControl::txtFIELD4, "u4"}};
+        const std::pair<IdInformationField, std::string> shown[] = {
+            {IdInformationField::Owner, "Mara (QVX User)"}, {IdInformationField::Department, "News"},
+            {IdInformationField::Title, "Evening bulletin"},
+            {IdInformationField::Description, "The whole evening bulletin, with the weather"},
+            {IdInformationField::Agency, "AGY"}, {IdInformationField::UserField1, "u1"}, {IdInformationField::UserField2, "u2"},
+            {IdInformationField::UserField3, "u3"}, {IdInformationField::UserField4, "u4"}};
         for (const auto& [control, text] : shown) EXPECT_EQ(t.spot.Get(control), text);
         EXPECT_EQ(s.ClipInfoUserName, "Mara (QVX User)");
         EXPECT_EQ(s.ClipInfoDepartment, "News");
@@ -279,7 +279,7 @@ TEST(ClipInfoReplies, ASubClipInTheIdInformationWindowNamesItsParent) {
         EXPECT_CONVERSATION(UpTo(got, want.back()), want);
 
         EXPECT_EQ(t.conv.ReplyMessageText, "Subclip\rParent:" + r.parent_shown);
-        EXPECT_EQ(t.spot.Get(SpotInfoControl::lblAT), "Subclip\rParent:" + r.parent_shown);
+        EXPECT_EQ(t.spot.Get(IdInformationField::Relation), "Subclip\rParent:" + r.parent_shown);
         // On the extended domain the sub clip's own attributes follow.
         EXPECT_EQ(got.size() > want.size(), long_ids);
         EXPECT_FALSE(t.info.Waiting(r.channel, 2));
@@ -301,12 +301,12 @@ TEST(ClipInfoReplies, AnAttributeRequestTheServerLostIsAskedAgain) {
         t.Sim(channel).IgnoreRequests(Cmd(0xC9, 0xC3) + id + Bytes({14}), 5);
         t.Converse(channel, Cmd(0xC8, 0x4A) + id, 2, 1000);
         EXPECT_TRUE(t.info.Waiting(channel, 64));
-        EXPECT_EQ(t.spot.Get(SpotInfoControl::txtFIELD1), "<unset>");
+        EXPECT_EQ(t.spot.Get(IdInformationField::UserField1), "<unset>");
 
         t.Advance(kAttributeAnswerMs + 500);
         EXPECT_EQ(t.Asked(channel, 64), 2);   // the request and the one repeat
-        EXPECT_EQ(t.spot.Get(SpotInfoControl::txtFIELD1), "u1");
-        EXPECT_EQ(t.spot.Get(SpotInfoControl::txtFIELD4), "u4");
+        EXPECT_EQ(t.spot.Get(IdInformationField::UserField1), "u1");
+        EXPECT_EQ(t.spot.Get(IdInformationField::UserField4), "u4");
         EXPECT_EQ(t.afd.size(), 1u);
         EXPECT_FALSE(t.info.Waiting(channel, 64));
         EXPECT_FALSE(t.info.timeAttribute().Enabled());
@@ -367,10 +367,10 @@ TEST(ClipInfoReplies, AnAnswerThatNeverComesIsReportedAfterThreeTries) {
 }
 
 TEST(ClipInfoReplies, AnAttributeTheServerKeepsNoValueOfIsReadAsEmptyAndTheChainGoesOn) {
-    struct Row { int channel; int missing; SpotInfoControl control; std::string log; std::vector<std::string> afd; };
+    struct Row { int channel; int missing; IdInformationField control; std::string log; std::vector<std::string> afd; };
     const Row rows[] = {
-        {3, 9, SpotInfoControl::txtTitle, "SV: 3 keeps no title for ID Evening News", {"4:3 " + Hex(kAfdValue)}},
-        {4, 19, SpotInfoControl::lblOWNER, "SV: 4 keeps no AFD value for ID Evening News", {"4:3 "}},
+        {3, 9, IdInformationField::Title, "SV: 3 keeps no title for ID Evening News", {"4:3 " + Hex(kAfdValue)}},
+        {4, 19, IdInformationField::Owner, "SV: 4 keeps no AFD value for ID Evening News", {"4:3 "}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("channel " + std::to_string(r.channel));
@@ -384,7 +384,7 @@ TEST(ClipInfoReplies, AnAttributeTheServerKeepsNoValueOfIsReadAsEmptyAndTheChain
         EXPECT_NE(std::find(got.begin(), got.end(), Rx(50 + r.missing, Cmd(0xD0, 0xC3))), got.end()) << Joined(got);
         EXPECT_EQ(got.back(), r.missing == 19 ? Rx(69, Cmd(0xD0, 0xC3)) : Rx(69, Cmd(0xDF, 0xC3) + Bytes({14}) + kAfdValue));
         EXPECT_EQ(t.spot.Get(r.control), r.missing == 19 ? "Mara (QVX User)" : "");
-        EXPECT_EQ(t.spot.Get(SpotInfoControl::txtFIELD4), "u4");
+        EXPECT_EQ(t.spot.Get(IdInformationField::UserField4), "u4");
         EXPECT_EQ(t.afd, r.afd);
         EXPECT_EQ(t.log, (Lines{r.log}));
         EXPECT_TRUE(t.boxes.empty());

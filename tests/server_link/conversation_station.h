@@ -60,11 +60,20 @@ inline std::string Id8(std::string_view id) {
     return s;
 }
 
-struct SpotInfoRecorder : SpotInfoControls {
-    std::map<SpotInfoControl, std::string> texts;
-    void SetText(SpotInfoControl c, std::string_view t) override { texts[c] = std::string(t); }
-    std::string Get(SpotInfoControl c) const {
-        auto it = texts.find(c);
+// What an open ID information window would be shown: each field as the last change naming it left it.
+struct SpotInfoRecorder : IdInformationObserver {
+    const IdInformation* source = nullptr;
+    std::map<IdInformationField, std::string> texts;
+    void Watch(IdInformation& info) {
+        source = &info;
+        info.Subscribe(*this);
+    }
+    void IdInformationChanged(IdInformationField what) override {
+        for (IdInformationField f : kIdInformationFields)
+            if (Names(what, f)) texts[f] = source->State().Text(f);
+    }
+    std::string Get(IdInformationField f) const {
+        auto it = texts.find(f);
         return it == texts.end() ? "<unset>" : it->second;
     }
 };
@@ -72,46 +81,37 @@ struct SpotInfoRecorder : SpotInfoControls {
 inline constexpr const char* kNoPrivilege =
     "You currently do not have the privilege to perform this function.  Contact your administrator.";
 
-struct ConversationStation : DecoderStation, ClipListLoading, SpotBaseGridRefresh {
+// The roles the conversations' neighbours play, as the clip store, the station and the ID windows
+// play them: each records what it was asked.
+struct ConversationStation : DecoderStation,
+                             ClipListLoading,
+                             SpotBaseGridRefresh,
+                             ClipListReplies,
+                             OrvikSettingsMenu,
+                             ClipPrivilegeCheck,
+                             AddIdWindows,
+                             LoadIdWindowClosing,
+                             SubClipWindowClosing {
     IdConversations conv{link, decoders, loop};
     int user_level = 2;                 // Master Operator
-    std::vector<std::string> events;    // hook calls, in order
+    std::vector<std::string> events;    // role calls, in order
     std::vector<std::pair<int, VozavIvavListEntry>> added, removed;
     std::vector<std::pair<int, PendingIdRecord>> stored;
     SpotInfoRecorder spot;
+    // Where the Add ID windows' closing is written, for the tests that watch it (none: not kept).
+    std::vector<std::string>* add_id_unloads = nullptr;
 
     ConversationStation() {
         conv.Attach();
-        IdConversationHooks& h = conv.hooks();
-        // What the clip store's paging is told: the IDs of added and removed lists, and the ends.
-        h.list_id = [this](int d, int tag, const VozavIvavListEntry& e) {
-            if (tag == 2 || tag == 22) added.emplace_back(d, e);
-            if (tag == 3 || tag == 23) removed.emplace_back(d, e);
-        };
-        h.list_empty = [this](int d, int tag) {
-            events.push_back("list empty " + std::to_string(d) + " " + std::to_string(tag));
-        };
-        h.list_end = [this](int d, int tag) {
-            events.push_back("list end " + std::to_string(d) + " " + std::to_string(tag));
-        };
-        h.store_listed_id = [this](int d, const PendingIdRecord& r) { stored.emplace_back(d, r); };
-        h.enable_orvik_settings = [this] { events.push_back("menuSetOrvik"); };
-        h.check_privilege = [this](int level) {
-            if (user_level >= level) return true;
-            MessageBoxRequest box;
-            box.text = kNoPrivilege;
-            box.title = "Warning!";
-            box.icon = BoxIcon::Exclamation;
-            link.services().Show(box);
-            return false;
-        };
-        h.start_add_id_progress = [this] { events.push_back("frmAddID.timeFirm"); };
-        h.start_gang_add_progress = [this] { events.push_back("frmGangAdd.timeFirm"); };
-        h.unload_load_id = [this] { events.push_back("unload frmLoadID"); };
-        h.unload_sub_clip = [this] { events.push_back("unload frmSubClip"); };
         link.roles().Register<ClipListLoading>(*this);
         link.roles().Register<SpotBaseGridRefresh>(*this);
-        conv.SpotInfo = &spot;
+        link.roles().Register<ClipListReplies>(*this);
+        link.roles().Register<OrvikSettingsMenu>(*this);
+        link.roles().Register<ClipPrivilegeCheck>(*this);
+        link.roles().Register<AddIdWindows>(*this);
+        link.roles().Register<LoadIdWindowClosing>(*this);
+        link.roles().Register<SubClipWindowClosing>(*this);
+        spot.Watch(conv.Information());
 
         sim.options().max_id_length = 8;
         sim.options().Catalogue(2).max_id_length = 40;
@@ -148,6 +148,31 @@ struct ConversationStation : DecoderStation, ClipListLoading, SpotBaseGridRefres
     }
     void StopListPaging(int) override {}
     void RefreshDomainGrid(int d) override { events.push_back("refresh " + std::to_string(d)); }
+    // What the clip store's paging is told: the IDs of added and removed lists, and the ends.
+    void ListId(int d, int tag, const VozavIvavListEntry& e) override {
+        if (tag == 2 || tag == 22) added.emplace_back(d, e);
+        if (tag == 3 || tag == 23) removed.emplace_back(d, e);
+    }
+    void ListEmpty(int d, int tag) override { events.push_back("list empty " + std::to_string(d) + " " + std::to_string(tag)); }
+    void ListEnd(int d, int tag) override { events.push_back("list end " + std::to_string(d) + " " + std::to_string(tag)); }
+    void StoreListedId(int d, const PendingIdRecord& r) override { stored.emplace_back(d, r); }
+    void EnableOrvikSettings() override { events.push_back("menuSetOrvik"); }
+    bool CheckPrivilege(int level) override {
+        if (user_level >= level) return true;
+        MessageBoxRequest box;
+        box.text = kNoPrivilege;
+        box.title = "Warning!";
+        box.icon = BoxIcon::Exclamation;
+        link.services().Show(box);
+        return false;
+    }
+    void StartAddIdProgress() override { events.push_back("frmAddID.timeFirm"); }
+    void StartGangAddProgress() override { events.push_back("frmGangAdd.timeFirm"); }
+    void UnloadAddId() override {
+        if (add_id_unloads) add_id_unloads->push_back("unload frmAddID");
+    }
+    void UnloadLoadId() override { events.push_back("unload frmLoadID"); }
+    void UnloadSubClip() override { events.push_back("unload frmSubClip"); }
 
     // Serves the channel from the simulator as a codec of the domain's server.
     void ServeOn(int channel, int codec, int domain) {

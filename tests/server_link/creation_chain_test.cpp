@@ -21,7 +21,7 @@ struct ChainStation : ConversationStation {
     ReplyFollowUp& follow = conv.FollowUp();
     ChainStation() {
         follow.Attach();
-        follow.hooks().unload_add_id = [this] { events.push_back("unload frmAddID"); };
+        add_id_unloads = &events;
         // The server takes 300 ms over each creation, answering its status polls with 0 until then.
         sim.options().operation_references = true;
         sim.options().operation_ms = 300;

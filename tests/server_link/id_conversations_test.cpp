@@ -213,10 +213,12 @@ TEST(DomainList, BulkDownloadWhenTheServerVersionSupportsIt) {
     t.config.domains[1].bulk_download = true;
     // The clip store takes the version text and the channel: it chooses the bulk file (and
     // sends its command) or the full list. Nothing more goes out from the decoder.
-    std::vector<std::pair<int, std::string>> asked;
-    t.conv.hooks().server_information = [&](int d, int ch, std::string_view v) {
-        asked.emplace_back(d * 100 + ch, std::string(v));
-    };
+    struct Store : BulkClipFileOffer {
+        std::vector<std::pair<int, std::string>> asked;
+        void ServerInformation(int d, int ch, std::string_view v) override { asked.emplace_back(d * 100 + ch, std::string(v)); }
+    } store;
+    std::vector<std::pair<int, std::string>>& asked = store.asked;
+    t.link.roles().Register<BulkClipFileOffer>(store);
     t.StartAndSettle();
     const Lines want = {Tx(2, Bytes({0xC4, 0xB1, 0, 0, 0, 2})), Rx(2, Bytes({0xDF, 0xB1, 10}) + "SIM 3.00.0")};
     EXPECT_CONVERSATION(From(t.Exchanges(1), want[0]), want);
@@ -677,8 +679,8 @@ TEST(IdInformation, ParentOfSubClipsShowsItsCountAndProtection) {
                         (Lines{Tx(2, Cmd(0xC8, 0x4A) + Id8("PROMO")), Rx(2, Cmd(0xDF, 0x5F) + InfoBlock(Id8("PROMO"), 3).replace(73, 6, "AGENCY").replace(89, 4, "SPOT")),
                                Tx(2, Cmd(0xC8, 0x84) + Id8("PROMO")), Rx(2, Bytes({0xD2, 0x84, 0, 1}))}));
     EXPECT_EQ(t.conv.ReplyMessageText, "Parent\rSubclips: 3\rDELETE PROTECTED");
-    EXPECT_EQ(t.spot.Get(SpotInfoControl::lblAT), "Parent\rSubclips: 3\rDELETE PROTECTED");
-    EXPECT_EQ(t.spot.Get(SpotInfoControl::cmbTYPE).substr(0, 4), "SPOT");
+    EXPECT_EQ(t.spot.Get(IdInformationField::Relation), "Parent\rSubclips: 3\rDELETE PROTECTED");
+    EXPECT_EQ(t.spot.Get(IdInformationField::Type).substr(0, 4), "SPOT");
     EXPECT_EQ(t.conv.SpotInfoAgency.substr(0, 6), "AGENCY");
 }
 
@@ -692,8 +694,8 @@ TEST(IdInformation, ExtendedDomainAsksForTheOwnerAttribute) {
                                Tx(2, Cmd(0xC8, 0x84) + Id8("EN000001")), Rx(2, Bytes({0xD2, 0x84, 0, 0})),
                                Tx(57, Cmd(0xC9, 0xC3) + Id8("EN000001") + Bytes({7})),
                                Rx(57, Bytes({0xDF, 0xC3, 30}) + Utf16("Mara (QVX User)"))}));
-    EXPECT_EQ(t.spot.Get(SpotInfoControl::lblAT), "Parent\rSubclips: 0");
-    EXPECT_EQ(t.spot.Get(SpotInfoControl::cmbAG), "<unset>");   // extended: agency is an attribute
+    EXPECT_EQ(t.spot.Get(IdInformationField::Relation), "Parent\rSubclips: 0");
+    EXPECT_EQ(t.spot.Get(IdInformationField::Agency), "<unset>");   // extended: agency is an attribute
 }
 
 TEST(Rename, EightByteRenameIsSentUnlessTheIdRecords) {
@@ -729,7 +731,7 @@ TEST(Rename, TakenLongNameIsRefusedAndTheWindowShowsTheCurrentName) {
     ASSERT_EQ(t.boxes.size(), 1u);
     EXPECT_EQ(t.boxes[0].text, "Evening News ID already exists and cannot be replaced!  Please try a different name.");
     EXPECT_EQ(t.boxes[0].icon, BoxIcon::Critical);
-    EXPECT_EQ(t.spot.Get(SpotInfoControl::txtID), "Morning News");
+    EXPECT_EQ(t.spot.Get(IdInformationField::Id), "Morning News");
 }
 
 // --- The loaded clip of a channel -----------------------------------------------------------------

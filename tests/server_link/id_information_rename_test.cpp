@@ -20,11 +20,12 @@ std::vector<std::string> Sent(const Lines& lines, std::string_view head) {
     return out;
 }
 
-struct RenameStation : ConversationStation {
+struct RenameStation : ConversationStation, SpotInfoWindowClosing {
     ReplyFollowUp& follow = conv.FollowUp();
+    void UnloadSpotInfo() override { events.push_back("unload frmSpotInfo"); }
     RenameStation() {
         follow.Attach();
-        conv.hooks().unload_spot_info = [this] { events.push_back("unload frmSpotInfo"); };
+        link.roles().Register<SpotInfoWindowClosing>(*this);
         sim.options().operation_references = true;
         sim.options().operation_ms = 150;
     }
@@ -115,7 +116,7 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
                 EXPECT_EQ(t.boxes[0].text, c.SpotInfoRenameID +
                                                " ID already exists and cannot be replaced!  Please try a different name.");
                 EXPECT_EQ(t.boxes[0].icon, BoxIcon::Critical);
-                EXPECT_EQ(t.spot.Get(SpotInfoControl::txtID), row.long_ids ? "Evening News" : "");
+                EXPECT_EQ(t.spot.Get(IdInformationField::Id), row.long_ids ? "Evening News" : "");
             } else {
                 EXPECT_EQ(t.boxes[0].text, "rename of ID EN000001 to Evening News HD: Operation aborted. Disk Error.");
             }

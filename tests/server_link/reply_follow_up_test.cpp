@@ -22,21 +22,27 @@ std::string OutPoint(int h, int m, int s, int f) {
     return Bytes({0x44, 0x15, bcd(f), bcd(s), bcd(m), bcd(h)});
 }
 
-struct FollowUpStation : ConversationStation {
+// The panels' crash notices, and the channel views as they hear of the reverse-play lamp and
+// the record aspect, write what they are told into `changes`.
+struct FollowUpStation : ConversationStation, CrashRecordNotices, ChannelObserver {
     ReplyFollowUp& follow = conv.FollowUp();
     std::vector<std::string> changes;
 
     FollowUpStation() {
         follow.Attach();
-        ReplyFollowUpHooks& h = follow.hooks();
-        h.unload_add_id = [this] { changes.push_back("unload frmAddID"); };
-        h.hide_crash_notice = [this](int ch) { changes.push_back("hide crash " + std::to_string(ch)); };
-        h.reverse_play_changed = [this](int ch, bool lit) {
-            changes.push_back("reverse " + std::to_string(ch) + (lit ? " on" : " off"));
-        };
-        h.record_aspect_changed = [this](int ch, bool wide) {
-            changes.push_back("aspect " + std::to_string(ch) + (wide ? " 16:9" : " 4:3"));
-        };
+        add_id_unloads = &changes;
+        link.roles().Register<CrashRecordNotices>(*this);
+        decoders.Events().Subscribe(ChannelEvents::kEveryChannel, *this);
+    }
+    ~FollowUpStation() { decoders.Events().UnsubscribeAll(*this); }
+    void HideCrashNotice(int ch) override { changes.push_back("hide crash " + std::to_string(ch)); }
+    void ChannelChanged(int ch, ChannelChange what) override {
+        const ChannelReadings* readings = decoders.Readings(ch);
+        if (!readings) return;
+        if (Names(what, ChannelChange::ReversePlay))
+            changes.push_back("reverse " + std::to_string(ch) + (readings->ReversePlayLit ? " on" : " off"));
+        if (Names(what, ChannelChange::RecordAspect))
+            changes.push_back("aspect " + std::to_string(ch) + (readings->RecordWide ? " 16:9" : " 4:3"));
     }
 
     // How many sent lines equal the line.
@@ -403,12 +409,20 @@ TEST(FollowUpReplies, AHandlerInFrontOfTheSecondDispatcherKeepsItsPlace) {
         if (front_first) put_in_front();
         conv.FollowUp().Attach();
         if (!front_first) put_in_front();
-        conv.FollowUp().hooks().handlers[static_cast<size_t>(FollowUpRoute::Attribute)] =
-            [&seen](const ServerReplyContext&) { seen.push_back("attribute"); };
+        // The follow-up's own attribute decoder would tell the channel's views of a long ID.
+        struct Views : ChannelObserver {
+            std::vector<std::string>& seen;
+            explicit Views(std::vector<std::string>& s) : seen(s) {}
+            void ChannelChanged(int, ChannelChange what) override {
+                if (Names(what, ChannelChange::LoadedLongId)) seen.push_back("attribute");
+            }
+        } views{seen};
+        t.decoders.Events().Subscribe(ChannelEvents::kEveryChannel, views);
         t.link.dispatcher().Run(ReplyRoute::MoreServerReplies, DecoderStation::Reply(1, Bytes({0xD1, 0xC2, 1})));
         t.link.dispatcher().Run(ReplyRoute::MoreServerReplies, DecoderStation::Reply(1, Bytes({0xDF, 0xC3, 0})));
         EXPECT_EQ(seen, (Lines{"front D1 C2", "front DF C3"}));
         EXPECT_EQ(t.link.Channel(1)->ChannelFormatClass, 1);
+        t.decoders.Events().UnsubscribeAll(views);
     }
 }
 

@@ -98,7 +98,7 @@ TEST(PlanGangStart, AClockThatSaysNoTimeOfDayStartsNobody) {
 
 // --- Against the simulator ----------------------------------------------------------------------
 
-struct ReportStation : ConversationStation, EditorLevelsView, DigitizingPrerollStep {
+struct ReportStation : ConversationStation, EditorLevelsView, DigitizingPrerollStep, ListLoadProgress {
     ReplyFollowUp& follow = conv.FollowUp();
     ServerReports& reports = follow.Reports();
     std::vector<std::string> changes;
@@ -107,11 +107,12 @@ struct ReportStation : ConversationStation, EditorLevelsView, DigitizingPrerollS
         follow.Attach();
         link.roles().Register<EditorLevelsView>(*this);
         link.roles().Register<DigitizingPrerollStep>(*this);
-        conv.hooks().show_list_progress = [this](int d, int max, int value) {
-            changes.push_back("bar " + std::to_string(d) + " " + std::to_string(max) + " " + std::to_string(value));
-        };
-        conv.hooks().restart_splash_close = [this] { changes.push_back("timeUNLOAD"); };
+        link.roles().Register<ListLoadProgress>(*this);
     }
+    void ShowListProgress(int d, int max, int value) override {
+        changes.push_back("bar " + std::to_string(d) + " " + std::to_string(max) + " " + std::to_string(value));
+    }
+    void RestartSplashClose() override { changes.push_back("timeUNLOAD"); }
     void EditorLevelsChanged(int slot) override { changes.push_back("sliders " + std::to_string(slot)); }
     void RunDigitizingStep(int view) override { changes.push_back("timeDIG " + std::to_string(view)); }
 

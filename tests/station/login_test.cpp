@@ -263,9 +263,10 @@ TEST(Login, AUserWithALevelOutside1To3HasNoRightsAnywhere) {
     // Replacing or deleting an ID asks for level 2 through the station's check, as the SpotBase
     // view's delete key and the replace question do: refused.
     t.services.QueueAnswer(MsgAnswer::OK);
-    EXPECT_FALSE(t.st->conversations().hooks().check_privilege(2));
+    ASSERT_NE(t.st->link().roles().Find<qvx::ClipPrivilegeCheck>(), nullptr);
+    EXPECT_FALSE(t.st->link().roles().Find<qvx::ClipPrivilegeCheck>()->CheckPrivilege(2));
     t.services.QueueAnswer(MsgAnswer::OK);
-    EXPECT_FALSE(t.st->conversations().hooks().check_privilege(1));
+    EXPECT_FALSE(t.st->link().roles().Find<qvx::ClipPrivilegeCheck>()->CheckPrivilege(1));
 
     // The replace question answered Yes: the check refuses, nothing goes to the server and the
     // creation is reported as refused.

@@ -163,9 +163,9 @@ TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
     EXPECT_EQ(CleanIDText(slot.ClipInfoDescription), a.description);
     EXPECT_EQ(CleanIDText(slot.ClipInfoAgency), a.agency);
     EXPECT_EQ(CleanIDText(slot.ClipInfoType), a.type);
-    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::txtDESC)), a.description);
-    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::cmbAG)), a.agency);
-    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::cmbTYPE)), a.type);
+    EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Description)), a.description);
+    EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Agency)), a.agency);
+    EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Type)), a.type);
     EXPECT_EQ(CleanIDText(t.conv.SpotInfoDescription), a.description);
     EXPECT_EQ(CleanIDText(t.conv.SpotInfoAgency), a.agency);
     EXPECT_EQ(CleanIDText(t.conv.SpotInfoType), a.type);
@@ -269,7 +269,7 @@ TEST(ClipTexts, LatinLettersRoundTripOnAUnicodeDomain) {
     t.link.SendChannelCommand(3, Bytes({0xC8, 0x4A}) + Id8("X1"), 2, false);
     t.Advance(300);
     EXPECT_EQ(CleanIDText(t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoType), a.type);
-    EXPECT_EQ(CleanIDText(t.spot.Get(SpotInfoControl::cmbTYPE)), a.type);
+    EXPECT_EQ(CleanIDText(t.spot.Get(IdInformationField::Type)), a.type);
     EXPECT_EQ(CleanIDText(t.conv.SpotInfoType), a.type);
     // ... and the clip store all three, with the next added-ID list.
     t.Catalogue(2).added.push_back(Id8("X1"));

@@ -25,17 +25,38 @@ TEST(SpotInfoWindow, ShowsTheClipAndWritesBackWhatTheOperatorChanged) {
     EXPECT_EQ(w.cmbTYPE.Text().substr(0, 4), "NEWS");
     EXPECT_EQ(w.lblDUR.Caption(), "00:00:30;00");
     EXPECT_FALSE(w.txtTitle.Visible());   // the compact layout: no text attributes
-    EXPECT_EQ(f.conv().SpotInfo, &w);
+    EXPECT_TRUE(f.conv().Information().Watched());   // the window's presenter draws the replies
 
     w.txtDESC.UserSetText("Late evening news");
     w.cmbTYPE.SetText("PRG");
     w.cmdOK.Click();
     EXPECT_FALSE(w.Loaded());
-    EXPECT_EQ(f.conv().SpotInfo, nullptr);
+    EXPECT_FALSE(f.conv().Information().Watched());
     f.t.Advance(500);
     const SimClip& clip = f.sim->options().Catalogue(1).clips[Id8("NEWS01")];
     EXPECT_EQ(clip.description.substr(0, 17), "Late evening news");
     EXPECT_EQ(clip.type.substr(0, 3), "PRG");
+}
+
+// A step of the conversation draws only the fields it filled: what the operator is typing in the
+// others stays, and a closed window is drawn on no more.
+TEST(SpotInfoWindow, AChangeDrawsOnlyTheFieldsItNames) {
+    SpotInfoFixture f;
+    frmSpotInfo& w = f.Open(1, "NEWS01", "NEWS01");
+    ASSERT_TRUE(w.Loaded());
+    w.txtDESC.UserSetText("Typed by the operator");
+    IdInformation& info = f.conv().Information();
+    info.Set(IdInformationField::Description, "From the server");
+    info.Show(IdInformationField::Relation, "Parent\rSubclips: 2");
+    EXPECT_EQ(w.txtDESC.Text(), "Typed by the operator");
+    EXPECT_EQ(w.lblAT.Caption(), "Parent\nSubclips: 2");   // a CR breaks the label's line
+    info.Raise(IdInformationField::Description | IdInformationField::Duration);
+    EXPECT_EQ(w.txtDESC.Text(), "From the server");
+    EXPECT_EQ(w.lblDUR.Caption(), info.State().Duration);
+    w.cmdCancel.Click();
+    ASSERT_FALSE(w.Loaded());
+    info.Show(IdInformationField::Type, "OTHER");
+    EXPECT_NE(w.cmbTYPE.Text(), "OTHER");
 }
 
 TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBack) {

@@ -1,6 +1,8 @@
-// A domain's clip list: the list pages (one ID per request and answer), the ID sizes of the
-// domain's server and the server version that chooses between the bulk clip file and paging.
+#include "server_link/list_load_conversation.h"
+
 #include "core/number_reading.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_acceptance.h"
 
@@ -8,12 +10,27 @@ namespace qvx {
 
 namespace {
 
-const std::string kClipInformation("\xC8\x4A", 2);
-const std::string kNextId("\xC0\x4D", 2);
+using id_block::kClipInformation;
+const std::string& kNextId = id_block::kNextListId;
 
 }  // namespace
 
-void IdConversations::DecodeListReply(const ServerReplyContext& r) {
+void ListLoadConversation::Decode(int code, const ServerReplyContext& r) {
+    switch (code) {
+        case reply_code::kIdSizes: DecodeIdSizesReply(r); return;
+        case reply_code::kServerInformation: DecodeServerInformationReply(r); return;
+        case reply_code::kClipInformation: RecordInformation(r); return;
+        case reply_code::kIdNotFound: RecordNotFound(r); return;
+        case reply_code::kIdStatus: RecordStatus(r); return;
+        default: DecodeListReply(r); return;
+    }
+}
+
+ListProgressBar* ListLoadConversation::ListProgress(int domain) {
+    return domain >= 1 && domain <= 8 ? &progress_[domain] : nullptr;
+}
+
+void ListLoadConversation::DecodeListReply(const ServerReplyContext& r) {
     ServerDomain* d = link_.Domain(r.domain);
     ChannelConversation* c = Channel(r.channel);
     if (!d || !c) return;
@@ -35,19 +52,19 @@ void IdConversations::DecodeListReply(const ServerReplyContext& r) {
             ListEndReply(r);
             return;
         default:   // D0 4C: an empty list records its tag; the paging decides what it ends
-            if (hooks_.list_empty) hooks_.list_empty(r.domain, r.tag);
+            if (ClipListReplies* paging = link_.roles().Find<ClipListReplies>()) paging->ListEmpty(r.domain, r.tag);
             return;
     }
 }
 
-void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
-    ChannelConversation& c = channels_[r.channel];
+void ListLoadConversation::ListIdReply(const ServerReplyContext& r, int code) {
+    ChannelConversation& c = *Channel(r.channel);
     const ServerDomain& d = *link_.Domain(r.domain);
     PendingIdRecord& pending = c.PendingIdRecords;
     VozavIvavListEntry entry;
     entry.InUse = true;
     const auto tell_paging = [&] {
-        if (hooks_.list_id) hooks_.list_id(r.domain, r.tag, entry);
+        if (ClipListReplies* paging = link_.roles().Find<ClipListReplies>()) paging->ListId(r.domain, r.tag, entry);
     };
     if (code == reply_code::kListFirstId || code == reply_code::kListNextId) {
         entry.ID = std::string(r.payload.substr(2));
@@ -97,8 +114,8 @@ void IdConversations::ListIdReply(const ServerReplyContext& r, int code) {
     }
 }
 
-void IdConversations::CountListedId(const ServerReplyContext& r, ServerDomain& d) {
-    ChannelConversation& c = channels_[r.channel];
+void ListLoadConversation::CountListedId(const ServerReplyContext& r, ServerDomain& d) {
+    ChannelConversation& c = *Channel(r.channel);
     if (ReplyCode(r.payload) == reply_code::kListNextLongId && d.VozavIvavLogging)
         link_.services().Log("ID From KRT " + std::string(r.payload.size() > 3 ? r.payload.substr(3) : "") +
                              " " + c.PendingIdRecords.ID);
@@ -107,11 +124,13 @@ void IdConversations::CountListedId(const ServerReplyContext& r, ServerDomain& d
     const int count = static_cast<int>(std::min<long>(c.ListedIdCount, 0x7FFFFFFF));
     if (count > bar.Maximum) bar.Maximum = count;
     bar.Value = count;
-    if (hooks_.show_list_progress) hooks_.show_list_progress(r.domain, bar.Maximum, bar.Value);
-    if (hooks_.restart_splash_close) hooks_.restart_splash_close();
+    if (ListLoadProgress* splash = link_.roles().Find<ListLoadProgress>()) {
+        splash->ShowListProgress(r.domain, bar.Maximum, bar.Value);
+        splash->RestartSplashClose();
+    }
 }
 
-void IdConversations::ListEndReply(const ServerReplyContext& r) {
+void ListLoadConversation::ListEndReply(const ServerReplyContext& r) {
     ServerDomain& d = *link_.Domain(r.domain);
     switch (r.tag) {
         case request_tag::kFullList:
@@ -119,28 +138,29 @@ void IdConversations::ListEndReply(const ServerReplyContext& r) {
         case request_tag::kLongFullList: {
             // The clip store first closes the load (rows the list no longer holds go), so the
             // refreshed grid shows the domain as the server has it.
-            if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
+            if (ClipListReplies* paging = link_.roles().Find<ClipListReplies>()) paging->ListEnd(r.domain, r.tag);
             if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(r.domain);
             ListProgressBar& bar = progress_[r.domain];
             if (d.VozavIvavLogging)
                 link_.services().Log("Loaded ID's on domain " + SignedNumberText(r.domain) + " = " +
                                      SignedNumberText(bar.Value));
             bar.Value = bar.Maximum;
-            if (hooks_.show_list_progress) hooks_.show_list_progress(r.domain, bar.Maximum, bar.Value);
+            if (ListLoadProgress* splash = link_.roles().Find<ListLoadProgress>())
+                splash->ShowListProgress(r.domain, bar.Maximum, bar.Value);
             d.ListInProgress = false;
             return;
         }
         case request_tag::kAddedList:
         case 12:
         case request_tag::kLongAddedList:
-            if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
+            if (ClipListReplies* paging = link_.roles().Find<ClipListReplies>()) paging->ListEnd(r.domain, r.tag);
             if (SpotBaseGridRefresh* grid = link_.roles().Find<SpotBaseGridRefresh>()) grid->RefreshDomainGrid(r.domain);
             return;
         case request_tag::kRemovedList:
         case 13:
         case request_tag::kLongRemovedList:
             // The paging works the removed IDs off and refreshes the grid at once.
-            if (hooks_.list_end) hooks_.list_end(r.domain, r.tag);
+            if (ClipListReplies* paging = link_.roles().Find<ClipListReplies>()) paging->ListEnd(r.domain, r.tag);
             return;
         default: return;
     }
@@ -148,10 +168,10 @@ void IdConversations::ListEndReply(const ServerReplyContext& r) {
 
 // --- ID sizes -----------------------------------------------------------------------------------
 
-void IdConversations::DecodeIdSizesReply(const ServerReplyContext& r) {
+void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
     ServerDomain* d = link_.Domain(r.domain);
     if (!d || r.payload.size() < 3) return;
-    d->MaxIDLength = Settings.eight_byte_mode_only ? 8 : static_cast<uint8_t>(r.payload[2]);
+    d->MaxIDLength = conv_.Settings.eight_byte_mode_only ? 8 : static_cast<uint8_t>(r.payload[2]);
     d->MaxDescriptionLength = 25;
     d->MaxAgencyLength = 15;
     if (d->MaxIDLength >= 9) d->LongIDs = true;
@@ -163,36 +183,91 @@ void IdConversations::DecodeIdSizesReply(const ServerReplyContext& r) {
         if (d->Unicode)
             for (int ch = 0; ch <= kMaxChannel; ++ch)
                 if (link_.ChannelConfig(ch)->domain == r.domain)
-                    Send(ch, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0);
+                    Send(ch, id_block::kUnicodeMode, 0);
         d->ExtendedIDs = true;
         d->MaxIDLength = 32;
-        if (hooks_.enable_orvik_settings) hooks_.enable_orvik_settings();
+        if (OrvikSettingsMenu* menu = link_.roles().Find<OrvikSettingsMenu>()) menu->EnableOrvikSettings();
         d->MaxDescriptionLength = 120;
         d->MaxAgencyLength = 15;
     }
-    SendVozavIvavListCommand(r.domain, r.channel, 2);
+    conv_.SendVozavIvavListCommand(r.domain, r.channel, 2);
     d->ListElectionCount = 200;
 }
 
 // --- Server version -----------------------------------------------------------------------------
 
-void IdConversations::DecodeServerInformationReply(const ServerReplyContext& r) {
+void ListLoadConversation::DecodeServerInformationReply(const ServerReplyContext& r) {
     if (r.tag != request_tag::kIdInformation) return;
     ServerDomain* d = link_.Domain(r.domain);
     if (!d) return;
     if (!d->BulkDownload) {
-        SendVozavIvavListCommand(r.domain, r.channel, 3);
+        conv_.SendVozavIvavListCommand(r.domain, r.channel, 3);
         return;
     }
     const std::string_view version = r.payload.size() > 3 ? r.payload.substr(3, 10) : std::string_view();
     // The clip store checks the version, asks for the file on this channel and watches for it;
     // it falls back to the full list when the file cannot come.
-    if (hooks_.server_information) {
-        hooks_.server_information(r.domain, r.channel, version);
+    if (BulkClipFileOffer* store = link_.roles().Find<BulkClipFileOffer>()) {
+        store->ServerInformation(r.domain, r.channel, version);
         return;
     }
     d->BulkDownloadSupported = false;
-    SendVozavIvavListCommand(r.domain, r.channel, 3);
+    conv_.SendVozavIvavListCommand(r.domain, r.channel, 3);
+}
+
+// --- The listed clip's record -------------------------------------------------------------------
+
+// DF 5F under tag 1: the clip's information block; on long-ID domains the parent's long ID is asked
+// first for a sub clip, then the status word.
+void ListLoadConversation::RecordInformation(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    const ServerDomain* dp = link_.Domain(r.domain);
+    if (!c || !dp || r.payload.size() < 2) return;
+    const std::string_view block = r.payload.substr(2);
+    const ServerDomain& d = *dp;
+    PendingIdRecord& p = c->PendingIdRecords;
+    const VideoStandard vs = link_.StationConfig().video_standard_pal ? VideoStandard::Pal : VideoStandard::Ntsc;
+    const ClipInfoBlock info = DecodeClipInfoBlock(block, vs);
+    p.InfoBlock = std::string(block);
+    p.FamilyID = info.FamilyID;
+    p.OwnParent = p.ID == p.FamilyID;
+    if (!d.LongIDs) {
+        Send(r.channel, id_block::kIdStatus + p.ID, request_tag::kListLoad);
+        return;
+    }
+    if (!p.OwnParent) {
+        // A sub clip: the parent's long ID is asked for first.
+        Send(r.channel, id_block::kLongIdOf + p.FamilyID, request_tag::kListLoad);
+        if (d.VozavIvavLogging) link_.services().Log("Request Extended ID From Family " + p.FamilyID);
+        return;
+    }
+    p.ExtFamilyID = p.ExtID;
+    Send(r.channel, id_block::kIdStatus + p.ID, request_tag::kListLoad);
+    if (d.VozavIvavLogging) link_.services().Log("Request Special Attributes " + p.ID);
+}
+
+// D0 00 under tag 1: the list goes on with its next ID.
+void ListLoadConversation::RecordNotFound(const ServerReplyContext& r) {
+    ServerDomain* d = link_.Domain(r.domain);
+    if (!Channel(r.channel) || !d) return;
+    Send(r.channel, kNextId, d->ListReplyTag);
+}
+
+// D2 84 under tag 1: the status word; the record is stored (after its attributes on extended
+// domains) and the list goes on.
+void ListLoadConversation::RecordStatus(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
+    const ServerDomain& d = *link_.Domain(r.domain);
+    PendingIdRecord& p = Channel(r.channel)->PendingIdRecords;
+    if (r.payload.size() >= 4)
+        p.IDTypeFlags = static_cast<uint8_t>(r.payload[2]) * 256.0 + static_cast<uint8_t>(r.payload[3]);
+    if (!d.ExtendedIDs) {
+        if (ClipListReplies* paging = link_.roles().Find<ClipListReplies>()) paging->StoreListedId(r.domain, p);
+        Send(r.channel, kNextId, d.ListReplyTag);
+        return;
+    }
+    // Extended domains: the clip's attributes are read first; the record is stored at their end.
+    Send(r.channel, id_block::kAttribute + p.ID + std::string(1, '\0'), 30);
 }
 
 }  // namespace qvx

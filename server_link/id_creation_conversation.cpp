@@ -1,0 +1,387 @@
+#include "server_link/id_creation_conversation.h"
+
+#include <algorithm>
+
+#include "core/number_reading.h"
+#include "core/text_utils.h"
+#include "server_link/clip_attributes.h"
+#include "server_link/id_blocks.h"
+#include "server_link/id_utilities.h"
+#include "server_link/link_texts.h"
+#include "server_link/reply_acceptance.h"
+#include "server_link/reply_follow_up.h"
+
+namespace qvx {
+
+namespace {
+
+using id_block::kClipInformation;
+using id_block::kDeleteId;
+using id_block::kIdStatus;
+using id_block::kLoadId;
+using id_block::kPrepareLoad;
+using id_block::kStatusRequest;
+
+constexpr int kTextReplaceId = 225;
+constexpr int kTextParentContains = 229;
+constexpr int kTextCannotReplace = 230;
+constexpr int kTextNotInVozavIvav = 235;
+constexpr int kTextIsProtected = 283;
+constexpr int kTextDeleteHasChildren = 528;
+constexpr int kTextDeleteRefusedProtected = 529;
+
+}  // namespace
+
+void IdCreationConversation::Decode(int code, const ServerReplyContext& r) {
+    switch (code) {
+        case reply_code::kClipInformation: DecodeClipInformationReply(r); return;
+        case reply_code::kIdNotFound: DecodeIdNotFoundReply(r); return;
+        case reply_code::kIdStatus: DecodeIdStatusReply(r); return;
+        case reply_code::kIdExistence: DecodeIdExistenceReply(r); return;
+        case reply_code::kLongIdLookup: DecodeLongIdLookupReply(r); return;
+        default: return;
+    }
+}
+
+void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    const ServerDomain* d = link_.Domain(r.domain);
+    if (!c || !d || r.payload.size() < 2) return;
+    const std::string_view block = r.payload.substr(2);
+    switch (r.tag) {
+        case request_tag::kOrdinary: {
+            decoders_.DecodeClipInfo(r.domain, r.channel, block);
+            Send(r.channel, kIdStatus + decoders_.ClipInfo(r.channel)->ClipInfoRequestedID, request_tag::kOrdinary);
+            return;
+        }
+        case request_tag::kManualRecord: ClipInfoReplace(r, block, false); return;
+        case request_tag::kLoadId:
+            if (decoders_.CheckClipFormat(r.channel, block, false)) {
+                Send(r.channel, id_block::kPrepareLoad, request_tag::kLoadId);
+                Send(r.channel, id_block::kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
+            }
+            if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId();
+            conv_.TellLoadAnswered(r.channel);
+            return;
+        case request_tag::kSubClip: ClipInfoReplace(r, block, true); return;
+        case request_tag::kDeleteId: {
+            decoders_.DecodeClipInfo(r.domain, kClipInfoDeletion, block);
+            const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoDeletion);
+            if (!ClipInfoBlockComplete(block)) {
+                ShowBox(kDeleteInfoIncomplete);
+                return;
+            }
+            if (s.ClipInfoFlags > 0) {
+                ShowBox(Text(kTextDeleteHasChildren));
+                return;
+            }
+            Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kDeleteId);
+            return;
+        }
+        case request_tag::kCrashRecord: ClipInfoTag9(r); return;
+        default: return;   // 4 and 8: nobody asks with these
+    }
+}
+
+// The ID to be created (tag 3) or the sub clip's ID (tag 6) exists already: the operator decides
+// whether it is replaced; a parent of sub clips never is.
+void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::string_view block, bool sub_clip) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ChannelConversation& c = (*Channel(r.channel));
+    const int slot = sub_clip ? kClipInfoSubClip : kClipInfoCreation;
+    if (!sub_clip) decoders_.ClipInfo(slot)->ClipInfoRequestedID = c.AddIDNewID;
+    decoders_.DecodeClipInfo(r.domain, slot, block);
+    const ClipInfoSlot& s = *decoders_.ClipInfo(slot);
+    const std::string name = d.LongIDs ? (sub_clip ? conv_.SubClipID32 : c.AddIDNewID32)
+                                       : CleanIDText(sub_clip ? conv_.SubClipID : c.AddIDNewID);
+    const auto refuse = [&] {
+        if (sub_clip) {
+            conv_.SubclipReplyReceived = true;
+        } else {
+            c.ChannelIdReplyReceived = true;
+            c.ChannelIdAccepted = false;
+        }
+    };
+    if (!ClipInfoBlockComplete(block)) {
+        ShowBox(name + kReplaceInfoIncomplete);
+        refuse();
+        return;
+    }
+    if (s.ClipInfoFlags > 0) {
+        ShowBox(name + " " + Text(kTextParentContains) + SignedNumberText(s.ClipInfoFlags) + " " +
+                Text(kTextCannotReplace));
+        refuse();
+        return;
+    }
+    if (AskYesNo(name + " " + Text(kTextReplaceId)) != BoxAnswer::Yes || !Privileged(2)) {
+        refuse();
+        return;
+    }
+    if (sub_clip)
+        Send(conv_.SubClipChannel, kIdStatus + s.ClipInfoRequestedID, request_tag::kSubClip);
+    else
+        Send(r.channel, kIdStatus + c.AddIDNewID, request_tag::kManualRecord);
+}
+
+void IdCreationConversation::ClipInfoTag9(const ServerReplyContext& r) {
+    NextCrashRecordName(r.channel, true);
+    Send(r.channel, kClipInformation + (*Channel(r.channel)).ChannelNextRecordID, request_tag::kCrashRecord);
+}
+
+// The crash recording's ID was taken: the next number, and its name. On 8-byte domains the ID is
+// the padded ClipID8 (its NUL bytes are part of the name).
+void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
+    ChannelConversation& c = (*Channel(channel));
+    const ServerDomain* d = DomainOf(channel);
+    const int max_length = d ? d->MaxIDLength : 8;
+    c.CrashRecordName = conv_.Settings.crash_day_prefix ? FormatDayTwoDigits(loop_.clock().LocalNow().day) : "";
+    const std::string next = IncrementID(c.ChannelNextRecordID, max_length);
+    c.ChannelNextRecordID = pad ? PadID8(next) : next;
+    if (conv_.Settings.crash_record_prefix) c.CrashRecordName += ChannelLabel(channel) + "_";
+    c.CrashRecordName += conv_.Settings.sv_crash_record_prefix + c.ChannelNextRecordID + conv_.Settings.sv_crash_record_append;
+}
+
+// --- D0 00 --------------------------------------------------------------------------------------
+
+// The sub clip of the sub-clip window made on the server (CF 85: ID, parent, mark in and out)
+// with its attributes, then the window closes.
+void IdCreationConversation::CreateSubClipOnServer(int ch) {
+    const TimecodeBcd som = TimecodeToBcd(conv_.SubClipSOM, false);
+    const TimecodeBcd eom = TimecodeToBcd(conv_.SubClipEOM, false);
+    Send(ch, std::string("\xCF\x85", 2) + conv_.SubClipID + conv_.SubClipParentID + std::string(som.begin(), som.end()) +
+                 std::string(eom.begin(), eom.end()), 6);
+    ClipAttributes a;
+    a.id = conv_.SubClipID;
+    a.kill_date = conv_.SubClipKillDate;
+    a.description = conv_.SubClipDescription;
+    a.agency = conv_.SubClipAgency;
+    a.type = conv_.SubClipType;
+    a.source = std::string(kKeepAttribute);
+    a.user = UserName() + Text(709);
+    a.department = conv_.SubClipDepartment;
+    a.title = conv_.SubClipTitle;
+    for (int k = 0; k < 4; ++k) a.user_fields[k] = conv_.SubClipUserFields[k + 1];
+    decoders_.WriteClipAttributes(ch, a);
+    if (conv_.SubClipReStripe) {
+        // The sub clip's time code starts again at zero (drop-frame flag set: 40 00 00 00).
+        conv_.SubClipReStripe = false;
+        const TimecodeBcd zero = TimecodeToBcd("00:00:00;00", true);
+        Send(ch, std::string("\xCC\xB6", 2) + std::string(zero.begin(), zero.end()) + conv_.SubClipID, 0);
+    }
+    if (SubClipWindowClosing* w = link_.roles().Find<SubClipWindowClosing>()) w->UnloadSubClip();
+    conv_.SubclipReplyReceived = true;
+}
+
+void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    ServerDomain* d = link_.Domain(r.domain);
+    if (!c || !d) return;
+    switch (r.tag) {
+        case request_tag::kManualRecord:
+            if (c->AddIDByAddIDWindow) {
+                conv_.FirmwareProgressStep = 0;
+                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress();
+            }
+            if (conv_.GangAddOpen && c->AddIDByGangAdd) {
+                conv_.FirmwareProgressStep = 0;
+                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
+            }
+            conv_.SendRecordCueUp(r.channel, c->AddIDTimecodeMode, c->AddIDPresetTimecode, c->AddIDNewID, 3);
+            Send(r.channel, kStatusRequest, request_tag::kManualRecord);
+            return;
+        case request_tag::kSubClip: {
+            CreateSubClipOnServer(conv_.SubClipChannel);
+            return;
+        }
+        case request_tag::kCrashRecord:
+            Send(r.channel, id_block::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
+            Send(r.channel, kStatusRequest, request_tag::kCrashRecord);
+            return;
+        case request_tag::kLoadId:
+            // The server has no clip of that ID: nothing is loaded.
+            conv_.TellLoadAnswered(r.channel);
+            return;
+        default: break;
+    }
+}
+
+// --- 81 18 --------------------------------------------------------------------------------------
+
+void IdCreationConversation::DecodeIdExistenceReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    if (!c || r.payload.size() < 3) return;
+    const bool exists = r.payload[2] != 0;
+    switch (r.tag) {
+        case request_tag::kLoadId:
+            if (!exists) {
+                link_.services().Warn(CleanIDText(c->LoadIDRequestedID) + " " + Text(kTextNotInVozavIvav),
+                                      BoxIcon::Exclamation, 2);
+                conv_.TellLoadAnswered(r.channel);
+                return;
+            }
+            Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
+            return;
+        case request_tag::kDeleteId:
+            ExistenceForDeletion(r);
+            return;
+        case request_tag::kCrashRecordOut:
+            if (!exists) return;
+            Send(r.channel, kPrepareLoad, request_tag::kLoadId);
+            Send(r.channel, kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
+            c->ChannelPrepareAcknowledged = true;
+            return;
+        default: break;
+    }
+}
+
+// The existence query after a deletion: the audit line is completed by what the server says.
+void IdCreationConversation::ExistenceForDeletion(const ServerReplyContext& r) {
+    if (!deletion_ || deletion_->channel != r.channel) return;
+    const IdConversations::PendingDeletion del = *deletion_;
+    deletion_.reset();
+    if (r.payload[2] == 0) {
+        link_.services().Log("DELETE ID: Operator " + del.user + " deleted ID " + del.id8 + " / " + del.id32 +
+                             " via server " + ChannelLabel(r.channel) + ".");
+    } else {
+        link_.services().Log("DELETE ID: ID " + del.id8 + " / " + del.id32 + " is still on server " +
+                             ChannelLabel(r.channel) + "; the deletion requested by operator " + del.user +
+                             " did not take place.");
+    }
+}
+
+// --- D8 C4 --------------------------------------------------------------------------------------
+
+void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r) {
+    ChannelConversation* c = Channel(r.channel);
+    const ServerDomain* d = link_.Domain(r.domain);
+    const LinkChannelConfig* cc = link_.ChannelConfig(r.channel);
+    if (!c || !d || !cc) return;
+    const std::string id8(r.payload.size() > 2 ? r.payload.substr(2, 8) : std::string_view());
+    switch (r.tag) {
+        case request_tag::kManualRecord:
+            c->AddIDNewID = id8;
+            Send(r.channel, InputSelectBlock(cc->auto_input), request_tag::kManualRecord);
+            Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
+            return;
+        case request_tag::kLoadId:
+            c->LoadIDRequestedID = id8;
+            Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
+            return;
+        case request_tag::kSubClip:
+            conv_.SubClipID = id8;
+            decoders_.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;
+            Send(conv_.SubClipChannel, kClipInformation + conv_.SubClipID, request_tag::kSubClip);
+            return;
+        case request_tag::kCrashRecordOut:
+            c->LoadIDRequestedID = id8;
+            Send(r.channel, kPrepareLoad, request_tag::kLoadId);
+            Send(r.channel, kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
+            c->ChannelPrepareAcknowledged = true;
+            return;
+        case request_tag::kCrashRecord: {
+            NextCrashRecordName(r.channel, false);
+            SendUnicodeBlock(r.channel);
+            Send(r.channel, LongIdLookupBlock(c->CrashRecordName), request_tag::kCrashRecord);
+            return;
+        }
+        default: break;
+    }
+}
+
+void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
+    if (!Channel(r.channel) || !link_.Domain(r.domain)) return;
+    switch (r.tag) {
+        case request_tag::kOrdinary: StatusForPanels(r); return;
+        case request_tag::kManualRecordOut:
+        case request_tag::kLoadId:
+        case request_tag::kCrashRecord:
+        case request_tag::kJobBase: return;
+        default: break;
+    }
+    // Tags above 10 are the automation's (its job conversation takes tags 11..110).
+    if (r.tag > request_tag::kJobBase) return;
+    // Tags 2, 3, 6 and 7 decide on protection; a reply too short to say makes no decision.
+    const bool has_flags = r.payload.size() >= 4;
+    const bool is_protected = has_flags && (static_cast<uint8_t>(r.payload[3]) & 0x01);
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ChannelConversation& c = (*Channel(r.channel));
+    switch (r.tag) {
+        case request_tag::kManualRecord: {
+            if (!has_flags) return;
+            if (is_protected) {
+                ShowBox((d.LongIDs ? c.AddIDNewID32 : CleanIDText(c.AddIDNewID)) + " " + Text(kTextIsProtected));
+                c.ChannelIdReplyReceived = true;
+                c.ChannelIdAccepted = false;
+                return;
+            }
+            if (c.AddIDByAddIDWindow) {
+                conv_.FirmwareProgressStep = 0;
+                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartAddIdProgress();
+            }
+            if (conv_.GangAddOpen && c.AddIDByGangAdd) {
+                conv_.FirmwareProgressStep = 0;
+                if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
+            }
+            Send(r.channel, kDeleteId + c.AddIDNewID, request_tag::kManualRecord);
+            if (!d.LongIDs) {
+                conv_.SendRecordCueUp(r.channel, c.AddIDTimecodeMode, c.AddIDPresetTimecode, c.AddIDNewID, 3);
+                Send(r.channel, kStatusRequest, request_tag::kManualRecord);
+            } else {
+                if (d.Unicode) Send(r.channel, id_block::kUnicodeMode, request_tag::kOrdinary);
+                if (c.AddIDTimecodeMode >= 1)
+                    Send(r.channel, TimecodeModeBlock(c.AddIDTimecodeMode), request_tag::kOrdinary);
+                Send(r.channel, LongIdCreationBlock(kNoParent, c.AddIDNewID32), request_tag::kManualRecord);
+            }
+            return;
+        }
+        case request_tag::kSubClip: {
+            if (!has_flags) return;
+            if (is_protected) {
+                ShowBox((d.LongIDs ? conv_.SubClipID32 : CleanIDText(conv_.SubClipID)) + " " + Text(kTextIsProtected));
+                conv_.SubclipReplyReceived = true;
+                return;
+            }
+            const int ch = conv_.SubClipChannel;
+            Send(ch, kDeleteId + conv_.SubClipID, request_tag::kSubClip);
+            if (!d.LongIDs) {
+                CreateSubClipOnServer(ch);
+            } else {
+                if (d.Unicode) Send(ch, id_block::kUnicodeMode, request_tag::kOrdinary);
+                Send(ch, LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32),
+                     request_tag::kSubClip);
+            }
+            return;
+        }
+        case request_tag::kDeleteId: {
+            if (!has_flags) return;
+            if (is_protected) {
+                ShowBox(Text(kTextDeleteRefusedProtected));
+                return;
+            }
+            const std::string& id8 = decoders_.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID;
+            Send(r.channel, (d.ExtendedIDs ? std::string("\xC8\x4F", 2) : kDeleteId) + id8, request_tag::kDeleteId);
+            // The audit line tells what was asked; the server's confirmation is asked for at once
+            // with the existence query, whose answer writes the line that the ID was deleted.
+            deletion_ = IdConversations::PendingDeletion{r.channel, id8, conv_.DeleteClipID32, UserName()};
+            link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
+                                 conv_.DeleteClipID32 + " via server " + ChannelLabel(r.channel) + ".");
+            Send(r.channel, std::string("\xA8\x18", 2) + id8, request_tag::kDeleteId);
+            return;
+        }
+        default: return;
+    }
+}
+
+void IdCreationConversation::StatusForPanels(const ServerReplyContext& r) {
+    const ServerDomain& d = *link_.Domain(r.domain);
+    ChannelConversation& c = (*Channel(r.channel));
+    const int ch = r.channel;
+    c.ChannelClipProtected = r.payload.size() >= 4 && (static_cast<uint8_t>(r.payload[3]) & 0x01);
+    const ClipInfoSlot& s = *decoders_.ClipInfo(ch);
+    // The channel's panels show the clip's information and protection.
+    decoders_.Readings(ch)->ClipProtected = c.ChannelClipProtected;
+    decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
+    if (d.ExtendedIDs) conv_.FollowUp().ClipInfo().Ask(ch, id_block::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
+}
+
+}  // namespace qvx
