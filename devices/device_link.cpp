@@ -26,9 +26,8 @@ int PortOf(const std::string& text) {
 }
 
 // Whether a sender is the address a host text names ("localhost" is 127.0.0.1).
-bool SameHost(platform::Ipv4Address sender, const std::string& host) {
-    const auto want = platform::Ipv4Address::OfHost(host);
-    return want && *want == sender;
+bool SameHost(platform::Ipv4Address sender, const std::optional<platform::Ipv4Address>& host) {
+    return host && *host == sender;
 }
 
 // A status or time request of a deck with the ordinary tag: the link's idle poll, or a poll an
@@ -232,7 +231,7 @@ void DeviceLink::Transmit(int card, Card& c, int16_t kind, int16_t device, const
         s->SetRemote(host, port);
         (void)s->Send(message);   // a send error is met by the resends
     }
-    c.remote_host = host;
+    c.remote_address = platform::Ipv4Address::OfHost(host);
     c.remote_port = port;
     c.last_sent = message;
     c.last_kind = kind;
@@ -332,7 +331,7 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     Card* c = CardAt(card);
     if (!c) return;
     // Only the device server this card addressed may answer it.
-    if (c->last_sent.empty() || d.port != c->remote_port || !SameHost(d.host, c->remote_host)) {
+    if (c->last_sent.empty() || d.port != c->remote_port || !SameHost(d.host, c->remote_address)) {
         ++foreign_;
         return;
     }

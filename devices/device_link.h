@@ -17,10 +17,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/station_limits.h"
+#include "platform/net_address.h"
 #include "devices/device_events.h"
 #include "devices/vtr_status.h"
 
@@ -158,7 +160,8 @@ private:
         int16_t last_device = 0;
         bool last_from_queue = false;
         bool awaiting = false;       // the last message has had no answer yet
-        std::string remote_host;     // where the last message went
+        // Where the last message went, read once when it is sent; none when the address names no host.
+        std::optional<platform::Ipv4Address> remote_address;
         int remote_port = 0;
         int poll_cursor = 0;
         std::unique_ptr<platform::Timer> timer;
