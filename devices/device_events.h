@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/change_flags.h"
 #include "core/observer_lists.h"
 #include "core/station_limits.h"
 
@@ -53,13 +54,7 @@ enum class DeviceChange : uint16_t {
     Fader4 = 1 << 13,
 };
 
-constexpr DeviceChange operator|(DeviceChange a, DeviceChange b) {
-    return static_cast<DeviceChange>(static_cast<uint16_t>(a) | static_cast<uint16_t>(b));
-}
-// Whether `what` names `change`.
-constexpr bool Names(DeviceChange what, DeviceChange change) {
-    return (static_cast<uint16_t>(what) & static_cast<uint16_t>(change)) != 0;
-}
+QVX_CHANGE_FLAGS(DeviceChange);
 // The change of display row 1..4 and of fader 1..4; None outside.
 constexpr DeviceChange DisplayRowChange(int row) {
     return row >= 1 && row <= 4 ? static_cast<DeviceChange>(static_cast<uint16_t>(DeviceChange::DisplayRow1) << (row - 1))

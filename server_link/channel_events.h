@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/change_flags.h"
 #include "core/observer_lists.h"
 #include "server_link/server_datagram.h"
 
@@ -38,13 +39,7 @@ enum class ChannelChange : uint16_t {
     RemainingTime = 1 << 13,  // the record time left on the channel's server (ChannelRecordTimeLeft)
 };
 
-constexpr ChannelChange operator|(ChannelChange a, ChannelChange b) {
-    return static_cast<ChannelChange>(static_cast<uint16_t>(a) | static_cast<uint16_t>(b));
-}
-// Whether `what` names `change`.
-constexpr bool Names(ChannelChange what, ChannelChange change) {
-    return (static_cast<uint16_t>(what) & static_cast<uint16_t>(change)) != 0;
-}
+QVX_CHANGE_FLAGS(ChannelChange);
 
 class ChannelObserver {
 public:

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/change_flags.h"
+
 namespace qvx {
 
 // The fields of the ID information; a change may name several.
@@ -34,13 +36,7 @@ enum class IdInformationField : uint32_t {
     UserField4 = 1 << 16,
 };
 
-constexpr IdInformationField operator|(IdInformationField a, IdInformationField b) {
-    return static_cast<IdInformationField>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
-}
-// Whether `what` names `field`.
-constexpr bool Names(IdInformationField what, IdInformationField field) {
-    return (static_cast<uint32_t>(what) & static_cast<uint32_t>(field)) != 0;
-}
+QVX_CHANGE_FLAGS(IdInformationField);
 // User field n (1..4).
 constexpr IdInformationField UserField(int n) {
     return static_cast<IdInformationField>(static_cast<uint32_t>(IdInformationField::UserField1) << (n - 1));
