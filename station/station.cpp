@@ -88,6 +88,7 @@ public:
     StationOperator(UserTable& users, platform::Services& services) : users_(users), services_(services) {}
     int16_t CurrentUserIndex() const override { return users_.CurrentUserIndex(); }
     PrivilegeLevel CurrentPrivilege() const override { return users_.CurrentPrivilege(); }
+    std::string CurrentUserName() const override { return users_.User(users_.CurrentUserIndex()).Name; }
     std::string_view CheckPrivilege(int16_t required) override {
         return qvx::CheckPrivilege(users_, services_, required);
     }
@@ -149,7 +150,8 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
 }
 
 StationParts Station::Parts() {
-    return StationParts{*link_, *decoders_, *conversations_, *clip_store_, *sockets_, trace_, settings_, *comSearch_};
+    return StationParts{*link_, *decoders_, *conversations_, *clip_store_, *sockets_, trace_, settings_, *comSearch_,
+                        router_lists_};
 }
 
 Station::~Station() {
