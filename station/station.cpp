@@ -138,6 +138,7 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
     clip_store_ = std::make_unique<ClipStoreLink>(*link_, *decoders_, *conversations_, settings_, loop_,
                                                   services_, clip_config);
     main_ = std::make_unique<MDIMain>(*this);
+    roles_.Register<MainMenuCaptions>(*main_);
     views_ = std::make_unique<ViewWindows>(*this);
     views_->RegisterWithLayouts();
     dialogs_ = std::make_unique<DialogWindows>(*this);
@@ -167,6 +168,7 @@ Station::~Station() {
     login_.reset();
     dialogs_.reset();
     views_.reset();
+    if (main_) roles_.Unregister<MainMenuCaptions>(*main_);
     main_.reset();
     graveyard_.clear();
     if (sockets_) sockets_->wsDTA().OnConnectionRequest = nullptr;
