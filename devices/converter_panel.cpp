@@ -305,12 +305,12 @@ int frmKV2::Unit() const { return kv2s_.KV2PanelUnit(); }
 
 bool frmKV2::KeyLocked() const {
     const int u = Unit();
-    return u >= 1 && u <= kKv2UnitCount && st_.settings().kv2s.KV2KeyLock[static_cast<size_t>(u)];
+    return u >= 1 && u <= kKv2UnitCount && kv2s_.settings().kv2s.KV2KeyLock[static_cast<size_t>(u)];
 }
 
 bool frmKV2::MaySend() {
     if (KeyLocked()) return false;
-    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+    return st_.privileges().CheckPrivilege(1) == kPrivilegeGo;
 }
 
 void frmKV2::Send(const std::string& payload) { kv2s_.SendKV2Command(Unit(), payload); }
@@ -328,7 +328,7 @@ void frmKV2::Form_Load() {
     kv2s_.PanelLoaded(this);
     if (st_.views().Selection(ViewKindId::Kv2Panel, 0) < 1) st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 1);
     for (int n = 1; n <= kKv2UnitCount; ++n)
-        lblKV2Pill(n).SetCaption(st_.settings().kv2s.KV2Label[static_cast<size_t>(n)]);
+        lblKV2Pill(n).SetCaption(kv2s_.settings().kv2s.KV2Label[static_cast<size_t>(n)]);
     UPPILL();
     LabelKV2Panel(Unit());
     ShowKeyLock();
@@ -380,7 +380,7 @@ PanelTitleBar frmKV2::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, i
 void frmKV2::UPPILL() {
     const int unit = Unit();
     ShowUnitPills(imgKV2Pill, lblKV2Pill, kKv2UnitCount, unit);
-    if (unit >= 1 && unit <= kKv2UnitCount) lblFORM.SetCaption(st_.settings().kv2s.KV2Label[static_cast<size_t>(unit)]);
+    if (unit >= 1 && unit <= kKv2UnitCount) lblFORM.SetCaption(kv2s_.settings().kv2s.KV2Label[static_cast<size_t>(unit)]);
 }
 
 void frmKV2::KV2_CHANGE() {
@@ -408,7 +408,7 @@ void frmKV2::Pill_DblClick(int unit) {
 
 void frmKV2::LabelKV2Panel(int unit) {
     if (unit < 1 || unit > kKv2UnitCount) return;
-    const auto set = Kv2LabelsForModel(st_.settings().kv2s.KV2Type[static_cast<size_t>(unit)]);
+    const auto set = Kv2LabelsForModel(kv2s_.settings().kv2s.KV2Type[static_cast<size_t>(unit)]);
     if (!set) return;   // a model the panel does not know: as it was
     lblMainLabel.SetCaption(set->model_caption);
     if (!set->captions) return;
@@ -421,7 +421,7 @@ void frmKV2::LabelKV2Panel(int unit) {
 void frmKV2::ConnectDisplay() {
     const int unit = Unit();
     if (unit < 1 || unit > kKv2UnitCount) return;
-    const KV2UnitSettings& k = st_.settings().kv2s;
+    const KV2UnitSettings& k = kv2s_.settings().kv2s;
     stream().Connect(unit, k.KV2IPAddress[static_cast<size_t>(unit)], kv2::kDisplayPort);
 }
 

@@ -27,7 +27,8 @@ std::array<StoredRoute, 4> StoredRoutes(KV2UnitSettings& k, int unit) {
 
 }  // namespace
 
-frmSetKV2::frmSetKV2(Station& station) : platform::Form(station.desktop(), "frmSetKV2"), st_(station) {
+frmSetKV2::frmSetKV2(Station& station, Settings& settings)
+    : platform::Form(station.desktop(), "frmSetKV2"), st_(station), settings_(settings) {
     LayOutSettingsDialog(*this, "KV1 / KV2 / KV3 Settings", {16200, 6360, 5640, 5880, 12480, 14280}, tab1, cmdOK, "Apply And Save", cmdCANCEL,
                          "Cancel");
     for (int n = 1; n <= kKv2UnitCount; ++n) tab1.SetTabCaption(n - 1, "#" + std::to_string(n));
@@ -94,7 +95,7 @@ frmSetKV2::frmSetKV2(Station& station) : platform::Form(station.desktop(), "frmS
 }
 
 void frmSetKV2::Form_Load() {
-    const Settings& s = st_.settings();
+    const Settings& s = settings_;
     const KV2UnitSettings& k = s.kv2s;
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
@@ -117,7 +118,7 @@ void frmSetKV2::Form_Load() {
         txtPT(n).SetText(k.KV2Port[i]);
         txtDCN(n).SetText(k.KV2DcnNumber[i]);
         choose(cmbPreset(n), k.KV2PresetUnity[i] - 1, 10);
-        const std::array<StoredRoute, 4> stored = StoredRoutes(st_.settings().kv2s, n);
+        const std::array<StoredRoute, 4> stored = StoredRoutes(settings_.kv2s, n);
         for (size_t r = 0; r < 4; ++r) ShowRoute(routes[r], stored[r]);
     }
 }
@@ -130,7 +131,7 @@ void frmSetKV2::cmdOK_Click() {
             return;
         }
     }
-    KV2UnitSettings& k = st_.settings().kv2s;
+    KV2UnitSettings& k = settings_.kv2s;
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
         k.KV2Label[i] = TrimmedField(txtLBL(n).Text());
@@ -145,7 +146,7 @@ void frmSetKV2::cmdOK_Click() {
         const std::array<StoredRoute, 4> stored = StoredRoutes(k, n);
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
-    const platform::IniStatus status = SaveSettings(st_.settings());
+    const platform::IniStatus status = SaveSettings(settings_);
     if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
     Unload();
 }

@@ -19,10 +19,11 @@
 namespace qvx {
 
 class Station;
+struct Settings;
 
 class frmSetKV2 : public platform::Form {
 public:
-    explicit frmSetKV2(Station& station);
+    frmSetKV2(Station& station, Settings& settings);
 
     platform::TabStrip tab1{*this, "tab1", kKv2UnitCount};
     platform::CommandButton cmdOK{*this, "cmdOK"};
@@ -77,6 +78,7 @@ private:
     std::array<RouteRow, 4> Routes(int n);
 
     Station& st_;
+    Settings& settings_;   // changed and saved here
 };
 
 }  // namespace qvx

@@ -12,12 +12,14 @@ Converters::Converters() = default;
 
 Converters::~Converters() = default;
 
+void Converters::Wire(const StationParts& parts) { parts_.emplace(parts); }
+
 void Converters::Attach(Station& st) {
     st_ = &st;
     // Unbound: the system picks the local port at the first send; nothing is read from them.
     panel_socket_ = std::make_unique<platform::UdpSocket>(st.loop());
     main_socket_ = std::make_unique<platform::UdpSocket>(st.loop());
-    link_ = std::make_unique<Kv2Link>(st.settings().kv2s, *panel_socket_, *main_socket_);
+    link_ = std::make_unique<Kv2Link>(parts_->settings.kv2s, *panel_socket_, *main_socket_);
     display_stream_ = std::make_unique<Kv2DisplayStream>(st.loop(), events_);
     events_.on_observer_fault = [this](int, int unit, std::string_view what) {
         st_->log().WriteLog("Converter " + std::to_string(unit) + ": a window failed to show a change: " + std::string(what));
@@ -26,8 +28,8 @@ void Converters::Attach(Station& st) {
     st.views().SetFactory(ViewKindId::Kv2Panel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmKV2>(station, *this);
     });
-    st.dialogs().SetFactory(DialogId::SetKV2, [](Station& station) -> std::unique_ptr<platform::Form> {
-        return std::make_unique<frmSetKV2>(station);
+    st.dialogs().SetFactory(DialogId::SetKV2, [this](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmSetKV2>(station, SettingsToChange());
     });
 }
 

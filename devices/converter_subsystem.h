@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "devices/converter_link.h"
@@ -25,6 +26,9 @@ public:
     Converters();
     ~Converters() override;
 
+    // The station's settings: the converters' table the link reads, the panel shows and the
+    // settings dialog changes and saves.
+    void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
 
     Station& station() { return *st_; }
@@ -42,6 +46,8 @@ public:
     int KV2PanelUnit() const;
     bool KV2PanelOpen() const { return panel_ != nullptr; }
     frmKV2* panel() const { return panel_; }
+    const Settings& settings() const { return parts_->settings; }
+    Settings& SettingsToChange() { return parts_->settings; }
     void PanelLoaded(frmKV2* panel) { panel_ = panel; }
     void PanelUnloaded(frmKV2* panel) {
         if (panel_ == panel) panel_ = nullptr;
@@ -52,6 +58,7 @@ public:
 
 private:
     Station* st_ = nullptr;
+    std::optional<StationParts> parts_;
     std::unique_ptr<platform::UdpSocket> panel_socket_;
     std::unique_ptr<platform::UdpSocket> main_socket_;
     std::unique_ptr<Kv2Link> link_;

@@ -18,9 +18,11 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     if (!st_) return;
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kDeviceLinkCards; ++card)
-        if (platform::UdpSocket* s = st_->sockets().wsDS(card)) s->OnDataArrival = nullptr;
-    st_->link().roles().Unregister<DeviceLinkPumping>(*this);
+        if (platform::UdpSocket* s = parts_->sockets.wsDS(card)) s->OnDataArrival = nullptr;
+    parts_->link.roles().Unregister<DeviceLinkPumping>(*this);
 }
+
+void DeviceLinkSubsystem::Wire(const StationParts& parts) { parts_.emplace(parts); }
 
 void DeviceLinkSubsystem::PumpCard(int card) { link_->SendDeviceServerCommand(0, card, "", 0); }
 
@@ -29,17 +31,18 @@ bool DeviceLinkSubsystem::NeedsPump() const { return link_->NeedsPump(); }
 void DeviceLinkSubsystem::Attach(Station& st) {
     st_ = &st;
     InstallDeviceSettingsDialogs(st, *this);
-    link_ = std::make_unique<DeviceLink>(st.loop(), st.settings().vtrs, st.settings().routers,
+    const Settings& settings = parts_->settings;
+    link_ = std::make_unique<DeviceLink>(st.loop(), settings.vtrs, settings.routers,
                                          static_cast<DeviceLinkSite&>(*this), static_cast<DeviceLinkSockets*>(this));
 
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
-        if (platform::UdpSocket* s = st.sockets().wsDS(card)) {
+        if (platform::UdpSocket* s = parts_->sockets.wsDS(card)) {
             s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsDS_DataArrival(card, d); };
         }
     }
-    st.link().roles().Register<DeviceLinkPumping>(*this);
+    parts_->link.roles().Register<DeviceLinkPumping>(*this);
 
-    active_ = std::make_unique<ActiveDevice>(st.settings(), static_cast<ActiveDeviceSite&>(*this));
+    active_ = std::make_unique<ActiveDevice>(settings, static_cast<ActiveDeviceSite&>(*this));
     // The processing-amplifier, converter and VTR panels call the station's SelectActiveDevice.
     st.roles().Register<ActiveDeviceSelection>(*this);
 
@@ -54,7 +57,15 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     });
 }
 
-platform::UdpSocket* DeviceLinkSubsystem::wsDS(int card) { return st_ ? st_->sockets().wsDS(card) : nullptr; }
+platform::UdpSocket* DeviceLinkSubsystem::wsDS(int card) { return parts_ ? parts_->sockets.wsDS(card) : nullptr; }
+
+bool DeviceLinkSubsystem::StationVideoPal() const {
+    return parts_ && parts_->link.StationConfig().video_standard_pal;
+}
+
+const platform::UdpSocket* DeviceLinkSubsystem::CardSocket(int card) const {
+    return parts_ ? parts_->sockets.wsDS(card) : nullptr;
+}
 
 int DeviceLinkSubsystem::VTRViewSelection(int slot) const {
     return st_ ? st_->views().Selection(ViewKindId::VtrView, slot) : 0;
@@ -69,7 +80,7 @@ void DeviceLinkSubsystem::WriteLog(std::string_view line) {
 }
 
 void DeviceLinkSubsystem::WakeSendPump() {
-    if (st_) st_->link().Wake();
+    if (parts_) parts_->link.Wake();
 }
 
 void DeviceLinkSubsystem::SendRouterTake(int router, const std::string& take) {
@@ -85,8 +96,8 @@ void DeviceLinkSubsystem::SelectActiveDevice(int kind, int index) {
 }
 
 bool DeviceLinkSubsystem::TakeFromLists(int router, int source, int destination) {
-    if (!st_) return false;
-    const std::string take = BuildRouterTakeFromLists(st_->router_lists().tables(), router, source, destination);
+    if (!parts_) return false;
+    const std::string take = BuildRouterTakeFromLists(parts_->router_lists.tables(), router, source, destination);
     if (take.empty()) return false;
     SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
     return true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ public:
     DeviceLinkSubsystem();
     ~DeviceLinkSubsystem() override;
 
+    // The station's sockets, server link (its send pump), settings and router label lists, kept
+    // for the link and handed to the device windows.
+    void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
     // The station's send pump: the device link's pump form per card, and whether it holds work.
     void PumpCard(int card) override;
@@ -53,6 +57,19 @@ public:
     // The tape-deck panels (frmVTR) and what they share.
     VtrPanels& vtr_panels() { return *vtr_panels_; }
 
+    // --- What the device windows show and change --------------------------------------------------
+    // The settings as the panels and views read them.
+    const Settings& settings() const { return parts_->settings; }
+    // The router label lists and icons of the router take panel.
+    const StationRouterLists& router_lists() const { return parts_->router_lists; }
+    // The socket of network card `card` the decks answer on (nullptr when it is not bound).
+    const platform::UdpSocket* CardSocket(int card) const;
+    // The frame counting of the station's servers (the server link's configuration): the VTR
+    // panels' time-code arithmetic.
+    bool StationVideoPal() const;
+    // The VTR and router settings dialogs change the settings and save them.
+    Settings& SettingsToChange() { return parts_->settings; }
+
 private:
     // --- The link's and the active device's site --------------------------------------------------
     platform::UdpSocket* wsDS(int card) override;
@@ -65,6 +82,7 @@ private:
     void SendRouterTake(int router, const std::string& take) override;
 
     Station* st_ = nullptr;
+    std::optional<StationParts> parts_;
     std::unique_ptr<DeviceLink> link_;
     std::unique_ptr<ActiveDevice> active_;
     LastRouterTake last_take_;

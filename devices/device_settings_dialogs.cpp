@@ -14,8 +14,8 @@ void InstallDeviceSettingsDialogs(Station& st, DeviceLinkSubsystem& devices) {
     st.dialogs().SetFactory(DialogId::SetVTR, [&devices](Station& station) -> std::unique_ptr<platform::Form> {
         return std::make_unique<frmSetVTR>(station, devices);
     });
-    st.dialogs().SetFactory(DialogId::SetRTR, [](Station& station) -> std::unique_ptr<platform::Form> {
-        return std::make_unique<frmSetRTR>(station);
+    st.dialogs().SetFactory(DialogId::SetRTR, [&devices](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmSetRTR>(station, devices.SettingsToChange());
     });
 }
 

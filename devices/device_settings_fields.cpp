@@ -14,8 +14,8 @@ bool IsDigit(int k) { return k >= '0' && k <= '9'; }
 
 }  // namespace
 
-bool SaveDeviceSettings(Station& st) {
-    const platform::IniStatus status = SaveSettings(st.settings());
+bool SaveDeviceSettings(Station& st, const Settings& settings) {
+    const platform::IniStatus status = SaveSettings(settings);
     if (status.ok()) return true;
     st.WriteLog("Settings not saved: " + status.message);
     st.services().MsgBox("The settings could not be saved to QVX.INI (" + status.message +

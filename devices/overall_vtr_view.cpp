@@ -97,7 +97,7 @@ void frmOAVTR::Form_Load() {
     gridOA.SetColAlignment(0, kAlignLeft);
     gridOA.SetColAlignment(1, kAlignLeft);
     gridOA.SetColAlignment(2, kAlignCentre);
-    for (int v = 1; v <= kVtrCount; ++v) gridOA.SetTextMatrix(v, 0, st_.settings().vtrs.VTRLabel[static_cast<size_t>(v)]);
+    for (int v = 1; v <= kVtrCount; ++v) gridOA.SetTextMatrix(v, 0, dl_.settings().vtrs.VTRLabel[static_cast<size_t>(v)]);
     // A colour set on a selection fills every cell of it.
     gridOA.SetFillRepeat(true);
     OverallVTRPollCursor = 0;
@@ -159,15 +159,15 @@ frmOAVTR::PollTurn frmOAVTR::TurnOf(int vtr) const {
         if (views.Selection(ViewKindId::VtrView, w) == vtr || views.Selection(ViewKindId::DigitizingView, w) == vtr)
             return PollTurn::Skip;   // watched and polled by the link
     if (!Reachable(vtr)) return PollTurn::Skip;
-    const int card = st_.settings().vtrs.VTRNicCard[static_cast<size_t>(vtr)];
+    const int card = dl_.settings().vtrs.VTRNicCard[static_cast<size_t>(vtr)];
     return dl_.link().QueuedCount(card) == 0 ? PollTurn::Ask : PollTurn::Wait;
 }
 
 bool frmOAVTR::Reachable(int vtr) const {
-    const VTRSettings& s = st_.settings().vtrs;
+    const VTRSettings& s = dl_.settings().vtrs;
     const int card = s.VTRNicCard[static_cast<size_t>(vtr)];
     if (card < 1 || card > kDeviceLinkCards) return false;
-    const platform::UdpSocket* socket = st_.sockets().wsDS(card);
+    const platform::UdpSocket* socket = dl_.CardSocket(card);
     if (!socket || !socket->IsOpen()) return false;
     return s.VTRIPAddress[static_cast<size_t>(vtr)].find_first_not_of(' ') != std::string::npos;
 }

@@ -266,12 +266,12 @@ int frmPROC::Unit() const { return procs_.ProcPanelUnit(); }
 
 bool frmPROC::KeyLocked() const {
     const int u = Unit();
-    return u >= 1 && u <= kProcUnitCount && st_.settings().procs.ProcKeyLock[static_cast<size_t>(u)];
+    return u >= 1 && u <= kProcUnitCount && procs_.settings().procs.ProcKeyLock[static_cast<size_t>(u)];
 }
 
 bool frmPROC::MaySend() {
     if (KeyLocked()) return false;
-    return CheckPrivilege(st_.users(), st_.services(), 1) == kPrivilegeGo;
+    return st_.privileges().CheckPrivilege(1) == kPrivilegeGo;
 }
 
 void frmPROC::Send(const std::string& payload) { procs_.SendProcCommand(true, Unit(), payload, kProcTagPanel); }
@@ -287,7 +287,7 @@ void frmPROC::Form_Load() {
     procs_.PanelLoaded(this);
     procs_.Events().Subscribe(kDeviceKindProcAmp, DeviceEvents::kEveryDevice, *this);
     for (int n = 1; n <= kProcUnitCount; ++n)
-        lblPROCPill(n).SetCaption(st_.settings().procs.ProcLabel[static_cast<size_t>(n)]);
+        lblPROCPill(n).SetCaption(procs_.settings().procs.ProcLabel[static_cast<size_t>(n)]);
     UPPILL();
     shKey.SetFillColor(KeyLockColour(KeyLocked()));
     // Opens wide and short.
@@ -343,7 +343,7 @@ PanelTitleBar frmPROC::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, 
 void frmPROC::UPPILL() {
     const int unit = Unit();
     ShowUnitPills(imgPROCPill, lblPROCPill, kProcUnitCount, unit);
-    if (unit >= 1 && unit <= kProcUnitCount) lblFORM.SetCaption(st_.settings().procs.ProcLabel[static_cast<size_t>(unit)]);
+    if (unit >= 1 && unit <= kProcUnitCount) lblFORM.SetCaption(procs_.settings().procs.ProcLabel[static_cast<size_t>(unit)]);
 }
 
 void frmPROC::PROC_CHANGE() {

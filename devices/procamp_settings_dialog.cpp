@@ -43,6 +43,7 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
     : platform::Form(station.desktop(), "frmSetProc"),
       st_(station),
       procs_(procs),
+      settings_(procs.SettingsToChange()),
       download_(station.loop(), procs.link(), procs.decoder()) {
     LayOutSettingsDialog(*this, st_.Text(419), {16200, 6360, 5640, 5880, 12480, 14280}, tab1, cmdOK, st_.Text(116), cmdCANCEL,
                          st_.Text(117));
@@ -125,7 +126,7 @@ frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
 frmSetProc::~frmSetProc() { download_.Stop(); }
 
 void frmSetProc::Form_Load() {
-    const Settings& s = st_.settings();
+    const Settings& s = settings_;
     const ProcUnitSettings& p = s.procs;
     for (int n = 1; n <= kProcUnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
@@ -138,16 +139,16 @@ void frmSetProc::Form_Load() {
         txtIP(n).SetText(p.ProcIPAddress[i]);
         txtPT(n).SetText(p.ProcPort[i]);
         txtDCN(n).SetText(p.ProcDcnNumber[i]);
-        const std::array<StoredRoute, 4> stored = StoredRoutes(st_.settings().procs, n);
+        const std::array<StoredRoute, 4> stored = StoredRoutes(settings_.procs, n);
         for (size_t r = 0; r < 4; ++r) ShowRoute(routes[r], stored[r]);
         prgUNITY(n).SetValue(0);
         for (int k = 0; k < kProcSettingCount; ++k)
-            defaults_before_[i][static_cast<size_t>(k)] = ProcDefault(st_.settings().procs, n, static_cast<ProcSetting>(k));
+            defaults_before_[i][static_cast<size_t>(k)] = ProcDefault(settings_.procs, n, static_cast<ProcSetting>(k));
     }
 }
 
 void frmSetProc::cmdOK_Click() {
-    ProcUnitSettings& p = st_.settings().procs;
+    ProcUnitSettings& p = settings_.procs;
     for (int n = 1; n <= kProcUnitCount; ++n) {
         const auto i = static_cast<size_t>(n);
         p.ProcLabel[i] = TrimmedField(txtLBL(n).Text());
@@ -160,7 +161,7 @@ void frmSetProc::cmdOK_Click() {
         const std::array<StoredRoute, 4> stored = StoredRoutes(p, n);
         for (size_t r = 0; r < 4; ++r) ReadRoute(routes[r], stored[r]);
     }
-    const platform::IniStatus status = SaveSettings(st_.settings());
+    const platform::IniStatus status = SaveSettings(settings_);
     if (!status.ok()) st_.WriteLog("QVX.INI could not be written: " + status.message);
     keep_defaults_ = true;
     Unload();
@@ -191,7 +192,7 @@ void frmSetProc::Form_Unload() {
 void frmSetProc::RestoreDefaults() {
     for (int n = 1; n <= kProcUnitCount; ++n)
         for (int k = 0; k < kProcSettingCount; ++k)
-            SetProcDefault(st_.settings().procs, n, static_cast<ProcSetting>(k),
+            SetProcDefault(settings_.procs, n, static_cast<ProcSetting>(k),
                            defaults_before_[static_cast<size_t>(n)][static_cast<size_t>(k)]);
 }
 

@@ -21,6 +21,7 @@ namespace qvx {
 
 class Station;
 class ProcAmps;
+struct Settings;
 
 class frmSetProc : public platform::Form {
 public:
@@ -83,6 +84,7 @@ private:
 
     Station& st_;
     ProcAmps& procs_;
+    Settings& settings_;   // the processing amplifiers', changed and saved here
     ProcDownload download_;
     std::array<ProcSettingValues, kProcUnitCount + 1> defaults_before_{};
     bool keep_defaults_ = false;

@@ -16,14 +16,16 @@ ProcAmps::~ProcAmps() {
     if (!st_) return;
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kProcCards; ++card)
-        if (platform::UdpSocket* s = st_->sockets().wsPROC(card)) s->OnDataArrival = nullptr;
-    st_->link().roles().Unregister<ProcAmpPumping>(*this);
+        if (platform::UdpSocket* s = parts_->sockets.wsPROC(card)) s->OnDataArrival = nullptr;
+    parts_->link.roles().Unregister<ProcAmpPumping>(*this);
 }
 
-platform::UdpSocket* ProcAmps::wsPROC(int card) { return st_ ? st_->sockets().wsPROC(card) : nullptr; }
+void ProcAmps::Wire(const StationParts& parts) { parts_.emplace(parts); }
+
+platform::UdpSocket* ProcAmps::wsPROC(int card) { return parts_ ? parts_->sockets.wsPROC(card) : nullptr; }
 
 void ProcAmps::WakeSendPump() {
-    if (st_) st_->link().Wake();
+    if (parts_) parts_->link.Wake();
 }
 
 void ProcAmps::PumpCard(int card) { link_->SendProcCommand(false, card, "", kProcTagPanel); }
@@ -32,19 +34,20 @@ bool ProcAmps::NeedsPump() const { return link_->NeedsPump(); }
 
 void ProcAmps::Attach(Station& st) {
     st_ = &st;
-    decoder_ = std::make_unique<ProcReplyDecoder>(st.settings().procs, static_cast<ProcReplySite&>(*this));
-    link_ = std::make_unique<ProcLink>(st.loop(), st.settings().procs, static_cast<ProcLinkSite&>(*this), *decoder_);
+    ProcUnitSettings& units = parts_->settings.procs;
+    decoder_ = std::make_unique<ProcReplyDecoder>(units, static_cast<ProcReplySite&>(*this));
+    link_ = std::make_unique<ProcLink>(st.loop(), units, static_cast<ProcLinkSite&>(*this), *decoder_);
     decoder_->Events().on_observer_fault = [this](int, int unit, std::string_view what) {
         st_->log().WriteLog("Processing amplifier " + std::to_string(unit) + ": a window failed to show a change: " +
                             std::string(what));
     };
 
     for (int card = 1; card <= kProcCards; ++card) {
-        if (platform::UdpSocket* s = st.sockets().wsPROC(card)) {
+        if (platform::UdpSocket* s = parts_->sockets.wsPROC(card)) {
             s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsPROC_DataArrival(card, d); };
         }
     }
-    st.link().roles().Register<ProcAmpPumping>(*this);
+    parts_->link.roles().Register<ProcAmpPumping>(*this);
 
     st.views().SetFactory(ViewKindId::ProcPanel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmPROC>(station, *this);
@@ -66,7 +69,7 @@ int ProcAmps::ProcPanelUnit() const {
 void ProcAmps::PanelLoaded(frmPROC* panel) {
     panel_ = panel;
     // The panel's unit is polled from now on.
-    if (st_) st_->link().Wake();
+    if (parts_) parts_->link.Wake();
 }
 
 void ProcAmps::PanelUnloaded(frmPROC* panel) {

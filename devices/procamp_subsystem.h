@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "devices/procamp_link.h"
@@ -24,6 +25,9 @@ public:
     ProcAmps();
     ~ProcAmps() override;
 
+    // The station's sockets, server link (its send pump) and settings: kept for the sender and
+    // the decoder, and handed to the panel and the settings dialog.
+    void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
     // The station's 1 ms send pump turns every card after the server channels.
     void PumpCard(int card) override;
@@ -41,6 +45,9 @@ public:
     int ProcPanelUnit() const override;
     bool ProcPanelOpen() const { return panel_ != nullptr; }
     frmPROC* panel() const { return panel_; }
+    // The settings as the panel reads them; the settings dialog changes and saves them.
+    const Settings& settings() const { return parts_->settings; }
+    Settings& SettingsToChange() { return parts_->settings; }
 
     // The panel tells when it is loaded and unloaded.
     void PanelLoaded(frmPROC* panel);
@@ -51,6 +58,7 @@ private:
     void WakeSendPump() override;
 
     Station* st_ = nullptr;
+    std::optional<StationParts> parts_;
     std::unique_ptr<ProcReplyDecoder> decoder_;
     std::unique_ptr<ProcLink> link_;   // after the decoder it hands the answers to
     frmPROC* panel_ = nullptr;

@@ -20,7 +20,8 @@ void FillRouterList(platform::ComboBox& list, const RouterSettings& r) {
 
 }  // namespace
 
-frmSetRTR::frmSetRTR(Station& station) : platform::Form(station.desktop(), "frmSetRTR"), st_(station) {
+frmSetRTR::frmSetRTR(Station& station, Settings& settings)
+    : platform::Form(station.desktop(), "frmSetRTR"), st_(station), settings_(settings) {
     LayOutSettingsDialog(*this, st_.Text(108), {9600, 4680, 3900, 4170, 5970, 7785}, tab1, cmdOK, st_.Text(116),
                          cmdCancel, st_.Text(117));
 
@@ -89,7 +90,7 @@ frmSetRTR::frmSetRTR(Station& station) : platform::Form(station.desktop(), "frmS
 }
 
 void frmSetRTR::Form_Load() {
-    const Settings& s = st_.settings();
+    const Settings& s = settings_;
     const RouterSettings& rs = s.routers;
     for (int r = 1; r <= kRouterCount; ++r) {
         const auto i = static_cast<size_t>(r);
@@ -123,7 +124,7 @@ void frmSetRTR::Form_Load() {
 }
 
 void frmSetRTR::cmdOK_Click() {
-    Settings& s = st_.settings();
+    Settings& s = settings_;
     RouterSettings& rs = s.routers;
     for (int r = 1; r <= kRouterCount; ++r) {
         const auto i = static_cast<size_t>(r);
@@ -148,7 +149,7 @@ void frmSetRTR::cmdOK_Click() {
     g.QCRouterOutput = NumberField(txtQCOut.Text());
     g.QCRouterOutputLabel = txtQCDesLB.Text();
 
-    if (!SaveDeviceSettings(st_)) return;
+    if (!SaveDeviceSettings(st_, settings_)) return;
     Unload();
 }
 

@@ -16,10 +16,11 @@
 namespace qvx {
 
 class Station;
+struct Settings;
 
 class frmSetRTR : public platform::Form {
 public:
-    explicit frmSetRTR(Station& station);
+    frmSetRTR(Station& station, Settings& settings);
 
     // Tabs 1..8 the routers, the ninth the monitor and QC destinations.
     static constexpr int kMonitorTab = kRouterCount;
@@ -69,6 +70,7 @@ private:
     void Form_Load();
 
     Station& st_;
+    Settings& settings_;   // changed and saved here
 };
 
 }  // namespace qvx

@@ -37,14 +37,14 @@ constexpr platform::Color kLevelOff = Rgb(24, 40, 28);
 
 // The picture an item shows for an icon file of the lists: the icon loaded from the ICONS
 // folder, or the "Load_Error" picture when no such icon was loaded.
-int IconPicture(const Station& st, const std::string& icon) {
+int IconPicture(const StationRouterLists& lists, const std::string& icon) {
     auto same = [](const std::string& a, const std::string& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
                });
     };
     if (!icon.empty())
-        for (const auto& [name, picture] : st.router_lists().icons())
+        for (const auto& [name, picture] : lists.icons())
             if (same(name, icon)) return picture;
     return platform::kPicError;
 }
@@ -74,12 +74,11 @@ std::string RouterPanelTakeLogLine(int router, const std::string& take, const st
 
 PanelTakeResult TakeRouterFromPanel(Station& st, DeviceLinkSubsystem& dl, int router, int source, int destination) {
     if (router < 1 || router > kRouterCount) return PanelTakeResult::NoTake;
-    if (st.settings().routers.RTRKeyLock[static_cast<size_t>(router)]) return PanelTakeResult::KeyLocked;
-    const std::string take = BuildRouterTakeFromLists(st.router_lists().tables(), router, source, destination);
+    if (dl.settings().routers.RTRKeyLock[static_cast<size_t>(router)]) return PanelTakeResult::KeyLocked;
+    const std::string take = BuildRouterTakeFromLists(dl.router_lists().tables(), router, source, destination);
     if (take.empty()) return PanelTakeResult::NoTake;
     dl.SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
-    const UserTable& users = st.users();
-    st.log().WriteLog(RouterPanelTakeLogLine(router, take, users.User(users.CurrentUserIndex()).Name));
+    st.log().WriteLog(RouterPanelTakeLogLine(router, take, st.privileges().CurrentUserName()));
     return PanelTakeResult::Sent;
 }
 
@@ -204,7 +203,7 @@ void frmRTR::Form_Load() {
     cmdDone.SetCaption(st_.Text(475));
 
     cmbRTR.Clear();
-    for (int r = 1; r <= kRouterCount; ++r) cmbRTR.AddItem(st_.settings().routers.RTRLabel[static_cast<size_t>(r)]);
+    for (int r = 1; r <= kRouterCount; ++r) cmbRTR.AddItem(dl_.settings().routers.RTRLabel[static_cast<size_t>(r)]);
     // Setting the position raises the list's Click, which fills the two lists; the very first
     // position needs it raised by hand.
     const LastRouterTake& last = dl_.last_take();
@@ -226,14 +225,14 @@ void frmRTR::Form_Deactivate() { ShowPanelTitleActive(TitleBar(), false); }
 
 void frmRTR::AddItem(platform::ImageCombo& list, const std::string& key, const std::string& text,
                      const std::string& icon) {
-    list.AddItem(text, key, IconPicture(st_, icon));
+    list.AddItem(text, key, IconPicture(dl_.router_lists(), icon));
 }
 
 void frmRTR::cmbRTR_Click() {
     const int r = Router();
     imgcmbSRC.Clear();
     imgcmbDES.Clear();
-    const RouterLabelTables& tables = st_.router_lists().tables();
+    const RouterLabelTables& tables = dl_.router_lists().tables();
     for (int i = 1; i <= kRouterRecords; ++i) {
         const RouterInputRecord* in = tables.Input(r, i);
         if (in && in->Show) AddItem(imgcmbSRC, "I" + std::to_string(i), RouterItemText(in->Label, in->Description), in->Icon);
@@ -267,7 +266,7 @@ void frmRTR::imgcmbSRC_Click() {
 void frmRTR::imgcmbDES_Click() { cmdTAKE(2).SetFocus(); }
 
 void frmRTR::ShowLevels() {
-    const RouterInputRecord* in = st_.router_lists().tables().Input(Router(), SourceRecord(imgcmbSRC.ListIndex()));
+    const RouterInputRecord* in = dl_.router_lists().tables().Input(Router(), SourceRecord(imgcmbSRC.ListIndex()));
     for (int k = 1; k <= kRouterLevels; ++k) {
         const bool on = in && in->Level[static_cast<size_t>(k - 1)];
         shLEVEL(k).SetFillColor(on ? kLevelOn : kLevelOff);
@@ -276,14 +275,14 @@ void frmRTR::ShowLevels() {
 
 void frmRTR::ShowKeyLock() {
     const int r = Router();
-    const bool locked = r >= 1 && r <= kRouterCount && st_.settings().routers.RTRKeyLock[static_cast<size_t>(r)];
+    const bool locked = r >= 1 && r <= kRouterCount && dl_.settings().routers.RTRKeyLock[static_cast<size_t>(r)];
     shKey.SetFillColor(KeyLockColour(locked));
 }
 
 // --- The take -------------------------------------------------------------------------------------------
 
 void frmRTR::cmdTAKE_Click(int index) {
-    if (CheckPrivilege(st_.users(), st_.services(), 1) != kPrivilegeGo) return;
+    if (st_.privileges().CheckPrivilege(1) != kPrivilegeGo) return;
     const int r = Router();
     if (imgcmbSRC.ListCount() == 0 || imgcmbDES.ListCount() == 0) return;
     const int source_item = imgcmbSRC.ListIndex();

@@ -488,7 +488,7 @@ void frmVTR::Relabel() {
 }
 
 void frmVTR::FontsChanged() {
-    const platform::Font f = IdReadoutFont(st_.settings().general);
+    const platform::Font f = IdReadoutFont(panels_.settings().general);
     lblID.SetFont(f);
     lblDes.SetFont(f);
 }

@@ -39,7 +39,7 @@ void frmVTR::SetMenuPicture(int button, int picture) {
 void frmVTR::btMenu_Click(int button) {
     if (button < 1 || button > 6 || Deck() < 1) return;
     if (KeyLocked()) return;
-    if (CheckPrivilege(st_.users(), st_.services(), kOperator) != kPrivilegeGo) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
     SetMenuPicture(button, vp::kMenuPressed);
     // The press belongs to this panel: a press on another panel meanwhile runs there.
     menu_slot_ = button;

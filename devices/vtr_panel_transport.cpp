@@ -4,7 +4,6 @@
 #include "devices/vtr_panel.h"
 #include "devices/vtr_panel_blocks.h"
 #include "devices/vtr_panels.h"
-#include "server_link/server_link.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -18,8 +17,8 @@ constexpr int kKeyDownArrow = 40;
 // The key lock and the privilege without a message: what a timer checks before it sends (a timer
 // never raises a message box).
 bool Privileged(Station& st) {
-    const UserTable& users = st.users();
-    return users.CurrentUserIndex() > 0 && EffectivePrivilege(users.CurrentPrivilege()) >= kOperator;
+    const OperatorPrivileges& op = st.privileges();
+    return op.CurrentUserIndex() > 0 && EffectivePrivilege(op.CurrentPrivilege()) >= kOperator;
 }
 
 }  // namespace
@@ -29,7 +28,7 @@ bool frmVTR::KeyLocked() const { return panels_.KeyLocked(Deck()); }
 bool frmVTR::MayCommand() {
     const int vtr = Deck();
     if (vtr < 1 || vtr > kVtrCount || KeyLocked()) return false;
-    return CheckPrivilege(st_.users(), st_.services(), kOperator) == kPrivilegeGo;
+    return st_.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
 void frmVTR::Send(std::string_view block) { panels_.Send(Deck(), block); }
@@ -101,7 +100,7 @@ void frmVTR::CueFromHere(const std::string& offset, const char* op) {
     // Without a time code the arithmetic gives 00:00:00;00: a cue there would wind the tape to
     // its start, which the operator is asked about first.
     if (here.size() != 11 && !ConfirmCueToZero("The deck has no time code now.")) return;
-    const VideoStandard vs = StandardOf(st_.link().StationConfig().video_standard_pal);
+    const VideoStandard vs = StandardOf(panels_.StationVideoPal());
     Send(VtrCueBlock(CalcTimecode(vs, here, offset, op)));
 }
 
@@ -124,7 +123,7 @@ void frmVTR::btPRE_Click() {
     SetButtonPicture(kBtPRE, vp::kPrePressed);
     timeContBut.Restart();
     const int vtr = Deck();
-    const std::string& pre = st_.settings().vtrs.VTRPreRoll[static_cast<size_t>(vtr)];
+    const std::string& pre = panels_.settings().vtrs.VTRPreRoll[static_cast<size_t>(vtr)];
     CueFromHere(pre.empty() ? std::string("00:00:05;00") : pre, "-");
 }
 

@@ -47,12 +47,16 @@ const VTRStatus& VtrPanels::Status(int vtr) const {
 bool VtrPanels::NotResponding(int vtr) const { return dl_.link().VTRNotResponding(vtr); }
 
 const std::string& VtrPanels::Label(int vtr) const {
-    return vtr >= 1 && vtr <= kVtrCount ? st_.settings().vtrs.VTRLabel[static_cast<size_t>(vtr)] : kNoText;
+    return vtr >= 1 && vtr <= kVtrCount ? dl_.settings().vtrs.VTRLabel[static_cast<size_t>(vtr)] : kNoText;
 }
 
 bool VtrPanels::KeyLocked(int vtr) const {
-    return vtr >= 1 && vtr <= kVtrCount && st_.settings().vtrs.VTRKeyLock[static_cast<size_t>(vtr)];
+    return vtr >= 1 && vtr <= kVtrCount && dl_.settings().vtrs.VTRKeyLock[static_cast<size_t>(vtr)];
 }
+
+const Settings& VtrPanels::settings() const { return dl_.settings(); }
+
+bool VtrPanels::StationVideoPal() const { return dl_.StationVideoPal(); }
 
 void VtrPanels::Send(int vtr, std::string_view block) {
     if (vtr < 1 || vtr > kVtrCount || block.empty()) return;

@@ -18,6 +18,7 @@ namespace qvx {
 
 class Station;
 class DeviceLinkSubsystem;
+struct Settings;
 class frmVTR;
 
 class VtrPanels : public VtrSettingsFollowers, private DeviceObserver {
@@ -42,6 +43,10 @@ public:
     // The deck's label (VTRLabel), "" outside 1..16.
     const std::string& Label(int vtr) const;
     bool KeyLocked(int vtr) const;
+    // The settings as the panels read them (fonts, pre-rolls).
+    const Settings& settings() const;
+    // The frame counting of the station's servers, for the panels' time-code arithmetic.
+    bool StationVideoPal() const;
 
     // Every block of a panel: kind VTR, the deck, request tag 0.
     void Send(int vtr, std::string_view block);

@@ -18,11 +18,11 @@ constexpr const char* kNoPreRoll = "00:00:00;00";
 }  // namespace
 
 frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
-    : platform::Form(station.desktop(), "frmSetVTR"), st_(station), devices_(devices) {
+    : platform::Form(station.desktop(), "frmSetVTR"), st_(station), devices_(devices), settings_(devices.SettingsToChange()) {
     LayOutSettingsDialog(*this, st_.Text(109), {15360, 5220, 4440, 4710, 11730, 13545}, tab1, cmdOK, st_.Text(116),
                          cmdCancel, st_.Text(117));
 
-    const bool& pal = st_.settings().general.VideoStandardPal;
+    const bool& pal = settings_.general.VideoStandardPal;
     for (int n = 1; n <= kVtrCount; ++n) {
         const std::string deck = st_.Text(130 + n);
         tab1.SetTabCaption(n - 1, deck);
@@ -101,7 +101,7 @@ frmSetVTR::frmSetVTR(Station& station, DeviceLinkSubsystem& devices)
 frmSetVTR::~frmSetVTR() = default;
 
 void frmSetVTR::Form_Load() {
-    const Settings& s = st_.settings();
+    const Settings& s = settings_;
     const VTRSettings& v = s.vtrs;
     for (int n = 1; n <= kVtrCount; ++n) {
         const auto i = static_cast<size_t>(n);
@@ -132,7 +132,7 @@ void frmSetVTR::Form_Load() {
 }
 
 void frmSetVTR::cmdOK_Click() {
-    VTRSettings& v = st_.settings().vtrs;
+    VTRSettings& v = settings_.vtrs;
     for (int n = 1; n <= kVtrCount; ++n) {
         const auto i = static_cast<size_t>(n);
         v.VTRLabel[i] = TrimmedField(txtLB(n).Text());
@@ -152,7 +152,7 @@ void frmSetVTR::cmdOK_Click() {
     // The VTR panels show the new labels and key locks at their next warning tick, whatever the
     // file's fate: the tables are in force from now on.
     if (auto* followers = st_.roles().Find<VtrSettingsFollowers>()) followers->VtrSettingsSaved();
-    if (!SaveDeviceSettings(st_)) return;
+    if (!SaveDeviceSettings(st_, settings_)) return;
     Unload();
 }
 

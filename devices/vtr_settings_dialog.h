@@ -21,6 +21,7 @@ namespace qvx {
 
 class Station;
 class DeviceLinkSubsystem;
+struct Settings;
 
 class frmSetVTR : public platform::Form {
 public:
@@ -70,6 +71,7 @@ private:
 
     Station& st_;
     DeviceLinkSubsystem& devices_;
+    Settings& settings_;   // the device link's, changed and saved here
     // The pre-roll boxes' accepted texts, one per deck.
     std::array<std::unique_ptr<TimecodeBox>, kVtrCount + 1> pre_roll_;
 };

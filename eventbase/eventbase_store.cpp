@@ -38,6 +38,8 @@ platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const 
 EventBaseStore::EventBaseStore() = default;
 EventBaseStore::~EventBaseStore() = default;
 
+void EventBaseStore::Wire(const StationParts& parts) { parts_.emplace(parts); }
+
 void EventBaseStore::Attach(Station& st) {
     st_ = &st;
     table_.Reset();
@@ -51,7 +53,7 @@ void EventBaseStore::Attach(Station& st) {
     timeEBNext_->OnTimer = [this] { timeEBNext_Timer(); };
     timeEBNext_->SetEnabled(true);
 
-    redundancy_ = std::make_unique<RedundancyLink>(st, *this);
+    redundancy_ = std::make_unique<RedundancyLink>(st, *parts_, *this);
     redundancy_->Attach();
 }
 

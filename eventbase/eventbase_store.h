@@ -35,6 +35,8 @@ class EventBaseStore : public StationSubsystem, public EventBaseStartup, public 
 public:
     EventBaseStore();
     ~EventBaseStore() override;
+    // The station's sockets, settings and server link: kept for the redundancy link.
+    void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
     Station& station() const { return *st_; }
 
@@ -108,6 +110,7 @@ private:
     void RememberFile(const std::string& path);
 
     Station* st_ = nullptr;
+    std::optional<StationParts> parts_;
     EventTable table_;
     std::string current_file_;
     std::string dialog_file_name_;   // the name last chosen in a file dialog

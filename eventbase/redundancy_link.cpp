@@ -55,10 +55,16 @@ int EventOf(std::string_view payload) {
 
 }  // namespace
 
-RedundancyLink::RedundancyLink(Station& st, EventBaseStore& store) : st_(st), store_(store) {}
+RedundancyLink::RedundancyLink(Station& st, const StationParts& parts, EventBaseStore& store)
+    : st_(st),
+      sockets_(parts.sockets),
+      settings_(parts.settings),
+      link_(parts.link),
+      decoders_(parts.decoders),
+      store_(store) {}
 
 RedundancyLink::~RedundancyLink() {
-    StationSockets& s = st_.sockets();
+    StationSockets& s = sockets_;
     for (int n = 1; n <= kNetworkCards; ++n) {
         if (platform::UdpSocket* rx = s.wsStatusRx(n)) rx->OnDataArrival = nullptr;
         if (platform::UdpSocket* tx = s.wsStatusTx(n)) tx->OnDataArrival = nullptr;
@@ -66,7 +72,7 @@ RedundancyLink::~RedundancyLink() {
 }
 
 void RedundancyLink::Attach() {
-    StationSockets& s = st_.sockets();
+    StationSockets& s = sockets_;
     for (int n = 1; n <= kNetworkCards; ++n) {
         if (platform::UdpSocket* rx = s.wsStatusRx(n))
             rx->OnDataArrival = [this, n](const platform::Datagram& d) { OnRequest(n, d); };
@@ -92,17 +98,17 @@ void RedundancyLink::SetPartnerPorts(int request_port, int answer_port) {
 }
 
 StationRole RedundancyLink::Role() const {
-    const int v = st_.settings().general.EventBaseMaster;
+    const int v = settings_.general.EventBaseMaster;
     if (v == 0) return StationRole::Redundant;
     if (v == 2) return StationRole::Client;
     return StationRole::Master;
 }
 
-bool RedundancyLink::LinkOn() const { return st_.settings().general.EventBaseRedundancy; }
+bool RedundancyLink::LinkOn() const { return settings_.general.EventBaseRedundancy; }
 
 std::string RedundancyLink::PeerAddress(int link) const {
     if (link < 1 || link > kRedundancyLinks) return {};
-    return std::string(Trim(st_.settings().general.EventBaseMasterIp[static_cast<size_t>(link)]));
+    return std::string(Trim(settings_.general.EventBaseMasterIp[static_cast<size_t>(link)]));
 }
 
 bool RedundancyLink::FromPartner(const platform::Datagram& d, int port) const {
@@ -151,7 +157,7 @@ void RedundancyLink::SendNow(const std::string& message) {
     const int link = link_index_ == 2 ? 2 : 1;
     // A card without an address has no bound socket: the request goes nowhere and counts as
     // unanswered, like one to a partner that does not answer.
-    platform::UdpSocket* tx = st_.sockets().wsStatusTx(link);
+    platform::UdpSocket* tx = sockets_.wsStatusTx(link);
     const std::string peer = PeerAddress(link);
     if (tx && tx->IsOpen() && !peer.empty()) tx->SendTo(peer, partner_request_port_, message);
     last_request_ = message;
@@ -172,7 +178,7 @@ void RedundancyLink::timeEBStatusCTS_Timer(int link) {
     platform::Timer& t = *timeEBStatusCTS_[static_cast<size_t>(link)];
     if (resend_count_ > 1) {
         --resend_count_;
-        platform::UdpSocket* tx = st_.sockets().wsStatusTx(link);
+        platform::UdpSocket* tx = sockets_.wsStatusTx(link);
         const std::string peer = PeerAddress(link);
         if (tx && tx->IsOpen() && !peer.empty()) tx->SendTo(peer, partner_request_port_, last_request_);
         return;
@@ -221,7 +227,7 @@ void RedundancyLink::OnRequest(int card, const platform::Datagram& d) {
     if (d.data.empty() || !FromPartner(d, partner_answer_port_)) return;
     const std::string answer = AnswerRequest(d.data);
     if (answer.empty()) return;
-    if (platform::UdpSocket* rx = st_.sockets().wsStatusRx(card)) rx->SendTo(d.host, d.port, answer);
+    if (platform::UdpSocket* rx = sockets_.wsStatusRx(card)) rx->SendTo(d.host, d.port, answer);
 }
 
 std::string RedundancyLink::AnswerRequest(std::string_view request) {
@@ -244,7 +250,7 @@ std::string RedundancyLink::AnswerRequest(std::string_view request) {
     }
     if (type >= kTypeFirstSection && type <= kTypeLastSection) {
         const int event = EventOf(payload);
-        const std::string section = BuildEventSection(store_.table(), st_.settings(), event, type - kTypeFirstSection);
+        const std::string section = BuildEventSection(store_.table(), settings_, event, type - kTypeFirstSection);
         if (section.size() < 2) return answer + kTypeEndOfTable + EventBytes(event);
         answer += static_cast<char>(type);
         answer += EventBytes(event);
@@ -255,7 +261,7 @@ std::string RedundancyLink::AnswerRequest(std::string_view request) {
 }
 
 std::string RedundancyLink::DefaultChannelStatusLine(int channel) const {
-    return qvx::BuildChannelStatusLine(st_.link(), st_.decoders(), channel);
+    return qvx::BuildChannelStatusLine(link_, decoders_, channel);
 }
 
 // --- The requesting side and the copy ----------------------------------------------------------

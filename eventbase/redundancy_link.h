@@ -20,6 +20,7 @@
 
 #include "eventbase/event_record.h"
 #include "platform/timer.h"
+#include "station/station_parts.h"
 
 namespace platform {
 struct Datagram;
@@ -39,7 +40,10 @@ enum class StationRole { Redundant = 0, Master = 1, Client = 2 };
 
 class RedundancyLink {
 public:
-    RedundancyLink(Station& st, EventBaseStore& store);
+    // The station's sockets (wsStatusRx / wsStatusTx), its settings (the role and the partner's
+    // address) and the server link with its decoders (the channels' state lines) are the ones the
+    // EventBase was handed when it joined the station.
+    RedundancyLink(Station& st, const StationParts& parts, EventBaseStore& store);
     ~RedundancyLink();
 
     // Takes the redundancy sockets' events and starts the poll and state-machine timers.
@@ -86,6 +90,10 @@ private:
     std::string DefaultChannelStatusLine(int channel) const;
 
     Station& st_;
+    StationSockets& sockets_;
+    const Settings& settings_;
+    ServerLink& link_;
+    ReplyDecoders& decoders_;
     EventBaseStore& store_;
     int partner_request_port_ = kRedundancyRequestPort;
     int partner_answer_port_ = kRedundancyAnswerPort;

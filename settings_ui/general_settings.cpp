@@ -10,7 +10,6 @@
 #include "platform/services.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/dialog_windows.h"
-#include "station/main_window.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -548,7 +547,7 @@ void frmSetGen::cmdOK_Click() {
     // 17.
     if (!SaveStationSettings(st_)) return;
     // 18. to 20. The windows that show these settings now.
-    st_.main_window().SetSpecialLayoutCaptions();
+    if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSpecialLayoutCaptions();
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->FontsChanged();
     if (auto* sb = st_.roles().Find<SpotBaseCommands>()) sb->RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
     if (auto* eb = st_.roles().Find<EventBaseCommands>()) eb->FillEventGrid();

@@ -5,7 +5,6 @@
 #include "core/text_utils.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/dialog_windows.h"
-#include "station/main_window.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -32,7 +31,7 @@ void frmSetOrvik::Form_Load() {
 void frmSetOrvik::cmdOK_Click() {
     if (!StoreFourBoxesAndSave(st_, settings_.general.UserFieldTitles, txtUF)) return;
     for (SettingsListener* l : std::vector(st_.dialogs().SettingsListeners())) l->UserFieldTitlesChanged();
-    st_.main_window().SetSearchItemCaptions();
+    if (auto* menus = st_.roles().Find<MainMenuCaptions>()) menus->SetSearchItemCaptions();
     Unload();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
+#include "station/station_roles.h"
 
 namespace qvx {
 
@@ -25,7 +26,7 @@ class Station;
 
 inline constexpr int kToolbarButtons = 11;   // cmdTB(0..10)
 
-class MDIMain : public platform::Form {
+class MDIMain : public platform::Form, public MainMenuCaptions {
 public:
     explicit MDIMain(Station& station);
     ~MDIMain() override;
@@ -140,9 +141,9 @@ public:
     // The toolbar's tips (buttons 1..10) and the user labels' captions.
     void LoadToolbarTexts();
     // The SpotBase search items' captions (ID, Description ... the four user-field titles).
-    void SetSearchItemCaptions();
+    void SetSearchItemCaptions() override;
     // The captions of the special layouts 1..4 in the load menu (their names).
-    void SetSpecialLayoutCaptions();
+    void SetSpecialLayoutCaptions() override;
     // The check marks of the SpotBase sort items from the station's choices.
     void UpdateSpotBaseSortMenu();
 

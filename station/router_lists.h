@@ -29,6 +29,7 @@ public:
     void LoadIcons(const std::string& program_folder, platform::Desktop& desktop);
 
     RouterLabelTables& tables() { return *tables_; }
+    const RouterLabelTables& tables() const { return *tables_; }
     const std::vector<std::pair<std::string, int>>& icons() const { return icons_; }
 
 private:

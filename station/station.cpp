@@ -99,6 +99,7 @@ public:
     StationOperator(UserTable& users, platform::Services& services) : users_(users), services_(services) {}
     int16_t CurrentUserIndex() const override { return users_.CurrentUserIndex(); }
     PrivilegeLevel CurrentPrivilege() const override { return users_.CurrentPrivilege(); }
+    std::string CurrentUserName() const override { return users_.User(users_.CurrentUserIndex()).Name; }
     std::string_view CheckPrivilege(int16_t required) override {
         return qvx::CheckPrivilege(users_, services_, required);
     }
@@ -148,6 +149,7 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
     clip_store_ = std::make_unique<ClipStoreLink>(*link_, *decoders_, *conversations_, settings_, loop_,
                                                   services_, clip_config);
     main_ = std::make_unique<MDIMain>(*this);
+    roles_.Register<MainMenuCaptions>(*main_);
     views_ = std::make_unique<ViewWindows>(*this);
     views_->RegisterWithLayouts();
     dialogs_ = std::make_unique<DialogWindows>(*this);
@@ -160,7 +162,8 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
 }
 
 StationParts Station::Parts() {
-    return StationParts{*link_, *decoders_, *conversations_, *clip_store_, *sockets_, trace_, settings_, *comSearch_};
+    return StationParts{*link_, *decoders_, *conversations_, *clip_store_, *sockets_, trace_, settings_, *comSearch_,
+                        router_lists_};
 }
 
 Station::~Station() {
@@ -176,6 +179,7 @@ Station::~Station() {
     login_.reset();
     dialogs_.reset();
     views_.reset();
+    if (main_) roles_.Unregister<MainMenuCaptions>(*main_);
     main_.reset();
     graveyard_.clear();
     if (sockets_) sockets_->wsDTA().OnConnectionRequest = nullptr;

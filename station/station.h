@@ -148,9 +148,9 @@ public:
     const OperatorPrivileges& privileges() const { return *operator_; }
 
     // --- What the station owns -------------------------------------------------------------
-    // The station's own windows and procedures, the device windows until they take their parts
-    // when they join, and the tests reach the members here; every other subsystem is given the
-    // members it drives in StationSubsystem::Wire and asks the station only for its services.
+    // The station's own windows and procedures, the windows still being reworked (SpotBase,
+    // automation contacts) and the tests reach the members here; every other subsystem is given
+    // the members it drives in StationSubsystem::Wire and asks the station only for its services.
     Settings& settings() { return settings_; }
     const LocalSettings& local() const { return local_; }
     UserTable& users() { return users_; }

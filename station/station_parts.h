@@ -16,6 +16,7 @@ class IdConversations;
 class ClipStoreLink;
 class StationSockets;
 class ProtocolTrace;
+class StationRouterLists;
 struct Settings;
 
 struct StationParts {
@@ -27,6 +28,7 @@ struct StationParts {
     ProtocolTrace& trace;                // the channels' protocol trace files
     Settings& settings;                  // the station's settings, for those that change and save them
     platform::SerialPort& comSearch;     // the external controller's port
+    StationRouterLists& router_lists;    // the router label lists and their icons
 };
 
 }  // namespace qvx

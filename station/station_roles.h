@@ -62,6 +62,17 @@ public:
 
 // --- Commands ---------------------------------------------------------------------------------------
 
+// The main window's menu items named after settings: the settings dialogs renew them after a save
+// (the general settings the special layouts' names, the Orvik settings the user-field titles).
+// Played by the main window itself.
+class MainMenuCaptions : public SubsystemRole {
+public:
+    // The SpotBase search items' captions (ID, Description ... the four user-field titles).
+    virtual void SetSearchItemCaptions() = 0;
+    // The captions of the special layouts 1..4 in the load menu (their names).
+    virtual void SetSpecialLayoutCaptions() = 0;
+};
+
 // The EventBase commands of the main window (File > New, Open, Save As: menuFileNewEB,
 // menuFileOpenEB, menuFileSaveEB) and the refill of the event list. The main window checks the
 // operator's privilege first.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/users.h"
@@ -19,6 +20,8 @@ public:
     virtual ~OperatorPrivileges() = default;
     virtual int16_t CurrentUserIndex() const = 0;
     virtual PrivilegeLevel CurrentPrivilege() const = 0;
+    // The logged-in operator's name, as the activity log names who did something.
+    virtual std::string CurrentUserName() const = 0;
     // kPrivilegeGo when the operator's level is at least `required`; otherwise the refusal is
     // shown and, once it is closed, kPrivilegeStop.
     virtual std::string_view CheckPrivilege(int16_t required) = 0;
