@@ -112,7 +112,7 @@ std::optional<std::string> FaderLevelBlock(int audio_count, bool input, const st
 
 // --- The bank ---------------------------------------------------------------------------------------
 
-AudioFaders::AudioFaders(Station& station, const PanelLink& server, FaderTables& tables, platform::Form& panel, Hooks hooks, int button_left,
+AudioFaders::AudioFaders(Station& station, const PanelLink& server, FaderTables& tables, platform::Form& panel, ChannelPanelHost& host, int button_left,
                          int button_top, int area_left, int area_top)
     : Image2(panel, "Image2"),
       picFaders(panel, "picFaders"),
@@ -125,7 +125,7 @@ AudioFaders::AudioFaders(Station& station, const PanelLink& server, FaderTables&
       timeFaders(station.loop(), 100, false),
       st_(station), server_(server),
       tables_(tables),
-      hooks_(std::move(hooks)),
+      host_(host),
       shown_(station.decoders().Events(), *this) {
     tables_.SetSettings(&station.settings().channels);
 
@@ -188,7 +188,7 @@ AudioFaders::AudioFaders(Station& station, const PanelLink& server, FaderTables&
     Image2.OnClick = [this] { Image2_Click(); };
     Image2.OnDblClick = [this] { Image2_Click(); };
     picFaders.OnClick = [this] {
-        if (hooks_.focus) hooks_.focus();
+        host_.FocusHost();
     };
     timeFaders.OnTimer = [this] { timeFaders_Timer(); };
 }
@@ -225,7 +225,7 @@ void AudioFaders::Stop() {
     shown_.Set(0);
 }
 
-int AudioFaders::Bank() const { return tables_.Bank(hooks_.slot()); }
+int AudioFaders::Bank() const { return tables_.Bank(host_.HostSlot()); }
 
 int AudioFaders::AudioChannelOf(int column) const {
     const int bank = std::max(1, Bank());
@@ -238,8 +238,8 @@ void AudioFaders::SetGangPicture(int column, bool in_gang) {
 }
 
 void AudioFaders::ShowColumns(int first) {
-    const int slot = hooks_.slot();
-    const int c = hooks_.channel();
+    const int slot = host_.HostSlot();
+    const int c = host_.HostChannel();
     for (int n = 1; n <= kFaderColumns; ++n) {
         const int k = first + n - 1;
         lblFADER(n).SetCaption(std::to_string(k));
@@ -249,18 +249,18 @@ void AudioFaders::ShowColumns(int first) {
 }
 
 void AudioFaders::Image2_Click() {
-    const int slot = hooks_.slot();
+    const int slot = host_.HostSlot();
     if (!ValidSlot(slot)) return;
     if (tables_.Bank(slot) == 0) tables_.SetBank(slot, 1);
     if (!picFaders.Visible()) {
-        if (hooks_.activate) hooks_.activate();
+        host_.FocusHost();
         picFaders.SetVisible(true);
         picFaders.ZOrder(0);
         tables_.SetBank(slot, 1);
         ShowColumns(1);
         return;
     }
-    const ChannelLinkRecord* r = server_.link.Channel(hooks_.channel());
+    const ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel());
     const int count = r ? r->ChannelAudioCount : 4;
     if (count < 8) {
         picFaders.SetVisible(false);
@@ -284,11 +284,11 @@ void AudioFaders::imgFADER_MouseDown(int column, int /*button*/, int y) {
 }
 
 bool AudioFaders::MayChange(int channel) {
-    return PanelMayCommand(st_, server_, hooks_.channel_locked, channel, false, false, false);
+    return PanelMayCommand(st_, server_, [this](int c) { return host_.HostChannelLocked(c); }, channel, false, false, false);
 }
 
 bool AudioFaders::MaySendQuietly(int channel) {
-    return PanelMayCommandQuietly(st_, server_, hooks_.channel_locked, channel, false);
+    return PanelMayCommandQuietly(st_, server_, [this](int c) { return host_.HostChannelLocked(c); }, channel, false);
 }
 
 void AudioFaders::Arm(int channel) {
@@ -303,13 +303,13 @@ void AudioFaders::imgFADER_MouseMove(int column, int button, int y) {
     if (!Valid(column) || button != platform::kLeftButton) return;
     const float top = static_cast<float>(imgFADER(column).Top()) + static_cast<float>(y) - tables_.FaderDragStartY;
     if (top < kFaderTopFull || top > kFaderTopSilent) return;
-    const int c = hooks_.channel();
+    const int c = host_.HostChannel();
     if (!MayChange(c)) return;
     imgFADER(column).SetTop(Round(top));
     const int level = FaderLevelAtTop(top);
     const int k = AudioChannelOf(column);
     tables_.SetLevel(c, k, level);
-    const int slot = hooks_.slot();
+    const int slot = host_.HostSlot();
     if (tables_.Ganged(slot, k)) {
         const int first = k - column + 1;
         for (int v = 1; v <= kAudioChannels; ++v) {
@@ -325,19 +325,19 @@ void AudioFaders::imgFADER_MouseMove(int column, int button, int y) {
 
 void AudioFaders::cmdFADER_Click(int column) {
     if (!Valid(column)) return;
-    const int c = hooks_.channel();
+    const int c = host_.HostChannel();
     if (!MayChange(c)) return;
     const int k = AudioChannelOf(column);
     const int level = tables_.UnityLevel(c, k);
     imgFADER(column).SetTop(FaderTopOfLevel(level));
     tables_.SetLevel(c, k, level);
     Arm(c);
-    if (hooks_.focus) hooks_.focus();
+    host_.FocusHost();
 }
 
 void AudioFaders::imgGANG_Click(int column) {
     if (!Valid(column)) return;
-    const int slot = hooks_.slot();
+    const int slot = host_.HostSlot();
     const int k = AudioChannelOf(column);
     const bool in = !tables_.Ganged(slot, k);
     tables_.SetGanged(slot, k, in);

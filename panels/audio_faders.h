@@ -31,6 +31,7 @@
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "server_link/channel_events.h"
+#include "panels/channel_panel_host.h"
 #include "panels/panel_link.h"
 
 namespace qvx {
@@ -90,17 +91,9 @@ std::optional<std::string> FaderLevelBlock(int audio_count, bool input, const st
 
 class AudioFaders final : public ChannelObserver {
 public:
-    struct Hooks {
-        std::function<int()> channel;                // the panel's channel now
-        std::function<int()> slot;                   // the panel's slot 1..12
-        std::function<bool(int)> channel_locked;     // locked by another application (may be empty)
-        std::function<void()> focus;                 // back to the panel's focus box
-        std::function<void()> activate;              // activate the panel window
-    };
-
     // The bank's controls are made on the panel: the fader button at (button_left, button_top)
     // and the fader area at (area_left, area_top), hidden until the button shows it.
-    AudioFaders(Station& station, const PanelLink& server, FaderTables& tables, platform::Form& panel, Hooks hooks, int button_left,
+    AudioFaders(Station& station, const PanelLink& server, FaderTables& tables, platform::Form& panel, ChannelPanelHost& host, int button_left,
                 int button_top, int area_left, int area_top);
     ~AudioFaders();
 
@@ -154,7 +147,7 @@ private:
     Station& st_;
     const PanelLink& server_;
     FaderTables& tables_;
-    Hooks hooks_;
+    ChannelPanelHost& host_;
     ShownChannel shown_;
     std::array<int, kFaderColumns + 1> gang_picture_{};
     int pending_channel_ = 0;   // the channel whose change the armed timer sends

@@ -129,9 +129,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     timeContBut.OnTimer = [this] { timeContBut_Timer(); };
     timeChase.OnTimer = [this] { timeChase_Timer(); };
     knob_ = std::make_unique<PanelKnob>(
-        station, server_, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus,
-        PanelKnob::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
-                         [this](int c) { return MayCommand(c, false); }, [this](int c) { return MayCommandQuietly(c); }});
+        station, server_, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus, *this);
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(btPlay, [this] { btPlay_Click(); });
@@ -161,15 +159,10 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
 
     faders_ = std::make_unique<AudioFaders>(
         station, server_, panels_.fader_tables(), *this,
-        AudioFaders::Hooks{[this] { return Channel(); }, [this] { return Slot(); },
-                           [this](int c) { return panels_.menu().ChannelLocked(c); },
-                           [this] { txtFocus.SetFocus(); }, [this] { txtFocus.SetFocus(); }},
-        6405, 3420, 5460, 345);
+        *this, 6405, 3420, 5460, 345);
     marks_ = std::make_unique<PanelMarks>(
         station, server_, panels_.sub_clips(), *this, lblMarkIn, lblMarkOut, *knob_,
-        PanelMarks::Hooks{[this] { return Channel(); }, [this](int c, bool ask) { return MayCommand(c, false, ask); },
-                          [this](int c) { return MayCommandQuietly(c); }, [this] { txtFocus.SetFocus(); },
-                          [this] { Show(); }, [this] { timeContBut.Restart(); }, [this] { return lblID.Caption(); }});
+        *this);
     keys_ = std::make_unique<PanelKeys>(station, panels_, *this, *marks_);
     // Key preview hands every key typed anywhere on the panel to the map first, once; the focus
     // box therefore does not hand its keys on again.
@@ -182,6 +175,14 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
 }
 
 frmSRV::~frmSRV() = default;
+
+bool frmSRV::HostChannelLocked(int channel) const { return panels_.menu().ChannelLocked(channel); }
+
+void frmSRV::FocusHost() { txtFocus.SetFocus(); }
+
+void frmSRV::HostButtonPressed() { timeContBut.Restart(); }
+
+std::string frmSRV::HostShownId() const { return lblID.Caption(); }
 
 int frmSRV::Channel() const { return st_.views().Selection(ViewKindId::ServerView, Slot()); }
 

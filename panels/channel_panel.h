@@ -25,6 +25,7 @@
 #include "channel_views/channel_menu.h"
 #include "channel_views/channel_panel_presenter.h"
 #include "channel_views/view_controls.h"
+#include "panels/channel_panel_host.h"
 #include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
 #include "platform/timer.h"
@@ -68,7 +69,7 @@ inline constexpr platform::Color kProgressUnlit = platform::Rgb(0, 64, 64);
 inline constexpr int kTextNoCommunication = 396;   // "NO COMMUNICATION"
 inline constexpr int kTextStartingCrashRecord = 677;
 
-class frmSRV : public ViewForm, public ViewControls, public ChannelMenuPanel, public SettingsListener {
+class frmSRV : public ViewForm, public ViewControls, public ChannelMenuPanel, public SettingsListener, public ChannelPanelHost {
 public:
     frmSRV(Station& station, ChannelPanels& panels);
     ~frmSRV() override;
@@ -277,6 +278,16 @@ public:
     void HoldRecordLeft() { record_left_held_ = true; }
     // The panel command sequence: the guard (with its messages; the question before a recording
     // is ended when ask_if_recording) and the privilege check.
+    // ChannelPanelHost: what the knob, the marks and the fader bank ask of the panel.
+    int HostChannel() const override { return Channel(); }
+    int HostSlot() const override { return Slot(); }
+    bool HostChannelLocked(int channel) const override;
+    bool HostMayCommand(int channel, bool ask_if_recording) override { return MayCommand(channel, false, ask_if_recording); }
+    bool HostMayCommandQuietly(int channel) override { return MayCommandQuietly(channel); }
+    void FocusHost() override;
+    void ActivateHost() override { Show(); }
+    void HostButtonPressed() override;
+    std::string HostShownId() const override;
     bool MayCommand(int channel, bool record, bool ask_if_recording = true);
 
 private:

@@ -45,7 +45,7 @@ int KnobPictureNumber(int step) {
 }
 
 PanelKnob::PanelKnob(Station& station, const PanelLink& server, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
-                     platform::Control& focus_box, Hooks hooks)
+                     platform::Control& focus_box, ChannelPanelHost& host)
     : timeJOG(station.loop(), 150, false),
       timeSearch(station.loop(), 50, false),
       st_(station), server_(server),
@@ -53,7 +53,7 @@ PanelKnob::PanelKnob(Station& station, const PanelLink& server, KnobShared& shar
       knob_(knob),
       cue_(cue),
       focus_box_(focus_box),
-      hooks_(std::move(hooks)) {
+      host_(host) {
     timeJOG.OnTimer = [this] { timeJOG_Timer(); };
     timeSearch.OnTimer = [this] { timeSearch_Timer(); };
     knob_.OnMouseMove = [this](int button, int, int x, int y) { MouseMove(button, x, y); };
@@ -80,9 +80,9 @@ void PanelKnob::Stop() {
 
 void PanelKnob::MouseMove(int button, int x, int y) {
     if (button != platform::kLeftButton) return;
-    const int c = hooks_.channel();
-    if (!hooks_.may_command(c)) return;
-    const int slot = hooks_.slot();
+    const int c = host_.HostChannel();
+    if (!host_.HostMayCommand(c, true)) return;
+    const int slot = host_.HostSlot();
     JogShuttle& jog = server_.link.jog_shuttle();
     const int angle = KnobAngle(x, y, knob_.Width(), knob_.Height());
     const bool jog_mode = jog.SearchMode(slot) == kSearchModeJog;
@@ -109,16 +109,16 @@ void PanelKnob::MouseMove(int button, int x, int y) {
 void PanelKnob::MouseUp(int /*button*/) {
     ShowPicture(1);
     shared_.KnobLastAngle = 180;
-    const int c = hooks_.channel();
-    if (!hooks_.may_command(c)) return;
+    const int c = host_.HostChannel();
+    if (!host_.HostMayCommand(c, true)) return;
     // Position 1 with no movement builds the stop block of the mode (a panel without a mode
     // becomes a jog panel).
-    server_.link.jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
+    server_.link.jog_shuttle().BuildJogCommand(1, host_.HostSlot(), 0, false);
     timeSearch.Restart();
 }
 
 void PanelKnob::SendSearchCommand() {
-    const int c = hooks_.channel();
+    const int c = host_.HostChannel();
     const std::string& block = server_.link.jog_shuttle().SearchCommand();
     if (block.empty()) return;
     ServerLink& link = server_.link;
@@ -127,13 +127,13 @@ void PanelKnob::SendSearchCommand() {
 }
 
 void PanelKnob::timeJOG_Timer() {
-    if (!hooks_.may_command_quietly(hooks_.channel())) {
+    if (!host_.HostMayCommandQuietly(host_.HostChannel())) {
         timeJOG.SetEnabled(false);
         shared_.SearchKnobPosition = 0;
         return;
     }
     if (shared_.SearchKnobPosition == 0) {
-        const KnobReading r = server_.link.jog_shuttle().BuildJogCommand(1, hooks_.slot(), 0, false);
+        const KnobReading r = server_.link.jog_shuttle().BuildJogCommand(1, host_.HostSlot(), 0, false);
         ShowPicture(r.knob_picture != 0 ? r.knob_picture : 1);
         timeJOG.SetEnabled(false);
     }
@@ -143,7 +143,7 @@ void PanelKnob::timeJOG_Timer() {
 
 void PanelKnob::timeSearch_Timer() {
     timeSearch.SetEnabled(false);
-    if (!hooks_.may_command_quietly(hooks_.channel())) return;
+    if (!host_.HostMayCommandQuietly(host_.HostChannel())) return;
     SendSearchCommand();
 }
 
@@ -188,8 +188,8 @@ void PanelKnob::CueKeyUp() {
 }
 
 void PanelKnob::CueFromCueBox() {
-    const int c = hooks_.channel();
-    if (!hooks_.may_command(c)) return;
+    const int c = host_.HostChannel();
+    if (!host_.HostMayCommand(c, true)) return;
     const ChannelState* state = server_.link.ChannelStates(c);
     if (state && state->Recording) return;
     const TimecodeBcd bcd = TimecodeToBcd(cue_.Text(), false);

@@ -21,6 +21,7 @@
 
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
+#include "panels/channel_panel_host.h"
 #include "panels/panel_link.h"
 
 namespace qvx {
@@ -49,15 +50,8 @@ int KnobPictureNumber(int step);
 
 class PanelKnob {
 public:
-    struct Hooks {
-        std::function<int()> channel;          // the panel's channel now
-        std::function<int()> slot;             // the panel's slot 1..12
-        std::function<bool(int)> may_command;  // the guard and the privilege check, with messages
-        std::function<bool(int)> may_command_quietly;   // the same without a message (timers)
-    };
-
     PanelKnob(Station& station, const PanelLink& server, KnobShared& shared, platform::Image& knob, platform::TextBox& cue,
-              platform::Control& focus_box, Hooks hooks);
+              platform::Control& focus_box, ChannelPanelHost& host);
 
     // Knob events (x, y inside the knob image, in its units).
     void MouseMove(int button, int x, int y);
@@ -96,7 +90,7 @@ private:
     platform::Image& knob_;
     platform::TextBox& cue_;
     platform::Control& focus_box_;
-    Hooks hooks_;
+    ChannelPanelHost& host_;
     int picture_ = 1;
     std::string edit_text_;   // the cue box's last accepted text
 };

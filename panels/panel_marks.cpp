@@ -157,7 +157,7 @@ void SubClipRequests::Watch() {
 // --- The panel's marks and sub-clip tools --------------------------------------------------------------
 
 PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
-                       platform::Label& mark_out, PanelKnob& knob, Hooks hooks)
+                       platform::Label& mark_out, PanelKnob& knob, ChannelPanelHost& host)
     : shENIN(form, "shENIN", platform::ShapeKind::RoundedRectangle),
       shENOUT(form, "shENOUT", platform::ShapeKind::RoundedRectangle),
       btENIN(form, "btENIN", "IN"),
@@ -210,7 +210,7 @@ PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequest
       lblMarkIn_(mark_in),
       lblMarkOut_(mark_out),
       knob_(knob),
-      hooks_(std::move(hooks)) {
+      host_(host) {
     // --- Look -----------------------------------------------------------------------------------------
     StyleRing(shENIN, kMarkRest);
     StyleRing(shENOUT, kMarkRest);
@@ -346,16 +346,16 @@ PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequest
     txtSubDesc.OnKeyPress = [this](int& key) { MetadataKeyPress(key); };
     txtSubID.OnChange = [this] { cmdSubClip.SetEnabled(!Trim(txtSubID.Text()).empty()); };
     txtSubDesc.OnMouseDown = [this](int, int, int, int) {
-        if (hooks_.activate_panel) hooks_.activate_panel();
+        host_.ActivateHost();
     };
     for (platform::Label* l : {&lblSubID, &lblSubDescription, &lblSubAgency, &lblSubType, &lblSubStart, &lblSubEnd,
                                &lblSubDuration, &lblSubExpire})
         l->OnClick = [this] {
-            if (hooks_.focus_panel) hooks_.focus_panel();
+            host_.FocusHost();
         };
     for (int i = 1; i <= 4; ++i)
         lblSubUDF(i).OnClick = [this] {
-            if (hooks_.focus_panel) hooks_.focus_panel();
+            host_.FocusHost();
         };
 
     lblSubED.OnClick = [this] {
@@ -408,9 +408,9 @@ void PanelMarks::WireMetadataBox(platform::Control& box) {
     box.OnGotFocus = [this] { metadata_focus_ = true; };
     box.OnLostFocus = [this] { metadata_focus_ = false; };
     box.OnKeyDown = [this](int& key, int) {
-        if (key == platform::kKeyEscape && hooks_.focus_panel) {
+        if (key == platform::kKeyEscape) {
             key = 0;
-            hooks_.focus_panel();
+            host_.FocusHost();
         }
     };
 }
@@ -424,7 +424,7 @@ void PanelMarks::MetadataKeyPress(int& key) {
         return;
     }
     key = UpperCaseIDKey(key, st_.settings().general.IDUpperCase);
-    const LinkChannelConfig* cc = server_.link.ChannelConfig(hooks_.channel());
+    const LinkChannelConfig* cc = server_.link.ChannelConfig(host_.HostChannel());
     const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
     if (!(d && d->Unicode)) key = FilterIDKey(key);
 }
@@ -433,12 +433,12 @@ void PanelMarks::MetadataKeyPress(int& key) {
 
 void PanelMarks::SetMarkIn(const std::string& tc) {
     lblMarkIn_.SetCaption(tc);
-    if (ChannelLinkRecord* r = server_.link.Channel(hooks_.channel())) r->ChannelMarkIn = tc;
+    if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkIn = tc;
 }
 
 void PanelMarks::SetMarkOut(const std::string& tc) {
     lblMarkOut_.SetCaption(tc);
-    if (ChannelLinkRecord* r = server_.link.Channel(hooks_.channel())) r->ChannelMarkOut = tc;
+    if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkOut = tc;
 }
 
 void PanelMarks::SetSom(const std::string& tc) {
@@ -474,7 +474,7 @@ void PanelMarks::Press(platform::Control& button, int pressed) {
         s.ring->SetFillColor(kToolPressed);
     }
     // The rest pictures come back 250 ms later with the transport's momentary buttons.
-    if (hooks_.button_pressed) hooks_.button_pressed();
+    host_.HostButtonPressed();
 }
 
 void PanelMarks::ReleaseAll() {
@@ -499,9 +499,9 @@ void PanelMarks::btENIN_MouseUp(int shift) { MarkButton_MouseUp(true, shift); }
 void PanelMarks::btENOUT_MouseUp(int shift) { MarkButton_MouseUp(false, shift); }
 
 void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
-    const int c = hooks_.channel();
+    const int c = host_.HostChannel();
     if (shift == 0) {
-        if (!hooks_.may_command(c, false)) return;
+        if (!host_.HostMayCommand(c, false)) return;
         const std::string tc = CurrentTimecode(c);
         if (in) {
             SetMarkIn(tc);
@@ -511,7 +511,7 @@ void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
             SetEom(tc);
         }
     } else if (shift == kModifierShift) {
-        if (!hooks_.may_command(c, true)) return;
+        if (!host_.HostMayCommand(c, true)) return;
         CueTo(c, (in ? lblMarkIn_ : lblMarkOut_).Caption());
     }
     Press(in ? btENIN : btENOUT, kMarkButtonPressed);
@@ -523,9 +523,9 @@ void PanelMarks::imgSubGotoOut_MouseUp(int shift) { GotoMark_MouseUp(false, shif
 
 // Goes to the mark; with Alt, to the feature's offset before it.
 void PanelMarks::GotoMark_MouseUp(bool in, int shift) {
-    const int c = hooks_.channel();
+    const int c = host_.HostChannel();
     if (shift == 0 || shift == kModifierAlt) {
-        if (!hooks_.may_command(c, true)) return;
+        if (!host_.HostMayCommand(c, true)) return;
         const std::string mark = (in ? lblMarkIn_ : lblMarkOut_).Caption();
         const FeatureSettings& f = st_.settings().features;
         CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, in ? f.AltGotoInMinus : f.AltGotoOutMinus, "-"));
@@ -538,9 +538,9 @@ void PanelMarks::GotoMark_MouseUp(bool in, int shift) {
 
 void PanelMarks::imgSub_MouseUp(int index, int shift) {
     if (index < 1 || index > 8) return;
-    const int c = hooks_.channel();
+    const int c = host_.HostChannel();
     if (shift == 0) {
-        if (!hooks_.may_command(c, false)) return;
+        if (!host_.HostMayCommand(c, false)) return;
         const std::string now = CurrentTimecode(c);
         const FeatureSettings& f = st_.settings().features;
         const std::string in = CalcTimecode(Standard(), now, f.FastSubClipInOffsets[static_cast<size_t>(index)], "-");
@@ -565,7 +565,7 @@ void PanelMarks::imgSubClear_Click() {
 
 void PanelMarks::imgSubMark_Click() {
     // The cue box keeps the last accepted text of its editing: the text is stored there first.
-    knob_.SetCueText(CurrentTimecode(hooks_.channel()));
+    knob_.SetCueText(CurrentTimecode(host_.HostChannel()));
 }
 
 void PanelMarks::CueTo(int channel, const std::string& timecode) {
@@ -576,8 +576,8 @@ void PanelMarks::CueTo(int channel, const std::string& timecode) {
 }
 
 void PanelMarks::imgSubPlay_Click() {
-    const int c = hooks_.channel();
-    if (!hooks_.may_command(c, true)) return;
+    const int c = host_.HostChannel();
+    if (!host_.HostMayCommand(c, true)) return;
     const VideoStandard vs = Standard();
     const std::string som = lblSubSOM.Caption();
     const std::string eom = lblSubEOM.Caption();
@@ -598,8 +598,8 @@ void PanelMarks::imgSubPlay_Click() {
 }
 
 void PanelMarks::timeInToOut_Timer() {
-    const int c = hooks_.channel();
-    if (!hooks_.may_command_quietly(c)) {
+    const int c = host_.HostChannel();
+    if (!host_.HostMayCommandQuietly(c)) {
         timeInToOut.SetEnabled(false);
         timeInToOut.SetInterval(250);
         return;
@@ -622,7 +622,7 @@ void PanelMarks::timeInToOut_Timer() {
 void PanelMarks::timeSubDuration_Timer() {
     const VideoStandard vs = Standard();
     if (TimecodeToFrames(vs, lblSubSOM.Caption()) > 0 && TimecodeToFrames(vs, lblSubEOM.Caption()) == 0)
-        lblSubDur.SetCaption(CalcSubClipDuration(vs, lblSubSOM.Caption(), CurrentTimecode(hooks_.channel())));
+        lblSubDur.SetCaption(CalcSubClipDuration(vs, lblSubSOM.Caption(), CurrentTimecode(host_.HostChannel())));
 }
 
 // --- Metadata and the sub-clip request ----------------------------------------------------------------------
@@ -652,9 +652,9 @@ void PanelMarks::ClearSubclipFields(bool with_marks) {
 void PanelMarks::cmdClear_Click() { ClearSubclipFields(true); }
 
 void PanelMarks::cmdSubClip_Click() {
-    const int c = hooks_.channel();
+    const int c = host_.HostChannel();
     // The guard and the privilege check, as every command of the panel to its channel.
-    if (!hooks_.may_command(c, false)) return;
+    if (!host_.HostMayCommand(c, false)) return;
     ServerLink& link = server_.link;
     const ChannelLinkRecord* record = link.Channel(c);
     if (!record) return;
@@ -667,7 +667,7 @@ void PanelMarks::cmdSubClip_Click() {
         ShowBox(Text(kTextValidId), Text(kTextWarning), false);
         return;
     }
-    if (hooks_.shown_id && id == Trim(hooks_.shown_id())) {
+    if (id == Trim(host_.HostShownId())) {
         ShowBox(Text(kTextSameAsParent), Text(kTextWarning), false);
         return;
     }
@@ -712,7 +712,7 @@ void PanelMarks::cmdSubClip_Click() {
 // --- The panel's side ------------------------------------------------------------------------------------------
 
 void PanelMarks::PrepareSubClipFields() {
-    const LinkChannelConfig* cc = server_.link.ChannelConfig(hooks_.channel());
+    const LinkChannelConfig* cc = server_.link.ChannelConfig(host_.HostChannel());
     const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
     txtSubID.SetMaxLength(d && d->ExtendedIDs ? std::max(8, d->MaxIDLength) : 8);
     txtSubDesc.SetMaxLength(d ? d->MaxDescriptionLength : 25);
@@ -738,7 +738,7 @@ void PanelMarks::Load() {
 
 void PanelMarks::ShowChannel() {
     PrepareSubClipFields();
-    const ChannelLinkRecord* r = server_.link.Channel(hooks_.channel());
+    const ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel());
     if (!r) return;
     // The sub clip's in and out points are the channel's marks as well.
     if (r->ChannelMarkIn.size() == 11) {

@@ -26,6 +26,7 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
+#include "panels/channel_panel_host.h"
 #include "panels/panel_link.h"
 
 namespace qvx {
@@ -103,20 +104,8 @@ private:
 
 class PanelMarks {
 public:
-    struct Hooks {
-        std::function<int()> channel;   // the panel's channel now
-        // The panel command sequence's checks, with their messages: the guard (asking before a
-        // recording is ended when ask_if_recording) and the privilege check.
-        std::function<bool(int channel, bool ask_if_recording)> may_command;
-        std::function<bool(int channel)> may_command_quietly;   // the same for timers
-        std::function<void()> focus_panel;                      // the focus back on txtFocus
-        std::function<void()> activate_panel;
-        std::function<void()> button_pressed;   // restarts the panel's 250 ms button timer
-        std::function<std::string()> shown_id;  // the loaded clip's ID as the panel shows it (lblID)
-    };
-
     PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
-               platform::Label& mark_out, PanelKnob& knob, Hooks hooks);
+               platform::Label& mark_out, PanelKnob& knob, ChannelPanelHost& host);
     ~PanelMarks();
     PanelMarks(const PanelMarks&) = delete;
     PanelMarks& operator=(const PanelMarks&) = delete;
@@ -212,7 +201,7 @@ private:
     platform::Label& lblMarkIn_;
     platform::Label& lblMarkOut_;
     PanelKnob& knob_;
-    Hooks hooks_;
+    ChannelPanelHost& host_;
     bool metadata_focus_ = false;
     int in_to_out_step_ = 0;
     // The picture each button shows, by the control.
