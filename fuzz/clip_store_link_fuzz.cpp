@@ -50,7 +50,7 @@ struct Harness {
     qvx::ServerLink link{loop, qvx::LinkServices{}};
     qvx::ReplyDecoders decoders{link, loop};
     qvx::IdConversations conv{link, decoders, loop};
-    qvx::ClipStoreLink clip_store{link, decoders, conv, settings, loop, services, ConfigOf()};
+    qvx::ClipStoreLink clip_store{link, conv, settings, loop, services, ConfigOf()};
     Harness() {
         qvx::LinkConfig config = fuzz_input::FuzzLinkConfig();
         config.domains[2].logging = true;

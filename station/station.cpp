@@ -146,7 +146,7 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
     ClipStoreLinkConfig clip_config;
     clip_config.program_folder = program_folder_;
     clip_config.base_port = options_.ports.clip_file_base;
-    clip_store_ = std::make_unique<ClipStoreLink>(*link_, *decoders_, *conversations_, settings_, loop_,
+    clip_store_ = std::make_unique<ClipStoreLink>(*link_, *conversations_, settings_, loop_,
                                                   services_, clip_config);
     main_ = std::make_unique<MDIMain>(*this);
     roles_.Register<MainMenuCaptions>(*main_);

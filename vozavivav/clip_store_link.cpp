@@ -27,11 +27,10 @@ constexpr ChainStep kChain[] = {{30, 1},  {31, 7},  {37, 8},  {38, 9},  {39, 12}
 
 }  // namespace
 
-ClipStoreLink::ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+ClipStoreLink::ClipStoreLink(ServerLink& link, IdConversations& conversations,
                              Settings& settings, platform::EventLoop& loop, platform::Services& services,
                              ClipStoreLinkConfig config)
     : link_(link),
-      decoders_(decoders),
       conversations_(conversations),
       settings_(settings),
       loop_(loop),

@@ -56,7 +56,7 @@ class ClipStoreLink : public ClipListLoading,
                       private VozavIvavStoreSite,
                       private BulkDownloadSite {
 public:
-    ClipStoreLink(ServerLink& link, ReplyDecoders& decoders, IdConversations& conversations,
+    ClipStoreLink(ServerLink& link, IdConversations& conversations,
                   Settings& settings, platform::EventLoop& loop, platform::Services& services,
                   ClipStoreLinkConfig config = {});
     ~ClipStoreLink() override;
@@ -75,7 +75,7 @@ public:
     void OnClipFileConnection(int domain, platform::ConnectionRequest& request);
 
     // Sizes the domains' tables from the settings, starts the bulk listeners and installs the
-    // hooks of the link, the reply decoders and the conversations, and takes the ListAttribute
+    // roles the link and the conversations ask of the clip store, and takes the ListAttribute
     // route. Call once, after the settings are read and after IdConversations::Attach.
     void Start();
     // Closes the listeners and stops the paging timers.
@@ -122,7 +122,6 @@ private:
     VozavIvavId RecordOf(int domain, const PendingIdRecord& pending);
 
     ServerLink& link_;
-    ReplyDecoders& decoders_;
     IdConversations& conversations_;
     Settings& settings_;
     platform::EventLoop& loop_;

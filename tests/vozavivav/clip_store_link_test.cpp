@@ -124,7 +124,7 @@ TEST(ClipStoreLink, TheStoreTakesTheVideoStandardOfTheSettingsReadBeforeStart) {
     ConversationStation t;
     platform::TestServices box_services;
     Settings settings;
-    ClipStoreLink clip_store{t.link, t.decoders, t.conv, settings, t.loop, box_services};
+    ClipStoreLink clip_store{t.link, t.conv, settings, t.loop, box_services};
     settings.general.VideoStandardPal = true;
     clip_store.config().base_port = 0;
     clip_store.Start();

@@ -54,7 +54,7 @@ struct PagingStation : SpotBaseGridRefresh, ChannelServerAddress {
         : sim(loop, std::move(options)),
           settings(SettingsOf(size_code)),
           folder(Folder()),
-          clip_store(link, decoders, conv, settings, loop, services, StoreConfig(folder)),
+          clip_store(link, conv, settings, loop, services, StoreConfig(folder)),
           store(clip_store.store()),
           paging(clip_store.paging()) {
         sim.Serve();

@@ -16,7 +16,7 @@ namespace qvx {
 struct StoreStation : ConversationStation {
     platform::TestServices box_services;
     Settings settings = SettingsOf();
-    ClipStoreLink clip_store{link, decoders, conv, settings, loop, box_services, Config()};
+    ClipStoreLink clip_store{link, conv, settings, loop, box_services, Config()};
 
     StoreStation() { clip_store.Start(); }
 
