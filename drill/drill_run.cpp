@@ -13,6 +13,7 @@
 #include "drill/drill_random.h"
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
+#include "drill/drill_faults.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/ini_file.h"
@@ -148,6 +149,29 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
     }
 }
 
+// A fault begins (on) or ends.
+void Strike(DrillRig& rig, const DrillFault& f, bool on) {
+    for (int codec = 1; codec <= kDrillCodecsPerServer; ++codec) {
+        SimCodec* c = rig.servers().Channel((f.server - 1) * kDrillCodecsPerServer + codec);
+        if (!c) continue;
+        switch (f.kind) {
+            case DrillFaultKind::LossBurst: c->SetDropShare(on ? f.share : 0.0, f.seed + static_cast<uint32_t>(codec)); break;
+            case DrillFaultKind::SilentServer: c->GoSilent(on); break;
+        }
+    }
+}
+
+std::string FaultCounts(const std::vector<DrillFault>& faults) {
+    int counts[kDrillFaultKinds] = {};
+    for (const DrillFault& f : faults) ++counts[static_cast<int>(f.kind)];
+    std::string out;
+    for (int k = 0; k < kDrillFaultKinds; ++k) {
+        if (counts[k] == 0) continue;
+        out += (out.empty() ? "" : ", ") + std::to_string(counts[k]) + " " + DrillFaultName(static_cast<DrillFaultKind>(k));
+    }
+    return out.empty() ? "no faults" : out;
+}
+
 std::string Megabytes(uint64_t bytes) {
     char b[32];
     std::snprintf(b, sizeof b, "%.0f", static_cast<double>(bytes) / (1024.0 * 1024.0));
@@ -170,6 +194,8 @@ DrillResult RunDrill(const DrillOptions& options) {
     DrillRandom schedule_random = random.Fork(1);
     const DrillWindow window = WindowOf(options, random);
     const DrillSchedule schedule = GenerateSchedule(schedule_random, window, options.events);
+    DrillRandom fault_random = random.Fork(2);
+    r.faults = GenerateFaults(fault_random, options.hours);
 
     r.folder = options.folder;
     if (r.folder.empty()) {
@@ -195,7 +221,7 @@ DrillResult RunDrill(const DrillOptions& options) {
         int64_t next_forget = kForgetTrafficMs;
         int64_t next_hour = kHourMs;
         r.heap_by_hour.push_back(DrillHeapBytes());
-        rig.RunTo(end_ms, [&] {
+        const auto step = [&] {
             const int64_t now = rig.NowMs();
             const double run_seconds = static_cast<double>(now) / 1000.0;
             Harvest(rig.master(), ledger, run_seconds);
@@ -208,7 +234,20 @@ DrillResult RunDrill(const DrillOptions& options) {
                 r.heap_by_hour.push_back(DrillHeapBytes());
                 next_hour += kHourMs;
             }
-        });
+        };
+        // The faults' beginnings and ends are moments the rig runs to, so each comes on time.
+        std::vector<std::pair<int64_t, std::pair<size_t, bool>>> moments;
+        for (size_t k = 0; k < r.faults.size(); ++k) {
+            moments.push_back({r.faults[k].at_ms, {k, true}});
+            moments.push_back({r.faults[k].at_ms + r.faults[k].length_ms, {k, false}});
+        }
+        std::stable_sort(moments.begin(), moments.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [at, what] : moments) {
+            rig.RunTo(std::min(at, end_ms), step);
+            if (at <= end_ms) Strike(rig, r.faults[what.first], what.second);
+        }
+        rig.RunTo(end_ms, step);
         r.steps = rig.Steps();
         r.server_datagrams = rig.servers().DatagramsAnswered();
         CheckFiles(rig, r);
@@ -261,6 +300,7 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         std::string checks;
         for (const DrillCheck& c : r.checks)
             checks += "  " + std::string(c.held ? "held  " : "FAILED") + " " + c.name + (c.detail.empty() ? "" : ": " + c.detail) + "\n";
+        checks = "  faults: " + FaultCounts(r.faults) + "\n" + checks;
         if (r.Held()) {
             out += "seed " + std::to_string(r.options.seed) + ":\n" + checks;
             continue;

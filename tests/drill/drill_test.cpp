@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "drill/drill_faults.h"
 #include "drill/drill_ledger.h"
 #include "drill/drill_random.h"
 #include "drill/drill_schedule.h"
@@ -82,6 +83,29 @@ TEST(DrillSchedule, AnEventNumberIsReadBackFromTheTextsThatNameIt) {
     EXPECT_EQ(DrillEventOfText("(SV-5) " + DrillEventDescription(42)), 42);
     EXPECT_EQ(DrillEventOfText("EVENT ERROR (Not Recording).   Event Details: Overall Description:Drill 317 Active:1"), 317);
     EXPECT_EQ(DrillEventOfText("Drill  no number"), 0);
+}
+
+TEST(DrillFaults, ASeedDrawsFaultsOfEveryKindInsideTheRunAwayFromItsEnds) {
+    for (int hours : {2, 24}) {
+        DrillRandom a(11), b(11);
+        const std::vector<DrillFault> f = GenerateFaults(a, hours), g = GenerateFaults(b, hours);
+        ASSERT_EQ(f.size(), g.size());
+        int kinds[kDrillFaultKinds] = {};
+        for (size_t k = 0; k < f.size(); ++k) {
+            EXPECT_EQ(f[k].at_ms, g[k].at_ms);
+            EXPECT_GE(f[k].at_ms, 5 * 60 * 1000) << hours;
+            EXPECT_LE(f[k].at_ms + f[k].length_ms, hours * 3600 * 1000 - 5 * 60 * 1000) << hours;
+            EXPECT_GE(f[k].server, 1);
+            EXPECT_LE(f[k].server, kDrillServers);
+            if (k > 0) EXPECT_LE(f[k - 1].at_ms, f[k].at_ms);
+            if (f[k].kind == DrillFaultKind::LossBurst) {
+                EXPECT_GE(f[k].share, 0.1);
+                EXPECT_LE(f[k].share, 0.5);
+            }
+            ++kinds[static_cast<int>(f[k].kind)];
+        }
+        for (int n : kinds) EXPECT_GT(n, 0) << hours;
+    }
 }
 
 // The ledger over a schedule of two events on SV3 (10:00:00 every day) and SV4 (11:00:00, one
