@@ -11,6 +11,9 @@ const char* DrillFaultName(DrillFaultKind kind) {
     switch (kind) {
         case DrillFaultKind::LossBurst: return "datagram loss burst";
         case DrillFaultKind::SilentServer: return "server silent";
+        case DrillFaultKind::MasterRestart: return "master destroyed and restarted";
+        case DrillFaultKind::ClockBack: return "clock stepped back 1 min";
+        case DrillFaultKind::ClockForward: return "clock stepped on 1 h";
     }
     return "?";
 }
@@ -42,6 +45,23 @@ std::vector<DrillFault> GenerateFaults(DrillRandom& random, int hours) {
         f.kind = DrillFaultKind::SilentServer;
         f.length_ms = random.Between(30, 600) * 1000;
         place(f, longest);
+    }
+    // The master goes down about every eight hours, for 10 s to 3 min.
+    const int restarts = std::max(1, hours / 8);
+    for (int k = 0; k < restarts; ++k) {
+        DrillFault f;
+        f.kind = DrillFaultKind::MasterRestart;
+        f.length_ms = random.Between(10, 180) * 1000;
+        place(f, longest);
+    }
+    // One step of a computer's clock each way, mostly the master's.
+    for (DrillFaultKind kind : {DrillFaultKind::ClockBack, DrillFaultKind::ClockForward}) {
+        DrillFault f;
+        f.kind = kind;
+        f.length_ms = 0;
+        f.step_ms = kind == DrillFaultKind::ClockBack ? -60 * 1000 : 3600 * 1000;
+        place(f, longest);
+        faults.back().station = random.Chance(0.7) ? 1 : 2;
     }
     std::stable_sort(faults.begin(), faults.end(), [](const DrillFault& a, const DrillFault& b) { return a.at_ms < b.at_ms; });
     return faults;

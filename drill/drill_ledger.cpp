@@ -88,6 +88,7 @@ DrillTally StartLedger::Tally() const {
             ++t.started;
             if (!e.reports.empty()) ++t.failed_reported;
             late.push_back(e.starts.front().late_ms);
+            if (e.starts.front().late_ms > 1000.0) ++t.late_over_second;
         } else if (n == 0) {
             if (!e.reports.empty()) ++t.reported;
             else ++t.lost;

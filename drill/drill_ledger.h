@@ -35,6 +35,7 @@ struct DrillTally {
     double late_median_ms = 0;
     double late_worst_ms = 0;
     int late_count = 0;
+    int late_over_second = 0;   // starts more than a second late (a clock stepped over them)
 };
 
 class StartLedger {

@@ -232,6 +232,18 @@ void DrillRig::RunTo(int64_t ms, const std::function<void()>& step) {
     }
 }
 
+void DrillRig::StartAgain(DrillStation& s) {
+    Enter({&s.clock, &s.loop});
+    s.Start();
+    Pump();
+}
+
+void DrillRig::StepClock(DrillStation& s, int64_t step_ms) {
+    s.clock.StepLocalAt(now_ms_, step_ms);
+    Enter({&s.clock, &s.loop});
+    Pump();
+}
+
 void DrillRig::ForgetServerTraffic() {
     for (int ch = 1; ch <= kDrillChannels; ++ch)
         if (SimCodec* c = servers_->Channel(ch)) c->ClearReceived();

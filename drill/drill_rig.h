@@ -128,6 +128,10 @@ public:
     const DrillAddresses& addresses() const { return addresses_; }
     // Drops what the simulated servers kept of every datagram (they keep all of them).
     void ForgetServerTraffic();
+    // Starts a station computer's station again (from its files), its clock brought up to now.
+    void StartAgain(DrillStation& s);
+    // Steps a station computer's wall clock now, as another program setting it would.
+    void StepClock(DrillStation& s, int64_t step_ms);
 
     struct Computer {
         platform::ManualClock* clock;

@@ -151,12 +151,25 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
 
 // A fault begins (on) or ends.
 void Strike(DrillRig& rig, const DrillFault& f, bool on) {
+    DrillStation& station = f.station == 1 ? rig.master() : rig.backup();
+    switch (f.kind) {
+        case DrillFaultKind::MasterRestart:
+            if (on) rig.master().Destroy();
+            else rig.StartAgain(rig.master());
+            return;
+        case DrillFaultKind::ClockBack:
+        case DrillFaultKind::ClockForward:
+            if (on) rig.StepClock(station, f.step_ms);
+            return;
+        default: break;
+    }
     for (int codec = 1; codec <= kDrillCodecsPerServer; ++codec) {
         SimCodec* c = rig.servers().Channel((f.server - 1) * kDrillCodecsPerServer + codec);
         if (!c) continue;
         switch (f.kind) {
             case DrillFaultKind::LossBurst: c->SetDropShare(on ? f.share : 0.0, f.seed + static_cast<uint32_t>(codec)); break;
             case DrillFaultKind::SilentServer: c->GoSilent(on); break;
+            default: break;
         }
     }
 }
@@ -278,8 +291,9 @@ std::string ReplayCommand(const DrillOptions& o) {
 std::string DrillSummary(const std::vector<DrillResult>& results) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %8s %7s %4s %7s %10s %9s %9s %7s %5s %7s %s\n", "seed", "hours",
+    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %8s %7s %4s %7s %10s %9s %12s %8s %7s %5s %7s %s\n", "seed", "hours",
                   "due", "started", "reported", "failed", "lost", "doubled", "unexpected", "late med", "late max",
+                  "late>1s",
                   "peak MB", "files", "steps", "result");
     out += line;
     for (const DrillResult& r : results) {
@@ -287,9 +301,10 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         char med[32], worst[32];
         std::snprintf(med, sizeof med, "%.0f ms", t.late_median_ms);
         std::snprintf(worst, sizeof worst, "%.0f ms", t.late_worst_ms);
-        std::snprintf(line, sizeof line, "%-10llu %5d %5d %7d %8d %7d %4d %7d %10d %9s %9s %7s %5d %7lld %s (%lld datagrams)\n",
+        std::snprintf(line, sizeof line, "%-10llu %5d %5d %7d %8d %7d %4d %7d %10d %9s %12s %8d %7s %5d %7lld %s (%lld datagrams)\n",
                       static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, t.reported,
-                      t.failed_reported, t.lost, t.doubled, t.unexpected, med, worst, Megabytes(r.peak_bytes).c_str(),
+                      t.failed_reported, t.lost, t.doubled, t.unexpected, med, worst, t.late_over_second,
+                      Megabytes(r.peak_bytes).c_str(),
                       r.files_checked, static_cast<long long>(r.steps), r.Held() ? "held" : "FAILED",
                       static_cast<long long>(r.server_datagrams));
         out += line;
