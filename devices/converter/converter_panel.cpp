@@ -18,6 +18,7 @@ using platform::Rgb;
 
 constexpr int kTitleHeight = 345;
 constexpr PanelSizes kSizes{kKv2WideWidth, kKv2NarrowWidth, kKv2ShortHeight, kKv2TallHeight};
+constexpr PanelTitleGeometry kTitleGeometry{kTitleHeight, 2300, 60, 45, 720};
 constexpr platform::Color kPanelBack = Rgb(50, 53, 58);
 constexpr platform::Color kCaptionText = Rgb(222, 224, 228);
 constexpr platform::Color kRuleColour = Rgb(150, 152, 158);
@@ -105,20 +106,12 @@ int KeyOn(int key) { return Flashable(key) ? kKv2KeyFlashGreen : kKv2KeyGreen; }
 }  // namespace
 
 frmKV2::frmKV2(Station& station, Converters& converters)
-    : ViewForm(station, ViewKindId::Kv2Panel, "frmKV2"),
+    : UnitPanelWindow(station, ViewKindId::Kv2Panel, "frmKV2", kPanelBack, kSizes, kTitleGeometry),
       timeBUT1(station.loop(), 2000, false),
       timeBUT2(station.loop(), 5000, false),
       timeKNOB(station.loop(), 25, false),
       timeFlash(station.loop(), 500, false),
       kv2s_(converters) {
-    SetCaption(ViewTitle(ViewKindId::Kv2Panel));
-    SetBorderStyle(platform::BorderStyle::None);
-    SetBackColor(kPanelBack);
-    Move(0, 0, kKv2WideWidth, kKv2ShortHeight);
-
-    // Title strip.
-    StylePanelTitleBar(TitleBar());
-
     // Model caption and display.
     lblMainLabel.SetTransparent(true);
     lblMainLabel.SetForeColor(kCaptionText);
@@ -257,12 +250,6 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     }
 
     // Events.
-    OnLoad = [this] { Form_Load(); };
-    OnUnload = [this](int&) { Form_Unload(); };
-    OnResize = [this] { Form_Resize(); };
-    OnActivate = [this] { Form_Activate(); };
-    OnDeactivate = [this] { Form_Deactivate(); };
-    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSize2_Click(); });
     for (int n = 1; n <= kv2::kKeys; ++n) {
         const auto down = [this, n](int, int, int, int) { imgBUT_MouseDown(n); };
         const auto up = [this, n](int, int, int, int) { imgBUT_MouseUp(n); };
@@ -346,33 +333,14 @@ void frmKV2::Form_Unload() {
     kv2s_.PanelUnloaded(this);
     // The next opening from the menu starts on the first unit again.
     st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 0);
-    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
+    ReleaseSearchKnob();
 }
-
-void frmKV2::Form_Activate() {
-    ShowPanelTitleActive(TitleBar(), true);
-    UPPILL();
-    if (Unit() > 0) SelectActiveDevice();
-}
-
-void frmKV2::Form_Deactivate() {
-    ShowPanelTitleActive(TitleBar(), false);
-    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
-}
-
-void frmKV2::Form_Resize() { Layout(); }
 
 void frmKV2::Layout() {
     // The taller / shorter arrow only on the wide panel.
     imgSIZE.SetVisible(Width() >= 6000);
-    LayoutPanelTitleBar(TitleBar(), {kTitleHeight, 2300, 60, 45, 720}, Width(), Height());
+    LayoutTitleBar();
 }
-
-void frmKV2::imgSIZE_Click() { TogglePanelHeight(*this, kSizes); }
-
-void frmKV2::imgSize2_Click() { TogglePanelWidth(*this, kSizes); }
-
-PanelTitleBar frmKV2::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSize2, imgEXIT}; }
 
 // --- Units ----------------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "devices/converter/converter_protocol.h"
 #include "devices/converter/converter_stream.h"
 #include "devices/link/device_panel_parts.h"
+#include "devices/link/panel_window.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
 
@@ -45,12 +46,12 @@ inline constexpr int kKv2NarrowWidth = 4125;
 inline constexpr int kKv2ShortHeight = 2040;
 inline constexpr int kKv2TallHeight = 3720;
 
-class frmKV2 : public ViewForm, private DeviceObserver {
+class frmKV2 : public UnitPanelWindow, private DeviceObserver {
 public:
     frmKV2(Station& station, Converters& converters);
     ~frmKV2() override;
 
-    void UPPILL();
+    void UPPILL() override;
     void KV2_CHANGE();
     void SelectionChanged() override { KV2_CHANGE(); }
     void LabelKV2Panel(int unit);
@@ -63,7 +64,7 @@ public:
     void DrawKV2DisplayLine(int line);
 
     // --- What the panel shows, for the tests ------------------------------------------------------
-    int Unit() const;
+    int Unit() const override;
     Kv2Dot Dot(int line, int column, int bit) const;
     int LampPicture(int lamp) const;
     int KeyPicture(int key) const;
@@ -85,12 +86,6 @@ public:
     std::array<int, kv2::kKeys + 1> KV2KeyFlashState{};
 
     // --- Controls ----------------------------------------------------------------------------------
-    platform::PictureBox picFORM{*this, "picFORM"};
-    platform::Image imgFORM{picFORM, "imgFORM"};
-    platform::Label lblFORM{picFORM, "lblFORM"};
-    platform::Image imgSIZE{picFORM, "imgSIZE"};
-    platform::Image imgSize2{picFORM, "imgSize2"};
-    platform::Image imgEXIT{picFORM, "imgEXIT"};
     platform::Label lblMainLabel{*this, "lblMainLabel", "KV1 / KV2 / KV3 RCP"};
     platform::PictureBox picVFD{*this, "picVFD"};
     platform::Shape shPlate{*this, "shPlate", platform::ShapeKind::RoundedRectangle};
@@ -121,26 +116,20 @@ public:
     void KNOB_MouseUp(int button);
     void Pill_Click(int unit);
     void Pill_DblClick(int unit);
-    void imgSIZE_Click();
-    void imgSize2_Click();
     void timeFlash_Timer();
 
 private:
     // A frame of the stream changed lines or lamps: the changed lines are redrawn, a changed lamp
     // block is shown.
     void DeviceChanged(int kind, int unit, DeviceChange what) override;
-    void Form_Load();
-    void Form_Unload();
-    void Form_Resize();
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Load() override;
+    void Form_Unload() override;
     void timeBUT_Timer(KeyHold hold, platform::Timer& timer);
     void timeKNOB_Timer();
     void Send(const std::string& payload);
     bool KeyLocked() const;
-    PanelTitleBar TitleBar();
     bool MaySend();
-    void SelectActiveDevice();
+    void SelectActiveDevice() override;
     void ShowKeyLock();
     void ClearDisplay();
     void ConnectDisplay();
@@ -148,7 +137,7 @@ private:
     void DrawKnob();
     void SetLampPicture(int lamp, int picture);
     void SetKeyPicture(int key, int picture);
-    void Layout();
+    void Layout() override;
 
     Converters& kv2s_;
     std::array<std::array<Kv2Dot, kv2::kLineBytes * 8>, kv2::kDisplayLines + 1> dots_{};

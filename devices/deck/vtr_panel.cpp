@@ -73,7 +73,7 @@ int VtrPillOf(int page, int vtr) {
 // --- The window ---------------------------------------------------------------------------------------
 
 frmVTR::frmVTR(Station& station, VtrPanels& panels)
-    : ViewForm(station, ViewKindId::VtrView, "frmVTR"),
+    : PanelWindow(station, ViewKindId::VtrView, "frmVTR", kVtrPanelWidth, kVtrPanelCompact, kPanelBack),
       timeStart(station.loop(), 1, false),
       timeWARNING(station.loop(), 500, false),
       timeContBut(station.loop(), 250, false),
@@ -81,28 +81,14 @@ frmVTR::frmVTR(Station& station, VtrPanels& panels)
       timeSearch(station.loop(), 50, false),
       timeMenuBut(station.loop(), 250, false),
       panels_(panels) {
-    ViewForm::SetCaption(ViewTitle(ViewKindId::VtrView));
-    SetBorderStyle(platform::BorderStyle::None);
-    SetBackColor(kPanelBack);
     SetKeyPreview(true);
-    Move(0, 0, kVtrPanelWidth, kVtrPanelCompact);
     StyleControls();
 
-    OnLoad = [this] { Form_Load(); };
-    OnUnload = [this](int&) { Form_Unload(); };
-    OnResize = [this] { Form_Resize(); };
-    OnActivate = [this] { Form_Activate(); };
-    OnDeactivate = [this] { Form_Deactivate(); };
     OnKeyPress = [this](int& key) { Form_KeyPress(key); };
     OnKeyDown = [this](int& key, int shift) { Form_KeyDown(key, shift); };
 
-    // The title: dragging it moves the window; the size button and the close box.
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        Activate();
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
-    imgEXIT.OnClick = [this] { Unload(); };
-    imgSIZE.OnClick = [this] { imgSIZE_Click(); };
+    // The title: dragging it moves the window; the size button (the one arrow) and the close box.
+    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSIZE_Click(); });
     for (platform::Label* l : {&lblID, &lblDes}) l->OnMouseDown = [this](int, int, int, int) { Activate(); };
     for (int k = 1; k <= kVtrPills; ++k)
         WireUnitPill(*this, imgVTRPill(k), lblVTRPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
@@ -160,7 +146,7 @@ int16_t& frmVTR::KnobMode() {
 }
 
 void frmVTR::StyleControls() {
-    StylePanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE, imgSIZE, imgEXIT});
+    StylePanelTitleBar(TitleBar());
     imgSIZE.SetToolTipText("Deck pills");
 
     // Time code: amber digits on a black window, the operator's main reading.
@@ -351,11 +337,12 @@ void frmVTR::Form_Unload() {
     ReleaseSearchKnob();
 }
 
+PanelTitleBar frmVTR::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSIZE, imgEXIT}; }
+
 void frmVTR::Form_Activate() {
-    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE, imgSIZE, imgEXIT}, true);
+    ShowTitleActive(true);
     const int vtr = Deck();
-    lblFORM.SetCaption("");
-    lblFORM.SetCaption(panels_.Label(vtr));
+    RedrawTitleCaption(panels_.Label(vtr));
     if (vtr >= 1) {
         st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
         SelectActiveDevice();
@@ -363,13 +350,10 @@ void frmVTR::Form_Activate() {
 }
 
 void frmVTR::Form_Deactivate() {
-    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE, imgSIZE, imgEXIT}, false);
-    lblFORM.SetCaption("");
-    lblFORM.SetCaption(panels_.Label(Deck()));
+    ShowTitleActive(false);
+    RedrawTitleCaption(panels_.Label(Deck()));
     ReleaseSearchKnob();
 }
-
-void frmVTR::Form_Resize() { Layout(); }
 
 void frmVTR::Layout() {
     const int w = Width();
@@ -498,10 +482,6 @@ void frmVTR::FontsChanged() {
 void frmVTR::SelectActiveDevice() {
     const int vtr = Deck();
     if (vtr >= 1) panels_.device_link().SelectActiveDevice(kActiveDeviceVtr, vtr);
-}
-
-void frmVTR::ReleaseSearchKnob() {
-    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
 }
 
 // --- What the link paints ---------------------------------------------------------------------------------

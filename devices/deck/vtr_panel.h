@@ -25,6 +25,7 @@
 
 #include "devices/link/device_events.h"
 #include "devices/link/device_panel_parts.h"
+#include "devices/link/panel_window.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
@@ -66,7 +67,7 @@ inline constexpr int kTextNoCommunicationVtr = 396;
 // A deck whose device server no longer answers for it.
 inline constexpr const char* kTextNotResponding = "NOT RESPONDING";
 
-class frmVTR : public ViewForm, public SettingsListener {
+class frmVTR : public PanelWindow, public SettingsListener {
 public:
     frmVTR(Station& station, VtrPanels& panels);
     ~frmVTR() override;
@@ -109,9 +110,7 @@ public:
     void FontsChanged() override;
 
     // --- Controls --------------------------------------------------------------------------------
-    platform::PictureBox picFORM{*this, "picFORM"};
-    platform::Image imgFORM{picFORM, "imgFORM"};
-    platform::Label lblFORM{picFORM, "lblFORM"};
+    // The title bar (picFORM, imgFORM, lblFORM: PanelWindow) ends in the size arrow and close box.
     platform::Image imgSIZE{picFORM, "imgSIZE"};
     platform::Image imgEXIT{picFORM, "imgEXIT"};
 
@@ -220,19 +219,18 @@ public:
     void RunVTRMenuCommand(int command);
 
 private:
-    void Form_Load();
-    void Form_Unload();
-    void Form_Resize();
-    void Form_Activate();
-    void Form_Deactivate();
+    PanelTitleBar TitleBar() override;
+    void Form_Load() override;
+    void Form_Unload() override;
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void StyleControls();
-    void Layout();
+    void Layout() override;
     void ShowKeyLock();
     void ShowPillCaptions();
     void FillDeckCombo();
     void Relabel();
     void SelectActiveDevice();
-    void ReleaseSearchKnob();
     void SetPage(int page);
     // The key lock (silent) and the privilege check (with its refusal).
     bool KeyLocked() const;

@@ -23,6 +23,7 @@ constexpr int kShortHeight = 1860;
 constexpr int kTallHeight = 3195;
 constexpr int kTitleHeight = 315;
 constexpr PanelSizes kSizes{kFullWidth, kNarrowWidth, kShortHeight, kTallHeight};
+constexpr PanelTitleGeometry kTitleGeometry{kTitleHeight, 1845, 45, 30, 750};
 constexpr int kFaderMin = 1200;   // fader knob's left edge at gain step 88 (-20 dB)
 constexpr int kFaderMax = 3600;   // at 168 (+20 dB)
 constexpr int kFaderTops[kProcFaders + 1] = {0, 1995, 2250, 2520, 2760};
@@ -58,21 +59,13 @@ int LampOn(const ProcLamp& l) { return LampOff(l) + 1; }
 // --- The window -----------------------------------------------------------------------------------
 
 frmPROC::frmPROC(Station& station, ProcAmps& procs)
-    : ViewForm(station, ViewKindId::ProcPanel, "frmPROC"),
+    : UnitPanelWindow(station, ViewKindId::ProcPanel, "frmPROC", kPanelBack, kSizes, kTitleGeometry),
       timeBUT1(station.loop(), 2000, false),
       timeBUT2(station.loop(), 5000, false),
       timeKNOB(station.loop(), 25, false),
       timeFaders(station.loop(), 100, false),
       timeGETFADERS(station.loop(), 250, false),
       procs_(procs) {
-    SetCaption(ViewTitle(ViewKindId::ProcPanel));
-    SetBorderStyle(platform::BorderStyle::None);
-    SetBackColor(kPanelBack);
-    Move(0, 0, kFullWidth, kShortHeight);
-
-    // Title bar.
-    StylePanelTitleBar(TitleBar());
-
     // The display.
     picVFD.SetBorderStyle(0);
     picVFD.SetBackColor(platform::kBlack);
@@ -194,12 +187,6 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
     }
 
     // Events.
-    OnLoad = [this] { Form_Load(); };
-    OnUnload = [this](int&) { Form_Unload(); };
-    OnResize = [this] { Form_Resize(); };
-    OnActivate = [this] { Form_Activate(); };
-    OnDeactivate = [this] { Form_Deactivate(); };
-    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSize2_Click(); });
     for (int n = 1; n <= kProcKeys; ++n) {
         imgBUT(n).OnMouseDown = [this, n](int, int, int, int) { imgBUT_MouseDown(n); };
         imgBUT(n).OnMouseUp = [this, n](int, int, int, int) { imgBUT_MouseUp(n); };
@@ -285,21 +272,8 @@ void frmPROC::Form_Unload() {
     for (platform::Timer* t : {&timeBUT1, &timeBUT2, &timeKNOB, &timeFaders, &timeGETFADERS}) t->SetEnabled(false);
     procs_.Events().UnsubscribeAll(*this);
     procs_.PanelUnloaded(this);
-    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
+    ReleaseSearchKnob();
 }
-
-void frmPROC::Form_Activate() {
-    ShowPanelTitleActive(TitleBar(), true);
-    UPPILL();
-    if (Unit() > 0) SelectActiveDevice();
-}
-
-void frmPROC::Form_Deactivate() {
-    ShowPanelTitleActive(TitleBar(), false);
-    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
-}
-
-void frmPROC::Form_Resize() { Layout(); }
 
 void frmPROC::Layout() {
     const int w = Width();
@@ -308,14 +282,8 @@ void frmPROC::Layout() {
     shKey.SetVisible(wide);
     lineSplit.SetVisible(Height() >= 3000);
     lineSplit.SetPoints(0, 1800, w, 1800);
-    LayoutPanelTitleBar(TitleBar(), {kTitleHeight, 1845, 45, 30, 750}, w, Height());
+    LayoutTitleBar();
 }
-
-void frmPROC::imgSIZE_Click() { TogglePanelHeight(*this, kSizes); }
-
-void frmPROC::imgSize2_Click() { TogglePanelWidth(*this, kSizes); }
-
-PanelTitleBar frmPROC::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSize2, imgEXIT}; }
 
 // --- Units ----------------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "devices/link/device_panel_parts.h"
+#include "devices/link/panel_window.h"
 #include "devices/procamp/procamp_protocol.h"
 #include "devices/procamp/procamp_replies.h"
 #include "platform/timer.h"
@@ -39,12 +40,12 @@ inline constexpr int ProcDotY(int row, int bit) { return 240 * row - 120 + 30 * 
 inline constexpr platform::Color kProcDotLit = platform::Rgb(0, 255, 255);
 inline constexpr platform::Color kProcDotUnlit = platform::Rgb(0, 24, 24);
 
-class frmPROC : public ViewForm, private DeviceObserver {
+class frmPROC : public UnitPanelWindow, private DeviceObserver {
 public:
     frmPROC(Station& station, ProcAmps& procs);
     ~frmPROC() override;
 
-    void UPPILL();
+    void UPPILL() override;
     void PROC_CHANGE();
     void SelectionChanged() override { PROC_CHANGE(); }
 
@@ -58,7 +59,7 @@ public:
     void ResetProcLamps();
 
     // --- What the panel shows, for the tests ------------------------------------------------------
-    int Unit() const;
+    int Unit() const override;
     ProcDot Dot(int row, int column, int bit) const;
     int LampPicture(int lamp) const;   // ProcPicture 1..6
     int KeyPicture(int key) const;     // 7, 9 or 10
@@ -75,12 +76,6 @@ public:
     int ProcFaderPollStep = 0;
 
     // --- Controls ----------------------------------------------------------------------------------
-    platform::PictureBox picFORM{*this, "picFORM"};
-    platform::Image imgFORM{picFORM, "imgFORM"};
-    platform::Label lblFORM{picFORM, "lblFORM"};
-    platform::Image imgSIZE{picFORM, "imgSIZE"};
-    platform::Image imgSize2{picFORM, "imgSize2"};
-    platform::Image imgEXIT{picFORM, "imgEXIT"};
     platform::PictureBox picVFD{*this, "picVFD"};
     platform::ControlArray<platform::Label> lblTBX{*this, "lblTBX", 1, 2};
     platform::Label lblKEY{*this, "lblKEY", "KEY LOCK"};
@@ -120,17 +115,12 @@ public:
     void chkFADER_Click(int fader);
     void Pill_Click(int unit);
     void Pill_DblClick(int unit);
-    void imgSIZE_Click();
-    void imgSize2_Click();
 
 private:
     // A change of the unit on the panel (the decoder raises only those).
     void DeviceChanged(int kind, int unit, DeviceChange what) override;
-    void Form_Load();
-    void Form_Unload();
-    void Form_Resize();
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Load() override;
+    void Form_Unload() override;
     void timeBUT_Timer(KeyHold hold, platform::Timer& timer);
     void timeKNOB_Timer();
     void timeFaders_Timer();
@@ -139,15 +129,14 @@ private:
     // The key lock and the privilege check every operator action passes before anything is sent.
     bool MaySend();
     bool KeyLocked() const;
-    PanelTitleBar TitleBar();
-    void SelectActiveDevice();
+    void SelectActiveDevice() override;
     void ClearDisplay();
     void RenderDisplay();
     void DrawKnob();
     void SetKeyPicture(int key, int picture);
     void SetLampPicture(int lamp, int picture);
     void ParkFaders();
-    void Layout();
+    void Layout() override;
 
     ProcAmps& procs_;
     std::array<std::array<ProcDot, proc::kDisplayColumns * 8>, proc::kDisplayRows + 1> dots_{};
