@@ -16,6 +16,7 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "text/utf8.h"
+#include "vozavivav/large_pages.h"
 
 namespace qvx {
 
@@ -364,6 +365,16 @@ struct ReadFailure {
     EventBaseFileError error;
 };
 
+// Trim, with the usual item (no blank at either end) answered in place.
+std::string_view TrimBlanks(std::string_view t) {
+    if (t.empty() || (t.front() != ' ' && t.back() != ' ')) return t;
+    return Trim(t);
+}
+
+bool AllDigits(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsAscii(std::string_view t) {
     return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -377,14 +388,18 @@ void AssignText(std::string& into, std::string_view bytes) {
     }
 }
 
-// UTF-16LE bytes as UTF-8 appended to out, as Utf16LeBytesToUtf8 turns them: an unpaired
-// surrogate is U+FFFD, an odd last byte forms no character.
-void AppendUtf16LeAsUtf8(std::string& out, std::string_view bytes) {
+// UTF-16LE bytes as UTF-8 into `into`, as Utf16LeBytesToUtf8 turns them: an unpaired surrogate
+// is U+FFFD, an odd last byte forms no character. `scratch` takes the characters first, so that
+// the text kept gets a block of its own size.
+void AssignUtf16LeAsUtf8(std::string& into, std::string_view bytes, std::string& scratch) {
     auto unit = [&](size_t i) {
         return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
     };
     const size_t n = bytes.size() & ~size_t{1};
+    // A code unit of two bytes gives at most three bytes, a pair of four bytes four.
+    scratch.resize(n / 2 * 3);
+    char* p = scratch.data();
     for (size_t i = 0; i < n; i += 2) {
         char32_t c = unit(i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 2 < n && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
@@ -393,25 +408,23 @@ void AppendUtf16LeAsUtf8(std::string& out, std::string_view bytes) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        char buf[4];
-        size_t len = 0;
         if (c < 0x80) {
-            buf[len++] = static_cast<char>(c);
+            *p++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            buf[len++] = static_cast<char>(0xC0 | (c >> 6));
-            buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            buf[len++] = static_cast<char>(0xE0 | (c >> 12));
-            buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            buf[len++] = static_cast<char>(0xF0 | (c >> 18));
-            buf[len++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
         }
-        out.append(buf, len);
     }
+    into.assign(scratch.data(), static_cast<size_t>(p - scratch.data()));
 }
 
 // Byte codes as this station writes them, 0 to 255 in plain digits joined by single dashes, read
@@ -459,8 +472,7 @@ public:
     void CodesText(std::string& into) { CodesText(into, Raw().text); }
     void CodesText(std::string& into, std::string_view raw) {
         if (DecodeWrittenByteCodes(raw, bytes_)) {
-            into.clear();
-            AppendUtf16LeAsUtf8(into, bytes_);
+            AssignUtf16LeAsUtf8(into, bytes_, chars_);
             return;
         }
         std::string codes;
@@ -472,15 +484,29 @@ public:
         }
     }
     int16_t Int() {
-        const double v = Number();
+        const Item it = Raw();
+        const std::string_view t = TrimBlanks(it.text);
+        // Plain digits, as this station writes a whole number, need no rounding.
+        if (!t.empty() && t.size() <= 6) {
+            const bool negative = t.front() == '-';
+            const std::string_view digits = negative ? t.substr(1) : t;
+            if (!digits.empty() && AllDigits(digits)) {
+                int v = 0;
+                for (char c : digits) v = v * 10 + (c - '0');
+                if (negative) v = -v;
+                if (v < -32768 || v > 32767) throw ReadFailure{Overflow()};
+                return static_cast<int16_t>(v);
+            }
+        }
+        const double v = Number(it);
         const double r = RoundHalfEven(v);
         if (r < -32768 || r > 32767) throw ReadFailure{Overflow()};
         return static_cast<int16_t>(r);
     }
-    double Dbl() { return Number(); }
+    double Dbl() { return Number(Raw()); }
     bool Bool() {
         const Item it = Raw();
-        const std::string_view t = Trim(it.text);
+        const std::string_view t = TrimBlanks(it.text);
         if (!it.quoted) {
             if (t == "#TRUE#") return true;
             if (t == "#FALSE#") return false;
@@ -492,7 +518,7 @@ public:
     }
     DateValue Date() {
         const Item it = Raw();
-        const std::string_view t = Trim(it.text);
+        const std::string_view t = TrimBlanks(it.text);
         if (it.quoted || t.size() < 3 || t.front() != '#' || t.back() != '#') throw ReadFailure{TypeMismatch()};
         return ParseDate(t.substr(1, t.size() - 2));
     }
@@ -527,8 +553,7 @@ private:
         {
             const bool negative = !t.empty() && t.front() == '-';
             const std::string_view digits = negative ? t.substr(1) : t;
-            if (!digits.empty() && digits.size() <= 15 &&
-                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            if (!digits.empty() && digits.size() <= 15 && AllDigits(digits)) {
                 long long v = 0;
                 for (char c : digits) v = v * 10 + (c - '0');
                 const double d = static_cast<double>(v);
@@ -548,9 +573,8 @@ private:
         return v;
     }
 
-    double Number() {
-        const Item it = Raw();
-        const std::string_view t = Trim(it.text);
+    double Number(const Item& it) {
+        const std::string_view t = TrimBlanks(it.text);
         if (t.empty() && !it.quoted) return 0;   // an empty item reads as zero
         if (std::optional<double> v = ParseNumber(t)) return *v;
         throw ReadFailure{TypeMismatch()};
@@ -677,6 +701,7 @@ private:
     bool at_line_start_ = true;
     std::string unquoted_;   // a text whose doubled quotes were made single
     std::string bytes_;      // the bytes of a byte-coded text
+    std::string chars_;      // and its characters
 };
 
 void ReadHead(ItemReader& r, SubEventHead& h) { HeadItems(r, h); }
@@ -950,6 +975,8 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) 
     }
     std::string bytes;
     bytes.reserve(static_cast<size_t>(st.st_size));
+    // In 2 MB pages where the kernel gives them, as the table it is read into (EventTable::Reserve).
+    AdviseLargePages(bytes.data(), bytes.capacity());
     char buf[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
