@@ -11,6 +11,7 @@
 #include <cstring>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "core/number_reading.h"
@@ -163,6 +164,10 @@ public:
             code(static_cast<unsigned>(u >> 8));
         };
         for (size_t i = 0; i < utf8.size();) {
+            if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+                unit(static_cast<unsigned char>(utf8[i++]));
+                continue;
+            }
             const char32_t c = NextChar(utf8, i);
             if (c < 0x10000) {
                 unit(c);
@@ -877,6 +882,7 @@ std::string WriteEventBaseBytes(const EventTable& table) {
         WriteEvent(out, events[i]);
         const size_t per_event = out.Pending() - before;
         bytes.reserve(before + (events.size() - i) * (per_event + per_event / 4));
+        AdviseLargePages(bytes.data(), bytes.capacity());
         WriteEvents(events, i + 1, out);
     }
     out.Flush();
@@ -973,13 +979,20 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) 
         result.error = FromErrno(errno);
         return result;
     }
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    // In 2 MB pages where the kernel gives them, as the table it is read into (EventTable::Reserve).
-    AdviseLargePages(bytes.data(), bytes.capacity());
-    char buf[1 << 16];
+    // Read straight into a block of the file's size (and more, should it have grown since), in
+    // 2 MB pages where the kernel gives them, as the table it is read into (EventTable::Reserve).
+    size_t capacity = static_cast<size_t>(st.st_size) + 1;
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    AdviseLargePages(bytes.get(), capacity);
+    size_t size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (size == capacity) {
+            capacity *= 2;
+            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+        }
+        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int err = errno;
@@ -988,10 +1001,10 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) 
             return result;
         }
         if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
+        size += static_cast<size_t>(n);
     }
     ::close(fd);
-    return ParseEventBaseBytes(bytes, moment);
+    return ParseEventBaseBytes(std::string_view(bytes.get(), size), moment);
 }
 
 }  // namespace qvx
