@@ -2,20 +2,11 @@
 
 #include "automation/station_contacts.h"
 #include "server_link/channel_state.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "automation/server_job.h"
 
 namespace qvx {
-
-namespace {
-
-std::string Block(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-}  // namespace
 
 double EjectMoment(const ServerPart& slot) {
     const double start = slot.head.StartSeconds;
@@ -83,15 +74,17 @@ void PreRecordEject::SendPreRecordEject(EventTable& table, int event_index, int 
     const int partner = c_.Channel(channel).protect_server;
     const bool partner_free =
         partner <= 0 || partner == channel || !RecordingAnEvent(table, partner, event_index, slot, now, today);
-    const auto pair = [&](const std::string& block, bool play) {
+    // The partner's copies go as the panels' eject sends them.
+    const auto pair = [&](std::string_view block, ProtectCopy command) {
         c_.SendChannelCommand(channel, block, 0);
-        if (partner_free) c_.SendWithProtect(channel, block, 0, play, true, true, false, false);
+        if (partner_free) c_.SendWithProtect(channel, block, 0, command | ProtectCopy::FromServerView);
     };
     const ChannelState* state = c_.State(channel);
-    if (state && state->Recording) pair(Block({0x20, 0x0F}), false);
-    pair(Block({0x40, 0x20}), true);
-    pair(Block({0x40, 0x40}), true);
-    pair(Block({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00}), true);
+    if (state && state->Recording) pair(server_command::kEject, ProtectCopy::Record);
+    const ProtectCopy both = ProtectCopy::Play | ProtectCopy::Record;
+    pair(server_command::kInPointReset, both);
+    pair(server_command::kAutoModeOff, both);
+    pair(server_command::kUnload, both);
 }
 
 }  // namespace qvx

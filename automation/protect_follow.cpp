@@ -6,16 +6,11 @@
 #include "automation/station_contacts.h"
 #include "server_link/channel_state.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
-
-std::string Block(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s.push_back(static_cast<char>(b));
-    return s;
-}
 
 bool Valid(int channel) { return channel >= 1 && channel < kServerChannelCount; }
 
@@ -69,21 +64,21 @@ void ProtectFollow::timeQCProtect_Timer() {
         if (id.empty()) continue;
         if (!RecordingLongerThanCueBack(m)) continue;
         if (c_.LoadedID(p) != id) {
-            c_.SendChannelCommand(p, Block({0x40, 0x41}), 5);
-            c_.SendChannelCommand(p, Block({0x28, 0x31}) + id, 5);
+            c_.SendChannelCommand(p, server_command::kPrepareLoad, 5);
+            c_.SendChannelCommand(p, server_command::kLoadId + id, 5);
             continue;
         }
         if (ps->Playing) continue;
         bool& cued = cued_[static_cast<size_t>(p)];
         if (cued) {
-            c_.SendChannelCommand(p, Block({0x20, 0x60}), 0);
-            c_.SendChannelCommand(p, Block({0x20, 0x01}), 0);
+            c_.SendChannelCommand(p, server_command::kEeOff, 0);
+            c_.SendChannelCommand(p, server_command::kPlay, 0);
             cued = false;
         } else if (RecordingLongerThanCueBack(m)) {
             const ClipInfoSlot* clip = c_.ClipInfo(m);
             const TimecodeText target = CalcTimecode(c_.Standard(), clip->ClipInfoEOM, c_.CueBackTime(), "-");
             const TimecodeBcd bcd = TimecodeToBcd(target, false);
-            c_.SendChannelCommand(p, Block({0x24, 0x31}) + std::string(bcd.begin(), bcd.end()), 0);
+            c_.SendChannelCommand(p, server_command::kCueAt + std::string(bcd.begin(), bcd.end()), 0);
             cued = true;
         }
     }

@@ -11,6 +11,7 @@
 #include "eventbase/detail_texts.h"
 #include "server_link/channel_state.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 #include "server_link/server_domain.h"
 #include "automation/server_job_conversation.h"
 
@@ -18,17 +19,9 @@ namespace qvx {
 
 namespace {
 
-std::string Block(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-const std::string kIdQuery = Block({0xC8, 0x4A});
-const std::string kIdCue = Block({0xA8, 0x18});
-const std::string kStatusRequest = Block({0x61, 0x20, 0x0B});
-const std::string kUnicodeMode = Block({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02});
-const std::string kPlay = Block({0x20, 0x01});
+using server_command::kClipInformation;
+using server_command::kIdExistence;
+using server_command::kPlay;
 
 constexpr int kProblemText = 468;
 constexpr int kRecordCheckWaitMs = 10000;
@@ -102,7 +95,7 @@ void ServerActionExecutor::RefreshServerJob(Tick& t) {
     j.Aspect = s.Aspect;
 }
 
-void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std::string& id, const std::string& head,
+void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std::string& id, const ServerCommand& head,
                                      bool protect) {
     ServerJob& j = *t.job;
     std::string& id_field = protect ? j.ProtectID : j.MainID;
@@ -117,9 +110,8 @@ void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std
     }
     id_field = TrimRight(id);
     long_field = id_field.substr(0, 32);
-    if (dom->Unicode) c_.SendChannelCommand(channel, kUnicodeMode, 0);
-    std::string block = Block({0xCF, 0xC4});
-    block.push_back(static_cast<char>(long_field.size()));
+    if (dom->Unicode) c_.SendChannelCommand(channel, server_command::kUnicodeMode, 0);
+    std::string block = server_command::kLongIdLookup + static_cast<char>(long_field.size());
     c_.SendChannelCommand(channel, block + long_field, tag);
 }
 
@@ -179,7 +171,7 @@ void ServerActionExecutor::CloseTrace(int channel) {
     if (c_.TraceEnabled()) c_.CloseTraceFile(channel);
 }
 
-void ServerActionExecutor::StatusRequest(int channel) { c_.SendChannelCommand(channel, kStatusRequest, 0); }
+void ServerActionExecutor::StatusRequest(int channel) { c_.SendChannelCommand(channel, server_command::kStatusSense, 0); }
 
 bool ServerActionExecutor::Recording(int channel) const {
     const ChannelState* s = c_.State(channel);
@@ -264,13 +256,13 @@ void ServerActionExecutor::timeSV_Timer(int n) {
 void ServerActionExecutor::RecordFirstTick(Tick& t, bool exact) {
     const std::string head = exact ? " (start of exact record event).   Event Details:" : " (start of record event).   Event Details:";
     OpenTrace(t.ch);
-    SendJobID(t, t.ch, t.d, t.today_id, kIdQuery, false);
+    SendJobID(t, t.ch, t.d, t.today_id, kClipInformation, false);
     Log(t, t.ch, head, t.job->MainLongID);
     c_.SetRecordDuration(t.ch, t.job->Duration);
     if (ProtectRecords(t)) {
         t.job->ProtectChannel = t.p;
         OpenTrace(t.p);
-        SendJobID(t, t.p, t.pd, c_.ProtectChannelID(t.d, t.pd, TrimRight(t.today_id)), kIdQuery, true);
+        SendJobID(t, t.p, t.pd, c_.ProtectChannelID(t.d, t.pd, TrimRight(t.today_id)), kClipInformation, true);
         Log(t, t.p, exact ? " (Protect) (start of exact record event).   Event Details:"
                           : " (Protect) (start of record event).   Event Details:",
             t.job->ProtectLongID);
@@ -337,10 +329,10 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
             Finish(t);
             return;
         case 5:
-            if (!Extended(t.d)) c_.SendChannelCommand(t.ch, kIdQuery + t.job->MainID, JobSecondRequestTag(t.n));
+            if (!Extended(t.d)) c_.SendChannelCommand(t.ch, kClipInformation + t.job->MainID, JobSecondRequestTag(t.n));
             if (protect) {
                 t.job->ProtectChannel = t.p;
-                if (!Extended(t.pd)) c_.SendChannelCommand(t.p, kIdQuery + t.job->ProtectID, JobSecondRequestTag(t.n));
+                if (!Extended(t.pd)) c_.SendChannelCommand(t.p, kClipInformation + t.job->ProtectID, JobSecondRequestTag(t.n));
             }
             SetInterval(t, kExactRecordCloseMs);
             return;
@@ -348,7 +340,7 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
             // A recording that passes midnight ends at the time code of the next day.
             const TimecodeText end = CalcTimecodeWrap(c_.Standard(), t.job->StartTime, t.job->Duration, "+", true);
             const TimecodeBcd bcd = TimecodeToBcd(end, false);
-            const std::string block = Block({0xC4, 0x87}) + std::string(bcd.begin(), bcd.end());
+            const std::string block = server_command::kEndTimecode + std::string(bcd.begin(), bcd.end());
             if (!Extended(t.d)) c_.SendChannelCommand(t.ch, block, 0);
             CloseTrace(t.ch);
             if (protect) {
@@ -367,14 +359,14 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
 
 void ServerActionExecutor::PlayFirstTick(Tick& t, bool exact) {
     OpenTrace(t.ch);
-    SendJobID(t, t.ch, t.d, t.today_id, kIdCue, false);
+    SendJobID(t, t.ch, t.d, t.today_id, kIdExistence, false);
     Log(t, t.ch, exact ? " (start of exact play event).   Event Details:" : " (start of play event).   Event Details:",
         t.job->MainLongID);
     if (ProtectPlays(t)) {
         t.job->ProtectChannel = t.p;
         OpenTrace(t.p);
         // The partner plays the same clip: the channel's day ID, without the protect suffix.
-        SendJobID(t, t.p, t.pd, t.today_id, kIdCue, true);
+        SendJobID(t, t.p, t.pd, t.today_id, kIdExistence, true);
         Log(t, t.p, exact ? " (Protect) (start of exact play event).   Event Details:"
                           : " (Protect) (start of play event).   Event Details:",
             t.job->ProtectLongID);
@@ -448,29 +440,30 @@ void ServerActionExecutor::Transport(Tick& t) {
         Finish(t);
         return;
     }
-    std::string block, head;
-    bool record = false;
+    std::string_view block;
+    std::string head;
+    ProtectCopy copy = ProtectCopy::Play;
     switch (t.job->Command) {
         case job_command::kStop:
-            block = Block({0x20, 0x00});
-            record = true;
+            block = server_command::kStop;
+            copy = ProtectCopy::Play | ProtectCopy::Record;
             head = " (send stop command).   Event Details:";
             break;
         case job_command::kPause:
-            block = Block({0x21, 0x13, 0x00});
+            block = server_command::kShuttleStill;
             head = " (send pause command).   Event Details:";
             break;
         case job_command::kRewind:
-            block = Block({0x20, 0x20});
+            block = server_command::kRewind;
             head = " (send rewind command).   Event Details:";
             break;
         default:
-            block = Block({0x20, 0x10});
+            block = server_command::kFastForward;
             head = " (send fast forward command).   Event Details:";
             break;
     }
     c_.SendChannelCommand(t.ch, block, 0);
-    c_.SendWithProtect(t.ch, block, 0, true, record, false, false, false);
+    c_.SendWithProtect(t.ch, block, 0, copy);
     // A transport command names no clip: its line carries no ID (an earlier action's ID left in
     // the job would name a clip this command has nothing to do with).
     Log(t, t.ch, head, "");

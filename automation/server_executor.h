@@ -26,6 +26,7 @@
 namespace qvx {
 
 class StationContacts;
+class ServerCommand;
 class Executors;
 class ServerJobConversation;
 struct ServerJob;
@@ -70,7 +71,7 @@ private:
     };
 
     void RefreshServerJob(Tick& t);
-    void SendJobID(Tick& t, int channel, int domain, const std::string& id, const std::string& head, bool protect);
+    void SendJobID(Tick& t, int channel, int domain, const std::string& id, const ServerCommand& head, bool protect);
     void ShowEventProblem(Tick& t, int channel, const std::string& head, const std::string& id);
     std::string Details(Tick& t, const std::string& id);
     void Log(Tick& t, int channel, const std::string& head, const std::string& id);

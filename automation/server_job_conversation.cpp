@@ -18,6 +18,7 @@
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_clock.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 
 namespace qvx {
@@ -26,16 +27,16 @@ namespace {
 
 namespace tag = request_tag;
 
-using id_block::kClipInformation;
-using id_block::kDeleteId;
-using id_block::kIdStatus;
-using id_block::kLoadId;
-using id_block::kOperationStatus;
-using id_block::kPrepareLoad;
-using id_block::kStatusRequest;
-const std::string kPlay = CommandBlock({0x20, 0x01});
-const std::string kRecord = CommandBlock({0x20, 0x02});
-const std::string kNextId = CommandBlock({0xC4, 0xB4});
+using server_command::kClipInformation;
+using server_command::kDeleteId;
+using server_command::kIdStatus;
+using server_command::kLoadId;
+using server_command::kOperationStatus;
+using server_command::kPrepareLoad;
+using server_command::kNextNewId;
+using server_command::kPlay;
+using server_command::kRecord;
+using server_command::kStatusSense;
 
 constexpr int kTextUser = 709;
 
@@ -137,7 +138,7 @@ const ServerDomain* ServerJobConversation::DomainOf(int channel) const {
 
 void ServerJobConversation::SendUnicodeBlock(int channel) {
     const ServerDomain* d = DomainOf(channel);
-    if (d && d->Unicode) Send(channel, id_block::kUnicodeMode, 0);
+    if (d && d->Unicode) Send(channel, server_command::kUnicodeMode, 0);
 }
 
 std::string ServerJobConversation::Label(int channel) const {
@@ -205,7 +206,7 @@ void ServerJobConversation::DecodeClipInformationReply(const ServerReplyContext&
         // cut off, from the clip's start up to the frame before the start time.
         if (job->Command != job_command::kExactRecord || r.payload.size() < 18) return;
         const TimecodeBcd last = TimecodeToBcdLessOneFrame(Standard(), job->StartTime);
-        Send(side.channel, CommandBlock({0xA8, 0x11}) + std::string(r.payload.substr(14, 4)) +
+        Send(side.channel, server_command::kTrim + std::string(r.payload.substr(14, 4)) +
                                std::string(last.begin(), last.end()), r.tag);
         link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (Trim head of exact record).  SV:"
                                                    : "Automation Event (Trim head of exact record).  SV:",
@@ -237,7 +238,7 @@ void ServerJobConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) {
     if (!job) return;
     JobSide side = SideOf(*job, r.channel);
     conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
-    Send(side.channel, kStatusRequest, r.tag);
+    Send(side.channel, kStatusSense, r.tag);
     link_.services().Log(StepLine(side.protect ? "Automation Event (Protect) (ID Not Found. Send Record Cue Up).  SV:"
                                                : "Automation Event (ID Not Found. Send Record Cue Up).  SV:",
                                   side.channel, *job, *side.id, *side.long_id));
@@ -262,9 +263,9 @@ void ServerJobConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
     Send(side.channel, kDeleteId + *side.id, r.tag);
     if (!d.LongIDs) {
         conv_.SendRecordCueUp(side.channel, job->TimecodeType, job->PresetTimecode, *side.id, r.tag);
-        Send(side.channel, kStatusRequest, r.tag);
+        Send(side.channel, kStatusSense, r.tag);
     } else {
-        if (d.Unicode) Send(side.channel, id_block::kUnicodeMode, tag::kOrdinary);
+        if (d.Unicode) Send(side.channel, server_command::kUnicodeMode, tag::kOrdinary);
         if (job->TimecodeType >= 1)
             Send(side.channel, TimecodeModeBlock(job->TimecodeType), tag::kOrdinary);
         Send(side.channel, LongIdCreationBlock(kNoParent, *side.long_id), r.tag);
@@ -324,12 +325,12 @@ void ServerJobConversation::DecodeLongIdLookupReply(const ServerReplyContext& r)
             Send(side.channel, kPrepareLoad, r.tag);
             Send(side.channel, kLoadId + *side.id, r.tag);
             if (!side.protect)
-                for (int i = 0; i < 4; ++i) Send(side.channel, kStatusRequest, tag::kOrdinary);
+                for (int i = 0; i < 4; ++i) Send(side.channel, kStatusSense, tag::kOrdinary);
             if (!exact) {
                 Send(side.channel, kPlay, r.tag);
             } else if (d.ExtendedIDs) {
                 const TimecodeBcd start = TimecodeToBcd(job->StartTime, false);
-                Send(side.channel, CommandBlock({0xC4, 0xCD}) + std::string(start.begin(), start.end()), r.tag);
+                Send(side.channel, server_command::kTimedStart + std::string(start.begin(), start.end()), r.tag);
                 Send(side.channel, kPlay, r.tag);
             }
             const char* head = exact ? (side.protect ? "Automation Event (Protect) (Cue for exact play).  SV:"
@@ -362,7 +363,7 @@ void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& 
     // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation;
     // the domain is the one of the channel that answered, wherever the creation goes.
     const ServerDomain* reply_domain = link_.Domain(r.domain);
-    if (reply_domain && reply_domain->Unicode) Send(target, id_block::kUnicodeMode, 0);
+    if (reply_domain && reply_domain->Unicode) Send(target, server_command::kUnicodeMode, 0);
     if (job->TimecodeType >= 1) Send(target, TimecodeModeBlock(job->TimecodeType), 0);
     Send(target, LongIdCreationBlock(kNoParent, protect ? job->ProtectLongID : job->MainLongID), r.tag);
 }
@@ -414,7 +415,7 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
                " ID Description:" + job->Description;
     };
     if (status == 1) {
-        Send(side, kNextId + ref, r.tag);
+        Send(side, kNextNewId + ref, r.tag);
         link_.services().Log(std::string(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
                                                  : "Automation Event (Request new 8 byte ID).  SV:") +
                              tail());
@@ -436,7 +437,7 @@ void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
     const int side = protect ? job->ProtectChannel : job->Channel;
     (protect ? job->ProtectID : job->MainID) = id;
     conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
-    Send(side, kStatusRequest, r.tag);
+    Send(side, kStatusSense, r.tag);
     link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
                                              : "Automation Event (Send record cue up).  SV:") +
                          " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
@@ -466,9 +467,9 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     TimecodeText out = job->Duration;
     if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, "+", false);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
-    Send(c, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), r.tag);
+    Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
     record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come
-    Send(c, kStatusRequest, r.tag + 100);
+    Send(c, kStatusSense, r.tag + 100);
     link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send Preset Out).  SV:"
                                             : "Automation Event (Send Preset Out).  SV:",
                                     c, *job, id, protect ? job->ProtectLongID : job->MainLongID));
@@ -508,7 +509,7 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
 
     std::string head;
     if (job->Command == job_command::kLoopRecord) {
-        Send(c, CommandBlock({0xCC, 0x84}) + id + CommandBlock({0x00, 0x02, 0x00, 0x02}), r.tag);
+        Send(c, server_command::kClipProperty + id + std::string(server_command::kLoopMark), r.tag);
         RunGuarded(link_.services(), "DecodeAutomationRecordStart (attributes)", [&] { decoders_.WriteClipAttributes(c, a); });
         Send(c, kRecord, r.tag);
         head = protect ? "Automation Event (Protect) (Start Loop Recording).  SV:"
@@ -518,7 +519,7 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
         const ServerDomain* dom = link_.Domain(r.domain);
         if (dom && dom->ExtendedIDs && job->Command == job_command::kExactRecord) {
             const TimecodeBcd bcd = TimecodeToBcd(job->StartTime, false);
-            Send(c, CommandBlock({0xC4, 0xCD}) + std::string(bcd.begin(), bcd.end()), r.tag);
+            Send(c, server_command::kTimedStart + std::string(bcd.begin(), bcd.end()), r.tag);
         }
         Send(c, kRecord, r.tag);
         head = protect ? "Automation Event (Protect) (Start Recording).  SV:" : "Automation Event (Start Recording).  SV:";
@@ -531,12 +532,9 @@ void ServerJobConversation::SendAudioLevels(int channel, const ServerJob& job, i
     const ChannelLinkRecord* rec = link_.Channel(channel);
     if (!rec) return;
     const int count = rec->ChannelAudioCount;
-    std::string block;
-    if (count == 2) block = CommandBlock({0xC4, 0x52});
-    else if (count == 4) block = CommandBlock({0xC8, 0x52});
-    else if (count == 8) block = CommandBlock({0xCF, 0x52, 0x10});
-    else if (count == 16) block = CommandBlock({0xCF, 0x52, 0x20});
-    else return;
+    const std::string_view command = server_command::AudioLevelsCommand(count);
+    if (command.empty()) return;
+    std::string block(command);
     for (int k = 1; k <= count; ++k) {
         double level = 65535 - job.AudioLevels[k];
         if (count == 2) level = 65535 - std::floor(std::nearbyint(job.AudioLevels[k]) / 2);

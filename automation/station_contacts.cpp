@@ -62,10 +62,8 @@ void StationContacts::SendChannelCommand(int channel, std::string_view block, in
     st_.link().SendChannelCommand(channel, block, tag, false);
 }
 
-void StationContacts::SendWithProtect(int channel, std::string_view block, int tag, bool play, bool record,
-                                      bool from_server_view, bool from_digitize_view, bool from_eventbase) {
-    st_.link().SendWithProtect(channel, block, tag, play, record, from_server_view, from_digitize_view,
-                               from_eventbase, false);
+void StationContacts::SendWithProtect(int channel, std::string_view block, int tag, ProtectCopy command) {
+    st_.link().SendWithProtect(channel, block, tag, command);
 }
 
 AutomationChannel StationContacts::Channel(int channel) const {

@@ -20,6 +20,7 @@
 #include "devices/link/vtr_status.h"
 #include "eventbase/event_record.h"
 #include "platform/clock.h"
+#include "server_link/command_guards.h"
 
 namespace platform {
 class EventLoop;
@@ -70,8 +71,8 @@ public:
 
     // --- Server channels --------------------------------------------------------------------------
     void SendChannelCommand(int channel, std::string_view block, int tag);
-    void SendWithProtect(int channel, std::string_view block, int tag, bool play, bool record,
-                         bool from_server_view, bool from_digitize_view, bool from_eventbase);
+    // The protect partner's copy of a command, as ServerLink::SendWithProtect.
+    void SendWithProtect(int channel, std::string_view block, int tag, ProtectCopy command);
     AutomationChannel Channel(int channel) const;
     const ChannelState* State(int channel) const;
     bool Online(int channel) const;

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kProblemText = 467;   // "VTR did not start .  Check tape and local / remote switch. ..."
 
-std::string Block(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s.push_back(static_cast<char>(b));
-    return s;
-}
-
 const char* CommandName(int16_t code) {
     switch (code) {
         case vtr_command::kRecord: return "Record";
@@ -39,20 +33,20 @@ const char* CommandName(int16_t code) {
 
 std::string VtrCommandBlock(int16_t code, const TimecodeText& cue) {
     switch (code) {
-        case vtr_command::kRecord: return Block({0x20, 0x02, 0x22});
-        case vtr_command::kPlay: return Block({0x20, 0x01, 0x21});
-        case vtr_command::kStop: return Block({0x20, 0x00, 0x20});
-        case vtr_command::kPause: return Block({0x21, 0x13, 0x00, 0x34});   // shuttle forward at speed 0
-        case vtr_command::kRewind: return Block({0x20, 0x20, 0x40});
-        case vtr_command::kFastForward: return Block({0x20, 0x10, 0x30});
+        case vtr_command::kRecord: return std::string(vtr_block::kRecord);
+        case vtr_command::kPlay: return std::string(vtr_block::kPlay);
+        case vtr_command::kStop: return std::string(vtr_block::kStop);
+        case vtr_command::kPause: return std::string(vtr_block::kShuttleStill);   // shuttle forward at speed 0
+        case vtr_command::kRewind: return std::string(vtr_block::kRewind);
+        case vtr_command::kFastForward: return std::string(vtr_block::kFastForward);
         case vtr_command::kCue: {
             // Cue up: frames, seconds, minutes, hours as BCD, never drop-frame.
             const TimecodeBcd bcd = TimecodeToBcd(cue, false);
-            return AddVTRChecksum(Block({0x24, 0x31}) + std::string(bcd.begin(), bcd.end()));
+            return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + std::string(bcd.begin(), bcd.end()));
         }
-        case vtr_command::kStandbyOn: return Block({0x20, 0x05, 0x25});
-        case vtr_command::kStandbyOff: return Block({0x20, 0x04, 0x24});
-        case vtr_command::kEject: return Block({0x20, 0x0F, 0x2F});
+        case vtr_command::kStandbyOn: return std::string(vtr_block::kStandbyOn);
+        case vtr_command::kStandbyOff: return std::string(vtr_block::kStandbyOff);
+        case vtr_command::kEject: return std::string(vtr_block::kEject);
         default: return {};
     }
 }

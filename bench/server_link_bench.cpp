@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "tools/video_server_sim.h"
 
@@ -36,7 +37,7 @@ struct Station {
         link.StartWatchdogs();
         link.StartPeriodicRequests();
         // Bring every channel online.
-        for (int ch = 1; ch <= 96; ++ch) link.SendChannelCommand(ch, std::string("\x61\x20\x0B", 3), 0, false);
+        for (int ch = 1; ch <= 96; ++ch) link.SendChannelCommand(ch, qvx::server_command::kStatusSense, 0, false);
         clock.Advance(std::chrono::milliseconds(3000));
     }
     int64_t Answered() const { return sim.DatagramsAnswered(); }
@@ -59,7 +60,7 @@ BENCHMARK(BM_IdleStation)->ArgName("qc_view")->Arg(0)->Arg(1)->Unit(benchmark::k
 
 void BM_FullQueues(benchmark::State& state) {
     Station s;
-    const std::string block("\x20\x01", 2);
+    const std::string block = qvx::server_command::kPlay.Block();
     int64_t sent = 0;
     for (auto _ : state) {
         // Keep every queue full: topped up to 19 commands per channel before every pump tick.

@@ -7,6 +7,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "server_link/trim_senders.h"
 
@@ -40,11 +41,6 @@ constexpr bool ValidSlot(int slot) { return slot >= 1 && slot <= kChannelMenuPan
 constexpr bool ValidButton(int button) { return button >= 1 && button <= kChannelMenuButtons; }
 
 std::string Text(int number) { return std::string(StringTable::Station().Text(number)); }
-
-constexpr int kCueCmd1 = 0x24;
-constexpr int kCueCmd2 = 0x31;
-constexpr int kProtectCmd1 = 0xCC;
-constexpr int kProtectCmd2 = 0x84;
 
 enum BoxKind { kErrorBox, kWarningBox };
 
@@ -378,10 +374,10 @@ void ChannelMenu::MarkOut(int slot, int channel) {
 
 void ChannelMenu::Cue(int channel, const std::string& target) {
     const TimecodeBcd bcd = TimecodeToBcd(target, false);
-    std::string block{static_cast<char>(kCueCmd1), static_cast<char>(kCueCmd2)};
+    std::string block = server_command::kCueAt.Block();
     for (uint8_t b : bcd) block.push_back(static_cast<char>(b));
     link_.SendChannelCommand(channel, block, 0, false);
-    link_.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
+    link_.SendWithProtect(channel, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
 }
 
 void ChannelMenu::Protect(int channel) {
@@ -394,10 +390,8 @@ void ChannelMenu::Protect(int channel) {
     const bool is_protected = conv && conv->ChannelClipProtected;
     std::string id = record->ChannelLoadedID;
     id.resize(8, '\0');
-    std::string block{static_cast<char>(kProtectCmd1), static_cast<char>(kProtectCmd2)};
-    block += id;
-    block += std::string(3, '\0');
-    block[block.size() - 2] = '\x01';
+    // The flag turns over: a protected clip is unprotected.
+    std::string block = server_command::kClipProperty + id + std::string(server_command::kProtectFlag);
     block.push_back(is_protected ? '\0' : '\x01');
     link_.SendChannelCommand(channel, block, 0, false);
     record->ChannelCachedID.clear();

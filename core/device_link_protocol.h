@@ -100,12 +100,28 @@ inline size_t VtrBlockLength(uint8_t cmd1) { return 3u + (cmd1 & 0x0f); }
 // Whether a whole block's checksum is right.
 bool VtrChecksumValid(std::string_view block);
 
+// A deck's transport blocks, with their checksum: the VTR panels, the automation's deck actions
+// and the device server's test window send them.
+namespace vtr_block {
+inline constexpr std::string_view kPlay{"\x20\x01\x21", 3};
+inline constexpr std::string_view kStop{"\x20\x00\x20", 3};
+inline constexpr std::string_view kFastForward{"\x20\x10\x30", 3};
+inline constexpr std::string_view kRewind{"\x20\x20\x40", 3};
+inline constexpr std::string_view kEject{"\x20\x0F\x2F", 3};
+inline constexpr std::string_view kRecord{"\x20\x02\x22", 3};
+inline constexpr std::string_view kStandbyOff{"\x20\x04\x24", 3};
+inline constexpr std::string_view kStandbyOn{"\x20\x05\x25", 3};
+inline constexpr std::string_view kJogStill{"\x21\x11\x00\x32", 4};
+inline constexpr std::string_view kShuttleStill{"\x21\x13\x00\x34", 4};   // also the deck's pause
+inline constexpr std::string_view kVarStill{"\x21\x12\x00\x33", 4};
+// + the time code's four BCD bytes (frames, seconds, minutes, hours), then the checksum.
+inline constexpr std::string_view kCueUpWithData{"\x24\x31", 2};
+}  // namespace vtr_block
+
 // Blocks the link itself uses.
 inline constexpr std::string_view kStatusSenseRequest{"\x61\x20\x06\x87", 4};   // the station's poll
 inline constexpr std::string_view kStatusSensePoll{"\x61\x20\x0b\x8c", 4};      // all 11 status bytes
 inline constexpr std::string_view kTimeSenseRequest{"\x61\x0c\x03\x70", 4};     // current time
-inline constexpr std::string_view kPlayBlock{"\x20\x01\x21", 3};
-inline constexpr std::string_view kStopBlock{"\x20\x00\x20", 3};
 // First bytes of the requests the device server answers from its cache.
 inline constexpr uint8_t kSenseCmd1 = 0x61;
 inline constexpr uint8_t kStatusSenseCmd2 = 0x20;

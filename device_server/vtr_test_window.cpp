@@ -60,10 +60,10 @@ frmVTRSTAT::frmVTRSTAT(DeviceServer& server)
     };
     OnUnload = [this](int&) { timeVTR.SetEnabled(false); };
     cmdPLAY.WireEach([this](int n, platform::CommandButton& b) {
-        b.OnClick = [this, n] { ds_.QueueVTRCommand(n, std::string(qvx::kPlayBlock)); };
+        b.OnClick = [this, n] { ds_.QueueVTRCommand(n, std::string(qvx::vtr_block::kPlay)); };
     });
     cmdSTOP.WireEach([this](int n, platform::CommandButton& b) {
-        b.OnClick = [this, n] { ds_.QueueVTRCommand(n, std::string(qvx::kStopBlock)); };
+        b.OnClick = [this, n] { ds_.QueueVTRCommand(n, std::string(qvx::vtr_block::kStop)); };
     });
     cmdOK.OnClick = [this] { Unload(); };
     OnDeactivate = [this] { Unload(); };

@@ -10,6 +10,7 @@
 #include "forms/forms_pictures.h"
 #include "panels/dialog_parts.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -91,15 +92,9 @@ int FaderLevelAtTop(double top) {
 int FaderTopOfLevel(double level) { return ComputeFaderKnobTop(level); }
 
 std::optional<std::string> FaderLevelBlock(int audio_count, bool input, const std::array<double, kAudioChannels + 1>& levels) {
-    const char selector = static_cast<char>(input ? 0x52 : 0x53);
-    std::string block;
-    switch (audio_count) {
-        case 2: block = {'\xC4', selector}; break;
-        case 4: block = {'\xC8', selector}; break;
-        case 8: block = {'\xCF', selector, '\x10'}; break;
-        case 16: block = {'\xCF', selector, '\x20'}; break;
-        default: return std::nullopt;
-    }
+    const std::string_view command = server_command::AudioLevelsCommand(audio_count, input);
+    if (command.empty()) return std::nullopt;
+    std::string block(command);
     for (int k = 1; k <= audio_count; ++k) {
         int level = std::clamp(Round(levels[static_cast<size_t>(k)]), 0, 65535);
         // A two-channel server takes its levels at half scale.

@@ -19,6 +19,7 @@
 #include "server_link/jog_shuttle.h"
 #include "server_link/loop_playback.h"
 #include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
 #include "core/users.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -410,7 +411,7 @@ void frmSRV::timeStart_Timer() {
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     started_ = true;
-    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+    link.SendChannelCommand(c, server_command::kAudioCount, 0, false);
     timeProg_Timer();
 }
 
@@ -533,7 +534,7 @@ void frmSRV::SV_CHANGE() {
     marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
-    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+    link.SendChannelCommand(c, server_command::kAudioCount, 0, false);
     st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
     SelectActiveDevice();
 }
@@ -578,7 +579,7 @@ void frmSRV::cmbCH_Click() {
     marks_->ShowChannel();   // the channel's own marks, over the emptied clip fields
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
-    link.SendChannelCommand(c, std::string("\xC0\x50", 2), 0, false);
+    link.SendChannelCommand(c, server_command::kAudioCount, 0, false);
 }
 
 void frmSRV::ShowKeyLock() {
@@ -669,10 +670,10 @@ bool frmSRV::LockedByApplication(int channel) const {
     return panels_.menu().ChannelLocked(channel);
 }
 
-void frmSRV::SendPanelBlock(int channel, const std::string& block, bool play, bool record) {
+void frmSRV::SendPanelBlock(int channel, std::string_view block, ProtectCopy command) {
     ServerLink& link = server_.link;
     link.SendChannelCommand(channel, block, 0, false);
-    link.SendWithProtect(channel, block, 0, play, record, true, false, false, false);
+    link.SendWithProtect(channel, block, 0, command | ProtectCopy::FromServerView);
 }
 
 void frmSRV::SetMomentary(int ring, int picture) {
@@ -695,8 +696,8 @@ int frmSRV::MomentaryPicture(const platform::Image& button) const {
 void frmSRV::btPlay_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, std::string("\x20\x60", 2), true, false);
-    SendPanelBlock(c, std::string("\x20\x01", 2), true, false);
+    SendPanelBlock(c, server_command::kEeOff, ProtectCopy::Play);
+    SendPanelBlock(c, server_command::kPlay, ProtectCopy::Play);
     SetPicture(ViewControl::btPlay, 0, kPicturePressedPlay);
 }
 
@@ -704,9 +705,9 @@ void frmSRV::btPause_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
     switch (server_.link.jog_shuttle().SearchMode(Slot())) {
-        case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); break;
-        case kSearchModeShuttle: SendPanelBlock(c, std::string("\x21\x13\x00", 3), true, false); break;
-        case kSearchModeVar: SendPanelBlock(c, std::string("\x21\x12\x00", 3), true, false); break;
+        case kSearchModeJog: SendPanelBlock(c, server_command::kJogStill, ProtectCopy::Play); break;
+        case kSearchModeShuttle: SendPanelBlock(c, server_command::kShuttleStill, ProtectCopy::Play); break;
+        case kSearchModeVar: SendPanelBlock(c, server_command::kVarStill, ProtectCopy::Play); break;
         default: break;   // no knob mode chosen yet: nothing to pause
     }
     SetPicture(ViewControl::btPause, 0, kPicturePressedPause);
@@ -716,57 +717,56 @@ void frmSRV::btStop_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
     const ChannelState* state = server_.link.ChannelStates(c);
-    if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
-    else if (state && state->Stopped) SendPanelBlock(c, std::string("\x20\x0F", 2), true, false);
-    else SendPanelBlock(c, std::string("\x20\x00", 2), true, false);
+    if (state && state->Recording) SendPanelBlock(c, server_command::kEject, ProtectCopy::Record);
+    else if (state && state->Stopped) SendPanelBlock(c, server_command::kEject, ProtectCopy::Play);
+    else SendPanelBlock(c, server_command::kStop, ProtectCopy::Play);
     SetPicture(ViewControl::btStop, 0, kPicturePressedStop);
 }
 
 void frmSRV::btFF_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, std::string("\x20\x10", 2), true, false);
+    SendPanelBlock(c, server_command::kFastForward, ProtectCopy::Play);
     SetPicture(ViewControl::btFF, 0, kPicturePressedFF);
 }
 
 void frmSRV::btRew_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, std::string("\x20\x20", 2), true, false);
+    SendPanelBlock(c, server_command::kRewind, ProtectCopy::Play);
     SetPicture(ViewControl::btRew, 0, kPicturePressedRew);
 }
 
 void frmSRV::btPlRev_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, std::string("\x21\x22\x40", 3), true, false);
+    SendPanelBlock(c, server_command::kReversePlay, ProtectCopy::Play);
     SetPicture(ViewControl::btPlRev, 0, kPictureReversePlayLit);
     timePLREV.SetEnabled(true);
 }
 
-void frmSRV::FrameStep(char direction, int ring, int pressed) {
+void frmSRV::FrameStep(std::string_view block, int ring, int pressed) {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    const std::string block{'\xC1', direction, '\x01'};
-    for (int i = 0; i < 2; ++i) SendPanelBlock(c, block, true, false);
+    for (int i = 0; i < 2; ++i) SendPanelBlock(c, block, ProtectCopy::Play);
     PressMomentary(ring, pressed);
 }
 
-void frmSRV::btFrFw_Click() { FrameStep('\x01', 5, kPictureFrFwPressed); }
+void frmSRV::btFrFw_Click() { FrameStep(server_command::kFrameForward, 5, kPictureFrFwPressed); }
 
-void frmSRV::btFrRev_Click() { FrameStep('\x02', 3, kPictureFrRevPressed); }
+void frmSRV::btFrRev_Click() { FrameStep(server_command::kFrameReverse, 3, kPictureFrRevPressed); }
 
 void frmSRV::btStart_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    SendPanelBlock(c, std::string("\x20\x31", 2), true, false);
+    SendPanelBlock(c, server_command::kCueToStart, ProtectCopy::Play);
     PressMomentary(2, kPictureStartPressed);
 }
 
 namespace {
 std::string CueBlock(const TimecodeText& timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    std::string block("\x24\x31", 2);
+    std::string block = server_command::kCueAt.Block();
     for (uint8_t b : bcd) block += static_cast<char>(b);
     return block;
 }
@@ -778,7 +778,7 @@ void frmSRV::btEnd_Click() {
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.EndBackTime;
     const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, "-");
-    SendPanelBlock(c, CueBlock(target), true, false);
+    SendPanelBlock(c, CueBlock(target), ProtectCopy::Play);
     PressMomentary(6, kPictureEndPressed);
 }
 
@@ -810,10 +810,10 @@ void frmSRV::btEject_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
     const ChannelState* state = server_.link.ChannelStates(c);
-    if (state && state->Recording) SendPanelBlock(c, std::string("\x20\x0F", 2), false, true);
-    SendPanelBlock(c, std::string("\x40\x20", 2), true, true);
-    SendPanelBlock(c, std::string("\x40\x40", 2), true, true);
-    SendPanelBlock(c, std::string("\xA4\x02\x00\x00\x00\x00", 6), true, true);
+    if (state && state->Recording) SendPanelBlock(c, server_command::kEject, ProtectCopy::Record);
+    SendPanelBlock(c, server_command::kInPointReset, ProtectCopy::Play | ProtectCopy::Record);
+    SendPanelBlock(c, server_command::kAutoModeOff, ProtectCopy::Play | ProtectCopy::Record);
+    SendPanelBlock(c, server_command::kUnload, ProtectCopy::Play | ProtectCopy::Record);
     PressMomentary(7, kPictureEjectPressed);
 }
 
@@ -851,7 +851,7 @@ void frmSRV::btRec_MouseDown(int button) {
                                                           "Warning!", platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
         return;
     }
-    SendPanelBlock(c, std::string("\x20\x02", 2), false, true);
+    SendPanelBlock(c, server_command::kRecord, ProtectCopy::Record);
     SetPicture(ViewControl::btRec, 0, kPicturePressedRec);
 }
 
@@ -865,9 +865,9 @@ void frmSRV::btMode_Click(int mode) {
     server_.link.jog_shuttle().SetSearchMode(Slot(), mode);
     ViewControl button = ViewControl::btSH;
     switch (mode) {
-        case kSearchModeJog: SendPanelBlock(c, std::string("\x21\x11\x00", 3), true, false); button = ViewControl::btJog; break;
-        case kSearchModeShuttle: SendPanelBlock(c, std::string("\x21\x13\x00", 3), true, false); break;
-        case kSearchModeVar: SendPanelBlock(c, std::string("\x21\x12\x00", 3), true, false); button = ViewControl::btVar; break;
+        case kSearchModeJog: SendPanelBlock(c, server_command::kJogStill, ProtectCopy::Play); button = ViewControl::btJog; break;
+        case kSearchModeShuttle: SendPanelBlock(c, server_command::kShuttleStill, ProtectCopy::Play); break;
+        case kSearchModeVar: SendPanelBlock(c, server_command::kVarStill, ProtectCopy::Play); button = ViewControl::btVar; break;
         default: return;
     }
     SetPicture(button, 0, kPicturePressedMode);
@@ -887,8 +887,8 @@ void frmSRV::timeChase_Timer() {
     timeChase.SetEnabled(false);
     const int c = Channel();
     if (!MayCommandQuietly(c)) return;
-    server_.link.SendChannelCommand(c, std::string("\x20\x60", 2), 0, false);
-    server_.link.SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
+    server_.link.SendChannelCommand(c, server_command::kEeOff, 0, false);
+    server_.link.SendChannelCommand(c, server_command::kPlay, 0, false);
 }
 
 void frmSRV::timePLREV_Timer() {
@@ -897,7 +897,7 @@ void frmSRV::timePLREV_Timer() {
         timePLREV.SetEnabled(false);
         return;
     }
-    SendPanelBlock(c, std::string("\x60\x2E", 2), true, false);
+    SendPanelBlock(c, server_command::kReversePlayPoll, ProtectCopy::Play);
 }
 
 // --- The status timers ---------------------------------------------------------------------------------------

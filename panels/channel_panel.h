@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
 #include "platform/timer.h"
+#include "server_link/command_guards.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
 #include "panels/panel_link.h"
@@ -315,13 +317,13 @@ private:
     // The channel is locked by another application (the station's lock table).
     bool LockedByApplication(int channel) const;
     // One block to the channel, then to its protect partner as its protect settings ask.
-    void SendPanelBlock(int channel, const std::string& block, bool play, bool record);
+    void SendPanelBlock(int channel, std::string_view block, ProtectCopy command);
     // A momentary button's ring (1..7) shows the picture; PressMomentary also starts the 250 ms
     // timer that puts the rest picture back.
     void SetMomentary(int ring, int picture);
     void PressMomentary(int ring, int picture);
-    // Frame forward or back (C1 0d 01, twice) through the panel command sequence.
-    void FrameStep(char direction, int ring, int pressed);
+    // Frame forward or back (its block twice) through the panel command sequence.
+    void FrameStep(std::string_view block, int ring, int pressed);
     platform::Label* LabelOf(ViewControl control, int index);
     const std::string& ChannelLabel(int channel) const;
 

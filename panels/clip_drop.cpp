@@ -9,6 +9,7 @@
 #include "panels/channel_panels.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -22,12 +23,6 @@ constexpr int kTextWrongDomainTitle = 773;   // "Wrong Domain"
 constexpr int kTextWrongDomain = 774;
 constexpr int kTextWarningTitle = 206;       // "Warning!"
 constexpr int kTextLockedByApplication = 792;        // "Clip cannot be loaded!  This server channel is not on ..."
-
-// The code-page block a Unicode domain needs before an extended-ID load.
-const std::string kUnicodeCodePage("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
-const std::string kLoadId8("\xC8\x4A", 2);
-const std::string kLoadIdPadded("\xA8\x18", 2);
-const std::string kLoadIdExtended("\xCF\xC4", 2);
 
 bool ValidChannel(int channel) { return channel >= 1 && channel <= 96; }
 
@@ -45,13 +40,15 @@ void NoteLoadId(const PanelLink& server, int channel, const std::string& id) {
 void QueueExtendedLoad(const PanelLink& server, int channel, const ServerDomain* domain, const std::string& id) {
     NoteLoadId(server, channel, id);
     ServerLink& link = server.link;
-    if (domain && domain->Unicode) link.SendChannelCommand(channel, kUnicodeCodePage, request_tag::kOrdinary, false);
-    link.SendChannelCommand(channel, kLoadIdExtended + static_cast<char>(id.size()) + id, request_tag::kLoadId, false);
+    if (domain && domain->Unicode)
+        link.SendChannelCommand(channel, server_command::kUnicodeMode, request_tag::kOrdinary, false);
+    link.SendChannelCommand(channel, server_command::kLongIdLookup + static_cast<char>(id.size()) + id,
+                            request_tag::kLoadId, false);
 }
 
 void QueuePaddedLoad(const PanelLink& server, int channel, const std::string& id) {
     NoteLoadId(server, channel, id);
-    server.link.SendChannelCommand(channel, kLoadIdPadded + id, request_tag::kLoadId, false);
+    server.link.SendChannelCommand(channel, server_command::kIdExistence + id, request_tag::kLoadId, false);
 }
 
 }  // namespace
@@ -94,7 +91,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     if (!st.settings().general.PellamMode) {
         const std::string id = PadID8(clip.id8);
         NoteLoadId(server, channel, id);
-        link.SendChannelCommand(channel, kLoadId8 + id, request_tag::kLoadId, false);
+        link.SendChannelCommand(channel, server_command::kClipInformation + id, request_tag::kLoadId, false);
     } else if (own && own->ExtendedIDs) {
         QueueExtendedLoad(server, channel, own, CleanIDText(clip.id32));
     } else {

@@ -9,6 +9,7 @@
 #include "devices/device_link_subsystem.h"
 #include "devices/link/device_panel_parts.h"
 #include "panels/channel_panels.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -24,7 +25,7 @@ constexpr const char* kStepTips[4] = {"Hours", "Minutes", "Seconds", "Frames"};
 
 // 9-pin cue-up with data: 24 31 followed by the time code (frames, seconds, minutes, hours).
 std::string CueBlock(const std::string& timecode) {
-    std::string block("\x24\x31", 2);
+    std::string block = server_command::kCueAt.Block();
     for (uint8_t b : TimecodeToBcd(timecode, false)) block.push_back(static_cast<char>(b));
     return block;
 }
@@ -165,7 +166,7 @@ void frmCUE::SendToChannel(int channel) {
     const std::string block = CueBlock(txtCUE.Text());
     link.SendChannelCommand(channel, block, 0, false);
     if (!PartnerLocked(server_, panels_.menu().LockTest(), channel))
-        link.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
+        link.SendWithProtect(channel, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
 }
 
 }  // namespace qvx

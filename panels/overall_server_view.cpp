@@ -9,6 +9,7 @@
 #include "forms/forms_pictures.h"
 #include "panels/channel_overviews.h"
 #include "panels/panel_look.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -74,15 +75,16 @@ void OverallServerPoll::Tick(const ShownElsewhere& shown, const Send& send) {
         const int n = cursor_;
         if (shown && shown(n)) continue;
         int& step = steps_[static_cast<size_t>(n)];
+        // Each channel's turns go round its status, its time code and its loaded ID.
         std::string_view block;
         if (step == 0) {
-            block = kOverallStatusSense;
+            block = server_command::kStatusSense;
             step = 1;
         } else if (step == 1) {
-            block = kOverallTimecodeSense;
+            block = server_command::kTimecodeSense;
             step = 2;
         } else {
-            block = kOverallLoadedIdRequest;
+            block = server_command::kLoadedIdRequest;
             step = 0;
         }
         if (send) send(n, block);

@@ -29,10 +29,6 @@ namespace qvx {
 class ChannelOverviews;
 class ServerLink;
 
-// The three requests of each channel's turn, in the order its turns go round.
-inline constexpr std::string_view kOverallStatusSense{"\x61\x20\x0B", 3};
-inline constexpr std::string_view kOverallTimecodeSense{"\x61\x0C\x03", 3};
-inline constexpr std::string_view kOverallLoadedIdRequest{"\xC0\x03", 2};
 inline constexpr int kOverallRequestsPerTick = 4;
 inline constexpr int kOverallPollMs = 20;
 inline constexpr int kOverallRefreshMs = 1500;

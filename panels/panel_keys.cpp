@@ -10,6 +10,7 @@
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -172,8 +173,8 @@ void PanelKeys::RequestCrashId(int channel, int label_channel) {
         conv->ChannelNextRecordID = "1";
         conv->CrashRecordName = name;
         if (d->Unicode)
-            link.SendChannelCommand(channel, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0, false);
-        std::string block("\xCF\xC4", 2);
+            link.SendChannelCommand(channel, server_command::kUnicodeMode, 0, false);
+        std::string block = server_command::kLongIdLookup.Block();
         block.push_back(static_cast<char>(std::min<size_t>(CharCount(name), 255)));
         link.SendChannelCommand(channel, block + name, request_tag::kCrashRecord, false);
         return;
@@ -181,7 +182,7 @@ void PanelKeys::RequestCrashId(int channel, int label_channel) {
     const std::string id = PadID8("1");
     conv->ChannelNextRecordID = id;
     conv->CrashRecordName = id;
-    link.SendChannelCommand(channel, std::string("\xC8\x4A", 2) + id, request_tag::kCrashRecord, false);
+    link.SendChannelCommand(channel, server_command::kClipInformation + id, request_tag::kCrashRecord, false);
 }
 
 }  // namespace qvx

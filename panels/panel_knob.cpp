@@ -5,6 +5,7 @@
 #include "core/timecode.h"
 #include "forms/forms_pictures.h"
 #include "server_link/jog_shuttle.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -123,7 +124,7 @@ void PanelKnob::SendSearchCommand() {
     if (block.empty()) return;
     ServerLink& link = server_.link;
     link.SendChannelCommand(c, block, 0, false);
-    link.SendWithProtect(c, block, 0, true, false, true, false, false, false);
+    link.SendWithProtect(c, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
 }
 
 void PanelKnob::timeJOG_Timer() {
@@ -193,11 +194,11 @@ void PanelKnob::CueFromCueBox() {
     const ChannelState* state = server_.link.ChannelStates(c);
     if (state && state->Recording) return;
     const TimecodeBcd bcd = TimecodeToBcd(cue_.Text(), false);
-    std::string block("\x24\x31", 2);
+    std::string block = server_command::kCueAt.Block();
     for (uint8_t b : bcd) block += static_cast<char>(b);
     ServerLink& link = server_.link;
     link.SendChannelCommand(c, block, 0, false);
-    link.SendWithProtect(c, block, 0, true, false, true, false, false, false);
+    link.SendWithProtect(c, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
 }
 
 }  // namespace qvx

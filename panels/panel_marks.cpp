@@ -12,6 +12,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -61,14 +62,14 @@ void StyleButtonCaption(platform::Label& l, double size = 7) {
 
 std::string CueBlockOf(const std::string& timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    std::string block("\x24\x31", 2);
+    std::string block = server_command::kCueAt.Block();
     for (uint8_t b : bcd) block += static_cast<char>(b);
     return block;
 }
 
 std::string OutPointBlock(const std::string& timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    std::string block("\x44\x15", 2);
+    std::string block = server_command::kOutPoint.Block();
     for (uint8_t b : bcd) block += static_cast<char>(b);
     return block;
 }
@@ -118,14 +119,14 @@ void SubClipRequests::Start(const SubClipRequest& r) {
     conv_.SubClipReStripe = r.restripe;
     conv_.SubclipReplyReceived = false;
     if (r.long_ids) {
-        if (r.unicode) link_.SendChannelCommand(r.channel, std::string("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10), 0, false);
-        std::string block("\xCF\xC4", 2);
+        if (r.unicode) link_.SendChannelCommand(r.channel, server_command::kUnicodeMode, 0, false);
+        std::string block = server_command::kLongIdLookup.Block();
         block.push_back(static_cast<char>(std::min<size_t>(CharCount(r.id32), 255)));
         link_.SendChannelCommand(r.channel, block + r.id32, request_tag::kSubClip, false);
         in_flight_name_ = r.id32;
     } else {
         if (ClipInfoSlot* slot = decoders_.ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = r.id8;
-        link_.SendChannelCommand(r.channel, std::string("\xC8\x4A", 2) + r.id8, request_tag::kSubClip, false);
+        link_.SendChannelCommand(r.channel, server_command::kClipInformation + r.id8, request_tag::kSubClip, false);
         in_flight_name_ = CleanIDText(r.id8);
     }
     in_flight_ = true;
@@ -572,7 +573,7 @@ void PanelMarks::CueTo(int channel, const std::string& timecode) {
     const std::string block = CueBlockOf(timecode);
     ServerLink& link = server_.link;
     link.SendChannelCommand(channel, block, 0, false);
-    link.SendWithProtect(channel, block, 0, true, false, true, false, false, false);
+    link.SendWithProtect(channel, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
 }
 
 void PanelMarks::imgSubPlay_Click() {
@@ -606,7 +607,7 @@ void PanelMarks::timeInToOut_Timer() {
     }
     ServerLink& link = server_.link;
     if (in_to_out_step_ == 0) {
-        link.SendChannelCommand(c, std::string("\x20\x01", 2), 0, false);
+        link.SendChannelCommand(c, server_command::kPlay, 0, false);
         in_to_out_step_ = 1;
         timeInToOut.SetInterval(1000);
         return;
@@ -614,7 +615,7 @@ void PanelMarks::timeInToOut_Timer() {
     const ChannelState* state = link.ChannelStates(c);
     if (state && state->Playing) return;
     // Play has ended at the out point: the out point goes back to the clip's end.
-    link.SendChannelCommand(c, std::string("\x40\x21", 2), 0, false);
+    link.SendChannelCommand(c, server_command::kOutPointReset, 0, false);
     timeInToOut.SetInterval(250);
     timeInToOut.SetEnabled(false);
 }

@@ -6,6 +6,7 @@
 #include "core/timecode.h"
 #include "devices/link/device_panel_parts.h"
 #include "panels/channel_panels.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -85,7 +86,7 @@ void frmPresetOut::SetOutPoint() {
     }
     if (out.size() != 11) return;
     // 44 15: the out point of the recording, frames, seconds, minutes, hours.
-    std::string block("\x44\x15", 2);
+    std::string block = server_command::kOutPoint.Block();
     for (uint8_t b : TimecodeToBcd(out, false)) block.push_back(static_cast<char>(b));
     link.SendChannelCommand(c, block, 0, false);
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
@@ -93,7 +94,7 @@ void frmPresetOut::SetOutPoint() {
     const int partner = config ? config->protect_server : 0;
     const ChannelState* partner_state = partner != c ? link.ChannelStates(partner) : nullptr;
     if (partner_state && partner_state->Recording && !PartnerLocked(server_, panels_.menu().LockTest(), c))
-        link.SendWithProtect(c, block, 0, false, true, true, false, false, false);
+        link.SendWithProtect(c, block, 0, ProtectCopy::Record | ProtectCopy::FromServerView);
 }
 
 }  // namespace qvx

@@ -9,6 +9,7 @@
 #include "panels/channel_panels.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -143,7 +144,7 @@ void frmReStripe::cmdReStripe_Click() {
     }
     // CC B6, the new start (frames, seconds, minutes, hours; 0x40 of the frames byte for drop
     // frame), the clip's 8-byte ID.
-    std::string block("\xCC\xB6", 2);
+    std::string block = server_command::kReStripe.Block();
     for (uint8_t b : TimecodeToBcd(som, drop_frame)) block.push_back(static_cast<char>(b));
     block += PadID8(record->ChannelLoadedID);
     const auto re_stripe = [&] {
@@ -162,7 +163,7 @@ void frmReStripe::cmdReStripe_Click() {
                       platform::MsgIcon::Exclamation, 2) != platform::MsgAnswer::Yes)
         return;
     re_stripe();
-    link.SendChannelCommand(c, std::string("\x20\x31", 2), 0, false);
+    link.SendChannelCommand(c, server_command::kCueToStart, 0, false);
 }
 
 void frmReStripe::cmdGoTo_Click() {
@@ -178,7 +179,7 @@ void frmReStripe::cmdGoTo_Click() {
                       platform::MsgIcon::Exclamation);
         return;
     }
-    std::string block("\x24\x31", 2);
+    std::string block = server_command::kCueAt.Block();
     for (uint8_t b : TimecodeToBcd(target, false)) block.push_back(static_cast<char>(b));
     link.SendChannelCommand(c, block, 0, false);
 }

@@ -8,6 +8,7 @@
 #include "panels/channel_overviews.h"
 #include "panels/panel_look.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -169,7 +170,7 @@ void frmHDSpace::FollowChannel() {
 }
 
 void frmHDSpace::SendRequest() {
-    server_.link.SendChannelCommand(Channel(), kRemainingTimeRequest, request_tag::kOrdinary, false);
+    server_.link.SendChannelCommand(Channel(), server_command::kRemainingTime, request_tag::kOrdinary, false);
 }
 
 platform::Label* frmHDSpace::FigureLabel(ViewControl control) {
@@ -260,7 +261,7 @@ void frmHDSpace2::FollowChannel() {
 }
 
 void frmHDSpace2::SendRequest() {
-    server_.link.SendChannelCommand(Channel(), kDiskSpaceRequest, kDiskSpaceRequestTag, false);
+    server_.link.SendChannelCommand(Channel(), server_command::kDiskSpace, kDiskSpaceRequestTag, false);
 }
 
 void frmHDSpace2::ChannelChanged(int channel, ChannelChange what) {

@@ -28,8 +28,6 @@ namespace qvx {
 
 class ChannelOverviews;
 
-inline constexpr std::string_view kRemainingTimeRequest{"\xC1\xC7\x05", 3};
-inline constexpr std::string_view kDiskSpaceRequest{"\xC1\xC7\x02", 3};
 inline constexpr int kDiskSpaceRequestTag = 1;
 inline constexpr int kRemainingSpacePollMs = 3000;
 inline constexpr int kRemainingSpaceTitle = 388;   // "Remaining Space"

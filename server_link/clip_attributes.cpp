@@ -3,6 +3,7 @@
 #include "core/text_utils.h"
 #include "core/timecode.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/id_utilities.h"
 
@@ -36,8 +37,7 @@ void Put(std::string& block, size_t pos1, std::string_view wire_text, size_t wid
 
 std::string TextAttribute(std::string_view id8, int number, std::string_view text) {
     std::string b;
-    b.push_back(static_cast<char>(0xCF));
-    b.push_back(static_cast<char>(0xCC));
+    b += server_command::kTextAttribute;
     b.push_back(static_cast<char>(text.size() + 9));
     b += PadID8(id8);
     b.push_back(static_cast<char>(number));
@@ -111,7 +111,7 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
     }
     fixed("type", a.type, 55, 5, 64);
     if (mask > 0) {
-        std::string b("\xCF\x44", 2);
+        std::string b = server_command::kClipFields.Block();
         b += PadID8(a.id);
         b.push_back(static_cast<char>(mask));
         b += fields;
@@ -119,7 +119,7 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
     }
     if (!extended_ids) return out;
 
-    if (unicode) out.blocks.emplace_back("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
+    if (unicode) out.blocks.emplace_back(server_command::kUnicodeMode);
     const auto attribute = [&](int number, std::string_view text, size_t longest) {
         // The count byte must hold the text's bytes and the nine of ID and number.
         std::string block = TextAttribute(a.id, number, CutToBytes(CutToChars(text, longest), 246));

@@ -5,6 +5,7 @@
 #include "server_link/id_utilities.h"
 #include "server_link/link_texts.h"
 #include "server_link/reply_acceptance.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 
 namespace qvx {
@@ -14,9 +15,9 @@ namespace {
 namespace tag = attribute_tag;
 namespace attr = attribute_number;
 
-const std::string kAttributeRequest = CommandBlock({0xC9, 0xC3});
-const std::string kIdStatusRequest = CommandBlock({0xC8, 0x84});
-const std::string kEmptyAttribute = CommandBlock({0xDF, 0xC3, 0x00});
+// An attribute reply with an empty text (count 0): what a missing attribute stands for.
+const std::string kEmptyAttribute{static_cast<char>(reply_code::kAttribute >> 8),
+                                  static_cast<char>(reply_code::kAttribute & 0xFF), '\0'};
 
 constexpr int kTextParent = 218;    // "Parent"
 constexpr int kTextSubclip = 219;   // "Subclip"
@@ -123,14 +124,14 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             ChannelConversation* c = conv_.Channel(r.channel);
             if (!c) return;
             c->PendingIdRecords.ExtFamilyID = data;
-            link_.SendChannelCommand(r.channel, kIdStatusRequest + c->PendingIdRecords.ID, tag::kListFamilyLongId, false);
+            link_.SendChannelCommand(r.channel, server_command::kIdStatus + c->PendingIdRecords.ID, tag::kListFamilyLongId, false);
             return;
         }
         case tag::kSpotInfoFamilyLongId: {
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
             conv_.ReplyMessageText =
                 link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
-            link_.SendChannelCommand(r.channel, kIdStatusRequest + s.ClipInfoRequestedID, tag::kSpotInfoFamilyLongId,
+            link_.SendChannelCommand(r.channel, server_command::kIdStatus + s.ClipInfoRequestedID, tag::kSpotInfoFamilyLongId,
                                      false);
             return;
         }
@@ -172,7 +173,7 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
         default: break;
     }
     const int next = NextChainAttribute(attribute);
-    Ask(r.channel, kAttributeRequest + s.ClipInfoRequestedID + static_cast<char>(next), tag::kSpotInfoChainBase + next);
+    Ask(r.channel, server_command::kAttribute + s.ClipInfoRequestedID + static_cast<char>(next), tag::kSpotInfoChainBase + next);
 }
 
 // --- D0 C3 under a chain's tag --------------------------------------------------------------------

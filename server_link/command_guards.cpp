@@ -78,16 +78,15 @@ bool ConfirmInterruptChannel(const GuardChannel& ch, const LinkServices& s) {
     return s.AskWarning(question) == BoxAnswer::Yes;
 }
 
-bool ProtectPartnerTakes(bool play, bool record, int protect_play, int protect_record,
-                         const ProtectOrigin& o) {
-    if (play && protect_play == 1) return true;
-    if (!record) return false;
+bool ProtectPartnerTakes(ProtectCopy command, int protect_play, int protect_record) {
+    if (Has(command, ProtectCopy::Play) && protect_play == 1) return true;
+    if (!Has(command, ProtectCopy::Record)) return false;
     switch (protect_record) {
         case 1: return true;
-        case 2: return o.from_eventbase;
-        case 3: return o.from_server_view;
-        case 4: return o.from_digitize_view;
-        case 5: return o.from_server_view || o.from_digitize_view;
+        case 2: return Has(command, ProtectCopy::FromEventBase);
+        case 3: return Has(command, ProtectCopy::FromServerView);
+        case 4: return Has(command, ProtectCopy::FromDigitizeView);
+        case 5: return Has(command, ProtectCopy::FromServerView) || Has(command, ProtectCopy::FromDigitizeView);
         default: return false;
     }
 }

@@ -4,6 +4,7 @@
 // recording uses. The guards only ask and answer; sending stays with the caller.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,16 +42,28 @@ bool CheckRecordDelay(const GuardChannel& channel, int manual_record_delay_time,
 // True when nothing runs on the channel or the operator agrees to interrupt it.
 bool ConfirmInterruptChannel(const GuardChannel& channel, const LinkServices& services);
 
-// Which record commands a protect partner repeats (SV_Protect_Record) and where a command came from.
-struct ProtectOrigin {
-    bool from_server_view = false;
-    bool from_digitize_view = false;
-    bool from_eventbase = false;
+// A command as its protect partner's copy sees it: what it does (a play command, a record
+// command, or both: an eject ends a recording and a play), where it comes from (the protect
+// settings repeat some record commands only from some windows) and how the copy goes.
+enum class ProtectCopy : uint8_t {
+    None = 0,
+    Play = 1 << 0,
+    Record = 1 << 1,
+    FromServerView = 1 << 2,     // a channel panel, its menu and dialogs, the gang start
+    FromDigitizeView = 1 << 3,
+    FromEventBase = 1 << 4,      // the automation
+    Immediate = 1 << 5,          // the copy replaces the partner's queue head and goes now
 };
-// Whether the partner gets a command, given its mode settings. The partner's own check (key lock,
-// play only) is the caller's.
-bool ProtectPartnerTakes(bool play, bool record, int protect_play, int protect_record,
-                         const ProtectOrigin& origin);
+constexpr ProtectCopy operator|(ProtectCopy a, ProtectCopy b) {
+    return static_cast<ProtectCopy>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr bool Has(ProtectCopy set, ProtectCopy flag) {
+    return (static_cast<uint8_t>(set) & static_cast<uint8_t>(flag)) != 0;
+}
+
+// Whether the partner gets a command, given its mode settings (SV_Protect_Play,
+// SV_Protect_Record). The partner's own check (key lock, play only) is the caller's.
+bool ProtectPartnerTakes(ProtectCopy command, int protect_play, int protect_record);
 
 // The ID a protect recording uses: unchanged when the partner is on another domain (its clips are
 // its own); else the ID trimmed of blanks with the protect suffix, within the domain's longest ID:

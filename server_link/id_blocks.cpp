@@ -4,6 +4,7 @@
 
 #include "server_link/clip_attributes.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -14,26 +15,26 @@ char CountByte(size_t count) { return static_cast<char>(std::min<size_t>(count, 
 }  // namespace
 
 std::string InputSelectBlock(bool auto_input) {
-    return auto_input ? CommandBlock({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF}) : CommandBlock({0xC0, 0xC0});
+    return (auto_input ? server_command::kAutoInput : server_command::kInputSelect).Block();
 }
 
-std::string TimecodeModeBlock(int timecode_mode) { return CommandBlock({0xC1, 0xB7}) + MapTimecodeMode(timecode_mode); }
+std::string TimecodeModeBlock(int timecode_mode) { return server_command::kTimecodeMode + MapTimecodeMode(timecode_mode); }
 
 std::string LongIdLookupBlock(std::string_view long_id) {
-    return CommandBlock({0xCF, 0xC4}) + CountByte(long_id.size()) + std::string(long_id);
+    return server_command::kLongIdLookup + CountByte(long_id.size()) + std::string(long_id);
 }
 
 std::string LongIdCreationBlock(std::string_view head, std::string_view long_id) {
-    return CommandBlock({0xCF, 0xC2}) + CountByte(head.size() + long_id.size()) + std::string(head) +
+    return server_command::kLongIdCreation + CountByte(head.size() + long_id.size()) + std::string(head) +
            std::string(long_id);
 }
 
 std::string RenameBlock(std::string_view id8, std::string_view new_long_id) {
-    return CommandBlock({0xCF, 0xCA}) + CountByte(8 + new_long_id.size()) + PadID8(id8) + std::string(new_long_id);
+    return server_command::kRename + CountByte(8 + new_long_id.size()) + PadID8(id8) + std::string(new_long_id);
 }
 
 std::string TextAttributeBlock(std::string_view id8, int number, std::string_view text) {
-    return CommandBlock({0xCF, 0xCC}) + static_cast<char>(text.size() + 9) + PadID8(id8) +
+    return server_command::kTextAttribute + static_cast<char>(text.size() + 9) + PadID8(id8) +
            static_cast<char>(number) + std::string(text);
 }
 

@@ -12,6 +12,7 @@
 #include "server_link/list_load_conversation.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -164,10 +165,10 @@ void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::strin
                                       std::string_view id, int tag) {
     if (timecode_mode >= 1) Send(channel, TimecodeModeBlock(timecode_mode), 0);
     if (timecode_mode != 1) {
-        Send(channel, id_block::kRecordCueUp + std::string(id), tag);
+        Send(channel, server_command::kRecordCueUp + id, tag);
     } else {
         const TimecodeBcd bcd = TimecodeToBcd(preset, Settings.preset_drop_frame);
-        Send(channel, std::string("\xAC\x02", 2) + std::string(bcd.begin(), bcd.end()) + std::string(id), tag);
+        Send(channel, server_command::kRecordCueUpAt + std::string(bcd.begin(), bcd.end()) + std::string(id), tag);
     }
 }
 
@@ -189,7 +190,7 @@ bool IdConversations::RepeatStatusRequest(int channel, int tag, std::string_view
         return false;
     }
     it->second.last_ms = now;
-    link_.SendChannelCommandDelayed(channel, id_block::kStatusRequest, tag);
+    link_.SendChannelCommandDelayed(channel, server_command::kStatusSense, tag);
     return true;
 }
 
@@ -218,7 +219,7 @@ void IdConversationPart::Send(int channel, std::string_view block, int tag) {
 
 void IdConversationPart::SendUnicodeBlock(int channel) {
     const ServerDomain* d = DomainOf(channel);
-    if (d && d->Unicode) Send(channel, id_block::kUnicodeMode, 0);
+    if (d && d->Unicode) Send(channel, server_command::kUnicodeMode, 0);
 }
 
 std::string IdConversationPart::Text(int number) const { return link_.services().Text(number); }

@@ -10,17 +10,18 @@
 #include "server_link/link_texts.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
-using id_block::kClipInformation;
-using id_block::kDeleteId;
-using id_block::kIdStatus;
-using id_block::kLoadId;
-using id_block::kPrepareLoad;
-using id_block::kStatusRequest;
+using server_command::kClipInformation;
+using server_command::kDeleteId;
+using server_command::kIdStatus;
+using server_command::kLoadId;
+using server_command::kPrepareLoad;
+using server_command::kStatusSense;
 
 constexpr int kTextReplaceId = 225;
 constexpr int kTextParentContains = 229;
@@ -57,8 +58,8 @@ void IdCreationConversation::DecodeClipInformationReply(const ServerReplyContext
         case request_tag::kManualRecord: ClipInfoReplace(r, block, false); return;
         case request_tag::kLoadId:
             if (decoders_.CheckClipFormat(r.channel, block, false)) {
-                Send(r.channel, id_block::kPrepareLoad, request_tag::kLoadId);
-                Send(r.channel, id_block::kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
+                Send(r.channel, server_command::kPrepareLoad, request_tag::kLoadId);
+                Send(r.channel, server_command::kLoadId + c->LoadIDRequestedID, request_tag::kLoadId);
             }
             if (LoadIdWindowClosing* w = link_.roles().Find<LoadIdWindowClosing>()) w->UnloadLoadId();
             conv_.TellLoadAnswered(r.channel);
@@ -148,7 +149,7 @@ void IdCreationConversation::NextCrashRecordName(int channel, bool pad) {
 void IdCreationConversation::CreateSubClipOnServer(int ch) {
     const TimecodeBcd som = TimecodeToBcd(conv_.SubClipSOM, false);
     const TimecodeBcd eom = TimecodeToBcd(conv_.SubClipEOM, false);
-    Send(ch, std::string("\xCF\x85", 2) + conv_.SubClipID + conv_.SubClipParentID + std::string(som.begin(), som.end()) +
+    Send(ch, server_command::kSubClip + conv_.SubClipID + conv_.SubClipParentID + std::string(som.begin(), som.end()) +
                  std::string(eom.begin(), eom.end()), 6);
     ClipAttributes a;
     a.id = conv_.SubClipID;
@@ -166,7 +167,7 @@ void IdCreationConversation::CreateSubClipOnServer(int ch) {
         // The sub clip's time code starts again at zero (drop-frame flag set: 40 00 00 00).
         conv_.SubClipReStripe = false;
         const TimecodeBcd zero = TimecodeToBcd("00:00:00;00", true);
-        Send(ch, std::string("\xCC\xB6", 2) + std::string(zero.begin(), zero.end()) + conv_.SubClipID, 0);
+        Send(ch, server_command::kReStripe + std::string(zero.begin(), zero.end()) + conv_.SubClipID, 0);
     }
     if (SubClipWindowClosing* w = link_.roles().Find<SubClipWindowClosing>()) w->UnloadSubClip();
     conv_.SubclipReplyReceived = true;
@@ -187,15 +188,15 @@ void IdCreationConversation::DecodeIdNotFoundReply(const ServerReplyContext& r) 
                 if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
             }
             conv_.SendRecordCueUp(r.channel, c->AddIDTimecodeMode, c->AddIDPresetTimecode, c->AddIDNewID, 3);
-            Send(r.channel, kStatusRequest, request_tag::kManualRecord);
+            Send(r.channel, kStatusSense, request_tag::kManualRecord);
             return;
         case request_tag::kSubClip: {
             CreateSubClipOnServer(conv_.SubClipChannel);
             return;
         }
         case request_tag::kCrashRecord:
-            Send(r.channel, id_block::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
-            Send(r.channel, kStatusRequest, request_tag::kCrashRecord);
+            Send(r.channel, server_command::kRecordCueUp + c->ChannelNextRecordID, request_tag::kCrashRecord);
+            Send(r.channel, kStatusSense, request_tag::kCrashRecord);
             return;
         case request_tag::kLoadId:
             // The server has no clip of that ID: nothing is loaded.
@@ -325,9 +326,9 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             Send(r.channel, kDeleteId + c.AddIDNewID, request_tag::kManualRecord);
             if (!d.LongIDs) {
                 conv_.SendRecordCueUp(r.channel, c.AddIDTimecodeMode, c.AddIDPresetTimecode, c.AddIDNewID, 3);
-                Send(r.channel, kStatusRequest, request_tag::kManualRecord);
+                Send(r.channel, kStatusSense, request_tag::kManualRecord);
             } else {
-                if (d.Unicode) Send(r.channel, id_block::kUnicodeMode, request_tag::kOrdinary);
+                if (d.Unicode) Send(r.channel, server_command::kUnicodeMode, request_tag::kOrdinary);
                 if (c.AddIDTimecodeMode >= 1)
                     Send(r.channel, TimecodeModeBlock(c.AddIDTimecodeMode), request_tag::kOrdinary);
                 Send(r.channel, LongIdCreationBlock(kNoParent, c.AddIDNewID32), request_tag::kManualRecord);
@@ -346,7 +347,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
             if (!d.LongIDs) {
                 CreateSubClipOnServer(ch);
             } else {
-                if (d.Unicode) Send(ch, id_block::kUnicodeMode, request_tag::kOrdinary);
+                if (d.Unicode) Send(ch, server_command::kUnicodeMode, request_tag::kOrdinary);
                 Send(ch, LongIdCreationBlock(std::string(2, '\0') + PadID8(conv_.SubClipParentID), conv_.SubClipID32),
                      request_tag::kSubClip);
             }
@@ -359,13 +360,13 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
                 return;
             }
             const std::string& id8 = decoders_.ClipInfo(kClipInfoDeletion)->ClipInfoRequestedID;
-            Send(r.channel, (d.ExtendedIDs ? std::string("\xC8\x4F", 2) : kDeleteId) + id8, request_tag::kDeleteId);
+            Send(r.channel, (d.ExtendedIDs ? server_command::kDeleteLongId : kDeleteId) + id8, request_tag::kDeleteId);
             // The audit line tells what was asked; the server's confirmation is asked for at once
             // with the existence query, whose answer writes the line that the ID was deleted.
             deletion_ = IdConversations::PendingDeletion{r.channel, id8, conv_.DeleteClipID32, UserName()};
             link_.services().Log("DELETE ID: Operator " + deletion_->user + " requested deletion of ID " + id8 + " / " +
                                  conv_.DeleteClipID32 + " via server " + ChannelLabel(r.channel) + ".");
-            Send(r.channel, std::string("\xA8\x18", 2) + id8, request_tag::kDeleteId);
+            Send(r.channel, server_command::kIdExistence + id8, request_tag::kDeleteId);
             return;
         }
         default: return;
@@ -381,7 +382,8 @@ void IdCreationConversation::StatusForPanels(const ServerReplyContext& r) {
     // The channel's panels show the clip's information and protection.
     decoders_.Readings(ch)->ClipProtected = c.ChannelClipProtected;
     decoders_.Events().Raise(ch, ChannelChange::ClipInfo);
-    if (d.ExtendedIDs) conv_.FollowUp().ClipInfo().Ask(ch, id_block::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
+    if (d.ExtendedIDs)
+        conv_.FollowUp().ClipInfo().Ask(ch, server_command::kAttribute + s.ClipInfoRequestedID + std::string(1, '\x0C'), 22);
 }
 
 }  // namespace qvx

@@ -8,13 +8,14 @@
 #include "server_link/link_texts.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
-using id_block::kIdStatus;
-const std::string& kExtendedId = id_block::kLongIdOf;
+using server_command::kIdStatus;
+using server_command::kLongIdOf;
 
 constexpr int kTextParent = 218;
 constexpr int kTextSubclip = 219;
@@ -68,7 +69,7 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
         conv_.ReplyMessageText = Text(kTextParent) + "\r" + Text(kTextSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     } else if (d.LongIDs) {
-        conv_.FollowUp().ClipInfo().Ask(r.channel, kExtendedId + s.ClipInfoID, request_tag::kIdInformation);
+        conv_.FollowUp().ClipInfo().Ask(r.channel, kLongIdOf + s.ClipInfoID, request_tag::kIdInformation);
     } else {
         // The family ID is shown: its bytes are Windows-1252 text like every single-byte text.
         conv_.ReplyMessageText = Text(kTextSubclip) + "\r" + Text(kTextParent) + ":" + Windows1252ToUtf8(s.ClipInfoID);
@@ -102,7 +103,7 @@ void IdInformationConversation::Status(const ServerReplyContext& r) {
     if (is_protected) conv_.ReplyMessageText += "\r" + Text(kTextDeleteProtected);
     conv_.Information().Show(IdInformationField::Relation, conv_.ReplyMessageText);
     if (d.ExtendedIDs)
-        conv_.FollowUp().ClipInfo().Ask(r.channel, id_block::kAttribute +
+        conv_.FollowUp().ClipInfo().Ask(r.channel, server_command::kAttribute +
                                                        decoders_.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID +
                                                        std::string(1, '\x07'), 57);
 }

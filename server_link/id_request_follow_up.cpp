@@ -17,6 +17,7 @@
 #include "server_link/link_texts.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_clock.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -49,7 +50,7 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
         std::string& pending = conv_.SpotInfoPendingAttributes;
         if (!pending.empty()) {
             if (pending.size() >= 8) pending.replace(0, 8, PadID8(conv_.SpotInfoID));
-            Send(r.channel, CommandBlock({0xCF, 0x44}) + pending, tag::kIdInformation);
+            Send(r.channel, server_command::kClipFields + pending, tag::kIdInformation);
         }
         pending.clear();
         if (d && d->ExtendedIDs) WriteSpotInfoAttributes(r.channel, *d);
@@ -77,7 +78,7 @@ void ReplyFollowUp::SpotInfoRenameStatus(const ServerReplyContext& r, int status
 
 void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& domain) {
     if (domain.Unicode)
-        Send(channel, id_block::kUnicodeMode, tag::kOrdinary);
+        Send(channel, server_command::kUnicodeMode, tag::kOrdinary);
     const std::pair<int, const std::string*> texts[] = {
         {12, &conv_.SpotInfoNewDescription}, {13, &conv_.SpotInfoNewAgency},
         {8, &conv_.SpotInfoNewDepartment},   {9, &conv_.SpotInfoNewTitle},

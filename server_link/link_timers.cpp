@@ -6,6 +6,7 @@
 
 #include "core/timecode.h"
 #include "server_link/handler_guard.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -144,10 +145,10 @@ void LinkTimers::FailOver(int channel) {
 
 void LinkTimers::timeSVSlow_Timer() {
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        queue_.SendChannelCommand(ch, CommandBlock({0xC0, 0x03}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, server_command::kLoadedIdRequest, request_tag::kOrdinary, false);
         t_.channels[ch].ChannelIDPollCount = 0;
         t_.channels[ch].ChannelCachedID.clear();
-        queue_.SendChannelCommand(ch, CommandBlock({0x61, 0x20, 0x0B}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, server_command::kStatusSense, request_tag::kOrdinary, false);
     }
 }
 
@@ -161,13 +162,13 @@ void LinkTimers::timeRequest_Timer() {
     // The server clock is not asked for around midnight, when its answer could set the wrong day.
     if (static_cast<float>(now) > 240.0f && now < 86000.0) {
         const int list_channel = t_.domains[1].ListChannel;
-        queue_.SendChannelCommand(list_channel, CommandBlock({0xC0, 0xA4}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(list_channel, server_command::kServerClock, request_tag::kOrdinary, false);
     }
     for (int ch = 0; ch <= kMaxChannel; ++ch)
-        queue_.SendChannelCommand(ch, CommandBlock({0xC1, 0xC7, 0x05}), request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, server_command::kRemainingTime, request_tag::kOrdinary, false);
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
-        queue_.SendChannelCommand(ch, CommandBlock({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x40}), request_tag::kOrdinary, false);
-        queue_.SendChannelCommand(ch, CommandBlock({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), request_tag::kListLoad, false);
+        queue_.SendChannelCommand(ch, server_command::kServerIdSizes, request_tag::kOrdinary, false);
+        queue_.SendChannelCommand(ch, server_command::kServerUnicode, request_tag::kListLoad, false);
     }
 
     bool warning = false;

@@ -5,13 +5,14 @@
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_acceptance.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
-using id_block::kClipInformation;
-const std::string& kNextId = id_block::kNextListId;
+using server_command::kClipInformation;
+using server_command::kNextListId;
 
 }  // namespace
 
@@ -78,7 +79,7 @@ void ListLoadConversation::ListIdReply(const ServerReplyContext& r, int code) {
                 return;
             case request_tag::kRemovedList:
                 tell_paging();
-                Send(r.channel, kNextId, d.ListReplyTag);
+                Send(r.channel, kNextListId, d.ListReplyTag);
                 return;
             default: return;
         }
@@ -107,7 +108,7 @@ void ListLoadConversation::ListIdReply(const ServerReplyContext& r, int code) {
         case request_tag::kLongRemovedList: {
             // Removed-ID entries carry the ClipID8 only.
             tell_paging();
-            Send(r.channel, kNextId, d.ListReplyTag);
+            Send(r.channel, kNextListId, d.ListReplyTag);
             return;
         }
         default: return;
@@ -183,7 +184,7 @@ void ListLoadConversation::DecodeIdSizesReply(const ServerReplyContext& r) {
         if (d->Unicode)
             for (int ch = 0; ch <= kMaxChannel; ++ch)
                 if (link_.ChannelConfig(ch)->domain == r.domain)
-                    Send(ch, id_block::kUnicodeMode, 0);
+                    Send(ch, server_command::kUnicodeMode, 0);
         d->ExtendedIDs = true;
         d->MaxIDLength = 32;
         if (OrvikSettingsMenu* menu = link_.roles().Find<OrvikSettingsMenu>()) menu->EnableOrvikSettings();
@@ -232,17 +233,17 @@ void ListLoadConversation::RecordInformation(const ServerReplyContext& r) {
     p.FamilyID = info.FamilyID;
     p.OwnParent = p.ID == p.FamilyID;
     if (!d.LongIDs) {
-        Send(r.channel, id_block::kIdStatus + p.ID, request_tag::kListLoad);
+        Send(r.channel, server_command::kIdStatus + p.ID, request_tag::kListLoad);
         return;
     }
     if (!p.OwnParent) {
         // A sub clip: the parent's long ID is asked for first.
-        Send(r.channel, id_block::kLongIdOf + p.FamilyID, request_tag::kListLoad);
+        Send(r.channel, server_command::kLongIdOf + p.FamilyID, request_tag::kListLoad);
         if (d.VozavIvavLogging) link_.services().Log("Request Extended ID From Family " + p.FamilyID);
         return;
     }
     p.ExtFamilyID = p.ExtID;
-    Send(r.channel, id_block::kIdStatus + p.ID, request_tag::kListLoad);
+    Send(r.channel, server_command::kIdStatus + p.ID, request_tag::kListLoad);
     if (d.VozavIvavLogging) link_.services().Log("Request Special Attributes " + p.ID);
 }
 
@@ -250,7 +251,7 @@ void ListLoadConversation::RecordInformation(const ServerReplyContext& r) {
 void ListLoadConversation::RecordNotFound(const ServerReplyContext& r) {
     ServerDomain* d = link_.Domain(r.domain);
     if (!Channel(r.channel) || !d) return;
-    Send(r.channel, kNextId, d->ListReplyTag);
+    Send(r.channel, kNextListId, d->ListReplyTag);
 }
 
 // D2 84 under tag 1: the status word; the record is stored (after its attributes on extended
@@ -263,11 +264,11 @@ void ListLoadConversation::RecordStatus(const ServerReplyContext& r) {
         p.IDTypeFlags = static_cast<uint8_t>(r.payload[2]) * 256.0 + static_cast<uint8_t>(r.payload[3]);
     if (!d.ExtendedIDs) {
         if (ClipListReplies* paging = link_.roles().Find<ClipListReplies>()) paging->StoreListedId(r.domain, p);
-        Send(r.channel, kNextId, d.ListReplyTag);
+        Send(r.channel, kNextListId, d.ListReplyTag);
         return;
     }
     // Extended domains: the clip's attributes are read first; the record is stored at their end.
-    Send(r.channel, id_block::kAttribute + p.ID + std::string(1, '\0'), 30);
+    Send(r.channel, server_command::kAttribute + p.ID + std::string(1, '\0'), 30);
 }
 
 }  // namespace qvx

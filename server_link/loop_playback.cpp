@@ -3,6 +3,7 @@
 #include "core/timecode.h"
 #include "server_link/handler_guard.h"
 #include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
 
@@ -31,7 +32,7 @@ LoopButtonResult LoopPlayback::LoopButton(int channel) {
     if (!c || !state || !clip) return LoopButtonResult::Ignored;
     if (c->ChannelLoopMode) {
         EndLooping(channel);
-        link_.SendChannelCommand(channel, kLoopEndBlock, request_tag::kOrdinary, false);
+        link_.SendChannelCommand(channel, server_command::kLoopEnd, request_tag::kOrdinary, false);
         return LoopButtonResult::Stopped;
     }
     if (state->Recording) return LoopButtonResult::RefusedRecording;
@@ -94,13 +95,13 @@ void LoopPlayback::Tick() {
         }
         if (c->ChannelLoadedID != loop_id_[i]) {
             EndLooping(ch);
-            link_.SendChannelCommand(ch, kLoopEndBlock, request_tag::kOrdinary, false);
+            link_.SendChannelCommand(ch, server_command::kLoopEnd, request_tag::kOrdinary, false);
             continue;
         }
         // Still busy with the clip.
         if (state->Status10Bit0) continue;
-        link_.SendChannelCommand(ch, std::string(kLoopCueBlock) + c->ChannelLoadedID, request_tag::kOrdinary, false);
-        link_.SendChannelCommand(ch, kLoopPlayBlock, request_tag::kOrdinary, false);
+        link_.SendChannelCommand(ch, server_command::kLoopCue + c->ChannelLoadedID, request_tag::kOrdinary, false);
+        link_.SendChannelCommand(ch, server_command::kLoopPlay, request_tag::kOrdinary, false);
     }
     if (!any) timeLoop_->SetEnabled(false);
 }

@@ -37,11 +37,6 @@ inline constexpr int kLoopTimerMs = 500;
 // A clip must be longer than this many frames to loop (3 s at 30 frames, 3.6 s at 25).
 inline constexpr int kLoopShortestFrames = 90;
 
-// The loop keeper's blocks.
-inline constexpr std::string_view kLoopCueBlock{"\xA8\x04", 2};   // followed by the ClipID8
-inline constexpr std::string_view kLoopPlayBlock{"\xA0\x05", 2};
-inline constexpr std::string_view kLoopEndBlock{"\xA0\x06", 2};
-
 // The loop buttons' refusals (information icon, OK).
 inline constexpr std::string_view kLoopRecordingText = "This feature is not available at this time.";
 inline constexpr std::string_view kLoopRecordingTitle = "Server Recording";

@@ -6,6 +6,7 @@
 #include "server_link/handler_guard.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_acceptance.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -18,10 +19,8 @@ constexpr int kTextUnsupportedFormat = 786;
 constexpr int kFastPollTag = 1;         // the fast level poll
 constexpr int kRemainingSpaceTag = 1;   // the remaining-space window's disk-space request
 
-// Commands the decoders send or recognise.
-const std::string kClipInfoRequest("\xC8\x4A", 2);      // C8 4A + ID: the clip's information
-const std::string kLongIdRequest("\xC8\xC3", 2);        // C8 C3 + ID: the clip's long ID
-constexpr std::string_view kServerClockRequest("\xC0\xA4", 2);   // C0 A4: the server's clock
+// The clock request, as the decoders find it again in the datagram a channel was last sent.
+constexpr std::string_view kServerClockRequest = server_command::kServerClock;
 // Where the command block starts in a datagram the station sent (after its five header bytes).
 constexpr size_t kDatagramHeader = 5;
 
@@ -125,12 +124,12 @@ void ReplyDecoders::DecodeLoadedIdReply(const ServerReplyContext& r) {
     // third time, so it is asked again now and then.
     if (c->ChannelCachedID == c->ChannelLoadedID) return;
     clip_info_[ch].ClipInfoRequestedID = c->ChannelLoadedID;
-    link_.SendChannelCommand(ch, kClipInfoRequest + c->ChannelLoadedID, request_tag::kOrdinary, false);
+    link_.SendChannelCommand(ch, server_command::kClipInformation + c->ChannelLoadedID, request_tag::kOrdinary, false);
     c->ChannelCachedID = c->ChannelLoadedID;
     const ServerDomain* domain = link_.Domain(r.domain);
     if (domain && domain->LongIDs) {
         // On long-ID domains the windows show the long ID that the answer to C8 C3 brings.
-        link_.SendChannelCommand(ch, kLongIdRequest + c->ChannelLoadedID, request_tag::kOrdinary, false);
+        link_.SendChannelCommand(ch, server_command::kLongIdOf + c->ChannelLoadedID, request_tag::kOrdinary, false);
         return;
     }
     events_.Raise(ch, ChannelChange::LoadedId);

@@ -17,6 +17,7 @@
 #include "server_link/link_texts.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_clock.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -24,7 +25,7 @@ namespace {
 
 namespace tag = request_tag;
 
-using id_block::kStatusRequest;
+using server_command::kStatusSense;
 
 uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 
@@ -49,7 +50,7 @@ void SendInput(ServerLink& link, int channel) {
 // domain is the one of the channel that answered, wherever the creation goes.
 void SendUnicodeFirst(ServerLink& link, int reply_domain, int target) {
     const ServerDomain* d = link.Domain(reply_domain);
-    if (d && d->Unicode) SendQueued(link, target, id_block::kUnicodeMode, 0);
+    if (d && d->Unicode) SendQueued(link, target, server_command::kUnicodeMode, 0);
 }
 
 void SendTimecodeMode(ServerLink& link, int channel, int mode) {
@@ -233,7 +234,7 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (!c) return;
     const std::string ref(r.payload.substr(2));
-    const std::string status = id_block::kOperationStatus;
+    const ServerCommand& status = server_command::kOperationStatus;
     switch (r.tag) {
         case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
@@ -245,14 +246,14 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
     SpotInfoRenameRef = std::string(r.payload.substr(2));
-    Send(r.channel, id_block::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
+    Send(r.channel, server_command::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
 }
 
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (r.tag != tag::kDeleteId || !c) return;
     c->DeleteIDRef = std::string(r.payload.substr(2));
-    Send(r.channel, id_block::kOperationStatus + c->DeleteIDRef, tag::kDeleteId);
+    Send(r.channel, server_command::kOperationStatus + c->DeleteIDRef, tag::kDeleteId);
 }
 
 // --- Status of a pending operation --------------------------------------------------------------
@@ -263,7 +264,7 @@ bool ReplyFollowUp::RepeatOperationStatus(int channel, int tag, const std::strin
         link_.services().Warn(*text, BoxIcon::Critical);
         return false;
     }
-    link_.SendChannelCommandDelayed(channel, id_block::kOperationStatus + ref, tag);
+    link_.SendChannelCommandDelayed(channel, server_command::kOperationStatus + ref, tag);
     return true;
 }
 
@@ -272,7 +273,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     // The status word is data bytes 3 and 4; a reply without them says nothing.
     if (!c || r.payload.size() < 6) return;
     const int status = At(r.payload, 4) << 8 | At(r.payload, 5);
-    const std::string next = CommandBlock({0xC4, 0xB4});
+    const ServerCommand& next = server_command::kNextNewId;
     ChannelConversation* cv = conv_.Channel(r.channel);
     const auto failed = [&](const std::string& about) {
         operation_waits_.End(r.channel, r.tag);
@@ -334,7 +335,7 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
             if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->StartGangAddProgress();
         }
         conv_.SendRecordCueUp(r.channel, cv->AddIDTimecodeMode, cv->AddIDPresetTimecode, id, tag::kManualRecord);
-        Send(r.channel, kStatusRequest, tag::kManualRecord);
+        Send(r.channel, kStatusSense, tag::kManualRecord);
         return;
     }
     if (r.tag == tag::kSubClip) {
@@ -343,8 +344,8 @@ void ReplyFollowUp::NewId(const ServerReplyContext& r) {
     }
     if (r.tag == tag::kCrashRecord && cv) {
         cv->ChannelNextRecordID = id;
-        Send(r.channel, CommandBlock({0xA8, 0x02}) + id, tag::kCrashRecord);
-        Send(r.channel, kStatusRequest, tag::kCrashRecord);
+        Send(r.channel, server_command::kRecordCueUp + id, tag::kCrashRecord);
+        Send(r.channel, kStatusSense, tag::kCrashRecord);
         return;
     }
 }
@@ -372,7 +373,7 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
     if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
     if (!counted) {
         const int v = At(data, 0);
-        std::string block = CommandBlock({0xC8, 0xC1, c->ChannelNewIDWide ? v + 16 : v - 16});
+        std::string block = server_command::kRecordSettings + static_cast<char>(c->ChannelNewIDWide ? v + 16 : v - 16);
         std::string rest = data.substr(1);
         rest.resize(7, '\0');   // data bytes 2 to 8: C8 C1 carries eight bytes
         Send(r.channel, block + rest, 3);
@@ -382,7 +383,8 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
         // block as the server sent it (48 for the usual 43-byte block).
         const size_t count = data.size() + 5;
         if (count > 0xFF) return;
-        std::string block = CommandBlock({0xCF, 0xCF, static_cast<int>(count), 0x00, 0x00, 0x03, 0xFF, 0xFF});
+        std::string block = server_command::kRecordSettingsCounted + static_cast<char>(count) +
+                            std::string(server_command::kRecordSettingsHead);
         Send(r.channel, block + data, 3);
     }
 }
@@ -415,7 +417,7 @@ void ReplyFollowUp::StatusViews(int channel) {
     decoders_.Events().Raise(channel, ChannelChange::Transport);
     // The level poll follows what the output shows: input levels while it shows the input.
     if (c->ChannelLastEE != st->EE) {
-        Send(channel, CommandBlock({0xC1, 0x51, st->EE ? 0x02 : 0x03}), 0);
+        Send(channel, st->EE ? server_command::kLevelsSlowInput : server_command::kLevelsSlow, 0);
         c->ChannelLastEE = st->EE;
     }
     if (link_.QCViewChannel == channel)
@@ -459,9 +461,9 @@ void ReplyFollowUp::ManualCueUp(int channel) {
     if (cv->AddIDTimecodeMode == 1)
         out = CalcTimecodeWrap(Standard(), cv->AddIDPresetTimecode, cv->AddIDDuration, "+", false);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
-    Send(channel, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 4);
+    Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 4);
     if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;
-    Send(channel, kStatusRequest, 4);
+    Send(channel, kStatusSense, 4);
 }
 
 void ReplyFollowUp::ManualOutPoint(int channel) {
@@ -479,7 +481,7 @@ void ReplyFollowUp::ManualOutPoint(int channel) {
         return;
     }
     conv_.EndStatusWait(channel, 4);
-    Send(channel, CommandBlock({0xCC, 0x84}) + cv->AddIDNewID + CommandBlock({0x00, 0x02, 0x00, 0x02}), 4);
+    Send(channel, server_command::kClipProperty + cv->AddIDNewID + std::string(server_command::kLoopMark), 4);
     WriteManualAttributes(channel);
 }
 
@@ -493,8 +495,8 @@ void ReplyFollowUp::CrashCueUp(int channel) {
     }
     conv_.EndStatusWait(channel, 9);
     const TimecodeBcd bcd = TimecodeToBcd(Settings.crash_record_duration, false);
-    Send(channel, CommandBlock({0x44, 0x15}) + std::string(bcd.begin(), bcd.end()), 9);
-    Send(channel, kStatusRequest, 8);
+    Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 9);
+    Send(channel, kStatusSense, 8);
     if (ChannelLinkRecord* rec = link_.Channel(channel)) rec->ChannelRecordDuration = Settings.crash_record_duration;
 }
 
@@ -514,7 +516,7 @@ void ReplyFollowUp::CrashRecord(int channel) {
         return;
     }
     conv_.EndStatusWait(channel, 8);
-    Send(channel, CommandBlock({0x20, 0x02}), 9);
+    Send(channel, server_command::kRecord, 9);
     ClipAttributes a;
     a.id = cv->ChannelNextRecordID;
     RunGuarded(link_.services(), "CrashRecord (kill date)", [&] { a.kill_date = CrashKillDate(); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/net_address.h"
+#include "server_link/server_command.h"
 #include "server_link/unicode_folding.h"
 
 namespace qvx {
@@ -46,11 +47,9 @@ void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& dat
         if (!c.ChannelOnline) {
             // A channel coming online is asked for its format class and, on a Unicode domain,
             // put into Unicode mode.
-            queue_.SendChannelCommand(channel, CommandBlock({0xC0, 0xC2}), request_tag::kListLoad, false);
+            queue_.SendChannelCommand(channel, server_command::kFormatClass, request_tag::kListLoad, false);
             if (t_.DomainUnicode(channel))
-                queue_.SendChannelCommand(channel,
-                                          CommandBlock({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}),
-                                          request_tag::kOrdinary, false);
+                queue_.SendChannelCommand(channel, server_command::kUnicodeMode, request_tag::kOrdinary, false);
             c.ChannelOnline = true;
         }
     }
@@ -125,9 +124,9 @@ void ReplyReception::ElectListChannel(int channel) {
             lists->SendVozavIvavListCommand(d, channel, 1);
         } else {
             for (int i = 0; i < 3; ++i)
-                queue_.SendChannelCommand(channel, CommandBlock({0xC1, 0xC7, 0x05}), request_tag::kOrdinary, false);
-            queue_.SendChannelCommand(channel, CommandBlock({0xC0, 0xC3}), request_tag::kOrdinary, false);
-            queue_.SendChannelCommand(channel, CommandBlock({0xC1, 0xC7, 0x00}), request_tag::kOrdinary, false);
+                queue_.SendChannelCommand(channel, server_command::kRemainingTime, request_tag::kOrdinary, false);
+            queue_.SendChannelCommand(channel, server_command::kIdSizes, request_tag::kOrdinary, false);
+            queue_.SendChannelCommand(channel, server_command::kStorageCounts, request_tag::kOrdinary, false);
         }
         if (lists) lists->StopListPaging(d);
         dom.ListElectionCount = 1;

@@ -6,6 +6,7 @@
 
 #include "server_link/handler_guard.h"
 #include "server_link/link_texts.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -30,17 +31,6 @@ constexpr double kTimecodeEvery = 0.2;
 constexpr double kMetersFastEvery = 0.1;
 // The first turn of a channel finds every poll of its schedule due.
 constexpr double kFirstTurnCredit = 60.0;
-
-const std::string kAutoInputBlock("\xC5\xCF\x00\x00\x03\xFF\xFF", 7);
-const std::string kInputBlock("\xC0\xC0", 2);
-const std::string kLoadedIdBlock("\xC0\x03", 2);
-const std::string kStatusBlock("\x61\x20\x0B", 3);
-const std::string kTimecodeBlock("\x61\x0C\x03", 3);
-
-// Audio meters: C1 51 00 / 01 fast, 02 / 03 slow; the even selector while the output shows the input.
-const std::string kMeterBlocks[4] = {std::string("\xC1\x51\x00", 3), std::string("\xC1\x51\x01", 3),
-                                     std::string("\xC1\x51\x02", 3), std::string("\xC1\x51\x03", 3)};
-const std::string& MeterBlock(int selector) { return kMeterBlocks[selector & 3]; }
 
 }  // namespace
 
@@ -295,7 +285,7 @@ bool SendQueue::IdleSchedule(int channel, PollSchedule schedule, int tag) {
     struct Poll {
         double* age;
         double every;
-        const std::string* block;
+        std::string_view block;
         bool loaded_id;
         int tag = -1;   // the tag of the call unless set
     };
@@ -304,22 +294,26 @@ bool SendQueue::IdleSchedule(int channel, PollSchedule schedule, int tag) {
     switch (schedule) {
         case PollSchedule::Full:
             polls[n++] = {&age.Input, kInputEvery,
-                          t_.config.channels[channel].auto_input ? &kAutoInputBlock : &kInputBlock, false};
-            polls[n++] = {&age.MetersSlow, kMetersSlowEvery, &MeterBlock(ee ? 0x02 : 0x03), false};
-            polls[n++] = {&age.LoadedID, kLoadedIdEvery, &kLoadedIdBlock, true};
-            polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
-            polls[n++] = {&age.Timecode, kTimecodeEvery, &kTimecodeBlock, false};
+                          t_.config.channels[channel].auto_input ? server_command::kAutoInput
+                                                                 : server_command::kInputSelect,
+                          false};
+            polls[n++] = {&age.MetersSlow, kMetersSlowEvery,
+                          ee ? server_command::kLevelsSlowInput : server_command::kLevelsSlow, false};
+            polls[n++] = {&age.LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
+            polls[n++] = {&age.Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
             // The fast level poll carries tag 1: its answers drive the meters, while the answers
             // of tag 0 (the slow poll) set the fader knobs.
-            polls[n++] = {&age.MetersFast, kMetersFastEvery, &MeterBlock(ee ? 0x00 : 0x01), false, 1};
+            polls[n++] = {&age.MetersFast, kMetersFastEvery,
+                          ee ? server_command::kLevelsFastInput : server_command::kLevelsFast, false, 1};
             break;
         case PollSchedule::Protect:
-            polls[n++] = {&age.LoadedID, kLoadedIdEvery, &kLoadedIdBlock, true};
-            polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
-            polls[n++] = {&age.Timecode, kTimecodeEvery, &kTimecodeBlock, false};
+            polls[n++] = {&age.LoadedID, kLoadedIdEvery, server_command::kLoadedIdRequest, true};
+            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
+            polls[n++] = {&age.Timecode, kTimecodeEvery, server_command::kTimecodeSense, false};
             break;
         case PollSchedule::Loop:
-            polls[n++] = {&age.Status, kStatusEvery, &kStatusBlock, false};
+            polls[n++] = {&age.Status, kStatusEvery, server_command::kStatusSense, false};
             break;
         case PollSchedule::None: return false;
     }
@@ -328,7 +322,7 @@ bool SendQueue::IdleSchedule(int channel, PollSchedule schedule, int tag) {
         if (*polls[i].age <= polls[i].every) continue;
         *polls[i].age = 0;
         // A poll goes out at once, never queued, and is never converted (it carries no text).
-        Transmit(channel, BuildDatagram(channel, polls[i].tag >= 0 ? polls[i].tag : tag, *polls[i].block));
+        Transmit(channel, BuildDatagram(channel, polls[i].tag >= 0 ? polls[i].tag : tag, polls[i].block));
         if (polls[i].loaded_id && ++c.ChannelIDPollCount >= 3) {
             c.ChannelIDPollCount = 0;
             c.ChannelCachedID.clear();

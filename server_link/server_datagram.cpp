@@ -10,13 +10,6 @@ std::string_view TrimBlankEnds(std::string_view s) {
     return s;
 }
 
-std::string CommandBlock(std::initializer_list<int> bytes) {
-    std::string b;
-    b.reserve(bytes.size());
-    for (int v : bytes) b.push_back(static_cast<char>(v));
-    return b;
-}
-
 char NormaliseStationAddress(std::string_view setting) {
     const std::string_view t = TrimBlankEnds(setting);
     return t.size() == 1 ? t[0] : '1';

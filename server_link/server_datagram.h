@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -44,9 +43,6 @@ inline constexpr int kLongRemovedList = 23;
 
 // The job index the reply side hands its decoders: tag - 10 for tags of 11 and more, else 0.
 inline int JobIndexOfTag(int tag) { return tag >= 11 ? tag - 10 : 0; }
-
-// A command block from its bytes: CommandBlock({0x61, 0x20, 0x0B}).
-std::string CommandBlock(std::initializer_list<int> bytes);
 
 // A setting or address without its leading and trailing blanks (tabs stay).
 std::string_view TrimBlankEnds(std::string_view s);

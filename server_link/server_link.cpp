@@ -142,19 +142,17 @@ bool ServerLink::ConfirmInterruptChannel(int channel) {
     return qvx::ConfirmInterruptChannel(GuardOf(channel), services_);
 }
 
-void ServerLink::SendWithProtect(int channel, std::string_view block, int tag, bool play,
-                                 bool record, bool from_server_view, bool from_digitize_view,
-                                 bool from_eventbase, bool immediate) {
+void ServerLink::SendWithProtect(int channel, std::string_view block, int tag, ProtectCopy command) {
     if (!Valid(channel)) return;
     const LinkChannelConfig& cc = tables_.config.channels[channel];
     const int partner = cc.protect_server;
     if (partner == 0 || partner == channel || !Valid(partner)) return;
     // A partner with the key lock on, or a play-only partner for a record, is skipped silently.
-    if (!CheckChannelCommand(partner, play, record, true, true, true)) return;
-    if (!ProtectPartnerTakes(play, record, cc.protect_play, cc.protect_record,
-                             {from_server_view, from_digitize_view, from_eventbase}))
+    if (!CheckChannelCommand(partner, Has(command, ProtectCopy::Play), Has(command, ProtectCopy::Record), true, true,
+                             true))
         return;
-    SendChannelCommand(partner, block, tag, immediate);
+    if (!ProtectPartnerTakes(command, cc.protect_play, cc.protect_record)) return;
+    SendChannelCommand(partner, block, tag, Has(command, ProtectCopy::Immediate));
 }
 
 std::string ServerLink::ProtectChannelID(int main_domain, int protect_domain,

@@ -94,11 +94,10 @@ public:
                              bool ends_recording);
     bool CheckRecordDelay(int channel);
     bool ConfirmInterruptChannel(int channel);
-    // Repeats a command on the channel's protect partner as its protect settings ask. The caller
-    // sends to the channel itself.
-    void SendWithProtect(int channel, std::string_view block, int tag, bool play, bool record,
-                         bool from_server_view, bool from_digitize_view, bool from_eventbase,
-                         bool immediate);
+    // Repeats a command on the channel's protect partner as its protect settings ask, given what
+    // the command is: SendWithProtect(ch, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView).
+    // The caller sends to the channel itself.
+    void SendWithProtect(int channel, std::string_view block, int tag, ProtectCopy command);
     std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const;
 
     // The knobs' modes and the block last built from a knob (channel panels, QC view, external

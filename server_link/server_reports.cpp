@@ -6,17 +6,13 @@
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "core/timecode.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
 constexpr int kGangTag = 1;   // Start All's clock request and the members' start times
-const std::string kServerClockRequest = CommandBlock({0xC0, 0xA4});
-const std::string kTimedStart = CommandBlock({0xC4, 0xCD});   // + the start time, BCD
-const std::string kPlay = CommandBlock({0x20, 0x01});
-const std::string kRecord = CommandBlock({0x20, 0x02});
-const std::string kRecordCueStatus = CommandBlock({0xC1, 0xA4, 0x01});
 
 std::span<const uint8_t> Bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -56,7 +52,7 @@ bool ServerReports::EditorLevelReply(const ServerReplyContext& r) {
 bool ServerReports::AskGangStartTime() {
     const ServerDomain* d = link_.Domain(1);
     if (!d || d->ListChannel < 1 || d->ListChannel > kMaxChannel) return false;
-    link_.SendChannelCommand(d->ListChannel, kServerClockRequest, kGangTag, false);
+    link_.SendChannelCommand(d->ListChannel, server_command::kServerClock, kGangTag, false);
     return true;
 }
 
@@ -73,13 +69,14 @@ bool ServerReports::GangStartReply(const ServerReplyContext& r) {
     for (const GangStartCommand& m : *plan) {
         const bool play = m.pending == kGangPlay;
         const TimecodeBcd bcd = TimecodeToBcd(m.start.Text(), false);
-        std::string timed = kTimedStart;
+        std::string timed = server_command::kTimedStart.Block();
         for (uint8_t b : bcd) timed.push_back(static_cast<char>(b));
-        const std::string& go = play ? kPlay : kRecord;
+        const ServerCommand& go = play ? server_command::kPlay : server_command::kRecord;
+        const ProtectCopy copy = (play ? ProtectCopy::Play : ProtectCopy::Record) | ProtectCopy::FromServerView;
         link_.SendChannelCommand(m.channel, timed, kGangTag, false);
-        link_.SendWithProtect(m.channel, timed, kGangTag, play, !play, true, false, false, false);
+        link_.SendWithProtect(m.channel, timed, kGangTag, copy);
         link_.SendChannelCommand(m.channel, go, request_tag::kOrdinary, false);
-        link_.SendWithProtect(m.channel, go, request_tag::kOrdinary, play, !play, true, false, false, false);
+        link_.SendWithProtect(m.channel, go, request_tag::kOrdinary, copy);
         GangStartPending[static_cast<size_t>(m.channel)] = kGangNothing;
     }
     return true;
@@ -118,7 +115,7 @@ void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
                              " seconds.  The request has been abandoned.");
         return;
     }
-    link_.SendChannelCommandDelayed(r.channel, kRecordCueStatus, r.tag);
+    link_.SendChannelCommandDelayed(r.channel, server_command::kRecordCueStatus, r.tag);
 }
 
 // --- Remaining record time and storage counts -------------------------------------------------------

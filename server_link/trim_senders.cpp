@@ -1,11 +1,12 @@
 #include "server_link/trim_senders.h"
 
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 
 namespace qvx {
 
 std::string BuildTrimBlock(const TimecodeBcd& first, const TimecodeBcd& second) {
-    std::string block{static_cast<char>(kTrimCmd1), static_cast<char>(kTrimCmd2)};
+    std::string block = server_command::kTrim.Block();
     for (uint8_t b : first) block.push_back(static_cast<char>(b));
     for (uint8_t b : second) block.push_back(static_cast<char>(b));
     return block;

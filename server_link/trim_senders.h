@@ -13,10 +13,7 @@ namespace qvx {
 
 class ServerLink;
 
-inline constexpr int kTrimCmd1 = 0xA8;
-inline constexpr int kTrimCmd2 = 0x11;
-
-// A8 11, then the two time codes as BCD (frames, seconds, minutes, hours), no drop-frame flag.
+// server_command::kTrim (A8 11), then the two time codes as BCD (frames, seconds, minutes, hours), no drop-frame flag.
 std::string BuildTrimBlock(const TimecodeBcd& first, const TimecodeBcd& second);
 
 // Keeps the clip from `first` up to the frame before `second` (a front trim at the mark in: the

@@ -11,6 +11,7 @@
 #include "forms/forms_pictures.h"
 #include "platform/services.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/dialog_windows.h"
@@ -25,11 +26,6 @@ constexpr int kPageNode = 0;
 constexpr int kPageCommunication = 1;
 constexpr int kPageRouter = 2;
 constexpr int kPageUmd = 3;
-
-// The ID size and Unicode state requests the periodic requests send every 30 s; the commit sends
-// them once so that the domains' flags follow the new settings.
-const std::string kIdSizeRequest("\xC4\xB1\x00\x00\x00\x40", 6);
-const std::string kUnicodeRequest("\xC4\xB1\x00\x00\x00\x80", 6);
 
 const char* const kRowNames[9] = {"", "First", "Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth"};
 
@@ -541,9 +537,11 @@ void frmSetServers::cmdOK_Click() {
     for (int d = 1; d <= 8; ++d)
         if (ServerDomain* dom = link.Domain(d)) dom->Name = shared.ServerDomains[static_cast<size_t>(d)].Name;
 
+    // The periodic requests ask these every 30 s; asked once now, the domains' flags follow the
+    // new settings at once.
     for (int n = 0; n <= 96; ++n) {
-        link.SendChannelCommand(n, kIdSizeRequest, 0, false);
-        link.SendChannelCommand(n, kUnicodeRequest, 1, false);
+        link.SendChannelCommand(n, server_command::kServerIdSizes, 0, false);
+        link.SendChannelCommand(n, server_command::kServerUnicode, 1, false);
     }
     const std::vector<SettingsListener*> listeners = st_.dialogs().SettingsListeners();
     for (SettingsListener* l : listeners) {

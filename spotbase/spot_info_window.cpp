@@ -7,6 +7,7 @@
 #include "server_link/clip_info_block.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "spotbase/spotbase_window.h"
@@ -141,7 +142,7 @@ void frmSpotInfo::Form_Load() {
     c.SpotInfoID = PadID8(c.SpotInfoID);
     presenter_.Start();
     if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSpotInfo)) slot->ClipInfoRequestedID = c.SpotInfoID;
-    st_.link().SendChannelCommand(c.SpotInfoChannel, id_block::kClipInformation + c.SpotInfoID, 2, false);
+    st_.link().SendChannelCommand(c.SpotInfoChannel, server_command::kClipInformation + c.SpotInfoID, 2, false);
 
     if (extended) {
         txtID.SetText(WithoutTrailingBlanks(c.SpotInfoID32));
@@ -215,10 +216,10 @@ void frmSpotInfo::cmdOK_Click() {
             txtID.SetText(old_id);
             return;
         }
-        if (unicode) link.SendChannelCommand(ch, id_block::kUnicodeMode, 0, false);
+        if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         c.SpotInfoRenameID = CutToChars(new_id, 32);
         if (st_.settings().general.PellamMode) {
-            link.SendChannelCommand(ch, id_block::kIdStatus + c.SpotInfoID, 8, false);
+            link.SendChannelCommand(ch, server_command::kIdStatus + c.SpotInfoID, 8, false);
         } else {
             link.SendChannelCommand(ch, LongIdLookupBlock(c.SpotInfoRenameID), 2, false);
         }
@@ -226,9 +227,9 @@ void frmSpotInfo::cmdOK_Click() {
         st_.WriteLog("Rename!  User renamed ID from " + old_id + " to " + new_id);
         return;   // the rename's end writes the rest and closes the window
     }
-    if (mask != 0) link.SendChannelCommand(ch, std::string("\xCF\x44", 2) + body, 2, false);
+    if (mask != 0) link.SendChannelCommand(ch, server_command::kClipFields + body, 2, false);
     if (long_ids) {
-        if (unicode) link.SendChannelCommand(ch, id_block::kUnicodeMode, 0, false);
+        if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         const std::pair<int, std::pair<const std::string*, std::string>> texts[] = {
             {12, {&c.SpotInfoNewDescription, c.SpotInfoDescription}},
             {13, {&c.SpotInfoNewAgency, c.SpotInfoAgency}},

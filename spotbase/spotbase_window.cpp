@@ -8,6 +8,7 @@
 #include "forms/forms_pictures.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "spotbase/spotbase_filter_dialog.h"
@@ -26,7 +27,6 @@ constexpr int kTextFilterOff = 279;
 constexpr int kTextDeleteQuestion = 477;
 constexpr int kTextWarning = 206;
 constexpr int kRequestTagDelete = 7;
-const std::string kClipInfoRequest("\xC8\x4A", 2);
 
 constexpr int kTitleBarHeight = 390;
 constexpr int kSearchHeight = 315;
@@ -712,7 +712,7 @@ void frmSpotBase::DeleteCurrentClip() {
     const std::string id8 = PadID8(key_id);
     st_.conversations().DeleteClipID32 = shown_id;
     if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoDeletion)) slot->ClipInfoRequestedID = id8;
-    st_.link().SendChannelCommand(channel, kClipInfoRequest + id8, kRequestTagDelete, false);
+    st_.link().SendChannelCommand(channel, server_command::kClipInformation + id8, kRequestTagDelete, false);
 }
 
 void frmSpotBase::gridSB_Click() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "forms/forms_pictures.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/login_window.h"
 #include "station/main_window.h"
@@ -11,8 +12,6 @@
 namespace qvx {
 
 namespace {
-// The disk-space request every channel gets twice from the splash.
-const std::string kDiskSpaceRequest = std::string("\xC1\xC7\x05", 3);
 // The space between the splash and the login window below it.
 constexpr int kStartupGap = 120;
 }  // namespace
@@ -102,7 +101,7 @@ void frmStart::timeVozavIvav_Timer() {
     link.StartWatchdogs();
     for (int pass = 0; pass < 2; ++pass) {
         for (int ch = 0; ch < kServerChannelCount; ++ch) {
-            link.SendChannelCommand(ch, kDiskSpaceRequest, 0, false);
+            link.SendChannelCommand(ch, server_command::kRemainingTime, 0, false);
         }
     }
 }

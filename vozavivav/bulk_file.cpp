@@ -5,6 +5,7 @@
 #include "core/text_utils.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
@@ -59,7 +60,7 @@ bool CheckBulkDownloadSupport(std::string_view version) {
 std::string BuildBulkDownloadCommand(std::string_view local_address, int port) {
     const std::vector<std::string_view> parts = Split(local_address, '.');
     if (parts.size() != 4) return "";
-    std::string cmd = {static_cast<char>(0xCF), static_cast<char>(0xA0), 0x10, 0x01};
+    std::string cmd = server_command::kBulkFile.Block();
     for (std::string_view p : parts) cmd += static_cast<char>(LeadingValue(p) & 0xFF);
     cmd += static_cast<char>((port / 256) & 0xFF);
     cmd += static_cast<char>(port % 256);

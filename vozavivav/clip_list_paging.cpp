@@ -3,16 +3,11 @@
 #include <algorithm>
 
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
-
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += static_cast<char>(b);
-    return s;
-}
 
 bool IsFullTag(int tag) { return tag == 1 || tag == 11 || tag == 21; }
 bool IsAddedTag(int tag) { return tag == 2 || tag == 12 || tag == 22; }
@@ -116,7 +111,7 @@ void VozavIvavPaging::Watch(int d) {
         // No information chain hangs on a removed ID: asking for the next one resumes the list.
         ++x->resumes;
         Log("Clip list of domain " + std::to_string(d) + " stalled; asking for its next ID again");
-        Send(sd->ListChannel, B({0xC0, 0x4D}), sd->ListReplyTag);
+        Send(sd->ListChannel, server_command::kNextListId, sd->ListReplyTag);
         Progress(d);
         return;
     }
@@ -150,17 +145,17 @@ void VozavIvavPaging::SendVozavIvavListCommand(int d, int channel, int mode) {
     if (!x || !sd) return;
     switch (mode) {
         case 1:
-            for (int i = 0; i < 3; ++i) Send(channel, B({0xC1, 0xC7, 0x05}), 0);
-            Send(channel, B({0xC0, 0xC3}), 0);
-            Send(channel, B({0xC1, 0xC7, 0x00}), 0);
+            for (int i = 0; i < 3; ++i) Send(channel, server_command::kRemainingTime, 0);
+            Send(channel, server_command::kIdSizes, 0);
+            Send(channel, server_command::kStorageCounts, 0);
             break;
-        case 2: Send(channel, B({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x02}), 2); break;
+        case 2: Send(channel, server_command::kServerBulkSupport, 2); break;
         case 3: {
             x->added.assign(33, VozavIvavListEntry{});
             const int tag = sd->LongIDs ? 21 : 1;
             sd->ListMode = tag;
             store_.BeginFullLoad(d);
-            Send(channel, B({0xC1, 0x4C, sd->LongIDs ? 0x21 : 0x01}), tag);
+            Send(channel, server_command::kList + static_cast<char>(sd->LongIDs ? 0x21 : 0x01), tag);
             sd->ListInProgress = true;
             OpenList(d, ListKind::Full, tag);
             break;
@@ -254,24 +249,24 @@ void VozavIvavPaging::timeMB_Timer(int d) {
         if (sd->ListMode == 23) {
             x->added.assign(33, VozavIvavListEntry{});
             sd->ListMode = 22;
-            Send(c, B({0xC1, 0x4C, 0x22}), 22);
+            Send(c, server_command::kList + '\x22', 22);
             OpenList(d, ListKind::Added, 22);
         } else {
             x->removed.assign(101, VozavIvavListEntry{});
-            if (sd->Unicode) Send(c, B({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 1);
+            if (sd->Unicode) Send(c, server_command::kUnicodeMode, 1);
             sd->ListMode = 23;
-            Send(c, B({0xC1, 0x4C, 0x23}), 23);
+            Send(c, server_command::kList + '\x23', 23);
             OpenList(d, ListKind::Removed, 23);
         }
     } else if (sd->ListMode == 3) {
         x->added.assign(33, VozavIvavListEntry{});
         sd->ListMode = 2;
-        Send(c, B({0xC1, 0x4C, 0x02}), 2);
+        Send(c, server_command::kList + '\x02', 2);
         OpenList(d, ListKind::Added, 2);
     } else {
         x->removed.assign(101, VozavIvavListEntry{});
         sd->ListMode = 3;
-        Send(c, B({0xC1, 0x4C, 0x03}), 3);
+        Send(c, server_command::kList + '\x03', 3);
         OpenList(d, ListKind::Removed, 3);
     }
 }

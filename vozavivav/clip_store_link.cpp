@@ -3,14 +3,12 @@
 #include "core/number_reading.h"
 #include "server_link/handler_guard.h"
 #include "server_link/reply_acceptance.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
-const std::string kIdStatus("\xC8\x84", 2);
-const std::string kAttribute("\xC9\xC3", 2);
-const std::string kNextId("\xC0\x4D", 2);
 
 VideoStandard StandardOf(const Settings& s) {
     return s.general.VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
@@ -194,7 +192,7 @@ bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
     if (r.tag == 1) {
         // The family clip's long ID: the record's ID status comes next.
         p.ExtFamilyID = data;
-        link_.SendChannelCommand(r.channel, kIdStatus + p.ID, 1, false);
+        link_.SendChannelCommand(r.channel, server_command::kIdStatus + p.ID, 1, false);
         return true;
     }
     AttributeChain& chain = chains_[static_cast<size_t>(r.channel)];
@@ -232,13 +230,14 @@ bool ClipStoreLink::DecodeListAttributeReply(const ServerReplyContext& r) {
         default: break;
     }
     if (step->next >= 0) {
-        link_.SendChannelCommand(r.channel, kAttribute + rec.ID + static_cast<char>(step->next), 30 + step->next, false);
+        link_.SendChannelCommand(r.channel, server_command::kAttribute + rec.ID + static_cast<char>(step->next),
+                                 30 + step->next, false);
         return true;
     }
     chain.active = false;
     store_.AddOrUpdateVozavIvavId(r.domain, rec);
     if (d->VozavIvavLogging) WriteLog("VozavIvav Add " + std::to_string(r.channel) + "  " + rec.ID + " " + rec.ExtID);
-    link_.SendChannelCommand(r.channel, kNextId, d->ListReplyTag, false);
+    link_.SendChannelCommand(r.channel, server_command::kNextListId, d->ListReplyTag, false);
     return true;
 }
 

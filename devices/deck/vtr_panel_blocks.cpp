@@ -39,7 +39,7 @@ std::string_view VtrStillBlock(int mode) {
 
 std::string VtrCueBlock(std::string_view timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    return AddVTRChecksum(Bytes({0x24, 0x31, bcd[0], bcd[1], bcd[2], bcd[3]}));
+    return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + Bytes({bcd[0], bcd[1], bcd[2], bcd[3]}));
 }
 
 std::optional<std::string> VtrKnobBlock(int mode, int position, int jog_step) {

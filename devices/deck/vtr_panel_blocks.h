@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/device_link_protocol.h"   // the transport blocks (vtr_block)
+
 namespace qvx {
 
 // Knob modes of a VTR panel (VTRViewKnobMode).
@@ -22,20 +24,6 @@ inline constexpr int kVtrKnobNone = 0;
 inline constexpr int kVtrKnobJog = 1;
 inline constexpr int kVtrKnobShuttle = 2;
 inline constexpr int kVtrKnobVar = 3;
-
-namespace vtr_block {
-inline constexpr std::string_view kPlay{"\x20\x01\x21", 3};
-inline constexpr std::string_view kStop{"\x20\x00\x20", 3};
-inline constexpr std::string_view kFastForward{"\x20\x10\x30", 3};
-inline constexpr std::string_view kRewind{"\x20\x20\x40", 3};
-inline constexpr std::string_view kEject{"\x20\x0F\x2F", 3};
-inline constexpr std::string_view kRecord{"\x20\x02\x22", 3};
-inline constexpr std::string_view kStandbyOff{"\x20\x04\x24", 3};
-inline constexpr std::string_view kStandbyOn{"\x20\x05\x25", 3};
-inline constexpr std::string_view kJogStill{"\x21\x11\x00\x32", 4};
-inline constexpr std::string_view kShuttleStill{"\x21\x13\x00\x34", 4};
-inline constexpr std::string_view kVarStill{"\x21\x12\x00\x33", 4};
-}  // namespace vtr_block
 
 // The still block of a knob mode (jog, shuttle, var); "" for no mode.
 std::string_view VtrStillBlock(int mode);

@@ -29,7 +29,7 @@ TEST(DeckReplies, AnAcknowledgementReadTogetherWithTheNextStatusLeavesThatStatus
 
     // The deck's own acknowledgement of a command, and a status reply of a playing deck.
     qvx::TapeDeckSim other(t.loop);
-    const std::string ack = other.Answer(std::string(qvx::kPlayBlock));
+    const std::string ack = other.Answer(std::string(qvx::vtr_block::kPlay));
     ASSERT_EQ(Hex(ack), "10 01 11 ");
     const std::string playing = other.Answer(std::string(qvx::kStatusSensePoll));
     ASSERT_EQ(playing.size(), 14u);

@@ -171,13 +171,13 @@ TEST(VtrTestWindow, PlaysAndStopsADeckAndShowsItsTime) {
     v.cmdPLAY(3).Click();
     t.Step(40ms);
     ASSERT_FALSE(deck.ReceivedBlocks().empty());
-    EXPECT_EQ(deck.ReceivedBlocks()[0], std::string(qvx::kPlayBlock));
+    EXPECT_EQ(deck.ReceivedBlocks()[0], std::string(qvx::vtr_block::kPlay));
     EXPECT_EQ(deck.transport(), qvx::TapeDeckSim::Transport::Playing);
     deck.ClearRecords();
     v.cmdSTOP(3).Click();
     t.Step(40ms);
     ASSERT_FALSE(deck.ReceivedBlocks().empty());
-    EXPECT_EQ(deck.ReceivedBlocks()[0], std::string(qvx::kStopBlock));
+    EXPECT_EQ(deck.ReceivedBlocks()[0], std::string(qvx::vtr_block::kStop));
     // A row no port serves fills that deck's queue, which nothing sends.
     v.cmdPLAY(9).Click();
     EXPECT_EQ(t.ds->VTRQueue(9).Waiting(), 1);

@@ -110,7 +110,7 @@ TEST(DeviceSettingsEndToEnd, DecksAndRoutersSetInTheDialogsAreDrivenThroughTheDe
     DeviceLink& link = e.dl->link();
     e.st->views().SetSelection(ViewKindId::VtrView, 1, 5);
     ASSERT_TRUE(e.RunUntil([&] { return !link.Status(5).StatusText.empty(); })) << "no status of deck 5";
-    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 5, kPlayBlock, 0);
+    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 5, vtr_block::kPlay, 0);
     ASSERT_TRUE(e.RunUntil([&] { return link.Status(5).Play; })) << link.Status(5).StatusText;
     EXPECT_EQ(e.deck.transport(), TapeDeckSim::Transport::Playing);
     e.st->views().SetSelection(ViewKindId::VtrView, 1, 0);

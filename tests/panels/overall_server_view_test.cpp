@@ -8,15 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "tests/panels/overview_fixture.h"
 
 namespace qvx {
 namespace {
 
-const std::string kStatus(kOverallStatusSense);
-const std::string kTimecode(kOverallTimecodeSense);
-const std::string kLoadedId(kOverallLoadedIdRequest);
+const std::string kStatus(server_command::kStatusSense);
+const std::string kTimecode(server_command::kTimecodeSense);
+const std::string kLoadedId(server_command::kLoadedIdRequest);
 
 // Every request of a run of ticks, as (channel, block).
 using Sent = std::vector<std::pair<int, std::string>>;

@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "tests/panels/overview_fixture.h"
 
 namespace qvx {
 namespace {
 
-const std::string kTimeRequest(kRemainingTimeRequest);
-const std::string kSpaceRequest(kDiskSpaceRequest);
+const std::string kTimeRequest(server_command::kRemainingTime);
+const std::string kSpaceRequest(server_command::kDiskSpace);
 
 TEST(RemainingTimeView, ShowsTheRecordTimeLeftOfTheChannelsServer) {
     OverviewFixture f(3);

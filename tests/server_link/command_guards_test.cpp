@@ -177,9 +177,13 @@ TEST(ProtectPartnerTakes, FollowsTheProtectModes) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.pplay) + "/" + std::to_string(r.precord));
-        EXPECT_EQ(ProtectPartnerTakes(r.play, r.record, r.pplay, r.precord,
-                                      {r.server, r.digitize, r.eventbase}),
-                  r.want);
+        ProtectCopy command = ProtectCopy::None;
+        if (r.play) command = command | ProtectCopy::Play;
+        if (r.record) command = command | ProtectCopy::Record;
+        if (r.server) command = command | ProtectCopy::FromServerView;
+        if (r.digitize) command = command | ProtectCopy::FromDigitizeView;
+        if (r.eventbase) command = command | ProtectCopy::FromEventBase;
+        EXPECT_EQ(ProtectPartnerTakes(command, r.pplay, r.precord), r.want);
     }
 }
 

@@ -276,12 +276,12 @@ TEST(SendWithProtect, RepeatsOnThePartnerAsItsSettingsAsk) {
     t.Serve(2).function = 1;   // the partner plays only
     t.Start();
     t.link.timeBuffer().SetEnabled(false);
-    t.link.SendWithProtect(1, kPlay, 0, true, false, true, false, false, false);
+    t.link.SendWithProtect(1, kPlay, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
     EXPECT_EQ(t.Ch(2).ChannelLastSent.substr(5), kPlay);
     t.link.queue().Answered(2);
     t.Ch(2).ChannelLastSent.clear();
     // A record is not repeated on a play-only partner, silently.
-    t.link.SendWithProtect(1, Bytes({0x20, 0x02}), 0, false, true, true, false, false, false);
+    t.link.SendWithProtect(1, Bytes({0x20, 0x02}), 0, ProtectCopy::Record | ProtectCopy::FromServerView);
     EXPECT_TRUE(t.Ch(2).ChannelLastSent.empty());
     EXPECT_TRUE(t.boxes.empty());
 }

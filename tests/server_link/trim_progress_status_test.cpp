@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server_link/channel_progress.h"
+#include "server_link/server_command.h"
 #include "server_link/status_texts.h"
 #include "server_link/trim_senders.h"
 #include "tests/server_link/decoder_test_station.h"
@@ -15,7 +16,7 @@ namespace {
 std::string LastBlock(SimCodec& codec) {
     const auto blocks = codec.ReceivedBlocks();
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-        if (!it->empty() && static_cast<uint8_t>((*it)[0]) == kTrimCmd1) return *it;
+        if (!it->empty() && static_cast<uint8_t>((*it)[0]) == server_command::kTrim.Code() >> 8) return *it;
     return {};
 }
 

@@ -13,10 +13,11 @@
 #include "server_link/server_link.h"
 #include "settings_ui/general_settings.h"
 #include "tests/settings_ui/settings_station.h"
+#include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
 
 using namespace settings_test;
-using qvx::CommandBlock;
+using qvx_test::Bytes;
 
 namespace {
 
@@ -92,8 +93,8 @@ TEST(ReplySettings, ASavedDurationAndKillDaysAreWhatTheNextCrashRecordingUses) {
     cv.ChannelNextRecordID = Id8("CRASH001");
     cv.CrashRecordName = "Crash-SV-A1";
     qvx::ServerLink& link = t.st->link();
-    link.SendChannelCommand(1, CommandBlock({0xA8, 0x02}) + cv.ChannelNextRecordID, 9, false);
-    link.SendChannelCommand(1, CommandBlock({0x61, 0x20, 0x0B}), 9, false);
+    link.SendChannelCommand(1, Bytes({0xA8, 0x02}) + cv.ChannelNextRecordID, 9, false);
+    link.SendChannelCommand(1, Bytes({0x61, 0x20, 0x0B}), 9, false);
     t.Advance(3000);
     ASSERT_NE(link.Channel(1), nullptr);
     EXPECT_EQ(link.Channel(1)->ChannelRecordDuration, "01:15:00;00");

@@ -190,7 +190,7 @@ TEST(OverallVtrView, PaintsEachRowFromStatusAndTimeAndShowsASilentDeckAsNoComm) 
     // pair waits...
     EXPECT_LE(most_queued, 2);
     s.server.Rows();
-    s.dl->SendDeviceServerCommand(qvx::kDeviceKindVtr, 4, qvx::kPlayBlock, 0);
+    s.dl->SendDeviceServerCommand(qvx::kDeviceKindVtr, 4, qvx::vtr_block::kPlay, 0);
     s.t.Advance(600);
     const std::vector<std::string> rows = s.server.Rows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "4: other"), rows.end());
@@ -262,7 +262,7 @@ TEST(OverallVtrView, ShowsTheTapeDeckSimulatorThroughTheDeviceServer) {
     EXPECT_TRUE(r.dl->link().VTRNotResponding(4));
     EXPECT_TRUE(r.dl->link().VTRNotOnDeviceServer(4));
 
-    r.dl->SendDeviceServerCommand(qvx::kDeviceKindVtr, 3, qvx::kPlayBlock, 0);
+    r.dl->SendDeviceServerCommand(qvx::kDeviceKindVtr, 3, qvx::vtr_block::kPlay, 0);
     r.Step(2100);
     EXPECT_EQ(r.deck->transport(), qvx::TapeDeckSim::Transport::Playing);
     const OverallVtrRow playing = RowOf(*v, 3);

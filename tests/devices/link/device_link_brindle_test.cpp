@@ -72,14 +72,14 @@ TEST(DeviceLinkEndToEnd, TheStationRollsStopsAndCuesADeckAndTakesARouter) {
         << link.Status(3).StatusText << " / " << link.VTRTimecode(3);
     EXPECT_EQ(link.Status(3).StatusText, "Stopped");
 
-    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, kPlayBlock, 0);
+    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, vtr_block::kPlay, 0);
     ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Play; })) << link.Status(3).StatusText;
     EXPECT_EQ(e.deck.transport(), TapeDeckSim::Transport::Playing);
     EXPECT_EQ(link.Status(3).StatusText, "Playing");
     const std::string t0 = link.VTRTimecode(3);
     ASSERT_TRUE(e.RunUntil([&] { return !link.VTRTimecode(3).empty() && link.VTRTimecode(3) != t0; }));
 
-    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, kStopBlock, 0);
+    e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, vtr_block::kStop, 0);
     ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Stop; }));
     EXPECT_EQ(link.Status(3).StatusText, "Stopped");
 
