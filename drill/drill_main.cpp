@@ -10,13 +10,14 @@
 namespace {
 
 const char* kUsage =
-    "usage: qvx-drill [--hours H] [--seed S] [--seeds N] [--events E] [--folder DIR] [--keep]\n"
+    "usage: qvx-drill [--hours H] [--seed S] [--seeds N] [--events E] [--folder DIR] [--keep] [--no-forward-step]\n"
     "  --hours H    hours of station time (default 24; the run passes midnight half way)\n"
     "  --seed S     the first seed (default 1)\n"
     "  --seeds N    runs of seeds S .. S+N-1 (default 1)\n"
     "  --events E   events in the EventBase (default 500)\n"
     "  --folder DIR the stations' homes (one folder a seed under it); kept\n"
-    "  --keep       keep the stations' homes of runs that held too\n";
+    "  --keep       keep the stations' homes of runs that held too\n"
+    "  --no-forward-step  leave the clock's forward step out (drawn all the same)\n";
 
 bool Number(const char* text, long long& out) {
     char* end = nullptr;
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         else if (a == "--events" && has && Number(argv[i + 1], v) && v >= 1 && v <= 5000) base.events = static_cast<int>(v), ++i;
         else if (a == "--folder" && has) folder = argv[++i];
         else if (a == "--keep") base.keep = true;
+        else if (a == "--no-forward-step") base.no_forward_step = true;
         else {
             std::cerr << kUsage;
             return 2;

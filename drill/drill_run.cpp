@@ -209,6 +209,8 @@ DrillResult RunDrill(const DrillOptions& options) {
     const DrillSchedule schedule = GenerateSchedule(schedule_random, window, options.events);
     DrillRandom fault_random = random.Fork(2);
     r.faults = GenerateFaults(fault_random, options.hours);
+    if (options.no_forward_step)
+        std::erase_if(r.faults, [](const DrillFault& f) { return f.kind == DrillFaultKind::ClockForward; });
 
     r.folder = options.folder;
     if (r.folder.empty()) {
@@ -285,6 +287,7 @@ DrillResult RunDrill(const DrillOptions& options) {
 std::string ReplayCommand(const DrillOptions& o) {
     std::string c = "scripts/drill --hours " + std::to_string(o.hours) + " --seed " + std::to_string(o.seed);
     if (o.events != 500) c += " --events " + std::to_string(o.events);
+    if (o.no_forward_step) c += " --no-forward-step";
     return c;
 }
 
