@@ -95,12 +95,12 @@ public:
     }
     void Date(DateValue d) {
         Sep();
-        if (!std::isfinite(d)) d = 0;
+        if (!d.IsFinite()) d = DateValue{};
         const platform::Date c = DayOf(d);
         char buf[48];
         std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d", c.Year(), c.Month(), c.Day());
         out_ += buf;
-        const double frac = d - std::trunc(d);
+        const double frac = d.Serial() - std::trunc(d.Serial());
         if (frac != 0) {
             const long secs = std::lround(std::fabs(frac) * 86400.0) % 86400;
             std::snprintf(buf, sizeof buf, " %02ld:%02ld:%02ld", secs / 3600, secs / 60 % 60, secs % 60);
@@ -378,8 +378,8 @@ private:
         if (t.size() != 19 || t[10] != ' ' || t[13] != ':' || t[16] != ':') throw ReadFailure{TypeMismatch()};
         const int hh = digits(11, 2), mm = digits(14, 2), ss = digits(17, 2);
         if (hh > 23 || mm > 59 || ss > 59) throw ReadFailure{TypeMismatch()};
-        const double frac = (hh * 3600 + mm * 60 + ss) / 86400.0;
-        return date >= 0 ? date + frac : date - frac;
+        const DateValue::Days time{(hh * 3600 + mm * 60 + ss) / 86400.0};
+        return date >= DateValue{} ? date + time : date - time;
     }
 
     void SkipBlanks() {
