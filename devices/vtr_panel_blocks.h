@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/timecode.h"
+
 namespace qvx {
 
 // Knob modes of a VTR panel (VTRViewKnobMode).
@@ -43,6 +45,8 @@ std::string_view VtrStillBlock(int mode);
 // Cue up with data to a time code: 24 31, the BCD of the time code (drop frame off) and the
 // checksum. A text that is not a time code cues to 00:00:00;00.
 std::string VtrCueBlock(std::string_view timecode);
+// The same of a value: the bytes of the fields it shows.
+std::string VtrCueBlock(const Timecode& timecode);
 
 // The knob block of a mode: jog from the jog step (any sign), shuttle and var from the position
 // 1..20. Nothing for the bottom position 11 in shuttle and var mode (the last block stands), for a
