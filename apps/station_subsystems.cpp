@@ -3,16 +3,16 @@
 #include <memory>
 
 #include "automation/automation.h"
-#include "devices/converter_subsystem.h"
+#include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/procamp_subsystem.h"
+#include "devices/procamp/procamp_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
-#include "vozavivav/spot_info_window.h"
-#include "vozavivav/spotbase_window.h"
+#include "spotbase/spot_info_window.h"
+#include "spotbase/spotbase_window.h"
 
 namespace qvx {
 

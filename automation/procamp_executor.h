@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "devices/procamp_protocol.h"
+#include "devices/procamp/procamp_protocol.h"
 #include "eventbase/event_record.h"
 
 namespace qvx {

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "core/text_utils.h"
-#include "devices/converter_subsystem.h"
+#include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/procamp_subsystem.h"
+#include "devices/procamp/procamp_subsystem.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/event_loop.h"
 #include "server_link/clip_info_block.h"

@@ -16,8 +16,8 @@
 #include "core/dates.h"
 #include "core/station_limits.h"
 #include "core/timecode.h"
-#include "devices/procamp_protocol.h"
-#include "devices/vtr_status.h"
+#include "devices/procamp/procamp_protocol.h"
+#include "devices/link/vtr_status.h"
 #include "eventbase/event_record.h"
 #include "platform/clock.h"
 

@@ -1,12 +1,15 @@
 // The EventBase at the size of a busy station: 10,000 events (and 20,000 and 30,000, the table's
-// reach) saved to and loaded from an .ebf file, the start-up load and a mirror copy from the
-// partner station, one refill of the event list (the window's grid on a headless station), the
-// rows alone, and one tick of the next-event countdowns (96 channels over the whole table, in one
-// walk, and as it was, one walk per channel).
+// reach) saved to and loaded from an .ebf file, the disk's own part of a save (write and fsync of
+// the same bytes), the start-up load and a mirror copy from the partner station, one refill of
+// the event list (the window's grid on a headless station), the rows alone, and one tick of the
+// next-event countdowns (96 channels over the whole table, in one walk, and as it was, one walk
+// per channel).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,7 +57,33 @@ void BM_SaveEventBase(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveEventBase)->Arg(kEvents)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEventBase)->Arg(kEvents)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The disk's part of a save: the bytes of the file written with write(2) in the save's buffer-fulls
+// and made durable with fsync, no formatting; and the same without the fsync.
+void BM_FileWriteAndFsync(benchmark::State& state) {
+    const std::string bytes = qvx::WriteEventBaseBytes(BigTable(kEvents));
+    const std::string path = TempPath("eventbase_bench_disk");
+    const bool sync = state.range(0) != 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        bool ok = true;
+        for (size_t at = 0; at < bytes.size() && ok; at += 1 << 18) {
+            const size_t n = std::min<size_t>(1 << 18, bytes.size() - at);
+            ok = ::write(fd, bytes.data() + at, n) == static_cast<ssize_t>(n);
+        }
+        if (sync && ::fsync(fd) != 0) ok = false;
+        ::close(fd);
+        if (!ok) state.SkipWithError("write failed");
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_FileWriteAndFsync)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_LoadEventBase(benchmark::State& state) {
     const int events = static_cast<int>(state.range(0));
@@ -67,7 +96,7 @@ void BM_LoadEventBase(benchmark::State& state) {
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_LoadEventBase)->Arg(kEvents)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEventBase)->Arg(kEvents)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // The same without the disk: building the file's bytes, and reading them; growth to the table's
 // reach.

@@ -23,7 +23,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/spotbase_demo_sim.h"
 #include "vozavivav/clip_record.h"
-#include "vozavivav/spotbase_window.h"
+#include "spotbase/spotbase_window.h"
 
 namespace {
 

@@ -69,11 +69,26 @@ qvx_layer_case(platform_cannot_include_forms platform forms/forms.h REFUSED)
 qvx_layer_case(forms_cannot_include_core forms core/settings_store.h REFUSED)
 # The link's decoders write through ViewControls and never see a window control.
 qvx_layer_case(server_link_cannot_include_forms server_link forms/forms_control.h REFUSED)
-# Two libraries in one folder: the clip store cannot include the SpotBase window it feeds.
-qvx_layer_case(vozavivav_cannot_include_spotbase vozavivav vozavivav/spotbase_window.h REFUSED)
+# The clip store lies below the SpotBase windows it feeds, and the router label lists below the
+# station that reads them.
+qvx_layer_case(vozavivav_cannot_include_spotbase vozavivav spotbase/spotbase_window.h REFUSED)
+qvx_layer_case(router_labels_cannot_include_station router_labels station/station.h REFUSED)
+qvx_layer_case(spotbase_sees_vozavivav spotbase vozavivav/vozavivav_store.h SEEN)
+# One folder per device kind over the link they share: the link sees no kind, and no kind sees
+# another's folder; the subsystem that joins the link with the decks' and routers' windows passes on
+# none of them.
+qvx_layer_case(device_link_cannot_include_deck device_link devices/deck/vtr_panels.h REFUSED)
+qvx_layer_case(device_link_cannot_include_joining_subsystem device_link devices/device_link_subsystem.h REFUSED)
+qvx_layer_case(deck_cannot_include_router deck devices/router/router_take_panel.h REFUSED)
+qvx_layer_case(router_cannot_include_deck router devices/deck/vtr_panels.h REFUSED)
+qvx_layer_case(converter_cannot_include_procamp converter devices/procamp/procamp_panel.h REFUSED)
+qvx_layer_case(procamp_cannot_include_converter procamp devices/converter/converter_panel.h REFUSED)
+qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
+qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
+qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
 # What a library uses only inside its sources it does not pass on: the station reads the router
 # label lists, but a library built on the station sees them only if it names them itself.
-qvx_layer_case(settings_ui_cannot_include_station_private_dep settings_ui label_editor/router_label_lists.h REFUSED)
+qvx_layer_case(settings_ui_cannot_include_station_private_dep settings_ui router_labels/router_label_lists.h REFUSED)
 # What a library depends on it sees, directly and through its dependencies' headers.
 qvx_layer_case(station_sees_forms station forms/forms.h SEEN)
 qvx_layer_case(devices_sees_platform_through_station devices platform/event_loop.h SEEN)

@@ -1,10 +1,10 @@
 #include "devices/device_link_subsystem.h"
 
 #include "core/device_link_protocol.h"
+#include "devices/deck/overall_vtr_view.h"
+#include "devices/deck/vtr_panels.h"
 #include "devices/device_settings_dialogs.h"
-#include "devices/overall_vtr_view.h"
-#include "devices/router_take_panel.h"
-#include "devices/vtr_panels.h"
+#include "devices/router/router_take_panel.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/station_sockets.h"

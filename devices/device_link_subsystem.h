@@ -5,7 +5,9 @@
 // converters. It plays ActiveDeviceSelection for their panels and the VTR panels, and the VTR
 // panels it owns play VtrSettingsFollowers; windows that show decks subscribe to link().Events().
 // It is the link's site (the station's sockets, the decks its windows show, the log, the send
-// pump) and the active device's (the test-centre take).
+// pump), the active device's (the test-centre take) and the deck and router windows'
+// (DeviceWindowSite). It joins the link (devices/link/) with the tape decks' windows
+// (devices/deck/) and the routers' (devices/router/), which see only the link's folder.
 #pragma once
 
 #include <memory>
@@ -13,10 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "devices/active_device.h"
-#include "devices/device_link.h"
-#include "devices/device_roles.h"
-#include "devices/router_takes.h"
+#include "devices/link/active_device.h"
+#include "devices/link/device_link.h"
+#include "devices/link/device_roles.h"
+#include "devices/link/device_window_site.h"
+#include "devices/link/router_takes.h"
 #include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 
@@ -27,6 +30,7 @@ class VtrPanels;
 class DeviceLinkSubsystem : public StationSubsystem,
                             public DeviceLinkPumping,
                             public ActiveDeviceSelection,
+                            public DeviceWindowSite,
                             private DeviceLinkSite,
                             private DeviceLinkSockets,
                             private ActiveDeviceSite {
@@ -42,33 +46,33 @@ public:
     void PumpCard(int card) override;
     bool NeedsPump() const override;
 
-    DeviceLink& link() { return *link_; }
-    ActiveDevice& active() { return *active_; }
+    DeviceLink& link() override { return *link_; }
+    ActiveDevice& active() override { return *active_; }
 
     // SendDeviceServerCommand of the station.
-    void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag);
+    void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) override;
     // SelectActiveDevice of the station.
     void SelectActiveDevice(int kind, int index) override;
     // A take of router `router` from source record `source` to destination record `destination`
     // of its label lists (levels from the source); false when a record is not in the lists.
     bool TakeFromLists(int router, int source, int destination);
 
-    LastRouterTake& last_take() { return last_take_; }
+    LastRouterTake& last_take() override { return last_take_; }
     // The tape-deck panels (frmVTR) and what they share.
     VtrPanels& vtr_panels() { return *vtr_panels_; }
 
     // --- What the device windows show and change --------------------------------------------------
     // The settings as the panels and views read them.
-    const Settings& settings() const { return parts_->settings; }
+    const Settings& settings() const override { return parts_->settings; }
     // The router label lists and icons of the router take panel.
-    const StationRouterLists& router_lists() const { return parts_->router_lists; }
+    const StationRouterLists& router_lists() const override { return parts_->router_lists; }
     // The socket of network card `card` the decks answer on (nullptr when it is not bound).
-    const platform::UdpSocket* CardSocket(int card) const;
+    const platform::UdpSocket* CardSocket(int card) const override;
     // The frame counting of the station's servers (the server link's configuration): the VTR
     // panels' time-code arithmetic.
-    bool StationVideoPal() const;
+    bool StationVideoPal() const override;
     // The VTR and router settings dialogs change the settings and save them.
-    Settings& SettingsToChange() { return parts_->settings; }
+    Settings& SettingsToChange() override { return parts_->settings; }
 
 private:
     // --- The link's and the active device's site --------------------------------------------------

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "devices/deck/vtr_settings_dialog.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/router_settings_dialog.h"
-#include "devices/vtr_settings_dialog.h"
+#include "devices/router/router_settings_dialog.h"
 #include "station/dialog_windows.h"
 #include "station/station.h"
 

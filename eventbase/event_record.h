@@ -225,7 +225,7 @@ public:
     EventRecord& Working() { return events_[0]; }
     const EventRecord& Working() const { return events_[0]; }
     // Room for this many elements without moving the records again.
-    void Reserve(int elements) { events_.reserve(static_cast<size_t>(std::max(0, std::min(elements, kMaxStoredEvents + 1)))); }
+    void Reserve(int elements);
     // Appends a blank record and returns its index; 0 (nothing appended) once the table is full.
     int Append();
     // Stores a record the way the editor's commit does: at `index` when that names a stored

@@ -10,10 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "text/utf8.h"
+#include "vozavivav/large_pages.h"
 
 namespace qvx {
 
@@ -45,88 +49,187 @@ EventBaseFileError FromErrno(int err) {
 
 // --- Writing ---------------------------------------------------------------------------------
 
+// Where a file's bytes go, a buffer-full at a time: the file itself on a save (so that a save of
+// tens of megabytes never holds them all in memory), or a string for the callers that want the
+// bytes. False when the bytes could not be taken: the writer stops.
+class ByteSink {
+public:
+    virtual bool Take(std::string_view bytes) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// The line being written: items are formatted straight into a buffer that is handed to the sink
+// whenever the next item would not fit.
+class OutBuffer {
+public:
+    static constexpr size_t kChunk = size_t{1} << 18;
+
+    explicit OutBuffer(ByteSink& sink) : sink_(sink), buf_(kChunk) { Rewind(); }
+    // Room for n more bytes at the returned position; Commit() where the writing ended.
+    char* Room(size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n) MakeRoom(n);
+        return p_;
+    }
+    void Commit(char* to) { p_ = to; }
+    size_t Pending() const { return static_cast<size_t>(p_ - buf_.data()); }
+    bool Ok() const { return ok_; }
+    bool Flush() {
+        if (ok_ && Pending() > 0) ok_ = sink_.Take({buf_.data(), Pending()});
+        Rewind();
+        return ok_;
+    }
+
+private:
+    void Rewind() {
+        p_ = buf_.data();
+        end_ = p_ + buf_.size();
+    }
+    void MakeRoom(size_t n) {
+        Flush();
+        if (buf_.size() < n) {
+            buf_.resize(n);   // one item longer than a buffer-full: a text of megabytes
+            Rewind();
+        }
+    }
+
+    ByteSink& sink_;
+    std::vector<char> buf_;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
+    bool ok_ = true;
+};
+
+// The decimal text of every byte value, for the byte codes: a save writes hundreds of thousands.
+struct ByteCodeTexts {
+    std::array<std::array<char, 3>, 256> text{};
+    std::array<uint8_t, 256> size{};
+    constexpr ByteCodeTexts() {
+        for (int b = 0; b < 256; ++b) {
+            const int digits = b >= 100 ? 3 : b >= 10 ? 2 : 1;
+            size[static_cast<size_t>(b)] = static_cast<uint8_t>(digits);
+            int v = b;
+            for (int d = digits - 1; d >= 0; --d) {
+                text[static_cast<size_t>(b)][static_cast<size_t>(d)] = static_cast<char>('0' + v % 10);
+                v /= 10;
+            }
+        }
+    }
+};
+constexpr ByteCodeTexts kByteCodeTexts;
+
 class LineWriter {
 public:
-    explicit LineWriter(std::string& out) : out_(out) {}
+    explicit LineWriter(OutBuffer& out) : out_(out) {}
     void Text(std::string_view utf8) {
-        Sep();
-        out_ += '"';
         // Plain ASCII (byte codes, time codes, sort keys) is the same in Windows-1252.
         const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x80 && c != '"';
         });
         if (ascii) {
-            out_ += utf8;
-        } else {
-            // A quoted item runs to the next double quote, so a text cannot carry one: it is
-            // written as an apostrophe. (The texts that must keep every character are byte codes.)
-            for (char c : Utf8ToWindows1252(utf8)) out_ += c == '"' ? '\'' : c;
+            char* p = Item(utf8.size() + 2);
+            *p++ = '"';
+            p = std::copy(utf8.begin(), utf8.end(), p);
+            *p++ = '"';
+            out_.Commit(p);
+            return;
         }
-        out_ += '"';
+        // A quoted item runs to the next double quote, so a text cannot carry one: it is
+        // written as an apostrophe. (The texts that must keep every character are byte codes.)
+        const std::string bytes = Utf8ToWindows1252(utf8);
+        char* p = Item(bytes.size() + 2);
+        *p++ = '"';
+        for (char c : bytes) *p++ = c == '"' ? '\'' : c;
+        *p++ = '"';
+        out_.Commit(p);
     }
-    // The text's UTF-16 bytes as decimal codes joined by '-' (EncodeByteCodes), written straight
-    // into the line: a save writes tens of thousands of them.
+    // The text's UTF-16LE bytes as decimal codes joined by '-' (EncodeByteCodes), each character
+    // turned into its code units in place.
     void Codes(std::string_view utf8, std::string_view prefix = {}) {
-        Sep();
-        out_ += '"';
-        out_ += prefix;
-        const std::string bytes = Utf8ToUtf16LeBytes(utf8);
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (i) out_ += '-';
-            AppendNumber(static_cast<unsigned char>(bytes[i]));
+        // At most "255-" twice for each byte of the text, the quotes, and two bytes that the last
+        // code's copy may run over.
+        char* p = Item(prefix.size() + 4 + 8 * utf8.size());
+        *p++ = '"';
+        p = std::copy(prefix.begin(), prefix.end(), p);
+        bool first = true;
+        auto code = [&](unsigned b) {
+            if (!first) *p++ = '-';
+            first = false;
+            std::memcpy(p, kByteCodeTexts.text[b].data(), 3);
+            p += kByteCodeTexts.size[b];
+        };
+        auto unit = [&](char32_t u) {
+            code(static_cast<unsigned>(u & 0xFF));
+            code(static_cast<unsigned>(u >> 8));
+        };
+        for (size_t i = 0; i < utf8.size();) {
+            if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+                unit(static_cast<unsigned char>(utf8[i++]));
+                continue;
+            }
+            const char32_t c = NextChar(utf8, i);
+            if (c < 0x10000) {
+                unit(c);
+            } else {
+                unit(0xD800 + ((c - 0x10000) >> 10));
+                unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
         }
-        out_ += '"';
+        *p++ = '"';
+        out_.Commit(p);
     }
     void Int(int16_t v) {
-        Sep();
-        AppendNumber(v);
+        char* p = Item(6);
+        out_.Commit(std::to_chars(p, p + 6, v).ptr);
     }
     void Dbl(double v) {
-        Sep();
         if (!std::isfinite(v)) v = 0;
         if (v == 0) v = 0;   // no "-0"
-        char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, r.ptr);
+        char* p = Item(40);
+        out_.Commit(std::to_chars(p, p + 40, v).ptr);
     }
     void Bool(bool b) {
-        Sep();
-        out_ += b ? "#TRUE#" : "#FALSE#";
+        const std::string_view t = b ? "#TRUE#" : "#FALSE#";
+        char* p = Item(t.size());
+        std::memcpy(p, t.data(), t.size());
+        out_.Commit(p + t.size());
     }
     void Date(DateValue d) {
-        Sep();
         if (!std::isfinite(d)) d = 0;
         const platform::Date c = DayOf(d);
         char buf[48];
-        std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d", c.Year(), c.Month(), c.Day());
-        out_ += buf;
+        int n = std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d", c.Year(), c.Month(), c.Day());
         const double frac = d - std::trunc(d);
         if (frac != 0) {
             const long secs = std::lround(std::fabs(frac) * 86400.0) % 86400;
-            std::snprintf(buf, sizeof buf, " %02ld:%02ld:%02ld", secs / 3600, secs / 60 % 60, secs % 60);
-            out_ += buf;
+            n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02ld:%02ld:%02ld", secs / 3600,
+                               secs / 60 % 60, secs % 60);
         }
-        out_ += '#';
+        char* p = Item(static_cast<size_t>(n) + 1);
+        std::memcpy(p, buf, static_cast<size_t>(n));
+        p[n] = '#';
+        out_.Commit(p + n + 1);
     }
     void Days(const DayFlags& days) {
         for (bool b : days) Bool(b);
     }
     void End() {
-        out_ += kCrLf;
+        char* p = out_.Room(kCrLf.size());
+        std::memcpy(p, kCrLf.data(), kCrLf.size());
+        out_.Commit(p + kCrLf.size());
         first_ = true;
     }
 
 private:
-    void Sep() {
-        if (!first_) out_ += ',';
+    // Room for the separator and an item of at most n bytes; the separator written.
+    char* Item(size_t n) {
+        char* p = out_.Room(n + 1);
+        if (!first_) *p++ = ',';
         first_ = false;
+        return p;
     }
-    void AppendNumber(int v) {
-        char buf[12];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, r.ptr);
-    }
-    std::string& out_;
+    OutBuffer& out_;
     bool first_ = true;
 };
 
@@ -194,7 +297,7 @@ void ProcItems(IO& io, Proc& p) {
 
 void WriteHead(LineWriter& w, const SubEventHead& h) { HeadItems(w, h); }
 
-void WriteEvent(std::string& out, const EventRecord& e) {
+void WriteEvent(OutBuffer& out, const EventRecord& e) {
     LineWriter w(out);
     const OverallPart& o = e.overall;
     w.Date(o.FromDate);
@@ -267,8 +370,94 @@ struct ReadFailure {
     EventBaseFileError error;
 };
 
+// Trim, with the usual item (no blank at either end) answered in place.
+std::string_view TrimBlanks(std::string_view t) {
+    if (t.empty() || (t.front() != ' ' && t.back() != ' ')) return t;
+    return Trim(t);
+}
+
+bool AllDigits(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsAscii(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Windows-1252 bytes into UTF-8 (Windows1252ToUtf8); ASCII, nearly every text of a file, as it is.
+void AssignText(std::string& into, std::string_view bytes) {
+    if (IsAscii(bytes)) {
+        into.assign(bytes);
+    } else {
+        into = Windows1252ToUtf8(bytes);
+    }
+}
+
+// UTF-16LE bytes as UTF-8 into `into`, as Utf16LeBytesToUtf8 turns them: an unpaired surrogate
+// is U+FFFD, an odd last byte forms no character. `scratch` takes the characters first, so that
+// the text kept gets a block of its own size.
+void AssignUtf16LeAsUtf8(std::string& into, std::string_view bytes, std::string& scratch) {
+    auto unit = [&](size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    const size_t n = bytes.size() & ~size_t{1};
+    // A code unit of two bytes gives at most three bytes, a pair of four bytes four.
+    scratch.resize(n / 2 * 3);
+    char* p = scratch.data();
+    for (size_t i = 0; i < n; i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 2 < n && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    into.assign(scratch.data(), static_cast<size_t>(p - scratch.data()));
+}
+
+// Byte codes as this station writes them, 0 to 255 in plain digits joined by single dashes, read
+// into their bytes; false for any other form (blanks, signs, empty codes, "&H" numbers ...),
+// which DecodeByteCodes reads by the general rule.
+bool DecodeWrittenByteCodes(std::string_view codes, std::string& bytes) {
+    bytes.clear();
+    size_t i = 0;
+    const size_t n = codes.size();
+    for (;;) {
+        unsigned v = 0;
+        size_t digits = 0;
+        while (i < n && digits < 4 && codes[i] >= '0' && codes[i] <= '9') {
+            v = v * 10 + static_cast<unsigned>(codes[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || v > 255) return false;
+        bytes += static_cast<char>(v);
+        if (i == n) return true;
+        if (codes[i] != '-') return false;
+        ++i;
+    }
+}
+
 // Takes items in sequence: commas and line ends both separate items, so a line with too many or
-// too few items shifts what follows, as the file format has always behaved.
+// too few items shifts what follows, as the file format has always behaved. Items are looked at
+// where they stand in the file's bytes; only a text with doubled quotes is copied.
 class ItemReader {
 public:
     explicit ItemReader(std::string_view bytes, size_t start, int line) : b_(bytes), pos_(start), line_(line) {}
@@ -280,23 +469,52 @@ public:
     }
     int Line() const { return line_; }
 
-    std::string Text() { return Windows1252ToUtf8(Raw().text); }
-    std::string CodesText() {
-        const std::string codes = Text();
-        if (std::optional<std::string> t = DecodeByteCodes(codes)) return *t;
-        return codes;
+    // The next item's bytes as they stand (valid until the next item is read).
+    std::string_view RawText() { return Raw().text; }
+    // A text, from the file's code page.
+    void Text(std::string& into) { AssignText(into, Raw().text); }
+    // A byte-coded text: its characters, or the item as it stands when it holds no byte codes.
+    void CodesText(std::string& into) { CodesText(into, Raw().text); }
+    void CodesText(std::string& into, std::string_view raw) {
+        if (DecodeWrittenByteCodes(raw, bytes_)) {
+            AssignUtf16LeAsUtf8(into, bytes_, chars_);
+            return;
+        }
+        std::string codes;
+        AssignText(codes, raw);
+        if (std::optional<std::string> t = DecodeByteCodes(codes)) {
+            into = std::move(*t);
+        } else {
+            into = std::move(codes);
+        }
     }
     int16_t Int() {
-        const double v = Number();
+        const Item it = Raw();
+        const std::string_view t = TrimBlanks(it.text);
+        // Plain digits, as this station writes a whole number, need no rounding.
+        if (!t.empty() && t.size() <= 6) {
+            const bool negative = t.front() == '-';
+            const std::string_view digits = negative ? t.substr(1) : t;
+            if (!digits.empty() && AllDigits(digits)) {
+                int v = 0;
+                for (char c : digits) v = v * 10 + (c - '0');
+                if (negative) v = -v;
+                if (v < -32768 || v > 32767) throw ReadFailure{Overflow()};
+                return static_cast<int16_t>(v);
+            }
+        }
+        const double v = Number(it);
         const double r = RoundHalfEven(v);
         if (r < -32768 || r > 32767) throw ReadFailure{Overflow()};
         return static_cast<int16_t>(r);
     }
-    double Dbl() { return Number(); }
+    double Dbl() { return Number(Raw()); }
     bool Bool() {
         const Item it = Raw();
-        const std::string_view t = Trim(it.text);
+        const std::string_view t = TrimBlanks(it.text);
         if (!it.quoted) {
+            if (t == "#TRUE#") return true;
+            if (t == "#FALSE#") return false;
             if (EqualsNoCase(t, "#TRUE#")) return true;
             if (EqualsNoCase(t, "#FALSE#")) return false;
         }
@@ -305,7 +523,7 @@ public:
     }
     DateValue Date() {
         const Item it = Raw();
-        const std::string_view t = Trim(it.text);
+        const std::string_view t = TrimBlanks(it.text);
         if (it.quoted || t.size() < 3 || t.front() != '#' || t.back() != '#') throw ReadFailure{TypeMismatch()};
         return ParseDate(t.substr(1, t.size() - 2));
     }
@@ -313,14 +531,13 @@ public:
         for (bool& b : days) b = Bool();
     }
     // Reading into an item, for the item lists the writer shares.
-    void Text(std::string& into) { into = Text(); }
     void Int(int16_t& into) { into = Int(); }
     void Dbl(double& into) { into = Dbl(); }
     void Bool(bool& into) { into = Bool(); }
 
 private:
     struct Item {
-        std::string text;
+        std::string_view text;
         bool quoted = false;
     };
 
@@ -336,6 +553,18 @@ private:
     }
 
     static std::optional<double> ParseNumber(std::string_view t) {
+        // A whole number of up to 15 digits, as this station writes every number but a few
+        // levels and times, is its own double.
+        {
+            const bool negative = !t.empty() && t.front() == '-';
+            const std::string_view digits = negative ? t.substr(1) : t;
+            if (!digits.empty() && digits.size() <= 15 && AllDigits(digits)) {
+                long long v = 0;
+                for (char c : digits) v = v * 10 + (c - '0');
+                const double d = static_cast<double>(v);
+                return negative ? -d : d;
+            }
+        }
         if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         if (t.empty()) return std::nullopt;
         // Only digits, one point, a sign and an exponent: no "inf" or "nan".
@@ -349,9 +578,8 @@ private:
         return v;
     }
 
-    double Number() {
-        const Item it = Raw();
-        const std::string_view t = Trim(it.text);
+    double Number(const Item& it) {
+        const std::string_view t = TrimBlanks(it.text);
         if (t.empty() && !it.quoted) return 0;   // an empty item reads as zero
         if (std::optional<double> v = ParseNumber(t)) return *v;
         throw ReadFailure{TypeMismatch()};
@@ -414,6 +642,16 @@ private:
             SkipLineEnd();
         }
     }
+    // The line ends inside a quoted text from..to: CR LF, a lone CR and a lone LF each count once.
+    void CountLineEnds(size_t from, size_t to) {
+        const char* p = b_.data() + from;
+        const size_t n = to - from;
+        if (!std::memchr(p, '\n', n) && !std::memchr(p, '\r', n)) return;
+        for (size_t k = from; k < to; ++k) {
+            const char c = b_[k];
+            if (c == '\n' || (c == '\r' && !(k + 1 < b_.size() && b_[k + 1] == '\n'))) ++line_;
+        }
+    }
 
     Item Raw() {
         // An item is never taken from an empty line: the line ends before it were separators.
@@ -424,28 +662,37 @@ private:
         if (b_[pos_] == '"') {
             it.quoted = true;
             ++pos_;
+            bool copied = false;
             for (;;) {
-                if (pos_ >= b_.size()) break;   // an unclosed text runs to the end of the file
-                const char c = b_[pos_];
-                if (c == '"') {
-                    // Earlier writers doubled a double quote inside a text; read as one.
-                    if (pos_ + 1 < b_.size() && b_[pos_ + 1] == '"') {
-                        it.text += '"';
-                        pos_ += 2;
-                        continue;
-                    }
-                    ++pos_;
-                    break;
+                const size_t close = b_.find('"', pos_);
+                const size_t stop = close == std::string_view::npos ? b_.size() : close;
+                CountLineEnds(pos_, stop);
+                const std::string_view piece = b_.substr(pos_, stop - pos_);
+                // Earlier writers doubled a double quote inside a text; read as one.
+                if (stop + 1 < b_.size() && b_[stop + 1] == '"') {
+                    if (!copied) unquoted_.clear();
+                    copied = true;
+                    unquoted_ += piece;
+                    unquoted_ += '"';
+                    pos_ = stop + 2;
+                    continue;
                 }
-                if (c == '\n' || (c == '\r' && !(pos_ + 1 < b_.size() && b_[pos_ + 1] == '\n'))) ++line_;
-                it.text += c;
-                ++pos_;
+                // The closing quote; an unclosed text runs to the end of the file.
+                pos_ = close == std::string_view::npos ? b_.size() : close + 1;
+                if (copied) {
+                    unquoted_ += piece;
+                    it.text = unquoted_;
+                } else {
+                    it.text = piece;
+                }
+                break;
             }
         } else {
             const size_t start = pos_;
             while (pos_ < b_.size() && b_[pos_] != ',' && b_[pos_] != '\r' && b_[pos_] != '\n') ++pos_;
-            it.text.assign(b_.substr(start, pos_ - start));
-            while (!it.text.empty() && (it.text.back() == ' ' || it.text.back() == '\t')) it.text.pop_back();
+            size_t end = pos_;
+            while (end > start && (b_[end - 1] == ' ' || b_[end - 1] == '\t')) --end;
+            it.text = b_.substr(start, end - start);
         }
         const int before = line_;
         SkipSeparator();
@@ -457,6 +704,9 @@ private:
     size_t pos_;
     int line_;
     bool at_line_start_ = true;
+    std::string unquoted_;   // a text whose doubled quotes were made single
+    std::string bytes_;      // the bytes of a byte-coded text
+    std::string chars_;      // and its characters
 };
 
 void ReadHead(ItemReader& r, SubEventHead& h) { HeadItems(r, h); }
@@ -472,7 +722,13 @@ void SetSlotDates(SubEventHead& h, const LoadMoment& m) {
 
 void ReadServer(ItemReader& r, ServerPart& s, ServerLayout layout, bool decode, const LoadMoment& m) {
     ReadHead(r, s.head);
-    auto id = [&](std::string& into) { into = decode ? r.CodesText() : r.Text(); };
+    auto id = [&](std::string& into) {
+        if (decode) {
+            r.CodesText(into);
+        } else {
+            r.Text(into);
+        }
+    };
     id(s.EveryDayID);
     for (std::string& d : s.DayIDs) id(d);
     s.Server = r.Int();
@@ -485,7 +741,7 @@ void ReadServer(ItemReader& r, ServerPart& s, ServerLayout layout, bool decode, 
     for (int i = 0; i < 4; ++i) s.AudioLevels[static_cast<size_t>(i)] = r.Dbl();
     if (layout >= ServerLayout::Aspect) s.Aspect = r.Int();
     if (layout >= ServerLayout::TimecodeType) s.TimecodeType = r.Int();
-    if (layout >= ServerLayout::Preset) s.PresetTimecode = r.Text();
+    if (layout >= ServerLayout::Preset) r.Text(s.PresetTimecode);
     if (layout >= ServerLayout::Audio8) {
         const int last = layout >= ServerLayout::Audio16 ? 16 : 8;
         for (int i = 4; i < last; ++i) s.AudioLevels[static_cast<size_t>(i)] = r.Dbl();
@@ -498,22 +754,24 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
     OverallPart& o = e.overall;
     o.FromDate = r.Date();
     o.ToDate = r.Date();
-    o.StartTime = r.Text();
-    o.EndTime = r.Text();
-    o.Duration = r.Text();
+    r.Text(o.StartTime);
+    r.Text(o.EndTime);
+    r.Text(o.Duration);
     r.Days(o.Days);
     o.Active = r.Int();
     o.LastDevice = r.Int();
-    o.Sort = r.Text();
+    r.Text(o.Sort);
     // The description is read raw: its marker and byte codes are plain characters.
-    o.Description = r.Text();
+    std::string_view description = r.RawText();
     o.Status = kStatusWaiting;
-    if (o.Description.rfind(kUnicodeMarker, 0) == 0) {
-        o.Description.erase(0, kUnicodeMarker.size());
+    if (description.substr(0, kUnicodeMarker.size()) == kUnicodeMarker) {
+        description.remove_prefix(kUnicodeMarker.size());
         decode = true;   // for this and every later event of the file
     }
     if (decode) {
-        if (std::optional<std::string> t = DecodeByteCodes(o.Description)) o.Description = *t;
+        r.CodesText(o.Description, description);
+    } else {
+        AssignText(o.Description, description);
     }
     for (ServerPart& s : e.server) ReadServer(r, s, layout, decode, m);
     for (VtrPart& v : e.vtr) {
@@ -527,9 +785,17 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
     AlarmPart& a = e.alarm;
     ReadHead(r, a.head);
     a.StartAlarmType = r.Int();
-    a.StartMsg = decode ? r.CodesText() : r.Text();
+    if (decode) {
+        r.CodesText(a.StartMsg);
+    } else {
+        r.Text(a.StartMsg);
+    }
     a.EndAlarmType = r.Int();
-    a.EndMsg = decode ? r.CodesText() : r.Text();
+    if (decode) {
+        r.CodesText(a.EndMsg);
+    } else {
+        r.Text(a.EndMsg);
+    }
     SetSlotDates(a.head, m);
     GpiItems(r, e.gpi);
     SetSlotDates(e.gpi.head, m);
@@ -545,25 +811,82 @@ std::string ErrorBoxText(const std::string& error_word, const EventBaseFileError
     return error_word + "! ( " + error.description + " ) ( " + std::to_string(error.number) + " )";
 }
 
-std::string WriteEventBaseBytes(const EventTable& table) {
-    std::string out = "QVX" + std::to_string(kEventBaseFileVersion);
-    out += kCrLf;
-    const std::vector<EventRecord>& events = table.Records();
-    bool reserved = false;
-    for (size_t i = 1; i < events.size(); ++i) {
-        const EventRecord& e = events[i];
-        if (e.IsFree()) continue;
-        const size_t before = out.size();
-        WriteEvent(out, e);
-        if (!reserved) {
-            // Room for every event at the first one's size and a margin: growing a string of tens
-            // of megabytes by doubling moves it over and over.
-            reserved = true;
-            const size_t per_event = out.size() - before;
-            out.reserve(out.size() + (events.size() - i) * (per_event + per_event / 4));
-        }
+namespace {
+
+void WriteHeader(OutBuffer& out) {
+    LineWriter w(out);
+    const std::string header = "QVX" + std::to_string(kEventBaseFileVersion);
+    char* p = out.Room(header.size());
+    std::memcpy(p, header.data(), header.size());
+    out.Commit(p + header.size());
+    w.End();
+}
+
+// The stored events from index `from` on (free slots left out), while the sink takes them.
+void WriteEvents(const std::vector<EventRecord>& events, size_t from, OutBuffer& out) {
+    for (size_t i = from; i < events.size() && out.Ok(); ++i) {
+        if (!events[i].IsFree()) WriteEvent(out, events[i]);
     }
-    return out;
+}
+
+class StringSink final : public ByteSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    bool Take(std::string_view bytes) override {
+        out_ += bytes;
+        return true;
+    }
+
+private:
+    std::string& out_;
+};
+
+// Straight into the file, a buffer-full at a time; the first error stops the writing.
+class FileSink final : public ByteSink {
+public:
+    explicit FileSink(int fd) : fd_(fd) {}
+    bool Take(std::string_view bytes) override {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    int Error() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+}  // namespace
+
+std::string WriteEventBaseBytes(const EventTable& table) {
+    std::string bytes;
+    StringSink sink(bytes);
+    OutBuffer out(sink);
+    WriteHeader(out);
+    const std::vector<EventRecord>& events = table.Records();
+    size_t i = 1;
+    while (i < events.size() && events[i].IsFree()) ++i;
+    if (i < events.size()) {
+        // Room for every event at the first one's size and a margin: growing a string of tens
+        // of megabytes by doubling moves it over and over.
+        const size_t before = out.Pending();
+        WriteEvent(out, events[i]);
+        const size_t per_event = out.Pending() - before;
+        bytes.reserve(before + (events.size() - i) * (per_event + per_event / 4));
+        AdviseLargePages(bytes.data(), bytes.capacity());
+        WriteEvents(events, i + 1, out);
+    }
+    out.Flush();
+    return bytes;
 }
 
 EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment) {
@@ -617,23 +940,19 @@ EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& mom
 }
 
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path) {
-    const std::string bytes = WriteEventBaseBytes(table);
     if (path.empty()) return EventBaseFileError{52, "Bad file name or number"};
     // The temporary file sits beside the target so that the rename never crosses file systems.
     std::string temp = path + ".saving";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return FromErrno(errno == ENOENT ? ENOTDIR : errno);   // the folder is missing
-    size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    FileSink sink(fd);
+    {
+        OutBuffer out(sink);
+        WriteHeader(out);
+        WriteEvents(table.Records(), 1, out);
+        out.Flush();
     }
+    int err = sink.Error();
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
@@ -660,11 +979,20 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) 
         result.error = FromErrno(errno);
         return result;
     }
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buf[1 << 16];
+    // Read straight into a block of the file's size (and more, should it have grown since), in
+    // 2 MB pages where the kernel gives them, as the table it is read into (EventTable::Reserve).
+    size_t capacity = static_cast<size_t>(st.st_size) + 1;
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    AdviseLargePages(bytes.get(), capacity);
+    size_t size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (size == capacity) {
+            capacity *= 2;
+            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+        }
+        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int err = errno;
@@ -673,10 +1001,10 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) 
             return result;
         }
         if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
+        size += static_cast<size_t>(n);
     }
     ::close(fd);
-    return ParseEventBaseBytes(bytes, moment);
+    return ParseEventBaseBytes(std::string_view(bytes.get(), size), moment);
 }
 
 }  // namespace qvx

@@ -1,4 +1,4 @@
 qvx_fuzz(converter_stream_fuzz
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/converter_stream_fuzz.cpp
-    DEPS devices
+    DEPS converter
     CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/converter_stream)

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/converter_protocol.h"
+#include "devices/converter/converter_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

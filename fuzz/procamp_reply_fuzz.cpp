@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/device_frame.h"
-#include "devices/procamp_link.h"
-#include "devices/procamp_protocol.h"
-#include "devices/procamp_replies.h"
+#include "devices/link/device_frame.h"
+#include "devices/procamp/procamp_link.h"
+#include "devices/procamp/procamp_protocol.h"
+#include "devices/procamp/procamp_replies.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 

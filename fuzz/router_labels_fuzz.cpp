@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "label_editor/router_label_lists.h"
+#include "router_labels/router_label_lists.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "forms/forms.h"
-#include "label_editor/router_label_lists.h"
+#include "router_labels/router_label_lists.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
 

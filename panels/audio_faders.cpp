@@ -6,7 +6,7 @@
 #include "channel_views/audio_meters.h"
 #include "core/string_table.h"
 #include "core/users.h"
-#include "devices/device_panel_parts.h"
+#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/dialog_parts.h"
 #include "server_link/reply_decoders.h"

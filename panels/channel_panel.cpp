@@ -7,7 +7,7 @@
 #include "channel_views/transport_painting.h"
 #include "core/string_table.h"
 #include "core/timecode.h"
-#include "devices/device_panel_parts.h"
+#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
 #include "panels/clip_drop.h"
@@ -86,7 +86,7 @@ int LitPill(int page, int channel) {
 // --- The window ---------------------------------------------------------------------------------------
 
 frmSRV::frmSRV(Station& station, ChannelPanels& panels)
-    : ViewForm(station, ViewKindId::ServerView, "frmSRV"),
+    : PanelWindow(station, ViewKindId::ServerView, "frmSRV", kPanelWidth, kPanelCompact, kPanelBack),
       timeStart(station.loop(), 1, false),
       timeProg(station.loop(), 400, false),
       timeWARNING(station.loop(), 500, false),
@@ -95,20 +95,10 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
       timePLREV(station.loop(), 250, false),
       panels_(panels),
       server_(panels.server()) {
-    ViewForm::SetCaption(ViewTitle(ViewKindId::ServerView));
-    SetBorderStyle(platform::BorderStyle::None);
-    SetBackColor(kPanelBack);
     SetKeyPreview(true);
-    Move(0, 0, kPanelWidth, kPanelCompact);
     StyleControls();
 
-    OnLoad = [this] { Form_Load(); };
-    OnUnload = [this](int&) { Form_Unload(); };
-    OnResize = [this] { Form_Resize(); };
-    OnActivate = [this] { Form_Activate(); };
-    OnDeactivate = [this] { Form_Deactivate(); };
-    const PanelTitleBar bar{picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT};
-    WirePanelTitleBar(*this, bar, [this] { imgSIZE_Click(1); }, [this] { imgSIZE_Click(2); });
+    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(1); }, [this] { imgSIZE_Click(2); });
     for (int k = 1; k <= kPills; ++k)
         WireUnitPill(*this, imgSVPill(k), lblSVPill(k), [this, k] { Pill_Click(k); }, [this, k] { Pill_DblClick(k); }, false);
     // The page control's up arrow moves toward page 1: its value runs the other way.
@@ -193,7 +183,7 @@ const std::string& frmSRV::ChannelLabel(int channel) const {
 }
 
 void frmSRV::StyleControls() {
-    StylePanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT});
+    StylePanelTitleBar(TitleBar());
     imgSIZE(1).SetToolTipText("Full panel");
     imgSIZE(2).SetToolTipText("Channel pills");
 
@@ -436,11 +426,12 @@ void frmSRV::Form_Unload() {
     ReleaseSearchKnob();
 }
 
+PanelTitleBar frmSRV::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}; }
+
 void frmSRV::Form_Activate() {
-    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, true);
+    ShowTitleActive(true);
     const int c = Channel();
-    lblFORM.SetCaption("");
-    lblFORM.SetCaption(ChannelLabel(c));
+    RedrawTitleCaption(ChannelLabel(c));
     if (c >= 1) {
         st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
         SelectActiveDevice();
@@ -448,18 +439,15 @@ void frmSRV::Form_Activate() {
 }
 
 void frmSRV::Form_Deactivate() {
-    ShowPanelTitleActive({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, false);
+    ShowTitleActive(false);
     const int c = Channel();
-    lblFORM.SetCaption("");
-    lblFORM.SetCaption(ChannelLabel(c));
+    RedrawTitleCaption(ChannelLabel(c));
     ReleaseSearchKnob();
 }
 
-void frmSRV::Form_Resize() { Layout(); }
-
 void frmSRV::Layout() {
     const int w = Width();
-    LayoutPanelTitleBar({picFORM, imgFORM, lblFORM, imgSIZE(1), imgSIZE(2), imgEXIT}, {kTitleHeight, 1200, 45, 30, 720}, w, Height());
+    LayoutPanelTitleBar(TitleBar(), {kTitleHeight, 1200, 45, 30, 720}, w, Height());
     lblFORM.Move(120, 22, std::max(0, w - 1440), 270);
     const PanelSizeMode mode = PanelSizeModeOf(Height());
     const bool pills = mode == PanelSizeMode::Pills;
@@ -654,10 +642,6 @@ void frmSRV::SetCaption(ViewControl control, std::string_view text) { SetCaption
 void frmSRV::SelectActiveDevice() {
     const int c = Channel();
     if (c >= 1) panels_.SelectActiveChannel(c);
-}
-
-void frmSRV::ReleaseSearchKnob() {
-    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
 }
 
 // --- The cue box's spinners ------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "channel_views/channel_menu.h"
 #include "channel_views/channel_panel_presenter.h"
 #include "channel_views/view_controls.h"
+#include "devices/link/panel_window.h"
 #include "panels/channel_panel_host.h"
 #include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
@@ -69,7 +70,7 @@ inline constexpr platform::Color kProgressUnlit = platform::Rgb(0, 64, 64);
 inline constexpr int kTextNoCommunication = 396;   // "NO COMMUNICATION"
 inline constexpr int kTextStartingCrashRecord = 677;
 
-class frmSRV : public ViewForm, public ViewControls, public ChannelMenuPanel, public SettingsListener, public ChannelPanelHost {
+class frmSRV : public PanelWindow, public ViewControls, public ChannelMenuPanel, public SettingsListener, public ChannelPanelHost {
 public:
     frmSRV(Station& station, ChannelPanels& panels);
     ~frmSRV() override;
@@ -132,9 +133,8 @@ public:
     void ChannelLabelsChanged() override { relabel_ = true; }
 
     // --- Controls --------------------------------------------------------------------------------------
-    platform::PictureBox picFORM{*this, "picFORM"};
-    platform::Image imgFORM{picFORM, "imgFORM"};
-    platform::Label lblFORM{picFORM, "lblFORM"};
+    // The title bar (picFORM, imgFORM, lblFORM: PanelWindow) ends in the two size arrows and the
+    // close box.
     platform::ControlArray<platform::Image> imgSIZE{picFORM, "imgSIZE", 1, 2};
     platform::Image imgEXIT{picFORM, "imgEXIT"};
 
@@ -291,12 +291,12 @@ public:
     bool MayCommand(int channel, bool record, bool ask_if_recording = true);
 
 private:
-    void Form_Load();
-    void Form_Unload();
-    void Form_Resize();
-    void Form_Activate();
-    void Form_Deactivate();
-    void Layout();
+    PanelTitleBar TitleBar() override;
+    void Form_Load() override;
+    void Form_Unload() override;
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+    void Layout() override;
     void StyleControls();
     void ShowKeyLock();
     void ShowPillCaptions();
@@ -304,7 +304,6 @@ private:
     void ShowMarks();
     void Relabel();
     void SelectActiveDevice();
-    void ReleaseSearchKnob();
     void ShowMainMenuCaptions();
     void MenuPress(int button);
     void PaintButton(int ring, int picture);

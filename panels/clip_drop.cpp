@@ -13,7 +13,7 @@
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/station_roles.h"
-#include "vozavivav/spotbase_window.h"
+#include "spotbase/spotbase_window.h"
 
 namespace qvx {
 namespace {

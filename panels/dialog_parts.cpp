@@ -8,7 +8,7 @@
 #include "core/string_table.h"
 #include "core/timecode.h"
 #include "core/users.h"
-#include "devices/device_panel_parts.h"
+#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "server_link/server_link.h"
 #include "station/station.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/string_table.h"
-#include "devices/device_panel_parts.h"
+#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_overviews.h"
 #include "panels/panel_look.h"

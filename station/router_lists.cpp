@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "forms/forms.h"
-#include "label_editor/router_label_lists.h"
+#include "router_labels/router_label_lists.h"
 
 namespace qvx {
 

@@ -12,9 +12,9 @@
 
 #include <string>
 
+#include "devices/deck/vtr_settings_dialog.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/router_settings_dialog.h"
-#include "devices/vtr_settings_dialog.h"
+#include "devices/router/router_settings_dialog.h"
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/device_link_protocol.h"
+#include "devices/deck/vtr_settings_dialog.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/device_roles.h"
-#include "devices/router_settings_dialog.h"
-#include "devices/vtr_settings_dialog.h"
+#include "devices/link/device_roles.h"
+#include "devices/router/router_settings_dialog.h"
 #include "platform/udp_socket.h"
 #include "station/dialog_windows.h"
 #include "tests/station/test_station.h"

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "devices/converter_settings_dialog.h"
-#include "devices/converter_subsystem.h"
+#include "devices/converter/converter_settings_dialog.h"
+#include "devices/converter/converter_subsystem.h"
+#include "devices/deck/vtr_settings_dialog.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/procamp_settings_dialog.h"
-#include "devices/procamp_subsystem.h"
-#include "devices/router_settings_dialog.h"
-#include "devices/vtr_settings_dialog.h"
+#include "devices/procamp/procamp_settings_dialog.h"
+#include "devices/procamp/procamp_subsystem.h"
+#include "devices/router/router_settings_dialog.h"
 #include "station/dialog_windows.h"
 #include "tests/station/test_station.h"
 

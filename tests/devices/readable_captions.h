@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "devices/device_panel_parts.h"
+#include "devices/link/device_panel_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "gui/renderer.h"

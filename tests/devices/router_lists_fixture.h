@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "label_editor/router_label_lists.h"
+#include "router_labels/router_label_lists.h"
 #include "tests/label_editor/test_folder.h"
 #include "tests/support/temp_folder.h"
 

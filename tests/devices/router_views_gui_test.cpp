@@ -8,16 +8,16 @@
 #include <QImage>
 #include <QWidget>
 
+#include "devices/deck/overall_vtr_view.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/overall_vtr_view.h"
-#include "devices/router_take_panel.h"
+#include "devices/router/router_take_panel.h"
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "station/view_windows.h"
+#include "tests/devices/device_link_screen.h"
 #include "tests/devices/router_lists_fixture.h"
 #include "tests/devices/scripted_deck_server.h"
-#include "tests/devices/device_link_screen.h"
 #include "tests/station/test_station.h"
 #include "tests/support/gui_test_support.h"
 

@@ -2,6 +2,8 @@
 // header's version, the byte-coded texts, the once-a-day guards set at load, and damaged files
 // refused without touching the table in use or the file on disk.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -286,6 +288,76 @@ TEST(EventBaseFile, SaveReplacesTheFileOnlyWhenComplete) {
     const EventBaseParse missing = LoadEventBase((dir / "missing.ebf").string(), kAt14);
     EXPECT_FALSE(missing.table);
     EXPECT_EQ(missing.error.number, 53);
+}
+
+// Byte codes are read as DecodeByteCodes reads them, in the form this station writes and in any
+// other (a blank, a sign, an empty or too large code, a code that is no number: the text as it
+// stands), and their UTF-16 as Utf16LeBytesToUtf8 reads it (pairs, lone halves, an odd byte).
+TEST(EventBaseFile, ByteCodesInAnyFormReadAsTheGeneralRuleReadsThem) {
+    const char* const codes[] = {
+        "65-0-66-0", "", "65-0-", "-65-0", " 65-0", "65-0 ", "065-0", "0065-0", "256-0", "255-255",
+        "&H41-0", "65--0", "65-0-1", "61-216-10-222", "0-216-65-0", "10-222", "65-0-x", "1e2-0",
+        "65.4-0", "65 -0", "+65-0", "1000-0", "0", "9-0-13-0-10-0",
+    };
+    for (const char* c : codes) {
+        SCOPED_TRACE(std::string("codes '") + c + "'");
+        const std::string tail = ",2,1,\"\",0,0,0,0,0,0,0,0,0,0,0,0";
+        const EventBaseParse p = ParseEventBaseBytes(OldFile("QVX370", tail, std::string("UnIcOdE ") + c), kAt14);
+        ASSERT_TRUE(p.table) << p.error.description << " line " << p.line;
+        EXPECT_EQ(p.table->Event(1)->overall.Description, DecodeByteCodes(c).value_or(c));
+    }
+}
+
+// A text longer than the writer's buffer (hundreds of kilobytes) and a table larger than it are
+// saved whole, the file holding exactly the bytes of the table, and read back.
+TEST(EventBaseFile, TextsLongerThanTheWritersBufferSaveAndLoadWhole) {
+    qvx_test::TempFolder dir("eventbase_file");
+    EventTable t;
+    for (int n = 0; n < 120; ++n) t.Store(FullEvent(n), 0);
+    std::string long_text;
+    while (long_text.size() < 600000) long_text += "Nachrichten \u00e9t\u00e9 \u65e5\u672c \U0001F4FA, \"live\" ";
+    t.Event(7)->overall.Description = long_text;
+    std::string long_name;   // a plain text: Windows-1252 characters only
+    while (long_name.size() < 300000) long_name += "CAM \u00e9t\u00e9 \"1\", ";
+    t.Event(7)->router[1].SourceName = long_name;
+    t.Event(8)->alarm.EndMsg = long_text.substr(0, 300001);
+    const std::string path = (dir / "long.ebf").string();
+    ASSERT_FALSE(SaveEventBase(t, path));
+    EXPECT_EQ(qvx_test::ReadBytes(path), WriteEventBaseBytes(t));
+    const EventBaseParse back = LoadEventBase(path, kAt14);
+    ASSERT_TRUE(back.table) << back.error.description << " line " << back.line;
+    ASSERT_EQ(back.table->UBound(), 120);
+    for (int i = 1; i <= 120; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(*back.table->Event(i) == AsLoaded(*t.Event(i), kAt14));
+    }
+}
+
+// A save the file system stops part way (here the process's file size limit, as a full disk
+// would) reports the error and leaves the EventBase that was there and no temporary file.
+TEST(EventBaseFile, ASaveStoppedPartWayLeavesTheFileThatWasThere) {
+    qvx_test::TempFolder dir("eventbase_file");
+    const std::string path = (dir / "day.ebf").string();
+    const EventTable small = TableOf({FullEvent(0)});
+    ASSERT_FALSE(SaveEventBase(small, path));
+    const std::string before = qvx_test::ReadBytes(path);
+    EventTable big;
+    for (int n = 0; n < 300; ++n) big.Store(FullEvent(n), 0);   // a megabyte
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 300000;   // past the first buffer-full, short of the file
+    void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::optional<EventBaseFileError> error = SaveEventBase(big, path);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, old_handler);
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number, 57) << error->description;
+    EXPECT_EQ(qvx_test::ReadBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
 }
 
 // --- What a reader that follows the file format sees --------------------------------------------

@@ -14,7 +14,7 @@
 #include "server_link/server_domain.h"
 #include "tests/panels/panel_fixture.h"
 #include "tools/spotbase_demo_sim.h"
-#include "vozavivav/spotbase_window.h"
+#include "spotbase/spotbase_window.h"
 
 namespace qvx {
 namespace {

@@ -1,0 +1,101 @@
+// The VTR panel's soft menu: go to the mark in or out, take the marks at the deck's time code,
+// the Fast Cue dialog on the deck and a digitizing view on the deck with the marks. A press shows
+// the button pressed and runs 250 ms later, on the panel it was pressed on.
+#include "channel_views/channel_menu_roles.h"
+#include "core/string_table.h"
+#include "devices/deck/vtr_panel.h"
+#include "devices/deck/vtr_panels.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+namespace vp = vtr_picture;
+
+namespace {
+
+// The menu's title and six captions, by string number.
+constexpr int kMenuTexts[7] = {183, 671, 672, 667, 668, 705, 546};
+
+std::string Trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    const size_t last = s.find_last_not_of(' ');
+    s.erase(last == std::string::npos ? 0 : last + 1);
+    return s;
+}
+
+}  // namespace
+
+int frmVTR::MenuPicture(int button) const {
+    return button >= 1 && button <= 6 ? menu_picture_[static_cast<size_t>(button)] : 0;
+}
+
+void frmVTR::SetMenuPicture(int button, int picture) {
+    if (button < 1 || button > 6) return;
+    menu_picture_[static_cast<size_t>(button)] = picture;
+    btMenu(button).SetFillColor(picture == vp::kMenuPressed ? platform::Rgb(150, 170, 200) : platform::Rgb(70, 84, 104));
+}
+
+void frmVTR::btMenu_Click(int button) {
+    if (button < 1 || button > 6 || Deck() < 1) return;
+    if (KeyLocked()) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
+    SetMenuPicture(button, vp::kMenuPressed);
+    // The press belongs to this panel: a press on another panel meanwhile runs there.
+    menu_slot_ = button;
+    timeMenuBut.Restart();
+}
+
+void frmVTR::timeMenuBut_Timer() {
+    timeMenuBut.SetEnabled(false);
+    const int command = menu_slot_;
+    menu_slot_ = 0;
+    for (int k = 1; k <= 6; ++k) SetMenuPicture(k, vp::kMenuRest);
+    RunVTRMenuCommand(command);
+}
+
+void frmVTR::RunVTRMenuCommand(int command) {
+    const int vtr = Deck();
+    switch (command) {
+        case 0: {
+            const StringTable& texts = StringTable::Station();
+            for (int k = 0; k <= 6; ++k) lblMenu(k).SetCaption(std::string(texts.Text(kMenuTexts[k])));
+            for (int k = 1; k <= 6; ++k) SetMenuPicture(k, vp::kMenuRest);
+            break;
+        }
+        case 1: CueToMark(true); break;
+        case 2: CueToMark(false); break;
+        case 3: lblMarkIn.SetCaption(panels_.Timecode(vtr).Text()); break;
+        case 4: lblMarkOut.SetCaption(panels_.Timecode(vtr).Text()); break;
+        case 5:
+            if (DeckFastCue* cue = st_.roles().Find<DeckFastCue>(); cue && vtr >= 1) cue->OpenDeckFastCue(vtr);
+            break;
+        case 6: DigitizeFromPanel(); break;
+        default: break;
+    }
+}
+
+void frmVTR::DigitizeFromPanel() {
+    const int vtr = Deck();
+    if (vtr < 1) return;
+    const std::string in = Trimmed(lblMarkIn.Caption());
+    const std::string out = Trimmed(lblMarkOut.Caption());
+    if (DigitizingViewWindow* digitizing = st_.roles().Find<DigitizingViewWindow>()) {
+        (void)digitizing->OpenDigitizingView(vtr, in, out);
+        return;
+    }
+    // Through the station's view windows: the next digitizing view that starts takes the deck,
+    // even when none is free now.
+    ViewWindows& views = st_.views();
+    views.handover().DigitizeStartVTR = static_cast<int16_t>(vtr);
+    const int count = views.SlotCount(ViewKindId::DigitizingView);
+    bool free = false;
+    for (int n = 1; n <= count && !free; ++n) free = !views.IsOpen(ViewKindId::DigitizingView, n);
+    if (!free) return;
+    const int slot = views.OpenNewView(ViewKindId::DigitizingView);
+    if (slot == 0) return;
+    views.handover().DigitizeMarkIn = in;
+    views.handover().DigitizeMarkOut = out;
+}
+
+}  // namespace qvx

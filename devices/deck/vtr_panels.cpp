@@ -1,0 +1,75 @@
+#include "devices/deck/vtr_panels.h"
+
+#include "core/device_link_protocol.h"
+#include "core/settings.h"
+#include "devices/deck/vtr_panel.h"
+#include "devices/link/device_link.h"
+#include "devices/link/device_window_site.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+namespace {
+const std::string kNoText;
+const VTRStatus kNoStatus;
+}  // namespace
+
+VtrPanels::VtrPanels(Station& st, DeviceWindowSite& device_link) : st_(st), dl_(device_link) {
+    st.views().SetFactory(ViewKindId::VtrView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmVTR>(station, *this);
+    });
+    dl_.link().Events().Subscribe(kDeviceKindVtr, DeviceEvents::kEveryDevice, *this);
+}
+
+VtrPanels::~VtrPanels() { dl_.link().Events().UnsubscribeAll(*this); }
+
+frmVTR* VtrPanels::Panel(int view) const {
+    if (view < 1 || view > kDeviceViewSlots) return nullptr;
+    return dynamic_cast<frmVTR*>(st_.views().Window(ViewKindId::VtrView, view));
+}
+
+int VtrPanels::Selection(int view) const {
+    if (view < 1 || view > kDeviceViewSlots) return 0;
+    return st_.views().Selection(ViewKindId::VtrView, view);
+}
+
+void VtrPanels::SetSelection(int view, int vtr) {
+    if (view < 1 || view > kDeviceViewSlots || vtr < 0 || vtr > kVtrCount) return;
+    st_.views().SetSelection(ViewKindId::VtrView, view, static_cast<int16_t>(vtr));
+}
+
+const qvx::Timecode& VtrPanels::Timecode(int vtr) const { return dl_.link().VTRTimecode(vtr); }
+
+const VTRStatus& VtrPanels::Status(int vtr) const {
+    return vtr >= 1 && vtr <= kVtrCount ? dl_.link().Status(vtr) : kNoStatus;
+}
+
+bool VtrPanels::NotResponding(int vtr) const { return dl_.link().VTRNotResponding(vtr); }
+
+const std::string& VtrPanels::Label(int vtr) const {
+    return vtr >= 1 && vtr <= kVtrCount ? dl_.settings().vtrs.VTRLabel[static_cast<size_t>(vtr)] : kNoText;
+}
+
+bool VtrPanels::KeyLocked(int vtr) const {
+    return vtr >= 1 && vtr <= kVtrCount && dl_.settings().vtrs.VTRKeyLock[static_cast<size_t>(vtr)];
+}
+
+const Settings& VtrPanels::settings() const { return dl_.settings(); }
+
+bool VtrPanels::StationVideoPal() const { return dl_.StationVideoPal(); }
+
+void VtrPanels::Send(int vtr, std::string_view block) {
+    if (vtr < 1 || vtr > kVtrCount || block.empty()) return;
+    dl_.SendDeviceServerCommand(kDeviceKindVtr, vtr, block, kRequestTagOrdinary);
+}
+
+void VtrPanels::DeviceChanged(int kind, int vtr, DeviceChange what) {
+    if (kind != kDeviceKindVtr) return;
+    for (int view = 1; view <= kDeviceViewSlots; ++view) {
+        if (Selection(view) != vtr) continue;
+        if (frmVTR* p = Panel(view); p && p->Started()) p->DeckChanged(vtr, what);
+    }
+}
+
+}  // namespace qvx

@@ -1,0 +1,457 @@
+#include "devices/link/device_link.h"
+
+#include <cmath>
+
+#include "core/device_link_protocol.h"
+#include "core/number_reading.h"
+#include "core/settings.h"
+#include "core/timecode.h"
+#include "platform/event_loop.h"
+#include "platform/net_address.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+
+namespace qvx {
+
+namespace {
+
+const DeviceServerQueueEntry kNoEntry{};
+const LostCommand kNoLoss{};
+const std::string kNoText;
+// A deck's time is kept as the fields it sent: what a window shows and cues from. Its frames are
+// read at the station's rate by whoever counts with it (Timecode::FramesAt, CalcTimecode).
+constexpr VideoStandard kDeckTimeStandard = VideoStandard::Ntsc;
+// No time: the device server has none, or the deck stopped answering.
+constexpr Timecode kNoDeckTime = Timecode::Blank(kDeckTimeStandard);
+
+int PortOf(const std::string& text) {
+    const double v = Val(text);
+    if (!(v >= 0 && v <= 65535)) return 0;
+    return static_cast<int>(v);
+}
+
+// Whether a sender is the address a host text names ("localhost" is 127.0.0.1).
+bool SameHost(platform::Ipv4Address sender, const std::optional<platform::Ipv4Address>& host) {
+    return host && *host == sender;
+}
+
+// A status or time request of a deck with the ordinary tag: the link's idle poll, or a poll an
+// overall view queued for a deck no other window watches. Its silence means a silent deck, not a
+// lost operator command.
+bool IsDeckPoll(int16_t kind, std::string_view message) {
+    if (kind != kDeviceKindVtr || message.size() != kDeviceServerHeaderSize + kStatusSenseRequest.size()) return false;
+    if (static_cast<uint8_t>(message[1]) != kRequestTagOrdinary) return false;
+    const std::string_view block = message.substr(kDeviceServerHeaderSize);
+    return block == kStatusSenseRequest || block == kTimeSenseRequest;
+}
+
+}  // namespace
+
+std::string DeviceLinkDeviceText(int kind, int device) {
+    if (kind == kDeviceKindVtr) return "VTR " + std::to_string(device);
+    if (kind == kDeviceKindRouter) return "router " + std::to_string(device);
+    return "card " + std::to_string(device);
+}
+
+DeviceLink::DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers,
+                       DeviceLinkSite& site, DeviceLinkSockets* sockets)
+    : loop_(loop), vtrs_(vtrs), routers_(routers), site_(site), sockets_(sockets) {
+    timecode_.fill(kNoDeckTime);
+    for (int card = 1; card <= kDeviceLinkCards; ++card) {
+        cards_[card].timer = std::make_unique<platform::Timer>(loop_, kDeviceServerResendMs, false);
+        cards_[card].timer->OnTimer = [this, card] { timeDSCTS_Tick(card); };
+    }
+    events_.on_observer_fault = [this](int kind, int device, std::string_view what) {
+        Log("Device link: a window on " + DeviceLinkDeviceText(kind, device) + " failed to show a change: " +
+            std::string(what));
+    };
+}
+
+DeviceLink::~DeviceLink() = default;
+
+DeviceLink::Card* DeviceLink::CardAt(int card) {
+    return (card >= 1 && card <= kDeviceLinkCards) ? &cards_[card] : nullptr;
+}
+const DeviceLink::Card* DeviceLink::CardAt(int card) const {
+    return (card >= 1 && card <= kDeviceLinkCards) ? &cards_[card] : nullptr;
+}
+
+std::string DeviceLink::BuildDeviceServerHeader(int device, int tag) {
+    if (++sequence_ > 9) sequence_ = 0;
+    // The first 4 header bytes; the equipment type and the device ID follow when the message is
+    // put together.
+    DeviceServerHeader h;
+    h.request_tag = static_cast<uint8_t>(tag);
+    h.station_device = static_cast<uint8_t>(device);
+    h.sequence = static_cast<uint8_t>('0' + sequence_);
+    return qvx::BuildDeviceServerHeader(h).substr(0, 4);
+}
+
+void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
+    int card = 0;
+    int id = 0;
+    if (kind == kDeviceKindVtr) {
+        if (device < 1 || device > kVtrCount) return;
+        card = vtrs_.VTRNicCard[device];
+        id = vtrs_.VTRNumber[device];
+    } else if (kind == kDeviceKindRouter) {
+        if (device < 1 || device > kRouterCount) return;
+        card = routers_.RTRNicCard[device];
+        id = routers_.RTRNumber[device];
+    } else if (kind == kDeviceKindNone) {
+        card = device;
+    } else {
+        return;
+    }
+    Card* c = CardAt(card);
+    // A card whose address is not set has no socket: nothing is sent or polled through it.
+    if (c && sockets_) {
+        const platform::UdpSocket* s = sockets_->wsDS(card);
+        if (!s || !s->IsOpen()) c = nullptr;
+    }
+    if (!payload.empty() && kind != kDeviceKindNone) {
+        if (!c) {
+            // A device set on no card 1..4 has no socket to send through.
+            DeviceServerQueueEntry e{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::string(payload)};
+            Lost(card, e, LostReason::NoCard);
+            return;
+        }
+        int slot = 0;
+        for (int k = 1; k <= 8; ++k) {
+            if (c->queue[k].Message.empty()) {
+                slot = k;
+                break;
+            }
+        }
+        if (slot == 0) {
+            slot = kDeviceServerQueueSlots - 1;
+            if (!c->queue[slot].Message.empty()) Lost(card, c->queue[slot], LostReason::QueueFull);
+        }
+        std::string message = BuildDeviceServerHeader(device, tag);
+        message += static_cast<char>(static_cast<uint8_t>(kind));
+        message += static_cast<char>(static_cast<uint8_t>(id));
+        message += payload;
+        c->queue[slot] = DeviceServerQueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::move(message)};
+        SendStep(card);
+        site_.WakeSendPump();
+        return;
+    }
+    if (c) SendStep(card);
+}
+
+bool DeviceLink::NeedsPump() const {
+    for (int card = 1; card <= kDeviceLinkCards; ++card) {
+        if (sockets_) {
+            const platform::UdpSocket* s = sockets_->wsDS(card);
+            if (!s || !s->IsOpen()) continue;
+        }
+        const Card& c = cards_[card];
+        for (const DeviceServerQueueEntry& e : c.queue)
+            if (e.Message.find_first_not_of(' ') != std::string::npos) return true;
+    }
+    for (int v = 1; v <= kVtrCount; ++v) {
+        const int card = vtrs_.VTRNicCard[v];
+        if (card < 1 || card > kDeviceLinkCards || !Shown(v)) continue;
+        if (sockets_) {
+            const platform::UdpSocket* s = sockets_->wsDS(card);
+            if (!s || !s->IsOpen()) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+void DeviceLink::SendStep(int card) {
+    Card& c = cards_[card];
+    // Close up the queue, keeping the order of what waits.
+    for (int moves = 0; moves < 9; ++moves) {
+        const std::string& m = c.queue[0].Message;
+        if (m.find_first_not_of(' ') != std::string::npos) break;
+        for (int k = 0; k + 1 < kDeviceServerQueueSlots; ++k) c.queue[k] = std::move(c.queue[k + 1]);
+        c.queue[kDeviceServerQueueSlots - 1] = DeviceServerQueueEntry{};
+    }
+    if (c.retries > 0) return;
+    if (c.queue[0].Message.find_first_not_of(' ') == std::string::npos) {
+        c.queue[0] = DeviceServerQueueEntry{};
+        IdlePoll(card);
+        return;
+    }
+    DeviceServerQueueEntry e = std::move(c.queue[0]);
+    c.queue[0] = DeviceServerQueueEntry{};
+    if (e.Kind == kDeviceKindVtr && e.Message.size() >= 2) {
+        const int tag = static_cast<uint8_t>(e.Message[1]);
+        if (tag >= kRequestTagDigitizeFirst && tag <= kRequestTagDigitizeLast)
+            roll_start_[tag - 10] = loop_.NowMs();
+    }
+    Transmit(card, c, e.Kind, e.Device, e.Message, true);
+}
+
+bool DeviceLink::Shown(int vtr) const {
+    for (int w = 1; w <= kDeviceViewSlots; ++w) {
+        if (site_.VTRViewSelection(w) == vtr) return true;
+        if (site_.DigitizeViewVTR(w) == vtr) return true;
+    }
+    return false;
+}
+
+void DeviceLink::IdlePoll(int card) {
+    Card& c = cards_[card];
+    int taken = 0;
+    auto qualifies = [&](int v) { return v >= 1 && v <= kVtrCount && vtrs_.VTRNicCard[v] == card && Shown(v); };
+    for (int v = c.poll_cursor + 1; v <= kVtrCount && !taken; ++v)
+        if (qualifies(v)) taken = v;
+    for (int v = 1; v <= c.poll_cursor - 1 && !taken; ++v)
+        if (qualifies(v)) taken = v;
+    if (!taken && qualifies(c.poll_cursor)) taken = c.poll_cursor;
+    if (!taken) return;
+    c.poll_cursor = taken;
+    std::string_view block;
+    if (poll_toggle_[taken]) {
+        poll_toggle_[taken] = false;
+        block = kTimeSenseRequest;
+    } else {
+        poll_toggle_[taken] = true;
+        block = kStatusSenseRequest;
+    }
+    std::string message = BuildDeviceServerHeader(taken, kRequestTagOrdinary);
+    message += static_cast<char>(kEquipmentVtr);
+    message += static_cast<char>(static_cast<uint8_t>(vtrs_.VTRNumber[taken]));
+    message += block;
+    Transmit(card, c, kDeviceKindVtr, static_cast<int16_t>(taken), message, false);
+}
+
+void DeviceLink::Transmit(int card, Card& c, int16_t kind, int16_t device, const std::string& message,
+                          bool from_queue) {
+    if (c.awaiting) GiveUp(card, c);
+    std::string host;
+    int port = 0;
+    if (kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) {
+        host = vtrs_.VTRIPAddress[device];
+        port = PortOf(vtrs_.VTRPort[device]);
+    } else if (kind == kDeviceKindRouter && device >= 1 && device <= kRouterCount) {
+        host = routers_.RTRIPAddress[device];
+        port = PortOf(routers_.RTRPort[device]);
+    }
+    platform::UdpSocket* s = sockets_ ? sockets_->wsDS(card) : nullptr;
+    if (s) {
+        s->SetRemote(host, port);
+        (void)s->Send(message);   // a send error is met by the resends
+    }
+    c.remote_address = platform::Ipv4Address::OfHost(host);
+    c.remote_port = port;
+    c.last_sent = message;
+    c.last_kind = kind;
+    c.last_device = device;
+    c.last_from_queue = from_queue;
+    c.awaiting = true;
+    c.retries = kDeviceServerRetries;
+    c.timer->SetEnabled(false);
+    c.timer->SetEnabled(true);
+}
+
+void DeviceLink::timeDSCTS_Tick(int card) {
+    Card* c = CardAt(card);
+    if (!c) return;
+    if (c->retries != 0) {
+        --c->retries;
+        if (platform::UdpSocket* s = sockets_ ? sockets_->wsDS(card) : nullptr) (void)s->Send(c->last_sent);
+        return;
+    }
+    c->timer->SetEnabled(false);
+    if (c->awaiting) GiveUp(card, *c);
+}
+
+void DeviceLink::GiveUp(int card, Card& c) {
+    c.awaiting = false;
+    if (!c.last_from_queue || IsDeckPoll(c.last_kind, c.last_sent)) {
+        // A poll: the deck (or its device server) is silent.
+        if (c.last_kind == kDeviceKindVtr) SetResponding(c.last_device, false);
+    } else {
+        Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent}, LostReason::NoAnswer);
+    }
+}
+
+void DeviceLink::Lost(int card, const DeviceServerQueueEntry& e, LostReason why) {
+    std::string line = "Device link: ";
+    switch (why) {
+    case LostReason::NoAnswer:
+        line += "no answer from the device server for " + DeviceLinkDeviceText(e.Kind, e.Device) + " on card " +
+                std::to_string(card) + " after 5 sends; the command was given up";
+        break;
+    case LostReason::QueueFull:
+        line += "the queue of card " + std::to_string(card) + " is full; a waiting command for " +
+                DeviceLinkDeviceText(e.Kind, e.Device) + " was dropped";
+        break;
+    case LostReason::NoCard:
+        line += DeviceLinkDeviceText(e.Kind, e.Device) + " is set on network card " + std::to_string(card) +
+                ", which has no device-link socket; the command was not sent";
+        break;
+    }
+    Log(line);
+    LostCommand* kept = nullptr;
+    if (e.Kind == kDeviceKindVtr && e.Device >= 1 && e.Device <= kVtrCount) kept = &lost_decks_[static_cast<size_t>(e.Device)];
+    if (e.Kind == kDeviceKindRouter && e.Device >= 1 && e.Device <= kRouterCount)
+        kept = &lost_routers_[static_cast<size_t>(e.Device)];
+    if (!kept) return;
+    *kept = LostCommand{card, e, why};
+    events_.Raise(e.Kind, e.Device, DeviceChange::CommandLost);
+}
+
+void DeviceLink::SetResponding(int vtr, bool responding) {
+    if (vtr < 1 || vtr > kVtrCount) return;
+    if (responding) {
+        answered_[vtr] = true;
+        not_on_server_[vtr] = false;
+    }
+    if (not_responding_[vtr] == !responding) {
+        // Still silent, though now known as a deck its device server does not have.
+        if (not_on_server_shown_[vtr] != not_on_server_[vtr]) {
+            not_on_server_shown_[vtr] = not_on_server_[vtr];
+            events_.Raise(kDeviceKindVtr, vtr, DeviceChange::Responding);
+        }
+        return;
+    }
+    not_responding_[vtr] = !responding;
+    if (!responding) {
+        // Only a deck that has answered can have stopped: a deck that never has is one nobody
+        // set up (the overall view asks every deck), not a fault to log.
+        if (answered_[vtr]) {
+            silence_logged_[vtr] = true;
+            Log("Device link: VTR " + std::to_string(vtr) + " is not responding");
+        }
+        SetTimecode(vtr, kNoDeckTime, true);
+    } else if (silence_logged_[vtr]) {
+        silence_logged_[vtr] = false;
+        Log("Device link: VTR " + std::to_string(vtr) + " is responding again");
+    }
+    not_on_server_shown_[vtr] = not_on_server_[vtr];
+    events_.Raise(kDeviceKindVtr, vtr, DeviceChange::Responding);
+}
+
+void DeviceLink::SetTimecode(int vtr, const Timecode& timecode, bool shown) {
+    timecode_[vtr] = timecode;
+    events_.Raise(kDeviceKindVtr, vtr, shown ? DeviceChange::Timecode | DeviceChange::Shown : DeviceChange::Timecode);
+}
+
+void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
+    Card* c = CardAt(card);
+    if (!c) return;
+    // Only the device server this card addressed may answer it.
+    if (c->last_sent.empty() || d.port != c->remote_port || !SameHost(d.host, c->remote_address)) {
+        ++foreign_;
+        return;
+    }
+    const std::string_view data = d.data;
+    if (data.size() < 4 || data.substr(0, 4) != std::string_view(c->last_sent).substr(0, 4)) {
+        // A late answer to an earlier message, or nothing of ours: not taken.
+        ++unmatched_;
+        return;
+    }
+    c->retries = 0;
+    c->awaiting = false;
+    c->timer->SetEnabled(false);
+
+    const auto dg = ParseDeviceServerDatagram(data);
+    if (!dg || dg->header.equipment != kEquipmentVtr) return;
+    const int vtr = dg->header.station_device;
+    if (vtr < 1 || vtr > kVtrCount) return;
+    const std::string& p = dg->payload;
+    if (p.empty() && (!c->last_from_queue || IsDeckPoll(c->last_kind, c->last_sent)) &&
+        std::string_view(c->last_sent).substr(kDeviceServerHeaderSize) == kStatusSenseRequest) {
+        // The device server has no status of the deck it was asked about: the deck is silent, and
+        // when it never answered, the device server has no such deck set up.
+        not_on_server_[vtr] = !answered_[vtr];
+        SetResponding(vtr, false);
+        return;
+    }
+    if (p.size() < 2) return;
+    const uint8_t b0 = static_cast<uint8_t>(p[0]);
+    const uint8_t b1 = static_cast<uint8_t>(p[1]);
+    if (b0 == kStatusReplyCmd1 && b1 == kStatusReplyCmd2) {
+        if (!status_.Decode(vtr, std::string_view(p).substr(2))) return;
+        ++status_replies_[static_cast<size_t>(vtr)];
+        SetResponding(vtr, true);
+        // Only a status under the ordinary tag (a poll, an operator's request) is shown at once.
+        events_.Raise(kDeviceKindVtr, vtr,
+                      dg->header.request_tag == kRequestTagOrdinary ? DeviceChange::Status | DeviceChange::Shown
+                                                                    : DeviceChange::Status);
+    } else if (b0 == kTimeReplyCmd1) {
+        if (b1 == 0x20) return;
+        if (b1 == 0xFF) {
+            // The device server has no time for the deck: no sign that the deck answers.
+            SetTimecode(vtr, kNoDeckTime, false);
+            return;
+        }
+        SetResponding(vtr, true);
+        const std::string_view t = std::string_view(p).substr(2);
+        Timecode time = kNoDeckTime;
+        if (t.size() >= 4) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
+            time = TimecodeFromBcd(kDeckTimeStandard, std::span<const uint8_t>(bytes, 4));
+        }
+        SetTimecode(vtr, time, true);
+    }
+}
+
+void DeviceLink::Log(const std::string& line) const {
+    site_.WriteLog(line);
+}
+
+const DeviceServerQueueEntry& DeviceLink::QueueEntry(int card, int slot) const {
+    const Card* c = CardAt(card);
+    if (!c || slot < 0 || slot >= kDeviceServerQueueSlots) return kNoEntry;
+    return c->queue[slot];
+}
+
+int DeviceLink::QueuedCount(int card) const {
+    const Card* c = CardAt(card);
+    if (!c) return 0;
+    int n = 0;
+    for (const auto& e : c->queue) n += e.Message.empty() ? 0 : 1;
+    return n;
+}
+
+int DeviceLink::Retries(int card) const {
+    const Card* c = CardAt(card);
+    return c ? c->retries : 0;
+}
+
+const std::string& DeviceLink::LastSent(int card) const {
+    const Card* c = CardAt(card);
+    return c ? c->last_sent : kNoText;
+}
+
+int DeviceLink::PollCursor(int card) const {
+    const Card* c = CardAt(card);
+    return c ? c->poll_cursor : 0;
+}
+
+bool DeviceLink::PollToggle(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && poll_toggle_[vtr]; }
+
+const Timecode& DeviceLink::VTRTimecode(int vtr) const {
+    return (vtr >= 1 && vtr <= kVtrCount) ? timecode_[vtr] : kNoDeckTime;
+}
+
+uint64_t DeviceLink::StatusReplies(int vtr) const {
+    return vtr >= 1 && vtr <= kVtrCount ? status_replies_[static_cast<size_t>(vtr)] : 0;
+}
+
+const LostCommand& DeviceLink::LastLost(int kind, int device) const {
+    if (kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) return lost_decks_[static_cast<size_t>(device)];
+    if (kind == kDeviceKindRouter && device >= 1 && device <= kRouterCount)
+        return lost_routers_[static_cast<size_t>(device)];
+    return kNoLoss;
+}
+
+bool DeviceLink::VTRNotResponding(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && not_responding_[vtr]; }
+bool DeviceLink::VTRNotOnDeviceServer(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && not_on_server_[vtr]; }
+
+int64_t DeviceLink::DigitizeRollStart(int view) const {
+    return (view >= 1 && view <= kDeviceViewSlots) ? roll_start_[view] : 0;
+}
+
+void DeviceLink::SetDigitizeRollStart(int view, int64_t ms) {
+    if (view >= 1 && view <= kDeviceViewSlots) roll_start_[view] = ms;
+}
+
+}  // namespace qvx

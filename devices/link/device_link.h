@@ -1,0 +1,210 @@
+// The station's side of the device link: every tape-deck command block and every router take of
+// the station goes as one UDP datagram to a device server, on the device-link socket wsDS of the
+// network card the device is configured on.
+//
+// Per card there is one queue of 10 messages with one message in flight: a message is sent, then
+// resent every 50 ms up to 4 times until the device server answers with the first 4 header bytes
+// of it. A card with nothing queued polls, by turns, status and current time of the decks that
+// some VTR panel or digitizing view shows. Answers fill VTRStatusTable and VTRTimecode, and each
+// raises its change on Events() for the windows that show the deck.
+//
+// Beyond the plain rules, answers are taken only from the device server the card addressed and
+// only when they answer the card's last message; a message given up or pushed out of a full queue
+// is logged and kept as the device's LastLost (a CommandLost change); a deck whose poll went unanswered is marked as not
+// responding and its time code emptied, so no window shows a frozen time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/timecode.h"
+#include "core/station_limits.h"
+#include "devices/link/device_events.h"
+#include "devices/link/vtr_status.h"
+#include "platform/net_address.h"
+
+namespace platform {
+class EventLoop;
+class Timer;
+class UdpSocket;
+struct Datagram;
+}  // namespace platform
+
+namespace qvx {
+
+struct VTRSettings;
+struct RouterSettings;
+
+inline constexpr int kDeviceLinkCards = 4;
+inline constexpr int kDeviceServerQueueSlots = 10;
+inline constexpr int kDeviceServerRetries = 4;
+inline constexpr int kDeviceServerResendMs = 50;
+inline constexpr int kDeviceViewSlots = 8;
+
+struct DeviceServerQueueEntry {
+    int16_t Kind = 0;      // 0 empty, 1 VTR, 2 router
+    int16_t Device = 0;    // station VTR 1..16 or router 1..8
+    std::string Message;   // the whole datagram; "" = free
+};
+
+// Why a message never reached its device.
+enum class LostReason {
+    NoAnswer,       // sent 5 times without an answer
+    QueueFull,      // pushed out of the last slot of a full queue by a newer message
+    NoCard,         // the device's network card is not 1..4 or has no socket
+};
+
+// A command that never reached its device: the card it was for, the message and why.
+struct LostCommand {
+    int card = 0;
+    DeviceServerQueueEntry message;
+    LostReason why = LostReason::NoAnswer;
+};
+
+// The device-link sockets of the station's network cards.
+class DeviceLinkSockets {
+public:
+    // wsDS(card 1..4), nullptr when the card has none (its address is not set).
+    virtual platform::UdpSocket* wsDS(int card) = 0;
+
+protected:
+    ~DeviceLinkSockets() = default;
+};
+
+// What the link asks of the station beyond its sockets: the decks the windows show (they are
+// polled), the activity log and the send pump. Played by the device link subsystem; each answer
+// has a default for a site that has none of it.
+class DeviceLinkSite {
+public:
+    // VTRViewSelection(1..8) and DigitizeViewVTR(1..8): the deck the VTR panel or the digitizing
+    // view of the slot shows, 0 none.
+    virtual int VTRViewSelection(int /*slot*/) const { return 0; }
+    virtual int DigitizeViewVTR(int /*slot*/) const { return 0; }
+    virtual void WriteLog(std::string_view /*line*/) {}
+    // A message was queued: the station's send pump, if resting, takes its next turn now.
+    virtual void WakeSendPump() {}
+
+protected:
+    ~DeviceLinkSite() = default;
+};
+
+class DeviceLink {
+public:
+    // Without sockets (nullptr) the link keeps its books and sends nothing.
+    DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers, DeviceLinkSite& site,
+               DeviceLinkSockets* sockets);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // SendDeviceServerCommand: kind 1 queues a VTR block for VTR `device`, kind 2 a router take for
+    // router `device`, kind 0 queues nothing and only gives card `device` its send chance. An
+    // empty payload queues nothing. Every call ends with the send step of the card concerned.
+    void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag);
+    // Whether the send pump has work here: a card with a socket holds a queued message or has a
+    // deck on a VTR panel or digitizing view to poll. While no card has, the pump may rest.
+    bool NeedsPump() const;
+    // BuildDeviceServerHeader: "1", the tag, the device and the next sequence digit.
+    std::string BuildDeviceServerHeader(int device, int tag);
+
+    // The resend timer's tick and the socket's data arrival of card 1..4.
+    void timeDSCTS_Tick(int card);
+    void wsDS_DataArrival(int card, const platform::Datagram& d);
+
+    // --- State, for the windows and the tests -------------------------------------------------
+    const DeviceServerQueueEntry& QueueEntry(int card, int slot) const;
+    int QueuedCount(int card) const;
+    int Retries(int card) const;
+    const std::string& LastSent(int card) const;
+    int PollCursor(int card) const;
+    int Sequence() const { return sequence_; }
+    bool PollToggle(int vtr) const;
+    // VTRTimecode: the deck's last time, its fields as the deck sent them; blank (showing "") when
+    // the device server has none or the deck stopped answering.
+    const Timecode& VTRTimecode(int vtr) const;
+    const VTRStatusTable& StatusTable() const { return status_; }
+    const VTRStatus& Status(int vtr) const { return status_.Status(vtr); }
+    // A deck whose last poll (the idle poll, or an overall view's) went unanswered through all its
+    // sends, or was answered without a status; false again with its next status or time.
+    // Silence is logged as a fault only for a deck that has answered since the start: a deck that
+    // never has (one nobody set up, asked by the overall view) is not a fault.
+    bool VTRNotResponding(int vtr) const;
+    // The device server answered the status poll of a deck that never answered since the start
+    // without a status: it has no such deck set up. False again with the deck's next status or
+    // time.
+    bool VTRNotOnDeviceServer(int vtr) const;
+    // DigitizeRollStart(view 1..8): the millisecond clock when the view's VTR play left.
+    int64_t DigitizeRollStart(int view) const;
+    void SetDigitizeRollStart(int view, int64_t ms);
+    uint64_t ForeignDatagrams() const { return foreign_; }
+    uint64_t UnmatchedAnswers() const { return unmatched_; }
+    // The status replies taken for the deck since the start, whatever their request tag (an
+    // action that asked for a status tells a fresh one by the count).
+    uint64_t StatusReplies(int vtr) const;
+    // The last command of a deck (kDeviceKindVtr) or router (kDeviceKindRouter) that never
+    // reached it; an empty message while none was lost.
+    const LostCommand& LastLost(int kind, int device) const;
+
+    // The decks' and routers' changes, for the windows that show them.
+    DeviceEvents& Events() { return events_; }
+
+private:
+    struct Card {
+        std::array<DeviceServerQueueEntry, kDeviceServerQueueSlots> queue;
+        int retries = 0;
+        std::string last_sent;
+        int16_t last_kind = 0;
+        int16_t last_device = 0;
+        bool last_from_queue = false;
+        bool awaiting = false;       // the last message has had no answer yet
+        // Where the last message went, read once when it is sent; none when the address names no host.
+        std::optional<platform::Ipv4Address> remote_address;
+        int remote_port = 0;
+        int poll_cursor = 0;
+        std::unique_ptr<platform::Timer> timer;
+    };
+    Card* CardAt(int card);
+    const Card* CardAt(int card) const;
+    void SendStep(int card);
+    void IdlePoll(int card);
+    void Transmit(int card, Card& c, int16_t kind, int16_t device, const std::string& message, bool from_queue);
+    void GiveUp(int card, Card& c);
+    void Lost(int card, const DeviceServerQueueEntry& e, LostReason why);
+    bool Shown(int vtr) const;
+    void SetResponding(int vtr, bool responding);
+    // `shown`: the windows on the deck show the new time now.
+    void SetTimecode(int vtr, const Timecode& timecode, bool shown);
+    void Log(const std::string& line) const;
+
+    platform::EventLoop& loop_;
+    const VTRSettings& vtrs_;
+    const RouterSettings& routers_;
+    DeviceLinkSite& site_;
+    DeviceLinkSockets* sockets_;
+    std::array<Card, kDeviceLinkCards + 1> cards_;
+    int sequence_ = 0;
+    std::array<bool, kVtrCount + 1> poll_toggle_{};
+    std::array<Timecode, kVtrCount + 1> timecode_;
+    std::array<bool, kVtrCount + 1> not_responding_{};
+    std::array<bool, kVtrCount + 1> answered_{};         // a status or time came since the start
+    std::array<bool, kVtrCount + 1> silence_logged_{};   // "not responding" is in the log
+    std::array<bool, kVtrCount + 1> not_on_server_{};
+    std::array<bool, kVtrCount + 1> not_on_server_shown_{};   // as last raised
+    std::array<int64_t, kDeviceViewSlots + 1> roll_start_{};
+    std::array<uint64_t, kVtrCount + 1> status_replies_{};
+    std::array<LostCommand, kVtrCount + 1> lost_decks_{};
+    std::array<LostCommand, kRouterCount + 1> lost_routers_{};
+    VTRStatusTable status_;
+    DeviceEvents events_;
+    uint64_t foreign_ = 0;
+    uint64_t unmatched_ = 0;
+};
+
+// The device kind's text for the log and messages ("VTR 3", "router 2").
+std::string DeviceLinkDeviceText(int kind, int device);
+
+}  // namespace qvx

@@ -1,0 +1,107 @@
+// The ID information window (frmSpotInfo): one clip of a server domain, read from the clip's
+// server through the channel the opener chose (SpotInfoChannel) and shown field by field as the
+// replies arrive; the operator's changes go back to the server with OK. On an extended-ID domain
+// the ID itself can be renamed: after a confirmation the rename conversation of the reply
+// follow-up runs, writes the changed fields once the server has renamed the clip and closes the
+// window; a name the server already has leaves it open with the old name back in txtID.
+//
+// The window keeps no state of its own beyond its controls: the opening contract and the values
+// it hands to the replies are the ID conversations' shared variables (SpotInfoID, SpotInfoID32,
+// SpotInfoChannel, SpotInfoRenameID, SpotInfoPendingAttributes, SpotInfoNew...). The replies fill
+// the ID information (IdConversations::Information()), which its presenter (spot_info_presenter.h)
+// draws on its controls while it is open.
+//
+// IdInformationEditor joins it to the station: the SpotBase view's double click opens it, and the
+// reply follow-up closes it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "channel_views/channel_menu_roles.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
+#include "server_link/id_conversations.h"
+#include "spotbase/spot_info_presenter.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class Station;
+
+class frmSpotInfo : public platform::Form {
+public:
+    explicit frmSpotInfo(Station& station);
+    ~frmSpotInfo() override;
+
+    platform::Label lblLANGID{*this, "lblLANGID"};
+    platform::TextBox txtID{*this, "txtID"};
+    platform::Label lblLANGDESC{*this, "lblLANGDESC"};
+    platform::TextBox txtDESC{*this, "txtDESC"};
+    platform::Label lblLANGAG{*this, "lblLANGAG"};
+    platform::ComboBox cmbAG{*this, "cmbAG"};
+    platform::Label lblLANGTYPE{*this, "lblLANGTYPE"};
+    platform::ComboBox cmbTYPE{*this, "cmbTYPE"};
+    platform::Label lblLANGRD{*this, "lblLANGRD"};
+    platform::Label lblRD{*this, "lblRD"};
+    platform::Label lblLANGED{*this, "lblLANGED"};
+    platform::Label lblED{*this, "lblED"};
+    platform::Label lblLANGSOM{*this, "lblLANGSOM"};
+    platform::Label lblSOM{*this, "lblSOM"};
+    platform::Label lblLANGEOM{*this, "lblLANGEOM"};
+    platform::Label lblEOM{*this, "lblEOM"};
+    platform::Label lblLANGDUR{*this, "lblLANGDUR"};
+    platform::Label lblDUR{*this, "lblDUR"};
+    platform::Label lblLANGAT{*this, "lblLANGAT"};
+    platform::Label lblAT{*this, "lblAT"};
+    platform::Label lblLANGOWNER{*this, "lblLANGOWNER"};
+    platform::Label lblOWNER{*this, "lblOWNER"};
+    platform::ControlArray<platform::Label> lblLANGFIELD{*this, "lblLANGFIELD", 1, 4};
+    platform::ControlArray<platform::TextBox> txtFIELD{*this, "txtFIELD", 1, 4};
+    platform::Label lblLANGDEPARTMENT{*this, "lblLANGDEPARTMENT"};
+    platform::TextBox txtDepartment{*this, "txtDepartment"};
+    platform::Label lblLANGTITLE{*this, "lblLANGTITLE"};
+    platform::TextBox txtTitle{*this, "txtTitle"};
+    platform::CommandButton cmdOK{*this, "cmdOK"};
+    platform::CommandButton cmdCancel{*this, "cmdCancel"};
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    // Closes the window (the reply follow-up's unload_spot_info, Cancel, the window's close box).
+    void Close();
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    const ServerDomain* Domain() const;
+
+    Station& st_;
+    SpotInfoPresenter presenter_;
+};
+
+// The ID information editor's place in the station.
+// Plays the channel panels' soft menu's SpotInfoWindow.
+// Plays the ID conversations' SpotInfoWindowClosing: the rename's end closes the window.
+class IdInformationEditor : public StationSubsystem, public SpotInfoWindow, public SpotInfoWindowClosing {
+public:
+    IdInformationEditor() = default;
+    ~IdInformationEditor() override;
+    void Attach(Station& st) override;
+
+    // Shows the window for SpotInfoID / SpotInfoID32 / SpotInfoChannel as the opener set them
+    // (a window already open reads the clip again).
+    void ShowSpotInfo();
+    // The soft menu's Info entry: the clip it handed over (SpotInfoID, -ID32, -Channel).
+    void ShowSpotInfoOf(int) override { ShowSpotInfo(); }
+    void UnloadSpotInfo() override {
+        if (window_) window_->Close();
+    }
+    frmSpotInfo* window() const { return window_.get(); }
+
+private:
+    Station* st_ = nullptr;
+    std::unique_ptr<frmSpotInfo> window_;
+};
+
+}  // namespace qvx

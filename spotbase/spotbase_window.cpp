@@ -1,0 +1,858 @@
+#include "spotbase/spotbase_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text_utils.h"
+#include "core/users.h"
+#include "forms/forms_pictures.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+#include "spotbase/spotbase_filter_dialog.h"
+#include "station/dialog_windows.h"
+#include "station/main_window.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kTextTitle = 385;
+constexpr int kTextTotalEntries = 271;
+constexpr int kTextFilterOn = 278;
+constexpr int kTextFilterOff = 279;
+constexpr int kTextDeleteQuestion = 477;
+constexpr int kTextWarning = 206;
+constexpr int kRequestTagDelete = 7;
+const std::string kClipInfoRequest("\xC8\x4A", 2);
+
+constexpr int kTitleBarHeight = 390;
+constexpr int kSearchHeight = 315;
+constexpr int kSplitterWidth = 30;
+constexpr int kStatusHeight = 330;
+
+std::string Num(long long v) { return std::to_string(v); }
+
+// A copy of a tree branch, so that a node can be put back in its place with another picture.
+struct Branch {
+    std::string key, text;
+    int picture = 0;
+    bool expanded = false;
+    std::vector<Branch> children;
+};
+
+Branch CopyBranch(const platform::TreeView& tree, int id) {
+    Branch b;
+    const platform::TreeNode* n = tree.Node(id);
+    if (!n) return b;
+    b.key = n->key;
+    b.text = n->text;
+    b.picture = n->picture;
+    b.expanded = n->expanded;
+    for (int c : n->children) b.children.push_back(CopyBranch(tree, c));
+    return b;
+}
+
+void AddChildren(platform::TreeView& tree, const Branch& b) {
+    for (const Branch& c : b.children) {
+        const int id = tree.AddChild(b.key, c.key, c.text, c.picture);
+        AddChildren(tree, c);
+        if (c.expanded) tree.SetExpanded(id, true);
+    }
+}
+
+bool LessByText(const std::string& a, const std::string& b) { return UpperCaseText(a) < UpperCaseText(b); }
+
+}  // namespace
+
+// --- The subsystem -------------------------------------------------------------------------------
+
+SpotBase::~SpotBase() {
+    if (!st_) return;
+    // The station keeps its link and clip store a little longer than its subsystems.
+    st_->link().roles().Unregister<SpotBaseGridRefresh>(*this);
+    st_->clip_store().roles().Unregister<SpotBaseTreeNodes>(*this);
+}
+
+void SpotBase::Attach(Station& st) {
+    st_ = &st;
+    SpotBaseColumns = MakeSpotBaseColumns(0, st.strings(), st.settings().general.UserFieldTitles);
+    st.roles().Register<SpotBaseStartup>(*this);
+    st.roles().Register<SpotBaseCommands>(*this);
+    st.views().SetFactory(ViewKindId::SpotBaseView, [this](Station& s, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmSpotBase>(s, *this);
+    });
+    st.dialogs().SetFactory(DialogId::SetSBFilter, [this](Station& s) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmSetSBFilter>(s, *this);
+    });
+    st.link().roles().Register<SpotBaseGridRefresh>(*this);
+    st.clip_store().roles().Register<SpotBaseTreeNodes>(*this);
+    // The station destroys its dialogs (and their listener list) before its subsystems, so the
+    // SpotBase never needs to take itself off the list.
+    st.dialogs().AddSettingsListener(this);
+}
+
+std::optional<int> SpotBase::SortColumnAtPosition(int position) {
+    return SpotBaseColumnAtPosition(SpotBaseColumns, position);
+}
+
+void SpotBase::DomainNameChanged(int domain, const std::string& name) {
+    frmSpotBase* w = window();
+    if (!w) return;
+    if (const int id = w->treeView.IdOf(SpotBaseNodeKey(domain, kCatDomain, 0))) w->treeView.SetNodeText(id, name);
+}
+
+frmSpotBase* SpotBase::window() const {
+    if (!st_) return nullptr;
+    return dynamic_cast<frmSpotBase*>(st_->views().Window(ViewKindId::SpotBaseView));
+}
+
+DateValue SpotBase::Today() const { return DateOf(st_->loop().clock().LocalNow()); }
+
+SpotBaseLookSettings SpotBase::LookSettings() const {
+    const GeneralSettings& g = st_->settings().general;
+    SpotBaseLookSettings s;
+    s.colors = g.SpotBaseColors;
+    s.custom_field = g.SpotBaseColor9Field;
+    s.custom_text = g.SpotBaseColor9Text;
+    s.standard = g.VideoStandardPal ? VideoStandard::Pal : VideoStandard::Ntsc;
+    return s;
+}
+
+void SpotBase::SetSpotBaseColumns(int16_t profile) {
+    SpotBaseColumns = MakeSpotBaseColumns(profile, st_->strings(), st_->settings().general.UserFieldTitles);
+}
+
+void SpotBase::BuildSpotBaseTree() {
+    frmSpotBase* w = window();
+    if (!w) return;
+    platform::TreeView& tree = w->treeView;
+    tree.Clear();
+    w->SortedParents.clear();
+    const VozavIvavStore& store = st_->clip_store().store();
+    const SpotBaseFilterSettings& filters = st_->settings().spotBaseFilters;
+    const auto add = [&](int d, int cat, int item, const std::string& text, int picture) {
+        const std::string parent = cat == kCatDomain ? "" : item == 0 ? SpotBaseNodeKey(d, 0, 0) : SpotBaseNodeKey(d, cat, 0);
+        const std::string key = SpotBaseNodeKey(d, cat, item);
+        if (parent.empty()) tree.AddRoot(key, text, frmSpotBase::TreePicture(picture));
+        else tree.AddChild(parent, key, text, frmSpotBase::TreePicture(picture));
+    };
+    for (int d = 1; d <= 8; ++d) {
+        const ServerDomain* dom = st_->link().Domain(d);
+        add(d, kCatDomain, 0, dom ? dom->Name : "", kTreeDomain);
+        add(d, kCatAll, 0, SpotBaseCategoryText(kCatAll), kTreeItem);
+        add(d, kCatToday, 0, SpotBaseCategoryText(kCatToday), kTreeItem);
+        add(d, kCatYesterday, 0, SpotBaseCategoryText(kCatYesterday), kTreeItem);
+        add(d, kCatAgency, 0, SpotBaseCategoryText(kCatAgency), kTreeCollapsed);
+        const VozavIvavTable* t = store.Table(d);
+        if (t) {
+            for (int n = 1; n < static_cast<int>(t->Agencies.size()); ++n) {
+                const std::string& a = t->Agencies[static_cast<size_t>(n)];
+                if (!CleanIDText(a).empty()) add(d, kCatAgency, n, a, kTreeItem);
+            }
+        }
+        add(d, kCatDuration, 0, SpotBaseCategoryText(kCatDuration), kTreeCollapsed);
+        for (int n = 1; n <= 6; ++n) add(d, kCatDuration, n, SpotBaseDurationItemText(n), kTreeItem);
+        add(d, kCatFilter, 0, SpotBaseCategoryText(kCatFilter), kTreeCollapsed);
+        for (int n = 1; n <= kSavedFilterCount; ++n) {
+            add(d, kCatFilter, n, filters.SpotBaseFilterNames[static_cast<size_t>(n)],
+                SpotBaseFilterOn[static_cast<size_t>(d)][static_cast<size_t>(n)] ? kTreeFilterOn : kTreeItem);
+        }
+        add(d, kCatIdNames, 0, SpotBaseCategoryText(kCatIdNames), kTreeCollapsed);
+        for (int code = 'A'; code <= 'Z'; ++code) add(d, kCatIdNames, code, std::string(1, static_cast<char>(code)), kTreeItem);
+        for (int code = '0'; code <= '9'; ++code) add(d, kCatIdNames, code, std::string(1, static_cast<char>(code)), kTreeItem);
+        add(d, kCatType, 0, SpotBaseCategoryText(kCatType), kTreeCollapsed);
+        if (t) {
+            for (int n = 1; n < static_cast<int>(t->Types.size()); ++n) {
+                const std::string& ty = t->Types[static_cast<size_t>(n)];
+                if (!CleanIDText(ty).empty()) add(d, kCatType, n, ty, kTreeItem);
+            }
+        }
+    }
+    tree.SetSelectedNode(tree.IdOf(SpotBaseNodeKey(1, 0, 0)));
+}
+
+void SpotBase::AddTreeNode(const std::string& parent_key, const std::string& key, const std::string& text) {
+    frmSpotBase* w = window();
+    if (!w) return;
+    platform::TreeView& tree = w->treeView;
+    const platform::TreeNode* parent = tree.Find(parent_key);
+    if (!parent || tree.Find(key)) return;
+    // "By Agency" sorts its items once it has been opened: a new agency joins in its place.
+    if (w->SortedParents.count(parent_key)) {
+        for (int c : parent->children) {
+            const platform::TreeNode* n = tree.Node(c);
+            if (n && LessByText(text, n->text)) {
+                tree.Add(n->key, platform::TreeRelation::Previous, key, text, frmSpotBase::TreePicture(kTreeItem));
+                return;
+            }
+        }
+    }
+    tree.AddChild(parent_key, key, text, frmSpotBase::TreePicture(kTreeItem));
+}
+
+void SpotBase::UpdateSpotBaseExtraColumns() {
+    const int shown = st_->spotbase.SpotBaseDomain;
+    if (shown != SpotBaseColumnsDomain) {
+        const ServerDomain* before = st_->link().Domain(SpotBaseColumnsDomain);
+        const ServerDomain* now = st_->link().Domain(shown);
+        const bool long_before = SpotBaseColumnsDomain >= 1 && before && before->LongIDs;
+        const bool long_now = now && now->LongIDs;
+        if (long_before != long_now) {
+            if (frmSpotBase* w = window()) {
+                for (int i = kSpotBaseFirstExtraColumn; i < kSpotBaseColumnCount; ++i) {
+                    const SpotBaseColumn& c = SpotBaseColumns[static_cast<size_t>(i)];
+                    w->gridSB.SetColWidth(c.Position, long_now ? c.Width : 0);
+                }
+            }
+        }
+    }
+    SpotBaseColumnsDomain = shown;
+}
+
+void SpotBase::RefreshSpotBaseGrid(bool focus, int domain) {
+    if (domain != st_->spotbase.SpotBaseDomain) return;
+    if (frmSpotBase* w = window()) w->FillSpotBaseGrid(domain, focus);
+}
+
+void SpotBase::ApplySpotBaseSearch(const std::string& search_text) {
+    std::array<bool, kSearchOptionCount + 1> checked{};
+    MDIMain& m = st_->main_window();
+    for (int o = 1; o <= kSearchOptionCount; ++o) {
+        const platform::Menu* item = m.menuSBSearchItem.Get(o);
+        checked[static_cast<size_t>(o)] = item && item->Checked();
+    }
+    SpotBaseFilterText = SpotBaseSearchFilterText(search_text, checked);
+    SpotBaseSearchCaption = qvx::SpotBaseSearchCaption(search_text);
+    if (frmSpotBase* w = window()) w->WriteTitle();
+    SpotBaseSkipFocus = true;
+    RefreshSpotBaseGrid(false, st_->spotbase.SpotBaseDomain);
+}
+
+void SpotBase::BuildSavedFilterText(int domain) {
+    SpotBaseSearchCaption.clear();
+    st_->spotbase.SpotBaseSearchText.clear();
+    SpotBaseFilterText.clear();
+    if (domain < 1 || domain > 8) return;
+    SpotBaseFilterText = qvx::BuildSavedFilterText(st_->settings().spotBaseFilters,
+                                                   SpotBaseFilterOn[static_cast<size_t>(domain)]);
+}
+
+void SpotBase::ShowUserFieldTitles() {
+    const auto& titles = st_->settings().general.UserFieldTitles;
+    for (int i = 17; i <= 20; ++i) SpotBaseColumns[static_cast<size_t>(i)].Caption = titles[static_cast<size_t>(i - 16)];
+    if (frmSpotBase* w = window()) {
+        for (int position = 17; position <= 20; ++position) {
+            w->gridSB.SetTextMatrix(0, position, titles[static_cast<size_t>(position - 16)]);
+        }
+    }
+    st_->main_window().SetSearchItemCaptions();
+    ShowSortKey(st_->spotbase.SpotBaseSortKey);
+}
+
+void SpotBase::ShowSortKey(int sort_key) {
+    if (frmSpotBase* w = window()) {
+        w->statBar.SetPanelText(2, SpotBaseSortText(sort_key, st_->strings(), st_->settings().general.UserFieldTitles));
+    }
+}
+
+void SpotBase::RelabelSavedFilters() {
+    frmSpotBase* w = window();
+    if (!w) return;
+    const SpotBaseFilterSettings& f = st_->settings().spotBaseFilters;
+    // Every domain's entries: the switches exist for all eight domains alike.
+    for (int d = 1; d <= 8; ++d) {
+        for (int n = 1; n <= kSavedFilterCount; ++n) {
+            const int id = w->treeView.IdOf(SpotBaseNodeKey(d, kCatFilter, n));
+            if (id) w->treeView.SetNodeText(id, f.SpotBaseFilterNames[static_cast<size_t>(n)]);
+        }
+    }
+}
+
+// --- The window ----------------------------------------------------------------------------------
+
+int frmSpotBase::TreePicture(int n) {
+    switch (n) {
+        case kTreeDomain: return platform::kPicServer;
+        case kTreeCollapsed: return platform::kPicFolder;
+        case kTreeExpanded: return platform::kPicFolder;   // the pictures have no open folder
+        case kTreeItem: return platform::kPicClip;
+        case kTreeFilterOn: return platform::kPicLampGreen;
+        default: return 0;
+    }
+}
+
+int frmSpotBase::DragPicture(int n) { return n >= 1 && n <= 9 ? platform::kPicClip : 0; }
+
+frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
+    : ViewForm(station, ViewKindId::SpotBaseView, "frmSpotBase"),
+      timeFocus(station.loop(), 1, false),
+      timeDrag(station.loop(), 100, false),
+      sb_(spotbase) {
+    // Its own title bar (picFORM) is the only one: no caption and no control box of the frame's,
+    // only the sizing border.
+    SetBorderStyle(platform::BorderStyle::Sizable);
+    SetControlBox(false);
+    SetKeyPreview(true);
+    const ViewSize size = DefaultViewSize(ViewKindId::SpotBaseView);
+    Move(0, 0, size.width, size.height);
+
+    picFORM.SetBorderStyle(0);
+    picFORM.SetBackColor(platform::kTitleBarBack);
+    imgFORM.SetPicture(platform::kPicTitleInactive);
+    imgFORM.SetStretch(true);
+    lblFORM.SetTransparent(true);
+    lblFORM.SetForeColor(platform::kWhite);
+    lblFORM.SetWordWrap(false);
+    platform::Font tf = lblFORM.Font();
+    tf.bold = true;
+    tf.size = 9.75;
+    lblFORM.SetFont(tf);
+    imgEXIT.SetPicture(platform::kPicExit);
+    imgEXIT.SetStretch(true);
+    imgEXIT.SetToolTipText("Close");
+
+    treeView.Move(30, kTitleBarHeight, 2800, 4000);
+    treeView.SetIndentation(285);
+    cmbSearch.Move(30, 4390, 2800, kSearchHeight);
+    cmbSearch.SetToolTipText("Search");
+    picSplit.SetBorderStyle(0);
+    picSplit.Move(2829, kTitleBarHeight, kSplitterWidth, 4000);
+    picSplit.SetMousePointer(platform::kPointerSizeWE);
+
+    gridSB.SetFixedCols(0);
+    gridSB.SetLeftCol(0);
+    gridSB.SetFixedRows(1);
+    gridSB.SetSelectionMode(1);
+    gridSB.SetHighLight(1);
+    gridSB.SetFocusRect(0);
+    gridSB.SetScrollBars(1);
+    gridSB.SetBackColorBkg(platform::Rgb(255, 255, 255));
+    gridSB.SetBackColorSel(platform::Rgb(0, 0, 128));
+    gridSB.SetForeColorSel(platform::kWhite);
+
+    VScroll.SetRange(kSpotBaseScrollMin, kSpotBaseScrollMin);
+    VScroll.SetValue(kSpotBaseScrollMin);
+    VScroll.SetSmallChange(1);
+    VScroll.SetLargeChange(1);
+
+    statBar.SetPanelWidth(1, 2400);
+    statBar.SetPanelWidth(2, 3000);
+    statBar.SetPanelSpring(3, true);
+
+    // Events.
+    OnLoad = [this] { Form_Load(); };
+    OnResize = [this] { LayoutControls(); };
+    OnActivate = [this] {
+        imgFORM.SetPicture(platform::kPicTitleActive);
+        WriteTitle();
+    };
+    OnDeactivate = [this] {
+        imgFORM.SetPicture(platform::kPicTitleInactive);
+        WriteTitle();
+    };
+    OnKeyDown = [this](int& key, int shift) { Form_KeyDown(key, shift); };
+    OnMouseWheel = [this](int delta, int shift, int x, int y) { MouseWheel(shift, delta, x, y); };
+    imgEXIT.OnClick = [this] { CloseSpotBase(); };
+    lblFORM.OnMouseDown = [this](int b, int s, int x, int y) { lblFORM_MouseDown(b, s, x, y); };
+    timeFocus.OnTimer = [this] {
+        timeFocus.SetEnabled(false);
+        BeginWindowDrag();
+    };
+    timeDrag.OnTimer = [this] { timeDrag_Timer(); };
+    picSplit.OnMouseDown = [this](int b, int s, int x, int y) { picSplit_MouseDown(b, s, x, y); };
+    picSplit.OnMouseMove = [this](int b, int s, int x, int y) { picSplit_MouseMove(b, s, x, y); };
+    picSplit.OnMouseUp = [this](int b, int s, int x, int y) { picSplit_MouseUp(b, s, x, y); };
+    gridSB.OnClick = [this] { gridSB_Click(); };
+    gridSB.OnDblClick = [this] { gridSB_DblClick(); };
+    gridSB.OnMouseDown = [this](int b, int s, int x, int y) { gridSB_MouseDown(b, s, x, y); };
+    gridSB.OnMouseMove = [this](int b, int s, int x, int y) { gridSB_MouseMove(b, s, x, y); };
+    gridSB.OnMouseUp = [this](int b, int s, int x, int y) { gridSB_MouseUp(b, s, x, y); };
+    VScroll.OnChange = [this] { sb_.RefreshSpotBaseGrid(true, st_.spotbase.SpotBaseDomain); };
+    VScroll.OnScroll = [this] { sb_.RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain); };
+    treeView.OnNodeClick = [this](const platform::TreeNode& node) { NodeClick(node); };
+    treeView.OnExpand = [this](const platform::TreeNode& node) { treeView_Expand(node, true); };
+    treeView.OnCollapse = [this](const platform::TreeNode& node) { treeView_Expand(node, false); };
+    cmbSearch.OnGotFocus = [this] {
+        SearchHasFocus = true;
+        st_.spotbase.SpotBaseSearchText = cmbSearch.Text();
+        sb_.ApplySpotBaseSearch(st_.spotbase.SpotBaseSearchText);
+    };
+    cmbSearch.OnLostFocus = [this] { SearchHasFocus = false; };
+    cmbSearch.OnChange = [this] {
+        st_.spotbase.SpotBaseSearchText = cmbSearch.Text();
+        sb_.ApplySpotBaseSearch(st_.spotbase.SpotBaseSearchText);
+    };
+    // A choice from the history applies it as a typed text would.
+    cmbSearch.OnClick = [this] {
+        st_.spotbase.SpotBaseSearchText = cmbSearch.Text();
+        sb_.ApplySpotBaseSearch(st_.spotbase.SpotBaseSearchText);
+    };
+    cmbSearch.OnKeyUp = [this](int&, int) { cmbSearch_KeyUp(); };
+}
+
+frmSpotBase::~frmSpotBase() = default;
+
+void frmSpotBase::Form_Load() {
+    WriteTitle();
+    const GeneralSettings& g = st_.settings().general;
+    platform::Font f = gridSB.Font();
+    if (!Trim(g.FontNames[2]).empty()) f.name = g.FontNames[2];
+    if (g.FontSizes[2] > 0) f.size = g.FontSizes[2];
+    f.bold = g.FontBold[2];
+    f.italic = g.FontItalic[2];
+    gridSB.SetFont(f);
+    ApplyColumns();
+    SplitterDragX = kNoSplitterDrag;
+    picSplit.ZOrder(0);
+    const VozavIvavTable* t = st_.clip_store().store().Table(st_.spotbase.SpotBaseDomain);
+    statBar.SetPanelText(1, st_.Text(kTextTotalEntries) + " " + Num(t ? t->ViewCount : 0));
+    sb_.ShowSortKey(st_.spotbase.SpotBaseSortKey);
+    statBar.SetPanelText(3, st_.Text(kTextFilterOff));
+    // The close box hides the window as the exit picture does: the search goes with it.
+    auto hide = OnQueryUnload;
+    OnQueryUnload = [this, hide](int& cancel, platform::UnloadMode mode) {
+        if (mode == platform::UnloadMode::ControlMenu) {
+            sb_.SpotBaseSearchCaption.clear();
+            st_.spotbase.SpotBaseSearchText.clear();
+            sb_.ApplySpotBaseSearch("");
+        }
+        if (hide) hide(cancel, mode);
+    };
+    LayoutControls();
+}
+
+void frmSpotBase::ApplyColumns() {
+    gridSB.SetCols(kSpotBaseGridCols);
+    for (int i = 0; i < kSpotBaseColumnCount; ++i) {
+        const SpotBaseColumn& c = sb_.SpotBaseColumns[static_cast<size_t>(i)];
+        gridSB.SetColWidth(c.Position, i < kSpotBaseFirstExtraColumn ? c.Width : 0);
+        gridSB.SetTextMatrix(0, c.Position, c.Caption);
+        gridSB.SetColAlignment(c.Position, c.Alignment == kAlignCentre ? 2 : 0);
+    }
+    const char* hidden[3] = {"8 BYTE ID", "# CHR EXT ID", "EXT ID"};
+    for (int k = 0; k < 3; ++k) {
+        gridSB.SetColWidth(kSpotBaseKeyIdCol + k, 0);
+        gridSB.SetTextMatrix(0, kSpotBaseKeyIdCol + k, hidden[k]);
+        gridSB.SetColAlignment(kSpotBaseKeyIdCol + k, 0);
+    }
+}
+
+void frmSpotBase::WriteTitle() {
+    const ServerDomain* d = st_.link().Domain(st_.spotbase.SpotBaseDomain);
+    const std::string title = st_.Text(kTextTitle) + " (" + (d ? d->Name : std::string()) + ")" + sb_.SpotBaseSearchCaption;
+    lblFORM.SetCaption(title);
+}
+
+void frmSpotBase::LayoutControls() {
+    if (Width() < 4000 || Height() < 2000) {
+        Move(Left(), Top(), std::max(4000, Width()), std::max(2000, Height()));
+        return;   // the move raises Resize again with the corrected size
+    }
+    const int w = Width();
+    picFORM.Move(0, 0, w + 200, kTitleBarHeight - 30);
+    imgFORM.Move(0, 0, std::max(0, w - 1935), kTitleBarHeight - 30);
+    lblFORM.Move(120, 60, std::max(0, w - 1935), kTitleBarHeight - 90);
+    if (w > 490) imgEXIT.Move(ScaleWidth() - 360, 45, 270, 270);
+    // Content height: what the client area leaves between the title bar and the status bar (the
+    // platform's own frame takes what it needs, so the height is measured inside it).
+    const int h = ScaleHeight() - kTitleBarHeight - kStatusHeight;
+    treeView.Move(30, kTitleBarHeight, treeView.Width(), std::max(0, h - kSearchHeight));
+    cmbSearch.Move(cmbSearch.Left(), treeView.Top() + treeView.Height(), cmbSearch.Width(), cmbSearch.Height());
+    picSplit.Move(treeView.Width() + 29, kTitleBarHeight, kSplitterWidth, std::max(0, h));
+    const int grid_left = picSplit.Left() + 31;
+    const int grid_width = std::max(0, ScaleWidth() - grid_left - 360);
+    gridSB.Move(grid_left, kTitleBarHeight, grid_width, std::max(0, h));
+    VScroll.Move(grid_left + grid_width + 1, kTitleBarHeight, 255, std::max(0, h));
+    const int status_top = kTitleBarHeight + std::max(0, h);
+    statBar.Move(0, status_top, ScaleWidth(), kStatusHeight);
+    const VozavIvavTable* t = st_.clip_store().store().Table(st_.spotbase.SpotBaseDomain);
+    if (Loaded() && t && t->RowCount >= 1) sb_.RefreshSpotBaseGrid(true, st_.spotbase.SpotBaseDomain);
+    WriteTitle();
+}
+
+// --- The fill ------------------------------------------------------------------------------------
+
+void frmSpotBase::SetScroll(int value) { VScroll.SetValue(value); }
+
+void frmSpotBase::SelectGridRow(int row) {
+    gridSB.SetRow(row);
+    gridSB.SetCol(0);
+    gridSB.SetColSel(kSpotBaseGridCols - 1);
+}
+
+void frmSpotBase::FillSpotBaseGrid(int domain, bool focus) {
+    // A fill may run inside another: setting the scroll bar raises its Change event, which
+    // refills. Each fill leaves the grid and the scroll bar whole; only the outermost one
+    // repaints and decides about the focus.
+    ++fill_depth_;
+    const bool outer = fill_depth_ == 1;
+    if (outer) ++fill_count_;
+    struct DepthGuard {
+        int& d;
+        ~DepthGuard() { --d; }
+    } guard{fill_depth_};
+
+    // 1. Another domain, or a new filter (a search, a tree category, the saved filters), starts at
+    // the top of its list: a place kept from the list before would show the new list's end
+    // whenever it is shorter. A refresh with the same filter (clips arriving, a scroll, a sort)
+    // keeps the place.
+    if (domain != sb_.SpotBaseFilledDomain || sb_.SpotBaseFilterText != sb_.SpotBaseFilledFilter) {
+        sb_.SpotBaseFilledDomain = domain;
+        sb_.SpotBaseFilledFilter = sb_.SpotBaseFilterText;
+        SetScroll(VScroll.Min());
+    }
+    // 2. The view.
+    VozavIvavStore& store = st_.clip_store().store();
+    store.BuildVozavIvavView(domain, sb_.SpotBaseFilterText, st_.spotbase.SpotBaseSortKey,
+                             st_.spotbase.SpotBaseSortAscending);
+    const VozavIvavTable* t = store.Table(domain);
+    const int32_t n = t ? t->ViewCount : 0;
+    // 3. Count.
+    statBar.SetPanelText(1, st_.Text(kTextTotalEntries) + " " + Num(n));
+    // 4. Written unseen, drawn once.
+    if (outer) gridSB.SetRedraw(false);
+    // 5. Rows the window shows.
+    gridSB.SetRows(50);
+    if (gridSB.TopRow() != 1) gridSB.SetTopRow(1);
+    int v = 0;
+    for (int r = 1; r < 50 && gridSB.RowIsVisible(r); ++r) v = r;
+    const int id_col = sb_.SpotBaseColumns[0].Position;
+    const ServerDomain* dom = st_.link().Domain(domain);
+    const bool long_ids = dom && dom->LongIDs;
+    int remembered_row = gridSB.Row();
+    std::string remembered_text;
+    int last_coloured = 0;
+    gridSB.SetFillRepeat(true);
+    if (n == 0) {
+        // 6. An empty view: one empty row, one scroll position.
+        gridSB.SetRows(2);
+        for (int c = 0; c < kSpotBaseGridCols; ++c) gridSB.SetTextMatrix(1, c, "");
+        SelectGridRow(1);
+        gridSB.SetCellBackColor(platform::kWhite);
+        VScroll.SetMax(VScroll.Min());
+        remembered_row = 1;
+    } else {
+        // 7. Rows to fill.
+        int rows = 0;
+        if (v == 0) {
+            rows = 0;   // too low for a single row: nothing is filled
+        } else if (n < v) {
+            gridSB.SetRows(n + 1);
+            rows = n;
+        } else {
+            gridSB.SetRows(v);
+            rows = v - 1;
+        }
+        if (n > 50 && rows > 0) VScroll.SetLargeChange(rows);
+        // 8. Scroll range and first entry.
+        const SpotBaseScroll s = ComputeSpotBaseScroll(n, rows, VScroll.Value());
+        VScroll.SetMax(s.max);
+        // 9. The selection, by the ID it shows.
+        remembered_text = gridSB.TextMatrix(remembered_row, id_col);
+        // 10. The rows.
+        const SpotBaseLookSettings look_settings = sb_.LookSettings();
+        const DateValue today = sb_.Today();
+        for (int row = 1; row <= rows; ++row) {
+            if (!gridSB.RowIsVisible(row)) break;
+            const int32_t q = s.first + row - 1;
+            if (q < 1 || q > n) break;
+            const std::optional<VozavIvavRowView> r = t->ReadRow(t->View[static_cast<size_t>(q)]);
+            if (!r) continue;
+            const SpotBaseRowLook look = SpotBaseRowRules(*r, long_ids, today, look_settings, st_.strings());
+            const std::array<std::string, 21> cells = SpotBaseCellTexts(*r, long_ids, look);
+            for (int i = 0; i < kSpotBaseColumnCount; ++i) {
+                gridSB.SetTextMatrix(row, sb_.SpotBaseColumns[static_cast<size_t>(i)].Position, cells[static_cast<size_t>(i)]);
+            }
+            gridSB.SetTextMatrix(row, kSpotBaseKeyIdCol, std::string(r->KeyID()));
+            gridSB.SetTextMatrix(row, kSpotBaseExtLenCol, "");
+            gridSB.SetTextMatrix(row, kSpotBaseShownIdCol, std::string(r->Code()));
+            SelectGridRow(row);
+            gridSB.SetCellBackColor(SpotBaseColourOf(look_settings.colors[static_cast<size_t>(look.colour)]));
+            last_coloured = row;
+        }
+    }
+    gridSB.SetFillRepeat(false);
+    // 11. The clip that was selected stays selected; else the same row number.
+    if (n > 0) {
+        int match = 0;
+        for (int row = 1; row < gridSB.Rows(); ++row) {
+            if (gridSB.TextMatrix(row, id_col) == remembered_text) match = row;
+        }
+        if (match > 0) SelectGridRow(match);
+        else if (remembered_row >= 1 && remembered_row < gridSB.Rows()) SelectGridRow(remembered_row);
+        else if (last_coloured > 0) SelectGridRow(last_coloured);
+    }
+    // 12. Drawn, and the focus.
+    if (outer) {
+        gridSB.SetRedraw(true);
+        if (sb_.SpotBaseSkipFocus) sb_.SpotBaseSkipFocus = false;
+        else if (focus && Visible()) gridSB.SetFocus();
+    }
+}
+
+// --- The tree ------------------------------------------------------------------------------------
+
+int frmSpotBase::NodePicture(const std::string& key) const {
+    const platform::TreeNode* n = treeView.Find(key);
+    return n ? n->picture : 0;
+}
+
+void frmSpotBase::SetNodePicture(const std::string& key, int picture, bool sort_children) {
+    platform::TreeView& tree = treeView;
+    const platform::TreeNode* n = tree.Find(key);
+    if (!n || (n->picture == picture && !sort_children)) return;
+    // The tree keeps a node's picture from its making: the node is made again in its place with
+    // the new picture and its branch.
+    Branch b = CopyBranch(tree, n->id);
+    b.picture = picture;
+    if (sort_children) {
+        std::stable_sort(b.children.begin(), b.children.end(),
+                         [](const Branch& x, const Branch& y) { return LessByText(x.text, y.text); });
+    }
+    const std::vector<int>& siblings = n->parent ? tree.Node(n->parent)->children : tree.Roots();
+    const auto pos = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), n->id) - siblings.begin());
+    const std::string prev = pos > 0 ? tree.Node(siblings[pos - 1])->key : "";
+    const std::string next = pos + 1 < siblings.size() ? tree.Node(siblings[pos + 1])->key : "";
+    const std::string parent = n->parent ? tree.Node(n->parent)->key : "";
+    const platform::TreeNode* sel = tree.Node(tree.SelectedNode());
+    const std::string selected_key = sel ? sel->key : "";
+    tree.Remove(n->id);
+    int id = 0;
+    if (!prev.empty()) id = tree.Add(prev, platform::TreeRelation::Next, b.key, b.text, b.picture);
+    else if (!next.empty()) id = tree.Add(next, platform::TreeRelation::Previous, b.key, b.text, b.picture);
+    else if (!parent.empty()) id = tree.AddChild(parent, b.key, b.text, b.picture);
+    else id = tree.AddRoot(b.key, b.text, b.picture);
+    AddChildren(tree, b);
+    if (b.expanded) tree.SetExpanded(id, true);
+    if (!selected_key.empty()) tree.SetSelectedNode(tree.IdOf(selected_key));
+}
+
+void frmSpotBase::treeView_Expand(const platform::TreeNode& node, bool expanded) {
+    const SpotBaseNodeParts p = ParseSpotBaseNodeKey(node.key);
+    if (p.category <= 0 || p.item != 0) return;
+    const bool sort = expanded && p.category == kCatAgency && SortedParents.insert(node.key).second;
+    SetNodePicture(node.key, TreePicture(expanded ? kTreeExpanded : kTreeCollapsed), sort);
+}
+
+void frmSpotBase::NodeClick(const platform::TreeNode& node) {
+    SpotBase& sb = sb_;
+    sb.SpotBaseSearchCaption.clear();
+    st_.spotbase.SpotBaseSearchText.clear();
+    const SpotBaseNodeParts p = ParseSpotBaseNodeKey(node.key);
+    st_.spotbase.SpotBaseDomain = static_cast<int16_t>(p.domain);
+    sb.SpotBaseFilterText.clear();
+    if (p.category == kCatFilter) {
+        const bool domain_ok = p.domain >= 1 && p.domain <= 8;
+        if (p.item >= 1 && p.item <= kSavedFilterCount) {
+            const bool on = NodePicture(node.key) == TreePicture(kTreeItem);
+            SetNodePicture(node.key, TreePicture(on ? kTreeFilterOn : kTreeItem));
+            if (domain_ok) sb.SpotBaseFilterOn[static_cast<size_t>(p.domain)][static_cast<size_t>(p.item)] = on;
+        }
+        bool any = false;
+        if (domain_ok) {
+            for (int k = 1; k <= kSavedFilterCount; ++k) any = any || sb.SpotBaseFilterOn[static_cast<size_t>(p.domain)][static_cast<size_t>(k)];
+        }
+        statBar.SetPanelText(3, st_.Text(any ? kTextFilterOn : kTextFilterOff));
+        sb.BuildSavedFilterText(p.domain);
+    } else {
+        sb.SpotBaseFilterText = SpotBaseNodeFilterText(p.category, p.item, node.text, sb.Today());
+    }
+    WriteTitle();
+    if (st_.spotbase.SpotBaseDomain != sb.SpotBaseColumnsDomain) sb.UpdateSpotBaseExtraColumns();
+    sb.RefreshSpotBaseGrid(false, st_.spotbase.SpotBaseDomain);
+}
+
+// --- Operator actions ----------------------------------------------------------------------------
+
+void frmSpotBase::Form_KeyDown(int& key_code, int) {
+    const platform::Control* active = ActiveControl();
+    if (key_code == platform::kKeyDelete) {
+        if (active != &cmbSearch && gridSB.Row() != 0) DeleteCurrentClip();
+        return;
+    }
+    if (active != &gridSB) return;
+    const int value = VScroll.Value();
+    const int rows = gridSB.Rows();
+    switch (key_code) {
+        case platform::kKeyPageUp: SetScroll(std::max(value - rows + 1, VScroll.Min())); break;
+        case platform::kKeyPageDown: SetScroll(std::min(value + rows - 1, VScroll.Max())); break;
+        case platform::kKeyEnd: SetScroll(VScroll.Max()); break;
+        case platform::kKeyHome: SetScroll(VScroll.Min()); break;
+        case platform::kKeyUp:
+            if (gridSB.RowSel() == 1 && value > VScroll.Min()) SetScroll(value - 1);
+            break;
+        case platform::kKeyDown:
+            if (gridSB.RowSel() == rows - 1 && value < VScroll.Max()) SetScroll(value + 1);
+            break;
+        default: break;
+    }
+}
+
+void frmSpotBase::DeleteCurrentClip() {
+    // The IDs are taken before the question: a refill while the question is open (clips arriving,
+    // a refresh timer) may move other clips under the current row, and the clip the operator
+    // confirmed is the one that must go.
+    const int row = gridSB.Row();
+    const std::string key_id = gridSB.TextMatrix(row, kSpotBaseKeyIdCol);
+    const std::string shown_id(Trim(gridSB.TextMatrix(row, kSpotBaseShownIdCol)));
+    if (CleanIDText(key_id).empty() && shown_id.empty()) return;   // a row without a clip
+    const int domain = st_.spotbase.SpotBaseDomain;
+    platform::Services& services = st_.services();
+    if (services.MsgBox(st_.Text(kTextDeleteQuestion), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                        st_.Text(kTextWarning), 2) != platform::MsgAnswer::Yes) {
+        return;
+    }
+    if (st_.privileges().CheckPrivilege(2) == kPrivilegeStop) return;
+    const ServerDomain* d = st_.link().Domain(domain);
+    const int channel = d ? d->ListChannel : 0;
+    if (channel < 1) return;
+    const std::string id8 = PadID8(key_id);
+    st_.conversations().DeleteClipID32 = shown_id;
+    if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoDeletion)) slot->ClipInfoRequestedID = id8;
+    st_.link().SendChannelCommand(channel, kClipInfoRequest + id8, kRequestTagDelete, false);
+}
+
+void frmSpotBase::gridSB_Click() {
+    if (gridSB.MouseRow() != 0) return;
+    const std::optional<int> column = SpotBaseColumnAtPosition(sb_.SpotBaseColumns, gridSB.MouseCol());
+    SpotBaseChoices& c = st_.spotbase;
+    if (column && *column == c.SpotBaseSortKey) {
+        c.SpotBaseSortAscending = !c.SpotBaseSortAscending;
+    } else {
+        c.SpotBaseSortAscending = true;
+    }
+    if (column) c.SpotBaseSortKey = static_cast<int16_t>(*column);
+    st_.main_window().UpdateSpotBaseSortMenu();
+    gridSB.SetMousePointer(platform::kPointerHourglass);
+    sb_.RefreshSpotBaseGrid(false, c.SpotBaseDomain);
+    gridSB.SetMousePointer(platform::kPointerDefault);
+}
+
+void frmSpotBase::gridSB_DblClick() {
+    if (gridSB.MouseRow() <= 0) return;
+    const int row = gridSB.Row();
+    const std::string id8 = gridSB.TextMatrix(row, kSpotBaseKeyIdCol);
+    const std::string id32 = gridSB.TextMatrix(row, kSpotBaseShownIdCol);
+    if (CleanIDText(id8).empty() && Trim(id32).empty()) return;   // a row without a clip
+    IdConversations& c = st_.conversations();
+    c.SpotInfoID = id8;
+    c.SpotInfoID32 = id32;
+    const ServerDomain* d = st_.link().Domain(st_.spotbase.SpotBaseDomain);
+    c.SpotInfoChannel = d ? d->ListChannel : 0;
+    if (c.SpotInfoChannel > 0 && sb_.ShowSpotInfo) sb_.ShowSpotInfo();
+}
+
+void frmSpotBase::gridSB_MouseDown(int button, int, int, int) {
+    const int row = gridSB.MouseRow();
+    if (row <= 0) return;
+    // The pressed row becomes the current one before its IDs are read, for any button.
+    if (gridSB.Row() != row) gridSB.SetRow(row);
+    DragIconAnimating = true;
+    timeDrag.SetEnabled(true);
+    sb_.DragClipID = gridSB.TextMatrix(row, kSpotBaseKeyIdCol);
+    sb_.DragClipID32 = gridSB.TextMatrix(row, kSpotBaseShownIdCol);
+    sb_.DragClipDomain = st_.spotbase.SpotBaseDomain;
+    gridSB.SetCol(0);
+    gridSB.SetColSel(kSpotBaseGridCols - 1);
+    // A row without a clip is never dragged.
+    drag_pending_ = button == platform::kLeftButton &&
+                    !(CleanIDText(sb_.DragClipID).empty() && Trim(sb_.DragClipID32).empty());
+}
+
+void frmSpotBase::gridSB_MouseMove(int button, int, int, int) {
+    if (DragIconAnimating) {
+        DragIconAnimating = false;
+        timeDrag.SetEnabled(false);
+        DragIcon = DragPicture(9);
+    }
+    if (drag_pending_ && (button & platform::kLeftButton)) {
+        drag_pending_ = false;
+        gridSB.Drag();
+    }
+}
+
+void frmSpotBase::gridSB_MouseUp(int, int, int, int) {
+    drag_pending_ = false;
+    gridSB.SetRowSel(gridSB.Row());
+    gridSB.SetCol(0);
+    gridSB.SetColSel(kSpotBaseGridCols - 1);
+}
+
+void frmSpotBase::timeDrag_Timer() {
+    DragIconFrame = DragIconFrame >= 8 ? 1 : DragIconFrame + 1;
+    DragIcon = DragPicture(DragIconFrame);
+}
+
+void frmSpotBase::lblFORM_MouseDown(int button, int, int, int) {
+    Activate();
+    // An MDI child is moved by its own frame; a free-standing window by this title bar.
+    if (button == platform::kLeftButton && !MdiChild()) timeFocus.SetEnabled(true);
+}
+
+void frmSpotBase::picSplit_MouseDown(int button, int shift, int x, int y) {
+    if (button == platform::kLeftButton) {
+        picSplit.SetBackColor(platform::kRed);
+        SplitterDragX = x;
+        return;
+    }
+    if (SplitterDragX != kNoSplitterDrag) picSplit_MouseUp(button, shift, x, y);
+    SplitterDragX = kNoSplitterDrag;
+}
+
+void frmSpotBase::picSplit_MouseMove(int button, int, int x, int) {
+    picSplit.SetMousePointer(platform::kPointerSizeWE);
+    if ((button & platform::kLeftButton) && SplitterDragX != kNoSplitterDrag && x != SplitterDragX) {
+        picSplit.Move(picSplit.Left() + x, picSplit.Top(), kSplitterWidth, picSplit.Height());
+        SplitterDragX = x;
+    }
+}
+
+void frmSpotBase::picSplit_MouseUp(int, int, int x, int) {
+    if (SplitterDragX == kNoSplitterDrag) return;
+    if (x != SplitterDragX) picSplit.Move(picSplit.Left() + x, picSplit.Top(), kSplitterWidth, picSplit.Height());
+    SplitterDragX = kNoSplitterDrag;
+    picSplit.SetBackColor(platform::kButtonFace);
+    const int l = picSplit.Left();
+    const int inner = ScaleWidth();
+    int tree_width = l - treeView.Left();
+    if (l <= 60) tree_width = 60;
+    else if (l >= inner - 60) tree_width = inner - 60;
+    treeView.SetWidth(tree_width);
+    cmbSearch.SetWidth(tree_width);
+    picSplit.SetMousePointer(platform::kPointerSizeWE);
+    LayoutControls();
+}
+
+void frmSpotBase::cmbSearch_KeyUp() {
+    std::vector<std::string> entries;
+    for (int i = 0; i < cmbSearch.ListCount(); ++i) entries.push_back(cmbSearch.List(i));
+    const std::vector<std::string> before = entries;
+    UpdateSearchHistory(entries, cmbSearch.Text());
+    if (entries == before) return;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (entries[i] != before[i]) cmbSearch.SetList(static_cast<int>(i), entries[i]);
+    }
+    for (size_t i = before.size(); i < entries.size(); ++i) cmbSearch.AddItem(entries[i]);
+}
+
+void frmSpotBase::MouseWheel(int, int rotation, int x, int y) {
+    // Over the grid (edges included) the wheel moves the list one row per notch; forward is up.
+    const bool over = x >= gridSB.Left() && x <= gridSB.Left() + gridSB.Width() && y >= gridSB.Top() &&
+                      y <= gridSB.Top() + gridSB.Height();
+    if (!over || rotation == 0) return;
+    const int notches = std::max(1, std::abs(rotation) / 120);
+    const int step = rotation > 0 ? -notches : notches;
+    SetScroll(std::clamp(VScroll.Value() + step, VScroll.Min(), VScroll.Max()));
+}
+
+void frmSpotBase::CloseSpotBase() {
+    sb_.SpotBaseSearchCaption.clear();
+    st_.spotbase.SpotBaseSearchText.clear();
+    sb_.ApplySpotBaseSearch("");
+    st_.views().CloseView(ViewKindId::SpotBaseView);
+}
+
+}  // namespace qvx

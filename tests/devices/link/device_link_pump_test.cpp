@@ -1,0 +1,142 @@
+// The station's send pump in a station with the device link and the processing-amplifier sender:
+// it rests while neither holds work, wakes at once for a message queued behind one in flight and
+// for a deck a window shows, and rests again once the work is done.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/device_link_subsystem.h"
+#include "devices/procamp/procamp_subsystem.h"
+#include "platform/udp_socket.h"
+#include "server_link/server_link.h"
+#include "station/station_sockets.h"
+#include "station/view_windows.h"
+#include "tests/station/test_station.h"
+
+using namespace qvx;
+
+namespace {
+
+// The device link's pump form, with work held on every turn.
+struct AlwaysBusy : DeviceLinkPumping {
+    DeviceLinkSubsystem* device_link = nullptr;
+    void PumpCard(int card) override { device_link->PumpCard(card); }
+    bool NeedsPump() const override { return true; }
+};
+
+struct PumpStation {
+    station_test::TestStation t;
+    platform::UdpSocket server{t.loop};   // stands in for the device server
+    struct Got {
+        int64_t at_ms;
+        std::string data;
+    };
+    std::vector<Got> got;
+    DeviceLinkSubsystem* dl = nullptr;
+
+    PumpStation() {
+        EXPECT_TRUE(server.Bind("127.0.0.1", 0).ok());
+        server.OnDataArrival = [this](const platform::Datagram& d) { got.push_back({t.loop.NowMs(), d.data}); };
+        const std::string port = std::to_string(server.LocalPort());
+        t.extra_ini = "[RTR 2]\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Number=7\r\nRTR_Port=" + port +
+                      "\r\n[VTR 1]\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Number=1\r\nVTR_Port=" + port +
+                      "\r\n[PROC 1]\r\nPROC_Label=Proc 1\r\nPROC_IP_Address=\r\n";
+        t.Create();
+        t.st->AddSubsystem(std::make_unique<ProcAmps>());
+        dl = &t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+        t.Start();
+        t.Advance(600);
+    }
+    bool Resting() { return t.st->link().timeBuffer().Interval() > 1; }
+    void Answer(const std::string& message) {
+        (void)server.SendTo("127.0.0.1", t.st->sockets().wsDS(1)->LocalPort(), message.substr(0, 6) + "\x10\x01");
+    }
+};
+
+TEST(DeviceLinkPump, RestsWhileNothingIsQueuedAndSendsAQueuedMessageAsSoonAsTheCardIsClear) {
+    PumpStation s;
+    ASSERT_NE(s.t.st->sockets().wsDS(1), nullptr);
+    EXPECT_TRUE(s.Resting());
+    // The first take goes at once; the second waits behind it in the card's queue.
+    s.dl->SendDeviceServerCommand(kDeviceKindRouter, 2, "C 1111111100010001A       B       ", 0);
+    s.dl->SendDeviceServerCommand(kDeviceKindRouter, 2, "C 1111111100010002A       B       ", 0);
+    s.t.Advance(2);
+    ASSERT_EQ(s.got.size(), 1u);
+    EXPECT_FALSE(s.Resting());   // a message waits: the pump turns every millisecond
+    s.t.Advance(10);
+    const int64_t answered = s.t.loop.NowMs();
+    s.Answer(s.got[0].data);
+    s.t.Advance(3);
+    ASSERT_EQ(s.got.size(), 2u);
+    EXPECT_LE(s.got[1].at_ms - answered, 2);
+    EXPECT_NE(s.got[1].data.find("0002A"), std::string::npos);
+    s.Answer(s.got[1].data);
+    s.t.Advance(5);
+    EXPECT_TRUE(s.Resting());
+    s.t.Advance(1000);
+    EXPECT_EQ(s.got.size(), 2u);   // a resting pump sends nothing of its own
+}
+
+TEST(DeviceLinkPump, ADeckShownInAWindowIsPolledAtOnceAndTheRestReturnsWhenItCloses) {
+    PumpStation s;
+    ASSERT_TRUE(s.Resting());
+    const int slot = s.t.st->views().OpenNewView(ViewKindId::VtrView);
+    ASSERT_GT(slot, 0);
+    s.t.st->views().SetSelection(ViewKindId::VtrView, slot, 1);
+    s.t.Advance(3);
+    ASSERT_GE(s.got.size(), 1u);   // the deck's first poll, not a quarter second later
+    EXPECT_FALSE(s.Resting());
+    s.t.st->views().CloseView(ViewKindId::VtrView, slot);
+    s.t.Advance(300);   // the poll in flight runs out its resends
+    EXPECT_TRUE(s.Resting());
+}
+
+// A station on a home with no channel settings of its own has channel 0 at an address where no
+// server answers (the default addresses), its empty window slots read as channel 0 (so channel 0
+// is polled while idle) and no device configured. Each poll then waits out its resends; the pump
+// turns only while an answer may still come promptly and in the millisecond the channel comes
+// clear, not every millisecond, and what goes to the address, and when, is what a pump turning
+// every millisecond sends.
+TEST(DeviceLinkPump, RestsWhileTheOnlyWorkWaitsOnAChannelWhoseServerNeverAnswers) {
+    struct Run {
+        std::vector<std::pair<int64_t, std::string>> sent;
+        int awake_ms = 0;
+    };
+    auto run = [](bool keep_awake) {
+        Run r;
+        AlwaysBusy busy;
+        station_test::TestStation t;
+        platform::UdpSocket silent{t.loop};   // an address that never answers
+        EXPECT_TRUE(silent.Bind("127.0.0.1", 0).ok());
+        silent.OnDataArrival = [&](const platform::Datagram& d) { r.sent.emplace_back(t.loop.NowMs(), d.data); };
+        t.extra_ini = "[SV 0]\r\nSV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
+                      std::to_string(silent.LocalPort()) + "\r\n";
+        t.Create();
+        t.st->AddSubsystem(std::make_unique<ProcAmps>());
+        t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+        // A device link that always reports work keeps the pump turning every millisecond.
+        if (keep_awake) {
+            busy.device_link = t.st->FindSubsystem<DeviceLinkSubsystem>();
+            t.st->link().roles().Register<DeviceLinkPumping>(busy);
+        }
+        t.Start();
+        t.Advance(700);
+        // Commands queued behind the poll in flight.
+        for (uint8_t b : {0x00, 0x01, 0x02}) t.st->link().SendChannelCommand(0, std::string("\x20", 1) + static_cast<char>(b), 0, false);
+        for (int ms = 0; ms < 3000; ++ms) {
+            t.Advance(1);
+            if (t.st->link().timeBuffer().Interval() == 1) ++r.awake_ms;
+        }
+        return r;
+    };
+    const Run awake = run(true);
+    const Run resting = run(false);
+    EXPECT_EQ(awake.awake_ms, 3000);
+    EXPECT_LT(resting.awake_ms, 3000 / 5);   // was every millisecond
+    ASSERT_GT(awake.sent.size(), 30u);       // polls and their resends, the three commands
+    EXPECT_EQ(resting.sent, awake.sent);
+}
+
+}  // namespace

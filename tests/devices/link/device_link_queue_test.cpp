@@ -1,0 +1,337 @@
+// The station's device link on a manual clock, against loopback sockets that stand in for the
+// device servers and record every datagram.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/device_link_protocol.h"
+#include "core/settings.h"
+#include "devices/link/device_link.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/udp_socket.h"
+
+using namespace qvx;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+struct Rig;
+
+// The windows on the decks, as the VTR panels follow the link's changes: the slots showing the
+// deck paint a shown status and show a shown time; every lost command is noted.
+struct Windows : DeviceObserver {
+    Rig* r = nullptr;
+    void DeviceChanged(int kind, int device, DeviceChange what) override;
+};
+
+struct Rig : DeviceLinkSite, DeviceLinkSockets {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    VTRSettings vtrs;
+    RouterSettings routers;
+    platform::UdpSocket card1{loop}, card2{loop};   // wsDS(1), wsDS(2)
+    platform::UdpSocket server{loop};               // the device server
+    platform::UdpSocket stranger{loop};             // anyone else on the network
+    std::vector<std::string> got;
+    std::vector<int64_t> at;
+    std::vector<std::string> log;
+    std::vector<std::pair<int, LostReason>> lost;
+    std::array<int16_t, 9> vtr_views{}, dig_views{};
+    std::vector<std::pair<int, int>> painted;
+    std::vector<std::pair<int, std::string>> panel_time;
+    std::unique_ptr<DeviceLink> link;
+    Windows windows;
+
+    Rig() {
+        EXPECT_TRUE(card1.Bind("127.0.0.1", 0).ok());
+        EXPECT_TRUE(card2.Bind("127.0.0.1", 0).ok());
+        EXPECT_TRUE(server.Bind("127.0.0.1", 0).ok());
+        EXPECT_TRUE(stranger.Bind("127.0.0.1", 0).ok());
+        for (int v = 1; v <= kVtrCount; ++v) {
+            vtrs.VTRNicCard[v] = 1;
+            vtrs.VTRIPAddress[v] = "127.0.0.1";
+            vtrs.VTRPort[v] = std::to_string(server.LocalPort());
+            vtrs.VTRNumber[v] = static_cast<int16_t>(v + 20);
+        }
+        for (int r = 1; r <= kRouterCount; ++r) {
+            routers.RTRNicCard[r] = 1;
+            routers.RTRIPAddress[r] = "localhost";
+            routers.RTRPort[r] = std::to_string(server.LocalPort());
+            routers.RTRNumber[r] = static_cast<int16_t>(r + 40);
+        }
+        server.OnDataArrival = [this](const platform::Datagram& d) {
+            got.push_back(d.data);
+            at.push_back(clock.NowMs());
+        };
+        link = std::make_unique<DeviceLink>(loop, vtrs, routers, *this, this);
+        windows.r = this;
+        link->Events().Subscribe(kDeviceKindVtr, DeviceEvents::kEveryDevice, windows);
+        link->Events().Subscribe(kDeviceKindRouter, DeviceEvents::kEveryDevice, windows);
+        card1.OnDataArrival = [this](const platform::Datagram& d) { link->wsDS_DataArrival(1, d); };
+        card2.OnDataArrival = [this](const platform::Datagram& d) { link->wsDS_DataArrival(2, d); };
+    }
+    platform::UdpSocket* wsDS(int c) override { return c == 1 ? &card1 : c == 2 ? &card2 : nullptr; }
+    int VTRViewSelection(int w) const override { return vtr_views[static_cast<size_t>(w)]; }
+    int DigitizeViewVTR(int w) const override { return dig_views[static_cast<size_t>(w)]; }
+    void WriteLog(std::string_view l) override { log.emplace_back(l); }
+    void Deliver() {
+        for (int i = 0; i < 4; ++i) loop.RunOnce(0);
+    }
+    void Advance(int ms) {
+        clock.Advance(std::chrono::milliseconds(ms));
+        Deliver();
+    }
+    void Pump(int card = 1) {
+        link->SendDeviceServerCommand(0, card, "", 0);
+        Deliver();
+    }
+    void Send(int kind, int device, const std::string& payload, int tag = 0) {
+        link->SendDeviceServerCommand(kind, device, payload, tag);
+        Deliver();
+    }
+    // The device server answers a datagram it got: its header and a payload.
+    void Answer(const std::string& request, const std::string& payload, platform::UdpSocket* from = nullptr,
+                int card = 1) {
+        platform::UdpSocket& s = from ? *from : server;
+        (void)s.SendTo("127.0.0.1", (card == 1 ? card1 : card2).LocalPort(), request.substr(0, 6) + payload);
+        Deliver();
+    }
+};
+
+void Windows::DeviceChanged(int kind, int device, DeviceChange what) {
+    if (Names(what, DeviceChange::CommandLost)) {
+        const LostCommand& l = r->link->LastLost(kind, device);
+        r->lost.emplace_back(l.card, l.why);
+    }
+    if (kind != kDeviceKindVtr || !Names(what, DeviceChange::Shown)) return;
+    for (int w = 1; w <= 8; ++w) {
+        if (r->vtr_views[static_cast<size_t>(w)] != device) continue;
+        if (Names(what, DeviceChange::Status)) r->painted.emplace_back(w, device);
+        if (Names(what, DeviceChange::Timecode)) r->panel_time.emplace_back(w, r->link->VTRTimecode(device).Text());
+    }
+}
+
+std::string StatusReply(std::initializer_list<int> status) { return Bytes({0x7B, 0x20}) + Bytes(status) + Bytes({0}); }
+
+}  // namespace
+
+TEST(DeviceLink, HeaderBytesAndSequenceDigitsShareOneCounter) {
+    Rig r;
+    // The first header after start-up carries "1", the tenth "0", the eleventh "1" again.
+    std::string digits;
+    for (int i = 0; i < 11; ++i) digits += r.link->BuildDeviceServerHeader(3, 0)[3];
+    EXPECT_EQ(digits, "12345678901");
+
+    Rig q;
+    q.Send(1, 5, Bytes({0x20, 0x01, 0x21}), 13);
+    ASSERT_EQ(q.got.size(), 1u);
+    EXPECT_EQ(q.got[0], Bytes({0x31, 13, 5, '1', 1, 25, 0x20, 0x01, 0x21}));
+    q.Answer(q.got[0], std::string(kDeviceServerAck));
+    q.Send(2, 3, "C 11111111000700121234567812345678");
+    ASSERT_EQ(q.got.size(), 2u);
+    EXPECT_EQ(q.got[1].substr(0, 6), Bytes({0x31, 0, 3, '2', 2, 43}));
+    EXPECT_EQ(q.got[1].substr(6), "C 11111111000700121234567812345678");
+}
+
+TEST(DeviceLink, ResendsFourTimesFiftyMillisecondsApartThenReportsTheCommandLost) {
+    Rig r;
+    r.Send(1, 2, Bytes({0x20, 0x00, 0x20}));
+    ASSERT_EQ(r.got.size(), 1u);
+    EXPECT_EQ(r.link->Retries(1), 4);
+    r.Advance(1000);
+    ASSERT_EQ(r.got.size(), 5u);
+    for (size_t i = 1; i < r.got.size(); ++i) {
+        EXPECT_EQ(r.got[i], r.got[0]);
+        EXPECT_EQ(r.at[i] - r.at[i - 1], 50);
+    }
+    EXPECT_EQ(r.link->Retries(1), 0);
+    ASSERT_EQ(r.lost.size(), 1u);
+    EXPECT_EQ(r.lost[0].second, LostReason::NoAnswer);
+    ASSERT_FALSE(r.log.empty());
+    EXPECT_NE(r.log.back().find("VTR 2"), std::string::npos);
+}
+
+TEST(DeviceLink, AnAnswerByItsFirstFourBytesClearsTheCardAndTheQueueKeepsItsOrder) {
+    Rig r;
+    r.Send(1, 1, Bytes({0x20, 0x01, 0x21}));
+    r.Send(1, 2, Bytes({0x20, 0x00, 0x20}));
+    r.Send(2, 1, "C 11111111000100011111111122222222");
+    EXPECT_EQ(r.got.size(), 1u);
+    EXPECT_EQ(r.link->QueuedCount(1), 2);
+    r.Answer(r.got[0], std::string(kDeviceServerAck));
+    EXPECT_EQ(r.link->Retries(1), 0);
+    r.Pump();
+    ASSERT_EQ(r.got.size(), 2u);
+    EXPECT_EQ(r.got[1][2], 2);
+    r.Answer(r.got[1], "");   // a bare header acknowledges too
+    r.Pump();
+    ASSERT_EQ(r.got.size(), 3u);
+    EXPECT_EQ(r.got[2][4], 2);
+    EXPECT_TRUE(r.lost.empty());
+}
+
+TEST(DeviceLink, AFullQueueDropsTheNewestWaitingMessageAndSaysSo) {
+    Rig r;
+    r.Send(1, 1, Bytes({0x20, 0x01, 0x21}));   // in flight
+    for (int i = 0; i < 10; ++i) r.Send(1, 2, Bytes({0x20, 0x01, 0x21}), 0);
+    EXPECT_TRUE(r.lost.empty());
+    EXPECT_EQ(r.link->QueuedCount(1), 10);
+    r.Send(1, 3, Bytes({0x20, 0x00, 0x20}));   // the eleventh replaces the tenth
+    ASSERT_EQ(r.lost.size(), 1u);
+    EXPECT_EQ(r.lost[0].second, LostReason::QueueFull);
+    EXPECT_EQ(r.link->QueueEntry(1, 9).Device, 3);
+    EXPECT_EQ(r.link->QueueEntry(1, 8).Device, 2);
+    EXPECT_EQ(r.link->QueuedCount(1), 10);
+}
+
+TEST(DeviceLink, ADeviceOnNoCardIsReportedNotSent) {
+    Rig r;
+    r.vtrs.VTRNicCard[4] = 7;
+    r.Send(1, 4, Bytes({0x20, 0x01, 0x21}));
+    EXPECT_TRUE(r.got.empty());
+    ASSERT_EQ(r.lost.size(), 1u);
+    EXPECT_EQ(r.lost[0].second, LostReason::NoCard);
+}
+
+TEST(DeviceLink, IdlePollsAlternateStatusAndTimeOverTheShownDecksOfTheCard) {
+    Rig r;
+    r.Pump();
+    EXPECT_TRUE(r.got.empty());   // nothing shown: an idle card sends nothing
+    r.vtr_views[2] = 3;
+    r.dig_views[4] = 5;
+    r.vtr_views[5] = 5;           // shown twice: polled as one deck
+    r.vtr_views[6] = 7;
+    r.vtrs.VTRNicCard[7] = 2;     // polled only through card 2
+    std::vector<std::string> order;
+    for (int i = 0; i < 5; ++i) {
+        r.Pump();
+        ASSERT_EQ(r.got.size(), static_cast<size_t>(i + 1));
+        const std::string& g = r.got.back();
+        order.push_back(std::to_string(static_cast<int>(g[2])) + (g.substr(6) == kStatusSenseRequest ? "s" : "t"));
+        EXPECT_EQ(g[1], 0);
+        EXPECT_EQ(static_cast<uint8_t>(g[5]), g[2] + 20);
+        r.Answer(g, std::string(kDeviceServerAck));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"3s", "5s", "3t", "5t", "3s"}));
+    r.Pump(2);
+    ASSERT_EQ(r.got.size(), 6u);
+    EXPECT_EQ(r.got.back()[2], 7);
+}
+
+TEST(DeviceLink, StatusRepliesFillTheTableAndRepaintOnlyForOrdinaryTags) {
+    Rig r;
+    r.vtr_views[1] = 4;
+    r.vtr_views[3] = 4;
+    r.Pump();
+    r.Answer(r.got.back(), StatusReply({0, 0x01, 0x80, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(r.link->Status(4).Play);
+    EXPECT_TRUE(r.link->Status(4).ServoLock);
+    EXPECT_EQ(r.link->Status(4).StatusText, "Playing");
+    EXPECT_EQ(r.painted, (std::vector<std::pair<int, int>>{{1, 4}, {3, 4}}));
+    // A scheduled command's status reply (tag 1) updates without painting.
+    r.painted.clear();
+    r.Send(1, 4, Bytes({0x61, 0x20, 0x06, 0x87}), 1);
+    r.Answer(r.got.back(), StatusReply({0, 0x21, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(r.link->Status(4).Stop);
+    EXPECT_TRUE(r.painted.empty());
+}
+
+TEST(DeviceLink, TimeRepliesWriteTheTimecodeAndThePanels) {
+    Rig r;
+    r.vtr_views[2] = 6;
+    r.Pump();                                    // status first
+    r.Answer(r.got.back(), std::string(kDeviceServerAck));
+    r.Pump();                                    // then time
+    ASSERT_EQ(r.got.back().substr(6), kTimeSenseRequest);
+    r.Answer(r.got.back(), Bytes({0x74, 0x04, 0x24, 0x59, 0x58, 0x23, 0}));
+    EXPECT_EQ(r.link->VTRTimecode(6).Text(), "23:58:59;24");
+    ASSERT_EQ(r.panel_time.size(), 1u);
+    EXPECT_EQ(r.panel_time[0], (std::pair<int, std::string>{2, "23:58:59;24"}));
+    // 74 20 is ignored; 74 FF empties the time but leaves the labels.
+    r.Pump();
+    r.Pump();
+    r.Answer(r.got.back(), Bytes({0x74, 0x20}));
+    EXPECT_EQ(r.link->VTRTimecode(6).Text(), "23:58:59;24");
+    r.Answer(r.got.back(), Bytes({0x74, 0xFF}));
+    EXPECT_EQ(r.link->VTRTimecode(6).Text(), "");
+    EXPECT_EQ(r.panel_time.size(), 1u);
+}
+
+TEST(DeviceLink, AnswersFromElsewhereOrToAnEarlierMessageAreNotTaken) {
+    Rig r;
+    r.vtr_views[1] = 2;
+    r.Pump();
+    const std::string first = r.got.back();
+    // Another sender with the right header: not the device server this card addressed.
+    r.Answer(first, StatusReply({0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}), &r.stranger);
+    EXPECT_EQ(r.link->Retries(1), 4);
+    EXPECT_FALSE(r.link->Status(2).Play);
+    EXPECT_EQ(r.link->ForeignDatagrams(), 1u);
+    r.Answer(first, std::string(kDeviceServerAck));
+    r.Pump();
+    // A late answer to the first message no longer matches the message in flight.
+    r.Answer(first, StatusReply({0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r.link->Retries(1), 4);
+    EXPECT_FALSE(r.link->Status(2).Play);
+    EXPECT_EQ(r.link->UnmatchedAnswers(), 1u);
+}
+
+TEST(DeviceLink, ASilentDeckIsMarkedNotRespondingAndLosesItsTimecode) {
+    Rig r;
+    r.vtr_views[1] = 2;
+    r.Pump();
+    r.Answer(r.got.back(), std::string(kDeviceServerAck));
+    r.Pump();
+    r.Answer(r.got.back(), Bytes({0x74, 0x00, 0x00, 0x00, 0x00, 0x10, 0}));
+    EXPECT_EQ(r.link->VTRTimecode(2).Text(), "10:00:00;00");
+    // From now on nobody answers: the poll is given up after its sends.
+    r.Pump();
+    for (int i = 0; i < 6; ++i) {
+        r.Advance(50);
+        r.Pump();
+    }
+    EXPECT_TRUE(r.link->VTRNotResponding(2));
+    EXPECT_EQ(r.link->VTRTimecode(2).Text(), "");
+    EXPECT_EQ(r.panel_time.back(), (std::pair<int, std::string>{1, ""}));
+    EXPECT_TRUE(r.lost.empty());   // polls are not commands: the deck's state tells it
+    // The next answer brings it back.
+    r.Answer(r.got.back(), Bytes({0x74, 0x00, 0x00, 0x00, 0x00, 0x10, 0}));
+    EXPECT_FALSE(r.link->VTRNotResponding(2));
+}
+
+TEST(DeviceLink, ADigitizingPlayStampsTheRollStartWhenItLeaves) {
+    Rig r;
+    r.Send(1, 1, Bytes({0x20, 0x00, 0x20}));   // in flight
+    r.Advance(10);
+    r.Send(1, 1, Bytes({0x20, 0x01, 0x21}), 13);
+    EXPECT_EQ(r.link->DigitizeRollStart(3), 0);   // not when queued
+    r.Advance(20);
+    r.Answer(r.got.back(), std::string(kDeviceServerAck));
+    r.Pump();
+    const int64_t sent = r.clock.NowMs();
+    EXPECT_EQ(r.link->DigitizeRollStart(3), sent);
+    r.Advance(50);                                  // a resend does not stamp again
+    EXPECT_EQ(r.link->DigitizeRollStart(3), sent);
+}
+
+TEST(DeviceLink, AStatusPollAnsweredWithoutStatusMarksTheDeckSilent) {
+    Rig r;
+    r.vtr_views[1] = 9;
+    r.Pump();
+    ASSERT_EQ(r.got.back().substr(6), kStatusSenseRequest);
+    r.Answer(r.got.back(), "");   // the device server has no status of the deck
+    EXPECT_EQ(r.link->Retries(1), 0);
+    EXPECT_TRUE(r.link->VTRNotResponding(9));
+    r.Pump();
+    r.Answer(r.got.back(), Bytes({0x74, 0x00, 0x01, 0x00, 0x00, 0x10, 0}));
+    EXPECT_FALSE(r.link->VTRNotResponding(9));
+    EXPECT_EQ(r.link->VTRTimecode(9).Text(), "10:00:00;01");
+}

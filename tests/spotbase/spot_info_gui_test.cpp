@@ -1,0 +1,51 @@
+// The ID information window on screen (Qt's offscreen platform), reading a clip of an 8-byte
+// domain (the compact layout) and of a long-ID domain (the full layout with the text
+// attributes), each saved as a screenshot for a person to look at; every caption fits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "tests/spotbase/spot_info_fixture.h"
+#include "tests/support/gui_test_support.h"
+
+namespace qvx {
+namespace {
+
+using qvx_test::SaveScreenshot;
+using qvx_test::Settle;
+
+using spot_info_test::Id8;
+using spot_info_test::SpotInfoFixture;
+
+TEST(SpotInfoGui, TheClipOnScreenInBothLayouts) {
+    qvx_test::UseOffscreenUnlessSet();
+    SpotInfoFixture f;
+    qvx_test::GuiArgs args("spot_info_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    struct Row { int channel; const char* id8; const char* id32; const char* shot; };
+    const Row rows[] = {
+        {1, "NEWS01", "NEWS01", "spot_info_8_byte.png"},
+        {2, "S0000001", "Summer promo 2026", "spot_info_long_id.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shot);
+        frmSpotInfo& w = f.Open(row.channel, Id8(row.id8), row.id32);
+        Settle();
+        gui::Renderer& r = session.renderer();
+        QWidget* window = r.WindowOf(w);
+        ASSERT_NE(window, nullptr);
+        const auto overflows = gui::FindTextOverflows(r, w);
+        EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
+        SaveScreenshot(window, row.shot);
+        w.cmdCancel.Click();
+        Settle();
+    }
+}
+
+}  // namespace
+}  // namespace qvx

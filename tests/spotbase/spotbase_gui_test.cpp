@@ -1,0 +1,197 @@
+// The SpotBase window on screen (Qt's offscreen platform): a domain of 100,000 clips with its tree
+// open and a search in the title, a long-ID domain with its extra columns, and the filter settings
+// dialog, each saved as a screenshot for a person to look at; and what the Qt front end does with
+// the grid: one repaint per fill, one row per wheel notch.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/style.h"
+#include "spotbase/spotbase_filter_dialog.h"
+#include "spotbase/spotbase_window.h"
+#include "station/dialog_windows.h"
+#include "station/main_window.h"
+#include "station/view_windows.h"
+#include "tests/station/test_station.h"
+#include "tests/support/gui_test_support.h"
+#include "tools/spotbase_demo_sim.h"
+#include "vozavivav/clip_record.h"
+
+using namespace station_test;
+
+namespace qvx {
+namespace {
+
+using qvx_test::Settle;
+using qvx_test::SaveScreenshot;
+
+// Counts the paint events of one widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The demo catalogue's clips, stored as the bulk clip file stores them.
+void LoadDemo(Station& st, int domain, uint32_t count) {
+    VozavIvavStore& store = st.clip_store().store();
+    const platform::LocalDateTime today = st.loop().clock().LocalNow();
+    store.BeginFullLoad(domain);
+    for (uint32_t n = 1; n <= count; ++n) {
+        const SimCatalogueClip c = MakeDemoClip(n, today);
+        VozavIvavId r;
+        r.ID = c.id8;
+        ParseClipInfoBlock(r, c.block, VideoStandard::Ntsc);
+        r.OwnParent = r.FamilyID == r.ID;
+        r.Description.erase(r.Description.find_last_not_of(' ') + 1);
+        r.Agency.erase(r.Agency.find_last_not_of(' ') + 1);
+        r.ClipType.erase(r.ClipType.find_last_not_of(' ') + 1);
+        r.IDTypeFlags = n % 13 == 0 ? 2 : n % 17 == 0 ? 4 : n % 19 == 0 ? 16 : n % 23 == 0 ? 128 : n % 97 == 0 ? 1024 : 0;
+        store.AddOrUpdateVozavIvavId(domain, r);
+        store.AddDomainAgency(domain, r.Agency);
+        store.AddDomainType(domain, r.ClipType);
+    }
+    store.DropRowsNotReloaded(domain);
+}
+
+void LoadLongIds(Station& st, int domain, uint32_t count) {
+    VozavIvavStore& store = st.clip_store().store();
+    const platform::LocalDateTime today = st.loop().clock().LocalNow();
+    const char* depts[4] = {"News", "Sport", "Promotion", "Archive"};
+    for (uint32_t n = 1; n <= count; ++n) {
+        const SimCatalogueClip c = MakeDemoLongIdClip(n, today);
+        VozavIvavId r;
+        r.ID = c.id8;
+        ParseClipInfoBlock(r, c.block, VideoStandard::Ntsc);
+        r.OwnParent = r.FamilyID == r.ID;
+        r.ExtID = c.long_name;
+        r.ExtFamilyID = r.ExtID;
+        r.Department = depts[n % 4];
+        r.Title = "Part " + std::to_string(n % 4 + 1);
+        r.UserName = "editor";
+        r.CodecRecorded = n % 4 == 3 ? "Proxy CIFS" : "XDCAM HD 50";
+        r.IDTypeFlags = n % 4 == 3 ? 1024 : 0;
+        r.UF1 = "Desk " + std::to_string(n % 12 + 1);
+        r.UF2 = n % 2 ? "Approved" : "Pending";
+        store.AddOrUpdateVozavIvavId(domain, r);
+    }
+}
+
+TEST(SpotBaseGui, TheCatalogueOnScreen) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    t.extra_ini =
+        "[General_Settings]\r\nSpotBase_Color_9_Field=1\r\nSpotBase_Color_9_Text=Summit\r\n"
+        "[SV 2]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\nSV_Domain=2\r\n"
+        "[VozavIvav_Domain_1]\r\nName=Demo 100k\r\nMax_Records=10\r\n"
+        "[VozavIvav_Domain_2]\r\nName=Long IDs\r\nMax_Records=2\r\n";
+    t.Create();
+    SpotBase& sb = t.st->AddSubsystem(std::make_unique<SpotBase>());
+    qvx_test::GuiArgs args("spotbase_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(3000);
+    t.LoginAsAdmin();
+    t.st->link().Domain(2)->LongIDs = true;
+    LoadDemo(*t.st, 1, kDemoClipCount);
+    LoadLongIds(*t.st, 2, kDemoLongIdClipCount);
+    sb.BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *sb.window();
+    w.Move(0, 0, 24000, 12600);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* window = r.WindowOf(w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(w.statBar.PanelText(1), "Total Entries: 100000");
+
+    // One repaint per scroll step, one row per wheel notch.
+    QWidget* grid = r.WidgetOf(w.gridSB);
+    ASSERT_NE(grid, nullptr);
+    PaintCounter counter;
+    grid->installEventFilter(&counter);
+    Settle();
+    counter.paints = 0;
+    const int before = w.VScroll.Value();
+    QWheelEvent notch(QPointF(50, 50), grid->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid, &notch);
+    Settle();
+    EXPECT_EQ(w.VScroll.Value(), before + 1);
+    EXPECT_EQ(counter.paints, 1);
+    QWheelEvent back(QPointF(50, 50), grid->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid, &back);
+    Settle();
+    EXPECT_EQ(w.VScroll.Value(), std::max(w.VScroll.Min(), before - 1));
+    grid->removeEventFilter(&counter);
+
+    // The scroll bar's thumb stands out from its groove, so the operator sees where the list stands.
+    auto* bar = qobject_cast<QScrollBar*>(r.WidgetOf(w.VScroll));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_LT(bar->minimum(), bar->maximum());
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    opt.subControls = QStyle::SC_All;
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+    ASSERT_FALSE(thumb.isEmpty());
+    ASSERT_GT(groove.bottom() - thumb.bottom(), 10);
+    const QImage bar_shot = bar->grab().toImage();
+    const QColor thumb_colour(bar_shot.pixel(thumb.center()));
+    const QColor groove_colour(bar_shot.pixel(groove.center().x(), groove.bottom() - 4));
+    EXPECT_GE(gui::ContrastRatio(thumb_colour, groove_colour), 3.0)
+        << "thumb " << thumb_colour.name().toStdString() << " on " << groove_colour.name().toStdString();
+
+    // The tree open on the domain and its agencies, a search in the title.
+    w.treeView.UserSetExpanded(w.treeView.IdOf("P01C00I0"), true);
+    w.treeView.UserSetExpanded(w.treeView.IdOf("P01C04I0"), true);
+    w.cmbSearch.SetFocus();
+    w.cmbSearch.UserTyped("Summit PROMO");
+    Settle();
+    EXPECT_EQ(w.lblFORM.Caption(), "VozavIvav (Demo 100k) (Search = Summit PROMO)");
+    EXPECT_EQ(w.statBar.PanelText(1), "Total Entries: 4167");
+    SaveScreenshot(window, "spotbase_100k_search.png");
+
+    // The long-ID domain with its extra columns.
+    w.treeView.UserNodeClick(w.treeView.IdOf("P02C00I0"));
+    Settle();
+    EXPECT_EQ(w.gridSB.ColWidth(13), 1500);
+    w.gridSB.SetLeftCol(5);
+    Settle();
+    SaveScreenshot(window, "spotbase_long_ids.png");
+
+    // The filter settings dialog, filter 2 named in two scripts.
+    t.w().menuSetFil.Click();
+    auto* d = dynamic_cast<frmSetSBFilter*>(t.st->dialogs().Window(DialogId::SetSBFilter));
+    ASSERT_NE(d, nullptr);
+    d->SSTab2.UserSelectTab(1);
+    d->txtName(2).UserSetText("Новости 東京");
+    d->cmbCOL(2, 1).UserSelect(8);
+    d->txtFIL(2, 1).UserSetText("Summit*");
+    Settle();
+    SaveScreenshot(r.WindowOf(*d), "spotbase_filter_dialog.png");
+    d->cmdCancel.Click();
+    Settle();
+}
+
+}  // namespace
+}  // namespace qvx
