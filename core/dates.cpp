@@ -72,21 +72,17 @@ std::string FormatDateMdy(DateValue date) {
 }
 
 TimecodeText ShiftTimecodeMinutes(VideoStandard standard, std::string_view timecode,
-                                  int32_t minutes, std::string_view op) {
-    const TimecodeText zero(kEmptyTimecode);
-    if (CharCount(timecode) != 11 || CharCount(op) != 1) return zero;
-    const std::string_view o = Trim(op);
+                                  int32_t minutes, TimecodeOp op) {
+    if (CharCount(timecode) != 11) return TimecodeText(kEmptyTimecode);
     const Timecode f = Timecode::FromText(standard, timecode);
     const Timecode s = Timecode::Minutes(standard, minutes);
     const Timecode day = Timecode::Day(standard);
     Timecode t;
-    if (o == "-") {
+    if (op == TimecodeOp::Subtract) {
         t = f >= s ? f - s : day - (s - f);
-    } else if (o == "+") {
+    } else {
         t = f + s;
         if (t >= day) t = t - day;
-    } else {
-        return zero;
     }
     return t.Text();
 }

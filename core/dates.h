@@ -91,11 +91,10 @@ std::string FormatDateYmd(DateValue date);
 // "mm/dd/yy".
 std::string FormatDateMdy(DateValue date);
 
-// The timecode moved by whole minutes (0 or more) with "+" or "-", wrapping at midnight once;
-// "00:00:00;00" for a timecode that is not eleven characters or an operator that is not one
-// character, or not "+" or "-" after trimming.
+// The timecode moved by whole minutes (0 or more), wrapping at midnight once; "00:00:00;00" for
+// a timecode that is not eleven characters.
 TimecodeText ShiftTimecodeMinutes(VideoStandard standard, std::string_view timecode,
-                                  int32_t minutes, std::string_view op);
+                                  int32_t minutes, TimecodeOp op);
 
 // "hh:mm:ss:00" showing the largest whole number of seconds strictly below the value (hours with
 // more digits where they need them).

@@ -158,7 +158,7 @@ ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStanda
     if (!blk.FormatByte) return result;
     r.Aspect = blk.Aspect();
     r.VideoFormat = VideoFormatText(*blk.FormatByte);
-    r.SOM = blk.SOM;
+    r.SOM = blk.SOM.Text();
     r.Description = blk.Description;   // display text already (DecodeClipInfoBlock)
     r.Agency = blk.Agency;
     r.ClipType = blk.ClipType;
@@ -169,8 +169,8 @@ ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStanda
     r.KillDate = *blk.KillDate;
     if (!blk.RateCode) return result;
     r.RateCode = *blk.RateCode;
-    r.Duration = blk.Duration;
-    r.EOM = blk.EOM;
+    r.Duration = blk.Duration.Text();
+    r.EOM = blk.EOM.Text();
     if (!blk.BlockByte35) return result;
     r.BlockByte35 = *blk.BlockByte35;
     result.complete = true;

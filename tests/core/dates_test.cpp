@@ -110,7 +110,9 @@ TEST(ShiftTimecodeMinutes, MovesByWholeMinutesWrappingAtMidnight) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.s == Pal ? "25 " : "30 ") + r.tc + " " + r.op + " " +
                      std::to_string(r.minutes));
-        EXPECT_EQ(ShiftTimecodeMinutes(r.s, r.tc, r.minutes, r.op), r.want);
+        // The operator as text is read at the edge; no operator leaves "00:00:00;00".
+        const std::optional<TimecodeOp> op = TimecodeOpFromText(r.op);
+        EXPECT_EQ(op ? ShiftTimecodeMinutes(r.s, r.tc, r.minutes, *op) : TimecodeText(kEmptyTimecode), r.want);
     }
 }
 
