@@ -172,7 +172,7 @@ void EventScheduler::StartPass(int index, EventRecord& e) {
 // out only where there cannot have been a run: on the event's first day, and on a day that follows
 // no day of the event (the slot's own day flags, moved one day on by the editor, tell).
 bool EventScheduler::EndsLastNightsRun(const EventRecord& e, const SubEventHead& h) const {
-    if (h.LastStartDate == today_ - 1) return true;
+    if (h.LastStartDate == today_ - kOneDay) return true;
     if (e.overall.FromDate >= today_) return false;
     return h.Days[static_cast<size_t>(weekday_)];
 }
@@ -195,7 +195,7 @@ void EventScheduler::EndPass(int index, EventRecord& e) {
             // A start that ran before the event was switched to Skip Once still gets its end: the
             // skip is for the next run, and a recording or a take once made must be ended.
             const bool ran = StartRan(index, e, s.code, today_) ||
-                             (EndsNextDay(h) && StartRan(index, e, s.code, today_ - 1));
+                             (EndsNextDay(h) && StartRan(index, e, s.code, today_ - kOneDay));
             if (!ran) {
                 h.LastEndDate = today_;
                 revisit_ = true;
@@ -220,7 +220,7 @@ void EventScheduler::OvernightEndPass(int index, EventRecord& e) {
         const SlotRef& s = slots[static_cast<size_t>(k)];
         SubEventHead& h = *s.head;
         if (!h.Enabled || h.LastEndDate >= today_ || !EndsNextDay(h) || !EndsLastNightsRun(e, h)) continue;
-        if (e.overall.Active == kActiveSkipOnce && !StartRan(index, e, s.code, today_ - 1)) continue;
+        if (e.overall.Active == kActiveSkipOnce && !StartRan(index, e, s.code, today_ - kOneDay)) continue;
         if (!(now_ > h.EndSeconds)) {
             Pending(h.EndSeconds);
             continue;
@@ -243,7 +243,7 @@ void EventScheduler::VisitEvent(int index, EventRecord& e, EventMemo& memo) {
             SetStatus(e, kStatusBeforeFrom);
         } else if (e.overall.ToDate < today_) {
             SetStatus(e, kStatusPastTo);
-            if (e.overall.ToDate == today_ - 1) OvernightEndPass(index, e);
+            if (e.overall.ToDate == today_ - kOneDay) OvernightEndPass(index, e);
         } else {
             if (e.overall.Days[static_cast<size_t>(weekday_)]) StartPass(index, e);
             std::array<SlotRef, kSlotCodeCount> slots;

@@ -134,7 +134,7 @@ private:
 
     // Per tick.
     bool changed_ = false;
-    DateValue today_ = 0;
+    DateValue today_;
     double now_ = 0;
     int weekday_ = 0;
     double pending_ = std::numeric_limits<double>::infinity();
@@ -143,7 +143,7 @@ private:
     bool memo_valid_ = false;
     const EventTable* memo_table_ = nullptr;
     uint64_t memo_revision_ = 0;
-    DateValue memo_today_ = 0;
+    DateValue memo_today_;
     double memo_now_ = 0;
     bool memo_eject_ = false;
     // The visit under way: its memo, its own moments, and whether it must be visited next tick.

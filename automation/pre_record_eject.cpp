@@ -40,7 +40,7 @@ bool PreRecordEject::RecordingAnEvent(const EventTable& table, int channel, int 
             if (!on_channel) continue;
             const SubEventHead& h = sp.head;
             const bool running = EndsNextDay(h) ? (h.LastStartDate == today ||
-                                                   (h.LastStartDate == today - 1 && now < h.EndSeconds))
+                                                   (h.LastStartDate == today - kOneDay && now < h.EndSeconds))
                                                 : (h.LastStartDate == today && now < h.EndSeconds);
             if (running) return true;
         }

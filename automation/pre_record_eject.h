@@ -46,7 +46,7 @@ public:
 
 private:
     struct Sent {
-        DateValue day = 0;
+        DateValue day;
         std::string sort;
     };
     StationContacts& c_;

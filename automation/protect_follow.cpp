@@ -37,7 +37,8 @@ bool ProtectFollow::RecordingLongerThanCueBack(int main) const {
     const ClipInfoSlot* clip = c_.ClipInfo(main);
     if (!clip) return false;
     const VideoStandard vs = c_.Standard();
-    return TimecodeToFrames(vs, c_.CueBackTime()) < TimecodeToFrames(vs, clip->ClipInfoDuration);
+    // The cue-back time is the settings' text.
+    return TimecodeToFrames(vs, c_.CueBackTime()) < clip->ClipInfoDuration.FramesAt(vs);
 }
 
 void ProtectFollow::timeQCProtect_Timer() {
@@ -76,7 +77,9 @@ void ProtectFollow::timeQCProtect_Timer() {
             cued = false;
         } else if (RecordingLongerThanCueBack(m)) {
             const ClipInfoSlot* clip = c_.ClipInfo(m);
-            const TimecodeText target = CalcTimecode(c_.Standard(), clip->ClipInfoEOM, c_.CueBackTime(), "-");
+            const VideoStandard vs = c_.Standard();
+            const Timecode target =
+                CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, c_.CueBackTime()), TimecodeOp::Subtract);
             const TimecodeBcd bcd = TimecodeToBcd(target, false);
             c_.SendChannelCommand(p, server_command::kCueAt + std::string(bcd.begin(), bcd.end()), 0);
             cued = true;

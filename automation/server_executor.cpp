@@ -338,7 +338,7 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
             return;
         case 6: {
             // A recording that passes midnight ends at the time code of the next day.
-            const TimecodeText end = CalcTimecodeWrap(c_.Standard(), t.job->StartTime, t.job->Duration, "+", true);
+            const TimecodeText end = CalcTimecodeWrap(c_.Standard(), t.job->StartTime, t.job->Duration, TimecodeOp::Add, true);
             const TimecodeBcd bcd = TimecodeToBcd(end, false);
             const std::string block = server_command::kEndTimecode + std::string(bcd.begin(), bcd.end());
             if (!Extended(t.d)) c_.SendChannelCommand(t.ch, block, 0);

@@ -465,7 +465,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     // Each side takes its out point from the job's own in point: the preset time code stays as
     // the scheduler gave it, so the second side is not cut to the bare duration.
     TimecodeText out = job->Duration;
-    if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, "+", false);
+    if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, TimecodeOp::Add, false);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
     Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
     record_started_tag_[static_cast<size_t>(c)] = 0;   // this side's record start is still to come

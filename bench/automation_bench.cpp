@@ -52,8 +52,8 @@ struct SchedulerStation {
         const qvx::DateValue today = store->Today();
         for (int n = 0; n < events; ++n) {
             qvx::EventRecord e;
-            e.overall.FromDate = today - 10;
-            e.overall.ToDate = today + 10;
+            e.overall.FromDate = today - 10 * qvx::kOneDay;
+            e.overall.ToDate = today + 10 * qvx::kOneDay;
             e.overall.Days.fill(true);
             e.overall.Active = qvx::kActiveActive;
             e.overall.Sort = "20260107" + std::to_string(n);

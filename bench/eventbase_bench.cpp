@@ -173,7 +173,7 @@ void BM_CountdownTick(benchmark::State& state) {
     const qvx::EventTable t = BigTable();
     qvx::ChannelCountdowns countdowns;
     for (auto _ : state) {
-        qvx::GetNextEventCountdowns(t, kMoment.today + 1, kMoment.now_seconds, countdowns);
+        qvx::GetNextEventCountdowns(t, kMoment.today + qvx::kOneDay, kMoment.now_seconds, countdowns);
         benchmark::DoNotOptimize(countdowns);
     }
 }
@@ -184,7 +184,7 @@ void BM_CountdownTickPerChannel(benchmark::State& state) {
     const qvx::EventTable t = BigTable();
     for (auto _ : state) {
         for (int ch = 1; ch <= 96; ++ch) {
-            std::string s = qvx::GetNextEventCountdown(t, ch, kMoment.today + 1, kMoment.now_seconds);
+            std::string s = qvx::GetNextEventCountdown(t, ch, kMoment.today + qvx::kOneDay, kMoment.now_seconds);
             benchmark::DoNotOptimize(s);
         }
     }

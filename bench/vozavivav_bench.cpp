@@ -59,9 +59,9 @@ std::vector<VozavIvavId> MakeCatalogue(int n, uint32_t seed) {
         r.Duration = buf;
         r.SOM = pick(4) ? "00:00:00;00" : "01:00:00;00";
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", 1 + pick(12), 1 + pick(28), 2024 + pick(4));
-        r.KillDate = pick(3) ? DateSerial(2027, 12, 31) : ParseClipDate(buf).value_or(0);
+        r.KillDate = pick(3) ? DateSerial(2027, 12, 31) : ParseClipDate(buf).value_or(qvx::DateValue{});
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d 10:00:00", 1 + pick(12), 1 + pick(28), 2020 + pick(6));
-        r.RecordDate = ParseClipDate(buf).value_or(0);
+        r.RecordDate = ParseClipDate(buf).value_or(qvx::DateValue{});
         r.Agency = pick(5) ? "Agency " + std::to_string(pick(40)) : "";
         r.ClipType = pick(4) ? std::string("T") + std::to_string(pick(12)) : "";
         r.VideoFormat = pick(2) ? "16:9 ProRes" : "4:3 DV25";

@@ -20,10 +20,10 @@ void ShowTimecode(ViewControls& view, std::string_view timecode) {
 std::string ShownLoadedID(std::string_view loaded_id) { return CleanIDText(loaded_id); }
 
 void ShowClipInformation(ViewControls& v, const ClipInfoSlot& s, bool clip_protected, bool show_description) {
-    v.SetCaption(ViewControl::lblSom, 0, s.ClipInfoSOM);
-    v.SetCaption(ViewControl::lblEom, 0, s.ClipInfoEOM);
+    v.SetCaption(ViewControl::lblSom, 0, s.ClipInfoSOM.Text());
+    v.SetCaption(ViewControl::lblEom, 0, s.ClipInfoEOM.Text());
     if (show_description) v.SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
-    v.SetCaption(ViewControl::lblDur, 0, s.ClipInfoDuration);
+    v.SetCaption(ViewControl::lblDur, 0, s.ClipInfoDuration.Text());
     switch (s.ClipInfoRateCode) {
         case 0: v.SetCaption(ViewControl::lblDF, 0, "NDF"); break;
         case 1: v.SetCaption(ViewControl::lblDF, 0, "DF"); break;

@@ -232,7 +232,7 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                     if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
                     const VideoStandard standard = StandardOf(link_.StationConfig().video_standard_pal);
                     // CalcTimecode gives 00:00:00;00 when the mark in is earlier than the pre-cue.
-                    Cue(channel, CalcTimecode(standard, panel->Caption(ViewControl::lblMarkIn), PreCue, "-"));
+                    Cue(channel, CalcTimecode(standard, panel->Caption(ViewControl::lblMarkIn), PreCue, TimecodeOp::Subtract));
                     return;
                 }
                 case 6:
@@ -356,9 +356,9 @@ void ChannelMenu::MarkIn(int slot, int channel) {
     ChannelMenuPanel* panel = Panel(slot);
     ChannelLinkRecord* record = link_.Channel(channel);
     if (!panel || !record) return;
-    const std::string tc = record->ChannelTimecode;
-    panel->SetCaption(ViewControl::lblMarkIn, tc);
-    panel->SetCaption(ViewControl::lblSubSOM, tc);
+    const Timecode tc = record->ChannelTimecode;
+    panel->SetCaption(ViewControl::lblMarkIn, tc.Text());
+    panel->SetCaption(ViewControl::lblSubSOM, tc.Text());
     record->ChannelMarkIn = tc;   // the panel's marks are the channel's
 }
 
@@ -366,9 +366,9 @@ void ChannelMenu::MarkOut(int slot, int channel) {
     ChannelMenuPanel* panel = Panel(slot);
     ChannelLinkRecord* record = link_.Channel(channel);
     if (!panel || !record) return;
-    const std::string tc = record->ChannelTimecode;
-    panel->SetCaption(ViewControl::lblMarkOut, tc);
-    panel->SetCaption(ViewControl::lblSubEOM, tc);
+    const Timecode tc = record->ChannelTimecode;
+    panel->SetCaption(ViewControl::lblMarkOut, tc.Text());
+    panel->SetCaption(ViewControl::lblSubEOM, tc.Text());
     record->ChannelMarkOut = tc;
 }
 

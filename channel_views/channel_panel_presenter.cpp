@@ -46,8 +46,8 @@ void ChannelPanelPresenter::ShowReversePlay() {
 void ChannelPanelPresenter::ShowTimecode() {
     const ChannelView v = decoders_.View(Channel());
     if (!v.Valid() || Channel() < 1) return;
-    qvx::ShowTimecode(panel_, v.record->ChannelTimecode);
-    panel_.SetCaption(ViewControl::lblDurRem, 0, v.record->ChannelTimeRemaining);
+    qvx::ShowTimecode(panel_, v.record->ChannelTimecode.Text());
+    panel_.SetCaption(ViewControl::lblDurRem, 0, v.record->ChannelTimeRemaining.Text());
 }
 
 void ChannelPanelPresenter::ShowLoadedID() {

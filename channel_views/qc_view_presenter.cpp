@@ -97,8 +97,8 @@ void QCViewPresenter::ShowPiconLongID(int channel) {
 void QCViewPresenter::ShowTimecode() {
     const ChannelView v = decoders_.View(channel_);
     if (!v.Valid()) return;
-    qvx::ShowTimecode(view_, v.record->ChannelTimecode);
-    view_.SetCaption(ViewControl::lblDurRem, 0, v.record->ChannelTimeRemaining);
+    qvx::ShowTimecode(view_, v.record->ChannelTimecode.Text());
+    view_.SetCaption(ViewControl::lblDurRem, 0, v.record->ChannelTimeRemaining.Text());
 }
 
 void QCViewPresenter::ShowLoadedID() {
@@ -132,7 +132,7 @@ void QCViewPresenter::DrawQCMeters() {
 void QCViewPresenter::ShowPiconTimecode(int channel) {
     const ChannelView v = decoders_.View(channel);
     if (!v.Valid()) return;
-    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconTC, p, v.record->ChannelTimecode); });
+    ForEachPicon(channel, [&](int p) { view_.SetCaption(ViewControl::lblPiconTC, p, v.record->ChannelTimecode.Text()); });
 }
 
 void QCViewPresenter::ShowPiconID(int channel) {

@@ -65,7 +65,7 @@ void RemainingTimePresenter::Show(int channel) {
 void RemainingTimePresenter::ShowRemainingTime() {
     const ChannelView v = decoders_.View(channel_);
     if (!v.Valid() || channel_ < 1) return;
-    window_.SetCaption(ViewControl::lblSPACE, 0, v.record->ChannelRecordTimeLeft);
+    window_.SetCaption(ViewControl::lblSPACE, 0, v.record->ChannelRecordTimeLeft.Text());
 }
 
 void RemainingTimePresenter::ChannelChanged(int channel, ChannelChange what) {

@@ -34,7 +34,7 @@ void SegmentingViewPresenter::ShowLongIdUnknown() {
 void SegmentingViewPresenter::ShowTimecode() {
     const ChannelView v = decoders_.View(Channel());
     if (!v.Valid() || Channel() < 1) return;
-    qvx::ShowTimecode(view_, v.record->ChannelTimecode);
+    qvx::ShowTimecode(view_, v.record->ChannelTimecode.Text());
 }
 
 void SegmentingViewPresenter::ShowLoadedID() {

@@ -1,5 +1,6 @@
 #include "core/dates.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,37 +25,36 @@ std::string Two(long long v) {
 
 // The day number of a date value: its whole part (a negative date's fraction is its time of day too).
 long long DayNumber(DateValue date) {
-    if (!std::isfinite(date)) return 0;
-    if (date > 3e6) date = 3e6;
-    if (date < -3e6) date = -3e6;
-    return static_cast<long long>(std::trunc(date));
+    if (!date.IsFinite()) return 0;
+    const double days = std::clamp(date.Serial(), -3e6, 3e6);
+    return static_cast<long long>(std::trunc(days));
 }
 
 }  // namespace
 
 DateValue DateSerial(long long year, long long month, long long day) {
-    return static_cast<DateValue>((platform::CivilDay(year, month, day) - kZeroDate).count());
+    return DateValueOf(platform::Date(platform::CivilDay(year, month, day)));
 }
 
 platform::Date DayOf(DateValue date) { return platform::Date(kZeroDate + std::chrono::days{DayNumber(date)}); }
 
-DateValue DateValueOf(platform::Date day) { return static_cast<DateValue>((day.Days() - kZeroDate).count()); }
+DateValue DateValueOf(platform::Date day) { return DateValue(day.Days() - kZeroDate); }
 
 DateValue DateOf(const platform::LocalDateTime& t) { return DateValueOf(t.ToDate()); }
 
 DateValue DateTimeOf(const platform::LocalDateTime& t) {
-    return DateOf(t) + (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0;
+    return DateOf(t) + DateValue::Days{(t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0) / 86400.0};
 }
 
 DateValue ParseDateYmd(std::string_view text) {
-    if (CharCount(text) != 8) return 0;
+    if (CharCount(text) != 8) return DateValue{};
     const auto y = CInt32(Val(Mid(text, 1, 4)));
     const auto m = CInt32(Val(Mid(text, 5, 2)));
     const auto d = CInt32(Val(Mid(text, 7, 2)));
-    if (!y || !m || !d) return 0;
+    if (!y || !m || !d) return DateValue{};
     const DateValue date = DateSerial(*y, *m, *d);
     const int year = DayOf(date).Year();
-    if (year < 100 || year > 9999) return 0;
+    if (year < 100 || year > 9999) return DateValue{};
     return date;
 }
 
@@ -72,21 +72,17 @@ std::string FormatDateMdy(DateValue date) {
 }
 
 TimecodeText ShiftTimecodeMinutes(VideoStandard standard, std::string_view timecode,
-                                  int32_t minutes, std::string_view op) {
-    const TimecodeText zero(kEmptyTimecode);
-    if (CharCount(timecode) != 11 || CharCount(op) != 1) return zero;
-    const std::string_view o = Trim(op);
+                                  int32_t minutes, TimecodeOp op) {
+    if (CharCount(timecode) != 11) return TimecodeText(kEmptyTimecode);
     const Timecode f = Timecode::FromText(standard, timecode);
     const Timecode s = Timecode::Minutes(standard, minutes);
     const Timecode day = Timecode::Day(standard);
     Timecode t;
-    if (o == "-") {
+    if (op == TimecodeOp::Subtract) {
         t = f >= s ? f - s : day - (s - f);
-    } else if (o == "+") {
+    } else {
         t = f + s;
         if (t >= day) t = t - day;
-    } else {
-        return zero;
     }
     return t.Text();
 }

@@ -1,6 +1,7 @@
 #include "core/timecode.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,17 @@ TimecodeFields ReadTimecodeFields(std::string_view timecode) {
 }
 
 TimecodeText FormatTimecode(long long h, long long m, long long s, long long f) {
+    const auto two = [](long long v) { return v >= 0 && v <= 99; };
+    if (two(h) && two(m) && two(s) && two(f)) {
+        // Every field of two digits: the common case, written in place.
+        TimecodeText out("00:00:00;00");
+        const long long fields[4] = {h, m, s, f};
+        for (int i = 0; i < 4; ++i) {
+            out[static_cast<std::size_t>(3 * i)] = static_cast<char>('0' + fields[i] / 10);
+            out[static_cast<std::size_t>(3 * i + 1)] = static_cast<char>('0' + fields[i] % 10);
+        }
+        return out;
+    }
     return TwoDigits(h) + ":" + TwoDigits(m) + ":" + TwoDigits(s) + ";" + TwoDigits(f);
 }
 
@@ -60,17 +72,89 @@ TimecodeText FramesToTimecode(VideoStandard standard, FrameCount t) {
     return FormatTimecode(h, m, s, t);
 }
 
-FrameCount TimecodeToFrames(VideoStandard standard, std::string_view timecode) {
-    const TimecodeFields f = ReadTimecodeFields(timecode);
+namespace {
+
+FrameCount FieldsFrames(VideoStandard standard, const TimecodeFields& f) {
     return f.hours * FramesPerHour(standard) + f.minutes * FramesPerMinute(standard) +
            static_cast<FrameCount>(f.seconds) * FramesPerSecond(standard) + f.frames;
+}
+
+// The fields of a frame count as FramesToTimecode writes them (all 0 for a negative count).
+TimecodeFields CountFields(VideoStandard standard, FrameCount t) {
+    if (t < 0) return {};
+    TimecodeFields f;
+    f.hours = static_cast<int>(t / FramesPerHour(standard));
+    t %= FramesPerHour(standard);
+    f.minutes = static_cast<int>(t / FramesPerMinute(standard));
+    t %= FramesPerMinute(standard);
+    f.seconds = static_cast<int>(t / FramesPerSecond(standard));
+    f.frames = static_cast<int>(t % FramesPerSecond(standard));
+    return f;
+}
+
+std::size_t DigitsOf(long long v) {   // as "%02lld" writes it
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    std::size_t d = v < 0 ? 2 : 1;
+    while (u >= 10) { u /= 10; ++d; }
+    return std::max<std::size_t>(d, 2);
+}
+
+}  // namespace
+
+FrameCount TimecodeToFrames(VideoStandard standard, std::string_view timecode) {
+    return FieldsFrames(standard, ReadTimecodeFields(timecode));
 }
 
 Timecode Timecode::FromText(VideoStandard standard, std::string_view text) {
     return {standard, TimecodeToFrames(standard, text)};
 }
 
-TimecodeText Timecode::Text() const { return FramesToTimecode(standard_, frames_); }
+Timecode Timecode::FromTextFields(VideoStandard standard, std::string_view text) {
+    return FromFields(standard, ReadTimecodeFields(text));
+}
+
+Timecode Timecode::FromFields(VideoStandard standard, TimecodeFields fields) {
+    Timecode t(standard, FieldsFrames(standard, fields));
+    t.form_ = Form::Fields;
+    t.hours_ = fields.hours;
+    t.minutes_ = static_cast<int16_t>(fields.minutes);
+    t.seconds_ = static_cast<int16_t>(fields.seconds);
+    t.field_frames_ = static_cast<int16_t>(fields.frames);
+    return t;
+}
+
+TimecodeFields Timecode::Fields() const {
+    switch (form_) {
+        case Form::Blank: return {};
+        case Form::Fields: return {hours_, minutes_, seconds_, field_frames_};
+        case Form::Count: break;
+    }
+    return CountFields(standard_, frames_);
+}
+
+TimecodeText Timecode::Text() const {
+    if (form_ == Form::Blank) return {};
+    const TimecodeFields f = Fields();
+    return FormatTimecode(f.hours, f.minutes, f.seconds, f.frames);
+}
+
+std::size_t Timecode::TextLength() const {
+    if (form_ == Form::Blank) return 0;
+    const TimecodeFields f = Fields();
+    return DigitsOf(f.hours) + DigitsOf(f.minutes) + DigitsOf(f.seconds) + DigitsOf(f.frames) + 3;
+}
+
+bool Timecode::SameText(const Timecode& other) const {
+    if (IsBlank() || other.IsBlank()) return IsBlank() == other.IsBlank();
+    const TimecodeFields a = Fields(), b = other.Fields();
+    return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds && a.frames == b.frames;
+}
+
+FrameCount Timecode::FramesAt(VideoStandard standard) const {
+    if (form_ == Form::Count && frames_ < 0) return 0;   // shown as "00:00:00;00"
+    if (standard == standard_) return frames_;
+    return FieldsFrames(standard, Fields());
+}
 
 Timecode Timecode::At(VideoStandard standard) const {
     if (standard == standard_) return *this;
@@ -84,60 +168,94 @@ Timecode Timecode::WithinDay() const {
     return {standard_, ((frames_ % day) + day) % day};
 }
 
+std::optional<TimecodeOp> TimecodeOpFromText(std::string_view op) {
+    if (op == "+") return TimecodeOp::Add;
+    if (op == "-") return TimecodeOp::Subtract;
+    return std::nullopt;
+}
+
 namespace {
 
-// The common part of both additions; `wrap` empty means CalcTimecode's rules.
-TimecodeText Calc(VideoStandard standard, std::string_view a, std::string_view b,
-                  std::string_view op, std::optional<bool> wrap) {
-    const TimecodeText zero(kEmptyTimecode);
-    if (!ElevenChars(a) || !ElevenChars(b) || CharCount(op) != 1) return zero;
-    const Timecode ta = Timecode::FromText(standard, a);
-    const Timecode tb = Timecode::FromText(standard, b);
-    const std::string_view o = Trim(op);
-    Timecode t;
-    if (o == "-") {
+// The common part of every addition on frame counts at one rate; `wrap` empty means
+// CalcTimecode's rules. Empty when the result is "00:00:00;00" by rule.
+std::optional<Timecode> Calc(VideoStandard standard, FrameCount ta, FrameCount tb, TimecodeOp op,
+                             std::optional<bool> wrap) {
+    FrameCount t = 0;
+    if (op == TimecodeOp::Subtract) {
         if (ta < tb) {
-            if (!wrap || !*wrap) return zero;
-            t = ta + Timecode::Day(standard) - tb;
+            if (!wrap || !*wrap) return std::nullopt;
+            t = ta + FramesPerDay(standard) - tb;
         } else {
             t = ta - tb;
         }
-    } else if (o == "+") {
-        t = ta + tb;
     } else {
-        return zero;
+        t = ta + tb;
     }
     // Fields read from text may be negative ("-1:00:00;00"), so a sum may be too.
-    if (t.Frames() < 0) return zero;
-    FrameCount hours = t.Frames() / FramesPerHour(standard);
-    const FrameCount rest = t.Frames() % FramesPerHour(standard);
+    if (t < 0) return std::nullopt;
+    const FrameCount hours = t / FramesPerHour(standard);
     if (!wrap) {
-        if (hours > 23) return zero;
+        if (hours > 23) return std::nullopt;
     } else if (*wrap && hours > 23) {
-        hours -= 24;
+        t -= FramesPerDay(standard);
     }
-    return FormatTimecode(hours, rest / FramesPerMinute(standard),
-                          rest % FramesPerMinute(standard) / FramesPerSecond(standard),
-                          rest % FramesPerSecond(standard));
+    return Timecode(standard, t);
+}
+
+TimecodeText CalcText(VideoStandard standard, std::string_view a, std::string_view b, TimecodeOp op,
+                      std::optional<bool> wrap) {
+    if (!ElevenChars(a) || !ElevenChars(b)) return TimecodeText(kEmptyTimecode);
+    const std::optional<Timecode> t =
+        Calc(standard, TimecodeToFrames(standard, a), TimecodeToFrames(standard, b), op, wrap);
+    return t ? t->Text() : TimecodeText(kEmptyTimecode);
+}
+
+Timecode CalcValue(VideoStandard standard, const Timecode& a, const Timecode& b, TimecodeOp op,
+                   std::optional<bool> wrap) {
+    if (a.TextLength() != 11 || b.TextLength() != 11) return Timecode(standard, 0);
+    return Calc(standard, a.FramesAt(standard), b.FramesAt(standard), op, wrap)
+        .value_or(Timecode(standard, 0));
 }
 
 }  // namespace
 
 TimecodeText CalcTimecode(VideoStandard standard, std::string_view a, std::string_view b,
-                          std::string_view op) {
-    return Calc(standard, a, b, op, std::nullopt);
+                          TimecodeOp op) {
+    return CalcText(standard, a, b, op, std::nullopt);
 }
 
 TimecodeText CalcTimecodeWrap(VideoStandard standard, std::string_view a, std::string_view b,
-                              std::string_view op, bool wrap) {
-    return Calc(standard, a, b, op, wrap);
+                              TimecodeOp op, bool wrap) {
+    return CalcText(standard, a, b, op, wrap);
 }
 
-TimecodeBcd TimecodeToBcd(std::string_view timecode, bool drop_frame) {
-    const TimecodeFields f = ReadTimecodeFields(timecode);
+Timecode CalcTimecode(VideoStandard standard, const Timecode& a, const Timecode& b, TimecodeOp op) {
+    return CalcValue(standard, a, b, op, std::nullopt);
+}
+
+Timecode CalcTimecodeWrap(VideoStandard standard, const Timecode& a, const Timecode& b, TimecodeOp op,
+                          bool wrap) {
+    return CalcValue(standard, a, b, op, wrap);
+}
+
+Timecode TimecodeOperand(VideoStandard standard, std::string_view text) {
+    return ElevenChars(text) ? Timecode::FromTextFields(standard, text) : Timecode::Blank(standard);
+}
+
+namespace {
+TimecodeBcd FieldsToBcd(const TimecodeFields& f, bool drop_frame) {
     TimecodeBcd out{ToBcd(f.frames), ToBcd(f.seconds), ToBcd(f.minutes), ToBcd(f.hours)};
     if (drop_frame) out[0] = static_cast<uint8_t>(out[0] + 0x40);
     return out;
+}
+}  // namespace
+
+TimecodeBcd TimecodeToBcd(std::string_view timecode, bool drop_frame) {
+    return FieldsToBcd(ReadTimecodeFields(timecode), drop_frame);
+}
+
+TimecodeBcd TimecodeToBcd(const Timecode& timecode, bool drop_frame) {
+    return FieldsToBcd(timecode.Fields(), drop_frame);
 }
 
 TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, std::string_view timecode) {
@@ -168,27 +286,42 @@ int BcdByteValue(uint8_t byte) {
 }
 
 namespace {
-std::string FourBytes(std::span<const uint8_t> b, bool keep_hour_flags) {
-    if (b.size() != 4) return {};
-    const int frames = BcdByteValue(b[0] & 0x3F);
-    const int seconds = BcdByteValue(b[1] & 0x7F);
-    const int minutes = BcdByteValue(b[2] & 0x7F);
-    const int hours = BcdByteValue(keep_hour_flags ? b[3] : (b[3] & 0x3F));
-    return FormatTimecode(hours, minutes, seconds, frames);
+TimecodeFields FourBytesFields(std::span<const uint8_t> b, bool keep_hour_flags) {
+    return {BcdByteValue(keep_hour_flags ? b[3] : static_cast<uint8_t>(b[3] & 0x3F)),
+            BcdByteValue(b[2] & 0x7F), BcdByteValue(b[1] & 0x7F), BcdByteValue(b[0] & 0x3F)};
+}
+Timecode FourBytes(VideoStandard standard, std::span<const uint8_t> b, bool keep_hour_flags) {
+    if (b.size() != 4) return Timecode::Blank(standard);
+    return Timecode::FromFields(standard, FourBytesFields(b, keep_hour_flags));
 }
 }  // namespace
 
-std::string BcdToTimecode(std::span<const uint8_t> bytes) { return FourBytes(bytes, false); }
+Timecode TimecodeFromBcd(VideoStandard standard, std::span<const uint8_t> bytes) {
+    return FourBytes(standard, bytes, false);
+}
+
+Timecode TimecodeFromBcdKeepHourFlags(VideoStandard standard, std::span<const uint8_t> bytes) {
+    return FourBytes(standard, bytes, true);
+}
+
+Timecode TimecodeFromLongBcd(VideoStandard standard, std::span<const uint8_t> b) {
+    if (b.size() != 10) return Timecode::Blank(standard);
+    return Timecode::FromFields(standard, {100 * BcdByteValue(b[4]) + BcdByteValue(b[3]),
+                                           BcdByteValue(b[2] & 0x7F), BcdByteValue(b[1] & 0x7F),
+                                           BcdByteValue(b[0] & 0x3F)});
+}
+
+// The texts of the same bytes; the fields do not depend on the rate.
+std::string BcdToTimecode(std::span<const uint8_t> bytes) {
+    return TimecodeFromBcd(VideoStandard::Ntsc, bytes).Text();
+}
 
 std::string BcdToTimecodeKeepHourFlags(std::span<const uint8_t> bytes) {
-    return FourBytes(bytes, true);
+    return TimecodeFromBcdKeepHourFlags(VideoStandard::Ntsc, bytes).Text();
 }
 
 std::string LongBcdToTimecode(std::span<const uint8_t> b) {
-    if (b.size() != 10) return {};
-    const int hours = 100 * BcdByteValue(b[4]) + BcdByteValue(b[3]);
-    return FormatTimecode(hours, BcdByteValue(b[2] & 0x7F), BcdByteValue(b[1] & 0x7F),
-                          BcdByteValue(b[0] & 0x3F));
+    return TimecodeFromLongBcd(VideoStandard::Ntsc, b).Text();
 }
 
 double TimecodeToSeconds(VideoStandard standard, std::string_view text) {

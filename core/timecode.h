@@ -20,6 +20,7 @@
 
 #include <array>
 #include <compare>
+#include <optional>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -60,18 +61,26 @@ TimecodeText FramesToTimecode(VideoStandard standard, FrameCount frames);
 
 FrameCount TimecodeToFrames(VideoStandard standard, std::string_view timecode);
 
-// a + b or a - b ("+" or "-", compared after trimming blanks), or "00:00:00;00" for texts that are
-// not eleven characters, an operator that is not exactly one character or not "+" or "-", a
-// negative difference, or a result of 24 hours or more.
+// The operator of the time-code arithmetic.
+enum class TimecodeOp { Add, Subtract };
+// The operator as a file or an operator's text gives it: exactly "+" or "-"; anything else is no
+// operator (the arithmetic's callers then take "00:00:00;00").
+std::optional<TimecodeOp> TimecodeOpFromText(std::string_view op);
+
+// a + b or a - b, or "00:00:00;00" for texts that are not eleven characters, a negative
+// difference, or a result of 24 hours or more.
 TimecodeText CalcTimecode(VideoStandard standard, std::string_view a, std::string_view b,
-                          std::string_view op);
+                          TimecodeOp op);
 // As CalcTimecode; with wrap, a negative difference wraps back from midnight and a sum past
 // midnight loses 24 hours once; without wrap, the hours of a sum are not limited.
 TimecodeText CalcTimecodeWrap(VideoStandard standard, std::string_view a, std::string_view b,
-                              std::string_view op, bool wrap);
+                              TimecodeOp op, bool wrap);
 
 TimecodeBcd TimecodeToBcd(std::string_view timecode, bool drop_frame);
 TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, std::string_view timecode);
+// The four BCD bytes of the fields a value shows (as TimecodeToBcd of its text, at any rate).
+class Timecode;
+TimecodeBcd TimecodeToBcd(const Timecode& timecode, bool drop_frame);
 // One BCD byte's value: written as hexadecimal digits and read back by the number-reading rule
 // (0x3A gives 3, 0xA3 gives 0).
 int BcdByteValue(uint8_t byte);
@@ -90,18 +99,35 @@ double TimecodeToSeconds(VideoStandard standard, std::string_view text);
 TimecodeText SecondsToTimecode(double seconds);
 
 // A timecode as a value: a frame count and the rate it counts at. Text appears only at the edges:
-// FromText where a timecode is read from a file, a datagram or a box, Text() where it is shown or
-// written. Arithmetic and comparison work on the frames, so a sum can neither misread a field
-// nor lose a carry; values of the other rate are first brought to this one (At), keeping their
-// time.
+// FromText where a timecode is read from a file, a setting or a box, the BCD readers below where a
+// server or deck sends one, Text() where it is shown, traced or written. Arithmetic and comparison
+// work on the frames, so a sum can neither misread a field nor lose a carry; values of the other
+// rate are first brought to this one (At), keeping their time.
+//
+// A value read from fields (a text, a reply's BCD bytes) keeps them as they came, for what it
+// shows and sends back: a reply may hold frame 27 at 25 frames per second, a digit above 9 or a
+// duration of 40 hours and more, and the station shows and returns such fields as it received
+// them. Its frame count is what those fields make at its rate. A value that arithmetic made shows
+// its count. A blank value (a reply of another length) counts 0 and shows "".
 class Timecode {
 public:
     constexpr Timecode() = default;   // 00:00:00;00
     constexpr Timecode(VideoStandard standard, FrameCount frames)
         : frames_(frames), standard_(standard) {}
 
-    // The fields at their fixed positions by the number-reading rule (as TimecodeToFrames).
+    // The fields at their fixed positions by the number-reading rule (as TimecodeToFrames): the
+    // frame count they make, shown as a count.
     static Timecode FromText(VideoStandard standard, std::string_view text);
+    // The same fields kept as they stand, for what the value shows and sends back.
+    static Timecode FromTextFields(VideoStandard standard, std::string_view text);
+    // Fields as a server or deck sent them, kept as they came.
+    static Timecode FromFields(VideoStandard standard, TimecodeFields fields);
+    // Nothing received: counts 0 and shows "".
+    static constexpr Timecode Blank(VideoStandard standard) {
+        Timecode t(standard, 0);
+        t.form_ = Form::Blank;
+        return t;
+    }
     static constexpr Timecode Day(VideoStandard standard) {
         return {standard, Rate(standard) * 86400};
     }
@@ -111,8 +137,15 @@ public:
 
     constexpr FrameCount Frames() const { return frames_; }
     constexpr VideoStandard Standard() const { return standard_; }
-    // hh:mm:ss;ff as FramesToTimecode writes it ("00:00:00;00" for a negative value).
+    constexpr bool IsBlank() const { return form_ == Form::Blank; }
+    // hh:mm:ss;ff: the fields it was read from, or its count as FramesToTimecode writes it
+    // ("00:00:00;00" for a negative count); "" when blank.
     TimecodeText Text() const;
+    // The fields its text shows (all 0 for a blank value).
+    TimecodeFields Fields() const;
+    // The frames its text makes at a rate (as TimecodeToFrames of Text()): its own count at its
+    // own rate, its fields read again at the other.
+    FrameCount FramesAt(VideoStandard standard) const;
     // The same time counted at another rate (whole frames, rounded down).
     Timecode At(VideoStandard standard) const;
     // Brought into one day (00:00:00;00 .. the last frame before midnight) by whole days.
@@ -125,13 +158,38 @@ public:
     std::strong_ordering operator<=>(Timecode other) const {
         return frames_ * Rate(other.standard_) <=> other.frames_ * Rate(standard_);
     }
+    // Whether the two show the same text (blank, fields and counts alike).
+    bool SameText(const Timecode& other) const;
+    // The number of characters of Text(), without making it.
+    std::size_t TextLength() const;
 
 private:
     static constexpr FrameCount Rate(VideoStandard s) { return s == VideoStandard::Pal ? 25 : 30; }
+    enum class Form : uint8_t { Count, Fields, Blank };
 
     FrameCount frames_ = 0;
     VideoStandard standard_ = VideoStandard::Ntsc;
+    Form form_ = Form::Count;
+    // The fields of the Fields form.
+    int32_t hours_ = 0;
+    int16_t minutes_ = 0, seconds_ = 0, field_frames_ = 0;
 };
+
+// The arithmetic on values, read as their texts are read: a blank value or one whose text is not
+// eleven characters gives "00:00:00;00", and each operand counts the frames its fields make at
+// the given rate. The result counts at that rate.
+Timecode CalcTimecode(VideoStandard standard, const Timecode& a, const Timecode& b, TimecodeOp op);
+Timecode CalcTimecodeWrap(VideoStandard standard, const Timecode& a, const Timecode& b, TimecodeOp op,
+                          bool wrap);
+// A text operand of that arithmetic (a duration from a file or a setting): blank unless it is
+// eleven characters, so CalcTimecode(a, TimecodeOperand(t)) is what the texts' arithmetic gives.
+Timecode TimecodeOperand(VideoStandard standard, std::string_view text);
+
+// The BCD bytes a server or deck sends, as values that keep their fields (see Timecode): blank
+// unless exactly 4 (or, for the long form, 10) bytes.
+Timecode TimecodeFromBcd(VideoStandard standard, std::span<const uint8_t> bytes);
+Timecode TimecodeFromBcdKeepHourFlags(VideoStandard standard, std::span<const uint8_t> bytes);
+Timecode TimecodeFromLongBcd(VideoStandard standard, std::span<const uint8_t> bytes);
 
 // The key filter behind every timecode box. `key_ascii` is set to 0 (the box never inserts the
 // key itself) and `caret` to the new caret position; the result is the box's new text, which is

@@ -23,7 +23,7 @@ const char* StationName(int station) { return station == 1 ? "master" : "backup"
 }  // namespace
 
 double RunSecondsOf(const DrillWindow& window, DateValue date, double seconds) {
-    return (date - window.first_date) * 86400.0 + seconds - window.start_seconds;
+    return (date - window.first_date).count() * 86400.0 + seconds - window.start_seconds;
 }
 
 StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& window) : window_(window) {

@@ -17,7 +17,7 @@ namespace qvx {
 struct ObservedStart {
     int station = 0;          // 1 master, 2 backup
     int channel = 0;
-    DateValue date = 0;       // the station's local date when it started
+    DateValue date;           // the station's local date when it started
     double due_seconds = 0;   // the time of day it was due
     double started_seconds = 0;
     double late_ms = 0;

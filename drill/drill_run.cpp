@@ -37,7 +37,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 DrillWindow WindowOf(const DrillOptions& o, DrillRandom& random) {
     DrillWindow w;
     // A week's any day, so that the days of the week the events keep all come round.
-    w.first_date = DateSerial(2026, 3, 1) + static_cast<double>(random.Between(0, 6));
+    w.first_date = DateSerial(2026, 3, 1) + DateValue::Days{static_cast<double>(random.Between(0, 6))};
     w.hours = o.hours;
     // The run passes midnight half way (a day from noon to noon).
     w.start_seconds = o.hours <= 48 ? 86400.0 - o.hours * 1800.0 : 43200.0;

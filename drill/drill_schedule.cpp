@@ -90,7 +90,7 @@ DrillSchedule GenerateSchedule(DrillRandom& random, const DrillWindow& window, i
         if (start < 0) continue;
 
         // The date of the run on which this time of day comes.
-        const DateValue date = window.first_date + (start >= window.start_seconds ? 0 : 1);
+        const DateValue date = window.first_date + DateValue::Days{start >= window.start_seconds ? 0.0 : 1.0};
         PlannedEvent p;
         p.number = number;
         p.command = command;
@@ -107,8 +107,8 @@ DrillSchedule GenerateSchedule(DrillRandom& random, const DrillWindow& window, i
             o.Days[static_cast<size_t>(weekday)] = true;
             o.Active = kActiveOneTime;
         } else {
-            o.FromDate = date - static_cast<double>(random.Between(0, 20));
-            o.ToDate = date + static_cast<double>(random.Between(0, 30));
+            o.FromDate = date - DateValue::Days{static_cast<double>(random.Between(0, 20))};
+            o.ToDate = date + DateValue::Days{static_cast<double>(random.Between(0, 30))};
             for (bool& d : o.Days) d = random.Chance(0.5);
             // Most weekly events run on the run's date; a few are off that day and owe nothing.
             o.Days[static_cast<size_t>(weekday)] = random.Chance(0.92);
@@ -159,7 +159,7 @@ std::vector<DueStart> DueStarts(const DrillSchedule& schedule, const DrillWindow
         if (o.Active != kActiveActive && o.Active != kActiveOneTime) continue;
         const SubEventHead& h = p.record.server[0].head;
         for (int k = -1; k <= days; ++k) {
-            const DateValue date = window.first_date + k;
+            const DateValue date = window.first_date + DateValue::Days{static_cast<double>(k)};
             if (date < o.FromDate || date > o.ToDate || !o.Days[static_cast<size_t>(WeekdayOf(date))]) continue;
             DueStart d;
             d.event = p.number;

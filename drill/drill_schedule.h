@@ -27,7 +27,7 @@ inline constexpr int kDrillServers = 12;
 inline constexpr int kDrillCodecsPerServer = 8;
 
 struct DrillWindow {
-    DateValue first_date = 0;     // the date the run starts on
+    DateValue first_date;         // the date the run starts on
     double start_seconds = 0;     // its time of day
     int hours = 24;
     // Dues inside [start + warm_up, end - tail] are checked; the others may run or not.
@@ -58,12 +58,12 @@ DrillSchedule GenerateSchedule(DrillRandom& random, const DrillWindow& window, i
 struct DueStart {
     int event = 0;            // PlannedEvent::number
     int channel = 0;
-    DateValue date = 0;
+    DateValue date;
     double seconds = 0;       // the slot's start time of day (when its action is due)
     bool checked = false;     // inside the window's checked part
     // Seconds of the run's own time (from the run's start) at which it is due.
     double RunSeconds(const DrillWindow& w) const {
-        return (date - w.first_date) * 86400.0 + seconds - w.start_seconds;
+        return (date - w.first_date).count() * 86400.0 + seconds - w.start_seconds;
     }
 };
 

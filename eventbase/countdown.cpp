@@ -22,7 +22,7 @@ struct EventCountdown {
 bool CountdownOf(const EventRecord& e, DateValue today, double now, EventCountdown& out) {
     const OverallPart& o = e.overall;
     if (o.Active != kActiveActive && o.Active != kActiveOneTime) return false;
-    const bool tomorrow = RunsOn(o, today + 1);
+    const bool tomorrow = RunsOn(o, today + kOneDay);
     const bool runs_today = RunsOn(o, today);
     if (!tomorrow && !runs_today) return false;
     // Per channel, tomorrow first: a start still to come today replaces it, as slot 2 replaces

@@ -17,7 +17,7 @@ bool Listed(const OverallPart& o, const EventGridChoice& c) {
     };
     switch (c.EventViewMode) {
         case kViewToday: return runs_on(c.today);
-        case kViewDate: return runs_on(std::floor(c.EventViewDate));
+        case kViewDate: return runs_on(c.EventViewDate.StartOfDay());
         case kViewOld: return o.ToDate < c.today;
         default: return true;
     }

@@ -26,10 +26,10 @@ enum EventViewModeCode : int16_t { kViewAll = 1, kViewToday = 2, kViewDate = 3, 
 
 struct EventGridChoice {
     int16_t EventViewMode = 0;
-    DateValue EventViewDate = 0;
+    DateValue EventViewDate;
     int16_t EventSortColumn = 0;
     bool EventSortAscending = false;      // ascending, else descending
-    DateValue today = 0;
+    DateValue today;
 };
 
 struct EventGridRow {

@@ -11,7 +11,7 @@ DateValue NeverDate() { return DateSerial(2001, 1, 1); }
 
 int WeekdayOf(DateValue date) {
     // Day 0, 30 December 1899, was a Saturday.
-    const long long day = static_cast<long long>(std::floor(std::isfinite(date) ? date : 0.0));
+    const long long day = static_cast<long long>(std::floor(date.IsFinite() ? date.Serial() : 0.0));
     const long long w = (day + 6) % 7;
     return static_cast<int>(w < 0 ? w + 7 : w);
 }

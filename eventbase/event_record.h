@@ -54,8 +54,8 @@ DateValue NeverDate();
 using DayFlags = std::array<bool, 7>;
 
 struct OverallPart {
-    DateValue FromDate = 0;
-    DateValue ToDate = 0;
+    DateValue FromDate;
+    DateValue ToDate;
     TimecodeText StartTime;
     TimecodeText EndTime;
     TimecodeText Duration;
@@ -71,8 +71,8 @@ struct OverallPart {
 struct SubEventHead {
     bool Enabled = false;
     int16_t SubStatus = 0;
-    DateValue LastStartDate = 0;   // the once-a-day guards of the scheduler; never in files
-    DateValue LastEndDate = 0;
+    DateValue LastStartDate;   // the once-a-day guards of the scheduler; never in files
+    DateValue LastEndDate;
     TimecodeText StartTime;
     TimecodeText Duration;
     double StartSeconds = 0;

@@ -30,7 +30,7 @@ public:
     void Date(DateValue d) {
         std::string t = FormatDateYmd(d);
         if (t.size() < 8 && !t.empty() && t[0] != '-') t.insert(0, 8 - t.size(), '0');
-        if (t.size() != 8) t = FormatDateYmd(0);
+        if (t.size() != 8) t = FormatDateYmd(DateValue{});
         s_ += t;
     }
     // Always eleven positions: a blank or short time text is filled with blanks, so the fields
@@ -95,7 +95,7 @@ public:
     }
     void Date(DateValue& out) {
         const std::string_view piece = Take(8);
-        out = piece.size() == 8 ? ParseDateYmd(piece) : 0;
+        out = piece.size() == 8 ? ParseDateYmd(piece) : DateValue{};
     }
     void Time(TimecodeText& out) { out = std::string(Trim(Windows1252ToUtf8(Take(kTimeTextLength)))); }
     void Skip(size_t n) { pos_ += n; }

@@ -196,11 +196,11 @@ public:
         out_.Commit(p + t.size());
     }
     void Date(DateValue d) {
-        if (!std::isfinite(d)) d = 0;
+        if (!d.IsFinite()) d = DateValue{};
         const platform::Date c = DayOf(d);
         char buf[48];
         int n = std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d", c.Year(), c.Month(), c.Day());
-        const double frac = d - std::trunc(d);
+        const double frac = d.Serial() - std::trunc(d.Serial());
         if (frac != 0) {
             const long secs = std::lround(std::fabs(frac) * 86400.0) % 86400;
             n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02ld:%02ld:%02ld", secs / 3600,
@@ -606,8 +606,8 @@ private:
         if (t.size() != 19 || t[10] != ' ' || t[13] != ':' || t[16] != ':') throw ReadFailure{TypeMismatch()};
         const int hh = digits(11, 2), mm = digits(14, 2), ss = digits(17, 2);
         if (hh > 23 || mm > 59 || ss > 59) throw ReadFailure{TypeMismatch()};
-        const double frac = (hh * 3600 + mm * 60 + ss) / 86400.0;
-        return date >= 0 ? date + frac : date - frac;
+        const DateValue::Days time{(hh * 3600 + mm * 60 + ss) / 86400.0};
+        return date >= DateValue{} ? date + time : date - time;
     }
 
     void SkipBlanks() {

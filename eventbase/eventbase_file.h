@@ -44,7 +44,7 @@ std::string ErrorBoxText(const std::string& error_word, const EventBaseFileError
 // When the load happens: the once-a-day guards of every slot whose start or end has passed today
 // are set to today, so that the scheduler does not run them again on the day of the load.
 struct LoadMoment {
-    DateValue today = 0;
+    DateValue today;
     double now_seconds = 0;   // seconds since local midnight
 };
 

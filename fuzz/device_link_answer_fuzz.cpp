@@ -51,7 +51,7 @@ struct Harness : qvx::DeviceLinkSite {
 
 void Window::DeviceChanged(int, int vtr, qvx::DeviceChange what) {
     if (qvx::Names(what, qvx::DeviceChange::Status)) h->n += static_cast<uint64_t>(vtr);
-    if (qvx::Names(what, qvx::DeviceChange::Timecode)) h->n += h->link->VTRTimecode(vtr).size();
+    if (qvx::Names(what, qvx::DeviceChange::Timecode)) h->n += h->link->VTRTimecode(vtr).Text().size();
 }
 
 }  // namespace
@@ -71,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h->link->wsDS_DataArrival(1, d);
     // Let the card come clear again now and then, so the queue and the poll keep turning.
     h->clock.Advance(std::chrono::milliseconds(60));
-    for (int v = 1; v <= qvx::kVtrCount; ++v) h->n += h->link->VTRTimecode(v).size() + h->link->Status(v).StatusText.size();
+    for (int v = 1; v <= qvx::kVtrCount; ++v) h->n += h->link->VTRTimecode(v).Text().size() + h->link->Status(v).StatusText.size();
     return 0;
 }

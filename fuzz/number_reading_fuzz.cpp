@@ -48,7 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto s : {qvx::VideoStandard::Pal, qvx::VideoStandard::Ntsc}) {
         (void)qvx::TimecodeToFrames(s, text);
         (void)qvx::TimecodeToSeconds(s, text);
-        (void)qvx::CalcTimecodeWrap(s, text, "00:00:01;00", "-", true);
+        // The values' arithmetic reads a text as the texts' arithmetic does.
+        const std::string by_text = qvx::CalcTimecodeWrap(s, text, "00:00:01;00", qvx::TimecodeOp::Subtract, true);
+        const qvx::Timecode value = qvx::TimecodeOperand(s, text);
+        if (qvx::CalcTimecodeWrap(s, value, qvx::Timecode::FromText(s, "00:00:01;00"), qvx::TimecodeOp::Subtract, true)
+                .Text() != by_text)
+            std::abort();
+        if (value.TextLength() != value.Text().size() || qvx::TimecodeToBcd(value, false) != qvx::TimecodeToBcd(value.Text(), false))
+            std::abort();
         int16_t key = size ? static_cast<int16_t>(data[0]) : 0;
         int16_t caret = size > 1 ? static_cast<int16_t>(data[1] % 16) - 2 : 0;
         std::string shared;

@@ -591,8 +591,8 @@ void frmSRV::ShowKeyLock() {
 void frmSRV::ShowMarks() {
     const ChannelLinkRecord* r = server_.link.Channel(Channel());
     if (!r) return;
-    if (r->ChannelMarkIn.size() == 11) lblMarkIn.SetCaption(r->ChannelMarkIn);
-    if (r->ChannelMarkOut.size() == 11) lblMarkOut.SetCaption(r->ChannelMarkOut);
+    if (r->ChannelMarkIn.TextLength() == 11) lblMarkIn.SetCaption(r->ChannelMarkIn.Text());
+    if (r->ChannelMarkOut.TextLength() == 11) lblMarkOut.SetCaption(r->ChannelMarkOut.Text());
 }
 
 void frmSRV::Relabel() {
@@ -650,7 +650,7 @@ void frmSRV::SelectActiveDevice() {
 void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? "+" : "-");
+    const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? TimecodeOp::Add : TimecodeOp::Subtract);
     if (knob_) knob_->SetCueText(next);
     else txtCUE.SetText(next);
 }
@@ -770,6 +770,8 @@ std::string CueBlock(const TimecodeText& timecode) {
     for (uint8_t b : bcd) block += static_cast<char>(b);
     return block;
 }
+// The same block of a value: its bytes are those of the fields it shows.
+std::string CueBlock(const Timecode& timecode) { return CueBlock(timecode.Text()); }
 }  // namespace
 
 void frmSRV::btEnd_Click() {
@@ -777,7 +779,7 @@ void frmSRV::btEnd_Click() {
     if (!MayCommand(c, false)) return;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.EndBackTime;
-    const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, "-");
+    const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, TimecodeOp::Subtract);
     SendPanelBlock(c, CueBlock(target), ProtectCopy::Play);
     PressMomentary(6, kPictureEndPressed);
 }
@@ -799,8 +801,10 @@ void frmSRV::btEnd_DblClick() {
     const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.CueBackTime;
-    if (clip && TimecodeToFrames(vs, back) < TimecodeToFrames(vs, clip->ClipInfoDuration)) {
-        server_.link.SendChannelCommand(c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, back, "-")), 0, false);
+    // The back time is the settings' text.
+    if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
+        server_.link.SendChannelCommand(
+            c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract)), 0, false);
         timeChase.Restart();
     }
     PressMomentary(6, kPictureEndPressed);
@@ -846,7 +850,7 @@ void frmSRV::btRec_MouseDown(int button) {
     if (!server_.link.CheckRecordDelay(c)) return;
     const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    if (!st_.settings().general.ExtendRecord && clip && TimecodeToFrames(vs, clip->ClipInfoDuration) > 1) {
+    if (!st_.settings().general.ExtendRecord && clip && clip->ClipInfoDuration.FramesAt(vs) > 1) {
         st_.services().MsgBox(platform::MessageBoxRequest{std::string(StringTable::Station().Text(kTextExtendingNotSupported)),
                                                           "Warning!", platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
         return;

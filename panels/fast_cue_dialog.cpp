@@ -101,10 +101,10 @@ void frmCUE::Reload() {
     std::string home;
     if (server) {
         if (unit >= 0 && unit < kServerChannelCount) label = st_.settings().channels.ChannelLabel[static_cast<size_t>(unit)];
-        if (const ChannelLinkRecord* r = server_.link.Channel(unit)) home = r->ChannelTimecode;
+        if (const ChannelLinkRecord* r = server_.link.Channel(unit)) home = r->ChannelTimecode.Text();
     } else if (unit >= 1 && unit <= kVtrCount) {
         label = st_.settings().vtrs.VTRLabel[static_cast<size_t>(unit)];
-        if (DeviceLinkSubsystem* dl = st_.FindSubsystem<DeviceLinkSubsystem>()) home = dl->link().VTRTimecode(unit);
+        if (DeviceLinkSubsystem* dl = st_.FindSubsystem<DeviceLinkSubsystem>()) home = dl->link().VTRTimecode(unit).Text();
     }
     if (Trim(home).empty()) home = std::string(kEmptyTimecode);
     lblLabel.SetCaption(label);
@@ -120,7 +120,7 @@ void frmCUE::Form_Deactivate() {
 void frmCUE::UpDownSV_Step(int index, bool up) {
     if (index >= 0 && index <= 3) {
         const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-        field_.Set(CalcTimecode(vs, txtCUE.Text(), kSteps[index], up ? "+" : "-"));
+        field_.Set(CalcTimecode(vs, txtCUE.Text(), kSteps[index], up ? TimecodeOp::Add : TimecodeOp::Subtract));
     }
     SendFastCue();
 }

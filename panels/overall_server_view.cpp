@@ -111,7 +111,7 @@ OverallServerRow OverallServerRowOf(ServerLink& link, int channel, const std::st
         row.row_colour = kOverallUnconfigured;
         row.text_colour = kOverallUnconfiguredText;
     } else if (link.Online(channel)) {
-        row.cells[1] = c->ChannelTimecode;
+        row.cells[1] = c->ChannelTimecode.Text();
         const ChannelState* s = link.ChannelStates(channel);
         row.cells[2] = s ? s->StatusText : "";
         bool extended = false;

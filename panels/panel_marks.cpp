@@ -395,9 +395,9 @@ PanelMarks::~PanelMarks() = default;
 
 VideoStandard PanelMarks::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
 
-std::string PanelMarks::CurrentTimecode(int channel) const {
+Timecode PanelMarks::CurrentTimecode(int channel) const {
     const ChannelLinkRecord* r = server_.link.Channel(channel);
-    return r ? r->ChannelTimecode : std::string(kEmptyTimecode);
+    return r ? r->ChannelTimecode : Timecode();
 }
 
 void PanelMarks::ShowBox(const std::string& text, const std::string& title, bool critical) {
@@ -432,23 +432,23 @@ void PanelMarks::MetadataKeyPress(int& key) {
 
 // --- Marks -------------------------------------------------------------------------------------------------
 
-void PanelMarks::SetMarkIn(const std::string& tc) {
-    lblMarkIn_.SetCaption(tc);
+void PanelMarks::SetMarkIn(const Timecode& tc) {
+    lblMarkIn_.SetCaption(tc.Text());
     if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkIn = tc;
 }
 
-void PanelMarks::SetMarkOut(const std::string& tc) {
-    lblMarkOut_.SetCaption(tc);
+void PanelMarks::SetMarkOut(const Timecode& tc) {
+    lblMarkOut_.SetCaption(tc.Text());
     if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkOut = tc;
 }
 
-void PanelMarks::SetSom(const std::string& tc) {
-    lblSubSOM.SetCaption(tc);
+void PanelMarks::SetSom(const Timecode& tc) {
+    lblSubSOM.SetCaption(tc.Text());
     ShowDuration();
 }
 
-void PanelMarks::SetEom(const std::string& tc) {
-    lblSubEOM.SetCaption(tc);
+void PanelMarks::SetEom(const Timecode& tc) {
+    lblSubEOM.SetCaption(tc.Text());
     ShowDuration();
 }
 
@@ -503,7 +503,7 @@ void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
     const int c = host_.HostChannel();
     if (shift == 0) {
         if (!host_.HostMayCommand(c, false)) return;
-        const std::string tc = CurrentTimecode(c);
+        const Timecode tc = CurrentTimecode(c);
         if (in) {
             SetMarkIn(tc);
             SetSom(tc);
@@ -529,7 +529,7 @@ void PanelMarks::GotoMark_MouseUp(bool in, int shift) {
         if (!host_.HostMayCommand(c, true)) return;
         const std::string mark = (in ? lblMarkIn_ : lblMarkOut_).Caption();
         const FeatureSettings& f = st_.settings().features;
-        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, in ? f.AltGotoInMinus : f.AltGotoOutMinus, "-"));
+        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, in ? f.AltGotoInMinus : f.AltGotoOutMinus, TimecodeOp::Subtract));
     }
     if (in)
         Press(imgSubGotoIn, kSubGotoInPressed);
@@ -542,10 +542,14 @@ void PanelMarks::imgSub_MouseUp(int index, int shift) {
     const int c = host_.HostChannel();
     if (shift == 0) {
         if (!host_.HostMayCommand(c, false)) return;
-        const std::string now = CurrentTimecode(c);
+        const VideoStandard vs = Standard();
+        const Timecode now = CurrentTimecode(c);
         const FeatureSettings& f = st_.settings().features;
-        const std::string in = CalcTimecode(Standard(), now, f.FastSubClipInOffsets[static_cast<size_t>(index)], "-");
-        const std::string out = CalcTimecode(Standard(), now, f.FastSubClipOutOffsets[static_cast<size_t>(index)], "+");
+        // The offsets are the settings' texts.
+        const Timecode in = CalcTimecode(vs, now, TimecodeOperand(vs, f.FastSubClipInOffsets[static_cast<size_t>(index)]),
+                                         TimecodeOp::Subtract);
+        const Timecode out = CalcTimecode(vs, now, TimecodeOperand(vs, f.FastSubClipOutOffsets[static_cast<size_t>(index)]),
+                                          TimecodeOp::Add);
         SetMarkIn(in);
         SetSom(in);
         SetMarkOut(out);
@@ -555,18 +559,18 @@ void PanelMarks::imgSub_MouseUp(int index, int shift) {
 }
 
 void PanelMarks::imgSubClear_Click() {
-    const std::string zero(kEmptyTimecode);
+    const Timecode zero;
     SetMarkIn(zero);
     SetSom(zero);
     SetMarkOut(zero);
     SetEom(zero);
-    lblSubDur.SetCaption(zero);
+    lblSubDur.SetCaption(zero.Text());
     Press(imgSubClear, kSubClearPressed);
 }
 
 void PanelMarks::imgSubMark_Click() {
     // The cue box keeps the last accepted text of its editing: the text is stored there first.
-    knob_.SetCueText(CurrentTimecode(host_.HostChannel()));
+    knob_.SetCueText(CurrentTimecode(host_.HostChannel()).Text());
 }
 
 void PanelMarks::CueTo(int channel, const std::string& timecode) {
@@ -623,7 +627,7 @@ void PanelMarks::timeInToOut_Timer() {
 void PanelMarks::timeSubDuration_Timer() {
     const VideoStandard vs = Standard();
     if (TimecodeToFrames(vs, lblSubSOM.Caption()) > 0 && TimecodeToFrames(vs, lblSubEOM.Caption()) == 0)
-        lblSubDur.SetCaption(CalcSubClipDuration(vs, lblSubSOM.Caption(), CurrentTimecode(host_.HostChannel())));
+        lblSubDur.SetCaption(CalcSubClipDuration(vs, lblSubSOM.Caption(), CurrentTimecode(host_.HostChannel()).Text()));
 }
 
 // --- Metadata and the sub-clip request ----------------------------------------------------------------------
@@ -633,12 +637,12 @@ void PanelMarks::ClearSubclipFields(bool with_marks) {
     cmbSubAG.SetText("");
     cmbSubTYPE.SetText("");
     if (with_marks) {
-        const std::string zero(kEmptyTimecode);
+        const Timecode zero;
         SetMarkIn(zero);
         SetSom(zero);
         SetMarkOut(zero);
         SetEom(zero);
-        lblSubDur.SetCaption(zero);
+        lblSubDur.SetCaption(zero.Text());
     }
     for (int i = 1; i <= 4; ++i) cmbSubField(i).SetText("");
     const std::string last(Trim(server_.conversations.SubClipKillDate));
@@ -742,13 +746,13 @@ void PanelMarks::ShowChannel() {
     const ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel());
     if (!r) return;
     // The sub clip's in and out points are the channel's marks as well.
-    if (r->ChannelMarkIn.size() == 11) {
-        lblMarkIn_.SetCaption(r->ChannelMarkIn);
-        lblSubSOM.SetCaption(r->ChannelMarkIn);
+    if (r->ChannelMarkIn.TextLength() == 11) {
+        lblMarkIn_.SetCaption(r->ChannelMarkIn.Text());
+        lblSubSOM.SetCaption(r->ChannelMarkIn.Text());
     }
-    if (r->ChannelMarkOut.size() == 11) {
-        lblMarkOut_.SetCaption(r->ChannelMarkOut);
-        lblSubEOM.SetCaption(r->ChannelMarkOut);
+    if (r->ChannelMarkOut.TextLength() == 11) {
+        lblMarkOut_.SetCaption(r->ChannelMarkOut.Text());
+        lblSubEOM.SetCaption(r->ChannelMarkOut.Text());
     }
     ShowDuration();
 }

@@ -181,17 +181,17 @@ public:
     void ReleaseAll();
 
 private:
-    void SetMarkIn(const std::string& tc);
-    void SetMarkOut(const std::string& tc);
-    void SetSom(const std::string& tc);
-    void SetEom(const std::string& tc);
+    void SetMarkIn(const Timecode& tc);
+    void SetMarkOut(const Timecode& tc);
+    void SetSom(const Timecode& tc);
+    void SetEom(const Timecode& tc);
     void ShowDuration();
     void Press(platform::Control& button, int pressed);
     void ClearSubclipFields(bool with_marks);
     void MetadataKeyPress(int& key);
     void WireMetadataBox(platform::Control& box);
     void PrepareSubClipFields();
-    std::string CurrentTimecode(int channel) const;
+    Timecode CurrentTimecode(int channel) const;
     VideoStandard Standard() const;
     void ShowBox(const std::string& text, const std::string& title, bool critical);
 

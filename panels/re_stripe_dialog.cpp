@@ -94,7 +94,7 @@ void frmReStripe::Form_Activate() {
     const int c = Channel();
     ShowLoadedId(server_.link, c, lblID);
     const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
-    field_.Set(clip ? clip->ClipInfoSOM : std::string(kEmptyTimecode));
+    field_.Set(clip ? clip->ClipInfoSOM.Text() : std::string(kEmptyTimecode));
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;
     if (rate == kRate30NonDrop) {
         chkNDF.SetValue(1);
@@ -133,14 +133,14 @@ void frmReStripe::cmdReStripe_Click() {
     const bool drop_frame = chkNDF.Value() != 1 && (rate == kRate30NonDrop || rate == kRate2997Drop);
 
     std::string som = std::string(Trim(field_.Text()));
-    const std::string clip_som = clip ? clip->ClipInfoSOM : std::string();
-    const std::string now = record->ChannelTimecode;
-    if (chkCur.Value() == 1 && clip_som.size() == 11 && now.size() == 11 && som.size() == 11) {
+    const VideoStandard vs = StandardOf(link.StationConfig().video_standard_pal);
+    const Timecode clip_som = clip ? clip->ClipInfoSOM : Timecode::Blank(vs);
+    const Timecode now = record->ChannelTimecode;
+    if (chkCur.Value() == 1 && clip_som.TextLength() == 11 && now.TextLength() == 11 && som.size() == 11) {
         // The distance of the frame shown now from the clip's start, taken off the time code the
-        // operator wants that frame to carry; both wrap through midnight.
-        const VideoStandard vs = StandardOf(link.StationConfig().video_standard_pal);
-        const std::string into = CalcTimecodeWrap(vs, now, clip_som, "-", true);
-        som = CalcTimecodeWrap(vs, som, into, "-", true);
+        // operator wants that frame to carry (the box's text); both wrap through midnight.
+        const Timecode into = CalcTimecodeWrap(vs, now, clip_som, TimecodeOp::Subtract, true);
+        som = CalcTimecodeWrap(vs, TimecodeOperand(vs, som), into, TimecodeOp::Subtract, true).Text();
     }
     // CC B6, the new start (frames, seconds, minutes, hours; 0x40 of the frames byte for drop
     // frame), the clip's 8-byte ID.

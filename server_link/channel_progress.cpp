@@ -18,9 +18,17 @@ int ComputeProgress(VideoStandard standard, std::string_view start, std::string_
                     std::string_view end) {
     if (start.size() != kTimecodeLength || position.size() != kTimecodeLength || end.size() != kTimecodeLength)
         return 0;
-    int64_t s = TimecodeToFrames(standard, start);
-    int64_t p = TimecodeToFrames(standard, position);
-    int64_t e = TimecodeToFrames(standard, end);
+    return ComputeProgress(standard, Timecode::FromTextFields(standard, start),
+                           Timecode::FromTextFields(standard, position), Timecode::FromTextFields(standard, end));
+}
+
+int ComputeProgress(VideoStandard standard, const Timecode& start, const Timecode& position, const Timecode& end) {
+    if (start.TextLength() != kTimecodeLength || position.TextLength() != kTimecodeLength ||
+        end.TextLength() != kTimecodeLength)
+        return 0;
+    int64_t s = start.FramesAt(standard);
+    int64_t p = position.FramesAt(standard);
+    int64_t e = end.FramesAt(standard);
     if (s > e) {
         // Across midnight: measured on the next day's clock.
         e += FramesPerDay(standard);
@@ -54,7 +62,8 @@ int ChannelProgress(ServerLink& link, ReplyDecoders& decoders, int channel) {
     if (state->Recording) {
         const std::string_view duration = TrimBlankEnds(c->ChannelRecordDuration);
         if (duration.empty() || duration == kEmptyTimecode) return 100;
-        const TimecodeText end = CalcTimecodeWrap(vs, clip->ClipInfoSOM, c->ChannelRecordDuration, "+", true);
+        const Timecode end =
+            CalcTimecodeWrap(vs, clip->ClipInfoSOM, TimecodeOperand(vs, c->ChannelRecordDuration), TimecodeOp::Add, true);
         return ComputeProgress(vs, clip->ClipInfoSOM, c->ChannelTimecode, end);
     }
     return ComputeProgress(vs, clip->ClipInfoSOM, c->ChannelTimecode, clip->ClipInfoEOM);

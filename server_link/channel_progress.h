@@ -18,6 +18,8 @@ class ReplyDecoders;
 // later, and a position beyond the end counts as the end.
 int ComputeProgress(VideoStandard standard, std::string_view start, std::string_view position,
                     std::string_view end);
+// The same of values, read as their texts (a blank value is not eleven characters).
+int ComputeProgress(VideoStandard standard, const Timecode& start, const Timecode& position, const Timecode& end);
 
 // The lit segments of a 90-segment progress bar for a percentage: percent x 0.9, halves to the
 // even neighbour (45 % lights 40, 55 % lights 50).

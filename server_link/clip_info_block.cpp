@@ -18,13 +18,14 @@ std::string Field(std::string_view b, size_t first, size_t last) {
     return std::string(b.substr(first - 1, std::min(last, b.size()) - first + 1));
 }
 
-// Splits a frame count at whole-number frame rates.
-TimecodeText SplitFrames(long long n, long long per_hour, long long per_minute, long long per_second) {
+// Splits a frame count at whole-number frame rates (three bytes: the hours stay within int).
+TimecodeFields SplitFrames(long long n, long long per_hour, long long per_minute, long long per_second) {
     const long long h = n / per_hour;
     n %= per_hour;
     const long long m = n / per_minute;
     n %= per_minute;
-    return FormatTimecode(h, m, n / per_second, n % per_second);
+    return {static_cast<int>(h), static_cast<int>(m), static_cast<int>(n / per_second),
+            static_cast<int>(n % per_second)};
 }
 
 bool Digits(std::string_view s) {
@@ -36,7 +37,7 @@ bool Digits(std::string_view s) {
 
 }  // namespace
 
-TimecodeText DecodeClipDuration(int rate_code, std::string_view bytes) {
+TimecodeFields ClipDurationFields(int rate_code, std::string_view bytes) {
     const auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0; };
     const long long n = byte(0) + 256LL * byte(1) + 65536LL * byte(2);
     switch (rate_code) {
@@ -53,10 +54,15 @@ TimecodeText DecodeClipDuration(int rate_code, std::string_view bytes) {
             while (r >= 1798.2) { r -= 1798.2; ++m; }
             while (r >= 29.97) { r -= 29.97; ++s; }
             const long long f = r > 29.5 ? 29 : static_cast<long long>(RoundHalfEven(r));
-            return FormatTimecode(h, m, s, f);
+            return {static_cast<int>(h), static_cast<int>(m), static_cast<int>(s), static_cast<int>(f)};
         }
-        default: return std::string(kEmptyTimecode);
+        default: return {};
     }
+}
+
+TimecodeText DecodeClipDuration(int rate_code, std::string_view bytes) {
+    const TimecodeFields f = ClipDurationFields(rate_code, bytes);
+    return FormatTimecode(f.hours, f.minutes, f.seconds, f.frames);
 }
 
 DateValue DecodeServerDate(uint8_t low, uint8_t high) {
@@ -143,7 +149,7 @@ ClipInfoBlock DecodeClipInfoBlock(std::string_view b, VideoStandard standard) {
     if (Has(b, 9)) r.FormatByte = At(b, 9);
     if (Has(b, 16)) {
         const uint8_t tc[4] = {At(b, 13), At(b, 14), At(b, 15), At(b, 16)};
-        r.SOM = BcdToTimecode(tc);
+        r.SOM = TimecodeFromBcd(standard, tc);
     }
     // The fixed text fields are single-byte (Windows-1252) on every domain; inside the station
     // they are display text, converted here once for the reply decoders and the clip store.
@@ -156,8 +162,8 @@ ClipInfoBlock DecodeClipInfoBlock(std::string_view b, VideoStandard standard) {
     if (Has(b, 44)) r.KillDate = DecodeServerDate(At(b, 43), At(b, 44));
     if (Has(b, 45)) {
         r.RateCode = At(b, 45);
-        r.Duration = DecodeClipDuration(*r.RateCode, b.substr(16, 4));
-        r.EOM = CalcTimecodeWrap(standard, r.SOM, r.Duration, "+", true);
+        r.Duration = Timecode::FromFields(standard, ClipDurationFields(*r.RateCode, b.substr(16, 4)));
+        r.EOM = CalcTimecodeWrap(standard, r.SOM, r.Duration, TimecodeOp::Add, true);
     }
     return r;
 }

@@ -33,7 +33,9 @@ inline constexpr size_t kClipInfoBlockSize = 94;
 inline bool ClipInfoBlockComplete(std::string_view block) { return block.size() >= kClipInfoBlockSize; }
 
 // The duration of a block's bytes 17-20 (at least three bytes are read; missing ones count 0) at
-// the clip's rate code; "00:00:00;00" for an unknown rate code.
+// the clip's rate code; "00:00:00;00" for an unknown rate code. ClipDurationFields gives its
+// fields, which a value keeps (hours past 23 included).
+TimecodeFields ClipDurationFields(int rate_code, std::string_view bytes);
 TimecodeText DecodeClipDuration(int rate_code, std::string_view bytes);
 
 // The server date word, low byte first: bits 0-6 year - 1900, 7-10 month, 11-15 day, with the
@@ -63,7 +65,7 @@ bool ClipFormatAllowed(int format_byte, int format_class);
 struct ClipInfoBlock {
     std::string FamilyID;                  // bytes 1-8, as they stand
     std::optional<int> FormatByte;         // byte 9
-    TimecodeText SOM;                      // bytes 13-16; "" when the block ends before them
+    Timecode SOM = Timecode::Blank(VideoStandard::Ntsc);   // bytes 13-16; blank when the block ends before them
     // The texts as display text (UTF-8) of their Windows-1252 bytes, trailing blanks and NULs kept.
     std::string Description;               // 48-72
     std::string Agency;                    // 74-88
@@ -73,8 +75,8 @@ struct ClipInfoBlock {
     std::optional<DateValue> RecordDate;   // 41-42
     std::optional<DateValue> KillDate;     // 43-44
     std::optional<int> RateCode;           // 45
-    TimecodeText Duration;                 // 17-20 at the rate code (set with RateCode)
-    TimecodeText EOM;                      // SOM + Duration, past midnight wrapped once
+    Timecode Duration = Timecode::Blank(VideoStandard::Ntsc);   // 17-20 at the rate code (set with RateCode)
+    Timecode EOM = Timecode::Blank(VideoStandard::Ntsc);        // SOM + Duration, past midnight wrapped once
 
     int Aspect() const { return FormatByte ? (*FormatByte >= 16 ? 2 : 1) : 0; }
 };
@@ -95,9 +97,9 @@ struct ClipInfoSlot {
     std::string ClipInfoID;
     bool ClipInfoMatch = false;
     int ClipInfoAspect = 0;            // 1 4:3, 2 16:9
-    TimecodeText ClipInfoSOM{kEmptyTimecode};
-    TimecodeText ClipInfoDuration{kEmptyTimecode};
-    TimecodeText ClipInfoEOM{kEmptyTimecode};
+    Timecode ClipInfoSOM;
+    Timecode ClipInfoDuration;
+    Timecode ClipInfoEOM;
     uint16_t ClipInfoFlags = 0;
     std::string ClipInfoRecordDate;
     std::string ClipInfoKillDate;

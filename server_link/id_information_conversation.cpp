@@ -62,9 +62,9 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
     info.Set(F::Type, s.ClipInfoType);
     info.Set(F::KillDate, s.ClipInfoKillDate);
     info.Set(F::RecordDate, s.ClipInfoRecordDate);
-    info.Set(F::Som, s.ClipInfoSOM);
-    info.Set(F::Eom, s.ClipInfoEOM);
-    info.Set(F::Duration, s.ClipInfoDuration);
+    info.Set(F::Som, s.ClipInfoSOM.Text());
+    info.Set(F::Eom, s.ClipInfoEOM.Text());
+    info.Set(F::Duration, s.ClipInfoDuration.Text());
     if (s.ClipInfoMatch) {
         conv_.ReplyMessageText = Text(kTextParent) + "\r" + Text(kTextSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);

@@ -66,14 +66,15 @@ struct ChannelLinkRecord {
     // Every delayed request waiting for time50ms, one per request tag: two flows waiting on one
     // channel each keep their own request (the last one is also in ChannelDelayedCommand/Tag).
     std::vector<std::pair<std::string, int>> ChannelDelayedCommands;
-    std::string ChannelRecordTimeLeft = "23:59:59;29";
-    std::string ChannelTimecode{kEmptyTimecode};
+    // What the server last reported, its fields as they came (see Timecode).
+    Timecode ChannelRecordTimeLeft = Timecode::FromFields(VideoStandard::Ntsc, {23, 59, 59, 29});
+    Timecode ChannelTimecode;
     std::string ChannelLoadedID;
     std::string ChannelCachedID;
     std::string ChannelLoadedID32;
-    std::string ChannelMarkIn{kEmptyTimecode};
-    std::string ChannelMarkOut{kEmptyTimecode};
-    std::string ChannelTimeRemaining{kEmptyTimecode};   // time left of the clip or recording
+    Timecode ChannelMarkIn;
+    Timecode ChannelMarkOut;
+    Timecode ChannelTimeRemaining;       // time left of the clip or recording
     std::string ChannelRecordDuration;   // duration chosen for the channel's recording
     int ChannelFormatClass = 0;          // video formats the channel takes: 0 any, 1 MPEG, 2 DV
     int ChannelAudioCount = 4;           // audio channels, as the server last reported

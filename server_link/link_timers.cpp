@@ -95,14 +95,14 @@ void LinkTimers::timeSVONLINE_Timer(int channel) {
 void LinkTimers::ClearChannelOnSilence(int channel) {
     ChannelLinkRecord& c = t_.channels[channel];
     c.ChannelOnline = false;
-    c.ChannelTimecode = std::string(kEmptyTimecode);
+    c.ChannelTimecode = Timecode();
     t_.states[channel] = ChannelState{};
     c.ChannelLoadedID.clear();
     c.ChannelCachedID.clear();
     c.ChannelLoadedID32.clear();
     c.ChannelLastReplyHeader.clear();
-    c.ChannelMarkIn = std::string(kEmptyTimecode);
-    c.ChannelMarkOut = std::string(kEmptyTimecode);
+    c.ChannelMarkIn = Timecode();
+    c.ChannelMarkOut = Timecode();
     t_.status_bytes[channel] = ChannelStatusBytes{};
 }
 
@@ -178,9 +178,9 @@ void LinkTimers::timeRequest_Timer() {
         const long limit = static_cast<long>(hours) * (pal ? 90000L : 108000L);
         for (int ch = 0; ch <= kMaxChannel && !warning; ++ch) {
             const ChannelLinkRecord& c = t_.channels[ch];
-            const std::string_view left = TrimBlankEnds(c.ChannelRecordTimeLeft);
-            if (!c.ChannelOnline || left.size() != 11) continue;
-            if (TimecodeToFrames(StandardOf(pal), left) < limit) warning = true;
+            const Timecode& left = c.ChannelRecordTimeLeft;
+            if (!c.ChannelOnline || left.TextLength() != 11) continue;
+            if (left.FramesAt(StandardOf(pal)) < limit) warning = true;
         }
     }
     views_.LowTimeWarningActive = warning;

@@ -37,7 +37,7 @@ LoopButtonResult LoopPlayback::LoopButton(int channel) {
     }
     if (state->Recording) return LoopButtonResult::RefusedRecording;
     const VideoStandard vs = StandardOf(link_.StationConfig().video_standard_pal);
-    if (TimecodeToFrames(vs, clip->ClipInfoDuration) <= kLoopShortestFrames) return LoopButtonResult::RefusedTooShort;
+    if (clip->ClipInfoDuration.FramesAt(vs) <= kLoopShortestFrames) return LoopButtonResult::RefusedTooShort;
     if (TrimBlankEnds(c->ChannelLoadedID).empty()) return LoopButtonResult::NothingLoaded;
     StartLooping(channel, c->ChannelLoadedID);
     return LoopButtonResult::Started;

@@ -97,19 +97,20 @@ void ReplyDecoders::DecodeTimecodeReply(const ServerReplyContext& r) {
     ChannelLinkRecord* c = link_.Channel(r.channel);
     if (!c || r.payload.size() < 2) return;
     const int ch = r.channel;
-    c->ChannelTimecode = BcdToTimecode(Bytes(r.payload.substr(2)));
-    const ClipInfoSlot& clip = clip_info_[ch];
     const VideoStandard vs = Standard();
+    c->ChannelTimecode = TimecodeFromBcd(vs, Bytes(r.payload.substr(2)));
+    const ClipInfoSlot& clip = clip_info_[ch];
     if (!link_.ChannelStates(ch)->Recording) {
-        c->ChannelTimeRemaining = CalcTimecodeWrap(vs, clip.ClipInfoEOM, c->ChannelTimecode, "-", true);
+        c->ChannelTimeRemaining = CalcTimecodeWrap(vs, clip.ClipInfoEOM, c->ChannelTimecode, TimecodeOp::Subtract, true);
     } else {
         const std::string_view duration = TrimBlanks(c->ChannelRecordDuration);
         if (duration.empty() || duration == kEmptyTimecode) {
-            c->ChannelTimeRemaining = std::string(kEmptyTimecode);
+            c->ChannelTimeRemaining = Timecode(vs, 0);
         } else {
-            const TimecodeText end =
-                CalcTimecodeWrap(vs, clip.ClipInfoSOM, c->ChannelRecordDuration, "+", true);
-            c->ChannelTimeRemaining = CalcTimecodeWrap(vs, end, c->ChannelTimecode, "-", true);
+            // The duration is the event's or the settings' text.
+            const Timecode end = CalcTimecodeWrap(vs, clip.ClipInfoSOM, TimecodeOperand(vs, c->ChannelRecordDuration),
+                                                  TimecodeOp::Add, true);
+            c->ChannelTimeRemaining = CalcTimecodeWrap(vs, end, c->ChannelTimecode, TimecodeOp::Subtract, true);
         }
     }
     events_.Raise(ch, ChannelChange::Timecode);
@@ -139,7 +140,7 @@ void ReplyDecoders::DecodeNothingLoadedReply(const ServerReplyContext& r) {
     ChannelLinkRecord* c = link_.Channel(r.channel);
     if (!c) return;
     const int ch = r.channel;
-    const std::string zero(kEmptyTimecode);
+    const Timecode zero;
     c->ChannelLoadedID.clear();
     c->ChannelLoadedID32.clear();
     clip_info_[ch].ClipInfoSOM = zero;

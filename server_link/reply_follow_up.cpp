@@ -459,7 +459,7 @@ void ReplyFollowUp::ManualCueUp(int channel) {
     }
     TimecodeText out = cv->AddIDDuration;
     if (cv->AddIDTimecodeMode == 1)
-        out = CalcTimecodeWrap(Standard(), cv->AddIDPresetTimecode, cv->AddIDDuration, "+", false);
+        out = CalcTimecodeWrap(Standard(), cv->AddIDPresetTimecode, cv->AddIDDuration, TimecodeOp::Add, false);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
     Send(channel, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), 4);
     if (cv->AddIDTimecodeMode == 1) cv->AddIDPresetTimecode = kEmptyTimecode;

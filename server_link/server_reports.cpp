@@ -124,9 +124,10 @@ void ServerReports::RemainingTimeReply(const ServerReplyContext& r) {
     ChannelLinkRecord* c = link_.Channel(r.channel);
     if (!c) return;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
+    const VideoStandard vs = StandardOf(link_.StationConfig().video_standard_pal);
     c->ChannelRecordTimeLeft = ReplyCode(r.payload) == reply_code::kRemainingTimeLong
-                                   ? LongBcdToTimecode(Bytes(data))
-                                   : BcdToTimecodeKeepHourFlags(Bytes(data));
+                                   ? TimecodeFromLongBcd(vs, Bytes(data))
+                                   : TimecodeFromBcdKeepHourFlags(vs, Bytes(data));
     decoders_.Events().Raise(r.channel, ChannelChange::RemainingTime);
 }
 

@@ -178,7 +178,7 @@ VozavIvavId ParseBulkRecord(const BulkRecordChunk& chunk, const BulkNameMap& nam
         r.Aspect = blk.Aspect();
         r.VideoFormat = VideoFormatText(*blk.FormatByte);
     }
-    r.SOM = blk.SOM;
+    r.SOM = blk.SOM.Text();
     // The block's texts are display text already (DecodeClipInfoBlock); only NULs and blanks go.
     r.Description = CleanIDText(blk.Description);
     r.Agency = CleanIDText(blk.Agency);
@@ -187,7 +187,7 @@ VozavIvavId ParseBulkRecord(const BulkRecordChunk& chunk, const BulkNameMap& nam
     if (blk.RecordDate) r.RecordDate = *blk.RecordDate;
     if (blk.KillDate) r.KillDate = *blk.KillDate;
     r.RateCode = blk.RateCode.value_or(0);
-    r.Duration = blk.Duration;
+    r.Duration = blk.Duration.Text();
     r.Usable = IsBulkRecordUsable(at(96), at(97));
 
     const std::string_view area = chunk.attributes;

@@ -104,8 +104,8 @@ std::optional<platform::LocalDateTime> LocalFileTime(std::string_view value) {
 std::optional<DateValue> FileTimeDate(std::string_view value) {
     const std::optional<platform::LocalDateTime> c = LocalFileTime(value);
     if (!c) return std::nullopt;
-    if (c->year > 9999) return DateValue{0};
-    return DateOf(*c) + (c->hour * 3600 + c->minute * 60 + c->second) / 86400.0;
+    if (c->year > 9999) return DateValue{};
+    return DateOf(*c) + DateValue::Days{(c->hour * 3600 + c->minute * 60 + c->second) / 86400.0};
 }
 
 std::optional<std::string> FormatFileTimeText(std::string_view value) {
@@ -119,8 +119,7 @@ std::optional<std::string> FormatFileTimeText(std::string_view value) {
 std::string FormatClipDate(DateValue date, bool with_time) {
     std::string s = ShortDateText(date);
     if (with_time) {
-        const double frac = date - std::floor(date);
-        long secs = std::lround(frac * 86400.0);
+        long secs = std::lround(date.TimeOfDay().count() * 86400.0);
         if (secs >= 86400) secs = 86399;
         s += " " + TwoDigits(static_cast<int>(secs / 3600)) + ":" +
              TwoDigits(static_cast<int>(secs / 60 % 60)) + ":" + TwoDigits(static_cast<int>(secs % 60));
@@ -148,7 +147,7 @@ std::optional<DateValue> ParseClipDate(std::string_view text) {
         ss = *sec;
     }
     if (pos != t.size() || *hh > 23 || *mi > 59 || ss > 59) return std::nullopt;
-    return *date + (*hh * 3600 + *mi * 60 + ss) / 86400.0;
+    return *date + DateValue::Days{(*hh * 3600 + *mi * 60 + ss) / 86400.0};
 }
 
 ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStandard standard) {
@@ -159,7 +158,7 @@ ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStanda
     if (!blk.FormatByte) return result;
     r.Aspect = blk.Aspect();
     r.VideoFormat = VideoFormatText(*blk.FormatByte);
-    r.SOM = blk.SOM;
+    r.SOM = blk.SOM.Text();
     r.Description = blk.Description;   // display text already (DecodeClipInfoBlock)
     r.Agency = blk.Agency;
     r.ClipType = blk.ClipType;
@@ -170,8 +169,8 @@ ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStanda
     r.KillDate = *blk.KillDate;
     if (!blk.RateCode) return result;
     r.RateCode = *blk.RateCode;
-    r.Duration = blk.Duration;
-    r.EOM = blk.EOM;
+    r.Duration = blk.Duration.Text();
+    r.EOM = blk.EOM.Text();
     if (!blk.BlockByte35) return result;
     r.BlockByte35 = *blk.BlockByte35;
     result.complete = true;

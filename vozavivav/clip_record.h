@@ -34,8 +34,8 @@ struct VozavIvavId {
     TimecodeText SOM;
     TimecodeText EOM;
     uint16_t StatusWord = 0;    // kept, not interpreted
-    DateValue RecordDate = 0;
-    DateValue KillDate = 0;
+    DateValue RecordDate;
+    DateValue KillDate;
     std::string Description;
     std::string Agency;
     std::string ClipType;

@@ -50,7 +50,7 @@ SpotBaseRowLook SpotBaseRowRules(const VozavIvavRowView& row, bool long_ids, Dat
     if (HasFlag(f, 4)) { look.id_type = text(254); look.colour = 5; }       // 5 TIMELINE
     if (HasFlag(f, 16)) { look.id_type = text(255); look.colour = 6; }      // 6 PROJECT
     if (HasFlag(f, 128)) { look.id_type = text(256); look.colour = 7; }     // 7 NLE
-    if (row.KillDate() != 0 && row.KillDate() < std::floor(today)) {            // 8 EXPIRED
+    if (row.KillDate() != DateValue{} && row.KillDate() < today.StartOfDay()) {            // 8 EXPIRED
         look.status = text(252);
         look.colour = 3;
     }
@@ -81,8 +81,8 @@ SpotBaseRowLook SpotBaseRowRules(const VozavIvavRowView& row, bool long_ids, Dat
 }
 
 std::string SpotBaseDateText(DateValue date) {
-    if (date == 0) return "";
-    return FormatClipDate(date, date != std::floor(date));
+    if (date == DateValue{}) return "";
+    return FormatClipDate(date, date != date.StartOfDay());
 }
 
 std::array<std::string, 21> SpotBaseCellTexts(const VozavIvavRowView& row, bool long_ids, const SpotBaseRowLook& look) {

@@ -144,7 +144,7 @@ std::string SpotBaseDurationItemText(int item) {
 std::string SpotBaseNodeFilterText(int category, int item, std::string_view node_text, DateValue today) {
     switch (category) {
         case kCatToday: return "RECDATE LIKE '" + ShortDateText(today) + "*'";
-        case kCatYesterday: return "RECDATE LIKE '" + ShortDateText(today - 1) + "*'";
+        case kCatYesterday: return "RECDATE LIKE '" + ShortDateText(today - kOneDay) + "*'";
         case kCatAgency:
             return item > 0 ? "AGENCY = '" + std::string(node_text) + "'" : "";
         case kCatDuration: {

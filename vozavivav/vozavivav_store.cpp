@@ -108,7 +108,7 @@ uint32_t IdTag(uint64_t hash, int row_bits) {
     return static_cast<uint32_t>(hash >> 32) & 0x7FFFFFFFu & ~IdRowMask(row_bits);
 }
 
-double DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
+DateValue DateField(int index, const VozavIvavRow& r) { return index == 4 ? r.KillDate : r.RecordDate; }
 uint8_t ByteField(int index, const VozavIvavRow& r) { return index == 6 ? r.Status : r.IDType; }
 
 DateValue LocalNowAsDate(const platform::Clock& clock) {
@@ -765,7 +765,7 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     } else {
         DistinctValues<uint64_t> values;
         number_values(values, [&](const VozavIvavRow& r) -> uint64_t {
-            return s.order == Order::Date ? OrderedDouble(DateField(index, r)) : ByteField(index, r);
+            return s.order == Order::Date ? OrderedDouble(DateField(index, r).Serial()) : ByteField(index, r);
         });
     }
 
@@ -842,7 +842,7 @@ bool VozavIvavStore::PlaceBatch(VozavIvavTable& t, int index) {
     switch (s.end) {
         case EndRule::None: has_end = false; break;
         case EndRule::EmptyText: end_key = kEmptyTextKey; break;
-        case EndRule::KillDateUnset: end_key = NumberKey(OrderedDouble(DateSerial(2027, 12, 31))); break;
+        case EndRule::KillDateUnset: end_key = NumberKey(OrderedDouble(DateSerial(2027, 12, 31).Serial())); break;
         case EndRule::ByteZero: end_key = ByteKey(s, 0); break;
         case EndRule::ByteOne: end_key = ByteKey(s, 1); break;
     }
@@ -1005,7 +1005,7 @@ IndexKey VozavIvavStore::KeyOf(const VozavIvavTable& t, int index, const VozavIv
             if (i == n) return TextKey(std::string_view(buf, n));
             return TextKey(fold ? FoldForOrder(text, 16) : CodeUnitForm(text, 16));
         }
-        case Order::Date: return NumberKey(OrderedDouble(DateField(index, row)));
+        case Order::Date: return NumberKey(OrderedDouble(DateField(index, row).Serial()));
         case Order::Byte: return ByteKey(s, ByteField(index, row));
     }
     return {};
@@ -1051,7 +1051,7 @@ void VozavIvavStore::PlaceKeyInIndex(VozavIvavTable& t, int index, int32_t row, 
         case EndRule::None: break;
         case EndRule::EmptyText: to_end |= key == kEmptyTextKey; break;
         case EndRule::KillDateUnset:
-            to_end |= key == NumberKey(OrderedDouble(DateSerial(2027, 12, 31)));
+            to_end |= key == NumberKey(OrderedDouble(DateSerial(2027, 12, 31).Serial()));
             break;
         case EndRule::ByteZero: to_end |= key == ByteKey(s, 0); break;
         case EndRule::ByteOne: to_end |= key == ByteKey(s, 1); break;
@@ -1379,7 +1379,7 @@ void VozavIvavStore::ParseFilterText(int domain, std::string_view text) {
         std::replace(v.begin(), v.end(), '*', ' ');
         term.bare = std::string(Trim(v));
         term.folded = FoldForOrder(term.bare);
-        term.day = DayOf(ParseClipDate(term.bare).value_or(0));
+        term.day = DayOf(ParseClipDate(term.bare).value_or(DateValue{}));
         term.plain = std::all_of(term.folded.begin(), term.folded.end(),
                                  [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; });
         using Test = VozavIvavFilterTerm::Test;

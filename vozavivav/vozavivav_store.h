@@ -54,7 +54,7 @@ struct VozavIvavClip {
     std::string Code;           // ExtID on domains with long IDs, else the ID
     std::string Description;
     std::string Duration;
-    DateValue KillDate = 0;
+    DateValue KillDate;
     std::string Start;
     uint8_t Status = 0;         // 1: the kill date had passed when the row was stored
     std::string Family;
@@ -62,7 +62,7 @@ struct VozavIvavClip {
     double IDTypeFlags = 0;
     std::string Agency;
     std::string ClipType;
-    DateValue RecordDate = 0;
+    DateValue RecordDate;
     std::string VideoFormat;
     std::string Link;
     std::string CodecRecorded;
@@ -79,8 +79,8 @@ struct VozavIvavRow {
     ClipText KeyID = 0, Code = 0, Description = 0, Duration = 0, Start = 0, Family = 0, Agency = 0,
              ClipType = 0, VideoFormat = 0, Link = 0, CodecRecorded = 0, UserName = 0, UF1 = 0,
              UF2 = 0, UF3 = 0, UF4 = 0, Department = 0, Title = 0;
-    DateValue KillDate = 0;
-    DateValue RecordDate = 0;
+    DateValue KillDate;
+    DateValue RecordDate;
     double IDTypeFlags = 0;
     uint8_t Status = 0;
     uint8_t IDType = 0;
@@ -151,7 +151,7 @@ struct VozavIvavFilterTerm {
     bool contains = false;
     std::string bare;
     std::string folded;
-    platform::Date day = DayOf(0);
+    platform::Date day = DayOf(DateValue{});
     // Plain ASCII (folded) is matched byte by byte against the row's own text.
     bool plain = false;
     // The tests the flags ask for, listed once: a row runs through these instead of every flag.
@@ -371,7 +371,7 @@ private:
     std::array<VozavIvavTable, kVozavIvavDomains + 1> tables_;
     // The clock millisecond NowAsDate last read the local time in, and what it read.
     mutable int64_t now_read_ms_ = 0;
-    mutable DateValue now_read_ = 0;
+    mutable DateValue now_read_;
     mutable bool now_read_once_ = false;
     // Counted by the threads that place a large batch.
     mutable std::atomic<uint64_t> full_comparisons_{0};

@@ -132,7 +132,7 @@ void frmOAVTR::timePrint_Timer() {
         if (!changed_[i] && drawn_set_up_[i] == set_up) continue;
         changed_[i] = false;
         drawn_set_up_[i] = set_up;
-        const OverallVtrRow row = OverallVtrRowOf(link.VTRTimecode(v), link.Status(v), set_up);
+        const OverallVtrRow row = OverallVtrRowOf(link.VTRTimecode(v).Text(), link.Status(v), set_up);
         gridOA.SetTextMatrix(v, 1, row.timecode);
         gridOA.SetTextMatrix(v, 2, row.status);
         gridOA.SetRow(v);

@@ -323,7 +323,7 @@ void frmVTR::timeStart_Timer() {
     KnobMode() = static_cast<int16_t>(mode);
     started_ = true;
     PaintVTRPanel(vtr);
-    ShowTimecode(panels_.Timecode(vtr));
+    ShowTimecode(panels_.Timecode(vtr).Text());
     st_.views().handover().SearchKnobPanel = static_cast<int16_t>(view);
     SelectActiveDevice();
 }
@@ -426,7 +426,7 @@ void frmVTR::VTR_CHANGE() {
     filling_combo_ = false;
     // The panel shows the new deck as the link last heard it, until its next replies.
     PaintVTRPanel(vtr);
-    ShowTimecode(panels_.Timecode(vtr));
+    ShowTimecode(panels_.Timecode(vtr).Text());
     st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
     SelectActiveDevice();
 }
@@ -441,7 +441,7 @@ void frmVTR::cmbCH_Click() {
     SelectActiveDevice();
     UPPILL();
     PaintVTRPanel(Deck());
-    ShowTimecode(panels_.Timecode(Deck()));
+    ShowTimecode(panels_.Timecode(Deck()).Text());
 }
 
 void frmVTR::Pill_Click(int pill) {
@@ -517,7 +517,7 @@ void frmVTR::SetLampPicture(int lamp, int picture) {
 }
 
 void frmVTR::DeckChanged(int vtr, DeviceChange what) {
-    if (Names(what, DeviceChange::Timecode) && Names(what, DeviceChange::Shown)) ShowTimecode(panels_.Timecode(vtr));
+    if (Names(what, DeviceChange::Timecode) && Names(what, DeviceChange::Shown)) ShowTimecode(panels_.Timecode(vtr).Text());
     if (Names(what, DeviceChange::Responding) || (Names(what, DeviceChange::Status) && Names(what, DeviceChange::Shown)))
         PaintVTRPanel(vtr);
 }
@@ -582,10 +582,7 @@ void frmVTR::timeWARNING_Timer() {
     const VTRStatus& s = panels_.Status(vtr);
     if (s.CassetteOut) warning = std::string(texts.Text(kTextNoTape));
     if (s.Local) warning = std::string(texts.Text(kTextLocal));
-    std::string tc = panels_.Timecode(vtr);
-    tc.erase(0, tc.find_first_not_of(' '));
-    if (tc.find_last_not_of(' ') != std::string::npos) tc.erase(tc.find_last_not_of(' ') + 1);
-    if (tc.empty()) warning = std::string(texts.Text(kTextNoCommunicationVtr));
+    if (panels_.Timecode(vtr).IsBlank()) warning = std::string(texts.Text(kTextNoCommunicationVtr));
     // A deck whose device server gave up on it is not merely without time code.
     if (panels_.NotResponding(vtr)) warning = kTextNotResponding;
     if (!warning.empty()) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/timecode.h"
 #include "devices/link/device_events.h"
 #include "devices/link/device_panel_parts.h"
 #include "devices/link/panel_window.h"
@@ -239,7 +240,7 @@ private:
     // Cues the deck to a mark; an empty mark asks first.
     void CueToMark(bool mark_in);
     // Cues the deck `offset` from where it stands ("+" or "-"); with no time code it asks first.
-    void CueFromHere(const std::string& offset, const char* op);
+    void CueFromHere(const std::string& offset, TimecodeOp op);
     bool ConfirmCueToZero(const std::string& why);
     void TakeMark(bool mark_in);
     void SetButtonPicture(int button, int picture);

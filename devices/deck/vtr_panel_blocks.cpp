@@ -42,6 +42,8 @@ std::string VtrCueBlock(std::string_view timecode) {
     return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + Bytes({bcd[0], bcd[1], bcd[2], bcd[3]}));
 }
 
+std::string VtrCueBlock(const Timecode& timecode) { return VtrCueBlock(timecode.Text()); }
+
 std::optional<std::string> VtrKnobBlock(int mode, int position, int jog_step) {
     if (mode == kVtrKnobJog) {
         if (jog_step == 0) return AddVTRChecksum(Bytes({0x21, 0x11, 0x00}));

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/device_link_protocol.h"   // the transport blocks (vtr_block)
+#include "core/timecode.h"
 
 namespace qvx {
 
@@ -31,6 +32,8 @@ std::string_view VtrStillBlock(int mode);
 // Cue up with data to a time code: 24 31, the BCD of the time code (drop frame off) and the
 // checksum. A text that is not a time code cues to 00:00:00;00.
 std::string VtrCueBlock(std::string_view timecode);
+// The same of a value: the bytes of the fields it shows.
+std::string VtrCueBlock(const Timecode& timecode);
 
 // The knob block of a mode: jog from the jog step (any sign), shuttle and var from the position
 // 1..20. Nothing for the bottom position 11 in shuttle and var mode (the last block stands), for a

@@ -65,8 +65,8 @@ void frmVTR::RunVTRMenuCommand(int command) {
         }
         case 1: CueToMark(true); break;
         case 2: CueToMark(false); break;
-        case 3: lblMarkIn.SetCaption(panels_.Timecode(vtr)); break;
-        case 4: lblMarkOut.SetCaption(panels_.Timecode(vtr)); break;
+        case 3: lblMarkIn.SetCaption(panels_.Timecode(vtr).Text()); break;
+        case 4: lblMarkOut.SetCaption(panels_.Timecode(vtr).Text()); break;
         case 5:
             if (DeckFastCue* cue = st_.roles().Find<DeckFastCue>(); cue && vtr >= 1) cue->OpenDeckFastCue(vtr);
             break;

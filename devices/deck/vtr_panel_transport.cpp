@@ -94,28 +94,29 @@ bool frmVTR::ConfirmCueToZero(const std::string& why) {
     return a == platform::MsgAnswer::Yes;
 }
 
-void frmVTR::CueFromHere(const std::string& offset, const char* op) {
+void frmVTR::CueFromHere(const std::string& offset, TimecodeOp op) {
     const int vtr = Deck();
-    const std::string& here = panels_.Timecode(vtr);
+    const qvx::Timecode here = panels_.Timecode(vtr);
     // Without a time code the arithmetic gives 00:00:00;00: a cue there would wind the tape to
     // its start, which the operator is asked about first.
-    if (here.size() != 11 && !ConfirmCueToZero("The deck has no time code now.")) return;
+    if (here.TextLength() != 11 && !ConfirmCueToZero("The deck has no time code now.")) return;
     const VideoStandard vs = StandardOf(panels_.StationVideoPal());
-    Send(VtrCueBlock(CalcTimecode(vs, here, offset, op)));
+    // The offset is a step or the deck's pre-roll setting, as text.
+    Send(VtrCueBlock(CalcTimecode(vs, here, TimecodeOperand(vs, offset), op)));
 }
 
 void frmVTR::btFrFw_Click() {
     if (!MayCommand()) return;
     SetButtonPicture(kBtFrFw, vp::kFrFwPressed);
     timeContBut.Restart();
-    CueFromHere("00:00:00;01", "+");
+    CueFromHere("00:00:00;01", TimecodeOp::Add);
 }
 
 void frmVTR::btFrRev_Click() {
     if (!MayCommand()) return;
     SetButtonPicture(kBtFrRev, vp::kFrRevPressed);
     timeContBut.Restart();
-    CueFromHere("00:00:00;01", "-");
+    CueFromHere("00:00:00;01", TimecodeOp::Subtract);
 }
 
 void frmVTR::btPRE_Click() {
@@ -124,7 +125,7 @@ void frmVTR::btPRE_Click() {
     timeContBut.Restart();
     const int vtr = Deck();
     const std::string& pre = panels_.settings().vtrs.VTRPreRoll[static_cast<size_t>(vtr)];
-    CueFromHere(pre.empty() ? std::string("00:00:05;00") : pre, "-");
+    CueFromHere(pre.empty() ? std::string("00:00:05;00") : pre, TimecodeOp::Subtract);
 }
 
 // The record gesture: the left button held on this panel's Rec button, then the right one pressed
@@ -143,7 +144,7 @@ void frmVTR::btRec_MouseUp(int button) {
 }
 
 void frmVTR::TakeMark(bool mark_in) {
-    (mark_in ? lblMarkIn : lblMarkOut).SetCaption(panels_.Timecode(Deck()));
+    (mark_in ? lblMarkIn : lblMarkOut).SetCaption(panels_.Timecode(Deck()).Text());
     SetButtonPicture(mark_in ? kBtENIN : kBtENOUT, vp::kMarkPressed);
     timeContBut.Restart();
 }

@@ -39,7 +39,7 @@ void VtrPanels::SetSelection(int view, int vtr) {
     st_.views().SetSelection(ViewKindId::VtrView, view, static_cast<int16_t>(vtr));
 }
 
-const std::string& VtrPanels::Timecode(int vtr) const { return dl_.link().VTRTimecode(vtr); }
+const qvx::Timecode& VtrPanels::Timecode(int vtr) const { return dl_.link().VTRTimecode(vtr); }
 
 const VTRStatus& VtrPanels::Status(int vtr) const {
     return vtr >= 1 && vtr <= kVtrCount ? dl_.link().Status(vtr) : kNoStatus;

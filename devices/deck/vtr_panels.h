@@ -37,7 +37,7 @@ public:
     int Selection(int view) const;
     void SetSelection(int view, int vtr);
     // The deck's time code (VTRTimecode), status and whether it stopped answering.
-    const std::string& Timecode(int vtr) const;
+    const qvx::Timecode& Timecode(int vtr) const;
     const VTRStatus& Status(int vtr) const;
     bool NotResponding(int vtr) const;
     // The deck's label (VTRLabel), "" outside 1..16.

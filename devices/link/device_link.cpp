@@ -18,6 +18,11 @@ namespace {
 const DeviceServerQueueEntry kNoEntry{};
 const LostCommand kNoLoss{};
 const std::string kNoText;
+// A deck's time is kept as the fields it sent: what a window shows and cues from. Its frames are
+// read at the station's rate by whoever counts with it (Timecode::FramesAt, CalcTimecode).
+constexpr VideoStandard kDeckTimeStandard = VideoStandard::Ntsc;
+// No time: the device server has none, or the deck stopped answering.
+constexpr Timecode kNoDeckTime = Timecode::Blank(kDeckTimeStandard);
 
 int PortOf(const std::string& text) {
     const double v = Val(text);
@@ -51,6 +56,7 @@ std::string DeviceLinkDeviceText(int kind, int device) {
 DeviceLink::DeviceLink(platform::EventLoop& loop, const VTRSettings& vtrs, const RouterSettings& routers,
                        DeviceLinkSite& site, DeviceLinkSockets* sockets)
     : loop_(loop), vtrs_(vtrs), routers_(routers), site_(site), sockets_(sockets) {
+    timecode_.fill(kNoDeckTime);
     for (int card = 1; card <= kDeviceLinkCards; ++card) {
         cards_[card].timer = std::make_unique<platform::Timer>(loop_, kDeviceServerResendMs, false);
         cards_[card].timer->OnTimer = [this, card] { timeDSCTS_Tick(card); };
@@ -313,7 +319,7 @@ void DeviceLink::SetResponding(int vtr, bool responding) {
             silence_logged_[vtr] = true;
             Log("Device link: VTR " + std::to_string(vtr) + " is not responding");
         }
-        SetTimecode(vtr, "", true);
+        SetTimecode(vtr, kNoDeckTime, true);
     } else if (silence_logged_[vtr]) {
         silence_logged_[vtr] = false;
         Log("Device link: VTR " + std::to_string(vtr) + " is responding again");
@@ -322,8 +328,8 @@ void DeviceLink::SetResponding(int vtr, bool responding) {
     events_.Raise(kDeviceKindVtr, vtr, DeviceChange::Responding);
 }
 
-void DeviceLink::SetTimecode(int vtr, const std::string& text, bool shown) {
-    timecode_[vtr] = text;
+void DeviceLink::SetTimecode(int vtr, const Timecode& timecode, bool shown) {
+    timecode_[vtr] = timecode;
     events_.Raise(kDeviceKindVtr, vtr, shown ? DeviceChange::Timecode | DeviceChange::Shown : DeviceChange::Timecode);
 }
 
@@ -373,17 +379,17 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
         if (b1 == 0x20) return;
         if (b1 == 0xFF) {
             // The device server has no time for the deck: no sign that the deck answers.
-            SetTimecode(vtr, "", false);
+            SetTimecode(vtr, kNoDeckTime, false);
             return;
         }
         SetResponding(vtr, true);
         const std::string_view t = std::string_view(p).substr(2);
-        std::string text;
+        Timecode time = kNoDeckTime;
         if (t.size() >= 4) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
-            text = BcdToTimecode(std::span<const uint8_t>(bytes, 4));
+            time = TimecodeFromBcd(kDeckTimeStandard, std::span<const uint8_t>(bytes, 4));
         }
-        SetTimecode(vtr, text, true);
+        SetTimecode(vtr, time, true);
     }
 }
 
@@ -422,8 +428,8 @@ int DeviceLink::PollCursor(int card) const {
 
 bool DeviceLink::PollToggle(int vtr) const { return vtr >= 1 && vtr <= kVtrCount && poll_toggle_[vtr]; }
 
-const std::string& DeviceLink::VTRTimecode(int vtr) const {
-    return (vtr >= 1 && vtr <= kVtrCount) ? timecode_[vtr] : kNoText;
+const Timecode& DeviceLink::VTRTimecode(int vtr) const {
+    return (vtr >= 1 && vtr <= kVtrCount) ? timecode_[vtr] : kNoDeckTime;
 }
 
 uint64_t DeviceLink::StatusReplies(int vtr) const {

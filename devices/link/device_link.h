@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/timecode.h"
 #include "core/station_limits.h"
 #include "devices/link/device_events.h"
 #include "devices/link/vtr_status.h"
@@ -122,9 +123,9 @@ public:
     int PollCursor(int card) const;
     int Sequence() const { return sequence_; }
     bool PollToggle(int vtr) const;
-    // VTRTimecode: the deck's last time, "" when the device server has none or the deck stopped
-    // answering.
-    const std::string& VTRTimecode(int vtr) const;
+    // VTRTimecode: the deck's last time, its fields as the deck sent them; blank (showing "") when
+    // the device server has none or the deck stopped answering.
+    const Timecode& VTRTimecode(int vtr) const;
     const VTRStatusTable& StatusTable() const { return status_; }
     const VTRStatus& Status(int vtr) const { return status_.Status(vtr); }
     // A deck whose last poll (the idle poll, or an overall view's) went unanswered through all its
@@ -176,7 +177,7 @@ private:
     bool Shown(int vtr) const;
     void SetResponding(int vtr, bool responding);
     // `shown`: the windows on the deck show the new time now.
-    void SetTimecode(int vtr, const std::string& text, bool shown);
+    void SetTimecode(int vtr, const Timecode& timecode, bool shown);
     void Log(const std::string& line) const;
 
     platform::EventLoop& loop_;
@@ -187,7 +188,7 @@ private:
     std::array<Card, kDeviceLinkCards + 1> cards_;
     int sequence_ = 0;
     std::array<bool, kVtrCount + 1> poll_toggle_{};
-    std::array<std::string, kVtrCount + 1> timecode_;
+    std::array<Timecode, kVtrCount + 1> timecode_;
     std::array<bool, kVtrCount + 1> not_responding_{};
     std::array<bool, kVtrCount + 1> answered_{};         // a status or time came since the start
     std::array<bool, kVtrCount + 1> silence_logged_{};   // "not responding" is in the log

@@ -122,7 +122,7 @@ public:
                                  const std::string& id, int16_t active = qvx::kActiveActive) {
         qvx::EventRecord e;
         e.overall.FromDate = Today();
-        e.overall.ToDate = Today() + 30;
+        e.overall.ToDate = Today() + 30 * qvx::kOneDay;
         e.overall.StartTime = Clock(start);
         e.overall.EndTime = Clock(start + duration_seconds);
         e.overall.Duration = Clock(duration_seconds);

@@ -136,7 +136,7 @@ public:
                               int16_t active = qvx::kActiveActive, int slot = 1) {
         qvx::EventRecord e;
         e.overall.FromDate = Today();
-        e.overall.ToDate = Today() + 30;
+        e.overall.ToDate = Today() + 30 * qvx::kOneDay;
         e.overall.StartTime = Clock(start);
         e.overall.EndTime = Clock(start + duration_seconds);
         e.overall.Duration = Clock(duration_seconds);

@@ -122,7 +122,7 @@ public:
     EventRecord Event(double start, int duration, int16_t active = qvx::kActiveActive) {
         EventRecord e;
         e.overall.FromDate = store->Today();
-        e.overall.ToDate = store->Today() + 30;
+        e.overall.ToDate = store->Today() + 30 * qvx::kOneDay;
         e.overall.StartTime = Clock(start);
         e.overall.EndTime = Clock(start + duration);
         e.overall.Duration = Clock(duration);

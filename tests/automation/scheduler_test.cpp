@@ -52,8 +52,8 @@ TEST(Scheduler, StatusesFollowDatesDaysAndActivity) {
     for (const Case& c : cases) {
         qvx::EventRecord e = t.ServerEvent(Seconds(8, 0, 0), 60, 4, 7, "");
         e.overall.Active = c.active;
-        e.overall.FromDate = t.Today() + c.from;
-        e.overall.ToDate = t.Today() + c.to;
+        e.overall.FromDate = t.Today() + qvx::DateValue::Days{c.from};
+        e.overall.ToDate = t.Today() + qvx::DateValue::Days{c.to};
         e.overall.Status = c.before;
         indexes.push_back(t.Add(e));
     }
@@ -238,8 +238,8 @@ TEST(Scheduler, SlotEndingAfterMidnightEndsAfterARestartBetweenMidnightAndItsEnd
         VtrSpy spy;
         spy.Attach(t);
         qvx::EventRecord e = VtrEvent(t, Seconds(23, 50, 0), 20 * 60, qvx::kActiveOneTime);
-        e.overall.FromDate = t.Today() + c.from;
-        e.overall.ToDate = t.Today() + c.to;
+        e.overall.FromDate = t.Today() + qvx::DateValue::Days{c.from};
+        e.overall.ToDate = t.Today() + qvx::DateValue::Days{c.to};
         if (c.last_night_off) {
             // Thursdays only: the overnight slot's days moved on to Fridays. A second deck's
             // 10:00 slot keeps Thursday, so the event's ends are looked at today.

@@ -12,7 +12,7 @@ namespace cmd = qvx::vtr_command;
 // The weekly event: Wednesdays only, for four weeks, deck 3 records from 08:00:00 to 08:00:20.
 qvx::EventRecord WeeklyRoll(DeckStation& t) {
     qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 20, cmd::kRecord, cmd::kStop);
-    e.overall.ToDate = t.Today() + 27;
+    e.overall.ToDate = t.Today() + 27 * qvx::kOneDay;
     e.overall.Days = {false, false, false, true, false, false, false};
     e.vtr[0].head.Days = e.overall.Days;
     e.overall.Description = "Weekly tape";

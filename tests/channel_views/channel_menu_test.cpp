@@ -15,6 +15,10 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
+
 using VC = ViewControl;
 
 struct MenuPanel : ChannelMenuPanel {
@@ -377,21 +381,21 @@ TEST(ChannelMenu, ARefusedPressLeavesTheMenuUntouched) {
 TEST(ChannelMenu, MarksCopyTheChannelsTimeCode) {
     MenuStation t;
     t.StartWithSpot();
-    t.Ch(1).ChannelTimecode = "01:00:12;07";   // as the last time-code reply left it
+    t.Ch(1).ChannelTimecode = TcValue("01:00:12;07");   // as the last time-code reply left it
     for (int page : {3, 4, 6}) {
         SCOPED_TRACE(page);
         t.panel1.captions.clear();
         t.menu.ChannelMenuPage[1] = static_cast<int16_t>(page);
         t.menu.RunChannelMenuCommand(3, 1);
-        t.Ch(1).ChannelTimecode = "01:00:15;00";
+        t.Ch(1).ChannelTimecode = TcValue("01:00:15;00");
         t.menu.RunChannelMenuCommand(4, 1);
         EXPECT_EQ(t.panel1.Caption(VC::lblMarkIn), "01:00:12;07");
         EXPECT_EQ(t.panel1.Caption(VC::lblSubSOM), "01:00:12;07");
         EXPECT_EQ(t.panel1.Caption(VC::lblMarkOut), "01:00:15;00");
         EXPECT_EQ(t.panel1.Caption(VC::lblSubEOM), "01:00:15;00");
-        EXPECT_EQ(t.Ch(1).ChannelMarkIn, "01:00:12;07");
-        EXPECT_EQ(t.Ch(1).ChannelMarkOut, "01:00:15;00");
-        t.Ch(1).ChannelTimecode = "01:00:12;07";
+        EXPECT_EQ(t.Ch(1).ChannelMarkIn.Text(), "01:00:12;07");
+        EXPECT_EQ(t.Ch(1).ChannelMarkOut.Text(), "01:00:15;00");
+        t.Ch(1).ChannelTimecode = TcValue("01:00:12;07");
     }
     EXPECT_TRUE(t.Commands(1).empty());
 }

@@ -12,6 +12,10 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
+
 using VC = ViewControl;
 
 // The conversations and the status follow-ups behind the decoders, as in the station.
@@ -66,7 +70,7 @@ TEST(ChannelPresenters, AChannelThatNoViewShowsDrawsNothing) {
     EXPECT_EQ(panel.writes + qc.writes, 0);
     EXPECT_TRUE(panel.strokes.empty() && qc.strokes.empty());
     // The state is kept all the same, for a view that opens on the channel later.
-    EXPECT_EQ(t.Ch(6).ChannelTimecode, "04:03:02;01");
+    EXPECT_EQ(t.Ch(6).ChannelTimecode.Text(), "04:03:02;01");
     EXPECT_EQ(t.decoders.Readings(6)->MeterLevels.Bars, 2);
     EXPECT_EQ(t.decoders.Readings(6)->FaderLevels.Bars, 4);
     EXPECT_EQ(t.Ch(6).ChannelAudioCount, 2);
@@ -101,9 +105,9 @@ TEST(ChannelPresenters, ClipInformationReachesEveryViewOfTheChannel) {
         QCViewPresenter qc_view(t.decoders, qc);
         qc_view.Show(r.channel);
         ClipInfoSlot& clip = *t.decoders.ClipInfo(r.channel);
-        clip.ClipInfoSOM = "10:00:00;00";
-        clip.ClipInfoEOM = "10:00:30;00";
-        clip.ClipInfoDuration = "00:00:30;00";
+        clip.ClipInfoSOM = TcValue("10:00:00;00");
+        clip.ClipInfoEOM = TcValue("10:00:30;00");
+        clip.ClipInfoDuration = TcValue("00:00:30;00");
         clip.ClipInfoDescription = "Evening promo";
         clip.ClipInfoRateCode = 2;
         t.link.dispatcher().Run(ReplyRoute::IdStatusForPanels,

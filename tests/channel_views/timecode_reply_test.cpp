@@ -7,6 +7,10 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
+
 using VC = ViewControl;
 
 std::string TimecodeReply(int f, int s, int m, int h) { return Bytes({0x74, 0x04, f, s, m, h}); }
@@ -19,11 +23,11 @@ TEST(TimecodeReply, BcdTimecodeReachesTheTablesAndEveryWindowShowingTheChannel) 
     t.OpenPanel(other_panel, 4, 6);
     t.OpenSegmentingView(seg, 2, 5);
     t.OpenQCView(qc).ShowPicon(7, 5);
-    t.decoders.ClipInfo(5)->ClipInfoEOM = "10:30:00;00";
+    t.decoders.ClipInfo(5)->ClipInfoEOM = TcValue("10:30:00;00");
 
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(5, TimecodeReply(0x45, 0x30, 0x10, 0x08)));
-    EXPECT_EQ(t.Ch(5).ChannelTimecode, "08:10:30;05");   // the drop-frame bit is not shown
-    EXPECT_EQ(t.Ch(5).ChannelTimeRemaining, "02:19:29;25");
+    EXPECT_EQ(t.Ch(5).ChannelTimecode.Text(), "08:10:30;05");   // the drop-frame bit is not shown
+    EXPECT_EQ(t.Ch(5).ChannelTimeRemaining.Text(), "02:19:29;25");
     EXPECT_EQ(panel.TimecodeShown(), "08:10:30;05");
     EXPECT_EQ(panel.Caption(VC::lblTC, 1), "08:");
     EXPECT_EQ(panel.Caption(VC::lblTC, 4), "05");
@@ -41,7 +45,7 @@ TEST(TimecodeReply, BcdTimecodeReachesTheTablesAndEveryWindowShowingTheChannel) 
     t.CloseQCView();
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(0, TimecodeReply(0, 0, 0, 0x10)));
     EXPECT_EQ(qc.TimecodeShown(), "09:00:00;00");
-    EXPECT_EQ(t.Ch(0).ChannelTimecode, "10:00:00;00");
+    EXPECT_EQ(t.Ch(0).ChannelTimecode.Text(), "10:00:00;00");
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(5, TimecodeReply(1, 2, 3, 4)));
     EXPECT_EQ(qc.Caption(VC::lblPiconTC, 7), "08:10:30;05");   // picons only while it is open
 }
@@ -61,12 +65,38 @@ TEST(TimecodeReply, TimeLeftOfTheClipOrOfTheRecording) {
         ViewStation t;
         t.link.ChannelStates(2)->Recording = r.recording;
         t.Ch(2).ChannelRecordDuration = r.duration;
-        t.decoders.ClipInfo(2)->ClipInfoSOM = r.som;
-        t.decoders.ClipInfo(2)->ClipInfoEOM = r.eom;
+        t.decoders.ClipInfo(2)->ClipInfoSOM = TcValue(r.som);
+        t.decoders.ClipInfo(2)->ClipInfoEOM = TcValue(r.eom);
         // 10:10:00;00, or 00:10:00;00 for the recording that passed midnight.
         const int hours = std::string(r.name) == "recording over midnight" ? 0x00 : 0x10;
         t.decoders.DecodeTimecodeReply(DecoderStation::Reply(2, TimecodeReply(0, 0, 0x10, hours)));
-        EXPECT_EQ(t.Ch(2).ChannelTimeRemaining, r.want);
+        EXPECT_EQ(t.Ch(2).ChannelTimeRemaining.Text(), r.want);
+    }
+}
+
+// Odd fields show as the server sent them, and the time left is counted from the fields as read.
+TEST(TimecodeReply, OddFieldsShowAsReceived) {
+    struct Row { const char* name; bool pal; int f, s, m, h; const char* shown; const char* left; };
+    const Row rows[] = {
+        {"frame 27 at 25", true, 0x27, 0x00, 0x00, 0x10, "10:00:00;27", "00:29:58;23"},
+        {"frame 29 at 25", true, 0x29, 0x59, 0x59, 0x09, "09:59:59;29", "00:29:59;21"},
+        {"seconds 75", false, 0x00, 0x75, 0x00, 0x10, "10:00:75;00", "00:28:45;00"},
+        {"a digit above 9", false, 0x3A, 0x1E, 0x00, 0x10, "10:00:01;03", "00:29:58;27"},
+        {"hour flags", false, 0x00, 0x00, 0x00, 0xD0, "10:00:00;00", "00:30:00;00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ViewStation t;
+        t.config.station.video_standard_pal = r.pal;
+        t.Start();
+        RecordingView panel;
+        t.OpenPanel(panel, 1, 4);
+        t.decoders.ClipInfo(4)->ClipInfoEOM = TcValue("10:30:00;00");
+        t.decoders.DecodeTimecodeReply(DecoderStation::Reply(4, TimecodeReply(r.f, r.s, r.m, r.h)));
+        EXPECT_EQ(t.Ch(4).ChannelTimecode.Text(), r.shown);
+        EXPECT_EQ(panel.TimecodeShown(), r.shown);
+        EXPECT_EQ(t.Ch(4).ChannelTimeRemaining.Text(), r.left);
+        EXPECT_EQ(panel.Caption(VC::lblDurRem), r.left);
     }
 }
 
@@ -75,8 +105,8 @@ TEST(TimecodeReply, DataOfAnotherLengthEmptiesTheTimecode) {
     RecordingView panel;
     t.OpenPanel(panel, 1, 2);
     t.decoders.DecodeTimecodeReply(DecoderStation::Reply(2, Bytes({0x74, 0x04, 1, 2, 3})));
-    EXPECT_EQ(t.Ch(2).ChannelTimecode, "");
-    EXPECT_EQ(t.Ch(2).ChannelTimeRemaining, "00:00:00;00");
+    EXPECT_EQ(t.Ch(2).ChannelTimecode.Text(), "");
+    EXPECT_EQ(t.Ch(2).ChannelTimeRemaining.Text(), "00:00:00;00");
     EXPECT_EQ(panel.TimecodeShown(), "");
 }
 
@@ -127,14 +157,14 @@ TEST(NothingLoadedReply, ClearsTheClipButKeepsTheCache) {
     t.OpenQCView(qc).ShowPicon(2, 4);
     t.decoders.DecodeLoadedIdReply(DecoderStation::Reply(4, Bytes({0xD8, 0x03}) + kId));
     t.Ch(4).ChannelLoadedID32 = "PROMO ONE";
-    t.Ch(4).ChannelMarkIn = "10:00:00;00";
-    t.decoders.ClipInfo(4)->ClipInfoEOM = "10:10:00;00";
+    t.Ch(4).ChannelMarkIn = TcValue("10:00:00;00");
+    t.decoders.ClipInfo(4)->ClipInfoEOM = TcValue("10:10:00;00");
 
     t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(4, Bytes({0xD0, 0x03})));
     EXPECT_EQ(t.Ch(4).ChannelLoadedID, "");
     EXPECT_EQ(t.Ch(4).ChannelLoadedID32, "");
-    EXPECT_EQ(t.Ch(4).ChannelMarkIn, "00:00:00;00");
-    EXPECT_EQ(t.decoders.ClipInfo(4)->ClipInfoEOM, "00:00:00;00");
+    EXPECT_EQ(t.Ch(4).ChannelMarkIn.Text(), "00:00:00;00");
+    EXPECT_EQ(t.decoders.ClipInfo(4)->ClipInfoEOM.Text(), "00:00:00;00");
     EXPECT_EQ(t.Ch(4).ChannelCachedID, kId);
     for (VC c : {VC::lblSom, VC::lblEom, VC::lblDur, VC::lblDurRem, VC::lblMarkIn, VC::lblMarkOut,
                  VC::lblSubSOM, VC::lblSubEOM})
@@ -180,17 +210,17 @@ TEST(TimecodeReply, APlayingChannelsTimecodeAndLoadedIdReachTheTablesFromTheServ
     EXPECT_TRUE(t.link.Online(6));
     EXPECT_EQ(t.Ch(6).ChannelLoadedID, kId);
     EXPECT_EQ(panel.Caption(VC::lblID), "PROMO1");
-    EXPECT_EQ(t.decoders.ClipInfo(6)->ClipInfoEOM, "10:30:00;00");
+    EXPECT_EQ(t.decoders.ClipInfo(6)->ClipInfoEOM.Text(), "10:30:00;00");
     EXPECT_TRUE(t.decoders.ClipInfo(6)->ClipInfoMatch);
     // The last time code answered lies within a poll of the server's own.
     const int64_t server = codec.Frames(t.loop.NowMs());
-    const int64_t shown = TimecodeToFrames(VideoStandard::Ntsc, t.Ch(6).ChannelTimecode);
+    const int64_t shown = TimecodeToFrames(VideoStandard::Ntsc, t.Ch(6).ChannelTimecode.Text());
     EXPECT_GE(shown, 10LL * 3600 * 30 + 30);
     EXPECT_LE(server - shown, 10);
-    EXPECT_EQ(panel.TimecodeShown(), t.Ch(6).ChannelTimecode);
-    EXPECT_EQ(t.Ch(6).ChannelTimeRemaining,
-              CalcTimecode(VideoStandard::Ntsc, "10:30:00;00", t.Ch(6).ChannelTimecode, "-"));
-    EXPECT_EQ(panel.Caption(VC::lblDurRem), t.Ch(6).ChannelTimeRemaining);
+    EXPECT_EQ(panel.TimecodeShown(), t.Ch(6).ChannelTimecode.Text());
+    EXPECT_EQ(t.Ch(6).ChannelTimeRemaining.Text(),
+              CalcTimecode(VideoStandard::Ntsc, "10:30:00;00", t.Ch(6).ChannelTimecode.Text(), TimecodeOp::Subtract));
+    EXPECT_EQ(panel.Caption(VC::lblDurRem), t.Ch(6).ChannelTimeRemaining.Text());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -11,22 +12,43 @@ constexpr auto Pal = VideoStandard::Pal;
 constexpr auto Ntsc = VideoStandard::Ntsc;
 
 TEST(Dates, CountDaysFromThirtiethDecember1899) {
-    EXPECT_EQ(DateSerial(1899, 12, 30), 0);
-    EXPECT_EQ(DateSerial(1900, 1, 1), 2);
-    EXPECT_EQ(DateSerial(2000, 1, 1), 36526);
-    EXPECT_EQ(DateSerial(1899, 12, 29), -1);
-    const platform::Date c = DayOf(45356.75);   // 5 March 2024, 18:00
+    EXPECT_EQ(DateSerial(1899, 12, 30).Serial(), 0);
+    EXPECT_EQ(DateSerial(1900, 1, 1).Serial(), 2);
+    EXPECT_EQ(DateSerial(2000, 1, 1).Serial(), 36526);
+    EXPECT_EQ(DateSerial(1899, 12, 29).Serial(), -1);
+    const platform::Date c = DayOf(DateValue::FromSerial(45356.75));   // 5 March 2024, 18:00
     EXPECT_EQ(c.Year(), 2024);
     EXPECT_EQ(c.Month(), 3);
     EXPECT_EQ(c.Day(), 5);
     EXPECT_EQ(DateValueOf(c), DateSerial(2024, 3, 5));
-    EXPECT_EQ(DayOf(-1.25), platform::Date::FromCivil(1899, 12, 29));   // 29 December, 06:00
+    EXPECT_EQ(DayOf(DateValue::FromSerial(-1.25)), platform::Date::FromCivil(1899, 12, 29));   // 29 December, 06:00
+}
+
+TEST(DateValue, MovesByDaysAndSplitsIntoWholeDaysAndTime) {
+    const DateValue evening = DateSerial(2024, 3, 5) + DateValue::Days{0.75};
+    EXPECT_EQ(evening.StartOfDay(), DateSerial(2024, 3, 5));
+    EXPECT_EQ(evening.TimeOfDay().count(), 0.75);
+    EXPECT_EQ(evening - DateSerial(2024, 3, 5), DateValue::Days{0.75});
+    EXPECT_EQ(DayOf(evening - 5 * kOneDay), platform::Date::FromCivil(2024, 2, 29));
+    EXPECT_EQ(evening + kOneDay, DateSerial(2024, 3, 6) + DateValue::Days{0.75});
+    EXPECT_LT(DateSerial(2024, 3, 5), evening);
+    EXPECT_LT(evening, DateSerial(2024, 3, 6));
+    EXPECT_EQ(DateValue::FromSerial(evening.Serial()), evening);
+    // Before the zero date the whole days are rounded down, while DayOf counts the fraction back.
+    const DateValue before = DateValue::FromSerial(-1.25);
+    EXPECT_EQ(before.StartOfDay().Serial(), -2);
+    EXPECT_EQ(before.TimeOfDay().count(), 0.75);
+    EXPECT_EQ(DayOf(before), platform::Date::FromCivil(1899, 12, 29));
+    // A value that is not a number (never read from a file) equals and orders with nothing.
+    const DateValue nan = DateValue::FromSerial(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(nan == nan);
+    EXPECT_FALSE(nan < DateValue{} || nan > DateValue{} || nan <= DateValue{});
 }
 
 TEST(Dates, OfTheLocalClock) {
     const platform::LocalDateTime noon{2024, 3, 5, 12, 0, 0, 0, 2};
     EXPECT_EQ(DateOf(noon), DateSerial(2024, 3, 5));
-    EXPECT_EQ(DateTimeOf(noon), DateSerial(2024, 3, 5) + 0.5);
+    EXPECT_EQ(DateTimeOf(noon), DateSerial(2024, 3, 5) + DateValue::Days{0.5});
     const platform::LocalDateTime late{2024, 3, 5, 23, 59, 59, 999, 2};
     EXPECT_EQ(DateOf(late), DateSerial(2024, 3, 5));
     EXPECT_LT(DateTimeOf(late), DateSerial(2024, 3, 6));
@@ -59,11 +81,11 @@ TEST(ParseDateYmd, ReadsYearMonthDayWithRollOver) {
 
 TEST(DateTexts, WriteYmdAndMdy) {
     EXPECT_EQ(FormatDateYmd(DateSerial(2024, 3, 5)), "20240305");
-    EXPECT_EQ(FormatDateYmd(0), "18991230");
+    EXPECT_EQ(FormatDateYmd(DateValue{}), "18991230");
     EXPECT_EQ(FormatDateMdy(DateSerial(2024, 3, 5)), "03/05/24");
     EXPECT_EQ(FormatDateMdy(DateSerial(2009, 12, 31)), "12/31/09");
-    EXPECT_EQ(FormatDateMdy(0), "12/30/99");
-    EXPECT_EQ(FormatDateMdy(DateSerial(2000, 1, 2) + 0.99), "01/02/00");
+    EXPECT_EQ(FormatDateMdy(DateValue{}), "12/30/99");
+    EXPECT_EQ(FormatDateMdy(DateSerial(2000, 1, 2) + DateValue::Days{0.99}), "01/02/00");
 }
 
 TEST(ShiftTimecodeMinutes, MovesByWholeMinutesWrappingAtMidnight) {
@@ -88,7 +110,9 @@ TEST(ShiftTimecodeMinutes, MovesByWholeMinutesWrappingAtMidnight) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.s == Pal ? "25 " : "30 ") + r.tc + " " + r.op + " " +
                      std::to_string(r.minutes));
-        EXPECT_EQ(ShiftTimecodeMinutes(r.s, r.tc, r.minutes, r.op), r.want);
+        // The operator as text is read at the edge; no operator leaves "00:00:00;00".
+        const std::optional<TimecodeOp> op = TimecodeOpFromText(r.op);
+        EXPECT_EQ(op ? ShiftTimecodeMinutes(r.s, r.tc, r.minutes, *op) : TimecodeText(kEmptyTimecode), r.want);
     }
 }
 

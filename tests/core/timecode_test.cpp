@@ -99,7 +99,12 @@ TEST(CalcTimecode, AddsAndSubtractsWithinTheDay) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " " + r.a + " [" + r.op + "] " + r.b);
-        EXPECT_EQ(CalcTimecode(r.s, r.a, r.b, r.op), r.want);
+        // The operator as text is read at the edge; no operator leaves "00:00:00;00".
+        const std::optional<TimecodeOp> op = TimecodeOpFromText(r.op);
+        EXPECT_EQ(op ? CalcTimecode(r.s, r.a, r.b, *op) : TimecodeText(kEmptyTimecode), r.want);
+        if (op) {   // the values' arithmetic gives what the texts' does
+            EXPECT_EQ(CalcTimecode(r.s, TimecodeOperand(r.s, r.a), TimecodeOperand(r.s, r.b), *op).Text(), r.want);
+        }
     }
 }
 
@@ -120,7 +125,12 @@ TEST(CalcTimecodeWrap, WrapsAtMidnightOnlyWhenAsked) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " " + r.a + " " + r.op + " " + r.b + (r.wrap ? " wrap" : ""));
-        EXPECT_EQ(CalcTimecodeWrap(r.s, r.a, r.b, r.op, r.wrap), r.want);
+        const std::optional<TimecodeOp> op = TimecodeOpFromText(r.op);
+        EXPECT_EQ(op ? CalcTimecodeWrap(r.s, r.a, r.b, *op, r.wrap) : TimecodeText(kEmptyTimecode), r.want);
+        if (op) {
+            EXPECT_EQ(CalcTimecodeWrap(r.s, TimecodeOperand(r.s, r.a), TimecodeOperand(r.s, r.b), *op, r.wrap).Text(),
+                      r.want);
+        }
     }
 }
 
@@ -175,6 +185,68 @@ TEST(TimecodeBcd, LongFormCarriesHoursOfAnyLength) {
     EXPECT_EQ(LongBcdToTimecode(Bytes{0x47, 0x56, 0x34, 0x12, 0x00, 0, 0, 0, 0, 0}), "12:34:56;07");
     EXPECT_EQ(LongBcdToTimecode(Bytes{0x00, 0x00, 0x00, 0x99, 0x99, 0, 0, 0, 0, 0}), "9999:00:00;00");
     EXPECT_EQ(LongBcdToTimecode(Bytes{0x00, 0x00, 0x30, 0x45}), "");
+}
+
+// Replies are kept as values that show and send back exactly what came: a count would carry an
+// odd field into the next second, read a digit above 9 otherwise or lose the long hours.
+TEST(TimecodeValueOfReply, KeepsTheFieldsAsReceived) {
+    struct Row { const char* name; VideoStandard s; Bytes b; const char* text; FrameCount frames; TimecodeBcd back; };
+    const Row rows[] = {
+        {"plain", Pal, {0x05, 0x30, 0x10, 0x08}, "08:10:30;05", 735755, {0x05, 0x30, 0x10, 0x08}},
+        {"frame 27 at 25", Pal, {0x27, 0x00, 0x00, 0x00}, "00:00:00;27", 27, {0x27, 0, 0, 0}},
+        {"frame 29 at 25", Pal, {0x29, 0x59, 0x59, 0x23}, "23:59:59;29", 2159999 + 5, {0x29, 0x59, 0x59, 0x23}},
+        {"seconds 75", Ntsc, {0x00, 0x75, 0x00, 0x00}, "00:00:75;00", 2250, {0x00, 0x75, 0, 0}},
+        {"minutes 79", Ntsc, {0x00, 0x00, 0x79, 0x00}, "00:79:00;00", 142200, {0, 0, 0x79, 0}},
+        {"digit above 9", Pal, {0x3A, 0x1E, 0x00, 0x00}, "00:00:01;03", 28, {0x03, 0x01, 0, 0}},
+        {"drop-frame bit", Ntsc, {0x45, 0x00, 0x00, 0x00}, "00:00:00;05", 5, {0x05, 0, 0, 0}},
+        {"too short", Pal, {0x01, 0x02, 0x03}, "", 0, {0, 0, 0, 0}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Timecode t = TimecodeFromBcd(r.s, r.b);
+        EXPECT_EQ(t.Text(), r.text);
+        EXPECT_EQ(t.Text(), BcdToTimecode(r.b));
+        EXPECT_EQ(t.TextLength(), t.Text().size());
+        EXPECT_EQ(t.Frames(), r.frames);
+        EXPECT_EQ(t.FramesAt(r.s), TimecodeToFrames(r.s, t.Text()));
+        EXPECT_EQ(TimecodeToBcd(t, false), r.back);
+        EXPECT_EQ(TimecodeToBcd(t, false), TimecodeToBcd(t.Text(), false));
+        // Arithmetic reads the fields as the text's arithmetic reads the text.
+        const std::string one = "00:00:01;00";
+        for (TimecodeOp op : {TimecodeOp::Add, TimecodeOp::Subtract}) {
+            EXPECT_EQ(CalcTimecodeWrap(r.s, t, Timecode::FromText(r.s, one), op, true).Text(),
+                      CalcTimecodeWrap(r.s, t.Text(), one, op, true));
+            EXPECT_EQ(CalcTimecode(r.s, Timecode::FromText(r.s, "10:00:00;00"), t, op).Text(),
+                      CalcTimecode(r.s, "10:00:00;00", t.Text(), op));
+        }
+    }
+    // Durations of 40 hours and more keep their hours with the flags read whole or the long form.
+    const Timecode left = TimecodeFromBcdKeepHourFlags(Pal, Bytes{0x00, 0x00, 0x30, 0x45});
+    EXPECT_EQ(left.Text(), "45:30:00;00");
+    EXPECT_EQ(left.Frames(), TimecodeToFrames(Pal, "45:30:00;00"));
+    const Timecode long_left = TimecodeFromLongBcd(Pal, Bytes{0x00, 0x00, 0x30, 0x45, 0x01, 9, 9, 9, 9, 9});
+    EXPECT_EQ(long_left.Text(), "145:30:00;00");
+    EXPECT_EQ(long_left.TextLength(), 12u);
+    // Too long to be an operand, as its text is.
+    EXPECT_EQ(CalcTimecodeWrap(Pal, long_left, Timecode(Pal, 0), TimecodeOp::Add, false).Text(), "00:00:00;00");
+    // A text read into a value keeps its fields when asked; what arithmetic makes shows its count.
+    const Timecode odd = Timecode::FromTextFields(Pal, "00:00:00;27");
+    EXPECT_EQ(odd.Text(), "00:00:00;27");
+    EXPECT_EQ((odd + Timecode(Pal, 0)).Text(), "00:00:01;02");
+    EXPECT_TRUE(odd.SameText(Timecode::FromTextFields(Pal, "00:00:00;27")));
+    EXPECT_EQ(Timecode::FromText(Pal, "00:00:00;27").Text(), "00:00:01;02");
+    EXPECT_FALSE(odd.SameText(Timecode(Pal, 27)));
+    EXPECT_EQ(odd, Timecode(Pal, 27));
+    EXPECT_FALSE(Timecode::Blank(Pal).SameText(Timecode(Pal, 0)));
+    EXPECT_EQ(Timecode(Pal, -3).Text(), "00:00:00;00");
+    EXPECT_EQ(Timecode(Pal, -3).FramesAt(Pal), 0);
+    EXPECT_EQ(Timecode::FromTextFields(Pal, "-1:00:00;00").Text(), "-1:00:00;00");
+    EXPECT_EQ(Timecode::FromTextFields(Pal, "-1:00:00;00").FramesAt(Pal), TimecodeToFrames(Pal, "-1:00:00;00"));
+    // The fields' text, of two digits or more.
+    EXPECT_EQ(FormatTimecode(5, 6, 7, 8), "05:06:07;08");
+    EXPECT_EQ(FormatTimecode(99, 59, 0, 99), "99:59:00;99");
+    EXPECT_EQ(FormatTimecode(100, 0, 0, 0), "100:00:00;00");
+    EXPECT_EQ(FormatTimecode(-1, 0, -10, 0), "-1:00:-10;00");
 }
 
 TEST(TimecodeSeconds, ConvertsBothWays) {

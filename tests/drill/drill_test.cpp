@@ -64,9 +64,9 @@ TEST(DrillSchedule, DuesFollowDaysDatesAndActivity) {
     for (const PlannedEvent& p : s.events) {
         const OverallPart& o = p.record.overall;
         const double start = p.record.server[0].head.StartSeconds;
-        const DateValue date = w.first_date + (start >= w.start_seconds ? 0 : 1);
+        const DateValue date = w.first_date + DateValue::Days{start >= w.start_seconds ? 0.0 : 1.0};
         const bool owed = !p.not_active && o.Days[static_cast<size_t>(WeekdayOf(date))];
-        const double at = (date - w.first_date) * 86400.0 + start - w.start_seconds;
+        const double at = (date - w.first_date).count() * 86400.0 + start - w.start_seconds;
         if (at < w.warm_up_seconds || at > w.hours * 3600.0 - w.tail_seconds) continue;
         EXPECT_EQ(dues_of[p.number], owed ? 1 : 0) << "event " << p.number;
         off_day += !o.Days[static_cast<size_t>(WeekdayOf(date))];
@@ -124,8 +124,8 @@ protected:
         p.number = number;
         p.channel = channel;
         OverallPart& o = p.record.overall;
-        o.FromDate = w.first_date - (one_time ? 0 : 10);
-        o.ToDate = w.first_date + (one_time ? 0 : 10);
+        o.FromDate = w.first_date - DateValue::Days{one_time ? 0.0 : 10.0};
+        o.ToDate = w.first_date + DateValue::Days{one_time ? 0.0 : 10.0};
         o.Days.fill(true);
         o.Active = one_time ? kActiveOneTime : kActiveActive;
         p.record.server[0].head.StartSeconds = start;

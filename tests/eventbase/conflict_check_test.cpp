@@ -178,14 +178,14 @@ TEST(ConflictCheck, ReportsTheFirstConflictAndDescribesTheStoredEvent) {
     // Event 2 collides on its router slot 3 and its tape-deck slot 2: the tape deck is reported.
     EventRecord busy = PlainEvent(DateSerial(2024, 6, 1), DateSerial(2024, 6, 30), Only({Mon, Wed}));
     busy.overall.Description = "Evening \u00e9dition";
-    busy.vtr[1].head = {true, 0, 0, 0, "20:00:00;00", "00:30:00;00", At(20, 0, 0), At(20, 30, 0), Only({Mon, Wed})};
+    busy.vtr[1].head = {true, 0, {}, {}, "20:00:00;00", "00:30:00;00", At(20, 0, 0), At(20, 30, 0), Only({Mon, Wed})};
     busy.vtr[1].VTR = 3;
     busy.router[2].head = busy.vtr[1].head;
     busy.router[2].Router = 1;
     busy.router[2].Destination = 7;
     t.Store(busy, 0);
     EventRecord cand = PlainEvent(DateSerial(2024, 6, 10), DateSerial(2024, 6, 10), Only({Mon}));
-    cand.vtr[0].head = {true, 0, 0, 0, "", "", At(20, 10, 0), At(20, 20, 0), Only({Mon})};
+    cand.vtr[0].head = {true, 0, {}, {}, "", "", At(20, 10, 0), At(20, 20, 0), Only({Mon})};
     cand.vtr[0].VTR = 3;
     cand.router[3].head = cand.vtr[0].head;
     cand.router[3].Router = 1;

@@ -13,7 +13,7 @@ namespace {
 const DateValue kToday = DateSerial(2024, 6, 5);   // a Wednesday
 
 EventRecord OnChannel(int channel, double start, int16_t active = kActiveActive, DayFlags days = AllDays()) {
-    EventRecord e = PlainEvent(kToday - 10, kToday + 10, days, active);
+    EventRecord e = PlainEvent(kToday - 10 * kOneDay, kToday + 10 * kOneDay, days, active);
     e.server[0].head.Enabled = true;
     e.server[0].head.StartSeconds = start;
     e.server[0].Server = static_cast<int16_t>(channel);
@@ -38,7 +38,7 @@ TEST(NextEventCountdown, CountsToTodaysOrTomorrowsStart) {
     ends_today.overall.ToDate = kToday;
     EventRecord not_thursday = OnChannel(3, At(18, 0, 0), kActiveActive, {true, true, true, true, false, true, true});
     EventRecord starts_in_two_days = OnChannel(3, At(18, 0, 0));
-    starts_in_two_days.overall.FromDate = kToday + 2;
+    starts_in_two_days.overall.FromDate = kToday + 2 * kOneDay;
     const Row rows[] = {
         {"no event", {}, At(17, 0, 0), "--:--:--:--"},
         {"an hour ahead shows a second less", {OnChannel(3, At(18, 0, 0))}, At(17, 0, 0), "00:59:59;00"},

@@ -31,8 +31,8 @@ inline void FillHead(qvx::SubEventHead& h, double start, double duration, int sa
 inline EventRecord FullEvent(int n) {
     EventRecord e;
     qvx::OverallPart& o = e.overall;
-    o.FromDate = DateSerial(2024, 3, 1) + n;
-    o.ToDate = DateSerial(2024, 12, 31) + n;
+    o.FromDate = DateSerial(2024, 3, 1) + n * qvx::kOneDay;
+    o.ToDate = DateSerial(2024, 12, 31) + n * qvx::kOneDay;
     o.StartTime = "18:00:00;00";
     o.EndTime = "01:30:00;12";
     o.Duration = "07:30:00;12";

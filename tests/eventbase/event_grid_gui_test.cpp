@@ -39,8 +39,8 @@ TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
                                    "Late show", "Documentary", "Feed from Paris", "Kids"};
     for (int n = 0; n < 300; ++n) {
         EventRecord e = FullEvent(n % 40);
-        e.overall.FromDate = today - 20 + n % 45;
-        e.overall.ToDate = e.overall.FromDate + n % 30;
+        e.overall.FromDate = today - 20 * kOneDay + n % 45 * kOneDay;
+        e.overall.ToDate = e.overall.FromDate + n % 30 * kOneDay;
         e.overall.Description = std::string(kNames[n % 8]) + " " + std::to_string(n + 1);
         const int start = (n * 7) % 1440;
         e.overall.StartTime = SecondsToTimecode(start * 60 + 1);

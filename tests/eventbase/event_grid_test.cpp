@@ -55,7 +55,7 @@ TEST(EventGrid, ShowsEveryStoredEventWithItsDevices) {
     EXPECT_EQ(t.grid().ColWidth(9), 0);
     EXPECT_EQ(t.grid().ColWidth(4), 2500);
 
-    EventRecord e = Named("News", kToday, kToday + 30, "18:00:00;00", Weekdays());
+    EventRecord e = Named("News", kToday, kToday + 30 * kOneDay, "18:00:00;00", Weekdays());
     e.overall.Active = kActiveSkipOnce;
     e.server[0].head.Enabled = true;
     e.server[0].Server = 5;
@@ -88,27 +88,27 @@ TEST(EventGrid, ViewsFilterByDayAndDate) {
     StoreStation t;
     t.BuildAndStart();
     EventTable& table = t.store->table();
-    table.Store(Named("today, every day", kToday - 5, kToday, "10:00:00;00"), 0);                 // 1
-    table.Store(Named("today, not Thursdays", kToday, kToday + 5, "10:00:00;00",
+    table.Store(Named("today, every day", kToday - 5 * kOneDay, kToday, "10:00:00;00"), 0);                 // 1
+    table.Store(Named("today, not Thursdays", kToday, kToday + 5 * kOneDay, "10:00:00;00",
                       {true, true, true, true, false, true, true}), 0);                            // 2
-    table.Store(Named("ended yesterday", kToday - 9, kToday - 1, "10:00:00;00", {}), 0);           // 3
-    table.Store(Named("next week", kToday + 7, kToday + 9, "10:00:00;00"), 0);                     // 4
+    table.Store(Named("ended yesterday", kToday - 9 * kOneDay, kToday - 1 * kOneDay, "10:00:00;00", {}), 0);           // 3
+    table.Store(Named("next week", kToday + 7 * kOneDay, kToday + 9 * kOneDay, "10:00:00;00"), 0);                     // 4
     struct Row {
         int position;
         DateValue date;
         std::vector<int> listed;
     };
     const Row rows[] = {
-        {0, 0, {4, 2, 1, 3}},               // all, From descending
-        {1, 0, {1}},                        // today only
-        {3, 0, {3}},                        // old events
-        {2, kToday + 8, {4}},               // date >>
-        {2, kToday + 5, {2}},               // date >> on the To date, a Tuesday
+        {0, {}, {4, 2, 1, 3}},               // all, From descending
+        {1, {}, {1}},                        // today only
+        {3, {}, {3}},                        // old events
+        {2, kToday + 8 * kOneDay, {4}},               // date >>
+        {2, kToday + 5 * kOneDay, {2}},               // date >> on the To date, a Tuesday
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.position);
         t.view().cmbVIEW.SetListIndex(r.position);
-        if (r.date != 0) t.view().dpVIEW.UserSetValue(DayOf(r.date));
+        if (r.date != DateValue{}) t.view().dpVIEW.UserSetValue(DayOf(r.date));
         EXPECT_EQ(t.view().dpVIEW.Enabled(), r.position == 2);
         std::vector<int> got = t.ListedIndexes();
         EXPECT_EQ(got, r.listed);
@@ -119,11 +119,11 @@ TEST(EventGrid, HeaderClicksSortAndTheStatusBarSaysHow) {
     StoreStation t;
     t.BuildAndStart();
     EventTable& table = t.store->table();
-    EventRecord b = Named("b", kToday, kToday + 10, "09:00:00;00");
+    EventRecord b = Named("b", kToday, kToday + 10 * kOneDay, "09:00:00;00");
     b.overall.EndTime = "23:00:00;00";
-    EventRecord a = Named("a", kToday + 1, kToday + 10, "08:00:00;00");
+    EventRecord a = Named("a", kToday + 1 * kOneDay, kToday + 10 * kOneDay, "08:00:00;00");
     a.overall.EndTime = "10:00:00;00";
-    EventRecord c = Named("C", kToday, kToday + 20, "07:00:00;00");
+    EventRecord c = Named("C", kToday, kToday + 20 * kOneDay, "07:00:00;00");
     table.Store(b, 0);
     table.Store(a, 0);
     table.Store(c, 0);
@@ -139,7 +139,7 @@ TEST(EventGrid, HeaderClicksSortAndTheStatusBarSaysHow) {
     EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"b", "a", "C"}));
     ClickHeader(t, 1);   // To: date then end time, through the hidden key
     EXPECT_EQ(Descriptions(t), (std::vector<std::string>{"a", "b", "C"}));
-    EXPECT_EQ(t.Cell(1, 10), FormatDateYmd(kToday + 10) + "10:00:00;00");
+    EXPECT_EQ(t.Cell(1, 10), FormatDateYmd(kToday + 10 * kOneDay) + "10:00:00;00");
     ClickHeader(t, 5);
     EXPECT_EQ(t.Cell(1, 10), FormatDateYmd(kToday) + "07:00:00;00");   // the Sort key again
     // A click on a data row does not sort.
@@ -178,7 +178,7 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     t.BuildAndStart();
     EventTable& table = t.store->table();
     for (int n = 0; n < 10; ++n)
-        table.Store(Named("event " + std::to_string(n), kToday + n, kToday + 40, "10:00:00;00"), 0);
+        table.Store(Named("event " + std::to_string(n), kToday + n * kOneDay, kToday + 40 * kOneDay, "10:00:00;00"), 0);
     ClickHeader(t, 0);   // From ascending: row r shows event r
     t.grid().UserSelectCell(7, 3);
     EXPECT_EQ(t.view().SelectedEventIndex(), 7);
@@ -225,7 +225,7 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
 TEST(EventGrid, CountdownsRefreshEveryFiveSeconds) {
     StoreStation t;
     t.BuildAndStart();
-    EventRecord e = Named("rec", kToday, kToday + 1, "09:00:00;00");
+    EventRecord e = Named("rec", kToday, kToday + 1 * kOneDay, "09:00:00;00");
     e.server[0].head.Enabled = true;
     e.server[0].head.StartSeconds = At(9, 0, 0);
     e.server[0].Server = 3;
@@ -247,7 +247,7 @@ TEST(EventGrid, ADoubleClickOpensTheEventInTheEditor) {
     StoreStation t;
     t.BuildAndStart();
     t.store->table().Store(Named("first", kToday, kToday, "10:00:00;00"), 0);
-    t.store->table().Store(Named("second", kToday + 1, kToday + 1, "10:00:00;00"), 0);
+    t.store->table().Store(Named("second", kToday + 1 * kOneDay, kToday + 1 * kOneDay, "10:00:00;00"), 0);
     t.store->FillEventGrid();   // From descending: "second" on row 1
     t.grid().UserSelectCell(1, 4);
     t.grid().UserPointAt(1, 4);

@@ -73,7 +73,7 @@ TEST(EventTable, SlotCodesNameTheSlotsAndWeekdaysStartOnSunday) {
     EXPECT_EQ(e.Head(12), &e.proc[1].head);
     EXPECT_EQ(e.Head(0), nullptr);
     EXPECT_EQ(e.Head(13), nullptr);
-    EXPECT_EQ(WeekdayOf(0), 6);                          // 30 December 1899, a Saturday
+    EXPECT_EQ(WeekdayOf(DateValue{}), 6);                // 30 December 1899, a Saturday
     EXPECT_EQ(WeekdayOf(DateSerial(2024, 6, 2)), 0);     // a Sunday
     EXPECT_EQ(WeekdayOf(DateSerial(1899, 12, 25)), 1);   // a Monday before day 0
 }

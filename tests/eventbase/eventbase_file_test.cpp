@@ -92,7 +92,7 @@ std::string OldFile(const std::string& header, const std::string& server_tail, c
 TEST(EventBaseFile, EveryFieldReadsBackAsWritten) {
     EventTable t = TableOf({FullEvent(0), FullEvent(1), FullEvent(2)});
     // Edge dates: the zero date, the first and last days a date may hold, a leap day.
-    t.Event(1)->overall.FromDate = 0;
+    t.Event(1)->overall.FromDate = DateValue{};
     t.Event(1)->overall.ToDate = DateSerial(9999, 12, 31);
     t.Event(2)->overall.FromDate = DateSerial(100, 1, 1);
     t.Event(2)->overall.ToDate = DateSerial(2024, 2, 29);
@@ -101,7 +101,7 @@ TEST(EventBaseFile, EveryFieldReadsBackAsWritten) {
     // Run state that no file keeps.
     t.Event(1)->overall.Status = kStatusStarted;
     t.Event(1)->server[0].EjectSent = true;
-    t.Event(1)->server[0].head.LastStartDate = 12345;
+    t.Event(1)->server[0].head.LastStartDate = DateValue::FromSerial(12345);
 
     const EventBaseParse back = ParseEventBaseBytes(WriteEventBaseBytes(t), kAt14);
     ASSERT_TRUE(back.table) << back.error.description << " line " << back.line;

@@ -66,7 +66,7 @@ TEST(FastCueDialog, OpensOnThePanelsChannelAndCuesAtEveryKeyReleased) {
     EXPECT_EQ(f.Sent(1, {kCue}), std::vector<std::string>(3, cue));
     EXPECT_EQ(f.Sent(2, {kCue}), std::vector<std::string>(3, cue)) << "the partner follows play";
     EXPECT_EQ(f.Tags(1, kCue), std::vector<int>(3, 0));
-    EXPECT_EQ(f.link().Channel(1)->ChannelTimecode, "12:03:04;05") << "the server followed";
+    EXPECT_EQ(f.link().Channel(1)->ChannelTimecode.Text(), "12:03:04;05") << "the server followed";
 
     // Clear and Home cue at once; Home is where the channel stood at the activation.
     f.Clear();
@@ -322,7 +322,7 @@ TEST(ReStripeDialog, ANewStartReachesTheServerAndComesBackInTheClipInformation) 
     SimClip clip;
     clip.som_frames = 10LL * 3600 * 30;
     f.LoadClip("SOM10", clip);
-    ASSERT_EQ(f.ClipInfo().ClipInfoSOM, "10:00:00;00");
+    ASSERT_EQ(f.ClipInfo().ClipInfoSOM.Text(), "10:00:00;00");
     f.Transport(1, "\x20\x02");
     f.Menu(kMarkPage, kMarkReStripe);
     frmReStripe* d = f.panels->ReStripe();
@@ -332,8 +332,8 @@ TEST(ReStripeDialog, ANewStartReachesTheServerAndComesBackInTheClipInformation) 
     for (char ch : std::string("09")) d->txtSOM.UserKey(ch, 0, ch);
     d->cmdReStripe.Click();
     EXPECT_EQ(f.link().Channel(1)->ChannelCachedID, "") << "the clip information is asked again";
-    for (int i = 0; i < 50 && f.ClipInfo().ClipInfoSOM != "09:00:00;00"; ++i) f.t.Advance(100);
-    EXPECT_EQ(f.ClipInfo().ClipInfoSOM, "09:00:00;00");
+    for (int i = 0; i < 50 && f.ClipInfo().ClipInfoSOM.Text() != "09:00:00;00"; ++i) f.t.Advance(100);
+    EXPECT_EQ(f.ClipInfo().ClipInfoSOM.Text(), "09:00:00;00");
 }
 
 TEST(ReStripeDialog, CurrentFrameModeWorksOutTheStartAndWrapsThroughMidnight) {
@@ -353,7 +353,7 @@ TEST(ReStripeDialog, CurrentFrameModeWorksOutTheStartAndWrapsThroughMidnight) {
         f.LoadClip("CUR", clip);
         f.link().SendChannelCommand(1, CueOf({0x00, 0x10, 0x00, 0x10}), 0, false);   // 10:00:10;00
         f.t.Advance(1000);
-        ASSERT_EQ(f.link().Channel(1)->ChannelTimecode, "10:00:10;00");
+        ASSERT_EQ(f.link().Channel(1)->ChannelTimecode.Text(), "10:00:10;00");
         f.Menu(kMarkPage, kMarkReStripe);
         frmReStripe* d = f.panels->ReStripe();
         ASSERT_NE(d, nullptr);

@@ -36,12 +36,12 @@ TEST(ChannelPanelMenu, APressTurnsThePageAndAMarkTakesTheChannelsTimecode) {
     f.t.Advance(500);
     f.Transport(1, "\x20\x01", 2000);
     f.Transport(1, "\x20\x00", 1000);
-    const std::string now = f.link().Channel(1)->ChannelTimecode;
+    const std::string now = f.link().Channel(1)->ChannelTimecode.Text();
     ASSERT_NE(now, "00:00:00;00");
     p->shMenu(3).Click();
     f.t.Advance(300);
     EXPECT_EQ(p->lblMarkIn.Caption(), now);
-    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn, now);
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn.Text(), now);
 }
 
 TEST(ChannelPanelMenu, TwoPanelsPressedWithinTheDelayEachTurnToTheirOwnPage) {

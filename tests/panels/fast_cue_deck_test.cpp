@@ -80,7 +80,7 @@ struct DeckStation {
 
 TEST(FastCueDeck, ReadsTheDeckAndSendsTheCueUpWithItsChecksum) {
     DeckStation s;
-    ASSERT_EQ(s.dl->link().VTRTimecode(4), "01:02:03;04");
+    ASSERT_EQ(s.dl->link().VTRTimecode(4).Text(), "01:02:03;04");
     s.panels->OpenFastCue(false, 4);
     frmCUE* d = s.panels->FastCue();
     ASSERT_NE(d, nullptr);
@@ -185,8 +185,8 @@ TEST(FastCueDeckEndToEnd, TheDeckArrivesAtTheTimeCodeTyped) {
     EndToEnd e;
     DeviceLink& link = e.dl->link();
     e.st->views().SetSelection(ViewKindId::VtrView, 1, 3);
-    ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Stop && !link.VTRTimecode(3).empty(); }))
-        << link.Status(3).StatusText << " / " << link.VTRTimecode(3);
+    ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Stop && !link.VTRTimecode(3).Text().empty(); }))
+        << link.Status(3).StatusText << " / " << link.VTRTimecode(3).Text();
     // Logged on as the fresh station's administrator.
     e.st->users().SetCurrentUserIndex(1);
     ASSERT_GE(static_cast<int>(e.st->users().CurrentPrivilege()), 1);
@@ -199,7 +199,7 @@ TEST(FastCueDeckEndToEnd, TheDeckArrivesAtTheTimeCodeTyped) {
     d->txtCUE.SetSelStart(0);
     for (char ch : std::string("1015")) d->txtCUE.UserKey(ch, 0, ch);
     ASSERT_EQ(d->txtCUE.Text(), "10:15:00;00");
-    ASSERT_TRUE(e.RunUntil([&] { return link.VTRTimecode(3) == "10:15:00;00"; })) << link.VTRTimecode(3);
+    ASSERT_TRUE(e.RunUntil([&] { return link.VTRTimecode(3).Text() == "10:15:00;00"; })) << link.VTRTimecode(3).Text();
     EXPECT_EQ(e.deck.TimecodeText(), "10:15:00:00");   // the deck's own display
     EXPECT_TRUE(e.st_services.Boxes().empty());
 }

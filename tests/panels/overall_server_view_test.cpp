@@ -15,6 +15,9 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
 const std::string kStatus(server_command::kStatusSense);
 const std::string kTimecode(server_command::kTimecodeSense);
 const std::string kLoadedId(server_command::kLoadedIdRequest);
@@ -271,7 +274,7 @@ TEST(OverallServerView, UnconfiguredChannelRows) {
     }
     // Whatever the link's tables say of an unconfigured channel, the row stays "Not configured";
     // an event set on it still shows its countdown alarm.
-    link.Channel(3)->ChannelTimecode = "01:02:03;04";
+    link.Channel(3)->ChannelTimecode = TcValue("01:02:03;04");
     const OverallServerRow row = OverallServerRowOf(link, 3, "00:30:00;00", 1, 2);
     EXPECT_EQ(row.cells[1], "");
     EXPECT_EQ(row.cells[3], "Not configured");

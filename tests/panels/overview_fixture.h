@@ -58,8 +58,8 @@ struct OverviewFixture {
     static EventRecord ServerEventIn(const platform::LocalDateTime& now, int channel, int seconds_ahead) {
         EventRecord e;
         const DateValue today = DateOf(now);
-        e.overall.FromDate = today - 1;
-        e.overall.ToDate = today + 1;
+        e.overall.FromDate = today - kOneDay;
+        e.overall.ToDate = today + kOneDay;
         e.overall.Days.fill(true);
         e.overall.Active = kActiveActive;
         e.overall.Description = "News on SV-" + std::to_string(channel);

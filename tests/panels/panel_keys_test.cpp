@@ -163,7 +163,7 @@ TEST(PanelKeys, WhileAMetadataBoxIsTypedInOnlyCtrlAndAltCombinationsAct) {
     EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
     EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:10;00");
     EXPECT_EQ(m.lblSubDur.Caption(), "00:00:10;00");
-    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut, "00:00:10;00") << "the marks are the channel's";
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut.Text(), "00:00:10;00") << "the marks are the channel's";
     // Escape hands the focus back to the panel, whose keys act again.
     m.txtSubDesc.UserKeyDown(platform::kKeyEscape, 0);
     EXPECT_FALSE(m.MetadataFocus());

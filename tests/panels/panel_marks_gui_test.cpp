@@ -61,17 +61,17 @@ TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
     f.t.Advance(1700);
     f.Transport(1, "\x20\x00", 500);
     Type(focus, Qt::Key_I, Qt::NoModifier, "i");
-    const std::string in = f.link().Channel(1)->ChannelTimecode;
+    const std::string in = f.link().Channel(1)->ChannelTimecode.Text();
     EXPECT_EQ(p->lblMarkIn.Caption(), in);
     f.Transport(1, "\x20\x01", 2000);
     f.Transport(1, "\x20\x00", 500);
     Type(focus, Qt::Key_O, Qt::NoModifier, "o");
-    EXPECT_EQ(p->lblMarkOut.Caption(), f.link().Channel(1)->ChannelTimecode);
+    EXPECT_EQ(p->lblMarkOut.Caption(), f.link().Channel(1)->ChannelTimecode.Text());
     EXPECT_NE(p->marks().lblSubDur.Caption(), "00:00:00;00");
     // Ctrl+1 (Sub A) through the window.
     Type(focus, Qt::Key_1, Qt::ControlModifier, "1");
     EXPECT_EQ(p->marks().lblSubEOM.Caption(),
-              CalcTimecode(VideoStandard::Ntsc, f.link().Channel(1)->ChannelTimecode, "00:00:08;00", "+"));
+              CalcTimecode(VideoStandard::Ntsc, f.link().Channel(1)->ChannelTimecode.Text(), "00:00:08;00", TimecodeOp::Add));
 
     p->marks().txtSubID.SetText("NEWS01-A");
     p->marks().txtSubDesc.SetText("Evening news opening");

@@ -20,6 +20,10 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
+
 using Sent = std::pair<std::string, int>;   // block, request tag
 
 // The commands a channel received with their tags; the link's own polls and requests left out.
@@ -58,12 +62,12 @@ struct MarksFixture : OpenPanelFixture {
     std::string PlayFor(int channel, int ms) {
         Transport(channel, "\x20\x01", ms);
         Transport(channel, "\x20\x00", 500);
-        return link().Channel(channel)->ChannelTimecode;
+        return link().Channel(channel)->ChannelTimecode.Text();
     }
     // The marks as the soft menu sets them: the channel's store and the panel's labels.
     void SetMarks(frmSRV* panel, const std::string& in, const std::string& out) {
-        link().Channel(panel->Channel())->ChannelMarkIn = in;
-        link().Channel(panel->Channel())->ChannelMarkOut = out;
+        link().Channel(panel->Channel())->ChannelMarkIn = TcValue(in);
+        link().Channel(panel->Channel())->ChannelMarkOut = TcValue(out);
         panel->SetCaption(ViewControl::lblMarkIn, in);
         panel->SetCaption(ViewControl::lblSubSOM, in);
         panel->SetCaption(ViewControl::lblMarkOut, out);
@@ -89,8 +93,8 @@ TEST(PanelMarks, MarksTakeTheRunningTimecodeAndBelongToTheChannel) {
     f.p->txtFocus.UserKey(panel_key::kO, 0, 'o');
     EXPECT_EQ(f.p->lblMarkOut.Caption(), out);
     EXPECT_EQ(f.m().lblSubDur.Caption(), CalcSubClipDuration(vs, in, out));
-    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn, in);
-    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut, out);
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn.Text(), in);
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut.Text(), out);
     EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty()) << "a mark sends nothing";
 
     // Another channel shows its own marks; back on channel 1 the marks are there again, and a
@@ -105,7 +109,7 @@ TEST(PanelMarks, MarksTakeTheRunningTimecodeAndBelongToTheChannel) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->lblMarkIn.Caption(), in);
     EXPECT_EQ(second->lblMarkOut.Caption(), out);
-    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn, in) << "opening a panel keeps the channel's marks";
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn.Text(), in) << "opening a panel keeps the channel's marks";
 }
 
 TEST(PanelMarks, GuardAndPrivilegeStopMarksGotoSubAndPlayInToOut) {
@@ -176,17 +180,17 @@ TEST(PanelMarks, SubButtonsSetBothMarksAroundThePosition) {
     const VideoStandard vs = VideoStandard::Ntsc;
     f.m().imgSub_MouseUp(1, 0);   // Sub A: -5 s / +10 s; earlier than 5 s gives 00:00:00;00
     EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
-    EXPECT_EQ(f.p->lblMarkOut.Caption(), CalcTimecode(vs, now, "00:00:10;00", "+"));
+    EXPECT_EQ(f.p->lblMarkOut.Caption(), CalcTimecode(vs, now, "00:00:10;00", TimecodeOp::Add));
     f.p->txtFocus.UserKeyDown(panel_key::kPad1 + 1, panel_key::kCtrl);   // Ctrl + keypad 2: Sub B
-    EXPECT_EQ(f.p->lblMarkIn.Caption(), CalcTimecode(vs, now, "00:00:01;00", "-"));
-    EXPECT_EQ(f.m().lblSubEOM.Caption(), CalcTimecode(vs, now, "00:00:02;00", "+"));
+    EXPECT_EQ(f.p->lblMarkIn.Caption(), CalcTimecode(vs, now, "00:00:01;00", TimecodeOp::Subtract));
+    EXPECT_EQ(f.m().lblSubEOM.Caption(), CalcTimecode(vs, now, "00:00:02;00", TimecodeOp::Add));
     EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:03;00");
     EXPECT_EQ(f.m().imgSub(1).ToolTipText(), "-00:00:05;00 / +00:00:10;00");
     EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
     f.m().imgSubClear_Click();
     EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
     EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:00;00");
-    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut, "00:00:00;00");
+    EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut.Text(), "00:00:00;00");
 }
 
 TEST(PanelMarks, GotoCuesTheChannelAndItsPartnerToAMark) {

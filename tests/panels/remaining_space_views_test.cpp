@@ -50,7 +50,7 @@ TEST(RemainingTimeView, ShowsTheRecordTimeLeftOfTheChannelsServer) {
     f.sim->options().record_hours_left = 2;
     f.link().SendChannelCommand(3, kTimeRequest, 0, false);
     f.t.Advance(50);
-    EXPECT_EQ(f.link().Channel(3)->ChannelRecordTimeLeft, "02:00:00;00");
+    EXPECT_EQ(f.link().Channel(3)->ChannelRecordTimeLeft.Text(), "02:00:00;00");
     EXPECT_EQ(v->lblSPACE.Caption(), "07:00:00;00");
 }
 

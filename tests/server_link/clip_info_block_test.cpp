@@ -150,9 +150,9 @@ TEST(DecodeClipInfoBlock, EveryFieldAtItsPosition) {
     const ClipInfoBlock b = DecodeClipInfoBlock(SampleBlock(), VideoStandard::Ntsc);
     EXPECT_EQ(b.FamilyID, std::string("PROMO1\0\0", 8));
     EXPECT_EQ(b.Aspect(), 2);
-    EXPECT_EQ(b.SOM, "00:59:59;00");
-    EXPECT_EQ(b.Duration, "00:00:01;00");
-    EXPECT_EQ(b.EOM, "01:00:00;00");
+    EXPECT_EQ(b.SOM.Text(), "00:59:59;00");
+    EXPECT_EQ(b.Duration.Text(), "00:00:01;00");
+    EXPECT_EQ(b.EOM.Text(), "01:00:00;00");
     EXPECT_EQ(*b.StatusWord, 0x8102);
     EXPECT_EQ(ShortDateText(*b.RecordDate), "03/15/2004");
     EXPECT_EQ(ShortDateText(*b.KillDate), "06/01/2026");
@@ -166,7 +166,7 @@ TEST(DecodeClipInfoBlock, EndPastMidnightWrapsOnce) {
     std::string b = SampleBlock();
     b.replace(12, 4, Bin({0x00, 0x59, 0x59, 0x23}));   // 23:59:59;00
     b.replace(16, 4, Bin({0x3C, 0x00, 0x00, 0x00}));   // 2 s
-    EXPECT_EQ(DecodeClipInfoBlock(b, VideoStandard::Ntsc).EOM, "00:00:01;00");
+    EXPECT_EQ(DecodeClipInfoBlock(b, VideoStandard::Ntsc).EOM.Text(), "00:00:01;00");
 }
 
 TEST(ApplyClipInfoBlock, AShortBlockStopsAtItsFirstMissingNumber) {
@@ -182,15 +182,19 @@ TEST(ApplyClipInfoBlock, AShortBlockStopsAtItsFirstMissingNumber) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.size);
         ClipInfoSlot s;
-        s.ClipInfoSOM = s.ClipInfoEOM = s.ClipInfoKillDate = "old";
+        // "old" stands for a time code the slot held before.
+        const Timecode old = Timecode::FromText(VideoStandard::Ntsc, "11:11:11;11");
+        const auto shown = [&](const Timecode& t) { return t.SameText(old) ? std::string("old") : t.Text(); };
+        s.ClipInfoSOM = s.ClipInfoEOM = old;
+        s.ClipInfoKillDate = "old";
         s.ClipInfoRequestedID = std::string("PROMO1\0\0", 8);
         const bool complete = ApplyClipInfoBlock(s, DecodeClipInfoBlock(full.substr(0, r.size), VideoStandard::Ntsc));
         EXPECT_EQ(complete, r.complete);
         EXPECT_EQ(s.ClipInfoID, std::string("PROMO1\0\0", 8));
-        EXPECT_EQ(s.ClipInfoSOM, r.som);
+        EXPECT_EQ(shown(s.ClipInfoSOM), r.som);
         EXPECT_EQ(s.ClipInfoFlags, r.flags);
         EXPECT_EQ(s.ClipInfoKillDate, r.kill);
-        EXPECT_EQ(s.ClipInfoEOM, r.eom);
+        EXPECT_EQ(shown(s.ClipInfoEOM), r.eom);
         if (r.size >= 9) EXPECT_TRUE(s.ClipInfoMatch);
         if (r.size < 48 && r.size >= 9) EXPECT_EQ(s.ClipInfoDescription, "");   // cut from nothing
     }
@@ -204,7 +208,7 @@ TEST(DecodeClipInfo, FillsTheSlotAndOffersAgencyAndType) {
     EXPECT_FALSE(slot.ClipInfoMatch);
     EXPECT_EQ(slot.ClipInfoAspect, 2);
     EXPECT_EQ(slot.ClipInfoRecordDate, "03/15/2004");
-    EXPECT_EQ(slot.ClipInfoDuration, "00:00:01;00");
+    EXPECT_EQ(slot.ClipInfoDuration.Text(), "00:00:01;00");
     EXPECT_EQ(t.agencies, (std::vector<std::pair<int, std::string>>{{2, "ACME AGENCY    "}}));
     EXPECT_EQ(t.types, (std::vector<std::pair<int, std::string>>{{2, "SPOT "}}));
 

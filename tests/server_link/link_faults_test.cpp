@@ -9,6 +9,10 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
+
 const std::string kPlay = Bytes({0x20, 0x01});
 
 // The clip store as the watchdog sees it: the domains it was told to clear.
@@ -36,7 +40,7 @@ TEST(ServerLinkWatchdog, FiveSecondsOfSilenceTakeTheChannelOfflineAndSwitchAddre
     t.Advance(1000);
     ASSERT_TRUE(t.link.Online(7));
     ASSERT_TRUE(t.link.ChannelStates(7)->Playing);
-    t.Ch(7).ChannelMarkIn = "00:00:10;00";
+    t.Ch(7).ChannelMarkIn = TcValue("00:00:10;00");
 
     t.Sim(7).GoSilent();
     t.Sim(8).GoSilent();
@@ -48,7 +52,7 @@ TEST(ServerLinkWatchdog, FiveSecondsOfSilenceTakeTheChannelOfflineAndSwitchAddre
     EXPECT_FALSE(t.link.Online(7));
     EXPECT_EQ(*t.link.ChannelStates(7), ChannelState{});
     EXPECT_EQ(*t.link.ChannelStatusBytesOf(7), ChannelStatusBytes{});
-    EXPECT_EQ(t.Ch(7).ChannelMarkIn, "00:00:00;00");
+    EXPECT_EQ(t.Ch(7).ChannelMarkIn.Text(), "00:00:00;00");
     EXPECT_TRUE(t.Ch(7).ChannelLastReplyHeader.empty());
     EXPECT_EQ(t.Ch(7).ChannelActiveAddress, "localhost");
     EXPECT_EQ(t.Ch(8).ChannelActiveAddress, "127.0.0.1");

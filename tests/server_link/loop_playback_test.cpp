@@ -13,6 +13,10 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
+
 const std::string kClip = Id8("LOOPME");
 const std::string kOther = Id8("OTHER");
 const std::string kCue = Bytes({0xA8, 0x04});
@@ -78,7 +82,7 @@ TEST_P(LoopPlaysItsClipOverAndOver, RestartingAtEachEndUntilTheButtonEndsIt) {
     t.Advance(300);
     t.Load(ch, kClip);
     ASSERT_EQ(t.Ch(ch).ChannelLoadedID, kClip);
-    ASSERT_EQ(t.decoders.ClipInfo(ch)->ClipInfoDuration, "00:00:04;00");
+    ASSERT_EQ(t.decoders.ClipInfo(ch)->ClipInfoDuration.Text(), "00:00:04;00");
 
     const size_t before = t.ReceivedSoFar(ch);
     EXPECT_EQ(t.loops.LoopButton(ch), LoopButtonResult::Started);
@@ -161,7 +165,7 @@ TEST(LoopPlayback, AClipTheServerCannotPlayIsCuedAndStartedOnEveryTick) {
     t.sim.Channel(1)->LoadId(ghost);
     t.link.SendChannelCommand(1, kAskLoaded, 0, false);
     t.Advance(300);
-    t.decoders.ClipInfo(1)->ClipInfoDuration = "00:01:00;00";
+    t.decoders.ClipInfo(1)->ClipInfoDuration = TcValue("00:01:00;00");
     ASSERT_EQ(t.loops.LoopButton(1), LoopButtonResult::Started);
     const size_t from = t.ReceivedSoFar(1);
     t.Advance(2600);
@@ -238,7 +242,7 @@ TEST(LoopPlayback, TheButtonRefusesWhatCannotLoop) {
         t.config.station.video_standard_pal = r.pal;
         t.Start();
         t.link.ChannelStates(1)->Recording = r.recording;
-        t.decoders.ClipInfo(1)->ClipInfoDuration = r.duration;
+        t.decoders.ClipInfo(1)->ClipInfoDuration = TcValue(r.duration);
         t.Ch(1).ChannelLoadedID = r.loaded;
         EXPECT_EQ(t.loops.LoopButton(1), r.want);
         EXPECT_EQ(t.loops.Looping(1), r.want == LoopButtonResult::Started);

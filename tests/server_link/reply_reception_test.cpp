@@ -6,6 +6,7 @@
 namespace qvx {
 namespace {
 
+
 const std::string kPlay = Bytes({0x20, 0x01});
 const std::string kStatus = Bytes({0x61, 0x20, 0x0B});
 
@@ -261,7 +262,8 @@ TEST(PeriodicRequests, LowTimeWarningOnOnlineChannelsBelowTheThreshold) {
         t.link.roles().Register<LowTimeWarningView>(warning);
         t.Start();
         t.Ch(7).ChannelOnline = r.online;
-        t.Ch(7).ChannelRecordTimeLeft = r.left;
+        // As a reply leaves it: a time of another length than eleven characters is none.
+        t.Ch(7).ChannelRecordTimeLeft = TimecodeOperand(VideoStandard::Pal, r.left);
         t.link.timeRequest_Timer();
         EXPECT_EQ(warning.calls, std::vector<bool>{r.warns});
     }

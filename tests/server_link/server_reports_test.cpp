@@ -290,7 +290,7 @@ TEST(RemainingTime, TheServersReportReachesTheChannelAndTheWindowShowingIt) {
     t.sim.options().record_hours_left = 123;
     t.link.SendChannelCommand(4, Bytes({0xC1, 0xC7, 0x05}), 0, false);
     t.Advance(200);
-    EXPECT_EQ(t.Ch(4).ChannelRecordTimeLeft, "123:00:00;00");
+    EXPECT_EQ(t.Ch(4).ChannelRecordTimeLeft.Text(), "123:00:00;00");
     EXPECT_EQ(window.Caption(ViewControl::lblSPACE), "123:00:00;00");
 
     // Another channel's report changes that channel only.
@@ -298,7 +298,7 @@ TEST(RemainingTime, TheServersReportReachesTheChannelAndTheWindowShowingIt) {
     t.sim.options().remaining_time_long = false;
     t.link.SendChannelCommand(3, Bytes({0xC1, 0xC7, 0x05}), 0, false);
     t.Advance(200);
-    EXPECT_EQ(t.Ch(3).ChannelRecordTimeLeft, "45:00:00;00");
+    EXPECT_EQ(t.Ch(3).ChannelRecordTimeLeft.Text(), "45:00:00;00");
     EXPECT_EQ(window.Caption(ViewControl::lblSPACE), "123:00:00;00");
 }
 
@@ -319,7 +319,7 @@ TEST(RemainingTime, ReplyForms) {
     for (const Row& r : rows) {
         SCOPED_TRACE(Hex(r.payload));
         t.More(r.channel, r.payload, 0);
-        EXPECT_EQ(t.Ch(r.channel).ChannelRecordTimeLeft, r.stored);
+        EXPECT_EQ(t.Ch(r.channel).ChannelRecordTimeLeft.Text(), r.stored);
         EXPECT_EQ(window.Caption(ViewControl::lblSPACE), r.shown);
     }
 }

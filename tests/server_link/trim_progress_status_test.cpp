@@ -13,6 +13,10 @@
 namespace qvx {
 namespace {
 
+// A time code as the station keeps it, from its text.
+Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+
+
 std::string LastBlock(SimCodec& codec) {
     const auto blocks = codec.ReceivedBlocks();
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
@@ -115,9 +119,9 @@ TEST(ComputeProgress, AChannelsProgressThroughItsClipOrItsRecording) {
     ChannelLinkRecord& c = t.Ch(1);
     ClipInfoSlot& clip = *t.decoders.ClipInfo(1);
     ChannelState& state = *t.link.ChannelStates(1);
-    clip.ClipInfoSOM = "10:00:00;00";
-    clip.ClipInfoEOM = "10:00:40;00";
-    c.ChannelTimecode = "10:00:10;00";
+    clip.ClipInfoSOM = TcValue("10:00:00;00");
+    clip.ClipInfoEOM = TcValue("10:00:40;00");
+    c.ChannelTimecode = TcValue("10:00:10;00");
     EXPECT_EQ(ChannelProgress(t.link, t.decoders, 1), 25);
     // Recording: the share of the planned duration, 100 without one.
     state.Recording = true;
@@ -127,9 +131,9 @@ TEST(ComputeProgress, AChannelsProgressThroughItsClipOrItsRecording) {
     c.ChannelRecordDuration = "00:00:20;00";
     EXPECT_EQ(ChannelProgress(t.link, t.decoders, 1), 50);
     // A recording planned across midnight.
-    clip.ClipInfoSOM = "23:50:00;00";
+    clip.ClipInfoSOM = TcValue("23:50:00;00");
     c.ChannelRecordDuration = "00:20:00;00";
-    c.ChannelTimecode = "00:05:00;00";
+    c.ChannelTimecode = TcValue("00:05:00;00");
     EXPECT_EQ(ChannelProgress(t.link, t.decoders, 1), 75);
     EXPECT_EQ(ChannelProgress(t.link, t.decoders, 97), 0);
     EXPECT_EQ(ChannelProgress(t.link, t.decoders, -1), 0);

@@ -156,13 +156,13 @@ TEST(GeneralSettings, PairedBoxesAlwaysHaveExactlyOneTicked) {
 TEST(GeneralSettings, NtscToPalChangesTheFrameArithmeticAtOnce) {
     SettingsStation t;
     const qvx::GeneralSettings& g = t.st->settings().general;
-    EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", "+"), "00:00:00;25");
+    EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", qvx::TimecodeOp::Add), "00:00:00;25");
     frmSetGen& d = OpenGen(t);
     d.SSTab1.UserSelectTab(3);
     d.chkPAL.Click();
     d.cmdOK.Click();
     EXPECT_EQ(g.VideoStandardPal, true);
-    EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", "+"), "00:00:01;00");
+    EXPECT_EQ(qvx::CalcTimecode(qvx::StandardOf(g.VideoStandardPal), "00:00:00;24", "00:00:00;01", qvx::TimecodeOp::Add), "00:00:01;00");
     EXPECT_EQ(t.IniValue("General_Settings", "Video_Standard"), "PAL");
 }
 

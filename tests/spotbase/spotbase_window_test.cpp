@@ -343,7 +343,7 @@ TEST(SpotBaseWindow, TreeNodesFilterTheGrid) {
     today.ID = Id8("NOW1");
     today.FamilyID = today.ID;
     today.OwnParent = true;
-    today.RecordDate = DateSerial(2026, 1, 1) + 7.5 / 24;   // the manual clock's day
+    today.RecordDate = DateSerial(2026, 1, 1) + DateValue::Days{7.5 / 24};   // the manual clock's day
     s.store().AddOrUpdateVozavIvavId(1, today);
     s.Open();
     struct Row { const char* key; int count; const char* filter; };

@@ -84,7 +84,7 @@ TEST(ListAttributeChain, EachListedClipIsCompletedAttributeByAttributeBeforeTheN
     EXPECT_EQ(row->Agency, "AGY");
     EXPECT_EQ(row->UF1 + row->UF2 + row->UF3 + row->UF4, "u1u2u3u4");
     // The record date came from the file time (the day, with its time of day).
-    EXPECT_EQ(std::floor(row->RecordDate), DateSerial(2026, 3, 15));
+    EXPECT_EQ(row->RecordDate.StartOfDay(), DateSerial(2026, 3, 15));
     EXPECT_NE(row->RecordDate, DateSerial(2026, 3, 15));
     EXPECT_FALSE(t.clip_store.paging().ListOpen(2));
 }

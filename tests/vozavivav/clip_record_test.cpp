@@ -78,7 +78,7 @@ TEST(ClipInfoBlock, AShortBlockStopsAtTheFirstMissingByteField) {
     VozavIvavId rec;
     rec.StatusWord = 7;
     rec.RateCode = 9;
-    rec.KillDate = 12345;
+    rec.KillDate = DateValue::FromSerial(12345);
     std::string b = Block();
     b[8] = 0x16;
     b[28] = 1;
@@ -88,7 +88,7 @@ TEST(ClipInfoBlock, AShortBlockStopsAtTheFirstMissingByteField) {
     EXPECT_EQ(rec.VideoFormat, "16:9 ProRes");
     EXPECT_EQ(rec.StatusWord, 0x0102);
     EXPECT_EQ(rec.Description, "");   // beyond the end
-    EXPECT_EQ(rec.KillDate, 12345);
+    EXPECT_EQ(rec.KillDate.Serial(), 12345);
     EXPECT_EQ(rec.RateCode, 9);
 
     VozavIvavId empty;
@@ -145,18 +145,18 @@ TEST(FileTimes, TheDateValueIsTheDateItsTextReadsBackAs) {
         SCOPED_TRACE(ft);
         const std::optional<std::string> text = FormatFileTimeText(bytes(ft));
         ASSERT_TRUE(text);
-        EXPECT_EQ(FileTimeDate(bytes(ft)), ParseClipDate(*text).value_or(0));
+        EXPECT_EQ(FileTimeDate(bytes(ft)), ParseClipDate(*text).value_or(DateValue{}));
     }
     EXPECT_EQ(FileTimeDate("1234567"), std::nullopt);   // not a whole file time: the date stays
 }
 
 TEST(ClipDates, TextsReadBackToTheDatesTheyWereMadeFrom) {
-    const DateValue d = DateSerial(2026, 2, 28) + (13 * 3600 + 5 * 60 + 9) / 86400.0;
+    const DateValue d = DateSerial(2026, 2, 28) + DateValue::Days{(13 * 3600 + 5 * 60 + 9) / 86400.0};
     EXPECT_EQ(FormatClipDate(d, true), "02/28/2026 13:05:09");
-    EXPECT_NEAR(*ParseClipDate(FormatClipDate(d, true)), d, 1e-6);
+    EXPECT_NEAR(ParseClipDate(FormatClipDate(d, true))->Serial(), d.Serial(), 1e-6);
     EXPECT_EQ(*ParseClipDate("2/28/2026"), DateSerial(2026, 2, 28));
     EXPECT_EQ(*ParseClipDate("2026-02-28"), DateSerial(2026, 2, 28));
-    EXPECT_EQ(*ParseClipDate("12/24/2025 23:10"), DateSerial(2025, 12, 24) + (23 * 60 + 10) / 1440.0);
+    EXPECT_EQ(*ParseClipDate("12/24/2025 23:10"), DateSerial(2025, 12, 24) + DateValue::Days{(23 * 60 + 10) / 1440.0});
     for (const char* bad : {"", "02/30/2026", "13/01/2026", "02/28/2026 25:00", "x", "02/28/2026 10:00 x"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(ParseClipDate(bad), std::nullopt);

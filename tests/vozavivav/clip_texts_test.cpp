@@ -241,7 +241,7 @@ TEST(ClipIdMap, AnAsciiIdIsItsOwnCodeAndFamilyAndAByteIdIsReadInTheCodePage) {
 
 TEST(ClipStatus, TheKillDateIsComparedWithTheClockOfTheMillisecondTheRowIsStoredIn) {
     StoreFixture f;   // 1 January 2026, 08:00:00.000
-    const DateValue half_second_on = DateSerial(2026, 1, 1) + (8 * 3600.0 + 0.5) / 86400.0;
+    const DateValue half_second_on = DateSerial(2026, 1, 1) + DateValue::Days{(8 * 3600.0 + 0.5) / 86400.0};
     auto clip = [&](const std::string& id) {
         VozavIvavId c = StoreFixture::Clip(id);
         c.KillDate = half_second_on;

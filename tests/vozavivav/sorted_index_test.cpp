@@ -82,8 +82,8 @@ struct Model {
                 break;
             case Cmp::Units: c = CompareCodeUnits(Text(i, v), Text(i, p)); break;
             case Cmp::Date: {
-                const double a = i == 4 ? v.KillDate : v.RecordDate;
-                const double b = i == 4 ? p.KillDate : p.RecordDate;
+                const DateValue a = i == 4 ? v.KillDate : v.RecordDate;
+                const DateValue b = i == 4 ? p.KillDate : p.RecordDate;
                 c = a < b ? -1 : (a > b ? 1 : 0);
                 break;
             }

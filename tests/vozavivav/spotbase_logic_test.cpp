@@ -226,7 +226,7 @@ VozavIvavClip Row(uint8_t id_type, double flags, DateValue kill, const char* dur
 }
 
 TEST(SpotBaseRowRules, StatusIdTypeAndColourFollowTheRulesInOrder) {
-    const DateValue today = DateSerial(2026, 5, 20) + 0.75;   // evening: today at midnight counts
+    const DateValue today = DateSerial(2026, 5, 20) + DateValue::Days{0.75};   // evening: today at midnight counts
     const DateValue later = DateSerial(2027, 1, 1);
     SpotBaseLookSettings s;
     s.custom_field = 0;
@@ -244,7 +244,7 @@ TEST(SpotBaseRowRules, StatusIdTypeAndColourFollowTheRulesInOrder) {
         {"NLE on a sub clip", Row(1, 128, later), false, "ON LINE", "NLE", 7},
         {"expired yesterday", Row(0, 0, DateSerial(2026, 5, 19)), false, "EXPIRED", "PARENT", 3},
         {"kill date today", Row(0, 0, DateSerial(2026, 5, 20)), false, "ON LINE", "PARENT", 1},
-        {"no kill date stored", Row(0, 0, 0), false, "ON LINE", "PARENT", 1},
+        {"no kill date stored", Row(0, 0, DateValue{}), false, "ON LINE", "PARENT", 1},
         {"expired loop", Row(0, 2, DateSerial(2026, 1, 1)), false, "EXPIRED", "LOOP", 3},
         {"1024 one frame", Row(0, 1024, later, "00:00:00;01"), false, "ON LINE", "NOT READY", 8},
         {"1024 two frames", Row(0, 1024, later, "00:00:00;02"), false, "ON LINE", "PARENT", 1},
@@ -296,7 +296,7 @@ TEST(SpotBaseFill, CellsTakeTheRowsFieldsAndTheLongIdColumnsOnlyOnLongIdDomains)
     VozavIvavClip r = Row(0, 0, DateSerial(2027, 12, 31));
     r.Code = "LONG-NAME-OF-CLIP";
     r.Description = "desc";
-    r.RecordDate = DateSerial(2026, 2, 3) + 0.5;
+    r.RecordDate = DateSerial(2026, 2, 3) + DateValue::Days{0.5};
     r.Department = "Sport";
     r.UF4 = "four";
     SpotBaseRowLook look{"ON LINE", "PARENT", 1};

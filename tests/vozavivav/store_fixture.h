@@ -14,7 +14,7 @@ namespace qvx {
 
 // A date as the station writes it in texts ("mm/dd/yyyy[ hh:mm:ss]"); 0 (no date) for any other
 // text.
-inline DateValue ClipDate(std::string_view text) { return ParseClipDate(text).value_or(0); }
+inline DateValue ClipDate(std::string_view text) { return ParseClipDate(text).value_or(DateValue{}); }
 
 inline std::string Id8(std::string id) {
     id.resize(8, '\0');

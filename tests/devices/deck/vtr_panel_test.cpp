@@ -437,7 +437,7 @@ TEST(VtrPanel, MarksAndGotoReturnTheTapeAndAnEmptyMarkAsksFirst) {
     // The deck loses its time code; a mark taken now is empty.
     s.server.no_time = true;
     s.t.Advance(50);
-    ASSERT_TRUE(s.panels().Timecode(3).empty());
+    ASSERT_TRUE(s.panels().Timecode(3).Text().empty());
     p->RunVTRMenuCommand(4);
     EXPECT_EQ(p->lblMarkOut.Caption(), "");
     // Goto Out asks before it winds the tape to 00:00:00;00; No leaves the tape where it is.

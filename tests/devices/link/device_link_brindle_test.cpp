@@ -68,16 +68,16 @@ TEST(DeviceLinkEndToEnd, TheStationRollsStopsAndCuesADeckAndTakesARouter) {
     DeviceLink& link = e.dl->link();
     // A VTR panel shows deck 3: the link polls its status and time.
     e.st->views().SetSelection(ViewKindId::VtrView, 1, 3);
-    ASSERT_TRUE(e.RunUntil([&] { return !link.Status(3).StatusText.empty() && !link.VTRTimecode(3).empty(); }))
-        << link.Status(3).StatusText << " / " << link.VTRTimecode(3);
+    ASSERT_TRUE(e.RunUntil([&] { return !link.Status(3).StatusText.empty() && !link.VTRTimecode(3).Text().empty(); }))
+        << link.Status(3).StatusText << " / " << link.VTRTimecode(3).Text();
     EXPECT_EQ(link.Status(3).StatusText, "Stopped");
 
     e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, vtr_block::kPlay, 0);
     ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Play; })) << link.Status(3).StatusText;
     EXPECT_EQ(e.deck.transport(), TapeDeckSim::Transport::Playing);
     EXPECT_EQ(link.Status(3).StatusText, "Playing");
-    const std::string t0 = link.VTRTimecode(3);
-    ASSERT_TRUE(e.RunUntil([&] { return !link.VTRTimecode(3).empty() && link.VTRTimecode(3) != t0; }));
+    const std::string t0 = link.VTRTimecode(3).Text();
+    ASSERT_TRUE(e.RunUntil([&] { return !link.VTRTimecode(3).Text().empty() && link.VTRTimecode(3).Text() != t0; }));
 
     e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, vtr_block::kStop, 0);
     ASSERT_TRUE(e.RunUntil([&] { return link.Status(3).Stop; }));
@@ -85,7 +85,7 @@ TEST(DeviceLinkEndToEnd, TheStationRollsStopsAndCuesADeckAndTakesARouter) {
 
     // Cue up to 10:00:00:00.
     e.dl->SendDeviceServerCommand(kDeviceKindVtr, 3, AddVTRChecksum(std::string("\x24\x31\x00\x00\x00\x10", 6)), 0);
-    ASSERT_TRUE(e.RunUntil([&] { return link.VTRTimecode(3) == "10:00:00;00"; })) << link.VTRTimecode(3);
+    ASSERT_TRUE(e.RunUntil([&] { return link.VTRTimecode(3).Text() == "10:00:00;00"; })) << link.VTRTimecode(3).Text();
 
     // A router take reaches the router as the Sony protocol's bytes.
     const std::string take = "C 1111111100070012VTR1    MON     ";

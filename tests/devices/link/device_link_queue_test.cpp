@@ -115,7 +115,7 @@ void Windows::DeviceChanged(int kind, int device, DeviceChange what) {
     for (int w = 1; w <= 8; ++w) {
         if (r->vtr_views[static_cast<size_t>(w)] != device) continue;
         if (Names(what, DeviceChange::Status)) r->painted.emplace_back(w, device);
-        if (Names(what, DeviceChange::Timecode)) r->panel_time.emplace_back(w, r->link->VTRTimecode(device));
+        if (Names(what, DeviceChange::Timecode)) r->panel_time.emplace_back(w, r->link->VTRTimecode(device).Text());
     }
 }
 
@@ -252,16 +252,16 @@ TEST(DeviceLink, TimeRepliesWriteTheTimecodeAndThePanels) {
     r.Pump();                                    // then time
     ASSERT_EQ(r.got.back().substr(6), kTimeSenseRequest);
     r.Answer(r.got.back(), Bytes({0x74, 0x04, 0x24, 0x59, 0x58, 0x23, 0}));
-    EXPECT_EQ(r.link->VTRTimecode(6), "23:58:59;24");
+    EXPECT_EQ(r.link->VTRTimecode(6).Text(), "23:58:59;24");
     ASSERT_EQ(r.panel_time.size(), 1u);
     EXPECT_EQ(r.panel_time[0], (std::pair<int, std::string>{2, "23:58:59;24"}));
     // 74 20 is ignored; 74 FF empties the time but leaves the labels.
     r.Pump();
     r.Pump();
     r.Answer(r.got.back(), Bytes({0x74, 0x20}));
-    EXPECT_EQ(r.link->VTRTimecode(6), "23:58:59;24");
+    EXPECT_EQ(r.link->VTRTimecode(6).Text(), "23:58:59;24");
     r.Answer(r.got.back(), Bytes({0x74, 0xFF}));
-    EXPECT_EQ(r.link->VTRTimecode(6), "");
+    EXPECT_EQ(r.link->VTRTimecode(6).Text(), "");
     EXPECT_EQ(r.panel_time.size(), 1u);
 }
 
@@ -291,7 +291,7 @@ TEST(DeviceLink, ASilentDeckIsMarkedNotRespondingAndLosesItsTimecode) {
     r.Answer(r.got.back(), std::string(kDeviceServerAck));
     r.Pump();
     r.Answer(r.got.back(), Bytes({0x74, 0x00, 0x00, 0x00, 0x00, 0x10, 0}));
-    EXPECT_EQ(r.link->VTRTimecode(2), "10:00:00;00");
+    EXPECT_EQ(r.link->VTRTimecode(2).Text(), "10:00:00;00");
     // From now on nobody answers: the poll is given up after its sends.
     r.Pump();
     for (int i = 0; i < 6; ++i) {
@@ -299,7 +299,7 @@ TEST(DeviceLink, ASilentDeckIsMarkedNotRespondingAndLosesItsTimecode) {
         r.Pump();
     }
     EXPECT_TRUE(r.link->VTRNotResponding(2));
-    EXPECT_EQ(r.link->VTRTimecode(2), "");
+    EXPECT_EQ(r.link->VTRTimecode(2).Text(), "");
     EXPECT_EQ(r.panel_time.back(), (std::pair<int, std::string>{1, ""}));
     EXPECT_TRUE(r.lost.empty());   // polls are not commands: the deck's state tells it
     // The next answer brings it back.
@@ -333,5 +333,5 @@ TEST(DeviceLink, AStatusPollAnsweredWithoutStatusMarksTheDeckSilent) {
     r.Pump();
     r.Answer(r.got.back(), Bytes({0x74, 0x00, 0x01, 0x00, 0x00, 0x10, 0}));
     EXPECT_FALSE(r.link->VTRNotResponding(9));
-    EXPECT_EQ(r.link->VTRTimecode(9), "10:00:00;01");
+    EXPECT_EQ(r.link->VTRTimecode(9).Text(), "10:00:00;01");
 }
