@@ -50,6 +50,8 @@ UmdSettings UmdSettingsFrom(const platform::IniFile& file) {
     UmdSettings table;
     for (int c = 0; c < kServerChannelCount; ++c) {
         const std::string section = UmdSectionName(c);
+        // A channel without a section has the defaults throughout.
+        if (!file.HasSection(section)) continue;
         for (int j = 1; j <= kUmdDisplays; ++j) {
             UmdDisplaySettings& d = table.At(c, j);
             for (int i = 0; i < 16; ++i) {
