@@ -13,6 +13,7 @@
 #include "station/station.h"
 #include "spotbase/spot_info_window.h"
 #include "spotbase/spotbase_window.h"
+#include "status_outputs/status_outputs.h"
 
 namespace qvx {
 
@@ -28,6 +29,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
+    station.AddSubsystem(std::make_unique<StatusOutputs>());
 }
 
 }  // namespace qvx

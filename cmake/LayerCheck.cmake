@@ -86,6 +86,11 @@ qvx_layer_case(procamp_cannot_include_converter procamp devices/converter/conver
 qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
 qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
 qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
+# The status outputs sit on the station, the link and the core services; the settings dialogs that
+# edit their UMD settings and the automation that feeds their files reach them only through roles.
+qvx_layer_case(settings_ui_cannot_include_status_outputs settings_ui status_outputs/status_outputs.h REFUSED)
+qvx_layer_case(automation_cannot_include_status_outputs automation status_outputs/harkel.h REFUSED)
+qvx_layer_case(status_outputs_sees_server_link status_outputs server_link/server_link.h SEEN)
 # What a library uses only inside its sources it does not pass on: the station reads the router
 # label lists, but a library built on the station sees them only if it names them itself.
 qvx_layer_case(settings_ui_cannot_include_station_private_dep settings_ui router_labels/router_label_lists.h REFUSED)
