@@ -68,10 +68,10 @@ struct MarksFixture : OpenPanelFixture {
     void SetMarks(frmSRV* panel, const std::string& in, const std::string& out) {
         link().Channel(panel->Channel())->ChannelMarkIn = TcValue(in);
         link().Channel(panel->Channel())->ChannelMarkOut = TcValue(out);
-        panel->SetCaption(ViewControl::lblMarkIn, in);
-        panel->SetCaption(ViewControl::lblSubSOM, in);
-        panel->SetCaption(ViewControl::lblMarkOut, out);
-        panel->SetCaption(ViewControl::lblSubEOM, out);
+        panel->ShowTimecode(ViewControl::lblMarkIn, TcValue(in));
+        panel->ShowTimecode(ViewControl::lblSubSOM, TcValue(in));
+        panel->ShowTimecode(ViewControl::lblMarkOut, TcValue(out));
+        panel->ShowTimecode(ViewControl::lblSubEOM, TcValue(out));
     }
 };
 
@@ -92,7 +92,7 @@ TEST(PanelMarks, MarksTakeTheRunningTimecodeAndBelongToTheChannel) {
     const std::string out = f.PlayFor(1, 500);
     f.p->txtFocus.UserKey(panel_key::kO, 0, 'o');
     EXPECT_EQ(f.p->lblMarkOut.Caption(), out);
-    EXPECT_EQ(f.m().lblSubDur.Caption(), CalcSubClipDuration(vs, in, out));
+    EXPECT_EQ(f.m().lblSubDur.Caption(), CalcSubClipDuration(vs, TcValue(in), TcValue(out)).Text());
     EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn.Text(), in);
     EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut.Text(), out);
     EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty()) << "a mark sends nothing";

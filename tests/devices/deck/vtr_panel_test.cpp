@@ -492,15 +492,15 @@ TEST(VtrPanel, FastCueAndDigitizeHandTheDeckOver) {
     EXPECT_EQ(cued, std::vector<int>{3});
 
     // Digitize: the first free digitizing view opens on the deck, with the marks handed over.
-    p->lblMarkIn.SetCaption("00:01:00;00");
-    p->lblMarkOut.SetCaption("00:02:00;00");
+    p->lblMarkIn.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:01:00;00"));
+    p->lblMarkOut.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:02:00;00"));
     p->btMenu_Click(6);
     s.t.Advance(300);
     qvx::ViewWindows& views = s.t.st->views();
     ASSERT_TRUE(views.IsOpen(qvx::ViewKindId::DigitizingView, 1));
     EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 1), 3);
-    EXPECT_EQ(views.handover().DigitizeMarkIn, "00:01:00;00");
-    EXPECT_EQ(views.handover().DigitizeMarkOut, "00:02:00;00");
+    EXPECT_EQ(views.handover().DigitizeMarkIn.Text(), "00:01:00;00");
+    EXPECT_EQ(views.handover().DigitizeMarkOut.Text(), "00:02:00;00");
     // All eight open: nothing opens, and the next digitizing view to start takes this deck.
     for (int n = 2; n <= 8; ++n) views.OpenNewView(qvx::ViewKindId::DigitizingView);
     p->RunVTRMenuCommand(6);
@@ -517,15 +517,15 @@ TEST(VtrPanel, DigitizeGoesToTheDigitizingViewsWhenTheyPlayTheirRole) {
     ASSERT_NE(p, nullptr);
     struct Digitizing : qvx::DigitizingViewWindow {
         std::vector<std::string> asked;
-        bool OpenDigitizingView(int vtr, const std::string& in, const std::string& out) override {
-            asked.push_back(std::to_string(vtr) + " " + in + " " + out);
+        bool OpenDigitizingView(int vtr, const qvx::Timecode& in, const qvx::Timecode& out) override {
+            asked.push_back(std::to_string(vtr) + " " + in.Text() + " " + out.Text());
             return true;
         }
     } digitizing;
     // The one role every window that opens a digitizing view asks, the channel menu's included.
     s.t.st->roles().Register<qvx::DigitizingViewWindow>(digitizing);
-    p->lblMarkIn.SetCaption(" 00:01:00;00 ");
-    p->lblMarkOut.SetCaption("00:02:00;00");
+    p->lblMarkIn.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:01:00;00"));
+    p->lblMarkOut.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:02:00;00"));
     p->btMenu_Click(6);
     s.t.Advance(300);
     EXPECT_EQ(digitizing.asked, std::vector<std::string>{"3 00:01:00;00 00:02:00;00"});
@@ -533,7 +533,7 @@ TEST(VtrPanel, DigitizeGoesToTheDigitizingViewsWhenTheyPlayTheirRole) {
     qvx::ViewWindows& views = s.t.st->views();
     EXPECT_FALSE(views.IsOpen(qvx::ViewKindId::DigitizingView, 1));
     EXPECT_EQ(views.handover().DigitizeStartVTR, 0);
-    EXPECT_NE(views.handover().DigitizeMarkIn, "00:01:00;00");
+    EXPECT_NE(views.handover().DigitizeMarkIn.Text(), "00:01:00;00");
 }
 
 TEST(VtrPanel, WarningsBlinkForNoTapeLocalNoTimeCodeAndADeckThatStoppedAnswering) {
