@@ -284,6 +284,46 @@ TEST(PanelMarks, SubclipAsksUnderTagSixAndIsMadeFromTheAnswer) {
     EXPECT_EQ(f.m().txtSubDesc.Text(), "Goal");
 }
 
+// A link silence forgets the channel's marks while the panel goes on showing them: the sub clip,
+// the goto and the hand-over take what the panel shows, fields as the server sent them.
+TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) {
+    MarksFixture f;
+    f.p->imgSIZE_Click(1);
+    // Frame 35 at 30 frames per second, kept as it came.
+    const Timecode in = TimecodeFromBcd(VideoStandard::Ntsc, std::array<uint8_t, 4>{0x35, 0x01, 0x00, 0x00});
+    const Timecode out = TimecodeFromBcd(VideoStandard::Ntsc, std::array<uint8_t, 4>{0x00, 0x05, 0x00, 0x00});
+    f.p->ShowTimecode(ViewControl::lblMarkIn, in);
+    f.p->ShowTimecode(ViewControl::lblSubSOM, in);
+    f.p->ShowTimecode(ViewControl::lblMarkOut, out);
+    f.p->ShowTimecode(ViewControl::lblSubEOM, out);
+    EXPECT_EQ(f.m().lblSubSOM.Caption(), "00:00:01;35");
+    EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:02;25");
+    f.link().Channel(1)->ChannelMarkIn = Timecode();
+    f.link().Channel(1)->ChannelMarkOut = Timecode();
+
+    f.m().txtSubID.SetText("SUB01");
+    f.Clear();
+    f.m().cmdSubClip_Click();
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;35");
+    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Text(), "00:00:05;00");
+    f.t.Advance(2000);
+    const std::vector<Sent> made = Commands(*f.sim, 1, {0xCF85});
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0].first, B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + B({0x35, 0x01, 0x00, 0x00}) +
+                                 B({0x00, 0x05, 0x00, 0x00}));
+
+    f.Clear();
+    f.m().imgSubGotoIn_MouseUp(0);
+    f.t.Advance(100);
+    EXPECT_EQ(Commands(*f.sim, 1, {0x2431}), (std::vector<Sent>{{B({0x24, 0x31, 0x35, 0x01, 0x00, 0x00}), 0}}));
+
+    // The soft menu's sub clip takes the panel's marks as well.
+    f.panels->menu().OpenSubClip(f.p->Slot(), 1);
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;35");
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Frames(), in.Frames());
+    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Frames(), out.Frames());
+}
+
 TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     MarksFixture f;
     frmSRV* other = f.Open();

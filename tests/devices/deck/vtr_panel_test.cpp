@@ -87,6 +87,33 @@ TEST(VtrKnob, AnglesPositionsEndStopsAndJogSteps) {
     EXPECT_EQ(qvx::VtrCueBlock(""), Bytes({0x24, 0x31, 0x00, 0x00, 0x00, 0x00, 0x55}));
 }
 
+TEST(VtrPanelBlocks, ACueBlockOfAValueCarriesTheFieldsItShows) {
+    using qvx::Timecode;
+    using qvx::VideoStandard;
+    struct Row {
+        const char* name;
+        Timecode value;
+        std::string want;
+    };
+    const Row rows[] = {
+        // As a deck sent it: frame 27 at 25 frames per second, kept as it came.
+        {"frame 27 at 25", qvx::TimecodeFromBcd(VideoStandard::Pal, std::array<uint8_t, 4>{0x27, 0x59, 0x59, 0x23}),
+         Bytes({0x24, 0x31, 0x27, 0x59, 0x59, 0x23, 0x51})},
+        // A field past its range (seconds 75) goes back as it came, not carried into the minutes.
+        {"seconds 75", qvx::TimecodeFromBcd(VideoStandard::Ntsc, std::array<uint8_t, 4>{0x00, 0x75, 0x01, 0x10}),
+         Bytes({0x24, 0x31, 0x00, 0x75, 0x01, 0x10, 0xDB})},
+        // A value arithmetic made: its count.
+        {"count", Timecode(VideoStandard::Pal, 25 * 3600 + 1), Bytes({0x24, 0x31, 0x01, 0x00, 0x00, 0x01, 0x57})},
+        // Nothing received: 00:00:00;00.
+        {"blank", Timecode::Blank(VideoStandard::Ntsc), Bytes({0x24, 0x31, 0x00, 0x00, 0x00, 0x00, 0x55})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(qvx::VtrCueBlock(r.value), r.want);
+        EXPECT_EQ(qvx::VtrCueBlock(r.value), qvx::VtrCueBlock(r.value.Text())) << "the bytes its text gives";
+    }
+}
+
 // --- The panel ---------------------------------------------------------------------------------------
 
 TEST(VtrPanel, OpensOnDeckOneWithThePillAndTheMenuAndShowsTheDeckItIsTurnedTo) {
@@ -534,6 +561,33 @@ TEST(VtrPanel, DigitizeGoesToTheDigitizingViewsWhenTheyPlayTheirRole) {
     EXPECT_FALSE(views.IsOpen(qvx::ViewKindId::DigitizingView, 1));
     EXPECT_EQ(views.handover().DigitizeStartVTR, 0);
     EXPECT_NE(views.handover().DigitizeMarkIn.Text(), "00:01:00;00");
+}
+
+TEST(VtrPanel, DigitizeHandsTheMarksOverExactlyAsThePanelShowsThem) {
+    VtrStation s;
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    struct Digitizing : qvx::DigitizingViewWindow {
+        qvx::Timecode in, out;
+        bool OpenDigitizingView(int, const qvx::Timecode& i, const qvx::Timecode& o) override {
+            in = i;
+            out = o;
+            return true;
+        }
+    } digitizing;
+    s.t.st->roles().Register<qvx::DigitizingViewWindow>(digitizing);
+    // As the deck sent them: frame 27 at 25 frames per second, and a seconds field of 75.
+    const qvx::Timecode in = qvx::TimecodeFromBcd(qvx::VideoStandard::Pal, std::array<uint8_t, 4>{0x27, 0x00, 0x01, 0x10});
+    const qvx::Timecode out = qvx::TimecodeFromBcd(qvx::VideoStandard::Pal, std::array<uint8_t, 4>{0x00, 0x75, 0x01, 0x10});
+    p->lblMarkIn.Show(in);
+    p->lblMarkOut.Show(out);
+    EXPECT_EQ(p->lblMarkIn.Caption(), "10:01:00;27");
+    p->btMenu_Click(6);
+    s.t.Advance(300);
+    EXPECT_EQ(digitizing.in.Text(), "10:01:00;27");
+    EXPECT_EQ(digitizing.out.Text(), "10:01:75;00");
+    EXPECT_EQ(digitizing.in.Frames(), in.Frames());
+    EXPECT_EQ(digitizing.out.Frames(), out.Frames());
 }
 
 TEST(VtrPanel, WarningsBlinkForNoTapeLocalNoTimeCodeAndADeckThatStoppedAnswering) {
