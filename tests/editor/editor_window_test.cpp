@@ -255,7 +255,7 @@ TEST(EditorPanels, EachPanelSwitchesOnWithTheOverallWindowAndOffToItsDefaults) {
 }
 
 TEST(EditorPanels, ServerPanelAspectFollowsTheChannelAndTheResetForgetsTheIds) {
-    EditorFixture f;
+    EditorFixture f("", "SV_Domain=1\r\n", "SV_Domain=1\r\nSV_AUDIO_Channel_1=10000\r\nSV_AUDIO_Channel_16=0\r\n");
     frmAddEvent& w = f.Add();
     // Channel 2 reports a 16:9 picture format.
     qvx::ChannelReadings* r = f.t.st->decoders().Readings(2);
@@ -264,6 +264,15 @@ TEST(EditorPanels, ServerPanelAspectFollowsTheChannelAndTheResetForgetsTheIds) {
     w.cmbSV(1).SetListIndex(1);
     EXPECT_EQ(w.chk169(1).Value(), 1);
     EXPECT_EQ(w.chk43(1).Value(), 0);
+    // Off line, the faders take the chosen channel's levels; on line they are left to the server.
+    EXPECT_EQ(w.sldAudio(1, 1).Value(), 65535 - 10000);
+    EXPECT_EQ(w.sldAudio(16, 1).Value(), 65535);
+    EXPECT_EQ(w.sldAudio(2, 1).Value(), 65535 - 32767);
+    w.chkONLINE(1).SetValue(1);
+    w.cmbSV(1).SetListIndex(0);
+    EXPECT_EQ(w.sldAudio(1, 1).Value(), 65535 - 10000);
+    w.chkOFFLINE(1).SetValue(1);
+    w.cmbSV(1).SetListIndex(1);
     f.On(w.cmdSVENABLE(1)).Click();
     EXPECT_EQ(w.chk169(1).Value(), 1);
     EXPECT_EQ(w.lblENSV(1).Caption(), "SV-2");
