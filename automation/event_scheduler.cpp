@@ -129,7 +129,9 @@ void EventScheduler::StartPass(int index, EventRecord& e) {
     for (int k = 0; k < count; ++k) {
         const SlotRef& s = slots[static_cast<size_t>(k)];
         SubEventHead& h = *s.head;
-        if (!h.Enabled || h.LastStartDate == today_) continue;
+        // A stamp of a later date is a run too: the clock was set back over midnight after it (a
+        // clock stepped on and set right from the servers), and that run must not come again.
+        if (!h.Enabled || h.LastStartDate >= today_) continue;
         if (s.kind == ExecutorKind::Server) {
             ServerPart& sp = e.server[static_cast<size_t>(s.slot - 1)];
             const int ch = sp.Server;
@@ -181,7 +183,7 @@ void EventScheduler::EndPass(int index, EventRecord& e) {
     for (int k = 0; k < count; ++k) {
         const SlotRef& s = slots[static_cast<size_t>(k)];
         SubEventHead& h = *s.head;
-        if (!h.Enabled || h.LastEndDate == today_) continue;
+        if (!h.Enabled || h.LastEndDate >= today_) continue;
         if (EndsNextDay(h) && !EndsLastNightsRun(e, h)) continue;
         if (!(now_ > h.EndSeconds)) {
             Pending(h.EndSeconds);
@@ -217,7 +219,7 @@ void EventScheduler::OvernightEndPass(int index, EventRecord& e) {
     for (int k = 0; k < count; ++k) {
         const SlotRef& s = slots[static_cast<size_t>(k)];
         SubEventHead& h = *s.head;
-        if (!h.Enabled || h.LastEndDate == today_ || !EndsNextDay(h) || !EndsLastNightsRun(e, h)) continue;
+        if (!h.Enabled || h.LastEndDate >= today_ || !EndsNextDay(h) || !EndsLastNightsRun(e, h)) continue;
         if (e.overall.Active == kActiveSkipOnce && !StartRan(index, e, s.code, today_ - kOneDay)) continue;
         if (!(now_ > h.EndSeconds)) {
             Pending(h.EndSeconds);

@@ -34,7 +34,7 @@
 // so a tick over a large table reads a few hundred kilobytes, not the whole table.
 //
 // Once-a-day guards: LastStartDate and LastEndDate of each slot are stamped when its action is
-// loaded; an action that cannot be loaded (no free action timer) is not stamped: the slot stays
+// loaded (a stamp of a later date, left by a clock set back over midnight, guards as well); an action that cannot be loaded (no free action timer) is not stamped: the slot stays
 // due, the scheduler tries again on the next tick, and the activity log says so once.
 //
 // Beyond the once-a-day guards the scheduler remembers which starts it has run today, so that

@@ -339,6 +339,14 @@ std::optional<int64_t> EventLoop::NextDeadline() const {
     return impl_->heap.front()->deadline_;
 }
 
+bool EventLoop::HasWork() const {
+    const Impl& d = *impl_;
+    if (!d.posted.empty() || !d.always_ready.empty()) return true;
+    if (d.watches.empty()) return false;
+    epoll_event ev{};
+    return ::epoll_wait(d.epoll_fd, &ev, 1, 0) > 0;
+}
+
 void EventLoop::DispatchDueTimers() {
     Impl& d = *impl_;
     Impl::DepthGuard guard(d);

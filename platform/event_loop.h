@@ -99,6 +99,11 @@ public:
 
     // Number of armed timers (benchmarks, tests).
     size_t ArmedTimerCount() const;
+    // Whether a pass now would dispatch something besides timers: a posted call or a descriptor
+    // that is ready (nothing is taken). A driver of several loops on manual clocks (the drill)
+    // enters a loop only when this or a due timer says so, as the loop's own wait would: every
+    // entry counts as activity, which wakes what rests on activity watches.
+    bool HasWork() const;
 
 private:
     friend class Timer;

@@ -272,12 +272,24 @@ void ReplyDecoders::SetClockFromServer(std::string_view data) {
 void ReplyDecoders::timeSETTIME_Timer() {
     timeSETTIME_->SetEnabled(false);
     if (!pending_clock_) return;
-    platform::LocalDateTime t = loop_.clock().LocalNow();
+    const platform::LocalDateTime now = loop_.clock().LocalNow();
+    platform::LocalDateTime t = now;
     t.hour = pending_clock_->hour;
     t.minute = pending_clock_->minute;
     t.second = pending_clock_->second;
     t.millisecond = 0;
     pending_clock_.reset();
+    // The server gives a time of day only. Near midnight (or after this computer's clock was
+    // stepped over it) that time of day belongs to the neighbouring date: kept on today's date,
+    // 23:59:59 set at 00:00:01 would put the clock a whole day ahead, and the automation would
+    // run the whole day's schedule at once. The date is the one that moves the clock least.
+    constexpr int64_t kDayMs = 24LL * 3600 * 1000;
+    const auto of_day = [](const platform::LocalDateTime& d) {
+        return ((d.hour * 60LL + d.minute) * 60 + d.second) * 1000 + d.millisecond;
+    };
+    const int64_t move = of_day(t) - of_day(now);
+    if (move > kDayMs / 2) t = t.Plus(-kDayMs);
+    else if (move < -kDayMs / 2) t = t.Plus(kDayMs);
     if (SystemClockSetting* clock = link_.roles().Find<SystemClockSetting>()) last_clock_set_ = clock->SetSystemClock(t);
 }
 

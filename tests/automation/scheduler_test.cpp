@@ -65,6 +65,31 @@ TEST(Scheduler, StatusesFollowDatesDaysAndActivity) {
     EXPECT_TRUE(t.store->EventBaseChanged);
 }
 
+// A clock stepped on over midnight and set back (from the servers' clock): the start it ran on
+// the stepped date is its run; neither the day it went back to nor the next midnight runs it again.
+TEST(Scheduler, AClockSetBackOverMidnightRunsNoStartAgain) {
+    AutomationStation t;
+    t.clock.SetLocal({2026, 1, 6, 23, 50, 0, 0, 2});
+    t.Start();
+    // A Stop on SV4 at 00:10 every day; today's 00:10 has passed (stamped, as a load stamps it).
+    qvx::EventRecord e = t.ServerEvent(Seconds(0, 10, 0), 60, 4, 7, "");
+    e.server[0].head.LastStartDate = t.Today();
+    t.Add(e);
+    t.Advance(1000);
+    const auto starts = [&] { return t.automation->server().Lateness().size(); };
+    ASSERT_EQ(starts(), 0u);
+    t.clock.SetLocal({2026, 1, 7, 0, 50, 1, 0, 3});   // stepped on an hour: 00:10 is passed
+    t.Advance(1000);
+    ASSERT_EQ(starts(), 1u);
+    t.clock.SetLocal({2026, 1, 6, 23, 50, 3, 0, 2});  // set back: the evening before again
+    t.Advance(1000);
+    EXPECT_EQ(starts(), 1u);
+    t.Advance(21 * 60 * 1000);                          // 00:11 on the 7th
+    EXPECT_EQ(starts(), 1u);
+    t.Advance(24 * 3600 * 1000);                        // the next day runs it again
+    EXPECT_EQ(starts(), 2u);
+}
+
 TEST(Scheduler, StationThatIsNotTheMasterChangesNothing) {
     AutomationStation t;
     t.Start();

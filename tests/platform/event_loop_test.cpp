@@ -80,6 +80,31 @@ TEST(EventLoopManual, PostedCallsRunBeforeTheNextTimerAndAdvanceZeroPumps) {
     EXPECT_EQ(log[1], "tick");
 }
 
+// HasWork says whether entering the loop would dispatch anything but timers, and looking takes
+// nothing: the datagram or the posted call is still there for the pass that runs it.
+TEST(EventLoopManual, HasWorkSeesReadyDescriptorsAndPostedCallsWithoutTakingThem) {
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    EXPECT_FALSE(loop.HasWork());
+    Pipe p;
+    std::vector<std::string> log;
+    loop.WatchFd(p.r, platform::FdEvents::Read, [&](unsigned) { log.push_back("read " + p.Take()); });
+    platform::Timer t(loop, 5, true);
+    EXPECT_FALSE(loop.HasWork());   // a timer alone is the deadline's affair
+    p.Put("x");
+    EXPECT_TRUE(loop.HasWork());
+    EXPECT_TRUE(loop.HasWork());
+    clock.Advance(0ms);
+    ASSERT_EQ(log, std::vector<std::string>{"read x"});
+    EXPECT_FALSE(loop.HasWork());
+    loop.Post([&] { log.push_back("posted"); });
+    EXPECT_TRUE(loop.HasWork());
+    clock.Advance(0ms);
+    EXPECT_FALSE(loop.HasWork());
+    EXPECT_EQ(log.back(), "posted");
+    loop.UnwatchFd(p.r);
+}
+
 TEST(EventLoopManual, AWatchRemovedOrReplacedByAnotherHandlerGetsNoStaleEvent) {
     platform::ManualClock clock;
     platform::EventLoop loop(clock);

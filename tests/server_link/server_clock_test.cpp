@@ -167,6 +167,40 @@ TEST(ServerClock, FollowedOnlyWhenSetToAndOnlyForTheStationsOwnRequest) {
     }
 }
 
+// The server's time of day goes on the date that moves the computer's clock least: across
+// midnight that is the neighbouring date, never a whole day ahead or back.
+TEST(ServerClock, AcrossMidnightTheTimeOfDayTakesTheNearestDate) {
+    struct Row {
+        const char* name;
+        platform::LocalDateTime computer;
+        int hour, minute, second;   // the server's reply (the clock is set a second after it)
+        int want_date, want_time;
+    };
+    const Row rows[] = {
+        {"an ordinary correction", {2026, 3, 2, 9, 15, 20, 0, 1}, 9, 15, 21, 20260302, 91522},
+        {"the computer just past midnight", {2026, 3, 3, 0, 0, 0, 600, 2}, 23, 59, 58, 20260302, 235959},
+        {"the server just past midnight", {2026, 3, 2, 23, 59, 59, 500, 1}, 0, 0, 0, 20260303, 1},
+        {"the computer stepped an hour over midnight", {2026, 3, 3, 0, 42, 10, 0, 2}, 23, 42, 9, 20260302, 234210},
+        {"twelve hours back stays on the date", {2026, 3, 2, 20, 0, 0, 0, 1}, 8, 0, 0, 20260302, 80001},
+    };
+    const auto bcd = [](int v) { return static_cast<int>((v / 10) * 16 + v % 10); };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DecoderStation t(r.computer);
+        t.Serve(3);
+        t.Start();
+        t.Ch(3).ChannelLastSent = Bytes({'1', 0, 3, '5', 0}) + Bytes({0xC0, 0xA4});
+        const std::string reply = Bytes({0xD4, 0xA4, 0x00, bcd(r.second), bcd(r.minute), bcd(r.hour)});
+        EXPECT_TRUE(t.decoders.DecodeGeneralReply(DecoderStation::Reply(3, reply, 0)));
+        t.Advance(1000);
+        ASSERT_EQ(t.clock_sets.size(), 1u);
+        const platform::LocalDateTime& set = t.clock_sets[0];
+        EXPECT_EQ(set.year * 10000 + set.month * 100 + set.day, r.want_date);
+        EXPECT_EQ(set.hour * 10000 + set.minute * 100 + set.second, r.want_time);
+        EXPECT_EQ(set.weekday, set.ToDate().Weekday());
+    }
+}
+
 // End to end: the remaining-space window's request is answered and shown.
 TEST(DiskSpace, TheServersAnswerFillsTheRemainingSpaceWindow) {
     ViewStation t;

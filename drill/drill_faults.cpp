@@ -1,0 +1,70 @@
+#include "drill/drill_faults.h"
+
+#include <algorithm>
+
+#include "drill/drill_random.h"
+#include "drill/drill_schedule.h"
+
+namespace qvx {
+
+const char* DrillFaultName(DrillFaultKind kind) {
+    switch (kind) {
+        case DrillFaultKind::LossBurst: return "datagram loss burst";
+        case DrillFaultKind::SilentServer: return "server silent";
+        case DrillFaultKind::MasterRestart: return "master destroyed and restarted";
+        case DrillFaultKind::ClockBack: return "clock stepped back 1 min";
+        case DrillFaultKind::ClockForward: return "clock stepped on 1 h";
+    }
+    return "?";
+}
+
+std::vector<DrillFault> GenerateFaults(DrillRandom& random, int hours) {
+    std::vector<DrillFault> faults;
+    const int64_t begin = 5 * 60 * 1000;
+    const int64_t end = static_cast<int64_t>(hours) * 3600 * 1000 - 5 * 60 * 1000;
+    const auto place = [&](DrillFault f, int64_t longest) {
+        f.length_ms = std::min(f.length_ms, longest);
+        f.at_ms = random.Between(begin, std::max(begin, end - f.length_ms));
+        f.server = static_cast<int>(random.Between(1, kDrillServers));
+        f.seed = static_cast<uint32_t>(random.Next() | 1u);
+        faults.push_back(f);
+    };
+    const int64_t longest = std::max<int64_t>(60 * 1000, end - begin);
+    // About one loss burst every three hours and one silent server every six, at least one each.
+    const int bursts = std::max(1, hours / 3);
+    for (int k = 0; k < bursts; ++k) {
+        DrillFault f;
+        f.kind = DrillFaultKind::LossBurst;
+        f.length_ms = random.Between(60, 600) * 1000;
+        f.share = static_cast<double>(random.Between(10, 50)) / 100.0;
+        place(f, longest);
+    }
+    const int silences = std::max(1, hours / 6);
+    for (int k = 0; k < silences; ++k) {
+        DrillFault f;
+        f.kind = DrillFaultKind::SilentServer;
+        f.length_ms = random.Between(30, 600) * 1000;
+        place(f, longest);
+    }
+    // The master goes down about every eight hours, for 10 s to 3 min.
+    const int restarts = std::max(1, hours / 8);
+    for (int k = 0; k < restarts; ++k) {
+        DrillFault f;
+        f.kind = DrillFaultKind::MasterRestart;
+        f.length_ms = random.Between(10, 180) * 1000;
+        place(f, longest);
+    }
+    // One step of a computer's clock each way, mostly the master's.
+    for (DrillFaultKind kind : {DrillFaultKind::ClockBack, DrillFaultKind::ClockForward}) {
+        DrillFault f;
+        f.kind = kind;
+        f.length_ms = 0;
+        f.step_ms = kind == DrillFaultKind::ClockBack ? -60 * 1000 : 3600 * 1000;
+        place(f, longest);
+        faults.back().station = random.Chance(0.7) ? 1 : 2;
+    }
+    std::stable_sort(faults.begin(), faults.end(), [](const DrillFault& a, const DrillFault& b) { return a.at_ms < b.at_ms; });
+    return faults;
+}
+
+}  // namespace qvx

@@ -1,0 +1,35 @@
+// The faults of a drill run, drawn from its seed: when each begins (run time), how long it lasts
+// and what it strikes. On the servers: bursts of datagram loss (a share of every datagram to and
+// from one server lost, up to half, for minutes) and a server gone silent (30 s to 10 min). On the
+// stations: the master destroyed without its shut-down and started again from its files 10 s to
+// 3 min later, and a station computer's clock stepped back a minute or on an hour.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvx {
+
+class DrillRandom;
+
+enum class DrillFaultKind { LossBurst, SilentServer, MasterRestart, ClockBack, ClockForward };
+inline constexpr int kDrillFaultKinds = 5;
+const char* DrillFaultName(DrillFaultKind kind);
+
+struct DrillFault {
+    DrillFaultKind kind = DrillFaultKind::LossBurst;
+    int64_t at_ms = 0;        // run time it begins
+    int64_t length_ms = 0;
+    int server = 1;           // 1..12
+    double share = 0;         // the share of datagrams lost (LossBurst)
+    uint32_t seed = 1;        // the loss pattern's own seed
+    int station = 1;          // 1 master, 2 backup (clock steps)
+    int64_t step_ms = 0;      // the clock's step (ClockBack, ClockForward)
+};
+
+// The faults of a run of `hours`, in the order they begin; none in the run's first and last
+// five minutes, so that the stations are up when they come and the checks see them end.
+std::vector<DrillFault> GenerateFaults(DrillRandom& random, int hours);
+
+}  // namespace qvx

@@ -1,0 +1,137 @@
+#include "drill/drill_ledger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qvx {
+
+namespace {
+
+std::string DateTimeText(DateValue date, double seconds) {
+    const platform::Date d = DayOf(date);
+    const long t = static_cast<long>(std::floor(seconds));
+    const int ms = static_cast<int>(std::lround((seconds - std::floor(seconds)) * 1000.0)) % 1000;
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02ld:%02ld:%02ld.%03d", static_cast<int>(d.Year()),
+                  static_cast<int>(d.Month()), static_cast<int>(d.Day()), t / 3600, t / 60 % 60, t % 60, ms);
+    return b;
+}
+
+const char* StationName(int station) { return station == 1 ? "master" : "backup"; }
+
+}  // namespace
+
+double RunSecondsOf(const DrillWindow& window, DateValue date, double seconds) {
+    return (date - window.first_date).count() * 86400.0 + seconds - window.start_seconds;
+}
+
+StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& window) : window_(window) {
+    for (const DueStart& d : DueStarts(schedule, window)) {
+        by_channel_[d.channel].push_back(entries_.size());
+        by_event_[d.event].push_back(entries_.size());
+        entries_.push_back(Entry{d, {}, {}});
+    }
+}
+
+void StartLedger::Started(const ObservedStart& start) {
+    const double at = RunSecondsOf(window_, start.date, start.started_seconds);
+    Entry* best = nullptr;
+    double best_gap = 0;
+    const auto it = by_channel_.find(start.channel);
+    if (it != by_channel_.end()) {
+        for (size_t k : it->second) {
+            Entry& e = entries_[k];
+            if (std::fabs(e.due.seconds - start.due_seconds) > 0.5) continue;
+            const double gap = std::fabs(e.due.RunSeconds(window_) - at);
+            if (!best || gap < best_gap) {
+                best = &e;
+                best_gap = gap;
+            }
+        }
+    }
+    // A start more than two hours from every due of its channel and time is no start of them.
+    if (!best || best_gap > 7200.0) {
+        unexpected_.push_back(start);
+        return;
+    }
+    best->starts.push_back(start);
+}
+
+void StartLedger::Reported(int station, const std::string& text, double run_seconds) {
+    const int event = DrillEventOfText(text);
+    const auto it = by_event_.find(event);
+    Entry* last = nullptr;
+    if (it != by_event_.end()) {
+        // The report belongs to the event's latest due before it (a minute's grace for clocks).
+        for (size_t k : it->second) {
+            Entry& e = entries_[k];
+            if (e.due.RunSeconds(window_) <= run_seconds + 60.0) last = &e;
+        }
+    }
+    if (!last) {
+        ++unattributed_reports_;
+        return;
+    }
+    if (last->reports.size() < 8) last->reports.push_back(std::string(StationName(station)) + ": " + text);
+}
+
+DrillTally StartLedger::Tally() const {
+    DrillTally t;
+    std::vector<double> late;
+    for (const Entry& e : entries_) {
+        const size_t n = e.starts.size();
+        if (n > 1) ++t.doubled;
+        if (!e.due.checked) continue;
+        ++t.due;
+        if (n == 1) {
+            ++t.started;
+            if (!e.reports.empty()) ++t.failed_reported;
+            late.push_back(e.starts.front().late_ms);
+            if (e.starts.front().late_ms > 1000.0) ++t.late_over_second;
+        } else if (n == 0) {
+            if (!e.reports.empty()) ++t.reported;
+            else ++t.lost;
+        }
+    }
+    t.unexpected = static_cast<int>(unexpected_.size());
+    t.unattributed_reports = unattributed_reports_;
+    t.late_count = static_cast<int>(late.size());
+    if (!late.empty()) {
+        std::sort(late.begin(), late.end());
+        t.late_median_ms = late[late.size() / 2];
+        t.late_worst_ms = late.back();
+    }
+    return t;
+}
+
+std::vector<std::string> StartLedger::Findings() const {
+    std::vector<std::string> lines;
+    for (const Entry& e : entries_) {
+        const std::string head = "event " + std::to_string(e.due.event) + " on SV" + std::to_string(e.due.channel) +
+                                 " due " + DateTimeText(e.due.date, e.due.seconds);
+        if (e.starts.size() > 1) {
+            std::string line = head + ": started " + std::to_string(e.starts.size()) + " times (";
+            for (size_t k = 0; k < e.starts.size(); ++k) {
+                const ObservedStart& s = e.starts[k];
+                line += (k ? ", " : "") + std::string(StationName(s.station)) + " at " +
+                        DateTimeText(s.date, s.started_seconds);
+            }
+            lines.push_back(line + ")");
+        } else if (e.due.checked && e.starts.empty() && e.reports.empty()) {
+            lines.push_back(head + ": lost (not started, not reported)");
+        }
+    }
+    for (const ObservedStart& s : unexpected_)
+        lines.push_back("unexpected start on SV" + std::to_string(s.channel) + " by the " + StationName(s.station) +
+                        " at " + DateTimeText(s.date, s.started_seconds) + " (due " +
+                        DateTimeText(s.date, s.due_seconds) + "): no event owes it");
+    return lines;
+}
+
+bool StartLedger::Holds() const {
+    const DrillTally t = Tally();
+    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0;
+}
+
+}  // namespace qvx

@@ -1,0 +1,252 @@
+#include "drill/drill_rig.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+
+#include "automation/automation.h"
+#include "drill/drill_schedule.h"
+#include "eventbase/eventbase_file.h"
+#include "eventbase/eventbase_store.h"
+#include "forms/forms.h"
+#include "station/station.h"
+#include "tools/video_server_sim.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVX_DRILL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QVX_DRILL_ASAN 1
+#endif
+#ifdef QVX_DRILL_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace qvx {
+
+namespace {
+
+// The port every simulated server serves on, on an address of its own.
+constexpr int kServerPort = 40331;
+// The longest step: the drill looks at the stations at least this often.
+constexpr int64_t kLongestStepMs = 1000;
+constexpr int kPumpRounds = 16;
+
+void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+}  // namespace
+
+DrillAddresses DrillAddressesOfProcess(int attempt) {
+    const unsigned key = (static_cast<unsigned>(::getpid()) + static_cast<unsigned>(attempt) * 7919u) % 16384u;
+    return DrillAddresses{"127." + std::to_string(128 + key / 256) + "." + std::to_string(key % 256) + "."};
+}
+
+uint64_t DrillHeapBytes() {
+#ifdef QVX_DRILL_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+uint64_t DrillPeakResidentBytes() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<uint64_t>(u.ru_maxrss) * 1024u;
+}
+
+// --- Services ------------------------------------------------------------------------------------
+
+DrillServices::DrillServices(std::string program_folder, std::string log_folder, platform::ManualClock& clock)
+    : SystemServices(std::move(program_folder), std::move(log_folder), [](const std::string&) {}), clock_(clock) {}
+
+platform::MsgAnswer DrillServices::MsgBox(const platform::MessageBoxRequest& box) {
+    ++boxes_;
+    last_box_ = box.text;
+    return box.DefaultAnswer();
+}
+
+platform::ClockSetResult DrillServices::SetSystemClock(const platform::LocalDateTime& local) {
+    ++clock_sets_;
+    clock_.SetLocal(local);
+    return platform::ClockSetResult::Set;
+}
+
+// --- A station computer --------------------------------------------------------------------------
+
+DrillStation::DrillStation(int number, std::filesystem::path home, std::string address,
+                           const platform::LocalDateTime& start)
+    : clock(start), number_(number), home_(std::move(home)), address_(std::move(address)),
+      services_(home_.string(), (home_ / "logs").string(), clock) {}
+
+DrillStation::~DrillStation() { Destroy(); }
+
+void DrillStation::Start() {
+    desktop_ = std::make_unique<platform::Desktop>();
+    StationOptions options;
+    options.hash_cost = PasswordHashCost::Minimum();
+    // The redundancy link on its own ports (1890, 1891) of the station's own address, as between
+    // two computers; the rest on any free port (the device link's 891 needs a privilege).
+    options.ports = StationPorts{0, 0, 1890, 1891, 0};
+    st_ = std::make_unique<Station>(loop, services_, *desktop_, home_.string(), options);
+    store_ = &st_->AddSubsystem(std::make_unique<EventBaseStore>());
+    automation_ = &st_->AddSubsystem(std::make_unique<Automation>());
+    st_->Start();
+    taken_starts = 0;
+    ++starts_;
+}
+
+void DrillStation::Destroy() {
+    st_.reset();
+    desktop_.reset();
+    store_ = nullptr;
+    automation_ = nullptr;
+}
+
+// --- The rig -------------------------------------------------------------------------------------
+
+DrillRig::DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start)
+    : folder_(std::move(folder)), equipment_clock_(start) {}
+
+DrillRig::~DrillRig() {
+    master_.reset();
+    backup_.reset();
+    servers_.reset();
+}
+
+bool DrillRig::ServeChannels(const DrillAddresses& addresses, const DrillSchedule& schedule) {
+    addresses_ = addresses;
+    SimOptions options;
+    options.pal = true;
+    for (const auto& [id, seconds] : schedule.clips) {
+        SimClip clip;
+        clip.duration_frames = static_cast<int64_t>(seconds) * 25;
+        clip.som_frames = 10LL * 3600 * 25;
+        std::string id8 = id;
+        id8.resize(8, '\0');
+        options.AddClip(id8, clip);
+    }
+    options.added.clear();
+    servers_ = std::make_unique<VideoServerSim>(equipment_loop_, options);
+    for (int ch = 1; ch <= kDrillChannels; ++ch) {
+        const int server = (ch - 1) / kDrillCodecsPerServer + 1;
+        const int codec = (ch - 1) % kDrillCodecsPerServer + 1;
+        if (!servers_->AddChannel({ch, addresses.Server(server), kServerPort, codec, 1}).ok()) {
+            servers_.reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& partner) const {
+    const bool master = s.number() == 1;
+    std::string q = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=" + s.address() + "\r\n";
+    q += "[General_Settings]\r\nVideo_Standard=PAL\r\nEventBase_Trace=1\r\nEventBase_Auto_Load=1\r\n";
+    q += "EventBase_Redundancy=1\r\nEventBase_Master=" + std::string(master ? "1" : "0") + "\r\n";
+    q += "EventBase_Master_IP_1=" + partner.address() + "\r\n";
+    q += "[EventBase]\r\nLast_File=" + (s.home() / "drill.ebf").string() + "\r\n";
+    q += "[SV 0]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+    for (int ch = 1; ch <= kDrillChannels; ++ch) {
+        const int server = (ch - 1) / kDrillCodecsPerServer + 1;
+        const int codec = (ch - 1) % kDrillCodecsPerServer + 1;
+        q += "[SV " + std::to_string(ch) + "]\r\nSV_IP_Address=" + addresses_.Server(server) +
+             "\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(kServerPort) + "\r\nSV_Channel=" +
+             std::to_string(codec) + "\r\nSV_Domain=1\r\nSV_Label=SV-" + std::to_string(ch) + "\r\n";
+        if (ch >= kDrillFirstProtected && ch < kDrillFirstProtected + kDrillProtectOffset) {
+            q += "SV_Protect_Server=" + std::to_string(ch + kDrillProtectOffset) +
+                 "\r\nSV_Protect_Record=1\r\nSV_Protect_Play=1\r\n";
+        }
+    }
+    return q;
+}
+
+void DrillRig::StartStations(const DrillSchedule& schedule) {
+    const platform::LocalDateTime start = equipment_clock_.LocalNow();
+    master_ = std::make_unique<DrillStation>(1, folder_ / "master", addresses_.Master(), start);
+    backup_ = std::make_unique<DrillStation>(2, folder_ / "backup", addresses_.Backup(), start);
+    // The EventBase as the editor left it saved: the master's file, and the backup's copy of it.
+    EventTable table;
+    for (const PlannedEvent& p : schedule.events) table.Store(p.record);
+    for (DrillStation* s : {master_.get(), backup_.get()}) {
+        DrillStation& partner = s == master_.get() ? *backup_ : *master_;
+        WriteFile(s->home() / "QVX.INI", StationIni(*s, partner));
+        std::filesystem::create_directories(s->home() / "logs");
+        SaveEventBase(table, (s->home() / "drill.ebf").string());
+    }
+    master_->Start();
+    backup_->Start();
+    Pump();
+}
+
+// The computers, in the order each round enters them.
+std::vector<DrillRig::Computer> DrillRig::Computers() {
+    return {{&equipment_clock_, &equipment_loop_}, {&master_->clock, &master_->loop}, {&backup_->clock, &backup_->loop}};
+}
+
+// Enters a computer's loop: its clock is brought to the rig's time (a computer whose loop had
+// nothing to do is left behind meanwhile), its due timers fire and its ready sockets are read.
+void DrillRig::Enter(const Computer& c) {
+    c.clock->Advance(std::chrono::milliseconds(now_ms_ - c.clock->NowMs()));
+}
+
+// Rounds over the loops that have a datagram to read or a call posted, until none has: the
+// answers of this moment come back in this moment, as on a loopback network.
+void DrillRig::Pump() {
+    for (int round = 0; round < kPumpRounds; ++round) {
+        bool any = false;
+        for (const Computer& c : Computers()) {
+            if (!c.loop->HasWork()) continue;
+            any = true;
+            Enter(c);
+        }
+        if (!any) return;
+    }
+}
+
+void DrillRig::RunTo(int64_t ms, const std::function<void()>& step) {
+    while (now_ms_ < ms) {
+        int64_t next = std::min(ms, now_ms_ + kLongestStepMs);
+        const std::vector<Computer> computers = Computers();
+        for (const Computer& c : computers)
+            if (const std::optional<int64_t> d = c.loop->NextDeadline()) next = std::min(next, std::max(*d, now_ms_ + 1));
+        now_ms_ = next;
+        // Only a computer with a timer due now runs: one whose loop has nothing to do would be
+        // woken for nothing (and woken, the station's scheduler ticks).
+        for (const Computer& c : computers)
+            if (const std::optional<int64_t> d = c.loop->NextDeadline(); d && *d <= now_ms_) Enter(c);
+        Pump();
+        ++steps_;
+        if (step) step();
+    }
+}
+
+void DrillRig::StartAgain(DrillStation& s) {
+    Enter({&s.clock, &s.loop});
+    s.Start();
+    Pump();
+}
+
+void DrillRig::StepClock(DrillStation& s, int64_t step_ms) {
+    s.clock.StepLocalAt(now_ms_, step_ms);
+    Enter({&s.clock, &s.loop});
+    Pump();
+}
+
+void DrillRig::ForgetServerTraffic() {
+    for (int ch = 1; ch <= kDrillChannels; ++ch)
+        if (SimCodec* c = servers_->Channel(ch)) c->ClearReceived();
+}
+
+}  // namespace qvx

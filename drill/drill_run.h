@@ -1,0 +1,59 @@
+// One drill run: a seed's day of station time on the rig (drill_rig.h) with the schedule drawn
+// from that seed (drill_schedule.h), checked while it runs and at its end (drill_ledger.h), and
+// the summary table of one or more runs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drill/drill_faults.h"
+#include "drill/drill_ledger.h"
+
+namespace qvx {
+
+struct DrillOptions {
+    uint64_t seed = 1;
+    int hours = 24;
+    int events = 500;
+    // Where the stations' homes go; empty: a fresh folder under the system's temporary folder,
+    // removed after a run whose checks all held unless `keep`.
+    std::filesystem::path folder;
+    bool keep = false;
+    // Leaves the forward step of a clock out of the run (drawn all the same, so the other faults
+    // stay as the seed has them): CI's short drill, until a start made early by a forward step is
+    // remembered over a restart of the station.
+    bool no_forward_step = false;
+};
+
+// One check of the run's end and whether it held.
+struct DrillCheck {
+    std::string name;
+    bool held = true;
+    std::string detail;
+};
+
+struct DrillResult {
+    DrillOptions options;
+    DrillTally tally;
+    std::vector<std::string> findings;
+    std::vector<DrillCheck> checks;
+    int files_checked = 0;
+    int64_t steps = 0;
+    int64_t server_datagrams = 0;
+    std::vector<DrillFault> faults;   // the faults the run went through   // datagrams the simulated servers answered
+    std::vector<uint64_t> heap_by_hour;   // live heap at each hour of run time
+    uint64_t peak_bytes = 0;
+    std::filesystem::path folder;
+    bool Held() const;
+};
+
+DrillResult RunDrill(const DrillOptions& options);
+
+// The table of the runs, one line a seed, and the findings of each run that did not hold, each
+// with the command that replays it.
+std::string DrillSummary(const std::vector<DrillResult>& results);
+std::string ReplayCommand(const DrillOptions& options);
+
+}  // namespace qvx

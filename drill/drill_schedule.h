@@ -1,0 +1,77 @@
+// The drill's EventBase: about 500 events spread over the day on the 96 server channels, drawn
+// from the seed the way an editor would have stored them (records, exact records, plays, exact
+// plays and transport commands; weekly events of chosen days and one-time events), and the list
+// of every start the day owes: each slot on each date its days, dates and activity make it due.
+//
+// Every event on a channel keeps clear of the others on that channel (the editor's conflict check
+// refuses overlaps), so a start seen on a channel at a time names its event without doubt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "eventbase/event_record.h"
+
+namespace qvx {
+
+class DrillRandom;
+
+// The drill's station channels: main channels 1..80 carry the events, and channels 81..88 are
+// protected by 89..96, which record and play with them.
+inline constexpr int kDrillChannels = 96;
+inline constexpr int kDrillFirstProtected = 81;
+inline constexpr int kDrillProtectOffset = 8;
+inline constexpr int kDrillServers = 12;
+inline constexpr int kDrillCodecsPerServer = 8;
+
+struct DrillWindow {
+    DateValue first_date;         // the date the run starts on
+    double start_seconds = 0;     // its time of day
+    int hours = 24;
+    // Dues inside [start + warm_up, end - tail] are checked; the others may run or not.
+    int warm_up_seconds = 120;
+    int tail_seconds = 180;
+};
+
+// One event of the schedule as the generator meant it.
+struct PlannedEvent {
+    EventRecord record;
+    int number = 0;           // 1.. (its description says "Drill <number>")
+    int command = 0;          // job_command of its server slot
+    int channel = 0;
+    bool one_time = false;
+    bool not_active = false;
+};
+
+struct DrillSchedule {
+    std::vector<PlannedEvent> events;
+    // The clips the play events play: (ID, duration in seconds), to be on the servers.
+    std::vector<std::pair<std::string, int>> clips;
+};
+
+// The schedule of `count` events for a run in `window`, drawn from `random`.
+DrillSchedule GenerateSchedule(DrillRandom& random, const DrillWindow& window, int count);
+
+// One start the day owes.
+struct DueStart {
+    int event = 0;            // PlannedEvent::number
+    int channel = 0;
+    DateValue date;
+    double seconds = 0;       // the slot's start time of day (when its action is due)
+    bool checked = false;     // inside the window's checked part
+    // Seconds of the run's own time (from the run's start) at which it is due.
+    double RunSeconds(const DrillWindow& w) const {
+        return (date - w.first_date).count() * 86400.0 + seconds - w.start_seconds;
+    }
+};
+
+// Every start owed from the day before the run to the day after it.
+std::vector<DueStart> DueStarts(const DrillSchedule& schedule, const DrillWindow& window);
+
+// The description an event carries and the event number it names (0 for none).
+std::string DrillEventDescription(int number);
+int DrillEventOfText(const std::string& text);
+
+}  // namespace qvx

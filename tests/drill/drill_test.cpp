@@ -1,0 +1,196 @@
+// The drill's own pieces: the schedule a seed draws, and the ledger that tells a start taken once
+// from one lost, taken twice or taken when nothing was owed.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "drill/drill_faults.h"
+#include "drill/drill_ledger.h"
+#include "drill/drill_random.h"
+#include "drill/drill_schedule.h"
+
+using namespace qvx;
+
+namespace {
+
+DrillWindow Window(int hours = 24) {
+    DrillWindow w;
+    w.first_date = DateSerial(2026, 3, 4);
+    w.hours = hours;
+    w.start_seconds = 86400.0 - hours * 1800.0;
+    return w;
+}
+
+DrillSchedule Schedule(uint64_t seed, const DrillWindow& w) {
+    DrillRandom r(seed);
+    return GenerateSchedule(r, w, 500);
+}
+
+TEST(DrillSchedule, ASeedDrawsTheSameDayEveryTimeAndAnotherSeedAnother) {
+    const DrillWindow w = Window();
+    const DrillSchedule a = Schedule(7, w), b = Schedule(7, w), c = Schedule(8, w);
+    ASSERT_EQ(a.events.size(), b.events.size());
+    for (size_t k = 0; k < a.events.size(); ++k) EXPECT_TRUE(a.events[k].record == b.events[k].record) << k;
+    EXPECT_GT(a.events.size(), 450u);
+    bool differ = a.events.size() != c.events.size();
+    for (size_t k = 0; !differ && k < a.events.size(); ++k) differ = !(a.events[k].record == c.events[k].record);
+    EXPECT_TRUE(differ);
+}
+
+TEST(DrillSchedule, EventsOfOneChannelKeepClearOfEachOtherAndOfProtectChannels) {
+    const DrillSchedule s = Schedule(3, Window());
+    std::map<int, std::vector<std::pair<double, double>>> by_channel;
+    for (const PlannedEvent& p : s.events) {
+        const SubEventHead& h = p.record.server[0].head;
+        EXPECT_LT(p.channel, kDrillFirstProtected + kDrillProtectOffset) << p.number;
+        EXPECT_LT(h.EndSeconds, 86400.0) << p.number;
+        by_channel[p.channel].push_back({h.StartSeconds, h.EndSeconds});
+    }
+    for (auto& [channel, spans] : by_channel) {
+        std::sort(spans.begin(), spans.end());
+        for (size_t k = 1; k < spans.size(); ++k) EXPECT_GT(spans[k].first, spans[k - 1].second) << "SV" << channel;
+    }
+}
+
+TEST(DrillSchedule, DuesFollowDaysDatesAndActivity) {
+    const DrillWindow w = Window();
+    const DrillSchedule s = Schedule(5, w);
+    std::map<int, int> dues_of;
+    for (const DueStart& d : DueStarts(s, w)) {
+        if (d.checked) ++dues_of[d.event];
+        EXPECT_GE(d.RunSeconds(w), -86400.0);
+    }
+    int off_day = 0, not_active = 0, one_time = 0;
+    for (const PlannedEvent& p : s.events) {
+        const OverallPart& o = p.record.overall;
+        const double start = p.record.server[0].head.StartSeconds;
+        const DateValue date = w.first_date + DateValue::Days{start >= w.start_seconds ? 0.0 : 1.0};
+        const bool owed = !p.not_active && o.Days[static_cast<size_t>(WeekdayOf(date))];
+        const double at = (date - w.first_date).count() * 86400.0 + start - w.start_seconds;
+        if (at < w.warm_up_seconds || at > w.hours * 3600.0 - w.tail_seconds) continue;
+        EXPECT_EQ(dues_of[p.number], owed ? 1 : 0) << "event " << p.number;
+        off_day += !o.Days[static_cast<size_t>(WeekdayOf(date))];
+        not_active += p.not_active;
+        one_time += p.one_time;
+    }
+    // The day holds each kind the checks tell apart.
+    EXPECT_GT(off_day, 0);
+    EXPECT_GT(not_active, 0);
+    EXPECT_GT(one_time, 50);
+}
+
+TEST(DrillSchedule, AnEventNumberIsReadBackFromTheTextsThatNameIt) {
+    EXPECT_EQ(DrillEventOfText("(SV-5) " + DrillEventDescription(42)), 42);
+    EXPECT_EQ(DrillEventOfText("EVENT ERROR (Not Recording).   Event Details: Overall Description:Drill 317 Active:1"), 317);
+    EXPECT_EQ(DrillEventOfText("Drill  no number"), 0);
+}
+
+TEST(DrillFaults, ASeedDrawsFaultsOfEveryKindInsideTheRunAwayFromItsEnds) {
+    for (int hours : {2, 24}) {
+        DrillRandom a(11), b(11);
+        const std::vector<DrillFault> f = GenerateFaults(a, hours), g = GenerateFaults(b, hours);
+        ASSERT_EQ(f.size(), g.size());
+        int kinds[kDrillFaultKinds] = {};
+        for (size_t k = 0; k < f.size(); ++k) {
+            EXPECT_EQ(f[k].at_ms, g[k].at_ms);
+            EXPECT_GE(f[k].at_ms, 5 * 60 * 1000) << hours;
+            EXPECT_LE(f[k].at_ms + f[k].length_ms, hours * 3600 * 1000 - 5 * 60 * 1000) << hours;
+            EXPECT_GE(f[k].server, 1);
+            EXPECT_LE(f[k].server, kDrillServers);
+            if (k > 0) EXPECT_LE(f[k - 1].at_ms, f[k].at_ms);
+            if (f[k].kind == DrillFaultKind::LossBurst) {
+                EXPECT_GE(f[k].share, 0.1);
+                EXPECT_LE(f[k].share, 0.5);
+            }
+            ++kinds[static_cast<int>(f[k].kind)];
+        }
+        for (int n : kinds) EXPECT_GT(n, 0) << hours;
+    }
+}
+
+// The ledger over a schedule of two events on SV3 (10:00:00 every day) and SV4 (11:00:00, one
+// time), in a run from 09:00 to 13:00.
+class LedgerCase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w.first_date = DateSerial(2026, 3, 4);
+        w.start_seconds = 9 * 3600.0;
+        w.hours = 4;
+        s.events.push_back(Event(1, 3, 10 * 3600.0, false));
+        s.events.push_back(Event(2, 4, 11 * 3600.0, true));
+    }
+    PlannedEvent Event(int number, int channel, double start, bool one_time) {
+        PlannedEvent p;
+        p.number = number;
+        p.channel = channel;
+        OverallPart& o = p.record.overall;
+        o.FromDate = w.first_date - DateValue::Days{one_time ? 0.0 : 10.0};
+        o.ToDate = w.first_date + DateValue::Days{one_time ? 0.0 : 10.0};
+        o.Days.fill(true);
+        o.Active = one_time ? kActiveOneTime : kActiveActive;
+        p.record.server[0].head.StartSeconds = start;
+        return p;
+    }
+    ObservedStart Start(int station, int channel, double due, double at) {
+        ObservedStart o;
+        o.station = station;
+        o.channel = channel;
+        o.date = w.first_date;
+        o.due_seconds = due;
+        o.started_seconds = at;
+        o.late_ms = (at - due) * 1000.0;
+        return o;
+    }
+    DrillWindow w;
+    DrillSchedule s;
+};
+
+TEST_F(LedgerCase, StartsTakenOnceOrReportedHold) {
+    StartLedger l(s, w);
+    l.Started(Start(1, 3, 36000, 36000.002));
+    l.Reported(1, "Event problem (SV-4) Drill 2", 7205);
+    const DrillTally t = l.Tally();
+    EXPECT_EQ(t.due, 2);
+    EXPECT_EQ(t.started, 1);
+    EXPECT_EQ(t.reported, 1);
+    EXPECT_NEAR(t.late_worst_ms, 2, 0.01);
+    EXPECT_TRUE(l.Holds());
+    EXPECT_TRUE(l.Findings().empty());
+}
+
+TEST_F(LedgerCase, LostDoubledAndUnexpectedStartsAreFindings) {
+    struct Case {
+        const char* name;
+        std::vector<ObservedStart> starts;
+        const char* finding;
+    };
+    const std::vector<Case> cases = {
+        {"nothing of event 2", {Start(1, 3, 36000, 36000)}, "event 2 on SV4 due 2026-03-04 11:00:00.000: lost"},
+        {"master and backup both",
+         {Start(1, 3, 36000, 36000), Start(2, 3, 36000, 36001), Start(1, 4, 39600, 39600)},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: started 2 times (master at 2026-03-04 10:00:00.000, backup at "
+         "2026-03-04 10:00:01.000)"},
+        {"a time nothing is owed",
+         {Start(1, 3, 36000, 36000), Start(1, 4, 39600, 39600), Start(1, 3, 37000, 37000)},
+         "unexpected start on SV3 by the master at 2026-03-04 10:16:40.000 (due 2026-03-04 10:16:40.000): no event owes it"},
+    };
+    for (const Case& c : cases) {
+        StartLedger l(s, w);
+        for (const ObservedStart& o : c.starts) l.Started(o);
+        EXPECT_FALSE(l.Holds()) << c.name;
+        const std::vector<std::string> f = l.Findings();
+        ASSERT_EQ(f.size(), 1u) << c.name;
+        EXPECT_EQ(f[0].substr(0, std::string(c.finding).size()), c.finding) << c.name;
+    }
+}
+
+TEST_F(LedgerCase, AReportBeforeItsDueOrOfAnotherEventExcusesNothing) {
+    StartLedger l(s, w);
+    l.Started(Start(1, 3, 36000, 36000));
+    l.Reported(1, "Drill 2", 3600);   // an hour before event 2 was due
+    l.Reported(1, "Drill 9", 7300);   // no such event
+    EXPECT_EQ(l.Tally().lost, 1);
+    EXPECT_EQ(l.Tally().unattributed_reports, 2);
+}
+
+}  // namespace
