@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -100,6 +103,30 @@ TEST(EditorGui, EveryDevicePageAndANextDayOverallTime) {
             }
         }
     }
+    // The faders stand as the station draws them: value 0, the loudest, at the top.
+    w.tabDEVICE.UserSelectTab(0);
+    w.tabSV(1).UserSelectTab(2);
+    w.sldAudio(1, 1).SetValue(0);
+    w.sldAudio(2, 1).SetValue(65535);
+    qvx_test::Settle();
+    auto* top = qobject_cast<QSlider*>(r.WidgetOf(w.sldAudio(1, 1)));
+    auto* bottom = qobject_cast<QSlider*>(r.WidgetOf(w.sldAudio(2, 1)));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    auto thumb_y = [](QSlider* s) {
+        QStyleOptionSlider opt;
+        opt.initFrom(s);
+        opt.orientation = s->orientation();
+        opt.minimum = s->minimum();
+        opt.maximum = s->maximum();
+        opt.sliderPosition = s->sliderPosition();
+        opt.sliderValue = s->value();
+        opt.upsideDown = s->invertedAppearance() ? s->orientation() == Qt::Horizontal : s->orientation() == Qt::Vertical;
+        return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center().y();
+    };
+    EXPECT_LT(thumb_y(top), top->height() / 2);
+    EXPECT_GT(thumb_y(bottom), bottom->height() / 2);
+    qvx_test::SaveScreenshot(window, "editor_faders_top_and_bottom.png");
     const auto overflows = gui::FindTextOverflows(r, w);
     EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
 }
