@@ -6,6 +6,7 @@
 #include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp/procamp_subsystem.h"
+#include "editor/event_editor.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
@@ -22,6 +23,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<ProcAmps>());
     station.AddSubsystem(std::make_unique<SettingsDialogs>());
     station.AddSubsystem(std::make_unique<EventBaseStore>());
+    station.AddSubsystem(std::make_unique<EventEditor>());   // opened from the EventBase's Add and list
     station.AddSubsystem(std::make_unique<Automation>());
     station.AddSubsystem(std::make_unique<Converters>());
     station.AddSubsystem(std::make_unique<SpotBase>());

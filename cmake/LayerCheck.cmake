@@ -97,3 +97,10 @@ qvx_layer_case(settings_ui_cannot_include_station_private_dep settings_ui router
 # What a library depends on it sees, directly and through its dependencies' headers.
 qvx_layer_case(station_sees_forms station forms/forms.h SEEN)
 qvx_layer_case(devices_sees_platform_through_station devices platform/event_loop.h SEEN)
+# The event editor sits above the EventBase store and the links it drives: nothing below it sees
+# it, and it sees no device kind's folder.
+qvx_layer_case(eventbase_cannot_include_editor eventbase editor/event_editor_window.h REFUSED)
+qvx_layer_case(station_cannot_include_editor station editor/event_editor.h REFUSED)
+qvx_layer_case(automation_cannot_include_editor automation editor/editor_rules.h REFUSED)
+qvx_layer_case(editor_cannot_include_router_panel event_editor devices/router/router_take_panel.h REFUSED)
+qvx_layer_case(editor_sees_eventbase event_editor eventbase/event_record.h SEEN)
