@@ -26,34 +26,24 @@
 #include "station/router_lists.h"
 #include "station/station.h"
 
+#include "bench_station.h"
+
 namespace {
 
-struct BenchStation {
-    std::filesystem::path home;
-    platform::ManualClock clock;
-    platform::EventLoop loop{clock};
-    platform::TestServices services;
-    platform::Desktop desktop;
-    std::unique_ptr<qvx::Station> st;
+std::string EditorIni() {
+    std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+    for (int c = 0; c <= 96; ++c)
+        ini += "[SV " + std::to_string(c) + "]\r\nSV_Label=Channel " + std::to_string(c) +
+               "\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+    return ini;
+}
+
+struct BenchStation : bench::BenchHome {
     qvx::frmAddEvent* editor = nullptr;
 
-    BenchStation() {
-        char tmpl[] = "/tmp/qvx_editor_bench_XXXXXX";
-        home = ::mkdtemp(tmpl);
-        services.SetFolders(home.string(), (home / "logs").string());
-        services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
-        std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
-        for (int c = 0; c <= 96; ++c)
-            ini += "[SV " + std::to_string(c) + "]\r\nSV_Label=Channel " + std::to_string(c) +
-                   "\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        std::ofstream(home / "QVX.INI", std::ios::binary) << ini;
-        qvx::StationOptions options;
-        options.hash_cost = qvx::PasswordHashCost::Minimum();
-        options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<qvx::Station>(loop, services, desktop, home.string(), options);
+    BenchStation() : BenchHome("editor_bench", EditorIni()) {
         st->AddSubsystem(std::make_unique<qvx::EventEditor>());
-        st->Start();
-        clock.Advance(std::chrono::milliseconds(100));
+        Start();
         qvx::RouterLabelTables& t = st->router_lists().tables();
         for (int r = 1; r <= 8; ++r) {
             for (int i = 1; i <= qvx::kRouterRecords; ++i) {
@@ -69,11 +59,6 @@ struct BenchStation {
             }
         }
         editor = dynamic_cast<qvx::frmAddEvent*>(st->dialogs().Open(qvx::DialogId::AddEvent));
-    }
-    ~BenchStation() {
-        st.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
     }
 };
 
