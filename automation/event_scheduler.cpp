@@ -317,7 +317,7 @@ void EventScheduler::timeMain_Timer() {
         memo_.assign(table ? static_cast<size_t>(table->Size()) : 1, EventMemo{});
     }
     if (table) {
-        std::vector<EventRecord>& events = table->Records();
+        EventRecords& events = table->Records();
         for (size_t i = 1; i < events.size() && i < memo_.size(); ++i) {
             EventMemo& m = memo_[i];
             if (quiet && m.wake > now_) {

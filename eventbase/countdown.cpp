@@ -55,7 +55,7 @@ bool CountdownOf(const EventRecord& e, DateValue today, double now, EventCountdo
 
 void GetNextEventCountdowns(const EventTable& table, DateValue today, double now, ChannelCountdowns& out) {
     std::array<std::optional<double>, kServerChannelCount> best{};
-    const std::vector<EventRecord>& events = table.Records();
+    const EventRecords& events = table.Records();
     EventCountdown c;
     for (size_t i = 1; i < events.size(); ++i) {
         if (!CountdownOf(events[i], today, now, c)) continue;
@@ -71,7 +71,7 @@ void GetNextEventCountdowns(const EventTable& table, DateValue today, double now
 
 std::string GetNextEventCountdown(const EventTable& table, int channel, DateValue today, double now) {
     std::optional<double> best;
-    const std::vector<EventRecord>& events = table.Records();
+    const EventRecords& events = table.Records();
     EventCountdown c;
     for (size_t i = 1; i < events.size(); ++i) {
         if (!CountdownOf(events[i], today, now, c)) continue;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/text_utils.h"
-#include "vozavivav/large_pages.h"
 
 namespace qvx {
 
@@ -54,11 +53,8 @@ void EventTable::Reset() {
 }
 
 void EventTable::Reserve(int elements) {
+    // The table memory is 2 MB blocks offered as large pages (eventbase/table_memory.h).
     events_.reserve(static_cast<size_t>(std::max(0, std::min(elements, kMaxStoredEvents + 1))));
-    // A table of thousands of events is tens of megabytes (3 KB an event): offered 2 MB pages, a
-    // load fills it with a few dozen page faults instead of thousands, which cost more than
-    // reading the events themselves.
-    AdviseLargePages(events_.data(), events_.capacity() * sizeof(EventRecord));
 }
 
 int EventTable::Append() {

@@ -14,6 +14,7 @@
 
 #include "core/dates.h"
 #include "core/timecode.h"
+#include "eventbase/table_memory.h"
 
 namespace qvx {
 
@@ -186,6 +187,9 @@ struct LatestEnd {
 void TrackLastDevice(LatestEnd& latest, bool next_day, double end_seconds, int16_t slot_code);
 
 // The EventBase table. Indexes are 16-bit: at most 32767 stored events.
+// The table's elements, in table memory of their own (eventbase/table_memory.h).
+using EventRecords = std::vector<EventRecord, TableAllocator<EventRecord>>;
+
 class EventTable {
 public:
     static constexpr int kMaxStoredEvents = 32767;
@@ -195,7 +199,7 @@ public:
     EventTable(EventTable&& other) noexcept = default;
     // A table put in the place of another is a change of every stored event.
     EventTable& operator=(const EventTable& other) {
-        if (this != &other) Replace(std::vector<EventRecord>(other.events_), other.revision_);
+        if (this != &other) Replace(EventRecords(other.events_), other.revision_);
         return *this;
     }
     EventTable& operator=(EventTable&& other) noexcept {
@@ -238,19 +242,19 @@ public:
     int StoredCount() const;
 
     // Every element; writing through the vector after the call is not seen by Revision.
-    std::vector<EventRecord>& Records() {
+    EventRecords& Records() {
         ++revision_;
         return events_;
     }
-    const std::vector<EventRecord>& Records() const { return events_; }
+    const EventRecords& Records() const { return events_; }
 
 private:
-    void Replace(std::vector<EventRecord>&& events, uint64_t other_revision) {
+    void Replace(EventRecords&& events, uint64_t other_revision) {
         events_ = std::move(events);
         revision_ = std::max(revision_, other_revision) + 1;
     }
 
-    std::vector<EventRecord> events_;
+    EventRecords events_;
     uint64_t revision_ = 1;
 };
 

@@ -1048,7 +1048,7 @@ void WriteHeader(OutBuffer& out) {
 }
 
 // The stored events from index `from` on (free slots left out), while the sink takes them.
-void WriteEvents(const std::vector<EventRecord>& events, size_t from, OutBuffer& out) {
+void WriteEvents(const EventRecords& events, size_t from, OutBuffer& out) {
     for (size_t i = from; i < events.size() && out.Ok(); ++i) {
         if (!events[i].IsFree()) WriteEvent(out, events[i]);
     }
@@ -1097,7 +1097,7 @@ std::string WriteEventBaseBytes(const EventTable& table) {
     StringSink sink(bytes);
     OutBuffer out(sink);
     WriteHeader(out);
-    const std::vector<EventRecord>& events = table.Records();
+    const EventRecords& events = table.Records();
     size_t i = 1;
     while (i < events.size() && events[i].IsFree()) ++i;
     if (i < events.size()) {

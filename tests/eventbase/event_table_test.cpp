@@ -2,6 +2,7 @@
 // last device is the slot that ends last, and slot codes name the slots.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "eventbase/event_record.h"
@@ -112,4 +113,40 @@ TEST(EventTable, RevisionMovesOnWithEveryWayToWriteAStoredEvent) {
         c.touch(t);
         EXPECT_EQ(t.Revision() != before, c.moves);
     }
+}
+
+// A large table lives in 2 MB blocks of its own, whichever way it came to be (reserved, grown one
+// event at a time, copied), and its events survive growth, copies and moves across the line
+// between heap and block memory; the blocks are given back whole (the sanitizer's leak check and
+// munmap of a wrong size would show it).
+TEST(EventTable, LargeTablesLiveInWholeAlignedBlocks) {
+    constexpr uintptr_t kBlock = uintptr_t{2} << 20;
+    const auto aligned = [&](const EventTable& t) {
+        return reinterpret_cast<uintptr_t>(t.Records().data()) % kBlock == 0;
+    };
+    const int large = static_cast<int>(3 * kBlock / sizeof(EventRecord));   // three blocks' worth
+
+    EventTable reserved;
+    reserved.Reserve(large + 1);
+    EXPECT_TRUE(aligned(reserved));
+
+    EventTable grown;   // from heap memory into blocks as it grows
+    for (int n = 1; n <= large; ++n) ASSERT_EQ(grown.Store(FullEvent(n % 300), 0), n);
+    EXPECT_TRUE(aligned(grown));
+    EXPECT_EQ(grown.StoredCount(), large);
+
+    const EventTable copy = grown;
+    EXPECT_TRUE(aligned(copy));
+    EXPECT_TRUE(copy.Records() == grown.Records());
+
+    EventTable moved = std::move(grown);
+    EXPECT_TRUE(moved.Records() == copy.Records());
+    EXPECT_TRUE(*moved.Event(large) == FullEvent(large % 300));
+
+    // Shrunk back to a handful, the table is in heap memory again and still whole.
+    EventTable small;
+    for (int n = 1; n <= 3; ++n) small.Store(FullEvent(n), 0);
+    moved = small;
+    EXPECT_EQ(moved.UBound(), 3);
+    EXPECT_TRUE(*moved.Event(2) == FullEvent(2));
 }

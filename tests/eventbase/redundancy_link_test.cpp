@@ -64,7 +64,7 @@ struct Pair {
             Pump();
         }
     }
-    const std::vector<EventRecord>& Events(StoreStation& s) { return s.store->table().Records(); }
+    const EventRecords& Events(StoreStation& s) { return s.store->table().Records(); }
     // The two tables section by section, so that a difference names its event and field group.
     void ExpectSameTables() {
         const EventTable& a = master.store->table();
@@ -275,7 +275,7 @@ TEST(RedundancyLink, TheMasterNeverTakesACopy) {
     p.backup.store->table().Store(LinkEvent(5));
     p.backup.store->EventBaseChanged = true;
     p.MasterStores(LinkEvent(1));
-    const std::vector<EventRecord> before = p.Events(p.master);
+    const EventRecords before = p.Events(p.master);
     // The backup's answer socket, as the partner's, sends the master an end of table and a
     // changed answer; the master sends no requests and obeys no answers.
     const int master_tx = Pair::Tx(p.master).LocalPort();
