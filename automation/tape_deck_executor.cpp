@@ -11,7 +11,7 @@ namespace qvx {
 
 namespace {
 
-constexpr int kProblemText = 467;   // "VTR did not start .  Check tape and local / remote switch. ..."
+constexpr int kVtrProblemText = 467;   // "VTR did not start .  Check tape and local / remote switch. ..."
 
 const char* CommandName(int16_t code) {
     switch (code) {
@@ -130,7 +130,7 @@ void VtrActionExecutor::Check(int n, const EventRecord& e, const VtrPart& part, 
     const VTRStatus status = c_.VtrStatus(deck);
     const bool doing = fresh && (code == vtr_command::kRecord ? status.Record : status.Play);
     if (doing) return;
-    const std::string text = c_.Text(kProblemText) + "\r(" + c_.VtrLabel(deck) + ") " + e.overall.Description;
+    const std::string text = c_.Text(kVtrProblemText) + "\r(" + c_.VtrLabel(deck) + ") " + e.overall.Description;
     if (c_.show_problem) c_.show_problem(text);
     c_.WriteLog("VTR" + std::to_string(deck) +
                 (code == vtr_command::kRecord ? " did not go into record.  Warning presented to user."

@@ -10,8 +10,6 @@ namespace qvx {
 
 namespace {
 
-std::string N(int n) { return std::to_string(n); }
-
 // The device server and the GPI units sit by default at the first network card's address.
 constexpr const char* kFirstCardAddress = "192.168.90.131";
 
@@ -21,13 +19,13 @@ void AddTapeDecks(SettingsTable& t, VTRSettings& v) {
     for (int n = 1; n <= kVtrCount; ++n) {
         const std::string s = DeviceSection("VTR", n);
         // Decks follow the 96 server channels on the routers: deck 1 is input and output 97.
-        const std::string io = N(n + 96);
-        t.Label(s, "VTR_Label", v.VTRLabel[n], "VTR# " + N(n));
+        const std::string io = std::to_string(n + 96);
+        t.Label(s, "VTR_Label", v.VTRLabel[n], "VTR# " + std::to_string(n));
         t.Flag(s, "VTR_Key_Lock", v.VTRKeyLock[n], "0");
         t.Int16(s, "VTR_Nic_Card", v.VTRNicCard[n], "1");
         t.Text(s, "VTR_IP_Address", v.VTRIPAddress[n], kFirstCardAddress);
         t.Text(s, "VTR_Port", v.VTRPort[n], "890");
-        t.Int16(s, "VTR_Number", v.VTRNumber[n], N(n));
+        t.Int16(s, "VTR_Number", v.VTRNumber[n], std::to_string(n));
         t.Timecode(s, "VTR_Pre-Roll", v.VTRPreRoll[n], "00:00:05;00");
         t.Int16(s, "VTR_Source_Router", v.VTRSourceRouter[n], "1");
         t.Int16(s, "VTR_Source_Input", v.VTRSourceInput[n], io);
@@ -42,12 +40,12 @@ void AddTapeDecks(SettingsTable& t, VTRSettings& v) {
 void AddRouters(SettingsTable& t, RouterSettings& r) {
     for (int n = 1; n <= kRouterCount; ++n) {
         const std::string s = DeviceSection("RTR", n);
-        t.Label(s, "RTR_Label", r.RTRLabel[n], "Router " + N(n));
+        t.Label(s, "RTR_Label", r.RTRLabel[n], "Router " + std::to_string(n));
         t.Flag(s, "RTR_Key_Lock", r.RTRKeyLock[n], "0");
         t.Int16(s, "RTR_Nic_Card", r.RTRNicCard[n], "1");
         t.Text(s, "RTR_IP_Address", r.RTRIPAddress[n], kFirstCardAddress);
         t.Text(s, "RTR_Port", r.RTRPort[n], "890");
-        t.Int16(s, "RTR_Number", r.RTRNumber[n], N(n));
+        t.Int16(s, "RTR_Number", r.RTRNumber[n], std::to_string(n));
     }
 }
 
@@ -64,11 +62,11 @@ void AddProcUnits(SettingsTable& t, ProcUnitSettings& p) {
         const std::string s = DeviceSection("PROC", n);
         // SDI signals sit at router inputs and outputs 41..56, composite ones at 1..16 of
         // router 2.
-        const std::string sdi = N(n + 40);
-        t.Label(s, "PROC_Label", p.ProcLabel[n], "Proc# " + N(n));
+        const std::string sdi = std::to_string(n + 40);
+        t.Label(s, "PROC_Label", p.ProcLabel[n], "Proc# " + std::to_string(n));
         t.Flag(s, "PROC_Key_Lock", p.ProcKeyLock[n], "0");
         t.Int16(s, "PROC_Nic_Card", p.ProcNicCard[n], "1");
-        t.Text(s, "PROC_IP_Address", p.ProcIPAddress[n], "192.168.90." + N(n + 139));
+        t.Text(s, "PROC_IP_Address", p.ProcIPAddress[n], "192.168.90." + std::to_string(n + 139));
         t.Text(s, "PROC_Port", p.ProcPort[n], "4750");
         t.Text(s, "PROC_DCN_Number", p.ProcDcnNumber[n], "5057201C");
         t.Int16(s, "PROC_SDI_Source_Router", p.ProcSdiSourceRouter[n], "1");
@@ -78,11 +76,11 @@ void AddProcUnits(SettingsTable& t, ProcUnitSettings& p) {
         t.Int16(s, "PROC_SDI_Destination_Output", p.ProcSdiDestinationOutput[n], sdi);
         t.Text(s, "PROC_SDI_Destination_Name", p.ProcSdiDestinationName[n], "OUT " + sdi);
         t.Int16(s, "PROC_CMP_Source_Router", p.ProcCmpSourceRouter[n], "2");
-        t.Int16(s, "PROC_CMP_Source_Input", p.ProcCmpSourceInput[n], N(n));
-        t.Text(s, "PROC_CMP_Source_Name", p.ProcCmpSourceName[n], "IN " + N(n));
+        t.Int16(s, "PROC_CMP_Source_Input", p.ProcCmpSourceInput[n], std::to_string(n));
+        t.Text(s, "PROC_CMP_Source_Name", p.ProcCmpSourceName[n], "IN " + std::to_string(n));
         t.Int16(s, "PROC_CMP_Destination_Router", p.ProcCmpDestinationRouter[n], "2");
-        t.Int16(s, "PROC_CMP_Destination_Output", p.ProcCmpDestinationOutput[n], N(n));
-        t.Text(s, "PROC_CMP_Destination_Name", p.ProcCmpDestinationName[n], "OUT " + N(n));
+        t.Int16(s, "PROC_CMP_Destination_Output", p.ProcCmpDestinationOutput[n], std::to_string(n));
+        t.Text(s, "PROC_CMP_Destination_Name", p.ProcCmpDestinationName[n], "OUT " + std::to_string(n));
         // The unit's stored defaults: 128 is the neutral setting of every gain, black and hue.
         t.Int16(s, "PROC_Video_Source", p.ProcVideoSource[n], "0");
         t.Int16(s, "PROC_Luma", p.ProcLuma[n], "128");
@@ -109,15 +107,16 @@ void AddProcUnits(SettingsTable& t, ProcUnitSettings& p) {
 void AddGpiUnits(SettingsTable& t, GPISettings& g) {
     for (int n = 1; n <= kGpiUnitCount; ++n) {
         const std::string s = DeviceSection("GPI", n);
-        t.Label(s, "GPI_Label", g.GpiLabel[n], "GPI " + N(n));
+        t.Label(s, "GPI_Label", g.GpiLabel[n], "GPI " + std::to_string(n));
         t.Flag(s, "GPI_Key_Lock", g.GpiKeyLock[n], "0");
         t.Int16(s, "GPI_Nic_Card", g.GpiNicCard[n], "1");
         t.Text(s, "GPI_IP_Address", g.GpiIPAddress[n], kFirstCardAddress);
         t.Text(s, "GPI_Port", g.GpiPort[n], "890");
-        t.Int16(s, "GPI_Number", g.GpiNumber[n], N(n));
+        t.Int16(s, "GPI_Number", g.GpiNumber[n], std::to_string(n));
         // Output names are edited in plain text boxes and stored as plain text.
         for (int k = 1; k <= kGpiOutputCount; ++k)
-            t.Text(s, "GPI_Output_" + N(k) + "_Label", g.GpiOutputLabels[n][k], "GPI " + N(k));
+            t.Text(s, "GPI_Output_" + std::to_string(k) + "_Label", g.GpiOutputLabels[n][k],
+                   "GPI " + std::to_string(k));
     }
 }
 
@@ -125,11 +124,11 @@ void AddConverters(SettingsTable& t, KV2UnitSettings& k) {
     for (int n = 1; n <= kKv2UnitCount; ++n) {
         const std::string s = DeviceSection("KV2", n);
         // Converter n starts at the address and routing of processing amplifier n.
-        const std::string sdi = N(n + 40);
-        t.Label(s, "KV2_Label", k.KV2Label[n], "KV2# " + N(n));
+        const std::string sdi = std::to_string(n + 40);
+        t.Label(s, "KV2_Label", k.KV2Label[n], "KV2# " + std::to_string(n));
         t.Flag(s, "KV2_Key_Lock", k.KV2KeyLock[n], "0");
         t.Int16(s, "KV2_Nic_Card", k.KV2NicCard[n], "1");
-        t.Text(s, "KV2_IP_Address", k.KV2IPAddress[n], "192.168.90." + N(n + 139));
+        t.Text(s, "KV2_IP_Address", k.KV2IPAddress[n], "192.168.90." + std::to_string(n + 139));
         t.Text(s, "KV2_Port", k.KV2Port[n], "4750");
         t.Text(s, "KV2_DCN_Number", k.KV2DcnNumber[n], "5057201C");
         t.ListChoice(s, "KV2_Preset_Unity", k.KV2PresetUnity[n], "1");
@@ -141,11 +140,11 @@ void AddConverters(SettingsTable& t, KV2UnitSettings& k) {
         t.Int16(s, "KV2_SDI_Destination_Output", k.KV2SdiDestinationOutput[n], sdi);
         t.Text(s, "KV2_SDI_Destination_Name", k.KV2SdiDestinationName[n], "OUT " + sdi);
         t.Int16(s, "KV2_CMP_Source_Router", k.KV2CmpSourceRouter[n], "2");
-        t.Int16(s, "KV2_CMP_Source_Input", k.KV2CmpSourceInput[n], N(n));
-        t.Text(s, "KV2_CMP_Source_Name", k.KV2CmpSourceName[n], "IN " + N(n));
+        t.Int16(s, "KV2_CMP_Source_Input", k.KV2CmpSourceInput[n], std::to_string(n));
+        t.Text(s, "KV2_CMP_Source_Name", k.KV2CmpSourceName[n], "IN " + std::to_string(n));
         t.Int16(s, "KV2_CMP_Destination_Router", k.KV2CmpDestinationRouter[n], "2");
-        t.Int16(s, "KV2_CMP_Destination_Output", k.KV2CmpDestinationOutput[n], N(n));
-        t.Text(s, "KV2_CMP_Destination_Name", k.KV2CmpDestinationName[n], "OUT " + N(n));
+        t.Int16(s, "KV2_CMP_Destination_Output", k.KV2CmpDestinationOutput[n], std::to_string(n));
+        t.Text(s, "KV2_CMP_Destination_Name", k.KV2CmpDestinationName[n], "OUT " + std::to_string(n));
     }
 }
 

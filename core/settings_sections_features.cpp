@@ -8,22 +8,16 @@
 
 namespace qvx {
 
-namespace {
-
-std::string N(int n) { return std::to_string(n); }
-
-}  // namespace
-
 void AddSpotBaseFilters(SettingsTable& t, SpotBaseFilterSettings& f) {
     const std::string s = "SpotBase_Filters";
     // Names are "Name 1" .. "Name 8" (with the blank); the row keys join their numbers without.
     for (int n = 1; n <= kSpotBaseFilterCount; ++n)
-        t.Label(s, "Name " + N(n), f.SpotBaseFilterNames[n], "Filter " + N(n));
+        t.Label(s, "Name " + std::to_string(n), f.SpotBaseFilterNames[n], "Filter " + std::to_string(n));
     for (int r = 1; r <= kSpotBaseFilterCount; ++r) {
         for (int n = 1; n <= kSpotBaseFilterCount; ++n)
-            t.Int16(s, "Column_" + N(n) + "_" + N(r), f.SpotBaseFilterColumns[n][r], "0");
+            t.Int16(s, "Column_" + std::to_string(n) + "_" + std::to_string(r), f.SpotBaseFilterColumns[n][r], "0");
         for (int n = 1; n <= kSpotBaseFilterCount; ++n)
-            t.Label(s, "Filter_" + N(n) + "_" + N(r), f.SpotBaseFilterTexts[n][r], "");
+            t.Label(s, "Filter_" + std::to_string(n) + "_" + std::to_string(r), f.SpotBaseFilterTexts[n][r], "");
     }
 }
 
@@ -39,7 +33,7 @@ void AddSearchKnob(SettingsTable& t, SearchKnobKeyMaps& m) {
     const auto map = [&t](const char* stem, std::array<int16_t, kSearchKnobKeyCount>& keys,
                           const int16_t* defaults) {
         for (int k = 1; k <= kSearchKnobKeyCount; ++k)
-            t.Int16("Search_Knob", stem + N(k), keys[k - 1], N(defaults[k - 1]));
+            t.Int16("Search_Knob", stem + std::to_string(k), keys[k - 1], std::to_string(defaults[k - 1]));
     };
     map("SV_Button", m.SearchKnobSVKeys, kSV);
     map("VTR_Button", m.SearchKnobVTRKeys, kVTR);
@@ -94,7 +88,7 @@ void AddFastSubClip(SettingsTable& t, FeatureSettings& f) {
     }
     t.TextTrimmed(s, "Alt_Goto_In", f.AltGotoInMinus, "00:00:05;00");
     t.TextTrimmed(s, "Alt_Goto_Out", f.AltGotoOutMinus, "00:00:05;00");
-    for (int n = 1; n <= 4; ++n) t.TextTrimmed(s, "UDF_File_" + N(n), f.UdfFileNames[n], "");
+    for (int n = 1; n <= 4; ++n) t.TextTrimmed(s, "UDF_File_" + std::to_string(n), f.UdfFileNames[n], "");
 }
 
 void AddArduinoAlarm(SettingsTable& t, FeatureSettings& f) {

@@ -9,18 +9,16 @@ namespace qvx {
 
 namespace {
 
-std::string N(int n) { return std::to_string(n); }
-
 // Default addresses and codecs follow a layout of eight servers with four codecs each: channels
 // 1..32 on servers 1..8, channel 0 (QC playback) on the first server; channels 33..96 have no
 // address and so start disabled.
 std::string DefaultChannelAddress(int n, const char* network) {
     if (n == 0) return std::string(network) + "1";
-    if (n <= 32) return std::string(network) + N((n + 3) / 4);
+    if (n <= 32) return std::string(network) + std::to_string((n + 3) / 4);
     return "";
 }
 
-std::string DefaultChannelCodec(int n) { return n == 0 ? "1" : N((n - 1) % 4 + 1); }
+std::string DefaultChannelCodec(int n) { return n == 0 ? "1" : std::to_string((n - 1) % 4 + 1); }
 
 }  // namespace
 
@@ -34,7 +32,7 @@ void AddServerChannels(SettingsTable& t, ServerChannelSettings& c, TableOrder or
         const auto nic2 = [&] { t.Int16(s, "SV_Nic_Card_2", c.ChannelNic2[n], "2"); };
         const auto port = [&] { t.Text(s, "SV_Port", c.ChannelPort[n], "331"); };
 
-        t.Label(s, "SV_Label", c.ChannelLabel[n], "Orvik #" + N(n));
+        t.Label(s, "SV_Label", c.ChannelLabel[n], "Orvik #" + std::to_string(n));
         t.Flag(s, "SV_Key_Lock", c.ChannelKeyLock[n], "0");
         t.Flag(s, "SV_Auto_Input", c.ChannelAutoInput[n], "1");
         t.Int16(s, "SV_Nic_Card", c.ChannelNic[n], "1");
@@ -60,21 +58,21 @@ void AddServerChannels(SettingsTable& t, ServerChannelSettings& c, TableOrder or
         t.Int16(s, "SV_Protect_Play", c.ChannelProtectPlay[n], "0");
         if (load) port();
         t.Int16(s, "SV_Source_Router", c.ChannelSourceRouter[n], "1");
-        t.Int16(s, "SV_Source_Input", c.ChannelSourceInput[n], N(n));
-        t.Text(s, "SV_Source_Name", c.ChannelSourceName[n], "IN " + N(n));
+        t.Int16(s, "SV_Source_Input", c.ChannelSourceInput[n], std::to_string(n));
+        t.Text(s, "SV_Source_Name", c.ChannelSourceName[n], "IN " + std::to_string(n));
         t.Int16(s, "SV_Destination_Router", c.ChannelDestinationRouter[n], "1");
-        t.Int16(s, "SV_Destination_Output", c.ChannelDestinationOutput[n], N(n));
-        t.Text(s, "SV_Destination_Name", c.ChannelDestinationName[n], "OUT " + N(n));
+        t.Int16(s, "SV_Destination_Output", c.ChannelDestinationOutput[n], std::to_string(n));
+        t.Text(s, "SV_Destination_Name", c.ChannelDestinationName[n], "OUT " + std::to_string(n));
         for (int k = 1; k <= kAudioFaderCount; ++k)
-            t.Int32(s, "SV_AUDIO_Channel_" + N(k), c.ChannelAudioLevels[k][n], "32767");
+            t.Int32(s, "SV_AUDIO_Channel_" + std::to_string(k), c.ChannelAudioLevels[k][n], "32767");
     }
 }
 
 void AddServerDomains(SettingsTable& t, Settings& s) {
     for (int d = 1; d < kServerDomainCount; ++d) {
-        const std::string sec = "VozavIvav_Domain_" + N(d);
+        const std::string sec = "VozavIvav_Domain_" + std::to_string(d);
         ServerDomainSettings& dom = s.ServerDomains[d];
-        t.Label(sec, "Name", dom.Name, "Domain " + N(d));
+        t.Label(sec, "Name", dom.Name, "Domain " + std::to_string(d));
         t.Flag(sec, "Unicode", dom.Unicode, "0");
         t.Flag(sec, "DTA_VozavIvav", dom.BulkDownload, "0");
         t.Flag(sec, "Logging", s.VozavIvavLogging[d], "0");

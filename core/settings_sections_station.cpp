@@ -11,8 +11,6 @@ namespace {
 
 const std::string kGeneral = "General_Settings";
 
-std::string N(int n) { return std::to_string(n); }
-
 // Protect_Append texts longer than 5 characters are cut: the protect channel's ID is the main
 // ID followed by this text and must stay within the server's ID length.
 void KeepFirstFive(std::string& text) {
@@ -24,7 +22,7 @@ void KeepFirstFive(std::string& text) {
 void AddNetworkSettings(SettingsTable& t, GeneralSettings& g) {
     t.Text("Network_Settings", "Network_Card_1_IP_Address", g.NetworkCardIp[1], "192.168.90.131");
     for (int c = 2; c <= 4; ++c)
-        t.Text("Network_Settings", "Network_Card_" + N(c) + "_IP_Address", g.NetworkCardIp[c], "");
+        t.Text("Network_Settings", "Network_Card_" + std::to_string(c) + "_IP_Address", g.NetworkCardIp[c], "");
 }
 
 // Row colours of the SpotBase grid and the EventBase grid, and the EventBase warning times.
@@ -33,13 +31,13 @@ void AddGeneralColours(SettingsTable& t, GeneralSettings& g) {
                                             "65280",    "8388863",  "33023",
                                             "16776960", "8421440",  "16744576"};
     for (int n = 1; n <= 9; ++n)
-        t.Colour(kGeneral, "SpotBase_Color_" + N(n), g.SpotBaseColors[n], kSpotBase[n - 1]);
+        t.Colour(kGeneral, "SpotBase_Color_" + std::to_string(n), g.SpotBaseColors[n], kSpotBase[n - 1]);
     t.Int16(kGeneral, "SpotBase_Color_9_Field", g.SpotBaseColor9Field, "0");
     t.TextTrimmed(kGeneral, "SpotBase_Color_9_Text", g.SpotBaseColor9Text, "");
     static const char* const kEventBase[] = {"12632256", "65280", "16384", "16711808",
                                              "128",      "65535", "255",   "8421440"};
     for (int n = 1; n <= 8; ++n)
-        t.Colour(kGeneral, "EventBase_Color_" + N(n), g.EventBaseColors[n], kEventBase[n - 1]);
+        t.Colour(kGeneral, "EventBase_Color_" + std::to_string(n), g.EventBaseColors[n], kEventBase[n - 1]);
     t.Int16(kGeneral, "EventBase_Yellow_Time", g.EventBaseYellowTime, "2");
     t.Int16(kGeneral, "EventBase_Red_Time", g.EventBaseRedTime, "1");
 }
@@ -52,7 +50,7 @@ void AddGeneralFurtherKeys(SettingsTable& t, Settings& s, TableOrder order) {
     GeneralSettings& g = s.general;
     const auto remaining_space = [&t, &g] {
         for (int n = 1; n <= 2; ++n)
-            t.Int16(kGeneral, "Remaining_Space_Offset_" + N(n), g.RemainingSpaceOffset[n], "0");
+            t.Int16(kGeneral, "Remaining_Space_Offset_" + std::to_string(n), g.RemainingSpaceOffset[n], "0");
     };
 
     // The station's role.
@@ -70,11 +68,11 @@ void AddGeneralFurtherKeys(SettingsTable& t, Settings& s, TableOrder order) {
         "00:00:45;00", "00:01:00;00", "00:02:00;00", "00:05:00;00", "00:10:00;00", "00:15:00;00",
         "00:20:00;00", "00:30:00;00", "01:00:00;00", "02:00:00;00"};
     for (int n = 1; n <= 16; ++n)
-        t.Timecode(kGeneral, "Default_Duration_" + N(n), g.DefaultDurations[n], kDurations[n - 1]);
+        t.Timecode(kGeneral, "Default_Duration_" + std::to_string(n), g.DefaultDurations[n], kDurations[n - 1]);
     static const char* const kSplits[] = {"00:00:05;00", "00:00:15;00", "00:00:30;00",
                                           "00:01:00;00", "00:10:00;00"};
     for (int n = 1; n <= 5; ++n)
-        t.Timecode(kGeneral, "Segmenting_Split_" + N(n), g.SegmentingSplitDurations[n],
+        t.Timecode(kGeneral, "Segmenting_Split_" + std::to_string(n), g.SegmentingSplitDurations[n],
                    kSplits[n - 1]);
 
     // Channel operation, gang and crash record.
@@ -125,18 +123,18 @@ void AddGeneralFurtherKeys(SettingsTable& t, Settings& s, TableOrder order) {
 
     // Font slots: names, sizes, then bold and italic slot by slot.
     for (int n = 1; n <= 6; ++n)
-        t.Text(kGeneral, "Font_Name_" + N(n), g.FontNames[n],
+        t.Text(kGeneral, "Font_Name_" + std::to_string(n), g.FontNames[n],
                n == 1 ? "Arial Narrow" : "MS Sans Serif");
     for (int n = 1; n <= 6; ++n)
-        t.Int16(kGeneral, "Font_Size_" + N(n), g.FontSizes[n], n == 1 ? "10" : "8");
+        t.Int16(kGeneral, "Font_Size_" + std::to_string(n), g.FontSizes[n], n == 1 ? "10" : "8");
     for (int n = 1; n <= 6; ++n) {
-        t.FlagByText(kGeneral, "Font_Bold_" + N(n), g.FontBold[n], n == 3 ? "1" : "0");
-        t.FlagByText(kGeneral, "Font_Italic_" + N(n), g.FontItalic[n], "0");
+        t.FlagByText(kGeneral, "Font_Bold_" + std::to_string(n), g.FontBold[n], n == 3 ? "1" : "0");
+        t.FlagByText(kGeneral, "Font_Italic_" + std::to_string(n), g.FontItalic[n], "0");
     }
 
     // Further keys.
     for (int n = 1; n <= 4; ++n)
-        t.Text(kGeneral, "Screen_Layout_Name_" + N(n), g.SpecialLayoutNames[n], N(n));
+        t.Text(kGeneral, "Screen_Layout_Name_" + std::to_string(n), g.SpecialLayoutNames[n], std::to_string(n));
     if (order == TableOrder::Load) remaining_space();
     t.Flag(kGeneral, "EventBase_Auto_Load", g.EventBaseAutoLoad, "1");
     t.Flag(kGeneral, "ID_Upper_Case", g.IDUpperCase, "0");
@@ -162,8 +160,8 @@ void AddGeneralFurtherKeys(SettingsTable& t, Settings& s, TableOrder order) {
 
 void AddOrvikSettings(SettingsTable& t, GeneralSettings& g) {
     for (int n = 1; n <= 4; ++n)
-        t.Label("Orvik_Settings", "User_Field_Title" + N(n), g.UserFieldTitles[n],
-                "User Field #" + N(n));
+        t.Label("Orvik_Settings", "User_Field_Title" + std::to_string(n), g.UserFieldTitles[n],
+                "User Field #" + std::to_string(n));
 }
 
 void AddQCSettings(SettingsTable& t, GeneralSettings& g) {

@@ -19,13 +19,9 @@
 
 namespace brindle {
 
-namespace {
-
 std::string Res(int n) { return std::string(qvx::StringTable::DeviceServer().Text(n)); }
-// Numbers joined into the device server's messages carry one leading blank.
-std::string Joined(int n) { return " " + std::to_string(n); }
 
-}  // namespace
+std::string Joined(int n) { return " " + std::to_string(n); }
 
 std::string DeviceServerVersionText() {
     return std::to_string(DeviceServerVersion::kMajor) + "." + std::to_string(DeviceServerVersion::kMinor);

@@ -35,6 +35,11 @@ class frmSetNetDevices;
 class SerialPump;
 class StationService;
 
+// Text n of the device server's string table: its captions and messages.
+std::string Res(int n);
+// A number as the device server's messages join it: after one blank.
+std::string Joined(int n);
+
 struct DeviceServerVersion {
     static constexpr int kMajor = 2;
     static constexpr int kMinor = 15;

@@ -16,8 +16,6 @@ namespace brindle {
 
 namespace {
 
-std::string Res(int n) { return std::string(qvx::StringTable::DeviceServer().Text(n)); }
-
 // The status line's colour: dark amber, readable on the light window.
 constexpr platform::Color kStatusText = platform::Rgb(150, 80, 0);
 

@@ -14,9 +14,6 @@ namespace brindle {
 
 namespace {
 
-std::string Res(int n) { return std::string(qvx::StringTable::DeviceServer().Text(n)); }
-// Numbers joined into the device server's messages carry one leading blank.
-std::string Joined(int n) { return " " + std::to_string(n); }
 std::string Trimmed(const std::string& s) { return std::string(qvx::Trim(s)); }
 
 constexpr int kBackspace = 8;

@@ -9,8 +9,6 @@ namespace brindle {
 
 namespace {
 
-std::string Res(int n) { return std::string(qvx::StringTable::DeviceServer().Text(n)); }
-
 constexpr int kRowTop = 120;
 constexpr int kRowHeight = 345;
 constexpr platform::Color kDarkGrey = platform::Rgb(64, 64, 64);

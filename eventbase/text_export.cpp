@@ -10,7 +10,7 @@ namespace qvx {
 namespace {
 
 constexpr char kTab = '\t';
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kExportLineEnd = "\r\n";
 
 std::string Flag(bool b) { return b ? "True" : "False"; }
 
@@ -39,7 +39,7 @@ public:
         out_ += item;
         return *this;
     }
-    ~Line() { out_ += kCrLf; }
+    ~Line() { out_ += kExportLineEnd; }
 
 private:
     std::string& out_;
@@ -97,7 +97,7 @@ void ExportEvent(std::string& out, const EventRecord& e, const Settings& s) {
         l << "Proc=" + Label(ProcLabelOf(s, p.Proc)) << "Default=" + Flag(p.Default) << "EndUnity=" + Flag(p.EndUnity)
           << "LockKeys=" + Flag(p.LockKeys) << "GimmeBars=" + Flag(p.GimmeBars);
     }
-    out += kCrLf;
+    out += kExportLineEnd;
 }
 
 }  // namespace

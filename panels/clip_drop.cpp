@@ -21,10 +21,10 @@ namespace {
 
 constexpr int kTextWrongDomainTitle = 773;   // "Wrong Domain"
 constexpr int kTextWrongDomain = 774;
-constexpr int kTextWarningTitle = 206;       // "Warning!"
+constexpr int kDropTextWarningTitle = 206;       // "Warning!"
 constexpr int kTextLockedByApplication = 792;        // "Clip cannot be loaded!  This server channel is not on ..."
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 96; }
+bool ValidDropChannel(int channel) { return channel >= 1 && channel <= 96; }
 
 int DomainOf(const Station& st, int channel) {
     return st.settings().channels.ChannelDomain[static_cast<size_t>(channel)];
@@ -61,7 +61,7 @@ DraggedClip CurrentDraggedClip(Station& st) {
 
 ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int channel, const DraggedClip& clip,
                                  const ChannelLockedFn& channel_locked, std::vector<QueuedClipLoad>* queued) {
-    if (!ValidChannel(channel)) return ClipDropResult::NoChannel;
+    if (!ValidDropChannel(channel)) return ClipDropResult::NoChannel;
     ServerLink& link = server.link;
     const StringTable& texts = StringTable::Station();
     // The guard shows its own message (off line, key lock) and asks before a recording channel is
@@ -69,7 +69,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     if (!link.CheckChannelCommand(channel, true, false, false, false, true)) return ClipDropResult::Refused;
     if (channel_locked && channel_locked(channel)) {
         st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
-                                                         std::string(texts.Text(kTextWarningTitle)),
+                                                         std::string(texts.Text(kDropTextWarningTitle)),
                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
         return ClipDropResult::Refused;
     }
@@ -103,7 +103,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     // ID, in its own domain's form, unless its key lock is on (then silently not).
     const size_t c = static_cast<size_t>(channel);
     const int partner = st.settings().channels.ChannelProtectServer[c];
-    if (ValidChannel(partner) && partner != channel && st.settings().channels.ChannelProtectPlay[c] >= 1 &&
+    if (ValidDropChannel(partner) && partner != channel && st.settings().channels.ChannelProtectPlay[c] >= 1 &&
         link.CheckChannelCommand(partner, true, false, true, true, true) && !(channel_locked && channel_locked(partner))) {
         const ServerDomain* theirs = link.Domain(DomainOf(st, partner));
         if (theirs && theirs->ExtendedIDs)

@@ -42,7 +42,7 @@ constexpr Column kColumns[5] = {
 };
 constexpr int kLastColumn = 4;
 
-constexpr int kTitleHeight = 315;
+constexpr int kOverallTitleHeight = 315;
 constexpr int kMargin = 60;
 constexpr int kRowHeight = 240;
 constexpr int kRowsShown = 32;        // channel rows on show below the header
@@ -152,7 +152,7 @@ frmOASRV::frmOASRV(Station& station, ChannelOverviews& overviews)
     SetBorderStyle(platform::BorderStyle::None);
     SetBackColor(kWindowBack);
     const int width = GridWidth() + 2 * kMargin;
-    const int height = kTitleHeight + kMargin + GridHeight() + kMargin;
+    const int height = kOverallTitleHeight + kMargin + GridHeight() + kMargin;
     Move(0, 0, width, height);
 
     // The title bar: the caption is the drag handle, the close box unloads the view.
@@ -233,12 +233,12 @@ void frmOASRV::Form_Unload() {
 
 void frmOASRV::Form_Resize() {
     const int w = Width();
-    picFORM.Move(0, 0, w, kTitleHeight);
-    imgFORM.Move(0, 0, std::max(0, w - 420), kTitleHeight);
+    picFORM.Move(0, 0, w, kOverallTitleHeight);
+    imgFORM.Move(0, 0, std::max(0, w - 420), kOverallTitleHeight);
     lblFORM.Move(120, 23, std::max(0, w - 660), 270);
     imgEXIT.Move(w - 345, 30, 255, 255);
-    gridOA.Move(kMargin, kTitleHeight + kMargin, std::max(0, w - 2 * kMargin),
-                std::max(0, Height() - kTitleHeight - 2 * kMargin));
+    gridOA.Move(kMargin, kOverallTitleHeight + kMargin, std::max(0, w - 2 * kMargin),
+                std::max(0, Height() - kOverallTitleHeight - 2 * kMargin));
 }
 
 bool frmOASRV::ShownElsewhere(int channel) const {

@@ -17,19 +17,19 @@ constexpr double kPi = 3.141592;
 constexpr int kKeyDelete = 46;
 constexpr int kKeyEscape = 27;
 
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }   // halves to even
+int KnobRound(double v) { return static_cast<int>(std::nearbyint(v)); }   // halves to even
 
 }  // namespace
 
 int KnobAngle(double x, double y, double width, double height) {
-    const int dx = Round(width / 2 - x);    // positive left of the centre
-    const int dy = Round(height / 2 - y);   // positive above it
+    const int dx = KnobRound(width / 2 - x);    // positive left of the centre
+    const int dy = KnobRound(height / 2 - y);   // positive above it
     if (dx == 0) return dy < 0 ? 180 : 0;
     if (dy == 0) return dx < 0 ? 90 : 270;
     const double deg = std::atan(static_cast<double>(dx) / dy) * 180 / kPi;
-    if (dx < 0 && dy > 0) return Round(-deg);
-    if (dy < 0) return Round(180 - deg);
-    return Round(359 - deg);   // upper left: never 360
+    if (dx < 0 && dy > 0) return KnobRound(-deg);
+    if (dy < 0) return KnobRound(180 - deg);
+    return KnobRound(359 - deg);   // upper left: never 360
 }
 
 int KnobStep(int angle) {

@@ -39,14 +39,14 @@ constexpr int kTextBadTimecode = 239;   // "Bad timecode.  Please check your Mar
 constexpr int kTextWarning = 206;       // "Warning!"
 
 // The top of the lower area (below the channel choice) and of the metadata below the fast bar.
-constexpr int kSplitTop = 4230;
-constexpr int kBarTop = kSplitTop + 705;
-constexpr int kToolTop = kSplitTop + 1095;
-constexpr int kMetaTop = kSplitTop + 1395;
+constexpr int kMarksSplitTop = 4230;
+constexpr int kBarTop = kMarksSplitTop + 705;
+constexpr int kToolTop = kMarksSplitTop + 1095;
+constexpr int kMetaTop = kMarksSplitTop + 1395;
 
 const char* const kSubNames[9] = {"", "Sub A", "Sub B", "Sub C", "Sub D", "Sub E", "Sub F", "Sub G", "Sub H"};
 
-std::string Text(int number) { return std::string(StringTable::Station().Text(number)); }
+std::string MarksText(int number) { return std::string(StringTable::Station().Text(number)); }
 
 void StyleRing(platform::Shape& s, platform::Color fill) {
     s.SetShape(platform::ShapeKind::RoundedRectangle);
@@ -230,8 +230,8 @@ PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequest
     lblGeneral(0).SetCaption("Mark In:");
     StylePanelText(lblGeneral(1), 7, kCaptionGrey);
     lblGeneral(1).SetCaption("Mark Out:");
-    lblGeneral(0).Move(3840, kSplitTop + 75, 1740, 195);
-    lblGeneral(1).Move(5700, kSplitTop + 75, 1740, 195);
+    lblGeneral(0).Move(3840, kMarksSplitTop + 75, 1740, 195);
+    lblGeneral(1).Move(5700, kMarksSplitTop + 75, 1740, 195);
 
     for (int i = 1; i <= 8; ++i) {
         const int left = 90 + (i - 1) * 945;
@@ -591,7 +591,7 @@ void PanelMarks::imgSubPlay_Click() {
     const Timecode som = lblSubSOM.Value();
     const Timecode eom = lblSubEOM.Value();
     if (lblSubDur.Value().FramesAt(vs) == 0 || eom.FramesAt(vs) < som.FramesAt(vs)) {
-        ShowBox(Text(kTextBadTimecode), Text(kTextWarning), false);
+        ShowBox(MarksText(kTextBadTimecode), MarksText(kTextWarning), false);
         return;
     }
     ServerLink& link = server_.link;
@@ -668,21 +668,21 @@ void PanelMarks::cmdSubClip_Click() {
     const ChannelLinkRecord* record = link.Channel(c);
     if (!record) return;
     if (CleanIDText(record->ChannelLoadedID).empty()) {
-        ShowBox(Text(kTextLoadAnId), Text(kTextIdError), true);
+        ShowBox(MarksText(kTextLoadAnId), MarksText(kTextIdError), true);
         return;
     }
     const std::string id(Trim(txtSubID.Text()));
     if (id.empty()) {
-        ShowBox(Text(kTextValidId), Text(kTextWarning), false);
+        ShowBox(MarksText(kTextValidId), MarksText(kTextWarning), false);
         return;
     }
     if (id == Trim(host_.HostShownId())) {
-        ShowBox(Text(kTextSameAsParent), Text(kTextWarning), false);
+        ShowBox(MarksText(kTextSameAsParent), MarksText(kTextWarning), false);
         return;
     }
     const VideoStandard vs = Standard();
     if (lblSubDur.Value().FramesAt(vs) == 0 || lblSubEOM.Value().FramesAt(vs) < lblSubSOM.Value().FramesAt(vs)) {
-        ShowBox(Text(kTextBadTimecode), Text(kTextWarning), false);
+        ShowBox(MarksText(kTextBadTimecode), MarksText(kTextWarning), false);
         return;
     }
     const LinkChannelConfig* cc = link.ChannelConfig(c);

@@ -14,26 +14,26 @@ namespace qvx {
 
 namespace {
 
-constexpr int kClientWidth = 4500;
-constexpr int kClientHeight = 2400;
+constexpr int kPresetClientWidth = 4500;
+constexpr int kPresetClientHeight = 2400;
 
 }  // namespace
 
 frmPresetOut::frmPresetOut(Station& station, ChannelPanels& panels)
     : platform::Form(station.desktop(), "frmPresetOut"), st_(station), panels_(panels), server_(panels.server()), field_(station, server_, txtEOM) {
     SetCaption("Preset Out");
-    StyleDialogWindow(*this, kClientWidth, kClientHeight);
-    BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
+    StyleDialogWindow(*this, kPresetClientWidth, kPresetClientHeight);
+    BuildDialogTitleBar(*this, TitleBar(), kPresetClientWidth, [this] { Unload(); });
 
     Label1.SetTransparent(true);
     Label1.SetForeColor(panel_colour::kValueText);
     Label1.SetFont(PanelFont(9, true));
     Label1.SetWordWrap(false);
-    Label1.Move(120, 450, kClientWidth - 240, 255);
+    Label1.Move(120, 450, kPresetClientWidth - 240, 255);
     BuildTimecodeBox(txtEOM, 765, "Double click: 00:00:00;00");
-    BuildIdRow(Label2, lblID, 1365, kClientWidth);
+    BuildIdRow(Label2, lblID, 1365, kPresetClientWidth);
     cmdReStripe.Move(120, 1800, 1440, 450);
-    cmdDone.Move(kClientWidth - 1560, 1800, 1440, 450);
+    cmdDone.Move(kPresetClientWidth - 1560, 1800, 1440, 450);
     for (platform::CommandButton* b : {&cmdReStripe, &cmdDone}) b->SetFont(PanelFont(9, true));
     cmdReStripe.SetToolTipText("Send the new out point to the recording channel");
     cmdDone.SetCancel(true);

@@ -17,11 +17,11 @@ namespace qvx {
 
 namespace {
 
-constexpr int kClientWidth = 4800;
-constexpr int kClientHeight = 2580;
+constexpr int kReStripeClientWidth = 4800;
+constexpr int kReStripeClientHeight = 2580;
 
-constexpr int kTextLoadAnId = 690;         // "Please load an ID."
-constexpr int kTextIdError = 691;          // "ID Error"
+constexpr int kReStripeTextLoadAnId = 690;         // "Please load an ID."
+constexpr int kReStripeTextIdError = 691;          // "ID Error"
 constexpr int kTextReStripeWarningTitle = 795;
 constexpr int kTextReStripeWarning = 796;
 
@@ -43,11 +43,11 @@ std::string StationText(int number) { return std::string(StringTable::Station().
 frmReStripe::frmReStripe(Station& station, ChannelPanels& panels)
     : platform::Form(station.desktop(), "frmReStripe"), st_(station), panels_(panels), server_(panels.server()), field_(station, server_, txtSOM) {
     SetCaption(StationText(kTextReStripe));
-    StyleDialogWindow(*this, kClientWidth, kClientHeight);
-    BuildDialogTitleBar(*this, TitleBar(), kClientWidth, [this] { Unload(); });
+    StyleDialogWindow(*this, kReStripeClientWidth, kReStripeClientHeight);
+    BuildDialogTitleBar(*this, TitleBar(), kReStripeClientWidth, [this] { Unload(); });
     const platform::Color back = BackColor();
 
-    BuildIdRow(Label1, lblID, 420, kClientWidth);
+    BuildIdRow(Label1, lblID, 420, kReStripeClientWidth);
 
     BuildTimecodeBox(txtSOM, 810, "Double click: 00:00:00;00");
     for (platform::CheckBox* b : {&chkSom, &chkCur, &chkDF, &chkNDF}) StyleCheck(*b, back);
@@ -125,7 +125,7 @@ void frmReStripe::cmdReStripe_Click() {
     if (!record) return;
     // Without a clip there is nothing to re-stripe, and the server would cue nothing to its start.
     if (CleanIDText(record->ChannelLoadedID).empty()) {
-        ShowDialogBox(st_, StationText(kTextLoadAnId), StationText(kTextIdError), platform::MsgButtons::OK, platform::MsgIcon::Critical);
+        ShowDialogBox(st_, StationText(kReStripeTextLoadAnId), StationText(kReStripeTextIdError), platform::MsgButtons::OK, platform::MsgIcon::Critical);
         return;
     }
     const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);

@@ -19,9 +19,9 @@ namespace {
 using platform::Rgb;
 using namespace panel_colour;
 
-constexpr int kTitleHeight = 315;
+constexpr int kSpaceTitleHeight = 315;
 
-constexpr platform::Color kWindowBack = panel_colour::kPanelBack;
+constexpr platform::Color kSpaceWindowBack = panel_colour::kPanelBack;
 constexpr platform::Color kTitleBack = Rgb(24, 26, 30);
 
 // The rate lists' first choices: rate A 50 Mbs; rate B 100 Mbs, or 220 Mbs on a Pellam station.
@@ -49,7 +49,7 @@ RemainingSpaceViewBase::RemainingSpaceViewBase(Station& station, ChannelOverview
     ViewForm::SetCaption(kind == ViewKindId::RemSpaceTwoView ? ViewTitle(kind)
                                                              : std::string(StringTable::Station().Text(kRemainingSpaceTitle)));
     SetBorderStyle(platform::BorderStyle::None);
-    SetBackColor(kWindowBack);
+    SetBackColor(kSpaceWindowBack);
     Move(0, 0, width, height);
 
     picFORM.SetBorderStyle(0);
@@ -77,8 +77,8 @@ RemainingSpaceViewBase::RemainingSpaceViewBase(Station& station, ChannelOverview
 int RemainingSpaceViewBase::Channel() const { return overviews_.RemainingSpaceChannel(); }
 
 void RemainingSpaceViewBase::LayoutTitle(int w) {
-    picFORM.Move(0, 0, w, kTitleHeight);
-    imgFORM.Move(0, 0, std::max(0, w - 420), kTitleHeight);
+    picFORM.Move(0, 0, w, kSpaceTitleHeight);
+    imgFORM.Move(0, 0, std::max(0, w - 420), kSpaceTitleHeight);
     lblFORM.Move(120, 23, std::max(0, w - 660), 270);
     imgEXIT.Move(w - 345, 30, 255, 255);
     lblSVCap.Move(180, 525, 900, 240);

@@ -4,8 +4,6 @@ namespace platform {
 
 namespace {
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 constexpr int64_t kDaysPer400Years = 146097;
 
 }  // namespace

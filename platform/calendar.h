@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// a / b rounded down (toward minus infinity, where C++ rounds toward zero): the day of a moment
+// before 1970, the month of a month count below zero.
+constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
 // The day of a calendar date, with roll-over: a month above 12 continues into the next year,
 // month 0 is December of the year before, a day past the month's end continues into the next
 // month, day 0 is the last day of the month before. Any year: the calendar repeats every 400

@@ -6,12 +6,6 @@
 
 namespace platform {
 
-namespace {
-
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-}  // namespace
-
 LocalDateTime LocalDateTime::Plus(int64_t ms) const {
     const int64_t day_ms = 86'400'000;
     int64_t in_day = ((int64_t{hour} * 60 + minute) * 60 + second) * 1000 + millisecond + ms;

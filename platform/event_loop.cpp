@@ -227,14 +227,12 @@ struct EventLoop::Impl {
             auto it = watches.find(r.fd);
             if (it == watches.end() || static_cast<uint32_t>(it->second.generation) != r.generation) continue;
             const uint32_t re = r.events;
-            constexpr unsigned kRead = static_cast<unsigned>(FdEvents::Read);
-            constexpr unsigned kWrite = static_cast<unsigned>(FdEvents::Write);
             const unsigned want = it->second.events;
             unsigned events = 0;
-            if (re & (EPOLLIN | EPOLLHUP | EPOLLERR)) events |= want & kRead;
-            if (re & EPOLLOUT) events |= kWrite;
+            if (re & (EPOLLIN | EPOLLHUP | EPOLLERR)) events |= want & kFdRead;
+            if (re & EPOLLOUT) events |= kFdWrite;
             // A failed connect shows as an error on a socket that only waits to be writable.
-            if ((re & (EPOLLHUP | EPOLLERR)) && !(want & kRead)) events |= kWrite;
+            if ((re & (EPOLLHUP | EPOLLERR)) && !(want & kFdRead)) events |= kFdWrite;
             if (events == 0) continue;
             const std::shared_ptr<FdHandler> handler = it->second.handler;
             NoteActivity(nullptr);

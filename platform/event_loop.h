@@ -16,6 +16,9 @@ namespace platform {
 class Timer;
 
 enum class FdEvents : unsigned { Read = 1, Write = 2, ReadWrite = 3 };
+// The same as bits, for the watchers that combine and test them.
+inline constexpr unsigned kFdRead = static_cast<unsigned>(FdEvents::Read);
+inline constexpr unsigned kFdWrite = static_cast<unsigned>(FdEvents::Write);
 
 class EventLoop {
 public:

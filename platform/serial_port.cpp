@@ -22,8 +22,6 @@ namespace {
 // as a hardware buffer overruns.
 constexpr size_t kMaxInputBuffer = 1 << 20;
 
-constexpr unsigned kRead = static_cast<unsigned>(FdEvents::Read);
-constexpr unsigned kWrite = static_cast<unsigned>(FdEvents::Write);
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -275,7 +273,7 @@ SerialStatus SerialPort::ApplyLines() {
 
 void SerialPort::UpdateWatch() {
     unsigned want = 0;
-    if (fd_ >= 0) want = (reading_ ? kRead : 0) | (out_.empty() ? 0 : kWrite);
+    if (fd_ >= 0) want = (reading_ ? kFdRead : 0) | (out_.empty() ? 0 : kFdWrite);
     if (want == watched_) return;
     watched_ = want;
     if (want == 0) {
@@ -286,11 +284,11 @@ void SerialPort::UpdateWatch() {
 }
 
 void SerialPort::OnReady(unsigned events) {
-    if (events & kWrite) {
+    if (events & kFdWrite) {
         FlushOut();
         UpdateWatch();
     }
-    if (!(events & kRead) || fd_ < 0) return;
+    if (!(events & kFdRead) || fd_ < 0) return;
     const size_t before = in_.size();
     ReadAvailable();
     if (in_.size() != before && OnDataArrival) {

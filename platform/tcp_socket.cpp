@@ -16,8 +16,6 @@ constexpr size_t kReadChunk = 65536;
 // Bytes read per readiness before the data is handed on: a fast peer cannot hold the loop.
 constexpr size_t kMaxReadPerEvent = 1 << 20;
 
-constexpr unsigned kRead = static_cast<unsigned>(FdEvents::Read);
-constexpr unsigned kWrite = static_cast<unsigned>(FdEvents::Write);
 
 int BoundPort(int fd, std::string* address = nullptr) {
     sockaddr_in a{};
@@ -197,9 +195,9 @@ void TcpSocket::UpdateWatch() {
     if (fd_ >= 0) {
         const bool pending = out_sent_ < out_.size();
         switch (state_) {
-            case TcpState::Connecting: want = kWrite; break;
-            case TcpState::Connected: want = kRead | (pending ? kWrite : 0); break;
-            case TcpState::Closing: want = pending ? kWrite : 0; break;   // peer may still read
+            case TcpState::Connecting: want = kFdWrite; break;
+            case TcpState::Connected: want = kFdRead | (pending ? kFdWrite : 0); break;
+            case TcpState::Closing: want = pending ? kFdWrite : 0; break;   // peer may still read
             default: break;
         }
     }
@@ -216,15 +214,15 @@ void TcpSocket::OnReady(unsigned events) {
     const std::weak_ptr<char> life = life_;
     const uint64_t generation = generation_;
     if (state_ == TcpState::Connecting) {
-        if (events & kWrite) OnConnectFinished();
+        if (events & kFdWrite) OnConnectFinished();
         return;
     }
-    if ((events & kWrite) && (state_ == TcpState::Connected || state_ == TcpState::Closing)) {
+    if ((events & kFdWrite) && (state_ == TcpState::Connected || state_ == TcpState::Closing)) {
         if (!Flush()) return;
         UpdateWatch();
     }
     if (life.expired() || generation_ != generation) return;
-    if ((events & kRead) && state_ == TcpState::Connected) ReadAll();
+    if ((events & kFdRead) && state_ == TcpState::Connected) ReadAll();
 }
 
 void TcpSocket::OnConnectFinished() {
@@ -334,7 +332,7 @@ SocketStatus TcpSocket::Send(std::string_view bytes) {
     if (state_ != TcpState::Connected) return SocketStatus::Of(SocketError::NotConnected);
     if (bytes.empty()) return {};
     out_.append(bytes.data(), bytes.size());
-    if (!(watched_ & kWrite)) {
+    if (!(watched_ & kFdWrite)) {
         if (!Flush()) return SocketStatus::Of(SocketError::ConnectionReset);
     }
     UpdateWatch();

@@ -11,13 +11,7 @@ namespace qvx {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-bool Blank(std::string_view s) { return TrimBlanks(s).empty(); }
+bool Blank(std::string_view s) { return TrimBlankEnds(s).empty(); }
 
 bool ContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
@@ -97,9 +91,9 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
     // A fixed field the server cannot store is left out of the mask: the server keeps its own.
     const auto fixed = [&](const char* field, std::string_view text, size_t pos1, size_t width, int bit) {
         if (Blank(text)) return;
-        const std::optional<std::string> wire = Utf8ToWindows1252Exact(TrimBlanks(text));
+        const std::optional<std::string> wire = Utf8ToWindows1252Exact(TrimBlankEnds(text));
         if (!wire) {
-            out.refused.push_back({field, std::string(TrimBlanks(text))});
+            out.refused.push_back({field, std::string(TrimBlankEnds(text))});
             return;
         }
         Put(fields, pos1, *wire, width);

@@ -12,7 +12,7 @@ namespace qvx {
 
 namespace {
 
-namespace tag = attribute_tag;
+namespace attr_tag = attribute_tag;
 namespace attr = attribute_number;
 
 // An attribute reply with an empty text (count 0): what a missing attribute stands for.
@@ -23,8 +23,8 @@ constexpr int kTextParent = 218;    // "Parent"
 constexpr int kTextSubclip = 219;   // "Subclip"
 constexpr int kWaitLookMs = 250;
 
-bool ListChainTag(int t) { return t >= tag::kListChainBase && t <= tag::kListChainLast; }
-bool SpotInfoChainTag(int t) { return t >= tag::kSpotInfoChainFirst && t <= tag::kSpotInfoChainLast; }
+bool ListChainTag(int t) { return t >= attr_tag::kListChainBase && t <= attr_tag::kListChainLast; }
+bool SpotInfoChainTag(int t) { return t >= attr_tag::kSpotInfoChainFirst && t <= attr_tag::kSpotInfoChainLast; }
 
 // The ID information field and the slot-97 text of each step of the ID information chain.
 struct SpotInfoStep {
@@ -46,10 +46,10 @@ constexpr SpotInfoStep kSpotInfoSteps[] = {
 
 // What a request under the tag asks for, in the station's messages.
 std::string WhatIsAsked(int t) {
-    if (t == tag::kSpotInfoFamilyLongId || t == tag::kListFamilyLongId) return "parent ID";
-    if (SpotInfoChainTag(t)) return AttributeName(t - tag::kSpotInfoChainBase);
-    if (ListChainTag(t)) return AttributeName(t - tag::kListChainBase);
-    if (t == tag::kLongDescription) return "description";
+    if (t == attr_tag::kSpotInfoFamilyLongId || t == attr_tag::kListFamilyLongId) return "parent ID";
+    if (SpotInfoChainTag(t)) return AttributeName(t - attr_tag::kSpotInfoChainBase);
+    if (ListChainTag(t)) return AttributeName(t - attr_tag::kListChainBase);
+    if (t == attr_tag::kLongDescription) return "description";
     return "long ID";
 }
 
@@ -115,27 +115,28 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
     // The count byte is not read: the data is everything after it.
     const std::string data = r.payload.size() > 3 ? std::string(r.payload.substr(3)) : std::string();
     switch (r.tag) {
-        case tag::kLoadedLongId:
+        case attr_tag::kLoadedLongId:
             if (ChannelLinkRecord* c = link_.Channel(r.channel)) c->ChannelLoadedID32 = data;
             decoders_.Events().Raise(r.channel, ChannelChange::LoadedLongId);
             return;
-        case tag::kListFamilyLongId: {
+        case attr_tag::kListFamilyLongId: {
             // Only while no clip store takes the list record's answers.
             ChannelConversation* c = conv_.Channel(r.channel);
             if (!c) return;
             c->PendingIdRecords.ExtFamilyID = data;
-            link_.SendChannelCommand(r.channel, server_command::kIdStatus + c->PendingIdRecords.ID, tag::kListFamilyLongId, false);
+            link_.SendChannelCommand(r.channel, server_command::kIdStatus + c->PendingIdRecords.ID,
+                                     attr_tag::kListFamilyLongId, false);
             return;
         }
-        case tag::kSpotInfoFamilyLongId: {
+        case attr_tag::kSpotInfoFamilyLongId: {
             const ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
             conv_.ReplyMessageText =
                 link_.services().Text(kTextSubclip) + "\r" + link_.services().Text(kTextParent) + ":" + data;
-            link_.SendChannelCommand(r.channel, server_command::kIdStatus + s.ClipInfoRequestedID, tag::kSpotInfoFamilyLongId,
+            link_.SendChannelCommand(r.channel, server_command::kIdStatus + s.ClipInfoRequestedID, attr_tag::kSpotInfoFamilyLongId,
                                      false);
             return;
         }
-        case tag::kLongDescription:
+        case attr_tag::kLongDescription:
             decoders_.ClipInfo(r.channel)->ClipInfoDescription = data;
             decoders_.Events().Raise(r.channel, ChannelChange::ClipInfo);
             return;
@@ -147,7 +148,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 }
 
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
-    const int attribute = r.tag - tag::kSpotInfoChainBase;
+    const int attribute = r.tag - attr_tag::kSpotInfoChainBase;
     ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
     if (attribute == attr::kAfd) {
         // The last step: the AFD combo offers the choices of the clip's aspect.
@@ -173,16 +174,16 @@ void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std:
         default: break;
     }
     const int next = NextChainAttribute(attribute);
-    Ask(r.channel, server_command::kAttribute + s.ClipInfoRequestedID + static_cast<char>(next), tag::kSpotInfoChainBase + next);
+    Ask(r.channel, server_command::kAttribute + s.ClipInfoRequestedID + static_cast<char>(next), attr_tag::kSpotInfoChainBase + next);
 }
 
 // --- D0 C3 under a chain's tag --------------------------------------------------------------------
 
 bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
     const int t = r.tag;
-    const bool list = t == tag::kListFamilyLongId || ListChainTag(t);
-    const bool window = t == tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
-    if (!list && !window && t != tag::kLongDescription) return false;
+    const bool list = t == attr_tag::kListFamilyLongId || ListChainTag(t);
+    const bool window = t == attr_tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
+    if (!list && !window && t != attr_tag::kLongDescription) return false;
     if (r.channel < 0 || r.channel > kMaxChannel) return true;
     const std::string what = WhatIsAsked(t);
     ServerReplyContext empty = r;
@@ -196,7 +197,7 @@ bool ClipInfoFollowUp::DecodeNoAttributeReply(const ServerReplyContext& r) {
         link_.dispatcher().Run(ReplyRoute::ListAttribute, empty);
         return true;
     }
-    const std::string id = t == tag::kLongDescription ? CleanIDText(decoders_.ClipInfo(r.channel)->ClipInfoRequestedID)
+    const std::string id = t == attr_tag::kLongDescription ? CleanIDText(decoders_.ClipInfo(r.channel)->ClipInfoRequestedID)
                                                       : SpotInfoIdText();
     link_.services().Log("SV:" + SignedNumberText(r.channel) + " keeps no " + what + " for ID " + id);
     DecodeAttributeReply(empty);
@@ -243,7 +244,7 @@ std::string ClipInfoFollowUp::SpotInfoIdText() const {
 }
 
 void ClipInfoFollowUp::GiveUp(int channel, int t) {
-    const bool window = t == tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
+    const bool window = t == attr_tag::kSpotInfoFamilyLongId || SpotInfoChainTag(t);
     const std::string what = WhatIsAsked(t);
     std::string id;
     if (window) {

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "server_link/server_datagram.h"
+
 namespace qvx {
 
 namespace {
 
 // The guards' refusals: the warning box with its second button the default.
 void Refuse(const LinkServices& s, int text) { s.Warn(s.Text(text), BoxIcon::Exclamation, 2); }
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 }  // namespace
 
@@ -94,7 +90,7 @@ bool ProtectPartnerTakes(ProtectCopy command, int protect_play, int protect_reco
 std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id,
                              int max_id_length, std::string_view protect_append) {
     if (main_domain != protect_domain) return std::string(id);
-    const std::string_view trimmed = TrimBlanks(id);
+    const std::string_view trimmed = TrimBlankEnds(id);
     // The protect recording goes to the same domain as the main one, so its ID must differ from
     // the main ID even where the suffix does not fit: the ID is shortened to make room for the
     // suffix, never the suffix cut off (which would make the protect recording replace the main

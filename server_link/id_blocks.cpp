@@ -5,14 +5,9 @@
 #include "server_link/clip_attributes.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
-
-namespace {
-
-char CountByte(size_t count) { return static_cast<char>(std::min<size_t>(count, 255)); }
-
-}  // namespace
 
 std::string InputSelectBlock(bool auto_input) {
     return (auto_input ? server_command::kAutoInput : server_command::kInputSelect).Block();

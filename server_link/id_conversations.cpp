@@ -1,7 +1,5 @@
 #include "server_link/id_conversations.h"
 
-#include <limits>
-
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "server_link/handler_guard.h"
@@ -13,16 +11,13 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
 
 namespace {
 
 constexpr int kStatusWaitGapMs = 2000;
-
-// A tag is one byte on the wire; the bounds of the open ranges take any number a caller gives.
-constexpr int kAnyTag = std::numeric_limits<int>::min();
-constexpr int kLastTag = std::numeric_limits<int>::max();
 
 enum class IdConversationKind { ListLoad, IdInformation, Creation };
 

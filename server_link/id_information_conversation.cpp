@@ -17,9 +17,9 @@ namespace {
 using server_command::kIdStatus;
 using server_command::kLongIdOf;
 
-constexpr int kTextParent = 218;
-constexpr int kTextSubclip = 219;
-constexpr int kTextSubclips = 221;
+constexpr int kTextIdParent = 218;
+constexpr int kTextIdSubclip = 219;
+constexpr int kTextIdSubclips = 221;
 constexpr int kTextRenameTaken = 287;
 constexpr int kTextDeleteProtected = 282;
 constexpr const char* kRenameInRecord =
@@ -66,13 +66,14 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
     info.Set(F::Eom, s.ClipInfoEOM.Text());
     info.Set(F::Duration, s.ClipInfoDuration.Text());
     if (s.ClipInfoMatch) {
-        conv_.ReplyMessageText = Text(kTextParent) + "\r" + Text(kTextSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
+        conv_.ReplyMessageText =
+            Text(kTextIdParent) + "\r" + Text(kTextIdSubclips) + ":" + SignedNumberText(s.ClipInfoFlags);
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     } else if (d.LongIDs) {
         conv_.FollowUp().ClipInfo().Ask(r.channel, kLongIdOf + s.ClipInfoID, request_tag::kIdInformation);
     } else {
         // The family ID is shown: its bytes are Windows-1252 text like every single-byte text.
-        conv_.ReplyMessageText = Text(kTextSubclip) + "\r" + Text(kTextParent) + ":" + Windows1252ToUtf8(s.ClipInfoID);
+        conv_.ReplyMessageText = Text(kTextIdSubclip) + "\r" + Text(kTextIdParent) + ":" + Windows1252ToUtf8(s.ClipInfoID);
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     }
     info.Raise(shown);

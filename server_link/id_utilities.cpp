@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/number_reading.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
 
@@ -12,11 +13,6 @@ namespace {
 std::string_view TrimRightBlanks(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return TrimRightBlanks(s);
 }
 
 std::string PadWithNuls(std::string_view s) {
@@ -45,14 +41,14 @@ std::string PadID8(std::string_view id) {
     if (id.size() <= 8) return PadWithNuls(id);
     const std::string_view right_trimmed = TrimRightBlanks(id);
     if (right_trimmed.size() < 9) return PadWithNuls(right_trimmed);
-    return PadWithNuls(TrimBlanks(id).substr(0, 8));
+    return PadWithNuls(TrimBlankEnds(id).substr(0, 8));
 }
 
 std::string CleanIDText(std::string_view text) {
     std::string t(text);
     for (char& c : t)
         if (c == '\0') c = ' ';
-    return std::string(TrimBlanks(t));
+    return std::string(TrimBlankEnds(t));
 }
 
 std::string IncrementID(std::string_view id, int max_length) {

@@ -7,6 +7,7 @@
 #include "server_link/id_utilities.h"
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
 
@@ -23,16 +24,6 @@ constexpr int kRemainingSpaceTag = 1;   // the remaining-space window's disk-spa
 constexpr std::string_view kServerClockRequest = server_command::kServerClock;
 // Where the command block starts in a datagram the station sent (after its five header bytes).
 constexpr size_t kDatagramHeader = 5;
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 }  // namespace
 
@@ -98,12 +89,12 @@ void ReplyDecoders::DecodeTimecodeReply(const ServerReplyContext& r) {
     if (!c || r.payload.size() < 2) return;
     const int ch = r.channel;
     const VideoStandard vs = Standard();
-    c->ChannelTimecode = TimecodeFromBcd(vs, Bytes(r.payload.substr(2)));
+    c->ChannelTimecode = TimecodeFromBcd(vs, DatagramBytes(r.payload.substr(2)));
     const ClipInfoSlot& clip = clip_info_[ch];
     if (!link_.ChannelStates(ch)->Recording) {
         c->ChannelTimeRemaining = CalcTimecodeWrap(vs, clip.ClipInfoEOM, c->ChannelTimecode, TimecodeOp::Subtract, true);
     } else {
-        const std::string_view duration = TrimBlanks(c->ChannelRecordDuration);
+        const std::string_view duration = TrimBlankEnds(c->ChannelRecordDuration);
         if (duration.empty() || duration == kEmptyTimecode) {
             c->ChannelTimeRemaining = Timecode(vs, 0);
         } else {

@@ -1,7 +1,5 @@
 #include "server_link/reply_dispatcher.h"
 
-#include <limits>
-
 #include "server_link/server_datagram.h"
 
 namespace qvx {
@@ -12,9 +10,6 @@ using R = ReplyRoute;
 using F = FollowUpRoute;
 namespace rc = reply_code;
 
-// A tag is one byte on the wire; the bounds of the open ranges take any number a caller gives.
-constexpr int kAnyTag = std::numeric_limits<int>::min();
-constexpr int kLastTag = std::numeric_limits<int>::max();
 // A job's first requests carry tags 11..110 (job n: n + 10); status replies above that range are
 // a job's record start (tag - 110).
 constexpr int kFirstJobTag = request_tag::kJobBase + 1;

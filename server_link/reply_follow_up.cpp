@@ -18,6 +18,7 @@
 #include "server_link/reply_acceptance.h"
 #include "server_link/server_clock.h"
 #include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
 
@@ -27,12 +28,10 @@ namespace tag = request_tag;
 
 using server_command::kStatusSense;
 
-uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
-
 
 // --- The server has nothing for the ID asked about ----------------------------------------------
 
-constexpr int kTextNotInVozavIvav = 235;   // "does not exist in the VozavIvav."
+constexpr int kTextIdNotInVozavIvav = 235;   // "does not exist in the VozavIvav."
 const std::string kUnknownLongId = "??????????";
 
 void SendQueued(ServerLink& link, int channel, std::string_view block, int tag) {
@@ -88,7 +87,7 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
             return;
         case 5: {
-            link.services().Warn(CleanIDText(c->LoadIDRequestedID) + " " + link.services().Text(kTextNotInVozavIvav));
+            link.services().Warn(CleanIDText(c->LoadIDRequestedID) + " " + link.services().Text(kTextIdNotInVozavIvav));
             conv.TellLoadAnswered(r.channel);
             return;
         }
@@ -191,7 +190,7 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
         case FollowUpRoute::Accepted: return;
         case FollowUpRoute::FormatClass:
             if (ChannelLinkRecord* c = link_.Channel(r.channel); c && r.payload.size() >= 3)
-                c->ChannelFormatClass = At(r.payload, 2);
+                c->ChannelFormatClass = ByteAt(r.payload, 2);
             return;
         case FollowUpRoute::OperationStatus:
             // A flow whose status handler lives elsewhere keeps it.
@@ -221,7 +220,7 @@ void ReplyFollowUp::DecodeMoreServerReplies(const ServerReplyContext& r) {
 void ReplyFollowUp::ReversePlay(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (!c || r.payload.size() < 4) return;   // no second data byte: nothing to say
-    const bool lit = At(r.payload, 3) == 0x9C;
+    const bool lit = ByteAt(r.payload, 3) == 0x9C;
     const bool changed = c->ReversePlayLit != lit;
     c->ReversePlayLit = lit;
     // The views are told every time when it goes off: a view that just lit its button for a new
@@ -272,7 +271,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     // The status word is data bytes 3 and 4; a reply without them says nothing.
     if (!c || r.payload.size() < 6) return;
-    const int status = At(r.payload, 4) << 8 | At(r.payload, 5);
+    const int status = ByteAt(r.payload, 4) << 8 | ByteAt(r.payload, 5);
     const ServerCommand& next = server_command::kNextNewId;
     ChannelConversation* cv = conv_.Channel(r.channel);
     const auto failed = [&](const std::string& about) {
@@ -360,19 +359,19 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
     if (!counted) {
         if (r.payload.size() < 3) return;
         data = std::string(r.payload.substr(2));
-        c->ChannelRecordWide = At(data, 0) >= 16;
+        c->ChannelRecordWide = ByteAt(data, 0) >= 16;
     } else {
         // The aspect is data byte 11 after the count byte; a shorter block says nothing of it.
         if (r.payload.size() < 4 + 11) return;
         data = std::string(r.payload.substr(3));
-        c->ChannelRecordWide = At(data, 10) != 0;
+        c->ChannelRecordWide = ByteAt(data, 10) != 0;
     }
     if (ChannelReadings* readings = decoders_.Readings(r.channel)) readings->RecordWide = c->ChannelRecordWide;
     if (was != c->ChannelRecordWide) decoders_.Events().Raise(r.channel, ChannelChange::RecordAspect);
     if (r.tag != tag::kManualRecord) return;
     if (c->ChannelNewIDWide == c->ChannelRecordWide) return;
     if (!counted) {
-        const int v = At(data, 0);
+        const int v = ByteAt(data, 0);
         std::string block = server_command::kRecordSettings + static_cast<char>(c->ChannelNewIDWide ? v + 16 : v - 16);
         std::string rest = data.substr(1);
         rest.resize(7, '\0');   // data bytes 2 to 8: C8 C1 carries eight bytes

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,8 +43,24 @@ inline constexpr int kLongAddedList = 22;
 inline constexpr int kLongRemovedList = 23;
 }  // namespace request_tag
 
+// The bounds of the route tables' open tag ranges: a tag is one byte on the wire, and these take
+// any number a caller gives.
+inline constexpr int kAnyTag = std::numeric_limits<int>::min();
+inline constexpr int kLastTag = std::numeric_limits<int>::max();
+
 // The job index the reply side hands its decoders: tag - 10 for tags of 11 and more, else 0.
 inline int JobIndexOfTag(int tag) { return tag >= 11 ? tag - 10 : 0; }
+
+// A reply's bytes as the decoders read them.
+inline std::span<const uint8_t> DatagramBytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// The byte at index i of a reply, 0 past its end: a short reply reads as zeros.
+inline uint8_t ByteAt(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
+
+// A length in a command block's count byte: 255 at most.
+inline char CountByte(size_t n) { return static_cast<char>(n > 255 ? 255 : n); }
 
 // A setting or address without its leading and trailing blanks (tabs stay).
 std::string_view TrimBlankEnds(std::string_view s);

@@ -7,18 +7,13 @@
 #include "core/text_utils.h"
 #include "core/timecode.h"
 #include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
 
 namespace {
 
 constexpr int kGangTag = 1;   // Start All's clock request and the members' start times
-
-std::span<const uint8_t> Bytes(std::string_view s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 
 std::string SvText(int channel) { return "SV:" + SignedNumberText(channel); }
 
@@ -59,7 +54,7 @@ bool ServerReports::AskGangStartTime() {
 bool ServerReports::GangStartReply(const ServerReplyContext& r) {
     if (r.tag != kGangTag) return false;
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
-    const auto plan = PlanGangStart(Bytes(data), GangStartPending, GangOffset, Standard());
+    const auto plan = PlanGangStart(DatagramBytes(data), GangStartPending, GangOffset, Standard());
     if (!plan) {
         // Starting the gang at a made-up time would start it at the wrong moment; the members
         // stay pending for the next Start All.
@@ -94,7 +89,7 @@ void ServerReports::SetDigitizePrerollStep(int view, int step) {
 
 void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
     if (r.channel < 0 || r.channel > kMaxChannel) return;
-    const int status = At(r.payload, 6);
+    const int status = ByteAt(r.payload, 6);
     const std::pair<int, int> key{r.channel, r.tag};
     if (status >= 1 && status <= 5) {
         cue_waits_.erase(key);
@@ -126,8 +121,8 @@ void ServerReports::RemainingTimeReply(const ServerReplyContext& r) {
     const std::string_view data = r.payload.size() > 2 ? r.payload.substr(2) : std::string_view();
     const VideoStandard vs = StandardOf(link_.StationConfig().video_standard_pal);
     c->ChannelRecordTimeLeft = ReplyCode(r.payload) == reply_code::kRemainingTimeLong
-                                   ? TimecodeFromLongBcd(vs, Bytes(data))
-                                   : TimecodeFromBcdKeepHourFlags(vs, Bytes(data));
+                                   ? TimecodeFromLongBcd(vs, DatagramBytes(data))
+                                   : TimecodeFromBcdKeepHourFlags(vs, DatagramBytes(data));
     decoders_.Events().Raise(r.channel, ChannelChange::RemainingTime);
 }
 
@@ -135,8 +130,8 @@ void ServerReports::StorageCountsReply(const ServerReplyContext& r) {
     if (r.channel < 0 || r.channel > kMaxChannel) return;
     // Two 4-byte counts, of which the low three bytes are read; a shorter reply says nothing.
     if (r.payload.size() < 10) return;
-    const long a = At(r.payload, 3) * 65536L + At(r.payload, 4) * 256L + At(r.payload, 5);
-    const long b = At(r.payload, 7) * 65536L + At(r.payload, 8) * 256L + At(r.payload, 9);
+    const long a = ByteAt(r.payload, 3) * 65536L + ByteAt(r.payload, 4) * 256L + ByteAt(r.payload, 5);
+    const long b = ByteAt(r.payload, 7) * 65536L + ByteAt(r.payload, 8) * 256L + ByteAt(r.payload, 9);
     long v = a;
     if (r.tag == request_tag::kOrdinary) {
         // The end of a list start-up: the coming list's length sizes the domain's splash bar, and

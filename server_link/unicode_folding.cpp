@@ -16,7 +16,6 @@ bool FoldsLongIdText(int tag) {
            (tag >= 61 && tag <= 67);
 }
 
-char CountByte(size_t n) { return static_cast<char>(n > 255 ? 255 : n); }
 
 std::string Fold(std::string_view payload, int tag, int list_mode,
                  std::string (*decode)(std::string_view)) {

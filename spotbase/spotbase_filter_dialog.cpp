@@ -15,8 +15,8 @@ constexpr int kTextName = 275;
 constexpr int kTextColumn = 276;
 constexpr int kTextFilterText = 277;
 constexpr int kTextApply = 116;
-constexpr int kTextCancel = 117;
-constexpr int kTextWarning = 206;
+constexpr int kFilterTextCancel = 117;
+constexpr int kFilterTextWarning = 206;
 constexpr int kTextNoStatusFilter = 608;
 // The store compares kill dates and start time codes with nothing, and whole values only for
 // Agency and Type: such a row would make its filter show no clip at all.
@@ -91,7 +91,7 @@ platform::TextBox& frmSetSBFilter::txtFIL(int filter, int row) {
 void frmSetSBFilter::Form_Load() {
     SetCaption(st_.Text(kTextCaption));
     cmdOK.SetCaption(st_.Text(kTextApply));
-    cmdCancel.SetCaption(st_.Text(kTextCancel));
+    cmdCancel.SetCaption(st_.Text(kFilterTextCancel));
     const SpotBaseFilterSettings& s = st_.settings().spotBaseFilters;
     for (int f = 1; f <= 8; ++f) {
         SSTab2.SetTabCaption(f - 1, std::to_string(f));
@@ -141,7 +141,7 @@ void frmSetSBFilter::cmdOK_Click() {
         asking_ = true;
         st_.services().MsgBox(refusal == SavedFilterRefusal::StatusOrIdType ? st_.Text(kTextNoStatusFilter)
                                                                             : std::string(kTextRowNotReadable),
-                              platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_.Text(kTextWarning));
+                              platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_.Text(kFilterTextWarning));
         asking_ = false;
         return;
     }

@@ -20,12 +20,12 @@ namespace qvx {
 
 namespace {
 
-constexpr int kTextTitle = 385;
+constexpr int kListTextTitle = 385;
 constexpr int kTextTotalEntries = 271;
 constexpr int kTextFilterOn = 278;
 constexpr int kTextFilterOff = 279;
 constexpr int kTextDeleteQuestion = 477;
-constexpr int kTextWarning = 206;
+constexpr int kListTextWarning = 206;
 constexpr int kRequestTagDelete = 7;
 
 constexpr int kTitleBarHeight = 390;
@@ -442,7 +442,7 @@ void frmSpotBase::ApplyColumns() {
 
 void frmSpotBase::WriteTitle() {
     const ServerDomain* d = st_.link().Domain(st_.spotbase.SpotBaseDomain);
-    const std::string title = st_.Text(kTextTitle) + " (" + (d ? d->Name : std::string()) + ")" + sb_.SpotBaseSearchCaption;
+    const std::string title = st_.Text(kListTextTitle) + " (" + (d ? d->Name : std::string()) + ")" + sb_.SpotBaseSearchCaption;
     lblFORM.SetCaption(title);
 }
 
@@ -702,7 +702,7 @@ void frmSpotBase::DeleteCurrentClip() {
     const int domain = st_.spotbase.SpotBaseDomain;
     platform::Services& services = st_.services();
     if (services.MsgBox(st_.Text(kTextDeleteQuestion), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
-                        st_.Text(kTextWarning), 2) != platform::MsgAnswer::Yes) {
+                        st_.Text(kListTextWarning), 2) != platform::MsgAnswer::Yes) {
         return;
     }
     if (st_.privileges().CheckPrivilege(2) == kPrivilegeStop) return;

@@ -2,23 +2,11 @@
 
 #include <cstdio>
 
+#include "tools/sim_bytes.h"
+
 namespace qvx {
 
-namespace {
-
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s += static_cast<char>(b);
-    return s;
-}
-
-std::string Le32(uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string Utf16le(const std::string& ascii) {
+std::string SimUtf16le(const std::string& ascii) {
     std::string s;
     for (char c : ascii) {
         s += c;
@@ -27,9 +15,17 @@ std::string Utf16le(const std::string& ascii) {
     return s;
 }
 
-std::string Padded(const std::string& text, size_t width, char pad = ' ') {
+std::string SimPadded(const std::string& text, size_t width, char pad) {
     std::string s = text.substr(0, width);
     s.resize(width, pad);
+    return s;
+}
+
+namespace {
+
+std::string Le32(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     return s;
 }
 
@@ -77,11 +73,11 @@ SimCatalogueClip ClipCatalogueSim::MakeClip(uint32_t n, const std::string& suffi
     const unsigned rec = (n % 28 + 1) * 2048 + 12 * 128 + 125;   // December 2025
     b[40] = static_cast<char>(rec & 0xFF);
     b[41] = static_cast<char>(rec >> 8);
-    b.replace(47, 25, Padded("Clip " + std::to_string(n) + suffix, 25));
-    b.replace(73, 15, Padded("AG" + std::to_string(n % 7), 15));
-    b.replace(89, 5, Padded("T" + std::to_string(n % 3), 5));
+    b.replace(47, 25, SimPadded("Clip " + std::to_string(n) + suffix, 25));
+    b.replace(73, 15, SimPadded("AG" + std::to_string(n % 7), 15));
+    b.replace(89, 5, SimPadded("T" + std::to_string(n % 3), 5));
     c.block = b;
-    c.attributes = Bytes({0, 5}) + "XDCAM" + Bytes({0, 0, 0, 0, 0, 4}) + Utf16le("op");
+    c.attributes = SimBytes({0, 5}) + "XDCAM" + SimBytes({0, 0, 0, 0, 0, 4}) + SimUtf16le("op");
     return c;
 }
 
@@ -115,7 +111,7 @@ std::string ClipCatalogueSim::BulkFile() const {
     if (!bulk_override_.empty()) return bulk_override_;
     std::string f = Le32(12) + "HEADER00";
     for (const auto& [id, c] : clips_) {
-        const std::string name = Utf16le(c.long_name);
+        const std::string name = SimUtf16le(c.long_name);
         const uint32_t length = 13 + 8 + static_cast<uint32_t>(c.block.size() + name.size() + c.attributes.size());
         f += Le32(length) + Le32(0) + static_cast<char>(name.size()) +
              Le32(static_cast<uint32_t>(c.attributes.size())) + c.id8 + c.block + name + c.attributes;
@@ -125,12 +121,12 @@ std::string ClipCatalogueSim::BulkFile() const {
 }
 
 std::string ClipCatalogueSim::ListAnswer(bool first) {
-    if (cursor_ >= list_.size()) return first ? Bytes({0xD0, 0x4C}) : Bytes({0xD0, 0x4D});
+    if (cursor_ >= list_.size()) return first ? SimBytes({0xD0, 0x4C}) : SimBytes({0xD0, 0x4D});
     const std::string& id = list_[cursor_++];
-    if (!list_long_) return Bytes({0xD8, first ? 0x4C : 0x4D}) + id;
+    if (!list_long_) return SimBytes({0xD8, first ? 0x4C : 0x4D}) + id;
     const auto it = clips_.find(id);
     const std::string name = it != clips_.end() ? it->second.long_name : "";
-    return Bytes({0xDF, first ? 0x4C : 0x4D, static_cast<int>(8 + name.size())}) + id + name;
+    return SimBytes({0xDF, first ? 0x4C : 0x4D, static_cast<int>(8 + name.size())}) + id + name;
 }
 
 std::string ClipCatalogueSim::Answer(const std::string& d) {
@@ -144,15 +140,15 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
         lost_header_.clear();
     }
     received_blocks_.push_back(block);
-    std::string payload = Bytes({0x10, 0x01});
+    std::string payload = SimBytes({0x10, 0x01});
     if (block.size() >= 2) {
         const int code = static_cast<uint8_t>(block[0]) << 8 | static_cast<uint8_t>(block[1]);
         const std::string arg = block.substr(2);
         switch (code) {
-            case 0xC0C3: payload = Bytes({0xD1, 0xC3, options_.max_id_length}); break;
+            case 0xC0C3: payload = SimBytes({0xD1, 0xC3, options_.max_id_length}); break;
             case 0xC4B1:
-                if (arg == Bytes({0, 0, 0, 2})) {
-                    payload = Bytes({0xDF, 0xB1, static_cast<int>(options_.version.size())}) + options_.version;
+                if (arg == SimBytes({0, 0, 0, 2})) {
+                    payload = SimBytes({0xDF, 0xB1, static_cast<int>(options_.version.size())}) + options_.version;
                 }
                 break;
             case 0xC14C: {
@@ -182,13 +178,13 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
                 }
                 break;
             case 0xC84A: {
-                const auto it = clips_.find(Padded(arg, 8, '\0'));
-                payload = it == clips_.end() ? Bytes({0xD0, 0x00}) : Bytes({0xDF, 0x5F}) + it->second.block;
+                const auto it = clips_.find(SimPadded(arg, 8, '\0'));
+                payload = it == clips_.end() ? SimBytes({0xD0, 0x00}) : SimBytes({0xDF, 0x5F}) + it->second.block;
                 break;
             }
             case 0xC884: {
-                const auto it = clips_.find(Padded(arg, 8, '\0'));
-                payload = it == clips_.end() ? Bytes({0xD0, 0x84}) : Bytes({0xD2, 0x84, 0x00, 0x01});
+                const auto it = clips_.find(SimPadded(arg, 8, '\0'));
+                payload = it == clips_.end() ? SimBytes({0xD0, 0x84}) : SimBytes({0xD2, 0x84, 0x00, 0x01});
                 break;
             }
             case 0xCFA0:

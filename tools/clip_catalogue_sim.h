@@ -31,6 +31,11 @@
 
 namespace qvx {
 
+// The catalogue's texts (and the clip store demo's): plain ASCII as UTF-16LE, and a text cut or
+// padded to a field's width.
+std::string SimUtf16le(const std::string& ascii);
+std::string SimPadded(const std::string& text, size_t width, char pad = ' ');
+
 struct SimCatalogueClip {
     std::string id8;          // 8 bytes, NUL-padded
     std::string long_name;    // the extended ID (plain ASCII here)

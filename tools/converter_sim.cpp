@@ -11,8 +11,6 @@ namespace qvx {
 
 namespace {
 
-uint8_t B(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
-
 // Inputs with the lamp (byte, bit) each lights.
 struct Input {
     const char* name;
@@ -173,20 +171,23 @@ void ConverterSim::OnDatagram(const platform::Datagram& d) {
     if (!frame) return;
     const std::string& payload = frame->payload;
     received_.push_back({frame->from[2], frame->from[3], payload, d.port});
-    if (payload.size() == 19 && B(payload, 0) == 0xF5 && B(payload, 1) == 0x02 && B(payload, 2) == 0x10)
+    if (payload.size() == 19 && FrameByte(payload, 0) == 0xF5 && FrameByte(payload, 1) == 0x02 &&
+        FrameByte(payload, 2) == 0x10)
         FrontPanel(payload.substr(3));
 }
 
 void ConverterSim::FrontPanel(const std::string& k) {
     // k[0] hold, k[4..7] the key bits (k5..k8), k[8..11] the knob steps.
-    if (B(k, 7) & 0x80) {
-        const uint32_t u = B(k, 8) | (B(k, 9) << 8) | (B(k, 10) << 16) | (static_cast<uint32_t>(B(k, 11)) << 24);
+    if (FrameByte(k, 7) & 0x80) {
+        const uint32_t u = FrameByte(k, 8) | (FrameByte(k, 9) << 8) | (FrameByte(k, 10) << 16) |
+                           (static_cast<uint32_t>(FrameByte(k, 11)) << 24);
         Turn(static_cast<int32_t>(u));
         return;
     }
     for (int byte = 5; byte <= 8; ++byte)
         for (int bit = 0; bit < 8; ++bit)
-            if (B(k, static_cast<size_t>(byte - 1)) & (1 << bit)) Press(byte, static_cast<uint8_t>(1 << bit), B(k, 0));
+            if (FrameByte(k, static_cast<size_t>(byte - 1)) & (1 << bit))
+                Press(byte, static_cast<uint8_t>(1 << bit), FrameByte(k, 0));
 }
 
 void ConverterSim::Press(int byte, uint8_t bit, int hold) {

@@ -6,8 +6,6 @@ namespace {
 
 constexpr uint8_t kStart = 0x55, kEnd = 0xAA, kEscape = 0xF0;
 
-uint8_t B(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
-
 }  // namespace
 
 std::string StuffDeviceBytes(const std::string& bytes) {
@@ -49,17 +47,17 @@ std::string WrapDeviceFrame(const std::string& inside) {
 
 std::optional<CheckedDeviceFrame> CheckDeviceFrame(const std::string& datagram, const std::array<uint8_t, 4>& dcn) {
     // start, 4 destination, 4 source, 00, length, payload, checksum 2, end
-    if (datagram.size() < 2 || B(datagram, 0) != kStart || B(datagram, datagram.size() - 1) != kEnd) return std::nullopt;
+    if (datagram.size() < 2 || FrameByte(datagram, 0) != kStart || FrameByte(datagram, datagram.size() - 1) != kEnd) return std::nullopt;
     const std::string f = Unstuff(datagram.substr(1, datagram.size() - 2));
     if (f.size() < 12) return std::nullopt;
-    const size_t len = B(f, 9);
+    const size_t len = FrameByte(f, 9);
     if (f.size() != 10 + len + 2) return std::nullopt;
     unsigned sum = 0;
-    for (size_t i = 0; i < 10 + len; ++i) sum += B(f, i);
-    if (B(f, 10 + len) != ((sum >> 8) & 0xFF) || B(f, 11 + len) != (sum & 0xFF)) return std::nullopt;
+    for (size_t i = 0; i < 10 + len; ++i) sum += FrameByte(f, i);
+    if (FrameByte(f, 10 + len) != ((sum >> 8) & 0xFF) || FrameByte(f, 11 + len) != (sum & 0xFF)) return std::nullopt;
     for (size_t i = 0; i < 4; ++i)
-        if (B(f, i) != dcn[i]) return std::nullopt;
-    return CheckedDeviceFrame{{B(f, 4), B(f, 5), B(f, 6), B(f, 7)}, f.substr(10, len)};
+        if (FrameByte(f, i) != dcn[i]) return std::nullopt;
+    return CheckedDeviceFrame{{FrameByte(f, 4), FrameByte(f, 5), FrameByte(f, 6), FrameByte(f, 7)}, f.substr(10, len)};
 }
 
 }  // namespace qvx

@@ -11,6 +11,9 @@
 
 namespace qvx {
 
+// The byte at index i of a frame's bytes, as a number.
+inline uint8_t FrameByte(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
+
 // Escapes every start, end and escape byte (55 -> F0 01, AA -> F0 02, F0 -> F0 03).
 std::string StuffDeviceBytes(const std::string& bytes);
 // Stuffs a frame's inside and wraps it in its start and end bytes.

@@ -9,8 +9,6 @@ namespace qvx {
 
 namespace {
 
-uint8_t B(const std::string& s, size_t i) { return static_cast<uint8_t>(s[i]); }
-
 // 5 x 7 glyphs, one byte per column, bit 0 the top dot.
 struct Glyph {
     char c;
@@ -50,16 +48,16 @@ const Glyph* GlyphOf(char c) {
 }
 
 // The inputs the Video In and Audio In keys step through, with the lamp each lights.
-struct Input {
+struct ProcampInput {
     const char* name;
     int byte;
     uint8_t bit;
 };
-constexpr Input kVideoInputs[] = {{"COMP", 2, 0x04}, {"S-VID", 2, 0x02}, {"CAV", 2, 0x01},
+constexpr ProcampInput kVideoInputs[] = {{"COMP", 2, 0x04}, {"S-VID", 2, 0x02}, {"CAV", 2, 0x01},
                                   {"SDI", 2, 0x80},  {"DV", 3, 0x40},    {"OPT", 3, 0x20}};
-constexpr Input kAudio1Inputs[] = {{"ANLG", 1, 0x01}, {"AES", 1, 0x80}, {"SDI", 2, 0x40},
+constexpr ProcampInput kAudio1Inputs[] = {{"ANLG", 1, 0x01}, {"AES", 1, 0x80}, {"SDI", 2, 0x40},
                                    {"DV", 2, 0x20},   {"OPT", 2, 0x10}};
-constexpr Input kAudio2Inputs[] = {{"ANLG", 1, 0x40}, {"AES", 1, 0x20}, {"SDI", 1, 0x10},
+constexpr ProcampInput kAudio2Inputs[] = {{"ANLG", 1, 0x40}, {"AES", 1, 0x20}, {"SDI", 1, 0x10},
                                    {"DV", 1, 0x08},   {"OPT", 1, 0x04}};
 
 // Key lights in the lamp block (bytes 5..7), by the key's press bit.
@@ -184,7 +182,7 @@ void ProcAmpSim::SendLate() {
 
 std::string ProcAmpSim::Answer(const std::string& p) {
     if (p.size() < 2) return {};
-    const uint8_t param = B(p, 0), op = B(p, 1);
+    const uint8_t param = FrameByte(p, 0), op = FrameByte(p, 1);
     const auto one = [&](int v) { return std::string{static_cast<char>(param), 0x21, static_cast<char>(v)}; };
     const auto many = [&](const std::string& data) {
         return std::string{static_cast<char>(param), 0x22, static_cast<char>(data.size() & 0xFF)} + data;
@@ -203,21 +201,21 @@ std::string ProcAmpSim::Answer(const std::string& p) {
         return many(std::string{static_cast<char>(d[0]), static_cast<char>(d[1])});
     }
     if (op == 0x01 && p.size() >= 3) {
-        const int v = B(p, 2);
+        const int v = FrameByte(p, 2);
         if (param == 0x55) key_pad_locked_ = v != 0;
         else if (param == 0xE1) return one(0);   // self set-up to bars: done
         else settings_[param] = v;
         return one(v);
     }
     if (op == 0x02 && p.size() >= 3) {
-        const size_t n = B(p, 2);
+        const size_t n = FrameByte(p, 2);
         const std::string data = p.substr(3, n);
         if (param == 0xF5 && data.size() == 16) {
             FrontPanel(data);
             return one(0);
         }
         if (delays_.count(param) && data.size() >= 2) {
-            SetDelay(param, B(data, 0), B(data, 1));
+            SetDelay(param, FrameByte(data, 0), FrameByte(data, 1));
             return many(data.substr(0, 2));
         }
         return one(0);
@@ -226,9 +224,9 @@ std::string ProcAmpSim::Answer(const std::string& p) {
 }
 
 void ProcAmpSim::FrontPanel(const std::string& k) {
-    if (B(k, 7) == 0x80) {
-        const int32_t steps = static_cast<int32_t>(static_cast<uint32_t>(B(k, 8)) | static_cast<uint32_t>(B(k, 9)) << 8 |
-                                                   static_cast<uint32_t>(B(k, 10)) << 16 | static_cast<uint32_t>(B(k, 11)) << 24);
+    if (FrameByte(k, 7) == 0x80) {
+        const int32_t steps = static_cast<int32_t>(static_cast<uint32_t>(FrameByte(k, 8)) | static_cast<uint32_t>(FrameByte(k, 9)) << 8 |
+                                                   static_cast<uint32_t>(FrameByte(k, 10)) << 16 | static_cast<uint32_t>(FrameByte(k, 11)) << 24);
         Turn(steps);
         return;
     }
@@ -236,7 +234,7 @@ void ProcAmpSim::FrontPanel(const std::string& k) {
     for (int byte = 5; byte <= 7; ++byte) {
         for (int j = 0; j < 8; ++j) {
             const auto bit = static_cast<uint8_t>(1 << j);
-            if (B(k, static_cast<size_t>(byte - 1)) & bit) Press(byte, bit);
+            if (FrameByte(k, static_cast<size_t>(byte - 1)) & bit) Press(byte, bit);
         }
     }
 }
@@ -284,16 +282,16 @@ std::string ProcAmpSim::DisplayRow(int row) const {
 
 std::string ProcAmpSim::LampBlock() const {
     std::string b(16, '\0');
-    const auto light = [&](int byte, uint8_t bit) { b[static_cast<size_t>(byte - 1)] = static_cast<char>(B(b, static_cast<size_t>(byte - 1)) | bit); };
+    const auto light = [&](int byte, uint8_t bit) { b[static_cast<size_t>(byte - 1)] = static_cast<char>(FrameByte(b, static_cast<size_t>(byte - 1)) | bit); };
     light(3, 0x10);   // Genlock
     light(3, 0x04);   // TBC
     if (Setting(0x76)) light(3, 0x02);
     if (Setting(0x8A)) light(3, 0x01);
-    const Input& vi = kVideoInputs[Setting(0x2A) % 6];
+    const ProcampInput& vi = kVideoInputs[Setting(0x2A) % 6];
     light(vi.byte, vi.bit);
-    const Input& a1 = kAudio1Inputs[Setting(0x62) % 5];
+    const ProcampInput& a1 = kAudio1Inputs[Setting(0x62) % 5];
     light(a1.byte, a1.bit);
-    const Input& a2 = kAudio2Inputs[Setting(0x63) % 5];
+    const ProcampInput& a2 = kAudio2Inputs[Setting(0x63) % 5];
     light(a2.byte, a2.bit);
     for (const KeyLight& k : kKeyLights) {
         bool on = false;

@@ -3,25 +3,11 @@
 #include <cstdio>
 
 #include "platform/udp_socket.h"
+#include "tools/clip_catalogue_sim.h"
 
 namespace qvx {
 
 namespace {
-
-std::string Padded(const std::string& text, size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s;
-}
-
-std::string Utf16le(const std::string& ascii) {
-    std::string s;
-    for (char c : ascii) {
-        s += c;
-        s += '\0';
-    }
-    return s;
-}
 
 // An 8-character ID: a letter and seven hexadecimal digits (the bulk file's name map reads them).
 std::string DemoId(char letter, uint32_t n) {
@@ -66,9 +52,9 @@ std::string Block(const std::string& family, uint32_t duration_frames, uint16_t 
     b[42] = static_cast<char>(kill & 0xFF);
     b[43] = static_cast<char>(kill >> 8);
     b[44] = 0x00;                // 30 frames a second
-    b.replace(47, 25, Padded(description, 25));
-    b.replace(73, 15, Padded(agency, 15));
-    b.replace(89, 5, Padded(type, 5));
+    b.replace(47, 25, SimPadded(description, 25));
+    b.replace(73, 15, SimPadded(agency, 15));
+    b.replace(89, 5, SimPadded(type, 5));
     return b;
 }
 
@@ -127,13 +113,13 @@ SimCatalogueClip MakeDemoLongIdClip(uint32_t n, const platform::LocalDateTime& t
                     AgencyOf(n), kTypes[n % 6]);
     c.attributes = Attributes({
         {1, kCodecs[n % 4]},                                        // codec recorded
-        {7, Utf16le(n % 3 ? "editor" : "ingest")},                  // user name
-        {8, Utf16le(kDepartments[n % 5])},                          // department
-        {9, Utf16le(std::string(kShows[n % 6]) + " part " + std::to_string(n % 4 + 1))},   // title
-        {14, Utf16le("Desk " + std::to_string(n % 12 + 1))},        // user fields 1..4
-        {15, Utf16le(n % 2 ? "Approved" : "Pending")},
-        {16, Utf16le("Slot " + std::to_string(n % 24))},
-        {17, Utf16le("Reel " + std::to_string(n % 100))},
+        {7, SimUtf16le(n % 3 ? "editor" : "ingest")},                  // user name
+        {8, SimUtf16le(kDepartments[n % 5])},                          // department
+        {9, SimUtf16le(std::string(kShows[n % 6]) + " part " + std::to_string(n % 4 + 1))},   // title
+        {14, SimUtf16le("Desk " + std::to_string(n % 12 + 1))},        // user fields 1..4
+        {15, SimUtf16le(n % 2 ? "Approved" : "Pending")},
+        {16, SimUtf16le("Slot " + std::to_string(n % 24))},
+        {17, SimUtf16le("Reel " + std::to_string(n % 100))},
     });
     return c;
 }

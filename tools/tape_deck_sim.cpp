@@ -5,26 +5,27 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/sim_bytes.h"
+
 namespace qvx {
 
 namespace {
 
-uint8_t Sum(std::string_view bytes) {
+uint8_t DeckChecksum(std::string_view bytes) {
     unsigned s = 0;
     for (char c : bytes) s += static_cast<uint8_t>(c);
     return static_cast<uint8_t>(s & 0xff);
 }
 
 std::string WithSum(std::string bytes) {
-    bytes += static_cast<char>(Sum(bytes));
+    bytes += static_cast<char>(DeckChecksum(bytes));
     return bytes;
 }
 
 uint8_t Bcd(int v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
-int FromBcd(uint8_t b) { return ((b >> 4) & 0x0f) * 10 + (b & 0x0f); }
 
 // A deck frames every reply with its checksum, the acknowledgement included.
-const std::string kAck{"\x10\x01\x11", 3};
+const std::string kDeckAck{"\x10\x01\x11", 3};
 
 // NAK bits: 01 unknown command, 04 checksum error.
 std::string Nak(uint8_t bits) { return WithSum(std::string{"\x11\x12", 2} + static_cast<char>(bits)); }
@@ -196,7 +197,7 @@ std::string TapeDeckSim::TimeReply(uint8_t asked) const {
 
 std::string TapeDeckSim::Answer(std::string_view block) {
     if (block.size() < 3) return Nak(0x01);
-    if (Sum(block.substr(0, block.size() - 1)) != static_cast<uint8_t>(block.back())) return Nak(0x04);
+    if (DeckChecksum(block.substr(0, block.size() - 1)) != static_cast<uint8_t>(block.back())) return Nak(0x04);
     const uint8_t cmd1 = static_cast<uint8_t>(block[0]);
     const uint8_t cmd2 = static_cast<uint8_t>(block[1]);
     const std::string_view data = block.substr(2, block.size() - 3);
@@ -221,43 +222,43 @@ std::string TapeDeckSim::Answer(std::string_view block) {
         const double wind = 10.0;
         const double speed = data.empty() ? 1.0 : SpeedOfByte(d(0));
         switch ((cmd1 & 0x0f) == 0 ? cmd2 : static_cast<uint8_t>(0x100 - 1)) {
-            case 0x00: if (!local_) SetTransport(Transport::Stopped); return kAck;
-            case 0x01: needs_tape(Transport::Playing, 1.0); return kAck;
+            case 0x00: if (!local_) SetTransport(Transport::Stopped); return kDeckAck;
+            case 0x01: needs_tape(Transport::Playing, 1.0); return kDeckAck;
             case 0x02:
                 if (!record_inhibit_) needs_tape(Transport::Recording, 1.0);
-                return kAck;
-            case 0x04: if (!local_) standby_ = false; return kAck;
-            case 0x05: if (!local_) standby_ = true; return kAck;
+                return kDeckAck;
+            case 0x04: if (!local_) standby_ = false; return kDeckAck;
+            case 0x05: if (!local_) standby_ = true; return kDeckAck;
             case 0x0f:   // eject: the cassette comes out, the deck drops out of standby
                 if (!local_) {
                     SetTransport(Transport::Stopped);
                     tape_in_ = false;
                     standby_ = false;
                 }
-                return kAck;
-            case 0x10: needs_tape(Transport::FastForward, wind); return kAck;
-            case 0x20: needs_tape(Transport::Rewind, -wind); return kAck;
+                return kDeckAck;
+            case 0x10: needs_tape(Transport::FastForward, wind); return kDeckAck;
+            case 0x20: needs_tape(Transport::Rewind, -wind); return kDeckAck;
             default: break;
         }
         if ((cmd1 & 0x0f) >= 1) {
             switch (cmd2) {
-                case 0x11: needs_tape(Transport::Jog, speed); return kAck;
-                case 0x21: needs_tape(Transport::Jog, -speed); return kAck;
-                case 0x12: needs_tape(Transport::Var, speed); return kAck;
-                case 0x22: needs_tape(Transport::Var, -speed); return kAck;
-                case 0x13: needs_tape(Transport::Shuttle, speed); return kAck;
-                case 0x23: needs_tape(Transport::Shuttle, -speed); return kAck;
+                case 0x11: needs_tape(Transport::Jog, speed); return kDeckAck;
+                case 0x21: needs_tape(Transport::Jog, -speed); return kDeckAck;
+                case 0x12: needs_tape(Transport::Var, speed); return kDeckAck;
+                case 0x22: needs_tape(Transport::Var, -speed); return kDeckAck;
+                case 0x13: needs_tape(Transport::Shuttle, speed); return kDeckAck;
+                case 0x23: needs_tape(Transport::Shuttle, -speed); return kDeckAck;
                 default: break;
             }
         }
         if (cmd1 == 0x24 && cmd2 == 0x31) {   // cue up to frames, seconds, minutes, hours
             if (tape_in_ && !local_) {
-                const int64_t point = ((FromBcd(d(3) & 0x3f) * 60 + FromBcd(d(2) & 0x7f)) * 60 + FromBcd(d(1) & 0x7f)) *
-                                          int64_t{kFramesPerSecond} +
-                                      FromBcd(d(0) & 0x3f);
+                const int64_t seconds =
+                    (SimFromBcd(d(3) & 0x3f) * 60 + SimFromBcd(d(2) & 0x7f)) * 60 + SimFromBcd(d(1) & 0x7f);
+                const int64_t point = seconds * int64_t{kFramesPerSecond} + SimFromBcd(d(0) & 0x3f);
                 StartCue(point % kFramesPerDay);
             }
-            return kAck;
+            return kDeckAck;
         }
     }
     return Nak(0x01);

@@ -4,19 +4,13 @@
 #include <cstdio>
 
 #include "text/code_page.h"
+#include "tools/sim_bytes.h"
 
 namespace qvx {
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
-
 uint8_t ToBcd(int v) { return static_cast<uint8_t>(((v / 10) % 10) << 4 | (v % 10)); }
-int FromBcd(uint8_t b) { return ((b >> 4) & 0x0F) * 10 + (b & 0x0F); }
 
 // Frames, seconds, minutes, hours, as the station's time codes travel.
 std::string FramesToBcd(int64_t frames, int fps) {
@@ -36,10 +30,10 @@ std::string FramesToBcd(int64_t frames, int fps) {
 int64_t BcdToFrames(const std::string& b, size_t at, int fps) {
     if (b.size() < at + 4) return 0;
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(b[at + i]); };
-    const int f = FromBcd(byte(0) & 0x3F);
-    const int s = FromBcd(byte(1) & 0x7F);
-    const int m = FromBcd(byte(2) & 0x7F);
-    const int h = FromBcd(byte(3) & 0x3F);
+    const int f = SimFromBcd(byte(0) & 0x3F);
+    const int s = SimFromBcd(byte(1) & 0x7F);
+    const int m = SimFromBcd(byte(2) & 0x7F);
+    const int h = SimFromBcd(byte(3) & 0x3F);
     return ((int64_t{h} * 60 + m) * 60 + s) * fps + f;
 }
 
@@ -336,7 +330,7 @@ void SimCodec::SetFaderLevel(bool input, int audio_channel, uint16_t level) {
 }
 
 std::string SimCodec::TakeLevels(const std::string& block) {
-    const std::string ack = Bytes({0x10, 0x01});
+    const std::string ack = SimBytes({0x10, 0x01});
     const int cmd1 = static_cast<uint8_t>(block[0]);
     const bool input = static_cast<uint8_t>(block[1]) == 0x52;
     size_t first = 2;
@@ -349,7 +343,7 @@ std::string SimCodec::TakeLevels(const std::string& block) {
         count = bytes == 0x10 ? 8 : bytes == 0x20 ? 16 : 0;
     }
     // A command that does not carry the levels it announces is refused, and changes nothing.
-    if (count == 0 || block.size() != first + 2 * static_cast<size_t>(count)) return Bytes({0x11, 0x12});
+    if (count == 0 || block.size() != first + 2 * static_cast<size_t>(count)) return SimBytes({0x11, 0x12});
     for (int k = 0; k < count; ++k) {
         const size_t at = first + 2 * static_cast<size_t>(k);
         int v = static_cast<uint8_t>(block[at]) << 8 | static_cast<uint8_t>(block[at + 1]);
@@ -370,14 +364,14 @@ std::string SimCodec::LevelReply(const std::array<uint16_t, 16>& source) const {
     switch (audio_count_) {
         case 2:
             for (int k = 0; k < 2; ++k) put(static_cast<uint16_t>(source[k] / 2));
-            return Bytes({0xD4, 0x51}) + levels;
+            return SimBytes({0xD4, 0x51}) + levels;
         case 8:
         case 16:
             for (int k = 0; k < audio_count_; ++k) put(source[k]);
-            return Bytes({0xDF, 0x51, 2 * audio_count_}) + levels;
+            return SimBytes({0xDF, 0x51, 2 * audio_count_}) + levels;
         default:
             for (int k = 0; k < 4; ++k) put(source[k]);
-            return Bytes({0xD8, 0x51}) + levels;
+            return SimBytes({0xD8, 0x51}) + levels;
     }
 }
 
@@ -433,7 +427,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
     const std::string codec_byte = d.substr(4, 1);
     const std::string block = d.size() > 5 ? d.substr(5) : std::string();
     const auto reply = [&](const std::string& payload) { return header + codec_byte + payload; };
-    const std::string ack = Bytes({0x10, 0x01});
+    const std::string ack = SimBytes({0x10, 0x01});
     if (block.size() < 2) return reply(ack);
     const int cmd1 = static_cast<uint8_t>(block[0]);
     const int cmd2 = static_cast<uint8_t>(block[1]);
@@ -529,7 +523,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xCCB6: {  // re-stripe: a new start (0x40 of the frames byte: drop frame), the clip's ID
             if (block.size() < 14) return reply(ack);
             SimClip* clip = PendingOr(cat, Id8(block, 6));
-            if (!clip) return reply(Bytes({0xD0, 0x00}));
+            if (!clip) return reply(SimBytes({0xD0, 0x00}));
             clip->som_frames = BcdToFrames(block, 2, fps_);
             clip->som_drop_frame = (static_cast<uint8_t>(block[2]) & 0x40) != 0;
             return reply(ack);
@@ -569,7 +563,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         }
         case 0xA818: {  // does the ID exist
             const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
-            return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));
+            return reply(SimBytes({0x81, 0x18, exists ? 1 : 0}));
         }
         case 0xC84A: {  // clip information
             const std::string id = Id8(block, 2);
@@ -579,15 +573,15 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
                 SimClip clip = it->second;
                 if (transport_ == Transport::Recording && id == loaded_id_)
                     clip.duration_frames = std::max<int64_t>(0, Frames(now_ms) - record_start_frames_);
-                return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, clip));
+                return reply(SimBytes({0xDF, 0x5F}) + ClipInfoBlock(id, clip));
             }
-            if (id == loaded_id_) return reply(Bytes({0xDF, 0x5F}) + ClipInfoBlock(id, SimClip{}));
-            return reply(Bytes({0xD0, 0x00}));
+            if (id == loaded_id_) return reply(SimBytes({0xDF, 0x5F}) + ClipInfoBlock(id, SimClip{}));
+            return reply(SimBytes({0xD0, 0x00}));
         }
         case 0xCF44: {  // clip information fields: ID, field mask, 59-byte field block
             if (block.size() < 70) return reply(ack);
             SimClip* target = PendingOr(cat, Id8(block, 2));
-            if (!target) return reply(Bytes({0xD0, 0x00}));
+            if (!target) return reply(SimBytes({0xD0, 0x00}));
             SimClip& clip = *target;
             const int mask = static_cast<uint8_t>(block[10]);
             const std::string f = block.substr(11, 59);
@@ -603,7 +597,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (block.size() < 12) return reply(ack);
             const size_t count = static_cast<uint8_t>(block[2]);
             SimClip* target = PendingOr(cat, Id8(block, 3));
-            if (!target || count < 9) return reply(Bytes({0xD0, 0x00}));
+            if (!target || count < 9) return reply(SimBytes({0xD0, 0x00}));
             target->attributes[static_cast<uint8_t>(block[11])] = block.substr(12, count - 9);
             ++target->attribute_writes;
             return reply(ack);
@@ -617,20 +611,20 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         }
         case 0xC452: case 0xC453: case 0xC852: case 0xC853: case 0xCF52: case 0xCF53:
             return reply(TakeLevels(block));
-        case 0xC050: return reply(Bytes({0xD4, 0x50, audio_count_, 0, 0, 0}));
+        case 0xC050: return reply(SimBytes({0xD4, 0x50, audio_count_, 0, 0, 0}));
         case 0xC003:
-            if (loaded_id_.empty()) return reply(Bytes({0xD0, 0x03}));
-            return reply(Bytes({0xD8, 0x03}) + loaded_id_);
+            if (loaded_id_.empty()) return reply(SimBytes({0xD0, 0x03}));
+            return reply(SimBytes({0xD8, 0x03}) + loaded_id_);
         case 0x6120: {
             std::string status = StatusBytes();
             if (cued_ && now_ms < cued_at_ms_ + cue_delay_ms_) status[2] = static_cast<char>(status[2] & ~0x01);
             if (out_set_ && now_ms < out_set_at_ms_ + out_delay_ms_) status[3] = static_cast<char>(status[3] & ~0x02);
-            return reply(Bytes({0x7B, 0x20}) + status);
+            return reply(SimBytes({0x7B, 0x20}) + status);
         }
-        case 0x602E: return reply(Bytes({0x72, 0x2E, 0x00, reverse_ ? 0x9C : 0x00}));
+        case 0x602E: return reply(SimBytes({0x72, 0x2E, 0x00, reverse_ ? 0x9C : 0x00}));
         case 0xC0C0:
             if (!record_settings_answered_) return reply(ack);
-            return reply(Bytes({0xD8, 0xC0}) + record_settings_);
+            return reply(SimBytes({0xD8, 0xC0}) + record_settings_);
         case 0xC8C1:
             if (block.size() >= 10) {
                 record_settings_ = block.substr(2, 8);
@@ -639,7 +633,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             return reply(ack);
         case 0xC5CF:
             if (!record_settings_answered_) return reply(ack);
-            return reply(Bytes({0xDF, 0xCF}) + std::string(1, CountByte(record_settings_long_.size())) +
+            return reply(SimBytes({0xDF, 0xCF}) + std::string(1, CountByte(record_settings_long_.size())) +
                                   record_settings_long_);
         case 0xCFCF:
             // Count, 00 00 03 FF FF, then the block; a count that does not match is refused.
@@ -649,39 +643,39 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
                 SetRecordsWide(record_settings_long_[10] != 0);
                 return reply(ack);
             }
-            return reply(Bytes({0x11, 0x12}));
-        case 0x610C: return reply(Bytes({0x74, 0x04}) + FramesToBcd(Frames(now_ms), fps_));
-        case 0xC0C2: return reply(Bytes({0xD1, 0xC2, 0x00}));            // any video format
-        case 0xC0C3: return reply(Bytes({0xD1, 0xC3, cat.max_id_length}));
+            return reply(SimBytes({0x11, 0x12}));
+        case 0x610C: return reply(SimBytes({0x74, 0x04}) + FramesToBcd(Frames(now_ms), fps_));
+        case 0xC0C2: return reply(SimBytes({0xD1, 0xC2, 0x00}));            // any video format
+        case 0xC0C3: return reply(SimBytes({0xD1, 0xC3, cat.max_id_length}));
         case 0xC1C7:
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x05) {
                 // Remaining record time: frames, seconds, minutes, then the hours (low and high
                 // BCD bytes and five bytes of zeros in the long form).
                 const int h = std::clamp(opt.record_hours_left, 0, 9999);
-                if (!opt.remaining_time_long) return reply(Bytes({0x84, 0x1C, 0, 0, 0, ToBcd(h % 100)}));
-                return reply(Bytes({0xDA, 0xC7, 0, 0, 0, ToBcd(h % 100), ToBcd(h / 100), 0, 0, 0, 0, 0}));
+                if (!opt.remaining_time_long) return reply(SimBytes({0x84, 0x1C, 0, 0, 0, ToBcd(h % 100)}));
+                return reply(SimBytes({0xDA, 0xC7, 0, 0, 0, ToBcd(h % 100), ToBcd(h / 100), 0, 0, 0, 0, 0}));
             }
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x00) {
                 // Storage counts: two 4-byte big-endian counts.
                 std::string counts;
                 for (uint32_t v : {opt.storage_count_first, opt.storage_count_second})
                     for (int shift = 24; shift >= 0; shift -= 8) counts.push_back(static_cast<char>((v >> shift) & 0xFF));
-                return reply(Bytes({0xD8, 0xC7}) + counts);
+                return reply(SimBytes({0xD8, 0xC7}) + counts);
             }
             if (block.size() >= 3 && static_cast<uint8_t>(block[2]) == 0x02) {
                 // Disk space: free space and capacity in megabits, big-endian.
                 std::string counts;
                 for (uint32_t v : {opt.disk_free_megabits, opt.disk_capacity_megabits})
                     for (int shift = 24; shift >= 0; shift -= 8) counts.push_back(static_cast<char>((v >> shift) & 0xFF));
-                return reply(Bytes({0xD8, 0xC7}) + counts);
+                return reply(SimBytes({0xD8, 0xC7}) + counts);
             }
-            return reply(Bytes({0xD8, 0xC7}) + std::string(8, '\0'));
-        case 0xC1A4: return reply(Bytes({0xD5, 0xA4, 0, 0, 0, 0, record_cue_status_}));
+            return reply(SimBytes({0xD8, 0xC7}) + std::string(8, '\0'));
+        case 0xC1A4: return reply(SimBytes({0xD5, 0xA4, 0, 0, 0, 0, record_cue_status_}));
         case 0xC0A4: {  // the server clock: the time of day of the loop's clock
             const platform::LocalDateTime t = server.loop().clock().LocalNow();
             const int64_t frames = ((int64_t{t.hour} * 60 + t.minute) * 60 + t.second) * fps_ +
                                    t.millisecond * fps_ / 1000;
-            return reply(Bytes({0xD4, 0xA4}) + FramesToBcd(frames, fps_));
+            return reply(SimBytes({0xD4, 0xA4}) + FramesToBcd(frames, fps_));
         }
         case 0xC4B1:
         case 0xC8B1: {
@@ -689,16 +683,16 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (cmd1 == 0xC8 && block.size() >= 10) unicode_ = block[9] == 2;
             std::string version = cat.version;
             version.resize(10, ' ');
-            return reply(Bytes({0xDF, 0xB1, 10}) + version);
+            return reply(SimBytes({0xDF, 0xB1, 10}) + version);
         }
         default: return reply(ack);
     }
 }
 
 std::string SimCodec::TimedStart(int code, const std::string& block, int64_t now_ms, VideoServerSim& server) {
-    const std::string ack = Bytes({0x10, 0x01});
+    const std::string ack = SimBytes({0x10, 0x01});
     if (code == 0xC4CD) {
-        if (block.size() < 6) return Bytes({0x11, 0x12});
+        if (block.size() < 6) return SimBytes({0x11, 0x12});
         timed_start_frames_ = BcdToFrames(block, 2, fps_);
         timed_starts_.push_back(timed_start_frames_);
         return ack;
@@ -745,17 +739,17 @@ std::string SimCodec::TextForWire(const std::string& text) const {
 }
 
 std::string SimCodec::ListEntry(bool first, SimCatalogue&) const {
-    if (list_pos_ >= list_.size()) return first ? Bytes({0xD0, 0x4C}) : Bytes({0xD0, 0x4D});
+    if (list_pos_ >= list_.size()) return first ? SimBytes({0xD0, 0x4C}) : SimBytes({0xD0, 0x4D});
     const auto& [id8, long_id] = list_[list_pos_];
-    if (!list_long_) return Bytes({0xD8, first ? 0x4C : 0x4D}) + id8;
+    if (!list_long_) return SimBytes({0xD8, first ? 0x4C : 0x4D}) + id8;
     const std::string text = TextForWire(long_id);
-    return Bytes({0xDF, first ? 0x4C : 0x4D}) + std::string(1, CountByte(8 + text.size())) + id8 + text;
+    return SimBytes({0xDF, first ? 0x4C : 0x4D}) + std::string(1, CountByte(8 + text.size())) + id8 + text;
 }
 
 std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_t now_ms, SimCatalogue& cat,
                                       bool& handled) {
     handled = true;
-    const std::string ack = Bytes({0x10, 0x01});
+    const std::string ack = SimBytes({0x10, 0x01});
     // A server that runs no operations by reference only acknowledges these.
     if ((code == 0xC4B3 || code == 0xC4B4) && (options_->operation_references || !operations_.empty()))
         return OperationAnswer(code, block, now_ms, cat);
@@ -801,30 +795,30 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             return ListEntry(false, cat);
         case 0xC884: {  // ID status: byte A bit 3 in record, byte B bit 0 protected
             auto it = cat.clips.find(Id8(block, 2));
-            if (it == cat.clips.end()) return Bytes({0xD0, 0x84});
+            if (it == cat.clips.end()) return SimBytes({0xD0, 0x84});
             const bool in_record = transport_ == Transport::Recording && loaded_id_ == it->first;
-            return Bytes({0xD2, 0x84, in_record ? 0x08 : 0x00, it->second.protect ? 0x01 : 0x00});
+            return SimBytes({0xD2, 0x84, in_record ? 0x08 : 0x00, it->second.protect ? 0x01 : 0x00});
         }
         case 0xC8C3: {  // the long ID of a ClipID8
             auto it = cat.clips.find(Id8(block, 2));
-            if (it == cat.clips.end()) return Bytes({0xD0, 0xC3});
+            if (it == cat.clips.end()) return SimBytes({0xD0, 0xC3});
             const std::string text = TextForWire(it->second.long_id).substr(0, 255);
-            return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(text.size())) + text;
+            return SimBytes({0xDF, 0xC3}) + std::string(1, CountByte(text.size())) + text;
         }
         case 0xC9C3: {  // one attribute of a clip: ClipID8, attribute number
             auto it = cat.clips.find(Id8(block, 2));
-            if (it == cat.clips.end() || block.size() < 11) return Bytes({0xD0, 0xC3});
+            if (it == cat.clips.end() || block.size() < 11) return SimBytes({0xD0, 0xC3});
             const int number = static_cast<uint8_t>(block[10]);
-            if (cat.missing_attributes.count(number)) return Bytes({0xD0, 0xC3});
+            if (cat.missing_attributes.count(number)) return SimBytes({0xD0, 0xC3});
             auto a = it->second.attributes.find(number);
             std::string value = a != it->second.attributes.end() ? a->second : ComputedAttribute(number, it->second);
             // One count byte: a longer value is cut to what it can count.
             if (value.size() > 255) value.resize(255);
-            return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
+            return SimBytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
         }
         case 0xCFC4: {  // the ClipID8 of a long ID
             const std::string id8 = cat.FindLongId(cf_text(0));
-            return id8.empty() ? Bytes({0xD0, 0xC4}) : Bytes({0xD8, 0xC4}) + id8;
+            return id8.empty() ? SimBytes({0xD0, 0xC4}) : SimBytes({0xD8, 0xC4}) + id8;
         }
         case 0xCC84: {  // protection of a clip: ClipID8, 00 01 00, then 01 on or 00 off
             auto it = cat.clips.find(Id8(block, 2));
@@ -882,12 +876,12 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
                 cued_at_ms_ = now_ms;
                 out_set_ = false;
             }
-            return Bytes({0xD8, 0xB4}) + id8;
+            return SimBytes({0xD8, 0xB4}) + id8;
         }
         case 0xCFCA: {  // rename: the ClipID8 and the new name
             if (block.size() < 11) return ack;
             auto it = cat.clips.find(Id8(block, 3));
-            if (it == cat.clips.end()) return Bytes({0xD0, 0x00});
+            if (it == cat.clips.end()) return SimBytes({0xD0, 0x00});
             std::string name = cf_text(8);
             if (cat.max_id_length > 8) {
                 it->second.long_id = name;

@@ -15,7 +15,7 @@ namespace qvx {
 
 namespace {
 // n rounded up to a whole number of units.
-constexpr size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+constexpr size_t RoundUpTo(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
 thread_local WorkArena* current_arena = nullptr;
 // Address space a work arena reserves: a full load of a million clips takes about 100 MB at
@@ -23,7 +23,7 @@ thread_local WorkArena* current_arena = nullptr;
 constexpr size_t kArenaReserve = size_t{1} << 30;
 constexpr size_t kArenaAlign = 64;
 // The piece of an arena that holds a request (never empty, so that each piece has its own place).
-size_t PieceSize(size_t bytes) { return std::max(RoundUp(bytes, kArenaAlign), kArenaAlign); }
+size_t PieceSize(size_t bytes) { return std::max(RoundUpTo(bytes, kArenaAlign), kArenaAlign); }
 }  // namespace
 
 WorkArena::WorkArena() : outer_(current_arena) {
@@ -94,7 +94,7 @@ void* AllocateWorkMemory(size_t bytes) {
         if (void* p = current_arena->Allocate(bytes)) return p;
     }
     if (bytes < kLargePage) return ::operator new(bytes);
-    void* p = MapLargePages(RoundUp(bytes, kLargePage), 0);
+    void* p = MapLargePages(RoundUpTo(bytes, kLargePage), 0);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -104,7 +104,7 @@ void FreeWorkMemory(void* p, size_t bytes) {
     if (bytes < kLargePage) {
         ::operator delete(p);
     } else {
-        munmap(p, RoundUp(bytes, kLargePage));
+        munmap(p, RoundUpTo(bytes, kLargePage));
     }
 }
 

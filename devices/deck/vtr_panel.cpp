@@ -21,7 +21,7 @@ using platform::Rgb;
 namespace vp = vtr_picture;
 using namespace panel_colour;
 
-constexpr int kTitleHeight = 315;
+constexpr int kPanelTitleHeight = 315;
 constexpr int kSplitTop = 3990;
 constexpr int kSplitShown = 5000;   // heights from here on show the pills
 
@@ -358,8 +358,8 @@ void frmVTR::Form_Deactivate() {
 void frmVTR::Layout() {
     const int w = Width();
     const int h = Height();
-    picFORM.Move(0, 0, w + 15, kTitleHeight);
-    imgFORM.Move(0, 0, std::max(0, w - 840), kTitleHeight);
+    picFORM.Move(0, 0, w + 15, kPanelTitleHeight);
+    imgFORM.Move(0, 0, std::max(0, w - 840), kPanelTitleHeight);
     lblFORM.Move(120, 22, std::max(0, w - 1440), 270);
     imgSIZE.Move(w - 720, 30, 255, 255);
     imgEXIT.Move(w - 360, 30, 255, 255);
