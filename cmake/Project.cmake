@@ -33,22 +33,33 @@ endif()
 # Unity build: a library's or test program's files are compiled a batch at a time, each batch one
 # compiler run that parses the shared headers (the station's, GoogleTest's, the standard library's)
 # once and emits their inline code once, instead of once per file. Files of one batch share a
-# translation unit, so the names in their anonymous namespaces must not clash: a file whose helpers
-# clash with another's is named UNITY_APART (batched with the other APART files only) or
-# UNITY_ALONE (compiled by itself) where its target is declared. The batches follow the order of
-# SOURCES, so adding a file moves later files into the next batch: a new clash shows as a
-# "redefinition" or "ambiguous" error, mended by naming the file APART. QVX_UNITY=OFF compiles
+# translation unit, so the names in their anonymous namespaces must not clash. The libraries' files
+# keep names of their own (a helper two files share is declared once, in a header of the folder),
+# so any of them may share a batch with any other; a file that cannot (the kernel's and the C
+# library's declarations of one structure) is named UNITY_ALONE (compiled by itself) where its
+# target is declared. Some test programs still name files UNITY_APART (batched with the other
+# APART files only) or UNITY_ALONE. The batches follow the order of SOURCES, so adding a file moves
+# later files into the next batch: a new clash shows as a "redefinition" or "ambiguous" error,
+# mended by renaming the helper (or, for a test file, by naming it APART). QVX_UNITY=OFF compiles
 # every file alone, which also checks that each file includes what it uses.
 option(QVX_UNITY "Compile the libraries' and test programs' files in batches (unity build)" ON)
-set(QVX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+set(QVX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch of a library")
+# A test program's batch is larger: its files are small and compiled without optimisation (below),
+# so a batch's cost is mostly the headers it parses; sixteen files a batch cost a quarter less
+# than two batches of eight.
+set(QVX_UNITY_TEST_BATCH 16 CACHE STRING "Source files per unity batch of a test program")
 
-# qvx_unity_batches(target SOURCES s... [APART s...] [ALONE s...]): groups the target's SOURCES
-# into batches of QVX_UNITY_BATCH in their order, the APART files into batches of their own, and
-# leaves the ALONE files (and any source added to the target later) compiled by themselves.
+# qvx_unity_batches(target SOURCES s... [APART s...] [ALONE s...] [BATCH n]): groups the target's
+# SOURCES into batches of n (QVX_UNITY_BATCH unless given) in their order, the APART files into
+# batches of their own, and leaves the ALONE files (and any source added to the target later)
+# compiled by themselves.
 function(qvx_unity_batches target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;APART;ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH" "SOURCES;APART;ALONE" ${ARGN})
     if(NOT QVX_UNITY)
         return()
+    endif()
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH ${QVX_UNITY_BATCH})
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     foreach(set IN ITEMS main apart)
@@ -65,7 +76,7 @@ function(qvx_unity_batches target)
             if(NOT member STREQUAL set)
                 continue()
             endif()
-            math(EXPR batch "${count} / ${QVX_UNITY_BATCH}")
+            math(EXPR batch "${count} / ${ARG_BATCH}")
             set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${target}_${set}_${batch})
             math(EXPR count "${count} + 1")
         endforeach()
@@ -170,31 +181,68 @@ set(QVX_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# What nearly every test file includes, parsed once per test program (a precompiled header) instead
-# of once per file: GoogleTest and the standard headers the tests use most. A program of one or two
-# files gains nothing from it and goes without.
+# What nearly every test file includes, parsed once for the whole test build (a precompiled
+# header) instead of once per file: GoogleTest and the standard headers the tests use most; a GUI
+# test program adds the Qt headers its files share. Each of the two headers is built once, by a
+# target of its own (qvx_test_pch, qvx_gui_test_pch), and every test program reuses it. A
+# precompiled header is only used by a compiler run with the same code-generation options as the
+# one that built it: Qt wants position-independent code (-fPIC) of every program that links it,
+# so every test program is compiled so, with or without Qt, and each can take either header.
+# The test programs' own files are compiled without optimisation (QVX_TEST_OPTIMIZE): most of a
+# test batch's compile time is the optimiser and code generation of its test bodies, which run
+# once; the libraries they test keep the build type's optimisation, and the sanitizers check both
+# alike. (A header precompiled with one optimisation level is refused by a compiler run with
+# another, so the shared headers are built at the same level.)
+set(QVX_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own files")
 set(QVX_TEST_PRECOMPILED
     <gtest/gtest.h> <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
     <optional> <set> <string> <string_view> <vector>)
-# A GUI test program adds the Qt headers its files share.
 set(QVX_GUI_TEST_PRECOMPILED <QApplication> <QImage> <QWidget>)
 
-# qvx_test(name SOURCES ... DEPS ... ENV ...): one GoogleTest program, each TEST registered with
-# CTest (by its own name, Suite.Test, whichever program holds it) and run in QVX_TEST_ENVIRONMENT
-# plus the ENV entries ("NAME=value" each). A folder's tests share one program (or a few), so
-# that the test build links a few dozen programs, not one per file; CTest still runs each test
-# alone in a process of its own.
+# qvx_test_pch(target [GUI]): the target that builds the shared precompiled header, made at its
+# first use; its one source is an empty file.
+function(qvx_test_pch target)
+    cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+    if(TARGET ${target})
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/${target}.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "// Builds the test programs' shared precompiled header (cmake/Project.cmake).\n")
+    endif()
+    add_library(${target} OBJECT ${source})
+    target_compile_options(${target} PRIVATE ${QVX_WARNINGS} -fPIC ${QVX_TEST_OPTIMIZE})
+    target_link_libraries(${target} PRIVATE GTest::gtest)
+    set(headers ${QVX_TEST_PRECOMPILED})
+    if(ARG_GUI)
+        target_link_libraries(${target} PRIVATE Qt6::Widgets)
+        target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+        list(APPEND headers ${QVX_GUI_TEST_PRECOMPILED})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# qvx_test(name SOURCES ... DEPS ... ENV ... [GUI]): one GoogleTest program (GUI: one that renders
+# Qt windows, given the precompiled header with Qt's), each TEST registered with CTest (by its own
+# name, Suite.Test, whichever program holds it) and run in QVX_TEST_ENVIRONMENT plus the ENV
+# entries ("NAME=value" each). A folder's tests share one program (or a few), so that the test
+# build links a few dozen programs, not one per file; CTest still runs each test alone in a
+# process of its own.
 function(qvx_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PRECOMPILED;UNITY_APART;UNITY_ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;ENV;UNITY_APART;UNITY_ALONE" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
-    qvx_unity_batches(${name} SOURCES ${ARG_SOURCES} APART ${ARG_UNITY_APART} ALONE ${ARG_UNITY_ALONE})
-    target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
+    qvx_unity_batches(${name} SOURCES ${ARG_SOURCES} APART ${ARG_UNITY_APART} ALONE ${ARG_UNITY_ALONE}
+                      BATCH ${QVX_UNITY_TEST_BATCH})
+    target_compile_options(${name} PRIVATE ${QVX_WARNINGS} -fPIC ${QVX_TEST_OPTIMIZE})
     qvx_source_roots(${name} tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-    list(LENGTH ARG_SOURCES count)
-    if(count GREATER 2)
-        target_precompile_headers(${name} PRIVATE ${QVX_TEST_PRECOMPILED} ${ARG_PRECOMPILED})
+    if(ARG_GUI)
+        qvx_test_pch(qvx_gui_test_pch GUI)
+        target_precompile_headers(${name} REUSE_FROM qvx_gui_test_pch)
+    else()
+        qvx_test_pch(qvx_test_pch)
+        target_precompile_headers(${name} REUSE_FROM qvx_test_pch)
     endif()
     include(GoogleTest)
     gtest_discover_tests(${name}
@@ -220,8 +268,7 @@ function(qvx_gui_test name)
     endif()
     find_package(Qt6 COMPONENTS Widgets REQUIRED)
     qvx_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} gui Qt6::Widgets ENV "QT_QPA_PLATFORM=offscreen"
-             UNITY_APART ${ARG_UNITY_APART} UNITY_ALONE ${ARG_UNITY_ALONE}
-             PRECOMPILED ${QVX_GUI_TEST_PRECOMPILED})
+             UNITY_APART ${ARG_UNITY_APART} UNITY_ALONE ${ARG_UNITY_ALONE} GUI)
     target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 

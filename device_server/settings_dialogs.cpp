@@ -14,7 +14,7 @@ namespace brindle {
 
 namespace {
 
-std::string Trimmed(const std::string& s) { return std::string(qvx::Trim(s)); }
+std::string TrimmedText(const std::string& s) { return std::string(qvx::Trim(s)); }
 
 constexpr int kBackspace = 8;
 
@@ -262,7 +262,7 @@ void frmSETNIC::Form_Load() {
 
 void frmSETNIC::cmdOK_Click() {
     for (int n = 1; n <= kNetworkCards; ++n) {
-        const std::string address = Trimmed(txtIP(n).Text());
+        const std::string address = TrimmedText(txtIP(n).Text());
         if (address.empty()) continue;
         int parts = 1;
         for (char c : address) parts += c == '.';
@@ -277,8 +277,8 @@ void frmSETNIC::cmdOK_Click() {
     }
     DeviceServerSettings edited = ds_.settings();
     for (int n = 1; n <= kNetworkCards; ++n) {
-        edited.NetworkCards[static_cast<size_t>(n)].IpAddress = Trimmed(txtIP(n).Text());
-        edited.NetworkCards[static_cast<size_t>(n)].Port = Trimmed(txtPT(n).Text());
+        edited.NetworkCards[static_cast<size_t>(n)].IpAddress = TrimmedText(txtIP(n).Text());
+        edited.NetworkCards[static_cast<size_t>(n)].Port = TrimmedText(txtPT(n).Text());
     }
     if (SaveSettingsFromDialog(ds_, edited)) Unload();
 }
@@ -348,15 +348,15 @@ void frmSetNetDevices::Form_Load() {
     for (int n = 1; n <= kNetworkDevices; ++n) {
         const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
         chkEnabled(n).SetValue(d.Enabled ? 1 : 0);
-        txtIP(n).SetText(Trimmed(d.IpAddress));
-        txtPort(n).SetText(Trimmed(d.Port));
+        txtIP(n).SetText(TrimmedText(d.IpAddress));
+        txtPort(n).SetText(TrimmedText(d.Port));
         // Values a hand-edited file may hold beyond a list leave the list without selection.
         cmbTCPType(n).SetListIndex(d.PortType >= 0 && d.PortType <= 1 ? d.PortType : -1);
         cmbType(n).SetListIndex(d.DeviceType >= 1 && d.DeviceType <= 2 ? d.DeviceType - 1 : -1);
         cmbID(n).SetListIndex(d.DeviceId >= 1 && d.DeviceId <= kDeviceIds ? d.DeviceId - 1 : -1);
         cmbPro(n).SetListIndex(d.Protocol - 1);
-        txtUser(n).SetText(Trimmed(d.UserName));
-        txtPassWord(n).SetText(Trimmed(d.Password));
+        txtUser(n).SetText(TrimmedText(d.UserName));
+        txtPassWord(n).SetText(TrimmedText(d.Password));
     }
     SSTab1.SetTab(0);
 }
@@ -394,14 +394,14 @@ void frmSetNetDevices::cmdOK_Click() {
     for (int n = 1; n <= kNetworkDevices; ++n) {
         NetworkDeviceSettings& d = edited.NetworkDevices[static_cast<size_t>(n)];
         d.Enabled = chkEnabled(n).Value() == 1;
-        d.IpAddress = Trimmed(txtIP(n).Text());
-        d.Port = Trimmed(txtPort(n).Text());
+        d.IpAddress = TrimmedText(txtIP(n).Text());
+        d.Port = TrimmedText(txtPort(n).Text());
         d.PortType = static_cast<int16_t>(cmbTCPType(n).ListIndex());
         d.DeviceType = static_cast<int16_t>(cmbType(n).ListIndex() + 1);
         d.DeviceId = static_cast<int16_t>(cmbID(n).ListIndex() + 1);
         d.Protocol = static_cast<int16_t>(cmbPro(n).ListIndex() + 1);
-        d.UserName = Trimmed(txtUser(n).Text());
-        d.Password = Trimmed(txtPassWord(n).Text());
+        d.UserName = TrimmedText(txtUser(n).Text());
+        d.Password = TrimmedText(txtPassWord(n).Text());
     }
     if (SaveSettingsFromDialog(ds_, edited)) Unload();
 }

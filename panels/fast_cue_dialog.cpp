@@ -24,7 +24,7 @@ constexpr const char* kStepCaptions[4] = {"H", "M", "S", "F"};
 constexpr const char* kStepTips[4] = {"Hours", "Minutes", "Seconds", "Frames"};
 
 // 9-pin cue-up with data: 24 31 followed by the time code (frames, seconds, minutes, hours).
-std::string CueBlock(const std::string& timecode) {
+std::string FastCueBlock(const std::string& timecode) {
     std::string block = server_command::kCueAt.Block();
     for (uint8_t b : TimecodeToBcd(timecode, false)) block.push_back(static_cast<char>(b));
     return block;
@@ -148,7 +148,7 @@ void frmCUE::SendToDeck(int vtr) {
     if (!dl) return;
     // The station's key lock on the deck and a deck in record are left alone, silently.
     if (st_.settings().vtrs.VTRKeyLock[static_cast<size_t>(vtr)] || dl->link().Status(vtr).Record) return;
-    dl->SendDeviceServerCommand(kDeviceKindVtr, vtr, AddVTRChecksum(CueBlock(txtCUE.Text())), 0);
+    dl->SendDeviceServerCommand(kDeviceKindVtr, vtr, AddVTRChecksum(FastCueBlock(txtCUE.Text())), 0);
 }
 
 void frmCUE::SendToChannel(int channel) {
@@ -163,7 +163,7 @@ void frmCUE::SendToChannel(int channel) {
     }
     const ChannelState* state = link.ChannelStates(channel);
     if (state && state->Recording) return;
-    const std::string block = CueBlock(txtCUE.Text());
+    const std::string block = FastCueBlock(txtCUE.Text());
     link.SendChannelCommand(channel, block, 0, false);
     if (!PartnerLocked(server_, panels_.menu().LockTest(), channel))
         link.SendWithProtect(channel, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);

@@ -39,7 +39,7 @@ std::string TextAttribute(std::string_view id8, int number, std::string_view tex
     return b;
 }
 
-const char* AttributeName(int number) {
+const char* ClipAttributeName(int number) {
     switch (number) {
         case 1: return "source";
         case 7: return "user";
@@ -118,7 +118,7 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool exten
         // The count byte must hold the text's bytes and the nine of ID and number.
         std::string block = TextAttribute(a.id, number, CutToBytes(CutToChars(text, longest), 246));
         if (!BlockForWire(block, unicode)) {
-            out.refused.push_back({AttributeName(number), std::string(BlockText(block))});
+            out.refused.push_back({ClipAttributeName(number), std::string(BlockText(block))});
             return;
         }
         out.blocks.push_back(std::move(block));

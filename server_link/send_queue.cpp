@@ -15,7 +15,7 @@ namespace {
 bool BlankText(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 // "Retry" lines carry the channel number with the leading blank of the station's number texts.
-std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+std::string QueueNumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
 // A datagram counts as awaiting a prompt answer through the millisecond after it was sent: an
 // answer in that time is taken by the pump's next regular turn, as by a pump that never rests
@@ -509,7 +509,8 @@ void SendQueue::Resend(int channel) {
     if (platform::UdpSocket* s = sockets_[channel].get()) (void)s->Send(c.ChannelLastSent);
     c.ChannelLastTransmitMs = SteadyNowMs();
     const int d = t_.config.channels[channel].domain;
-    if (LinkTables::ValidDomain(d) && t_.domains[d].VozavIvavLogging) services_.Log("Retry " + NumberText(channel));
+    if (LinkTables::ValidDomain(d) && t_.domains[d].VozavIvavLogging)
+        services_.Log("Retry " + QueueNumberText(channel));
     t_.Trace(services_, channel, true, c.ChannelLastSent, true);
     if (c.ChannelClearToSend == 0) CameClear(channel);
 }

@@ -15,7 +15,7 @@ namespace qvx {
 
 namespace {
 
-std::string Trimmed(std::string s) {
+std::string TrimmedSetting(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -41,7 +41,7 @@ bool ParseDcn(const std::string& text, std::array<uint8_t, 4>& out) {
 
 // An address text as the station's settings may hold it, or nothing.
 std::optional<std::string> AddressOf(const std::string& text) {
-    const auto a = platform::MakeIpv4Address(Trimmed(text), 0, false);
+    const auto a = platform::MakeIpv4Address(TrimmedSetting(text), 0, false);
     if (!a) return std::nullopt;
     return platform::AddressText(*a);
 }
@@ -139,14 +139,14 @@ std::vector<UnitSimUnit> UnitsOnAddress(const platform::IniFile& ini, const Unit
         if (!at || *at != *wanted) continue;
         UnitSimUnit u;
         u.number = n;
-        const std::string dcn = Trimmed(ini.Get(section, key + "DCN_Number", program.default_dcn));
+        const std::string dcn = TrimmedSetting(ini.Get(section, key + "DCN_Number", program.default_dcn));
         if (!ParseDcn(dcn, u.dcn)) {
             problems.push_back("unit " + std::to_string(n) + ": " + key + "DCN_Number \"" + dcn +
                                "\" is not 8 hexadecimal digits");
             continue;
         }
-        u.port = std::atoi(Trimmed(ini.Get(section, key + "Port", "4750")).c_str());
-        u.label = Trimmed(ini.Get(section, key + "Label", ""));
+        u.port = std::atoi(TrimmedSetting(ini.Get(section, key + "Port", "4750")).c_str());
+        u.label = TrimmedSetting(ini.Get(section, key + "Label", ""));
         units.push_back(std::move(u));
     }
     return units;
