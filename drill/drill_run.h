@@ -38,6 +38,8 @@ struct DrillResult {
     DrillOptions options;
     DrillTally tally;
     std::vector<std::string> findings;
+    std::vector<std::string> notes;   // starts reported, not found (run again after a restart)
+    int fault_lines = 0;              // lines of the faults' journal
     std::vector<DrillCheck> checks;
     int files_checked = 0;
     int64_t steps = 0;
