@@ -21,6 +21,9 @@ namespace qvx {
 namespace {
 
 constexpr int kRouterCom = 5;
+// A deck answers this long after a block came: a 38400-baud line carries the 14 bytes of a status
+// answer in about 4 ms, and a deck takes a few more to make it.
+constexpr int kDeckAnswerMs = 8;
 // Blocks of one start closer than this make one run.
 constexpr int64_t kRunGapMs = 3000;
 
@@ -123,6 +126,9 @@ void DrillDevices::OpenDeckLine(int d) {
     auto deck = std::make_unique<TapeDeckSim>(loop_);
     if (!deck->Ok() || !deck->line().LinkAs(DeckLink(folder_, d))) return;
     deck->InsertTape();
+    // A deck's answer takes the time of a real line and deck (the device server polls each deck
+    // again as soon as it has answered).
+    deck->SetReplyDelayMs(kDeckAnswerMs);
     decks_[static_cast<size_t>(d - 1)] = std::move(deck);
     if (server_) TakeLinesAsSettled();
 }
