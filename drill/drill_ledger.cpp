@@ -59,19 +59,19 @@ void StartLedger::Started(const ObservedStart& start) {
 }
 
 void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
-    Entry* best = nullptr;
-    double best_gap = 0;
+    // The key's dues by their distance in time; several starts seen together (a clock stepped on
+    // runs an hour of a device's events at once) go to as many dues, nearest first, and only the
+    // starts left over to a due once more.
+    std::vector<std::pair<double, Entry*>> near;
     const auto it = by_channel_.find(key);
     if (it != by_channel_.end()) {
         for (size_t k : it->second) {
             Entry& e = entries_[k];
             const double gap = std::fabs(e.due.RunSeconds(window_) - run_seconds);
-            if (!best || gap < best_gap) {
-                best = &e;
-                best_gap = gap;
-            }
+            if (gap <= 7200.0) near.push_back({gap, &e});
         }
     }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const double day_seconds = std::fmod(window_.start_seconds + run_seconds, 86400.0);
     const DateValue date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + run_seconds) / 86400.0)};
     for (int n = 0; n < starts; ++n) {
@@ -80,15 +80,16 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
         o.channel = key;
         o.date = date;
         o.started_seconds = day_seconds;
-        if (!best || best_gap > 7200.0) {
+        o.true_run_seconds = run_seconds;
+        if (near.empty()) {
             o.due_seconds = day_seconds;
             unexpected_.push_back(o);
             continue;
         }
-        o.due_seconds = best->due.seconds;
-        o.late_ms = (run_seconds - best->due.RunSeconds(window_)) * 1000.0;
-        o.true_run_seconds = run_seconds;
-        best->starts.push_back(o);
+        Entry* e = n < static_cast<int>(near.size()) ? near[static_cast<size_t>(n)].second : near.front().second;
+        o.due_seconds = e->due.seconds;
+        o.late_ms = (run_seconds - e->due.RunSeconds(window_)) * 1000.0;
+        e->starts.push_back(o);
     }
 }
 

@@ -182,8 +182,22 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
     }
     // The backup saves every copy it takes into its open file; the master saves only when told.
     if (rig.master().Running() && !backup_bytes.empty()) {
-        const bool same = WriteEventBaseBytes(rig.master().store()->table()) == backup_bytes;
-        r.checks.push_back({"backup's EventBase file holds the master's schedule", same, same ? "" : "they differ"});
+        const std::string master_bytes = WriteEventBaseBytes(rig.master().store()->table());
+        const bool same = master_bytes == backup_bytes;
+        std::string detail;
+        if (!same) {
+            // Where they part: the line of the file's text each holds there.
+            size_t at = 0;
+            while (at < master_bytes.size() && at < backup_bytes.size() && master_bytes[at] == backup_bytes[at]) ++at;
+            const auto line_at = [](const std::string& b, size_t k) {
+                const size_t from = b.rfind('\n', k == 0 ? 0 : k - 1);
+                const size_t begin = from == std::string::npos ? 0 : from + 1;
+                return b.substr(begin, std::min<size_t>(120, b.find('\n', k) - begin));
+            };
+            detail = "they differ at byte " + std::to_string(at) + " (master: \"" + line_at(master_bytes, at) +
+                     "\", the backup's file: \"" + line_at(backup_bytes, at) + "\")";
+        }
+        r.checks.push_back({"backup's EventBase file holds the master's schedule", same, detail});
     }
 }
 
@@ -226,8 +240,9 @@ bool EditOnMaster(DrillRig& rig, int n) {
     if (!m.Running()) return false;
     EventRecord e;
     OverallPart& o = e.overall;
+    // Dated on for a month, so that no load drops it as past its dates.
     o.FromDate = m.store()->Today();
-    o.ToDate = o.FromDate;
+    o.ToDate = o.FromDate + DateValue::Days{30.0};
     o.Days.fill(true);
     o.Active = kActiveNotActive;
     o.StartTime = "00:00:00;00";

@@ -264,4 +264,24 @@ TEST_F(LedgerCase, WhatADeviceSawGoesToTheDueNearestInTime) {
     EXPECT_NEAR(l.Tally().late_worst_ms, 250, 0.01);
 }
 
+// A clock stepped on an hour runs the hour's events of a deck at once: the starts seen together
+// go to as many dues, not all to the nearest.
+TEST_F(LedgerCase, StartsSeenTogetherGoToAsManyDues) {
+    for (double at : {12 * 3600.0, 12 * 3600.0 + 600}) {
+        PlannedEvent deck = Event(static_cast<int>(at / 60), kDrillDeckKey + 1, at, false);
+        deck.device = DrillDevice::Deck;
+        s.events.push_back(deck);
+    }
+    StartLedger l(s, w);
+    l.Started(Start(1, 3, 36000, 36000));
+    l.Started(Start(1, 4, 39600, 39600));
+    l.SeenOnDevice(kDrillDeckKey + 1, 2 * 3600.0, 2);   // 11:00, an hour early for the first
+    DrillTally t = l.Tally();
+    EXPECT_EQ(t.device_started, 2);
+    EXPECT_EQ(t.doubled, 0);
+    l.SeenOnDevice(kDrillDeckKey + 1, 3 * 3600.0, 3);   // three at once: one more than its dues
+    t = l.Tally();
+    EXPECT_EQ(t.doubled, 2);
+}
+
 }  // namespace
