@@ -6,6 +6,7 @@
 #include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp/procamp_subsystem.h"
+#include "editor/event_editor.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
@@ -13,6 +14,7 @@
 #include "station/station.h"
 #include "spotbase/spot_info_window.h"
 #include "spotbase/spotbase_window.h"
+#include "status_outputs/status_outputs.h"
 
 namespace qvx {
 
@@ -21,6 +23,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<ProcAmps>());
     station.AddSubsystem(std::make_unique<SettingsDialogs>());
     station.AddSubsystem(std::make_unique<EventBaseStore>());
+    station.AddSubsystem(std::make_unique<EventEditor>());   // opened from the EventBase's Add and list
     station.AddSubsystem(std::make_unique<Automation>());
     station.AddSubsystem(std::make_unique<Converters>());
     station.AddSubsystem(std::make_unique<SpotBase>());
@@ -28,6 +31,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
+    station.AddSubsystem(std::make_unique<StatusOutputs>());
 }
 
 }  // namespace qvx

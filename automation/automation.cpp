@@ -14,6 +14,7 @@
 #include "automation/server_job_conversation.h"
 #include "automation/station_contacts.h"
 #include "automation/tape_deck_executor.h"
+#include "eventbase/event_record.h"
 #include "platform/event_loop.h"
 #include "station/station.h"
 
@@ -48,6 +49,20 @@ void Automation::Attach(Station& st) {
     // station holds the automation role, the chase on every station.
     scheduler_->Start();
     protect_->Start();
+    st.roles().Register<NextServerEvents>(*this);
+}
+
+std::optional<NextServerEvent> Automation::NextServerEventOf(int channel) const {
+    if (!scheduler_ || !contacts_) return std::nullopt;
+    const int index = scheduler_->ChannelNextEventIndex(channel);
+    const int slot = scheduler_->ChannelNextEventSlot(channel);
+    const EventTable* table = contacts_->Events();
+    if (index <= 0 || slot < 1 || slot > kServerSlots || !table) return std::nullopt;
+    const EventRecord* e = table->Event(index);
+    if (!e || e->IsFree()) return std::nullopt;
+    const ServerPart& s = e->server[static_cast<size_t>(slot - 1)];
+    return NextServerEvent{e->overall.FromDate, e->overall.Description, s.head.StartTime, s.head.Duration,
+                           s.EveryDayID, s.Description, s.Agency};
 }
 
 std::vector<frmPROBLEM*> Automation::ProblemWindows() const {

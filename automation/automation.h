@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "station/station_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -40,7 +41,7 @@ struct GangAlerts {
     std::function<void()> restart_record_watch;
 };
 
-class Automation : public StationSubsystem {
+class Automation : public StationSubsystem, public NextServerEvents {
 public:
     Automation();
     ~Automation() override;
@@ -66,6 +67,10 @@ public:
     // Opens one more problem window with the text (ProblemText). The gang view sets the Tag
     // "GANG" on the window it gets back.
     frmPROBLEM& ShowEventProblem(const std::string& text);
+
+    // The scheduler's next server event of the channel; none when it names no event, or an
+    // event that is no longer stored.
+    std::optional<NextServerEvent> NextServerEventOf(int channel) const override;
 
 private:
     void ProblemClosed(frmPROBLEM* window);

@@ -28,40 +28,30 @@
 #include "station/station.h"
 #include "station/view_windows.h"
 
+#include "bench_station.h"
+
 namespace {
 
-struct BenchStation {
-    std::filesystem::path home;
-    platform::ManualClock clock;
-    platform::EventLoop loop{clock};
-    platform::TestServices services;
-    platform::Desktop desktop;
-    std::unique_ptr<qvx::Station> st;
+std::string DecksIni() {
+    std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+    ini += "[General_Settings]\r\nVideo_Standard=PAL\r\n";
+    for (int v = 1; v <= 16; ++v)
+        ini += "[VTR " + std::to_string(v) + "]\r\nVTR_Label=Deck " + std::to_string(v) +
+               "\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Number=" + std::to_string(v) +
+               "\r\nVTR_Port=9\r\n";
+    for (int c = 0; c <= 96; ++c) ini += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+    return ini;
+}
+
+struct BenchStation : bench::BenchHome {
     qvx::DeviceLinkSubsystem* dl = nullptr;
     qvx::frmVTR* panel = nullptr;   // the panel on the answering deck, if any
     platform::Datagram answer;
     int deck = 0;
 
-    explicit BenchStation(int panels) {
-        char tmpl[] = "/tmp/qvx_device_link_bench_XXXXXX";
-        home = ::mkdtemp(tmpl);
-        services.SetFolders(home.string(), (home / "logs").string());
-        services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
-        std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
-        ini += "[General_Settings]\r\nVideo_Standard=PAL\r\n";
-        for (int v = 1; v <= 16; ++v)
-            ini += "[VTR " + std::to_string(v) + "]\r\nVTR_Label=Deck " + std::to_string(v) +
-                   "\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Number=" + std::to_string(v) +
-                   "\r\nVTR_Port=9\r\n";
-        for (int c = 0; c <= 96; ++c) ini += "[SV " + std::to_string(c) + "]\r\nSV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        std::ofstream(home / "QVX.INI", std::ios::binary) << ini;
-        qvx::StationOptions options;
-        options.hash_cost = qvx::PasswordHashCost::Minimum();
-        options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<qvx::Station>(loop, services, desktop, home.string(), options);
+    explicit BenchStation(int panels) : BenchHome("device_link_bench", DecksIni()) {
         dl = &st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
-        st->Start();
-        clock.Advance(std::chrono::milliseconds(100));
+        Start();
         for (int k = 1; k <= panels; ++k) {
             const int view = st->views().OpenNewView(qvx::ViewKindId::VtrView);
             clock.Advance(std::chrono::milliseconds(5));
@@ -77,11 +67,6 @@ struct BenchStation {
         answer.host = platform::Ipv4Address{0x7F000001};   // 127.0.0.1
         answer.port = 9;
         answer.data = sent.substr(0, qvx::kDeviceServerHeaderSize);
-    }
-    ~BenchStation() {
-        st.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
     }
     int Shown() const { return panel ? panel->ButtonPicture(qvx::frmVTR::kBtPlay) + panel->TimecodeShown().size() : 0; }
 };

@@ -23,40 +23,24 @@
 #include "station/dialog_windows.h"
 #include "station/station.h"
 
+#include "bench_station.h"
+
 namespace {
 
-struct BenchStation {
-    std::filesystem::path home;
-    platform::ManualClock clock;
-    platform::EventLoop loop{clock};
-    platform::TestServices services;
-    platform::Desktop desktop;
-    std::unique_ptr<qvx::Station> st;
-
-    BenchStation() {
-        char tmpl[] = "/tmp/qvx_settings_bench_XXXXXX";
-        home = ::mkdtemp(tmpl);
-        services.SetFolders(home.string(), (home / "logs").string());
-        services.SetOnBox([](const platform::MessageBoxRequest& box) { return box.DefaultAnswer(); });
-        std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
-        for (int c = 0; c <= 96; ++c) {
-            ini += "[SV " + std::to_string(c) + "]\r\nSV_Label=Channel " + std::to_string(c) + "\r\n";
-            ini += c == 0 ? "SV_IP_Address=\r\n" : "SV_IP_Address=127.0.0.1\r\nSV_Port=9\r\n";
-            ini += "SV_IP_Address_2=\r\n";
-        }
-        std::ofstream(home / "QVX.INI", std::ios::binary) << ini;
-        qvx::StationOptions options;
-        options.hash_cost = qvx::PasswordHashCost::Minimum();
-        options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
-        st = std::make_unique<qvx::Station>(loop, services, desktop, home.string(), options);
-        st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
-        st->Start();
-        clock.Advance(std::chrono::milliseconds(100));
+std::string ServersIni() {
+    std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+    for (int c = 0; c <= 96; ++c) {
+        ini += "[SV " + std::to_string(c) + "]\r\nSV_Label=Channel " + std::to_string(c) + "\r\n";
+        ini += c == 0 ? "SV_IP_Address=\r\n" : "SV_IP_Address=127.0.0.1\r\nSV_Port=9\r\n";
+        ini += "SV_IP_Address_2=\r\n";
     }
-    ~BenchStation() {
-        st.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
+    return ini;
+}
+
+struct BenchStation : bench::BenchHome {
+    BenchStation() : BenchHome("settings_bench", ServersIni()) {
+        st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+        Start();
     }
     qvx::frmSetServers& Open() {
         return dynamic_cast<qvx::frmSetServers&>(*st->dialogs().OpenAtStartup(qvx::DialogId::SetServers));

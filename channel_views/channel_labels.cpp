@@ -20,10 +20,10 @@ void ShowTimecode(ViewControls& view, std::string_view timecode) {
 std::string ShownLoadedID(std::string_view loaded_id) { return CleanIDText(loaded_id); }
 
 void ShowClipInformation(ViewControls& v, const ClipInfoSlot& s, bool clip_protected, bool show_description) {
-    v.SetCaption(ViewControl::lblSom, 0, s.ClipInfoSOM.Text());
-    v.SetCaption(ViewControl::lblEom, 0, s.ClipInfoEOM.Text());
+    v.SetTimecode(ViewControl::lblSom, 0, s.ClipInfoSOM);
+    v.SetTimecode(ViewControl::lblEom, 0, s.ClipInfoEOM);
     if (show_description) v.SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
-    v.SetCaption(ViewControl::lblDur, 0, s.ClipInfoDuration.Text());
+    v.SetTimecode(ViewControl::lblDur, 0, s.ClipInfoDuration);
     switch (s.ClipInfoRateCode) {
         case 0: v.SetCaption(ViewControl::lblDF, 0, "NDF"); break;
         case 1: v.SetCaption(ViewControl::lblDF, 0, "DF"); break;
@@ -34,18 +34,18 @@ void ShowClipInformation(ViewControls& v, const ClipInfoSlot& s, bool clip_prote
 }
 
 void ShowNothingLoaded(ViewControls& v, bool sub_marks) {
-    const std::string zero(kEmptyTimecode);
+    const Timecode zero;
     v.SetCaption(ViewControl::lblID, 0, "");
-    v.SetCaption(ViewControl::lblSom, 0, zero);
-    v.SetCaption(ViewControl::lblEom, 0, zero);
+    v.SetTimecode(ViewControl::lblSom, 0, zero);
+    v.SetTimecode(ViewControl::lblEom, 0, zero);
     v.SetCaption(ViewControl::lblDes, 0, "");
-    v.SetCaption(ViewControl::lblDur, 0, zero);
-    v.SetCaption(ViewControl::lblDurRem, 0, zero);
+    v.SetTimecode(ViewControl::lblDur, 0, zero);
+    v.SetTimecode(ViewControl::lblDurRem, 0, zero);
     v.SetCaption(ViewControl::lblDF, 0, "");
-    v.SetCaption(ViewControl::lblMarkIn, 0, zero);
-    if (sub_marks) v.SetCaption(ViewControl::lblSubSOM, 0, zero);
-    v.SetCaption(ViewControl::lblMarkOut, 0, zero);
-    if (sub_marks) v.SetCaption(ViewControl::lblSubEOM, 0, zero);
+    v.SetTimecode(ViewControl::lblMarkIn, 0, zero);
+    if (sub_marks) v.SetTimecode(ViewControl::lblSubSOM, 0, zero);
+    v.SetTimecode(ViewControl::lblMarkOut, 0, zero);
+    if (sub_marks) v.SetTimecode(ViewControl::lblSubEOM, 0, zero);
     v.SetFillColor(ViewControl::shProtect, 0, kLightGrey);
 }
 
@@ -68,8 +68,8 @@ void ShowLongIdUnknown(ViewControls& view, std::string_view placeholder, bool ma
     view.SetCaption(ViewControl::lblID, 0, placeholder);
     view.SetCaption(ViewControl::lblDes, 0, "");
     if (!marks) return;
-    view.SetCaption(ViewControl::lblSom, 0, kEmptyTimecode);
-    view.SetCaption(ViewControl::lblEom, 0, kEmptyTimecode);
+    view.SetTimecode(ViewControl::lblSom, 0, Timecode());
+    view.SetTimecode(ViewControl::lblEom, 0, Timecode());
 }
 
 }  // namespace qvx

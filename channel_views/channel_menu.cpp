@@ -222,17 +222,18 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
                 }
                 case 3:
                     if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
-                    Cue(channel, panel->Caption(ViewControl::lblMarkIn));
+                    Cue(channel, panel->ShownTimecode(ViewControl::lblMarkIn));
                     return;
                 case 4:
                     if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
-                    Cue(channel, panel->Caption(ViewControl::lblMarkOut));
+                    Cue(channel, panel->ShownTimecode(ViewControl::lblMarkOut));
                     return;
                 case 5: {
                     if (!PlayGuard(channel) || !(panel = Panel(slot))) return;
                     const VideoStandard standard = StandardOf(link_.StationConfig().video_standard_pal);
                     // CalcTimecode gives 00:00:00;00 when the mark in is earlier than the pre-cue.
-                    Cue(channel, CalcTimecode(standard, panel->Caption(ViewControl::lblMarkIn), PreCue, TimecodeOp::Subtract));
+                    Cue(channel, CalcTimecode(standard, panel->ShownTimecode(ViewControl::lblMarkIn), TimecodeOperand(standard, PreCue),
+                                            TimecodeOp::Subtract));
                     return;
                 }
                 case 6:
@@ -319,8 +320,8 @@ void ChannelMenu::SubClip(int slot, int channel) {
     if (!HasLoadedID(channel)) return;
     ChannelMenuPanel* panel = Panel(slot);
     if (!panel) return;
-    conversations_.SubClipSOM = panel->Caption(ViewControl::lblMarkIn);
-    conversations_.SubClipEOM = panel->Caption(ViewControl::lblMarkOut);
+    conversations_.SubClipSOM = panel->ShownTimecode(ViewControl::lblMarkIn);
+    conversations_.SubClipEOM = panel->ShownTimecode(ViewControl::lblMarkOut);
     conversations_.SubClipChannel = channel;
     if (const ClipInfoSlot* clip = decoders_.ClipInfo(channel)) conversations_.SubClipParentID = clip->ClipInfoID;
     if (SubClipWindow* w = roles_.Find<SubClipWindow>()) w->ShowSubClip(channel);
@@ -338,8 +339,8 @@ void ChannelMenu::SegmentingView(int slot, int channel) {
     }
     if (free_slot == 0) return;
     if (ChannelMenuPanel* panel = Panel(slot)) {
-        HandOver.SubClipSOM = panel->Caption(ViewControl::lblMarkIn);
-        HandOver.SubClipEOM = panel->Caption(ViewControl::lblMarkOut);
+        HandOver.SubClipSOM = panel->ShownTimecode(ViewControl::lblMarkIn);
+        HandOver.SubClipEOM = panel->ShownTimecode(ViewControl::lblMarkOut);
     }
     if (views) views->OpenSegmentingView(free_slot);
 }
@@ -357,8 +358,8 @@ void ChannelMenu::MarkIn(int slot, int channel) {
     ChannelLinkRecord* record = link_.Channel(channel);
     if (!panel || !record) return;
     const Timecode tc = record->ChannelTimecode;
-    panel->SetCaption(ViewControl::lblMarkIn, tc.Text());
-    panel->SetCaption(ViewControl::lblSubSOM, tc.Text());
+    panel->ShowTimecode(ViewControl::lblMarkIn, tc);
+    panel->ShowTimecode(ViewControl::lblSubSOM, tc);
     record->ChannelMarkIn = tc;   // the panel's marks are the channel's
 }
 
@@ -367,12 +368,12 @@ void ChannelMenu::MarkOut(int slot, int channel) {
     ChannelLinkRecord* record = link_.Channel(channel);
     if (!panel || !record) return;
     const Timecode tc = record->ChannelTimecode;
-    panel->SetCaption(ViewControl::lblMarkOut, tc.Text());
-    panel->SetCaption(ViewControl::lblSubEOM, tc.Text());
+    panel->ShowTimecode(ViewControl::lblMarkOut, tc);
+    panel->ShowTimecode(ViewControl::lblSubEOM, tc);
     record->ChannelMarkOut = tc;
 }
 
-void ChannelMenu::Cue(int channel, const std::string& target) {
+void ChannelMenu::Cue(int channel, const Timecode& target) {
     const TimecodeBcd bcd = TimecodeToBcd(target, false);
     std::string block = server_command::kCueAt.Block();
     for (uint8_t b : bcd) block.push_back(static_cast<char>(b));
@@ -403,15 +404,15 @@ void ChannelMenu::Trim(int slot, int channel, bool front) {
     // Looked up after the checks: their boxes let other events run, the panel's closing too.
     ChannelMenuPanel* panel = Panel(slot);
     if (!panel) return;
-    const std::string som = panel->Caption(ViewControl::lblSom);
-    const std::string eom = panel->Caption(ViewControl::lblEom);
-    const std::string mark_in = panel->Caption(ViewControl::lblMarkIn);
-    const std::string mark_out = panel->Caption(ViewControl::lblMarkOut);
+    const Timecode som = panel->ShownTimecode(ViewControl::lblSom);
+    const Timecode eom = panel->ShownTimecode(ViewControl::lblEom);
+    const Timecode mark_in = panel->ShownTimecode(ViewControl::lblMarkIn);
+    const Timecode mark_out = panel->ShownTimecode(ViewControl::lblMarkOut);
     const std::string id = panel->Caption(ViewControl::lblID);
     const VideoStandard standard = StandardOf(link_.StationConfig().video_standard_pal);
-    const FrameCount start = TimecodeToFrames(standard, som);
-    const FrameCount end = TimecodeToFrames(standard, eom);
-    const FrameCount mark = TimecodeToFrames(standard, front ? mark_in : mark_out);
+    const FrameCount start = som.FramesAt(standard);
+    const FrameCount end = eom.FramesAt(standard);
+    const FrameCount mark = (front ? mark_in : mark_out).FramesAt(standard);
     if (mark < start || mark > end) {
         ShowBox(Text(front ? 202 : 203), Text(201), kErrorBox);
         return;

@@ -59,10 +59,13 @@ public:
     virtual void SetMenuCaption(int index, std::string_view text) = 0;
     // btMenu(1..6): a picture of the main window's button image list (1-based).
     virtual void SetMenuPicture(int button, int picture) = 0;
-    // The captions the menu reads (lblMarkIn, lblMarkOut, lblSom, lblEom, lblID) and writes
-    // (lblMarkIn, lblMarkOut, lblSubSOM, lblSubEOM).
+    // The caption the menu reads (lblID).
     virtual std::string Caption(ViewControl control) const = 0;
-    virtual void SetCaption(ViewControl control, std::string_view text) = 0;
+    // The time codes the panel shows, which the menu reads (lblMarkIn, lblMarkOut, lblSom, lblEom)
+    // and writes (lblMarkIn, lblMarkOut, lblSubSOM, lblSubEOM): what the panel shows, which can
+    // differ from the channel's state.
+    virtual Timecode ShownTimecode(ViewControl control) const = 0;
+    virtual void ShowTimecode(ViewControl control, const Timecode& timecode) = 0;
 };
 
 // The title and the six captions of a page (1..6); empty texts for any other page.
@@ -86,8 +89,8 @@ struct ChannelMenuHandOver {
     bool CueTargetServer = false;
     int PresetOutChannel = 0;
     int SegmentingStartChannel = 0;
-    std::string SubClipSOM{"00:00:00;00"};   // for the segmenting view that opens
-    std::string SubClipEOM{"00:00:00;00"};
+    Timecode SubClipSOM;   // for the segmenting view that opens (00:00:00;00 until then)
+    Timecode SubClipEOM;
 };
 
 class ChannelMenu {
@@ -105,7 +108,7 @@ public:
     // The same as a test the panels' checks take.
     const std::function<bool(int)>& LockTest() const { return lock_test_; }
     // Pre_Cue: how long before its mark in a Pre-Cue cues.
-    std::string PreCue{"00:00:00;00"};
+    std::string PreCue{"00:00:00;00"};   // the setting's text
 
     // ChannelMenuPage(1..12): the page each panel shows (element 0 is unused).
     std::array<int16_t, kChannelMenuPanels + 1> ChannelMenuPage{};
@@ -158,7 +161,7 @@ private:
     void MarkIn(int slot, int channel);
     void FastCue(int channel);
     void MarkOut(int slot, int channel);
-    void Cue(int channel, const std::string& target);
+    void Cue(int channel, const Timecode& target);
     void Protect(int channel);
     void Trim(int slot, int channel, bool front);
 

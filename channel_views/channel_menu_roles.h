@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/subsystem_roles.h"
+#include "core/timecode.h"
 #include "core/users.h"
 
 namespace qvx {
@@ -82,14 +83,14 @@ public:
     virtual void OpenSegmentingView(int slot) = 0;
 };
 
-// A digitizing view on deck `vtr` between two marks (trimmed time codes), in the first free slot;
+// A digitizing view on deck `vtr` between two marks (the values the panel shows), in the first free slot;
 // false when all eight are open: the next digitizing view that starts takes the deck. The one role
 // for every window that opens a digitizing view on a deck (the VTR panels' Digitize entry, and the
 // menus that will offer it). No subsystem plays it yet: unplayed, the VTR panel opens the view
 // through the station's view windows and their hand-over.
 class DigitizingViewWindow : public SubsystemRole {
 public:
-    virtual bool OpenDigitizingView(int vtr, const std::string& mark_in, const std::string& mark_out) = 0;
+    virtual bool OpenDigitizingView(int vtr, const Timecode& mark_in, const Timecode& mark_out) = 0;
 };
 
 // The gang window. No subsystem plays it yet.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/timecode.h"
 #include "platform/colors_fonts.h"
 
 namespace qvx {
@@ -40,6 +41,11 @@ class ViewControls {
 public:
     virtual ~ViewControls() = default;
     virtual void SetCaption(ViewControl control, int index, std::string_view text) = 0;
+    // A time code shown on a label (the clip's start and end, the marks): its caption is the
+    // value's text. A window that reads its time codes back keeps the value beside the caption.
+    virtual void SetTimecode(ViewControl control, int index, const Timecode& timecode) {
+        SetCaption(control, index, timecode.Text());
+    }
     // The text of a combo or text box (the remaining-space window's bit-rate lists).
     virtual std::string Text(ViewControl control, int index) const = 0;
     // Pictures are numbers of the main window's button image list (1-based).

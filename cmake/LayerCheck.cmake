@@ -86,9 +86,21 @@ qvx_layer_case(procamp_cannot_include_converter procamp devices/converter/conver
 qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
 qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
 qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
+# The status outputs sit on the station, the link and the core services; the settings dialogs that
+# edit their UMD settings and the automation that feeds their files reach them only through roles.
+qvx_layer_case(settings_ui_cannot_include_status_outputs settings_ui status_outputs/status_outputs.h REFUSED)
+qvx_layer_case(automation_cannot_include_status_outputs automation status_outputs/harkel.h REFUSED)
+qvx_layer_case(status_outputs_sees_server_link status_outputs server_link/server_link.h SEEN)
 # What a library uses only inside its sources it does not pass on: the station reads the router
 # label lists, but a library built on the station sees them only if it names them itself.
 qvx_layer_case(settings_ui_cannot_include_station_private_dep settings_ui router_labels/router_label_lists.h REFUSED)
 # What a library depends on it sees, directly and through its dependencies' headers.
 qvx_layer_case(station_sees_forms station forms/forms.h SEEN)
 qvx_layer_case(devices_sees_platform_through_station devices platform/event_loop.h SEEN)
+# The event editor sits above the EventBase store and the links it drives: nothing below it sees
+# it, and it sees no device kind's folder.
+qvx_layer_case(eventbase_cannot_include_editor eventbase editor/event_editor_window.h REFUSED)
+qvx_layer_case(station_cannot_include_editor station editor/event_editor.h REFUSED)
+qvx_layer_case(automation_cannot_include_editor automation editor/editor_rules.h REFUSED)
+qvx_layer_case(editor_cannot_include_router_panel event_editor devices/router/router_take_panel.h REFUSED)
+qvx_layer_case(editor_sees_eventbase event_editor eventbase/event_record.h SEEN)

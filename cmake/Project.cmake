@@ -22,6 +22,56 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(QVX_IS_CLANG ON)
 endif()
 
+# lld links the sanitized programs, with their debug information, several times faster than the
+# system linker; it is used wherever the compiler can drive it (scripts/install-deps installs it).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QVX_HAVE_LLD)
+if(QVX_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity build: a library's or test program's files are compiled a batch at a time, each batch one
+# compiler run that parses the shared headers (the station's, GoogleTest's, the standard library's)
+# once and emits their inline code once, instead of once per file. Files of one batch share a
+# translation unit, so the names in their anonymous namespaces must not clash: a file whose helpers
+# clash with another's is named UNITY_APART (batched with the other APART files only) or
+# UNITY_ALONE (compiled by itself) where its target is declared. The batches follow the order of
+# SOURCES, so adding a file moves later files into the next batch: a new clash shows as a
+# "redefinition" or "ambiguous" error, mended by naming the file APART. QVX_UNITY=OFF compiles
+# every file alone, which also checks that each file includes what it uses.
+option(QVX_UNITY "Compile the libraries' and test programs' files in batches (unity build)" ON)
+set(QVX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+
+# qvx_unity_batches(target SOURCES s... [APART s...] [ALONE s...]): groups the target's SOURCES
+# into batches of QVX_UNITY_BATCH in their order, the APART files into batches of their own, and
+# leaves the ALONE files (and any source added to the target later) compiled by themselves.
+function(qvx_unity_batches target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;APART;ALONE" ${ARGN})
+    if(NOT QVX_UNITY)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    foreach(set IN ITEMS main apart)
+        set(count 0)
+        foreach(src IN LISTS ARG_SOURCES)
+            if(src IN_LIST ARG_ALONE)
+                continue()
+            endif()
+            if(src IN_LIST ARG_APART)
+                set(member apart)
+            else()
+                set(member main)
+            endif()
+            if(NOT member STREQUAL set)
+                continue()
+            endif()
+            math(EXPR batch "${count} / ${QVX_UNITY_BATCH}")
+            set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${target}_${set}_${batch})
+            math(EXPR count "${count} + 1")
+        endforeach()
+    endforeach()
+endfunction()
+
 # A fuzz target learns where its inputs went only from the code that is instrumented for coverage;
 # with its own file alone instrumented, libFuzzer sees nothing of the decoders it drives. So in a
 # fuzz build every project library is compiled with the fuzzer's coverage (fuzzer-no-link: edge
@@ -89,8 +139,9 @@ endfunction()
 # the library's own headers include, passed on to its users; PRIVATE_DEPS those its sources alone
 # include. Where two libraries share a folder, the one that owns only part of it names its HEADERS.
 function(qvx_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;HEADERS;UNITY_APART;UNITY_ALONE" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    qvx_unity_batches(${name} SOURCES ${ARG_SOURCES} APART ${ARG_UNITY_APART} ALONE ${ARG_UNITY_ALONE})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     set(root ${QVX_INCLUDE_ROOTS}/${name})
     qvx_include_root(${root} ${folder} HEADERS ${ARG_HEADERS})
@@ -134,9 +185,10 @@ set(QVX_GUI_TEST_PRECOMPILED <QApplication> <QImage> <QWidget>)
 # that the test build links a few dozen programs, not one per file; CTest still runs each test
 # alone in a process of its own.
 function(qvx_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PRECOMPILED" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV;PRECOMPILED;UNITY_APART;UNITY_ALONE" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
+    qvx_unity_batches(${name} SOURCES ${ARG_SOURCES} APART ${ARG_UNITY_APART} ALONE ${ARG_UNITY_ALONE})
     target_compile_options(${name} PRIVATE ${QVX_WARNINGS})
     qvx_source_roots(${name} tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
@@ -162,12 +214,13 @@ endfunction()
 # end on Qt's offscreen platform; nothing when the build has no GUI. The station's headers use
 # words that Qt takes as keywords ("slots"), hence QT_NO_KEYWORDS.
 function(qvx_gui_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;UNITY_APART;UNITY_ALONE" ${ARGN})
     if(NOT QVX_GUI OR NOT TARGET gui)
         return()
     endif()
     find_package(Qt6 COMPONENTS Widgets REQUIRED)
     qvx_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} gui Qt6::Widgets ENV "QT_QPA_PLATFORM=offscreen"
+             UNITY_APART ${ARG_UNITY_APART} UNITY_ALONE ${ARG_UNITY_ALONE}
              PRECOMPILED ${QVX_GUI_TEST_PRECOMPILED})
     target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
 endfunction()

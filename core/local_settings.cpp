@@ -20,6 +20,8 @@ LocalSettings LocalSettingsFrom(const platform::IniFile& file, const std::string
     const std::string folder(Trim(file.Get("Paths", "Log_Folder", "")));
     s.LogFolder = folder.empty() ? (home / kDefaultLogFolderName).string()
                                  : (home / std::filesystem::path(folder)).string();
+    const std::string drive_c(Trim(file.Get("Paths", "Drive_C", "")));
+    s.DriveC = drive_c.empty() ? home.string() : (home / std::filesystem::path(drive_c)).string();
     return s;
 }
 

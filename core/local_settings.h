@@ -14,6 +14,9 @@
 //   Log_Folder=/var/log/qvx   the folder of the daily activity logs; a relative path is taken
 //                          from the program folder; absent or empty: "TARSEL QVX LOGS" in the
 //                          program folder
+//   Drive_C=/srv/qvx/c     the folder that stands for drive C in the Windows paths QVX.INI
+//                          holds (the Harkel status files' "C:\Harkel1.txt"); a relative path
+//                          is taken from the program folder; absent or empty: the program folder
 //
 // The default user applies only until the users are first saved from User Management: the save
 // writes User_1 to USER.INI, hashed, and from then on LOCAL.INI's user is not used.
@@ -32,6 +35,7 @@ inline constexpr const char* kDefaultLogFolderName = "TARSEL QVX LOGS";
 struct LocalSettings {
     DefaultUserSetting DefaultUser;
     std::string LogFolder;   // absolute or relative to the program folder, as read
+    std::string DriveC;      // the folder for "C:\" paths
 };
 
 // The settings of <program_folder>/LOCAL.INI; a missing or unreadable file gives the defaults.

@@ -258,8 +258,8 @@ TimecodeBcd TimecodeToBcd(const Timecode& timecode, bool drop_frame) {
     return FieldsToBcd(timecode.Fields(), drop_frame);
 }
 
-TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, std::string_view timecode) {
-    TimecodeFields f = ReadTimecodeFields(timecode);
+namespace {
+TimecodeBcd FieldsToBcdLessOneFrame(VideoStandard standard, TimecodeFields f) {
     // One frame back with borrow; a field of 0 or less borrows from the next.
     bool borrow = true;
     if (f.frames > 0) { --f.frames; borrow = false; }
@@ -277,6 +277,15 @@ TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, std::string_view t
         else f.hours = 23;
     }
     return {ToBcd(f.frames), ToBcd(f.seconds), ToBcd(f.minutes), ToBcd(f.hours)};
+}
+}  // namespace
+
+TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, std::string_view timecode) {
+    return FieldsToBcdLessOneFrame(standard, ReadTimecodeFields(timecode));
+}
+
+TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, const Timecode& timecode) {
+    return FieldsToBcdLessOneFrame(standard, timecode.Fields());
 }
 
 int BcdByteValue(uint8_t byte) {

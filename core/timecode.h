@@ -81,6 +81,8 @@ TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, std::string_view t
 // The four BCD bytes of the fields a value shows (as TimecodeToBcd of its text, at any rate).
 class Timecode;
 TimecodeBcd TimecodeToBcd(const Timecode& timecode, bool drop_frame);
+// The same one frame back, of the fields a value shows.
+TimecodeBcd TimecodeToBcdLessOneFrame(VideoStandard standard, const Timecode& timecode);
 // One BCD byte's value: written as hexadecimal digits and read back by the number-reading rule
 // (0x3A gives 3, 0xA3 gives 0).
 int BcdByteValue(uint8_t byte);

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -395,27 +397,30 @@ void AssignText(std::string& into, std::string_view bytes) {
 
 // UTF-16LE bytes as UTF-8 into `into`, as Utf16LeBytesToUtf8 turns them: an unpaired surrogate
 // is U+FFFD, an odd last byte forms no character. `scratch` takes the characters first, so that
-// the text kept gets a block of its own size.
-void AssignUtf16LeAsUtf8(std::string& into, std::string_view bytes, std::string& scratch) {
+// the text kept gets a block of its own size; it only ever grows, so that it is not cleared for
+// every text.
+void AssignUtf16LeAsUtf8(std::string& into, std::string_view bytes, std::vector<char>& scratch) {
     auto unit = [&](size_t i) {
         return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
     };
     const size_t n = bytes.size() & ~size_t{1};
     // A code unit of two bytes gives at most three bytes, a pair of four bytes four.
-    scratch.resize(n / 2 * 3);
+    if (scratch.size() < n / 2 * 3) scratch.resize(n / 2 * 3);
     char* p = scratch.data();
     for (size_t i = 0; i < n; i += 2) {
         char32_t c = unit(i);
+        if (c < 0x80) {   // nearly every character of a clip ID or description
+            *p++ = static_cast<char>(c);
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 2 < n && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
             i += 2;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
+        if (c < 0x800) {
             *p++ = static_cast<char>(0xC0 | (c >> 6));
             *p++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
@@ -433,34 +438,137 @@ void AssignUtf16LeAsUtf8(std::string& into, std::string_view bytes, std::string&
 }
 
 // Byte codes as this station writes them, 0 to 255 in plain digits joined by single dashes, read
-// into their bytes; false for any other form (blanks, signs, empty codes, "&H" numbers ...),
-// which DecodeByteCodes reads by the general rule.
-bool DecodeWrittenByteCodes(std::string_view codes, std::string& bytes) {
-    bytes.clear();
-    size_t i = 0;
-    const size_t n = codes.size();
+// into their bytes at the front of `bytes` (which grows to room for them): how many; nullopt for
+// any other form (blanks, signs, empty codes, "&H" numbers ...), which DecodeByteCodes reads by
+// the general rule.
+std::optional<size_t> DecodeWrittenByteCodes(std::string_view codes, std::vector<char>& bytes) {
+    // Every code has a digit and all but the last a dash: at most half the text's length, rounded up.
+    if (bytes.size() < codes.size() / 2 + 1) bytes.resize(codes.size() / 2 + 1);
+    char* out = bytes.data();
+    const char* p = codes.data();
+    const char* const end = p + codes.size();
     for (;;) {
+        const char* const first = p;
         unsigned v = 0;
-        size_t digits = 0;
-        while (i < n && digits < 4 && codes[i] >= '0' && codes[i] <= '9') {
-            v = v * 10 + static_cast<unsigned>(codes[i] - '0');
-            ++i;
-            ++digits;
+        while (p < end && p - first < 4 && static_cast<unsigned>(*p - '0') < 10) {
+            v = v * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
         }
-        if (digits == 0 || digits > 3 || v > 255) return false;
-        bytes += static_cast<char>(v);
-        if (i == n) return true;
-        if (codes[i] != '-') return false;
-        ++i;
+        if (p == first || p - first > 3 || v > 255) return std::nullopt;
+        *out++ = static_cast<char>(v);
+        if (p == end) return static_cast<size_t>(out - bytes.data());
+        if (*p != '-') return std::nullopt;
+        ++p;
     }
 }
 
+// A number as this station writes a level or a time with a fraction ("-20.25", "27000.5"): sign,
+// digits, point, digits, at most 15 digits in all. Its digits as a whole number and the power of
+// ten are both exact doubles, so their quotient is the correctly rounded value, as from_chars
+// gives it. nullopt for any other form.
+std::optional<double> PlainDecimal(std::string_view t) {
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative) t.remove_prefix(1);
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const size_t point = t.find('.');
+    if (point == std::string_view::npos || point == 0 || point + 1 == t.size() || t.size() > 16) return std::nullopt;
+    long long v = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i == point) continue;
+        const unsigned d = static_cast<unsigned>(t[i] - '0');
+        if (d > 9) return std::nullopt;
+        v = v * 10 + static_cast<long long>(d);
+    }
+    const double r = static_cast<double>(v) / kPowers[t.size() - point - 1];
+    return negative ? -r : r;
+}
+
+// The first double quote, CR or LF in [p, end), or end. Eight bytes at a time: the quoted texts
+// of byte codes make up most of a file.
+const char* FindQuoteOrLineEnd(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHigh = 0x8080808080808080u;
+        // The lowest marked byte is the first byte equal to c (marks above it may be false).
+        auto equal = [](uint64_t w, char c) {
+            const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+            return (x - kOnes) & ~x & kHigh;
+        };
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t hit = equal(w, '"') | equal(w, '\r') | equal(w, '\n');
+            if (hit != 0) return p + (std::countr_zero(hit) >> 3);
+            p += 8;
+        }
+    }
+    while (p < end && *p != '"' && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+// The bytes that end an unquoted item: the comma and the line ends.
+constexpr std::array<bool, 256> kItemEnds = [] {
+    std::array<bool, 256> ends{};
+    ends[static_cast<unsigned char>(',')] = ends[static_cast<unsigned char>('\r')] =
+        ends[static_cast<unsigned char>('\n')] = true;
+    return ends;
+}();
+bool IsItemEnd(char c) { return kItemEnds[static_cast<unsigned char>(c)]; }
+
+// A read of the file that failed part way: the load reports the system's error.
+struct ReadError {
+    int err = 0;
+};
+
 // Takes items in sequence: commas and line ends both separate items, so a line with too many or
 // too few items shifts what follows, as the file format has always behaved. Items are looked at
-// where they stand in the file's bytes; only a text with doubled quotes is copied.
+// where they stand in the bytes at hand; only a text with doubled quotes is copied.
+//
+// The bytes at hand are either a whole file's bytes, or a file read a buffer-full at a time into
+// one buffer used over and over: a load of tens of megabytes then touches one megabyte of
+// memory for them (fresh memory costs the kernel's clearing and a fault a page) and reads them
+// while they are still in the cache. An item that runs over the end of the buffer is read again
+// from its start once the buffer holds the rest (the buffer grows for an item longer than half
+// of it), so items and line counts come out as from the whole file.
 class ItemReader {
 public:
-    explicit ItemReader(std::string_view bytes, size_t start, int line) : b_(bytes), pos_(start), line_(line) {}
+    // The whole file's bytes.
+    explicit ItemReader(std::string_view bytes) : b_(bytes), size_hint_(bytes.size()) {}
+    // The open file fd of about size_hint bytes (its size when it was looked at), from its start,
+    // read chunk bytes at a time.
+    ItemReader(int fd, size_t size_hint, size_t chunk)
+        : fd_(fd), eof_(false), size_hint_(size_hint), chunk_(std::max<size_t>(chunk, 1)) {}
+
+    // The first line (without its line end) once the reader holds all of it; an empty file has
+    // none. Taking the header passes the line and its line end.
+    std::optional<std::string_view> FirstLine() {
+        for (;;) {
+            const size_t eol = b_.find_first_of("\r\n", pos_);
+            // A CR with the LF that may follow it, or the whole file.
+            if ((eol != std::string_view::npos && eol + 1 < b_.size()) || eof_) {
+                if (b_.empty()) return std::nullopt;
+                return b_.substr(pos_, eol == std::string_view::npos ? b_.size() - pos_ : eol - pos_);
+            }
+            Refill(pos_);
+        }
+    }
+    void TakeHeader(size_t header_size) {
+        pos_ += header_size;
+        if (pos_ < b_.size() && b_[pos_] == '\r') ++pos_;
+        if (pos_ < b_.size() && b_[pos_] == '\n') ++pos_;
+        line_ = 2;
+    }
+    // How many lines are left: counted where the reader holds the rest of the file, else
+    // reckoned from the part at hand and the file's size.
+    size_t LinesLeft() const {
+        const std::string_view rest = b_.substr(pos_);
+        const auto lines = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n'));
+        if (eof_ || rest.empty() || size_hint_ <= b_.size()) return lines;
+        const double per_byte = static_cast<double>(lines) / static_cast<double>(rest.size());
+        return static_cast<size_t>(per_byte * static_cast<double>(size_hint_ - (b_.size() - rest.size())));
+    }
+    bool Whole() const { return eof_; }
 
     // Whether only blanks and line ends are left.
     bool AtEnd() {
@@ -476,8 +584,8 @@ public:
     // A byte-coded text: its characters, or the item as it stands when it holds no byte codes.
     void CodesText(std::string& into) { CodesText(into, Raw().text); }
     void CodesText(std::string& into, std::string_view raw) {
-        if (DecodeWrittenByteCodes(raw, bytes_)) {
-            AssignUtf16LeAsUtf8(into, bytes_, chars_);
+        if (const std::optional<size_t> n = DecodeWrittenByteCodes(raw, bytes_)) {
+            AssignUtf16LeAsUtf8(into, std::string_view(bytes_.data(), *n), chars_);
             return;
         }
         std::string codes;
@@ -567,6 +675,7 @@ private:
         }
         if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         if (t.empty()) return std::nullopt;
+        if (std::optional<double> v = PlainDecimal(t)) return v;
         // Only digits, one point, a sign and an exponent: no "inf" or "nan".
         for (char c : t) {
             if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
@@ -610,13 +719,47 @@ private:
         return date >= DateValue{} ? date + time : date - time;
     }
 
+    // More of the file after the bytes at hand, keeping those from `keep` on (they move to the
+    // front of the buffer, and pos_ with them). Once the file's end was read nothing changes.
+    void Refill(size_t keep) {
+        if (eof_) return;
+        const size_t kept = b_.size() - keep;
+        if (!buf_ || kept > capacity_ / 2) {
+            const size_t capacity = std::max(chunk_, capacity_ * 2);
+            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+            if (kept > 0) std::memcpy(larger.get(), b_.data() + keep, kept);
+            buf_ = std::move(larger);
+            capacity_ = capacity;
+        } else if (kept > 0) {
+            std::memmove(buf_.get(), b_.data() + keep, kept);
+        }
+        pos_ -= keep;
+        size_t size = kept;
+        while (size < capacity_) {
+            const ssize_t n = ::read(fd_, buf_.get() + size, capacity_ - size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw ReadError{errno};
+            if (n == 0) {
+                eof_ = true;
+                break;
+            }
+            size += static_cast<size_t>(n);
+        }
+        b_ = std::string_view(buf_.get(), size);
+    }
+
     void SkipBlanks() {
-        while (pos_ < b_.size() && (b_[pos_] == ' ' || b_[pos_] == '\t')) ++pos_;
+        for (;;) {
+            while (pos_ < b_.size() && (b_[pos_] == ' ' || b_[pos_] == '\t')) ++pos_;
+            if (pos_ < b_.size() || eof_) return;
+            Refill(pos_);
+        }
     }
     void SkipBlankLines() {
         for (;;) {
             SkipBlanks();
             if (pos_ < b_.size() && (b_[pos_] == '\r' || b_[pos_] == '\n')) {
+                if (pos_ + 1 == b_.size()) Refill(pos_);   // the LF that may follow a CR
                 SkipLineEnd();
                 continue;
             }
@@ -633,20 +776,24 @@ private:
         ++line_;
     }
     // Past the separator that ends an item: a comma or a line end (or the end of the file).
-    void SkipSeparator() {
-        while (pos_ < b_.size() && b_[pos_] != ',' && b_[pos_] != '\r' && b_[pos_] != '\n') ++pos_;
-        if (pos_ >= b_.size()) return;
+    // False where that lies beyond the bytes at hand.
+    bool SkipSeparator() {
+        if (pos_ < b_.size() && b_[pos_] == ',') {   // nearly always
+            ++pos_;
+            return true;
+        }
+        while (pos_ < b_.size() && !IsItemEnd(b_[pos_])) ++pos_;
+        if (pos_ >= b_.size()) return eof_;
         if (b_[pos_] == ',') {
             ++pos_;
         } else {
+            if (pos_ + 1 == b_.size() && !eof_) return false;   // the LF that may follow a CR
             SkipLineEnd();
         }
+        return true;
     }
     // The line ends inside a quoted text from..to: CR LF, a lone CR and a lone LF each count once.
     void CountLineEnds(size_t from, size_t to) {
-        const char* p = b_.data() + from;
-        const size_t n = to - from;
-        if (!std::memchr(p, '\n', n) && !std::memchr(p, '\r', n)) return;
         for (size_t k = from; k < to; ++k) {
             const char c = b_[k];
             if (c == '\n' || (c == '\r' && !(k + 1 < b_.size() && b_[k + 1] == '\n'))) ++line_;
@@ -658,15 +805,40 @@ private:
         if (at_line_start_) SkipBlankLines();
         SkipBlanks();
         if (pos_ >= b_.size()) throw ReadFailure{PastEnd()};
-        Item it;
+        for (;;) {
+            const size_t from = pos_;
+            const int line = line_;
+            Item it;
+            if (TakeItem(it)) return it;
+            // The item or its separator runs on past the bytes at hand: again with more of them.
+            pos_ = from;
+            line_ = line;
+            Refill(from);
+        }
+    }
+
+    // The item at pos_ and the separator after it; false (pos_ and line_ moved) where they run
+    // on past the bytes at hand and the file has more.
+    bool TakeItem(Item& it) {
         if (b_[pos_] == '"') {
             it.quoted = true;
             ++pos_;
             bool copied = false;
             for (;;) {
-                const size_t close = b_.find('"', pos_);
+                // The closing quote, and whether a line end comes before it.
+                const char* const end = b_.data() + b_.size();
+                const char* p = FindQuoteOrLineEnd(b_.data() + pos_, end);
+                bool line_ends = false;
+                while (p < end && *p != '"') {
+                    line_ends = true;
+                    p = FindQuoteOrLineEnd(p + 1, end);
+                }
+                const size_t close = p < end ? static_cast<size_t>(p - b_.data()) : std::string_view::npos;
+                if (close == std::string_view::npos && !eof_) return false;
                 const size_t stop = close == std::string_view::npos ? b_.size() : close;
-                CountLineEnds(pos_, stop);
+                // Whether the quote is doubled is told by the byte after it.
+                if (stop + 1 == b_.size() && !eof_) return false;
+                if (line_ends) CountLineEnds(pos_, stop);
                 const std::string_view piece = b_.substr(pos_, stop - pos_);
                 // Earlier writers doubled a double quote inside a text; read as one.
                 if (stop + 1 < b_.size() && b_[stop + 1] == '"') {
@@ -689,24 +861,31 @@ private:
             }
         } else {
             const size_t start = pos_;
-            while (pos_ < b_.size() && b_[pos_] != ',' && b_[pos_] != '\r' && b_[pos_] != '\n') ++pos_;
+            while (pos_ < b_.size() && !IsItemEnd(b_[pos_])) ++pos_;
+            if (pos_ >= b_.size() && !eof_) return false;
             size_t end = pos_;
             while (end > start && (b_[end - 1] == ' ' || b_[end - 1] == '\t')) --end;
             it.text = b_.substr(start, end - start);
         }
         const int before = line_;
-        SkipSeparator();
+        if (!SkipSeparator()) return false;
         at_line_start_ = line_ != before;
-        return it;
+        return true;
     }
 
     std::string_view b_;
-    size_t pos_;
-    int line_;
+    size_t pos_ = 0;
+    int line_ = 1;
+    int fd_ = -1;
+    bool eof_ = true;             // the bytes at hand run to the file's end
+    size_t size_hint_ = 0;
+    size_t chunk_ = 0;
+    std::unique_ptr<char[]> buf_;   // the file's bytes at hand, when it is read a buffer-full at a time
+    size_t capacity_ = 0;
     bool at_line_start_ = true;
-    std::string unquoted_;   // a text whose doubled quotes were made single
-    std::string bytes_;      // the bytes of a byte-coded text
-    std::string chars_;      // and its characters
+    std::string unquoted_;        // a text whose doubled quotes were made single
+    std::vector<char> bytes_;     // the bytes of a byte-coded text
+    std::vector<char> chars_;     // and its characters
 };
 
 void ReadHead(ItemReader& r, SubEventHead& h) { HeadItems(r, h); }
@@ -805,6 +984,52 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
     }
 }
 
+// The header and every event the reader holds, into a new table.
+EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment) {
+    EventBaseParse result;
+    const std::optional<std::string_view> first = reader.FirstLine();
+    if (!first) {
+        result.error = PastEnd();
+        result.line = 1;
+        return result;
+    }
+    if (first->size() >= 6 && first->substr(0, 3) == "QVX") {
+        // A version beyond the integer range is no version any station wrote: -1 is refused below.
+        result.version = CInt32(Val(first->substr(3, 4))).value_or(-1);
+    }
+    if (result.version != 0) {
+        if (result.version < 0 || LayoutFor(result.version) == ServerLayout::None) {
+            // No station wrote such a header: reading it in any layout would misread every item.
+            result.error = {13, "Unknown EventBase file version " + std::string(*first)};
+            result.line = 1;
+            return result;
+        }
+        reader.TakeHeader(first->size());
+    }
+    const ServerLayout layout = LayoutFor(result.version);
+    EventTable table;
+    // An event takes 13 lines: room for them all, so that the records are not moved while
+    // growing (with an eighth more where the lines were reckoned from the first part of a file).
+    size_t events = reader.LinesLeft() / 13 + 2;
+    if (!reader.Whole()) events += events / 8;
+    table.Reserve(static_cast<int>(std::min<size_t>(events, EventTable::kMaxStoredEvents + 1)));
+    bool decode = false;
+    try {
+        while (!reader.AtEnd()) {
+            const int index = table.Append();
+            if (index == 0) throw ReadFailure{{7, "Out of memory: more than 32767 events"}};
+            ReadEvent(reader, *table.Event(index), layout, decode, moment);
+            ++result.events;
+        }
+    } catch (const ReadFailure& f) {
+        result.error = f.error;
+        result.line = reader.Line();
+        return result;
+    }
+    result.table = std::move(table);
+    return result;
+}
+
 }  // namespace
 
 std::string ErrorBoxText(const std::string& error_word, const EventBaseFileError& error) {
@@ -890,53 +1115,8 @@ std::string WriteEventBaseBytes(const EventTable& table) {
 }
 
 EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment) {
-    EventBaseParse result;
-    if (bytes.empty()) {
-        result.error = PastEnd();
-        result.line = 1;
-        return result;
-    }
-    const size_t eol = bytes.find_first_of("\r\n");
-    const std::string_view first = bytes.substr(0, eol == std::string_view::npos ? bytes.size() : eol);
-    size_t start = 0;
-    int line = 1;
-    if (first.size() >= 6 && first.substr(0, 3) == "QVX") {
-        // A version beyond the integer range is no version any station wrote: -1 is refused below.
-        result.version = CInt32(Val(first.substr(3, 4))).value_or(-1);
-    }
-    if (result.version != 0) {
-        if (result.version < 0 || LayoutFor(result.version) == ServerLayout::None) {
-            // No station wrote such a header: reading it in any layout would misread every item.
-            result.error = {13, "Unknown EventBase file version " + std::string(first)};
-            result.line = 1;
-            return result;
-        }
-        start = first.size();
-        if (start < bytes.size() && bytes[start] == '\r') ++start;
-        if (start < bytes.size() && bytes[start] == '\n') ++start;
-        line = 2;
-    }
-    const ServerLayout layout = LayoutFor(result.version);
-    EventTable table;
-    // An event takes 13 lines: room for them all, so that the records are not moved while growing.
-    const auto lines = std::count(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), '\n');
-    table.Reserve(static_cast<int>(std::min<std::ptrdiff_t>(lines / 13 + 2, EventTable::kMaxStoredEvents + 1)));
-    ItemReader reader(bytes, start, line);
-    bool decode = false;
-    try {
-        while (!reader.AtEnd()) {
-            const int index = table.Append();
-            if (index == 0) throw ReadFailure{{7, "Out of memory: more than 32767 events"}};
-            ReadEvent(reader, *table.Event(index), layout, decode, moment);
-            ++result.events;
-        }
-    } catch (const ReadFailure& f) {
-        result.error = f.error;
-        result.line = reader.Line();
-        return result;
-    }
-    result.table = std::move(table);
-    return result;
+    ItemReader reader(bytes);
+    return ReadEventBase(reader, moment);
 }
 
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path) {
@@ -963,7 +1143,7 @@ std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const s
     return std::nullopt;
 }
 
-EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) {
+EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, size_t chunk) {
     EventBaseParse result;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
@@ -979,32 +1159,19 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment) 
         result.error = FromErrno(errno);
         return result;
     }
-    // Read straight into a block of the file's size (and more, should it have grown since), in
-    // 2 MB pages where the kernel gives them, as the table it is read into (EventTable::Reserve).
-    size_t capacity = static_cast<size_t>(st.st_size) + 1;
-    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    AdviseLargePages(bytes.get(), capacity);
-    size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            capacity *= 2;
-            std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
-            std::memcpy(larger.get(), bytes.get(), size);
-            bytes = std::move(larger);
-        }
-        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            result.error = FromErrno(err);
-            return result;
-        }
-        if (n == 0) break;
-        size += static_cast<size_t>(n);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Read a buffer-full at a time while the items are taken (ItemReader).
+    try {
+        ItemReader reader(fd, static_cast<size_t>(std::max<off_t>(st.st_size, 0)), chunk);
+        result = ReadEventBase(reader, moment);
+    } catch (const ReadError& e) {
+        result = EventBaseParse{};
+        result.error = FromErrno(e.err);
     }
-    ::close(fd);
-    return ParseEventBaseBytes(std::string_view(bytes.get(), size), moment);
+    return result;
 }
 
 }  // namespace qvx

@@ -63,7 +63,11 @@ EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& mom
 
 // SaveEventBase: writes the table to path through a temporary file; nothing on success.
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path);
-// LoadEventBase: the file at path read whole (the caller replaces its table on success).
-EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment);
+// LoadEventBase: the file at path read whole (the caller replaces its table on success). The
+// file is read `chunk` bytes at a time into one buffer while its items are taken, so a load never
+// holds the whole file: any chunk gives the same result as ParseEventBaseBytes of the file's bytes.
+inline constexpr size_t kEventBaseReadChunk = size_t{1} << 20;
+EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment,
+                             size_t chunk = kEventBaseReadChunk);
 
 }  // namespace qvx

@@ -125,6 +125,11 @@ public:
 protected:
     void ApplyExtra() override {
         const auto& s = static_cast<const Slider&>(*c_);
+        // A vertical slider of the platform has its Min at the top (the event editor's faders:
+        // the top is the loudest); Qt's has it at the bottom. The arrow keys follow the picture.
+        const bool vertical = s.Orientation() == 1;
+        rw()->setInvertedAppearance((s.Min() > s.Max()) != vertical);
+        rw()->setInvertedControls(vertical);
         rw()->setTickInterval(s.TickFrequency());
         switch (s.TickStyle()) {
             case 0: rw()->setTickPosition(QSlider::TicksBelow); break;

@@ -224,7 +224,7 @@ void frmSRV::StyleControls() {
     field(lblSomCap, lblSom, 90, 600, 1320, 1440);
     field(lblEomCap, lblEom, 2040, 600, 1320, 1440);
     field(lblDurCap, lblDur, 3990, 720, 1320, 1440);
-    for (platform::Label* l : {&lblSom, &lblEom, &lblDur}) l->SetFont(PanelFont(9, true, "Courier New"));
+    for (platform::Label* l : std::initializer_list<platform::Label*>{&lblSom, &lblEom, &lblDur}) l->SetFont(PanelFont(9, true, "Courier New"));
     StylePanelText(lblDF, 8, Rgb(120, 220, 255), true, platform::Alignment::Center);
     lblDF.Move(6780, 1440, 900, 285);
 
@@ -372,8 +372,8 @@ void frmSRV::Form_Load() {
     lblWARNING.SetCaption(std::string(texts.Text(kTextNoCommunication)));
     FontsChanged();
     ShowMainMenuCaptions();
-    lblMarkIn.SetCaption("");
-    lblMarkOut.SetCaption("");
+    lblMarkIn.Show(Timecode::Blank(Standard()));
+    lblMarkOut.Show(Timecode::Blank(Standard()));
     marks_->Load();
     Layout();
     timeStart.SetEnabled(true);
@@ -591,8 +591,8 @@ void frmSRV::ShowKeyLock() {
 void frmSRV::ShowMarks() {
     const ChannelLinkRecord* r = server_.link.Channel(Channel());
     if (!r) return;
-    if (r->ChannelMarkIn.TextLength() == 11) lblMarkIn.SetCaption(r->ChannelMarkIn.Text());
-    if (r->ChannelMarkOut.TextLength() == 11) lblMarkOut.SetCaption(r->ChannelMarkOut.Text());
+    if (r->ChannelMarkIn.TextLength() == 11) lblMarkIn.Show(r->ChannelMarkIn);
+    if (r->ChannelMarkOut.TextLength() == 11) lblMarkOut.Show(r->ChannelMarkOut);
 }
 
 void frmSRV::Relabel() {
@@ -638,7 +638,12 @@ void frmSRV::SetMenuPicture(int button, int picture) {
 
 std::string frmSRV::Caption(ViewControl control) const { return Text(control, 0); }
 
-void frmSRV::SetCaption(ViewControl control, std::string_view text) { SetCaption(control, 0, text); }
+Timecode frmSRV::ShownTimecode(ViewControl control) const {
+    const TimecodeLabel* l = const_cast<frmSRV*>(this)->TimecodeLabelOf(control);
+    return l ? l->Value() : Timecode::Blank(Standard());
+}
+
+void frmSRV::ShowTimecode(ViewControl control, const Timecode& timecode) { SetTimecode(control, 0, timecode); }
 
 void frmSRV::SelectActiveDevice() {
     const int c = Channel();
@@ -764,14 +769,13 @@ void frmSRV::btStart_Click() {
 }
 
 namespace {
-std::string CueBlock(const TimecodeText& timecode) {
+// Cue to a time code: the bytes of the fields the value shows.
+std::string CueBlock(const Timecode& timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
     std::string block = server_command::kCueAt.Block();
     for (uint8_t b : bcd) block += static_cast<char>(b);
     return block;
 }
-// The same block of a value: its bytes are those of the fields it shows.
-std::string CueBlock(const Timecode& timecode) { return CueBlock(timecode.Text()); }
 }  // namespace
 
 void frmSRV::btEnd_Click() {
@@ -779,7 +783,9 @@ void frmSRV::btEnd_Click() {
     if (!MayCommand(c, false)) return;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.EndBackTime;
-    const TimecodeText target = CalcTimecode(vs, lblEom.Caption(), back.empty() ? std::string(kEmptyTimecode) : back, TimecodeOp::Subtract);
+    // The back time is the settings' text; the end is the one the panel shows.
+    const Timecode target = CalcTimecode(vs, lblEom.Value(), TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back),
+                                         TimecodeOp::Subtract);
     SendPanelBlock(c, CueBlock(target), ProtectCopy::Play);
     PressMomentary(6, kPictureEndPressed);
 }
@@ -976,14 +982,43 @@ platform::Label* frmSRV::LabelOf(ViewControl control, int index) {
         case ViewControl::lblMarkIn: return &lblMarkIn;
         case ViewControl::lblMarkOut: return &lblMarkOut;
         case ViewControl::lblEE: return &lblEE;
-        default: return marks_ ? marks_->LabelOf(control) : nullptr;
+        default: return marks_ ? marks_->TimecodeLabelOf(control) : nullptr;
+    }
+}
+
+VideoStandard frmSRV::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
+
+TimecodeLabel* frmSRV::TimecodeLabelOf(ViewControl control) {
+    switch (control) {
+        case ViewControl::lblSom: return &lblSom;
+        case ViewControl::lblEom: return &lblEom;
+        case ViewControl::lblMarkIn: return &lblMarkIn;
+        case ViewControl::lblMarkOut: return &lblMarkOut;
+        default: return marks_ ? marks_->TimecodeLabelOf(control) : nullptr;
     }
 }
 
 void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
     // Clip texts come padded to their field's width with NULs or blanks; the label shows the text.
     while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
-    if (platform::Label* l = LabelOf(control, index)) l->SetCaption(std::string(text));
+    if (TimecodeLabel* t = TimecodeLabelOf(control)) {
+        // The station shows its time codes as values (SetTimecode); a time code given by name as
+        // text is read here, once, as the label will show it.
+        const VideoStandard vs = Standard();
+        t->Show(text.empty() ? Timecode::Blank(vs) : Timecode::FromTextFields(vs, text));
+    } else if (platform::Label* l = LabelOf(control, index)) {
+        l->SetCaption(std::string(text));
+    }
+    if (marks_) marks_->CaptionChanged(control);
+}
+
+void frmSRV::SetTimecode(ViewControl control, int index, const Timecode& timecode) {
+    TimecodeLabel* t = TimecodeLabelOf(control);
+    if (!t) {
+        SetCaption(control, index, timecode.Text());
+        return;
+    }
+    t->Show(timecode);
     if (marks_) marks_->CaptionChanged(control);
 }
 

@@ -27,6 +27,7 @@
 #include "channel_views/channel_panel_presenter.h"
 #include "channel_views/view_controls.h"
 #include "devices/link/panel_window.h"
+#include "devices/link/timecode_label.h"
 #include "panels/channel_panel_host.h"
 #include "panels/audio_faders.h"
 #include "panels/panel_knob.h"
@@ -110,6 +111,7 @@ public:
     // --- ViewControls (the presenter draws through these) ------------------------------------------
     using platform::Form::SetVisible;   // the window's own, beside the controls' below
     void SetCaption(ViewControl control, int index, std::string_view text) override;
+    void SetTimecode(ViewControl control, int index, const Timecode& timecode) override;
     std::string Text(ViewControl control, int index) const override;
     void SetPicture(ViewControl control, int index, int picture) override;
     void SetFillColor(ViewControl control, int index, platform::Color color) override;
@@ -124,7 +126,8 @@ public:
     void SetMenuCaption(int index, std::string_view text) override;
     void SetMenuPicture(int button, int picture) override;
     std::string Caption(ViewControl control) const override;
-    void SetCaption(ViewControl control, std::string_view text) override;
+    Timecode ShownTimecode(ViewControl control) const override;
+    void ShowTimecode(ViewControl control, const Timecode& timecode) override;
     // The picture the soft menu last gave btMenu(button) (1..6).
     int MenuPicture(int button) const {
         return button >= 1 && button <= 6 ? menu_picture_[static_cast<size_t>(button)] : 0;
@@ -150,14 +153,14 @@ public:
     platform::Label lblDesCap{*this, "lblDesCap", "Description:"};
     platform::Label lblDes{*this, "lblDes"};
     platform::Label lblSomCap{*this, "lblSomCap", "S.O.M."};
-    platform::Label lblSom{*this, "lblSom"};
+    TimecodeLabel lblSom{*this, "lblSom"};
     platform::Label lblEomCap{*this, "lblEomCap", "E.O.M."};
-    platform::Label lblEom{*this, "lblEom"};
+    TimecodeLabel lblEom{*this, "lblEom"};
     platform::Label lblDurCap{*this, "lblDurCap", "Duration:"};
     platform::Label lblDur{*this, "lblDur"};
     platform::Label lblDF{*this, "lblDF"};
-    platform::Label lblMarkIn{*this, "lblMarkIn"};
-    platform::Label lblMarkOut{*this, "lblMarkOut"};
+    TimecodeLabel lblMarkIn{*this, "lblMarkIn"};
+    TimecodeLabel lblMarkOut{*this, "lblMarkOut"};
 
     // Lamps.
     platform::Shape shKey{*this, "shKey", platform::ShapeKind::Circle};
@@ -325,6 +328,9 @@ private:
     // Frame forward or back (its block twice) through the panel command sequence.
     void FrameStep(std::string_view block, int ring, int pressed);
     platform::Label* LabelOf(ViewControl control, int index);
+    // The labels that show a time code (clip start and end, marks, the sub clip's points).
+    TimecodeLabel* TimecodeLabelOf(ViewControl control);
+    VideoStandard Standard() const;
     const std::string& ChannelLabel(int channel) const;
 
     ChannelPanels& panels_;

@@ -123,7 +123,7 @@ void PanelKeys::KeyPress(int key_ascii) {
         case 'n':
         case 'N': {
             if (!p.MayCommand(c, false)) return;
-            marks_.CueTo(c, (key_ascii == 'n' ? p.lblMarkIn : p.lblMarkOut).Caption());
+            marks_.CueTo(c, (key_ascii == 'n' ? p.lblMarkIn : p.lblMarkOut).Value());
             return;
         }
         default: return;

@@ -60,14 +60,14 @@ void StyleButtonCaption(platform::Label& l, double size = 7) {
     l.SetMousePointer(platform::kPointerHand);
 }
 
-std::string CueBlockOf(const std::string& timecode) {
+std::string CueBlockOf(const Timecode& timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
     std::string block = server_command::kCueAt.Block();
     for (uint8_t b : bcd) block += static_cast<char>(b);
     return block;
 }
 
-std::string OutPointBlock(const std::string& timecode) {
+std::string OutPointBlock(const Timecode& timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
     std::string block = server_command::kOutPoint.Block();
     for (uint8_t b : bcd) block += static_cast<char>(b);
@@ -76,12 +76,12 @@ std::string OutPointBlock(const std::string& timecode) {
 
 }  // namespace
 
-TimecodeText CalcSubClipDuration(VideoStandard standard, std::string_view in, std::string_view out) {
-    if (in.size() != 11 || out.size() != 11) return std::string(kEmptyTimecode);
-    FrameCount a = TimecodeToFrames(standard, in);
-    FrameCount b = TimecodeToFrames(standard, out);
+Timecode CalcSubClipDuration(VideoStandard standard, const Timecode& in, const Timecode& out) {
+    if (in.TextLength() != 11 || out.TextLength() != 11) return Timecode(standard, 0);
+    const FrameCount a = in.FramesAt(standard);
+    FrameCount b = out.FramesAt(standard);
     if (b < a) b += FramesPerDay(standard);
-    return FramesToTimecode(standard, b - a);
+    return Timecode(standard, b - a);
 }
 
 // --- The station's sub-clip requests -------------------------------------------------------------------
@@ -157,8 +157,8 @@ void SubClipRequests::Watch() {
 
 // --- The panel's marks and sub-clip tools --------------------------------------------------------------
 
-PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
-                       platform::Label& mark_out, PanelKnob& knob, ChannelPanelHost& host)
+PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, TimecodeLabel& mark_in,
+                       TimecodeLabel& mark_out, PanelKnob& knob, ChannelPanelHost& host)
     : shENIN(form, "shENIN", platform::ShapeKind::RoundedRectangle),
       shENOUT(form, "shENOUT", platform::ShapeKind::RoundedRectangle),
       btENIN(form, "btENIN", "IN"),
@@ -179,9 +179,9 @@ PanelMarks::PanelMarks(Station& station, const PanelLink& server, SubClipRequest
       lblSubStart(form, "lblSubStart", "Start TC"),
       lblSubEnd(form, "lblSubEnd", "End TC"),
       lblSubDuration(form, "lblSubDuration", "Duration"),
-      lblSubSOM(form, "lblSubSOM", std::string(kEmptyTimecode)),
-      lblSubEOM(form, "lblSubEOM", std::string(kEmptyTimecode)),
-      lblSubDur(form, "lblSubDur", std::string(kEmptyTimecode)),
+      lblSubSOM(form, "lblSubSOM", Timecode()),
+      lblSubEOM(form, "lblSubEOM", Timecode()),
+      lblSubDur(form, "lblSubDur", Timecode()),
       lblSubID(form, "lblSubID", "Subclip ID:"),
       lblSubDescription(form, "lblSubDescription", "Description"),
       lblSubAgency(form, "lblSubAgency", "Agency"),
@@ -433,30 +433,30 @@ void PanelMarks::MetadataKeyPress(int& key) {
 // --- Marks -------------------------------------------------------------------------------------------------
 
 void PanelMarks::SetMarkIn(const Timecode& tc) {
-    lblMarkIn_.SetCaption(tc.Text());
+    lblMarkIn_.Show(tc);
     if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkIn = tc;
 }
 
 void PanelMarks::SetMarkOut(const Timecode& tc) {
-    lblMarkOut_.SetCaption(tc.Text());
+    lblMarkOut_.Show(tc);
     if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkOut = tc;
 }
 
 void PanelMarks::SetSom(const Timecode& tc) {
-    lblSubSOM.SetCaption(tc.Text());
+    lblSubSOM.Show(tc);
     ShowDuration();
 }
 
 void PanelMarks::SetEom(const Timecode& tc) {
-    lblSubEOM.SetCaption(tc.Text());
+    lblSubEOM.Show(tc);
     ShowDuration();
 }
 
 void PanelMarks::ShowDuration() {
-    lblSubDur.SetCaption(CalcSubClipDuration(Standard(), lblSubSOM.Caption(), lblSubEOM.Caption()));
+    lblSubDur.Show(CalcSubClipDuration(Standard(), lblSubSOM.Value(), lblSubEOM.Value()));
 }
 
-platform::Label* PanelMarks::LabelOf(ViewControl control) {
+TimecodeLabel* PanelMarks::TimecodeLabelOf(ViewControl control) {
     switch (control) {
         case ViewControl::lblSubSOM: return &lblSubSOM;
         case ViewControl::lblSubEOM: return &lblSubEOM;
@@ -513,7 +513,7 @@ void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
         }
     } else if (shift == kModifierShift) {
         if (!host_.HostMayCommand(c, true)) return;
-        CueTo(c, (in ? lblMarkIn_ : lblMarkOut_).Caption());
+        CueTo(c, (in ? lblMarkIn_ : lblMarkOut_).Value());
     }
     Press(in ? btENIN : btENOUT, kMarkButtonPressed);
 }
@@ -527,9 +527,13 @@ void PanelMarks::GotoMark_MouseUp(bool in, int shift) {
     const int c = host_.HostChannel();
     if (shift == 0 || shift == kModifierAlt) {
         if (!host_.HostMayCommand(c, true)) return;
-        const std::string mark = (in ? lblMarkIn_ : lblMarkOut_).Caption();
+        const Timecode mark = (in ? lblMarkIn_ : lblMarkOut_).Value();
         const FeatureSettings& f = st_.settings().features;
-        CueTo(c, shift == 0 ? mark : CalcTimecode(Standard(), mark, in ? f.AltGotoInMinus : f.AltGotoOutMinus, TimecodeOp::Subtract));
+        const VideoStandard vs = Standard();
+        // The offset is the settings' text.
+        CueTo(c, shift == 0 ? mark
+                            : CalcTimecode(vs, mark, TimecodeOperand(vs, in ? f.AltGotoInMinus : f.AltGotoOutMinus),
+                                           TimecodeOp::Subtract));
     }
     if (in)
         Press(imgSubGotoIn, kSubGotoInPressed);
@@ -564,7 +568,7 @@ void PanelMarks::imgSubClear_Click() {
     SetSom(zero);
     SetMarkOut(zero);
     SetEom(zero);
-    lblSubDur.SetCaption(zero.Text());
+    lblSubDur.Show(zero);
     Press(imgSubClear, kSubClearPressed);
 }
 
@@ -573,7 +577,7 @@ void PanelMarks::imgSubMark_Click() {
     knob_.SetCueText(CurrentTimecode(host_.HostChannel()).Text());
 }
 
-void PanelMarks::CueTo(int channel, const std::string& timecode) {
+void PanelMarks::CueTo(int channel, const Timecode& timecode) {
     const std::string block = CueBlockOf(timecode);
     ServerLink& link = server_.link;
     link.SendChannelCommand(channel, block, 0, false);
@@ -584,9 +588,9 @@ void PanelMarks::imgSubPlay_Click() {
     const int c = host_.HostChannel();
     if (!host_.HostMayCommand(c, true)) return;
     const VideoStandard vs = Standard();
-    const std::string som = lblSubSOM.Caption();
-    const std::string eom = lblSubEOM.Caption();
-    if (TimecodeToFrames(vs, Trim(lblSubDur.Caption())) == 0 || TimecodeToFrames(vs, eom) < TimecodeToFrames(vs, som)) {
+    const Timecode som = lblSubSOM.Value();
+    const Timecode eom = lblSubEOM.Value();
+    if (lblSubDur.Value().FramesAt(vs) == 0 || eom.FramesAt(vs) < som.FramesAt(vs)) {
         ShowBox(Text(kTextBadTimecode), Text(kTextWarning), false);
         return;
     }
@@ -626,8 +630,8 @@ void PanelMarks::timeInToOut_Timer() {
 
 void PanelMarks::timeSubDuration_Timer() {
     const VideoStandard vs = Standard();
-    if (TimecodeToFrames(vs, lblSubSOM.Caption()) > 0 && TimecodeToFrames(vs, lblSubEOM.Caption()) == 0)
-        lblSubDur.SetCaption(CalcSubClipDuration(vs, lblSubSOM.Caption(), CurrentTimecode(host_.HostChannel()).Text()));
+    if (lblSubSOM.Value().FramesAt(vs) > 0 && lblSubEOM.Value().FramesAt(vs) == 0)
+        lblSubDur.Show(CalcSubClipDuration(vs, lblSubSOM.Value(), CurrentTimecode(host_.HostChannel())));
 }
 
 // --- Metadata and the sub-clip request ----------------------------------------------------------------------
@@ -642,7 +646,7 @@ void PanelMarks::ClearSubclipFields(bool with_marks) {
         SetSom(zero);
         SetMarkOut(zero);
         SetEom(zero);
-        lblSubDur.SetCaption(zero.Text());
+        lblSubDur.Show(zero);
     }
     for (int i = 1; i <= 4; ++i) cmbSubField(i).SetText("");
     const std::string last(Trim(server_.conversations.SubClipKillDate));
@@ -677,8 +681,7 @@ void PanelMarks::cmdSubClip_Click() {
         return;
     }
     const VideoStandard vs = Standard();
-    if (TimecodeToFrames(vs, Trim(lblSubDur.Caption())) == 0 ||
-        TimecodeToFrames(vs, Trim(lblSubEOM.Caption())) < TimecodeToFrames(vs, Trim(lblSubSOM.Caption()))) {
+    if (lblSubDur.Value().FramesAt(vs) == 0 || lblSubEOM.Value().FramesAt(vs) < lblSubSOM.Value().FramesAt(vs)) {
         ShowBox(Text(kTextBadTimecode), Text(kTextWarning), false);
         return;
     }
@@ -700,9 +703,9 @@ void PanelMarks::cmdSubClip_Click() {
     r.agency = Trim(cmbSubAG.Text());
     r.type = Trim(cmbSubTYPE.Text());
     r.kill_date = Trim(lblSubED.Caption());
-    r.duration = Trim(lblSubDur.Caption());
-    r.som = Trim(lblSubSOM.Caption());
-    r.eom = Trim(lblSubEOM.Caption());
+    r.duration = lblSubDur.Value();
+    r.som = lblSubSOM.Value();
+    r.eom = lblSubEOM.Value();
     for (int i = 1; i <= 4; ++i) r.user_fields[static_cast<size_t>(i)] = Trim(cmbSubField(i).Text());
     r.restripe = chkReStripe.Value() == 1;
     // The kill date just used becomes the default of the next sub clip on the station.
@@ -736,8 +739,7 @@ void PanelMarks::Load() {
     // The metadata and marks start cleared on the panel only: the channel's stored marks are its
     // own and come back when the panel shows the channel.
     ClearSubclipFields(false);
-    const std::string zero(kEmptyTimecode);
-    for (platform::Label* l : {&lblMarkIn_, &lblMarkOut_, &lblSubSOM, &lblSubEOM, &lblSubDur}) l->SetCaption(zero);
+    for (TimecodeLabel* l : {&lblMarkIn_, &lblMarkOut_, &lblSubSOM, &lblSubEOM, &lblSubDur}) l->Show(Timecode());
     timeSubDuration.SetEnabled(true);
 }
 
@@ -747,12 +749,12 @@ void PanelMarks::ShowChannel() {
     if (!r) return;
     // The sub clip's in and out points are the channel's marks as well.
     if (r->ChannelMarkIn.TextLength() == 11) {
-        lblMarkIn_.SetCaption(r->ChannelMarkIn.Text());
-        lblSubSOM.SetCaption(r->ChannelMarkIn.Text());
+        lblMarkIn_.Show(r->ChannelMarkIn);
+        lblSubSOM.Show(r->ChannelMarkIn);
     }
     if (r->ChannelMarkOut.TextLength() == 11) {
-        lblMarkOut_.SetCaption(r->ChannelMarkOut.Text());
-        lblSubEOM.SetCaption(r->ChannelMarkOut.Text());
+        lblMarkOut_.Show(r->ChannelMarkOut);
+        lblSubEOM.Show(r->ChannelMarkOut);
     }
     ShowDuration();
 }

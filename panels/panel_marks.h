@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "channel_views/view_controls.h"
+#include "devices/link/timecode_label.h"
 #include "core/timecode.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
@@ -38,8 +39,8 @@ class ReplyDecoders;
 class IdConversations;
 
 // Out minus in; a day is added when the out is earlier than the in (a sub clip across midnight);
-// "00:00:00;00" when either text is not a full time code.
-TimecodeText CalcSubClipDuration(VideoStandard standard, std::string_view in, std::string_view out);
+// 00:00:00;00 when either does not show a full time code (eleven characters).
+Timecode CalcSubClipDuration(VideoStandard standard, const Timecode& in, const Timecode& out);
 
 // The fast sub-clip bar's pictures (the fast sub-clip image list): pressed and released.
 inline constexpr int kSubPicturePressed(int i) { return 2 * i; }
@@ -64,8 +65,8 @@ struct SubClipRequest {
     std::string id8;      // the padded ClipID8 (8-byte domains)
     std::string id32;     // the long ID (long-ID domains)
     std::string parent_id;
-    TimecodeText som{kEmptyTimecode}, eom{kEmptyTimecode};
-    std::string kill_date, duration, description, agency, type;
+    Timecode som, eom, duration;   // as the panel showed them
+    std::string kill_date, description, agency, type;
     std::array<std::string, 5> user_fields;   // 1..4
     bool restripe = false;
 };
@@ -104,8 +105,8 @@ private:
 
 class PanelMarks {
 public:
-    PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, platform::Label& mark_in,
-               platform::Label& mark_out, PanelKnob& knob, ChannelPanelHost& host);
+    PanelMarks(Station& station, const PanelLink& server, SubClipRequests& requests, platform::Form& form, TimecodeLabel& mark_in,
+               TimecodeLabel& mark_out, PanelKnob& knob, ChannelPanelHost& host);
     ~PanelMarks();
     PanelMarks(const PanelMarks&) = delete;
     PanelMarks& operator=(const PanelMarks&) = delete;
@@ -124,7 +125,7 @@ public:
     // The sub clip's metadata.
     platform::Shape shSubBack;
     platform::Label lblSubStart, lblSubEnd, lblSubDuration;
-    platform::Label lblSubSOM, lblSubEOM, lblSubDur;
+    TimecodeLabel lblSubSOM, lblSubEOM, lblSubDur;
     platform::Label lblSubID, lblSubDescription, lblSubAgency, lblSubType;
     platform::TextBox txtSubID, txtSubDesc;
     platform::ComboBox cmbSubAG, cmbSubTYPE;
@@ -155,7 +156,7 @@ public:
     void timeInToOut_Timer();
     // Cue the channel to a time code: the block to the channel and its copy for the protect
     // partner as a play command. The caller has run the checks.
-    void CueTo(int channel, const std::string& timecode);
+    void CueTo(int channel, const Timecode& timecode);
     // The mark in / out buttons and the sub-clip go-to buttons, for the in (true) or out side.
     void MarkButton_MouseUp(bool in, int shift);
     void GotoMark_MouseUp(bool in, int shift);
@@ -171,7 +172,7 @@ public:
     // -1 while a metadata box has the keyboard focus: the panel's keys leave it alone then.
     bool MetadataFocus() const { return metadata_focus_; }
     // The labels the soft menu and the reply decoding reach by name (lblSubSOM, lblSubEOM).
-    platform::Label* LabelOf(ViewControl control);
+    TimecodeLabel* TimecodeLabelOf(ViewControl control);
     // A mark or sub-clip label changed from outside (the soft menu): the duration follows.
     void CaptionChanged(ViewControl control);
     // The picture a mark or fast sub-clip button shows (the numbers of its image list).
@@ -198,8 +199,8 @@ private:
     Station& st_;
     const PanelLink& server_;
     SubClipRequests& requests_;
-    platform::Label& lblMarkIn_;
-    platform::Label& lblMarkOut_;
+    TimecodeLabel& lblMarkIn_;
+    TimecodeLabel& lblMarkOut_;
     PanelKnob& knob_;
     ChannelPanelHost& host_;
     bool metadata_focus_ = false;

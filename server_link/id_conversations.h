@@ -184,7 +184,7 @@ public:
     // The sub clip being created.
     int SubClipChannel = 0;
     std::string SubClipID, SubClipID32, SubClipParentID;
-    TimecodeText SubClipSOM{kEmptyTimecode}, SubClipEOM{kEmptyTimecode};
+    Timecode SubClipSOM, SubClipEOM;   // as the panel showed them (00:00:00;00 until then)
     std::string SubClipKillDate, SubClipDescription, SubClipAgency, SubClipType, SubClipDepartment,
         SubClipTitle;
     std::array<std::string, 5> SubClipUserFields;   // 1..4

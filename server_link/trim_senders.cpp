@@ -12,13 +12,13 @@ std::string BuildTrimBlock(const TimecodeBcd& first, const TimecodeBcd& second) 
     return block;
 }
 
-void SendTrimFront(ServerLink& link, int channel, std::string_view first, std::string_view second) {
+void SendTrimFront(ServerLink& link, int channel, const Timecode& first, const Timecode& second) {
     const VideoStandard vs = StandardOf(link.StationConfig().video_standard_pal);
     link.SendChannelCommand(channel, BuildTrimBlock(TimecodeToBcd(first, false), TimecodeToBcdLessOneFrame(vs, second)),
                             0, false);
 }
 
-void SendInOut(ServerLink& link, int channel, std::string_view first, std::string_view second) {
+void SendInOut(ServerLink& link, int channel, const Timecode& first, const Timecode& second) {
     link.SendChannelCommand(channel, BuildTrimBlock(TimecodeToBcd(first, false), TimecodeToBcd(second, false)), 0,
                             false);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "core/timecode.h"
 
@@ -19,8 +18,8 @@ std::string BuildTrimBlock(const TimecodeBcd& first, const TimecodeBcd& second);
 // Keeps the clip from `first` up to the frame before `second` (a front trim at the mark in: the
 // clip's start and the frame before the mark). Before 00:00:00;00 comes the last frame of
 // 23:59:59.
-void SendTrimFront(ServerLink& link, int channel, std::string_view first, std::string_view second);
+void SendTrimFront(ServerLink& link, int channel, const Timecode& first, const Timecode& second);
 // Keeps the clip from `first` to `second` (a back trim: the mark out and the clip's end).
-void SendInOut(ServerLink& link, int channel, std::string_view first, std::string_view second);
+void SendInOut(ServerLink& link, int channel, const Timecode& first, const Timecode& second);
 
 }  // namespace qvx

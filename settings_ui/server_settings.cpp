@@ -16,6 +16,7 @@
 #include "settings_ui/settings_dialogs.h"
 #include "station/dialog_windows.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 
 namespace qvx {
 
@@ -72,9 +73,6 @@ BlankPageText BlankPageTextOf(int channel, int page) {
                 "download and VozavIvav size."};
     }
     const std::string name = channel == 0 ? std::string("QC Channel") : "Orvik Channel #" + std::to_string(channel);
-    if (page == kPageUmd)
-        return {name + " - UMD Settings",
-                "The under-monitor displays (UMD) of this channel have no settings at this station."};
     if (channel == 0)
         return {name,
                 "The QC channel is the server channel the QC view plays back. "
@@ -98,7 +96,8 @@ frmSetServers::frmSetServers(Station& station, const StationParts& parts)
 
     treeView.Move(120, 120, 3600, 6720);
     const int px = 3840, pw = 9240, ph = 6720;
-    for (platform::Frame* f : {&frameBlank, &frameComm, &frameRouter, &frameDomain}) f->Move(px, 120, pw, ph);
+    for (platform::Frame* f : {&frameBlank, &frameComm, &frameRouter, &frameDomain, &umd.frameUMD})
+        f->Move(px, 120, pw, ph);
     lblBlank.Move(240, 480, pw - 480, 1680);
     lblBlank.SetWordWrap(true);
     lblBlank.SetTransparent(true);
@@ -272,6 +271,7 @@ void frmSetServers::Form_Load() {
     frameComm.SetVisible(false);
     frameRouter.SetVisible(false);
     frameDomain.SetVisible(false);
+    umd.SetVisible(false);
 
     // 2. The lists of the channel and router pages.
     const Settings& s = settings_;
@@ -320,8 +320,12 @@ void frmSetServers::Form_Load() {
         cmbMaxRec(d).SetListIndex(PositionOf(cmbMaxRec(d), dom.SizeCode, 0));
     }
 
-    // 5. The working copy; 6. the tree.
+    // 4. The UMD page's lists.
+    umd.FillLists(s.general.NetworkCardIp);
+
+    // 5. The working copies; 6. the tree.
     LoadWorkingCopy(s.channels, work_);
+    if (const auto* store = st_.roles().Find<UmdSettingsStore>()) umd_work_ = store->CurrentUmdSettings();
     current_ = 0;
     BuildSettingsTree();
     showing_ = false;
@@ -364,6 +368,7 @@ void frmSetServers::treeView_NodeClick(const platform::TreeNode& node) {
     frameComm.SetVisible(false);
     frameRouter.SetVisible(false);
     frameDomain.SetVisible(false);
+    umd.SetVisible(false);
     current_ = static_cast<int16_t>(k.channel < kDomainsNode && k.channel <= 96 ? k.channel : 0);
     if (k.channel == kDomainsNode) {
         if (k.page == 1) {
@@ -372,7 +377,6 @@ void frmSetServers::treeView_NodeClick(const platform::TreeNode& node) {
         }
         return;
     }
-    // The UMD page comes with the status outputs; until then its node shows the blank page.
     if (k.page == kPageCommunication) {
         frameBlank.SetVisible(false);
         frameComm.SetVisible(true);
@@ -380,6 +384,9 @@ void frmSetServers::treeView_NodeClick(const platform::TreeNode& node) {
     } else if (k.page == kPageRouter) {
         frameBlank.SetVisible(false);
         frameRouter.SetVisible(true);
+    } else if (k.page == kPageUmd) {
+        frameBlank.SetVisible(false);
+        umd.SetVisible(true);
     }
     ShowChannel();
 }
@@ -408,6 +415,7 @@ void frmSetServers::ShowChannel() {
     cmbDES.SetListIndex(PositionOf(cmbDES, e.DestinationRouter, 1));
     txtOUT.SetText(std::to_string(e.DestinationOutput));
     txtDESLB.SetText(e.DestinationName);
+    umd.ShowChannel(umd_work_.Channel[static_cast<size_t>(current_)]);
     // Showing a channel must not change it: a label's surrounding blanks and the like stay as
     // they were until the operator edits them.
     Current() = e;
@@ -525,6 +533,12 @@ void frmSetServers::cmdOK_Click() {
     }
     for (const std::string& n : notices) sv.MsgBox(n, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_.Text(206));
     shared.channels = next.channels;
+    // The UMD records of all 97 channels, whether their page was opened or not; the displays
+    // follow them at their next refresh.
+    if (auto* store = st_.roles().Find<UmdSettingsStore>()) {
+        const platform::IniStatus umd_saved = store->SaveUmdSettings(umd_work_);
+        if (!umd_saved.ok()) st_.WriteLog("UMD settings not saved: " + umd_saved.message);
+    }
     shared.ServerDomains = next.ServerDomains;
 
     // The link works from its own copy of the channel settings: labels, key locks, functions and

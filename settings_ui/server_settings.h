@@ -18,6 +18,7 @@
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
 #include "settings_ui/server_working_copy.h"
+#include "settings_ui/umd_page.h"
 #include "station/station_parts.h"
 
 namespace qvx {
@@ -114,6 +115,9 @@ public:
     platform::ControlArray<platform::CheckBox> chkDTAOff{frameDomainInner, "chkDTAOff", 1, 8};
     platform::ControlArray<platform::ComboBox> cmbMaxRec{frameDomainInner, "cmbMaxRec", 1, 8};
 
+    // --- UMD page ---
+    UmdPage umd{*this};
+
     platform::CommandButton cmdOK{*this, "cmdOK", "Apply And Save"};
     platform::CommandButton cmdCancel{*this, "cmdCancel", "Cancel"};
 
@@ -122,6 +126,8 @@ public:
 
     int16_t CurrentChannel() const { return current_; }
     const EditedChannels& Working() const { return work_; }
+    // The working copy of the UMD settings (all 97 channels), stored by "Apply And Save".
+    const UmdSettings& UmdWorking() const { return umd_work_; }
     // The tree's node click, by key (what the operator's click on that node does).
     void ClickNode(const std::string& key);
 
@@ -150,6 +156,7 @@ private:
     Settings& settings_;
     ServerLink& link_;
     EditedChannels work_;
+    UmdSettings umd_work_;
     int16_t current_ = 0;
     bool showing_ = false;
 };

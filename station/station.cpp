@@ -18,6 +18,7 @@
 #include "station/login_window.h"
 #include "station/main_window.h"
 #include "station/splash_window.h"
+#include "station/station_roles.h"
 #include "station/station_sockets.h"
 #include "station/user_editor.h"
 #include "station/view_windows.h"
@@ -272,6 +273,7 @@ void Station::Stop() {
     // Nobody can answer the shut-down questions of a stop from outside: the program closes as
     // after a Yes to the exit question and a No to keeping the layout.
     WriteLog("Program Closing");
+    if (auto* outputs = roles_.Find<StatusOutputsShutdown>()) outputs->StopStatusOutputs();
     trace_.CloseAll();
     conversations_->FollowUp().Loop().Stop();
     link_->Stop();
@@ -283,6 +285,7 @@ void Station::MainUnloaded() {
     const bool was_ended = ended_;
     ended_ = true;
     if (!was_ended) {
+        if (auto* outputs = roles_.Find<StatusOutputsShutdown>()) outputs->StopStatusOutputs();
         trace_.CloseAll();
         conversations_->FollowUp().Loop().Stop();
         link_->Stop();

@@ -7,16 +7,50 @@
 #include <optional>
 #include <string>
 
+#include "core/dates.h"
+#include "core/umd_settings.h"
+#include "platform/ini_file.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
 
 // --- Start-up steps -------------------------------------------------------------------------------
 
-// The status outputs' start-up step.
+// The status outputs' start-up step: UMD.INI read once QVX.INI is, and the outputs started.
 class StatusOutputsStartup : public SubsystemRole {
 public:
     virtual void LoadUmdSettings() = 0;
+};
+
+// The status outputs at shut-down: what they switched on outside the station (an alarm box's
+// alarm) is switched off.
+class StatusOutputsShutdown : public SubsystemRole {
+public:
+    virtual void StopStatusOutputs() = 0;
+};
+
+// The UMD display settings as the status outputs hold them. The server settings dialog edits a
+// copy and hands it back on "Apply And Save", which writes UMD.INI; the displays follow at once.
+class UmdSettingsStore : public SubsystemRole {
+public:
+    virtual const UmdSettings& CurrentUmdSettings() const = 0;
+    virtual platform::IniStatus SaveUmdSettings(const UmdSettings& table) = 0;
+};
+
+// A channel's next scheduled server event of today, as the automation's scheduler last found it
+// (for the Harkel status files).
+struct NextServerEvent {
+    DateValue from;                // the event's From date
+    std::string description;       // the event's own description
+    std::string start;             // the server slot's start time (TimecodeText)
+    std::string duration;          // its duration (TimecodeText)
+    std::string every_day_id;      // the slot's ID that applies to every day
+    std::string id_description;
+    std::string agency;
+};
+class NextServerEvents : public SubsystemRole {
+public:
+    virtual std::optional<NextServerEvent> NextServerEventOf(int channel) const = 0;
 };
 
 // The SpotBase's start-up steps: the grid's column profile once the settings are read, and the

@@ -294,11 +294,11 @@ int ViewWindows::OpenNewView(ViewKindId kind) {
     }
     if (slot == 0) return 0;
     if (kind == ViewKindId::SegmentingView) {
-        handover_.SubClipSOM = std::string(kEmptyTimecode);
-        handover_.SubClipEOM = std::string(kEmptyTimecode);
+        handover_.SubClipSOM = Timecode();
+        handover_.SubClipEOM = Timecode();
     } else if (kind == ViewKindId::DigitizingView) {
-        handover_.DigitizeMarkIn = std::string(kEmptyTimecode);
-        handover_.DigitizeMarkOut = std::string(kEmptyTimecode);
+        handover_.DigitizeMarkIn = Timecode();
+        handover_.DigitizeMarkOut = Timecode();
     }
     ViewForm& w = Create(kind, slot);
     w.Show();
@@ -391,12 +391,12 @@ void ViewWindows::RestoreSlot(const ViewKind& kind, int slot, const ScreenLayout
         return;
     }
     if (kind.id == ViewKindId::SegmentingView) {
-        handover_.SubClipSOM = std::string(kEmptyTimecode);
-        handover_.SubClipEOM = std::string(kEmptyTimecode);
+        handover_.SubClipSOM = Timecode();
+        handover_.SubClipEOM = Timecode();
         handover_.SegmentingStartChannel = s->selection;
     } else if (kind.id == ViewKindId::DigitizingView) {
-        handover_.DigitizeMarkIn = std::string(kEmptyTimecode);
-        handover_.DigitizeMarkOut = std::string(kEmptyTimecode);
+        handover_.DigitizeMarkIn = Timecode();
+        handover_.DigitizeMarkOut = Timecode();
         handover_.DigitizeStartVTR = s->selection;
     }
     s->open = true;

@@ -83,11 +83,11 @@ using ViewFactory = std::function<std::unique_ptr<ViewForm>(Station& station, in
 
 // What the main window hands to the next segmenting or digitizing view that starts.
 struct ViewHandOver {
-    std::string SubClipSOM{kEmptyTimecode};
-    std::string SubClipEOM{kEmptyTimecode};
+    Timecode SubClipSOM;   // 00:00:00;00 until a panel hands its marks over
+    Timecode SubClipEOM;
     int16_t SegmentingStartChannel = 0;
-    std::string DigitizeMarkIn{kEmptyTimecode};
-    std::string DigitizeMarkOut{kEmptyTimecode};
+    Timecode DigitizeMarkIn;
+    Timecode DigitizeMarkOut;
     int16_t DigitizeStartVTR = 0;
     // The channel panel or tape-deck view the external controller drives (0: another window).
     int16_t SearchKnobPanel = 0;

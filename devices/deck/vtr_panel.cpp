@@ -159,9 +159,9 @@ void frmVTR::StyleControls() {
     lblMarkInCap.Move(3765, 450, 900, 210);
     StylePanelText(lblMarkOutCap, 7, kCaptionGrey);
     lblMarkOutCap.Move(3765, 765, 900, 210);
-    for (platform::Label* l : {&lblMarkIn, &lblMarkOut}) {
+    for (TimecodeLabel* l : {&lblMarkIn, &lblMarkOut}) {
         StylePanelText(*l, 10, kValueText, true, platform::Alignment::Left, "Courier New");
-        l->SetCaption(std::string(kEmptyTimecode));
+        l->Show(Timecode());
     }
     lblMarkIn.Move(4650, 390, 1560, 315);
     lblMarkOut.Move(4650, 705, 1560, 315);

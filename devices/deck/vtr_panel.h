@@ -27,6 +27,7 @@
 #include "devices/link/device_events.h"
 #include "devices/link/device_panel_parts.h"
 #include "devices/link/panel_window.h"
+#include "devices/link/timecode_label.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
@@ -118,9 +119,9 @@ public:
     platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
     platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
     platform::Label lblMarkInCap{*this, "lblMarkInCap", "Mark In:"};
-    platform::Label lblMarkIn{*this, "lblMarkIn"};
+    TimecodeLabel lblMarkIn{*this, "lblMarkIn"};
     platform::Label lblMarkOutCap{*this, "lblMarkOutCap", "Mark Out:"};
-    platform::Label lblMarkOut{*this, "lblMarkOut"};
+    TimecodeLabel lblMarkOut{*this, "lblMarkOut"};
     platform::Shape shKey{*this, "shKey", platform::ShapeKind::Circle};
     platform::Label lblKEY{*this, "lblKEY", "KEY LOCK"};
     platform::Shape shServo{*this, "shServo", platform::ShapeKind::Circle};

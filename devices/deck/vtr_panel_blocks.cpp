@@ -37,12 +37,15 @@ std::string_view VtrStillBlock(int mode) {
     }
 }
 
-std::string VtrCueBlock(std::string_view timecode) {
-    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+namespace {
+std::string VtrCueBlockOf(const TimecodeBcd& bcd) {
     return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + Bytes({bcd[0], bcd[1], bcd[2], bcd[3]}));
 }
+}  // namespace
 
-std::string VtrCueBlock(const Timecode& timecode) { return VtrCueBlock(timecode.Text()); }
+std::string VtrCueBlock(std::string_view timecode) { return VtrCueBlockOf(TimecodeToBcd(timecode, false)); }
+
+std::string VtrCueBlock(const Timecode& timecode) { return VtrCueBlockOf(TimecodeToBcd(timecode, false)); }
 
 std::optional<std::string> VtrKnobBlock(int mode, int position, int jog_step) {
     if (mode == kVtrKnobJog) {

@@ -17,13 +17,6 @@ namespace {
 // The menu's title and six captions, by string number.
 constexpr int kMenuTexts[7] = {183, 671, 672, 667, 668, 705, 546};
 
-std::string Trimmed(std::string s) {
-    s.erase(0, s.find_first_not_of(' '));
-    const size_t last = s.find_last_not_of(' ');
-    s.erase(last == std::string::npos ? 0 : last + 1);
-    return s;
-}
-
 }  // namespace
 
 int frmVTR::MenuPicture(int button) const {
@@ -65,8 +58,8 @@ void frmVTR::RunVTRMenuCommand(int command) {
         }
         case 1: CueToMark(true); break;
         case 2: CueToMark(false); break;
-        case 3: lblMarkIn.SetCaption(panels_.Timecode(vtr).Text()); break;
-        case 4: lblMarkOut.SetCaption(panels_.Timecode(vtr).Text()); break;
+        case 3: lblMarkIn.Show(panels_.Timecode(vtr)); break;
+        case 4: lblMarkOut.Show(panels_.Timecode(vtr)); break;
         case 5:
             if (DeckFastCue* cue = st_.roles().Find<DeckFastCue>(); cue && vtr >= 1) cue->OpenDeckFastCue(vtr);
             break;
@@ -78,8 +71,8 @@ void frmVTR::RunVTRMenuCommand(int command) {
 void frmVTR::DigitizeFromPanel() {
     const int vtr = Deck();
     if (vtr < 1) return;
-    const std::string in = Trimmed(lblMarkIn.Caption());
-    const std::string out = Trimmed(lblMarkOut.Caption());
+    const Timecode in = lblMarkIn.Value();
+    const Timecode out = lblMarkOut.Value();
     if (DigitizingViewWindow* digitizing = st_.roles().Find<DigitizingViewWindow>()) {
         (void)digitizing->OpenDigitizingView(vtr, in, out);
         return;

@@ -144,16 +144,16 @@ void frmVTR::btRec_MouseUp(int button) {
 }
 
 void frmVTR::TakeMark(bool mark_in) {
-    (mark_in ? lblMarkIn : lblMarkOut).SetCaption(panels_.Timecode(Deck()).Text());
+    (mark_in ? lblMarkIn : lblMarkOut).Show(panels_.Timecode(Deck()));
     SetButtonPicture(mark_in ? kBtENIN : kBtENOUT, vp::kMarkPressed);
     timeContBut.Restart();
 }
 
 void frmVTR::CueToMark(bool mark_in) {
-    const std::string mark = (mark_in ? lblMarkIn : lblMarkOut).Caption();
+    const Timecode mark = (mark_in ? lblMarkIn : lblMarkOut).Value();
     // A mark taken while the deck had no time code is empty: going to it would wind the tape to
     // its start, which the operator is asked about first.
-    if (mark.size() != 11 &&
+    if (mark.TextLength() != 11 &&
         !ConfirmCueToZero(std::string(mark_in ? "The mark in" : "The mark out") + " is empty (taken without time code)."))
         return;
     Send(VtrCueBlock(mark));

@@ -156,8 +156,8 @@ TEST(CreationChain, NewIdCueUpOutPointAttributesAndSubClipOnMainAndProtect) {
             t.conv.SubClipParentID = parent;
             t.conv.SubClipID = row.long_ids ? "" : Id8(protect ? "PROMOPS" : "PROMOS");
             t.conv.SubClipID32 = row.long_ids ? (protect ? "Promo protect cut" : "Promo main cut") : "";
-            t.conv.SubClipSOM = "00:00:01;00";
-            t.conv.SubClipEOM = "00:00:03;00";
+            t.conv.SubClipSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:01;00");
+            t.conv.SubClipEOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:03;00");
             t.conv.SubClipDescription = "Cut – été";
             t.conv.SubClipReStripe = true;
             t.conv.SubclipReplyReceived = false;

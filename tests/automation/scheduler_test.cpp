@@ -86,7 +86,8 @@ TEST(Scheduler, AClockSetBackOverMidnightRunsNoStartAgain) {
     EXPECT_EQ(starts(), 1u);
     t.Advance(21 * 60 * 1000);                          // 00:11 on the 7th
     EXPECT_EQ(starts(), 1u);
-    t.Advance(24 * 3600 * 1000);                        // the next day runs it again
+    t.clock.SetLocal({2026, 1, 8, 0, 9, 0, 0, 4});   // the next day runs it again
+    t.Advance(2 * 60 * 1000);
     EXPECT_EQ(starts(), 2u);
 }
 

@@ -31,7 +31,12 @@ struct MenuPanel : ChannelMenuPanel {
         auto it = captions.find(c);
         return it == captions.end() ? std::string() : it->second;
     }
-    void SetCaption(VC c, std::string_view t) override { captions[c] = std::string(t); }
+    // The panel's time codes as their captions show them (an empty caption is a blank value).
+    Timecode ShownTimecode(VC c) const override {
+        const std::string t = Caption(c);
+        return t.empty() ? Timecode::Blank(VideoStandard::Ntsc) : Timecode::FromTextFields(VideoStandard::Ntsc, t);
+    }
+    void ShowTimecode(VC c, const Timecode& t) override { captions[c] = t.Text(); }
     std::set<int> Pictures() const { return {pictures.begin() + 1, pictures.end()}; }
 };
 
@@ -422,8 +427,8 @@ TEST(ChannelMenu, WindowEntriesHandTheirChannelOver) {
     EXPECT_EQ(t.conv.SpotInfoID, Id8("SPOT"));
     EXPECT_EQ(t.conv.SpotInfoID32, "SPOT LONG");
     EXPECT_EQ(t.conv.SubClipChannel, 1);
-    EXPECT_EQ(t.conv.SubClipSOM, "01:00:10;05");
-    EXPECT_EQ(t.conv.SubClipEOM, "01:00:20;00");
+    EXPECT_EQ(t.conv.SubClipSOM.Text(), "01:00:10;05");
+    EXPECT_EQ(t.conv.SubClipEOM.Text(), "01:00:20;00");
     EXPECT_EQ(t.conv.SubClipParentID, Id8("SPOT"));   // as the clip information named it
     EXPECT_TRUE(t.Commands(1).empty());
     EXPECT_TRUE(t.boxes.empty());
@@ -433,8 +438,8 @@ TEST(ChannelMenu, WindowEntriesHandTheirChannelOver) {
     t.PressOn(1, 4, 6);
     EXPECT_EQ(t.windows.back(), "frmPgmSeg 2");
     EXPECT_EQ(t.menu.HandOver.SegmentingStartChannel, 1);
-    EXPECT_EQ(t.menu.HandOver.SubClipSOM, "01:00:10;05");
-    EXPECT_EQ(t.menu.HandOver.SubClipEOM, "01:00:20;00");
+    EXPECT_EQ(t.menu.HandOver.SubClipSOM.Text(), "01:00:10;05");
+    EXPECT_EQ(t.menu.HandOver.SubClipEOM.Text(), "01:00:20;00");
     // All twelve open: nothing, and no message.
     t.segmenting_open.fill(true);
     const size_t opened = t.windows.size();

@@ -492,3 +492,74 @@ TEST(EventBaseFile, DoubledQuotesOfEarlierFilesReadAsOne) {
     EXPECT_EQ(p.table->Event(1)->alarm.head.StartTime, "12:00:00;00\"");
     EXPECT_EQ(p.table->Event(1)->alarm.EndAlarmType, 3);   // the items after them in place
 }
+
+// A load reads the file a buffer-full at a time; whatever the buffer's size, every item, line
+// count and refusal comes out as from the file's bytes in one piece, also where a boundary falls
+// inside a quoted text, between a doubled quote's two halves or between the CR and LF of a line end.
+TEST(EventBaseFile, LoadsInAnyBufferSizeReadAsTheWholeFile) {
+    qvx_test::TempFolder dir("eventbase_file");
+    EventRecord spaced = FullEvent(7);
+    spaced.router[0].SourceName = "CAM";
+    const std::string good = WriteEventBaseBytes(TableOf({FullEvent(0), spaced, FullEvent(2)}));
+    auto replaced = [&](std::string bytes, const std::string& from, const std::string& to) {
+        const size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    auto all_replaced = [](std::string bytes, const std::string& from, const std::string& to) {
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+            bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    // Line ends inside a text count as lines: a damaged item after them is reported in its line.
+    const std::string broken_text = replaced(good, ",\"CAM\",", ",\"CAM\r\n1\r2\n3\",");
+    std::string broken_after = broken_text;
+    broken_after.replace(broken_after.find("#TRUE#", broken_after.find("CAM\r\n")), 6, "#MAYBE");
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"three events", good},
+        {"doubled quotes", replaced(good, ",\"CAM\",", ",\"CAM \"\"1\"\", left\",")},
+        {"line ends inside a text", broken_text},
+        {"a damaged item after line ends inside a text", broken_after},
+        {"lone LF line ends", all_replaced(good, "\r\n", "\n")},
+        {"lone CR line ends", all_replaced(good, "\r\n", "\r")},
+        {"blank lines and blanks between the events", all_replaced(good, "\r\n#", "\r\n \r\n\r\n\t #")},
+        {"cut in the middle of an event", good.substr(0, good.size() - 40)},
+        {"ending on a CR", good.substr(0, good.size() - 1)},
+        {"an unclosed text at the end", good + "\"12-0-"},
+        {"a flag that is none", replaced(good, "#TRUE#", "#MAYBE")},
+        {"a number too big for its field", replaced(good, ",30,", ",40000,")},
+        {"no header", good.substr(8)},
+        {"a version no station wrote", "QVX100\r\n" + good.substr(8)},
+        {"the header alone", "QVX370\r\n"},
+        {"the header without its LF", "QVX370\r"},
+        {"empty", ""},
+    };
+    const size_t chunks[] = {1, 2, 3, 7, 64, 4096, kEventBaseReadChunk};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = (dir / "chunks.ebf").string();
+        qvx_test::WriteBytes(path, r.bytes);
+        const EventBaseParse whole = ParseEventBaseBytes(r.bytes, kAt14);
+        for (size_t chunk : chunks) {
+            SCOPED_TRACE("read " + std::to_string(chunk) + " bytes at a time");
+            const EventBaseParse p = LoadEventBase(path, kAt14, chunk);
+            EXPECT_EQ(p.version, whole.version);
+            EXPECT_EQ(p.events, whole.events);
+            EXPECT_EQ(p.line, whole.line);
+            EXPECT_EQ(p.error.number, whole.error.number);
+            EXPECT_EQ(p.error.description, whole.error.description);
+            ASSERT_EQ(p.table.has_value(), whole.table.has_value());
+            if (p.table) EXPECT_TRUE(p.table->Records() == whole.table->Records());
+        }
+    }
+    // The rows read as they should in the first place: whole, and refused in the line they broke.
+    EXPECT_EQ(ParseEventBaseBytes(broken_text, kAt14).table->Event(2)->router[0].SourceName, "CAM\r\n1\r2\n3");
+    const EventBaseParse after = ParseEventBaseBytes(broken_after, kAt14);
+    EXPECT_EQ(after.error.number, 13);
+    EXPECT_EQ(after.line, 20 + 3);   // the second event's first router line, and the text's three line ends
+}

@@ -297,12 +297,12 @@ TEST(PanelKeys, FunctionKeysOpenTheirWindowsForThePanelsChannel) {
     EXPECT_EQ(f.t.services.Boxes()[0].box.text, "Please load an ID.");
     f.sim->Channel(1)->LoadId(Id8("NEWS01"));
     for (int i = 0; i < 50 && CleanIDText(f.link().Channel(1)->ChannelLoadedID).empty(); ++i) f.t.Advance(100);
-    f.p->lblMarkIn.SetCaption("00:00:01;00");
-    f.p->lblMarkOut.SetCaption("00:00:03;00");
+    f.p->lblMarkIn.Show(Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:01;00"));
+    f.p->lblMarkOut.Show(Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:03;00"));
     f.Down(panel_key::kF4, 0);
     EXPECT_EQ(opened, (std::vector<std::string>{"add 1", "load 1", "sub 1"}));
-    EXPECT_EQ(f.t.st->conversations().SubClipSOM, "00:00:01;00");
-    EXPECT_EQ(f.t.st->conversations().SubClipEOM, "00:00:03;00");
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;00");
+    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Text(), "00:00:03;00");
     EXPECT_EQ(f.t.st->conversations().SubClipChannel, 1);
 }
 

@@ -68,10 +68,10 @@ struct MarksFixture : OpenPanelFixture {
     void SetMarks(frmSRV* panel, const std::string& in, const std::string& out) {
         link().Channel(panel->Channel())->ChannelMarkIn = TcValue(in);
         link().Channel(panel->Channel())->ChannelMarkOut = TcValue(out);
-        panel->SetCaption(ViewControl::lblMarkIn, in);
-        panel->SetCaption(ViewControl::lblSubSOM, in);
-        panel->SetCaption(ViewControl::lblMarkOut, out);
-        panel->SetCaption(ViewControl::lblSubEOM, out);
+        panel->ShowTimecode(ViewControl::lblMarkIn, TcValue(in));
+        panel->ShowTimecode(ViewControl::lblSubSOM, TcValue(in));
+        panel->ShowTimecode(ViewControl::lblMarkOut, TcValue(out));
+        panel->ShowTimecode(ViewControl::lblSubEOM, TcValue(out));
     }
 };
 
@@ -92,7 +92,7 @@ TEST(PanelMarks, MarksTakeTheRunningTimecodeAndBelongToTheChannel) {
     const std::string out = f.PlayFor(1, 500);
     f.p->txtFocus.UserKey(panel_key::kO, 0, 'o');
     EXPECT_EQ(f.p->lblMarkOut.Caption(), out);
-    EXPECT_EQ(f.m().lblSubDur.Caption(), CalcSubClipDuration(vs, in, out));
+    EXPECT_EQ(f.m().lblSubDur.Caption(), CalcSubClipDuration(vs, TcValue(in), TcValue(out)).Text());
     EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn.Text(), in);
     EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut.Text(), out);
     EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty()) << "a mark sends nothing";
@@ -282,6 +282,46 @@ TEST(PanelMarks, SubclipAsksUnderTagSixAndIsMadeFromTheAnswer) {
     // Without Auto the panel stays as it was.
     EXPECT_EQ(f.m().txtSubID.Text(), "SUB01");
     EXPECT_EQ(f.m().txtSubDesc.Text(), "Goal");
+}
+
+// A link silence forgets the channel's marks while the panel goes on showing them: the sub clip,
+// the goto and the hand-over take what the panel shows, fields as the server sent them.
+TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) {
+    MarksFixture f;
+    f.p->imgSIZE_Click(1);
+    // Frame 35 at 30 frames per second, kept as it came.
+    const Timecode in = TimecodeFromBcd(VideoStandard::Ntsc, std::array<uint8_t, 4>{0x35, 0x01, 0x00, 0x00});
+    const Timecode out = TimecodeFromBcd(VideoStandard::Ntsc, std::array<uint8_t, 4>{0x00, 0x05, 0x00, 0x00});
+    f.p->ShowTimecode(ViewControl::lblMarkIn, in);
+    f.p->ShowTimecode(ViewControl::lblSubSOM, in);
+    f.p->ShowTimecode(ViewControl::lblMarkOut, out);
+    f.p->ShowTimecode(ViewControl::lblSubEOM, out);
+    EXPECT_EQ(f.m().lblSubSOM.Caption(), "00:00:01;35");
+    EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:02;25");
+    f.link().Channel(1)->ChannelMarkIn = Timecode();
+    f.link().Channel(1)->ChannelMarkOut = Timecode();
+
+    f.m().txtSubID.SetText("SUB01");
+    f.Clear();
+    f.m().cmdSubClip_Click();
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;35");
+    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Text(), "00:00:05;00");
+    f.t.Advance(2000);
+    const std::vector<Sent> made = Commands(*f.sim, 1, {0xCF85});
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0].first, B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + B({0x35, 0x01, 0x00, 0x00}) +
+                                 B({0x00, 0x05, 0x00, 0x00}));
+
+    f.Clear();
+    f.m().imgSubGotoIn_MouseUp(0);
+    f.t.Advance(100);
+    EXPECT_EQ(Commands(*f.sim, 1, {0x2431}), (std::vector<Sent>{{B({0x24, 0x31, 0x35, 0x01, 0x00, 0x00}), 0}}));
+
+    // The soft menu's sub clip takes the panel's marks as well.
+    f.panels->menu().OpenSubClip(f.p->Slot(), 1);
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;35");
+    EXPECT_EQ(f.t.st->conversations().SubClipSOM.Frames(), in.Frames());
+    EXPECT_EQ(f.t.st->conversations().SubClipEOM.Frames(), out.Frames());
 }
 
 TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {

@@ -424,8 +424,8 @@ void PrepareSubClip(ConversationStation& t, int channel, const std::string& id, 
     t.conv.SubClipChannel = channel;
     t.conv.SubClipID = Id8(id);
     t.conv.SubClipParentID = Id8(parent);
-    t.conv.SubClipSOM = "00:00:10;00";
-    t.conv.SubClipEOM = "00:00:20;15";
+    t.conv.SubClipSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:10;00");
+    t.conv.SubClipEOM = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:20;15");
     t.conv.SubClipDescription = "First half";
     t.decoders.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = Id8(id);
 }

@@ -48,8 +48,10 @@ TEST(TrimSenders, SendTheTrimBlockWithTheTwoTimecodes) {
         t.Serve(1);
         t.config.station.video_standard_pal = r.pal;
         t.Start();
-        if (r.front) SendTrimFront(t.link, 1, r.first, r.second);
-        else SendInOut(t.link, 1, r.first, r.second);
+        const VideoStandard vs = StandardOf(r.pal);
+        const Timecode first = Timecode::FromTextFields(vs, r.first), second = Timecode::FromTextFields(vs, r.second);
+        if (r.front) SendTrimFront(t.link, 1, first, second);
+        else SendInOut(t.link, 1, first, second);
         t.Advance(20);
         EXPECT_EQ(LastBlock(t.Sim(1)), r.want);
         // Tag 0, to the channel alone.
@@ -66,7 +68,8 @@ TEST(TrimSenders, GoToTheChannelAloneNeverToItsProtectPartner) {
     main.protect_play = 1;
     main.protect_record = 1;
     t.Start();
-    SendInOut(t.link, 1, "00:00:01;00", "00:00:02;00");
+    SendInOut(t.link, 1, Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:01;00"),
+              Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:02;00"));
     t.Advance(20);
     EXPECT_FALSE(LastBlock(t.Sim(1)).empty());
     EXPECT_TRUE(LastBlock(t.Sim(2)).empty());

@@ -71,7 +71,7 @@ TEST(ServerSettingsTree, EachNodeShowsItsPage) {
     const Row rows[] = {
         {"P05C00I0", "blank", false, 5},   // the channel node fills the pages, shows none
         {"P05C01I0", "comm", true, 5},     {"P00C01I0", "comm", false, 0},
-        {"P05C02I0", "router", false, 5},  {"P05C03I0", "blank", false, 5},
+        {"P05C02I0", "router", false, 5},  {"P05C03I0", "umd", false, 5},
         {"P99C01I0", "domain", false, 0},  {"P99C02I0", "blank", false, 0},
         {"P99I00I0", "blank", false, 0},
     };
@@ -83,6 +83,7 @@ TEST(ServerSettingsTree, EachNodeShowsItsPage) {
         EXPECT_EQ(d.frameComm.Visible(), page == "comm");
         EXPECT_EQ(d.frameRouter.Visible(), page == "router");
         EXPECT_EQ(d.frameDomain.Visible(), page == "domain");
+        EXPECT_EQ(d.umd.frameUMD.Visible(), page == "umd");
         if (page == "comm") EXPECT_EQ(d.frameProtect.Visible(), r.protect);
         EXPECT_EQ(d.CurrentChannel(), r.channel);
         if (r.channel == 5) EXPECT_EQ(d.txtLB.Text(), "Ingest 5");
@@ -99,7 +100,6 @@ TEST(ServerSettingsTree, ANodeWithoutControlsSaysWhatItIsFor) {
     struct Row { const char* key; const char* caption; const char* says; };
     const Row rows[] = {
         {"P07C00I0", "Orvik Channel #7", "Communication Settings"},
-        {"P07C03I0", "Orvik Channel #7 - UMD Settings", "no settings"},
         {"P99I00I0", "Domains", "\"Settings\""},
         {"P99C02I0", "FTP Rules", "no settings"},
         {"P00C00I0", "QC Channel", "QC view"},

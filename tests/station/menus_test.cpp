@@ -120,11 +120,11 @@ TEST(Menus, ANewSegmentingViewStartsWithoutMarksOnTheHandedChannel) {
     TestStation t;
     t.Start();
     qvx::ViewHandOver& h = t.st->views().handover();
-    h.SubClipSOM = "00:01:00;00";
-    h.SubClipEOM = "00:02:00;00";
+    h.SubClipSOM = qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:01:00;00");
+    h.SubClipEOM = qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:02:00;00");
     t.w().menuViewSeg.Click();
-    EXPECT_EQ(h.SubClipSOM, "00:00:00;00");
-    EXPECT_EQ(h.SubClipEOM, "00:00:00;00");
+    EXPECT_EQ(h.SubClipSOM.Text(), "00:00:00;00");
+    EXPECT_EQ(h.SubClipEOM.Text(), "00:00:00;00");
     EXPECT_EQ(t.st->views().Selection(ViewKindId::SegmentingView, 1), 1);
     EXPECT_EQ(t.st->link().SegmentingViewChannel[1], 1);
 }

@@ -87,6 +87,33 @@ TEST(VtrKnob, AnglesPositionsEndStopsAndJogSteps) {
     EXPECT_EQ(qvx::VtrCueBlock(""), Bytes({0x24, 0x31, 0x00, 0x00, 0x00, 0x00, 0x55}));
 }
 
+TEST(VtrPanelBlocks, ACueBlockOfAValueCarriesTheFieldsItShows) {
+    using qvx::Timecode;
+    using qvx::VideoStandard;
+    struct Row {
+        const char* name;
+        Timecode value;
+        std::string want;
+    };
+    const Row rows[] = {
+        // As a deck sent it: frame 27 at 25 frames per second, kept as it came.
+        {"frame 27 at 25", qvx::TimecodeFromBcd(VideoStandard::Pal, std::array<uint8_t, 4>{0x27, 0x59, 0x59, 0x23}),
+         Bytes({0x24, 0x31, 0x27, 0x59, 0x59, 0x23, 0x51})},
+        // A field past its range (seconds 75) goes back as it came, not carried into the minutes.
+        {"seconds 75", qvx::TimecodeFromBcd(VideoStandard::Ntsc, std::array<uint8_t, 4>{0x00, 0x75, 0x01, 0x10}),
+         Bytes({0x24, 0x31, 0x00, 0x75, 0x01, 0x10, 0xDB})},
+        // A value arithmetic made: its count.
+        {"count", Timecode(VideoStandard::Pal, 25 * 3600 + 1), Bytes({0x24, 0x31, 0x01, 0x00, 0x00, 0x01, 0x57})},
+        // Nothing received: 00:00:00;00.
+        {"blank", Timecode::Blank(VideoStandard::Ntsc), Bytes({0x24, 0x31, 0x00, 0x00, 0x00, 0x00, 0x55})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(qvx::VtrCueBlock(r.value), r.want);
+        EXPECT_EQ(qvx::VtrCueBlock(r.value), qvx::VtrCueBlock(r.value.Text())) << "the bytes its text gives";
+    }
+}
+
 // --- The panel ---------------------------------------------------------------------------------------
 
 TEST(VtrPanel, OpensOnDeckOneWithThePillAndTheMenuAndShowsTheDeckItIsTurnedTo) {
@@ -492,15 +519,15 @@ TEST(VtrPanel, FastCueAndDigitizeHandTheDeckOver) {
     EXPECT_EQ(cued, std::vector<int>{3});
 
     // Digitize: the first free digitizing view opens on the deck, with the marks handed over.
-    p->lblMarkIn.SetCaption("00:01:00;00");
-    p->lblMarkOut.SetCaption("00:02:00;00");
+    p->lblMarkIn.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:01:00;00"));
+    p->lblMarkOut.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:02:00;00"));
     p->btMenu_Click(6);
     s.t.Advance(300);
     qvx::ViewWindows& views = s.t.st->views();
     ASSERT_TRUE(views.IsOpen(qvx::ViewKindId::DigitizingView, 1));
     EXPECT_EQ(views.Selection(qvx::ViewKindId::DigitizingView, 1), 3);
-    EXPECT_EQ(views.handover().DigitizeMarkIn, "00:01:00;00");
-    EXPECT_EQ(views.handover().DigitizeMarkOut, "00:02:00;00");
+    EXPECT_EQ(views.handover().DigitizeMarkIn.Text(), "00:01:00;00");
+    EXPECT_EQ(views.handover().DigitizeMarkOut.Text(), "00:02:00;00");
     // All eight open: nothing opens, and the next digitizing view to start takes this deck.
     for (int n = 2; n <= 8; ++n) views.OpenNewView(qvx::ViewKindId::DigitizingView);
     p->RunVTRMenuCommand(6);
@@ -517,15 +544,15 @@ TEST(VtrPanel, DigitizeGoesToTheDigitizingViewsWhenTheyPlayTheirRole) {
     ASSERT_NE(p, nullptr);
     struct Digitizing : qvx::DigitizingViewWindow {
         std::vector<std::string> asked;
-        bool OpenDigitizingView(int vtr, const std::string& in, const std::string& out) override {
-            asked.push_back(std::to_string(vtr) + " " + in + " " + out);
+        bool OpenDigitizingView(int vtr, const qvx::Timecode& in, const qvx::Timecode& out) override {
+            asked.push_back(std::to_string(vtr) + " " + in.Text() + " " + out.Text());
             return true;
         }
     } digitizing;
     // The one role every window that opens a digitizing view asks, the channel menu's included.
     s.t.st->roles().Register<qvx::DigitizingViewWindow>(digitizing);
-    p->lblMarkIn.SetCaption(" 00:01:00;00 ");
-    p->lblMarkOut.SetCaption("00:02:00;00");
+    p->lblMarkIn.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:01:00;00"));
+    p->lblMarkOut.Show(qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "00:02:00;00"));
     p->btMenu_Click(6);
     s.t.Advance(300);
     EXPECT_EQ(digitizing.asked, std::vector<std::string>{"3 00:01:00;00 00:02:00;00"});
@@ -533,7 +560,34 @@ TEST(VtrPanel, DigitizeGoesToTheDigitizingViewsWhenTheyPlayTheirRole) {
     qvx::ViewWindows& views = s.t.st->views();
     EXPECT_FALSE(views.IsOpen(qvx::ViewKindId::DigitizingView, 1));
     EXPECT_EQ(views.handover().DigitizeStartVTR, 0);
-    EXPECT_NE(views.handover().DigitizeMarkIn, "00:01:00;00");
+    EXPECT_NE(views.handover().DigitizeMarkIn.Text(), "00:01:00;00");
+}
+
+TEST(VtrPanel, DigitizeHandsTheMarksOverExactlyAsThePanelShowsThem) {
+    VtrStation s;
+    frmVTR* p = s.Open();
+    ASSERT_NE(p, nullptr);
+    struct Digitizing : qvx::DigitizingViewWindow {
+        qvx::Timecode in, out;
+        bool OpenDigitizingView(int, const qvx::Timecode& i, const qvx::Timecode& o) override {
+            in = i;
+            out = o;
+            return true;
+        }
+    } digitizing;
+    s.t.st->roles().Register<qvx::DigitizingViewWindow>(digitizing);
+    // As the deck sent them: frame 27 at 25 frames per second, and a seconds field of 75.
+    const qvx::Timecode in = qvx::TimecodeFromBcd(qvx::VideoStandard::Pal, std::array<uint8_t, 4>{0x27, 0x00, 0x01, 0x10});
+    const qvx::Timecode out = qvx::TimecodeFromBcd(qvx::VideoStandard::Pal, std::array<uint8_t, 4>{0x00, 0x75, 0x01, 0x10});
+    p->lblMarkIn.Show(in);
+    p->lblMarkOut.Show(out);
+    EXPECT_EQ(p->lblMarkIn.Caption(), "10:01:00;27");
+    p->btMenu_Click(6);
+    s.t.Advance(300);
+    EXPECT_EQ(digitizing.in.Text(), "10:01:00;27");
+    EXPECT_EQ(digitizing.out.Text(), "10:01:75;00");
+    EXPECT_EQ(digitizing.in.Frames(), in.Frames());
+    EXPECT_EQ(digitizing.out.Frames(), out.Frames());
 }
 
 TEST(VtrPanel, WarningsBlinkForNoTapeLocalNoTimeCodeAndADeckThatStoppedAnswering) {

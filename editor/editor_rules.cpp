@@ -1,0 +1,86 @@
+#include "editor/editor_rules.h"
+
+#include "server_link/server_command.h"
+
+namespace qvx {
+
+std::vector<std::string> DurationPresets(VideoStandard standard, std::span<const std::string> defaults) {
+    std::vector<std::string> presets;
+    for (const std::string& d : defaults) {
+        if (d.size() != 11) continue;
+        if (TimecodeToFrames(standard, d) < kShortestDurationPreset) continue;
+        presets.push_back(d);
+    }
+    return presets;
+}
+
+OverallTimes ComputeOverallTime(VideoStandard standard, std::span<const OverallSlotTimes> slots) {
+    std::string earliest{kEmptyTimecode};
+    FrameCount earliest_frames = 2592000;   // a day at 30 frames, whatever the rate
+    std::string latest{kEmptyTimecode};
+    FrameCount latest_frames = 0;
+    for (const OverallSlotTimes& s : slots) {
+        if (!s.enabled) continue;
+        const FrameCount f = TimecodeToFrames(standard, s.start);
+        if (f < earliest_frames) {
+            earliest = s.start;
+            earliest_frames = f;
+        }
+        const std::string end = CalcTimecodeWrap(standard, s.start, s.duration, TimecodeOp::Add, false);
+        const FrameCount e = TimecodeToFrames(standard, end);
+        if (e > latest_frames) {
+            latest = end;
+            latest_frames = e;
+        }
+    }
+    OverallTimes out;
+    out.start = earliest;
+    out.duration = CalcTimecodeWrap(standard, latest, earliest, TimecodeOp::Subtract, false);
+    if (ReadTimecodeFields(latest).hours > 23) {
+        out.end = CalcTimecodeWrap(standard, latest, "24:00:00;00", TimecodeOp::Subtract, false);
+        out.next_day = true;
+    } else {
+        out.end = latest;
+    }
+    return out;
+}
+
+OverallRowTops OverallRows(bool next_day) {
+    return next_day ? OverallRowTops{270, 660, 1050} : OverallRowTops{330, 780, 1230};
+}
+
+std::optional<std::string> EditorLevelBlock(int audio_count, const std::array<int, 17>& sliders) {
+    const std::string_view command = server_command::AudioLevelsCommand(audio_count, true);
+    if (command.empty()) return std::nullopt;
+    std::string block(command);
+    for (int k = 1; k <= audio_count; ++k) {
+        int level = 65535 - sliders[static_cast<size_t>(k)];
+        if (level < 0) level = 0;
+        if (level > 65535) level = 65535;
+        // A two-channel server works on half the scale, as its level replies report.
+        if (audio_count == 2) level /= 2;
+        block += static_cast<char>(level / 256);
+        block += static_cast<char>(level % 256);
+    }
+    return block;
+}
+
+std::string EditorRouterItemText(std::string_view label, std::string_view description) {
+    std::string t = " ( ";
+    t += label;
+    t += " )  ";
+    t += description;
+    return t;
+}
+
+int FilterKillDaysKey(int key) {
+    if (key == 8) return key;
+    return key < 48 || key > 57 ? 0 : key;
+}
+
+bool FreeTextKeyFits(int key, int length, int selected, int limit) {
+    if (key == 8) return true;
+    return length - selected < limit;
+}
+
+}  // namespace qvx

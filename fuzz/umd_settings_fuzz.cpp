@@ -1,0 +1,40 @@
+// UMD.INI is edited by hand as often as by the settings dialog: any bytes must load into a table
+// without a crash, a line source must come out within the list or at or below zero, and the
+// table written back must load again as the same table.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/umd_settings.h"
+#include "text/utf8.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    platform::IniFile file;
+    file.Parse(bytes);
+    const qvx::UmdSettings table = qvx::UmdSettingsFrom(file);
+    for (const auto& channel : table.Channel)
+        for (const auto& display : channel.Display)
+            for (int16_t source : display.Line)
+                if (source > qvx::kLineLabel) std::abort();
+
+    platform::IniFile written;
+    qvx::PutUmdSettings(table, written);
+    platform::IniFile again;
+    again.Parse(written.Bytes());
+    // What writing changes: a lone CR inside a text (which reading keeps) is written as a blank,
+    // and the text is read back trimmed.
+    qvx::UmdSettings expected = table;
+    for (auto& channel : expected.Channel) {
+        for (auto& d : channel.Display) {
+            for (std::string* text : {&d.IPAddress, &d.TCPPort, &d.Address}) {
+                std::replace(text->begin(), text->end(), '\r', ' ');
+                *text = std::string(qvx::Trim(*text));
+            }
+        }
+    }
+    if (!(qvx::UmdSettingsFrom(again) == expected)) std::abort();
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "status_outputs/harkel.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "text/code_page.h"
+#include "text/utf8.h"
+
+namespace qvx {
+
+namespace {
+
+// Writes a field into its columns (1-based), cut at the field's width.
+void Put(std::string& line, size_t column, size_t width, const std::string& bytes) {
+    line.replace(column - 1, std::min(width, bytes.size()), bytes.substr(0, width));
+}
+
+std::string Ansi(std::string_view utf8) { return Utf8ToWindows1252(utf8); }
+
+}  // namespace
+
+int HarkelChannelCount(uint8_t code) { return code <= 4 ? 16 * (code + 1) : 96; }
+
+std::string BuildHarkelStatusLine(const StatusChannel& c) {
+    std::string line(kHarkelStatusWidth, ' ');
+    Put(line, 1, 10, Ansi(c.label));
+    Put(line, 12, 15, Ansi(c.address));
+    Put(line, 29, 1, std::to_string(c.codec));
+    Put(line, 31, 8, c.loaded_id);   // the server's own bytes
+    Put(line, 40, 32, Ansi(c.loaded_id32));
+    // The description slot keeps the last clip's text after an eject: nothing loaded, nothing
+    // described.
+    if (!c.loaded_id.empty()) Put(line, 88, 64, Ansi(c.description));
+    Put(line, 153, 15, Ansi(c.status_text));
+    return line;
+}
+
+std::string BuildHarkelEventLine(const StatusChannel& c, const std::optional<HarkelEvent>& e) {
+    std::string line(kHarkelEventWidth, ' ');
+    Put(line, 1, 10, Ansi(c.label));
+    if (!e) return line;
+    Put(line, 12, 8, FormatDateMdy(e->from));
+    Put(line, 21, 8, e->start);
+    Put(line, 30, 8, e->duration);
+    Put(line, 39, 64, Ansi(e->description));
+    Put(line, 104, 32, Ansi(e->every_day_id));
+    Put(line, 137, 25, Ansi(e->id_description));
+    Put(line, 163, 15, Ansi(e->agency));
+    return line;
+}
+
+std::string HarkelFileBytes(const StatusChannel* channels, const std::optional<HarkelEvent>* events, int count) {
+    std::string bytes;
+    for (int n = 0; n < count; ++n) bytes += BuildHarkelStatusLine(channels[n]) + "\r\n";
+    for (int n = 0; n < count; ++n) bytes += BuildHarkelEventLine(channels[n], events[n]) + "\r\n";
+    return bytes;
+}
+
+std::string MapStationPath(const std::string& stored, const std::string& drive_c) {
+    std::string path(Trim(stored));
+    if (path.empty()) return {};
+    for (char& ch : path)
+        if (ch == '\\') ch = '/';
+    if (path.size() >= 2 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':') {
+        std::string rest = path.substr(2);
+        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        return (std::filesystem::path(drive_c) / rest).string();
+    }
+    return path;
+}
+
+HarkelExport::HarkelExport(platform::EventLoop& loop, const FeatureSettings& settings, const ChannelReadout& channels,
+                           HarkelSources& sources, const ActivityLog& log, std::string drive_c)
+    : settings_(settings),
+      channels_(channels),
+      sources_(sources),
+      log_(log),
+      drive_c_(std::move(drive_c)),
+      timer_(loop, kHarkelTickMs, false) {
+    timer_.OnTimer = [this] { timeHarkel_Timer(); };
+}
+
+HarkelExport::~HarkelExport() { timer_.SetEnabled(false); }
+
+std::string HarkelExport::FilePath(int file) const {
+    return MapStationPath(settings_.HarkelFilePaths[static_cast<size_t>(file)], drive_c_);
+}
+
+void HarkelExport::timeHarkel_Timer() {
+    const int count = HarkelChannelCount(settings_.HarkelChannelCode);
+    if (!settings_.HarkelEnabled) return;
+    if (phase_ == 0) {
+        phase_ = 1;
+        for (int n = 1; n <= count; ++n) sources_.AskLoadedId(n);
+        return;
+    }
+    if (phase_ == 1) {
+        phase_ = 2;
+        for (int n = 1; n <= count; ++n) sources_.AskStatus(n);
+        return;
+    }
+    phase_ = 0;
+    std::vector<StatusChannel> channels(static_cast<size_t>(count));
+    std::vector<std::optional<HarkelEvent>> events(static_cast<size_t>(count));
+    for (int n = 1; n <= count; ++n) {
+        channels[static_cast<size_t>(n - 1)] = channels_.Read(n);
+        events[static_cast<size_t>(n - 1)] = sources_.NextEventOf(n);
+    }
+    const std::string bytes = HarkelFileBytes(channels.data(), events.data(), count);
+    for (int file = 1; file <= 2; ++file) WriteHarkelFile(file, bytes);
+}
+
+void HarkelExport::WriteHarkelFile(int file, const std::string& bytes) {
+    const auto k = static_cast<size_t>(file);
+    const std::string path = FilePath(file);
+    if (path.empty() || written_[k] == bytes) return;
+    // Written beside the file and renamed over it: a reader sees the old file or the new one.
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    bool ok = false;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(temporary, path, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temporary, ec);
+        if (!failure_logged_[k])
+            log_.WriteLog("Harkel file " + std::to_string(file) + " could not be written: " + path);
+        failure_logged_[k] = true;
+        return;
+    }
+    written_[k] = bytes;
+    failure_logged_[k] = false;
+}
+
+}  // namespace qvx

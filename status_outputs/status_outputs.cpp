@@ -1,0 +1,76 @@
+#include "status_outputs/status_outputs.h"
+
+#include <filesystem>
+
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+StatusOutputs::StatusOutputs() = default;
+
+StatusOutputs::~StatusOutputs() = default;
+
+void StatusOutputs::Wire(const StationParts& parts) {
+    link_ = &parts.link;
+    decoders_ = &parts.decoders;
+}
+
+void StatusOutputs::Attach(Station& st) {
+    st_ = &st;
+    readout_ = std::make_unique<LinkChannelReadout>(*link_, *decoders_);
+    umd_ = std::make_unique<UmdOutput>(st.loop(), umd_settings_, *readout_);
+    harkel_ = std::make_unique<HarkelExport>(st.loop(), st.settings().features, *readout_, *this, st.log(),
+                                             st.local().DriveC);
+    alarm_box_ = std::make_unique<AlarmBox>(st.loop(), st.settings().features, st.run.AlarmBoxRequests, st.log());
+    st.roles().Register<StatusOutputsStartup>(*this);
+    st.roles().Register<StatusOutputsShutdown>(*this);
+    st.roles().Register<UmdSettingsStore>(*this);
+}
+
+std::string StatusOutputs::UmdIniPath() const {
+    return (std::filesystem::path(st_->ProgramFolder()) / kUmdIniName).string();
+}
+
+void StatusOutputs::LoadUmdSettings() {
+    umd_settings_ = LoadUmdSettingsFile(UmdIniPath());
+    umd_->Start();
+    harkel_->Start();
+    alarm_box_->Start();
+}
+
+void StatusOutputs::StopStatusOutputs() {
+    umd_->Stop();
+    harkel_->Stop();
+    alarm_box_->Shutdown();
+}
+
+platform::IniStatus StatusOutputs::SaveUmdSettings(const UmdSettings& table) {
+    // The displays follow the confirmed table at their next tick, whether or not the file could
+    // be written; what they were last sent stays as it is.
+    umd_settings_ = table;
+    return SaveUmdSettingsFile(UmdIniPath(), umd_settings_);
+}
+
+std::optional<HarkelEvent> StatusOutputs::NextEventOf(int channel) const {
+    if (const auto* events = st_->roles().Find<NextServerEvents>()) return events->NextServerEventOf(channel);
+    return std::nullopt;
+}
+
+void StatusOutputs::AskLoadedId(int channel) {
+    // Forgetting the cached ID makes the loaded-ID reply ask for the clip's information again,
+    // so the description is fresh when the lines are built.
+    if (ChannelLinkRecord* record = link_->Channel(channel)) {
+        record->ChannelPollAge.LoadedID = 0;
+        record->ChannelIDPollCount = 0;
+        record->ChannelCachedID.clear();
+    }
+    link_->SendChannelCommand(channel, server_command::kLoadedIdRequest, 0, false);
+}
+
+void StatusOutputs::AskStatus(int channel) {
+    link_->SendChannelCommand(channel, server_command::kStatusSense, 0, false);
+}
+
+}  // namespace qvx

@@ -1,0 +1,135 @@
+// The event editor on screen (Qt's offscreen platform): every device page with its panel switched
+// on, the server panels' three pages and the processing amplifier's, and an overall time that ends
+// on the next day, each saved as a screenshot for a person to look at; every caption fits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWidget>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "router_labels/router_label_lists.h"
+#include "station/router_lists.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/support/gui_test_support.h"
+
+namespace editor_test {
+namespace {
+
+TEST(EditorGui, EveryDevicePageAndANextDayOverallTime) {
+    qvx_test::UseOffscreenUnlessSet();
+    qvx_test::GuiArgs args("editor_gui_test");
+    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n",
+                    "[VTR 1]\r\nVTR_Label=Edit Deck 1\r\n[RTR 1]\r\nRTR_Label=Master Router\r\n"
+                    "[PROC 1]\r\nPROC_Label=TBX 410 Studio\r\n[GPI 1]\r\nGPI_Label=GPI Unit 1\r\n",
+                    false);
+    // The session first, then the station's windows.
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    f.StartAndLogIn();
+    // Router 1's lists, as the start-up would have read them.
+    qvx::RouterLabelTables& lists = f.t.st->router_lists().tables();
+    const char* sources[][2] = {{"CAM1", "Studio camera 1"}, {"SAT1", "Satellite feed"}, {"VTR1", "Edit deck 1"}};
+    for (int i = 0; i < 3; ++i) {
+        qvx::RouterInputRecord* r = lists.Input(1, i + 1);
+        r->Show = true;
+        r->Label = sources[i][0];
+        r->Description = sources[i][1];
+    }
+    qvx::RouterOutputRecord* out = lists.Output(1, 1);
+    out->Show = true;
+    out->Label = "TX1";
+    out->Description = "Transmission 1";
+
+    frmAddEvent& w = f.Add();
+    f.t.Advance(200);
+    qvx_test::Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* window = r.WindowOf(w);
+    ASSERT_NE(window, nullptr);
+    qvx_test::SaveScreenshot(window, "editor_new_event.png");
+
+    // An event from 23:00 for 01:30 on server 1; every other panel takes its window.
+    f.On(w.cmdSVENABLE(1)).Click();
+    f.On(w.txtSVSTTIME(1)).SetFocus();
+    w.txtSVSTTIME(1).SetSelStart(0);
+    f.On(w.txtSVSTTIME(1)).UserTyped("23");
+    f.On(w.cmbSVDUR(1)).SetFocus();
+    w.cmbSVDUR(1).SetSelStart(0);
+    f.On(w.cmbSVDUR(1)).UserTyped("0130");
+    f.On(w.txtID(1)).SetFocus();
+    f.On(w.txtID(1)).UserTyped("NEWS2300");
+    f.On(w.txtDESC).SetFocus();
+    f.On(w.txtDESC).UserTyped("Late news and weather");
+    ASSERT_TRUE(w.lblNEXTDAY.Visible());
+    EXPECT_EQ(w.lblEND.Caption(), "00:30:00;00");
+    f.On(w.cmdSVENABLE(2)).Click();
+    w.cmbSV(2).SetListIndex(5);
+    for (int s = 1; s <= 2; ++s) f.On(w.cmdVTRENABLE(s)).Click();
+    for (int s = 1; s <= 4; ++s) f.On(w.cmdRTRENABLE(s)).Click();
+    f.On(w.cmdALARMENABLE).Click();
+    w.txtSTALARM.SetText("Check the satellite feed");
+    w.GpiSlotEnabled = true;
+    w.GPI_ENABLE();
+    f.On(w.cmdPROCENABLE(1)).Click();
+    f.On(w.cmdPROCENABLE(2)).Click();
+    f.On(w.cmbPROC(2)).UserSelect(16);
+    f.On(w.chkProcSB(1)).Click();
+    f.On(w.chkProcSB(1)).UserMouseUp(platform::kLeftButton, 0, 10, 10);
+    f.t.Advance(100);
+
+    const char* names[12] = {"server1", "server2", "vtr1", "vtr2", "router1", "router2", "router3", "router4",
+                             "alarm", "gpi", "proc1", "proc2"};
+    for (int p = 0; p < 12; ++p) {
+        w.tabDEVICE.UserSelectTab(p);
+        qvx_test::Settle();
+        qvx_test::SaveScreenshot(window, std::string("editor_page_") + names[p] + ".png");
+        if (p == 0) {
+            for (int sub = 1; sub <= 2; ++sub) {
+                w.tabSV(1).UserSelectTab(sub);
+                qvx_test::Settle();
+                qvx_test::SaveScreenshot(window, std::string("editor_page_server1_") + (sub == 1 ? "command" : "audio") + ".png");
+            }
+            w.tabSV(1).UserSelectTab(0);
+        }
+        if (p == 10) {
+            for (int sub = 1; sub <= 2; ++sub) {
+                w.tabPROC(1).UserSelectTab(sub);
+                qvx_test::Settle();
+                qvx_test::SaveScreenshot(window, std::string("editor_page_proc1_") + (sub == 1 ? "video" : "audio") + ".png");
+            }
+        }
+    }
+    // The faders stand as the station draws them: value 0, the loudest, at the top.
+    w.tabDEVICE.UserSelectTab(0);
+    w.tabSV(1).UserSelectTab(2);
+    w.sldAudio(1, 1).SetValue(0);
+    w.sldAudio(2, 1).SetValue(65535);
+    qvx_test::Settle();
+    auto* top = qobject_cast<QSlider*>(r.WidgetOf(w.sldAudio(1, 1)));
+    auto* bottom = qobject_cast<QSlider*>(r.WidgetOf(w.sldAudio(2, 1)));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    auto thumb_y = [](QSlider* s) {
+        QStyleOptionSlider opt;
+        opt.initFrom(s);
+        opt.orientation = s->orientation();
+        opt.minimum = s->minimum();
+        opt.maximum = s->maximum();
+        opt.sliderPosition = s->sliderPosition();
+        opt.sliderValue = s->value();
+        opt.upsideDown = s->invertedAppearance() ? s->orientation() == Qt::Horizontal : s->orientation() == Qt::Vertical;
+        return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center().y();
+    };
+    EXPECT_LT(thumb_y(top), top->height() / 2);
+    EXPECT_GT(thumb_y(bottom), bottom->height() / 2);
+    qvx_test::SaveScreenshot(window, "editor_faders_top_and_bottom.png");
+    const auto overflows = gui::FindTextOverflows(r, w);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
+}
+
+}  // namespace
+}  // namespace editor_test

@@ -1,0 +1,123 @@
+// The whole station with its status outputs: a UMD display set up on the server settings' UMD
+// page lands in UMD.INI, and the UMD display simulator then shows the line and the tally of a
+// channel recording on the video server simulator; the alarm box hears of an alarm window.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ini_file.h"
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "settings_ui/server_settings.h"
+#include "settings_ui/settings_dialogs.h"
+#include "station/dialog_windows.h"
+#include "status_outputs/status_outputs.h"
+#include "tests/station/test_station.h"
+#include "tests/support/unit_address.h"
+#include "tools/alarm_box_sim.h"
+#include "tools/umd_display_sim.h"
+#include "tools/video_server_sim.h"
+
+namespace {
+
+struct StatusStation {
+    StatusStation() {
+        qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+            umd = std::make_unique<qvx::UmdDisplaySim>(base.loop, a);
+            return umd->Ok();
+        });
+        qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+            alarm = std::make_unique<qvx::AlarmBoxSim>(base.loop, a);
+            return alarm->Ok();
+        });
+        EXPECT_TRUE(server.AddChannel({3, "127.0.0.1", 0, 1, 1}).ok());
+        std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n";
+        ini += "[Arduino_Alarm]\r\nIP=" + alarm->Address() + "\r\nPort=" + std::to_string(alarm->Port()) + "\r\n";
+        for (int n = 0; n <= 96; ++n) {
+            ini += "[SV " + std::to_string(n) + "]\r\n";
+            if (n == 3)
+                ini += "SV_Label=Ingest 3\r\nSV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
+                       std::to_string(server.Port(3)) + "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
+            else
+                ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+        }
+        base.Create();
+        station_test::WriteFile(base.home / "QVX.INI", ini);
+        base.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
+        auto outputs_owned = std::make_unique<qvx::StatusOutputs>();
+        outputs = outputs_owned.get();
+        base.st->AddSubsystem(std::move(outputs_owned));
+        base.st->Start();
+        base.LoginAsAdmin();
+        Step(5000);
+        base.services.ClearBoxes();
+    }
+    void Step(int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            base.Advance(100);
+            for (int i = 0; i < 3; ++i) base.loop.RunOnce(1);
+        }
+    }
+    station_test::TestStation base;
+    qvx::VideoServerSim server{base.loop};
+    std::unique_ptr<qvx::UmdDisplaySim> umd;
+    std::unique_ptr<qvx::AlarmBoxSim> alarm;
+    qvx::StatusOutputs* outputs = nullptr;
+};
+
+}  // namespace
+
+TEST(StatusStation, ADisplaySetUpOnTheUmdPageShowsARecordingChannel) {
+    StatusStation s;
+    ASSERT_TRUE(s.umd && s.alarm);
+    auto* d = dynamic_cast<qvx::frmSetServers*>(s.base.st->dialogs().Open(qvx::DialogId::SetServers));
+    ASSERT_NE(d, nullptr);
+    d->ClickNode(qvx::SettingsTreeNodeKey(3, 3));
+    qvx::UmdPage& p = d->umd;
+    p.txtUMDIP(1).UserTyped(s.umd->Address());
+    p.txtUMDPort(1).SetText(std::to_string(s.umd->Port()));
+    p.cmbUMDLine[0](1).UserSelect(3);   // Status
+    p.cmbUMDLine[1](1).UserSelect(5);   // Server Label
+    p.cmbUMDColor[1](1).UserSelect(1);
+    p.cmbUMDGpiNum(1).UserSelect(9);
+    p.cmbUMDGpiType(1).UserSelect(1);   // Recording
+    s.base.services.QueueAnswer(platform::MsgAnswer::OK);
+    d->cmdOK.Click();
+    ASSERT_FALSE(s.base.st->dialogs().IsOpen(qvx::DialogId::SetServers));
+
+    const std::string umd_ini = (s.base.home / "UMD.INI").string();
+    EXPECT_EQ(platform::ReadIniValue(umd_ini, "SV_3_UMD_Settings", "IP_Address_1", "?"), s.umd->Address());
+    EXPECT_EQ(platform::ReadIniValue(umd_ini, "SV_3_UMD_Settings", "Line_2_1", "?"), "5");
+    EXPECT_EQ(platform::ReadIniValue(umd_ini, "SV_3_UMD_Settings", "Virtual_GPI_1", "?"), "9");
+    EXPECT_EQ(platform::ReadIniValue(umd_ini, "SV_96_UMD_Settings", "Line_Alignment_3_4", "?"), "1");
+
+    // The channel records, as a panel would make it, and its status is asked.
+    qvx::ServerLink& link = s.base.st->link();
+    link.SendChannelCommand(3, qvx::server_command::kRecord, 0, false);
+    s.Step(500);
+    link.SendChannelCommand(3, qvx::server_command::kStatusSense, 0, false);
+    s.Step(4000);
+    EXPECT_EQ(s.umd->Tally(9), 1);
+    EXPECT_EQ(s.umd->Line("1", 1).text, "Recording");
+    EXPECT_EQ(s.umd->Line("1", 2).text, "Ingest 3");
+    EXPECT_EQ(s.umd->Line("1", 2).colour, "170");
+    EXPECT_EQ(s.umd->Connections(), 1);
+}
+
+TEST(StatusStation, TheAlarmBoxHearsTheStationAndAnAlarmWindow) {
+    StatusStation s;
+    ASSERT_TRUE(s.alarm);
+    s.Step(1000);
+    ASSERT_GE(s.alarm->Datagrams().size(), 2u);
+    EXPECT_EQ(s.alarm->Texts().back(), "STATUS");
+    EXPECT_NE(s.base.Log().find("Alarm box: " + s.alarm->Address()), std::string::npos);
+
+    s.base.st->ShowAlarm("Tape deck 2 did not cue", false);
+    s.Step(500);
+    EXPECT_TRUE(s.alarm->AlarmOn(1));
+    // The station closes with the alarm window open: the box's alarm goes off.
+    s.base.st->Stop();
+    s.Step(200);
+    EXPECT_FALSE(s.alarm->AlarmOn(1));
+    EXPECT_EQ(s.alarm->Texts().back(), "OFF1");
+}

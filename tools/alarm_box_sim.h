@@ -1,0 +1,44 @@
+// The network alarm box: a UDP listener that keeps every datagram with the time it came and the
+// state of its alarms 1..4 ("ON<n>" switches alarm n on, "OFF<n>" off; "STATUS" is the station's
+// keep-alive). It answers each datagram with its alarms' state, as the box does; the station
+// reads and drops the answer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/udp_socket.h"
+
+namespace qvx {
+
+class AlarmBoxSim {
+public:
+    AlarmBoxSim(platform::EventLoop& loop, const std::string& address, int port = 0);
+    bool Ok() const { return ok_; }
+    int Port() const { return socket_.LocalPort(); }
+    const std::string& Address() const { return address_; }
+
+    struct Datagram {
+        int64_t at_ms = 0;
+        std::string text;
+    };
+    const std::vector<Datagram>& Datagrams() const { return datagrams_; }
+    std::vector<std::string> Texts() const;
+    bool AlarmOn(int alarm) const { return alarm >= 1 && alarm <= 4 && on_[static_cast<size_t>(alarm)]; }
+
+    std::function<void(const Datagram&)> OnDatagram;
+
+private:
+    platform::EventLoop& loop_;
+    platform::UdpSocket socket_;
+    std::string address_;
+    bool ok_ = false;
+    std::vector<Datagram> datagrams_;
+    std::array<bool, 5> on_{};
+};
+
+}  // namespace qvx
