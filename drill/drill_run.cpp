@@ -181,8 +181,13 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
         r.checks.push_back({"backup's EventBase equals the master's", same, same ? "" : "the tables differ"});
     }
     // The backup saves every copy it takes into its open file; the master saves only when told.
+    // The master's table is compared as a file of it reads back: a reading fills what the file
+    // leaves blank (a blank preset time code reads as 00:00:00;00), so that only a lag or a loss
+    // of the backup's file shows.
     if (rig.master().Running() && !backup_bytes.empty()) {
-        const std::string master_bytes = WriteEventBaseBytes(rig.master().store()->table());
+        const EventBaseParse master_read =
+            ParseEventBaseBytes(WriteEventBaseBytes(rig.master().store()->table()), LoadMoment{today, 0});
+        const std::string master_bytes = master_read.table ? WriteEventBaseBytes(*master_read.table) : std::string();
         const bool same = master_bytes == backup_bytes;
         std::string detail;
         if (!same) {
@@ -196,6 +201,9 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
             };
             detail = "they differ at byte " + std::to_string(at) + " (master: \"" + line_at(master_bytes, at) +
                      "\", the backup's file: \"" + line_at(backup_bytes, at) + "\")";
+            // Both sides kept beside the stations' homes, for a diff of the replay.
+            std::ofstream(rig.master().home().parent_path() / "master_schedule.ebf", std::ios::binary) << master_bytes;
+            std::ofstream(rig.master().home().parent_path() / "backup_file_as_read.ebf", std::ios::binary) << backup_bytes;
         }
         r.checks.push_back({"backup's EventBase file holds the master's schedule", same, detail});
     }
@@ -524,9 +532,9 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         out += line;
     }
     out += "(due: starts owed in the checked part of the run; started: taken exactly once (devices: of the decks,\n"
-           " router, proc amp, converter and alarms, as the devices saw them); reported: not taken\n"
-           " but reported, or (rerun) run again after a restart, its earlier run made early by the stepped clock;\n"
-           " but reported by a problem window or an EVENT ERROR line; failed: taken once and reported as not done)\n";
+           " router, proc amp, converter and alarms, as the devices saw them); reported: not taken but reported\n"
+           " by a problem window or an EVENT ERROR line; rerun: run again after a restart, its earlier run made\n"
+           " early by the stepped clock; failed: taken once and reported as not done)\n";
     for (const DrillResult& r : results) {
         std::string checks;
         for (const DrillCheck& c : r.checks)
