@@ -294,7 +294,8 @@ public:
     // --- The event the editor shows ----------------------------------------------------------------
     // Loading a stored event binds the editor to it (its index and identity in the EventTable):
     // Update Event then writes over that event and no other. A new event, a CSV row and Insert
-    // Event are unbound and store as new events. The new-event defaults unbind.
+    // Event are unbound and store as new events. The new-event defaults unbind. Binding shows the
+    // title and button "Update Event" and the Insert Event button.
     void BindEvent(int index);
     int BoundIndex() const { return bound_index_; }
     // What the commit reads of the controls.
