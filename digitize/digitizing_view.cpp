@@ -678,6 +678,9 @@ void frmVTRDIG::PopupMark(bool out) {
     const int r = list.Grid.Row();
     const VideoStandard std = Standard();
     const std::string deck_tc = dig_.Deck(Deck()).timecode;
+    // A deck without a time code gives nothing to take: the row keeps its points (never an empty
+    // start, which would take the row out of the list).
+    if (DigTrim(deck_tc).size() != 11) return;
     const FrameCount n = TimecodeToFrames(std, DigTrim(deck_tc));
     if (!out && TimecodeToFrames(std, DigTrim(Cell(r, seg_col::kEom))) < n) {
         st_.services().MsgBox("Bad timecode.  Please check your Mark In and Out points.", platform::MsgButtons::OK,
@@ -690,8 +693,6 @@ void frmVTRDIG::PopupMark(bool out) {
         return;
     }
     if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
-    // A deck without a time code gives nothing to take: the row keeps its points.
-    if (DigTrim(deck_tc).size() != 11) return;
     SetCell(r, out ? seg_col::kEom : seg_col::kSom, deck_tc);
     SetCell(r, seg_col::kDuration, CalcTimecode(std, Cell(r, seg_col::kEom), Cell(r, seg_col::kSom), TimecodeOp::Subtract));
     modified_ = true;
