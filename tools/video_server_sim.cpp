@@ -300,6 +300,7 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
             SimClip& clip = clips.count(loaded_id_) ? clips[loaded_id_]
                                                     : cat.AddClip(loaded_id_, record_cued_ ? pending_clip_ : SimClip{});
             record_cued_ = false;
+            created_.erase(loaded_id_);
             if (!pending_long_id_.empty()) clip.long_id = pending_long_id_;
             pending_long_id_.clear();
             clip.som_frames = frames;
@@ -543,9 +544,22 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             cued_at_ms_ = now_ms;
             return reply(ack);
         }
+        case 0xA002: {  // a digitizing run's record cue-up of the ID it loaded after the creation
+            if (loaded_id_.empty()) return reply(ack);
+            SetTransport(Transport::Stopped, now_ms, &server);
+            // The clip's time code comes from the tape: an out point in tape time counts from the
+            // start written with the new ID (none: the out point is a duration).
+            record_base_frames_ = pending_clip_.som_frames;
+            record_cued_ = true;
+            cued_ = true;
+            cued_at_ms_ = now_ms;
+            out_set_ = false;
+            return reply(ack);
+        }
         case 0xA802:   // record cue-up of an ID
         case 0xAC02: { // ... at a time code
             const bool with_tc = cmd1 == 0xAC;
+            if (record_cued_ && !loaded_id_.empty()) created_[loaded_id_] = pending_clip_;
             SetTransport(Transport::Stopped, now_ms, &server);
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             record_base_frames_ = with_tc ? BcdToFrames(block, 2, fps_) : 0;
@@ -559,7 +573,9 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         }
         case 0x2831: {  // load a clip (after 40 41): it stands at its start of material
             SetTransport(Transport::Stopped, now_ms, &server);
+            if (record_cued_ && !loaded_id_.empty() && loaded_id_ != Id8(block, 2)) created_[loaded_id_] = pending_clip_;
             loaded_id_ = Id8(block, 2);
+            if (auto made = created_.find(loaded_id_); made != created_.end()) pending_clip_ = made->second;
             record_cued_ = false;
             cued_ = false;
             out_set_ = false;
@@ -568,7 +584,8 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             return reply(ack);
         }
         case 0xA818: {  // does the ID exist
-            const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
+            const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_ ||
+                                created_.count(Id8(block, 2)) > 0;
             return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));
         }
         case 0xC84A: {  // clip information
@@ -730,7 +747,9 @@ void SimCodec::StartIfDue(int64_t now_ms, VideoServerSim& server) {
 SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
     auto it = cat.clips.find(id8);
     if (it != cat.clips.end()) return &it->second;
-    return record_cued_ && id8 == loaded_id_ ? &pending_clip_ : nullptr;
+    if (record_cued_ && id8 == loaded_id_) return &pending_clip_;
+    auto made = created_.find(id8);
+    return made != created_.end() ? &made->second : nullptr;
 }
 
 // --- The catalogue -------------------------------------------------------------------------------
