@@ -559,7 +559,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xA802:   // record cue-up of an ID
         case 0xAC02: { // ... at a time code
             const bool with_tc = cmd1 == 0xAC;
-            if (record_cued_ && !loaded_id_.empty()) created_[loaded_id_] = pending_clip_;
+            KeepCreated();
             SetTransport(Transport::Stopped, now_ms, &server);
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             record_base_frames_ = with_tc ? BcdToFrames(block, 2, fps_) : 0;
@@ -573,9 +573,12 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         }
         case 0x2831: {  // load a clip (after 40 41): it stands at its start of material
             SetTransport(Transport::Stopped, now_ms, &server);
-            if (record_cued_ && !loaded_id_.empty() && loaded_id_ != Id8(block, 2)) created_[loaded_id_] = pending_clip_;
+            if (loaded_id_ != Id8(block, 2)) KeepCreated();
             loaded_id_ = Id8(block, 2);
-            if (auto made = created_.find(loaded_id_); made != created_.end()) pending_clip_ = made->second;
+            if (auto made = created_.find(loaded_id_); made != created_.end()) {
+                pending_clip_ = made->second;
+                pending_long_id_ = made->second.long_id;
+            }
             record_cued_ = false;
             cued_ = false;
             out_set_ = false;
@@ -744,6 +747,12 @@ void SimCodec::StartIfDue(int64_t now_ms, VideoServerSim& server) {
 }
 
 // A clip of the catalogue, or the clip a record cue-up has announced and the recording will make.
+void SimCodec::KeepCreated() {
+    if (!record_cued_ || loaded_id_.empty()) return;
+    SimClip& kept = created_[loaded_id_] = pending_clip_;
+    if (!pending_long_id_.empty()) kept.long_id = pending_long_id_;
+}
+
 SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
     auto it = cat.clips.find(id8);
     if (it != cat.clips.end()) return &it->second;
@@ -842,7 +851,11 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
         }
         case 0xCFC4: {  // the ClipID8 of a long ID
-            const std::string id8 = cat.FindLongId(cf_text(0));
+            std::string id8 = cat.FindLongId(cf_text(0));
+            // An ID created and not recorded yet is known too.
+            for (const auto& [made, clip] : created_)
+                if (id8.empty() && clip.long_id == cf_text(0)) id8 = made;
+            if (id8.empty() && record_cued_ && !pending_long_id_.empty() && pending_long_id_ == cf_text(0)) id8 = loaded_id_;
             return id8.empty() ? Bytes({0xD0, 0xC4}) : Bytes({0xD8, 0xC4}) + id8;
         }
         case 0xCC84: {  // protection of a clip: ClipID8, 00 01 00, then 01 on or 00 off
@@ -891,6 +904,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
                 sub.long_id = long_id;
                 cat.AddClip(id8, sub);
             } else {
+                KeepCreated();
                 SetTransport(Transport::Stopped, now_ms);
                 loaded_id_ = id8;
                 record_base_frames_ = 0;

@@ -28,7 +28,9 @@ using platform::MsgAnswer;
 
 class DigitizeRig : public station_test::TestStation {
 public:
-    explicit DigitizeRig(const std::string& sv1 = "SV_Domain=1\r\n", const std::string& more = "") {
+    // sv2: channel 2 on the simulator too (the protect partner's keys), or "" for no server.
+    explicit DigitizeRig(const std::string& sv1 = "SV_Domain=1\r\n", const std::string& more = "",
+                         const std::string& sv2 = "", int max_id_length = 8) {
         EXPECT_TRUE(deck.Ok());
         deck.InsertTape();
         deck.SetLongestCueMs(3000);
@@ -36,7 +38,9 @@ public:
         Quiesce();
         sim = std::make_unique<qvx::VideoServerSim>(loop);
         sim->options().pal = true;
+        sim->options().max_id_length = max_id_length;
         sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
+        if (!sv2.empty()) sim->AddChannel({2, "127.0.0.1", 0, 2, 1});
         std::string ini = "[General_Settings]\r\nVideo_Standard=PAL\r\n" + more +
                           "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Number=1\r\n"
                           "VTR_Port=" + std::to_string(ds.Port()) + "\r\n";
@@ -45,6 +49,9 @@ public:
             if (n == 1)
                 ini += sv1 + "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(1)) +
                        "\r\nSV_Channel=1\r\n";
+            if (n == 2 && !sv2.empty())
+                ini += sv2 + "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(2)) +
+                       "\r\nSV_Channel=2\r\n";
         }
         extra_ini = ini;
         Create();
@@ -94,10 +101,10 @@ public:
 
     // The channel's received blocks with their tags ("A8 18 ... /8"), polls and periodic requests
     // left out, since the last call.
-    V ChannelBlocks() {
+    V ChannelBlocks(int channel = 1) {
         V out;
-        const auto& rx = sim->Channel(1)->ReceivedDatagrams();
-        for (size_t i = seen_; i < rx.size(); ++i) {
+        const auto& rx = sim->Channel(channel)->ReceivedDatagrams();
+        for (size_t i = channel == 1 ? seen_ : 0; i < rx.size(); ++i) {
             const std::string& d = rx[i].datagram;
             if (d.size() < 6) continue;
             const std::string b = d.substr(5);
@@ -111,7 +118,7 @@ public:
                 if (h.rfind(p, 0) == 0) drop = true;
             if (!drop) out.push_back(h + " /" + std::to_string(static_cast<uint8_t>(d[1])));
         }
-        seen_ = rx.size();
+        if (channel == 1) seen_ = rx.size();
         return out;
     }
     int64_t FirstAt(const std::string& hex_prefix, int64_t after = 0) {
@@ -220,6 +227,36 @@ TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {
     auto& clips = t.sim->options().Catalogue(1).clips;
     EXPECT_EQ(clips[std::string("NDF1\0\0\0\0", 8)].duration_frames, 50);
     EXPECT_FALSE(clips.count(std::string("LOST\0\0\0\0", 8))) << "nothing was recorded into the failed row";
+}
+
+TEST(DigitizeEndToEnd, LongIdUnicodeDomainWithAProtectPartner) {
+    DigitizeRig t("SV_Domain=1\r\nSV_Protect_Server=2\r\nSV_Protect_Record=4\r\n",
+                  "[VozavIvav_Domain_1]\r\nUnicode=1\r\n", "SV_Domain=1\r\n", 32);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"A LONG TAPE ID", "00:01:00;00", "00:01:02;00"}},
+                                    {{"SECOND LONG ID", "00:02:00;00", "00:02:02;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->Pill_Click(1);
+    t.Step(300, 5);
+    ASSERT_TRUE(w->run().Running()) << testing::PrintToString(t.BoxTexts());
+    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    ASSERT_FALSE(w->run().Running());
+    for (int r = 1; r <= 2; ++r) EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "25") << r << " " << w->list.Grid.TextMatrix(r, 2);
+    const V main = t.ChannelBlocks(1);
+    const V partner = t.ChannelBlocks(2);
+    const auto in = [](const V& v, const std::string& b) { return std::find(v.begin(), v.end(), b) != v.end(); };
+    // The preparation: the extended mode, then the long ID under tag 8; the partner's with "P".
+    EXPECT_TRUE(in(main, "CF C4 0E 41 20 4C 4F 4E 47 20 54 41 50 45 20 49 44 /8")) << testing::PrintToString(main);
+    EXPECT_TRUE(in(partner, "CF C4 0F 41 20 4C 4F 4E 47 20 54 41 50 45 20 49 44 50 /8")) << testing::PrintToString(partner);
+    // The record goes to both, the record cue's handshake to the recording channel alone.
+    EXPECT_TRUE(in(main, "20 02 /0"));
+    EXPECT_TRUE(in(partner, "20 02 /0"));
+    int handshakes = 0;
+    for (const auto& r : t.sim->Channel(2)->ReceivedDatagrams())
+        if (Hex(r.datagram.substr(5)).rfind("C1 A4 01", 0) == 0) ++handshakes;
+    EXPECT_EQ(handshakes, 0);
 }
 
 }  // namespace
