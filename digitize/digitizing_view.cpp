@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "core/device_link_protocol.h"
+#include "devices/deck/vtr_panel_blocks.h"
+#include "devices/deck/vtr_panels.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/link/device_link.h"
 #include "devices/link/device_roles.h"
@@ -52,12 +54,13 @@ frmVTRDIG::frmVTRDIG(Station& station, Digitizing& digitizing)
         StylePanelText(*l, 8, kValueText, true);
     StylePanelText(lblWARNING, 9, Rgb(255, 64, 64), true);
     StyleTimecodeWindow(shTCBack, lblTC);
+    for (int i = 1; i <= 4; ++i) lblTC(i).SetFontSize(14);
     for (int i = 0; i <= 1; ++i) StylePanelText(lblDIGTC(i), 8, kCaptionGrey, true);
     lblDIGTC(0).SetCaption("Use VTR Time Code (DF)");
     lblDIGTC(1).SetCaption("Use VTR Time Code (NDF)");
     const char* pills[] = {"Route", "Digitize", "Done"};
     for (int i = 0; i <= 2; ++i) {
-        StyleUnitPill(imgVTRPill(i), lblVTRPill(i), 120 + i * 1440, 2580, 330, 60);
+        StyleUnitPill(imgVTRPill(i), lblVTRPill(i), 120 + i * 1440, 2790, 330, 60);
         lblVTRPill(i).SetCaption(pills[i]);
         imgVTRPill(i).OnClick = [this, i] { Pill_Click(i); };
         lblVTRPill(i).OnClick = [this, i] { Pill_Click(i); };
@@ -137,8 +140,8 @@ void frmVTRDIG::Layout() {
     lblFORM.Move(120, 30, std::max(0, w - 2130), 270);
     lblVTRCap.Move(120, 450, 500, 240);
     lblVTR.Move(650, 450, 2300, 240);
-    shTCBack.Move(3100, 390, 2880, 420);
-    for (int i = 1; i <= 4; ++i) lblTC(i).Move(3160 + (i - 1) * 700, 420, 700, 360);
+    shTCBack.Move(3150, 360, 2820, 480);
+    for (int i = 1; i <= 4; ++i) lblTC(i).Move(3330 + (i - 1) * 630, 390, 630, 420);
     lblMarkInCap.Move(120, 900, 900, 240);
     lblMarkIn.Move(1050, 900, 1300, 240);
     lblMarkOutCap.Move(2700, 900, 1000, 240);
@@ -153,22 +156,21 @@ void frmVTRDIG::Layout() {
     lblWARNING.Move(3300, 1890, 2600, 240);
     lblDIG.Move(120, 2190, 1600, 240);
     cmbSV.Move(1750, 2130, 2200, 315);
-    chk169.Move(4100, 2175, 220, 220);
-    lbl169.Move(4350, 2190, 500, 240);
-    chk43.Move(4950, 2175, 220, 220);
-    lbl43.Move(5200, 2190, 500, 240);
-    chkTC(0).Move(4400, 2550, 220, 220);
-    lblDIGTC(0).Move(4650, 2565, 2400, 240);
-    chkTC(1).Move(4400, 2790, 220, 220);
-    lblDIGTC(1).Move(4650, 2805, 2400, 240);
-    lblVIRT.Move(120, 2790 + 0, 1500, 200);
-    lblVIRT.SetVisible(false);
-    list.Place(90, 3060, std::max(0, w - 210), 3165);
-    list.lblMenu(0).Move(90, 6300, 3000, 210);
+    chk169.Move(4150, 2175, 220, 220);
+    lbl169.Move(4400, 2190, 500, 240);
+    chk43.Move(5000, 2175, 220, 220);
+    lbl43.Move(5250, 2190, 500, 240);
+    chkTC(0).Move(120, 2505, 220, 220);
+    lblDIGTC(0).Move(370, 2520, 2600, 240);
+    chkTC(1).Move(3050, 2505, 220, 220);
+    lblDIGTC(1).Move(3300, 2520, 2700, 240);
+    lblVIRT.Move(4500, 2850, 1500, 240);
+    list.Place(90, 3150, std::max(0, w - 210), 3165);
+    list.lblMenu(0).Move(90, 6390, 3000, 210);
     for (int k = 1; k <= 6; ++k) {
         const int left = 90 + (k - 1) * 990;
-        list.btMenu(k).Move(left, 6540, 945, 420);
-        list.lblMenu(k).Move(left, 6630, 945, 240);
+        list.btMenu(k).Move(left, 6660, 945, 420);
+        list.lblMenu(k).Move(left, 6750, 945, 240);
     }
 }
 
@@ -662,9 +664,24 @@ void frmVTRDIG::PopupAddBlank() {
 void frmVTRDIG::PopupPlayPause() {
     if (!DeckGuard()) return;
     const int d = Deck();
-    // A playing deck pauses in shuttle at speed 0 (the station keeps no knob mode a digitizing view
-    // could read for decks 9..16, and none is set for the others until a panel sets it).
-    dig_.SendDeckCommand(d, dig_.Deck(d).playing ? vtr_block::kShuttleStill : vtr_block::kPlay, 0);
+    if (!dig_.Deck(d).playing) {
+        dig_.SendDeckCommand(d, vtr_block::kPlay, 0);
+        return;
+    }
+    // A playing deck pauses at speed 0 in the knob mode of the tape-deck view numbered like the
+    // deck (shuttle when none is set, which it then becomes). The views are numbered 1..8: decks
+    // 9..16 have no such entry and pause in shuttle.
+    int mode = kVtrKnobShuttle;
+    DeviceLinkSubsystem* link = dig_.DeviceLinkPart();
+    if (link && d >= 0 && d <= kDeviceViewSlots) {
+        int16_t& entry = link->vtr_panels().VTRViewKnobMode[static_cast<size_t>(d)];
+        if (entry == 0) entry = kVtrKnobShuttle;
+        mode = entry;
+    }
+    const std::string_view block = mode == kVtrKnobJog   ? vtr_block::kJogStill
+                                   : mode == kVtrKnobVar ? vtr_block::kVarStill
+                                                         : vtr_block::kShuttleStill;
+    dig_.SendDeckCommand(d, block, 0);
 }
 
 void frmVTRDIG::PopupGoto(bool out) {

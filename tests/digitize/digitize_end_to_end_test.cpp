@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ public:
 };
 
 TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
-    DigitizeRig t;
+    DigitizeRig t("SV_Domain=1\r\n", "EventBase_Trace=1\r\n");
     qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
                                     {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
                                     {{"TAPE3", "00:03:00;00", "00:03:02;00"}}});
@@ -195,6 +196,15 @@ TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
     const int64_t roll = t.dl->link().DigitizeRollStart(1);
     EXPECT_EQ(t.FirstAt("20 02", roll), roll + qvx::kRecordDelayMs);
     EXPECT_EQ(t.dig->LastLatenessMs(), 0);
+    // Each start's lateness is in the channel's trace.
+    std::string trace;
+    for (const auto& e : std::filesystem::directory_iterator(t.home.path()))
+        if (e.path().filename().string().rfind("Trace_SV_1_", 0) == 0) trace += station_test::ReadFile(e.path());
+    size_t lines = 0;
+    for (size_t at = trace.find("_DIGITIZE_RECORD_START_= SV1 view 1 late 0 ms"); at != std::string::npos;
+         at = trace.find("_DIGITIZE_RECORD_START_= SV1 view 1 late 0 ms", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << trace.substr(0, 400);
 }
 
 TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {

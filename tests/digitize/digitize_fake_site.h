@@ -3,8 +3,6 @@
 // handshake flags are what the test sets, and the rows are a plain table.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <map>
 #include <string>

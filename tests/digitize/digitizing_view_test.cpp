@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_views/channel_menu_roles.h"
+#include "devices/deck/vtr_panel_blocks.h"
 #include "station/main_window.h"
 #include "tests/digitize/digitize_station.h"
 
@@ -213,9 +214,16 @@ TEST(DigitizingPopup, PlayPauseAndGotoSendTheirBlocksToTheViewsDeck) {
         s.t.w().menuVTRPopPlay.OnClick();
         s.t.Advance(1000);
         EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 20 01 21"}));
-        s.t.w().menuVTRPopPlay.OnClick();   // playing: pause, in shuttle for every deck
+        s.t.w().menuVTRPopPlay.OnClick();   // playing: pause, in shuttle when no knob mode is set
         s.t.Advance(100);
         EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 21 13 00 34"}));
+        if (deck == 3) {
+            EXPECT_EQ(s.dl->vtr_panels().VTRViewKnobMode[3], qvx::kVtrKnobShuttle);
+            s.dl->vtr_panels().VTRViewKnobMode[3] = qvx::kVtrKnobJog;
+            s.t.w().menuVTRPopPlay.OnClick();
+            s.t.Advance(100);
+            EXPECT_EQ(s.server.Blocks(), V({"VTR 3: 21 11 00 32"})) << "the jog mode of tape-deck view 3";
+        }
     }
 }
 
