@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -60,6 +63,30 @@ TEST(DigitizingViewGui, IdleWithRowsAndRunning) {
     SaveScreenshotImage(win, "digitizing_view_running.png");
     s.t.services.QueueAnswer(platform::MsgAnswer::Yes);
     s.Pill(*w, 1);
+}
+
+// The grid's pop-up on screen: the item chosen in the real menu runs (Add Blank adds a row).
+TEST(DigitizingViewGui, ThePopUpsChoiceRuns) {
+    qvx_test::UseOffscreenUnlessSet();
+    DigitizeStation s;
+    qvx_test::GuiArgs args("digitizing_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    ASSERT_NE(w, nullptr);
+    Settle();
+    ASSERT_EQ(w->list.Grid.Rows(), 2);
+    bool chose = false;
+    QTimer::singleShot(50, [&chose] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty()) return;
+        menu->setActiveAction(menu->actions()[0]);   // "Add Blank"
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+        chose = true;
+    });
+    w->list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 300);
+    ASSERT_TRUE(chose) << "the pop-up was shown";
+    EXPECT_EQ(w->list.Grid.Rows(), 3) << "Add Blank ran";
 }
 
 }  // namespace

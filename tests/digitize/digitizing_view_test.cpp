@@ -207,20 +207,24 @@ TEST(DigitizingPopup, PlayPauseAndGotoSendTheirBlocksToTheViewsDeck) {
         int key = ' ';
         w->HiddenKeyPress(key);
         w->list.Grid.UserSelectCell(1, 1);
-        s.dig->DigitizePopupView = w->View();
-        s.t.w().menuVTRPopGotoIn.OnClick();
+        // The right button on the grid opens the main window's pop-up for this view; the front
+        // end clicks the item chosen.
+        w->list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 300);
+        EXPECT_EQ(s.dig->DigitizePopupView, w->View());
+        EXPECT_EQ(s.t.desktop.LastPopupMenu(), &s.t.w().menuVTRPop);
+        s.t.w().menuVTRPopGotoIn.Click();
         s.t.Advance(100);
         EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 24 31 04 03 02 01 5F"}));
-        s.t.w().menuVTRPopPlay.OnClick();
+        s.t.w().menuVTRPopPlay.Click();
         s.t.Advance(1000);
         EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 20 01 21"}));
-        s.t.w().menuVTRPopPlay.OnClick();   // playing: pause, in shuttle when no knob mode is set
+        s.t.w().menuVTRPopPlay.Click();   // playing: pause, in shuttle when no knob mode is set
         s.t.Advance(100);
         EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 21 13 00 34"}));
         if (deck == 3) {
             EXPECT_EQ(s.dl->vtr_panels().VTRViewKnobMode[3], qvx::kVtrKnobShuttle);
             s.dl->vtr_panels().VTRViewKnobMode[3] = qvx::kVtrKnobJog;
-            s.t.w().menuVTRPopPlay.OnClick();
+            s.t.w().menuVTRPopPlay.Click();
             s.t.Advance(100);
             EXPECT_EQ(s.server.Blocks(), V({"VTR 3: 21 11 00 32"})) << "the jog mode of tape-deck view 3";
         }
