@@ -345,8 +345,8 @@ bool frmVTRDIG::AskRoute(int channel, bool protect) {
 void frmVTRDIG::Route() {
     if (!st_.privileges().MayProceed(kOperator)) return;
     const int ch = Channel();
-    const bool yes = AskRoute(ch, false);
-    (void)yes;
+    // The partner is asked whatever the answer for the recording channel.
+    (void)AskRoute(ch, false);
     const int p = run_->ProtectTakingPart(ch);
     if (p > 0) (void)AskRoute(p, true);
 }
@@ -631,6 +631,8 @@ void frmVTRDIG::Grid_KeyPress(int& key) {
 }
 
 void frmVTRDIG::Grid_MouseDown(int button) {
+    // A press on the list takes the keyboard there, so that what is typed next goes to the cell.
+    list.Grid.SetFocus();
     list.Grid.SetRowSel(list.Grid.Row());
     if (button == platform::kRightButton) {
         dig_.DigitizePopupView = Slot();

@@ -210,6 +210,7 @@ TEST(DigitizingPopup, PlayPauseAndGotoSendTheirBlocksToTheViewsDeck) {
         // The right button on the grid opens the main window's pop-up for this view; the front
         // end clicks the item chosen.
         w->list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 300);
+        EXPECT_TRUE(w->list.Grid.HasFocus()) << "a press takes the keyboard to the list";
         EXPECT_EQ(s.dig->DigitizePopupView, w->View());
         EXPECT_EQ(s.t.desktop.LastPopupMenu(), &s.t.w().menuVTRPop);
         s.t.w().menuVTRPopGotoIn.Click();
