@@ -83,9 +83,12 @@ frmAddID::frmAddID(Station& station, AddIdMemory& memory)
     timeFirm_.OnTimer = [this] { timeFirm_Timer(); };
     OnLoad = [this] { Form_Load(); };
     OnActivate = [this] { title.ShowActive(true); };
-    // The window stays open when another station window becomes active: the front end may hand
-    // the activation back to the panel whose key opened it.
-    OnDeactivate = [this] { title.ShowActive(false); };
+    // Another station window became active: the window closes as Cancel does, unless it is
+    // one of its own boxes that took the activation. A creation already sent goes on.
+    OnDeactivate = [this] {
+        title.ShowActive(false);
+        if (box_depth_ == 0) Close();
+    };
     OnUnload = [this](int&) {
         timeFirm_.SetEnabled(false);
         date.Close();

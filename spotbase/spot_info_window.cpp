@@ -81,9 +81,12 @@ frmSpotInfo::frmSpotInfo(Station& station)
         if (!from_channel) title.ShowActive(true);
         from_channel = false;
     };
-    // The window stays open when another station window becomes active: the front end may hand
-    // the activation back to the window it was opened from (the SpotBase after its double click).
-    OnDeactivate = [this] { title.ShowActive(false); };
+    // Another station window became active: the window closes and sends nothing, unless one of
+    // its own boxes took the activation.
+    OnDeactivate = [this] {
+        title.ShowActive(false);
+        if (box_depth_ == 0) Close();
+    };
 }
 
 frmSpotInfo::~frmSpotInfo() = default;

@@ -244,5 +244,40 @@ TEST(SpotInfoKillDate, LastServerDayWritesItsWordAndLaterYearsAreRefused) {
     EXPECT_EQ(b.substr(11 + 12, 2), std::string("\x7F\xFE", 2));       // positions 13..14
 }
 
+TEST(IdEditorActivation, AddIdAndIdInformationCloseWhenAnotherWindowBecomesActive) {
+    // Add ID: left before OK, it closes and sends nothing; left after OK, it closes and the
+    // creation it sent goes on to the record cue-up.
+    for (const bool after_ok : {false, true}) {
+        SCOPED_TRACE(after_ok ? "after OK" : "before OK");
+        Editors e;
+        e.editors.ShowAddId(1);
+        frmAddID& w = *e.editors.add_id();
+        ASSERT_TRUE(w.IsActive());
+        w.txtID.UserTyped("AB");
+        e.f.sim->Channel(1)->ClearReceived();
+        if (after_ok) w.cmdOK.Click();
+        EXPECT_TRUE(w.Loaded());
+        e.f.t.w().Activate();
+        EXPECT_FALSE(w.Loaded());
+        e.f.t.Advance(3000);
+        EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), after_ok ? 1u : 0u);
+        EXPECT_EQ(Blocks(*e.f.sim, 1, 0xA8, 0x02).size(), after_ok ? 1u : 0u);
+    }
+    // ID information: left with a changed description, it closes and writes nothing.
+    Editors e;
+    frmSpotInfo& info = e.f.Open(1, Id8("NEWS01"), "NEWS01");
+    ASSERT_TRUE(info.IsActive());
+    info.txtDESC.UserSetText("Late news");
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.w().Activate();
+    EXPECT_FALSE(info.Loaded());
+    e.f.t.Advance(500);
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x44).size(), 0u);
+    // Load ID and Create Subclip stay open when left.
+    e.editors.ShowLoadId(1);
+    e.f.t.w().Activate();
+    EXPECT_TRUE(e.editors.load_id()->Loaded());
+}
+
 }  // namespace
 }  // namespace qvx
