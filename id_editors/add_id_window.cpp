@@ -108,19 +108,23 @@ IdFieldRules frmAddID::FieldRules() const { return IdFieldRulesOf(DomainOf(chann
 void frmAddID::Layout(bool compact) {
     compact_ = compact;
     const int t = IdEditorTitle::kHeight;
-    lblLANGID.Move(240, t + 105, 3000, 240);
-    txtID.Move(240, t + 345, 6480, 315);
-    lblLANGDESC.Move(240, t + 705, 3000, 240);
-    txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
-    const int row = compact ? t + 1335 : t + 1575;   // kill date, duration and the toggles
+    // The compact window keeps the agency row at 2070 twips: its upper rows sit closer.
+    const int gap = compact ? 225 : 240;
+    const int id_row = compact ? t + 45 : t + 105;
+    lblLANGID.Move(240, id_row, 3000, 240);
+    txtID.Move(240, id_row + gap, 6480, 315);
+    const int desc_row = compact ? t + 615 : t + 705;
+    lblLANGDESC.Move(240, desc_row, 3000, 240);
+    txtDESC.Move(240, desc_row + gap, 6480, compact ? 315 : 555);
+    const int row = compact ? t + 1155 : t + 1575;   // kill date, duration and the toggles
     lblLANGED.Move(240, row, 1500, 240);
-    lblED.Move(240, row + 240, 1500, 315);
+    lblED.Move(240, row + gap, 1500, 315);
     lblLANGDUR.Move(1860, row, 1620, 240);
-    cmbDUR.Move(1860, row + 240, 1620, 315);
-    imgOE.Move(3660, row + 270, 255, 255);
-    lblLANGOE.Move(3960, row + 300, 1440, 240);
-    imgLOOP.Move(5460, row + 270, 255, 255);
-    lblLANGLOOP.Move(5760, row + 300, 1080, 240);
+    cmbDUR.Move(1860, row + gap, 1620, 315);
+    imgOE.Move(3660, row + gap + 30, 255, 255);
+    lblLANGOE.Move(3960, row + gap + 60, 1440, 240);
+    imgLOOP.Move(5460, row + gap + 30, 255, 255);
+    lblLANGLOOP.Move(5760, row + gap + 60, 1080, 240);
     const int ag = compact ? 2070 : t + 2175;
     lblLANGAG.Move(240, ag, 3000, 240);
     lblLANGTYPE.Move(3600, ag, 3000, 240);
@@ -153,7 +157,9 @@ void frmAddID::Layout(bool compact) {
     cmdCancel.Move(5700, buttons, 1020, 390);
     Image9.Move(120, t + 60, kWidth - 240, compact ? 2385 : buttons - t - 120);
     SetClientSize(kWidth, height);
-    date.Place(240, row + 570);
+    // The compact window is too low for the panel under the kill date: it opens on the right.
+    if (compact) date.Place(3180, row, height);
+    else date.Place(240, row + 570, height);
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &lblLANGTimeCode, &cmbTC, &lblPreset, &txtPreset, &chk169, &lbl169, &chk43, &lbl43,
              &lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})

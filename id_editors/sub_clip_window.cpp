@@ -114,8 +114,9 @@ void frmSubClip::Layout(bool compact) {
     cmdOK.Move(4620, buttons, 1020, 390);
     cmdCancel.Move(5700, buttons, 1020, 390);
     Image9.Move(120, t + 60, kSubClipWidth - 240, compact ? 2715 : buttons - t - 120);
-    SetClientSize(kSubClipWidth, compact ? 3930 : buttons + 570);
-    date.Place(3180, ag + 570);
+    const int height = compact ? 3930 : buttons + 570;
+    SetClientSize(kSubClipWidth, height);
+    date.Place(3180, ag + 570, height);
     for (platform::Control* c : std::initializer_list<platform::Control*>{&lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
         c->SetVisible(!compact);
     for (int n = 1; n <= 4; ++n) {

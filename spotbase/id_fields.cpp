@@ -1,5 +1,7 @@
 #include "spotbase/id_fields.h"
 
+#include <algorithm>
+
 #include "core/dates.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
@@ -154,7 +156,11 @@ KillDatePanel::KillDatePanel(platform::Form& form, platform::Label& date_label, 
     cmdDATECAN.OnClick = [this] { Close(); };
 }
 
-void KillDatePanel::Place(int left, int top) { picDATE.Move(left, top, 3540, 3060); }
+void KillDatePanel::Place(int left, int top, int client_height) {
+    constexpr int kWidth = 3540, kHeight = 3060, kMargin = 60;
+    top = std::max(0, std::min(top, client_height - kHeight - kMargin));
+    picDATE.Move(left, top, kWidth, kHeight);
+}
 
 void KillDatePanel::Open() {
     if (const std::optional<platform::Date> day = KillDateOf(label_.Caption())) dateED.SetValue(*day);

@@ -88,8 +88,9 @@ public:
     platform::CommandButton cmdDATEOK;
     platform::CommandButton cmdDATECAN;
 
-    // Places the panel with its top left corner at (left, top), in twips.
-    void Place(int left, int top);
+    // Places the panel with its top left corner at (left, top), in twips, raised as far as it
+    // takes to show it whole in a window `client_height` twips high (a compact window).
+    void Place(int left, int top, int client_height);
     void CoverWhileOpen(platform::Label* label) { covered_ = label; }
     void Open();
     void Accept(const platform::Date& day);

@@ -142,8 +142,9 @@ void frmSpotInfo::Layout(bool compact) {
     cmdOK.Move(4620, buttons, 1020, 390);
     cmdCancel.Move(5700, buttons, 1020, 390);
     Image9.Move(120, t + 60, kSpotInfoWidth - 240, compact ? 3855 : buttons - t - 120);
-    SetClientSize(kSpotInfoWidth, compact ? 5085 : buttons + 570);
-    date.Place(3180, ag + 570);
+    const int height = compact ? 5085 : buttons + 570;
+    SetClientSize(kSpotInfoWidth, height);
+    date.Place(3180, ag + 570, height);
     for (platform::Control* ctl : std::initializer_list<platform::Control*>{
              &lblLANGOWNER, &lblOWNER, &lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle, &lblLANGARC, &cmbARC})
         ctl->SetVisible(!compact);
