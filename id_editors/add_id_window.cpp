@@ -108,23 +108,25 @@ IdFieldRules frmAddID::FieldRules() const { return IdFieldRulesOf(DomainOf(chann
 void frmAddID::Layout(bool compact) {
     compact_ = compact;
     const int t = IdEditorTitle::kHeight;
-    // The compact window keeps the agency row at 2070 twips: its upper rows sit closer.
-    const int gap = compact ? 225 : 240;
-    const int id_row = compact ? t + 45 : t + 105;
-    lblLANGID.Move(240, id_row, 3000, 240);
-    txtID.Move(240, id_row + gap, 6480, 315);
-    const int desc_row = compact ? t + 615 : t + 705;
-    lblLANGDESC.Move(240, desc_row, 3000, 240);
+    // The compact window keeps the agency row at 2070 twips: its upper rows sit closer (boxes a
+    // little lower), their captions inside the frame.
+    const int gap = 240;                    // a caption's height, its box below it
+    const int box = compact ? 300 : 315;    // the one-line boxes
+    const int id_row = compact ? t + 75 : t + 105;
+    lblLANGID.Move(240, id_row, 3000, gap);
+    txtID.Move(240, id_row + gap, 6480, box);
+    const int desc_row = compact ? t + 630 : t + 705;
+    lblLANGDESC.Move(240, desc_row, 3000, gap);
     txtDESC.Move(240, desc_row + gap, 6480, compact ? 315 : 555);
-    const int row = compact ? t + 1155 : t + 1575;   // kill date, duration and the toggles
-    lblLANGED.Move(240, row, 1500, 240);
-    lblED.Move(240, row + gap, 1500, 315);
-    lblLANGDUR.Move(1860, row, 1620, 240);
-    cmbDUR.Move(1860, row + gap, 1620, 315);
+    const int row = compact ? t + 1185 : t + 1575;   // kill date, duration and the toggles
+    lblLANGED.Move(240, row, 1500, gap);
+    lblED.Move(240, row + gap, 1500, box);
+    lblLANGDUR.Move(1860, row, 1620, gap);
+    cmbDUR.Move(1860, row + gap, 1620, box);
     imgOE.Move(3660, row + gap + 30, 255, 255);
     lblLANGOE.Move(3960, row + gap + 60, 1440, 240);
     imgLOOP.Move(5460, row + gap + 30, 255, 255);
-    lblLANGLOOP.Move(5760, row + gap + 60, 1080, 240);
+    lblLANGLOOP.Move(5760, row + gap + 60, 1020, 240);   // clear of the frame's right edge
     const int ag = compact ? 2070 : t + 2175;
     lblLANGAG.Move(240, ag, 3000, 240);
     lblLANGTYPE.Move(3600, ag, 3000, 240);
