@@ -6,8 +6,10 @@
 #include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp/procamp_subsystem.h"
+#include "digitize/digitizing.h"
 #include "editor/event_editor.h"
 #include "eventbase/eventbase_store.h"
+#include "id_editors/id_editors.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
 #include "settings_ui/settings_dialogs.h"
@@ -28,7 +30,9 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<Converters>());
     station.AddSubsystem(std::make_unique<SpotBase>());
     station.AddSubsystem(std::make_unique<IdInformationEditor>());   // after the SpotBase it opens from
+    station.AddSubsystem(std::make_unique<IdEditors>());   // Add ID, Load ID, Create Subclip
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+    station.AddSubsystem(std::make_unique<Digitizing>());   // the VTR panels' Digitize entry opens it
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
     station.AddSubsystem(std::make_unique<StatusOutputs>());

@@ -7,9 +7,13 @@
 //                          96 channels of both server panels
 //   BM_EditorRouterChoice  one router chosen in a router panel: its 1280 sources and 1280
 //                          destinations listed with their icons
+//   BM_EditorCommit        Update Event on an EventBase of 10,000 events: the checks, the
+//                          assembly of the twelve slots, the conflict check against every
+//                          stored event, the store and the refill of the event list
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +21,7 @@
 
 #include "editor/event_editor.h"
 #include "editor/event_editor_window.h"
+#include "eventbase/eventbase_store.h"
 #include "forms/forms.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -81,5 +86,69 @@ void BM_EditorRouterChoice(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorRouterChoice)->Unit(benchmark::kMillisecond);
+
+// An EventBase of 10,000 events over the coming month, every day, each a recording on one of
+// channels 2..96 at its own minute of the day; the editor shows event 5,000 with a server slot
+// on channel 1, which no other event uses, and a router slot.
+void BM_EditorCommit(benchmark::State& state) {
+    BenchStation s;
+    qvx::EventBaseStore& store = s.st->AddSubsystem(std::make_unique<qvx::EventBaseStore>());
+    s.st->users().SetCurrentUserIndex(1);
+    qvx::EventTable& table = store.table();
+    const qvx::DateValue today = store.Today();
+    constexpr int kEvents = 10000;
+    table.Reserve(kEvents + 1);
+    qvx::EventRecord e;
+    e.overall.FromDate = today;
+    e.overall.ToDate = today + 30 * qvx::kOneDay;
+    e.overall.Days.fill(true);
+    e.overall.Active = qvx::kActiveActive;
+    for (int i = 1; i <= kEvents; ++i) {
+        const int minute = i % 1380;
+        char start[16];
+        std::snprintf(start, sizeof start, "%02d:%02d:00;00", minute / 60, minute % 60);
+        e.overall.StartTime = start;
+        e.overall.Sort = qvx::FormatDateYmd(today) + start;
+        e.overall.Description = "Event " + std::to_string(i);
+        qvx::ServerPart& sv = e.server[0];
+        sv.head.Enabled = true;
+        sv.head.StartTime = start;
+        sv.head.Duration = "00:01:00;00";
+        sv.head.StartSeconds = minute * 60.0;
+        sv.head.EndSeconds = minute * 60.0 + 60;
+        sv.head.Days.fill(true);
+        sv.Server = static_cast<int16_t>(2 + i % 95);
+        sv.Command = 2;
+        table.Store(e);
+    }
+    qvx::frmAddEvent& w = *s.editor;
+    w.Show();
+    w.cmdSVENABLE(1).Click();
+    w.txtSVSTTIME(1).SetFocus();
+    w.txtSVSTTIME(1).SetSelStart(0);
+    w.txtSVSTTIME(1).UserTyped("2330");
+    w.cmbSVDUR(1).UserSelect(6);
+    w.txtID(1).SetText("NEWS");
+    for (int d = 0; d < 7; ++d) {
+        platform::CheckBox* days[] = {&w.chkSUN, &w.chkMON, &w.chkTUE, &w.chkWED, &w.chkTHU, &w.chkFRI, &w.chkSAT};
+        days[d]->SetValue(1);
+    }
+    w.cmdRTRENABLE(1).Click();
+    w.cmbRTR(1).SetListIndex(1);
+    w.BindEvent(kEvents / 2);
+    for (auto _ : state) {
+        w.cmdOK(1).Click();
+        if (w.Visible()) {
+            const platform::MessageBoxRequest* box = s.services.LastBox();
+            state.SkipWithError(box ? box->text.c_str() : "the commit was refused");
+            break;
+        }
+        state.PauseTiming();
+        w.Show();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(table.UBound());
+}
+BENCHMARK(BM_EditorCommit)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,6 +51,7 @@ void frmAddEvent::WireEvents() {
     };
     imgEXIT.OnClick = [this] { cmdCANCEL_Click(); };
     cmdCANCEL.OnClick = [this] { cmdCANCEL_Click(); };
+    cmdOK.WireEach([this](int k, platform::CommandButton& b) { b.OnClick = [this, k] { cmdOK_Click(k); }; });
     timeCLOSE.OnTimer = [this] { timeCLOSE_Timer(); };
     timeFADREQ.OnTimer = [this] { timeFADREQ_Timer(); };
     for (int s = 1; s <= 2; ++s) timeFaders[static_cast<size_t>(s)]->OnTimer = [this, s] { timeFaders_Timer(s); };

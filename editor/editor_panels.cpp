@@ -153,6 +153,9 @@ void frmAddEvent::FONT_SET() {
 // --- New-event defaults -------------------------------------------------------------------------
 
 void frmAddEvent::FORM_PREP() {
+    // The new-event defaults show no stored event.
+    bound_index_ = 0;
+    bound_identity_ = 0;
     lblFORM.SetCaption(st_.Text(293));
     SetCaption(st_.Text(293));
     cmdOK(1).SetCaption(st_.Text(293));

@@ -21,6 +21,7 @@
 
 #include "core/timecode.h"
 #include "editor/editor_rules.h"
+#include "editor/event_commit.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
@@ -230,6 +231,9 @@ public:
     std::array<bool, 3> ProcSlotEnabled{};
     // The last accepted text of the time-code box being edited.
     std::string TimecodeEditText{kEmptyTimecode};
+    // EventProcSettings: the settings of processing-amplifier slots 1, 2, filled when an event is
+    // loaded and by a settings download, stored with an amplifier slot.
+    std::array<EventProcRow, 3> EventProcSettings{};
 
     // --- Public procedures -----------------------------------------------------------------------
     void FONT_SET();
@@ -262,6 +266,8 @@ public:
     void cmdALARMENABLE_Click();
     void cmdGPIENABLE_Click();
     void cmdCANCEL_Click();
+    // Insert Event (0) and Add Event / Update Event (1): check, assemble and store the event.
+    void cmdOK_Click(int index);
     void timeCLOSE_Timer();
     void cmbSV_Click(int slot);
     void cmbSVCMD_Click(int slot);
@@ -284,6 +290,16 @@ public:
     void ShowReportedLevels(int slot);
     // The fader levels the slot's channel would be sent now (tests and the level send).
     std::array<int, 17> FaderValues(int slot);
+
+    // --- The event the editor shows ----------------------------------------------------------------
+    // Loading a stored event binds the editor to it (its index and identity in the EventTable):
+    // Update Event then writes over that event and no other. A new event, a CSV row and Insert
+    // Event are unbound and store as new events. The new-event defaults unbind. Binding shows the
+    // title and button "Update Event" and the Insert Event button.
+    void BindEvent(int index);
+    int BoundIndex() const { return bound_index_; }
+    // What the commit reads of the controls.
+    EventInput ReadEventInput();
 
     // How many settings downloads a "Use Settings Below" started (the download is not built yet;
     // the count lets the choice be seen).
@@ -340,6 +356,8 @@ private:
     std::array<std::unique_ptr<EditorArray<platform::Label>>, 17> lblAUDCH_;
     std::array<std::unique_ptr<EditorArray<platform::Label>>, 17> lblProc_;
     int quiet_fader_writes_ = 0;
+    int bound_index_ = 0;
+    uint64_t bound_identity_ = 0;
     bool router_fallback_ = false;
     bool resetting_router_ = false;
     std::array<int, 3> proc_downloads_{};

@@ -51,6 +51,12 @@ void EventTable::Reset() {
     ++revision_;
     events_.clear();
     events_.emplace_back();
+    RenewIdentities();
+}
+
+void EventTable::RenewIdentities() {
+    ids_.resize(events_.size());
+    for (uint64_t& id : ids_) id = next_id_++;
 }
 
 void EventTable::Reserve(int elements) {
@@ -65,11 +71,16 @@ int EventTable::Append() {
     if (UBound() >= kMaxStoredEvents) return 0;
     ++revision_;
     events_.emplace_back();
+    ids_.resize(events_.size());
+    ids_.back() = next_id_++;
     return UBound();
 }
 
-int EventTable::Store(const EventRecord& record, int index) {
-    if (index < 1 || index > UBound()) {
+int EventTable::Store(const EventRecord& given, int index) {
+    // The record may be one of the table's own (the working copy): appending may move it.
+    const EventRecord record = given;
+    const bool in_place = index >= 1 && index <= UBound();
+    if (!in_place) {
         index = 0;
         for (int i = 1; i <= UBound(); ++i) {
             if (events_[static_cast<size_t>(i)].IsFree()) {
@@ -82,12 +93,14 @@ int EventTable::Store(const EventRecord& record, int index) {
     }
     ++revision_;
     events_[static_cast<size_t>(index)] = record;
+    if (!in_place && static_cast<size_t>(index) < ids_.size()) ids_[static_cast<size_t>(index)] = next_id_++;
     return index;
 }
 
 bool EventTable::Free(int index) {
     if (index < 1 || index > UBound()) return false;
     ++revision_;
+    if (static_cast<size_t>(index) < ids_.size()) ids_[static_cast<size_t>(index)] = next_id_++;
     OverallPart& o = events_[static_cast<size_t>(index)].overall;
     o.FromDate = NeverDate();
     o.ToDate = NeverDate();

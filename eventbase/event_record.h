@@ -237,6 +237,15 @@ public:
     // Stored events that are not free slots.
     int StoredCount() const;
 
+    // Which event an element holds: a number that stays with a stored event while it is updated in
+    // place, and is new for an element freed, filled as a new event, appended, or part of a table
+    // put in the place of this one (a new, opened or mirrored EventBase). A window that shows a
+    // stored event keeps its index and identity, and writes back only while both still match.
+    // 0 for an index out of range (never an identity).
+    uint64_t Identity(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < ids_.size() ? ids_[static_cast<size_t>(index)] : 0;
+    }
+
     // Every element; writing through the vector after the call is not seen by Revision.
     std::vector<EventRecord>& Records() {
         ++revision_;
@@ -248,10 +257,14 @@ private:
     void Replace(std::vector<EventRecord>&& events, uint64_t other_revision) {
         events_ = std::move(events);
         revision_ = std::max(revision_, other_revision) + 1;
+        RenewIdentities();
     }
+    void RenewIdentities();
 
     std::vector<EventRecord> events_;
     uint64_t revision_ = 1;
+    std::vector<uint64_t> ids_;   // Identity, index for index
+    uint64_t next_id_ = 1;
 };
 
 }  // namespace qvx

@@ -131,5 +131,38 @@ TEST(EditorGui, EveryDevicePageAndANextDayOverallTime) {
     EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
 }
 
+// A stored event shown again: the title and button read "Update Event" and Insert Event stands
+// beside it; every caption fits.
+TEST(EditorGui, StoredEventShowsUpdateAndInsert) {
+    qvx_test::UseOffscreenUnlessSet();
+    qvx_test::GuiArgs args("editor_gui_test");
+    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    f.StartAndLogIn();
+    frmAddEvent& w = f.Add();
+    f.On(w.cmdALARMENABLE).Click();
+    f.On(w.txtALARMSTTIME).SetFocus();
+    w.txtALARMSTTIME.SetSelStart(0);
+    w.txtALARMSTTIME.UserTyped("22");
+    f.On(w.cmbALARMDUR).UserSelect(5);
+    w.txtDESC.SetText("Late alarm");
+    f.On(w.cmdOK(1)).Click();
+    ASSERT_FALSE(w.Visible());
+    ASSERT_EQ(f.t.st->FindSubsystem<qvx::EventBaseStore>()->table().UBound(), 1);
+    f.t.Advance(200);
+    f.Add();
+    w.BindEvent(1);
+    w.tabDEVICE.UserSelectTab(8);
+    qvx_test::Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* window = r.WindowOf(w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(w.cmdOK(1).Caption(), "Update Event");
+    EXPECT_TRUE(w.cmdOK(0).Visible());
+    qvx_test::SaveScreenshot(window, "editor_update_event.png");
+    const auto overflows = gui::FindTextOverflows(r, w);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
+}
+
 }  // namespace
 }  // namespace editor_test
