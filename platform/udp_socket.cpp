@@ -97,10 +97,10 @@ void UdpSocket::OnReadable() {
     const std::weak_ptr<char> life = life_;
     const int fd = fd_;
     const uint64_t generation = generation_;
-    if (!received_) received_ = std::make_unique_for_overwrite<char[]>(kMaxDatagram);
-    // A handler may destroy the socket (and the buffer with it): each datagram is copied out of
-    // the buffer before its handler runs, and nothing touches the buffer after one that did.
-    char* const buf = received_.get();
+    // Room for the largest datagram on the stack: made on the heap and cleared for every event, it
+    // cost more than the datagrams it took, and kept by each socket it would cost every socket
+    // its 64 KB.
+    char buf[kMaxDatagram];
     for (int i = 0; i < kMaxDatagramsPerEvent; ++i) {
         sockaddr_in from{};
         socklen_t len = sizeof from;

@@ -71,9 +71,6 @@ private:
     std::string remote_host_;
     int remote_port_ = 0;
     std::shared_ptr<char> life_ = std::make_shared<char>();   // handlers check it after events
-    // Room for the largest datagram, kept from one event to the next (made and cleared for each,
-    // it cost more than the datagrams it took).
-    std::unique_ptr<char[]> received_;
 };
 
 }  // namespace platform

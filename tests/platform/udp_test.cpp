@@ -67,7 +67,7 @@ TEST_F(UdpLoopback, ADatagramArrivesWholeWithItsSendersAddressAndPort) {
     EXPECT_EQ(b->got[0].data, "answer");
 }
 
-// One receive buffer serves a socket's every datagram: a short datagram after the largest one
+// One buffer takes all the datagrams an event finds: a short datagram after the largest one
 // carries none of its bytes, an empty one arrives empty, and a datagram kept by a handler stays
 // as it came while later ones arrive.
 TEST_F(UdpLoopback, DatagramsOfEverySizeArriveAsSentOneAfterAnother) {
