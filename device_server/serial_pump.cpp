@@ -88,8 +88,10 @@ bool SerialPump::ServeRouter(int n) {
     std::string head = q.TakeHead();
     // An answer that came after the reply read is read as soon as it has stopped coming while the
     // port idles, and before anything new goes out: logged as late, never mixed into the next
-    // message's answer, and never holding up a take.
-    const int waiting = comPORT(n).InBufferCount();
+    // message's answer, and never holding up a take. An idle port's count is what the loop has
+    // read from the line as its bytes came (a read of its own every millisecond would find
+    // nothing the loop had not); before anything goes out, the line itself is read.
+    const int waiting = head.empty() ? comPORT(n).BufferedCount() : comPORT(n).InBufferCount();
     if (head.empty()) {
         if (router_answers_[Index(n)].Settled(waiting)) RouterAnswered(n, Read(n), true);
         return true;

@@ -139,11 +139,12 @@ void DrillDevices::SilenceRouter(bool on) {
 
 // A line's two counts: bytes the device server wrote less bytes the device read, and bytes the
 // device wrote less bytes the device server read. Both stand still while the line is settled.
-std::pair<int64_t, int64_t> DrillDevices::Counts(int com, PtyLine& line) const {
+std::pair<int64_t, int64_t> DrillDevices::Counts(int com, PtyLine& line, bool look) const {
     brindle::SerialPump& p = server_->pump();
+    platform::SerialPort& port = p.comPORT(com);
     const int64_t written = static_cast<int64_t>(p.BytesWritten(com));
     const int64_t read = static_cast<int64_t>(p.BytesRead(com)) +
-                         (p.comPORT(com).PortOpen() ? p.comPORT(com).InBufferCount() : 0);
+                         (!port.PortOpen() ? 0 : look ? port.InBufferCount() : port.BufferedCount());
     return {written - static_cast<int64_t>(line.BytesReceived()), static_cast<int64_t>(line.BytesSent()) - read};
 }
 
@@ -159,14 +160,17 @@ std::vector<std::pair<int, PtyLine*>> DrillDevices::Lines() const {
 bool DrillDevices::LinesSettled() const {
     for (const auto& [com, line] : Lines()) {
         const auto it = settled_.find(com);
-        if (it == settled_.end() || it->second != Counts(com, *line)) return false;
+        if (it == settled_.end()) return false;
+        // What the port holds already is looked at first: a line whose every byte is there has
+        // nothing more for a read of the port to find (most looks, and no system call).
+        if (it->second != Counts(com, *line, false) && it->second != Counts(com, *line, true)) return false;
     }
     return true;
 }
 
 void DrillDevices::TakeLinesAsSettled() {
     settled_.clear();
-    for (const auto& [com, line] : Lines()) settled_[com] = Counts(com, *line);
+    for (const auto& [com, line] : Lines()) settled_[com] = Counts(com, *line, true);
 }
 
 void DrillDevices::Note(int key, int64_t at_ms, int blocks) {

@@ -98,7 +98,8 @@ private:
     };
     void Note(int key, int64_t at_ms, int blocks);
     std::string Settings() const;
-    std::pair<int64_t, int64_t> Counts(int com, PtyLine& line) const;
+    // Bytes in flight on a line, each way; `look`: the port reads what the line brought first.
+    std::pair<int64_t, int64_t> Counts(int com, PtyLine& line, bool look) const;
     std::vector<std::pair<int, PtyLine*>> Lines() const;
 
     platform::EventLoop& loop_;

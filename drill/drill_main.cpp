@@ -1,5 +1,8 @@
 // qvx-drill: runs the chaos drill (a day of station time on the manual clock) for one seed or a
 // few, prints the summary table and exits 0 when every check of every run held.
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -18,6 +21,13 @@ const char* kUsage =
     "  --folder DIR the stations' homes (one folder a seed under it); kept\n"
     "  --keep       keep the stations' homes of runs that held too\n"
     "  --no-forward-step  leave the clock's forward step out (drawn all the same)\n";
+
+double CpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
 
 bool Number(const char* text, long long& out) {
     char* end = nullptr;
@@ -55,9 +65,16 @@ int main(int argc, char** argv) {
         qvx::DrillOptions o = base;
         o.seed = base.seed + static_cast<uint64_t>(k);
         if (!folder.empty()) o.folder = std::filesystem::path(folder) / ("seed-" + std::to_string(o.seed));
+        const double cpu_before = CpuSeconds();
         results.push_back(qvx::RunDrill(o));
+        const double cpu = CpuSeconds() - cpu_before;
         held = held && results.back().Held();
-        std::cout << "seed " << o.seed << ": " << (results.back().Held() ? "held" : "FAILED") << std::endl;
+        // What a run costs, to plan long runs by: the processor's time (user and system) in all,
+        // and an hour of station time's share of it.
+        char cost[96];
+        std::snprintf(cost, sizeof cost, " (%.0f s of processor time, %.1f s an hour of station time)", cpu,
+                      cpu / o.hours);
+        std::cout << "seed " << o.seed << ": " << (results.back().Held() ? "held" : "FAILED") << cost << std::endl;
     }
     std::cout << qvx::DrillSummary(results) << std::flush;
     return held ? 0 : 1;

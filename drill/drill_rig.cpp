@@ -1,6 +1,7 @@
 #include "drill/drill_rig.h"
 
 #include <malloc.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +58,14 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
 DrillAddresses DrillAddressesOfProcess(int attempt) {
     const unsigned key = (static_cast<unsigned>(::getpid()) + static_cast<unsigned>(attempt) * 7919u) % 16384u;
     return DrillAddresses{"127." + std::to_string(128 + key / 256) + "." + std::to_string(key % 256) + "."};
+}
+
+bool DrillUnderSanitizers() {
+#ifdef QVX_DRILL_ASAN
+    return true;
+#else
+    return false;
+#endif
 }
 
 uint64_t DrillHeapBytes() {
@@ -129,9 +138,13 @@ void DrillStation::Destroy() {
 // --- The rig -------------------------------------------------------------------------------------
 
 DrillRig::DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start)
-    : folder_(std::move(folder)), equipment_clock_(start), room_clock_(start) {}
+    : folder_(std::move(folder)), equipment_clock_(start), room_clock_(start) {
+    ready_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    ListComputers();
+}
 
 DrillRig::~DrillRig() {
+    if (ready_fd_ >= 0) ::close(ready_fd_);
     master_.reset();
     backup_.reset();
     devices_.reset();
@@ -145,6 +158,7 @@ bool DrillRig::ServeDevices() {
         devices_.reset();
         return false;
     }
+    ListComputers();
     Pump();
     return true;
 }
@@ -220,18 +234,36 @@ void DrillRig::StartStations(const DrillSchedule& schedule) {
         std::filesystem::create_directories(s->home() / "logs");
         SaveEventBase(table, (s->home() / "drill.ebf").string());
     }
+    ListComputers();
     master_->Start();
     backup_->Start();
     Pump();
 }
 
-// The computers, in the order each round enters them.
-std::vector<DrillRig::Computer> DrillRig::Computers() {
-    std::vector<Computer> v{{&equipment_clock_, &equipment_loop_}};
-    if (devices_) v.push_back({&room_clock_, &room_loop_});
-    if (master_) v.push_back({&master_->clock, &master_->loop});
-    if (backup_) v.push_back({&backup_->clock, &backup_->loop});
-    return v;
+void DrillRig::ListComputers() {
+    for (const Computer& c : computers_) ::epoll_ctl(ready_fd_, EPOLL_CTL_DEL, c.loop->ReadinessFd(), nullptr);
+    computers_ = {{&equipment_clock_, &equipment_loop_}};
+    if (devices_) computers_.push_back({&room_clock_, &room_loop_});
+    if (master_) computers_.push_back({&master_->clock, &master_->loop});
+    if (backup_) computers_.push_back({&backup_->clock, &backup_->loop});
+    for (size_t k = 0; k < computers_.size(); ++k) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u32 = static_cast<uint32_t>(k);
+        ::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, computers_[k].loop->ReadinessFd(), &ev);
+    }
+}
+
+// One system call for all the loops, where asking each would take one a loop: a loop's own set
+// polls readable while one of its descriptors is ready.
+uint32_t DrillRig::ComputersWithWork() {
+    uint32_t with = 0;
+    for (size_t k = 0; k < computers_.size(); ++k)
+        if (computers_[k].loop->HasPendingCalls()) with |= 1u << k;
+    epoll_event ready[8];
+    const int n = ::epoll_wait(ready_fd_, ready, 8, 0);
+    for (int i = 0; i < n; ++i) with |= 1u << ready[i].data.u32;
+    return with;
 }
 
 // Enters a computer's loop: its clock is brought to the rig's time (a computer whose loop had
@@ -264,21 +296,22 @@ void DrillRig::SettleLines() {
 }
 
 void DrillRig::PumpLoops() {
+    uint32_t with = ComputersWithWork();
     for (int round = 0; round < kPumpRounds; ++round) {
-        bool any = false;
-        for (const Computer& c : Computers()) {
-            if (!c.loop->HasWork()) continue;
-            any = true;
-            Enter(c);
+        if (with == 0) return;
+        for (size_t k = 0; k < computers_.size(); ++k) {
+            if (!(with & (1u << k))) continue;
+            Enter(computers_[k]);
+            // What it sent may have given work to the computers after it, in this round.
+            with = ComputersWithWork();
         }
-        if (!any) return;
     }
 }
 
 void DrillRig::RunTo(int64_t ms, const std::function<void()>& step) {
     while (now_ms_ < ms) {
         int64_t next = std::min(ms, now_ms_ + kLongestStepMs);
-        const std::vector<Computer> computers = Computers();
+        const std::vector<Computer>& computers = computers_;
         for (const Computer& c : computers)
             if (const std::optional<int64_t> d = DeadlineOf(c)) next = std::min(next, std::max(*d, now_ms_ + 1));
         now_ms_ = next;

@@ -148,7 +148,10 @@ public:
     };
 
 private:
-    std::vector<Computer> Computers();
+    // The computers, in the order each round enters them, and one wait over all their loops.
+    void ListComputers();
+    // The computers whose loop has a ready descriptor or a posted call (a bit a computer).
+    uint32_t ComputersWithWork();
     void Enter(const Computer& c);
     void Pump();
     void PumpLoops();
@@ -168,10 +171,14 @@ private:
     std::unique_ptr<VideoServerSim> servers_;
     std::unique_ptr<DrillDevices> devices_;
     std::unique_ptr<DrillStation> master_, backup_;
+    std::vector<Computer> computers_;
+    int ready_fd_ = -1;   // polls each computer's loop as one descriptor, tagged with its place
     int64_t steps_ = 0;
     int64_t now_ms_ = 0;   // the rig's time: every computer's clock is here or behind, idle
 };
 
+// Whether this build runs under AddressSanitizer (the test build; not scripts/drill --release).
+bool DrillUnderSanitizers();
 // Live heap bytes (the sanitizer's count under AddressSanitizer, else the C library's).
 uint64_t DrillHeapBytes();
 // The process's peak resident memory in bytes.

@@ -501,7 +501,9 @@ DrillResult RunDrill(const DrillOptions& options) {
 }
 
 std::string ReplayCommand(const DrillOptions& o) {
-    std::string c = "scripts/drill --hours " + std::to_string(o.hours) + " --seed " + std::to_string(o.seed);
+    // A run of the build without the sanitizers replays in that build.
+    std::string c = std::string("scripts/drill ") + (DrillUnderSanitizers() ? "" : "--release ") + "--hours " +
+                    std::to_string(o.hours) + " --seed " + std::to_string(o.seed);
     if (o.events != 500) c += " --events " + std::to_string(o.events);
     if (o.no_forward_step) c += " --no-forward-step";
     return c;

@@ -337,9 +337,13 @@ std::optional<int64_t> EventLoop::NextDeadline() const {
     return impl_->heap.front()->deadline_;
 }
 
+bool EventLoop::HasPendingCalls() const { return !impl_->posted.empty() || !impl_->always_ready.empty(); }
+
+int EventLoop::ReadinessFd() const { return impl_->epoll_fd; }
+
 bool EventLoop::HasWork() const {
     const Impl& d = *impl_;
-    if (!d.posted.empty() || !d.always_ready.empty()) return true;
+    if (HasPendingCalls()) return true;
     if (d.watches.empty()) return false;
     epoll_event ev{};
     return ::epoll_wait(d.epoll_fd, &ev, 1, 0) > 0;

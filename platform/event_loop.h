@@ -107,6 +107,11 @@ public:
     // enters a loop only when this or a due timer says so, as the loop's own wait would: every
     // entry counts as activity, which wakes what rests on activity watches.
     bool HasWork() const;
+    // HasWork in two halves, for such a driver looking at all its loops in one wait: whether a
+    // posted call or an always-ready descriptor waits (no system call), and a descriptor that
+    // polls readable while a watched descriptor of the loop is ready (nothing is taken).
+    bool HasPendingCalls() const;
+    int ReadinessFd() const;
 
 private:
     friend class Timer;

@@ -97,6 +97,8 @@ public:
 
     // Bytes received and not yet read.
     int InBufferCount();
+    // The same without looking for bytes the line has brought since the port last read it.
+    int BufferedCount() const { return static_cast<int>(in_.size()); }
     // All bytes received so far; they leave the buffer.
     std::string Input();
     // Writes bytes (what the line cannot take at once is sent as it drains).

@@ -97,11 +97,14 @@ void UdpSocket::OnReadable() {
     const std::weak_ptr<char> life = life_;
     const int fd = fd_;
     const uint64_t generation = generation_;
-    std::string buf(kMaxDatagram, '\0');
+    // Room for the largest datagram on the stack: made on the heap and cleared for every event, it
+    // cost more than the datagrams it took, and kept by each socket it would cost every socket
+    // its 64 KB.
+    char buf[kMaxDatagram];
     for (int i = 0; i < kMaxDatagramsPerEvent; ++i) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        const ssize_t n = ::recvfrom(fd, buf, kMaxDatagram, 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) {
             const int e = errno;
             if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR) return;
@@ -114,7 +117,7 @@ void UdpSocket::OnReadable() {
             }
             return;
         }
-        Datagram d{buf.substr(0, static_cast<size_t>(n)), Ipv4Address::Of(from), AddressPort(from)};
+        Datagram d{std::string(buf, static_cast<size_t>(n)), Ipv4Address::Of(from), AddressPort(from)};
         if (OnDataArrival) {
             const auto handler = OnDataArrival;
             handler(d);

@@ -1,6 +1,7 @@
 #include "platform/event_loop.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -81,26 +82,41 @@ TEST(EventLoopManual, PostedCallsRunBeforeTheNextTimerAndAdvanceZeroPumps) {
 }
 
 // HasWork says whether entering the loop would dispatch anything but timers, and looking takes
-// nothing: the datagram or the posted call is still there for the pass that runs it.
+// nothing: the datagram or the posted call is still there for the pass that runs it. Its two
+// halves (the posted calls, and the loop's readiness descriptor that a driver of several loops
+// polls with the others') say the same between them.
 TEST(EventLoopManual, HasWorkSeesReadyDescriptorsAndPostedCallsWithoutTakingThem) {
     platform::ManualClock clock;
     platform::EventLoop loop(clock);
+    const auto readable = [&loop] {
+        pollfd f{loop.ReadinessFd(), POLLIN, 0};
+        return ::poll(&f, 1, 0) == 1 && (f.revents & POLLIN) != 0;
+    };
+    const auto halves_agree = [&] { return loop.HasWork() == (loop.HasPendingCalls() || readable()); };
     EXPECT_FALSE(loop.HasWork());
+    EXPECT_TRUE(halves_agree());
     Pipe p;
     std::vector<std::string> log;
     loop.WatchFd(p.r, platform::FdEvents::Read, [&](unsigned) { log.push_back("read " + p.Take()); });
     platform::Timer t(loop, 5, true);
     EXPECT_FALSE(loop.HasWork());   // a timer alone is the deadline's affair
+    EXPECT_FALSE(readable());
     p.Put("x");
     EXPECT_TRUE(loop.HasWork());
     EXPECT_TRUE(loop.HasWork());
+    EXPECT_TRUE(readable());
+    EXPECT_FALSE(loop.HasPendingCalls());
     clock.Advance(0ms);
     ASSERT_EQ(log, std::vector<std::string>{"read x"});
     EXPECT_FALSE(loop.HasWork());
+    EXPECT_FALSE(readable());
     loop.Post([&] { log.push_back("posted"); });
     EXPECT_TRUE(loop.HasWork());
+    EXPECT_TRUE(loop.HasPendingCalls());
+    EXPECT_FALSE(readable());
     clock.Advance(0ms);
     EXPECT_FALSE(loop.HasWork());
+    EXPECT_TRUE(halves_agree());
     EXPECT_EQ(log.back(), "posted");
     loop.UnwatchFd(p.r);
 }

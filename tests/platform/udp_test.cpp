@@ -67,6 +67,23 @@ TEST_F(UdpLoopback, ADatagramArrivesWholeWithItsSendersAddressAndPort) {
     EXPECT_EQ(b->got[0].data, "answer");
 }
 
+// One buffer takes all the datagrams an event finds: a short datagram after the largest one
+// carries none of its bytes, an empty one arrives empty, and a datagram kept by a handler stays
+// as it came while later ones arrive.
+TEST_F(UdpLoopback, DatagramsOfEverySizeArriveAsSentOneAfterAnother) {
+    auto a = BoundPeer();
+    auto b = BoundPeer();
+    std::string largest(65507, '\0');   // the most an IPv4 datagram holds
+    for (size_t k = 0; k < largest.size(); ++k) largest[k] = static_cast<char>('A' + k % 26);
+    const std::vector<std::string> sent{largest, "ab", "", std::string(300, 'z'), "c"};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& d : sent) ASSERT_TRUE(b->socket.SendTo("127.0.0.1", a->socket.LocalPort(), d).ok());
+        clock.Advance(0ms);
+    }
+    ASSERT_EQ(a->got.size(), 2 * sent.size());
+    for (size_t k = 0; k < a->got.size(); ++k) EXPECT_EQ(a->got[k].data, sent[k % sent.size()]) << k;
+}
+
 TEST(Ipv4Address, ReadFromSettingsAndShownAsDottedText) {
     struct Row { const char* text; std::optional<uint32_t> host, dotted; };
     const Row rows[] = {
