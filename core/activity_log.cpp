@@ -71,7 +71,11 @@ void ActivityLog::WriteLog(std::string_view text) const {
     line += ' ';
     line += Utf8ToWindows1252(text);
     line += "\r\n";
-    (void)AppendBytes(fd, line);
+    // A line the disk had no room for is taken back whole: a piece of it left at the end would
+    // join the next line, and the file would no longer read a line at a time.
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
+    if (!AppendBytes(fd, line) && sized) (void)::ftruncate(fd, st.st_size);
     ::close(fd);
 }
 

@@ -14,6 +14,13 @@ const char* DrillFaultName(DrillFaultKind kind) {
         case DrillFaultKind::MasterRestart: return "master destroyed and restarted";
         case DrillFaultKind::ClockBack: return "clock stepped back 1 min";
         case DrillFaultKind::ClockForward: return "clock stepped on 1 h";
+        case DrillFaultKind::SpoiledReplies: return "server answering garbage and cut replies";
+        case DrillFaultKind::DeviceServerRestart: return "device server stopped and started";
+        case DrillFaultKind::DeckLineClosed: return "deck line closed and reopened";
+        case DrillFaultKind::RouterSilent: return "router answering nothing";
+        case DrillFaultKind::DiskFullSave: return "disk full during an EventBase save";
+        case DrillFaultKind::DiskFullLog: return "disk full during a log write";
+        case DrillFaultKind::SaveBrokenOff: return "save broken off, its temporary file left";
     }
     return "?";
 }
@@ -62,6 +69,39 @@ std::vector<DrillFault> GenerateFaults(DrillRandom& random, int hours) {
         f.step_ms = kind == DrillFaultKind::ClockBack ? -60 * 1000 : 3600 * 1000;
         place(f, longest);
         faults.back().station = random.Chance(0.7) ? 1 : 2;
+    }
+    // A server spoiling 5-30 % of its answers for 1-10 minutes, about every eight hours.
+    for (int k = 0; k < std::max(1, hours / 8); ++k) {
+        DrillFault f;
+        f.kind = DrillFaultKind::SpoiledReplies;
+        f.length_ms = random.Between(60, 600) * 1000;
+        f.share = static_cast<double>(random.Between(5, 30)) / 100.0;
+        place(f, longest);
+    }
+    // The device room: the device server down 10 s to 2 min, a deck's line closed for 5 s to
+    // 3 min and the router silent for 1-10 minutes, each about every twelve hours.
+    for (int k = 0; k < std::max(1, hours / 12); ++k) {
+        DrillFault f;
+        f.kind = DrillFaultKind::DeviceServerRestart;
+        f.length_ms = random.Between(10, 120) * 1000;
+        place(f, longest);
+        DrillFault d;
+        d.kind = DrillFaultKind::DeckLineClosed;
+        d.length_ms = random.Between(5, 180) * 1000;
+        place(d, longest);
+        faults.back().deck = static_cast<int>(random.Between(1, 4));
+        DrillFault r;
+        r.kind = DrillFaultKind::RouterSilent;
+        r.length_ms = random.Between(60, 600) * 1000;
+        place(r, longest);
+    }
+    // The disk: full for half a minute while the backup saves the copy of an edit, full as the
+    // master writes a log line, and a save broken off.
+    for (DrillFaultKind kind : {DrillFaultKind::DiskFullSave, DrillFaultKind::DiskFullLog, DrillFaultKind::SaveBrokenOff}) {
+        DrillFault f;
+        f.kind = kind;
+        f.length_ms = kind == DrillFaultKind::DiskFullSave ? 30 * 1000 : 0;
+        place(f, longest);
     }
     std::stable_sort(faults.begin(), faults.end(), [](const DrillFault& a, const DrillFault& b) { return a.at_ms < b.at_ms; });
     return faults;

@@ -2,7 +2,10 @@
 // and what it strikes. On the servers: bursts of datagram loss (a share of every datagram to and
 // from one server lost, up to half, for minutes) and a server gone silent (30 s to 10 min). On the
 // stations: the master destroyed without its shut-down and started again from its files 10 s to
-// 3 min later, and a station computer's clock stepped back a minute or on an hour.
+// 3 min later, and a station computer's clock stepped back a minute or on an hour. In the device
+// room: the device server stopped and started again, a deck's line closed and opened again, the
+// router answering nothing. On the disk: full while an EventBase copy is saved and while a log
+// line is written, and a save broken off with its temporary file left behind.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +16,21 @@ namespace qvx {
 
 class DrillRandom;
 
-enum class DrillFaultKind { LossBurst, SilentServer, MasterRestart, ClockBack, ClockForward };
-inline constexpr int kDrillFaultKinds = 5;
+enum class DrillFaultKind {
+    LossBurst,
+    SilentServer,
+    MasterRestart,
+    ClockBack,
+    ClockForward,
+    SpoiledReplies,       // a server answering garbage and cut replies
+    DeviceServerRestart,  // brindle stopped and started again
+    DeckLineClosed,       // a deck's line closed and opened again
+    RouterSilent,         // a router that answers nothing
+    DiskFullSave,         // the disk full while the backup saves its EventBase copy
+    DiskFullLog,          // the disk full while the master writes a log line
+    SaveBrokenOff,        // a save broken off, its temporary file left behind
+};
+inline constexpr int kDrillFaultKinds = 12;
 const char* DrillFaultName(DrillFaultKind kind);
 
 struct DrillFault {
@@ -26,6 +42,7 @@ struct DrillFault {
     uint32_t seed = 1;        // the loss pattern's own seed
     int station = 1;          // 1 master, 2 backup (clock steps)
     int64_t step_ms = 0;      // the clock's step (ClockBack, ClockForward)
+    int deck = 1;             // 1..4 (DeckLineClosed)
 };
 
 // The faults of a run of `hours`, in the order they begin; none in the run's first and last

@@ -18,7 +18,7 @@ std::string DateTimeText(DateValue date, double seconds) {
     return b;
 }
 
-const char* StationName(int station) { return station == 1 ? "master" : "backup"; }
+const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
 
 }  // namespace
 
@@ -58,6 +58,41 @@ void StartLedger::Started(const ObservedStart& start) {
     best->starts.push_back(start);
 }
 
+void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
+    // The key's dues by their distance in time; several starts seen together (a clock stepped on
+    // runs an hour of a device's events at once) go to as many dues, nearest first, and only the
+    // starts left over to a due once more.
+    std::vector<std::pair<double, Entry*>> near;
+    const auto it = by_channel_.find(key);
+    if (it != by_channel_.end()) {
+        for (size_t k : it->second) {
+            Entry& e = entries_[k];
+            const double gap = std::fabs(e.due.RunSeconds(window_) - run_seconds);
+            if (gap <= 7200.0) near.push_back({gap, &e});
+        }
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double day_seconds = std::fmod(window_.start_seconds + run_seconds, 86400.0);
+    const DateValue date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + run_seconds) / 86400.0)};
+    for (int n = 0; n < starts; ++n) {
+        ObservedStart o;
+        o.station = 0;
+        o.channel = key;
+        o.date = date;
+        o.started_seconds = day_seconds;
+        o.true_run_seconds = run_seconds;
+        if (near.empty()) {
+            o.due_seconds = day_seconds;
+            unexpected_.push_back(o);
+            continue;
+        }
+        Entry* e = n < static_cast<int>(near.size()) ? near[static_cast<size_t>(n)].second : near.front().second;
+        o.due_seconds = e->due.seconds;
+        o.late_ms = (run_seconds - e->due.RunSeconds(window_)) * 1000.0;
+        e->starts.push_back(o);
+    }
+}
+
 void StartLedger::Reported(int station, const std::string& text, double run_seconds) {
     const int event = DrillEventOfText(text);
     const auto it = by_event_.find(event);
@@ -76,16 +111,39 @@ void StartLedger::Reported(int station, const std::string& text, double run_seco
     if (last->reports.size() < 8) last->reports.push_back(std::string(StationName(station)) + ": " + text);
 }
 
+bool StartLedger::RerunAfterRestart(const Entry& e) const {
+    if (e.starts.size() != 2) return false;
+    const ObservedStart& first = e.starts[0];
+    const ObservedStart& second = e.starts[1];
+    const double due = e.due.RunSeconds(window_);
+    // The first came well before its time on the equipment's clock (the station's own clock ran
+    // ahead), the second at its time.
+    if (first.true_run_seconds < 0 || first.true_run_seconds > due - 60.0) return false;
+    if (second.true_run_seconds < due - 5.0) return false;
+    for (const auto& [station, at] : restarts_)
+        if (at > first.true_run_seconds && at <= second.true_run_seconds && (station == second.station || second.station == 0))
+            return true;
+    return false;
+}
+
 DrillTally StartLedger::Tally() const {
     DrillTally t;
     std::vector<double> late;
     for (const Entry& e : entries_) {
         const size_t n = e.starts.size();
+        if (RerunAfterRestart(e)) {
+            ++t.rerun_after_restart;
+            if (e.due.checked) ++t.due, ++t.reported;
+            continue;
+        }
         if (n > 1) ++t.doubled;
         if (!e.due.checked) continue;
         ++t.due;
+        const bool device = e.due.channel > kDrillChannels;
+        t.device_due += device;
         if (n == 1) {
             ++t.started;
+            t.device_started += device;
             if (!e.reports.empty()) ++t.failed_reported;
             late.push_back(e.starts.front().late_ms);
             if (e.starts.front().late_ms > 1000.0) ++t.late_over_second;
@@ -105,11 +163,26 @@ DrillTally StartLedger::Tally() const {
     return t;
 }
 
+std::vector<std::string> StartLedger::Notes() const {
+    std::vector<std::string> lines;
+    for (const Entry& e : entries_) {
+        if (!RerunAfterRestart(e)) continue;
+        lines.push_back("event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) + " due " +
+                        DateTimeText(e.due.date, e.due.seconds) +
+                        ": run again after a restart: its earlier run was made early by the stepped clock (" +
+                        StationName(e.starts[0].station) + " at " + DateTimeText(e.starts[0].date, e.starts[0].started_seconds) +
+                        " on its clock, " + StationName(e.starts[1].station) + " at " +
+                        DateTimeText(e.starts[1].date, e.starts[1].started_seconds) + ")");
+    }
+    return lines;
+}
+
 std::vector<std::string> StartLedger::Findings() const {
     std::vector<std::string> lines;
     for (const Entry& e : entries_) {
-        const std::string head = "event " + std::to_string(e.due.event) + " on SV" + std::to_string(e.due.channel) +
+        const std::string head = "event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) +
                                  " due " + DateTimeText(e.due.date, e.due.seconds);
+        if (RerunAfterRestart(e)) continue;
         if (e.starts.size() > 1) {
             std::string line = head + ": started " + std::to_string(e.starts.size()) + " times (";
             for (size_t k = 0; k < e.starts.size(); ++k) {
@@ -123,7 +196,7 @@ std::vector<std::string> StartLedger::Findings() const {
         }
     }
     for (const ObservedStart& s : unexpected_)
-        lines.push_back("unexpected start on SV" + std::to_string(s.channel) + " by the " + StationName(s.station) +
+        lines.push_back("unexpected start on " + DrillChannelName(s.channel) + " by the " + StationName(s.station) +
                         " at " + DateTimeText(s.date, s.started_seconds) + " (due " +
                         DateTimeText(s.date, s.due_seconds) + "): no event owes it");
     return lines;

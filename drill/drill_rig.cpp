@@ -9,6 +9,10 @@
 
 
 #include "automation/automation.h"
+#include "devices/converter/converter_subsystem.h"
+#include "devices/device_link_subsystem.h"
+#include "devices/procamp/procamp_subsystem.h"
+#include "drill/drill_devices.h"
 #include "drill/drill_schedule.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
@@ -34,9 +38,13 @@ namespace {
 
 // The port every simulated server serves on, on an address of its own.
 constexpr int kServerPort = 40331;
+// The device server's station service, on the device room's own address.
+constexpr int kDeviceServerPort = 40891;
 // The longest step: the drill looks at the stations at least this often.
 constexpr int64_t kLongestStepMs = 1000;
 constexpr int kPumpRounds = 16;
+// The span of the device server's ticks run together.
+constexpr int64_t kRoomBatchMs = 10;
 
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::filesystem::create_directories(p.parent_path());
@@ -100,8 +108,12 @@ void DrillStation::Start() {
     // two computers; the rest on any free port (the device link's 891 needs a privilege).
     options.ports = StationPorts{0, 0, 1890, 1891, 0};
     st_ = std::make_unique<Station>(loop, services_, *desktop_, home_.string(), options);
+    // In the running program's order.
+    st_->AddSubsystem(std::make_unique<ProcAmps>());
     store_ = &st_->AddSubsystem(std::make_unique<EventBaseStore>());
     automation_ = &st_->AddSubsystem(std::make_unique<Automation>());
+    st_->AddSubsystem(std::make_unique<Converters>());
+    st_->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     st_->Start();
     taken_starts = 0;
     ++starts_;
@@ -117,12 +129,24 @@ void DrillStation::Destroy() {
 // --- The rig -------------------------------------------------------------------------------------
 
 DrillRig::DrillRig(std::filesystem::path folder, const platform::LocalDateTime& start)
-    : folder_(std::move(folder)), equipment_clock_(start) {}
+    : folder_(std::move(folder)), equipment_clock_(start), room_clock_(start) {}
 
 DrillRig::~DrillRig() {
     master_.reset();
     backup_.reset();
+    devices_.reset();
     servers_.reset();
+}
+
+bool DrillRig::ServeDevices() {
+    devices_ = std::make_unique<DrillDevices>(room_loop_, folder_ / "devices");
+    if (!devices_->Start(addresses_.DeviceServer(), kDeviceServerPort, addresses_.ProcAmp(), addresses_.Converter(),
+                         {addresses_.Master(), addresses_.Backup()})) {
+        devices_.reset();
+        return false;
+    }
+    Pump();
+    return true;
 }
 
 bool DrillRig::ServeChannels(const DrillAddresses& addresses, const DrillSchedule& schedule) {
@@ -169,6 +193,17 @@ std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& part
                  "\r\nSV_Protect_Record=1\r\nSV_Protect_Play=1\r\n";
         }
     }
+    // The device server's decks 1..4 and router 1, the processing amplifier and the converter.
+    for (int d = 1; d <= kDrillDecks; ++d) {
+        q += "[VTR " + std::to_string(d) + "]\r\nVTR_Label=Deck " + std::to_string(d) + "\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=" +
+             addresses_.DeviceServer() + "\r\nVTR_Port=" + std::to_string(kDeviceServerPort) + "\r\nVTR_Number=" +
+             std::to_string(d) + "\r\n";
+    }
+    q += "[RTR 1]\r\nRTR_Label=Master\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=" + addresses_.DeviceServer() +
+         "\r\nRTR_Port=" + std::to_string(kDeviceServerPort) + "\r\nRTR_Number=1\r\n";
+    q += "[PROC 1]\r\nPROC_Label=Ingest 1\r\nPROC_IP_Address=" + addresses_.ProcAmp() + "\r\nPROC_Port=4750\r\n";
+    q += "[KV2 1]\r\nKV2_Label=Conv 1\r\nKV2_IP_Address=" + addresses_.Converter() +
+         "\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Preset_Unity=2\r\n";
     return q;
 }
 
@@ -192,7 +227,11 @@ void DrillRig::StartStations(const DrillSchedule& schedule) {
 
 // The computers, in the order each round enters them.
 std::vector<DrillRig::Computer> DrillRig::Computers() {
-    return {{&equipment_clock_, &equipment_loop_}, {&master_->clock, &master_->loop}, {&backup_->clock, &backup_->loop}};
+    std::vector<Computer> v{{&equipment_clock_, &equipment_loop_}};
+    if (devices_) v.push_back({&room_clock_, &room_loop_});
+    if (master_) v.push_back({&master_->clock, &master_->loop});
+    if (backup_) v.push_back({&backup_->clock, &backup_->loop});
+    return v;
 }
 
 // Enters a computer's loop: its clock is brought to the rig's time (a computer whose loop had
@@ -202,8 +241,29 @@ void DrillRig::Enter(const Computer& c) {
 }
 
 // Rounds over the loops that have a datagram to read or a call posted, until none has: the
-// answers of this moment come back in this moment, as on a loopback network.
+// answers of this moment come back in this moment, as on a loopback network. Then, while bytes
+// moved on the device room's serial lines, the kernel is given a moment to hand them over (a
+// pseudo-terminal does so on its own time) and the loops run again.
 void DrillRig::Pump() {
+    PumpLoops();
+    SettleLines();
+}
+
+// A pseudo-terminal hands bytes over on the kernel's own time: while a line has bytes its reader
+// has not read, the device room's loop waits for them (in real time, a millisecond at most; it
+// wakes as they come) and the loops run again.
+void DrillRig::SettleLines() {
+    if (!devices_) return;
+    for (int round = 0; round < 200; ++round) {
+        if (devices_->LinesSettled()) return;
+        room_loop_.RunOnce(1);
+        PumpLoops();
+    }
+    // A line that does not settle lost bytes (a port closed with bytes in it): its counts stand.
+    devices_->TakeLinesAsSettled();
+}
+
+void DrillRig::PumpLoops() {
     for (int round = 0; round < kPumpRounds; ++round) {
         bool any = false;
         for (const Computer& c : Computers()) {
@@ -220,16 +280,26 @@ void DrillRig::RunTo(int64_t ms, const std::function<void()>& step) {
         int64_t next = std::min(ms, now_ms_ + kLongestStepMs);
         const std::vector<Computer> computers = Computers();
         for (const Computer& c : computers)
-            if (const std::optional<int64_t> d = c.loop->NextDeadline()) next = std::min(next, std::max(*d, now_ms_ + 1));
+            if (const std::optional<int64_t> d = DeadlineOf(c)) next = std::min(next, std::max(*d, now_ms_ + 1));
         now_ms_ = next;
         // Only a computer with a timer due now runs: one whose loop has nothing to do would be
         // woken for nothing (and woken, the station's scheduler ticks).
         for (const Computer& c : computers)
-            if (const std::optional<int64_t> d = c.loop->NextDeadline(); d && *d <= now_ms_) Enter(c);
+            if (const std::optional<int64_t> d = DeadlineOf(c); d && *d <= now_ms_) Enter(c);
         Pump();
         ++steps_;
         if (step) step();
     }
+}
+
+// The device server's serial pump ticks every millisecond; its computer is entered every few
+// milliseconds and runs the ticks of the span together (a datagram for it enters it at once).
+// Bytes on its serial lines then come a tick or two later than on a real line, well inside the
+// device server's own reply time-outs.
+std::optional<int64_t> DrillRig::DeadlineOf(const Computer& c) const {
+    const std::optional<int64_t> d = c.loop->NextDeadline();
+    if (!d || c.loop != &room_loop_) return d;
+    return std::max(*d, room_clock_.NowMs() + kRoomBatchMs);
 }
 
 void DrillRig::StartAgain(DrillStation& s) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class Station;
 class EventBaseStore;
 class Automation;
 class VideoServerSim;
+class DrillDevices;
 struct DrillSchedule;
 
 // The loopback addresses of one drill process: base + n.
@@ -43,6 +45,9 @@ struct DrillAddresses {
     std::string Master() const { return Of(1); }
     std::string Backup() const { return Of(2); }
     std::string Server(int s) const { return Of(10 + s); }   // servers 1..12
+    std::string DeviceServer() const { return Of(3); }
+    std::string ProcAmp() const { return Of(4); }
+    std::string Converter() const { return Of(5); }
 };
 DrillAddresses DrillAddressesOfProcess(int attempt);
 
@@ -113,6 +118,9 @@ public:
 
     // Binds the servers (false when an address of this process is taken: try another attempt).
     bool ServeChannels(const DrillAddresses& addresses, const DrillSchedule& schedule);
+    // Sets up the device room (the device server, its decks and router, the processing amplifier
+    // and the converter) on the equipment computer (false when an address is taken).
+    bool ServeDevices();
     // Writes both homes (QVX.INI, the EventBase file) and starts both stations.
     void StartStations(const DrillSchedule& schedule);
 
@@ -125,6 +133,7 @@ public:
     DrillStation& master() { return *master_; }
     DrillStation& backup() { return *backup_; }
     VideoServerSim& servers() { return *servers_; }
+    DrillDevices& devices() { return *devices_; }
     const DrillAddresses& addresses() const { return addresses_; }
     // Drops what the simulated servers kept of every datagram (they keep all of them).
     void ForgetServerTraffic();
@@ -142,6 +151,9 @@ private:
     std::vector<Computer> Computers();
     void Enter(const Computer& c);
     void Pump();
+    void PumpLoops();
+    void SettleLines();
+    std::optional<int64_t> DeadlineOf(const Computer& c) const;
     std::string StationIni(const DrillStation& s, const DrillStation& partner) const;
 
     std::filesystem::path folder_;
@@ -149,7 +161,12 @@ private:
     std::vector<int> server_ports_;
     platform::ManualClock equipment_clock_;
     platform::EventLoop equipment_loop_{equipment_clock_};
+    // The device room: the device server, its decks and router on pseudo-terminals, the
+    // processing amplifier and the converter.
+    platform::ManualClock room_clock_;
+    platform::EventLoop room_loop_{room_clock_};
     std::unique_ptr<VideoServerSim> servers_;
+    std::unique_ptr<DrillDevices> devices_;
     std::unique_ptr<DrillStation> master_, backup_;
     int64_t steps_ = 0;
     int64_t now_ms_ = 0;   // the rig's time: every computer's clock is here or behind, idle

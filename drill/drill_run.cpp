@@ -1,10 +1,13 @@
 #include "drill/drill_run.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "automation/automation.h"
@@ -13,10 +16,13 @@
 #include "drill/drill_random.h"
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
+#include "drill/drill_devices.h"
 #include "drill/drill_faults.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
+#include "core/activity_log.h"
 #include "platform/ini_file.h"
+#include "station/alarm_window.h"
 #include "station/station.h"
 #include "tools/video_server_sim.h"
 
@@ -58,9 +64,9 @@ platform::LocalDateTime LocalOf(DateValue date, double seconds) {
     return t;
 }
 
-// The measured starts and the raised problems of a station since the last look; the problem
-// windows are acknowledged as an operator would.
-void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds) {
+// The measured starts, the alarms and the raised problems of a station since the last look; the
+// problem and alarm windows are acknowledged as an operator would.
+void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std::map<int, double>& due_of_event) {
     if (!s.Running()) return;
     const std::vector<StartLateness>& late = s.automation()->server().Lateness();
     for (; s.taken_starts < late.size(); ++s.taken_starts) {
@@ -72,12 +78,32 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds) {
         o.due_seconds = l.due_seconds;
         o.started_seconds = l.started_seconds;
         o.late_ms = l.late_ms;
+        o.true_run_seconds = run_seconds;
         ledger.Started(o);
     }
     for (frmPROBLEM* w : s.automation()->ProblemWindows()) {
         ledger.Reported(s.number(), w->ProblemText(), run_seconds);
         w->cmdOK.Click();
     }
+    for (frmALARM* w : s.station()->AlarmWindows()) {
+        const auto due = due_of_event.find(DrillEventOfText(w->lblMSG.Caption()));
+        const platform::LocalDateTime now = s.clock.LocalNow();
+        ObservedStart o;
+        o.station = s.number();
+        o.channel = kDrillAlarmKey;
+        o.date = DateOf(now);
+        o.started_seconds = now.hour * 3600.0 + now.minute * 60.0 + now.second + now.millisecond / 1000.0;
+        o.due_seconds = due != due_of_event.end() ? due->second : o.started_seconds;
+        o.late_ms = (o.started_seconds - o.due_seconds) * 1000.0;
+        o.true_run_seconds = run_seconds;
+        ledger.Started(o);
+        w->cmdOK.Click();
+    }
+}
+
+void HarvestDevices(DrillRig& rig, StartLedger& ledger, bool all) {
+    for (const DeviceSighting& d : rig.devices().Look(rig.NowMs(), all))
+        ledger.SeenOnDevice(d.key, static_cast<double>(d.at_ms) / 1000.0, d.starts);
 }
 
 // The "EVENT ERROR" lines of a station's activity logs, as reports of the events they name.
@@ -96,7 +122,8 @@ void ReportLoggedErrors(DrillStation& s, const DrillWindow& window, StartLedger&
             if (end == std::string::npos) end = all.size();
             const std::string line = all.substr(pos, end - pos);
             pos = end + 1;
-            if (line.size() < 9 || line[2] != ':' || line[5] != ':' || line[8] != ' ') {
+            // Each line whole: its time first, ending in CR LF.
+            if (line.size() < 10 || line[2] != ':' || line[5] != ':' || line[8] != ' ' || line.back() != '\r') {
                 ++bad;
                 continue;
             }
@@ -124,16 +151,27 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
         } else {
             if (s->number() == 2) backup_bytes = WriteEventBaseBytes(*p.table);
         }
-        const std::filesystem::path ini = s->home() / "QVX.INI";
-        ++r.files_checked;
-        if (platform::ReadIniValue(ini.string(), "Network_Settings", "Network_Card_1_IP_Address", "") != s->address())
-            r.checks.push_back({"QVX.INI of the " + who, false, "the card's address does not read back"});
-        for (const char* other : {"USER.INI", "SCREEN.INI"}) {
-            const std::filesystem::path f = s->home() / other;
-            if (!std::filesystem::exists(f)) continue;
+        // The station's settings files, as the station reads them (SCREEN.INI written now, as the
+        // station does when the operator logs off or the program ends).
+        if (s->Running()) s->station()->SaveScreenLayout();
+        for (const char* name : {"QVX.INI", "SCREEN.INI", "USER.INI"}) {
+            const std::filesystem::path f = s->home() / name;
+            if (!std::filesystem::exists(f)) {
+                if (std::string(name) != "USER.INI")
+                    r.checks.push_back({std::string(name) + " of the " + who, false, "not there"});
+                continue;
+            }
             ++r.files_checked;
-            if (ReadAll(f).find('[') == std::string::npos)
-                r.checks.push_back({std::string(other) + " of the " + who, false, "holds no section"});
+            platform::IniFile file;
+            const platform::IniStatus status = file.Load(f.string());
+            const std::string bytes = ReadAll(f);
+            if (!status.ok() || bytes.find('[') == std::string::npos) {
+                r.checks.push_back({std::string(name) + " of the " + who, false,
+                                    status.ok() ? "holds no section" : status.message});
+            } else if (std::string(name) == "QVX.INI" &&
+                       file.Get("Network_Settings", "Network_Card_1_IP_Address", "") != s->address()) {
+                r.checks.push_back({"QVX.INI of the " + who, false, "the card's address does not read back"});
+            }
         }
     }
     // The backup holds the master's schedule, in memory and in its file.
@@ -143,24 +181,182 @@ void CheckFiles(DrillRig& rig, DrillResult& r) {
         r.checks.push_back({"backup's EventBase equals the master's", same, same ? "" : "the tables differ"});
     }
     // The backup saves every copy it takes into its open file; the master saves only when told.
+    // The master's table is compared as a file of it reads back: a reading fills what the file
+    // leaves blank (a blank preset time code reads as 00:00:00;00), so that only a lag or a loss
+    // of the backup's file shows.
     if (rig.master().Running() && !backup_bytes.empty()) {
-        const bool same = WriteEventBaseBytes(rig.master().store()->table()) == backup_bytes;
-        r.checks.push_back({"backup's EventBase file holds the master's schedule", same, same ? "" : "they differ"});
+        const EventBaseParse master_read =
+            ParseEventBaseBytes(WriteEventBaseBytes(rig.master().store()->table()), LoadMoment{today, 0});
+        const std::string master_bytes = master_read.table ? WriteEventBaseBytes(*master_read.table) : std::string();
+        const bool same = master_bytes == backup_bytes;
+        std::string detail;
+        if (!same) {
+            // Where they part: the line of the file's text each holds there.
+            size_t at = 0;
+            while (at < master_bytes.size() && at < backup_bytes.size() && master_bytes[at] == backup_bytes[at]) ++at;
+            const auto line_at = [](const std::string& b, size_t k) {
+                const size_t from = b.rfind('\n', k == 0 ? 0 : k - 1);
+                const size_t begin = from == std::string::npos ? 0 : from + 1;
+                return b.substr(begin, std::min<size_t>(120, b.find('\n', k) - begin));
+            };
+            detail = "they differ at byte " + std::to_string(at) + " (master: \"" + line_at(master_bytes, at) +
+                     "\", the backup's file: \"" + line_at(backup_bytes, at) + "\")";
+            // Both sides kept beside the stations' homes, for a diff of the replay.
+            std::ofstream(rig.master().home().parent_path() / "master_schedule.ebf", std::ios::binary) << master_bytes;
+            std::ofstream(rig.master().home().parent_path() / "backup_file_as_read.ebf", std::ios::binary) << backup_bytes;
+        }
+        r.checks.push_back({"backup's EventBase file holds the master's schedule", same, detail});
     }
 }
 
+// The drill's own journal of the faults: one line each as it begins and ends, with what the
+// stations said of it.
+class FaultJournal {
+public:
+    explicit FaultJournal(const std::filesystem::path& path) : f_(path, std::ios::binary | std::ios::trunc) {}
+    void Line(int64_t ms, const std::string& text) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%3lld:%02lld:%02lld ", static_cast<long long>(ms / 3600000),
+                      static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60));
+        f_ << t << text << "\n" << std::flush;
+        ++lines_;
+    }
+    int lines() const { return lines_; }
+
+private:
+    std::ofstream f_;
+    int lines_ = 0;
+};
+
+// The disk full, as far as this process writes: files grow no further than `bytes` (a write past
+// it fails as on a full disk) until the limit is taken away.
+void DiskFull(std::optional<uint64_t> bytes) {
+    static const rlimit original = [] {
+        rlimit r{};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        return r;
+    }();
+    rlimit r = original;
+    if (bytes) r.rlim_cur = std::min<rlim_t>(*bytes, original.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &r);
+}
+
+// An edit as the editor stores it on the master: a Not Active event of its own (no start owed),
+// which the backup copies and saves.
+bool EditOnMaster(DrillRig& rig, int n) {
+    DrillStation& m = rig.master();
+    if (!m.Running()) return false;
+    EventRecord e;
+    OverallPart& o = e.overall;
+    // Dated on for a month, so that no load drops it as past its dates.
+    o.FromDate = m.store()->Today();
+    o.ToDate = o.FromDate + DateValue::Days{30.0};
+    o.Days.fill(true);
+    o.Active = kActiveNotActive;
+    o.StartTime = "00:00:00;00";
+    o.EndTime = "00:00:10;00";
+    o.Duration = "00:00:10;00";
+    o.Description = "Drill edit " + std::to_string(n);
+    o.Sort = FormatDateYmd(o.FromDate) + o.StartTime;
+    m.store()->table().Store(e);
+    m.store()->SetModified(true);
+    m.store()->EventBaseChanged = true;
+    m.store()->FillEventGrid();
+    return true;
+}
+
+std::string LastLogLine(DrillStation& s) {
+    std::error_code ec;
+    std::filesystem::path newest;
+    for (const auto& e : std::filesystem::directory_iterator(s.LogFolder(), ec))
+        if (e.path().extension() == ".TXT" && e.path() > newest) newest = e.path();
+    if (newest.empty()) return "";
+    const std::string all = ReadAll(newest);
+    size_t end = all.size();
+    while (end > 0 && (all[end - 1] == '\n' || all[end - 1] == '\r')) --end;
+    const size_t begin = all.rfind('\n', end == 0 ? 0 : end - 1);
+    return all.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
 // A fault begins (on) or ends.
-void Strike(DrillRig& rig, const DrillFault& f, bool on) {
+void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, DrillResult& r, int& edits) {
+    // A fault of a moment (a clock step, a log line, a broken-off save) has no end.
+    if (!on && f.length_ms == 0) return;
     DrillStation& station = f.station == 1 ? rig.master() : rig.backup();
+    const int64_t now = rig.NowMs();
+    const std::string name = DrillFaultName(f.kind);
+    const std::string where = f.kind == DrillFaultKind::LossBurst || f.kind == DrillFaultKind::SilentServer ||
+                                      f.kind == DrillFaultKind::SpoiledReplies
+                                  ? " (server " + std::to_string(f.server) + ")"
+                              : f.kind == DrillFaultKind::DeckLineClosed ? " (deck " + std::to_string(f.deck) + ")"
+                                                                         : "";
+    journal.Line(now, name + where + (on ? (f.length_ms > 0 ? " begins" : "") : " ends"));
     switch (f.kind) {
         case DrillFaultKind::MasterRestart:
             if (on) rig.master().Destroy();
             else rig.StartAgain(rig.master());
+            if (!on) journal.Line(now, "  the master says: " + LastLogLine(rig.master()));
             return;
         case DrillFaultKind::ClockBack:
         case DrillFaultKind::ClockForward:
             if (on) rig.StepClock(station, f.step_ms);
             return;
+        case DrillFaultKind::DeviceServerRestart:
+            if (on) rig.devices().StopDeviceServer();
+            else rig.devices().StartDeviceServer();
+            for (const std::string& m : rig.devices().TakeWhatWasSaid()) journal.Line(now, "  " + m);
+            return;
+        case DrillFaultKind::DeckLineClosed:
+            if (on) rig.devices().CloseDeckLine(f.deck);
+            else rig.devices().OpenDeckLine(f.deck);
+            return;
+        case DrillFaultKind::RouterSilent:
+            rig.devices().SilenceRouter(on);
+            return;
+        case DrillFaultKind::DiskFullSave: {
+            // Full at half the copy's size while the backup saves the copy of an edit; an edit
+            // once there is room again must be saved whole.
+            const std::filesystem::path file = rig.backup().home() / "drill.ebf";
+            std::error_code ec;
+            if (on) {
+                const uint64_t size = std::filesystem::file_size(file, ec);
+                DiskFull(ec ? 4096 : size / 2);
+                if (!EditOnMaster(rig, ++edits)) journal.Line(now, "  (the master is down: no edit to copy)");
+            } else {
+                DiskFull(std::nullopt);
+                journal.Line(now, "  the backup says: " + LastLogLine(rig.backup()));
+                EditOnMaster(rig, ++edits);
+            }
+            return;
+        }
+        case DrillFaultKind::DiskFullLog: {
+            DrillStation& m = rig.master();
+            if (!m.Running()) {
+                journal.Line(now, "  (the master is down: no log line)");
+                return;
+            }
+            const std::string today = m.LogFolder() + "/" + DateText(m.clock.LocalNow()) + ".TXT";
+            std::error_code ec;
+            const uint64_t size = std::filesystem::exists(today, ec) ? std::filesystem::file_size(today, ec) : 0;
+            DiskFull(size + 7);
+            m.station()->WriteLog("Drill: the disk is full");
+            DiskFull(std::nullopt);
+            const std::string all = ReadAll(today);
+            const bool whole = all.size() == size && (all.empty() || all.back() == '\n');
+            journal.Line(now, std::string("  the master's log ") + (whole ? "kept its lines whole" : "holds a cut line"));
+            if (!whole) r.checks.push_back({"a log line the disk had no room for", false, "a cut line was left in " + today});
+            return;
+        }
+        case DrillFaultKind::SaveBrokenOff: {
+            // What a save killed part-way leaves beside each station's file: the temporary file,
+            // half written. The next load and save must not be misled by it.
+            for (DrillStation* s : {&rig.master(), &rig.backup()}) {
+                const std::string bytes = ReadAll(s->home() / "drill.ebf");
+                std::ofstream(s->home() / "drill.ebf.saving", std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+            }
+            EditOnMaster(rig, ++edits);
+            return;
+        }
         default: break;
     }
     for (int codec = 1; codec <= kDrillCodecsPerServer; ++codec) {
@@ -169,6 +365,7 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on) {
         switch (f.kind) {
             case DrillFaultKind::LossBurst: c->SetDropShare(on ? f.share : 0.0, f.seed + static_cast<uint32_t>(codec)); break;
             case DrillFaultKind::SilentServer: c->GoSilent(on); break;
+            case DrillFaultKind::SpoiledReplies: c->SetSpoilShare(on ? f.share : 0.0, f.seed + static_cast<uint32_t>(codec)); break;
             default: break;
         }
     }
@@ -203,6 +400,8 @@ bool DrillResult::Held() const {
 DrillResult RunDrill(const DrillOptions& options) {
     DrillResult r;
     r.options = options;
+    // A write past the disk-full fault's limit fails as on a full disk, not with the signal.
+    ::signal(SIGXFSZ, SIG_IGN);
     DrillRandom random(options.seed);
     DrillRandom schedule_random = random.Fork(1);
     const DrillWindow window = WindowOf(options, random);
@@ -221,16 +420,24 @@ DrillResult RunDrill(const DrillOptions& options) {
     std::filesystem::create_directories(r.folder);
 
     StartLedger ledger(schedule, window);
+    std::map<int, double> due_of_event;
+    for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
     {
         DrillRig rig(r.folder, LocalOf(window.first_date, window.start_seconds));
         bool served = false;
         for (int attempt = 0; attempt < 32 && !served; ++attempt)
-            served = rig.ServeChannels(DrillAddressesOfProcess(attempt), schedule);
+            served = rig.ServeChannels(DrillAddressesOfProcess(attempt), schedule) && rig.ServeDevices();
         if (!served) {
             r.checks.push_back({"servers bound", false, "no loopback addresses of this process were free"});
             return r;
         }
         rig.StartStations(schedule);
+        FaultJournal journal(r.folder / "faults.log");
+        for (const std::string& m : rig.devices().TakeWhatWasSaid()) {
+            journal.Line(0, m);
+            r.checks.push_back({"the device server's start", false, m});
+        }
+        int edits = 0;
 
         const int64_t end_ms = static_cast<int64_t>(options.hours) * kHourMs;
         int64_t next_forget = kForgetTrafficMs;
@@ -239,8 +446,9 @@ DrillResult RunDrill(const DrillOptions& options) {
         const auto step = [&] {
             const int64_t now = rig.NowMs();
             const double run_seconds = static_cast<double>(now) / 1000.0;
-            Harvest(rig.master(), ledger, run_seconds);
-            Harvest(rig.backup(), ledger, run_seconds);
+            Harvest(rig.master(), ledger, run_seconds, due_of_event);
+            Harvest(rig.backup(), ledger, run_seconds, due_of_event);
+            HarvestDevices(rig, ledger, false);
             if (now >= next_forget) {
                 rig.ForgetServerTraffic();
                 next_forget += kForgetTrafficMs;
@@ -260,10 +468,17 @@ DrillResult RunDrill(const DrillOptions& options) {
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [at, what] : moments) {
             rig.RunTo(std::min(at, end_ms), step);
-            if (at <= end_ms) Strike(rig, r.faults[what.first], what.second);
+            if (at <= end_ms) {
+                const DrillFault& f = r.faults[what.first];
+                if (f.kind == DrillFaultKind::MasterRestart && !what.second)
+                    ledger.Restarted(1, static_cast<double>(rig.NowMs()) / 1000.0);
+                Strike(rig, f, what.second, journal, r, edits);
+            }
         }
         rig.RunTo(end_ms, step);
+        HarvestDevices(rig, ledger, true);
         r.steps = rig.Steps();
+        r.fault_lines = journal.lines();
         r.server_datagrams = rig.servers().DatagramsAnswered();
         CheckFiles(rig, r);
         for (DrillStation* s : {&rig.master(), &rig.backup()})
@@ -279,6 +494,7 @@ DrillResult RunDrill(const DrillOptions& options) {
     }
     r.tally = ledger.Tally();
     r.findings = ledger.Findings();
+    r.notes = ledger.Notes();
     r.peak_bytes = DrillPeakResidentBytes();
     if (r.Held() && !options.keep && options.folder.empty()) std::filesystem::remove_all(r.folder);
     return r;
@@ -294,8 +510,8 @@ std::string ReplayCommand(const DrillOptions& o) {
 std::string DrillSummary(const std::vector<DrillResult>& results) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %8s %7s %4s %7s %10s %9s %12s %8s %7s %5s %7s %s\n", "seed", "hours",
-                  "due", "started", "reported", "failed", "lost", "doubled", "unexpected", "late med", "late max",
+    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %8s %6s %7s %4s %7s %10s %9s %12s %8s %7s %5s %7s %s\n", "seed", "hours",
+                  "due", "started", "(devices)", "reported", "rerun", "failed", "lost", "doubled", "unexpected", "late med", "late max",
                   "late>1s",
                   "peak MB", "files", "steps", "result");
     out += line;
@@ -304,21 +520,28 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         char med[32], worst[32];
         std::snprintf(med, sizeof med, "%.0f ms", t.late_median_ms);
         std::snprintf(worst, sizeof worst, "%.0f ms", t.late_worst_ms);
-        std::snprintf(line, sizeof line, "%-10llu %5d %5d %7d %8d %7d %4d %7d %10d %9s %12s %8d %7s %5d %7lld %s (%lld datagrams)\n",
-                      static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, t.reported,
+        char devices[32];
+        std::snprintf(devices, sizeof devices, "%d/%d", t.device_started, t.device_due);
+        std::snprintf(line, sizeof line, "%-10llu %5d %5d %7d %9s %8d %6d %7d %4d %7d %10d %9s %12s %8d %7s %5d %7lld %s (%lld datagrams)\n",
+                      static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, devices, t.reported,
+                      t.rerun_after_restart,
                       t.failed_reported, t.lost, t.doubled, t.unexpected, med, worst, t.late_over_second,
                       Megabytes(r.peak_bytes).c_str(),
                       r.files_checked, static_cast<long long>(r.steps), r.Held() ? "held" : "FAILED",
                       static_cast<long long>(r.server_datagrams));
         out += line;
     }
-    out += "(due: starts owed in the checked part of the run; started: taken exactly once; reported: not taken\n"
-           " but reported by a problem window or an EVENT ERROR line; failed: taken once and reported as not done)\n";
+    out += "(due: starts owed in the checked part of the run; started: taken exactly once (devices: of the decks,\n"
+           " router, proc amp, converter and alarms, as the devices saw them); reported: not taken but reported\n"
+           " by a problem window or an EVENT ERROR line; rerun: run again after a restart, its earlier run made\n"
+           " early by the stepped clock; failed: taken once and reported as not done)\n";
     for (const DrillResult& r : results) {
         std::string checks;
         for (const DrillCheck& c : r.checks)
             checks += "  " + std::string(c.held ? "held  " : "FAILED") + " " + c.name + (c.detail.empty() ? "" : ": " + c.detail) + "\n";
-        checks = "  faults: " + FaultCounts(r.faults) + "\n" + checks;
+        checks = "  faults: " + FaultCounts(r.faults) + " (" + std::to_string(r.fault_lines) +
+                 " lines in faults.log)\n" + checks;
+        for (const std::string& n : r.notes) checks += "  reported: " + n + "\n";
         if (r.Held()) {
             out += "seed " + std::to_string(r.options.seed) + ":\n" + checks;
             continue;

@@ -38,11 +38,13 @@ struct DrillResult {
     DrillOptions options;
     DrillTally tally;
     std::vector<std::string> findings;
+    std::vector<std::string> notes;   // starts reported, not found (run again after a restart)
+    int fault_lines = 0;              // lines of the faults' journal
     std::vector<DrillCheck> checks;
     int files_checked = 0;
     int64_t steps = 0;
-    int64_t server_datagrams = 0;
-    std::vector<DrillFault> faults;   // the faults the run went through   // datagrams the simulated servers answered
+    int64_t server_datagrams = 0;     // datagrams the simulated servers answered
+    std::vector<DrillFault> faults;   // the faults the run went through
     std::vector<uint64_t> heap_by_hour;   // live heap at each hour of run time
     uint64_t peak_bytes = 0;
     std::filesystem::path folder;

@@ -26,6 +26,20 @@ inline constexpr int kDrillProtectOffset = 8;
 inline constexpr int kDrillServers = 12;
 inline constexpr int kDrillCodecsPerServer = 8;
 
+// The devices behind the device server and on the network, each a "channel" of the ledger of its
+// own above the server channels: decks 1..4 (the station's VTR 1..4, the device server's decks on
+// COM 1..4), the serial router (the station's RTR 1, on COM 5), processing amplifier 1, converter
+// 1 and the alarm windows.
+inline constexpr int kDrillDecks = 4;
+inline constexpr int kDrillDeckKey = 100;        // deck d: 100 + d
+inline constexpr int kDrillRouterKey = 110;
+inline constexpr int kDrillProcKey = 120;
+inline constexpr int kDrillConverterKey = 130;
+inline constexpr int kDrillAlarmKey = 140;
+enum class DrillDevice { Server, Deck, Router, Proc, Converter, Alarm };
+// The ledger's name of a channel key ("SV12", "deck 3", "router", ...).
+std::string DrillChannelName(int key);
+
 struct DrillWindow {
     DateValue first_date;         // the date the run starts on
     double start_seconds = 0;     // its time of day
@@ -40,7 +54,9 @@ struct PlannedEvent {
     EventRecord record;
     int number = 0;           // 1.. (its description says "Drill <number>")
     int command = 0;          // job_command of its server slot
-    int channel = 0;
+    int channel = 0;          // a server channel, or a device's key (kDrillDeckKey ...)
+    DrillDevice device = DrillDevice::Server;
+    double due_seconds = 0;   // when its start action is due (time of day)
     bool one_time = false;
     bool not_active = false;
 };

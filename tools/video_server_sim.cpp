@@ -194,6 +194,29 @@ void SimCodec::SetDropShare(double share, uint32_t seed) {
     rng_ = seed == 0 ? 0x9E3779B9u : seed;
 }
 
+void SimCodec::SetSpoilShare(double share, uint32_t seed) {
+    spoil_share_ = std::clamp(share, 0.0, 1.0);
+    spoil_rng_ = seed == 0 ? 0x9E3779B9u : seed;
+}
+
+std::string SimCodec::Spoiled(std::string answer) {
+    if (spoil_share_ <= 0 || answer.size() < 2) return answer;
+    const auto next = [this] {
+        spoil_rng_ ^= spoil_rng_ << 13;
+        spoil_rng_ ^= spoil_rng_ >> 17;
+        spoil_rng_ ^= spoil_rng_ << 5;
+        return spoil_rng_;
+    };
+    if (static_cast<double>(next()) / 4294967296.0 >= spoil_share_) return answer;
+    if (next() & 1) {
+        answer.resize(1 + next() % (answer.size() - 1));   // cut short
+    } else {
+        for (size_t k = std::min<size_t>(5, answer.size()); k < answer.size(); ++k)
+            answer[k] = static_cast<char>(next() & 0xFF);   // garbage after the header
+    }
+    return answer;
+}
+
 bool SimCodec::DropNext() {
     if (drop_share_ <= 0) return false;
     // xorshift32: the same seed drops the same datagrams on every run.
@@ -989,7 +1012,7 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     const int64_t now = loop_.NowMs();
     codec.received_.push_back({d.data, now, false, ++arrivals_});
     if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
-    const std::string answer = codec.Answer(d.data, now, *this);
+    const std::string answer = codec.Spoiled(codec.Answer(d.data, now, *this));
     ScheduleSettle(codec);
     if (answer.empty()) return;
     codec.received_.back().answered = true;

@@ -113,6 +113,9 @@ public:
     bool Silent() const { return silent_; }
     // Drops this share (0..1) of the datagrams, chosen by a pseudo-random sequence from seed.
     void SetDropShare(double share, uint32_t seed);
+    // Spoils this share (0..1) of the answers, chosen by a pseudo-random sequence from seed: half
+    // of them cut short, half with the bytes after the header turned to garbage.
+    void SetSpoilShare(double share, uint32_t seed);
     // Answers this many milliseconds late (0 = at once).
     void SetAnswerDelay(int ms) { delay_ms_ = ms; }
     // Leaves the next `count` datagrams whose command block begins with `prefix` unanswered (a
@@ -239,6 +242,9 @@ private:
     bool silent_ = false;
     double drop_share_ = 0;
     uint32_t rng_ = 1;
+    double spoil_share_ = 0;
+    uint32_t spoil_rng_ = 1;
+    std::string Spoiled(std::string answer);
     int delay_ms_ = 0;
     Transport transport_ = Transport::Stopped;
     bool cued_ = false;

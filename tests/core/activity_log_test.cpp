@@ -1,7 +1,10 @@
 #include "core/activity_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -76,6 +79,27 @@ TEST_F(ActivityLogTest, FailuresLoseTheLineAndNothingElse) {
     clock.SetLocal(LocalDateTime{2026, 3, 15, 0, 0, 1, 0, 0});
     log2.WriteLog("back");
     EXPECT_EQ(ReadBytes(other / "20260315.TXT"), "00:00:01 back\r\n");
+}
+
+TEST_F(ActivityLogTest, ALineTheDiskHadNoRoomForIsTakenBackWhole) {
+    log.WriteLog("Program Started");
+    const std::string path = home / "TARSEL QVX LOGS/20260314.TXT";
+    const std::string before = ReadBytes(path);
+    // The disk full a few bytes into the next line (a file-size limit stands in for it).
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = before.size() + 5;
+    void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    log.WriteLog("EVENT ERROR (Not Recording).");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(ReadBytes(path), before);
+
+    // With room again, the next line begins a line of its own.
+    log.WriteLog("Router Take.");
+    EXPECT_EQ(ReadBytes(path), before + "09:05:07 Router Take.\r\n");
 }
 
 }  // namespace

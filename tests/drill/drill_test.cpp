@@ -41,6 +41,7 @@ TEST(DrillSchedule, EventsOfOneChannelKeepClearOfEachOtherAndOfProtectChannels) 
     const DrillSchedule s = Schedule(3, Window());
     std::map<int, std::vector<std::pair<double, double>>> by_channel;
     for (const PlannedEvent& p : s.events) {
+        if (p.device != DrillDevice::Server) continue;
         const SubEventHead& h = p.record.server[0].head;
         EXPECT_LT(p.channel, kDrillFirstProtected + kDrillProtectOffset) << p.number;
         EXPECT_LT(h.EndSeconds, 86400.0) << p.number;
@@ -63,7 +64,7 @@ TEST(DrillSchedule, DuesFollowDaysDatesAndActivity) {
     int off_day = 0, not_active = 0, one_time = 0;
     for (const PlannedEvent& p : s.events) {
         const OverallPart& o = p.record.overall;
-        const double start = p.record.server[0].head.StartSeconds;
+        const double start = p.due_seconds;
         const DateValue date = w.first_date + DateValue::Days{start >= w.start_seconds ? 0.0 : 1.0};
         const bool owed = !p.not_active && o.Days[static_cast<size_t>(WeekdayOf(date))];
         const double at = (date - w.first_date).count() * 86400.0 + start - w.start_seconds;
@@ -129,6 +130,7 @@ protected:
         o.Days.fill(true);
         o.Active = one_time ? kActiveOneTime : kActiveActive;
         p.record.server[0].head.StartSeconds = start;
+        p.due_seconds = start;
         return p;
     }
     ObservedStart Start(int station, int channel, double due, double at) {
@@ -191,6 +193,95 @@ TEST_F(LedgerCase, AReportBeforeItsDueOrOfAnotherEventExcusesNothing) {
     l.Reported(1, "Drill 9", 7300);   // no such event
     EXPECT_EQ(l.Tally().lost, 1);
     EXPECT_EQ(l.Tally().unattributed_reports, 2);
+}
+
+// A start made an hour early by a clock stepped on, and made again at its time: reported when the
+// station was started again between the two (it cannot know of the early run), doubled otherwise.
+TEST_F(LedgerCase, ARunAgainAfterARestartIsReportedOnlyWhenTheStepMadeTheFirstEarly) {
+    struct Case {
+        const char* name;
+        double first_true;    // run seconds on the equipment's clock
+        double restart;       // -1: none
+        bool rerun;
+    };
+    // Event 1 is due at 10:00, run second 3600.
+    const std::vector<Case> cases = {
+        {"early, restarted between", 60, 1800, true},
+        {"early, no restart", 60, -1, false},
+        {"early, restarted before the early run", 60, 30, false},
+        {"not early, restarted between", 3595, 3598, false},
+    };
+    for (const Case& c : cases) {
+        StartLedger l(s, w);
+        ObservedStart first = Start(1, 3, 36000, 36000);
+        first.true_run_seconds = c.first_true;
+        ObservedStart second = Start(1, 3, 36000, 36000.5);
+        second.true_run_seconds = 3600.5;
+        l.Started(first);
+        if (c.restart >= 0) l.Restarted(1, c.restart);
+        l.Started(second);
+        l.Started(Start(1, 4, 39600, 39600));
+        const DrillTally t = l.Tally();
+        EXPECT_EQ(t.rerun_after_restart, c.rerun ? 1 : 0) << c.name;
+        EXPECT_EQ(t.doubled, c.rerun ? 0 : 1) << c.name;
+        EXPECT_EQ(l.Holds(), c.rerun) << c.name;
+        ASSERT_EQ(l.Notes().size(), c.rerun ? 1u : 0u) << c.name;
+        if (c.rerun)
+            EXPECT_NE(l.Notes()[0].find("run again after a restart: its earlier run was made early by the stepped clock"),
+                      std::string::npos);
+    }
+}
+
+TEST_F(LedgerCase, WhatADeviceSawGoesToTheDueNearestInTime) {
+    PlannedEvent deck = Event(3, kDrillDeckKey + 2, 12 * 3600.0, false);
+    deck.device = DrillDevice::Deck;
+    s.events.push_back(deck);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, int>> seen;   // run seconds, starts
+        int started, doubled, unexpected, lost;
+    };
+    const std::vector<Case> cases = {
+        {"once, a second late", {{3 * 3600.0 + 1, 1}}, 3, 0, 0, 0},
+        {"twice together", {{3 * 3600.0 + 1, 2}}, 2, 1, 0, 0},
+        {"never", {}, 2, 0, 0, 1},
+        {"hours from its time", {{3 * 3600.0 + 1, 1}, {0.5 * 3600.0 - 8000, 1}}, 3, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        StartLedger l(s, w);
+        l.Started(Start(1, 3, 36000, 36000));
+        l.Started(Start(1, 4, 39600, 39600));
+        for (const auto& [at, n] : c.seen) l.SeenOnDevice(kDrillDeckKey + 2, at, n);
+        const DrillTally t = l.Tally();
+        EXPECT_EQ(t.started, c.started) << c.name;
+        EXPECT_EQ(t.doubled, c.doubled) << c.name;
+        EXPECT_EQ(t.unexpected, c.unexpected) << c.name;
+        EXPECT_EQ(t.lost, c.lost) << c.name;
+        EXPECT_EQ(t.device_due, 1) << c.name;
+    }
+    StartLedger l(s, w);
+    l.SeenOnDevice(kDrillDeckKey + 2, 3 * 3600.0 + 0.25, 1);
+    EXPECT_NEAR(l.Tally().late_worst_ms, 250, 0.01);
+}
+
+// A clock stepped on an hour runs the hour's events of a deck at once: the starts seen together
+// go to as many dues, not all to the nearest.
+TEST_F(LedgerCase, StartsSeenTogetherGoToAsManyDues) {
+    for (double at : {12 * 3600.0, 12 * 3600.0 + 600}) {
+        PlannedEvent deck = Event(static_cast<int>(at / 60), kDrillDeckKey + 1, at, false);
+        deck.device = DrillDevice::Deck;
+        s.events.push_back(deck);
+    }
+    StartLedger l(s, w);
+    l.Started(Start(1, 3, 36000, 36000));
+    l.Started(Start(1, 4, 39600, 39600));
+    l.SeenOnDevice(kDrillDeckKey + 1, 2 * 3600.0, 2);   // 11:00, an hour early for the first
+    DrillTally t = l.Tally();
+    EXPECT_EQ(t.device_started, 2);
+    EXPECT_EQ(t.doubled, 0);
+    l.SeenOnDevice(kDrillDeckKey + 1, 3 * 3600.0, 3);   // three at once: one more than its dues
+    t = l.Tally();
+    EXPECT_EQ(t.doubled, 2);
 }
 
 }  // namespace
