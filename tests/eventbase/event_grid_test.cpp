@@ -189,15 +189,16 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     EXPECT_EQ(t.grid().RowSel(), 4);
     EXPECT_EQ(t.grid().ColSel(), 10);
 
-    // An operator may not delete; a master operator is asked and deletes event 7 alone.
-    t.LogOn(1);
+    // Nobody logged in may not delete; an operator (the level that stores events) is asked and
+    // deletes event 7 alone.
+    t.st->users().SetCurrentUserIndex(0);
     t.services.QueueAnswer(MsgAnswer::OK);
     int key = platform::kKeyDelete;
     t.view().gridEvent_KeyDown(key, 0);
     EXPECT_EQ(t.services.Boxes().back().box.text,
               "You currently do not have the privilege to perform this function.  Contact your administrator.");
     EXPECT_FALSE(table.Event(7)->IsFree());
-    t.LogOn(2);
+    t.LogOn(1);
     t.services.QueueAnswer(MsgAnswer::No);
     t.grid().UserKeyDown(platform::kKeyDelete, 0);
     EXPECT_EQ(t.services.Boxes().back().box.text, "Are you sure you wish to delete the selected event?");
