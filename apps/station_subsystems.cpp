@@ -6,6 +6,7 @@
 #include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp/procamp_subsystem.h"
+#include "digitize/digitizing.h"
 #include "editor/event_editor.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_overviews.h"
@@ -29,6 +30,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<SpotBase>());
     station.AddSubsystem(std::make_unique<IdInformationEditor>());   // after the SpotBase it opens from
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+    station.AddSubsystem(std::make_unique<Digitizing>());   // the VTR panels' Digitize entry opens it
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
     station.AddSubsystem(std::make_unique<StatusOutputs>());

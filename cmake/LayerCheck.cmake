@@ -104,3 +104,9 @@ qvx_layer_case(station_cannot_include_editor station editor/event_editor.h REFUS
 qvx_layer_case(automation_cannot_include_editor automation editor/editor_rules.h REFUSED)
 qvx_layer_case(editor_cannot_include_router_panel event_editor devices/router/router_take_panel.h REFUSED)
 qvx_layer_case(editor_sees_eventbase event_editor eventbase/event_record.h SEEN)
+# Tape digitizing sits above the server link and the device link it drives: neither sees it, and
+# the windows that open a digitizing view do so through the role channel_views/ owns.
+qvx_layer_case(server_link_cannot_include_digitize server_link digitize/digitizing.h REFUSED)
+qvx_layer_case(devices_cannot_include_digitize devices digitize/digitizing.h REFUSED)
+qvx_layer_case(deck_cannot_include_digitize deck digitize/digitizing_view.h REFUSED)
+qvx_layer_case(digitize_sees_device_link digitize devices/link/device_link.h SEEN)

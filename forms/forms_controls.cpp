@@ -1348,7 +1348,9 @@ void Menu::SetVisible(bool on) { Control::SetVisible(on); }
 void Menu::Click() {
     EventScope scope(desktop());
     for (const Menu* m = this; m; m = m->parent_) {
-        if (!m->Visible() || !m->Enabled()) return;
+        // A pop-up menu is hidden on the menu bar: shown as the pop-up, its items still choose.
+        const bool shown_as_popup = m->parent_ == nullptr && desktop().LastPopupMenu() == m;
+        if ((!m->Visible() && !shown_as_popup) || !m->Enabled()) return;
     }
     if (!form().Enabled()) return;
     Form* modal = desktop().ModalForm();

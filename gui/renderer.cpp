@@ -963,13 +963,15 @@ void Renderer::ShowPopupMenu(Form& form, Menu& menu, int x, int y) {
             if (a->menu()) {
                 index(a->menu(), *item);
             } else if (!a->isSeparator()) {
-                QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+                // Only FillMenu's own connection (its context is the action): the menu's own
+                // connection to the action is what reports the choice.
+                QObject::disconnect(a, &QAction::triggered, a, nullptr);
                 items[a] = item;
             }
         }
     };
     index(&qmenu, menu);
-    qmenu.exec(at);
+    if (QAction* picked = qmenu.exec(at)) chosen = picked;
     if (chosen) {
         auto it = items.find(chosen);
         if (it != items.end()) it->second->Click();

@@ -323,6 +323,7 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
             SimClip& clip = clips.count(loaded_id_) ? clips[loaded_id_]
                                                     : cat.AddClip(loaded_id_, record_cued_ ? pending_clip_ : SimClip{});
             record_cued_ = false;
+            created_.erase(loaded_id_);
             if (!pending_long_id_.empty()) clip.long_id = pending_long_id_;
             pending_long_id_.clear();
             clip.som_frames = frames;
@@ -566,9 +567,22 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             cued_at_ms_ = now_ms;
             return reply(ack);
         }
+        case 0xA002: {  // a digitizing run's record cue-up of the ID it loaded after the creation
+            if (loaded_id_.empty()) return reply(ack);
+            SetTransport(Transport::Stopped, now_ms, &server);
+            // The clip's time code comes from the tape: an out point in tape time counts from the
+            // start written with the new ID (none: the out point is a duration).
+            record_base_frames_ = pending_clip_.som_frames;
+            record_cued_ = true;
+            cued_ = true;
+            cued_at_ms_ = now_ms;
+            out_set_ = false;
+            return reply(ack);
+        }
         case 0xA802:   // record cue-up of an ID
         case 0xAC02: { // ... at a time code
             const bool with_tc = cmd1 == 0xAC;
+            KeepCreated();
             SetTransport(Transport::Stopped, now_ms, &server);
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             record_base_frames_ = with_tc ? BcdToFrames(block, 2, fps_) : 0;
@@ -582,7 +596,12 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         }
         case 0x2831: {  // load a clip (after 40 41): it stands at its start of material
             SetTransport(Transport::Stopped, now_ms, &server);
+            if (loaded_id_ != Id8(block, 2)) KeepCreated();
             loaded_id_ = Id8(block, 2);
+            if (auto made = created_.find(loaded_id_); made != created_.end()) {
+                pending_clip_ = made->second;
+                pending_long_id_ = made->second.long_id;
+            }
             record_cued_ = false;
             cued_ = false;
             out_set_ = false;
@@ -591,7 +610,8 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             return reply(ack);
         }
         case 0xA818: {  // does the ID exist
-            const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_;
+            const bool exists = cat.clips.count(Id8(block, 2)) > 0 || Id8(block, 2) == loaded_id_ ||
+                                created_.count(Id8(block, 2)) > 0;
             return reply(Bytes({0x81, 0x18, exists ? 1 : 0}));
         }
         case 0xC84A: {  // clip information
@@ -750,10 +770,18 @@ void SimCodec::StartIfDue(int64_t now_ms, VideoServerSim& server) {
 }
 
 // A clip of the catalogue, or the clip a record cue-up has announced and the recording will make.
+void SimCodec::KeepCreated() {
+    if (!record_cued_ || loaded_id_.empty()) return;
+    SimClip& kept = created_[loaded_id_] = pending_clip_;
+    if (!pending_long_id_.empty()) kept.long_id = pending_long_id_;
+}
+
 SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
     auto it = cat.clips.find(id8);
     if (it != cat.clips.end()) return &it->second;
-    return record_cued_ && id8 == loaded_id_ ? &pending_clip_ : nullptr;
+    if (record_cued_ && id8 == loaded_id_) return &pending_clip_;
+    auto made = created_.find(id8);
+    return made != created_.end() ? &made->second : nullptr;
 }
 
 // --- The catalogue -------------------------------------------------------------------------------
@@ -846,7 +874,11 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             return Bytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
         }
         case 0xCFC4: {  // the ClipID8 of a long ID
-            const std::string id8 = cat.FindLongId(cf_text(0));
+            std::string id8 = cat.FindLongId(cf_text(0));
+            // An ID created and not recorded yet is known too.
+            for (const auto& [made, clip] : created_)
+                if (id8.empty() && clip.long_id == cf_text(0)) id8 = made;
+            if (id8.empty() && record_cued_ && !pending_long_id_.empty() && pending_long_id_ == cf_text(0)) id8 = loaded_id_;
             return id8.empty() ? Bytes({0xD0, 0xC4}) : Bytes({0xD8, 0xC4}) + id8;
         }
         case 0xCC84: {  // protection of a clip: ClipID8, 00 01 00, then 01 on or 00 off
@@ -895,6 +927,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
                 sub.long_id = long_id;
                 cat.AddClip(id8, sub);
             } else {
+                KeepCreated();
                 SetTransport(Transport::Stopped, now_ms);
                 loaded_id_ = id8;
                 record_base_frames_ = 0;

@@ -273,6 +273,12 @@ private:
     // kept here and becomes the clip's when the recording makes it.
     bool record_cued_ = false;
     SimClip pending_clip_;
+    // IDs record-cued and then left for another before anything was recorded into them (a
+    // digitizing run creates every row's ID first): the server keeps them, with what was written
+    // to them, until they are recorded.
+    std::map<std::string, SimClip> created_;
+    // The ID record-cued now is left for another: the server keeps it as created.
+    void KeepCreated();
     SimClip* PendingOr(SimCatalogue& cat, const std::string& id8);
     int cue_delay_ms_ = 0, out_delay_ms_ = 0;
     int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;

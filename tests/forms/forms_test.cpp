@@ -640,9 +640,19 @@ TEST(Forms, PopupMenusAndPictureFilesGoThroughTheDesktop) {
     Menu pop(f, "menuVTRPop", "PopUpVTR");
     pop.SetVisible(false);
     Menu play(pop, "menuVTRPopPlay", "Play / Pause");
+    int played = 0;
+    play.OnClick = [&played] { ++played; };
+    play.Click();
+    EXPECT_EQ(played, 0) << "hidden on the menu bar and not popped up: no choice";
     f.PopupMenu(pop);
     EXPECT_EQ(obs.popups, std::vector<std::string>{"menuVTRPop"});
     EXPECT_EQ(d.LastPopupMenu(), &pop);
+    // The front end clicks the chosen item once the pop-up has closed.
+    play.Click();
+    EXPECT_EQ(played, 1);
+    play.SetEnabled(false);
+    play.Click();
+    EXPECT_EQ(played, 1);
     const int n = d.RegisterPictureFile("/station/ICONS/VTR.ICO");
     EXPECT_GE(n, Desktop::kFirstFilePicture);
     EXPECT_EQ(d.RegisterPictureFile("/station/ICONS/VTR.ICO"), n);

@@ -1,0 +1,110 @@
+// The pure rules of tape digitizing: the digitize list's columns, the row check before a run, the
+// storage check, a new row's kill date, the blocks a run sends to the server channels and the tape
+// deck, the cue count-down and the texts the operator reads. No window, timer or socket here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/timecode.h"
+#include "platform/calendar.h"
+
+namespace qvx {
+
+// Columns of a digitize list row (SegmentRow); a virtual sub-clip list has the first ten.
+namespace seg_col {
+inline constexpr int kSelected = 0, kId = 1, kDescription = 2, kSom = 3, kEom = 4, kDuration = 5, kKillDate = 6,
+                     kAgency = 7, kType = 8, kStatus = 9, kTape = 10, kStoreRoom = 11, kBin = 12;
+inline constexpr int kDigitizeColumns = 13;
+inline constexpr int kSegmentColumns = 10;
+}  // namespace seg_col
+
+// DigitizeState, the number in a row's Status column.
+namespace dig_state {
+inline constexpr int kIdle = 0, kReady = 1, kPrepared = 2, kLastLook = 6, kCue = 7, kOutPoint = 8, kWaitCue = 9,
+                     kPollFirst = 10, kHandshake = 14, kRecordStart = 15, kRecording = 16, kDeckStop = 17,
+                     kStandbyOff = 18, kDone = 25, kFailed = 99;
+}
+
+// Texts the digitizing view writes (the station's own; the list's failure reasons go into the
+// row's Description and so into a list saved afterwards).
+namespace dig_text {
+inline constexpr const char* kCueTimeOut = "VTR CUE TIME OUT!";
+inline constexpr const char* kServoProblem = "SERVO PROBLEM!";
+// The waits a server may leave open, each with a reason of its own.
+inline constexpr const char* kIdPrepareTimeOut = "ID PREPARE TIME OUT!";
+inline constexpr const char* kIdCreateTimeOut = "ID CREATE TIME OUT!";
+inline constexpr const char* kServerCueTimeOut = "SERVER CUE TIME OUT!";
+inline constexpr const char* kRecordCueTimeOut = "SERVER RECORD CUE TIME OUT!";
+inline constexpr const char* kRecordStartTimeOut = "RECORD START TIME OUT!";
+inline constexpr const char* kProtectIdClash = "PROTECT ID SAME AS RECORD ID!";
+}  // namespace dig_text
+
+// How long a run waits for what the server may never say, in ms (the row then fails and the run
+// goes on with the next row).
+inline constexpr int kIdAnswerLimitMs = 30000;        // ID creation's answer
+inline constexpr int kChannelCueLimitMs = 30000;      // server channel cued after the deck
+inline constexpr int kHandshakeLimitMs = 10000;       // answer to the record cue (C1 A4 01)
+inline constexpr int kRecordStartLimitMs = 10000;     // recording flag after the record command
+// The record command follows the deck's PLAY by this much, whatever the pre-roll.
+inline constexpr int kRecordDelayMs = 4833;
+
+// A cell's text without its surrounding blanks, without its trailing blanks, and read as the
+// station reads a number (leading digits; blank or anything else 0).
+std::string DigTrim(std::string_view s);
+std::string DigTrimRight(std::string_view s);
+int CellNumber(std::string_view text);
+
+// Outcome of CheckDigitizeRow.
+enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId };
+
+struct RowCells {
+    std::string id, som, eom, duration;
+};
+// The row check before a run. `typed_only`: an ID must hold only what typing could enter (the
+// ID key filter, unless the domain is Unicode).
+RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
+                               bool typed_only);
+// The message the check shows (empty for Good): the Part's texts with the ID in parentheses.
+std::string RowCheckMessage(RowCheck check, std::string_view id_cell);
+
+// True when the remaining record time (as the server reported it: an 11-character text) is less
+// than `total`; a text of any other length skips the check.
+bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard);
+
+// A new row's kill date when none was confirmed: today plus one calendar month, a day the next
+// month lacks becoming its last day.
+platform::Date KillDatePlusOneMonth(platform::Date today);
+// The date as the station's short date text (mm/dd/yyyy).
+std::string ShortDateText(platform::Date date);
+
+// The row's ID cell as typing could have entered it: every character passes the ID key filter.
+bool IdTypeable(std::string_view id);
+
+// --- Server blocks --------------------------------------------------------------------------------
+// ID preparation for the record cue (tag 8): A8 18 + ClipID8 on 8-byte domains; on long-ID domains
+// C8 B1 00 00 00 02 00 00 00 02 (tag 0, Unicode only) and CF C4 + length + ID.
+struct TaggedBlock {
+    std::string block;
+    int tag = 0;
+};
+std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode);
+// ID creation (tag 3): C8 4A + ClipID8, or [C8 B1 ...] + CF C4 + length + ID cut to 32.
+std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode);
+// 44 15 + BCD of the out point (no drop-frame).
+std::string OutPointBlock(std::string_view out_point);
+// CC B6 + BCD of the SOM with the drop-frame flag + the loaded ClipID8.
+std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id);
+
+// --- Tape-deck blocks ------------------------------------------------------------------------------
+// 24 31 + BCD of the cue point + checksum.
+std::string DeckCueBlock(std::string_view cue_point);
+
+// "VTR Cue Time:" + " hh:mm:ss;00" after `count` 15 s ticks of the count-down (1..16); nothing for
+// any other count.
+std::optional<std::string> CueTimeText(int count);
+inline constexpr const char* kCueTimeStart = "VTR Cue Time: 00:04:00;00";
+
+}  // namespace qvx

@@ -1,0 +1,527 @@
+#include "digitize/digitize_run.h"
+
+#include <cstdlib>
+
+#include "core/device_link_protocol.h"
+#include "platform/event_loop.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+namespace {
+
+const std::string kRecordBlock("\x20\x02", 2);
+const std::string kStopBlock("\x20\x00", 2);
+const std::string kStatusRequest("\x61\x20\x0B", 3);
+const std::string kTimecodeRequest("\x61\x0C\x03", 3);
+const std::string kLoadedIdRequest("\xC0\x03", 2);
+const std::string kHandshake("\xC1\xA4\x01", 3);
+const std::string kCueRecord("\xA0\x02", 2);
+const std::string kDeckTimeSense("\x61\x0C\x03\x70", 4);
+constexpr int kDeckTimeSenseTag = 5;
+constexpr int kDeckPlayTagBase = 10;
+constexpr int kAddIdVitc2 = 4;
+
+}  // namespace
+
+DigitizeRun::DigitizeRun(platform::EventLoop& loop, DigitizeSite& site, DigitizeRows& rows, DigitizeRunView& view)
+    : timeID(loop, 500),
+      timeDIG(loop, 500),
+      timeRECORD(loop, 100),
+      timeStripe(loop, 1000),
+      timeTIMEOUT(loop, 15000),
+      loop_(loop),
+      site_(site),
+      rows_(rows),
+      view_(view),
+      record_deadline_(loop, 1) {
+    timeID.OnTimer = [this] { timeID_Timer(); };
+    timeDIG.OnTimer = [this] { timeDIG_Timer(); };
+    timeRECORD.OnTimer = [this] { timeRECORD_Timer(); };
+    timeStripe.OnTimer = [this] { timeStripe_Timer(); };
+    timeTIMEOUT.OnTimer = [this] { timeTIMEOUT_Timer(); };
+    record_deadline_.OnTimer = [this] {
+        record_deadline_.SetEnabled(false);
+        timeRECORD_Timer();
+    };
+}
+
+DigitizeRun::~DigitizeRun() = default;
+
+int DigitizeRun::ProtectTakingPart(int channel) const {
+    const DigitizeChannelFacts c = site_.Channel(channel);
+    const int p = c.protect_server;
+    if (p <= 0 || p == channel) return 0;
+    if (c.protect_record != 1 && c.protect_record != 4 && c.protect_record != 5) return 0;
+    const DigitizeChannelFacts pf = site_.Channel(p);
+    if (pf.key_locked || pf.play_only) return 0;
+    return p;
+}
+
+int DigitizeRun::State(int row) const { return CellNumber(rows_.Cell(row, seg_col::kStatus)); }
+
+void DigitizeRun::SetState(int row, int state) { rows_.SetCell(row, seg_col::kStatus, std::to_string(state)); }
+
+std::string DigitizeRun::IdOf(int row) const { return DigTrimRight(rows_.Cell(row, seg_col::kId)); }
+
+void DigitizeRun::Fail(int row, const std::string& why) {
+    SetState(row, dig_state::kFailed);
+    rows_.SetCell(row, seg_col::kDescription, why);
+}
+
+// --- Start and Stop All ------------------------------------------------------------------------------
+
+void DigitizeRun::Start() {
+    const int ch = view_.Channel();
+    const int p = ProtectTakingPart(ch);
+    running_ = true;
+    view_.RunningChanged(true);
+    view_.ShowCueTime("");
+    for (int c : {ch, p}) {
+        if (c <= 0) continue;
+        if (ChannelConversation* cv = site_.Conversation(c)) {
+            cv->ChannelIdReplyReceived = true;
+            cv->ChannelIdAccepted = false;
+        }
+    }
+    // The modes come back at every end of the run, the partner's too whether or not it takes part.
+    saved_main_ = ch;
+    saved_protect_ = site_.Channel(ch).protect_server;
+    if (ChannelConversation* cv = site_.Conversation(saved_main_)) {
+        saved_main_mode_ = cv->AddIDTimecodeMode;
+        cv->AddIDTimecodeMode = kAddIdVitc2;
+    }
+    if (saved_protect_ > 0 && saved_protect_ != saved_main_) {
+        if (ChannelConversation* cv = site_.Conversation(saved_protect_)) {
+            saved_protect_mode_ = cv->AddIDTimecodeMode;
+            cv->AddIDTimecodeMode = kAddIdVitc2;
+        }
+    } else {
+        saved_protect_ = 0;
+    }
+    row_ = 0;
+    id_wait_since_ = -1;
+    timeID.SetInterval(1);
+    timeID.SetEnabled(true);
+}
+
+void DigitizeRun::RestoreModes() {
+    if (ChannelConversation* cv = site_.Conversation(saved_main_)) cv->AddIDTimecodeMode = saved_main_mode_;
+    if (saved_protect_ > 0)
+        if (ChannelConversation* cv = site_.Conversation(saved_protect_)) cv->AddIDTimecodeMode = saved_protect_mode_;
+    saved_main_ = saved_protect_ = 0;
+}
+
+void DigitizeRun::StopAll(bool send_stops) {
+    const int ch = view_.Channel();
+    if (send_stops) {
+        const int p = ProtectTakingPart(ch);
+        site_.SendChannelCommand(ch, kStopBlock, 0, false);
+        if (p > 0) site_.SendChannelCommand(p, kStopBlock, 0, false);
+        site_.SendDeckCommand(view_.Deck(), vtr_block::kStop, 0);
+    }
+    view_.ShowStatus("");
+    running_ = false;
+    timeTIMEOUT.SetEnabled(false);
+    timeDIG.SetEnabled(false);
+    timeRECORD.SetEnabled(false);
+    record_deadline_.SetEnabled(false);
+    record_pending_ = false;
+    timeID.SetEnabled(false);
+    RestoreModes();
+    view_.RunningChanged(false);
+}
+
+void DigitizeRun::EndRun() {
+    view_.ShowStatus("Digitizing Complete");
+    view_.ShowCueTime("");
+    running_ = false;
+    timeTIMEOUT.SetEnabled(false);
+    timeDIG.SetEnabled(false);
+    timeRECORD.SetEnabled(false);
+    record_deadline_.SetEnabled(false);
+    record_pending_ = false;
+    timeID.SetEnabled(false);
+    RestoreModes();
+    view_.RunningChanged(false);
+}
+
+// --- ID preparation ------------------------------------------------------------------------------------
+
+void DigitizeRun::PrepareDigitizeID(int row, int channel, bool protect) {
+    const DigitizeChannelFacts main = site_.Channel(channel);
+    const int partner = main.protect_server;
+    const int target = protect ? partner : channel;
+    const DigitizeChannelFacts t = site_.Channel(target);
+    ChannelConversation* cv = site_.Conversation(target);
+    if (!cv) return;
+    const std::string cell = rows_.Cell(row, seg_col::kId);
+    std::string id;
+    if (protect)
+        id = site_.ProtectChannelID(main.domain, t.domain, DigTrimRight(cell));
+    else
+        id = main.long_ids ? DigTrimRight(cell) : cell;
+    if (t.long_ids) cv->AddIDNewID32 = id.substr(0, std::min<size_t>(id.size(), 32));
+    else cv->AddIDNewID = PadID8(id);
+    for (const TaggedBlock& b : CreateIdBlocks(t.long_ids ? cv->AddIDNewID32 : id, t.long_ids, t.unicode))
+        site_.SendChannelCommand(target, b.block, b.tag, false);
+    const bool use_tc = view_.TimecodeDF() || view_.TimecodeNDF();
+    cv->AddIDStartTimecode = use_tc ? DigTrim(rows_.Cell(row, seg_col::kSom)) : std::string();
+    cv->AddIDDescription = DigTrim(rows_.Cell(row, seg_col::kDescription));
+    cv->AddIDAgency = DigTrim(rows_.Cell(row, seg_col::kAgency));
+    cv->AddIDType = DigTrim(rows_.Cell(row, seg_col::kType));
+    cv->AddIDKillDate = DigTrim(rows_.Cell(row, seg_col::kKillDate));
+    cv->AddIDDuration = TimecodeText(DigTrim(rows_.Cell(row, seg_col::kDuration)));
+    cv->AddIDAspect169 = view_.Wide();
+    site_.SetRecordDuration(target, DigTrim(rows_.Cell(row, seg_col::kDuration)));
+    for (auto& f : cv->AddIDUserFields) f.clear();
+    cv->AddIDDepartment.clear();
+    cv->AddIDTitle.clear();
+    cv->AddIDOpenEndedRecord = false;
+    cv->AddIDLoopRecord = false;
+    cv->AddIDByAddIDWindow = false;
+    cv->AddIDByGangAdd = false;
+}
+
+void DigitizeRun::timeID_Timer() {
+    const int ch = view_.Channel();
+    const int p = ProtectTakingPart(ch);
+    timeID.SetInterval(500);
+    ChannelConversation* mc = site_.Conversation(ch);
+    ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
+    const bool main_in = !mc || mc->ChannelIdReplyReceived;
+    const bool protect_in = !pc || pc->ChannelIdReplyReceived;
+    if (!main_in || !protect_in) {
+        // The server may never answer a creation: after the limit the row fails and the list goes on.
+        if (id_wait_since_ >= 0 && loop_.NowMs() - id_wait_since_ >= kIdAnswerLimitMs && row_ > 0 &&
+            row_ < rows_.RowCount()) {
+            Fail(row_, dig_text::kIdCreateTimeOut);
+            for (ChannelConversation* cv : {mc, pc})
+                if (cv) cv->ChannelIdReplyReceived = true, cv->ChannelIdAccepted = false;
+            id_wait_since_ = -1;
+        }
+        return;
+    }
+    if (row_ > 0 && row_ < rows_.RowCount() && State(row_) != dig_state::kFailed) {
+        // Ready only when every channel asked has accepted the ID.
+        const bool accepted = (!mc || mc->ChannelIdAccepted) && (!pc || pc->ChannelIdAccepted);
+        SetState(row_, accepted ? dig_state::kReady : dig_state::kIdle);
+    }
+    id_wait_since_ = -1;
+    for (;;) {
+        ++row_;
+        if (row_ >= rows_.RowCount()) break;
+        if (CellNumber(rows_.Cell(row_, seg_col::kSelected)) != 1) continue;
+        if (p > 0) {
+            const DigitizeChannelFacts main = site_.Channel(ch);
+            const DigitizeChannelFacts pf = site_.Channel(p);
+            if (main.domain == pf.domain) {
+                // In one domain the partner's ID must differ, or both channels would record into
+                // one clip; a suffix cut off again by the domain's length does not.
+                const std::string id = DigTrimRight(rows_.Cell(row_, seg_col::kId));
+                const std::string pid = site_.ProtectChannelID(main.domain, pf.domain, id);
+                const auto shape = [&](const std::string& s) -> std::string {
+                    const std::string t = DigTrimRight(s);
+                    return pf.long_ids ? t.substr(0, std::min<size_t>(t.size(), 32)) : PadID8(s);
+                };
+                if (shape(pid) == shape(main.long_ids ? id : rows_.Cell(row_, seg_col::kId))) {
+                    Fail(row_, dig_text::kProtectIdClash);
+                    continue;
+                }
+            }
+        }
+        PrepareDigitizeID(row_, ch, false);
+        view_.ShowStatus("Adding ID to VozavIvav. " + DigTrimRight(rows_.Cell(row_, seg_col::kId)));
+        if (mc) {
+            mc->ChannelIdReplyReceived = false;
+            mc->ChannelIdAccepted = false;
+        }
+        if (p > 0) {
+            PrepareDigitizeID(row_, ch, true);
+            if (pc) {
+                pc->ChannelIdReplyReceived = false;
+                pc->ChannelIdAccepted = false;
+            }
+        }
+        id_wait_since_ = loop_.NowMs();
+        return;
+    }
+    timeID.SetEnabled(false);
+    for (int r = 1; r < rows_.RowCount(); ++r) {
+        if (CellNumber(rows_.Cell(r, seg_col::kSelected)) == 1 && State(r) == dig_state::kReady) {
+            row_ = 1;
+            timeDIG.SetEnabled(true);
+            return;
+        }
+    }
+    running_ = false;
+    RestoreModes();
+    view_.RunningChanged(false);
+}
+
+// --- The state machine -------------------------------------------------------------------------------
+
+void DigitizeRun::timeDIG_Timer() {
+    const int v = view_.View();
+    const int ch = view_.Channel();
+    const int vtr = view_.Deck();
+    const bool tape_tc = view_.TimecodeDF() || view_.TimecodeNDF();
+    const int p = ProtectTakingPart(ch);
+    if (row_ < 1) row_ = 1;
+    if (row_ >= rows_.RowCount()) {
+        EndRun();
+        return;
+    }
+    const bool selected = CellNumber(rows_.Cell(row_, seg_col::kSelected)) == 1;
+    const int state = State(row_);
+    if (!selected || state == 0 || state > 24) {
+        ++row_;
+        channel_cue_since_ = handshake_since_ = record_sent_at_ = -1;
+        if (row_ >= rows_.RowCount()) EndRun();
+        return;
+    }
+    const std::string id = IdOf(row_);
+    const DigitizeChannelFacts cf = site_.Channel(ch);
+    const DigitizeDeckFacts deck = site_.Deck(vtr);
+    ChannelConversation* mc = site_.Conversation(ch);
+    ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
+    const auto both = [&](const std::string& block) {
+        site_.SendChannelCommand(ch, block, 0, false);
+        if (p > 0) site_.SendChannelCommand(p, block, 0, false);
+    };
+    const auto cue_deck = [&] {
+        const std::string cue = CalcTimecode(site_.Standard(), DigTrim(rows_.Cell(row_, seg_col::kSom)), deck.preroll,
+                                             TimecodeOp::Subtract);
+        site_.SendDeckCommand(vtr, DeckCueBlock(cue), 0);
+        view_.ShowCueTime(kCueTimeStart);
+        cue_timeout_count_ = 0;
+        timeTIMEOUT.SetEnabled(false);
+        timeTIMEOUT.SetEnabled(true);
+    };
+    const auto prepare = [&](int target, const std::string& tid) {
+        const DigitizeChannelFacts t = site_.Channel(target);
+        ChannelConversation* cv = site_.Conversation(target);
+        if (cv) cv->LoadIDRequestedID = t.long_ids ? tid : PadID8(tid);
+        for (const TaggedBlock& b : PrepareIdBlocks(tid, t.long_ids, t.unicode))
+            site_.SendChannelCommand(target, b.block, b.tag, false);
+        if (cv) cv->ChannelPrepareAcknowledged = false;
+    };
+    const bool main_ack = !mc || mc->ChannelPrepareAcknowledged;
+    const bool prot_ack = !pc || pc->ChannelPrepareAcknowledged;
+    const int64_t now = loop_.NowMs();
+
+    switch (state) {
+        case dig_state::kReady:
+            prepare(ch, cf.long_ids ? id : rows_.Cell(row_, seg_col::kId));
+            view_.ShowStatus("Preparing ID: " + id);
+            SetState(row_, dig_state::kPrepared);
+            if (p > 0) prepare(p, site_.ProtectChannelID(cf.domain, site_.Channel(p).domain, id));
+            return;
+        case 2: case 3: case 4: case 5:
+            SetState(row_, main_ack && prot_ack ? dig_state::kCue : state + 1);
+            return;
+        case dig_state::kLastLook:
+            // Not the deck's cue time-out: the server never acknowledged the ID it was to record.
+            if (!main_ack || !prot_ack) Fail(row_, dig_text::kIdPrepareTimeOut);
+            else SetState(row_, dig_state::kCue);
+            return;
+        case dig_state::kCue:
+            view_.ShowStatus("Cueing VTR for digitizing ID: " + id);
+            both(kCueRecord);
+            cue_deck();
+            SetState(row_, dig_state::kOutPoint);
+            return;
+        case dig_state::kOutPoint: {
+            const std::string out =
+                tape_tc ? rows_.Cell(row_, seg_col::kEom) : DigTrim(rows_.Cell(row_, seg_col::kDuration));
+            for (int c : {ch, p}) {
+                if (c <= 0) continue;
+                site_.SendChannelCommand(c, OutPointBlock(out), 0, false);
+                site_.SendChannelCommand(c, kStatusRequest, 0, false);
+                site_.SetRecordDuration(c, rows_.Cell(row_, seg_col::kDuration));
+            }
+            cue_deck();
+            SetState(row_, dig_state::kWaitCue);
+            channel_cue_since_ = -1;
+            return;
+        }
+        case dig_state::kWaitCue:
+            if (deck.cue_complete) {
+                view_.ShowStatus("VTR Cued for ID: " + id);
+                view_.ShowCueTime("");
+                timeTIMEOUT.SetEnabled(false);
+                const bool main_cued = cf.cued;
+                const bool prot_cued = p <= 0 || site_.Channel(p).cued;
+                if (main_cued && prot_cued) {
+                    channel_cue_since_ = -1;
+                    SetState(row_, dig_state::kPollFirst);
+                    return;
+                }
+                if (channel_cue_since_ < 0) channel_cue_since_ = now;
+                if (now - channel_cue_since_ >= kChannelCueLimitMs) {
+                    channel_cue_since_ = -1;
+                    Fail(row_, dig_text::kServerCueTimeOut);
+                    return;
+                }
+                site_.SendChannelCommand(!main_cued ? ch : p, kStatusRequest, 0, false);
+                return;
+            }
+            if (cue_timeout_count_ >= 16) Fail(row_, dig_text::kCueTimeOut);
+            return;
+        case 10: case 11: case 12: case 13:
+            SetState(row_, state + 1);
+            site_.SendDeckCommand(vtr, kDeckTimeSense, kDeckTimeSenseTag);
+            both(kTimecodeRequest);
+            both(kLoadedIdRequest);
+            site_.SetPrerollStep(v, 0);
+            handshake_since_ = -1;
+            return;
+        case dig_state::kHandshake: {
+            const int step = site_.PrerollStep(v);
+            if (step == 0 || step == 1) {
+                if (handshake_since_ < 0) handshake_since_ = now;
+                if (now - handshake_since_ >= kHandshakeLimitMs) {
+                    // The deck has not rolled: nothing to stop.
+                    handshake_since_ = -1;
+                    Fail(row_, dig_text::kRecordCueTimeOut);
+                    return;
+                }
+                site_.SetPrerollStep(v, 1);
+                site_.SendChannelCommand(ch, kHandshake, v, true);
+                return;
+            }
+            if (step != 2) return;
+            site_.SetPrerollStep(v, 0);
+            handshake_since_ = -1;
+            // Stamped before the send: when the PLAY leaves at once the link stamps the same
+            // moment, when it waits in the card's queue the link's later stamp wins.
+            site_.SetRollStart(v, now);
+            site_.SendDeckCommand(vtr, vtr_block::kPlay, kDeckPlayTagBase + v);
+            record_pending_ = true;
+            record_channel_ = ch;
+            record_protect_ = p;
+            record_sent_at_ = -1;
+            timeRECORD.SetEnabled(false);
+            timeRECORD.SetEnabled(true);
+            view_.ShowStatus("Pre-rolling VTR for ID: " + id);
+            protect_record_channel_ = p;
+            SetState(row_, dig_state::kRecordStart);
+            return;
+        }
+        case dig_state::kRecordStart:
+            if (!record_pending_) {
+                view_.ShowStatus("Digitizing ID: " + id);
+                if (cf.recording) {
+                    SetState(row_, dig_state::kRecording);
+                    record_sent_at_ = -1;
+                    if (tape_tc) {
+                        timeStripe.SetEnabled(true);
+                        protect_record_channel_ = p;
+                    }
+                } else if (record_sent_at_ >= 0 && now - record_sent_at_ >= kRecordStartLimitMs) {
+                    // The server never started: the rolled deck stops, the row fails.
+                    record_sent_at_ = -1;
+                    site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
+                    Fail(row_, dig_text::kRecordStartTimeOut);
+                    return;
+                }
+            }
+            both(kStatusRequest);
+            return;
+        case dig_state::kRecording:
+            if (!cf.recording) {
+                SetState(row_, dig_state::kDeckStop);
+                return;
+            }
+            both(kStatusRequest);
+            if (deck.servo_check && !deck.servo_lock) {
+                site_.SendChannelCommand(ch, kStopBlock, 0, false);
+                site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
+                if (p > 0) site_.SendChannelCommand(p, kStopBlock, 0, false);
+                Fail(row_, dig_text::kServoProblem);
+            }
+            return;
+        case dig_state::kDeckStop:
+            view_.ShowStatus("Digitizing done on ID: " + id);
+            site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
+            SetState(row_, dig_state::kStandbyOff);
+            return;
+        case dig_state::kStandbyOff:
+            site_.SendDeckCommand(vtr, vtr_block::kStandbyOff, 0);
+            SetState(row_, state + 1);
+            return;
+        default:
+            if (state >= 19 && state <= 24) SetState(row_, state + 1);
+            return;
+    }
+}
+
+// --- Record start, stripe, cue count-down ----------------------------------------------------------------
+
+void DigitizeRun::SendRecord() {
+    const int64_t now = loop_.NowMs();
+    const int v = view_.View();
+    site_.SendChannelCommand(record_channel_, kRecordBlock, 0, true);
+    if (protect_record_channel_ > 0) site_.SendChannelCommand(protect_record_channel_, kRecordBlock, 0, true);
+    last_lateness_ms_ = now - (site_.RollStart(v) + kRecordDelayMs);
+    site_.RecordStartLateness(record_channel_, v, last_lateness_ms_);
+    record_pending_ = false;
+    record_sent_at_ = now;
+    timeRECORD.SetEnabled(false);
+    record_deadline_.SetEnabled(false);
+}
+
+void DigitizeRun::ArmRecordDeadline() {
+    const int64_t left = site_.RollStart(view_.View()) + kRecordDelayMs - loop_.NowMs();
+    record_deadline_.SetEnabled(false);
+    record_deadline_.SetInterval(static_cast<int>(std::max<int64_t>(1, left)));
+    record_deadline_.SetEnabled(true);
+}
+
+void DigitizeRun::timeRECORD_Timer() {
+    if (!record_pending_) {
+        timeRECORD.SetEnabled(false);
+        return;
+    }
+    const int64_t elapsed = loop_.NowMs() - site_.RollStart(view_.View());
+    if (elapsed >= kRecordDelayMs) {
+        SendRecord();
+        return;
+    }
+    // Within the last coarse tick the moment is taken by a deadline of its own, not by polling;
+    // the link may still move the roll's stamp (a PLAY that waited in its queue), so the
+    // deadline is worked out again when it fires.
+    if (elapsed >= kRecordDelayMs - timeRECORD.Interval() - 1) ArmRecordDeadline();
+}
+
+void DigitizeRun::timeStripe_Timer() {
+    const int ch = view_.Channel();
+    timeStripe.SetEnabled(false);
+    if (row_ < 1 || row_ >= rows_.RowCount()) return;
+    const std::string som = DigTrim(rows_.Cell(row_, seg_col::kSom));
+    const DigitizeChannelFacts cf = site_.Channel(ch);
+    bool df = cf.rate_code == 1;
+    if (view_.TimecodeDF()) df = true;
+    if (view_.TimecodeNDF()) df = false;
+    if (som.size() == 11) {
+        site_.SendChannelCommand(ch, StripeBlock(som, df, cf.loaded_id), 0, false);
+        site_.ClearCachedID(ch);
+    }
+    if (protect_record_channel_ > 0) {
+        const DigitizeChannelFacts pf = site_.Channel(protect_record_channel_);
+        if (som.size() == 11) {
+            site_.SendChannelCommand(protect_record_channel_, StripeBlock(som, pf.rate_code == 1, pf.loaded_id), 0,
+                                     false);
+            site_.ClearCachedID(protect_record_channel_);
+        }
+    }
+}
+
+void DigitizeRun::timeTIMEOUT_Timer() {
+    ++cue_timeout_count_;
+    if (auto text = CueTimeText(cue_timeout_count_)) view_.ShowCueTime(*text);
+    if (cue_timeout_count_ >= 16) timeTIMEOUT.SetEnabled(false);
+}
+
+}  // namespace qvx

@@ -1,0 +1,201 @@
+// One digitizing view's run: the ID preparation that creates the selected rows' IDs on the
+// recording channel (and its protect partner), the per-row state machine that cues the tape,
+// presets the out point, rolls the deck, starts the recording 4833 ms after the PLAY left the
+// station, stamps the tape's time code and stops the deck, and Stop All.
+//
+// The run is the view's timers (timeID, timeDIG, timeRECORD, timeStripe, timeTIMEOUT) and their
+// ticks; it reaches the station through DigitizeSite, the view's rows through DigitizeRows and what
+// the view shows through DigitizeRunView, so that it is tested on a manual clock without a window.
+//
+// Beyond the plain rules: a row is ready only when every channel asked accepted its ID; only rows
+// selected with "1" are prepared; a protect ID that comes back the same as the recording
+// channel's (both in one domain) refuses the row before any request; and every wait a server may
+// leave open (the ID's answer, the channel's cue, the record cue's answer, the record start) ends
+// after a limit of its own: the row fails with its own reason, a rolled deck is stopped, and the
+// run goes on with the next row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/timecode.h"
+#include "digitize/digitize_rules.h"
+#include "platform/timer.h"
+
+namespace platform {
+class EventLoop;
+}
+
+namespace qvx {
+
+struct ChannelConversation;
+
+// What the run reads of a server channel.
+struct DigitizeChannelFacts {
+    bool configured = false;
+    std::string label;
+    int domain = 1;
+    bool long_ids = false;
+    bool unicode = false;
+    int max_id_length = 8;
+    int max_description_length = 25;
+    bool recording = false;
+    bool cued = false;
+    std::string loaded_id;       // ClipID8 the channel reports loaded
+    int rate_code = 0;           // 1: drop-frame time code
+    std::string remaining;       // record time left as the server reported it
+    int protect_server = 0;
+    int protect_record = 0;
+    bool key_locked = false;
+    bool play_only = false;
+    int destination_router = 1;
+    int destination_output = 0;
+    bool wide = false;
+};
+
+// What the run reads of a tape deck.
+struct DigitizeDeckFacts {
+    std::string label;
+    bool cue_complete = false;
+    bool servo_lock = false;
+    bool servo_check = true;
+    bool recording = false;
+    bool playing = false;
+    bool cassette_out = false;
+    bool local = false;
+    bool key_locked = false;
+    std::string preroll = "00:00:05;00";
+    std::string timecode;        // "" when the deck reports none
+    int source_router = 0;
+    int source_input = 0;
+};
+
+// The station as the run uses it.
+class DigitizeSite {
+public:
+    virtual VideoStandard Standard() const = 0;
+    virtual DigitizeChannelFacts Channel(int channel) const = 0;
+    virtual DigitizeDeckFacts Deck(int vtr) const = 0;
+    // The channel's conversation variables: the ID handshake flags and the new-ID fields.
+    virtual ChannelConversation* Conversation(int channel) = 0;
+    virtual void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) = 0;
+    virtual void SendDeckCommand(int vtr, std::string_view block, int tag) = 0;
+    virtual std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const = 0;
+    virtual void SetRecordDuration(int channel, const std::string& duration) = 0;
+    // Empties ChannelCachedID: the channel's clip information is asked for afresh.
+    virtual void ClearCachedID(int channel) = 0;
+    // DigitizeRollStart of the view (the device link stamps it when the PLAY leaves).
+    virtual int64_t RollStart(int view) const = 0;
+    virtual void SetRollStart(int view, int64_t ms) = 0;
+    // DigitizePrerollStep of the view (the reply follow-up sets 2).
+    virtual int PrerollStep(int view) const = 0;
+    virtual void SetPrerollStep(int view, int step) = 0;
+    // How late the record command of the view left, for the trace.
+    virtual void RecordStartLateness(int channel, int view, int64_t late_ms) = 0;
+
+protected:
+    ~DigitizeSite() = default;
+};
+
+// The view's list rows (grid rows; row 0 the header).
+class DigitizeRows {
+public:
+    virtual int RowCount() const = 0;
+    virtual std::string Cell(int row, int col) const = 0;
+    virtual void SetCell(int row, int col, const std::string& text) = 0;
+
+protected:
+    ~DigitizeRows() = default;
+};
+
+// What the run shows on its view and reads of its choices.
+class DigitizeRunView {
+public:
+    virtual int View() const = 0;
+    virtual int Channel() const = 0;   // DigitizeViewChannel
+    virtual int Deck() const = 0;      // DigitizeViewVTR
+    virtual bool TimecodeDF() const = 0;    // chkTC(0)
+    virtual bool TimecodeNDF() const = 0;   // chkTC(1)
+    virtual bool Wide() const = 0;          // chk169
+    virtual void ShowStatus(const std::string& text) = 0;
+    virtual void ShowCueTime(const std::string& text) = 0;
+    // Running: pill "Stop All", channel and time-code choice frozen; idle: "Digitize", free.
+    virtual void RunningChanged(bool running) = 0;
+
+protected:
+    ~DigitizeRunView() = default;
+};
+
+class DigitizeRun {
+public:
+    DigitizeRun(platform::EventLoop& loop, DigitizeSite& site, DigitizeRows& rows, DigitizeRunView& view);
+    ~DigitizeRun();
+    DigitizeRun(const DigitizeRun&) = delete;
+    DigitizeRun& operator=(const DigitizeRun&) = delete;
+
+    // The protect partner of `channel` when it takes part in a digitizing view's work, else 0.
+    int ProtectTakingPart(int channel) const;
+
+    // The start of a run once every check has passed.
+    void Start();
+    // Stop All: with `send_stops` the channel (and its taking-part partner) get 20 00 and the deck
+    // 20 00 20; the run's timers stop wherever it stood, the saved Add-ID modes come back.
+    void StopAll(bool send_stops);
+
+    bool Running() const { return running_; }
+    int Row() const { return row_; }
+    int CueTimeoutCount() const { return cue_timeout_count_; }
+    int64_t LastLatenessMs() const { return last_lateness_ms_; }
+    bool RecordPending() const { return record_pending_; }
+
+    // The ticks (public: the reply follow-up runs timeDIG at once; tests step them).
+    void timeID_Timer();
+    void timeDIG_Timer();
+    void timeRECORD_Timer();
+    void timeStripe_Timer();
+    void timeTIMEOUT_Timer();
+
+    platform::Timer timeID;
+    platform::Timer timeDIG;
+    platform::Timer timeRECORD;
+    platform::Timer timeStripe;
+    platform::Timer timeTIMEOUT;
+
+private:
+    struct Tick;
+    void EndRun();
+    void RestoreModes();
+    void Fail(int row, const std::string& why);
+    void SendRecord();
+    void ArmRecordDeadline();
+    int State(int row) const;
+    void SetState(int row, int state);
+    void PrepareDigitizeID(int row, int channel, bool protect);
+    std::string IdOf(int row) const;
+
+    platform::EventLoop& loop_;
+    DigitizeSite& site_;
+    DigitizeRows& rows_;
+    DigitizeRunView& view_;
+    platform::Timer record_deadline_;   // the precise moment of the record command
+
+    bool running_ = false;
+    int row_ = 0;
+    int cue_timeout_count_ = 0;
+    int protect_record_channel_ = 0;
+    bool record_pending_ = false;
+    int record_channel_ = 0;
+    int record_protect_ = 0;
+    int64_t last_lateness_ms_ = 0;
+    // The channels whose Add-ID time-code mode the run forced, and their modes before.
+    int saved_main_ = 0, saved_protect_ = 0;
+    int saved_main_mode_ = 0, saved_protect_mode_ = 0;
+    // Since when the current row has waited for what the server may never say (-1: not waiting).
+    int64_t id_wait_since_ = -1;
+    int64_t channel_cue_since_ = -1;
+    int64_t handshake_since_ = -1;
+    int64_t record_sent_at_ = -1;
+};
+
+}  // namespace qvx

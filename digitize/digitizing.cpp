@@ -1,0 +1,214 @@
+#include "digitize/digitizing.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "core/protocol_trace.h"
+#include "devices/device_link_subsystem.h"
+#include "devices/link/device_link.h"
+#include "digitize/digitizing_view.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_follow_up.h"
+#include "server_link/server_link.h"
+#include "server_link/server_reports.h"
+#include "station/main_window.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+Digitizing::Digitizing() {
+    for (int v = 0; v <= kDigitizingSlots; ++v) {
+        DigitizeViewChannel[static_cast<size_t>(v)] = 1;
+        DigitizeMenuPage[static_cast<size_t>(v)] = 1;
+    }
+}
+
+Digitizing::~Digitizing() = default;
+
+void Digitizing::Attach(Station& st) {
+    st_ = &st;
+    st.views().SetFactory(ViewKindId::DigitizingView, [this](Station& s, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmVTRDIG>(s, *this);
+    });
+    st.roles().Register<DigitizingViewWindow>(*this);
+    st.link().roles().Register<DigitizingPrerollStep>(*this);
+    WirePopup();
+}
+
+DeviceLinkSubsystem* Digitizing::DeviceLinkPart() const {
+    // The device link may join the station after this subsystem: looked up at first use.
+    if (!device_link_ && st_) device_link_ = st_->FindSubsystem<DeviceLinkSubsystem>();
+    return device_link_;
+}
+
+DeviceLink* Digitizing::Link() const {
+    DeviceLinkSubsystem* d = DeviceLinkPart();
+    return d ? &d->link() : nullptr;
+}
+
+frmVTRDIG* Digitizing::View(int slot) const {
+    if (!st_ || slot < 1 || slot > kDigitizingSlots) return nullptr;
+    if (!st_->views().IsOpen(ViewKindId::DigitizingView, slot)) return nullptr;
+    return dynamic_cast<frmVTRDIG*>(st_->views().Window(ViewKindId::DigitizingView, slot));
+}
+
+bool Digitizing::OpenDigitizingView(int vtr, const Timecode& mark_in, const Timecode& mark_out) {
+    ViewWindows& views = st_->views();
+    views.handover().DigitizeStartVTR = static_cast<int16_t>(vtr);
+    const int slot = views.OpenNewView(ViewKindId::DigitizingView);
+    if (slot == 0) return false;
+    // The view's start-up, a millisecond later, makes its first row from these.
+    views.handover().DigitizeMarkIn = mark_in;
+    views.handover().DigitizeMarkOut = mark_out;
+    return true;
+}
+
+void Digitizing::RunDigitizingStep(int view) {
+    // An answer for a slot with no view (closed during the run) finds nothing to run: a closed
+    // view's run was stopped with it.
+    if (frmVTRDIG* w = View(view)) w->timeDIG_Timer();
+}
+
+void Digitizing::WirePopup() {
+    MDIMain& m = st_->main_window();
+    const auto on = [this](platform::Menu& item, void (frmVTRDIG::*fn)()) {
+        item.OnClick = [this, fn] {
+            if (frmVTRDIG* w = View(DigitizePopupView)) (w->*fn)();
+        };
+    };
+    on(m.menuVTRPopBlank, &frmVTRDIG::PopupAddBlank);
+    on(m.menuVTRPopPlay, &frmVTRDIG::PopupPlayPause);
+    on(m.menuVTRPopEdit, &frmVTRDIG::Grid_DblClick);
+    on(m.menuVTRPopDelete, &frmVTRDIG::PopupDelete);
+    m.menuVTRPopGotoIn.OnClick = [this] {
+        if (frmVTRDIG* w = View(DigitizePopupView)) w->PopupGoto(false);
+    };
+    m.menuVTRPopGotoOut.OnClick = [this] {
+        if (frmVTRDIG* w = View(DigitizePopupView)) w->PopupGoto(true);
+    };
+    m.menuVTRPopMarkIn.OnClick = [this] {
+        if (frmVTRDIG* w = View(DigitizePopupView)) w->PopupMark(false);
+    };
+    m.menuVTRPopMarkOut.OnClick = [this] {
+        if (frmVTRDIG* w = View(DigitizePopupView)) w->PopupMark(true);
+    };
+}
+
+// --- DigitizeSite -----------------------------------------------------------------------------------------
+
+VideoStandard Digitizing::Standard() const { return StandardOf(st_->settings().general.VideoStandardPal); }
+
+DigitizeChannelFacts Digitizing::Channel(int channel) const {
+    DigitizeChannelFacts f;
+    ServerLink& link = st_->link();
+    const LinkChannelConfig* cc = link.ChannelConfig(channel);
+    if (!cc) return f;
+    f.configured = cc->enabled;
+    f.label = cc->label;
+    f.domain = cc->domain;
+    f.key_locked = cc->key_lock;
+    f.play_only = cc->function == 1;
+    f.protect_server = cc->protect_server;
+    f.protect_record = cc->protect_record;
+    if (const ServerDomain* d = link.Domain(cc->domain)) {
+        f.long_ids = d->LongIDs;
+        f.unicode = d->Unicode;
+        f.max_id_length = d->MaxIDLength;
+        f.max_description_length = d->MaxDescriptionLength;
+    }
+    if (ChannelState* s = link.ChannelStates(channel)) {
+        f.recording = s->Recording;
+        f.cued = s->Cued;
+    }
+    if (const ChannelLinkRecord* r = link.Channel(channel)) {
+        f.loaded_id = r->ChannelLoadedID;
+        f.remaining = r->ChannelRecordTimeLeft.Text();
+    }
+    if (ChannelReadings* rd = st_->decoders().Readings(channel)) f.wide = rd->RecordWide;
+    if (ClipInfoSlot* ci = st_->decoders().ClipInfo(channel)) f.rate_code = ci->ClipInfoRateCode;
+    const auto& ch = st_->settings().channels;
+    if (channel >= 0 && channel < static_cast<int>(ch.ChannelDestinationRouter.size())) {
+        f.destination_router = ch.ChannelDestinationRouter[static_cast<size_t>(channel)];
+        f.destination_output = ch.ChannelDestinationOutput[static_cast<size_t>(channel)];
+    }
+    return f;
+}
+
+DigitizeDeckFacts Digitizing::Deck(int vtr) const {
+    DigitizeDeckFacts f;
+    if (vtr < 1 || vtr > kVtrCount) return f;
+    const VTRSettings& s = st_->settings().vtrs;
+    const size_t i = static_cast<size_t>(vtr);
+    f.label = s.VTRLabel[i];
+    f.key_locked = s.VTRKeyLock[i];
+    f.preroll = s.VTRPreRoll[i];
+    f.servo_check = s.VTRServoCheck[i];
+    f.source_router = s.VTRSourceRouter[i];
+    f.source_input = s.VTRSourceInput[i];
+    if (DeviceLink* link = Link()) {
+        const VTRStatus& st = link->Status(vtr);
+        f.cue_complete = st.CueUpComplete;
+        f.servo_lock = st.ServoLock;
+        f.recording = st.Record;
+        f.playing = st.Play;
+        f.cassette_out = st.CassetteOut;
+        f.local = st.Local;
+        f.timecode = link->VTRTimecode(vtr).Text();
+    }
+    return f;
+}
+
+ChannelConversation* Digitizing::Conversation(int channel) { return st_->conversations().Channel(channel); }
+
+void Digitizing::SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
+    st_->link().SendChannelCommand(channel, block, tag, immediate);
+}
+
+void Digitizing::SendDeckCommand(int vtr, std::string_view block, int tag) {
+    if (DeviceLinkSubsystem* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindVtr, vtr, block, tag);
+}
+
+std::string Digitizing::ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const {
+    return st_->link().ProtectChannelID(main_domain, protect_domain, id);
+}
+
+void Digitizing::SetRecordDuration(int channel, const std::string& duration) {
+    if (ChannelLinkRecord* r = st_->link().Channel(channel)) r->ChannelRecordDuration = duration;
+}
+
+void Digitizing::ClearCachedID(int channel) {
+    if (ChannelLinkRecord* r = st_->link().Channel(channel)) r->ChannelCachedID.clear();
+}
+
+int64_t Digitizing::RollStart(int view) const {
+    DeviceLink* l = Link();
+    return l ? l->DigitizeRollStart(view) : 0;
+}
+
+void Digitizing::SetRollStart(int view, int64_t ms) {
+    if (DeviceLink* l = Link()) l->SetDigitizeRollStart(view, ms);
+}
+
+int Digitizing::PrerollStep(int view) const {
+    return st_->conversations().FollowUp().Reports().DigitizePrerollStep(view);
+}
+
+void Digitizing::SetPrerollStep(int view, int step) {
+    st_->conversations().FollowUp().Reports().SetDigitizePrerollStep(view, step);
+}
+
+void Digitizing::RecordStartLateness(int channel, int view, int64_t late_ms) {
+    last_lateness_ = late_ms;
+    ProtocolTrace& trace = st_->trace();
+    if (!trace.ChannelTrace(0)) return;
+    const platform::LocalDateTime now = st_->loop().clock().LocalNow();
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d_%s_DIGITIZE_RECORD_START_= SV%d view %d late %lld ms\r\n", now.hour,
+                  now.minute, now.second, TraceSecondsText(now).c_str(), channel, view, static_cast<long long>(late_ms));
+    // Appended beside the channel's datagram lines (the trace's own descriptor appends too).
+    std::ofstream out(trace.FilePath(channel, now), std::ios::binary | std::ios::app);
+    out << buf;
+}
+
+}  // namespace qvx

@@ -1,0 +1,98 @@
+// The tape digitizing subsystem: the digitizing views (frmVTRDIG in slots 1..8) joined to the
+// station. It makes the views for the station's view windows, opens one on a deck for the VTR
+// panels (DigitizingViewWindow), runs a view's state machine at once when the server answers its
+// record cue (DigitizingPrerollStep), acts for the main window's grid pop-up menuVTRPop on the
+// view that opened it, and is the views' DigitizeSite: the server link, the ID conversations, the
+// server reports and the device link, each used through its own public calls.
+//
+// The per-view values that outlive a window (DigitizeViewChannel, DigitizeNextID,
+// DigitizeMenuPage) and the station-wide LastKillDate live here. The list files and the segment
+// information dialog belong to the segmenting subsystem; the view asks for them through
+// DigitizeListFiles and SegmentInfoDialog, which nobody plays yet.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "channel_views/channel_menu_roles.h"
+#include "digitize/digitize_run.h"
+#include "server_link/link_roles.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class DeviceLink;
+class DeviceLinkSubsystem;
+class Station;
+class frmVTRDIG;
+
+inline constexpr int kDigitizingSlots = 8;
+
+// The digitize list files (SaveDigitizeList, OpenDigitizeList). Save: true when the list was
+// written (a cancel or an error is false: the view that asked on closing then stays open).
+class DigitizeListFiles : public SubsystemRole {
+public:
+    virtual bool SaveDigitizeList(int view) = 0;
+    virtual void OpenDigitizeList(int view, bool text_mode) = 0;
+};
+
+// frmVTDINFO on a digitize row: the view, the row, the column that gets the focus, the domain.
+class SegmentInfoDialog : public SubsystemRole {
+public:
+    virtual void ShowSegmentInfo(int view, int row, int column, int domain) = 0;
+};
+
+class Digitizing : public StationSubsystem,
+                   public DigitizingViewWindow,
+                   public DigitizingPrerollStep,
+                   public DigitizeSite {
+public:
+    Digitizing();
+    ~Digitizing() override;
+
+    void Attach(Station& st) override;
+
+    // DigitizingViewWindow.
+    bool OpenDigitizingView(int vtr, const Timecode& mark_in, const Timecode& mark_out) override;
+    // DigitizingPrerollStep.
+    void RunDigitizingStep(int view) override;
+
+    // The open view of a slot, nullptr when none.
+    frmVTRDIG* View(int slot) const;
+    Station& station() const { return *st_; }
+    DeviceLink* Link() const;
+    DeviceLinkSubsystem* DeviceLinkPart() const;
+
+    // Per-view values that outlive the windows.
+    std::array<int, kDigitizingSlots + 1> DigitizeViewChannel{};
+    std::array<std::string, kDigitizingSlots + 1> DigitizeNextID{};
+    std::array<int, kDigitizingSlots + 1> DigitizeMenuPage{};
+    std::string LastKillDate;
+    int DigitizePopupView = 0;
+
+    // DigitizeSite.
+    VideoStandard Standard() const override;
+    DigitizeChannelFacts Channel(int channel) const override;
+    DigitizeDeckFacts Deck(int vtr) const override;
+    ChannelConversation* Conversation(int channel) override;
+    void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) override;
+    void SendDeckCommand(int vtr, std::string_view block, int tag) override;
+    std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const override;
+    void SetRecordDuration(int channel, const std::string& duration) override;
+    void ClearCachedID(int channel) override;
+    int64_t RollStart(int view) const override;
+    void SetRollStart(int view, int64_t ms) override;
+    int PrerollStep(int view) const override;
+    void SetPrerollStep(int view, int step) override;
+    void RecordStartLateness(int channel, int view, int64_t late_ms) override;
+    int64_t LastLatenessMs() const { return last_lateness_; }
+
+private:
+    void WirePopup();
+
+    Station* st_ = nullptr;
+    mutable DeviceLinkSubsystem* device_link_ = nullptr;
+    int64_t last_lateness_ = 0;
+};
+
+}  // namespace qvx

@@ -1,0 +1,163 @@
+// frmVTRDIG: the digitizing view. Up to eight are open, each in a slot 1..8 of the station's view
+// windows (its Tag); a view is bound to a tape deck (DigitizeViewVTR, the slot's selection) and a
+// recording channel (DigitizeViewChannel) and holds a digitize list in the shared list view
+// (segment_list_view.h). The run of the list is the view's DigitizeRun; the pills start and stop
+// it, the soft menu picks the deck, takes marks and adds rows, the grid's pop-up drives the deck.
+//
+// The view draws its deck's time code and warnings from the device link's published state, and
+// its run reaches the station through the digitizing subsystem (digitizing.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/link/device_events.h"
+#include "devices/link/panel_window.h"
+#include "digitize/digitize_run.h"
+#include "digitize/segment_list_view.h"
+
+namespace qvx {
+
+class Digitizing;
+
+class frmVTRDIG : public PanelWindow,
+                  public SegmentListOwner,
+                  public DeviceObserver,
+                  public DigitizeRows,
+                  public DigitizeRunView {
+public:
+    frmVTRDIG(Station& station, Digitizing& digitizing);
+    ~frmVTRDIG() override;
+
+    // --- What the run and the subsystem use -----------------------------------------------------
+    int View() const override { return Slot(); }
+    int Channel() const override;
+    int Deck() const override;
+    DigitizeRun& run() { return *run_; }
+    // Runs one tick of the state machine at once (the server answered the record cue).
+    void timeDIG_Timer() { run_->timeDIG_Timer(); }
+    bool Started() const { return started_; }
+    bool ListModified() const { return modified_; }
+
+    // --- Controls --------------------------------------------------------------------------------
+    platform::Image imgSIZE{picFORM, "imgSIZE"};
+    platform::Image imgEXIT{picFORM, "imgEXIT"};
+    platform::Label lblVTRCap{*this, "lblVTRCap", "VTR:"};
+    platform::Label lblVTR{*this, "lblVTR"};
+    platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
+    platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
+    platform::Label lblMarkInCap{*this, "lblMarkInCap", "Mark In:"};
+    platform::Label lblMarkIn{*this, "lblMarkIn", "00:00:00;00"};
+    platform::Label lblMarkOutCap{*this, "lblMarkOutCap", "Mark Out:"};
+    platform::Label lblMarkOut{*this, "lblMarkOut", "00:00:00;00"};
+    platform::Label lblIDCap{*this, "lblIDCap", "ID #:"};
+    platform::Label lblID{*this, "lblID"};
+    platform::Label lblDesCap{*this, "lblDesCap", "Description:"};
+    platform::Label lblDes{*this, "lblDes"};
+    platform::Label lblStatusCap{*this, "lblStatusCap", "Status:"};
+    platform::Label lblSTATUS{*this, "lblSTATUS"};
+    platform::Label lblCUETIME{*this, "lblCUETIME"};
+    platform::Label lblWARNING{*this, "lblWARNING"};
+    platform::Label lblDIG{*this, "lblDIG", "Digitizing Server"};
+    platform::ComboBox cmbSV{*this, "cmbSV"};
+    platform::CheckBox chk169{*this, "chk169"};
+    platform::Label lbl169{*this, "lbl169", "16:9"};
+    platform::CheckBox chk43{*this, "chk43"};
+    platform::Label lbl43{*this, "lbl43", "4:3"};
+    platform::ControlArray<platform::CheckBox> chkTC{*this, "chkTC", 0, 1};
+    platform::ControlArray<platform::Label> lblDIGTC{*this, "lblDIGTC", 0, 1};
+    platform::ControlArray<platform::Image> imgVTRPill{*this, "imgVTRPill", 0, 2};
+    platform::ControlArray<platform::Label> lblVTRPill{*this, "lblVTRPill", 0, 2};
+    platform::Label lblVIRT{*this, "lblVIRT", "Digitize List"};
+    SegmentListView list;
+
+    platform::Timer timeStart;
+    platform::Timer timeWARNING;
+
+    // --- Handlers (public: tests drive them as the operator would) ------------------------------
+    void timeStart_Timer();
+    void timeWARNING_Timer();
+    void cmbSV_Click();
+    void chk169_Click();
+    void chk43_Click();
+    void chkTC_Click(int i);
+    void Pill_Click(int pill);
+    void btMenu_Click(int button);
+    void imgSIZE_Click();
+    void Grid_KeyDown(int& key, int shift);
+    void Grid_KeyPress(int& key);
+    void Grid_MouseDown(int button);
+    void Grid_DblClick();
+
+    // The soft menu, the pills, the hidden key box (SegmentListOwner).
+    void RunMenuButton(int button) override;
+    void RunPill(int pill) override;
+    void HiddenKeyPress(int& key) override;
+    void RunDigitizeMenuCommand(int button);
+    int MenuPage() const;
+    int VTRListStart() const { return vtr_list_start_; }
+
+    // The grid pop-up's commands on this view (the main window's menuVTRPop acts on
+    // DigitizePopupView).
+    void PopupAddBlank();
+    void PopupPlayPause();
+    void PopupGoto(bool out);
+    void PopupMark(bool out);
+    void PopupDelete();
+
+    // AddDigitizeRow(id): a row from the marks, sorted in.
+    void AddDigitizeRow(const std::string& id);
+    // CheckDigitizeRow(row): "GOOD" or the refusal shown.
+    bool CheckDigitizeRow(int row);
+
+    // DeviceObserver: the deck's time code into lblTC.
+    void DeviceChanged(int kind, int device, DeviceChange what) override;
+
+    // The rows and the run's view (public for tests).
+    DigitizeRows& rows() { return *this; }
+
+private:
+    PanelTitleBar TitleBar() override;
+    void Form_Load() override;
+    void Form_Unload() override;
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+    void Layout() override;
+    void QueryUnload(int& cancel);
+
+    // DigitizeRows.
+    int RowCount() const override { return list.Grid.Rows(); }
+    std::string Cell(int row, int col) const override { return list.Grid.TextMatrix(row, col); }
+    void SetCell(int row, int col, const std::string& text) override { list.Grid.SetTextMatrix(row, col, text); }
+    // DigitizeRunView.
+    bool TimecodeDF() const override { return const_cast<frmVTRDIG*>(this)->chkTC(0).Value() == 1; }
+    bool TimecodeNDF() const override { return const_cast<frmVTRDIG*>(this)->chkTC(1).Value() == 1; }
+    bool Wide() const override { return chk169.Value() == 1; }
+    void ShowStatus(const std::string& text) override { lblSTATUS.SetCaption(text); }
+    void ShowCueTime(const std::string& text) override { lblCUETIME.SetCaption(text); }
+    void RunningChanged(bool running) override;
+
+    void SelectVtr(int vtr);
+    void PaintMenu();
+    void PaintVtrWindow();
+    void ShowDeckTime(int vtr);
+    void Route();
+    void DigitizeOrStop();
+    bool AskRoute(int channel, bool protect);
+    std::string VtrLabel(int vtr) const;
+    std::vector<std::string> NewRowCells(const std::string& id) const;
+    std::string KillDateForNewRow() const;
+    bool DeckGuard();
+    VideoStandard Standard() const;
+
+    Digitizing& dig_;
+    std::unique_ptr<DigitizeRun> run_;
+    bool started_ = false;
+    bool modified_ = false;   // DigitizeListModified
+    int vtr_list_start_ = 1;
+    int watched_vtr_ = 0;
+    bool cell_replace_ = false;
+};
+
+}  // namespace qvx

@@ -1,0 +1,164 @@
+#include "digitize/segment_list_view.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qvx {
+
+namespace {
+
+std::string Fold(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+SegmentListView::SegmentListView(platform::Form& form, platform::EventLoop& loop, SegmentListOwner& owner,
+                                 int columns)
+    : Grid(form, "Grid", 2, columns),
+      chkGRID(form, "chkGRID", 1, kListCheckBoxes),
+      txtHIDE(form, "txtHIDE"),
+      btMenu(form, "btMenu", 1, 6),
+      lblMenu(form, "lblMenu", 0, 6),
+      timeMenuBut(loop, 150),
+      timeBUT(loop, 250),
+      form_(form),
+      owner_(owner),
+      columns_(columns) {
+    Grid.SetFixedRows(1);
+    Grid.SetFixedCols(1);
+    Grid.SetSelectionMode(1);
+    Grid.SetBackColorSel(platform::Rgb(128, 128, 128));
+    Grid.OnScroll = [this] { SyncChecks(); };
+    txtHIDE.Move(-2000, -2000, 100, 100);   // holds the keys, never seen
+    txtHIDE.OnKeyPress = [this](int& key) { owner_.HiddenKeyPress(key); };
+    for (int i = 1; i <= kListCheckBoxes; ++i) {
+        chkGRID(i).SetCaption("");
+        chkGRID(i).OnClick = [this, i] { CheckClicked(i); };
+        chkGRID(i).OnKeyPress = [this](int& key) {
+            owner_.HiddenKeyPress(key);
+            key = 0;
+        };
+    }
+    timeMenuBut.OnTimer = [this] {
+        timeMenuBut.SetEnabled(false);
+        txtHIDE.SetFocus();
+        for (int k = 1; k <= 6; ++k) btMenu(k).SetFillColor(platform::Rgb(70, 74, 82));
+        const int b = pending_menu_;
+        pending_menu_ = 0;
+        if (b >= 1) owner_.RunMenuButton(b);
+    };
+    timeBUT.OnTimer = [this] {
+        timeBUT.SetEnabled(false);
+        const int p = pending_pill_;
+        pending_pill_ = -1;
+        if (p >= 0) owner_.RunPill(p);
+    };
+}
+
+void SegmentListView::Place(int left, int top, int width, int height) {
+    Grid.Move(left, top, width, height);
+    for (int i = 1; i <= kListCheckBoxes; ++i)
+        chkGRID(i).Move(left + 60, top + 270 + kListRowHeight * (i - 1), 195, 195);
+}
+
+void SegmentListView::SetUp(const std::vector<std::string>& headers, const std::vector<int>& widths) {
+    Grid.Clear();
+    Grid.SetRows(2);
+    Grid.SetCols(columns_);
+    for (int c = 0; c < columns_; ++c) {
+        Grid.SetColWidth(c, c < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(c)] : 1000);
+        Grid.SetTextMatrix(0, c, c < static_cast<int>(headers.size()) ? headers[static_cast<size_t>(c)] : "");
+        Grid.SetTextMatrix(1, c, "");
+    }
+    Grid.SetCol(0);
+    Grid.SetColSel(0);
+    Grid.SetRow(1);
+    Grid.SetRowSel(1);
+    SyncChecks();
+}
+
+void SegmentListView::SyncChecks() {
+    const int t = std::max(1, Grid.TopRow());
+    for (int i = 1; i <= kListCheckBoxes; ++i) {
+        const int row = t - 1 + i;
+        if (row < Grid.Rows()) {
+            chkGRID(i).SetVisible(true);
+            chkGRID(i).SetValue(DigTrim(Grid.TextMatrix(row, seg_col::kSelected)) == "1" ? 1 : 0);
+        } else {
+            chkGRID(i).SetVisible(false);
+        }
+    }
+}
+
+void SegmentListView::CheckClicked(int i) {
+    const int row = std::max(1, Grid.TopRow()) + i - 1;
+    if (row >= Grid.Rows()) return;
+    Grid.SetTextMatrix(row, seg_col::kSelected, chkGRID(i).Value() == 1 ? "1" : "0");
+}
+
+bool SegmentListView::ListEmpty() const { return DigTrim(Grid.TextMatrix(1, seg_col::kSom)).empty(); }
+
+void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const std::string& id) {
+    const int c0 = Grid.Col();
+    if (ListEmpty()) {
+        for (int c = 0; c < columns_ && c < static_cast<int>(fields.size()); ++c)
+            Grid.SetTextMatrix(1, c, fields[static_cast<size_t>(c)]);
+    } else {
+        std::string line;
+        for (int c = 0; c < columns_; ++c) {
+            if (c) line += '\t';
+            if (c < static_cast<int>(fields.size())) line += fields[static_cast<size_t>(c)];
+        }
+        Grid.AddItem(line);
+    }
+    SortByStart();
+    Grid.SetCol(c0);
+    Grid.SetColSel(c0);
+    int found = 0;
+    for (int i = 1; i < Grid.Rows(); ++i)
+        if (Grid.TextMatrix(i, seg_col::kId) == id) found = i;
+    if (found > 0) {
+        Grid.SetRow(found);
+        Grid.SetRowSel(found);
+    }
+    Grid.SetTopRow(std::max(1, Grid.RowSel()));
+    Grid.SetFocus();
+    SyncChecks();
+}
+
+void SegmentListView::SortByStart() {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 1; r < Grid.Rows(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < columns_; ++c) row.push_back(Grid.TextMatrix(r, c));
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return Fold(a[seg_col::kSom]) < Fold(b[seg_col::kSom]);
+    });
+    for (int r = 1; r < Grid.Rows(); ++r)
+        for (int c = 0; c < columns_; ++c) Grid.SetTextMatrix(r, c, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c)]);
+}
+
+void SegmentListView::MenuPressed(int button) {
+    if (button < 1 || button > 6) return;
+    btMenu(button).SetFillColor(platform::Rgb(170, 172, 182));
+    pending_menu_ = button;
+    timeMenuBut.SetEnabled(false);
+    timeMenuBut.SetEnabled(true);
+}
+
+void SegmentListView::PillPressed(int pill) {
+    pending_pill_ = pill;
+    timeBUT.SetEnabled(false);
+    timeBUT.SetEnabled(true);
+}
+
+void SegmentListView::ToggleWidth() {
+    form_.Move(form_.Left(), form_.Top(), form_.Width() > kListWideThreshold ? kListNarrowWidth : kListWideWidth,
+               form_.Height());
+}
+
+}  // namespace qvx

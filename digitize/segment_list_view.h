@@ -1,0 +1,93 @@
+// The list view the digitizing and segmenting windows share: a grid of SegmentRows (13 columns
+// for a digitize list, 10 for a virtual sub-clip list) with its fixed header and check column, the
+// overlay of 11 check boxes that shows column 0 of the visible rows, the hidden key box that holds
+// the keyboard, the paged soft menu's six buttons and seven captions, the pressed-button timers
+// (150 ms for a soft-menu button, 250 ms for a pill; each view keeps its own pending press of
+// each kind, so a press in one view or of one kind never runs in another) and the width toggle.
+//
+// It knows nothing of decks or server channels: the window that holds it says what a press, a key
+// or a row does through SegmentListOwner.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/timecode.h"
+#include "digitize/digitize_rules.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
+#include "platform/timer.h"
+
+namespace qvx {
+
+// What the window that holds the list does with its presses and keys.
+class SegmentListOwner {
+public:
+    virtual void RunMenuButton(int button) = 0;   // 1..6, after the soft-menu press's 150 ms
+    virtual void RunPill(int pill) = 0;           // after the pill press's 250 ms
+    virtual void HiddenKeyPress(int& key_ascii) = 0;
+
+protected:
+    ~SegmentListOwner() = default;
+};
+
+inline constexpr int kListCheckBoxes = 11;
+inline constexpr int kListRowHeight = 240;
+// The width toggle: narrow and wide window widths, and the threshold between them (twips).
+inline constexpr int kListNarrowWidth = 6105;
+inline constexpr int kListWideWidth = 13000;
+inline constexpr int kListWideThreshold = 6500;
+
+class SegmentListView {
+public:
+    // `columns`: 13 or 10. The grid at (left, top) with its check boxes over column 0.
+    SegmentListView(platform::Form& form, platform::EventLoop& loop, SegmentListOwner& owner, int columns);
+
+    platform::Grid Grid;
+    platform::ControlArray<platform::CheckBox> chkGRID;
+    platform::TextBox txtHIDE;
+    platform::ControlArray<platform::Shape> btMenu;
+    platform::ControlArray<platform::Label> lblMenu;
+    platform::Timer timeMenuBut;
+    platform::Timer timeBUT;
+
+    int Columns() const { return columns_; }
+    // Places the grid and its overlay.
+    void Place(int left, int top, int width, int height);
+
+    // SetUpDigitizeGrid / the segmenting view's set-up: one blank data row, headers, widths.
+    void SetUp(const std::vector<std::string>& headers, const std::vector<int>& widths);
+    // SyncDigitizeChecks: the overlay over the rows now visible.
+    void SyncChecks();
+    // A click on chkGRID(i): its state into column 0 of its row.
+    void CheckClicked(int i);
+
+    // Row helpers.
+    int DataRows() const { return Grid.Rows() - 1; }
+    bool ListEmpty() const;   // the Start TC of row 1 is blank
+    std::string Cell(int row, int col) const { return Grid.TextMatrix(row, col); }
+    void SetCell(int row, int col, const std::string& text) { Grid.SetTextMatrix(row, col, text); }
+    // Fills row 1 in place when the list is empty, else appends; then sorts by Start TC (text,
+    // case-insensitive, stable) and selects the last row whose ID is `id`, scrolled to the top.
+    void AddRowSorted(const std::vector<std::string>& fields, const std::string& id);
+    // Sorts the data rows by Start TC.
+    void SortByStart();
+
+    // The presses (pictures: pressed look until the timer runs the command).
+    void MenuPressed(int button);
+    void PillPressed(int pill);
+    int PendingMenu() const { return pending_menu_; }
+    int PendingPill() const { return pending_pill_; }
+
+    // The width toggle: narrow when wider than the threshold, else wide.
+    void ToggleWidth();
+
+private:
+    platform::Form& form_;
+    SegmentListOwner& owner_;
+    int columns_;
+    int pending_menu_ = 0;
+    int pending_pill_ = -1;
+};
+
+}  // namespace qvx

@@ -1,0 +1,272 @@
+// A digitize list run end to end on the manual clock: the station's digitizing view records three
+// rows from deck 3 (the tape-deck simulator behind an in-process device server, on a
+// pseudo-terminal) onto channel 1 of the video-server simulator on loopback. The blocks each
+// equipment received, in order, with their tags; the record 4833 ms after the PLAY left; the
+// clips the server made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/device_link_protocol.h"
+#include "devices/device_link_subsystem.h"
+#include "digitize/digitizing.h"
+#include "digitize/digitizing_view.h"
+#include "tests/station/test_station.h"
+#include "tests/support/brindle_rig.h"
+#include "tests/support/byte_text.h"
+#include "tools/tape_deck_sim.h"
+#include "tools/video_server_sim.h"
+
+namespace {
+
+using qvx_test::Hex;
+using V = std::vector<std::string>;
+using platform::MsgAnswer;
+
+class DigitizeRig : public station_test::TestStation {
+public:
+    // sv2: channel 2 on the simulator too (the protect partner's keys), or "" for no server.
+    explicit DigitizeRig(const std::string& sv1 = "SV_Domain=1\r\n", const std::string& more = "",
+                         const std::string& sv2 = "", int max_id_length = 8) {
+        EXPECT_TRUE(deck.Ok());
+        deck.InsertTape();
+        deck.SetLongestCueMs(3000);
+        ds.Start(loop, {{1, qvx_test::kBrindleDeck, 1, deck.DevicePath()}});
+        Quiesce();
+        sim = std::make_unique<qvx::VideoServerSim>(loop);
+        sim->options().pal = true;
+        sim->options().max_id_length = max_id_length;
+        sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
+        if (!sv2.empty()) sim->AddChannel({2, "127.0.0.1", 0, 2, 1});
+        std::string ini = "[General_Settings]\r\nVideo_Standard=PAL\r\n" + more +
+                          "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Number=1\r\n"
+                          "VTR_Port=" + std::to_string(ds.Port()) + "\r\n";
+        for (int n = 0; n <= 96; ++n) {
+            ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
+            if (n == 1)
+                ini += sv1 + "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(1)) +
+                       "\r\nSV_Channel=1\r\n";
+            if (n == 2 && !sv2.empty())
+                ini += sv2 + "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(2)) +
+                       "\r\nSV_Channel=2\r\n";
+        }
+        extra_ini = ini;
+        Create();
+        dl = &st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        dig = &st->AddSubsystem(std::make_unique<qvx::Digitizing>());
+        st->Start();
+        Step(3000, 10);
+        for (int waited = 0; st->splash() != nullptr && waited < 60000; waited += 100) Step(100, 10);
+        Step(2000, 10);
+        LoginAsAdmin();
+        Step(500, 10);
+    }
+    ~DigitizeRig() {
+        st.reset();
+        ds.reset();
+    }
+
+    // `ms` of the manual clock in steps of `step`, the serial line let settle after each.
+    void Step(int ms, int step = 1) {
+        for (int i = 0; i < ms; i += step) {
+            Advance(step);
+            Quiesce();
+        }
+    }
+    void Quiesce() {
+        if (!ds.Quiesce(loop, {{1, &deck.line()}})) ADD_FAILURE() << "the deck's serial line did not settle";
+    }
+
+    // A view on deck 3 holding the rows (id, som, eom), all selected.
+    qvx::frmVTRDIG* ViewWith(const std::vector<std::array<const char*, 3>>& rows) {
+        qvx::Timecode none;
+        auto* role = st->roles().Find<qvx::DigitizingViewWindow>();
+        EXPECT_TRUE(role->OpenDigitizingView(3, none, none));
+        Step(20);
+        qvx::frmVTRDIG* w = dig->View(1);
+        EXPECT_NE(w, nullptr);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int r = static_cast<int>(i) + 1;
+            if (r > 1) w->list.Grid.AddItem("");
+            const std::string dur = qvx::CalcTimecode(qvx::VideoStandard::Pal, rows[i][2], rows[i][1], qvx::TimecodeOp::Subtract);
+            const V cells = {"1", rows[i][0], std::string("Tape ") + rows[i][0], rows[i][1], rows[i][2], dur,
+                             "12/31/2027", "", "", "0", "T1", "", ""};
+            for (int c = 0; c < 13; ++c) w->list.Grid.SetTextMatrix(r, c, cells[static_cast<size_t>(c)]);
+        }
+        return w;
+    }
+
+    // The channel's received blocks with their tags ("A8 18 ... /8"), polls and periodic requests
+    // left out, since the last call.
+    V ChannelBlocks(int channel = 1) {
+        V out;
+        const auto& rx = sim->Channel(channel)->ReceivedDatagrams();
+        for (size_t i = channel == 1 ? seen_ : 0; i < rx.size(); ++i) {
+            const std::string& d = rx[i].datagram;
+            if (d.size() < 6) continue;
+            const std::string b = d.substr(5);
+            const std::string h = Hex(b);
+            static const char* const skip[] = {"61 20 0B", "61 0C 03", "C0 03", "C1 C7", "C0 50", "C0 C0", "C5 CF",
+                                               "C4 A4", "C1 A4", "40 41", "28 31", "C8 C1", "CF CF", "CF 44", "CF CC",
+                                               "C4 B1", "C1 4C", "C0 4D", "C4 B3", "C4 B4", "C1 51", "C1 50", "60 2E",
+                                               "C0 C2", "C8 B1"};
+            bool drop = false;
+            for (const char* p : skip)
+                if (h.rfind(p, 0) == 0) drop = true;
+            if (!drop) out.push_back(h + " /" + std::to_string(static_cast<uint8_t>(d[1])));
+        }
+        if (channel == 1) seen_ = rx.size();
+        return out;
+    }
+    int64_t FirstAt(const std::string& hex_prefix, int64_t after = 0) {
+        for (const auto& r : sim->Channel(1)->ReceivedDatagrams())
+            if (r.datagram.size() > 5 && Hex(r.datagram.substr(5)).rfind(hex_prefix, 0) == 0 && r.at_ms > after)
+                return r.at_ms;
+        return -1;
+    }
+    V DeckBlocks() {
+        V rows;
+        for (const std::string& b : deck.ReceivedBlocks()) {
+            if (b == std::string(qvx::kStatusSensePoll) || b == std::string(qvx::kTimeSenseRequest) ||
+                b == std::string(qvx::kStatusSenseRequest))
+                continue;
+            rows.push_back(Hex(b));
+        }
+        deck.ClearRecords();
+        return rows;
+    }
+
+    qvx::TapeDeckSim deck{loop};
+    qvx_test::BrindleServer ds{"digitize_e2e"};
+    std::unique_ptr<qvx::VideoServerSim> sim;
+    qvx::DeviceLinkSubsystem* dl = nullptr;
+    qvx::Digitizing* dig = nullptr;
+    size_t seen_ = 0;
+};
+
+TEST(DigitizeEndToEnd, ThreeRowsFromTheDeckOntoTheServer) {
+    DigitizeRig t("SV_Domain=1\r\n", "EventBase_Trace=1\r\n");
+    qvx::frmVTRDIG* w = t.ViewWith({{{"TAPE1", "00:01:00;00", "00:01:02;00"}},
+                                    {{"TAPE2", "00:02:00;00", "00:02:03;00"}},
+                                    {{"TAPE3", "00:03:00;00", "00:03:02;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);   // no stripe: the out point is the duration
+    w->chkTC(1).SetValue(0);
+    (void)t.ChannelBlocks();
+    (void)t.DeckBlocks();
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->Pill_Click(1);
+    t.Step(300, 5);
+    ASSERT_TRUE(w->run().Running()) << testing::PrintToString(t.BoxTexts());
+    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    ASSERT_FALSE(w->run().Running()) << "status: " << w->lblSTATUS.Caption();
+    EXPECT_EQ(w->lblSTATUS.Caption(), "Digitizing Complete");
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "25") << r << " " << w->list.Grid.TextMatrix(r, 2);
+    const V ch = t.ChannelBlocks();
+    const V want_subsequence = {
+        "C8 4A 54 41 50 45 31 00 00 00 /3", "C8 4A 54 41 50 45 32 00 00 00 /3", "C8 4A 54 41 50 45 33 00 00 00 /3",
+        "A8 18 54 41 50 45 31 00 00 00 /8", "A0 02 /0", "44 15 00 02 00 00 /0", "20 02 /0",
+        "A8 18 54 41 50 45 32 00 00 00 /8", "A0 02 /0", "44 15 00 03 00 00 /0", "20 02 /0",
+        "A8 18 54 41 50 45 33 00 00 00 /8", "A0 02 /0", "44 15 00 02 00 00 /0", "20 02 /0",
+    };
+    size_t at = 0;
+    for (const std::string& b : ch)
+        if (at < want_subsequence.size() && b == want_subsequence[at]) ++at;
+    EXPECT_EQ(at, want_subsequence.size()) << "stopped before " << (at < want_subsequence.size() ? want_subsequence[at] : "")
+                                           << " in:\n" << testing::PrintToString(ch);
+    // Each row's deck blocks: cue twice to the SOM less the pre-roll, play, stop, standby off.
+    const V deck = t.DeckBlocks();
+    const V deck_want = {"24 31 00 55 00 00 AA", "24 31 00 55 00 00 AA", "20 01 21", "20 00 20", "20 04 24",
+                         "24 31 00 55 01 00 AB", "24 31 00 55 01 00 AB", "20 01 21", "20 00 20", "20 04 24",
+                         "24 31 00 55 02 00 AC", "24 31 00 55 02 00 AC", "20 01 21", "20 00 20", "20 04 24"};
+    EXPECT_EQ(deck, deck_want);
+    // The clips the server made, each as long as its row.
+    auto& clips = t.sim->options().Catalogue(1).clips;
+    for (const char* id : {"TAPE1", "TAPE2", "TAPE3"}) {
+        std::string id8(id);
+        id8.resize(8, '\0');
+        ASSERT_TRUE(clips.count(id8)) << id;
+    }
+    EXPECT_EQ(clips[std::string("TAPE2\0\0\0", 8)].duration_frames, 75);
+    // The last row's record left 4833 ms after its PLAY left the station.
+    const int64_t roll = t.dl->link().DigitizeRollStart(1);
+    EXPECT_EQ(t.FirstAt("20 02", roll), roll + qvx::kRecordDelayMs);
+    EXPECT_EQ(t.dig->LastLatenessMs(), 0);
+    // Each start's lateness is in the channel's trace.
+    std::string trace;
+    for (const auto& e : std::filesystem::directory_iterator(t.home.path()))
+        if (e.path().filename().string().rfind("Trace_SV_1_", 0) == 0) trace += station_test::ReadFile(e.path());
+    size_t lines = 0;
+    for (size_t at = trace.find("_DIGITIZE_RECORD_START_= SV1 view 1 late 0 ms"); at != std::string::npos;
+         at = trace.find("_DIGITIZE_RECORD_START_= SV1 view 1 late 0 ms", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << trace.substr(0, 400);
+}
+
+TEST(DigitizeEndToEnd, StripedRowAndAnUnansweredRecordCue) {
+    DigitizeRig t;
+    qvx::frmVTRDIG* w = t.ViewWith({{{"NDF1", "00:01:00;00", "00:01:02;00"}}, {{"LOST", "00:02:00;00", "00:02:02;00"}},
+                                    {{"NDF3", "00:03:00;00", "00:03:02;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(1);   // stripe the tape's time, non-drop-frame
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->Pill_Click(1);
+    t.Step(300, 5);
+    ASSERT_TRUE(w->run().Running());
+    // The server never answers the second row's record cue.
+    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) {
+        t.sim->Channel(1)->SetRecordCueStatus(w->run().Row() == 2 ? 0 : 1);
+        t.Step(100, 5);
+    }
+    ASSERT_FALSE(w->run().Running()) << "status: " << w->lblSTATUS.Caption();
+    EXPECT_EQ(w->list.Grid.TextMatrix(1, 9), "25") << w->list.Grid.TextMatrix(1, 2);
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 9), "99");
+    EXPECT_EQ(w->list.Grid.TextMatrix(2, 2), qvx::dig_text::kRecordCueTimeOut);
+    EXPECT_EQ(w->list.Grid.TextMatrix(3, 9), "25") << w->list.Grid.TextMatrix(3, 2);
+    const V ch = t.ChannelBlocks();
+    const auto has = [&](const std::string& b) { return std::find(ch.begin(), ch.end(), b) != ch.end(); };
+    EXPECT_TRUE(has("44 15 00 02 01 00 /0")) << "the out point is the row's EOM in tape time";
+    EXPECT_TRUE(has("CC B6 00 00 01 00 4E 44 46 31 00 00 00 00 /0")) << testing::PrintToString(ch);
+    EXPECT_TRUE(has("CC B6 00 00 03 00 4E 44 46 33 00 00 00 00 /0"));
+    EXPECT_FALSE(has("CC B6 00 00 02 00 4C 4F 53 54 00 00 00 00 /0"));
+    auto& clips = t.sim->options().Catalogue(1).clips;
+    EXPECT_EQ(clips[std::string("NDF1\0\0\0\0", 8)].duration_frames, 50);
+    EXPECT_FALSE(clips.count(std::string("LOST\0\0\0\0", 8))) << "nothing was recorded into the failed row";
+}
+
+TEST(DigitizeEndToEnd, LongIdUnicodeDomainWithAProtectPartner) {
+    DigitizeRig t("SV_Domain=1\r\nSV_Protect_Server=2\r\nSV_Protect_Record=4\r\n",
+                  "[VozavIvav_Domain_1]\r\nUnicode=1\r\n", "SV_Domain=1\r\n", 32);
+    qvx::frmVTRDIG* w = t.ViewWith({{{"A LONG TAPE ID", "00:01:00;00", "00:01:02;00"}},
+                                    {{"SECOND LONG ID", "00:02:00;00", "00:02:02;00"}}});
+    ASSERT_NE(w, nullptr);
+    w->chkTC(0).SetValue(0);
+    w->chkTC(1).SetValue(0);
+    t.services.QueueAnswer(MsgAnswer::Yes);
+    w->Pill_Click(1);
+    t.Step(300, 5);
+    ASSERT_TRUE(w->run().Running()) << testing::PrintToString(t.BoxTexts());
+    for (int waited = 0; waited < 120000 && w->run().Running(); waited += 100) t.Step(100, 5);
+    ASSERT_FALSE(w->run().Running());
+    for (int r = 1; r <= 2; ++r) EXPECT_EQ(w->list.Grid.TextMatrix(r, 9), "25") << r << " " << w->list.Grid.TextMatrix(r, 2);
+    const V main = t.ChannelBlocks(1);
+    const V partner = t.ChannelBlocks(2);
+    const auto in = [](const V& v, const std::string& b) { return std::find(v.begin(), v.end(), b) != v.end(); };
+    // The preparation: the extended mode, then the long ID under tag 8; the partner's with "P".
+    EXPECT_TRUE(in(main, "CF C4 0E 41 20 4C 4F 4E 47 20 54 41 50 45 20 49 44 /8")) << testing::PrintToString(main);
+    EXPECT_TRUE(in(partner, "CF C4 0F 41 20 4C 4F 4E 47 20 54 41 50 45 20 49 44 50 /8")) << testing::PrintToString(partner);
+    // The record goes to both, the record cue's handshake to the recording channel alone.
+    EXPECT_TRUE(in(main, "20 02 /0"));
+    EXPECT_TRUE(in(partner, "20 02 /0"));
+    int handshakes = 0;
+    for (const auto& r : t.sim->Channel(2)->ReceivedDatagrams())
+        if (Hex(r.datagram.substr(5)).rfind("C1 A4 01", 0) == 0) ++handshakes;
+    EXPECT_EQ(handshakes, 0);
+}
+
+}  // namespace

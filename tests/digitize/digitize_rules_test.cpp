@@ -1,0 +1,87 @@
+// The digitizing rules: the row check before a run, the storage check, a new row's kill date and
+// the blocks a run builds.
+#include <gtest/gtest.h>
+
+#include "digitize/digitize_rules.h"
+#include "tests/support/byte_text.h"
+
+namespace {
+
+using qvx::RowCheck;
+using qvx_test::Hex;
+
+TEST(CheckDigitizeRow, RefusesInTheOrderTheOperatorReadsTheReasons) {
+    struct Row { const char* id; const char* som; const char* eom; const char* dur; const char* preroll; bool typed;
+                 RowCheck want; const char* message; };
+    const Row rows[] = {
+        {"AB", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::Good, ""},
+        {"  ", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::NoId,
+         "Please enter a valid ID! (  )"},
+        {"", "", "", "", "00:00:05;00", true, RowCheck::NoId, "Please enter a valid ID! ()"},
+        {"AB", "00:00:10;00", "00:00:10;00", "00:00:00;00", "00:00:05;00", true, RowCheck::ZeroDuration,
+         "The duration must be greater than 00:00:00;00. (AB)"},
+        // An EOM equal to the SOM passes the third check; the duration decides.
+        {"AB", "00:00:10;00", "00:00:10;00", "00:00:01;00", "00:00:05;00", true, RowCheck::Good, ""},
+        {"AB", "00:00:20;00", "00:00:10;00", "00:00:10;00", "00:00:05;00", true, RowCheck::SomAfterEom,
+         "The SOM cannot be greater than the EOM. (AB)"},
+        // A SOM equal to the pre-roll passes; one frame less does not.
+        {"AB", "00:00:05;00", "00:00:20;00", "00:00:15;00", "00:00:05;00", true, RowCheck::Good, ""},
+        {"AB", "00:00:04;24", "00:00:20;00", "00:00:15;01", "00:00:05;00", true, RowCheck::SomBelowPreroll,
+         "The SOM must be greater than the VTR pre-roll time."},
+        // Characters typing could not enter, from a file: refused unless the domain is Unicode.
+        {"A\"B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::UntypeableId,
+         "The ID holds characters that cannot be used in an ID. (A\"B)"},
+        {"A\"B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", false, RowCheck::Good, ""},
+        {"A:B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::UntypeableId, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.id) + " " + r.som + " " + r.eom + " " + r.dur);
+        const RowCheck got = qvx::CheckDigitizeRowCells({r.id, r.som, r.eom, r.dur}, r.preroll, qvx::VideoStandard::Pal,
+                                                        r.typed);
+        EXPECT_EQ(got, r.want);
+        if (r.message) EXPECT_EQ(qvx::RowCheckMessage(got, r.id), r.message);
+    }
+}
+
+TEST(DigitizeStorage, RefusesOnlyAKnownRemainingTimeBelowTheTotal) {
+    struct Row { const char* remaining; const char* total; bool short_; };
+    const Row rows[] = {
+        {"00:59:59;29", "01:00:00;00", true},
+        {"01:00:00;00", "01:00:00;00", false},
+        {"", "01:00:00;00", false},               // no disk-space reply yet
+        {"0:59:59;29", "01:00:00;00", false},     // any other length skips the check
+    };
+    for (const Row& r : rows) EXPECT_EQ(qvx::StorageShort(r.remaining, r.total, qvx::VideoStandard::Ntsc), r.short_) << r.remaining;
+}
+
+TEST(DigitizeKillDate, OneCalendarMonthOnTheLastDayWhenTheMonthIsShorter) {
+    struct Row { int y, m, d; const char* want; };
+    const Row rows[] = {
+        {2027, 1, 31, "02/28/2027"}, {2028, 1, 31, "02/29/2028"}, {2027, 3, 31, "04/30/2027"},
+        {2027, 12, 15, "01/15/2028"}, {2027, 6, 1, "07/01/2027"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(qvx::ShortDateText(qvx::KillDatePlusOneMonth(platform::Date::FromCivil(r.y, r.m, r.d))), r.want);
+}
+
+TEST(DigitizeBlocks, ServerAndDeckBlocksAreByteExact) {
+    EXPECT_EQ(Hex(qvx::CreateIdBlocks("AB", false, false)[0].block), "C8 4A 41 42 00 00 00 00 00 00");
+    EXPECT_EQ(qvx::CreateIdBlocks("AB", false, false)[0].tag, 3);
+    EXPECT_EQ(Hex(qvx::PrepareIdBlocks("ABCDEFGHIJ", false, false)[0].block), "A8 18 41 42 43 44 45 46 47 48");
+    EXPECT_EQ(qvx::PrepareIdBlocks("AB", false, false)[0].tag, 8);
+    const auto long_ids = qvx::PrepareIdBlocks("LONGER ID", true, true);
+    ASSERT_EQ(long_ids.size(), 2u);
+    EXPECT_EQ(Hex(long_ids[0].block), "C8 B1 00 00 00 02 00 00 00 02");
+    EXPECT_EQ(long_ids[0].tag, 0);
+    EXPECT_EQ(Hex(long_ids[1].block), "CF C4 09 4C 4F 4E 47 45 52 20 49 44");
+    EXPECT_EQ(qvx::PrepareIdBlocks("LONGER ID", true, false).size(), 1u);
+    EXPECT_EQ(Hex(qvx::CreateIdBlocks(std::string(40, 'X'), true, false)[0].block).substr(0, 8), "CF C4 20");
+    EXPECT_EQ(Hex(qvx::DeckCueBlock("01:02:03;04")), "24 31 04 03 02 01 5F");
+    EXPECT_EQ(Hex(qvx::OutPointBlock("00:00:10;00")), "44 15 00 10 00 00");
+    const std::string x(8, 'X');
+    EXPECT_EQ(Hex(qvx::StripeBlock("01:00:00;00", true, x)), "CC B6 40 00 00 01 58 58 58 58 58 58 58 58");
+    EXPECT_EQ(Hex(qvx::StripeBlock("01:00:00;00", false, x)), "CC B6 00 00 00 01 58 58 58 58 58 58 58 58");
+    EXPECT_EQ(Hex(qvx::StripeBlock("01:00:00;00", false, "")), "CC B6 00 00 00 01");
+}
+
+}  // namespace

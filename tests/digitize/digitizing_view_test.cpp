@@ -1,0 +1,323 @@
+// The digitizing view in a station with the device link: its slots and start-up, the soft menu's
+// pages, rows from marks sorted by start, typing into the grid, the pop-up's deck commands and
+// marks, the pills' checks, and closing (during a run, and with a save that does not happen).
+#include <gtest/gtest.h>
+
+#include "channel_views/channel_menu_roles.h"
+#include "devices/deck/vtr_panel_blocks.h"
+#include "station/main_window.h"
+#include "tests/digitize/digitize_station.h"
+
+namespace digitize_test {
+namespace {
+
+using V = std::vector<std::string>;
+using platform::MsgAnswer;
+
+TEST(DigitizingView, EightSlotsAndANinthOpensNothing) {
+    DigitizeStation s;
+    for (int n = 1; n <= 8; ++n) ASSERT_NE(s.Open(), nullptr) << n;
+    EXPECT_EQ(s.t.st->views().OpenNewView(qvx::ViewKindId::DigitizingView), 0);
+    qvx::frmVTRDIG* w = s.dig->View(1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblFORM.Caption(), "VTR Digitizing");
+    EXPECT_EQ(w->Deck(), 1);
+    EXPECT_EQ(w->Channel(), 1);
+    EXPECT_EQ(w->cmbSV.ListCount(), 96);
+    EXPECT_EQ(w->cmbSV.List(95), "SV-96");
+    EXPECT_EQ(w->list.Grid.Rows(), 2) << "one blank data row";
+    EXPECT_EQ(w->list.lblMenu(0).Caption(), "Main Menu");
+    EXPECT_EQ(w->lblVTRPill(1).Caption(), "Digitize");
+    EXPECT_FALSE(w->ListModified());
+    EXPECT_EQ(w->chkTC(0).Value(), 1) << "the default time-code mode is drop-frame";
+}
+
+TEST(DigitizingView, TheVtrPanelsDigitizeEntryStartsWithARowFromItsMarks) {
+    DigitizeStation s;
+    auto* role = s.t.st->roles().Find<qvx::DigitizingViewWindow>();
+    ASSERT_NE(role, nullptr);
+    const auto tc = [](const char* t) { return qvx::Timecode::FromText(qvx::VideoStandard::Pal, t); };
+    ASSERT_TRUE(role->OpenDigitizingView(3, tc("10:00:10;00"), tc("10:00:40;00")));
+    s.t.Advance(5);
+    qvx::frmVTRDIG* w = s.dig->View(1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Deck(), 3);
+    EXPECT_EQ(w->lblVTR.Caption(), "Deck 3");
+    const V row = s.Row(*w, 1);
+    EXPECT_EQ(row[0], "1");
+    EXPECT_EQ(row[1], "") << "IncrementID of an empty ID is empty";
+    EXPECT_EQ(row[3], "10:00:10;00");
+    EXPECT_EQ(row[4], "10:00:40;00");
+    EXPECT_EQ(row[5], "00:00:30;00");
+    EXPECT_EQ(row[9], "0");
+    EXPECT_TRUE(w->ListModified());
+    // Marks whose out is not after their in make no row.
+    ASSERT_TRUE(role->OpenDigitizingView(3, tc("10:00:10;00"), tc("10:00:10;00")));
+    s.t.Advance(5);
+    EXPECT_EQ(s.Row(*s.dig->View(2), 1)[3], "");
+}
+
+TEST(DigitizingSoftMenu, PagesAndTheVtrWindow) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.Open();
+    const auto captions = [&] {
+        V v;
+        for (int k = 0; k <= 6; ++k) v.push_back(w->list.lblMenu(k).Caption());
+        return v;
+    };
+    s.Menu(*w, 3);
+    EXPECT_EQ(captions(), V({"Mark Menu", "Main", "In", "Out", "Add", "Update", "Fast Cue"}));
+    s.Menu(*w, 1);
+    s.Menu(*w, 5);
+    EXPECT_EQ(captions(), V({"File Menu", "Main", "Open", "Save", "Clear", "Open TXT", "Open ZTA"}));
+    s.Menu(*w, 1);
+    s.Menu(*w, 4);
+    EXPECT_EQ(captions(), V({"Split Menu", "Main", "", "", "", "", ""}));
+    s.Menu(*w, 1);
+    s.Menu(*w, 2);
+    EXPECT_EQ(captions(), V({"VTR Menu", "Main", "Deck 1", "Deck 2", "Deck 3", "Deck 4", ">>"}));
+    s.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"VTR Menu", "Main", "<<", "Deck 3", "Deck 4", "Deck 5", ">>"}));
+    for (int i = 0; i < 10; ++i) s.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"VTR Menu", "Main", "<<", "Deck 13", "Deck 14", "Deck 15", "Deck 16"}));
+    s.Menu(*w, 6);
+    EXPECT_EQ(w->Deck(), 16);
+    EXPECT_EQ(w->lblVTR.Caption(), "Deck 16");
+    // "<<" from 2 shows 1..4 again without choosing a deck; button 2 then chooses deck 1.
+    for (int i = 0; i < 10; ++i) s.Menu(*w, 2);
+    EXPECT_EQ(w->VTRListStart(), 2);
+    s.Menu(*w, 2);
+    EXPECT_EQ(captions(), V({"VTR Menu", "Main", "Deck 1", "Deck 2", "Deck 3", "Deck 4", ">>"}));
+    EXPECT_EQ(w->Deck(), 16);
+    s.Menu(*w, 2);
+    EXPECT_EQ(w->Deck(), 1);
+    // Main's VTR always starts at 1.
+    s.Menu(*w, 6);
+    s.Menu(*w, 1);
+    s.Menu(*w, 2);
+    EXPECT_EQ(w->VTRListStart(), 1);
+}
+
+TEST(DigitizingSoftMenu, PendingPressesArePerViewAndKind) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* a = s.Open();
+    qvx::frmVTRDIG* b = s.Open();
+    a->btMenu_Click(3);           // Mark, in view 1
+    b->btMenu_Click(5);           // File, in view 2, before view 1's timer ran
+    a->Pill_Click(2);             // Done of view 1, before both
+    s.t.Advance(150);
+    EXPECT_EQ(a->list.lblMenu(0).Caption(), "Mark Menu");
+    EXPECT_EQ(b->list.lblMenu(0).Caption(), "File Menu");
+    s.t.Advance(100);
+    EXPECT_FALSE(s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1)) << "Done closed view 1";
+}
+
+TEST(DigitizingRows, SpaceAddsRowsFromTheMarksSortedByStart) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    s.dig->DigitizeNextID[1] = "A1";
+    const auto mark = [&](const char* in, const char* out) {
+        w->lblMarkIn.SetCaption(in);
+        w->lblMarkOut.SetCaption(out);
+        int key = ' ';
+        w->HiddenKeyPress(key);
+        EXPECT_EQ(key, 0);
+    };
+    mark("10:00:30;00", "10:00:40;00");
+    EXPECT_EQ(w->list.Grid.Rows(), 2) << "the empty list's row is filled";
+    mark("10:00:10;00", "10:00:20;00");
+    mark("10:00:50;00", "10:01:00;00");
+    ASSERT_EQ(w->list.Grid.Rows(), 4);
+    EXPECT_EQ(s.Row(*w, 1)[1], "A3");
+    EXPECT_EQ(s.Row(*w, 2)[1], "A2");
+    EXPECT_EQ(s.Row(*w, 3)[1], "A4");
+    EXPECT_EQ(w->list.Grid.Row(), 3) << "the new row is selected";
+    // A mark out before the mark in adds nothing.
+    s.t.services.QueueAnswer(MsgAnswer::OK);
+    mark("10:00:10;00", "10:00:05;00");
+    EXPECT_EQ(s.t.services.LastBox()->text, "Bad timecode.  Please check your Mark In and Out points.");
+    EXPECT_EQ(w->list.Grid.Rows(), 4);
+    // The kill date of a new row: a month on.
+    EXPECT_EQ(s.Row(*w, 1)[6], "02/01/2026");
+    // "m" and "<" take the deck's time.
+    int m = 'm';
+    w->HiddenKeyPress(m);
+    EXPECT_EQ(w->lblMarkIn.Caption().substr(0, 3), "10:");
+}
+
+TEST(DigitizingRows, TypingOnARowNotInUseFillsThatRow) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.Open();
+    qvx::frmVTRDIG& v = *w;
+    // A list read from a file may hold a row with a blank start below row 1.
+    v.list.Grid.AddItem("1\tAA\t\t10:00:00;00\t10:00:10;00\t00:00:10;00\t\t\t\t0\t\t\t");
+    v.list.Grid.AddItem("1\tBB\t\t10:00:20;00\t10:00:30;00\t00:00:10;00\t\t\t\t0\t\t\t");
+    v.list.Grid.SetTextMatrix(1, 3, "09:00:00;00");   // row 1 in use
+    v.list.Grid.SetTextMatrix(3, 3, "");              // row 3 not in use
+    v.list.Grid.UserSelectCell(3, 1);
+    int k = 'q';
+    v.Grid_KeyPress(k);
+    EXPECT_EQ(k, 0);
+    // The click made the first key replace the cell.
+    EXPECT_EQ(s.Row(v, 3), V({"1", "q", "", "00:00:00;00", "00:00:00;00", "00:00:00;00", "", "", "", "0", "", "", ""}))
+        << "the row typed into takes the new row's cells";
+    EXPECT_EQ(s.Row(v, 1)[3], "09:00:00;00") << "row 1 is left alone";
+    // The ID stops at the domain's length; Backspace takes the last character.
+    for (int i = 0; i < 10; ++i) {
+        int c = 'x';
+        v.Grid_KeyPress(c);
+    }
+    EXPECT_EQ(s.Row(v, 3)[1], "qxxxxxxx");
+    int bs = 8;
+    v.Grid_KeyPress(bs);
+    EXPECT_EQ(s.Row(v, 3)[1], "qxxxxxx");
+    EXPECT_EQ(v.lblID.Caption(), "qxxxxxxx");
+}
+
+TEST(DigitizingPopup, MarksWithoutADeckTimeChangeNothing) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    w->lblMarkIn.SetCaption("10:00:10;00");
+    w->lblMarkOut.SetCaption("10:00:20;00");
+    int key = ' ';
+    w->HiddenKeyPress(key);
+    w->list.Grid.UserSelectCell(1, 1);
+    s.server.no_time = true;   // the deck stops reporting its time
+    s.t.Advance(2000);
+    w->PopupMark(false);
+    w->PopupMark(true);
+    EXPECT_EQ(s.Row(*w, 1)[3], "10:00:10;00");
+    EXPECT_EQ(s.Row(*w, 1)[4], "10:00:20;00");
+    EXPECT_TRUE(s.t.services.Boxes().empty());
+    s.server.no_time = false;
+    s.t.Advance(2000);
+    s.t.services.QueueAnswer(MsgAnswer::OK);
+    w->PopupMark(true);   // the deck at 10:00:0x is before the row's SOM
+    EXPECT_EQ(s.t.services.LastBox()->text, "Bad timecode.  Please check your Mark In and Out points.");
+}
+
+TEST(DigitizingPopup, PlayPauseAndGotoSendTheirBlocksToTheViewsDeck) {
+    for (int deck : {3, 11}) {
+        SCOPED_TRACE(deck);
+        DigitizeStation s;
+        qvx::frmVTRDIG* w = s.OpenOn(deck);
+        ASSERT_EQ(w->Deck(), deck);
+        w->lblMarkIn.SetCaption("01:02:03;04");
+        w->lblMarkOut.SetCaption("01:02:13;04");
+        int key = ' ';
+        w->HiddenKeyPress(key);
+        w->list.Grid.UserSelectCell(1, 1);
+        // The right button on the grid opens the main window's pop-up for this view; the front
+        // end clicks the item chosen.
+        w->list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 300);
+        EXPECT_TRUE(w->list.Grid.HasFocus()) << "a press takes the keyboard to the list";
+        EXPECT_EQ(s.dig->DigitizePopupView, w->View());
+        EXPECT_EQ(s.t.desktop.LastPopupMenu(), &s.t.w().menuVTRPop);
+        s.t.w().menuVTRPopGotoIn.Click();
+        s.t.Advance(100);
+        EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 24 31 04 03 02 01 5F"}));
+        s.t.w().menuVTRPopPlay.Click();
+        s.t.Advance(1000);
+        EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 20 01 21"}));
+        s.t.w().menuVTRPopPlay.Click();   // playing: pause, in shuttle when no knob mode is set
+        s.t.Advance(100);
+        EXPECT_EQ(s.server.Blocks(), V({"VTR " + std::to_string(deck) + ": 21 13 00 34"}));
+        if (deck == 3) {
+            EXPECT_EQ(s.dl->vtr_panels().VTRViewKnobMode[3], qvx::kVtrKnobShuttle);
+            s.dl->vtr_panels().VTRViewKnobMode[3] = qvx::kVtrKnobJog;
+            s.t.w().menuVTRPopPlay.Click();
+            s.t.Advance(100);
+            EXPECT_EQ(s.server.Blocks(), V({"VTR 3: 21 11 00 32"})) << "the jog mode of tape-deck view 3";
+        }
+    }
+}
+
+TEST(DigitizingPills, DigitizeChecksTheRowsAndTheStorage) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    qvx::frmVTRDIG& v = *w;
+    v.list.Grid.SetTextMatrix(1, 0, "1");
+    v.list.Grid.SetTextMatrix(1, 1, "AB");
+    v.list.Grid.SetTextMatrix(1, 3, "00:00:02;00");   // below the deck's pre-roll
+    v.list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
+    v.list.Grid.SetTextMatrix(1, 5, "00:00:18;00");
+    s.t.services.QueueAnswer(MsgAnswer::OK);
+    s.Pill(v, 1);
+    EXPECT_EQ(s.t.services.LastBox()->text, "The SOM must be greater than the VTR pre-roll time.");
+    EXPECT_FALSE(v.run().Running());
+    v.list.Grid.SetTextMatrix(1, 0, "0");
+    s.t.services.QueueAnswer(MsgAnswer::OK);
+    s.Pill(v, 1);
+    EXPECT_EQ(s.t.services.LastBox()->text, "There are no valid ID's selected for digitizing.");
+    v.list.Grid.SetTextMatrix(1, 0, "1");
+    v.list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
+    v.list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    s.t.services.QueueAnswer(MsgAnswer::No);
+    s.Pill(v, 1);
+    EXPECT_EQ(s.t.services.LastBox()->text,
+              "Digitizing is ready to start.  Please verify the server selected is available.  Press \"Yes\" to start "
+              "digitizing.");
+    EXPECT_FALSE(v.run().Running());
+    s.t.services.QueueAnswer(MsgAnswer::Yes);
+    s.Pill(v, 1);
+    EXPECT_TRUE(v.run().Running());
+    EXPECT_EQ(v.lblVTRPill(1).Caption(), "Stop All");
+    EXPECT_FALSE(v.cmbSV.Enabled());
+}
+
+TEST(DigitizingClose, ClosingDuringARunStopsItAndTheSlotStartsIdle) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    w->list.Grid.SetTextMatrix(1, 0, "1");
+    w->list.Grid.SetTextMatrix(1, 1, "AB");
+    w->list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
+    w->list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
+    w->list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    s.t.services.QueueAnswer(MsgAnswer::Yes);
+    s.Pill(*w, 1);
+    ASSERT_TRUE(w->run().Running());
+    (void)s.server.Blocks();
+    s.Pill(*w, 2);   // Done
+    s.t.Advance(100);
+    EXPECT_FALSE(s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1));
+    EXPECT_EQ(s.server.Blocks(), V({"VTR 3: 20 00 20"})) << "the deck was stopped as Stop All stops it";
+    qvx::frmVTRDIG* again = s.Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->View(), 1);
+    EXPECT_FALSE(again->run().Running());
+    EXPECT_EQ(again->lblVTRPill(1).Caption(), "Digitize");
+}
+
+TEST(DigitizingClose, ASaveThatDoesNotHappenKeepsTheViewOpen) {
+    struct Files : qvx::DigitizeListFiles {
+        bool SaveDigitizeList(int) override {
+            ++saves;
+            return ok;
+        }
+        void OpenDigitizeList(int, bool) override {}
+        bool ok = false;
+        int saves = 0;
+    } files;
+    DigitizeStation s;
+    s.t.st->roles().Register<qvx::DigitizeListFiles>(files);
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    w->lblMarkIn.SetCaption("10:00:10;00");
+    w->lblMarkOut.SetCaption("10:00:20;00");
+    int key = ' ';
+    w->HiddenKeyPress(key);
+    ASSERT_TRUE(w->ListModified());
+    s.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->imgEXIT.Click();
+    s.t.Advance(10);
+    EXPECT_TRUE(s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1)) << "a cancelled save keeps the list";
+    EXPECT_EQ(files.saves, 1);
+    files.ok = true;
+    s.t.services.QueueAnswer(MsgAnswer::Yes);
+    w->imgEXIT.Click();
+    s.t.Advance(10);
+    EXPECT_FALSE(s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1));
+    s.t.st->roles().Unregister<qvx::DigitizeListFiles>(files);
+}
+
+}  // namespace
+}  // namespace digitize_test
