@@ -9,6 +9,7 @@
 #include "digitize/digitizing.h"
 #include "editor/event_editor.h"
 #include "eventbase/eventbase_store.h"
+#include "id_editors/id_editors.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
 #include "settings_ui/settings_dialogs.h"
@@ -29,6 +30,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<Converters>());
     station.AddSubsystem(std::make_unique<SpotBase>());
     station.AddSubsystem(std::make_unique<IdInformationEditor>());   // after the SpotBase it opens from
+    station.AddSubsystem(std::make_unique<IdEditors>());   // Add ID, Load ID, Create Subclip
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     station.AddSubsystem(std::make_unique<Digitizing>());   // the VTR panels' Digitize entry opens it
     station.AddSubsystem(std::make_unique<ChannelPanels>());

@@ -3,6 +3,7 @@
 // adapters of each family of controls are in adapters_<family>.cpp.
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -261,6 +262,12 @@ bool ControlAdapter::FilterEvent(QObject* o, QEvent* e) {
             return true;
         }
         case QEvent::FocusIn:
+            // The focus a window's activation brings follows the activation's report, which the
+            // renderer drops while a request of ours is on its way (see QtActivated).
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason &&
+                fw_.renderer().ActivationAwaited()) {
+                return false;
+            }
             c.UserFocus();
             return false;
         case QEvent::KeyPress: {

@@ -2,6 +2,7 @@
 #include "gui/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QAction>
 #include <QApplication>
@@ -890,17 +891,27 @@ void Renderer::ControlAdded(Control& control) {
 }
 
 void Renderer::AskedToActivate(QWidget* window) {
-    asked_.erase(std::remove(asked_.begin(), asked_.end(), nullptr), asked_.end());
-    asked_.erase(std::remove(asked_.begin(), asked_.end(), window), asked_.end());
-    // A request Qt never answers (the window manager refused it) must not be kept for ever.
+    const auto now = std::chrono::steady_clock::now();
+    // A request Qt never answers (the window manager refused it, the window went) must not be
+    // kept for ever.
+    asked_.erase(std::remove_if(asked_.begin(), asked_.end(),
+                                [&](const Asked& a) { return a.window.isNull() || a.window == window || now - a.at > kActivationAnswerTime; }),
+                 asked_.end());
     if (asked_.size() >= 8) asked_.erase(asked_.begin());
-    asked_.push_back(window);
+    asked_.push_back({window, now});
+}
+
+bool Renderer::ActivationAwaited() const {
+    const auto now = std::chrono::steady_clock::now();
+    return std::any_of(asked_.begin(), asked_.end(), [&](const Asked& a) {
+        return !a.window.isNull() && a.window->isVisible() && now - a.at <= kActivationAnswerTime;
+    });
 }
 
 void Renderer::QtActivated(FormWindow& window) {
     Form* form = window.form();
     if (!form) return;
-    auto it = std::find(asked_.begin(), asked_.end(), window.outer());
+    auto it = std::find_if(asked_.begin(), asked_.end(), [&](const Asked& a) { return a.window == window.outer(); });
     if (it != asked_.end()) {
         // Our own request coming back. Reports arrive in the order asked, so the requests
         // before it are answered or abandoned; a report with a later request still to come is
@@ -908,6 +919,13 @@ void Renderer::QtActivated(FormWindow& window) {
         const bool latest = it + 1 == asked_.end();
         asked_.erase(asked_.begin(), it + 1);
         if (!latest) return;
+    } else if (ActivationAwaited()) {
+        // A window we did not ask for, reported while a request of ours is still on its way:
+        // the window system telling of the activation it had before our request (the main
+        // window's own, late, when a key or a double click in a view opens a window), not an
+        // operator's click. Taken for one, it would deactivate the window just opened, and a
+        // window that closes when it loses the activation would close at once.
+        return;
     }
     // The main window made active stands for the view active inside it, when there is one.
     FormWindow* report = &window;

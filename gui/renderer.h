@@ -3,6 +3,7 @@
 // creates its widget, shows every property and hands the operator's actions to the model.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,9 @@ public:
     // overridden. The model's answer to a report is not sent back to Qt (Qt already has it).
     void AskedToActivate(QWidget* window);
     void QtActivated(FormWindow& window);
+    // A request of ours is still on its way: what Qt reports of another window now (its
+    // activation, the focus it gives a control of that window) is its state before the request.
+    bool ActivationAwaited() const;
 
 private:
     platform::Desktop& desktop_;
@@ -77,7 +81,14 @@ private:
     int program_icon_ = 0;
     bool activating_ = false;
     const platform::Form* reported_ = nullptr;        // the form Qt is telling the model about
-    std::vector<QPointer<QWidget>> asked_;            // activations asked of Qt, not yet reported
+    // Activations asked of Qt, not yet reported, with when they were asked. A request not
+    // answered within kActivationAnswerTime counts as refused.
+    struct Asked {
+        QPointer<QWidget> window;
+        std::chrono::steady_clock::time_point at;
+    };
+    static constexpr std::chrono::milliseconds kActivationAnswerTime{1000};
+    std::vector<Asked> asked_;
 };
 
 }  // namespace gui

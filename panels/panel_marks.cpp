@@ -93,14 +93,24 @@ SubClipRequests::SubClipRequests(ServerLink& link, ReplyDecoders& decoders, IdCo
 }
 
 void SubClipRequests::Submit(SubClipRequest request) {
-    if (in_flight_) {
+    // Another requester's creation (the sub-clip window's, a segmenting batch's) holds the road:
+    // this one waits for its end rather than being mixed into it.
+    if (in_flight_ || conv_.SubClipBusy().Busy()) {
         waiting_.push_back(std::move(request));
+        watch_.SetEnabled(true);
         return;
     }
     Start(request);
 }
 
 void SubClipRequests::Start(const SubClipRequest& r) {
+    SubClipRoad& road = conv_.SubClipBusy();
+    if (!road.Take("the fast sub-clip tool", r.long_ids ? r.id32 : CleanIDText(r.id8))) {
+        waiting_.push_front(r);
+        watch_.SetEnabled(true);
+        return;
+    }
+    if (!road.AbandonedText().empty()) link_.services().Log(road.AbandonedText());
     // The values of this request become the station's sub-clip variables, which the answers of
     // tag 6 read, and stay there until this request has been answered.
     conv_.SubClipChannel = r.channel;
@@ -117,7 +127,6 @@ void SubClipRequests::Start(const SubClipRequest& r) {
     conv_.SubClipDepartment.clear();
     conv_.SubClipTitle.clear();
     conv_.SubClipReStripe = r.restripe;
-    conv_.SubclipReplyReceived = false;
     if (r.long_ids) {
         if (r.unicode) link_.SendChannelCommand(r.channel, server_command::kUnicodeMode, 0, false);
         std::string block = server_command::kLongIdLookup.Block();
@@ -135,21 +144,20 @@ void SubClipRequests::Start(const SubClipRequest& r) {
 }
 
 void SubClipRequests::Watch() {
-    if (!in_flight_) {
-        watch_.SetEnabled(false);
-        return;
+    if (in_flight_) {
+        if (!conv_.SubclipReplyReceived) {
+            if (loop_.clock().NowMs() - started_ms_ < kSubClipAnswerLimitMs) return;
+            // A server that never finishes the conversation must not hold the requests behind it.
+            link_.services().Log("Sub clip " + in_flight_name_ + " on SV: " + std::to_string(conv_.SubClipChannel) +
+                                 " was not answered; the next sub clip is requested");
+        }
+        in_flight_ = false;
     }
-    if (!conv_.SubclipReplyReceived) {
-        if (loop_.clock().NowMs() - started_ms_ < kSubClipAnswerLimitMs) return;
-        // A server that never finishes the conversation must not hold the requests behind it.
-        link_.services().Log("Sub clip " + in_flight_name_ + " on SV: " + std::to_string(conv_.SubClipChannel) +
-                             " was not answered; the next sub clip is requested");
-    }
-    in_flight_ = false;
     if (waiting_.empty()) {
         watch_.SetEnabled(false);
         return;
     }
+    if (conv_.SubClipBusy().Busy()) return;   // another requester's creation is still under way
     SubClipRequest next = std::move(waiting_.front());
     waiting_.pop_front();
     Start(next);

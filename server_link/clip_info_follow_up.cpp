@@ -149,6 +149,7 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
 void ClipInfoFollowUp::SpotInfoChainStep(const ServerReplyContext& r, const std::string& data) {
     const int attribute = r.tag - tag::kSpotInfoChainBase;
     ClipInfoSlot& s = *decoders_.ClipInfo(kClipInfoSpotInfo);
+    if (attribute >= 0 && attribute < 32) conv_.SpotInfoRead |= 1u << attribute;
     if (attribute == attr::kAfd) {
         // The last step: the AFD combo offers the choices of the clip's aspect.
         conv_.SpotInfoARC = data;

@@ -106,7 +106,8 @@ IdConversations::IdConversations(ServerLink& link, ReplyDecoders& decoders, plat
 IdConversations::~IdConversations() = default;
 
 void IdConversations::TellLoadAnswered(int channel) {
-    const ChannelConversation* c = Channel(channel);
+    ChannelConversation* c = Channel(channel);
+    if (c) ++c->LoadAnswerCount;
     if (c && load_answers_) load_answers_->LoadAnswered(channel, c->LoadIDRequestedID);
 }
 

@@ -46,6 +46,7 @@
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_link.h"
+#include "server_link/sub_clip_road.h"
 #include "server_link/unicode_folding.h"
 
 namespace qvx {
@@ -94,6 +95,7 @@ struct ChannelConversation {
     bool ChannelIdAccepted = false;
     // Loading an ID.
     std::string LoadIDRequestedID;
+    uint32_t LoadAnswerCount = 0;            // loads answered so far (a waiting window compares)
     bool ChannelPrepareAcknowledged = false;
     // Crash recording.
     std::string ChannelNextRecordID;
@@ -180,6 +182,9 @@ public:
     // The text attributes as the server gave them (long-ID domains), so that OK can tell what
     // the operator changed.
     std::string SpotInfoDepartment, SpotInfoTitle, SpotInfoARC;
+    // What of the clip has been read since the window opened: bit 0 the clip information block,
+    // bit n text attribute n. OK writes no field whose value has not been read.
+    uint32_t SpotInfoRead = 0;
     std::array<std::string, 5> SpotInfoUserFields;      // 1..4
     // The sub clip being created.
     int SubClipChannel = 0;
@@ -189,6 +194,8 @@ public:
         SubClipTitle;
     std::array<std::string, 5> SubClipUserFields;   // 1..4
     bool SubclipReplyReceived = false;
+    // Who may write the sub-clip variables now (sub_clip_road.h): one creation at a time.
+    SubClipRoad& SubClipBusy() { return sub_clip_road_; }
     bool SubClipReStripe = false;   // re-stripe the new sub clip's time code from 00:00:00;00
     // Deletion from the SpotBase view (ClipInfoRequestedID(101) holds the ClipID8).
     std::string DeleteClipID32;
@@ -260,6 +267,7 @@ private:
     IdInformation information_;
     std::unique_ptr<ReplyFollowUp> follow_up_;
     LoadAnswers* load_answers_ = nullptr;
+    SubClipRoad sub_clip_road_{loop_.clock(), SubclipReplyReceived};
 };
 
 }  // namespace qvx

@@ -80,6 +80,7 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
     conv_.SpotInfoAgency = s.ClipInfoAgency;
     conv_.SpotInfoType = s.ClipInfoType;
     conv_.SpotInfoKillDate = s.ClipInfoKillDate;
+    conv_.SpotInfoRead |= 1u;
 }
 
 // D2 84 under tag 8: the rename check; a clip that is recording cannot be renamed, else the

@@ -90,6 +90,8 @@ std::optional<std::string> BlockForWire(std::string_view block, bool unicode) {
     if (kept < 0 || block.size() < 3 + static_cast<size_t>(kept)) return std::string(block);
     const bool cc = static_cast<uint8_t>(block[1]) == 0xCC;
     if (cc && block.size() < 12) return std::string(block);
+    // The AFD value (attribute 19) is fourteen bytes, not a text: it goes as it is on every domain.
+    if (cc && static_cast<uint8_t>(block[11]) == 19) return std::string(block);
     if (unicode && (!cc || Utf16Attribute(static_cast<uint8_t>(block[11])))) return ConvertBlockForUnicode(block);
     const std::optional<std::string> text = Utf8ToWindows1252Exact(BlockText(block));
     if (!text) return std::nullopt;

@@ -13,11 +13,16 @@
 #include "spotbase/spotbase_window.h"
 #include "station/station.h"
 #include "text/code_page.h"
+#include "text/utf8.h"
+#include "vozavivav/clip_record.h"
+#include "forms/forms_pictures.h"
+#include "spotbase/afd_combo.h"
 
 namespace qvx {
 
 namespace {
 
+constexpr int kSpotInfoWidth = 6960;
 constexpr int kTextTitle = 217;
 constexpr int kTextWarning = 206;
 constexpr int kTextOk = 182;
@@ -29,7 +34,7 @@ constexpr int kTextProceed = 286;
 
 std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
 
-std::string WithoutTrailingBlanks(std::string text) {
+std::string WithoutTrailingBlanksOf(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -46,56 +51,42 @@ bool PutField(std::string& area, size_t pos1, std::string_view text, size_t widt
 }  // namespace
 
 frmSpotInfo::frmSpotInfo(Station& station)
-    : platform::Form(station.desktop(), "frmSpotInfo"), st_(station), presenter_(station.conversations().Information(), *this) {
-    SetBorderStyle(platform::BorderStyle::FixedDialog);
+    : platform::Form(station.desktop(), "frmSpotInfo"),
+      date(*this, lblED, station.Text(kTextOk), station.Text(kTextCancel)),
+      st_(station),
+      presenter_(station.conversations().Information(), *this) {
+    SetBorderStyle(platform::BorderStyle::None);
     SetMaxButton(false);
     SetMinButton(false);
+    SetShowInTaskbar(false);
     SetStartPosition(platform::StartPosition::CenterScreen);
-    SetClientSize(6960, 7575);
-
-    // The full layout of a long-ID domain; Form_Load compacts it for the others.
-    lblLANGID.Move(240, 180, 3000, 240);
-    txtID.Move(240, 420, 6480, 315);
-    lblLANGDESC.Move(240, 840, 3000, 240);
-    txtDESC.Move(240, 1080, 6480, 315);
-    lblLANGAG.Move(240, 1500, 3000, 240);
-    cmbAG.Move(240, 1740, 3120, 315);
-    lblLANGTYPE.Move(3600, 1500, 3000, 240);
-    cmbTYPE.Move(3600, 1740, 3120, 315);
-    lblLANGRD.Move(240, 2160, 2000, 240);
-    lblRD.Move(240, 2400, 2000, 285);
-    lblLANGED.Move(2400, 2160, 2000, 240);
-    lblED.Move(2400, 2400, 2000, 285);
-    lblLANGSOM.Move(240, 2790, 2000, 240);
-    lblSOM.Move(240, 3030, 2000, 285);
-    lblLANGEOM.Move(2400, 2790, 2000, 240);
-    lblEOM.Move(2400, 3030, 2000, 285);
-    lblLANGDUR.Move(4560, 2790, 2000, 240);
-    lblDUR.Move(4560, 3030, 2000, 285);
-    lblLANGAT.Move(240, 3420, 3000, 240);
-    lblAT.Move(240, 3660, 3120, 720);
+    title.Layout(kSpotInfoWidth);
+    Image9.SetBorderStyle(1);
     lblAT.SetWordWrap(true);
-    lblLANGOWNER.Move(3600, 3420, 3000, 240);
-    lblOWNER.Move(3600, 3660, 3120, 285);
-    lblLANGDEPARTMENT.Move(240, 4440, 3000, 240);
-    txtDepartment.Move(240, 4680, 3120, 315);
-    lblLANGTITLE.Move(3600, 4440, 3000, 240);
-    txtTitle.Move(3600, 4680, 3120, 315);
-    for (int n = 1; n <= 4; ++n) {
-        const int col = (n - 1) % 2, row = (n - 1) / 2;
-        lblLANGFIELD(n).Move(240 + col * 3360, 5100 + row * 660, 3000, 240);
-        txtFIELD(n).Move(240 + col * 3360, 5340 + row * 660, 3120, 315);
-    }
-    for (platform::Label* l : {&lblRD, &lblED, &lblSOM, &lblEOM, &lblDUR, &lblOWNER}) l->SetBorderStyle(1);
-    lblAT.SetBorderStyle(1);
-    cmdOK.Move(3600, 6960, 1500, 420);
-    cmdCancel.Move(5220, 6960, 1500, 420);
-    cmdOK.SetDefault(true);
-    cmdCancel.SetCancel(true);
+    for (platform::Label* l : {&lblRD, &lblED, &lblSOM, &lblEOM, &lblDUR, &lblOWNER, &lblAT}) l->SetBorderStyle(1);
+    Layout(false);
+
+    WireIdField(*this, txtID, nullptr);
+    WireDescriptionField(*this, txtDESC);
+    WireAgencyField(*this, cmbAG);
+    WireTypeField(*this, cmbTYPE);
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCancel.OnClick = [this] { cmdCancel_Click(); };
+    title.imgEXIT.OnClick = [this] { cmdCancel_Click(); };
     OnLoad = [this] { Form_Load(); };
     OnUnload = [this](int&) { Form_Unload(); };
+    // Opened from a channel the title shows the channel's picture once.
+    OnActivate = [this] {
+        title.imgFORM.SetPicture(from_channel ? platform::kPicTitleActive : platform::kPicTitleInactive);
+        if (!from_channel) title.ShowActive(true);
+        from_channel = false;
+    };
+    // Another station window became active: the window closes and sends nothing, unless one of
+    // its own boxes took the activation.
+    OnDeactivate = [this] {
+        title.ShowActive(false);
+        if (box_depth_ == 0) Close();
+    };
 }
 
 frmSpotInfo::~frmSpotInfo() = default;
@@ -105,12 +96,72 @@ const ServerDomain* frmSpotInfo::Domain() const {
     return cc ? st_.link().Domain(cc->domain) : nullptr;
 }
 
+IdFieldRules frmSpotInfo::FieldRules() const { return IdFieldRulesOf(Domain(), st_.settings().general.IDUpperCase); }
+
+void frmSpotInfo::Layout(bool compact) {
+    compact_ = compact;
+    const int t = IdEditorTitle::kHeight;
+    lblLANGID.Move(240, t + 105, 3000, 240);
+    txtID.Move(240, t + 345, 6480, 315);
+    lblLANGDESC.Move(240, t + 705, 3000, 240);
+    txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
+    const int ag = compact ? 1920 : t + 1575;
+    lblLANGAG.Move(240, ag, 2160, 240);
+    lblLANGTYPE.Move(2520, ag, 1320, 240);
+    lblLANGRD.Move(3960, ag, 1320, 240);
+    lblLANGED.Move(5400, ag, 1320, 240);
+    cmbAG.Move(240, ag + 240, 2160, 315);
+    cmbTYPE.Move(2520, ag + 240, 1320, 315);
+    lblRD.Move(3960, ag + 240, 1320, 315);
+    lblED.Move(5400, ag + 240, 1320, 315);
+    const int tm = compact ? 2550 : ag + 630;
+    lblLANGSOM.Move(240, tm, 2040, 240);
+    lblLANGEOM.Move(2460, tm, 2040, 240);
+    lblLANGDUR.Move(4680, tm, 2040, 240);
+    lblSOM.Move(240, tm + 240, 2040, 315);
+    lblEOM.Move(2460, tm + 240, 2040, 315);
+    lblDUR.Move(4680, tm + 240, 2040, 315);
+    const int at = compact ? 3210 : tm + 660;
+    lblLANGAT.Move(240, at, 3120, 240);
+    lblAT.Move(240, at + 240, compact ? 6480 : 3120, 780);
+    lblLANGOWNER.Move(3600, at, 3120, 240);
+    lblOWNER.Move(3600, at + 240, 3120, 315);
+    lblLANGARC.Move(3600, at + 600, 1080, 240);
+    cmbARC.Move(4680, at + 555, 2040, 315);
+    const int uf = at + 1140;
+    for (int n = 1; n <= 4; ++n) {
+        const int col = (n - 1) % 2, r = (n - 1) / 2;
+        lblLANGFIELD(n).Move(240 + col * 3360, uf + r * 600, 3120, 240);
+        txtFIELD(n).Move(240 + col * 3360, uf + 240 + r * 600, 3120, 315);
+    }
+    lblLANGDEPARTMENT.Move(240, uf + 1200, 3120, 240);
+    txtDepartment.Move(240, uf + 1440, 3120, 315);
+    lblLANGTITLE.Move(3600, uf + 1200, 3120, 240);
+    txtTitle.Move(3600, uf + 1440, 3120, 315);
+    const int buttons = compact ? 4470 : uf + 1920;
+    cmdOK.Move(4620, buttons, 1020, 390);
+    cmdCancel.Move(5700, buttons, 1020, 390);
+    Image9.Move(120, t + 60, kSpotInfoWidth - 240, compact ? 3855 : buttons - t - 120);
+    const int height = compact ? 5085 : buttons + 570;
+    SetClientSize(kSpotInfoWidth, height);
+    date.Place(3180, ag + 570, height);
+    for (platform::Control* ctl : std::initializer_list<platform::Control*>{
+             &lblLANGOWNER, &lblOWNER, &lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle, &lblLANGARC, &cmbARC})
+        ctl->SetVisible(!compact);
+    for (int n = 1; n <= 4; ++n) {
+        lblLANGFIELD(n).SetVisible(!compact);
+        txtFIELD(n).SetVisible(!compact);
+    }
+}
+
 void frmSpotInfo::Form_Load() {
     IdConversations& c = st_.conversations();
+    const Settings& settings = st_.settings();
     const ServerDomain* d = Domain();
     const bool extended = d && d->ExtendedIDs;
     const bool long_ids = d && d->LongIDs;
     SetCaption(st_.Text(kTextTitle));
+    title.lblFORM.SetCaption(st_.Text(kTextTitle));
     const std::pair<platform::Label*, int> captions[] = {
         {&lblLANGID, 207},  {&lblLANGDESC, 208}, {&lblLANGAG, 209},  {&lblLANGTYPE, 210},
         {&lblLANGRD, 211},  {&lblLANGED, 212},   {&lblLANGSOM, 213}, {&lblLANGEOM, 214},
@@ -119,16 +170,19 @@ void frmSpotInfo::Form_Load() {
     for (const auto& [label, number] : captions) label->SetCaption(st_.Text(number));
     lblLANGDEPARTMENT.SetCaption("Department");
     lblLANGTITLE.SetCaption("Title");
-    for (int n = 1; n <= 4; ++n) lblLANGFIELD(n).SetCaption(st_.settings().general.UserFieldTitles[static_cast<size_t>(n)]);
+    lblLANGARC.SetCaption("Arc");
+    for (int n = 1; n <= 4; ++n) lblLANGFIELD(n).SetCaption(settings.general.UserFieldTitles[static_cast<size_t>(n)]);
     cmdOK.SetCaption(st_.Text(kTextOk));
     cmdCancel.SetCaption(st_.Text(kTextCancel));
 
-    // The clip is read again from its server; the replies fill the fields as they come.
+    // The clip is read again from its server; the replies fill the fields as they come, and
+    // nothing of the clip edited before stands in for a value not read yet.
     for (platform::Label* l : {&lblRD, &lblED, &lblSOM, &lblEOM, &lblDUR, &lblAT, &lblOWNER}) l->SetCaption("");
     for (platform::TextBox* t : {&txtDESC, &txtDepartment, &txtTitle}) t->SetText("");
     for (int n = 1; n <= 4; ++n) txtFIELD(n).SetText("");
     cmbAG.SetText("");
     cmbTYPE.SetText("");
+    cmbARC.Clear();
     c.SpotInfoDescription.clear();
     c.SpotInfoAgency.clear();
     c.SpotInfoType.clear();
@@ -136,6 +190,7 @@ void frmSpotInfo::Form_Load() {
     c.SpotInfoDepartment.clear();
     c.SpotInfoTitle.clear();
     c.SpotInfoARC.clear();
+    c.SpotInfoRead = 0;
     for (std::string& f : c.SpotInfoUserFields) f.clear();
     c.SpotInfoPendingAttributes.clear();
     c.ReplyMessageText.clear();
@@ -145,7 +200,7 @@ void frmSpotInfo::Form_Load() {
     st_.link().SendChannelCommand(c.SpotInfoChannel, server_command::kClipInformation + c.SpotInfoID, 2, false);
 
     if (extended) {
-        txtID.SetText(WithoutTrailingBlanks(c.SpotInfoID32));
+        txtID.SetText(WithoutTrailingBlanksOf(c.SpotInfoID32));
         txtID.SetEnabled(true);
         txtID.SetMaxLength(d->MaxIDLength);
     } else {
@@ -153,26 +208,35 @@ void frmSpotInfo::Form_Load() {
         txtID.SetEnabled(false);
     }
     txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
-
-    // Without long IDs the clip has none of the text attributes: the compact layout.
-    const bool full = long_ids;
-    for (platform::Control* ctl : std::initializer_list<platform::Control*>{
-             &lblLANGOWNER, &lblOWNER, &lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
-        ctl->SetVisible(full);
-    for (int n = 1; n <= 4; ++n) {
-        lblLANGFIELD(n).SetVisible(full);
-        txtFIELD(n).SetVisible(full);
-    }
-    const int button_top = full ? 6960 : 4560;
-    cmdOK.Move(3600, button_top, 1500, 420);
-    cmdCancel.Move(5220, button_top, 1500, 420);
-    SetClientSize(6960, button_top + 600);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(c.SpotInfoChannel);
+    FillDomainLists(st_, cc ? cc->domain : 0, cmbAG, cmbTYPE);
+    // A text attribute's count byte holds at most 255: the fields stop where their text fits.
+    const int limit = TextAttributeLimit(d && d->Unicode);
+    for (platform::TextBox* t : {&txtDepartment, &txtTitle}) t->SetMaxLength(limit);
+    for (int n = 1; n <= 4; ++n) txtFIELD(n).SetMaxLength(limit);
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &txtDepartment, &txtTitle})
+        ApplyEntryFont(settings, *f, false);
+    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
+    ApplyEntryFont(settings, cmbAG, true);
+    ApplyEntryFont(settings, cmbTYPE, true);
+    Layout(!long_ids);
 }
 
-void frmSpotInfo::Form_Unload() { presenter_.Stop(); }
+void frmSpotInfo::FillAfd(bool four_three, std::string_view value) {
+    cmbARC.Clear();
+    FillAfdCombo(cmbARC, four_three, value);
+}
+
+void frmSpotInfo::Form_Unload() {
+    presenter_.Stop();
+    date.Close();
+}
 
 void frmSpotInfo::cmdOK_Click() {
-    if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
+    {
+        EditorBoxScope scope(*this, box_depth_);
+        if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
+    }
     IdConversations& c = st_.conversations();
     ServerLink& link = st_.link();
     const int ch = c.SpotInfoChannel;
@@ -180,17 +244,38 @@ void frmSpotInfo::cmdOK_Click() {
     const bool extended = d && d->ExtendedIDs;
     const bool long_ids = d && d->LongIDs;
     const bool unicode = d && d->Unicode;
+    const bool block_read = (c.SpotInfoRead & 1u) != 0;
+    const auto attribute_read = [&c](int number) { return (c.SpotInfoRead & (1u << number)) != 0; };
+    const std::string title_text = st_.Text(kTextWarning);
+    const auto warn = [&](const std::string& text) {
+        EditorBoxScope scope(*this, box_depth_);
+        st_.services().MsgBox(platform::MessageBoxRequest{text, title_text, platform::MsgButtons::OK,
+                                                          platform::MsgIcon::Exclamation, 2});
+    };
 
-    // The fixed fields the operator changed (the kill date stays as the server has it).
+    // The fixed fields the operator changed, of a clip whose information has been read.
     std::string area(59, '\0');
     int mask = 0;
-    const auto changed = [](const std::string& now, const std::string& read) { return now != CleanIDText(read); };
-    if (!long_ids) {
+    const auto changed = [](const std::string& now, const std::string& read) { return CleanIDText(now) != CleanIDText(read); };
+    const std::string kill_date = Trimmed(lblED.Caption());
+    if (block_read && changed(kill_date, c.SpotInfoKillDate)) {
+        const std::optional<platform::Date> day = KillDateOf(kill_date);
+        const std::string word = day ? PackServerDate(day->Year(), day->Month(), day->Day()) : std::string();
+        if (word.size() != 2) {
+            // The server keeps kill dates of 1900..2027 only: no date goes rather than 00 00.
+            warn("The kill date " + kill_date + " cannot be kept by the server (years 1900 to 2027 only).");
+            return;
+        }
+        area.replace(12, 2, word);
+        mask += 8;
+    }
+    if (block_read && !long_ids) {
         if (changed(Trimmed(txtDESC.Text()), c.SpotInfoDescription) && PutField(area, 15, Trimmed(txtDESC.Text()), 25))
             mask += 16;
         if (changed(Trimmed(cmbAG.Text()), c.SpotInfoAgency) && PutField(area, 40, Trimmed(cmbAG.Text()), 15)) mask += 32;
     }
-    if (changed(Trimmed(cmbTYPE.Text()), c.SpotInfoType) && PutField(area, 55, Trimmed(cmbTYPE.Text()), 5)) mask += 64;
+    if (block_read && changed(Trimmed(cmbTYPE.Text()), c.SpotInfoType) && PutField(area, 55, Trimmed(cmbTYPE.Text()), 5))
+        mask += 64;
     c.SpotInfoNewDescription = Trimmed(txtDESC.Text());
     c.SpotInfoNewAgency = Trimmed(cmbAG.Text());
     c.SpotInfoNewDepartment = Trimmed(txtDepartment.Text());
@@ -199,20 +284,23 @@ void frmSpotInfo::cmdOK_Click() {
     c.SpotInfoPendingAttributes.clear();
     const std::string body = c.SpotInfoID + std::string(1, static_cast<char>(mask)) + area;
 
-    const std::string old_id = WithoutTrailingBlanks(c.SpotInfoID32);
-    const std::string new_id = WithoutTrailingBlanks(txtID.Text());
+    const std::string old_id = WithoutTrailingBlanksOf(c.SpotInfoID32);
+    const std::string new_id = WithoutTrailingBlanksOf(txtID.Text());
     if (extended && new_id != old_id) {
-        const std::string title = st_.Text(kTextWarning);
         if (Trimmed(new_id).empty()) {
-            st_.services().MsgBox(platform::MessageBoxRequest{st_.Text(kTextEnterValidId), title,
-                                                              platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 2});
+            warn(st_.Text(kTextEnterValidId));
             txtID.SetText(old_id);
             return;
         }
         const std::string question = st_.Text(kTextRenameFrom) + " " + old_id + " " + st_.Text(kTextRenameTo) + " " +
                                      new_id + ". " + st_.Text(kTextProceed);
-        if (st_.services().MsgBox(platform::MessageBoxRequest{question, title, platform::MsgButtons::YesNo,
-                                                              platform::MsgIcon::Exclamation, 2}) != platform::MsgAnswer::Yes) {
+        platform::MsgAnswer answer;
+        {
+            EditorBoxScope scope(*this, box_depth_);
+            answer = st_.services().MsgBox(platform::MessageBoxRequest{question, title_text, platform::MsgButtons::YesNo,
+                                                                       platform::MsgIcon::Exclamation, 2});
+        }
+        if (answer != platform::MsgAnswer::Yes) {
             txtID.SetText(old_id);
             return;
         }
@@ -240,16 +328,27 @@ void frmSpotInfo::cmdOK_Click() {
             {16, {&c.SpotInfoNewUserFields[3], c.SpotInfoUserFields[3]}},
             {17, {&c.SpotInfoNewUserFields[4], c.SpotInfoUserFields[4]}},
         };
+        const size_t limit = static_cast<size_t>(TextAttributeLimit(unicode));
         for (const auto& [number, pair] : texts) {
             const std::string& text = *pair.first;
-            // Only what the operator changed; a text cleared goes as an empty value. A text too
-            // long for the one-byte count is left as the server has it.
-            if (!changed(text, pair.second) || text.size() + 9 > 0xFF) continue;
+            // Only what the operator changed of a value the server gave; a text cleared goes as an
+            // empty value. A text too long for the one-byte count is left as the server has it.
+            if (!attribute_read(number) || !changed(text, pair.second) || CharCount(text) > limit) continue;
             link.SendChannelCommand(ch, TextAttributeBlock(c.SpotInfoID, number, text), 0, false);
         }
+        // The AFD goes on every OK once the clip's value has been read and a choice is shown.
+        if (attribute_read(19) && cmbARC.ListIndex() >= 0) {
+            const int choice = cmbARC.ItemData(cmbARC.ListIndex());
+            std::string value = BuildAfdCode(choice);
+            if (choice == 10 && c.SpotInfoARC.size() == 14 && c.SpotInfoARC[0] == '\x01') value = c.SpotInfoARC;
+            if (value.size() == 14)
+                link.SendChannelCommand(ch, server_command::kTextAttribute.Block() + std::string("\x17", 1) + c.SpotInfoID +
+                                                std::string("\x13", 1) + value, 0, false);
+        }
     }
-    // A channel that shows this clip reads its information again at its next loaded-ID reply.
-    for (int slot = 1; slot <= 8; ++slot)
+    // Every channel panel that shows this clip reads its information again at its next
+    // loaded-ID reply.
+    for (int slot = 1; slot <= 12; ++slot)
         if (ChannelLinkRecord* rec = link.Channel(link.WindowChannel[static_cast<size_t>(slot)]);
             rec && rec->ChannelLoadedID == c.SpotInfoID)
             rec->ChannelCachedID.clear();
@@ -268,6 +367,7 @@ IdInformationEditor::~IdInformationEditor() {
     if (st_) {
         if (SpotBase* sb = st_->FindSubsystem<SpotBase>()) sb->ShowSpotInfo = nullptr;
         st_->link().roles().Unregister<SpotInfoWindowClosing>(*this);
+        st_->link().roles().Unregister<AfdChoiceView>(*this);
     }
 }
 
@@ -276,6 +376,7 @@ void IdInformationEditor::Attach(Station& st) {
     st.roles().Register<SpotInfoWindow>(*this);
     if (SpotBase* sb = st.FindSubsystem<SpotBase>()) sb->ShowSpotInfo = [this] { ShowSpotInfo(); };
     st.link().roles().Register<SpotInfoWindowClosing>(*this);
+    st.link().roles().Register<AfdChoiceView>(*this);
 }
 
 void IdInformationEditor::ShowSpotInfo() {

@@ -23,18 +23,22 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "server_link/id_conversations.h"
+#include "spotbase/id_fields.h"
 #include "spotbase/spot_info_presenter.h"
+#include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
 
 class Station;
 
-class frmSpotInfo : public platform::Form {
+class frmSpotInfo : public platform::Form, public IdFieldsOwner {
 public:
     explicit frmSpotInfo(Station& station);
     ~frmSpotInfo() override;
 
+    IdEditorTitle title{*this};
+    platform::Image Image9{*this, "Image9"};
     platform::Label lblLANGID{*this, "lblLANGID"};
     platform::TextBox txtID{*this, "txtID"};
     platform::Label lblLANGDESC{*this, "lblLANGDESC"};
@@ -63,9 +67,20 @@ public:
     platform::TextBox txtDepartment{*this, "txtDepartment"};
     platform::Label lblLANGTITLE{*this, "lblLANGTITLE"};
     platform::TextBox txtTitle{*this, "txtTitle"};
+    platform::Label lblLANGARC{*this, "lblLANGARC"};
+    platform::ComboBox cmbARC{*this, "cmbARC", platform::ComboStyle::DropdownList};
     platform::CommandButton cmdOK{*this, "cmdOK"};
     platform::CommandButton cmdCancel{*this, "cmdCancel"};
+    KillDatePanel date;
 
+    // Opened from a channel (SpotInfoFromChannel): the first activation shows it, then forgets.
+    bool from_channel = false;
+    bool Compact() const { return compact_; }
+
+    IdFieldRules FieldRules() const override;
+    void RunOk() override { cmdOK_Click(); }
+    // The AFD choices of the clip's aspect, the clip's own value shown (the attribute chain's end).
+    void FillAfd(bool four_three, std::string_view value);
     void cmdOK_Click();
     void cmdCancel_Click();
     // Closes the window (the reply follow-up's unload_spot_info, Cancel, the window's close box).
@@ -76,14 +91,19 @@ private:
     void Form_Unload();
     const ServerDomain* Domain() const;
 
+    void Layout(bool compact);
+
     Station& st_;
     SpotInfoPresenter presenter_;
+    bool compact_ = false;
+    int box_depth_ = 0;
 };
 
 // The ID information editor's place in the station.
 // Plays the channel panels' soft menu's SpotInfoWindow.
 // Plays the ID conversations' SpotInfoWindowClosing: the rename's end closes the window.
-class IdInformationEditor : public StationSubsystem, public SpotInfoWindow, public SpotInfoWindowClosing {
+// Plays the clip information follow-up's AfdChoiceView: the chain's AFD answer fills cmbARC.
+class IdInformationEditor : public StationSubsystem, public SpotInfoWindow, public SpotInfoWindowClosing, public AfdChoiceView {
 public:
     IdInformationEditor() = default;
     ~IdInformationEditor() override;
@@ -96,6 +116,9 @@ public:
     void ShowSpotInfoOf(int) override { ShowSpotInfo(); }
     void UnloadSpotInfo() override {
         if (window_) window_->Close();
+    }
+    void FillAfdCombo(bool four_three, std::string_view afd_value) override {
+        if (window_ && window_->Loaded()) window_->FillAfd(four_three, afd_value);
     }
     frmSpotInfo* window() const { return window_.get(); }
 

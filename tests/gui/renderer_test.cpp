@@ -674,6 +674,47 @@ TEST_F(GuiMdiTest, AnMdiChildLoadedButNotShownStaysHidden) {
     }
 }
 
+TEST_F(GuiMdiTest, AWindowThatClosesWhenLeftStaysForTheLateReportOfTheWindowBefore) {
+    // A view's key opens an editor that closes when another station window becomes active. The
+    // window system's report of the main window's activation, made before the editor asked for
+    // its own, comes after it: that is no operator's choice, and the editor stays. The
+    // operator's click on the main window afterwards closes it.
+    Form view(desktop, "frmSpotBase");
+    view.SetMdiChild(true);
+    view.SetBorderStyle(BorderStyle::Sizable);
+    view.Move(0, 0, 6000, 4500);
+    Form editor(desktop, "frmSpotInfo");
+    editor.SetBorderStyle(BorderStyle::None);
+    editor.SetShowInTaskbar(false);
+    editor.Move(1200, 1200, 4000, 3000);
+    int closes = 0;
+    editor.OnDeactivate = [&] {
+        ++closes;
+        editor.Unload();
+    };
+    // The view holds a control that takes the focus the main window's activation brings.
+    TextBox txtSearch(view, "txtSearch");
+    txtSearch.Move(120, 120, 3000, 315);
+    // The station is up before its screen: the main window's activation is Qt's own, never asked.
+    main.Show();
+    view.Show();
+    gui::Renderer r(desktop, pictures);
+    editor.Show();   // before Qt has told of the main window's activation
+    Settle();
+    EXPECT_TRUE(editor.Loaded());
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(desktop.ActiveForm(), &editor);
+    EXPECT_EQ(QApplication::activeWindow(), r.WindowOf(editor));
+
+    r.WindowOf(main)->activateWindow();
+    Settle();
+    EXPECT_FALSE(editor.Loaded());
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(desktop.ActiveForm(), &view);
+    main.Unload();
+    Settle();
+}
+
 TEST(GuiServices, FiltersBecomeQtNameFilters) {
     EXPECT_EQ(gui::ToQtFilter("EventBase Files (*.ebf)|*.ebf|All Files (*.*)|*.*"),
               "EventBase Files (*.ebf);;All Files (*.*)");

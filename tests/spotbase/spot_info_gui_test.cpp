@@ -47,5 +47,29 @@ TEST(SpotInfoGui, TheClipOnScreenInBothLayouts) {
     }
 }
 
+// The window stays through its own opening (the main window's activation, which Qt tells of
+// late, is not the operator's) and closes, sending nothing, when the operator makes another
+// station window active.
+TEST(SpotInfoGui, ClosesWhenTheOperatorActivatesAnotherWindow) {
+    qvx_test::UseOffscreenUnlessSet();
+    SpotInfoFixture f;
+    qvx_test::GuiArgs args("spot_info_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSpotInfo& w = f.Open(1, Id8("NEWS01"), "NEWS01");
+    Settle();
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_TRUE(w.IsActive());
+    w.txtDESC.UserSetText("Late news");
+    f.sim->Channel(1)->ClearReceived();
+    session.renderer().WindowOf(f.t.w())->activateWindow();
+    Settle();
+    f.t.Advance(200);
+    EXPECT_FALSE(w.Loaded());
+    for (const auto& r : f.sim->Channel(1)->ReceivedDatagrams()) {
+        ASSERT_GE(r.datagram.size(), 7u);
+        EXPECT_NE(static_cast<uint8_t>(r.datagram[5]), 0xCF) << "an attribute write went out";
+    }
+}
+
 }  // namespace
 }  // namespace qvx

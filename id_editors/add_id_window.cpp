@@ -1,0 +1,416 @@
+#include "id_editors/add_id_window.h"
+
+#include "core/settings.h"
+#include "core/users.h"
+#include "forms/forms_pictures.h"
+#include "id_editors/id_editor_rules.h"
+#include "id_editors/id_editors.h"
+#include "server_link/clip_attributes.h"
+#include "server_link/id_blocks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "text/utf8.h"
+
+#include <algorithm>
+
+namespace qvx {
+
+namespace {
+
+constexpr int kWidth = 6960;
+constexpr int kTextAddId = 222;
+constexpr int kTextWarning = 206;
+constexpr int kTagCreation = 3;
+const char* const kTimecodeModes[] = {"Disabled", "Preset", "Time Of Day", "VITC 1", "VITC 2", "LTC"};
+
+}  // namespace
+
+frmAddID::frmAddID(Station& station, AddIdMemory& memory)
+    : platform::Form(station.desktop(), "frmAddID"),
+      date(*this, lblED, station.Text(182), station.Text(117)),
+      st_(station),
+      memory_(memory),
+      timecodes_(StandardOf(station.settings().general.VideoStandardPal)),
+      timeFirm_(station.loop(), 60, false) {
+    SetBorderStyle(platform::BorderStyle::None);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    title.Layout(kWidth);
+    Image9.SetBorderStyle(1);
+    for (platform::Label* l : {&lblED}) l->SetBorderStyle(1);
+    cmbTC.SetStyle(platform::ComboStyle::DropdownList);
+    for (const char* mode : kTimecodeModes) cmbTC.AddItem(mode);
+    picREC.SetVisible(false);
+    picREC.SetBorderStyle(1);
+    proREC.Move(120, 330, 3000, 240);
+    lblREC.Move(120, 60, 4200, 255);
+    date.CoverWhileOpen(&lblLANGFIELD(1));
+    Layout(false);
+
+    WireIdField(*this, txtID, &cmdOK);
+    WireDescriptionField(*this, txtDESC);
+    WireAgencyField(*this, cmbAG);
+    WireTypeField(*this, cmbTYPE);
+    timecodes_.Wire(cmbDUR);
+    timecodes_.Wire(txtPreset);
+    imgOE.OnClick = [this] { ToggleOpenEnded(); };
+    lblLANGOE.OnClick = [this] { ToggleOpenEnded(); };
+    imgLOOP.OnClick = [this] { ToggleLoop(); };
+    lblLANGLOOP.OnClick = [this] { ToggleLoop(); };
+    cmbTC.OnClick = [this] {
+        const bool preset = cmbTC.ListIndex() == 1;
+        lblPreset.SetEnabled(preset);
+        txtPreset.SetEnabled(preset);
+    };
+    // Exactly one aspect is ticked; a label ticks its box.
+    const auto aspect = [this](bool wide) {
+        chk169.SetValue(wide ? 1 : 0);
+        chk43.SetValue(wide ? 0 : 1);
+    };
+    chk169.OnClick = [this, aspect] { aspect(chk169.Value() != 0 || chk43.Value() == 0); };
+    chk43.OnClick = [this, aspect] { aspect(!(chk43.Value() != 0 || chk169.Value() == 0)); };
+    lbl169.OnClick = [aspect] { aspect(true); };
+    lbl43.OnClick = [aspect] { aspect(false); };
+    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdCancel.OnClick = [this] { cmdCancel_Click(); };
+    title.imgEXIT.OnClick = [this] { cmdCancel_Click(); };
+    timeFirm_.OnTimer = [this] { timeFirm_Timer(); };
+    OnLoad = [this] { Form_Load(); };
+    OnActivate = [this] { title.ShowActive(true); };
+    // Another station window became active: the window closes as Cancel does, unless it is
+    // one of its own boxes that took the activation. A creation already sent goes on.
+    OnDeactivate = [this] {
+        title.ShowActive(false);
+        if (box_depth_ == 0) Close();
+    };
+    OnUnload = [this](int&) {
+        timeFirm_.SetEnabled(false);
+        date.Close();
+    };
+}
+
+frmAddID::~frmAddID() = default;
+
+const ServerDomain* frmAddID::DomainOf(int ch) const {
+    ServerLink& link = st_.link();
+    const LinkChannelConfig* cc = link.ChannelConfig(ch);
+    return cc ? link.Domain(cc->domain) : nullptr;
+}
+
+IdFieldRules frmAddID::FieldRules() const { return IdFieldRulesOf(DomainOf(channel), st_.settings().general.IDUpperCase); }
+
+void frmAddID::Layout(bool compact) {
+    compact_ = compact;
+    const int t = IdEditorTitle::kHeight;
+    // The compact window keeps the agency row at 2070 twips: its upper rows sit closer (boxes a
+    // little lower), their captions inside the frame.
+    const int gap = 240;                    // a caption's height, its box below it
+    const int box = compact ? 300 : 315;    // the one-line boxes
+    const int id_row = compact ? t + 75 : t + 105;
+    lblLANGID.Move(240, id_row, 3000, gap);
+    txtID.Move(240, id_row + gap, 6480, box);
+    const int desc_row = compact ? t + 630 : t + 705;
+    lblLANGDESC.Move(240, desc_row, 3000, gap);
+    txtDESC.Move(240, desc_row + gap, 6480, compact ? 315 : 555);
+    const int row = compact ? t + 1185 : t + 1575;   // kill date, duration and the toggles
+    lblLANGED.Move(240, row, 1500, gap);
+    lblED.Move(240, row + gap, 1500, box);
+    lblLANGDUR.Move(1860, row, 1620, gap);
+    cmbDUR.Move(1860, row + gap, 1620, box);
+    imgOE.Move(3660, row + gap + 30, 255, 255);
+    lblLANGOE.Move(3960, row + gap + 60, 1440, 240);
+    imgLOOP.Move(5460, row + gap + 30, 255, 255);
+    lblLANGLOOP.Move(5760, row + gap + 60, 1020, 240);   // clear of the frame's right edge
+    const int ag = compact ? 2070 : t + 2175;
+    lblLANGAG.Move(240, ag, 3000, 240);
+    lblLANGTYPE.Move(3600, ag, 3000, 240);
+    cmbAG.Move(240, ag + 240, 3120, 315);
+    cmbTYPE.Move(3600, ag + 240, 3120, 315);
+    // The long layout's further fields.
+    const int tc = t + 2775;
+    lblLANGTimeCode.Move(240, tc, 1800, 240);
+    cmbTC.Move(240, tc + 240, 1800, 315);
+    lblPreset.Move(2160, tc, 1560, 240);
+    txtPreset.Move(2160, tc + 240, 1560, 315);
+    chk169.Move(3960, tc + 270, 255, 255);
+    lbl169.Move(4260, tc + 300, 900, 240);
+    chk43.Move(5280, tc + 270, 255, 255);
+    lbl43.Move(5580, tc + 300, 900, 240);
+    for (int n = 1; n <= 4; ++n) {
+        const int col = (n - 1) % 2, r = (n - 1) / 2;
+        lblLANGFIELD(n).Move(240 + col * 3360, tc + 660 + r * 600, 3120, 240);
+        txtFIELD(n).Move(240 + col * 3360, tc + 900 + r * 600, 3120, 315);
+    }
+    lblLANGDEPARTMENT.Move(240, tc + 1860, 3120, 240);
+    txtDepartment.Move(240, tc + 2100, 3120, 315);
+    lblLANGTITLE.Move(3600, tc + 1860, 3120, 240);
+    txtTitle.Move(3600, tc + 2100, 3120, 315);
+    const int rec = compact ? 2910 : tc + 2550;
+    const int buttons = compact ? 3000 : tc + 2640;
+    const int height = compact ? 3570 : buttons + 570;
+    picREC.Move(240, rec, 4320, 630);
+    cmdOK.Move(4620, buttons, 1020, 390);
+    cmdCancel.Move(5700, buttons, 1020, 390);
+    Image9.Move(120, t + 60, kWidth - 240, compact ? 2385 : buttons - t - 120);
+    SetClientSize(kWidth, height);
+    // The compact window is too low for the panel under the kill date: it opens on the right.
+    if (compact) date.Place(3180, row, height);
+    else date.Place(240, row + 570, height);
+    for (platform::Control* c : std::initializer_list<platform::Control*>{
+             &lblLANGTimeCode, &cmbTC, &lblPreset, &txtPreset, &chk169, &lbl169, &chk43, &lbl43,
+             &lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
+        c->SetVisible(!compact);
+    for (int n = 1; n <= 4; ++n) {
+        lblLANGFIELD(n).SetVisible(!compact);
+        txtFIELD(n).SetVisible(!compact);
+    }
+}
+
+void frmAddID::Form_Load() {
+    ServerLink& link = st_.link();
+    const Settings& settings = st_.settings();
+    const GeneralSettings& g = settings.general;
+    const LinkChannelConfig* cc = link.ChannelConfig(channel);
+    const ServerDomain* d = DomainOf(channel);
+    ChannelConversation* c = st_.conversations().Channel(channel);
+    timecodes_.SetStandard(StandardOf(g.VideoStandardPal));
+    const std::string caption = st_.Text(kTextAddId) + " (" + (cc ? cc->label : std::string()) + ")";
+    title.lblFORM.SetCaption(caption);
+    SetCaption(caption);
+    const std::pair<platform::Label*, int> captions[] = {
+        {&lblLANGID, 207}, {&lblLANGDESC, 208}, {&lblLANGAG, 209},  {&lblLANGTYPE, 210}, {&lblLANGED, 212},
+        {&lblLANGDUR, 215}, {&lblLANGOE, 223}, {&lblLANGLOOP, 224}, {&lblREC, 280},     {&lblLANGTimeCode, 815},
+    };
+    for (const auto& [label, number] : captions) label->SetCaption(st_.Text(number));
+    lblPreset.SetCaption("Preset");
+    lbl169.SetCaption("16:9");
+    lbl43.SetCaption("4:3");
+    lblLANGDEPARTMENT.SetCaption("Department");
+    lblLANGTITLE.SetCaption("Title");
+    for (int n = 1; n <= 4; ++n) lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
+    cmdOK.SetCaption(st_.Text(182));
+    cmdCancel.SetCaption(st_.Text(117));
+
+    txtID.SetMaxLength(d && d->ExtendedIDs ? d->MaxIDLength : 8);
+    txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+    FillDomainLists(st_, d ? cc->domain : 0, cmbAG, cmbTYPE);
+    const bool wide = st_.conversations().FollowUp().Channel(channel) &&
+                      st_.conversations().FollowUp().Channel(channel)->ChannelRecordWide;
+    chk169.SetValue(wide ? 1 : 0);
+    chk43.SetValue(wide ? 0 : 1);
+    cmbTC.SetListIndex(c ? std::clamp(c->AddIDTimecodeMode, 0, 5) : 0);
+    cmbTC.OnClick();
+
+    // The toggles start from the station's setting; the channel's tables change only at OK.
+    open_ended_ = g.AddIDOpenEnded;
+    loop_ = false;
+    cmbDUR.Clear();
+    for (int n = 1; n <= 16; ++n)
+        if (!g.DefaultDurations[static_cast<size_t>(n)].empty()) cmbDUR.AddItem(g.DefaultDurations[static_cast<size_t>(n)]);
+    if (CharCount(memory_.LastDuration) != 11) memory_.LastDuration = "00:00:30;00";
+    timecodes_.Set(cmbDUR, open_ended_ ? std::string(kEmptyTimecode) : memory_.LastDuration);
+    timecodes_.Set(txtPreset, c ? std::string(c->AddIDPresetTimecode) : std::string(kEmptyTimecode));
+    ShowToggles();
+
+    const platform::Date today = st_.loop().clock().LocalNow().ToDate();
+    if (g.AddIDKillDays != 0)
+        lblED.SetCaption(KillDateText(today + std::chrono::days(g.AddIDKillDays)));
+    else if (!Trim(memory_.LastKillDate).empty())
+        lblED.SetCaption(memory_.LastKillDate);
+    else
+        lblED.SetCaption(KillDateText(OneMonthFrom(today)));
+
+    const std::string previous = c ? (d && d->ExtendedIDs ? c->AddIDNewID32 : c->AddIDNewID) : std::string();
+    txtID.SetText(ProposeNextId(previous, d ? d->MaxIDLength : 8));
+    cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
+    memory_.FirmwareWaitTicks = 0;
+    picREC.SetVisible(false);
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &txtDepartment, &txtTitle})
+        ApplyEntryFont(settings, *f, false);
+    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
+    ApplyEntryFont(settings, cmbAG, true);
+    ApplyEntryFont(settings, cmbTYPE, true);
+    Layout(!(d && d->LongIDs));
+}
+
+void frmAddID::ShowToggles() {
+    imgOE.SetPicture(open_ended_ ? platform::kPicPillGreen : platform::kPicPillOff);
+    imgLOOP.SetPicture(loop_ ? platform::kPicPillGreen : platform::kPicPillOff);
+    cmbDUR.SetEnabled(!open_ended_);
+}
+
+void frmAddID::ToggleOpenEnded() {
+    if (!open_ended_) {
+        open_ended_ = true;
+        loop_ = false;
+        timecodes_.Set(cmbDUR, std::string(kEmptyTimecode));
+    } else {
+        open_ended_ = false;
+        timecodes_.Set(cmbDUR, memory_.LastDuration);
+    }
+    ShowToggles();
+}
+
+void frmAddID::ToggleLoop() {
+    if (!loop_) {
+        loop_ = true;
+        if (open_ended_) {
+            open_ended_ = false;
+            timecodes_.Set(cmbDUR, memory_.LastDuration);
+        }
+    } else {
+        loop_ = false;
+    }
+    ShowToggles();
+}
+
+void frmAddID::Warn(const std::string& text) {
+    EditorBoxScope scope(*this, box_depth_);
+    st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kTextWarning), platform::MsgButtons::OK,
+                                                      platform::MsgIcon::Exclamation, 1});
+}
+
+void frmAddID::cmdOK_Click() {
+    {
+        EditorBoxScope scope(*this, box_depth_);
+        if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
+    }
+    ServerLink& link = st_.link();
+    IdConversations& conv = st_.conversations();
+    const GeneralSettings& g = st_.settings().general;
+    const LinkChannelConfig* cc = link.ChannelConfig(channel);
+    ChannelConversation* c = conv.Channel(channel);
+    const ChannelLinkRecord* rec = link.Channel(channel);
+    if (!cc || !c) return;
+    const int d_number = cc->domain;
+    const ServerDomain* d = link.Domain(d_number);
+
+    AddIdEntry entry;
+    entry.id = txtID.Text();
+    entry.duration = cmbDUR.Text();
+    entry.remaining = rec ? rec->ChannelRecordTimeLeft.Text() : std::string();
+    entry.loop = loop_;
+    entry.open_ended = open_ended_;
+    entry.max_record_hours = g.SVMaxRecordDuration;
+    entry.standard = StandardOf(g.VideoStandardPal);
+    const AddIdVerdict verdict = CheckAddId(entry);
+    if (verdict.becomes_open_ended) ToggleOpenEnded();
+    if (verdict.refusal != AddIdRefusal::None) {
+        Warn(AddIdRefusalText(verdict.refusal, entry, [this](int n) { return st_.Text(n); }));
+        return;
+    }
+    // A creation this window started on the channel is still under way: a second one would
+    // overwrite the tables the first still reads.
+    const int64_t now = st_.loop().clock().NowMs();
+    const int64_t started = memory_.started_ms[static_cast<size_t>(channel)];
+    if (started != 0 && !c->ChannelIdReplyReceived && now - started < kAddIdCreationLimitMs) {
+        Warn("The ID creation on " + cc->label + " (" + (d && d->ExtendedIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)) +
+             ") has not ended yet.  Please wait for it before starting another.");
+        return;
+    }
+    // The protect partner's ID, where it gets one: refused before anything goes when it would be
+    // the main ID itself.
+    const int p = cc->protect_server;
+    const LinkChannelConfig* pc = p >= 1 && p != channel ? link.ChannelConfig(p) : nullptr;
+    const bool protect_records = pc && (cc->protect_record == 1 || cc->protect_record == 3 || cc->protect_record == 5) &&
+                                 link.CheckChannelCommand(p, false, true, true, true, false);
+    std::string protect_id;
+    if (protect_records) {
+        const ServerDomain* pd = link.Domain(pc->domain);
+        const bool ext = pd && pd->ExtendedIDs;
+        protect_id = link.ProtectChannelID(d_number, pc->domain, ext ? WithoutTrailingBlanks(txtID.Text()) : txtID.Text());
+        protect_id = ext ? CutToChars(WithoutTrailingBlanks(protect_id), 32) : PadID8(protect_id);
+        const std::string main_id = d && d->ExtendedIDs ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : PadID8(txtID.Text());
+        if (pc->domain == d_number && protect_id == main_id) {
+            Warn("The protect channel " + pc->label + " would record the same ID " + CleanIDText(main_id) +
+                 ".  Please enter a shorter ID.");
+            return;
+        }
+    }
+
+    StartCreation(channel, txtID.Text(), d_number);
+    const auto store = [&](ChannelConversation& t) {
+        t.AddIDDescription = std::string(Trim(txtDESC.Text()));
+        t.AddIDAgency = std::string(Trim(cmbAG.Text()));
+        t.AddIDType = std::string(Trim(cmbTYPE.Text()));
+        t.AddIDKillDate = std::string(Trim(lblED.Caption()));
+        t.AddIDDuration = std::string(Trim(cmbDUR.Text()));
+        t.AddIDAspect169 = chk169.Value() != 0;
+        t.AddIDTimecodeMode = std::max(0, cmbTC.ListIndex());
+        t.AddIDPresetTimecode = std::string(Trim(txtPreset.Text()));
+        for (int n = 1; n <= 4; ++n) t.AddIDUserFields[static_cast<size_t>(n)] = std::string(Trim(txtFIELD(n).Text()));
+        t.AddIDDepartment = std::string(Trim(txtDepartment.Text()));
+        t.AddIDTitle = std::string(Trim(txtTitle.Text()));
+        t.AddIDOpenEndedRecord = open_ended_;
+        t.AddIDLoopRecord = loop_;
+        t.AddIDByAddIDWindow = true;
+        t.AddIDByGangAdd = false;
+        t.ChannelIdReplyReceived = false;
+        t.ChannelIdAccepted = false;
+    };
+    store(*c);
+    memory_.LastKillDate = c->AddIDKillDate;
+    memory_.LastDuration = c->AddIDDuration;
+    if (FollowUpChannel* f = conv.FollowUp().Channel(channel)) f->ChannelNewIDWide = c->AddIDAspect169;
+    memory_.started_ms[static_cast<size_t>(channel)] = now;
+    if (protect_records) {
+        ChannelConversation* pcv = conv.Channel(p);
+        if (pcv) {
+            StartCreation(p, protect_id, -1);
+            store(*pcv);
+            if (FollowUpChannel* f = conv.FollowUp().Channel(p)) f->ChannelNewIDWide = c->AddIDAspect169;
+            memory_.started_ms[static_cast<size_t>(p)] = now;
+        }
+    }
+}
+
+// The first request of a creation: CF C4 with the long ID (after the Unicode block where the
+// domain sends UTF-16), or C8 4A with the ClipID8. `id` is the ID as typed for the main channel,
+// or the partner's ID already made (main_domain -1).
+bool frmAddID::StartCreation(int ch, const std::string& id, int main_domain) {
+    ServerLink& link = st_.link();
+    ChannelConversation* c = st_.conversations().Channel(ch);
+    const ServerDomain* d = DomainOf(ch);
+    if (!c) return false;
+    if (d && d->ExtendedIDs) {
+        c->AddIDNewID32 = CutToChars(WithoutTrailingBlanks(id), 32);
+        if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
+        link.SendChannelCommand(ch, LongIdLookupBlock(c->AddIDNewID32), kTagCreation, false);
+    } else {
+        c->AddIDNewID = PadID8(id);
+        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = c->AddIDNewID;
+        link.SendChannelCommand(ch, server_command::kClipInformation + c->AddIDNewID, kTagCreation, false);
+    }
+    (void)main_domain;
+    return true;
+}
+
+void frmAddID::StartFirmwareNotice() {
+    memory_.FirmwareWaitTicks = 0;
+    timeFirm_.SetEnabled(true);
+}
+
+void frmAddID::timeFirm_Timer() {
+    picREC.SetVisible(true);
+    SetMousePointer(platform::kPointerArrowHourglass);
+    ++memory_.FirmwareWaitTicks;
+    if (memory_.FirmwareWaitTicks <= 100) {
+        proREC.SetValue(memory_.FirmwareWaitTicks);
+        memory_.FirmwareWaitIcon = memory_.FirmwareWaitIcon % 8 + 1;
+    }
+}
+
+void frmAddID::cmdCancel_Click() { Close(); }
+
+void frmAddID::Close() {
+    timeFirm_.SetEnabled(false);
+    if (Loaded()) Unload();
+}
+
+}  // namespace qvx

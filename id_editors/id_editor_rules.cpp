@@ -1,0 +1,61 @@
+#include "id_editors/id_editor_rules.h"
+
+#include "server_link/id_utilities.h"
+#include "text/utf8.h"
+
+namespace qvx {
+
+namespace {
+
+FrameCount Frames(VideoStandard standard, std::string_view text) { return TimecodeToFrames(standard, Trim(text)); }
+
+}  // namespace
+
+AddIdVerdict CheckAddId(const AddIdEntry& e) {
+    AddIdVerdict v;
+    if (Trim(e.id).empty()) {
+        v.refusal = AddIdRefusal::EmptyId;
+        return v;
+    }
+    const FrameCount duration = Frames(e.standard, e.duration);
+    if (CharCount(Trim(e.remaining)) == 11 && duration > Frames(e.standard, e.remaining)) {
+        v.refusal = AddIdRefusal::NoSpace;
+        return v;
+    }
+    bool open_ended = e.open_ended;
+    if (duration == 0 && !e.loop && !open_ended) {
+        v.becomes_open_ended = true;
+        open_ended = true;
+    }
+    if (e.loop && duration < Frames(e.standard, "00:00:30;00")) {
+        v.refusal = AddIdRefusal::LoopTooShort;
+        return v;
+    }
+    const FrameCount hour = e.standard == VideoStandard::Pal ? 90000 : 108000;
+    if (duration > static_cast<FrameCount>(e.max_record_hours) * hour) {
+        v.refusal = AddIdRefusal::TooLong;
+        return v;
+    }
+    return v;
+}
+
+SubClipRefusal CheckSubClip(VideoStandard standard, std::string_view id, std::string_view parent,
+                            std::string_view som, std::string_view eom, std::string_view duration) {
+    if (Trim(id).empty()) return SubClipRefusal::EmptyId;
+    if (Trim(parent) == Trim(id)) return SubClipRefusal::SameAsParent;
+    if (Frames(standard, duration) == 0 || Frames(standard, eom) < Frames(standard, som))
+        return SubClipRefusal::BadTimecode;
+    return SubClipRefusal::None;
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string ProposeNextId(std::string_view last_id, int max_id_length) {
+    if (Trim(CleanIDText(last_id)).empty()) return {};
+    return IncrementID(last_id, max_id_length);
+}
+
+}  // namespace qvx

@@ -1,0 +1,76 @@
+#include "id_editors/id_editors.h"
+
+#include "id_editors/add_id_window.h"
+#include "id_editors/load_id_window.h"
+#include "id_editors/sub_clip_window.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+
+namespace qvx {
+
+IdEditors::IdEditors() = default;
+
+IdEditors::~IdEditors() {
+    if (!st_) return;
+    ServerLink& link = st_->link();
+    link.roles().Unregister<AddIdWindows>(*this);
+    link.roles().Unregister<LoadIdWindowClosing>(*this);
+    link.roles().Unregister<SubClipWindowClosing>(*this);
+}
+
+void IdEditors::Attach(Station& st) {
+    st_ = &st;
+    st.roles().Register<AddIdWindow>(*this);
+    st.roles().Register<LoadIdWindow>(*this);
+    st.roles().Register<SubClipWindow>(*this);
+    st.link().roles().Register<AddIdWindows>(*this);
+    st.link().roles().Register<LoadIdWindowClosing>(*this);
+    st.link().roles().Register<SubClipWindowClosing>(*this);
+}
+
+void IdEditors::ShowAddId(int channel) {
+    if (!st_) return;
+    if (!add_id_) add_id_ = std::make_unique<frmAddID>(*st_, memory_);
+    // Opened on another channel (or again): prepared afresh for it.
+    if (add_id_->Loaded()) add_id_->Unload();
+    add_id_->channel = channel;
+    add_id_->Show();
+    add_id_->Activate();
+}
+
+void IdEditors::ShowLoadId(int channel) {
+    if (!st_) return;
+    if (!load_id_) load_id_ = std::make_unique<frmLoadID>(*st_);
+    if (load_id_->Loaded()) load_id_->Unload();
+    load_id_->channel = channel;
+    load_id_->Show();
+    load_id_->Activate();
+    load_id_->txtID.SetFocus();
+}
+
+void IdEditors::ShowSubClip(int) {
+    if (!st_) return;
+    if (!sub_clip_) sub_clip_ = std::make_unique<frmSubClip>(*st_);
+    // A window already open keeps its fields; its title follows the new channel.
+    if (sub_clip_->Loaded()) sub_clip_->ShowTitle(true);
+    sub_clip_->Show();
+    sub_clip_->Activate();
+}
+
+void IdEditors::StartAddIdProgress() {
+    if (add_id_ && add_id_->Loaded()) add_id_->StartFirmwareNotice();
+}
+
+void IdEditors::UnloadAddId() {
+    if (add_id_) add_id_->Close();
+}
+
+void IdEditors::UnloadLoadId() {
+    if (load_id_) load_id_->Close();
+}
+
+void IdEditors::UnloadSubClip() {
+    if (sub_clip_) sub_clip_->Close();
+}
+
+}  // namespace qvx

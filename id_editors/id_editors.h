@@ -1,0 +1,73 @@
+// The ID editors' place in the station: the Add ID window, the Load ID dialog and the sub-clip
+// window, each made once and shown again by whoever opens it (the channel panels' F1, F2 and
+// F4 keys and soft menu, the QC view, the external controller), all through the channel menu's
+// roles; and the roles the ID conversations ask of them (the firmware notice, the closings).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "channel_views/channel_menu_roles.h"
+#include "server_link/id_conversation_roles.h"
+#include "server_link/server_datagram.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class Station;
+class frmAddID;
+class frmLoadID;
+class frmSubClip;
+
+// What the Add ID window (and later the gang Add ID window) keeps between openings, and the
+// creations it has under way.
+struct AddIdMemory {
+    std::string LastKillDate;   // AddIDLastKillDate
+    std::string LastDuration;   // AddIDLastDuration
+    int FirmwareWaitTicks = 0;
+    int FirmwareWaitIcon = 1;
+    // When this window last started a creation on each channel (steady clock); 0 none.
+    std::array<int64_t, kChannelCount> started_ms{};
+};
+
+// How long an Add ID creation may run without an end before the window lets the channel be
+// asked again.
+inline constexpr int64_t kAddIdCreationLimitMs = 60000;
+
+class IdEditors : public StationSubsystem,
+                  public AddIdWindow,
+                  public LoadIdWindow,
+                  public SubClipWindow,
+                  public AddIdWindows,
+                  public LoadIdWindowClosing,
+                  public SubClipWindowClosing {
+public:
+    IdEditors();
+    ~IdEditors() override;
+    void Attach(Station& st) override;
+
+    void ShowAddId(int channel) override;
+    void ShowLoadId(int channel) override;
+    void ShowSubClip(int channel) override;
+    void StartAddIdProgress() override;
+    void StartGangAddProgress() override {}
+    void UnloadAddId() override;
+    void UnloadLoadId() override;
+    void UnloadSubClip() override;
+
+    frmAddID* add_id() const { return add_id_.get(); }
+    frmLoadID* load_id() const { return load_id_.get(); }
+    frmSubClip* sub_clip() const { return sub_clip_.get(); }
+    AddIdMemory& memory() { return memory_; }
+
+private:
+    Station* st_ = nullptr;
+    AddIdMemory memory_;
+    std::unique_ptr<frmAddID> add_id_;
+    std::unique_ptr<frmLoadID> load_id_;
+    std::unique_ptr<frmSubClip> sub_clip_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,149 @@
+#include "id_editors/load_id_window.h"
+
+#include "core/users.h"
+#include "server_link/id_blocks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "text/utf8.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kLoadIdWidth = 4320;
+constexpr int kLoadIdHeight = 1935;
+constexpr int kTextLoadId = 227;
+constexpr int kTextEnterId = 228;
+constexpr int kTextOk = 182;
+constexpr int kTextCancel = 117;
+constexpr int kLoadIdWarning = 206;
+constexpr int kTextEnterValidId = 231;
+constexpr int kLoadTag = 5;
+
+}  // namespace
+
+frmLoadID::frmLoadID(Station& station)
+    : platform::Form(station.desktop(), "frmLoadID"), st_(station), timeAnswer_(station.loop(), 500, false) {
+    SetBorderStyle(platform::BorderStyle::None);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    SetClientSize(kLoadIdWidth, kLoadIdHeight);
+    title.Layout(kLoadIdWidth);
+    Image9.Move(60, IdEditorTitle::kHeight + 60, kLoadIdWidth - 120, 840);
+    Image9.SetBorderStyle(1);
+    lblLANGID.Move(180, IdEditorTitle::kHeight + 180, 1320, 255);
+    txtID.Move(1560, IdEditorTitle::kHeight + 135, 2580, 315);
+    cmdOK.Move(kLoadIdWidth - 2880, kLoadIdHeight - 540, 1320, 390);
+    cmdCancel.Move(kLoadIdWidth - 1440, kLoadIdHeight - 540, 1320, 390);
+    cmdOK.SetEnabled(false);
+
+    WireIdField(*this, txtID, &cmdOK);
+    txtID.OnMouseDown = [this](int, int, int, int) { Activate(); };
+    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdCancel.OnClick = [this] { cmdCancel_Click(); };
+    title.imgEXIT.OnClick = [this] { cmdCancel_Click(); };
+    timeAnswer_.OnTimer = [this] { timeAnswer_Timer(); };
+    OnLoad = [this] { Form_Load(); };
+    OnActivate = [this] { Form_Activate(true); };
+    OnDeactivate = [this] { Form_Activate(false); };
+    OnUnload = [this](int&) { timeAnswer_.SetEnabled(false); };
+}
+
+frmLoadID::~frmLoadID() = default;
+
+const ServerDomain* frmLoadID::DomainOf(int ch) const {
+    ServerLink& link = st_.link();
+    const LinkChannelConfig* cc = link.ChannelConfig(ch);
+    return cc ? link.Domain(cc->domain) : nullptr;
+}
+
+IdFieldRules frmLoadID::FieldRules() const { return IdFieldRulesOf(DomainOf(channel), st_.settings().general.IDUpperCase); }
+
+void frmLoadID::Form_Load() {
+    const ServerDomain* d = DomainOf(channel);
+    Form_Activate(true);
+    txtID.SetText("");
+    lblLANGID.SetCaption(st_.Text(kTextEnterId));
+    cmdOK.SetCaption(st_.Text(kTextOk));
+    cmdCancel.SetCaption(st_.Text(kTextCancel));
+    txtID.SetMaxLength(d && d->ExtendedIDs ? d->MaxIDLength : 8);
+    ApplyEntryFont(st_.settings(), txtID, false);
+}
+
+void frmLoadID::Form_Activate(bool active) {
+    title.ShowActive(active);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(channel);
+    const std::string caption = st_.Text(kTextLoadId) + " (" + (cc ? cc->label : std::string()) + ")";
+    title.lblFORM.SetCaption(caption);
+    SetCaption(caption);
+}
+
+void frmLoadID::cmdOK_Click() {
+    EditorBoxScope scope(*this, box_depth_);
+    if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
+    if (Trim(txtID.Text()).empty()) {
+        st_.services().MsgBox(platform::MessageBoxRequest{st_.Text(kTextEnterValidId), st_.Text(kLoadIdWarning),
+                                                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 2});
+        return;
+    }
+    ServerLink& link = st_.link();
+    SendLoad(channel);
+    // The protect partner follows the channel's loads when its play protection is on; only its
+    // key lock refuses it, without a word.
+    if (const LinkChannelConfig* cc = link.ChannelConfig(channel)) {
+        const int p = cc->protect_server;
+        if (p >= 1 && p != channel && cc->protect_play >= 1 && link.ChannelConfig(p) &&
+            link.CheckChannelCommand(p, true, false, true, true, false))
+            SendLoad(p);
+    }
+    if (const ChannelConversation* c = st_.conversations().Channel(channel)) answers_at_ok_ = c->LoadAnswerCount;
+    asked_ms_ = st_.loop().clock().NowMs();
+    timeAnswer_.SetEnabled(true);
+}
+
+void frmLoadID::SendLoad(int ch) {
+    ServerLink& link = st_.link();
+    ChannelConversation* c = st_.conversations().Channel(ch);
+    if (!c) return;
+    const ServerDomain* d = DomainOf(ch);
+    if (d && d->ExtendedIDs) {
+        c->LoadIDRequestedID = txtID.Text();
+        if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
+        link.SendChannelCommand(ch, LongIdLookupBlock(c->LoadIDRequestedID), kLoadTag, false);
+    } else {
+        c->LoadIDRequestedID = PadID8(txtID.Text());
+        link.SendChannelCommand(ch, server_command::kIdExistence + c->LoadIDRequestedID, kLoadTag, false);
+    }
+}
+
+// The answer to the load never came: the dialog says so rather than waiting without end.
+void frmLoadID::timeAnswer_Timer() {
+    const ChannelConversation* c = st_.conversations().Channel(channel);
+    if (!Loaded() || !c || c->LoadAnswerCount != answers_at_ok_) {
+        timeAnswer_.SetEnabled(false);
+        return;
+    }
+    if (st_.loop().clock().NowMs() - asked_ms_ < kAnswerLimitMs) return;
+    timeAnswer_.SetEnabled(false);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(channel);
+    const std::string text = "Load ID: the server of " + (cc ? cc->label : std::string()) +
+                             " did not answer the load of " + CleanIDText(c->LoadIDRequestedID) + ".";
+    st_.WriteLog(text);
+    EditorBoxScope scope(*this, box_depth_);
+    st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kLoadIdWarning), platform::MsgButtons::OK,
+                                                      platform::MsgIcon::Exclamation, 1});
+}
+
+void frmLoadID::cmdCancel_Click() { Close(); }
+
+void frmLoadID::Close() {
+    timeAnswer_.SetEnabled(false);
+    if (Loaded()) Unload();
+}
+
+}  // namespace qvx

@@ -1,0 +1,253 @@
+#include "id_editors/sub_clip_window.h"
+
+#include "core/settings.h"
+#include "core/users.h"
+#include "id_editors/id_editor_rules.h"
+#include "server_link/id_blocks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "text/utf8.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kSubClipWidth = 6960;
+constexpr int kSubClipTitle = 238;
+constexpr int kSubClipWarning = 206;
+constexpr int kTagSubClip = 6;
+
+}  // namespace
+
+frmSubClip::frmSubClip(Station& station)
+    : platform::Form(station.desktop(), "frmSubClip"),
+      date(*this, lblED, station.Text(182), station.Text(117)),
+      st_(station),
+      timeRoad_(station.loop(), 250, false) {
+    SetBorderStyle(platform::BorderStyle::None);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::CenterScreen);
+    title.Layout(kSubClipWidth);
+    Image9.SetBorderStyle(1);
+    for (platform::Label* l : {&lblPAR, &lblED, &lblSOM, &lblEOM, &lblDUR}) l->SetBorderStyle(1);
+    Layout(false);
+    WireIdField(*this, txtID, &cmdOK);
+    WireDescriptionField(*this, txtDESC);
+    WireAgencyField(*this, cmbAG);
+    WireTypeField(*this, cmbTYPE);
+    // A press in a field activates the window, which stays open when it loses the activation.
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &lblPAR})
+        c->OnMouseDown = [this](int, int, int, int) { Activate(); };
+    for (int n = 1; n <= 4; ++n) {
+        txtFIELD(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
+        lblLANGFIELD(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
+    }
+    cmbAG.OnGotFocus = [this] { Activate(); };
+    cmbTYPE.OnGotFocus = [this] { Activate(); };
+    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdCancel.OnClick = [this] { cmdCancel_Click(); };
+    title.imgEXIT.OnClick = [this] { cmdCancel_Click(); };
+    timeRoad_.OnTimer = [this] { timeRoad_Timer(); };
+    OnLoad = [this] { Form_Load(); };
+    OnActivate = [this] { ShowTitle(true); };
+    OnDeactivate = [this] { ShowTitle(false); };
+    OnUnload = [this](int&) { date.Close(); };
+}
+
+frmSubClip::~frmSubClip() = default;
+
+const ServerDomain* frmSubClip::Domain() const {
+    ServerLink& link = st_.link();
+    const LinkChannelConfig* cc = link.ChannelConfig(st_.conversations().SubClipChannel);
+    return cc ? link.Domain(cc->domain) : nullptr;
+}
+
+IdFieldRules frmSubClip::FieldRules() const { return IdFieldRulesOf(Domain(), st_.settings().general.IDUpperCase); }
+
+void frmSubClip::ShowTitle(bool active) {
+    title.ShowActive(active);
+    const LinkChannelConfig* cc = st_.link().ChannelConfig(st_.conversations().SubClipChannel);
+    const std::string caption = st_.Text(kSubClipTitle) + " (" + (cc ? cc->label : std::string()) + ")";
+    title.lblFORM.SetCaption(caption);
+    SetCaption(caption);
+}
+
+void frmSubClip::Layout(bool compact) {
+    compact_ = compact;
+    const int t = IdEditorTitle::kHeight;
+    lblLANGID.Move(240, t + 105, 3120, 240);
+    txtID.Move(240, t + 345, 3120, 315);
+    lblLANGPAR.Move(3600, t + 105, 3120, 240);
+    lblPAR.Move(3600, t + 345, 3120, 315);
+    lblLANGDESC.Move(240, t + 705, 3000, 240);
+    txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
+    const int ag = compact ? 1800 : t + 1575;
+    lblLANGAG.Move(240, ag, 2160, 240);
+    lblLANGTYPE.Move(2520, ag, 1680, 240);
+    lblLANGED.Move(4320, ag, 2400, 240);
+    cmbAG.Move(240, ag + 240, 2160, 315);
+    cmbTYPE.Move(2520, ag + 240, 1680, 315);
+    lblED.Move(4320, ag + 240, 2400, 315);
+    const int tm = compact ? 2460 : ag + 660;
+    lblLANGSOM.Move(240, tm, 2040, 240);
+    lblLANGEOM.Move(2460, tm, 2040, 240);
+    lblLANGDUR.Move(4680, tm, 2040, 240);
+    lblSOM.Move(240, tm + 240, 2040, 315);
+    lblEOM.Move(2460, tm + 240, 2040, 315);
+    lblDUR.Move(4680, tm + 240, 2040, 315);
+    const int uf = tm + 660;
+    for (int n = 1; n <= 4; ++n) {
+        const int col = (n - 1) % 2, r = (n - 1) / 2;
+        lblLANGFIELD(n).Move(240 + col * 3360, uf + r * 600, 3120, 240);
+        txtFIELD(n).Move(240 + col * 3360, uf + 240 + r * 600, 3120, 315);
+    }
+    lblLANGDEPARTMENT.Move(240, uf + 1200, 3120, 240);
+    txtDepartment.Move(240, uf + 1440, 3120, 315);
+    lblLANGTITLE.Move(3600, uf + 1200, 3120, 240);
+    txtTitle.Move(3600, uf + 1440, 3120, 315);
+    const int buttons = compact ? 3360 : uf + 1920;
+    cmdOK.Move(4620, buttons, 1020, 390);
+    cmdCancel.Move(5700, buttons, 1020, 390);
+    Image9.Move(120, t + 60, kSubClipWidth - 240, compact ? 2715 : buttons - t - 120);
+    const int height = compact ? 3930 : buttons + 570;
+    SetClientSize(kSubClipWidth, height);
+    date.Place(3180, ag + 570, height);
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
+        c->SetVisible(!compact);
+    for (int n = 1; n <= 4; ++n) {
+        lblLANGFIELD(n).SetVisible(!compact);
+        txtFIELD(n).SetVisible(!compact);
+    }
+}
+
+void frmSubClip::Form_Load() {
+    IdConversations& conv = st_.conversations();
+    ServerLink& link = st_.link();
+    const Settings& settings = st_.settings();
+    const GeneralSettings& g = settings.general;
+    const LinkChannelConfig* cc = link.ChannelConfig(conv.SubClipChannel);
+    const ServerDomain* d = Domain();
+    const bool extended = d && d->ExtendedIDs;
+    ShowTitle(true);
+    const std::pair<platform::Label*, int> captions[] = {
+        {&lblLANGID, 236},  {&lblLANGPAR, 237}, {&lblLANGDESC, 208}, {&lblLANGAG, 209}, {&lblLANGTYPE, 210},
+        {&lblLANGED, 212},  {&lblLANGSOM, 213}, {&lblLANGEOM, 214},  {&lblLANGDUR, 215},
+    };
+    for (const auto& [label, number] : captions) label->SetCaption(st_.Text(number));
+    lblLANGDEPARTMENT.SetCaption("Department");
+    lblLANGTITLE.SetCaption("Title");
+    for (int n = 1; n <= 4; ++n) lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
+    cmdOK.SetCaption(st_.Text(182));
+    cmdCancel.SetCaption(st_.Text(117));
+    txtID.SetMaxLength(extended ? d->MaxIDLength : 8);
+    txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+    FillDomainLists(st_, cc ? cc->domain : 0, cmbAG, cmbTYPE);
+    cmbAG.SetText("");
+    cmbTYPE.SetText("");
+    txtDESC.SetText("");
+    for (int n = 1; n <= 4; ++n) txtFIELD(n).SetText("");
+    txtDepartment.SetText("");
+    txtTitle.SetText("");
+    const VideoStandard vs = StandardOf(g.VideoStandardPal);
+    const std::string som = conv.SubClipSOM.Text(), eom = conv.SubClipEOM.Text();
+    const std::string duration = CalcTimecode(vs, eom, som, TimecodeOp::Subtract);
+    lblSOM.SetCaption(som);
+    lblEOM.SetCaption(eom);
+    lblDUR.SetCaption(duration);
+    const ChannelLinkRecord* rec = link.Channel(conv.SubClipChannel);
+    lblPAR.SetCaption(extended ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string()) : CleanIDText(conv.SubClipParentID));
+    if (!Trim(conv.SubClipKillDate).empty())
+        lblED.SetCaption(conv.SubClipKillDate);
+    else
+        lblED.SetCaption(KillDateText(OneMonthFrom(st_.loop().clock().LocalNow().ToDate())));
+    txtID.SetText(ProposeNextId(extended ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
+    cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &txtDepartment, &txtTitle, &lblPAR})
+        ApplyEntryFont(settings, *f, false);
+    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
+    ApplyEntryFont(settings, cmbAG, true);
+    ApplyEntryFont(settings, cmbTYPE, true);
+    Layout(!(d && d->LongIDs));
+}
+
+void frmSubClip::Warn(const std::string& text) {
+    st_.services().MsgBox(platform::MessageBoxRequest{text, st_.Text(kSubClipWarning), platform::MsgButtons::OK,
+                                                      platform::MsgIcon::Exclamation, 1});
+}
+
+void frmSubClip::cmdOK_Click() {
+    if (st_.privileges().CheckPrivilege(1) == kPrivilegeStop) return;
+    IdConversations& conv = st_.conversations();
+    ServerLink& link = st_.link();
+    const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
+    switch (CheckSubClip(vs, txtID.Text(), lblPAR.Caption(), lblSOM.Caption(), lblEOM.Caption(), lblDUR.Caption())) {
+        case SubClipRefusal::EmptyId: Warn(st_.Text(231)); return;
+        case SubClipRefusal::SameAsParent: Warn(st_.Text(241)); return;
+        case SubClipRefusal::BadTimecode: Warn(st_.Text(239)); return;
+        case SubClipRefusal::None: break;
+    }
+    const ServerDomain* d = Domain();
+    const bool extended = d && d->ExtendedIDs;
+    const std::string name = extended ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : CleanIDText(PadID8(txtID.Text()));
+    // The road's variables belong to one creation at a time.
+    SubClipRoad& road = conv.SubClipBusy();
+    if (!road.Take("the sub-clip window", name)) {
+        Warn("Sub clip " + road.Name() + " (" + road.Holder() + ") is still being created.  Please try again when it is done.");
+        return;
+    }
+    if (!road.AbandonedText().empty()) st_.WriteLog(road.AbandonedText());
+    const int ch = conv.SubClipChannel;
+    if (extended) {
+        conv.SubClipID32 = name;
+        if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
+        link.SendChannelCommand(ch, LongIdLookupBlock(conv.SubClipID32), kTagSubClip, false);
+    } else {
+        conv.SubClipID = PadID8(txtID.Text());
+        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = conv.SubClipID;
+        link.SendChannelCommand(ch, server_command::kClipInformation + conv.SubClipID, kTagSubClip, false);
+    }
+    const auto trimmed = [](const std::string& s) { return std::string(Trim(s)); };
+    conv.SubClipDescription = trimmed(txtDESC.Text());
+    conv.SubClipAgency = trimmed(cmbAG.Text());
+    conv.SubClipType = trimmed(cmbTYPE.Text());
+    conv.SubClipKillDate = trimmed(lblED.Caption());
+    conv.SubClipSOM = TimecodeOperand(vs, trimmed(lblSOM.Caption()));
+    conv.SubClipEOM = TimecodeOperand(vs, trimmed(lblEOM.Caption()));
+    for (int n = 1; n <= 4; ++n) conv.SubClipUserFields[static_cast<size_t>(n)] = compact_ ? std::string() : trimmed(txtFIELD(n).Text());
+    conv.SubClipDepartment = compact_ ? std::string() : trimmed(txtDepartment.Text());
+    conv.SubClipTitle = compact_ ? std::string() : trimmed(txtTitle.Text());
+    conv.SubClipReStripe = false;
+    waiting_ = true;
+    timeRoad_.SetEnabled(true);
+}
+
+// The road has ended (the window stays open after a refusal) or has run past its bound.
+void frmSubClip::timeRoad_Timer() {
+    SubClipRoad& road = st_.conversations().SubClipBusy();
+    if (!waiting_ || road.Holder() != "the sub-clip window" || st_.conversations().SubclipReplyReceived) {
+        waiting_ = false;
+        timeRoad_.SetEnabled(false);
+        return;
+    }
+    if (!road.Abandoned()) return;
+    waiting_ = false;
+    timeRoad_.SetEnabled(false);
+    const std::string text = "Sub clip " + road.Name() + ": the server did not finish its creation.";
+    st_.WriteLog(text);
+    if (Loaded()) Warn(text);
+}
+
+void frmSubClip::cmdCancel_Click() { Close(); }
+
+void frmSubClip::Close() {
+    timeRoad_.SetEnabled(false);
+    waiting_ = false;
+    if (Loaded()) Unload();
+}
+
+}  // namespace qvx

@@ -1,0 +1,78 @@
+// The Create Subclip window (frmSubClip): a new clip that stands for the stretch of the clip
+// loaded on a channel between its marks. OK checks the entries, takes the sub-clip road (one
+// creation at a time, shared with the fast sub-clip tool and the segmenting batch: a creation
+// under way refuses this one with a message), writes the road's variables and queues the first
+// request under tag 6; the answers carry the creation on and close the window. A road that has
+// no end within its bound is given up with a message and a log line.
+#pragma once
+
+#include <cstdint>
+
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
+#include "platform/timer.h"
+#include "spotbase/id_fields.h"
+
+namespace qvx {
+
+class Station;
+struct ServerDomain;
+
+class frmSubClip : public platform::Form, public IdFieldsOwner {
+public:
+    explicit frmSubClip(Station& station);
+    ~frmSubClip() override;
+
+    IdEditorTitle title{*this};
+    platform::Image Image9{*this, "Image9"};
+    platform::Label lblLANGID{*this, "lblLANGID"};
+    platform::TextBox txtID{*this, "txtID"};
+    platform::Label lblLANGPAR{*this, "lblLANGPAR"};
+    platform::Label lblPAR{*this, "lblPAR"};
+    platform::Label lblLANGDESC{*this, "lblLANGDESC"};
+    platform::TextBox txtDESC{*this, "txtDESC"};
+    platform::Label lblLANGAG{*this, "lblLANGAG"};
+    platform::ComboBox cmbAG{*this, "cmbAG"};
+    platform::Label lblLANGTYPE{*this, "lblLANGTYPE"};
+    platform::ComboBox cmbTYPE{*this, "cmbTYPE"};
+    platform::Label lblLANGED{*this, "lblLANGED"};
+    platform::Label lblED{*this, "lblED"};
+    platform::Label lblLANGSOM{*this, "lblLANGSOM"};
+    platform::Label lblSOM{*this, "lblSOM"};
+    platform::Label lblLANGEOM{*this, "lblLANGEOM"};
+    platform::Label lblEOM{*this, "lblEOM"};
+    platform::Label lblLANGDUR{*this, "lblLANGDUR"};
+    platform::Label lblDUR{*this, "lblDUR"};
+    platform::ControlArray<platform::Label> lblLANGFIELD{*this, "lblLANGFIELD", 1, 4};
+    platform::ControlArray<platform::TextBox> txtFIELD{*this, "txtFIELD", 1, 4};
+    platform::Label lblLANGDEPARTMENT{*this, "lblLANGDEPARTMENT"};
+    platform::TextBox txtDepartment{*this, "txtDepartment"};
+    platform::Label lblLANGTITLE{*this, "lblLANGTITLE"};
+    platform::TextBox txtTitle{*this, "txtTitle"};
+    platform::CommandButton cmdOK{*this, "cmdOK"};
+    platform::CommandButton cmdCancel{*this, "cmdCancel"};
+    KillDatePanel date;
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    bool Compact() const { return compact_; }
+    IdFieldRules FieldRules() const override;
+    void RunOk() override { cmdOK_Click(); }
+    void Close();
+    // The title follows the road's channel (a second opening while open changes only that).
+    void ShowTitle(bool active);
+
+private:
+    void Form_Load();
+    void Layout(bool compact);
+    void Warn(const std::string& text);
+    void timeRoad_Timer();
+    const ServerDomain* Domain() const;
+
+    Station& st_;
+    platform::Timer timeRoad_;
+    bool compact_ = false;
+    bool waiting_ = false;
+};
+
+}  // namespace qvx

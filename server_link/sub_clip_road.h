@@ -1,0 +1,51 @@
+// The sub-clip road: the station's one set of sub-clip variables (IdConversations::SubClip...),
+// which the answers under request tag 6 read until the creation has ended, made or refused
+// (SubclipReplyReceived). Every requester (the sub-clip window, the channel panels' fast sub-clip
+// tool, the segmenting view's batch) takes the road before it writes those variables, so that two
+// creations are never mixed; a requester that finds it taken is told and writes nothing.
+//
+// A creation that the server never finishes must not hold the road for ever: after
+// kAnswerLimitMs the road counts as free again, and the next requester that takes it has the
+// abandoned creation written to the activity log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace qvx {
+
+class SubClipRoad {
+public:
+    static constexpr int64_t kAnswerLimitMs = 10000;
+
+    // `ended` is the conversations' SubclipReplyReceived, set by the answers when a creation ends.
+    SubClipRoad(platform::Clock& clock, bool& ended) : clock_(clock), ended_(ended) {}
+    SubClipRoad(const SubClipRoad&) = delete;
+    SubClipRoad& operator=(const SubClipRoad&) = delete;
+
+    // A creation is under way and within its bound.
+    bool Busy() const;
+    // The creation under way has run past its bound without an end.
+    bool Abandoned() const;
+    // Takes the road for `requester` creating `name`: false while Busy(). On success the ended
+    // flag is cleared; the text of an abandoned creation before it is left in AbandonedText().
+    bool Take(std::string_view requester, std::string_view name);
+    // Who holds the road and what it creates ("the sub-clip window", "CLIP10").
+    const std::string& Holder() const { return holder_; }
+    const std::string& Name() const { return name_; }
+    // "Sub clip <name> (<requester>) was not answered" when the last Take replaced an abandoned
+    // creation, else empty.
+    const std::string& AbandonedText() const { return abandoned_; }
+
+private:
+    platform::Clock& clock_;
+    bool& ended_;
+    bool taken_ = false;
+    int64_t started_ms_ = 0;
+    std::string holder_, name_, abandoned_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,285 @@
+#include "spotbase/id_fields.h"
+
+#include <algorithm>
+
+#include "core/dates.h"
+#include "core/settings.h"
+#include "core/text_utils.h"
+#include "forms/forms_pictures.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_domain.h"
+#include "station/station.h"
+#include "vozavivav/vozavivav_store.h"
+#include "text/utf8.h"
+
+namespace qvx {
+
+namespace {
+
+bool NavigationOrDelete(int key_code) {
+    return (key_code >= platform::kKeyPageUp && key_code <= platform::kKeyDown) || key_code == platform::kKeyDelete;
+}
+
+}  // namespace
+
+IdFieldRules IdFieldRulesOf(const ServerDomain* domain, bool id_upper_case) {
+    IdFieldRules rules;
+    rules.upper_case = id_upper_case;
+    if (domain) {
+        rules.unicode = domain->Unicode;
+        rules.agency_limit = domain->MaxAgencyLength;
+    }
+    return rules;
+}
+
+int TrimmedLength(std::string_view text) { return static_cast<int>(CharCount(Trim(text))); }
+
+int AgencyKeyDown(const IdFieldRules& rules, std::string_view text, int key_code) {
+    if (!rules.unicode && NavigationOrDelete(key_code)) return key_code;
+    return TrimmedLength(text) >= rules.agency_limit ? 0 : key_code;
+}
+
+int AgencyKeyPress(const IdFieldRules& rules, std::string_view text, int key_ascii) {
+    if (key_ascii == platform::kKeyBack) return key_ascii;
+    if (TrimmedLength(text) >= rules.agency_limit) return 0;
+    return rules.unicode ? key_ascii : FilterDescriptionKey(key_ascii);
+}
+
+int TypeKeyDown(std::string_view text, int key_code) {
+    if (NavigationOrDelete(key_code)) return key_code;
+    return TrimmedLength(text) >= kTypeLengthLimit ? 0 : key_code;
+}
+
+int TypeKeyPress(const IdFieldRules& rules, std::string_view text, int key_ascii) {
+    if (key_ascii == platform::kKeyBack) return key_ascii;
+    if (TrimmedLength(text) >= kTypeLengthLimit) return 0;
+    return rules.unicode ? key_ascii : FilterDescriptionKey(key_ascii);
+}
+
+int IdKeyPress(const IdFieldRules& rules, int key_ascii) {
+    const int key = key_ascii < 256 ? UpperCaseIDKey(key_ascii, rules.upper_case) : key_ascii;
+    return rules.unicode ? key : FilterIDKey(key);
+}
+
+int DescriptionKeyPress(const IdFieldRules& rules, int key_ascii) {
+    return rules.unicode ? key_ascii : FilterDescriptionKey(key_ascii);
+}
+
+int TextAttributeLimit(bool unicode) { return unicode ? 123 : 246; }
+
+// --- Wiring -----------------------------------------------------------------------------------------
+
+void WireIdField(IdFieldsOwner& owner, platform::TextBox& id, platform::CommandButton* ok) {
+    if (ok) id.OnChange = [&id, ok] { ok->SetEnabled(!Trim(id.Text()).empty()); };
+    id.OnKeyPress = [&owner](int& key) {
+        if (key == platform::kKeyReturn) owner.RunOk();
+        key = IdKeyPress(owner.FieldRules(), key);
+    };
+}
+
+void WireDescriptionField(IdFieldsOwner& owner, platform::TextBox& description) {
+    description.OnKeyPress = [&owner](int& key) {
+        if (key == platform::kKeyReturn) owner.RunOk();
+        key = DescriptionKeyPress(owner.FieldRules(), key);
+    };
+}
+
+void WireAgencyField(IdFieldsOwner& owner, platform::ComboBox& agency) {
+    agency.OnKeyDown = [&owner, &agency](int& key, int) { key = AgencyKeyDown(owner.FieldRules(), agency.Text(), key); };
+    agency.OnKeyPress = [&owner, &agency](int& key) { key = AgencyKeyPress(owner.FieldRules(), agency.Text(), key); };
+}
+
+void WireTypeField(IdFieldsOwner& owner, platform::ComboBox& type) {
+    type.OnKeyDown = [&type](int& key, int) { key = TypeKeyDown(type.Text(), key); };
+    type.OnKeyPress = [&owner, &type](int& key) { key = TypeKeyPress(owner.FieldRules(), type.Text(), key); };
+}
+
+void ApplyEntryFont(const Settings& settings, platform::Control& field, bool combo) {
+    const GeneralSettings& g = settings.general;
+    platform::Font font = field.Font();
+    if (!g.FontNames[3].empty()) font.name = g.FontNames[3];
+    if (!combo && g.FontSizes[3] > 0) font.size = g.FontSizes[3];
+    font.bold = g.FontBold[3];
+    font.italic = g.FontItalic[3];
+    field.SetFont(font);
+}
+
+void FillDomainLists(Station& station, int domain, platform::ComboBox& agency, platform::ComboBox& type) {
+    agency.Clear();
+    type.Clear();
+    const VozavIvavTable* t = station.clip_store().store().Table(domain);
+    if (!t) return;
+    for (int n = 1; n <= t->AgencyCount && n < static_cast<int>(t->Agencies.size()); ++n)
+        if (!Trim(t->Agencies[static_cast<size_t>(n)]).empty()) agency.AddItem(t->Agencies[static_cast<size_t>(n)]);
+    for (int n = 1; n <= t->TypeCount && n < static_cast<int>(t->Types.size()); ++n)
+        if (!Trim(t->Types[static_cast<size_t>(n)]).empty()) type.AddItem(t->Types[static_cast<size_t>(n)]);
+}
+
+// --- Kill date --------------------------------------------------------------------------------------
+
+std::optional<platform::Date> KillDateOf(std::string_view text) {
+    const std::string_view t = Trim(text);
+    if (t.empty()) return std::nullopt;
+    const std::optional<DateValue> v = ParseShortDate(t);
+    if (!v) return std::nullopt;
+    return DayOf(*v);
+}
+
+std::string KillDateText(const platform::Date& day) { return ShortDateText(DateValueOf(day)); }
+
+platform::Date OneMonthFrom(const platform::Date& today) {
+    return platform::Date::FromCivil(today.Year(), today.Month() + 1, today.Day());
+}
+
+KillDatePanel::KillDatePanel(platform::Form& form, platform::Label& date_label, const std::string& ok,
+                             const std::string& cancel)
+    : picDATE(form, "picDATE"),
+      dateED(picDATE, "dateED"),
+      cmdDATEOK(picDATE, "cmdDATEOK"),
+      cmdDATECAN(picDATE, "cmdDATECAN"),
+      label_(date_label) {
+    picDATE.SetVisible(false);
+    picDATE.SetBorderStyle(1);
+    dateED.Move(60, 60, 3360, 2460);
+    cmdDATEOK.Move(60, 2580, 1620, 360);
+    cmdDATECAN.Move(1800, 2580, 1620, 360);
+    cmdDATEOK.SetCaption(ok);
+    cmdDATECAN.SetCaption(cancel);
+    picDATE.Move(0, 0, 3540, 3060);
+    label_.OnClick = [this] { Open(); };
+    dateED.OnDateClick = [this](const platform::Date&) {
+        if (cmdDATEOK.Visible()) cmdDATEOK.SetFocus();
+    };
+    dateED.OnDateDblClick = [this](const platform::Date& day) { Accept(day); };
+    cmdDATEOK.OnClick = [this] { Accept(dateED.Value()); };
+    cmdDATECAN.OnClick = [this] { Close(); };
+}
+
+void KillDatePanel::Place(int left, int top, int client_height) {
+    constexpr int kWidth = 3540, kHeight = 3060, kMargin = 60;
+    top = std::max(0, std::min(top, client_height - kHeight - kMargin));
+    picDATE.Move(left, top, kWidth, kHeight);
+}
+
+void KillDatePanel::Open() {
+    if (const std::optional<platform::Date> day = KillDateOf(label_.Caption())) dateED.SetValue(*day);
+    if (covered_ && !IsOpen()) {
+        covered_was_shown_ = covered_->Visible();
+        covered_->SetVisible(false);
+    }
+    picDATE.SetVisible(true);
+    picDATE.ZOrder(0);
+}
+
+void KillDatePanel::Accept(const platform::Date& day) {
+    label_.SetCaption(KillDateText(day));
+    Close();
+}
+
+void KillDatePanel::Close() {
+    if (covered_ && IsOpen() && covered_was_shown_) covered_->SetVisible(true);
+    picDATE.SetVisible(false);
+}
+
+// --- Time-code boxes --------------------------------------------------------------------------------
+
+void TimecodeBoxes::Wire(platform::TextBox& box) {
+    box.OnGotFocus = [this, &box] { edit_text_ = box.Text(); };
+    box.OnKeyDown = [](int& key, int) {
+        if (key == platform::kKeyDelete) key = 0;
+    };
+    box.OnKeyPress = [this, &box](int& key) {
+        int16_t k = static_cast<int16_t>(key);
+        int16_t caret = static_cast<int16_t>(box.SelStart());
+        const std::string next =
+            FilterTimecodeKey(standard_, box.Text(), k, caret, static_cast<int16_t>(box.SelLength()), edit_text_);
+        key = 0;
+        box.SetText(next);
+        box.SetSelStart(caret);
+    };
+    box.OnChange = [this, &box] {
+        if (box.Text() != edit_text_) box.SetText(edit_text_);
+    };
+}
+
+void TimecodeBoxes::Wire(platform::ComboBox& box) {
+    box.OnGotFocus = [this, &box] {
+        edit_text_ = box.Text();
+        box.SetSelLength(0);
+    };
+    box.OnKeyDown = [](int& key, int) {
+        if (key == platform::kKeyDelete) key = 0;
+    };
+    box.OnKeyPress = [this, &box](int& key) {
+        int16_t k = static_cast<int16_t>(key);
+        int16_t caret = static_cast<int16_t>(box.SelStart());
+        const std::string next =
+            FilterTimecodeKey(standard_, box.Text(), k, caret, static_cast<int16_t>(box.SelLength()), edit_text_);
+        key = 0;
+        box.SetText(next);
+        box.SetSelStart(caret);
+    };
+    box.OnChange = [this, &box] {
+        for (const platform::ListItem& item : box.Items())
+            if (item.text == box.Text()) {
+                edit_text_ = box.Text();
+                return;
+            }
+        if (box.Text() != edit_text_) box.SetText(edit_text_);
+    };
+    box.OnClick = [this, &box] { edit_text_ = box.Text(); };
+}
+
+void TimecodeBoxes::Set(platform::TextBox& box, const std::string& text) {
+    edit_text_ = text;
+    box.SetText(text);
+}
+
+void TimecodeBoxes::Set(platform::ComboBox& box, const std::string& text) {
+    edit_text_ = text;
+    box.SetText(text);
+}
+
+// --- Title bar --------------------------------------------------------------------------------------
+
+IdEditorTitle::IdEditorTitle(platform::Form& form)
+    : picFORM(form, "picFORM"),
+      imgFORM(picFORM, "imgFORM"),
+      lblFORM(picFORM, "lblFORM"),
+      imgEXIT(picFORM, "imgEXIT"),
+      form_(form) {
+    picFORM.SetBorderStyle(0);
+    picFORM.SetBackColor(platform::kTitleBarBack);
+    imgFORM.SetStretch(true);
+    imgFORM.SetPicture(platform::kPicTitleActive);
+    lblFORM.SetTransparent(true);
+    lblFORM.SetForeColor(platform::kWhite);
+    lblFORM.SetFontBold(true);
+    lblFORM.SetWordWrap(false);
+    imgEXIT.SetPicture(platform::kPicExit);
+    // The title label moves the window at once.
+    lblFORM.OnMouseDown = [this](int button, int, int, int) {
+        if (button == platform::kLeftButton) form_.BeginWindowDrag();
+    };
+}
+
+void IdEditorTitle::Layout(int width) {
+    picFORM.Move(0, 0, width, kHeight);
+    imgFORM.Move(0, 0, width, kHeight);
+    lblFORM.Move(120, 30, width - 600, kHeight - 45);
+    imgEXIT.Move(width - 330, 30, 255, 255);
+}
+
+void IdEditorTitle::ShowActive(bool active) {
+    imgFORM.SetPicture(active ? platform::kPicTitleActive : platform::kPicTitleInactive);
+}
+
+EditorBoxScope::EditorBoxScope(platform::Form& form, int& depth) : form_(form), depth_(depth) { ++depth_; }
+
+EditorBoxScope::~EditorBoxScope() {
+    if (depth_ == 1 && form_.Loaded() && form_.Visible() && !form_.IsActive()) form_.Activate();
+    --depth_;
+}
+
+}  // namespace qvx

@@ -1,0 +1,168 @@
+// The fields every ID editor shares (Add ID, Load ID, ID information, sub clip, and later the
+// segment and gang ID dialogs): the ID, description, agency and type fields with their length
+// limits and key filters by the window's server domain, the kill-date month panel, the time-code
+// boxes, and the painted title bar with its drag, exit image and activation picture.
+//
+// The key rules are pure functions (tests call them with a table of keys); the Wire* procedures
+// put them on a window's controls, asking the window (IdFieldsOwner) for its domain's rules and
+// for its OK, which Enter in the ID and description fields runs first.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/timecode.h"
+#include "forms/forms.h"
+#include "forms/forms_controls.h"
+#include "platform/calendar.h"
+
+namespace qvx {
+
+class Station;
+struct ServerDomain;
+struct Settings;
+
+// A type holds at most five characters on every domain.
+inline constexpr int kTypeLengthLimit = 5;
+
+// What a window's domain asks of its fields.
+struct IdFieldRules {
+    bool unicode = false;      // the domain's Unicode flag: no character filters
+    int agency_limit = 15;     // the domain's agency length limit
+    bool upper_case = false;   // ID_Upper_Case: a..z typed in an ID become capitals
+};
+// The rules of a domain (the defaults of an 8-byte domain when the window has none).
+IdFieldRules IdFieldRulesOf(const ServerDomain* domain, bool id_upper_case);
+
+// The key rules: each gives the key the field takes, or 0 when the key is refused. `text` is the
+// field's text as it stands before the key.
+int AgencyKeyDown(const IdFieldRules& rules, std::string_view text, int key_code);
+int AgencyKeyPress(const IdFieldRules& rules, std::string_view text, int key_ascii);
+int TypeKeyDown(std::string_view text, int key_code);
+int TypeKeyPress(const IdFieldRules& rules, std::string_view text, int key_ascii);
+// After Enter has run OK: capitals when asked, then the ID filter outside Unicode domains.
+int IdKeyPress(const IdFieldRules& rules, int key_ascii);
+int DescriptionKeyPress(const IdFieldRules& rules, int key_ascii);
+// Characters of the trimmed text (what the limits count).
+int TrimmedLength(std::string_view text);
+
+// A text attribute goes as CF CC with a one-byte count of its wire bytes and the nine bytes of
+// ID and number: at most 246 characters, 123 where the domain sends UTF-16.
+int TextAttributeLimit(bool unicode);
+
+// The window a field family serves.
+class IdFieldsOwner {
+public:
+    virtual IdFieldRules FieldRules() const = 0;
+    // The window's OK (Enter in the ID or description field runs it before the key's own rule).
+    virtual void RunOk() = 0;
+
+protected:
+    ~IdFieldsOwner() = default;
+};
+
+// The ID field: Enter runs OK, then capitals and the ID filter. With `ok`, every change enables
+// it exactly while the trimmed text is not empty.
+void WireIdField(IdFieldsOwner& owner, platform::TextBox& id, platform::CommandButton* ok);
+void WireDescriptionField(IdFieldsOwner& owner, platform::TextBox& description);
+void WireAgencyField(IdFieldsOwner& owner, platform::ComboBox& agency);
+void WireTypeField(IdFieldsOwner& owner, platform::ComboBox& type);
+// The entry fonts of a window: font setting 3 (name, size, bold, italic) on text boxes and
+// labels; name, bold and italic on the combos.
+void ApplyEntryFont(const Settings& settings, platform::Control& field, bool combo);
+
+// The agency and type lists of a domain as the clip store has gathered them, each entry that is
+// not blank after trimming, in list order (the combos are emptied first).
+void FillDomainLists(Station& station, int domain, platform::ComboBox& agency, platform::ComboBox& type);
+
+// The kill date's month panel: a click on the kill-date label opens it on the label's date; a
+// click on a day moves the focus to OK; OK or a double click puts the day in the label as the
+// station's short date text; Cancel leaves the label as it was. A label the panel covers (Add ID's
+// first user-field label) is hidden while it is open and shown again if it was shown.
+class KillDatePanel {
+public:
+    KillDatePanel(platform::Form& form, platform::Label& date_label, const std::string& ok, const std::string& cancel);
+
+    platform::PictureBox picDATE;
+    platform::MonthView dateED;
+    platform::CommandButton cmdDATEOK;
+    platform::CommandButton cmdDATECAN;
+
+    // Places the panel with its top left corner at (left, top), in twips, raised as far as it
+    // takes to show it whole in a window `client_height` twips high (a compact window).
+    void Place(int left, int top, int client_height);
+    void CoverWhileOpen(platform::Label* label) { covered_ = label; }
+    void Open();
+    void Accept(const platform::Date& day);
+    void Close();
+    bool IsOpen() const { return picDATE.Visible(); }
+
+private:
+    platform::Label& label_;
+    platform::Label* covered_ = nullptr;
+    bool covered_was_shown_ = false;
+};
+
+// The kill date a label shows, as a day; nothing for a blank or unreadable text.
+std::optional<platform::Date> KillDateOf(std::string_view text);
+// The station's short date text of a day ("mm/dd/yyyy").
+std::string KillDateText(const platform::Date& day);
+// Today plus one month, with the month's roll-over (31 January gives 3 March, as the station
+// always did).
+platform::Date OneMonthFrom(const platform::Date& today);
+
+// A time-code box edited only through the time-code filter: the focus takes its text as the one
+// being edited, Delete is swallowed, each key goes through the filter at the caret, and any other
+// change (a paste) is undone. A duration combo's list choice stands as picked.
+class TimecodeBoxes {
+public:
+    explicit TimecodeBoxes(VideoStandard standard) : standard_(standard) {}
+    void SetStandard(VideoStandard standard) { standard_ = standard; }
+    void Wire(platform::TextBox& box);
+    void Wire(platform::ComboBox& box);
+    // Puts a text in a box from code, the edited text too.
+    void Set(platform::TextBox& box, const std::string& text);
+    void Set(platform::ComboBox& box, const std::string& text);
+    const std::string& EditText() const { return edit_text_; }
+
+private:
+    VideoStandard standard_;
+    std::string edit_text_{kEmptyTimecode};
+};
+
+// The painted title bar of an ID editor: the title picture, the title label that starts the
+// window's move, and the exit image. `active` shows the active or the inactive picture.
+class IdEditorTitle {
+public:
+    explicit IdEditorTitle(platform::Form& form);
+
+    platform::PictureBox picFORM;
+    platform::Image imgFORM;
+    platform::Label lblFORM;
+    platform::Image imgEXIT;
+
+    void Layout(int width);
+    void ShowActive(bool active);
+
+    static constexpr int kHeight = 315;
+
+private:
+    platform::Form& form_;
+};
+
+// While an editor shows a box of its own, the front end may move the activation to the box and
+// back: an editor that closes when it loses the activation stays open for that. The scope
+// counts; at its end the editor, still open, is made active again.
+class EditorBoxScope {
+public:
+    EditorBoxScope(platform::Form& form, int& depth);
+    ~EditorBoxScope();
+    EditorBoxScope(const EditorBoxScope&) = delete;
+    EditorBoxScope& operator=(const EditorBoxScope&) = delete;
+
+private:
+    platform::Form& form_;
+    int& depth_;
+};
+
+}  // namespace qvx

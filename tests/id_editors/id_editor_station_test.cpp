@@ -1,0 +1,394 @@
+// The ID editors driven as an operator drives them, in a whole station on the manual clock
+// against the video-server simulator: an 8-byte domain (channel 1, its protect partner channel 3)
+// and a long-ID Unicode domain (channel 2, its partner channel 4), each channel on a server of its
+// own, operations run by reference as long-ID servers run them. Each case checks what reached
+// which channel's server (bytes and request tag) and how the window ended.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "id_editors/add_id_window.h"
+#include "id_editors/id_editors.h"
+#include "id_editors/sub_clip_window.h"
+#include "spotbase/spot_info_window.h"
+#include "spotbase/spotbase_window.h"
+#include "tests/station/test_station.h"
+#include "tools/video_server_sim.h"
+
+namespace qvx {
+namespace {
+
+using station_test::TestStation;
+
+std::string Id8(std::string id) {
+    id.resize(8, '\0');
+    return id;
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+std::string Block(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+const std::string kUnicodeMode = Block({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
+
+struct Sent {
+    int tag;
+    std::string block;
+    bool operator==(const Sent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Sent& s) {
+    os << "tag " << s.tag << ":";
+    for (unsigned char c : s.block) {
+        static const char* hex = "0123456789ABCDEF";
+        os << ' ' << hex[c >> 4] << hex[c & 15];
+    }
+    return os;
+}
+
+struct Rig {
+    TestStation t;
+    std::unique_ptr<VideoServerSim> sim;
+    IdEditors editors;
+    SpotBase* sb = nullptr;
+    IdInformationEditor* info = nullptr;
+
+    explicit Rig(bool partners = true, bool pellam = false) {
+        SimOptions options;
+        options.operation_references = true;
+        options.operation_ms = 200;
+        sim = std::make_unique<VideoServerSim>(t.loop, options);
+        for (int ch = 1; ch <= 4; ++ch) sim->AddChannel({ch, "127.0.0.1", 0, 1, ch % 2 == 1 ? 1 : 2});
+        SimCatalogue& short_ids = sim->options().Catalogue(1);
+        short_ids.AddClip(Id8("NEWS01")).duration_frames = 900;
+        short_ids.AddClip(Id8("PARENT")).status_word = 2;   // a parent of two sub clips
+        short_ids.AddClip(Id8("LOCKED")).protect = true;
+        SimCatalogue& long_ids = sim->options().Catalogue(2);
+        long_ids.max_id_length = 40;
+        SimClip promo;
+        promo.duration_frames = 900;
+        promo.long_id = "Summer promo 2026";
+        long_ids.AddClip(Id8("S0000001"), promo);
+        SimClip other;
+        other.long_id = "Winter promo 2026";
+        long_ids.AddClip(Id8("S0000002"), other);
+
+        std::string ini;
+        for (int n = 0; n <= 32; ++n) {
+            ini += "[SV " + std::to_string(n) + "]\r\n";
+            if (n >= 1 && n <= 4) {
+                ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
+                       "\r\nSV_Channel=1\r\nSV_Domain=" + std::to_string(n % 2 == 1 ? 1 : 2) + "\r\n";
+                if (partners && n <= 2) ini += "SV_Protect_Server=" + std::to_string(n + 2) + "\r\nSV_Protect_Record=1\r\n";
+            } else {
+                ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
+            }
+        }
+        ini += "[VozavIvav_Domain_1]\r\nName=News\r\nMax_Records=2\r\n"
+               "[VozavIvav_Domain_2]\r\nName=Promos\r\nMax_Records=2\r\nUnicode=1\r\n";
+        t.extra_ini = ini;
+        t.Create();
+        sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
+        info = &t.st->AddSubsystem(std::make_unique<IdInformationEditor>());
+        t.Start();
+        t.st->settings().general.PellamMode = pellam;
+        t.Advance(3000);
+        for (int waited = 0; t.st->splash() != nullptr && waited < 60000; waited += 100) t.Advance(100);
+        t.Advance(2000);
+        t.LoginAsAdmin();
+        t.fail_unscripted = false;
+        editors.Attach(*t.st);
+        for (int ch = 1; ch <= 4; ++ch) sim->Channel(ch)->ClearReceived();
+    }
+    IdConversations& conv() { return t.st->conversations(); }
+    // What a channel's server received, those blocks that are not the link's own polls.
+    std::vector<Sent> SentTo(int channel) {
+        std::vector<Sent> out;
+        for (const auto& r : sim->Channel(channel)->ReceivedDatagrams()) {
+            if (r.datagram.size() < 7) continue;
+            const std::string b = r.datagram.substr(5);
+            const auto c1 = static_cast<uint8_t>(b[0]), c2 = static_cast<uint8_t>(b[1]);
+            const bool poll = (c1 == 0x61 && c2 == 0x20) || (c1 == 0x61 && c2 == 0x0C) || (c1 == 0xC0 && c2 == 0x03) ||
+                              (c1 == 0xC1 && c2 == 0xC7) || (c1 == 0xC0 && c2 == 0x50) || (c1 == 0xC0 && c2 == 0xA4) ||
+                              (c1 == 0x60 && c2 == 0x2E) || (c1 == 0xC1 && c2 == 0x4C) || (c1 == 0xC0 && c2 == 0x4D);
+            if (!poll) out.push_back({static_cast<uint8_t>(r.datagram[1]), b});
+        }
+        return out;
+    }
+    std::vector<Sent> SentTo(int channel, int c1, int c2) {
+        std::vector<Sent> out;
+        for (const Sent& s : SentTo(channel))
+            if (static_cast<uint8_t>(s.block[0]) == c1 && static_cast<uint8_t>(s.block[1]) == c2) out.push_back(s);
+        return out;
+    }
+    std::string Boxes() const {
+        std::string all;
+        for (const std::string& b : t.BoxTexts()) all += b + "\n";
+        return all;
+    }
+};
+
+// --- Add ID ---------------------------------------------------------------------------------------
+
+TEST(AddIdOnStation, NewIdIsCuedForRecordWithTheNoticeOnChannelAndPartner) {
+    struct Row {
+        const char* name;
+        int channel, partner;
+        const char* id;
+        std::vector<Sent> main_first, partner_first;
+    };
+    const Row rows[] = {
+        {"8-byte domain", 1, 3, "AB", {{3, Block({0xC8, 0x4A}) + Id8("AB")}}, {{3, Block({0xC8, 0x4A}) + Id8("ABP")}}},
+        {"long-ID Unicode domain", 2, 4, "Autumn spot",
+         {{0, kUnicodeMode}, {3, Block({0xCF, 0xC4, 22}) + Utf16("Autumn spot")}},
+         {{0, kUnicodeMode}, {3, Block({0xCF, 0xC4, 24}) + Utf16("Autumn spotP")}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig;
+        // The servers prepare the record a while (the first channel ready closes the window).
+        rig.sim->Channel(r.channel)->SetSettleDelays(1500, 0);
+        rig.sim->Channel(r.partner)->SetSettleDelays(1500, 0);
+        rig.editors.ShowAddId(r.channel);
+        frmAddID& w = *rig.editors.add_id();
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserTyped(r.id);
+        w.cmdOK.Click();
+        rig.t.Advance(5);
+        const std::vector<Sent> main = rig.SentTo(r.channel), partner = rig.SentTo(r.partner);
+        ASSERT_GE(main.size(), r.main_first.size());
+        ASSERT_GE(partner.size(), r.partner_first.size());
+        EXPECT_EQ(std::vector<Sent>(main.begin(), main.begin() + static_cast<long>(r.main_first.size())), r.main_first);
+        EXPECT_EQ(std::vector<Sent>(partner.begin(), partner.begin() + static_cast<long>(r.partner_first.size())),
+                  r.partner_first);
+        // The notice shows while the server prepares; the end of the creation closes the window.
+        bool notice = false;
+        for (int ms = 0; ms < 6000 && w.Loaded(); ms += 10) {
+            rig.t.Advance(10);
+            notice = notice || (w.Loaded() && w.picREC.Visible());
+        }
+        EXPECT_TRUE(notice);
+        EXPECT_FALSE(w.Loaded());
+        EXPECT_TRUE(rig.sim->Channel(r.channel)->Cued());
+        EXPECT_TRUE(rig.sim->Channel(r.partner)->Cued());
+        EXPECT_FALSE(rig.sim->Channel(r.channel)->LoadedId().empty());
+        EXPECT_EQ(rig.Boxes(), "");
+    }
+}
+
+TEST(AddIdOnStation, AnExistingIdIsReplacedOnlyWhenItIsNeitherParentNorProtected) {
+    struct Row {
+        const char* id;
+        bool replaced;
+        std::string boxes;
+    };
+    const std::string question = " already exists in the VozavIvav!  Do you want to replace ID?\n";
+    const Row rows[] = {
+        {"NEWS01", true, "NEWS01" + question},
+        {"PARENT", false, "PARENT is a Parent ID which contains 2 Subclips and cannot be replaced!\n"},
+        {"LOCKED", false, "LOCKED" + question + "LOCKED is protected!\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        Rig rig(false);
+        rig.editors.ShowAddId(1);
+        frmAddID& w = *rig.editors.add_id();
+        w.txtID.UserTyped(r.id);
+        rig.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        w.cmdOK.Click();
+        rig.t.Advance(3000);
+        EXPECT_EQ(rig.Boxes(), r.boxes);
+        const std::string id8 = Id8(r.id);
+        const std::vector<Sent> deletes = rig.SentTo(1, 0xA8, 0x10);
+        const std::vector<Sent> cues = rig.SentTo(1, 0xA8, 0x02);
+        if (r.replaced) {
+            EXPECT_EQ(deletes, (std::vector<Sent>{{3, Block({0xA8, 0x10}) + id8}}));
+            EXPECT_EQ(cues, (std::vector<Sent>{{3, Block({0xA8, 0x02}) + id8}}));
+            EXPECT_FALSE(w.Loaded());   // the creation ended: closed
+        } else {
+            EXPECT_TRUE(deletes.empty());
+            EXPECT_TRUE(cues.empty());
+            EXPECT_EQ(rig.sim->options().Catalogue(1).clips.count(id8), 1u);
+            EXPECT_TRUE(w.Loaded());   // open for another ID
+        }
+        EXPECT_TRUE(rig.SentTo(3).empty());   // no partner here
+    }
+}
+
+// --- Renames --------------------------------------------------------------------------------------
+
+std::string Confirmation(const std::string& new_id) {
+    return "You have requested to change the ID name from Summer promo 2026 to " + new_id + ". Do you want to proceed?\n";
+}
+
+TEST(RenameOnStation, UnicodeLongIdRenameWithAndWithoutPellamMode) {
+    struct Row {
+        const char* name;
+        bool pellam;
+        const char* new_id;
+        bool renamed;
+        std::vector<Sent> first;   // the rename's first blocks after OK
+    };
+    const std::string promo = Id8("S0000001");
+    const Row rows[] = {
+        {"free name", false, "Spring promo 2026", true,
+         {{0, kUnicodeMode}, {2, Block({0xCF, 0xC4, 34}) + Utf16("Spring promo 2026")}}},
+        {"free name, Pellam", true, "Spring promo 2026", true, {{0, kUnicodeMode}, {8, Block({0xC8, 0x84}) + promo}}},
+        {"name in use", false, "Winter promo 2026", false,
+         {{0, kUnicodeMode}, {2, Block({0xCF, 0xC4, 34}) + Utf16("Winter promo 2026")}}},
+        {"name in use, Pellam", true, "Winter promo 2026", false, {{0, kUnicodeMode}, {8, Block({0xC8, 0x84}) + promo}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig(false, r.pellam);
+        rig.conv().SpotInfoID = promo;
+        rig.conv().SpotInfoID32 = "Summer promo 2026";
+        rig.conv().SpotInfoChannel = 2;
+        rig.sb->ShowSpotInfo();
+        rig.t.Advance(500);
+        frmSpotInfo& w = *rig.info->window();
+        ASSERT_TRUE(w.Loaded());
+        rig.sim->Channel(2)->ClearReceived();
+        w.txtID.UserSetText(r.new_id);
+        rig.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        w.cmdOK.Click();
+        EXPECT_TRUE(w.Loaded());   // the rename's end closes it
+        rig.t.Advance(5);
+        const std::vector<Sent> sent = rig.SentTo(2);
+        ASSERT_GE(sent.size(), r.first.size());
+        EXPECT_EQ(std::vector<Sent>(sent.begin(), sent.begin() + static_cast<long>(r.first.size())), r.first);
+        rig.t.Advance(2000);
+        const std::vector<Sent> renames = rig.SentTo(2, 0xCF, 0xCA);
+        const std::vector<Sent> polls = rig.SentTo(2, 0xC4, 0xB3);
+        const SimClip& clip = rig.sim->options().Catalogue(2).clips[promo];
+        if (r.renamed) {
+            ASSERT_EQ(renames.size(), 1u);
+            EXPECT_EQ(renames[0], (Sent{2, Block({0xCF, 0xCA, 8 + 34}) + promo + Utf16(r.new_id)}));
+            // The status was 0 while the server worked (asked again every 50 ms), then 1.
+            EXPECT_GE(polls.size(), 3u);
+            for (const Sent& p : polls) EXPECT_EQ(p.tag, 2);
+            EXPECT_EQ(clip.long_id, r.new_id);
+            EXPECT_FALSE(w.Loaded());
+            EXPECT_EQ(rig.Boxes(), Confirmation(r.new_id));
+            EXPECT_NE(rig.t.Log().find("Rename!  User renamed ID from Summer promo 2026 to Spring promo 2026"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(clip.long_id, "Summer promo 2026");
+            EXPECT_TRUE(w.Loaded());
+            EXPECT_EQ(w.txtID.Text(), "Summer promo 2026");
+            // The message names the name asked for, not whatever the channel last loaded.
+            EXPECT_EQ(rig.Boxes(), Confirmation(r.new_id) + "Winter promo 2026 ID already exists and cannot be replaced!  Please try a different name.\n");
+        }
+    }
+}
+
+// --- Sub clips ------------------------------------------------------------------------------------
+
+struct SubClipCase {
+    Rig rig{false};
+    frmSubClip* w = nullptr;
+    void Open(int channel, const std::string& parent8) {
+        IdConversations& conv = rig.conv();
+        conv.SubClipChannel = channel;
+        conv.SubClipParentID = parent8;
+        conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+        conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+        rig.editors.ShowSubClip(channel);
+        w = rig.editors.sub_clip();
+        ASSERT_TRUE(w->Loaded());
+    }
+};
+
+TEST(SubClipOnStation, EightByteReplacedOrProtected) {
+    struct Row {
+        const char* id;
+        bool made;
+        std::string boxes;
+    };
+    const std::string question = " already exists in the VozavIvav!  Do you want to replace ID?\n";
+    const Row rows[] = {
+        {"NEWS01", true, "NEWS01" + question},
+        {"LOCKED", false, "LOCKED" + question + "LOCKED is protected!\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        SubClipCase c;
+        c.Open(1, Id8("PARENT"));
+        c.w->txtID.UserSetText(r.id);
+        c.rig.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        c.w->cmdOK.Click();
+        c.rig.t.Advance(3000);
+        EXPECT_EQ(c.rig.Boxes(), r.boxes);
+        const std::string id8 = Id8(r.id);
+        EXPECT_EQ(c.rig.SentTo(1, 0xC8, 0x4A).front(), (Sent{6, Block({0xC8, 0x4A}) + id8}));
+        const std::vector<Sent> made = c.rig.SentTo(1, 0xCF, 0x85);
+        if (r.made) {
+            EXPECT_EQ(c.rig.SentTo(1, 0xA8, 0x10), (std::vector<Sent>{{6, Block({0xA8, 0x10}) + id8}}));
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_EQ(made[0], (Sent{6, Block({0xCF, 0x85}) + id8 + Id8("PARENT") + Block({0x00, 0x01, 0x00, 0x00}) +
+                                            Block({0x00, 0x05, 0x00, 0x00})}));
+            EXPECT_EQ(c.rig.sim->options().Catalogue(1).clips.at(id8).family, Id8("PARENT"));
+            EXPECT_FALSE(c.w->Loaded());
+        } else {
+            EXPECT_TRUE(made.empty());
+            EXPECT_TRUE(c.rig.SentTo(1, 0xA8, 0x10).empty());
+            EXPECT_TRUE(c.w->Loaded());
+        }
+        EXPECT_FALSE(c.rig.conv().SubClipBusy().Busy());   // the road is free again either way
+    }
+}
+
+TEST(SubClipOnStation, LongIdSubClipByHandleOrRefusedByTheServer) {
+    for (const int outcome : {1, 5}) {
+        SCOPED_TRACE(outcome);
+        SubClipCase c;
+        c.rig.sim->options().next_operation_outcome = outcome;
+        c.Open(2, Id8("S0000001"));
+        c.w->txtID.UserSetText("Promo cut");
+        c.w->cmdOK.Click();
+        c.rig.t.Advance(5);
+        const std::vector<Sent> sent = c.rig.SentTo(2);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0], (Sent{0, kUnicodeMode}));
+        EXPECT_EQ(sent[1], (Sent{6, Block({0xCF, 0xC4, 18}) + Utf16("Promo cut")}));
+        c.rig.t.Advance(3000);
+        const std::vector<Sent> creations = c.rig.SentTo(2, 0xCF, 0xC2);
+        ASSERT_EQ(creations.size(), 1u);
+        EXPECT_EQ(creations[0], (Sent{6, Block({0xCF, 0xC2, 10 + 18, 0, 0}) + Id8("S0000001") + Utf16("Promo cut")}));
+        const std::vector<Sent> polls = c.rig.SentTo(2, 0xC4, 0xB3);
+        ASSERT_GE(polls.size(), 2u);   // 0 while the server works, then its outcome
+        for (const Sent& p : polls) EXPECT_EQ(p.tag, 6);
+        const std::string made = c.rig.sim->options().Catalogue(2).FindLongId("Promo cut");
+        if (outcome == 1) {
+            const std::vector<Sent> finish = c.rig.SentTo(2, 0xC4, 0xB4);
+            ASSERT_EQ(finish.size(), 1u);
+            EXPECT_EQ(finish[0].tag, 6);
+            EXPECT_FALSE(made.empty());
+            EXPECT_EQ(c.rig.sim->options().Catalogue(2).clips.at(made).family, Id8("S0000001"));
+            EXPECT_FALSE(c.w->Loaded());
+            EXPECT_EQ(c.rig.Boxes(), "");
+        } else {
+            EXPECT_TRUE(c.rig.SentTo(2, 0xC4, 0xB4).empty());
+            EXPECT_TRUE(made.empty());
+            EXPECT_TRUE(c.w->Loaded());
+            EXPECT_EQ(c.rig.t.BoxTexts().size(), 1u);   // the server's error, told
+        }
+        EXPECT_FALSE(c.rig.conv().SubClipBusy().Busy());
+    }
+}
+
+}  // namespace
+}  // namespace qvx

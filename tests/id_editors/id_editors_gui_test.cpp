@@ -1,0 +1,143 @@
+// The ID editors on screen (Qt's offscreen platform): Add ID in its compact (8-byte domain) and
+// full (long-ID domain) layouts, with the firmware notice and with the kill-date panel open,
+// Load ID and Create Subclip, each saved as a screenshot for a person to look at; every caption
+// fits, and the window stays open through its own opening.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <functional>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "id_editors/add_id_window.h"
+#include "id_editors/id_editors.h"
+#include "id_editors/load_id_window.h"
+#include "id_editors/sub_clip_window.h"
+#include "tests/spotbase/spot_info_fixture.h"
+#include "tests/support/gui_test_support.h"
+
+namespace qvx {
+namespace {
+
+using qvx_test::SaveScreenshotImage;
+using qvx_test::Settle;
+using spot_info_test::Id8;
+using spot_info_test::SpotInfoFixture;
+
+struct EditorsOnScreen {
+    SpotInfoFixture f;
+    IdEditors editors;
+    qvx_test::GuiArgs args{"id_editors_gui_test"};
+    std::unique_ptr<gui::GuiSession> session;
+    EditorsOnScreen() {
+        qvx_test::UseOffscreenUnlessSet();
+        f.t.fail_unscripted = false;
+        editors.Attach(*f.t.st);
+        session = std::make_unique<gui::GuiSession>(args.argc, args.argv, f.t.loop, f.t.desktop);
+        Settle();
+    }
+    // Saves the form's window as `shot` after checking its captions fit; the picture, for a look.
+    QImage Shoot(platform::Form& form, const std::string& shot) {
+        Settle();
+        gui::Renderer& r = session->renderer();
+        QWidget* window = r.WindowOf(form);
+        EXPECT_NE(window, nullptr) << shot;
+        if (!window) return {};
+        const auto overflows = gui::FindTextOverflows(r, form);
+        EXPECT_TRUE(overflows.empty()) << shot << ": " << gui::Describe(form, overflows);
+        return SaveScreenshotImage(window, shot);
+    }
+};
+
+TEST(IdEditorsGui, AddIdInBothLayoutsWithTheNoticeAndTheKillDatePanel) {
+    struct Row { int channel; const char* id; const char* shot; bool compact; };
+    const Row rows[] = {
+        {1, "NEWS02", "add_id_8_byte", true},
+        {2, "Autumn promo 2026", "add_id_long_id", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shot);
+        EditorsOnScreen s;
+        s.editors.ShowAddId(row.channel);
+        frmAddID& w = *s.editors.add_id();
+        w.txtID.UserSetText(row.id);
+        const QImage plain = s.Shoot(w, std::string(row.shot) + ".png");
+        ASSERT_TRUE(w.Loaded());   // its own opening did not close it
+        EXPECT_EQ(w.Compact(), row.compact);
+        // The compact window is as high as the form says (3570 twips, 15 twips a pixel).
+        if (row.compact) EXPECT_EQ(plain.height(), 3570 / 15);
+
+        w.lblED.Click();
+        ASSERT_TRUE(w.date.IsOpen());
+        s.Shoot(w, std::string(row.shot) + "_kill_date.png");
+        EXPECT_LE(w.date.picDATE.Top() + w.date.picDATE.Height(), w.ScaleHeight());
+        w.date.cmdDATECAN.Click();
+        EXPECT_FALSE(w.date.IsOpen());
+
+        // The notice as the answers start it, a second on (the bar a sixth full).
+        w.StartFirmwareNotice();
+        for (int k = 0; k < 17; ++k) s.f.t.Advance(60);
+        EXPECT_TRUE(w.picREC.Visible());
+        s.Shoot(w, std::string(row.shot) + "_notice.png");
+        w.cmdCancel.Click();
+        Settle();
+    }
+}
+
+TEST(IdEditorsGui, LoadIdAndCreateSubclip) {
+    EditorsOnScreen s;
+    s.editors.ShowLoadId(1);
+    frmLoadID& load = *s.editors.load_id();
+    load.txtID.UserSetText("NEWS01");
+    s.Shoot(load, "load_id.png");
+    EXPECT_TRUE(load.Loaded());
+    load.cmdCancel.Click();
+
+    IdConversations& conv = s.f.t.st->conversations();
+    for (const int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        conv.SubClipChannel = channel;
+        conv.SubClipParentID = Id8(channel == 1 ? "NEWS01" : "S0000001");
+        conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+        conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+        conv.SubClipID = Id8("CLIP9");
+        conv.SubClipID32 = "Promo cut 9";
+        s.editors.ShowSubClip(channel);
+        frmSubClip& sub = *s.editors.sub_clip();
+        const std::string shot = channel == 1 ? "sub_clip_8_byte" : "sub_clip_long_id";
+        s.Shoot(sub, shot + ".png");
+        EXPECT_TRUE(sub.Loaded());
+        sub.lblED.Click();
+        s.Shoot(sub, shot + "_kill_date.png");
+        // The panel lies whole inside the window, whatever its layout.
+        EXPECT_LE(sub.date.picDATE.Top() + sub.date.picDATE.Height(), sub.ScaleHeight());
+        sub.date.cmdDATECAN.Click();
+        sub.cmdCancel.Click();
+        Settle();
+    }
+}
+
+TEST(IdEditorsGui, IdInformationKillDatePanelInBothLayouts) {
+    struct Row { int channel; const char* id8; const char* id32; const char* shot; };
+    const Row rows[] = {
+        {1, "NEWS01", "NEWS01", "spot_info_8_byte_kill_date.png"},
+        {2, "S0000001", "Summer promo 2026", "spot_info_long_id_kill_date.png"},
+    };
+    EditorsOnScreen s;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shot);
+        frmSpotInfo& w = s.f.Open(row.channel, Id8(row.id8), row.id32);
+        ASSERT_TRUE(w.Loaded());
+        w.lblED.Click();
+        s.Shoot(w, row.shot);
+        EXPECT_TRUE(w.Loaded());
+        EXPECT_LE(w.date.picDATE.Top() + w.date.picDATE.Height(), w.ScaleHeight());
+        w.cmdCancel.Click();
+        Settle();
+    }
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,283 @@
+// The ID editors in a whole station on the manual clock against the video-server simulator
+// (channel 1: an 8-byte domain holding NEWS01; channel 2: a long-ID domain): what each window
+// sends, with its channel, bytes and request tag, and how the answers end its work.
+#include <gtest/gtest.h>
+
+#include "id_editors/add_id_window.h"
+#include "id_editors/id_editors.h"
+#include "id_editors/load_id_window.h"
+#include "id_editors/sub_clip_window.h"
+#include "tests/spotbase/spot_info_fixture.h"
+
+namespace qvx {
+namespace {
+
+using spot_info_test::Id8;
+using spot_info_test::SpotInfoFixture;
+
+struct TaggedBlock {
+    int tag;
+    std::string block;
+};
+
+// The blocks a channel's server received with their tags, those starting c1 c2.
+std::vector<TaggedBlock> Blocks(VideoServerSim& sim, int channel, int c1, int c2) {
+    std::vector<TaggedBlock> out;
+    for (const auto& r : sim.Channel(channel)->ReceivedDatagrams()) {
+        if (r.datagram.size() < 7) continue;
+        const std::string b = r.datagram.substr(5);
+        if (static_cast<uint8_t>(b[0]) == c1 && static_cast<uint8_t>(b[1]) == c2)
+            out.push_back({static_cast<uint8_t>(r.datagram[1]), b});
+    }
+    return out;
+}
+
+// A station with the ID editors joined (the SpotBase fixture, then the editors subsystem).
+struct Editors {
+    SpotInfoFixture f;
+    IdEditors editors;
+    Editors() {
+        f.t.fail_unscripted = false;   // the refusals are looked at by the tests
+        editors.Attach(*f.t.st);
+    }
+};
+
+TEST(LoadIdDialog, EightByteIdLoadsOrIsUnknown) {
+    Editors e;
+    e.f.t.st->settings().general.IDUpperCase = true;
+    e.editors.ShowLoadId(1);
+    frmLoadID& w = *e.editors.load_id();
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_EQ(w.title.lblFORM.Caption().rfind("Load ID (", 0), 0u);
+    EXPECT_EQ(w.txtID.MaxLength(), 8);
+    EXPECT_FALSE(w.cmdOK.Enabled());
+    w.txtID.UserTyped("news01");
+    EXPECT_EQ(w.txtID.Text(), "NEWS01");
+    EXPECT_TRUE(w.cmdOK.Enabled());
+    e.f.sim->Channel(1)->ClearReceived();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    const auto asks = Blocks(*e.f.sim, 1, 0xA8, 0x18);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].block, std::string("\xA8\x18", 2) + Id8("NEWS01"));
+    EXPECT_EQ(asks[0].tag, 5);
+    EXPECT_FALSE(w.Loaded());   // found: loaded, and the dialog closed by the answer
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0x28, 0x31).size(), 1u);
+
+    e.editors.ShowLoadId(1);
+    w.txtID.UserTyped("ZZZ");
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    EXPECT_TRUE(w.Loaded());   // unknown: the dialog stays for another ID
+    ASSERT_FALSE(e.f.t.BoxTexts().empty());
+    EXPECT_EQ(e.f.t.BoxTexts().back(), "ZZZ does not exist in the VozavIvav.");
+}
+
+TEST(LoadIdDialog, LongIdGoesAsTypedAndAnUnansweredLoadIsToldOnce) {
+    Editors e;
+    e.editors.ShowLoadId(2);
+    frmLoadID& w = *e.editors.load_id();
+    EXPECT_EQ(w.txtID.MaxLength(), 32);
+    w.txtID.UserTyped("Summer promo 2026");
+    e.f.sim->Channel(2)->ClearReceived();
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    const auto asks = Blocks(*e.f.sim, 2, 0xCF, 0xC4);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].tag, 5);
+    EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x11') + "Summer promo 2026");  
+    EXPECT_FALSE(w.Loaded());
+
+    // A server that stops answering: the dialog says so after its bound, and the log too.
+    e.editors.ShowLoadId(1);
+    e.f.sim->Channel(1)->GoSilent(true);
+    w.txtID.UserTyped("NEWS01");
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(frmLoadID::kAnswerLimitMs + 1000);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("did not answer the load of NEWS01"), std::string::npos);
+    EXPECT_NE(e.f.t.Log().find("did not answer the load of NEWS01"), std::string::npos);
+}
+
+TEST(AddIdWindow, EightByteCreationAndASecondOkWhileItRuns) {
+    Editors e;
+    e.editors.ShowAddId(1);
+    frmAddID& w = *e.editors.add_id();
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_TRUE(w.Compact());
+    EXPECT_EQ(w.ScaleHeight(), 3570);
+    EXPECT_EQ(w.cmdOK.Top(), 3000);
+    EXPECT_FALSE(w.cmbTC.Visible());
+    EXPECT_EQ(w.txtID.MaxLength(), 8);
+    // The toggles are the window's until OK: the channel's tables keep what a running creation reads.
+    w.ToggleLoop();
+    EXPECT_TRUE(w.Loop());
+    EXPECT_FALSE(e.f.conv().Channel(1)->AddIDLoopRecord);
+    w.ToggleLoop();
+    w.txtID.UserTyped("AB");
+    e.f.sim->Channel(1)->ClearReceived();
+    w.cmdOK.Click();
+    e.f.t.Advance(20);
+    auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].block, std::string("\xC8\x4A" "AB\0\0\0\0\0\0", 10));
+    EXPECT_EQ(asks[0].tag, 3);
+    EXPECT_TRUE(e.f.conv().Channel(1)->AddIDByAddIDWindow);
+
+    // Before the creation has ended, a second OK on the channel is refused and sends nothing.
+    e.f.conv().Channel(1)->ChannelIdReplyReceived = false;
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    if (!w.Loaded()) {
+        e.editors.ShowAddId(1);
+        w.txtID.SetText("AC");
+    }
+    w.cmdOK.Click();
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), 0u);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("has not ended yet"), std::string::npos);
+}
+
+TEST(AddIdWindow, LongIdDomainFullLayoutAndChecksInOrder) {
+    Editors e;
+    e.editors.ShowAddId(2);
+    frmAddID& w = *e.editors.add_id();
+    EXPECT_FALSE(w.Compact());
+    EXPECT_TRUE(w.cmbTC.Visible());
+    EXPECT_EQ(w.txtID.MaxLength(), 32);
+    e.f.t.services.ClearBoxes();
+    w.txtID.SetText("   ");
+    EXPECT_FALSE(w.cmdOK.Enabled());
+    w.txtID.UserKeyPress(13);   // Enter runs OK although the button is disabled
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(e.f.t.BoxTexts()[0], "Please enter a valid ID!");
+    // A zero duration without loop becomes open ended and goes.
+    w.ToggleOpenEnded();
+    if (!w.OpenEnded()) w.ToggleOpenEnded();
+    w.ToggleOpenEnded();   // off: the last duration back
+    EXPECT_FALSE(w.OpenEnded());
+    w.cmbDUR.SetFocus();
+    w.cmbDUR.UserSelect(-1);
+    for (int k = 0; k < 8; ++k) w.cmbDUR.UserKeyPress('0');
+    w.txtID.SetText(std::string(40, 'X') + "  ");
+    e.f.sim->Channel(2)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    e.f.t.Advance(20);
+    EXPECT_TRUE(w.OpenEnded());
+    for (const std::string& box : e.f.t.BoxTexts()) ADD_FAILURE() << box;
+    const auto asks = Blocks(*e.f.sim, 2, 0xCF, 0xC4);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].tag, 3);
+    EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x20') + std::string(32, 'X'));
+}
+
+TEST(SubClipWindow, OneCreationAtATime) {
+    Editors e;
+    IdConversations& conv = e.f.conv();
+    conv.SubClipChannel = 1;
+    conv.SubClipParentID = Id8("NEWS01");
+    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
+    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
+    conv.SubClipID = Id8("CLIP9");
+    e.editors.ShowSubClip(1);
+    frmSubClip& w = *e.editors.sub_clip();
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_TRUE(w.Compact());
+    EXPECT_EQ(w.txtID.Text(), "CLIP10");
+    EXPECT_EQ(w.lblDUR.Caption(), "00:00:04;00");
+    EXPECT_EQ(w.lblPAR.Caption(), "NEWS01");
+
+    // Another requester's creation holds the road: this one is told and sends nothing.
+    ASSERT_TRUE(conv.SubClipBusy().Take("the fast sub-clip tool", "FAST1"));
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), 0u);
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(e.f.t.BoxTexts()[0].find("FAST1 (the fast sub-clip tool) is still being created"), std::string::npos);
+    EXPECT_EQ(conv.SubClipID, Id8("CLIP9"));   // the road's variables untouched
+
+    // Once that creation has ended, the window's goes: C8 4A + ID8 under tag 6, and the sub clip
+    // is made.
+    conv.SubclipReplyReceived = true;
+    w.cmdOK.Click();
+    e.f.t.Advance(500);
+    const auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
+    ASSERT_GE(asks.size(), 1u);
+    EXPECT_EQ(asks[0].block, std::string("\xC8\x4A", 2) + Id8("CLIP10"));
+    EXPECT_EQ(asks[0].tag, 6);
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x85).size(), 1u);
+    EXPECT_FALSE(w.Loaded());
+    EXPECT_FALSE(conv.SubClipBusy().Busy());
+}
+
+TEST(SpotInfoKillDate, LastServerDayWritesItsWordAndLaterYearsAreRefused) {
+    Editors e;
+    frmSpotInfo& w = e.f.Open(1, "NEWS01", "NEWS01");
+    ASSERT_TRUE(w.Loaded());
+    w.lblED.Click();
+    EXPECT_TRUE(w.date.IsOpen());
+    w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2030, 1, 1));
+    EXPECT_FALSE(w.date.IsOpen());
+    EXPECT_EQ(w.lblED.Caption(), "01/01/2030");
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.services.ClearBoxes();
+    w.cmdOK.Click();
+    EXPECT_TRUE(w.Loaded());   // refused, never sent as 00 00
+    ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+    e.f.t.Advance(100);
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x44).size(), 0u);
+
+    w.lblED.Click();
+    w.date.dateED.UserDblClickDate(platform::Date::FromCivil(2027, 12, 31));
+    w.cmdOK.Click();
+    e.f.t.Advance(100);
+    const auto writes = Blocks(*e.f.sim, 1, 0xCF, 0x44);
+    ASSERT_EQ(writes.size(), 1u);
+    const std::string& b = writes[0].block;
+    ASSERT_EQ(b.size(), 2u + 68u);
+    EXPECT_EQ(writes[0].tag, 2);
+    EXPECT_EQ(static_cast<uint8_t>(b[10]), 0x08);                       // the kill date alone
+    EXPECT_EQ(b.substr(11 + 12, 2), std::string("\x7F\xFE", 2));       // positions 13..14
+}
+
+TEST(IdEditorActivation, AddIdAndIdInformationCloseWhenAnotherWindowBecomesActive) {
+    // Add ID: left before OK, it closes and sends nothing; left after OK, it closes and the
+    // creation it sent goes on to the record cue-up.
+    for (const bool after_ok : {false, true}) {
+        SCOPED_TRACE(after_ok ? "after OK" : "before OK");
+        Editors e;
+        e.editors.ShowAddId(1);
+        frmAddID& w = *e.editors.add_id();
+        ASSERT_TRUE(w.IsActive());
+        w.txtID.UserTyped("AB");
+        e.f.sim->Channel(1)->ClearReceived();
+        if (after_ok) w.cmdOK.Click();
+        EXPECT_TRUE(w.Loaded());
+        e.f.t.w().Activate();
+        EXPECT_FALSE(w.Loaded());
+        e.f.t.Advance(3000);
+        EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), after_ok ? 1u : 0u);
+        EXPECT_EQ(Blocks(*e.f.sim, 1, 0xA8, 0x02).size(), after_ok ? 1u : 0u);
+    }
+    // ID information: left with a changed description, it closes and writes nothing.
+    Editors e;
+    frmSpotInfo& info = e.f.Open(1, Id8("NEWS01"), "NEWS01");
+    ASSERT_TRUE(info.IsActive());
+    info.txtDESC.UserSetText("Late news");
+    e.f.sim->Channel(1)->ClearReceived();
+    e.f.t.w().Activate();
+    EXPECT_FALSE(info.Loaded());
+    e.f.t.Advance(500);
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xCF, 0x44).size(), 0u);
+    // Load ID and Create Subclip stay open when left.
+    e.editors.ShowLoadId(1);
+    e.f.t.w().Activate();
+    EXPECT_TRUE(e.editors.load_id()->Loaded());
+}
+
+}  // namespace
+}  // namespace qvx
