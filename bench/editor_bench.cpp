@@ -10,6 +10,8 @@
 //   BM_EditorCommit        Update Event on an EventBase of 10,000 events: the checks, the
 //                          assembly of the twelve slots, the conflict check against every
 //                          stored event, the store and the refill of the event list
+//   BM_EventCsvImport      a planned-recordings file of 10,000 lines read into the CSV import
+//                          window's grid (read, split, Windows-1252 to UTF-8, 120,000 cells)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,6 +23,7 @@
 
 #include "editor/event_editor.h"
 #include "editor/event_editor_window.h"
+#include "eventbase/event_csv_window.h"
 #include "eventbase/eventbase_store.h"
 #include "forms/forms.h"
 #include "platform/clock.h"
@@ -150,5 +153,26 @@ void BM_EditorCommit(benchmark::State& state) {
     benchmark::DoNotOptimize(table.UBound());
 }
 BENCHMARK(BM_EditorCommit)->Unit(benchmark::kMillisecond);
+
+void BM_EventCsvImport(benchmark::State& state) {
+    bench::BenchHome s("csv_bench", EditorIni());
+    s.Start();
+    const std::filesystem::path file = s.home / "plan.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "Start Date,Overall Description,Server Start Time,Server Duration,Server ID,Server Channel,"
+               "Server Description,Server Agency,Router Start Time,Router Number,Router Source,Router Destination\r\n";
+        for (int n = 0; n < 10000; ++n)
+            out << (n % 12 + 1) << "/" << (n % 28 + 1) << "/2027,Caf\xe9 feed " << n << ",10:00:00;00,00:30:00;00,ID"
+                << n << "," << (n % 96 + 1) << ",Planned recording " << n << ",AP,09:59:00;00," << (n % 8 + 1)
+                << ",CAM" << (n % 40) << ",TX" << (n % 8) << "\r\n";
+    }
+    qvx::frmEventCSV window(*s.st);
+    for (auto _ : state) {
+        window.LOAD_CSV_FILE(file.string());
+        benchmark::DoNotOptimize(window.gridCSV.Rows());
+    }
+}
+BENCHMARK(BM_EventCsvImport)->Unit(benchmark::kMillisecond);
 
 }  // namespace

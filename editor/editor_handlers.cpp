@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/users.h"
 #include "editor/event_editor_window.h"
+#include "eventbase/eventbase_store.h"
 #include "forms/forms_pictures.h"
 #include "router_labels/router_label_lists.h"
 #include "server_link/id_utilities.h"
@@ -100,6 +101,7 @@ void frmAddEvent::WireEvents() {
     chkProcDef.WireEach([this](int s, platform::CheckBox& c) { c.OnMouseUp = [this, s](int, int, int, int) { chkProcDef_MouseUp(s); }; });
     chkProcSB.WireEach([this](int s, platform::CheckBox& c) { c.OnMouseUp = [this, s](int, int, int, int) { chkProcSB_MouseUp(s); }; });
     cmdProcGet.WireEach([this](int s, platform::CommandButton& b) { b.OnClick = [this, s] { cmdProcGet_Click(s); }; });
+    cmdProcLoad.WireEach([this](int s, platform::CommandButton& b) { b.OnClick = [this, s] { cmdProcLoad_Click(s); }; });
     cmbGPI.OnClick = [this] { cmbGPI_Click(); };
     chkACTIVE.WireEach([this](int k, platform::CheckBox& c) { c.OnClick = [this, k] { chkACTIVE_Click(k); }; });
 
@@ -211,10 +213,29 @@ void frmAddEvent::Form_Load() {
 
 void frmAddEvent::Form_Activate() {
     imgFORM.SetPicture(platform::kPicTitleActive);
-    if (!st_.eventbase.EditorReload) return;
-    // A waiting CSV row or a stored event is shown here once the editor can load them; a new
-    // event keeps the defaults.
-    st_.eventbase.EditorReload = false;
+    EventBaseFlags& eb = st_.eventbase;
+    if (!eb.EditorReload) return;
+    // The defaults a Cancel or a store asked for come first, should the closing timer not have
+    // put them back yet.
+    if (timeCLOSE.Enabled()) timeCLOSE_Timer();
+    EventBaseStore* store = st_.FindSubsystem<EventBaseStore>();
+    if (eb.CsvRowPending) {
+        // A waiting CSV row wins over an event chosen in the list.
+        eb.CsvRowPending = false;
+        LOAD_CSV();
+    } else if (eb.EditEventIndex > 0 && store) {
+        const EventTable& table = store->table();
+        const EventRecord* chosen = table.Event(eb.EditEventIndex);
+        if (chosen && !chosen->IsFree()) {
+            // The panels start from the defaults whatever the editor showed before, so nothing
+            // of an earlier event stays on a panel the chosen one does not use.
+            FORM_PREP();
+            store->table().Working() = *chosen;
+            BindEvent(eb.EditEventIndex);
+            LOAD_DATA();
+        }
+    }
+    eb.EditorReload = false;
 }
 
 void frmAddEvent::Form_Deactivate() { imgFORM.SetPicture(platform::kPicTitleInactive); }
@@ -442,11 +463,6 @@ void frmAddEvent::SetProcState(int s, bool settings) {
 
 void frmAddEvent::chkProcDef_MouseUp(int s) { SetProcState(s, chkProcDef(s).Value() != 1); }
 void frmAddEvent::chkProcSB_MouseUp(int s) { SetProcState(s, chkProcSB(s).Value() == 1); }
-
-void frmAddEvent::cmdProcGet_Click(int s) {
-    if (s >= 1 && s <= 2) ++proc_downloads_[static_cast<size_t>(s)];
-    pgProc(s).SetValue(0);
-}
 
 int frmAddEvent::ProcDownloadsStarted(int s) const {
     return s >= 1 && s <= 2 ? proc_downloads_[static_cast<size_t>(s)] : 0;

@@ -34,6 +34,7 @@ class ReplyDecoders;
 class ServerReports;
 class ClipStoreLink;
 class StationRouterLists;
+class ProcDownload;
 
 // What the editor drives of the station: the server channels (checks, level blocks and requests,
 // domains, audio counts), the channels' readings (the aspect they record), the level replies
@@ -240,6 +241,14 @@ public:
     void LOAD_LANGUAGE();
     void FORM_PREP();
     void OVERALLTIME();
+    // Shows the event in the EventTable's working copy (element 0) in every control, in the
+    // order the controls' own handlers need: a device list before the stored value lands.
+    void LOAD_DATA();
+    // Shows the CSV row waiting in the station's EventBase flags as a new One Time event: a
+    // Record on server slot 1 and, when the row names a router, a take on router slot 1.
+    void LOAD_CSV();
+    // The settings of proc slot 1..2 (EventProcSettings) as the texts of the slot's value labels.
+    void PROC_PRINT(int slot);
 
     // --- Panel procedures ------------------------------------------------------------------------
     void SV_DISABLE(int slot);
@@ -285,6 +294,12 @@ public:
     void timeFaders_Timer(int slot);
     void timeFADREQ_Timer();
     void cmdProcGet_Click(int slot);
+    // Make Adjustments: the processing-amplifier panel opens on the slot's unit.
+    void cmdProcLoad_Click(int slot);
+    // One step of the slot's settings download (its timer's tick).
+    void timePROC_Timer(int slot);
+    // The slot's settings download, while one runs (nullptr before the first).
+    ProcDownload* SettingsDownload(int slot) const;
 
     // The level reply asked for a slot (tag 2 or 3) puts its levels on the slot's faders.
     void ShowReportedLevels(int slot);
@@ -301,8 +316,8 @@ public:
     // What the commit reads of the controls.
     EventInput ReadEventInput();
 
-    // How many settings downloads a "Use Settings Below" started (the download is not built yet;
-    // the count lets the choice be seen).
+    // How many settings downloads were asked for the slot (Download Current Settings, or "Use
+    // Settings Below" on a processing amplifier).
     int ProcDownloadsStarted(int slot) const;
 
 private:
@@ -361,6 +376,9 @@ private:
     bool router_fallback_ = false;
     bool resetting_router_ = false;
     std::array<int, 3> proc_downloads_{};
+    std::array<std::unique_ptr<ProcDownload>, 3> proc_download_;
+    // Shows the stored router slot's source and destination (LOAD_DATA).
+    void LoadRouterChoice(int slot, const RouterPart& part);
 };
 
 }  // namespace qvx

@@ -23,25 +23,32 @@ constexpr int kFileTop = 555;
 constexpr int kFileHeight = 285;
 constexpr int kGridTop = 900;
 constexpr int kStatusHeight = 330;
+// The smallest window (twips): the tool strip and a few rows still show.
+constexpr int kMinWidth = 4000;
+constexpr int kMinHeight = 2000;
+constexpr int kLampFirstMs = 1;
+constexpr int kLampMs = 500;
+constexpr platform::Color kLampGreen = platform::Rgb(0, 160, 0);
+constexpr platform::Color kLampRed = platform::Rgb(200, 0, 0);
 
 }  // namespace
 
 frmEvent::frmEvent(Station& station, EventBaseStore& store)
     : ViewForm(station, ViewKindId::EventView, "frmEvent"),
-      timeRedundancy(station.loop(), 1000, false),
+      timeRedundancy(station.loop(), kLampFirstMs, false),
       store_(store) {
     const ViewSize size = DefaultViewSize(ViewKindId::EventView);
     SetCaption(station.Text(386));
     SetBorderStyle(platform::BorderStyle::Sizable);
     Move(0, 0, size.width, size.height);
 
-    static const char* kToolCaptions[] = {"Open", "Save", "Delete", "Export"};
-    static const char* kToolTips[] = {"Open an EventBase file", "Save the EventBase to a file",
-                                      "Delete the selected event", "Export the EventBase as text"};
+    static const char* kToolCaptions[] = {"Add", "Open", "Save", "Delete", "Export", "Import"};
+    static const char* kToolTips[] = {"Add Event", "Load EventBase", "Save EventBase",
+                                      "Delete Event", "Export To Text", "Import CSV File"};
     imgTB.ForEach([&](int i, platform::CommandButton& b) {
-        b.SetCaption(kToolCaptions[i - 2]);
-        b.SetToolTipText(kToolTips[i - 2]);
-        b.Move(120 + (i - 2) * 1080, kToolbarTop, 1020, kToolbarHeight);
+        b.SetCaption(kToolCaptions[i - 1]);
+        b.SetToolTipText(kToolTips[i - 1]);
+        b.Move(120 + (i - 1) * 1080, kToolbarTop, 1020, kToolbarHeight);
     });
     imgTB.WireEach([this](int i, platform::CommandButton& b) { b.OnClick = [this, i] { imgTB_Click(i); }; });
 
@@ -52,9 +59,9 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
         l->SetVisible(false);
     }
     lblRedEnabled.SetCaption("Redundancy");
-    lblRedActive.SetCaption("Automation");
-    lblRedEnabled.SetToolTipText("Green: this station runs the automation");
-    lblRedActive.SetToolTipText("Green: this station runs the automation");
+    lblRedActive.SetCaption("Active");
+    lblRedEnabled.SetToolTipText("Redundancy Enabled (when green)");
+    lblRedActive.SetToolTipText("Active EventBase (when green).");
 
     lblVIEW.SetCaption("View:");
     lblVIEW.SetAlignment(platform::Alignment::Right);
@@ -89,6 +96,8 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
     gridEvent.OnClick = [this] { gridEvent_Click(); };
     gridEvent.OnDblClick = [this] { gridEvent_DblClick(); };
     gridEvent.OnKeyDown = [this](int& key, int shift) { gridEvent_KeyDown(key, shift); };
+    gridEvent.OnMouseDown = [this](int button, int, int, int) { gridEvent_MouseDown(button); };
+    gridEvent.OnMouseMove = [this](int button, int, int, int) { gridEvent_MouseMove(button); };
     timeRedundancy.OnTimer = [this] { timeRedundancy_Timer(); };
     Form_Resize();
 }
@@ -103,13 +112,17 @@ void frmEvent::Form_Load() {
 }
 
 void frmEvent::Form_Resize() {
+    if (Width() < kMinWidth || Height() < kMinHeight) {
+        Move(Left(), Top(), std::max(Width(), kMinWidth), std::max(Height(), kMinHeight));
+        return;   // the move raises the resize again
+    }
     const int w = std::max(6000, ScaleWidth());
     const int h = std::max(3000, ScaleHeight());
     const int right = w - 120;
     dpVIEW.Move(right - 1500, kToolbarTop + 15, 1500, 315);
     cmbVIEW.Move(right - 1500 - 90 - 1800, kToolbarTop + 15, 1800, 315);
     lblVIEW.Move(cmbVIEW.Left() - 690, kToolbarTop + 60, 600, 255);
-    lblRedEnabled.Move(120 + 4 * 1080 + 240, kToolbarTop + 30, 1200, 300);
+    lblRedEnabled.Move(120 + 6 * 1080 + 120, kToolbarTop + 30, 1200, 300);
     lblRedActive.Move(lblRedEnabled.Left() + 1260, kToolbarTop + 30, 1200, 300);
     lblFILE.Move(120, kFileTop, w - 240, kFileHeight);
     StatusBar1.Move(0, h - kStatusHeight, w, kStatusHeight);
@@ -172,12 +185,30 @@ void frmEvent::gridEvent_Click() {
 }
 
 void frmEvent::gridEvent_DblClick() {
-    if (gridEvent.MouseRow() == 0) return;
+    if (gridEvent.MouseRow() <= 0) return;
     const int index = SelectedEventIndex();
     if (index < 1) return;
+    OpenEditor(index);
+}
+
+void frmEvent::OpenEditor(int index) {
+    // The editor loads the chosen event at its activation, also while it is open on another one:
+    // what it stores is always the event it shows.
     st_.eventbase.EditEventIndex = static_cast<int16_t>(index);
     st_.eventbase.EditorReload = true;
     st_.dialogs().Open(DialogId::AddEvent);
+}
+
+void frmEvent::gridEvent_MouseDown(int) {
+    // A press selects the whole row.
+    gridEvent.SetCol(0);
+    gridEvent.SetColSel(kEventGridColumns - 1);
+}
+
+void frmEvent::gridEvent_MouseMove(int button) {
+    if (button != platform::kLeftButton) return;
+    const int row = gridEvent.MouseRow();
+    if (row > 0 && row < gridEvent.Rows() && row != gridEvent.Row()) SelectRow(row);
 }
 
 void frmEvent::gridEvent_KeyDown(int& key_code, int) {
@@ -186,8 +217,8 @@ void frmEvent::gridEvent_KeyDown(int& key_code, int) {
 }
 
 void frmEvent::DeleteSelectedEvent() {
-    // Deleting needs a Master Operator: a plain operator may add and edit events, not remove them.
-    if (!store_.PrivilegeGo(kMasterOperator)) return;
+    // Deleting asks what storing asks: an operator who may add and update events may remove them.
+    if (!store_.PrivilegeGo(kOperator)) return;
     if (!st_.CheckMasterStation(true)) return;
     const int index = SelectedEventIndex();
     if (index < 1) return;
@@ -201,23 +232,34 @@ void frmEvent::DeleteSelectedEvent() {
 void frmEvent::imgTB_Click(int index) {
     if (!store_.PrivilegeGo(kOperator)) return;
     switch (index) {
+        case 1:
+            // A new event; an editor open on a stored event keeps it, and stores only over it.
+            if (st_.CheckMasterStation(true)) {
+                st_.eventbase.EditEventIndex = 0;
+                st_.dialogs().Open(DialogId::AddEvent);
+            }
+            break;
         case 2:
             if (st_.CheckMasterStation(true)) store_.OpenEventBase();
             break;
         case 3: store_.SaveEventBaseAs(); break;
         case 4: DeleteSelectedEvent(); break;
         case 5: store_.ExportEventBaseAs(); break;
+        case 6:
+            if (st_.CheckMasterStation(true)) st_.dialogs().Open(DialogId::EventCSV);
+            break;
         default: break;
     }
 }
 
 void frmEvent::timeRedundancy_Timer() {
+    timeRedundancy.SetInterval(kLampMs);
     const bool redundancy = st_.settings().general.EventBaseRedundancy;
-    const platform::Color lamp = st_.run.MasterActive ? platform::Rgb(0, 160, 0) : platform::Rgb(200, 0, 0);
-    for (platform::Label* l : {&lblRedEnabled, &lblRedActive}) {
-        l->SetVisible(redundancy);
-        l->SetBackColor(lamp);
-    }
+    lblRedEnabled.SetVisible(redundancy);
+    lblRedActive.SetVisible(redundancy);
+    if (!redundancy) return;
+    lblRedEnabled.SetBackColor(kLampGreen);
+    lblRedActive.SetBackColor(st_.run.MasterActive ? kLampGreen : kLampRed);
 }
 
 }  // namespace qvx

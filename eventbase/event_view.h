@@ -1,4 +1,5 @@
-// frmEvent, the EventBase list window: the toolbar (Open, Save, Delete, Export), the current file,
+// frmEvent, the EventBase list window: the toolbar (Add, Open, Save, Delete, Export, Import CSV),
+// the current file,
 // the view choice (All Events, Today Only, Date >>, Old Events) with its date, the event grid,
 // the status bar (event count, sort order) and the redundancy lamps. Closing it only hides it.
 #pragma once
@@ -16,7 +17,9 @@ class frmEvent : public ViewForm {
 public:
     frmEvent(Station& station, EventBaseStore& store);
 
-    platform::ControlArray<platform::CommandButton> imgTB{*this, "imgTB", 2, 5};
+    // 1 Add Event, 2 Load EventBase, 3 Save EventBase, 4 Delete Event, 5 Export To Text, 6 Import
+    // CSV File.
+    platform::ControlArray<platform::CommandButton> imgTB{*this, "imgTB", 1, 6};
     platform::Label lblRedEnabled{*this, "lblRedEnabled"};
     platform::Label lblRedActive{*this, "lblRedActive"};
     platform::Label lblVIEW{*this, "lblVIEW"};
@@ -40,11 +43,14 @@ public:
     void gridEvent_Click();
     void gridEvent_DblClick();
     void gridEvent_KeyDown(int& key_code, int shift);
+    void gridEvent_MouseDown(int button);
+    void gridEvent_MouseMove(int button);
     void imgTB_Click(int index);
     void timeRedundancy_Timer();
 
 private:
     void Form_Resize();
+    void OpenEditor(int index);
     void FocusGrid();
     EventBaseStore& store_;
 };

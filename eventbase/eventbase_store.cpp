@@ -7,11 +7,13 @@
 #include "core/users.h"
 #include "eventbase/conflict_check.h"
 #include "eventbase/countdown.h"
+#include "eventbase/event_csv_window.h"
 #include "eventbase/event_view.h"
 #include "eventbase/redundancy_link.h"
 #include "eventbase/text_export.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 
@@ -45,6 +47,9 @@ void EventBaseStore::Attach(Station& st) {
     table_.Reset();
     st.views().SetFactory(ViewKindId::EventView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmEvent>(station, *this);
+    });
+    st.dialogs().SetFactory(DialogId::EventCSV, [](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmEventCSV>(station);
     });
     st.roles().Register<EventBaseStartup>(*this);
     st.roles().Register<EventBaseCommands>(*this);

@@ -28,6 +28,7 @@ std::string DialogWindowName(DialogId id) {
         case DialogId::AddEvent: return "frmAddEvent";
         case DialogId::SetGPI: return "frmSetGPI";
         case DialogId::SetOrvik: return "frmSetOrvik";
+        case DialogId::EventCSV: return "frmEventCSV";
     }
     return "frmDialog";
 }
@@ -48,11 +49,12 @@ std::string DialogTitle(DialogId id) {
         case DialogId::AddEvent: return "Add Event";
         case DialogId::SetGPI: return "GPI Settings";
         case DialogId::SetOrvik: return "Orvik Settings";
+        case DialogId::EventCSV: return "Import CSV File";
     }
     return "";
 }
 
-bool DialogNeedsAdministrator(DialogId id) { return id != DialogId::AddEvent; }
+bool DialogNeedsAdministrator(DialogId id) { return id != DialogId::AddEvent && id != DialogId::EventCSV; }
 
 PlaceholderDialog::PlaceholderDialog(Station& station, DialogId id)
     : platform::Form(station.desktop(), DialogWindowName(id)) {

@@ -36,8 +36,9 @@ enum class DialogId {
     AddEvent,         // frmAddEvent       the event editor
     SetGPI,           // frmSetGPI         "GPI Settings"
     SetOrvik,         // frmSetOrvik       "Orvik Settings"
+    EventCSV,         // frmEventCSV       "Import CSV File" (the EventBase's CSV import)
 };
-inline constexpr int kDialogCount = 14;
+inline constexpr int kDialogCount = 15;
 
 std::string DialogWindowName(DialogId id);
 std::string DialogTitle(DialogId id);

@@ -113,6 +113,10 @@ struct EventBaseFlags {
     bool EditorReload = false;
     int16_t EditEventIndex = 0;
     bool EventViewOpen = false;   // mirrors the EventBase view's open flag
+    // A CSV import row handed to the editor (its twelve fields), waiting for the editor's next
+    // activation while CsvRowPending is set.
+    bool CsvRowPending = false;
+    std::array<std::string, 12> PendingCsvRow;
 };
 
 // The SpotBase choices the main window's menus change.

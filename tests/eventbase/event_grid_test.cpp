@@ -189,15 +189,16 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     EXPECT_EQ(t.grid().RowSel(), 4);
     EXPECT_EQ(t.grid().ColSel(), 10);
 
-    // An operator may not delete; a master operator is asked and deletes event 7 alone.
-    t.LogOn(1);
+    // Nobody logged in may not delete; an operator (the level that stores events) is asked and
+    // deletes event 7 alone.
+    t.st->users().SetCurrentUserIndex(0);
     t.services.QueueAnswer(MsgAnswer::OK);
     int key = platform::kKeyDelete;
     t.view().gridEvent_KeyDown(key, 0);
     EXPECT_EQ(t.services.Boxes().back().box.text,
               "You currently do not have the privilege to perform this function.  Contact your administrator.");
     EXPECT_FALSE(table.Event(7)->IsFree());
-    t.LogOn(2);
+    t.LogOn(1);
     t.services.QueueAnswer(MsgAnswer::No);
     t.grid().UserKeyDown(platform::kKeyDelete, 0);
     EXPECT_EQ(t.services.Boxes().back().box.text, "Are you sure you wish to delete the selected event?");
@@ -277,4 +278,91 @@ TEST(EventGrid, TheRedundancyLampsShowWhetherThisStationRunsTheAutomation) {
     t.Advance(1000);
     EXPECT_FALSE(w.lblRedEnabled.Visible());
     EXPECT_FALSE(w.lblRedActive.Visible());
+}
+
+// The tool buttons: every one asks for an operator; Add, Load, Delete and Import also for the
+// master station, Save and Export do not.
+TEST(EventGrid, ToolButtonsAskTheirPrivilegeAndTheMasterStation) {
+    struct Row {
+        int button;
+        bool needs_master;
+    };
+    const Row rows[] = {{1, true}, {2, true}, {3, false}, {4, true}, {5, false}, {6, true}};
+    for (const Row& r : rows) {
+        StoreStation t;
+        t.BuildAndStart();
+        t.store->table().Store(Named("first", kToday, kToday, "10:00:00;00"), 0);
+        t.store->FillEventGrid();
+        t.view().SelectRow(1);
+        // Nobody logged in: the privilege message and nothing else.
+        t.st->users().SetCurrentUserIndex(0);
+        t.services.ClearBoxes();
+        t.services.QueueAnswer(MsgAnswer::OK);
+        t.view().imgTB(r.button).Click();
+        ASSERT_EQ(t.services.Boxes().size(), 1u) << r.button;
+        EXPECT_NE(t.services.Boxes().back().box.text.find("do not have the privilege"), std::string::npos) << r.button;
+        // An operator on a station that is not the master.
+        t.LogOn(1);
+        t.st->run.MasterActive = false;
+        t.services.ClearBoxes();
+        if (r.needs_master) {
+            t.services.QueueAnswer(MsgAnswer::OK);
+        } else {
+            t.services.QueueSaveFile(std::nullopt);   // the file dialog is cancelled
+        }
+        t.view().imgTB(r.button).Click();
+        const bool refused = !t.services.Boxes().empty() &&
+                             t.services.Boxes().back().box.text.find("not the master QVX") != std::string::npos;
+        EXPECT_EQ(refused, r.needs_master) << r.button;
+        EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::AddEvent) && r.needs_master) << r.button;
+        EXPECT_FALSE(t.store->table().Event(1)->IsFree()) << r.button;
+    }
+}
+
+TEST(EventGrid, AddAndImportOpenTheEditorForANewEventAndTheImportWindow) {
+    StoreStation t;
+    t.BuildAndStart();
+    t.LogOn(1);
+    t.st->eventbase.EditEventIndex = 5;
+    t.view().imgTB(1).Click();
+    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+    EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
+    t.view().imgTB(6).Click();
+    EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::EventCSV));
+}
+
+TEST(EventGrid, TheLampsRefreshEveryHalfSecondAndTheWindowKeepsItsSmallestSize) {
+    StoreStation t;
+    t.extra_ini = "[General_Settings]\r\nEventBase_Redundancy=1\r\nEventBase_Master=1\r\n";
+    t.BuildAndStart();
+    frmEvent& w = t.view();
+    t.Advance(10);
+    t.st->run.MasterActive = false;
+    t.Advance(500);
+    EXPECT_EQ(w.lblRedEnabled.BackColor(), platform::Rgb(0, 160, 0)) << "redundancy on: always green";
+    EXPECT_EQ(w.lblRedActive.BackColor(), platform::Rgb(200, 0, 0));
+    EXPECT_EQ(w.lblRedEnabled.ToolTipText(), "Redundancy Enabled (when green)");
+    EXPECT_EQ(w.lblRedActive.ToolTipText(), "Active EventBase (when green).");
+    w.Move(w.Left(), w.Top(), 1000, 500);
+    EXPECT_EQ(w.Width(), 4000);
+    EXPECT_EQ(w.Height(), 2000);
+}
+
+TEST(EventGrid, DraggingWithTheLeftButtonMovesTheCurrentRow) {
+    StoreStation t;
+    t.BuildAndStart();
+    for (int n = 0; n < 4; ++n)
+        t.store->table().Store(Named("event " + std::to_string(n), kToday + n * kOneDay, kToday + 9 * kOneDay, "10:00:00;00"), 0);
+    t.store->FillEventGrid();
+    t.view().SelectRow(1);
+    t.grid().UserPointAt(3, 2);
+    t.view().gridEvent_MouseMove(platform::kLeftButton);
+    EXPECT_EQ(t.grid().Row(), 3);
+    EXPECT_EQ(t.grid().ColSel(), 10);
+    t.grid().UserPointAt(2, 2);
+    t.view().gridEvent_MouseMove(0);
+    EXPECT_EQ(t.grid().Row(), 3) << "no button, no drag";
+    t.grid().UserPointAt(0, 2);
+    t.view().gridEvent_MouseMove(platform::kLeftButton);
+    EXPECT_EQ(t.grid().Row(), 3) << "never onto the title row";
 }
