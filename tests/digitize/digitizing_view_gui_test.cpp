@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include "gui/application.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "tests/digitize/digitize_station.h"
@@ -87,6 +89,58 @@ TEST(DigitizingViewGui, ThePopUpsChoiceRuns) {
     w->list.Grid.UserMouseDown(platform::kRightButton, 0, 100, 300);
     ASSERT_TRUE(chose) << "the pop-up was shown";
     EXPECT_EQ(w->list.Grid.Rows(), 3) << "Add Blank ran";
+}
+
+// Typing after a click on a cell goes into that cell, as it does in the real window: the click
+// leaves the keyboard with the grid (the window beneath never hears of it and never hands the
+// keys to the hidden key box), and the keys land where the window's focus is.
+TEST(DigitizingViewGui, AClickedCellTakesWhatIsTyped) {
+    qvx_test::UseOffscreenUnlessSet();
+    DigitizeStation s;
+    qvx_test::GuiArgs args("digitizing_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    ASSERT_NE(w, nullptr);
+    s.dig->DigitizeNextID[1] = "SPOT100";
+    w->lblMarkIn.SetCaption("10:00:10;00");
+    w->lblMarkOut.SetCaption("10:00:40;00");
+    int space = ' ';
+    w->HiddenKeyPress(space);   // row 1: SPOT101
+    Settle();
+    const std::string mark_in = w->lblMarkIn.Caption();
+    gui::Renderer& r = session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(grid, nullptr);
+    const platform::Grid& g = w->list.Grid;
+    struct Row { int col; const char* typed; const char* want; };
+    const Row rows[] = {
+        {qvx::seg_col::kId, "zm9", "ZM9"},                       // a press replaces the ID, the next keys append
+        {qvx::seg_col::kDescription, "midday", "midday"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        int x = 2, y = 2 + gui::Px(g.RowHeight(0)) + gui::Px(g.RowHeight(1)) / 2;
+        for (int c = 0; c < row.col; ++c) x += gui::Px(g.ColWidth(c));
+        x += gui::Px(g.ColWidth(row.col)) / 2;
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        Settle();
+        EXPECT_EQ(g.Row(), 1);
+        EXPECT_EQ(g.Col(), row.col);
+        ASSERT_EQ(win->focusWidget(), grid) << "the clicked grid keeps the keyboard";
+        QTest::keyClicks(win->focusWidget(), row.typed);
+        Settle();
+        std::string cell = w->list.Cell(1, row.col);
+        if (row.col == qvx::seg_col::kId)   // upper-casing IDs is a setting
+            for (char& c : cell) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(cell, row.want);
+    }
+    EXPECT_EQ(w->lblMarkIn.Caption(), mark_in) << "the hidden key box's mark shortcut never ran";
+    EXPECT_EQ(w->list.DataRows(), 1) << "the hidden key box's add-row shortcut never ran";
+    w->list.Grid.SetFocus();
+    Settle();
+    SaveScreenshotImage(win, "digitizing_view_typed_row.png");
 }
 
 }  // namespace
