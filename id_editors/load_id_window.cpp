@@ -33,6 +33,7 @@ frmLoadID::frmLoadID(Station& station)
     SetShowInTaskbar(false);
     SetStartPosition(platform::StartPosition::CenterScreen);
     SetClientSize(kLoadIdWidth, kLoadIdHeight);
+    title.UseFocusTimer(station.loop());
     title.Layout(kLoadIdWidth);
     Image9.Move(60, IdEditorTitle::kHeight + 60, kLoadIdWidth - 120, 840);
     Image9.SetBorderStyle(1);
