@@ -36,13 +36,8 @@ frmAddID::frmAddID(Station& station, AddIdMemory& memory)
       memory_(memory),
       timecodes_(StandardOf(station.settings().general.VideoStandardPal)),
       timeFirm_(station.loop(), 60, false) {
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
     title.UseFocusTimer(station.loop());
-    title.Layout(kWidth);
+    title.DressWindow(kWidth);
     Image9.SetBorderStyle(1);
     for (platform::Label* l : {&lblED}) l->SetBorderStyle(1);
     cmbTC.SetStyle(platform::ComboStyle::DropdownList);

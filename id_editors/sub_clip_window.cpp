@@ -27,13 +27,8 @@ frmSubClip::frmSubClip(Station& station)
       date(*this, lblED, station.Text(182), station.Text(117)),
       st_(station),
       timeRoad_(station.loop(), 250, false) {
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
     title.UseFocusTimer(station.loop());
-    title.Layout(kSubClipWidth);
+    title.DressWindow(kSubClipWidth);
     Image9.SetBorderStyle(1);
     for (platform::Label* l : {&lblPAR, &lblED, &lblSOM, &lblEOM, &lblDUR}) l->SetBorderStyle(1);
     Layout(false);

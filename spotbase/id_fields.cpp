@@ -337,6 +337,15 @@ void IdEditorTitle::Layout(int width) {
     imgEXIT.Move(width - 330, 30, 255, 255);
 }
 
+void IdEditorTitle::DressWindow(int width) {
+    form_.SetBorderStyle(platform::BorderStyle::None);
+    form_.SetMinButton(false);
+    form_.SetMaxButton(false);
+    form_.SetShowInTaskbar(false);
+    form_.SetStartPosition(platform::StartPosition::CenterScreen);
+    Layout(width);
+}
+
 void IdEditorTitle::ShowActive(bool active) {
     imgFORM.SetPicture(active ? platform::kPicTitleActive : platform::kPicTitleInactive);
 }

@@ -189,6 +189,9 @@ public:
     platform::Image imgEXIT;
 
     void Layout(int width);
+    // The window an ID editor is: borderless (this bar is its title), no minimize or maximize
+    // button, not in the taskbar, opened at the screen's centre; the bar laid across `width`.
+    void DressWindow(int width);
     void ShowActive(bool active);
     // The focus timer (timeFocus, 1 ms, off) on the window's loop.
     void UseFocusTimer(platform::EventLoop& loop);

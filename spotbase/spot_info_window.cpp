@@ -55,12 +55,7 @@ frmSpotInfo::frmSpotInfo(Station& station)
       date(*this, lblED, station.Text(kTextOk), station.Text(kTextCancel)),
       st_(station),
       presenter_(station.conversations().Information(), *this) {
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMaxButton(false);
-    SetMinButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    title.Layout(kSpotInfoWidth);
+    title.DressWindow(kSpotInfoWidth);
     Image9.SetBorderStyle(1);
     lblAT.SetWordWrap(true);
     for (platform::Label* l : {&lblRD, &lblED, &lblSOM, &lblEOM, &lblDUR, &lblOWNER, &lblAT}) l->SetBorderStyle(1);

@@ -24,22 +24,36 @@ namespace {
 using qvx_test::SaveScreenshotImage;
 using qvx_test::Settle;
 
-TEST(DigitizingViewGui, IdleWithRowsAndRunning) {
-    qvx_test::UseOffscreenUnlessSet();
+// A digitizing view on deck 3 on screen (Qt's offscreen platform unless one is set), its next
+// ID SPOT100.
+struct ViewOnScreen {
+    bool offscreen = [] {
+        qvx_test::UseOffscreenUnlessSet();
+        return true;
+    }();
     DigitizeStation s;
-    qvx_test::GuiArgs args("digitizing_view_gui_test");
-    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    qvx_test::GuiArgs args{"digitizing_view_gui_test"};
+    gui::GuiSession session{args.argc, args.argv, s.t.loop, s.t.desktop};
     qvx::frmVTRDIG* w = s.OpenOn(3);
-    ASSERT_NE(w, nullptr);
-    s.dig->DigitizeNextID[1] = "SPOT100";
-    const char* marks[][2] = {{"10:00:10;00", "10:00:40;00"}, {"10:01:00;00", "10:01:30;00"},
-                              {"10:02:00;00", "10:02:15;00"}};
-    for (const auto& m : marks) {
-        w->lblMarkIn.SetCaption(m[0]);
-        w->lblMarkOut.SetCaption(m[1]);
+    ViewOnScreen() { s.dig->DigitizeNextID[1] = "SPOT100"; }
+    // A row between the marks, as the hidden key box's space adds it.
+    void AddRow(const char* mark_in, const char* mark_out) {
+        w->lblMarkIn.SetCaption(mark_in);
+        w->lblMarkOut.SetCaption(mark_out);
         int key = ' ';
         w->HiddenKeyPress(key);
     }
+};
+
+TEST(DigitizingViewGui, IdleWithRowsAndRunning) {
+    ViewOnScreen v;
+    DigitizeStation& s = v.s;
+    gui::GuiSession& session = v.session;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    const char* marks[][2] = {{"10:00:10;00", "10:00:40;00"}, {"10:01:00;00", "10:01:30;00"},
+                              {"10:02:00;00", "10:02:15;00"}};
+    for (const auto& m : marks) v.AddRow(m[0], m[1]);
     w->lblDes.SetCaption("Evening news promo");
     w->lblID.SetCaption("SPOT103");
     w->list.Grid.SetTopRow(1);
@@ -69,11 +83,8 @@ TEST(DigitizingViewGui, IdleWithRowsAndRunning) {
 
 // The grid's pop-up on screen: the item chosen in the real menu runs (Add Blank adds a row).
 TEST(DigitizingViewGui, ThePopUpsChoiceRuns) {
-    qvx_test::UseOffscreenUnlessSet();
-    DigitizeStation s;
-    qvx_test::GuiArgs args("digitizing_view_gui_test");
-    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
-    qvx::frmVTRDIG* w = s.OpenOn(3);
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
     ASSERT_NE(w, nullptr);
     Settle();
     ASSERT_EQ(w->list.Grid.Rows(), 2);
@@ -95,20 +106,13 @@ TEST(DigitizingViewGui, ThePopUpsChoiceRuns) {
 // leaves the keyboard with the grid (the window beneath never hears of it and never hands the
 // keys to the hidden key box), and the keys land where the window's focus is.
 TEST(DigitizingViewGui, AClickedCellTakesWhatIsTyped) {
-    qvx_test::UseOffscreenUnlessSet();
-    DigitizeStation s;
-    qvx_test::GuiArgs args("digitizing_view_gui_test");
-    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
-    qvx::frmVTRDIG* w = s.OpenOn(3);
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
     ASSERT_NE(w, nullptr);
-    s.dig->DigitizeNextID[1] = "SPOT100";
-    w->lblMarkIn.SetCaption("10:00:10;00");
-    w->lblMarkOut.SetCaption("10:00:40;00");
-    int space = ' ';
-    w->HiddenKeyPress(space);   // row 1: SPOT101
+    v.AddRow("10:00:10;00", "10:00:40;00");   // row 1: SPOT101
     Settle();
     const std::string mark_in = w->lblMarkIn.Caption();
-    gui::Renderer& r = session.renderer();
+    gui::Renderer& r = v.session.renderer();
     QWidget* win = r.WindowOf(*w);
     QWidget* grid = r.WidgetOf(w->list.Grid);
     ASSERT_NE(win, nullptr);

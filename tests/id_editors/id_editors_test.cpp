@@ -178,14 +178,19 @@ TEST(AddIdWindow, LongIdDomainFullLayoutAndChecksInOrder) {
     EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x20') + std::string(32, 'X'));
 }
 
-TEST(SubClipWindow, OneCreationAtATime) {
-    Editors e;
-    IdConversations& conv = e.f.conv();
+// The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
+void HandOverSubClip(IdConversations& conv) {
     conv.SubClipChannel = 1;
     conv.SubClipParentID = Id8("NEWS01");
     conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
     conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
     conv.SubClipID = Id8("CLIP9");
+}
+
+TEST(SubClipWindow, OneCreationAtATime) {
+    Editors e;
+    IdConversations& conv = e.f.conv();
+    HandOverSubClip(conv);
     e.editors.ShowSubClip(1);
     frmSubClip& w = *e.editors.sub_clip();
     ASSERT_TRUE(w.Loaded());
@@ -304,12 +309,7 @@ TEST(IdEditorTitleBar, EditorsMoveAtTheFocusTimersTickAndIdInformationAtOnce) {
     MoveRecorder rec;
     Editors e;
     e.f.t.desktop.SetObserver(&rec);
-    IdConversations& conv = e.f.conv();
-    conv.SubClipChannel = 1;
-    conv.SubClipParentID = Id8("NEWS01");
-    conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
-    conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
-    conv.SubClipID = Id8("CLIP9");
+    HandOverSubClip(e.f.conv());
     struct Row {
         const char* name;
         std::function<platform::Form*()> open;
