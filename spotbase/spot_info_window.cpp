@@ -110,7 +110,9 @@ void frmSpotInfo::Layout(bool compact) {
     TimeRow().Place(tm);
     const int at = compact ? 3210 : tm + 660;
     lblLANGAT.Move(240, at, 3120, 240);
-    lblAT.Move(240, at + 240, compact ? 6480 : 3120, 780);
+    // The compact frame ends at the label's row: the label stops short of it, so that its own
+    // border shows.
+    lblAT.Move(240, at + 240, compact ? 6480 : 3120, compact ? 720 : 780);
     lblLANGOWNER.Move(3600, at, 3120, 240);
     lblOWNER.Move(3600, at + 240, 3120, 315);
     lblLANGARC.Move(3600, at + 600, 1080, 240);
