@@ -266,8 +266,9 @@ function(qvx_gui_test name)
     if(NOT QVX_GUI OR NOT TARGET gui)
         return()
     endif()
-    find_package(Qt6 COMPONENTS Widgets REQUIRED)
-    qvx_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} gui Qt6::Widgets ENV "QT_QPA_PLATFORM=offscreen"
+    # Qt's test events (QTest) let a GUI test press and type as the operator does.
+    find_package(Qt6 COMPONENTS Widgets Test REQUIRED)
+    qvx_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} gui Qt6::Widgets Qt6::Test ENV "QT_QPA_PLATFORM=offscreen"
              UNITY_APART ${ARG_UNITY_APART} UNITY_ALONE ${ARG_UNITY_ALONE} GUI)
     target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
 endfunction()

@@ -43,6 +43,11 @@ enum Picture : int {
     kPicTitleInactive = 41,
     kPicExit = 42,
     kPicExitPressed = 43,
+    // The clip catalogue's own title pictures (also the ID information window's active picture
+    // when the catalogue opened it), so that the catalogue and its editor read apart from the
+    // data-entry windows and server views.
+    kPicTitleSpotBaseInactive = 44,
+    kPicTitleSpotBaseActive = 45,
     // Arrows.
     kPicArrowLeft = 50,
     kPicArrowRight = 51,

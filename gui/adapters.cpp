@@ -114,6 +114,10 @@ void ControlAdapter::Create() {
     widget_ = CreateWidget(parent);
     if (!widget_) return;
     widget_->setProperty("qvxControl", Q(c_->FullName()));
+    // A control that a click gives the keyboard keeps the click: passed on to the window beneath,
+    // the window's own click handler (which often hands the keys to a hidden key box) would take
+    // the keyboard straight back, and typing into a clicked grid cell would land elsewhere.
+    if (widget_->focusPolicy() & Qt::ClickFocus) widget_->setAttribute(Qt::WA_NoMousePropagation);
     widget_->setMouseTracking(true);
     widget_->setAcceptDrops(true);
     Watch(widget_);

@@ -26,7 +26,7 @@ namespace {
 
 bool Known(int n) {
     return (n >= kPicPlay && n <= kPicLoop) || (n >= kPicLampOff && n <= kPicLampBlue) ||
-           (n >= kPicPillOff && n <= kPicPillBlue) || (n >= kPicTitleActive && n <= kPicExitPressed) ||
+           (n >= kPicPillOff && n <= kPicPillBlue) || (n >= kPicTitleActive && n <= kPicTitleSpotBaseActive) ||
            (n >= kPicArrowLeft && n <= kPicArrowDown) || (n >= kPicFaderKnob && n <= kPicFaderBank) ||
            (n >= kPicStationLogo && n <= kPicLabelEditorLogo) ||
            (n >= kPicInformation && n <= kPicMeterOff) || (n >= kPicToolQC && n <= kPicToolConverter) ||
@@ -529,7 +529,9 @@ QSize PictureCatalog::NaturalSize(int number) const {
     if (auto it = registered_.find(number); it != registered_.end()) return it->second.size();
     if (desktop_ && !desktop_->PictureFile(number).empty()) return FromFile(number).size();
     if (number >= kPicPillOff && number <= kPicPillBlue) return QSize(48, 16);
-    if (number == kPicTitleActive || number == kPicTitleInactive) return QSize(240, 20);
+    if (number == kPicTitleActive || number == kPicTitleInactive || number == kPicTitleSpotBaseActive ||
+        number == kPicTitleSpotBaseInactive)
+        return QSize(240, 20);
     if (number == kPicExit || number == kPicExitPressed) return QSize(20, 20);
     if (number >= kPicLampOff && number <= kPicLampBlue) return QSize(16, 16);
     if (number == kPicFaderTrack) return QSize(16, 150);
@@ -635,14 +637,22 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
         p.setPen(QPen(QColor(20, 20, 20), 1));
         p.setBrush(g);
         p.drawRoundedRect(inner, r.height() / 2, r.height() / 2);
-    } else if (n == kPicTitleActive || n == kPicTitleInactive) {
+    } else if (n == kPicTitleActive || n == kPicTitleInactive || n == kPicTitleSpotBaseActive ||
+               n == kPicTitleSpotBaseInactive) {
         // Blue (grey while inactive) under the title, fading into the bar it lies on: the bar
         // goes on under the buttons in its own colour, with no edge where the picture ends. White
-        // title text reads on every part of it.
+        // title text reads on every part of it. The clip catalogue's pair is teal, its inactive
+        // grey a shade greener, so that the catalogue reads apart at a glance.
         QLinearGradient g(0, 0, r.width(), 0);
         if (n == kPicTitleActive) {
             g.setColorAt(0, QColor(30, 84, 170));
             g.setColorAt(0.6, QColor(27, 56, 112));
+        } else if (n == kPicTitleSpotBaseActive) {
+            g.setColorAt(0, QColor(18, 120, 112));
+            g.setColorAt(0.6, QColor(16, 78, 74));
+        } else if (n == kPicTitleSpotBaseInactive) {
+            g.setColorAt(0, QColor(84, 100, 98));
+            g.setColorAt(0.6, QColor(54, 63, 62));
         } else {
             g.setColorAt(0, QColor(92, 95, 102));
             g.setColorAt(0.6, QColor(58, 60, 66));

@@ -36,12 +36,8 @@ frmAddID::frmAddID(Station& station, AddIdMemory& memory)
       memory_(memory),
       timecodes_(StandardOf(station.settings().general.VideoStandardPal)),
       timeFirm_(station.loop(), 60, false) {
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    title.Layout(kWidth);
+    title.UseFocusTimer(station.loop());
+    title.DressWindow(kWidth);
     Image9.SetBorderStyle(1);
     for (platform::Label* l : {&lblED}) l->SetBorderStyle(1);
     cmbTC.SetStyle(platform::ComboStyle::DropdownList);
@@ -128,10 +124,7 @@ void frmAddID::Layout(bool compact) {
     imgLOOP.Move(5460, row + gap + 30, 255, 255);
     lblLANGLOOP.Move(5760, row + gap + 60, 1020, 240);   // clear of the frame's right edge
     const int ag = compact ? 2070 : t + 2175;
-    lblLANGAG.Move(240, ag, 3000, 240);
-    lblLANGTYPE.Move(3600, ag, 3000, 240);
-    cmbAG.Move(240, ag + 240, 3120, 315);
-    cmbTYPE.Move(3600, ag + 240, 3120, 315);
+    AttributeRows().PlaceAgencyType(ag, 3120, 3600, 3120, 3000);
     // The long layout's further fields.
     const int tc = t + 2775;
     lblLANGTimeCode.Move(240, tc, 1800, 240);
@@ -142,34 +135,24 @@ void frmAddID::Layout(bool compact) {
     lbl169.Move(4260, tc + 300, 900, 240);
     chk43.Move(5280, tc + 270, 255, 255);
     lbl43.Move(5580, tc + 300, 900, 240);
-    for (int n = 1; n <= 4; ++n) {
-        const int col = (n - 1) % 2, r = (n - 1) / 2;
-        lblLANGFIELD(n).Move(240 + col * 3360, tc + 660 + r * 600, 3120, 240);
-        txtFIELD(n).Move(240 + col * 3360, tc + 900 + r * 600, 3120, 315);
-    }
-    lblLANGDEPARTMENT.Move(240, tc + 1860, 3120, 240);
-    txtDepartment.Move(240, tc + 2100, 3120, 315);
-    lblLANGTITLE.Move(3600, tc + 1860, 3120, 240);
-    txtTitle.Move(3600, tc + 2100, 3120, 315);
+    AttributeRows().PlaceLongFields(tc + 660, !compact);
     const int rec = compact ? 2910 : tc + 2550;
     const int buttons = compact ? 3000 : tc + 2640;
     const int height = compact ? 3570 : buttons + 570;
     picREC.Move(240, rec, 4320, 630);
-    cmdOK.Move(4620, buttons, 1020, 390);
-    cmdCancel.Move(5700, buttons, 1020, 390);
+    PlaceOkCancel(cmdOK, cmdCancel, buttons);
     Image9.Move(120, t + 60, kWidth - 240, compact ? 2385 : buttons - t - 120);
     SetClientSize(kWidth, height);
     // The compact window is too low for the panel under the kill date: it opens on the right.
     if (compact) date.Place(3180, row, height);
     else date.Place(240, row + 570, height);
     for (platform::Control* c : std::initializer_list<platform::Control*>{
-             &lblLANGTimeCode, &cmbTC, &lblPreset, &txtPreset, &chk169, &lbl169, &chk43, &lbl43,
-             &lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
+             &lblLANGTimeCode, &cmbTC, &lblPreset, &txtPreset, &chk169, &lbl169, &chk43, &lbl43})
         c->SetVisible(!compact);
-    for (int n = 1; n <= 4; ++n) {
-        lblLANGFIELD(n).SetVisible(!compact);
-        txtFIELD(n).SetVisible(!compact);
-    }
+}
+
+IdAttributeRows frmAddID::AttributeRows() {
+    return {lblLANGAG, cmbAG, lblLANGTYPE, cmbTYPE, lblLANGFIELD, txtFIELD, lblLANGDEPARTMENT, txtDepartment, lblLANGTITLE, txtTitle};
 }
 
 void frmAddID::Form_Load() {
@@ -231,11 +214,8 @@ void frmAddID::Form_Load() {
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     memory_.FirmwareWaitTicks = 0;
     picREC.SetVisible(false);
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &txtDepartment, &txtTitle})
-        ApplyEntryFont(settings, *f, false);
-    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
-    ApplyEntryFont(settings, cmbAG, true);
-    ApplyEntryFont(settings, cmbTYPE, true);
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC}) ApplyEntryFont(settings, *f, false);
+    AttributeRows().ApplyEntryFonts(settings);
     Layout(!(d && d->LongIDs));
 }
 

@@ -90,6 +90,7 @@ public:
 private:
     void Form_Load();
     void Layout(bool compact);
+    IdAttributeRows AttributeRows();
     void ShowToggles();
     void Warn(const std::string& text);
     bool StartCreation(int ch, const std::string& id, int main_domain);

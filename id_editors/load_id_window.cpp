@@ -27,13 +27,9 @@ constexpr int kLoadTag = 5;
 
 frmLoadID::frmLoadID(Station& station)
     : platform::Form(station.desktop(), "frmLoadID"), st_(station), timeAnswer_(station.loop(), 500, false) {
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
+    title.DressWindow(kLoadIdWidth);
     SetClientSize(kLoadIdWidth, kLoadIdHeight);
-    title.Layout(kLoadIdWidth);
+    title.UseFocusTimer(station.loop());
     Image9.Move(60, IdEditorTitle::kHeight + 60, kLoadIdWidth - 120, 840);
     Image9.SetBorderStyle(1);
     lblLANGID.Move(180, IdEditorTitle::kHeight + 180, 1320, 255);

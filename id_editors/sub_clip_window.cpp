@@ -27,12 +27,8 @@ frmSubClip::frmSubClip(Station& station)
       date(*this, lblED, station.Text(182), station.Text(117)),
       st_(station),
       timeRoad_(station.loop(), 250, false) {
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    title.Layout(kSubClipWidth);
+    title.UseFocusTimer(station.loop());
+    title.DressWindow(kSubClipWidth);
     Image9.SetBorderStyle(1);
     for (platform::Label* l : {&lblPAR, &lblED, &lblSOM, &lblEOM, &lblDUR}) l->SetBorderStyle(1);
     Layout(false);
@@ -87,43 +83,26 @@ void frmSubClip::Layout(bool compact) {
     lblLANGDESC.Move(240, t + 705, 3000, 240);
     txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
     const int ag = compact ? 1800 : t + 1575;
-    lblLANGAG.Move(240, ag, 2160, 240);
-    lblLANGTYPE.Move(2520, ag, 1680, 240);
+    AttributeRows().PlaceAgencyType(ag, 2160, 2520, 1680);
     lblLANGED.Move(4320, ag, 2400, 240);
-    cmbAG.Move(240, ag + 240, 2160, 315);
-    cmbTYPE.Move(2520, ag + 240, 1680, 315);
     lblED.Move(4320, ag + 240, 2400, 315);
     const int tm = compact ? 2460 : ag + 660;
-    lblLANGSOM.Move(240, tm, 2040, 240);
-    lblLANGEOM.Move(2460, tm, 2040, 240);
-    lblLANGDUR.Move(4680, tm, 2040, 240);
-    lblSOM.Move(240, tm + 240, 2040, 315);
-    lblEOM.Move(2460, tm + 240, 2040, 315);
-    lblDUR.Move(4680, tm + 240, 2040, 315);
+    TimeRow().Place(tm);
     const int uf = tm + 660;
-    for (int n = 1; n <= 4; ++n) {
-        const int col = (n - 1) % 2, r = (n - 1) / 2;
-        lblLANGFIELD(n).Move(240 + col * 3360, uf + r * 600, 3120, 240);
-        txtFIELD(n).Move(240 + col * 3360, uf + 240 + r * 600, 3120, 315);
-    }
-    lblLANGDEPARTMENT.Move(240, uf + 1200, 3120, 240);
-    txtDepartment.Move(240, uf + 1440, 3120, 315);
-    lblLANGTITLE.Move(3600, uf + 1200, 3120, 240);
-    txtTitle.Move(3600, uf + 1440, 3120, 315);
+    AttributeRows().PlaceLongFields(uf, !compact);
     const int buttons = compact ? 3360 : uf + 1920;
-    cmdOK.Move(4620, buttons, 1020, 390);
-    cmdCancel.Move(5700, buttons, 1020, 390);
+    PlaceOkCancel(cmdOK, cmdCancel, buttons);
     Image9.Move(120, t + 60, kSubClipWidth - 240, compact ? 2715 : buttons - t - 120);
     const int height = compact ? 3930 : buttons + 570;
     SetClientSize(kSubClipWidth, height);
     date.Place(3180, ag + 570, height);
-    for (platform::Control* c : std::initializer_list<platform::Control*>{&lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
-        c->SetVisible(!compact);
-    for (int n = 1; n <= 4; ++n) {
-        lblLANGFIELD(n).SetVisible(!compact);
-        txtFIELD(n).SetVisible(!compact);
-    }
 }
+
+IdAttributeRows frmSubClip::AttributeRows() {
+    return {lblLANGAG, cmbAG, lblLANGTYPE, cmbTYPE, lblLANGFIELD, txtFIELD, lblLANGDEPARTMENT, txtDepartment, lblLANGTITLE, txtTitle};
+}
+
+IdTimeRow frmSubClip::TimeRow() { return {lblLANGSOM, lblSOM, lblLANGEOM, lblEOM, lblLANGDUR, lblDUR}; }
 
 void frmSubClip::Form_Load() {
     IdConversations& conv = st_.conversations();
@@ -167,11 +146,9 @@ void frmSubClip::Form_Load() {
         lblED.SetCaption(KillDateText(OneMonthFrom(st_.loop().clock().LocalNow().ToDate())));
     txtID.SetText(ProposeNextId(extended ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &txtDepartment, &txtTitle, &lblPAR})
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &lblPAR})
         ApplyEntryFont(settings, *f, false);
-    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
-    ApplyEntryFont(settings, cmbAG, true);
-    ApplyEntryFont(settings, cmbTYPE, true);
+    AttributeRows().ApplyEntryFonts(settings);
     Layout(!(d && d->LongIDs));
 }
 

@@ -65,6 +65,8 @@ public:
 private:
     void Form_Load();
     void Layout(bool compact);
+    IdAttributeRows AttributeRows();
+    IdTimeRow TimeRow();
     void Warn(const std::string& text);
     void timeRoad_Timer();
     const ServerDomain* Domain() const;

@@ -105,6 +105,57 @@ void ApplyEntryFont(const Settings& settings, platform::Control& field, bool com
     field.SetFont(font);
 }
 
+// --- The shared rows --------------------------------------------------------------------------------
+
+namespace {
+constexpr int kCaptionHeight = 240;
+constexpr int kBoxHeight = 315;
+constexpr int kFieldLeft = 240;
+void PlaceCaptioned(platform::Control& caption, platform::Control& box, int left, int top, int width, int caption_width = 0) {
+    caption.Move(left, top, caption_width > 0 ? caption_width : width, kCaptionHeight);
+    box.Move(left, top + kCaptionHeight, width, kBoxHeight);
+}
+}  // namespace
+
+void IdAttributeRows::PlaceAgencyType(int top, int agency_width, int type_left, int type_width, int caption_width) const {
+    PlaceCaptioned(lblLANGAG, cmbAG, kFieldLeft, top, agency_width, caption_width);
+    PlaceCaptioned(lblLANGTYPE, cmbTYPE, type_left, top, type_width, caption_width);
+}
+
+void IdAttributeRows::PlaceLongFields(int top, bool shown) const {
+    constexpr int kWidth = 3120, kColumn = 3360, kRow = 600;
+    for (int n = 1; n <= 4; ++n) {
+        const int col = (n - 1) % 2, r = (n - 1) / 2;
+        PlaceCaptioned(lblLANGFIELD(n), txtFIELD(n), kFieldLeft + col * kColumn, top + r * kRow, kWidth);
+        lblLANGFIELD(n).SetVisible(shown);
+        txtFIELD(n).SetVisible(shown);
+    }
+    PlaceCaptioned(lblLANGDEPARTMENT, txtDepartment, kFieldLeft, top + 2 * kRow, kWidth);
+    PlaceCaptioned(lblLANGTITLE, txtTitle, kFieldLeft + kColumn, top + 2 * kRow, kWidth);
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
+        c->SetVisible(shown);
+}
+
+void IdAttributeRows::ApplyEntryFonts(const Settings& settings) const {
+    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
+    ApplyEntryFont(settings, txtDepartment, false);
+    ApplyEntryFont(settings, txtTitle, false);
+    ApplyEntryFont(settings, cmbAG, true);
+    ApplyEntryFont(settings, cmbTYPE, true);
+}
+
+void IdTimeRow::Place(int top) const {
+    constexpr int kWidth = 2040, kStep = 2220;
+    PlaceCaptioned(lblLANGSOM, lblSOM, kFieldLeft, top, kWidth);
+    PlaceCaptioned(lblLANGEOM, lblEOM, kFieldLeft + kStep, top, kWidth);
+    PlaceCaptioned(lblLANGDUR, lblDUR, kFieldLeft + 2 * kStep, top, kWidth);
+}
+
+void PlaceOkCancel(platform::CommandButton& ok, platform::CommandButton& cancel, int top) {
+    ok.Move(4620, top, 1020, 390);
+    cancel.Move(5700, top, 1020, 390);
+}
+
 void FillDomainLists(Station& station, int domain, platform::ComboBox& agency, platform::ComboBox& type) {
     agency.Clear();
     type.Clear();
@@ -258,10 +309,25 @@ IdEditorTitle::IdEditorTitle(platform::Form& form)
     lblFORM.SetFontBold(true);
     lblFORM.SetWordWrap(false);
     imgEXIT.SetPicture(platform::kPicExit);
-    // The title label moves the window at once.
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        if (button == platform::kLeftButton) form_.BeginWindowDrag();
+    lblFORM.OnMouseDown = [this](int button, int, int, int) { lblFORM_MouseDown(button); };
+}
+
+void IdEditorTitle::UseFocusTimer(platform::EventLoop& loop) {
+    time_focus_ = std::make_unique<platform::Timer>(loop, 1, false);
+    time_focus_->OnTimer = [this] {
+        time_focus_->SetEnabled(false);
+        form_.BeginWindowDrag();
     };
+}
+
+void IdEditorTitle::lblFORM_MouseDown(int button) {
+    form_.Activate();
+    if (button != platform::kLeftButton) return;
+    if (time_focus_) {
+        time_focus_->SetEnabled(true);
+    } else {
+        form_.BeginWindowDrag();
+    }
 }
 
 void IdEditorTitle::Layout(int width) {
@@ -269,6 +335,15 @@ void IdEditorTitle::Layout(int width) {
     imgFORM.Move(0, 0, width, kHeight);
     lblFORM.Move(120, 30, width - 600, kHeight - 45);
     imgEXIT.Move(width - 330, 30, 255, 255);
+}
+
+void IdEditorTitle::DressWindow(int width) {
+    form_.SetBorderStyle(platform::BorderStyle::None);
+    form_.SetMinButton(false);
+    form_.SetMaxButton(false);
+    form_.SetShowInTaskbar(false);
+    form_.SetStartPosition(platform::StartPosition::CenterScreen);
+    Layout(width);
 }
 
 void IdEditorTitle::ShowActive(bool active) {

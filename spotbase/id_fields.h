@@ -8,6 +8,7 @@
 // for its OK, which Enter in the ID and description fields runs first.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/calendar.h"
+#include "platform/timer.h"
 
 namespace qvx {
 
@@ -75,6 +77,46 @@ void ApplyEntryFont(const Settings& settings, platform::Control& field, bool com
 // not blank after trimming, in list order (the combos are emptied first).
 void FillDomainLists(Station& station, int domain, platform::ComboBox& agency, platform::ComboBox& type);
 
+// The rows the ID editors lay out alike, over the window's own controls (twips; a caption
+// stands 240 high over its box). One place places them, shows the long layout's fields and gives
+// them the entry font, so that Add ID, ID information and Create Subclip stay in step.
+struct IdAttributeRows {
+    platform::Label& lblLANGAG;
+    platform::ComboBox& cmbAG;
+    platform::Label& lblLANGTYPE;
+    platform::ComboBox& cmbTYPE;
+    platform::ControlArray<platform::Label>& lblLANGFIELD;
+    platform::ControlArray<platform::TextBox>& txtFIELD;
+    platform::Label& lblLANGDEPARTMENT;
+    platform::TextBox& txtDepartment;
+    platform::Label& lblLANGTITLE;
+    platform::TextBox& txtTitle;
+
+    // Agency at the field area's left, type at `type_left`; a caption as wide as its box unless
+    // `caption_width` says otherwise.
+    void PlaceAgencyType(int top, int agency_width, int type_left, int type_width, int caption_width = 0) const;
+    // User fields 1..4 in two columns of two, department and title below them; shown only in the
+    // long layout.
+    void PlaceLongFields(int top, bool shown) const;
+    // Font setting 3 on the user fields, department, title, agency and type.
+    void ApplyEntryFonts(const Settings& settings) const;
+};
+
+// The Start TC, End TC and Duration row: three captioned labels across the field area.
+struct IdTimeRow {
+    platform::Label& lblLANGSOM;
+    platform::Label& lblSOM;
+    platform::Label& lblLANGEOM;
+    platform::Label& lblEOM;
+    platform::Label& lblLANGDUR;
+    platform::Label& lblDUR;
+
+    void Place(int top) const;
+};
+
+// OK and Cancel at the field area's bottom right.
+void PlaceOkCancel(platform::CommandButton& ok, platform::CommandButton& cancel, int top);
+
 // The kill date's month panel: a click on the kill-date label opens it on the label's date; a
 // click on a day moves the focus to OK; OK or a double click puts the day in the label as the
 // station's short date text; Cancel leaves the label as it was. A label the panel covers (Add ID's
@@ -132,6 +174,11 @@ private:
 
 // The painted title bar of an ID editor: the title picture, the title label that starts the
 // window's move, and the exit image. `active` shows the active or the inactive picture.
+//
+// A press on the title label gives the window the focus; a left press moves the window. The ID
+// information window moves at once; the editors that keep a focus timer (UseFocusTimer: Add ID,
+// Load ID, Create Subclip) start the move at the timer's one tick, 1 ms on, once the press has
+// been handled, so that the move never races the window's own activation.
 class IdEditorTitle {
 public:
     explicit IdEditorTitle(platform::Form& form);
@@ -142,12 +189,20 @@ public:
     platform::Image imgEXIT;
 
     void Layout(int width);
+    // The window an ID editor is: borderless (this bar is its title), no minimize or maximize
+    // button, not in the taskbar, opened at the screen's centre; the bar laid across `width`.
+    void DressWindow(int width);
     void ShowActive(bool active);
+    // The focus timer (timeFocus, 1 ms, off) on the window's loop.
+    void UseFocusTimer(platform::EventLoop& loop);
+    platform::Timer* timeFocus() const { return time_focus_.get(); }
 
     static constexpr int kHeight = 315;
 
 private:
     platform::Form& form_;
+    std::unique_ptr<platform::Timer> time_focus_;
+    void lblFORM_MouseDown(int button);
 };
 
 // While an editor shows a box of its own, the front end may move the activation to the box and

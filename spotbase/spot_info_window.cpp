@@ -55,12 +55,7 @@ frmSpotInfo::frmSpotInfo(Station& station)
       date(*this, lblED, station.Text(kTextOk), station.Text(kTextCancel)),
       st_(station),
       presenter_(station.conversations().Information(), *this) {
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMaxButton(false);
-    SetMinButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
-    title.Layout(kSpotInfoWidth);
+    title.DressWindow(kSpotInfoWidth);
     Image9.SetBorderStyle(1);
     lblAT.SetWordWrap(true);
     for (platform::Label* l : {&lblRD, &lblED, &lblSOM, &lblEOM, &lblDUR, &lblOWNER, &lblAT}) l->SetBorderStyle(1);
@@ -75,10 +70,10 @@ frmSpotInfo::frmSpotInfo(Station& station)
     title.imgEXIT.OnClick = [this] { cmdCancel_Click(); };
     OnLoad = [this] { Form_Load(); };
     OnUnload = [this](int&) { Form_Unload(); };
-    // Opened from a channel the title shows the channel's picture once.
+    // Opened from a channel the first activation shows the server views' active picture; opened
+    // from the catalogue, and on every later activation, the catalogue's.
     OnActivate = [this] {
-        title.imgFORM.SetPicture(from_channel ? platform::kPicTitleActive : platform::kPicTitleInactive);
-        if (!from_channel) title.ShowActive(true);
+        title.imgFORM.SetPicture(from_channel ? platform::kPicTitleActive : platform::kPicTitleSpotBaseActive);
         from_channel = false;
     };
     // Another station window became active: the window closes and sends nothing, unless one of
@@ -106,53 +101,39 @@ void frmSpotInfo::Layout(bool compact) {
     lblLANGDESC.Move(240, t + 705, 3000, 240);
     txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
     const int ag = compact ? 1920 : t + 1575;
-    lblLANGAG.Move(240, ag, 2160, 240);
-    lblLANGTYPE.Move(2520, ag, 1320, 240);
+    AttributeRows().PlaceAgencyType(ag, 2160, 2520, 1320);
     lblLANGRD.Move(3960, ag, 1320, 240);
     lblLANGED.Move(5400, ag, 1320, 240);
-    cmbAG.Move(240, ag + 240, 2160, 315);
-    cmbTYPE.Move(2520, ag + 240, 1320, 315);
     lblRD.Move(3960, ag + 240, 1320, 315);
     lblED.Move(5400, ag + 240, 1320, 315);
     const int tm = compact ? 2550 : ag + 630;
-    lblLANGSOM.Move(240, tm, 2040, 240);
-    lblLANGEOM.Move(2460, tm, 2040, 240);
-    lblLANGDUR.Move(4680, tm, 2040, 240);
-    lblSOM.Move(240, tm + 240, 2040, 315);
-    lblEOM.Move(2460, tm + 240, 2040, 315);
-    lblDUR.Move(4680, tm + 240, 2040, 315);
+    TimeRow().Place(tm);
     const int at = compact ? 3210 : tm + 660;
     lblLANGAT.Move(240, at, 3120, 240);
-    lblAT.Move(240, at + 240, compact ? 6480 : 3120, 780);
+    // The compact frame ends at the label's row: the label stops short of it, so that its own
+    // border shows.
+    lblAT.Move(240, at + 240, compact ? 6480 : 3120, compact ? 720 : 780);
     lblLANGOWNER.Move(3600, at, 3120, 240);
     lblOWNER.Move(3600, at + 240, 3120, 315);
     lblLANGARC.Move(3600, at + 600, 1080, 240);
     cmbARC.Move(4680, at + 555, 2040, 315);
     const int uf = at + 1140;
-    for (int n = 1; n <= 4; ++n) {
-        const int col = (n - 1) % 2, r = (n - 1) / 2;
-        lblLANGFIELD(n).Move(240 + col * 3360, uf + r * 600, 3120, 240);
-        txtFIELD(n).Move(240 + col * 3360, uf + 240 + r * 600, 3120, 315);
-    }
-    lblLANGDEPARTMENT.Move(240, uf + 1200, 3120, 240);
-    txtDepartment.Move(240, uf + 1440, 3120, 315);
-    lblLANGTITLE.Move(3600, uf + 1200, 3120, 240);
-    txtTitle.Move(3600, uf + 1440, 3120, 315);
+    AttributeRows().PlaceLongFields(uf, !compact);
     const int buttons = compact ? 4470 : uf + 1920;
-    cmdOK.Move(4620, buttons, 1020, 390);
-    cmdCancel.Move(5700, buttons, 1020, 390);
+    PlaceOkCancel(cmdOK, cmdCancel, buttons);
     Image9.Move(120, t + 60, kSpotInfoWidth - 240, compact ? 3855 : buttons - t - 120);
     const int height = compact ? 5085 : buttons + 570;
     SetClientSize(kSpotInfoWidth, height);
     date.Place(3180, ag + 570, height);
-    for (platform::Control* ctl : std::initializer_list<platform::Control*>{
-             &lblLANGOWNER, &lblOWNER, &lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle, &lblLANGARC, &cmbARC})
+    for (platform::Control* ctl : std::initializer_list<platform::Control*>{&lblLANGOWNER, &lblOWNER, &lblLANGARC, &cmbARC})
         ctl->SetVisible(!compact);
-    for (int n = 1; n <= 4; ++n) {
-        lblLANGFIELD(n).SetVisible(!compact);
-        txtFIELD(n).SetVisible(!compact);
-    }
 }
+
+IdAttributeRows frmSpotInfo::AttributeRows() {
+    return {lblLANGAG, cmbAG, lblLANGTYPE, cmbTYPE, lblLANGFIELD, txtFIELD, lblLANGDEPARTMENT, txtDepartment, lblLANGTITLE, txtTitle};
+}
+
+IdTimeRow frmSpotInfo::TimeRow() { return {lblLANGSOM, lblSOM, lblLANGEOM, lblEOM, lblLANGDUR, lblDUR}; }
 
 void frmSpotInfo::Form_Load() {
     IdConversations& c = st_.conversations();
@@ -214,11 +195,8 @@ void frmSpotInfo::Form_Load() {
     const int limit = TextAttributeLimit(d && d->Unicode);
     for (platform::TextBox* t : {&txtDepartment, &txtTitle}) t->SetMaxLength(limit);
     for (int n = 1; n <= 4; ++n) txtFIELD(n).SetMaxLength(limit);
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &txtDepartment, &txtTitle})
-        ApplyEntryFont(settings, *f, false);
-    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
-    ApplyEntryFont(settings, cmbAG, true);
-    ApplyEntryFont(settings, cmbTYPE, true);
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC}) ApplyEntryFont(settings, *f, false);
+    AttributeRows().ApplyEntryFonts(settings);
     Layout(!long_ids);
 }
 
@@ -379,11 +357,14 @@ void IdInformationEditor::Attach(Station& st) {
     st.link().roles().Register<AfdChoiceView>(*this);
 }
 
-void IdInformationEditor::ShowSpotInfo() {
+void IdInformationEditor::ShowSpotInfo(bool from_channel) {
     if (!st_) return;
     if (!window_) window_ = std::make_unique<frmSpotInfo>(*st_);
     // A window already open reads the new clip: it loads afresh.
     if (window_->Loaded()) window_->Unload();
+    // Each opening says where it came from: a channel opening the catalogue refused never
+    // leaves its mark on the catalogue's next one.
+    window_->from_channel = from_channel;
     window_->Show();
     window_->Activate();
 }

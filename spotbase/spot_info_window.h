@@ -92,6 +92,8 @@ private:
     const ServerDomain* Domain() const;
 
     void Layout(bool compact);
+    IdAttributeRows AttributeRows();
+    IdTimeRow TimeRow();
 
     Station& st_;
     SpotInfoPresenter presenter_;
@@ -110,10 +112,11 @@ public:
     void Attach(Station& st) override;
 
     // Shows the window for SpotInfoID / SpotInfoID32 / SpotInfoChannel as the opener set them
-    // (a window already open reads the clip again).
-    void ShowSpotInfo();
+    // (a window already open reads the clip again). `from_channel`: a channel opened it, and its
+    // first activation shows the server views' picture rather than the catalogue's.
+    void ShowSpotInfo(bool from_channel = false);
     // The soft menu's Info entry: the clip it handed over (SpotInfoID, -ID32, -Channel).
-    void ShowSpotInfoOf(int) override { ShowSpotInfo(); }
+    void ShowSpotInfoOf(int) override { ShowSpotInfo(true); }
     void UnloadSpotInfo() override {
         if (window_) window_->Close();
     }

@@ -301,7 +301,7 @@ frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
 
     picFORM.SetBorderStyle(0);
     picFORM.SetBackColor(platform::kTitleBarBack);
-    imgFORM.SetPicture(platform::kPicTitleInactive);
+    imgFORM.SetPicture(platform::kPicTitleSpotBaseInactive);
     imgFORM.SetStretch(true);
     lblFORM.SetTransparent(true);
     lblFORM.SetForeColor(platform::kWhite);
@@ -346,11 +346,11 @@ frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
     OnLoad = [this] { Form_Load(); };
     OnResize = [this] { LayoutControls(); };
     OnActivate = [this] {
-        imgFORM.SetPicture(platform::kPicTitleActive);
+        imgFORM.SetPicture(platform::kPicTitleSpotBaseActive);
         WriteTitle();
     };
     OnDeactivate = [this] {
-        imgFORM.SetPicture(platform::kPicTitleInactive);
+        imgFORM.SetPicture(platform::kPicTitleSpotBaseInactive);
         WriteTitle();
     };
     OnKeyDown = [this](int& key, int shift) { Form_KeyDown(key, shift); };

@@ -120,6 +120,38 @@ std::string ClipCatalogueSim::BulkFile() const {
     return f;
 }
 
+std::string SimAttribute(const std::string& area, int number) {
+    size_t at = 0;
+    for (int k = 0; at < area.size(); ++k) {
+        const size_t length = static_cast<uint8_t>(area[at]);
+        if (k == number) return area.substr(at + 1, length);
+        at += 1 + length;
+    }
+    return {};
+}
+
+namespace {
+
+// The text a non-Unicode domain reads: the area's UTF-16LE texts as single bytes.
+std::string SingleByte(const std::string& utf16) {
+    if (utf16.size() % 2 != 0) return utf16;
+    std::string out;
+    for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+        if (utf16[i + 1] != '\0') return utf16;
+        out += utf16[i];
+    }
+    return out;
+}
+
+std::string TrimmedField(const std::string& block, size_t at, size_t width) {
+    if (block.size() < at + width) return {};
+    std::string t = block.substr(at, width);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+    return t;
+}
+
+}  // namespace
+
 std::string ClipCatalogueSim::ListAnswer(bool first) {
     if (cursor_ >= list_.size()) return first ? SimBytes({0xD0, 0x4C}) : SimBytes({0xD0, 0x4D});
     const std::string& id = list_[cursor_++];
@@ -185,6 +217,30 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
             case 0xC884: {
                 const auto it = clips_.find(SimPadded(arg, 8, '\0'));
                 payload = it == clips_.end() ? SimBytes({0xD0, 0x84}) : SimBytes({0xD2, 0x84, 0x00, 0x01});
+                break;
+            }
+            case 0xC8C3: {   // the extended ID of a ClipID8
+                const auto it = clips_.find(SimPadded(arg, 8, '\0'));
+                const std::string name = it != clips_.end() ? it->second.long_name.substr(0, 255) : "";
+                payload = it == clips_.end() ? SimBytes({0xD0, 0xC3})
+                                             : SimBytes({0xDF, 0xC3, static_cast<int>(name.size())}) + name;
+                break;
+            }
+            case 0xC9C3: {   // one attribute of a clip: ClipID8, attribute number
+                const auto it = arg.size() >= 9 ? clips_.find(arg.substr(0, 8)) : clips_.end();
+                if (it == clips_.end()) {
+                    payload = SimBytes({0xD0, 0xC3});
+                    break;
+                }
+                const int number = static_cast<uint8_t>(arg[8]);
+                const SimCatalogueClip& c = it->second;
+                std::string value;
+                if (number == 12) value = TrimmedField(c.block, 47, 25);
+                else if (number == 13) value = TrimmedField(c.block, 73, 15);
+                else if (number == 19) value = std::string(14, '\0');
+                else value = SingleByte(SimAttribute(c.attributes, number));
+                if (value.size() > 255) value.resize(255);
+                payload = SimBytes({0xDF, 0xC3, static_cast<int>(value.size())}) + value;
                 break;
             }
             case 0xCFA0:

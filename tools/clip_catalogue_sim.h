@@ -2,6 +2,12 @@
 // the way a video server answers the station's clip-list traffic, and sends the domain's bulk
 // clip file over TCP when asked.
 //
+// On a long-ID domain it also answers the ID information window's reading: the extended ID of a
+// ClipID8 (C8 C3 + ID, DF C3 with the name) and one text attribute of a clip (C9 C3 + ID +
+// number, DF C3 with the value: from the bulk file's attribute area, the description (12) and
+// agency (13) from the clip's block, the AFD value (19) the default one; an attribute the clip
+// lacks is empty; D0 C3 for an unknown ID).
+//
 // Answered: the list start-up (C1 C7 .., C0 C3 with the ID size), the server information
 // (C4 B1 .. 02 with the software version), the full, added and removed lists (C1 4C 01/02/03 and
 // 21/22/23, one ID per answer, C0 4D for the next), the clip information (C8 4A + ID, DF 5F with
@@ -35,6 +41,9 @@ namespace qvx {
 // padded to a field's width.
 std::string SimUtf16le(const std::string& ascii);
 std::string SimPadded(const std::string& text, size_t width, char pad = ' ');
+// Attribute `number` of a bulk file's attribute area (a length byte and the value for each
+// number from 0 up); empty when the area ends before it.
+std::string SimAttribute(const std::string& area, int number);
 
 struct SimCatalogueClip {
     std::string id8;          // 8 bytes, NUL-padded

@@ -811,8 +811,9 @@ TEST_F(GuiTest, ATextLongerThanTheBoxsLengthSetByTheWindowShowsWhole) {
 // close box): it ends in the bar's own colour, so that no edge shows where it stops.
 TEST_F(GuiTest, TitlePicturesFadeIntoTheirBar) {
     const QColor bar = gui::ToQColor(kTitleBarBack);
-    for (int n : {kPicTitleActive, kPicTitleInactive}) {
+    for (int n : {kPicTitleActive, kPicTitleInactive, kPicTitleSpotBaseActive, kPicTitleSpotBaseInactive}) {
         SCOPED_TRACE(n);
+        EXPECT_TRUE(pictures.Has(n));
         const QImage img = pictures.Pixmap(n, QSize(600, 23)).toImage();
         ASSERT_FALSE(img.isNull());
         const QColor right = img.pixelColor(img.width() - 1, 11);
@@ -824,6 +825,10 @@ TEST_F(GuiTest, TitlePicturesFadeIntoTheirBar) {
     }
     EXPECT_GT(pictures.Pixmap(kPicTitleActive, QSize(600, 23)).toImage().pixelColor(0, 11).blue(),
               pictures.Pixmap(kPicTitleActive, QSize(600, 23)).toImage().pixelColor(0, 11).red() + 80);
+    // The catalogue's active picture is its own (teal), not the data-entry windows' blue.
+    const QColor spotbase = pictures.Pixmap(kPicTitleSpotBaseActive, QSize(600, 23)).toImage().pixelColor(0, 11);
+    EXPECT_GT(spotbase.green(), spotbase.red() + 60);
+    EXPECT_GT(spotbase.green(), pictures.Pixmap(kPicTitleActive, QSize(600, 23)).toImage().pixelColor(0, 11).green() + 20);
 }
 
 TEST_F(GuiTest, CaptionsWiderOrTallerThanTheirControlsAreFound) {

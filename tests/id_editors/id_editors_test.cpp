@@ -3,10 +3,14 @@
 // sends, with its channel, bytes and request tag, and how the answers end its work.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "id_editors/add_id_window.h"
 #include "id_editors/id_editors.h"
 #include "id_editors/load_id_window.h"
 #include "id_editors/sub_clip_window.h"
+#include "forms/forms_pictures.h"
 #include "tests/spotbase/spot_info_fixture.h"
 
 namespace qvx {
@@ -174,14 +178,19 @@ TEST(AddIdWindow, LongIdDomainFullLayoutAndChecksInOrder) {
     EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x20') + std::string(32, 'X'));
 }
 
-TEST(SubClipWindow, OneCreationAtATime) {
-    Editors e;
-    IdConversations& conv = e.f.conv();
+// The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
+void HandOverSubClip(IdConversations& conv) {
     conv.SubClipChannel = 1;
     conv.SubClipParentID = Id8("NEWS01");
     conv.SubClipSOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:01;00");
     conv.SubClipEOM = TimecodeOperand(VideoStandard::Ntsc, "00:00:05;00");
     conv.SubClipID = Id8("CLIP9");
+}
+
+TEST(SubClipWindow, OneCreationAtATime) {
+    Editors e;
+    IdConversations& conv = e.f.conv();
+    HandOverSubClip(conv);
     e.editors.ShowSubClip(1);
     frmSubClip& w = *e.editors.sub_clip();
     ASSERT_TRUE(w.Loaded());
@@ -277,6 +286,96 @@ TEST(IdEditorActivation, AddIdAndIdInformationCloseWhenAnotherWindowBecomesActiv
     e.editors.ShowLoadId(1);
     e.f.t.w().Activate();
     EXPECT_TRUE(e.editors.load_id()->Loaded());
+}
+
+// Records the window moves the editors ask of the front end.
+struct MoveRecorder : platform::DesktopObserver {
+    std::vector<platform::Form*> moves;
+    void FormLoaded(platform::Form&) override {}
+    void FormUnloaded(platform::Form&) override {}
+    void FormDestroyed(platform::Form&) override {}
+    void ControlAdded(platform::Control&) override {}
+    void ActiveFormChanged(platform::Form*) override {}
+    void RunModal(platform::Form&) override {}
+    void ShowPopupMenu(platform::Form&, platform::Menu&, int, int) override {}
+    void BeginWindowDrag(platform::Form& form) override { moves.push_back(&form); }
+    void BeginDrag(platform::Control&) override {}
+};
+
+// A left press on the title label of Add ID, Load ID and Create Subclip moves the window at the
+// focus timer's one tick, 1 ms later, and never again for that press; another button only gives
+// the window the focus. The ID information window moves at once, with no timer.
+TEST(IdEditorTitleBar, EditorsMoveAtTheFocusTimersTickAndIdInformationAtOnce) {
+    MoveRecorder rec;
+    Editors e;
+    e.f.t.desktop.SetObserver(&rec);
+    HandOverSubClip(e.f.conv());
+    struct Row {
+        const char* name;
+        std::function<platform::Form*()> open;
+        std::function<IdEditorTitle*()> title;
+    };
+    const Row rows[] = {
+        {"Add ID", [&]() -> platform::Form* { e.editors.ShowAddId(1); return e.editors.add_id(); },
+         [&] { return &e.editors.add_id()->title; }},
+        {"Load ID", [&]() -> platform::Form* { e.editors.ShowLoadId(1); return e.editors.load_id(); },
+         [&] { return &e.editors.load_id()->title; }},
+        {"Create Subclip", [&]() -> platform::Form* { e.editors.ShowSubClip(1); return e.editors.sub_clip(); },
+         [&] { return &e.editors.sub_clip()->title; }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::Form* w = r.open();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->Loaded());
+        IdEditorTitle& title = *r.title();
+        ASSERT_NE(title.timeFocus(), nullptr);
+        EXPECT_EQ(title.timeFocus()->Interval(), 1);
+        rec.moves.clear();
+        title.lblFORM.UserMouseDown(platform::kRightButton, 0, 300, 100);
+        e.f.t.Advance(5);
+        EXPECT_TRUE(rec.moves.empty()) << "the right button moves nothing";
+        title.lblFORM.UserMouseDown(platform::kLeftButton, 0, 300, 100);
+        EXPECT_TRUE(rec.moves.empty()) << "the move waits for the timer";
+        EXPECT_TRUE(title.timeFocus()->Enabled());
+        e.f.t.Advance(1);
+        ASSERT_EQ(rec.moves.size(), 1u);
+        EXPECT_EQ(rec.moves[0], w);
+        EXPECT_FALSE(title.timeFocus()->Enabled());
+        e.f.t.Advance(50);
+        EXPECT_EQ(rec.moves.size(), 1u) << "one press, one move";
+        w->Unload();
+    }
+    frmSpotInfo& info = e.f.Open(1, Id8("NEWS01"), "NEWS01");
+    EXPECT_EQ(info.title.timeFocus(), nullptr);
+    rec.moves.clear();
+    info.title.lblFORM.UserMouseDown(platform::kLeftButton, 0, 300, 100);
+    ASSERT_EQ(rec.moves.size(), 1u);
+    EXPECT_EQ(rec.moves[0], &info);
+    info.Unload();
+    e.f.t.desktop.SetObserver(nullptr);
+}
+
+// The ID information window's active title picture says who opened it: the server views'
+// picture for a channel, the catalogue's for the catalogue, also when a channel's opening came
+// just before.
+TEST(IdEditorTitleBar, IdInformationTitlePictureFollowsItsOpener) {
+    Editors e;
+    frmSpotInfo& from_catalogue = e.f.Open(1, Id8("NEWS01"), "NEWS01");
+    ASSERT_TRUE(from_catalogue.IsActive());
+    EXPECT_EQ(from_catalogue.title.imgFORM.Picture(), platform::kPicTitleSpotBaseActive);
+
+    e.f.conv().SpotInfoID = Id8("NEWS01");
+    e.f.conv().SpotInfoID32 = "NEWS01";
+    e.f.conv().SpotInfoChannel = 1;
+    e.f.editor->ShowSpotInfoOf(1);
+    e.f.t.Advance(500);
+    frmSpotInfo& from_channel = *e.f.editor->window();
+    ASSERT_TRUE(from_channel.IsActive());
+    EXPECT_EQ(from_channel.title.imgFORM.Picture(), platform::kPicTitleActive);
+
+    frmSpotInfo& again = e.f.Open(1, Id8("NEWS01"), "NEWS01");
+    EXPECT_EQ(again.title.imgFORM.Picture(), platform::kPicTitleSpotBaseActive);
 }
 
 }  // namespace

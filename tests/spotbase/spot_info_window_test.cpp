@@ -5,6 +5,8 @@
 // renamed, or, for a name the server already has, with the window open and the old name back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/spotbase/spot_info_fixture.h"
 
 namespace qvx {
@@ -96,6 +98,38 @@ TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBa
             EXPECT_NE(box->text.find("ID already exists and cannot be replaced!"), std::string::npos) << box->text;
             w.cmdCancel.Click();
             EXPECT_FALSE(w.Loaded());
+        }
+    }
+}
+
+// Every field of the window sits inside the frame around them, with its own border clear of the
+// frame's, in the compact layout of an 8-byte domain (channel 1) and the full one of a long-ID
+// domain (channel 2).
+TEST(SpotInfoWindow, EveryFieldSitsInsideTheFrameInBothLayouts) {
+    for (const int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        SpotInfoFixture f;
+        frmSpotInfo& w = f.Open(channel, "NEWS01", "NEWS01");
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_EQ(w.Compact(), channel == 1);
+        const platform::Control& frame = w.Image9;
+        std::vector<const platform::Control*> fields = {
+            &w.lblLANGID, &w.txtID,   &w.lblLANGDESC, &w.txtDESC,  &w.lblLANGAG,  &w.cmbAG,    &w.lblLANGTYPE,
+            &w.cmbTYPE,   &w.lblLANGRD, &w.lblRD,     &w.lblLANGED, &w.lblED,     &w.lblLANGSOM, &w.lblSOM,
+            &w.lblLANGEOM, &w.lblEOM, &w.lblLANGDUR,  &w.lblDUR,   &w.lblLANGAT,  &w.lblAT,    &w.lblLANGOWNER,
+            &w.lblOWNER,  &w.lblLANGARC, &w.cmbARC,   &w.lblLANGDEPARTMENT, &w.txtDepartment, &w.lblLANGTITLE,
+            &w.txtTitle};
+        for (int n = 1; n <= 4; ++n) {
+            fields.push_back(&w.lblLANGFIELD(n));
+            fields.push_back(&w.txtFIELD(n));
+        }
+        for (const platform::Control* c : fields) {
+            if (!c->Visible()) continue;
+            SCOPED_TRACE(c->FullName());
+            EXPECT_GT(c->Left(), frame.Left());
+            EXPECT_GT(c->Top(), frame.Top());
+            EXPECT_LT(c->Left() + c->Width(), frame.Left() + frame.Width());
+            EXPECT_LT(c->Top() + c->Height(), frame.Top() + frame.Height());
         }
     }
 }

@@ -251,6 +251,53 @@ TEST(ClipCatalogueSimAddress, TheClipFileLeavesFromTheServedAddress) {
     }
 }
 
+// The ID information window's reading of a long-ID clip gets its answers from the catalogue
+// server: the extended ID, the text attributes of the clip file (as single bytes), description and
+// agency from the clip's block, the default AFD value, an empty value for an attribute the clip
+// lacks, and a refusal for an ID the server does not hold.
+TEST(ClipCatalogueSimAnswers, TheIdInformationOfALongIdClip) {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    ClipCatalogueSim sim{loop, CatalogueSimOptions{33, "608.0.1"}};
+    ASSERT_TRUE(sim.Serve("127.0.5.5", 0));
+    SimCatalogueClip clip;
+    clip.id8 = "L0000001";
+    clip.long_name = "City_Life_1";
+    clip.block = std::string(97, '\0');
+    clip.block.replace(47, 25, SimPadded("City Life 1", 25));
+    clip.block.replace(73, 15, SimPadded("Metro", 15));
+    clip.attributes = std::string(7, '\0') + "\x0c" + SimUtf16le("editor") + "\x0a" + SimUtf16le("Sport");
+    sim.AddClip(clip);
+    platform::UdpSocket station{loop};
+    ASSERT_TRUE(station.Bind("127.0.5.5", 0));
+    std::optional<std::string> answer;
+    station.OnDataArrival = [&](const platform::Datagram& d) { answer = d.data; };
+    int seq = 0;
+    const auto ask = [&](const std::string& block) {
+        answer.reset();
+        station.SendTo("127.0.5.5", sim.Port(), Bytes({'1', 0, 1, '0' + (++seq % 10), 0}) + block);
+        clock.Advance(milliseconds(1));
+        return answer ? answer->substr(5) : std::string("(none)");
+    };
+    struct Row { const char* what; std::string block; std::string want; };
+    const std::string id = "L0000001";
+    const Row rows[] = {
+        {"extended ID", Bytes({0xC8, 0xC3}) + id, Bytes({0xDF, 0xC3, 11}) + "City_Life_1"},
+        {"owner", Bytes({0xC9, 0xC3}) + id + Bytes({7}), Bytes({0xDF, 0xC3, 6}) + "editor"},
+        {"department", Bytes({0xC9, 0xC3}) + id + Bytes({8}), Bytes({0xDF, 0xC3, 5}) + "Sport"},
+        {"title (none)", Bytes({0xC9, 0xC3}) + id + Bytes({9}), Bytes({0xDF, 0xC3, 0})},
+        {"description", Bytes({0xC9, 0xC3}) + id + Bytes({12}), Bytes({0xDF, 0xC3, 11}) + "City Life 1"},
+        {"agency", Bytes({0xC9, 0xC3}) + id + Bytes({13}), Bytes({0xDF, 0xC3, 5}) + "Metro"},
+        {"AFD", Bytes({0xC9, 0xC3}) + id + Bytes({19}), Bytes({0xDF, 0xC3, 14}) + std::string(14, '\0')},
+        {"unknown ID", Bytes({0xC9, 0xC3}) + "L0000009" + Bytes({7}), Bytes({0xD0, 0xC3})},
+        {"unknown ID's name", Bytes({0xC8, 0xC3}) + "L0000009", Bytes({0xD0, 0xC3})},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ask(r.block), r.want);
+    }
+}
+
 TEST(SpotBaseDemoAddress, TheDemoDomainsServeOnTheirAddress) {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
