@@ -37,17 +37,23 @@ endif()
 # keep names of their own (a helper two files share is declared once, in a header of the folder),
 # so any of them may share a batch with any other; a file that cannot (the kernel's and the C
 # library's declarations of one structure) is named UNITY_ALONE (compiled by itself) where its
-# target is declared. Some test programs still name files UNITY_APART (batched with the other
-# APART files only) or UNITY_ALONE. The batches follow the order of SOURCES, so adding a file moves
-# later files into the next batch: a new clash shows as a "redefinition" or "ambiguous" error,
-# mended by renaming the helper (or, for a test file, by naming it APART). QVX_UNITY=OFF compiles
-# every file alone, which also checks that each file includes what it uses.
+# target is declared. The test programs' files keep names of their own the same way (a helper
+# several share lives in tests/support/ or the folder's fixture header); UNITY_APART (batched with
+# the other APART files only) remains for a file that cannot share a batch. The batches follow the
+# order of SOURCES, so adding a file moves later files into the next batch: a new clash shows as a
+# "redefinition" or "ambiguous" error, mended by renaming the helper. Two files' overloads of one
+# name would compile together and could quietly call the other file's: give each its own name.
+# QVX_UNITY=OFF compiles every file alone, which also checks that each file includes what it uses.
 option(QVX_UNITY "Compile the libraries' and test programs' files in batches (unity build)" ON)
-set(QVX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch of a library")
-# A test program's batch is larger: its files are small and compiled without optimisation (below),
-# so a batch's cost is mostly the headers it parses; sixteen files a batch cost a quarter less
-# than two batches of eight.
-set(QVX_UNITY_TEST_BATCH 16 CACHE STRING "Source files per unity batch of a test program")
+# Sixteen library files a batch cost an eighth less than two batches of eight (the shared headers
+# parsed and their inline code emitted once), and keep the largest batch short enough for the
+# chain of libraries below the test programs.
+set(QVX_UNITY_BATCH 16 CACHE STRING "Source files per unity batch of a library")
+# A test program's files are small and compiled without optimisation (below), so a batch's cost is
+# mostly the headers it parses: every test program is one batch (the largest has 27 files; one
+# batch costs about seven eighths of two), and no two test files of a program may define a helper
+# of the same name outside a class.
+set(QVX_UNITY_TEST_BATCH 32 CACHE STRING "Source files per unity batch of a test program")
 
 # qvx_unity_batches(target SOURCES s... [APART s...] [ALONE s...] [BATCH n]): groups the target's
 # SOURCES into batches of n (QVX_UNITY_BATCH unless given) in their order, the APART files into

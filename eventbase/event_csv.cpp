@@ -10,7 +10,7 @@ namespace qvx {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
+std::string_view TrimCsvBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
@@ -43,7 +43,7 @@ bool ParseEventCsvLine(std::string_view line, EventCsvRow& row) {
     while (field < row.size()) {
         const size_t comma = line.find(',', start);
         const std::string_view piece = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        row[field++] = Windows1252ToUtf8(TrimBlanks(piece));
+        row[field++] = Windows1252ToUtf8(TrimCsvBlanks(piece));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -75,7 +75,7 @@ int16_t EventCsvNumber(std::string_view field) { return ValInt16(field).value_or
 
 platform::Date EventCsvDate(std::string_view field) {
     const platform::Date zero = DayOf(DateValue{});
-    const std::string_view s = TrimBlanks(field);
+    const std::string_view s = TrimCsvBlanks(field);
     // ISO: yyyy-mm-dd.
     if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
         const auto y = Digits(s.substr(0, 4), 4), m = Digits(s.substr(5, 2), 2), d = Digits(s.substr(8, 2), 2);

@@ -48,6 +48,7 @@ void TrackLastDevice(LatestEnd& latest, bool next_day, double end_seconds, int16
 
 void EventTable::Reset() {
     ++revision_;
+    const TableRoomChange room(events_, 1);
     events_.clear();
     events_.emplace_back();
     RenewIdentities();
@@ -60,13 +61,17 @@ void EventTable::RenewIdentities() {
 
 void EventTable::Reserve(int elements) {
     // The table memory is 2 MB blocks offered as large pages (eventbase/table_memory.h).
+    const TableRoomChange room(events_, 0);
     events_.reserve(static_cast<size_t>(std::max(0, std::min(elements, kMaxStoredEvents + 1))));
 }
 
 int EventTable::Append() {
     if (UBound() >= kMaxStoredEvents) return 0;
     ++revision_;
-    events_.emplace_back();
+    {
+        const TableRoomChange room(events_, 1);
+        events_.emplace_back();
+    }
     ids_.resize(events_.size());
     ids_.back() = next_id_++;
     return UBound();

@@ -250,7 +250,8 @@ public:
         return index >= 0 && static_cast<size_t>(index) < ids_.size() ? ids_[static_cast<size_t>(index)] : 0;
     }
 
-    // Every element; writing through the vector after the call is not seen by Revision.
+    // Every element; writing through the vector after the call is not seen by Revision. The number
+    // of elements changes only through the table (which keeps the room past them closed).
     EventRecords& Records() {
         ++revision_;
         return events_;
@@ -259,7 +260,10 @@ public:
 
 private:
     void Replace(EventRecords&& events, uint64_t other_revision) {
-        events_ = std::move(events);
+        {
+            const TableRoomChange room(events_, 0);
+            events_ = std::move(events);
+        }
         revision_ = std::max(revision_, other_revision) + 1;
         RenewIdentities();
     }

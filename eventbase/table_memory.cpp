@@ -2,6 +2,13 @@
 
 #include <sys/mman.h>
 
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 #include "vozavivav/large_pages.h"
 
 namespace qvx {
@@ -15,18 +22,31 @@ size_t WholeBlocks(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePag
 void* AllocateTableMemory(size_t bytes) {
     if (bytes < kLargePage) return ::operator new(bytes);
     // Where the kernel keeps small pages (large pages off, or none free) the block works the same.
-    void* p = MapLargePages(WholeBlocks(bytes));
+    const size_t whole = WholeBlocks(bytes);
+    void* p = MapLargePages(whole);
     if (p == nullptr) throw std::bad_alloc();
+    CloseTableRoom(static_cast<char*>(p) + bytes, whole - bytes);
     return p;
 }
 
 void FreeTableMemory(void* p, size_t bytes) noexcept {
     if (p == nullptr) return;
     if (bytes < kLargePage) {
+        OpenTableRoom(p, bytes);
         ::operator delete(p);
         return;
     }
+    // Whatever is mapped here next starts usable.
+    OpenTableRoom(p, WholeBlocks(bytes));
     munmap(p, WholeBlocks(bytes));
+}
+
+void CloseTableRoom(const void* begin, size_t bytes) noexcept {
+    ASAN_POISON_MEMORY_REGION(begin, bytes);
+}
+
+void OpenTableRoom(const void* begin, size_t bytes) noexcept {
+    ASAN_UNPOISON_MEMORY_REGION(begin, bytes);
 }
 
 }  // namespace qvx

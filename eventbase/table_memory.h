@@ -4,6 +4,7 @@
 // thousands. Small tables (the tests', a new EventBase's) come from the ordinary heap.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -13,6 +14,50 @@ namespace qvx {
 // when the system has no room. Given back with FreeTableMemory and the same size.
 void* AllocateTableMemory(size_t bytes);
 void FreeTableMemory(void* p, size_t bytes) noexcept;
+
+// The blocks are mapped for the table, outside the heap the address sanitizer watches, so a write
+// past a table's last element would land unseen in the block's unused room. In a sanitized build
+// that room (past the last element, and past the memory asked for up to the block's end) is kept
+// marked unusable, and such a write is reported like one past the end of a heap block. Elsewhere
+// these do nothing.
+void CloseTableRoom(const void* begin, size_t bytes) noexcept;
+void OpenTableRoom(const void* begin, size_t bytes) noexcept;
+
+// Keeps the room past a table's elements closed across one change of its size: opens room for
+// `more` elements past the last one before the change, and closes whatever lies unused after it.
+// Only the part that may change is touched, so growing a large table an element at a time stays
+// cheap.
+template <class Vector>
+class TableRoomChange {
+public:
+    TableRoomChange(Vector& v, size_t more) : v_(v), data_(v.data()), size_(v.size()) {
+        opened_ = std::min(v.capacity(), size_ + more);
+        Open(data_, size_, opened_);
+    }
+    ~TableRoomChange() {
+        const size_t size = v_.size();
+        if (v_.data() != data_) {
+            Close(v_.data(), size, v_.capacity());   // new memory: all of its room
+        } else {
+            Close(v_.data(), size, std::max(opened_, size_));
+        }
+    }
+    TableRoomChange(const TableRoomChange&) = delete;
+    TableRoomChange& operator=(const TableRoomChange&) = delete;
+
+private:
+    using T = typename Vector::value_type;
+    static void Open(const T* data, size_t from, size_t to) {
+        if (to > from) OpenTableRoom(data + from, (to - from) * sizeof(T));
+    }
+    static void Close(const T* data, size_t from, size_t to) {
+        if (to > from) CloseTableRoom(data + from, (to - from) * sizeof(T));
+    }
+    Vector& v_;
+    const T* data_;
+    size_t size_;
+    size_t opened_ = 0;
+};
 
 template <class T>
 struct TableAllocator {

@@ -36,10 +36,7 @@ namespace automation_test {
 using qvx_test::Bytes;
 using qvx_test::Hex;
 
-inline std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
+using qvx_test::Id8;
 
 // One block a channel received: "ch 1 tag 11: C8 4A 41 ...".
 inline std::string Row(int channel, const std::string& block, int tag) {

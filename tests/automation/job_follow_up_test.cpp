@@ -14,7 +14,6 @@
 namespace qvx {
 namespace {
 
-const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
 const std::string kRecord = Bytes({0x20, 0x02});
 const std::string kAutoInput = Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF});
 const std::string kUnicodeFirst = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
@@ -22,15 +21,6 @@ const std::string kUnicodeFirst = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
 std::string OutPoint(int h, int m, int s, int f) {
     auto bcd = [](int v) { return static_cast<int>((v / 10) << 4 | (v % 10)); };
     return Bytes({0x44, 0x15, bcd(f), bcd(s), bcd(m), bcd(h)});
-}
-
-std::string Utf16(std::string_view ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
 }
 
 std::string LookupBlock(std::string_view name) {
@@ -42,7 +32,7 @@ std::string Counted(std::string head, std::string_view fixed, std::string_view t
 }
 
 // The station's sent lines, in their order.
-Lines Sent(const Lines& lines) {
+Lines SentOf(const Lines& lines) {
     Lines out;
     for (const auto& l : lines)
         if (l.rfind("> ", 0) == 0) out.push_back(l);
@@ -203,7 +193,7 @@ TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {
     t.Advance(400);
     const Lines lines = t.Exchanges(4);
     SCOPED_TRACE(Joined(lines));
-    Lines sent = Sent(lines);
+    Lines sent = SentOf(lines);
     ASSERT_FALSE(sent.empty());
     sent.erase(sent.begin());
     const Lines want = {Tx(3, kAutoInput), Tx(0, kUnicodeFirst), Tx(0, Bytes({0xC1, 0xB7, 0x00})),
@@ -212,7 +202,7 @@ TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {
     EXPECT_EQ(Joined(Lines(sent.begin(), sent.begin() + static_cast<long>(want.size()))), Joined(want));
     EXPECT_TRUE(t.follow.Channel(4)->ChannelNewIDWide);
     EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
-    EXPECT_TRUE(Sent(t.Exchanges(3)).empty());
+    EXPECT_TRUE(SentOf(t.Exchanges(3)).empty());
 
     // A play job of a clip the server does not have creates nothing.
     job.Command = job_command::kPlay;
@@ -221,7 +211,7 @@ TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {
     t.Advance(400);
     const Lines play = t.Exchanges(3);
     SCOPED_TRACE(Joined(play));
-    EXPECT_EQ(Sent(play).size(), 1u);
+    EXPECT_EQ(SentOf(play).size(), 1u);
     EXPECT_FALSE(t.follow.Channel(3)->ChannelNewIDWide);
 }
 

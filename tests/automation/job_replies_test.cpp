@@ -10,9 +10,6 @@ namespace {
 
 const std::string kAck = Bytes({0x10, 0x01});
 const std::string kUnicode = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
-const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
-
-std::string Cmd(int a, int b) { return Bytes({a, b}); }
 
 std::string Info(const std::string& family8, uint16_t subclips = 0) {
     std::string b(94, '\0');
@@ -21,15 +18,6 @@ std::string Info(const std::string& family8, uint16_t subclips = 0) {
     b[28] = static_cast<char>(subclips >> 8);
     b[29] = static_cast<char>(subclips & 0xFF);
     return Cmd(0xDF, 0x5F) + b;
-}
-
-std::string Utf16(std::string_view ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
 }
 
 // The ID steps of a job alone: the steps that follow the record cue-up (the out point, the record

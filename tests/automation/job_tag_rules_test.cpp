@@ -9,10 +9,6 @@
 namespace qvx {
 namespace {
 
-const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
-
-std::string Cmd(int a, int b) { return Bytes({a, b}); }
-
 // The reply as the channel's socket hands it on (after the link accepted it).
 void Deliver(JobStation& t, int channel, const std::string& payload, int tag) {
     const int domain = t.config.channels[channel].domain;
@@ -21,7 +17,7 @@ void Deliver(JobStation& t, int channel, const std::string& payload, int tag) {
 }
 
 // What the station sent on the channel since the last ClearExchanges.
-Lines Sent(JobStation& t, int channel) {
+Lines SentOn(JobStation& t, int channel) {
     Lines out;
     for (const std::string& l : t.Exchanges(channel))
         if (l.rfind("> ", 0) == 0) out.push_back(l);
@@ -71,7 +67,7 @@ TEST(LongIdLookupReply, ExactPlayStartsAtTheEventsTimeOnExtendedDomainsOnly) {
             want.push_back(Tx(13, timed_play));
             want.push_back(Tx(13, play));
         }
-        EXPECT_EQ(Joined(Sent(t, r.channel)), Joined(want));
+        EXPECT_EQ(Joined(SentOn(t, r.channel)), Joined(want));
         const ServerJob& j = *t.jobs.Jobs().Job(3);
         EXPECT_EQ(protect ? j.ProtectID : j.MainID, Id8("EN01"));
         ASSERT_EQ(t.log.size(), 1u);
@@ -92,7 +88,7 @@ TEST(LongIdLookupReply, TransportCommandsOnlyTakeTheIdAndIgnoredTagsDoNothing) {
         Deliver(t, 5, Cmd(0xD8, 0xC4) + Id8("EN02"), 13);
         t.Advance(100);
         EXPECT_EQ(t.jobs.Jobs().Job(3)->MainID, Id8("EN02"));
-        EXPECT_TRUE(Sent(t, 5).empty());
+        EXPECT_TRUE(SentOn(t, 5).empty());
         EXPECT_TRUE(t.log.empty());
     }
     for (int tag : {0, 1, 4, 7, 10}) {
@@ -101,7 +97,7 @@ TEST(LongIdLookupReply, TransportCommandsOnlyTakeTheIdAndIgnoredTagsDoNothing) {
         const ChannelConversation before = t.Conv(5);
         Deliver(t, 5, Cmd(0xD8, 0xC4) + Id8("EN03"), tag);
         t.Advance(100);
-        EXPECT_TRUE(Sent(t, 5).empty());
+        EXPECT_TRUE(SentOn(t, 5).empty());
         EXPECT_TRUE(t.boxes.empty());
         EXPECT_EQ(t.Conv(5).AddIDNewID, before.AddIDNewID);
         EXPECT_EQ(t.Conv(5).LoadIDRequestedID, before.LoadIDRequestedID);
@@ -120,7 +116,7 @@ TEST(LongIdLookupReply, ASixteenByNineRecordJobAsksForTheClipWithTheInputRequest
     Deliver(t, 5, Cmd(0xD8, 0xC4) + Id8("EN04"), 13);
     t.Advance(200);
     EXPECT_TRUE(t.Conv(5).AddIDAspect169);
-    const Lines sent = Sent(t, 5);
+    const Lines sent = SentOn(t, 5);
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0], Tx(3, Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF})));
     EXPECT_EQ(sent[1], Tx(13, Cmd(0xC8, 0x4A) + Id8("EN04")));

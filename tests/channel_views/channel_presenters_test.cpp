@@ -8,12 +8,13 @@
 #include "server_link/reply_follow_up.h"
 #include "tests/channel_views/view_station.h"
 #include "tests/server_link/conversation_station.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
 
 // A time code as the station keeps it, from its text.
-Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+using qvx_test::TcValue;
 
 
 using VC = ViewControl;

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/channel_views/view_station.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
 
 // A time code as the station keeps it, from its text.
-Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+using qvx_test::TcValue;
 
 
 using VC = ViewControl;

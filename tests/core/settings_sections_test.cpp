@@ -18,21 +18,15 @@
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qvx;
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using qvx_test::ReadBytes;
+using qvx_test::WriteBytes;
 
 // A number as text; a flag as the tables below write it: -1 on, 0 off.
 template <class V>

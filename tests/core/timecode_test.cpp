@@ -8,18 +8,18 @@
 namespace {
 
 using namespace qvx;
-constexpr auto Pal = VideoStandard::Pal;
-constexpr auto Ntsc = VideoStandard::Ntsc;
+constexpr auto kPal = VideoStandard::Pal;
+constexpr auto kNtsc = VideoStandard::Ntsc;
 
-std::string Name(VideoStandard s) { return s == Pal ? "25 fps" : "30 fps"; }
+std::string Name(VideoStandard s) { return s == kPal ? "25 fps" : "30 fps"; }
 
 TEST(FrameRate, FollowsTheVideoStandardAtEveryCall) {
-    EXPECT_EQ(FramesPerDay(Pal), 2160000);
-    EXPECT_EQ(FramesPerDay(Ntsc), 2592000);
-    EXPECT_EQ(FramesPerMinute(Pal), 1500);
-    EXPECT_EQ(FramesPerHour(Ntsc), 108000);
-    EXPECT_EQ(StandardOf(true), Pal);
-    EXPECT_EQ(StandardOf(false), Ntsc);
+    EXPECT_EQ(FramesPerDay(kPal), 2160000);
+    EXPECT_EQ(FramesPerDay(kNtsc), 2592000);
+    EXPECT_EQ(FramesPerMinute(kPal), 1500);
+    EXPECT_EQ(FramesPerHour(kNtsc), 108000);
+    EXPECT_EQ(StandardOf(true), kPal);
+    EXPECT_EQ(StandardOf(false), kNtsc);
 }
 
 TEST(TimecodeToFrames, CountsFieldsAtEitherRate) {
@@ -36,20 +36,20 @@ TEST(TimecodeToFrames, CountsFieldsAtEitherRate) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.tc);
-        EXPECT_EQ(TimecodeToFrames(Pal, r.tc), r.pal);
-        EXPECT_EQ(TimecodeToFrames(Ntsc, r.tc), r.ntsc);
+        EXPECT_EQ(TimecodeToFrames(kPal, r.tc), r.pal);
+        EXPECT_EQ(TimecodeToFrames(kNtsc, r.tc), r.ntsc);
     }
 }
 
 TEST(TimecodeValue, ReadsAndWritesTextOnlyAtItsEdges) {
     struct Row { VideoStandard s; const char* in; FrameCount frames; const char* out; };
     const Row rows[] = {
-        {Pal, "10:00:00;24", 900024, "10:00:00;24"},
-        {Ntsc, "10:00:00;29", 1080029, "10:00:00;29"},
-        {Pal, "00:00:00;30", 30, "00:00:01;05"},      // an out-of-range field carries on writing
-        {Pal, "", 0, "00:00:00;00"},
-        {Pal, "-1:00:00;00", -90000, "00:00:00;00"},   // below zero writes as the empty value
-        {Ntsc, "25:00:00;00", 2700000, "25:00:00;00"},  // hours are not limited
+        {kPal, "10:00:00;24", 900024, "10:00:00;24"},
+        {kNtsc, "10:00:00;29", 1080029, "10:00:00;29"},
+        {kPal, "00:00:00;30", 30, "00:00:01;05"},      // an out-of-range field carries on writing
+        {kPal, "", 0, "00:00:00;00"},
+        {kPal, "-1:00:00;00", -90000, "00:00:00;00"},   // below zero writes as the empty value
+        {kNtsc, "25:00:00;00", 2700000, "25:00:00;00"},  // hours are not limited
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " " + r.in);
@@ -61,41 +61,41 @@ TEST(TimecodeValue, ReadsAndWritesTextOnlyAtItsEdges) {
 }
 
 TEST(TimecodeValue, CountsAndComparesAsTimesAtEitherRate) {
-    const Timecode a = Timecode::FromText(Pal, "23:30:00;00");
-    const Timecode b = Timecode::FromText(Pal, "01:00:00;10");
+    const Timecode a = Timecode::FromText(kPal, "23:30:00;00");
+    const Timecode b = Timecode::FromText(kPal, "01:00:00;10");
     EXPECT_EQ((a + b).Text(), "24:30:00;10");
     EXPECT_EQ((a + b).WithinDay().Text(), "00:30:00;10");
     EXPECT_EQ((b - a).WithinDay().Text(), "01:30:00;10");
-    EXPECT_EQ(Timecode::Minutes(Ntsc, 90).Text(), "01:30:00;00");
-    EXPECT_EQ(Timecode::Day(Pal).Frames(), FramesPerDay(Pal));
+    EXPECT_EQ(Timecode::Minutes(kNtsc, 90).Text(), "01:30:00;00");
+    EXPECT_EQ(Timecode::Day(kPal).Frames(), FramesPerDay(kPal));
     EXPECT_LT(b, a);
-    EXPECT_EQ(Timecode(Pal, 25), Timecode(Ntsc, 30));   // one second at either rate
-    EXPECT_LT(Timecode(Pal, 24), Timecode(Ntsc, 29));   // 0.96 s before 0.966 s
-    EXPECT_GT(Timecode(Pal, 1), Timecode(Ntsc, 1));
-    EXPECT_EQ(Timecode(Ntsc, 29).At(Pal).Frames(), 24);   // whole frames, rounded down
-    EXPECT_EQ(Timecode(Ntsc, -1).At(Pal).Frames(), -1);
-    EXPECT_EQ((Timecode(Pal, 25) + Timecode(Ntsc, 30)).Text(), "00:00:02;00");   // the left's rate
+    EXPECT_EQ(Timecode(kPal, 25), Timecode(kNtsc, 30));   // one second at either rate
+    EXPECT_LT(Timecode(kPal, 24), Timecode(kNtsc, 29));   // 0.96 s before 0.966 s
+    EXPECT_GT(Timecode(kPal, 1), Timecode(kNtsc, 1));
+    EXPECT_EQ(Timecode(kNtsc, 29).At(kPal).Frames(), 24);   // whole frames, rounded down
+    EXPECT_EQ(Timecode(kNtsc, -1).At(kPal).Frames(), -1);
+    EXPECT_EQ((Timecode(kPal, 25) + Timecode(kNtsc, 30)).Text(), "00:00:02;00");   // the left's rate
 }
 
 TEST(CalcTimecode, AddsAndSubtractsWithinTheDay) {
     struct Row { VideoStandard s; const char* a; const char* op; const char* b; const char* want; };
     const Row rows[] = {
-        {Pal, "00:00:10;20", "+", "00:00:00;10", "00:00:11;05"},
-        {Ntsc, "00:00:10;20", "+", "00:00:00;10", "00:00:11;00"},
-        {Pal, "00:00:05;00", "-", "00:00:10;00", "00:00:00;00"},
-        {Pal, "23:30:00;00", "+", "01:00:00;00", "00:00:00;00"},   // the sum reaches 24 hours
-        {Ntsc, "23:30:00;00", "+", "01:00:00;00", "00:00:00;00"},
-        {Pal, "12:00:00;00", "-", "12:00:00;00", "00:00:00;00"},
-        {Pal, "12:00:00;00", " +", "00:00:00;01", "00:00:00;00"},  // two characters
-        {Pal, "12:00:00;00", "*", "00:00:00;01", "00:00:00;00"},
-        {Pal, "12:00:00;00", " ", "00:00:00;01", "00:00:00;00"},
-        {Pal, "12:00:00;00", "", "00:00:00;01", "00:00:00;00"},
-        {Pal, "12:00:00;0", "+", "00:00:00;01", "00:00:00;00"},    // ten characters
-        {Pal, "10:00:00;24", "+", "00:00:00;01", "10:00:01;00"},
-        {Ntsc, "10:00:00;29", "+", "00:00:00;01", "10:00:01;00"},
-        {Pal, "23:59:59;24", "+", "00:00:00;00", "23:59:59;24"},
-        {Pal, "01:00:00;00", "-", "00:00:00;01", "00:59:59;24"},
-        {Ntsc, "01:00:00;00", "-", "00:00:00;01", "00:59:59;29"},
+        {kPal, "00:00:10;20", "+", "00:00:00;10", "00:00:11;05"},
+        {kNtsc, "00:00:10;20", "+", "00:00:00;10", "00:00:11;00"},
+        {kPal, "00:00:05;00", "-", "00:00:10;00", "00:00:00;00"},
+        {kPal, "23:30:00;00", "+", "01:00:00;00", "00:00:00;00"},   // the sum reaches 24 hours
+        {kNtsc, "23:30:00;00", "+", "01:00:00;00", "00:00:00;00"},
+        {kPal, "12:00:00;00", "-", "12:00:00;00", "00:00:00;00"},
+        {kPal, "12:00:00;00", " +", "00:00:00;01", "00:00:00;00"},  // two characters
+        {kPal, "12:00:00;00", "*", "00:00:00;01", "00:00:00;00"},
+        {kPal, "12:00:00;00", " ", "00:00:00;01", "00:00:00;00"},
+        {kPal, "12:00:00;00", "", "00:00:00;01", "00:00:00;00"},
+        {kPal, "12:00:00;0", "+", "00:00:00;01", "00:00:00;00"},    // ten characters
+        {kPal, "10:00:00;24", "+", "00:00:00;01", "10:00:01;00"},
+        {kNtsc, "10:00:00;29", "+", "00:00:00;01", "10:00:01;00"},
+        {kPal, "23:59:59;24", "+", "00:00:00;00", "23:59:59;24"},
+        {kPal, "01:00:00;00", "-", "00:00:00;01", "00:59:59;24"},
+        {kNtsc, "01:00:00;00", "-", "00:00:00;01", "00:59:59;29"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " " + r.a + " [" + r.op + "] " + r.b);
@@ -111,17 +111,17 @@ TEST(CalcTimecode, AddsAndSubtractsWithinTheDay) {
 TEST(CalcTimecodeWrap, WrapsAtMidnightOnlyWhenAsked) {
     struct Row { VideoStandard s; const char* a; const char* op; const char* b; bool wrap; const char* want; };
     const Row rows[] = {
-        {Pal, "01:00:00;00", "-", "02:00:00;00", true, "23:00:00;00"},
-        {Pal, "23:30:00;00", "+", "01:00:00;00", true, "00:30:00;00"},
-        {Pal, "23:30:00;00", "+", "01:00:00;00", false, "24:30:00;00"},
-        {Pal, "01:00:00;00", "-", "02:00:00;00", false, "00:00:00;00"},
-        {Pal, "00:00:00;00", "-", "00:00:00;01", true, "23:59:59;24"},
-        {Ntsc, "00:00:00;00", "-", "00:00:00;01", true, "23:59:59;29"},
-        {Pal, "12:00:00;00", "+", "12:00:00;00", true, "00:00:00;00"},
-        {Pal, "99:00:00;00", "+", "99:00:00;00", false, "198:00:00;00"},
-        {Pal, "99:00:00;00", "+", "99:00:00;00", true, "174:00:00;00"},   // 24 hours off once
-        {Ntsc, "01:00:00;00", "-", "02:00:00;00", true, "23:00:00;00"},
-        {Pal, "01:00:00;00", "x", "02:00:00;00", true, "00:00:00;00"},
+        {kPal, "01:00:00;00", "-", "02:00:00;00", true, "23:00:00;00"},
+        {kPal, "23:30:00;00", "+", "01:00:00;00", true, "00:30:00;00"},
+        {kPal, "23:30:00;00", "+", "01:00:00;00", false, "24:30:00;00"},
+        {kPal, "01:00:00;00", "-", "02:00:00;00", false, "00:00:00;00"},
+        {kPal, "00:00:00;00", "-", "00:00:00;01", true, "23:59:59;24"},
+        {kNtsc, "00:00:00;00", "-", "00:00:00;01", true, "23:59:59;29"},
+        {kPal, "12:00:00;00", "+", "12:00:00;00", true, "00:00:00;00"},
+        {kPal, "99:00:00;00", "+", "99:00:00;00", false, "198:00:00;00"},
+        {kPal, "99:00:00;00", "+", "99:00:00;00", true, "174:00:00;00"},   // 24 hours off once
+        {kNtsc, "01:00:00;00", "-", "02:00:00;00", true, "23:00:00;00"},
+        {kPal, "01:00:00;00", "x", "02:00:00;00", true, "00:00:00;00"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " " + r.a + " " + r.op + " " + r.b + (r.wrap ? " wrap" : ""));
@@ -143,12 +143,12 @@ TEST(TimecodeBcd, EncodesFieldsAsBcdBytesFramesFirst) {
     EXPECT_EQ(TimecodeToBcd("", false), (TimecodeBcd{0, 0, 0, 0}));
     struct Row { VideoStandard s; const char* tc; TimecodeBcd want; };
     const Row rows[] = {
-        {Pal, "10:00:00;00", {0x24, 0x59, 0x59, 0x09}},
-        {Ntsc, "10:00:00;00", {0x29, 0x59, 0x59, 0x09}},
-        {Pal, "00:00:00;00", {0x24, 0x59, 0x59, 0x23}},
-        {Ntsc, "00:00:00;00", {0x29, 0x59, 0x59, 0x23}},
-        {Pal, "12:34:56;07", {0x06, 0x56, 0x34, 0x12}},
-        {Pal, "12:34:00;00", {0x24, 0x59, 0x33, 0x12}},
+        {kPal, "10:00:00;00", {0x24, 0x59, 0x59, 0x09}},
+        {kNtsc, "10:00:00;00", {0x29, 0x59, 0x59, 0x09}},
+        {kPal, "00:00:00;00", {0x24, 0x59, 0x59, 0x23}},
+        {kNtsc, "00:00:00;00", {0x29, 0x59, 0x59, 0x23}},
+        {kPal, "12:34:56;07", {0x06, 0x56, 0x34, 0x12}},
+        {kPal, "12:34:00;00", {0x24, 0x59, 0x33, 0x12}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " " + r.tc);
@@ -192,14 +192,14 @@ TEST(TimecodeBcd, LongFormCarriesHoursOfAnyLength) {
 TEST(TimecodeValueOfReply, KeepsTheFieldsAsReceived) {
     struct Row { const char* name; VideoStandard s; Bytes b; const char* text; FrameCount frames; TimecodeBcd back; };
     const Row rows[] = {
-        {"plain", Pal, {0x05, 0x30, 0x10, 0x08}, "08:10:30;05", 735755, {0x05, 0x30, 0x10, 0x08}},
-        {"frame 27 at 25", Pal, {0x27, 0x00, 0x00, 0x00}, "00:00:00;27", 27, {0x27, 0, 0, 0}},
-        {"frame 29 at 25", Pal, {0x29, 0x59, 0x59, 0x23}, "23:59:59;29", 2159999 + 5, {0x29, 0x59, 0x59, 0x23}},
-        {"seconds 75", Ntsc, {0x00, 0x75, 0x00, 0x00}, "00:00:75;00", 2250, {0x00, 0x75, 0, 0}},
-        {"minutes 79", Ntsc, {0x00, 0x00, 0x79, 0x00}, "00:79:00;00", 142200, {0, 0, 0x79, 0}},
-        {"digit above 9", Pal, {0x3A, 0x1E, 0x00, 0x00}, "00:00:01;03", 28, {0x03, 0x01, 0, 0}},
-        {"drop-frame bit", Ntsc, {0x45, 0x00, 0x00, 0x00}, "00:00:00;05", 5, {0x05, 0, 0, 0}},
-        {"too short", Pal, {0x01, 0x02, 0x03}, "", 0, {0, 0, 0, 0}},
+        {"plain", kPal, {0x05, 0x30, 0x10, 0x08}, "08:10:30;05", 735755, {0x05, 0x30, 0x10, 0x08}},
+        {"frame 27 at 25", kPal, {0x27, 0x00, 0x00, 0x00}, "00:00:00;27", 27, {0x27, 0, 0, 0}},
+        {"frame 29 at 25", kPal, {0x29, 0x59, 0x59, 0x23}, "23:59:59;29", 2159999 + 5, {0x29, 0x59, 0x59, 0x23}},
+        {"seconds 75", kNtsc, {0x00, 0x75, 0x00, 0x00}, "00:00:75;00", 2250, {0x00, 0x75, 0, 0}},
+        {"minutes 79", kNtsc, {0x00, 0x00, 0x79, 0x00}, "00:79:00;00", 142200, {0, 0, 0x79, 0}},
+        {"digit above 9", kPal, {0x3A, 0x1E, 0x00, 0x00}, "00:00:01;03", 28, {0x03, 0x01, 0, 0}},
+        {"drop-frame bit", kNtsc, {0x45, 0x00, 0x00, 0x00}, "00:00:00;05", 5, {0x05, 0, 0, 0}},
+        {"too short", kPal, {0x01, 0x02, 0x03}, "", 0, {0, 0, 0, 0}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -221,27 +221,27 @@ TEST(TimecodeValueOfReply, KeepsTheFieldsAsReceived) {
         }
     }
     // Durations of 40 hours and more keep their hours with the flags read whole or the long form.
-    const Timecode left = TimecodeFromBcdKeepHourFlags(Pal, Bytes{0x00, 0x00, 0x30, 0x45});
+    const Timecode left = TimecodeFromBcdKeepHourFlags(kPal, Bytes{0x00, 0x00, 0x30, 0x45});
     EXPECT_EQ(left.Text(), "45:30:00;00");
-    EXPECT_EQ(left.Frames(), TimecodeToFrames(Pal, "45:30:00;00"));
-    const Timecode long_left = TimecodeFromLongBcd(Pal, Bytes{0x00, 0x00, 0x30, 0x45, 0x01, 9, 9, 9, 9, 9});
+    EXPECT_EQ(left.Frames(), TimecodeToFrames(kPal, "45:30:00;00"));
+    const Timecode long_left = TimecodeFromLongBcd(kPal, Bytes{0x00, 0x00, 0x30, 0x45, 0x01, 9, 9, 9, 9, 9});
     EXPECT_EQ(long_left.Text(), "145:30:00;00");
     EXPECT_EQ(long_left.TextLength(), 12u);
     // Too long to be an operand, as its text is.
-    EXPECT_EQ(CalcTimecodeWrap(Pal, long_left, Timecode(Pal, 0), TimecodeOp::Add, false).Text(), "00:00:00;00");
+    EXPECT_EQ(CalcTimecodeWrap(kPal, long_left, Timecode(kPal, 0), TimecodeOp::Add, false).Text(), "00:00:00;00");
     // A text read into a value keeps its fields when asked; what arithmetic makes shows its count.
-    const Timecode odd = Timecode::FromTextFields(Pal, "00:00:00;27");
+    const Timecode odd = Timecode::FromTextFields(kPal, "00:00:00;27");
     EXPECT_EQ(odd.Text(), "00:00:00;27");
-    EXPECT_EQ((odd + Timecode(Pal, 0)).Text(), "00:00:01;02");
-    EXPECT_TRUE(odd.SameText(Timecode::FromTextFields(Pal, "00:00:00;27")));
-    EXPECT_EQ(Timecode::FromText(Pal, "00:00:00;27").Text(), "00:00:01;02");
-    EXPECT_FALSE(odd.SameText(Timecode(Pal, 27)));
-    EXPECT_EQ(odd, Timecode(Pal, 27));
-    EXPECT_FALSE(Timecode::Blank(Pal).SameText(Timecode(Pal, 0)));
-    EXPECT_EQ(Timecode(Pal, -3).Text(), "00:00:00;00");
-    EXPECT_EQ(Timecode(Pal, -3).FramesAt(Pal), 0);
-    EXPECT_EQ(Timecode::FromTextFields(Pal, "-1:00:00;00").Text(), "-1:00:00;00");
-    EXPECT_EQ(Timecode::FromTextFields(Pal, "-1:00:00;00").FramesAt(Pal), TimecodeToFrames(Pal, "-1:00:00;00"));
+    EXPECT_EQ((odd + Timecode(kPal, 0)).Text(), "00:00:01;02");
+    EXPECT_TRUE(odd.SameText(Timecode::FromTextFields(kPal, "00:00:00;27")));
+    EXPECT_EQ(Timecode::FromText(kPal, "00:00:00;27").Text(), "00:00:01;02");
+    EXPECT_FALSE(odd.SameText(Timecode(kPal, 27)));
+    EXPECT_EQ(odd, Timecode(kPal, 27));
+    EXPECT_FALSE(Timecode::Blank(kPal).SameText(Timecode(kPal, 0)));
+    EXPECT_EQ(Timecode(kPal, -3).Text(), "00:00:00;00");
+    EXPECT_EQ(Timecode(kPal, -3).FramesAt(kPal), 0);
+    EXPECT_EQ(Timecode::FromTextFields(kPal, "-1:00:00;00").Text(), "-1:00:00;00");
+    EXPECT_EQ(Timecode::FromTextFields(kPal, "-1:00:00;00").FramesAt(kPal), TimecodeToFrames(kPal, "-1:00:00;00"));
     // The fields' text, of two digits or more.
     EXPECT_EQ(FormatTimecode(5, 6, 7, 8), "05:06:07;08");
     EXPECT_EQ(FormatTimecode(99, 59, 0, 99), "99:59:00;99");
@@ -252,10 +252,10 @@ TEST(TimecodeValueOfReply, KeepsTheFieldsAsReceived) {
 TEST(TimecodeSeconds, ConvertsBothWays) {
     struct Row { VideoStandard s; const char* text; double want; };
     const Row rows[] = {
-        {Pal, "01:00:00", 3600}, {Ntsc, "01:00:00", 3600},
-        {Pal, "00:00:10;12", 10.48}, {Ntsc, "00:00:10;12", 10.396},
-        {Ntsc, "00:00:00;29", 0.957}, {Pal, "", 0},
-        {Pal, " 01:00:00 ", 3600}, {Pal, "01:00", 0}, {Pal, "23:59:59;24", 86399.96},
+        {kPal, "01:00:00", 3600}, {kNtsc, "01:00:00", 3600},
+        {kPal, "00:00:10;12", 10.48}, {kNtsc, "00:00:10;12", 10.396},
+        {kNtsc, "00:00:00;29", 0.957}, {kPal, "", 0},
+        {kPal, " 01:00:00 ", 3600}, {kPal, "01:00", 0}, {kPal, "23:59:59;24", 86399.96},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " \"" + r.text + "\"");
@@ -290,34 +290,34 @@ TEST(FilterTimecodeKey, TypesDigitsWhereATimecodeAllowsThem) {
         const char* want; int want_caret;
     };
     const Row rows[] = {
-        {Pal, "00:00:00;00", 0, '1', 0, "10:00:00;00", 1},
-        {Pal, "10:00:00;00", 1, '2', 0, "12:00:00;00", 3},
-        {Pal, "00:00:00;00", 8, '2', 0, "00:00:00;20", 10},
-        {Pal, "00:00:00;20", 10, '5', 0, "00:00:00;20", 10},      // frame 25 does not exist at 25
-        {Ntsc, "00:00:00;20", 10, '5', 0, "00:00:00;25", 11},
-        {Pal, "19:00:00;00", 0, '2', 0, "19:00:00;00", 0},        // 29 hours
-        {Pal, "12:34:56;07", 11, BS, 0, "12:34:56;00", 10},
-        {Pal, "12:34:56;00", 10, BS, 0, "12:34:56;00", 8},
-        {Pal, "12:34:56;00", 8, BS, 0, "12:34:50;00", 7},
-        {Pal, "12:34:56;07", 3, '0', 5, "12:00:00;07", 3},        // selection fill
-        {Pal, "12:34:56;07", 0, '1', 11, "11:11:11;11", 0},
-        {Pal, "12:34:56;07", 2, '2', 3, "12:22:56;07", 3},        // caret 2 steps past the ":"
-        {Pal, "12:34:56;07", 3, '5', 5, "12:54:56;07", 4},        // "5" ignores the selection
-        {Pal, "12:34:56;07", 0, 'a', 0, "12:34:56;07", 0},        // a letter is refused
-        {Pal, "12:34:56;07", 0, BS, 0, "02:34:56;07", 0},
-        {Pal, "12:34:56;07", 3, BS, 0, "12:04:56;07", 2},
-        {Pal, "12:34:56;07", 11, '3', 0, "12:34:56;03", 11},      // at the end: the last digit
-        {Pal, "12:34:56;07", 2, '6', 0, "12:34:56;07", 2},        // minutes tens at most 5
-        {Pal, "12:34:56;07", 5, '9', 0, "12:34:56;07", 5},        // past ":" to seconds tens: at most 5
-        {Pal, "12:34:56;07", 5, '4', 0, "12:34:46;07", 7},
-        {Pal, "20:00:00;00", 1, '4', 0, "20:00:00;00", 1},        // 24 hours
-        {Pal, "20:00:00;00", 1, '3', 0, "23:00:00;00", 3},
-        {Pal, "00:00:00;05", 9, '2', 0, "00:00:00;05", 9},        // frames 25 at 25 fps
-        {Ntsc, "00:00:00;05", 9, '2', 0, "00:00:00;25", 10},
-        {Pal, "00:00:00;00", 9, '3', 0, "00:00:00;00", 9},        // frames tens at most 2
-        {Pal, "00:00:00;00", -4, '1', 0, "10:00:00;00", 1},
-        {Pal, "00:00:00;00", 40, '1', 0, "00:00:00;01", 11},
-        {Pal, "", 0, '1', 0, "", 1},                              // nothing to overwrite
+        {kPal, "00:00:00;00", 0, '1', 0, "10:00:00;00", 1},
+        {kPal, "10:00:00;00", 1, '2', 0, "12:00:00;00", 3},
+        {kPal, "00:00:00;00", 8, '2', 0, "00:00:00;20", 10},
+        {kPal, "00:00:00;20", 10, '5', 0, "00:00:00;20", 10},      // frame 25 does not exist at 25
+        {kNtsc, "00:00:00;20", 10, '5', 0, "00:00:00;25", 11},
+        {kPal, "19:00:00;00", 0, '2', 0, "19:00:00;00", 0},        // 29 hours
+        {kPal, "12:34:56;07", 11, BS, 0, "12:34:56;00", 10},
+        {kPal, "12:34:56;00", 10, BS, 0, "12:34:56;00", 8},
+        {kPal, "12:34:56;00", 8, BS, 0, "12:34:50;00", 7},
+        {kPal, "12:34:56;07", 3, '0', 5, "12:00:00;07", 3},        // selection fill
+        {kPal, "12:34:56;07", 0, '1', 11, "11:11:11;11", 0},
+        {kPal, "12:34:56;07", 2, '2', 3, "12:22:56;07", 3},        // caret 2 steps past the ":"
+        {kPal, "12:34:56;07", 3, '5', 5, "12:54:56;07", 4},        // "5" ignores the selection
+        {kPal, "12:34:56;07", 0, 'a', 0, "12:34:56;07", 0},        // a letter is refused
+        {kPal, "12:34:56;07", 0, BS, 0, "02:34:56;07", 0},
+        {kPal, "12:34:56;07", 3, BS, 0, "12:04:56;07", 2},
+        {kPal, "12:34:56;07", 11, '3', 0, "12:34:56;03", 11},      // at the end: the last digit
+        {kPal, "12:34:56;07", 2, '6', 0, "12:34:56;07", 2},        // minutes tens at most 5
+        {kPal, "12:34:56;07", 5, '9', 0, "12:34:56;07", 5},        // past ":" to seconds tens: at most 5
+        {kPal, "12:34:56;07", 5, '4', 0, "12:34:46;07", 7},
+        {kPal, "20:00:00;00", 1, '4', 0, "20:00:00;00", 1},        // 24 hours
+        {kPal, "20:00:00;00", 1, '3', 0, "23:00:00;00", 3},
+        {kPal, "00:00:00;05", 9, '2', 0, "00:00:00;05", 9},        // frames 25 at 25 fps
+        {kNtsc, "00:00:00;05", 9, '2', 0, "00:00:00;25", 10},
+        {kPal, "00:00:00;00", 9, '3', 0, "00:00:00;00", 9},        // frames tens at most 2
+        {kPal, "00:00:00;00", -4, '1', 0, "10:00:00;00", 1},
+        {kPal, "00:00:00;00", 40, '1', 0, "00:00:00;01", 11},
+        {kPal, "", 0, '1', 0, "", 1},                              // nothing to overwrite
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(Name(r.s) + " \"" + r.text + "\" caret " + std::to_string(r.caret) + " key " +

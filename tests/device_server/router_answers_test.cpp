@@ -40,7 +40,7 @@ std::vector<std::string> LogLines(TestDeviceServer& t, const std::string& text) 
     return out;
 }
 
-std::string Take(std::array<bool, 8> levels, int source, int destination) {
+std::string LevelsTake(std::array<bool, 8> levels, int source, int destination) {
     qvx::RouterTake take;
     take.levels = levels;
     take.source = source;
@@ -136,7 +136,7 @@ TEST(RouterAnswers, AProBelTakeIsAcknowledgedAndReportedAndTheAnswerIsLoggedNotP
     router.SetProtocol(RouterWire::ProBelMatrix1);
     t.Start();
     t.Step(260ms);   // the port's first reply interval runs out
-    const std::string req = t.station.Datagram(kEquipmentRouter, 1, Take({true, true}, 5, 12));
+    const std::string req = t.station.Datagram(kEquipmentRouter, 1, LevelsTake({true, true}, 5, 12));
     EXPECT_EQ(Hex(t.Ask(req)), Hex(req.substr(0, 6) + Bytes({0x10, 0x01})));
     t.Step(1ms);
     const int64_t sent_at = t.clock.NowMs();
@@ -158,9 +158,9 @@ TEST(RouterAnswers, AProBelTakeIsAcknowledgedAndReportedAndTheAnswerIsLoggedNotP
 
     // The next take goes out as built, once the reply interval of the first is over.
     const size_t before = router.Received().size();
-    t.Ask(t.station.Datagram(kEquipmentRouter, 1, Take({false, false, true}, 7, 12)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 1, LevelsTake({false, false, true}, 7, 12)));
     t.Step(1ms);
-    EXPECT_EQ(Hex(router.Received().substr(before)), Hex(brindle::BuildProBelTake(Take({false, false, true}, 7, 12), 1, 2)));
+    EXPECT_EQ(Hex(router.Received().substr(before)), Hex(brindle::BuildProBelTake(LevelsTake({false, false, true}, 7, 12), 1, 2)));
     EXPECT_GE(router.Arrivals().back().at_ms - sent_at, 250);
     EXPECT_EQ(router.Source(12, 3, 1), 7);
     EXPECT_EQ(router.Source(12, 1, 1), 5);
@@ -180,7 +180,7 @@ TEST(RouterAnswers, ARefusedTakeIsShownAndTheNextTakeGoesThrough) {
     };
     t.ds->Start();
     t.Step(260ms);
-    t.Ask(t.station.Datagram(kEquipmentRouter, 4, Take({true}, 3, 9)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 4, LevelsTake({true}, 3, 9)));
     t.Step(251ms);
     ASSERT_EQ(router.Messages().size(), 1u);
     EXPECT_EQ(router.Messages()[0].kind, qvx::RouterSimMessage::Kind::BadChecksum);
@@ -190,7 +190,7 @@ TEST(RouterAnswers, ARefusedTakeIsShownAndTheNextTakeGoesThrough) {
     EXPECT_EQ(LogLines(t, "answered: NAK").size(), 1u);
 
     corrupt = false;
-    t.Ask(t.station.Datagram(kEquipmentRouter, 4, Take({true}, 3, 9)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 4, LevelsTake({true}, 3, 9)));
     t.Step(251ms);
     EXPECT_EQ(router.Source(9, 1, 0), 3);
     EXPECT_EQ(LogLines(t, "Router 4 (Com port 2) answered: ACK; connected matrix 0 level 1 destination 9 source 3").size(), 1u);
@@ -202,7 +202,7 @@ TEST(RouterAnswers, AProBel02TakeIsReadAndReportedByTheRouter) {
     router.SetProtocol(RouterWire::ProBel02);
     t.Start();
     t.Step(260ms);
-    t.Ask(t.station.Datagram(kEquipmentRouter, 2, Take({}, 5, 12)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 2, LevelsTake({}, 5, 12)));
     t.Step(1ms);
     ASSERT_EQ(router.Messages().size(), 1u);
     EXPECT_EQ(router.Messages()[0].Describe(), "ProBel 02 Protocol take: source 5, destination 12");
@@ -219,17 +219,17 @@ TEST(RouterAnswers, ALateAnswerIsLoggedAsLateAndNeitherPacesNorSpoilsTheNextTake
     router.SetAnswerDelayMs(400);   // after the 250 ms the port waits
     t.Start();
     t.Step(260ms);
-    t.Ask(t.station.Datagram(kEquipmentRouter, 1, Take({true}, 5, 12)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 1, LevelsTake({true}, 5, 12)));
     // A second take waits for the port: it goes out when the first one's reply interval ends,
     // answer or no answer.
-    t.Ask(t.station.Datagram(kEquipmentRouter, 1, Take({true}, 6, 13)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 1, LevelsTake({true}, 6, 13)));
     t.Step(1ms);
     const int64_t first = router.Arrivals().back().at_ms;
     t.Step(250ms);
     ASSERT_EQ(router.Arrivals().size(), 2u);
     EXPECT_GE(router.Arrivals()[1].at_ms - first, 250);
     EXPECT_LE(router.Arrivals()[1].at_ms - first, 251);
-    EXPECT_EQ(Hex(router.Arrivals()[1].bytes), Hex(brindle::BuildProBelTake(Take({true}, 6, 13), 1, 0)));
+    EXPECT_EQ(Hex(router.Arrivals()[1].bytes), Hex(brindle::BuildProBelTake(LevelsTake({true}, 6, 13), 1, 0)));
     // The first answer comes while the second take is in flight, and is read with the second's
     // reply; the second answer comes after its reply read and is read as late, as it stops.
     t.Step(600ms);
@@ -241,7 +241,7 @@ TEST(RouterAnswers, ALateAnswerIsLoggedAsLateAndNeitherPacesNorSpoilsTheNextTake
 
     // On time again: a third take's answer is its own, read by its reply timer.
     router.SetAnswerDelayMs(0);
-    t.Ask(t.station.Datagram(kEquipmentRouter, 1, Take({true}, 7, 14)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 1, LevelsTake({true}, 7, 14)));
     t.Step(251ms);
     EXPECT_EQ(LogLines(t, "Router 1 (Com port 1) answered: ACK; connected matrix 1 level 1 destination 14 source 7").size(), 1u);
     EXPECT_EQ(router.Messages().size(), 3u);
@@ -259,7 +259,7 @@ TEST(RouterAnswers, GarbageFromARouterIsDrainedAndDisturbsNeitherItsTakesNorADec
     router.SendRaw("\x10\x02\x02garbage");
     t.Step(5ms);
     for (int i = 0; i < 3; ++i) {
-        t.Ask(t.station.Datagram(kEquipmentRouter, 1, Take({true}, 5 + i, 12)));
+        t.Ask(t.station.Datagram(kEquipmentRouter, 1, LevelsTake({true}, 5 + i, 12)));
         t.Step(1ms);
         router.SendRaw(std::string(2000, static_cast<char>(0x10 + i)));
         t.Step(100ms);
@@ -301,7 +301,7 @@ TEST(RouterAnswers, AChatteringRouterCannotFillTheLog) {
     ASSERT_EQ(lines.size(), static_cast<size_t>(RouterAnswerLog::kLinesPerMinute));
     EXPECT_EQ(lines[0], "Router 1 (Com port 1) answered late: \"TALLY 0\\r\\n\"");
     // A take still goes out whole.
-    t.Ask(t.station.Datagram(kEquipmentRouter, 1, Take({true}, 5, 12)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 1, LevelsTake({true}, 5, 12)));
     t.Step(1ms);
     EXPECT_EQ(Hex(router.Received()), Hex(Bytes({0x02, 0x06, 0x31, 0x01, 0x01, 0x22, 0x05, 0x0C, 0x94})));
 }
@@ -329,8 +329,8 @@ TEST(RouterAnswers, NetworkRoutersAnswersAreLoggedWithThePasswordHidden) {
     // A router that echoes: its echo of the password is not written out.
     tcp.SetAnswer("echo s3cret\r\n");
 
-    t.Ask(t.station.Datagram(kEquipmentRouter, 5, Take({true}, 5, 12)));
-    t.Ask(t.station.Datagram(kEquipmentRouter, 6, Take({}, 5, 12)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 5, LevelsTake({true}, 5, 12)));
+    t.Ask(t.station.Datagram(kEquipmentRouter, 6, LevelsTake({}, 5, 12)));
     t.Step(1ms);
     ASSERT_TRUE(Until(t, [&] { return !LogLines(t, "Router 5 (Network device 1) answered: ACK").empty() &&
                                       !LogLines(t, "Router 6 (Network device 2) answered").empty(); }))

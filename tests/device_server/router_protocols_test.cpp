@@ -10,15 +10,12 @@
 #include "device_server/vtr_cache.h"
 #include "platform/clock.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/byte_text.h"
 
 using namespace brindle;
 
 namespace {
-std::string B(std::initializer_list<int> b) {
-    std::string s;
-    for (int v : b) s += static_cast<char>(v);
-    return s;
-}
+using qvx_test::Bytes;
 }  // namespace
 
 TEST(CommandQueue, FillsTheFirstEmptySlotAndReplacesTheLastWhenFull) {
@@ -37,11 +34,11 @@ TEST(CommandQueue, FillsTheFirstEmptySlotAndReplacesTheLastWhenFull) {
     EXPECT_TRUE(q.Empty());
     // A message with blanks inside or around is queued untrimmed; binary bytes pass unchanged.
     q.Put(" C ");
-    q.Put(B({0x00, 0x20, 0xff}));
+    q.Put(Bytes({0x00, 0x20, 0xff}));
     q.CloseUp();
     EXPECT_EQ(q.TakeHead(), " C ");
     q.CloseUp();
-    EXPECT_EQ(q.TakeHead(), B({0x00, 0x20, 0xff}));
+    EXPECT_EQ(q.TakeHead(), Bytes({0x00, 0x20, 0xff}));
 }
 
 TEST(RouterProtocols, TheListOfTwentyOnePositions) {
@@ -128,22 +125,22 @@ TEST(RouterProtocols, FormatHex4AndReplyIntervals) {
 
 TEST(DeviceLinkProtocol, HeaderRoundTripAndAnswerKinds) {
     qvx::DeviceServerHeader h{5, 3, '7', qvx::kEquipmentVtr, 12};
-    const std::string bytes = qvx::BuildDeviceServerHeader(h) + B({0x61, 0x0c, 0x03, 0x70});
-    EXPECT_EQ(bytes.substr(0, 6), B({0x31, 5, 3, '7', 1, 12}));
+    const std::string bytes = qvx::BuildDeviceServerHeader(h) + Bytes({0x61, 0x0c, 0x03, 0x70});
+    EXPECT_EQ(bytes.substr(0, 6), Bytes({0x31, 5, 3, '7', 1, 12}));
     const auto d = qvx::ParseDeviceServerDatagram(bytes);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->header, h);
-    EXPECT_EQ(d->payload, B({0x61, 0x0c, 0x03, 0x70}));
+    EXPECT_EQ(d->payload, Bytes({0x61, 0x0c, 0x03, 0x70}));
     EXPECT_FALSE(qvx::ParseDeviceServerDatagram(std::string_view("1\x00\x01\x31\x01", 5)));
 
     struct Row { std::string payload; qvx::AnswerKind kind; std::string data; };
     const Row rows[] = {
-        {B({0x10, 0x01}), qvx::AnswerKind::Ack, ""},
-        {B({0x7b, 0x20, 1, 2, 3}), qvx::AnswerKind::Status, B({1, 2, 3})},
-        {B({0x74, 0x04, 1, 2, 3, 4, 0x7e}), qvx::AnswerKind::Time, B({1, 2, 3, 4})},
-        {B({0x74, 0xff}), qvx::AnswerKind::NoTime, ""},
-        {B({0x74, 0x20, 1}), qvx::AnswerKind::Other, ""},
-        {B({0x11, 0x12, 0x02}), qvx::AnswerKind::Refusal, ""},
+        {Bytes({0x10, 0x01}), qvx::AnswerKind::Ack, ""},
+        {Bytes({0x7b, 0x20, 1, 2, 3}), qvx::AnswerKind::Status, Bytes({1, 2, 3})},
+        {Bytes({0x74, 0x04, 1, 2, 3, 4, 0x7e}), qvx::AnswerKind::Time, Bytes({1, 2, 3, 4})},
+        {Bytes({0x74, 0xff}), qvx::AnswerKind::NoTime, ""},
+        {Bytes({0x74, 0x20, 1}), qvx::AnswerKind::Other, ""},
+        {Bytes({0x11, 0x12, 0x02}), qvx::AnswerKind::Refusal, ""},
         {"", qvx::AnswerKind::Empty, ""},
     };
     for (const auto& r : rows) {
@@ -151,13 +148,13 @@ TEST(DeviceLinkProtocol, HeaderRoundTripAndAnswerKinds) {
         EXPECT_EQ(a.kind, r.kind);
         EXPECT_EQ(a.data, r.data);
     }
-    EXPECT_EQ(qvx::ClassifyDeviceServerAnswer(B({0x11, 0x12, 0x02})).reason, qvx::RefusalReason::NoBuilder);
+    EXPECT_EQ(qvx::ClassifyDeviceServerAnswer(Bytes({0x11, 0x12, 0x02})).reason, qvx::RefusalReason::NoBuilder);
 }
 
 TEST(DeviceLinkProtocol, ChecksumsAndTakeFields) {
-    EXPECT_EQ(qvx::AddVTRChecksum(B({0x20, 0x01})), B({0x20, 0x01, 0x21}));
-    EXPECT_EQ(qvx::AddVTRChecksum(B({0x61, 0x20, 0x06})), B({0x61, 0x20, 0x06, 0x87}));
-    EXPECT_EQ(qvx::AddVTRChecksum(B({0x22, 0x12, 0x46, 0x86})), B({0x22, 0x12, 0x46, 0x86, 0x00}));
+    EXPECT_EQ(qvx::AddVTRChecksum(Bytes({0x20, 0x01})), Bytes({0x20, 0x01, 0x21}));
+    EXPECT_EQ(qvx::AddVTRChecksum(Bytes({0x61, 0x20, 0x06})), Bytes({0x61, 0x20, 0x06, 0x87}));
+    EXPECT_EQ(qvx::AddVTRChecksum(Bytes({0x22, 0x12, 0x46, 0x86})), Bytes({0x22, 0x12, 0x46, 0x86, 0x00}));
     EXPECT_EQ(qvx::AddVTRChecksum(""), "");
     EXPECT_TRUE(qvx::VtrChecksumValid(qvx::kStatusSensePoll));
     EXPECT_TRUE(qvx::VtrChecksumValid(qvx::kTimeSenseRequest));
@@ -185,11 +182,11 @@ TEST(DeviceLinkProtocol, ChecksumsAndTakeFields) {
 }
 
 TEST(VtrReplies, BlocksAreSplitAndCachedByTheirKind) {
-    const std::string status = B({0x7b, 0x20, 0, 0x21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xbc});
-    const std::string time = B({0x74, 0x04, 0x01, 0x02, 0x03, 0x10, 0x8e});
-    const std::string ack = B({0x10, 0x01, 0x11});
+    const std::string status = Bytes({0x7b, 0x20, 0, 0x21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xbc});
+    const std::string time = Bytes({0x74, 0x04, 0x01, 0x02, 0x03, 0x10, 0x8e});
+    const std::string ack = Bytes({0x10, 0x01, 0x11});
     EXPECT_EQ(SplitVtrBlocks(status + time + ack), (std::vector<std::string>{status, time, ack}));
-    EXPECT_EQ(SplitVtrBlocks(B({0x7b, 0x20, 1})), std::vector<std::string>{B({0x7b, 0x20, 1})});
+    EXPECT_EQ(SplitVtrBlocks(Bytes({0x7b, 0x20, 1})), std::vector<std::string>{Bytes({0x7b, 0x20, 1})});
 
     VTRCache c;
     EXPECT_EQ(AcceptVtrReply(c, ack, 5), VtrReplyEffect::Dropped);
@@ -198,14 +195,14 @@ TEST(VtrReplies, BlocksAreSplitAndCachedByTheirKind) {
     EXPECT_EQ(c.StatusReply, status);
     EXPECT_EQ(AcceptVtrReply(c, time, 20), VtrReplyEffect::Time);
     EXPECT_EQ(c.TimeReply, time);
-    EXPECT_EQ(AcceptVtrReply(c, B({0x74, 0x20, 1, 2, 3, 4, 0}), 30), VtrReplyEffect::KeepReading);
+    EXPECT_EQ(AcceptVtrReply(c, Bytes({0x74, 0x20, 1, 2, 3, 4, 0}), 30), VtrReplyEffect::KeepReading);
     EXPECT_EQ(c.TimeReply, time);
     EXPECT_EQ(c.LastReplyAtMs, 30);
     // Ten status bytes: 7B and a 00 before the unchanged checksum.
-    const std::string ten = B({0x7a, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0x55});
+    const std::string ten = Bytes({0x7a, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0x55});
     EXPECT_EQ(AcceptVtrReply(c, ten, 40), VtrReplyEffect::Status);
-    EXPECT_EQ(c.StatusReply, B({0x7b, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0x55}));
+    EXPECT_EQ(c.StatusReply, Bytes({0x7b, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0x55}));
     // 7A 20 alone has no checksum to put the 00 before: it is not taken.
-    EXPECT_EQ(AcceptVtrReply(c, B({0x7a, 0x20}), 50), VtrReplyEffect::Dropped);
-    EXPECT_EQ(c.StatusReply, B({0x7b, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0x55}));
+    EXPECT_EQ(AcceptVtrReply(c, Bytes({0x7a, 0x20}), 50), VtrReplyEffect::Dropped);
+    EXPECT_EQ(c.StatusReply, Bytes({0x7b, 0x20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0x55}));
 }

@@ -9,7 +9,7 @@
 using namespace brindle_test;
 
 namespace {
-std::string Log(TestDeviceServer& t) { return qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT"); }
+std::string BrindleLog(TestDeviceServer& t) { return qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT"); }
 }  // namespace
 
 TEST(StartUp, ACleanStartStaysMinimizedLogsItsCaptionAndShowsNoBox) {
@@ -23,7 +23,7 @@ TEST(StartUp, ACleanStartStaysMinimizedLogsItsCaptionAndShowsNoBox) {
     EXPECT_EQ(w.Height(), brindle::frmMain::kHeight);
     EXPECT_TRUE(t.services.Boxes().empty());
     EXPECT_EQ(t.ds->ErrorText, "");
-    EXPECT_EQ(Log(t).substr(8), " Program Started.  Device Server KRT Version 2.15\r\n");
+    EXPECT_EQ(BrindleLog(t).substr(8), " Program Started.  Device Server KRT Version 2.15\r\n");
     EXPECT_EQ(w.menuSet.Caption(), "Settings");
     EXPECT_EQ(w.menuSetComm.Caption(), "Communication Ports");
     EXPECT_EQ(w.menuSetNetDevices.Caption(), "Network Devices");
@@ -71,10 +71,10 @@ TEST(StartUp, AMissingPortIsReportedAfterASecondAndTheOtherPortsKeepWorking) {
     EXPECT_GE(deck.ReceivedBlocks().size(), 3u);
     t.Step(3000ms);
     EXPECT_EQ(t.services.Boxes().size(), 1u) << "the box is shown once";
-    EXPECT_NE(Log(t).find("Start-up failure: There is a problem opening communication port # 6."), std::string::npos);
+    EXPECT_NE(BrindleLog(t).find("Start-up failure: There is a problem opening communication port # 6."), std::string::npos);
     // After the box a close needs no confirmation.
     EXPECT_TRUE(t.ds->main_window().Unload());
-    EXPECT_NE(Log(t).find(" Program Closed.\r\n"), std::string::npos);
+    EXPECT_NE(BrindleLog(t).find(" Program Closed.\r\n"), std::string::npos);
 }
 
 TEST(StartUp, CardAndSettingsFailures) {
@@ -146,7 +146,7 @@ TEST(Closing, EveryCloseIsConfirmedFirst) {
     EXPECT_FALSE(w.Loaded());
     t.loop.RunOnce(0);
     EXPECT_TRUE(ended);
-    EXPECT_NE(Log(t).find(" Program Closed.\r\n"), std::string::npos);
+    EXPECT_NE(BrindleLog(t).find(" Program Closed.\r\n"), std::string::npos);
 }
 
 TEST(VtrTestWindow, PlaysAndStopsADeckAndShowsItsTime) {

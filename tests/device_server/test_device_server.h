@@ -29,6 +29,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/router_sim.h"
 #include "tools/tape_deck_sim.h"
+#include "tests/support/byte_text.h"
 
 namespace brindle_test {
 
@@ -231,11 +232,7 @@ struct TestDeviceServer {
     }
 };
 
-inline std::string Bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int v : b) s += static_cast<char>(v);
-    return s;
-}
+using qvx_test::Bytes;
 
 inline std::string Hex(std::string_view s) {
     std::string out;

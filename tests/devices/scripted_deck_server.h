@@ -11,14 +11,11 @@
 #include "core/device_link_protocol.h"
 #include "platform/event_loop.h"
 #include "platform/udp_socket.h"
+#include "tests/support/byte_text.h"
 
 namespace deck_server_test {
 
-inline std::string Bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int v : b) s += static_cast<char>(v);
-    return s;
-}
+using qvx_test::Bytes;
 
 // A device server on loopback for decks 1..16 (deck n is its deck n): a status request is answered
 // with the status byte 1 the test sets for the deck, a time request with 10:00:0n;00, anything

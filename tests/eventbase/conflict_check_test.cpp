@@ -54,7 +54,7 @@ EventRecord Build(ConflictFamily f, const Side& s) {
     return e;
 }
 
-EventTable Pair(ConflictFamily f, const Side& candidate, const Side& stored) {
+EventTable ConflictPair(ConflictFamily f, const Side& candidate, const Side& stored) {
     EventTable t;
     t.Store(Build(f, stored), 0);
     t.Working() = Build(f, candidate);
@@ -136,7 +136,7 @@ TEST(ConflictCheck, PairsOfSubEvents) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const EventTable t = Pair(r.family, r.candidate, r.stored);
+        const EventTable t = ConflictPair(r.family, r.candidate, r.stored);
         const std::optional<Conflict> c = FindConflict(t, 0);
         EXPECT_EQ(c.has_value(), r.conflict);
         if (c) {
@@ -148,7 +148,7 @@ TEST(ConflictCheck, PairsOfSubEvents) {
 }
 
 TEST(ConflictCheck, LeavesOutTheEventBeingUpdatedFreeSlotsAlarmsAndGpis) {
-    EventTable t = Pair(kServer, {At(9, 0, 0), At(10, 0, 0)}, {At(9, 0, 0), At(10, 0, 0)});
+    EventTable t = ConflictPair(kServer, {At(9, 0, 0), At(10, 0, 0)}, {At(9, 0, 0), At(10, 0, 0)});
     EXPECT_TRUE(FindConflict(t, 0));
     EXPECT_FALSE(FindConflict(t, 1));   // updating event 1 itself
     t.Free(1);

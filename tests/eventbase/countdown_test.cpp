@@ -10,10 +10,10 @@ using namespace eventbase_test;
 
 namespace {
 
-const DateValue kToday = DateSerial(2024, 6, 5);   // a Wednesday
+const DateValue kCountdownToday = DateSerial(2024, 6, 5);   // a Wednesday
 
 EventRecord OnChannel(int channel, double start, int16_t active = kActiveActive, DayFlags days = AllDays()) {
-    EventRecord e = PlainEvent(kToday - 10 * kOneDay, kToday + 10 * kOneDay, days, active);
+    EventRecord e = PlainEvent(kCountdownToday - 10 * kOneDay, kCountdownToday + 10 * kOneDay, days, active);
     e.server[0].head.Enabled = true;
     e.server[0].head.StartSeconds = start;
     e.server[0].Server = static_cast<int16_t>(channel);
@@ -35,10 +35,10 @@ TEST(NextEventCountdown, CountsToTodaysOrTomorrowsStart) {
     EventRecord disabled = OnChannel(3, At(18, 0, 0));
     disabled.server[0].head.Enabled = false;
     EventRecord ends_today = OnChannel(3, At(18, 0, 0));
-    ends_today.overall.ToDate = kToday;
+    ends_today.overall.ToDate = kCountdownToday;
     EventRecord not_thursday = OnChannel(3, At(18, 0, 0), kActiveActive, {true, true, true, true, false, true, true});
     EventRecord starts_in_two_days = OnChannel(3, At(18, 0, 0));
-    starts_in_two_days.overall.FromDate = kToday + 2 * kOneDay;
+    starts_in_two_days.overall.FromDate = kCountdownToday + 2 * kOneDay;
     const Row rows[] = {
         {"no event", {}, At(17, 0, 0), "--:--:--:--"},
         {"an hour ahead shows a second less", {OnChannel(3, At(18, 0, 0))}, At(17, 0, 0), "00:59:59;00"},
@@ -58,7 +58,7 @@ TEST(NextEventCountdown, CountsToTodaysOrTomorrowsStart) {
         SCOPED_TRACE(r.what);
         EventTable t;
         for (const EventRecord& e : r.events) t.Store(e, 0);
-        EXPECT_EQ(GetNextEventCountdown(t, 3, kToday, r.now), r.want);
+        EXPECT_EQ(GetNextEventCountdown(t, 3, kCountdownToday, r.now), r.want);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(NextEventCountdown, OneWalkFillsEveryChannelAsEachAloneWould) {
 
     ChannelCountdowns all;
     all[0] = "untouched";
-    GetNextEventCountdowns(t, kToday, At(18, 0, 0), all);
+    GetNextEventCountdowns(t, kCountdownToday, At(18, 0, 0), all);
     EXPECT_EQ(all[0], "untouched");
     EXPECT_EQ(all[3], "00:29:59;00");
     EXPECT_EQ(all[4], "23:29:59;00");
@@ -99,6 +99,6 @@ TEST(NextEventCountdown, OneWalkFillsEveryChannelAsEachAloneWould) {
     EXPECT_EQ(all[96], "04:59:59;00");
     for (int ch = 1; ch < kServerChannelCount; ++ch) {
         SCOPED_TRACE(ch);
-        EXPECT_EQ(all[static_cast<size_t>(ch)], GetNextEventCountdown(t, ch, kToday, At(18, 0, 0)));
+        EXPECT_EQ(all[static_cast<size_t>(ch)], GetNextEventCountdown(t, ch, kCountdownToday, At(18, 0, 0)));
     }
 }

@@ -2,8 +2,11 @@
 // last device is the slot that ends last, and slot codes name the slots.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "eventbase/event_record.h"
 #include "tests/eventbase/event_fixtures.h"
@@ -149,4 +152,69 @@ TEST(EventTable, LargeTablesLiveInWholeAlignedBlocks) {
     moved = small;
     EXPECT_EQ(moved.UBound(), 3);
     EXPECT_TRUE(*moved.Event(2) == FullEvent(2));
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVX_EVENT_TABLE_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QVX_EVENT_TABLE_TEST_ASAN 1
+#endif
+
+// A write past the table's last event is reported by the address sanitizer, also where the table
+// lies in blocks of its own outside the heap it watches: in the room kept for growth, and in the
+// rest of the last block past the memory the table asked for. The room stays closed as the table
+// grows, is reset, and takes another table's place.
+TEST(EventTableDeathTest, WritesPastTheLastEventAreReported) {
+#ifndef QVX_EVENT_TABLE_TEST_ASAN
+    GTEST_SKIP() << "needs the address sanitizer";
+#else
+    constexpr size_t kBlock = size_t{2} << 20;
+    const int large = static_cast<int>(3 * kBlock / sizeof(EventRecord));
+    const auto write_at = [](EventTable& t, size_t element) {
+        volatile char* p = reinterpret_cast<volatile char*>(t.Records().data() + element);
+        *p = 1;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(EventTable&)> make;
+        bool past_capacity;   // the write lands past the memory asked for, in the block's rest
+    };
+    const std::vector<Case> cases = {
+        {"small, reserved", [](EventTable& t) { t.Reserve(8); }, false},
+        {"small, grown", [](EventTable& t) { for (int n = 1; n <= 5; ++n) t.Store(FullEvent(n), 0); }, false},
+        {"large, reserved", [&](EventTable& t) { t.Reserve(large); }, false},
+        {"large, reserved, past what it asked for", [&](EventTable& t) { t.Reserve(large); }, true},
+        {"large, grown then reset",
+         [&](EventTable& t) {
+             for (int n = 1; n <= large; ++n) t.Append();
+             t.Reset();
+         },
+         false},
+        {"large, put in the place of a small one",
+         [&](EventTable& t) {
+             EventTable big;
+             big.Reserve(large);
+             for (int n = 1; n <= 40; ++n) big.Store(FullEvent(n), 0);
+             t = std::move(big);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventTable t;
+        c.make(t);
+        const size_t capacity = t.Records().capacity();
+        const size_t element = c.past_capacity ? capacity : static_cast<size_t>(t.Size());
+        ASSERT_LT(static_cast<size_t>(t.Size()), capacity);
+        if (c.past_capacity) {
+            // Past the memory asked for, but inside the last block.
+            ASSERT_NE(capacity * sizeof(EventRecord) % kBlock, 0u);
+        }
+        write_at(t, static_cast<size_t>(t.Size()) - 1);   // the last event itself is fine
+        EXPECT_DEATH(write_at(t, element), "use-after-poison");
+    }
+#endif
 }

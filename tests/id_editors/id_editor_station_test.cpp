@@ -16,16 +16,14 @@
 #include "spotbase/spotbase_window.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
+#include "tests/support/byte_text.h"
 
 namespace qvx {
 namespace {
 
 using station_test::TestStation;
 
-std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
+using qvx_test::Id8;
 
 std::string Utf16(const std::string& ascii) {
     std::string out;

@@ -17,7 +17,7 @@ constexpr const char* kLockedText =
     "This function can't be executed because this server channel is locked by another application.";
 
 // Every command block a channel received (the polls left out).
-std::vector<std::string> Commands(VideoServerSim& sim, int channel) {
+std::vector<std::string> LockCommands(VideoServerSim& sim, int channel) {
     std::vector<std::string> out;
     for (const std::string& b : sim.Channel(channel)->ReceivedBlocks()) {
         if (b.empty()) continue;
@@ -74,7 +74,7 @@ TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
         LockFixture f;
         c.act(f);
         f.t.Advance(600);
-        EXPECT_TRUE(Commands(*f.sim, 1).empty());
+        EXPECT_TRUE(LockCommands(*f.sim, 1).empty());
         ASSERT_EQ(f.t.services.Boxes().size(), c.boxes);
         for (const auto& b : f.t.services.Boxes()) EXPECT_EQ(b.box.text, kLockedText);
     }
@@ -85,17 +85,17 @@ TEST(ChannelLock, ATimersSendStopsSilentlyAndTheChannelTakesCommandsOnceFree) {
     f.locked = false;
     f.p->btPlRev_Click();   // reverse play polls every 250 ms
     f.t.Advance(600);
-    ASSERT_FALSE(Commands(*f.sim, 1).empty());
+    ASSERT_FALSE(LockCommands(*f.sim, 1).empty());
     f.locked = true;
     f.Clear();
     f.t.Advance(1000);
-    EXPECT_TRUE(Commands(*f.sim, 1).empty()) << "the poll stops at the lock";
+    EXPECT_TRUE(LockCommands(*f.sim, 1).empty()) << "the poll stops at the lock";
     EXPECT_FALSE(f.p->timePLREV.Enabled());
     EXPECT_TRUE(f.t.services.Boxes().empty()) << "a timer raises no message";
     f.locked = false;
     f.p->btPlay_Click();
     f.t.Advance(600);
-    EXPECT_EQ(Commands(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
+    EXPECT_EQ(LockCommands(*f.sim, 1), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 using qvx_test::SaveScreenshotImage;
 using qvx_test::Settle;
 
-std::string Timecode(frmSRV& p) {
+std::string PanelTimecode(frmSRV& p) {
     return p.lblTC(1).Caption() + p.lblTC(2).Caption() + p.lblTC(3).Caption() + p.lblTC(4).Caption();
 }
 
@@ -41,10 +41,10 @@ TEST(ChannelPanelGui, StoppedPlayingAndRecording) {
     SaveScreenshotImage(w, "channel_panel_stopped.png");
 
     f.Transport(1, "\x20\x01", 400);
-    const std::string first = Timecode(*p);
+    const std::string first = PanelTimecode(*p);
     f.t.Advance(1500);
     Settle();
-    EXPECT_NE(Timecode(*p), first) << "the time code runs";
+    EXPECT_NE(PanelTimecode(*p), first) << "the time code runs";
     EXPECT_GT(p->LitProgressSegments(), 0);
     SaveScreenshotImage(w, "channel_panel_playing.png");
 

@@ -12,7 +12,7 @@ namespace {
 
 namespace bp = button_picture;
 
-std::string Timecode(frmSRV& p) {
+std::string PanelTimecode(frmSRV& p) {
     return p.lblTC(1).Caption() + p.lblTC(2).Caption() + p.lblTC(3).Caption() + p.lblTC(4).Caption();
 }
 
@@ -56,9 +56,9 @@ TEST(ChannelPanel, ShowsTheChannelsTransportAndRunningTimecodeLive) {
     EXPECT_EQ(p->Picture(ViewControl::btPlay, 0), bp::kPlayOn);
     EXPECT_EQ(p->Picture(ViewControl::btStop, 0), bp::kStopOff);
     EXPECT_EQ(p->shBT(11).FillColor(), platform::Rgb(40, 220, 70)) << "the play button's ring is lit";
-    const std::string before = Timecode(*p);
+    const std::string before = PanelTimecode(*p);
     f.t.Advance(1000);
-    const std::string after = Timecode(*p);
+    const std::string after = PanelTimecode(*p);
     EXPECT_EQ(after.size(), 11u);
     EXPECT_NE(before, after) << "the time code runs while the channel plays";
 

@@ -35,13 +35,13 @@ std::string Padded(std::string id) {
 }
 
 // A block as the server received it, with the request tag of its datagram.
-struct Sent {
+struct DropSent {
     std::string block;
     int tag = -1;
-    bool operator==(const Sent&) const = default;
+    bool operator==(const DropSent&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Sent& s) {
+std::ostream& operator<<(std::ostream& os, const DropSent& s) {
     os << "{";
     for (unsigned char c : s.block) os << std::hex << static_cast<int>(c) << ' ';
     return os << std::dec << "tag " << s.tag << "}";
@@ -54,8 +54,8 @@ bool IsLoadBlock(const std::string& b) {
 
 // The load blocks the channel received, in order (polls and the station's follow-ups to the
 // server's answers left out: the follow-ups come after the drop's own blocks).
-std::vector<Sent> Loads(VideoServerSim& sim, int channel) {
-    std::vector<Sent> out;
+std::vector<DropSent> Loads(VideoServerSim& sim, int channel) {
+    std::vector<DropSent> out;
     for (const auto& r : sim.Channel(channel)->ReceivedDatagrams()) {
         if (r.datagram.size() <= 5) continue;
         const std::string block = r.datagram.substr(5);
@@ -64,7 +64,7 @@ std::vector<Sent> Loads(VideoServerSim& sim, int channel) {
     return out;
 }
 
-std::vector<Sent> First(std::vector<Sent> v, size_t n) {
+std::vector<DropSent> First(std::vector<DropSent> v, size_t n) {
     if (v.size() > n) v.resize(n);
     return v;
 }
@@ -128,7 +128,7 @@ TEST(ClipDrop, QueuesTheLoadOfTheChannelsIdFormAndItsProtectPartnersOwn) {
         int partner_domain;  // channel 2's domain (2: extended, not Unicode)
         int partner, play;   // SV_Protect_Server / SV_Protect_Play of channel 1
         std::string id8, id32;
-        std::vector<Sent> main, protect;
+        std::vector<DropSent> main, protect;
     };
     const std::vector<Case> cases = {
         {"8-character site: the ClipID8 padded", false, false, false, 1, 2, 0, "ABC", "ABC-LONG",
@@ -233,7 +233,7 @@ TEST(ClipDrop, ARecordingChannelAsksFirstAndNoSendsNothing) {
     f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
     f.p->DRAGnDROP();
     f.t.Advance(1000);
-    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + Padded("NEWS01"), 5}}));
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{B({0xC8, 0x4A}) + Padded("NEWS01"), 5}}));
 }
 
 TEST(ClipDrop, AKeyLockedPartnerIsLeftOutSilently) {
@@ -245,7 +245,7 @@ TEST(ClipDrop, AKeyLockedPartnerIsLeftOutSilently) {
     f.p->DRAGnDROP();
     f.t.Advance(1000);
     EXPECT_TRUE(f.t.services.Boxes().empty());
-    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + Padded("NEWS01"), 5}}));
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{B({0xC8, 0x4A}) + Padded("NEWS01"), 5}}));
     EXPECT_TRUE(Loads(*f.sim, 2).empty());
 }
 
@@ -272,14 +272,14 @@ TEST(ClipDrop, EveryPartOfThePanelTakesTheDropAndPlayStartsTheClip) {
         ASSERT_TRUE(target->OnDragDrop);
         target->UserDragDrop(*f.p, 10, 10);
         f.t.Advance(1000);
-        EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{load, 5}}));
+        EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{load, 5}}));
         EXPECT_TRUE(transport().empty()) << "only play starts the clip";
     }
     EXPECT_TRUE(f.p->txtFocus.HasFocus());
     f.Clear();
     f.p->btPlay.UserDragDrop(*f.p, 10, 10);
     f.t.Advance(1000);
-    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{load, 5}}));
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{load, 5}}));
     EXPECT_EQ(transport(), (std::vector<std::string>{B({0x20, 0x60}), B({0x20, 0x01})}));
     // A refused drop on play still presses play, which runs its own checks (the clip's domain is
     // not one of them).
@@ -364,12 +364,12 @@ TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
     f.Clear();
     f.p->lblDes.UserDragDrop(w.gridSB, 200, 100);
     f.t.Advance(1000);
-    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
     // The drag stays with the pressed row: a second drop loads the same clip again.
     f.Clear();
     f.p->picMeter.UserDragDrop(w.gridSB, 200, 100);
     f.t.Advance(1000);
-    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<Sent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
+    EXPECT_EQ(First(Loads(*f.sim, 1), 1), (std::vector<DropSent>{{B({0xC8, 0x4A}) + PadID8(row2), 5}}));
 }
 
 }  // namespace

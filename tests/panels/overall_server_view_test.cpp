@@ -11,21 +11,22 @@
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "tests/panels/overview_fixture.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
 
 // A time code as the station keeps it, from its text.
-Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+using qvx_test::TcValue;
 
 const std::string kStatus(server_command::kStatusSense);
 const std::string kTimecode(server_command::kTimecodeSense);
 const std::string kLoadedId(server_command::kLoadedIdRequest);
 
 // Every request of a run of ticks, as (channel, block).
-using Sent = std::vector<std::pair<int, std::string>>;
-Sent RunTicks(OverallServerPoll& poll, int ticks, const std::vector<int>& shown = {}) {
-    Sent sent;
+using PollSent = std::vector<std::pair<int, std::string>>;
+PollSent RunTicks(OverallServerPoll& poll, int ticks, const std::vector<int>& shown = {}) {
+    PollSent sent;
     for (int i = 0; i < ticks; ++i)
         poll.Tick([&](int n) { return std::find(shown.begin(), shown.end(), n) != shown.end(); },
                   [&](int n, std::string_view block) { sent.emplace_back(n, std::string(block)); });
@@ -34,7 +35,7 @@ Sent RunTicks(OverallServerPoll& poll, int ticks, const std::vector<int>& shown 
 
 TEST(OverallServerPoll, AsksFourChannelsATickStatusThenTimecodeThenLoadedId) {
     OverallServerPoll poll;
-    const Sent sent = RunTicks(poll, 24 * 3 + 1);
+    const PollSent sent = RunTicks(poll, 24 * 3 + 1);
     ASSERT_EQ(sent.size(), 4u * (24 * 3 + 1));
     struct Row { int tick; int first_channel; const std::string* block; };
     const Row rows[] = {
@@ -69,7 +70,7 @@ TEST(OverallServerPoll, PassesOverChannelsShownElsewhereWithoutUsingARequest) {
     };
     for (const Row& r : rows) {
         OverallServerPoll poll;
-        const Sent sent = RunTicks(poll, r.ticks, r.shown);
+        const PollSent sent = RunTicks(poll, r.ticks, r.shown);
         for (const auto& [channel, block] : sent)
             EXPECT_TRUE(std::find(r.shown.begin(), r.shown.end(), channel) == r.shown.end()) << channel;
         for (size_t k = 0; k < r.want.size(); ++k) EXPECT_EQ(sent[k].first, r.want[k]);

@@ -22,10 +22,7 @@ namespace qvx {
 inline std::string B(std::initializer_list<int> bytes) { return qvx_test::Bytes(bytes); }
 
 // A clip ID as the server keeps it: eight bytes, padded with zero bytes.
-inline std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
+using qvx_test::Id8;
 
 // The 97 channel sections of QVX.INI, each channel labelled "SV-n": channels 1..served on the
 // simulator (channel 1 with the keys sv1 too), the others with no server.

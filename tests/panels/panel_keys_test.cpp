@@ -20,11 +20,11 @@
 namespace qvx {
 namespace {
 
-using Sent = std::pair<std::string, int>;   // block, request tag
+using KeySent = std::pair<std::string, int>;   // block, request tag
 
 // The blocks a channel received with their tags, polls and status requests left out.
-std::vector<Sent> Commands(VideoServerSim& sim, int channel) {
-    std::vector<Sent> out;
+std::vector<KeySent> KeyCommands(VideoServerSim& sim, int channel) {
+    std::vector<KeySent> out;
     for (const auto& r : sim.Channel(channel)->ReceivedDatagrams()) {
         if (r.datagram.size() < 6) continue;
         const std::string block = r.datagram.substr(5);
@@ -41,7 +41,7 @@ std::vector<Sent> Commands(VideoServerSim& sim, int channel) {
 
 std::vector<std::string> Blocks(VideoServerSim& sim, int channel) {
     std::vector<std::string> out;
-    for (const Sent& s : Commands(sim, channel)) out.push_back(s.first);
+    for (const KeySent& s : KeyCommands(sim, channel)) out.push_back(s.first);
     return out;
 }
 
@@ -178,9 +178,9 @@ namespace {
 
 // --- The crash record ---------------------------------------------------------------------------------
 
-std::vector<Sent> CrashRequests(VideoServerSim& sim, int channel) {
-    std::vector<Sent> out;
-    for (const Sent& s : Commands(sim, channel)) {
+std::vector<KeySent> CrashRequests(VideoServerSim& sim, int channel) {
+    std::vector<KeySent> out;
+    for (const KeySent& s : KeyCommands(sim, channel)) {
         const auto c1 = static_cast<uint8_t>(s.first[0]);
         if (c1 == 0xC8 || c1 == 0xCF) out.push_back(s);
     }
@@ -196,7 +196,7 @@ TEST(PanelKeys, CrashRecordOnAnEightByteDomainAsksForItsIdUnderTagNineAndRecords
     // A second Ctrl+Alt+Q before the recording has started does nothing.
     f.Down(panel_key::kQ, panel_key::kCtrlAlt);
     f.t.Advance(20);
-    const std::vector<Sent> want = {{B({0xC8, 0x4A}) + id, 9}};
+    const std::vector<KeySent> want = {{B({0xC8, 0x4A}) + id, 9}};
     ASSERT_GE(CrashRequests(*f.sim, 1).size(), 1u);
     EXPECT_EQ(CrashRequests(*f.sim, 1)[0], want[0]);
     EXPECT_EQ(CrashRequests(*f.sim, 2).at(0), want[0]) << "the partner (On All) asks for its own";
@@ -230,9 +230,9 @@ TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
         EXPECT_EQ(f.t.st->conversations().Channel(1)->CrashRecordName, name);
         EXPECT_EQ(f.t.st->conversations().Channel(1)->ChannelNextRecordID, "1");
         f.t.Advance(20);
-        const std::vector<Sent> sent = CrashRequests(*f.sim, 1);
+        const std::vector<KeySent> sent = CrashRequests(*f.sim, 1);
         ASSERT_GE(sent.size(), 2u);
-        EXPECT_EQ(sent[0], Sent(B({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), 0));
+        EXPECT_EQ(sent[0], KeySent(B({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), 0));
         // On a Unicode domain the link puts the name on the wire as UTF-16LE, its length in bytes.
         EXPECT_EQ(sent[1].first, B({0xCF, 0xC4, static_cast<int>(2 * name.size())}) + Utf8ToUtf16LeBytes(name));
         EXPECT_EQ(sent[1].second, 9);

@@ -16,19 +16,20 @@
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
 
 // A time code as the station keeps it, from its text.
-Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+using qvx_test::TcValue;
 
 
-using Sent = std::pair<std::string, int>;   // block, request tag
+using MarkSent = std::pair<std::string, int>;   // block, request tag
 
 // The commands a channel received with their tags; the link's own polls and requests left out.
-std::vector<Sent> Commands(VideoServerSim& sim, int channel, std::initializer_list<int> kinds) {
-    std::vector<Sent> out;
+std::vector<MarkSent> MarkCommands(VideoServerSim& sim, int channel, std::initializer_list<int> kinds) {
+    std::vector<MarkSent> out;
     for (const auto& r : sim.Channel(channel)->ReceivedDatagrams()) {
         if (r.datagram.size() < 7) continue;
         const std::string block = r.datagram.substr(5);
@@ -95,7 +96,7 @@ TEST(PanelMarks, MarksTakeTheRunningTimecodeAndBelongToTheChannel) {
     EXPECT_EQ(f.m().lblSubDur.Caption(), CalcSubClipDuration(vs, TcValue(in), TcValue(out)).Text());
     EXPECT_EQ(f.link().Channel(1)->ChannelMarkIn.Text(), in);
     EXPECT_EQ(f.link().Channel(1)->ChannelMarkOut.Text(), out);
-    EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty()) << "a mark sends nothing";
+    EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x2431, 0x4415}).empty()) << "a mark sends nothing";
 
     // Another channel shows its own marks; back on channel 1 the marks are there again, and a
     // second panel opened on channel 1 shows them too.
@@ -143,7 +144,7 @@ TEST(PanelMarks, GuardAndPrivilegeStopMarksGotoSubAndPlayInToOut) {
             ASSERT_EQ(f.t.services.Boxes().size(), 1u);
             EXPECT_NE(f.t.services.Boxes()[0].box.text.find("key lock"), std::string::npos);
         }
-        EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+        EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x2431, 0x4415}).empty());
     }
     {
         MarksFixture f;
@@ -154,7 +155,7 @@ TEST(PanelMarks, GuardAndPrivilegeStopMarksGotoSubAndPlayInToOut) {
         f.m().imgSubGotoIn_MouseUp(0);
         f.t.Advance(300);
         EXPECT_EQ(f.p->lblMarkOut.Caption(), "00:00:00;00");
-        EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+        EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x2431, 0x4415}).empty());
         ASSERT_EQ(f.t.services.Boxes().size(), 2u);
         EXPECT_NE(f.t.services.Boxes()[0].box.text.find("do not have the privilege"), std::string::npos);
     }
@@ -171,7 +172,7 @@ TEST(PanelMarks, CtrlClickOnlyFlashesTheButton) {
     EXPECT_EQ(f.m().Picture(f.m().imgSubGotoIn), kSubGotoInPressed);
     f.t.Advance(300);
     EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
-    EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+    EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x2431, 0x4415}).empty());
 }
 
 TEST(PanelMarks, SubButtonsSetBothMarksAroundThePosition) {
@@ -186,7 +187,7 @@ TEST(PanelMarks, SubButtonsSetBothMarksAroundThePosition) {
     EXPECT_EQ(f.m().lblSubEOM.Caption(), CalcTimecode(vs, now, "00:00:02;00", TimecodeOp::Add));
     EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:03;00");
     EXPECT_EQ(f.m().imgSub(1).ToolTipText(), "-00:00:05;00 / +00:00:10;00");
-    EXPECT_TRUE(Commands(*f.sim, 1, {0x2431, 0x4415}).empty());
+    EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x2431, 0x4415}).empty());
     f.m().imgSubClear_Click();
     EXPECT_EQ(f.p->lblMarkIn.Caption(), "00:00:00;00");
     EXPECT_EQ(f.m().lblSubDur.Caption(), "00:00:00;00");
@@ -215,16 +216,16 @@ TEST(PanelMarks, GotoCuesTheChannelAndItsPartnerToAMark) {
         f.Clear();
         r.press(*f.p);
         f.t.Advance(300);
-        const std::vector<Sent> want = {{B({0x24, 0x31}) + Bcd(r.target), 0}};
-        EXPECT_EQ(Commands(*f.sim, 1, {0x2431}), want);
-        EXPECT_EQ(Commands(*f.sim, 2, {0x2431}), want) << "the protect partner";
+        const std::vector<MarkSent> want = {{B({0x24, 0x31}) + Bcd(r.target), 0}};
+        EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2431}), want);
+        EXPECT_EQ(MarkCommands(*f.sim, 2, {0x2431}), want) << "the protect partner";
     }
     // Alt goto with a mark earlier than the offset goes to the start.
     f.SetMarks(f.p, "00:00:01;00", "00:00:09;00");
     f.Clear();
     f.m().imgSubGotoIn_MouseUp(kModifierAlt);
     f.t.Advance(300);
-    EXPECT_EQ(Commands(*f.sim, 1, {0x2431}), (std::vector<Sent>{{B({0x24, 0x31}) + Bcd("00:00:00;00"), 0}}));
+    EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2431}), (std::vector<MarkSent>{{B({0x24, 0x31}) + Bcd("00:00:00;00"), 0}}));
 }
 
 TEST(PanelMarks, PlayInToOutPresetsTheOutPointPlaysAndResetsIt) {
@@ -234,15 +235,15 @@ TEST(PanelMarks, PlayInToOutPresetsTheOutPointPlaysAndResetsIt) {
     f.p->txtFocus.UserKeyDown(panel_key::kP, 0);
     f.t.Advance(100);
     const std::string out = B({0x44, 0x15}) + Bcd("00:00:02;00");
-    EXPECT_EQ(Commands(*f.sim, 1, {0x4415, 0x2431, 0x2001, 0x4021}),
-              (std::vector<Sent>{{out, 0}, {out, 0}, {B({0x24, 0x31}) + Bcd("00:00:01;00"), 0}}));
-    EXPECT_TRUE(Commands(*f.sim, 2, {0x4415, 0x2431, 0x2001}).empty()) << "a preview leaves the partner alone";
+    EXPECT_EQ(MarkCommands(*f.sim, 1, {0x4415, 0x2431, 0x2001, 0x4021}),
+              (std::vector<MarkSent>{{out, 0}, {out, 0}, {B({0x24, 0x31}) + Bcd("00:00:01;00"), 0}}));
+    EXPECT_TRUE(MarkCommands(*f.sim, 2, {0x4415, 0x2431, 0x2001}).empty()) << "a preview leaves the partner alone";
     f.t.Advance(200);   // the first tick, 250 ms after the press: play
-    EXPECT_EQ(Commands(*f.sim, 1, {0x2001}).size(), 1u);
+    EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2001}).size(), 1u);
     EXPECT_EQ(f.m().InToOutStep(), 1);
     // Once the channel no longer plays, the out point goes back.
     f.Transport(1, "\x20\x00", 2500);
-    EXPECT_EQ(Commands(*f.sim, 1, {0x4021}), (std::vector<Sent>{{B({0x40, 0x21}), 0}}));
+    EXPECT_EQ(MarkCommands(*f.sim, 1, {0x4021}), (std::vector<MarkSent>{{B({0x40, 0x21}), 0}}));
     EXPECT_FALSE(f.m().timeInToOut.Enabled());
 
     // Marks across midnight show a duration but are refused.
@@ -253,7 +254,7 @@ TEST(PanelMarks, PlayInToOutPresetsTheOutPointPlaysAndResetsIt) {
     f.t.services.ClearBoxes();
     f.m().imgSubPlay_Click();
     f.t.Advance(600);
-    EXPECT_TRUE(Commands(*f.sim, 1, {0x4415, 0x2431, 0x2001}).empty());
+    EXPECT_TRUE(MarkCommands(*f.sim, 1, {0x4415, 0x2431, 0x2001}).empty());
     ASSERT_EQ(f.t.services.Boxes().size(), 1u);
     EXPECT_EQ(f.t.services.Boxes()[0].box.text, "Bad timecode.  Please check your Mark In and Out points.");
 }
@@ -272,13 +273,13 @@ TEST(PanelMarks, SubclipAsksUnderTagSixAndIsMadeFromTheAnswer) {
     f.p->txtFocus.UserKeyDown(panel_key::kS, 0);
     EXPECT_EQ(f.t.st->conversations().SubClipDescription, "Goal") << "stored before any answer";
     f.t.Advance(2000);
-    const std::vector<Sent> sent = Commands(*f.sim, 1, {0xC84A, 0xCF85, 0xCCB6});
+    const std::vector<MarkSent> sent = MarkCommands(*f.sim, 1, {0xC84A, 0xCF85, 0xCCB6});
     ASSERT_GE(sent.size(), 3u);
-    EXPECT_EQ(sent[0], Sent(B({0xC8, 0x4A}) + Id8("SUB01"), 6));
-    EXPECT_EQ(sent[1], Sent(B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + Bcd("00:00:01;00") + Bcd("00:00:05;00"), 6));
+    EXPECT_EQ(sent[0], MarkSent(B({0xC8, 0x4A}) + Id8("SUB01"), 6));
+    EXPECT_EQ(sent[1], MarkSent(B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + Bcd("00:00:01;00") + Bcd("00:00:05;00"), 6));
     EXPECT_EQ(sent[2].first.substr(0, 2), B({0xCC, 0xB6})) << "re-striped to zero";
     EXPECT_EQ(f.sim->options().clips.count(Id8("SUB01")), 1u) << "the server made the sub clip";
-    EXPECT_TRUE(Commands(*f.sim, 2, {0xC84A, 0xCF85}).empty()) << "a sub clip is the channel's alone";
+    EXPECT_TRUE(MarkCommands(*f.sim, 2, {0xC84A, 0xCF85}).empty()) << "a sub clip is the channel's alone";
     // Without Auto the panel stays as it was.
     EXPECT_EQ(f.m().txtSubID.Text(), "SUB01");
     EXPECT_EQ(f.m().txtSubDesc.Text(), "Goal");
@@ -307,7 +308,7 @@ TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) 
     EXPECT_EQ(f.t.st->conversations().SubClipSOM.Text(), "00:00:01;35");
     EXPECT_EQ(f.t.st->conversations().SubClipEOM.Text(), "00:00:05;00");
     f.t.Advance(2000);
-    const std::vector<Sent> made = Commands(*f.sim, 1, {0xCF85});
+    const std::vector<MarkSent> made = MarkCommands(*f.sim, 1, {0xCF85});
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(made[0].first, B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + B({0x35, 0x01, 0x00, 0x00}) +
                                  B({0x00, 0x05, 0x00, 0x00}));
@@ -315,7 +316,7 @@ TEST(PanelMarks, AfterTheChannelForgotItsMarksThePanelWorksWithTheMarksItShows) 
     f.Clear();
     f.m().imgSubGotoIn_MouseUp(0);
     f.t.Advance(100);
-    EXPECT_EQ(Commands(*f.sim, 1, {0x2431}), (std::vector<Sent>{{B({0x24, 0x31, 0x35, 0x01, 0x00, 0x00}), 0}}));
+    EXPECT_EQ(MarkCommands(*f.sim, 1, {0x2431}), (std::vector<MarkSent>{{B({0x24, 0x31, 0x35, 0x01, 0x00, 0x00}), 0}}));
 
     // The soft menu's sub clip takes the panel's marks as well.
     f.panels->menu().OpenSubClip(f.p->Slot(), 1);
@@ -342,15 +343,15 @@ TEST(PanelMarks, TwoSubclipRequestsAreAnsweredInTurnEachWithItsOwnValues) {
     other->marks().cmdSubClip_Click();
     EXPECT_EQ(f.t.st->conversations().SubClipDescription, "First");
     f.t.Advance(3000);
-    const std::vector<Sent> sent = Commands(*f.sim, 1, {0xC84A, 0xCF85});
-    const std::vector<Sent> want = {
+    const std::vector<MarkSent> sent = MarkCommands(*f.sim, 1, {0xC84A, 0xCF85});
+    const std::vector<MarkSent> want = {
         {B({0xC8, 0x4A}) + Id8("SUB01"), 6},
         {B({0xCF, 0x85}) + Id8("SUB01") + Id8("NEWS01") + Bcd("00:00:01;00") + Bcd("00:00:05;00"), 6},
         {B({0xC8, 0x4A}) + Id8("SUB02"), 6},
         {B({0xCF, 0x85}) + Id8("SUB02") + Id8("NEWS01") + Bcd("00:00:10;00") + Bcd("00:00:20;00"), 6},
     };
-    std::vector<Sent> requests;   // the sub-clip conversation's (tag 6), each once
-    for (const Sent& s : sent)
+    std::vector<MarkSent> requests;   // the sub-clip conversation's (tag 6), each once
+    for (const MarkSent& s : sent)
         if (s.second == 6 && std::find(requests.begin(), requests.end(), s) == requests.end()) requests.push_back(s);
     EXPECT_EQ(requests, want);
     EXPECT_EQ(f.sim->options().clips.at(Id8("SUB02")).som_frames, 300) << "the second sub clip starts at its own mark";
@@ -390,7 +391,7 @@ TEST(PanelMarks, SubclipRefusals) {
         f.t.services.ClearBoxes();
         f.m().cmdSubClip_Click();
         f.t.Advance(300);
-        EXPECT_TRUE(Commands(*f.sim, 1, {0xC84A, 0xCFC4}).empty());
+        EXPECT_TRUE(MarkCommands(*f.sim, 1, {0xC84A, 0xCFC4}).empty());
         ASSERT_EQ(f.t.services.Boxes().size(), 1u);
         EXPECT_EQ(f.t.services.Boxes()[0].box.text, text);
     };

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono;
 
-std::string Text(sys_days d) {
+std::string CalendarText(sys_days d) {
     const platform::Date c(d);
     return std::to_string(c.Year()) + "-" + std::to_string(c.Month()) + "-" + std::to_string(c.Day());
 }
@@ -32,7 +32,7 @@ TEST(CivilDay, RollsMonthsAndDaysOver) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.y) + "/" + std::to_string(r.m) + "/" + std::to_string(r.d));
-        EXPECT_EQ(Text(platform::CivilDay(r.y, r.m, r.d)), r.want);
+        EXPECT_EQ(CalendarText(platform::CivilDay(r.y, r.m, r.d)), r.want);
     }
 }
 

@@ -14,19 +14,8 @@
 namespace qvx {
 namespace {
 
-std::string Cmd(int a, int b) { return Bytes({a, b}); }
-
-std::string Utf16(std::string_view ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
-}
-
 // The clip information block the simulator sends for a clip with default fields (NTSC).
-std::string InfoBlock(const std::string& id8, int format = 3) {
+std::string ClipInfoBlock(const std::string& id8, int format = 3) {
     std::string b(94, '\0');
     b.replace(0, 8, id8);
     b[8] = static_cast<char>(format);
@@ -86,7 +75,7 @@ struct ClipInfoStation : ConversationStation, AfdChoiceView {
     }
     // The requests sent under a tag, resends of the link left out.
     int Asked(int channel, int tag) const {
-        return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const TraceLine& l) {
+        return static_cast<int>(std::count_if(trace.begin(), trace.end(), [&](const LinkTraceLine& l) {
             return l.channel == channel && l.sent && !l.retry && l.datagram.size() > 5 &&
                    static_cast<uint8_t>(l.datagram[1]) == tag;
         }));
@@ -128,7 +117,7 @@ TEST(ClipInfoReplies, TheLoadedClipBringsItsLongIdAndLongDescriptionOnLongIdDoma
         t.changes.seen.clear();
 
         Lines want = {Tx(0, Cmd(0xC0, 0x03)), Rx(0, Cmd(0xD8, 0x03) + Id8(r.id)),
-                      Tx(0, Cmd(0xC8, 0x4A) + Id8(r.id)), Rx(0, Cmd(0xDF, 0x5F) + InfoBlock(Id8(r.id)))};
+                      Tx(0, Cmd(0xC8, 0x4A) + Id8(r.id)), Rx(0, Cmd(0xDF, 0x5F) + ClipInfoBlock(Id8(r.id)))};
         if (domain == 2) {
             want.push_back(Tx(0, Cmd(0xC8, 0xC3) + Id8(r.id)));
             want.push_back(Rx(0, t.AttributeAnswer(r.channel, "Evening News")));
@@ -201,7 +190,7 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
         t.StartAndSettle();
         t.OpenSpotInfo(id, extended ? "Evening News" : "");
 
-        Lines want = {Tx(2, Cmd(0xC8, 0x4A) + id), Rx(2, Cmd(0xDF, 0x5F) + InfoBlock(id, r.format)),
+        Lines want = {Tx(2, Cmd(0xC8, 0x4A) + id), Rx(2, Cmd(0xDF, 0x5F) + ClipInfoBlock(id, r.format)),
                       Tx(2, Cmd(0xC8, 0x84) + id), Rx(2, Bytes({0xD2, 0x84, 0, 0}))};
         if (extended) {
             for (const auto& [a, text] : kChainValues) {
@@ -268,7 +257,7 @@ TEST(ClipInfoReplies, ASubClipInTheIdInformationWindowNamesItsParent) {
         t.StartAndSettle();
         t.OpenSpotInfo(Id8("SUB"), long_ids ? "Evening News cut" : "");
 
-        Lines want = {Tx(2, Cmd(0xC8, 0x4A) + Id8("SUB")), Rx(2, Cmd(0xDF, 0x5F) + InfoBlock(Id8("PARENT")))};
+        Lines want = {Tx(2, Cmd(0xC8, 0x4A) + Id8("SUB")), Rx(2, Cmd(0xDF, 0x5F) + ClipInfoBlock(Id8("PARENT")))};
         if (long_ids) {
             want.push_back(Tx(2, Cmd(0xC8, 0xC3) + Id8("PARENT")));
             want.push_back(Rx(2, t.AttributeAnswer(r.channel, "Evening News")));

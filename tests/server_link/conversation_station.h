@@ -21,6 +21,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/server_datagram.h"
 #include "tests/server_link/decoder_test_station.h"
+#include "tests/support/byte_text.h"
 
 namespace qvx {
 
@@ -54,11 +55,7 @@ inline std::string Utf16le(std::string_view text) {
 inline std::string Tx(int tag, std::string_view block) { return "> " + std::to_string(tag) + ": " + Hex(block); }
 inline std::string Rx(int tag, std::string_view payload) { return "< " + std::to_string(tag) + ": " + Hex(payload); }
 
-inline std::string Id8(std::string_view id) {
-    std::string s(id);
-    s.resize(8, '\0');
-    return s;
-}
+using qvx_test::Id8;
 
 // What an open ID information window would be shown: each field as the last change naming it left it.
 struct SpotInfoRecorder : IdInformationObserver {
@@ -205,7 +202,7 @@ struct ConversationStation : DecoderStation,
     // The exchanges traced on the channels since the last call, as conversation lines.
     std::vector<std::string> Exchanges(int channel) {
         std::vector<std::string> lines;
-        for (const TraceLine& l : trace) {
+        for (const LinkTraceLine& l : trace) {
             if (l.channel != channel || l.datagram.size() < 5) continue;
             const int tag = static_cast<uint8_t>(l.datagram[1]);
             lines.push_back(l.sent ? Tx(tag, l.datagram.substr(5)) : Rx(tag, l.datagram.substr(5)));

@@ -14,9 +14,6 @@ namespace {
 
 const std::string kAck = Bytes({0x10, 0x01});
 const std::string kUnicode = Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2});
-const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
-
-std::string Cmd(int a, int b) { return Bytes({a, b}); }
 
 // The clip information block the simulator sends for a clip (94 bytes, NTSC).
 std::string InfoBlock(const std::string& family8, uint16_t subclips = 0, int format = 3) {
@@ -29,15 +26,6 @@ std::string InfoBlock(const std::string& family8, uint16_t subclips = 0, int for
 }
 std::string Info(const std::string& family8, uint16_t subclips = 0, int format = 3) {
     return Cmd(0xDF, 0x5F) + InfoBlock(family8, subclips, format);
-}
-
-std::string Utf16(std::string_view ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
 }
 
 // CF C4 with a long ID as the Unicode sender puts it on the wire.

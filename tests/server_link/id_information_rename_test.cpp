@@ -13,7 +13,7 @@
 namespace qvx {
 namespace {
 
-std::vector<std::string> Sent(const Lines& lines, std::string_view head) {
+std::vector<std::string> SentWith(const Lines& lines, std::string_view head) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (l.rfind(head, 0) == 0) out.push_back(l);
@@ -75,12 +75,12 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
                                                : Bytes({0xC8, 0x84}) + c.SpotInfoID;
         const Lines lines = t.Converse(row.channel, first, row.long_ids ? 2 : 8, 1500);
         SCOPED_TRACE(Joined(lines));
-        const Lines renames = Sent(lines, "> 2: CF CA");
+        const Lines renames = SentWith(lines, "> 2: CF CA");
         ASSERT_EQ(renames.size(), 1u);
-        EXPECT_GE(Sent(lines, "> 2: C4 B3").size(), 2u);   // asked until the server is done
+        EXPECT_GE(SentWith(lines, "> 2: C4 B3").size(), 2u);   // asked until the server is done
         if (row.outcome == 1) {
-            EXPECT_EQ(Sent(lines, "> 2: " + Hex(Bytes({0xCF, 0x44}) + c.SpotInfoPendingAttributes)).size(), 1u);
-            const Lines texts = Sent(lines, "> 0: CF CC");
+            EXPECT_EQ(SentWith(lines, "> 2: " + Hex(Bytes({0xCF, 0x44}) + c.SpotInfoPendingAttributes)).size(), 1u);
+            const Lines texts = SentWith(lines, "> 0: CF CC");
             if (row.long_ids) {
                 // Description, agency, department, title, user fields 1..4, empty ones included,
                 // as UTF-16 after the server was told so.
@@ -93,7 +93,7 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
                 EXPECT_EQ(texts[0], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9 + 36}) + Id8("EN000001") + "\x0C" +
                                                   Utf16le("Nachrichten – spät")));
                 EXPECT_EQ(texts[4], "> 0: " + Hex(Bytes({0xCF, 0xCC, 9}) + Id8("EN000001") + "\x0E"));
-                EXPECT_FALSE(Sent(lines, "> 0: C8 B1").empty());
+                EXPECT_FALSE(SentWith(lines, "> 0: C8 B1").empty());
                 const SimClip& renamed = t.Catalogue(domain).clips[Id8("EN000001")];
                 EXPECT_EQ(renamed.long_id, "Evening News HD");
                 EXPECT_EQ(renamed.attributes.at(12), Utf16le("Nachrichten – spät"));
@@ -107,8 +107,8 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
             EXPECT_TRUE(t.boxes.empty());
             EXPECT_TRUE(c.SpotInfoPendingAttributes.empty());
         } else {
-            EXPECT_TRUE(Sent(lines, "> 2: CF 44").empty());
-            EXPECT_TRUE(Sent(lines, "> 0: CF CC").empty());
+            EXPECT_TRUE(SentWith(lines, "> 2: CF 44").empty());
+            EXPECT_TRUE(SentWith(lines, "> 0: CF CC").empty());
             EXPECT_TRUE(t.events.empty());   // the window stays open for another name
             ASSERT_EQ(t.boxes.size(), 1u);
             ASSERT_FALSE(t.log.empty());

@@ -26,13 +26,13 @@ double Speed(const std::string& block) {
     return std::pow(10.0, n / 32.0 - 2.0);
 }
 
-struct Row {
+struct JogRow {
     int reading;
     std::optional<std::string> want;
     double speed;   // as the tables round it
 };
 
-void Check(const char* table, const Row& r, const std::optional<std::string>& got) {
+void Check(const char* table, const JogRow& r, const std::optional<std::string>& got) {
     SCOPED_TRACE(std::string(table) + " reading " + std::to_string(r.reading));
     ASSERT_EQ(got.has_value(), r.want.has_value());
     if (!got) return;
@@ -42,7 +42,7 @@ void Check(const char* table, const Row& r, const std::optional<std::string>& go
 }
 
 TEST(JogShuttleTables, JogByStepCount) {
-    const Row panel[] = {
+    const JogRow panel[] = {
         {0, B({0x21, 0x11, 0x00}), 0},          {1, B({0x22, 0x11, 0x16, 0x5C}), 0.05},
         {2, B({0x22, 0x11, 0x1C, 0xE6}), 0.08}, {3, B({0x22, 0x11, 0x20, 0x00}), 0.1},
         {4, B({0x22, 0x11, 0x29, 0xA0}), 0.2},  {5, B({0x22, 0x11, 0x2F, 0x43}), 0.3},
@@ -52,8 +52,8 @@ TEST(JogShuttleTables, JogByStepCount) {
         {-2, B({0x22, 0x21, 0x1C, 0xE6}), 0.08}, {-8, B({0x22, 0x21, 0x38, 0xE6}), 0.6},
         {-9, B({0x22, 0x21, 0x3C, 0xE6}), 0.8}, {-32768, B({0x22, 0x21, 0x3C, 0xE6}), 0.8},
     };
-    for (const Row& r : panel) Check("panel jog", r, JogBlock(r.reading, false));
-    const Row qc[] = {
+    for (const JogRow& r : panel) Check("panel jog", r, JogBlock(r.reading, false));
+    const JogRow qc[] = {
         {0, B({0x21, 0x11, 0x00}), 0},          {1, B({0x22, 0x11, 0x16, 0x5C}), 0.05},
         {2, B({0x22, 0x11, 0x20, 0x00}), 0.1},  {3, B({0x22, 0x11, 0x29, 0xA0}), 0.2},
         {4, B({0x22, 0x11, 0x2F, 0x43}), 0.3},  {5, B({0x22, 0x11, 0x33, 0x43}), 0.4},
@@ -62,11 +62,11 @@ TEST(JogShuttleTables, JogByStepCount) {
         {12, B({0x22, 0x11, 0x3F, 0xDC}), 0.99}, {-2, B({0x22, 0x21, 0x20, 0x00}), 0.1},
         {-9, B({0x22, 0x21, 0x3F, 0xDC}), 0.99}, {-10, B({0x22, 0x21, 0x3F, 0xDC}), 0.99},
     };
-    for (const Row& r : qc) Check("QC jog", r, JogBlock(r.reading, true));
+    for (const JogRow& r : qc) Check("QC jog", r, JogBlock(r.reading, true));
 }
 
 TEST(JogShuttleTables, VariableSpeedByKnobPosition) {
-    const Row panel[] = {
+    const JogRow panel[] = {
         {0, std::nullopt, 0},                    {1, B({0x21, 0x12, 0x00}), 0},
         {2, B({0x22, 0x12, 0x29, 0xA0}), 0.2},  {3, B({0x22, 0x12, 0x33, 0x43}), 0.4},
         {4, B({0x22, 0x12, 0x38, 0xE6}), 0.6},  {5, B({0x22, 0x12, 0x3C, 0xE6}), 0.8},
@@ -78,19 +78,19 @@ TEST(JogShuttleTables, VariableSpeedByKnobPosition) {
         {20, B({0x22, 0x22, 0x29, 0xA0}), 0.2}, {21, std::nullopt, 0},
         {-1, std::nullopt, 0},
     };
-    for (const Row& r : panel) Check("panel var", r, VarBlock(r.reading, false));
-    const Row qc[] = {
+    for (const JogRow& r : panel) Check("panel var", r, VarBlock(r.reading, false));
+    const JogRow qc[] = {
         {0, B({0x21, 0x12, 0x00}), 0},          {1, B({0x21, 0x12, 0x00}), 0},
         {3, B({0x22, 0x12, 0x33, 0x43}), 0.4},  {6, B({0x22, 0x12, 0x3F, 0xDC}), 0.99},
         {10, B({0x22, 0x12, 0x48, 0x2A}), 1.8}, {11, std::nullopt, 0},
         {16, B({0x22, 0x22, 0x3F, 0xDC}), 0.99}, {19, B({0x22, 0x22, 0x33, 0x43}), 0.4},
         {21, std::nullopt, 0},
     };
-    for (const Row& r : qc) Check("QC var", r, VarBlock(r.reading, true));
+    for (const JogRow& r : qc) Check("QC var", r, VarBlock(r.reading, true));
 }
 
 TEST(JogShuttleTables, ShuttleByKnobPositionOnEachScale) {
-    const Row narrow[] = {
+    const JogRow narrow[] = {
         {0, std::nullopt, 0},                    {1, B({0x21, 0x13, 0x00}), 0},
         {2, B({0x22, 0x13, 0x16, 0x5C}), 0.05}, {3, B({0x22, 0x13, 0x20, 0x00}), 0.1},
         {4, B({0x22, 0x13, 0x2C, 0xBA}), 0.25}, {5, B({0x22, 0x13, 0x36, 0x5C}), 0.5},
@@ -100,16 +100,16 @@ TEST(JogShuttleTables, ShuttleByKnobPositionOnEachScale) {
         {12, B({0x22, 0x23, 0x6C, 0xBA}), 25},  {20, B({0x22, 0x23, 0x16, 0x5C}), 0.05},
         {16, B({0x22, 0x23, 0x40, 0x00}), 1},
     };
-    for (const Row& r : narrow) Check("narrow shuttle", r, ShuttleBlock(r.reading, ShuttleScale::Narrow));
-    const Row wide[] = {
+    for (const JogRow& r : narrow) Check("narrow shuttle", r, ShuttleBlock(r.reading, ShuttleScale::Narrow));
+    const JogRow wide[] = {
         {0, std::nullopt, 0},                    {1, B({0x21, 0x13, 0x00}), 0},
         {2, B({0x22, 0x13, 0x20, 0x00}), 0.1},  {5, B({0x22, 0x13, 0x40, 0x00}), 1},
         {9, B({0x22, 0x13, 0x6C, 0xBA}), 25},   {10, B({0x22, 0x13, 0x7F, 0x00}), 93},
         {11, std::nullopt, 0},                   {12, B({0x22, 0x23, 0x7F, 0x00}), 93},
         {19, B({0x22, 0x23, 0x2C, 0xBA}), 0.25},
     };
-    for (const Row& r : wide) Check("wide shuttle", r, ShuttleBlock(r.reading, ShuttleScale::Wide));
-    const Row qc[] = {
+    for (const JogRow& r : wide) Check("wide shuttle", r, ShuttleBlock(r.reading, ShuttleScale::Wide));
+    const JogRow qc[] = {
         {0, B({0x21, 0x13, 0x00}), 0},          {1, B({0x21, 0x13, 0x00}), 0},
         {2, B({0x22, 0x13, 0x20, 0x00}), 0.1},  {5, B({0x22, 0x13, 0x3F, 0xDC}), 0.99},
         {8, B({0x21, 0x13, 0x5C}), 7.5},        {9, B({0x21, 0x13, 0x63}), 12.4},
@@ -117,7 +117,7 @@ TEST(JogShuttleTables, ShuttleByKnobPositionOnEachScale) {
         {13, B({0x21, 0x23, 0x63}), 12.4},      {14, B({0x21, 0x23, 0x5C}), 7.5},
         {-3, std::nullopt, 0},
     };
-    for (const Row& r : qc) Check("QC shuttle", r, ShuttleBlock(r.reading, ShuttleScale::QCView));
+    for (const JogRow& r : qc) Check("QC shuttle", r, ShuttleBlock(r.reading, ShuttleScale::QCView));
 }
 
 TEST(JogShuttle, APanelKnobStartsInJogAndShowsItsPosition) {

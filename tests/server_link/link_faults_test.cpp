@@ -5,15 +5,13 @@
 
 #include "tests/server_link/link_test_station.h"
 #include "tests/support/unit_address.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
 
 // A time code as the station keeps it, from its text.
-Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
-
-
-const std::string kPlay = Bytes({0x20, 0x01});
+using qvx_test::TcValue;
 
 // The clip store as the watchdog sees it: the domains it was told to clear.
 struct ClearedDomains : ClipStoreClearing {

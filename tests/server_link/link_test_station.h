@@ -3,22 +3,34 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "server_link/server_link.h"
+#include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
 
 namespace qvx {
 
-inline std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
+using qvx_test::Bytes;
+
+// The status request the link sends a channel, a block of two command bytes, and an ASCII text as
+// UTF-16LE (as the extended Unicode domains carry IDs and names).
+inline const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
+inline const std::string kPlay = Bytes({0x20, 0x01});
+inline std::string Cmd(int a, int b) { return Bytes({a, b}); }
+inline std::string Utf16(std::string_view ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
 }
 
-struct TraceLine {
+struct LinkTraceLine {
     int channel;
     bool sent;
     std::string datagram;
@@ -31,7 +43,7 @@ struct TestStation {
     VideoServerSim sim{loop};
     std::vector<MessageBoxRequest> boxes;
     std::vector<std::string> log;
-    std::vector<TraceLine> trace;
+    std::vector<LinkTraceLine> trace;
     BoxAnswer answer = BoxAnswer::Yes;
     ServerLink link{loop, Services()};
     LinkConfig config;

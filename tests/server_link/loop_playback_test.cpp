@@ -9,18 +9,18 @@
 
 #include "server_link/reply_follow_up.h"
 #include "tests/server_link/conversation_station.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
 
 // A time code as the station keeps it, from its text.
-Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
-
+using qvx_test::TcValue;
 
 const std::string kClip = Id8("LOOPME");
 const std::string kOther = Id8("OTHER");
 const std::string kCue = Bytes({0xA8, 0x04});
-const std::string kPlay = Bytes({0xA0, 0x05});
+const std::string kLoopPlay = Bytes({0xA0, 0x05});
 const std::string kEnd = Bytes({0xA0, 0x06});
 const std::string kAskLoaded = Bytes({0xC0, 0x03});
 
@@ -60,14 +60,14 @@ struct LoopStation : ConversationStation {
     // The loop's own blocks among them (the status polls of a looping channel aside).
     static int LoopBlocks(const std::vector<std::string>& blocks) {
         return static_cast<int>(std::count_if(blocks.begin(), blocks.end(), [](const std::string& b) {
-            return b.rfind(kCue, 0) == 0 || b == kPlay || b == kEnd;
+            return b.rfind(kCue, 0) == 0 || b == kLoopPlay || b == kEnd;
         }));
     }
     // When the codec was told to play the clip (A0 05), in ms of the manual clock.
     std::vector<int64_t> PlayTimes(int channel) {
         std::vector<int64_t> at;
         for (const auto& r : sim.Channel(channel)->ReceivedDatagrams())
-            if (r.datagram.size() >= 7 && r.datagram.substr(5) == kPlay) at.push_back(r.at_ms);
+            if (r.datagram.size() >= 7 && r.datagram.substr(5) == kLoopPlay) at.push_back(r.at_ms);
         return at;
     }
 };
@@ -107,7 +107,7 @@ TEST_P(LoopPlaysItsClipOverAndOver, RestartingAtEachEndUntilTheButtonEndsIt) {
     const auto blocks = t.Received(ch, before);
     EXPECT_EQ(t.Count(blocks, kCue + kClip), static_cast<int>(plays.size()));
     for (size_t i = 0; i + 1 < blocks.size(); ++i)
-        if (blocks[i] == kCue + kClip) EXPECT_EQ(blocks[i + 1], kPlay);
+        if (blocks[i] == kCue + kClip) EXPECT_EQ(blocks[i + 1], kLoopPlay);
     EXPECT_EQ(t.Count(blocks, kEnd), 0);
 
     // The button ends the loop: A0 06, and the keeper stops.
@@ -152,7 +152,7 @@ TEST(LoopPlayback, EachRuleThatEndsALoop) {
         const auto blocks = t.Received(1, from);
         EXPECT_EQ(t.Count(blocks, kEnd), r.end_blocks);
         EXPECT_EQ(t.Count(blocks, kCue + kClip), 0);
-        EXPECT_EQ(t.Count(blocks, kPlay), 0);
+        EXPECT_EQ(t.Count(blocks, kLoopPlay), 0);
     }
 }
 
@@ -171,7 +171,7 @@ TEST(LoopPlayback, AClipTheServerCannotPlayIsCuedAndStartedOnEveryTick) {
     t.Advance(2600);
     const auto blocks = t.Received(1, from);
     EXPECT_EQ(t.Count(blocks, kCue + ghost), 5);   // ticks at 0.5, 1.0, 1.5, 2.0 and 2.5 s
-    EXPECT_EQ(t.Count(blocks, kPlay), 5);
+    EXPECT_EQ(t.Count(blocks, kLoopPlay), 5);
     EXPECT_TRUE(t.loops.Looping(1));
 }
 
@@ -262,7 +262,7 @@ TEST(LoopPlayback, AClosingStationSendsNoMoreLoopCommands) {
     t.loops.Stop();
     const size_t from = t.ReceivedSoFar(1);
     t.Advance(3000);
-    EXPECT_EQ(t.Count(t.Received(1, from), kPlay), 0);
+    EXPECT_EQ(t.Count(t.Received(1, from), kLoopPlay), 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace qvx {
 namespace {
 
-struct Sent {
+struct PumpSent {
     int channel;
     int64_t at_ms;
     std::string datagram;
@@ -26,7 +26,7 @@ struct BusyRider : DeviceLinkPumping {
 // Commands queued on several channels between quiet stretches, answers arriving together, a
 // silent channel resending. keep_awake gives the pump work every turn (a device-link pump form),
 // so that it never rests.
-std::vector<Sent> RunScenario(bool keep_awake, int* rested_interval) {
+std::vector<PumpSent> RunScenario(bool keep_awake, int* rested_interval) {
     BusyRider rider;
     TestStation t;
     for (int ch : {3, 7, 40}) t.Serve(ch);
@@ -47,7 +47,7 @@ std::vector<Sent> RunScenario(bool keep_awake, int* rested_interval) {
     for (int ch : {7, 3}) t.link.SendChannelCommand(ch, Bytes({0xC0, 0x03}), 0, false);
     for (int ch : {7, 3}) t.link.SendChannelCommand(ch, Bytes({0x20, 0x00}), 0, false);
     t.Advance(400);
-    std::vector<Sent> out;
+    std::vector<PumpSent> out;
     for (int ch : {3, 7, 40, 55}) {
         for (const auto& r : t.Sim(ch).ReceivedDatagrams()) out.push_back({ch, r.at_ms, r.datagram});
     }
@@ -56,8 +56,8 @@ std::vector<Sent> RunScenario(bool keep_awake, int* rested_interval) {
 
 TEST(ServerLinkPump, RestingChangesNothingOnTheWire) {
     int awake_interval = 0, resting_interval = 0;
-    const std::vector<Sent> awake = RunScenario(true, &awake_interval);
-    const std::vector<Sent> resting = RunScenario(false, &resting_interval);
+    const std::vector<PumpSent> awake = RunScenario(true, &awake_interval);
+    const std::vector<PumpSent> resting = RunScenario(false, &resting_interval);
     EXPECT_EQ(awake_interval, 1);
     EXPECT_GT(resting_interval, 1);   // the resting pump looks only now and then
     ASSERT_GT(awake.size(), 10u);

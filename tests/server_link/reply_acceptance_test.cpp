@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "tests/support/byte_text.h"
+
 namespace qvx {
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
+using qvx_test::Bytes;
 
 TEST(ParseServerReply, SplitsHeaderPayloadAndTag) {
     const std::string d = Bytes({'1', 115, 12, '3', 0x07, 0x7B, 0x20, 0x01});

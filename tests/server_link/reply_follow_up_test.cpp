@@ -14,7 +14,6 @@
 namespace qvx {
 namespace {
 
-const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
 const std::string kRecord = Bytes({0x20, 0x02});
 
 std::string OutPoint(int h, int m, int s, int f) {
@@ -57,15 +56,6 @@ struct FollowUpStation : ConversationStation, CrashRecordNotices, ChannelObserve
         return false;
     }
 };
-
-std::string Utf16(std::string_view ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
-}
 
 TEST(FollowUpRoutes, TheTwentyTwoCodesInTheirOrderAndNothingElse) {
     const std::pair<std::vector<int>, FollowUpRoute> cases[] = {
@@ -452,7 +442,7 @@ std::string Counted(std::string head, std::string_view fixed, std::string_view t
 }
 
 // The station's sent lines, in their order.
-Lines Sent(const Lines& lines) {
+Lines SentOf(const Lines& lines) {
     Lines out;
     for (const auto& l : lines)
         if (l.rfind("> ", 0) == 0) out.push_back(l);
@@ -516,7 +506,7 @@ TEST(LongIdNotFound, EachAskerGetsItsCreationRenameWarningOrNothing) {
         SCOPED_TRACE(Joined(lookup));
         ASSERT_GE(lookup.size(), 2u);
         EXPECT_EQ(lookup[1], Rx(c.tag, Bytes({0xD0, 0xC4})));
-        Lines sent = Sent(t.Exchanges(c.target));
+        Lines sent = SentOf(t.Exchanges(c.target));
         if (c.target == c.channel) sent.erase(sent.begin());   // the lookup itself
         // What this answer sends comes first; the creation's own conversation follows it.
         if (c.sent.empty()) {

@@ -6,10 +6,6 @@
 namespace qvx {
 namespace {
 
-
-const std::string kPlay = Bytes({0x20, 0x01});
-const std::string kStatus = Bytes({0x61, 0x20, 0x0B});
-
 TEST(RouteReply, EveryReplyCodeGoesToItsDecoder) {
     struct Row { int code; int tag; ReplyRoute want; };
     const Row rows[] = {
@@ -159,9 +155,9 @@ TEST(ReplyReception, StatusIsDecodedBeforeTheFollowUpTheTagAsksFor) {
         });
     t.link.SendChannelCommand(3, Bytes({0x20, 0x02}), 0, false);   // record
     t.Advance(50);
-    t.link.SendChannelCommand(3, kStatus, 3, false);
+    t.link.SendChannelCommand(3, kStatusRequest, 3, false);
     t.Advance(50);
-    t.link.SendChannelCommand(3, kStatus, 120, false);
+    t.link.SendChannelCommand(3, kStatusRequest, 120, false);
     t.Advance(50);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(ReplyRoute::StatusFollowUp, true));

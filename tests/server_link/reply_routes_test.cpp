@@ -101,7 +101,7 @@ TEST(ReplyReception, DispatchDecodesStatusThenRunsTheRoute) {
     ASSERT_TRUE(t.link.ChannelStates(3)->Recording);
     // The server's status answer, as the trace kept it, handed in again through the seam.
     std::string answer;
-    for (const TraceLine& l : t.trace)
+    for (const LinkTraceLine& l : t.trace)
         if (!l.sent && l.datagram.size() > 7 && static_cast<uint8_t>(l.datagram[5]) == 0x7B) answer = l.datagram;
     ASSERT_FALSE(answer.empty());
     *t.link.ChannelStates(3) = ChannelState{};

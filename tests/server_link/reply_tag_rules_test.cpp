@@ -10,12 +10,8 @@
 namespace qvx {
 namespace {
 
-const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
-
-std::string Cmd(int a, int b) { return Bytes({a, b}); }
-
 // A clip information reply: the block of a clip whose family ID is family8.
-std::string Info(const std::string& family8, uint16_t subclips = 0) {
+std::string TagInfo(const std::string& family8, uint16_t subclips = 0) {
     std::string b(94, '\0');
     b.replace(0, 8, family8);
     b[8] = 3;
@@ -33,7 +29,7 @@ void Deliver(ConversationStation& t, int channel, const std::string& payload, in
 }
 
 // What the station sent on the channel since the last ClearExchanges.
-Lines Sent(ConversationStation& t, int channel) {
+Lines SentOn(ConversationStation& t, int channel) {
     Lines out;
     for (const std::string& l : t.Exchanges(channel))
         if (l.rfind("> ", 0) == 0) out.push_back(l);
@@ -47,9 +43,9 @@ TEST(ClipInformationReply, TagsNobodyAsksWithChangeNothing) {
     t.ClearExchanges();
     for (int tag : {4, 8}) {
         SCOPED_TRACE(tag);
-        Deliver(t, 1, Info(Id8("SPOT"), 2), tag);
+        Deliver(t, 1, TagInfo(Id8("SPOT"), 2), tag);
         t.Advance(100);
-        EXPECT_TRUE(Sent(t, 1).empty());
+        EXPECT_TRUE(SentOn(t, 1).empty());
         EXPECT_TRUE(t.boxes.empty());
         EXPECT_TRUE(t.log.empty());
         for (int slot : {1, kClipInfoSpotInfo, kClipInfoCreation, kClipInfoSubClip, kClipInfoDeletion})
@@ -64,19 +60,19 @@ TEST(ClipInformationReply, ASubClipInTheIdInformationWindowNamesItsParentOrAsksF
     // 8-byte domain: the window's text names the family ID; the ID status is asked next.
     t.ClearExchanges();
     t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CUT2");
-    Deliver(t, 1, Info(Id8("FULL")), 2);
+    Deliver(t, 1, TagInfo(Id8("FULL")), 2);
     t.Advance(100);
     EXPECT_EQ(t.conv.ReplyMessageText, std::string("Subclip\rParent:") + Id8("FULL"));
-    EXPECT_EQ(Joined(Sent(t, 1)), Joined({Tx(2, Cmd(0xC8, 0x84) + Id8("CUT2"))}));
+    EXPECT_EQ(Joined(SentOn(t, 1)), Joined({Tx(2, Cmd(0xC8, 0x84) + Id8("CUT2"))}));
 
     // Long-ID domain: the parent's long ID is asked for with the family ID; the text stays.
     t.ClearExchanges();
     t.conv.ReplyMessageText = "as it was";
     t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("P2");
-    Deliver(t, 5, Info(Id8("P1")), 2);
+    Deliver(t, 5, TagInfo(Id8("P1")), 2);
     t.Advance(100);
     EXPECT_EQ(t.conv.ReplyMessageText, "as it was");
-    EXPECT_EQ(Joined(Sent(t, 5)), Joined({Tx(2, Cmd(0xC8, 0xC3) + Id8("P1"))}));
+    EXPECT_EQ(Joined(SentOn(t, 5)), Joined({Tx(2, Cmd(0xC8, 0xC3) + Id8("P1"))}));
 }
 
 TEST(ClipInformationReply, TheListLoadLogsItsLongIdStepsOnlyOnLongIdDomains) {
@@ -95,10 +91,10 @@ TEST(ClipInformationReply, TheListLoadLogsItsLongIdStepsOnlyOnLongIdDomains) {
         t.ClearExchanges();
         t.Conv(r.channel).PendingIdRecords = PendingIdRecord{};
         t.Conv(r.channel).PendingIdRecords.ID = Id8(r.id);
-        Deliver(t, r.channel, Info(Id8(r.family)), 1);
+        Deliver(t, r.channel, TagInfo(Id8(r.family)), 1);
         t.Advance(50);
         EXPECT_EQ(t.log, r.want_log);
-        const Lines sent = Sent(t, r.channel);
+        const Lines sent = SentOn(t, r.channel);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent[0], r.want_sent);
     }
@@ -112,7 +108,7 @@ TEST(IdStatusReply, TagsNobodyAsksWithChangeNothingAndTheListReadsTheWholeStatus
         SCOPED_TRACE(tag);
         Deliver(t, 1, Bytes({0xD2, 0x84, 0x08, 0x01}), tag);
         t.Advance(100);
-        EXPECT_TRUE(Sent(t, 1).empty());
+        EXPECT_TRUE(SentOn(t, 1).empty());
         EXPECT_TRUE(t.boxes.empty());
         EXPECT_TRUE(t.stored.empty());
     }
@@ -130,7 +126,7 @@ TEST(IdStatusReply, TagsNobodyAsksWithChangeNothingAndTheListReadsTheWholeStatus
         ASSERT_EQ(t.stored.size(), 1u);
         EXPECT_EQ(t.stored[0].second.IDTypeFlags, r.want);
         EXPECT_EQ(t.stored[0].second.ID, Id8("LISTED"));
-        const Lines sent = Sent(t, 1);
+        const Lines sent = SentOn(t, 1);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent[0], Tx(2, Cmd(0xC0, 0x4D)));
     }

@@ -12,8 +12,6 @@
 namespace qvx {
 namespace {
 
-const std::string kStatus = Bytes({0x61, 0x20, 0x0B});
-const std::string kPlay = Bytes({0x20, 0x01});
 const std::string kStop = Bytes({0x20, 0x00});
 
 TEST(SendChannelCommand, FramesCommandsByteForByte) {
@@ -21,7 +19,7 @@ TEST(SendChannelCommand, FramesCommandsByteForByte) {
     t.Serve(12);
     t.Serve(13, 4);
     t.Start();
-    t.link.SendChannelCommand(12, kStatus, 0, false);
+    t.link.SendChannelCommand(12, kStatusRequest, 0, false);
     t.link.SendChannelCommand(13, kPlay, 7, false);
     t.Advance(1);
     ASSERT_GE(t.Sim(12).ReceivedCount(), 1u);
@@ -38,7 +36,7 @@ TEST(SendChannelCommand, StationAddressAndRollingSequence) {
     t.config.station.sv_udp_address = "7";
     t.Start();
     for (int i = 0; i < 11; ++i) {
-        t.link.SendChannelCommand(2, kStatus, 0, false);
+        t.link.SendChannelCommand(2, kStatusRequest, 0, false);
         t.Advance(5);
     }
     // Every datagram of the channel takes the next digit, the link's own requests included.
@@ -227,7 +225,7 @@ std::string PollName(const std::string& block) {
     if (block == Bytes({0xC0, 0xC0})) return "input-manual";
     if (block == Bytes({0xC1, 0x51, 0x02}) || block == Bytes({0xC1, 0x51, 0x03})) return "meters-slow";
     if (block == Bytes({0xC0, 0x03})) return "loaded-id";
-    if (block == kStatus) return "status";
+    if (block == kStatusRequest) return "status";
     if (block == Bytes({0x61, 0x0C, 0x03})) return "timecode";
     if (block == Bytes({0xC1, 0x51, 0x00}) || block == Bytes({0xC1, 0x51, 0x01})) return "meters-fast";
     return "other";
@@ -251,7 +249,7 @@ TEST(ServerLinkIdlePoll, ShownChannelIsPolledInOrderThenByThresholds) {
     const std::vector<std::string> first(blocks.begin(), blocks.begin() + 6);
     EXPECT_EQ(first, (std::vector<std::string>{Bytes({0xC5, 0xCF, 0x00, 0x00, 0x03, 0xFF, 0xFF}),
                                                Bytes({0xC1, 0x51, 0x03}), Bytes({0xC0, 0x03}),
-                                               kStatus, Bytes({0x61, 0x0C, 0x03}),
+                                               kStatusRequest, Bytes({0x61, 0x0C, 0x03}),
                                                Bytes({0xC1, 0x51, 0x00})}));
     // After that each poll comes back once its threshold has passed, a few turns late at most.
     struct Row { const char* poll; int every_ms; };
@@ -377,7 +375,7 @@ TEST(ServerLinkTimers, DelayedSendGoesOnce50msLater) {
     TestStation t;
     t.Serve(4);
     t.Start();
-    t.link.SendChannelCommandDelayed(4, kStatus, 9);
+    t.link.SendChannelCommandDelayed(4, kStatusRequest, 9);
     t.Advance(49);
     EXPECT_EQ(t.Sim(4).ReceivedCount(), 0u);
     t.Advance(1);
@@ -401,7 +399,7 @@ TEST(ServerLinkTimers, SlowPollAsksEveryChannelForLoadedIdAndStatus) {
         const auto blocks = t.Sim(ch).ReceivedBlocks();
         ASSERT_GE(blocks.size(), 2u);
         EXPECT_EQ(std::vector<std::string>(blocks.begin(), blocks.begin() + 2),
-                  (std::vector<std::string>{Bytes({0xC0, 0x03}), kStatus}));
+                  (std::vector<std::string>{Bytes({0xC0, 0x03}), kStatusRequest}));
     }
 }
 

@@ -5,14 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/byte_text.h"
+
 namespace qvx {
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
+using qvx_test::Bytes;
 
 TEST(BuildChannelHeader, SequenceDigitRollsOneToNineThenZero) {
     int sequence = 0;

@@ -8,8 +8,6 @@
 namespace qvx {
 namespace {
 
-const std::string kStatusRequest = Bytes({0x61, 0x20, 0x0B});
-
 TEST(StatusWait, AskingAgainEndsWithAMessageAfterTheLimit) {
     ConversationStation t;
     t.StartAndSettle();

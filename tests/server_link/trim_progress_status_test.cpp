@@ -9,12 +9,13 @@
 #include "server_link/status_texts.h"
 #include "server_link/trim_senders.h"
 #include "tests/server_link/decoder_test_station.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
 
 // A time code as the station keeps it, from its text.
-Timecode TcValue(std::string_view text) { return Timecode::FromText(VideoStandard::Ntsc, text); }
+using qvx_test::TcValue;
 
 
 std::string LastBlock(SimCodec& codec) {

@@ -23,7 +23,7 @@ namespace {
 
 frmSetGen& OpenGen(SettingsStation& t) { return t.Open<frmSetGen>(DialogId::SetGen); }
 
-struct RecordingListener : qvx::SettingsListener {
+struct FontsListener : qvx::SettingsListener {
     int fonts = 0;
     void FontsChanged() override { ++fonts; }
 };
@@ -254,7 +254,7 @@ TEST(GeneralSettings, ChannelCountListsStoreTheirNumbers) {
 
 TEST(GeneralSettings, PickedColoursAndFontsAreStoredOnlyByApplyAndSave) {
     SettingsStation t;
-    RecordingListener listener;
+    FontsListener listener;
     t.st->dialogs().AddSettingsListener(&listener);
     int refreshed = 0, filled = 0;
     station_test::FakeSpotBaseCommands spotbase(*t.st);

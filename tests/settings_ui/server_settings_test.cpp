@@ -19,7 +19,7 @@ namespace {
 
 const std::string kRestart = "Please restart the QVX software after making changes in Server Settings for best results.";
 
-struct RecordingListener : qvx::SettingsListener {
+struct LabelsListener : qvx::SettingsListener {
     int labels = 0;
     std::vector<std::pair<int, std::string>> names;
     void ChannelLabelsChanged() override { ++labels; }
@@ -415,7 +415,7 @@ TEST(ServerSettings, TheProtectListFollowsLabelTypingAfterATenthOfASecond) {
 
 TEST(ServerSettingsCommit, StoresEnablesTellsTheWindowsAndSavesOnlyWhenTheFileCanBeWritten) {
     SettingsStation t;
-    RecordingListener listener;
+    LabelsListener listener;
     t.st->dialogs().AddSettingsListener(&listener);
     qvx::Settings& s = t.st->settings();
     s.channels.ChannelLabel[5] = "Five";

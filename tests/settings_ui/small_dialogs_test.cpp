@@ -16,7 +16,7 @@ using qvx::DialogId;
 
 namespace {
 
-struct RecordingListener : qvx::SettingsListener {
+struct TitlesListener : qvx::SettingsListener {
     int titles = 0;
     void UserFieldTitlesChanged() override { ++titles; }
 };
@@ -156,7 +156,7 @@ TEST(SettingsDialogs, AFailedSaveIsShownAndTheDialogStaysOpenWithItsEdits) {
 
 TEST(Orvik, AFreshStationShowsTheDefaultTitlesAndSaveRenamesTheSearchMenuAtOnce) {
     SettingsStation t;
-    RecordingListener listener;
+    TitlesListener listener;
     t.st->dialogs().AddSettingsListener(&listener);
     auto& d = t.Open<qvx::frmSetOrvik>(DialogId::SetOrvik);
     EXPECT_EQ(d.Frame1.Caption(), "User Field Titles");

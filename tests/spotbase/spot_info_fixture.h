@@ -12,15 +12,13 @@
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
+#include "tests/support/byte_text.h"
 
 namespace qvx::spot_info_test {
 
 using station_test::TestStation;
 
-inline std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
+using qvx_test::Id8;
 
 // Channel 1 serves domain 1 (8-byte IDs), channel 2 domain 2 (long IDs), each its own server.
 inline std::string ServerSections(int port1, int port2) {

@@ -20,6 +20,7 @@
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
+#include "tests/support/byte_text.h"
 
 using namespace station_test;
 using platform::MsgAnswer;
@@ -27,10 +28,7 @@ using platform::MsgAnswer;
 namespace qvx {
 namespace {
 
-std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
+using qvx_test::Id8;
 
 std::string Name(const char* prefix, int n) {
     char b[32];

@@ -15,6 +15,13 @@ inline std::string Bytes(std::initializer_list<int> v) {
     return s;
 }
 
+// A clip ID as the server's 8-byte field holds it: cut or padded with zero bytes to 8.
+inline std::string Id8(std::string_view id) {
+    std::string s(id);
+    s.resize(8, '\0');
+    return s;
+}
+
 inline std::string Hex(std::string_view bytes) {
     static const char* d = "0123456789ABCDEF";
     std::string s;

@@ -14,15 +14,12 @@
 #include "platform/event_loop.h"
 #include "tools/pty_line.h"
 #include "tools/tape_deck_sim.h"
+#include "tests/support/byte_text.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-std::string B(std::initializer_list<int> b) {
-    std::string s;
-    for (int v : b) s += static_cast<char>(v);
-    return s;
-}
+using qvx_test::Bytes;
 // The block followed by its checksum.
 std::string WithSum(std::string block) {
     unsigned sum = 0;
@@ -37,39 +34,39 @@ TEST(TapeDeckSim, AnswersSenseRequestsAndTransportCommands) {
     platform::EventLoop loop(clock);
     qvx::TapeDeckSim deck(loop);
     ASSERT_TRUE(deck.Ok());
-    EXPECT_EQ(deck.Answer(B({0x61, 0x0c, 0x03, 0x70})), B({0x74, 0x04, 0x00, 0x00, 0x00, 0x10, 0x88}));
+    EXPECT_EQ(deck.Answer(Bytes({0x61, 0x0c, 0x03, 0x70})), Bytes({0x74, 0x04, 0x00, 0x00, 0x00, 0x10, 0x88}));
     // Stopped with standby on: byte 1 has bits 5 and 7.
-    EXPECT_EQ(deck.Answer(B({0x61, 0x20, 0x0b, 0x8c})),
-              B({0x7b, 0x20, 0x00, 0xa0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3b}));
-    EXPECT_EQ(deck.Answer(B({0x61, 0x20, 0x03, 0x84})), B({0x73, 0x20, 0x00, 0xa0, 0x00, 0x33}));
-    EXPECT_EQ(deck.Answer(B({0x20, 0x01, 0x21})), B({0x10, 0x01, 0x11}));
+    EXPECT_EQ(deck.Answer(Bytes({0x61, 0x20, 0x0b, 0x8c})),
+              Bytes({0x7b, 0x20, 0x00, 0xa0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3b}));
+    EXPECT_EQ(deck.Answer(Bytes({0x61, 0x20, 0x03, 0x84})), Bytes({0x73, 0x20, 0x00, 0xa0, 0x00, 0x33}));
+    EXPECT_EQ(deck.Answer(Bytes({0x20, 0x01, 0x21})), Bytes({0x10, 0x01, 0x11}));
     EXPECT_EQ(deck.transport(), qvx::TapeDeckSim::Transport::Playing);
     clock.Advance(2000ms);
     EXPECT_EQ(deck.TimecodeText(), "10:00:02:00");
-    EXPECT_EQ(deck.Answer(B({0x20, 0x10, 0x30})), B({0x10, 0x01, 0x11}));   // fast forward: ten times
+    EXPECT_EQ(deck.Answer(Bytes({0x20, 0x10, 0x30})), Bytes({0x10, 0x01, 0x11}));   // fast forward: ten times
     clock.Advance(1000ms);
     EXPECT_EQ(deck.TimecodeText(), "10:00:12:00");
-    EXPECT_EQ(deck.Answer(B({0x20, 0x00, 0x20})), B({0x10, 0x01, 0x11}));
+    EXPECT_EQ(deck.Answer(Bytes({0x20, 0x00, 0x20})), Bytes({0x10, 0x01, 0x11}));
     clock.Advance(1000ms);
     EXPECT_EQ(deck.TimecodeText(), "10:00:12:00") << "a stopped tape does not move";
     // Cue up to 01:02:03:04 (frames first, BCD): the deck winds there, then reports cue complete.
-    EXPECT_EQ(deck.Answer(B({0x24, 0x31, 0x04, 0x03, 0x02, 0x01, 0x24 + 0x31 + 10})), B({0x10, 0x01, 0x11}));
+    EXPECT_EQ(deck.Answer(Bytes({0x24, 0x31, 0x04, 0x03, 0x02, 0x01, 0x24 + 0x31 + 10})), Bytes({0x10, 0x01, 0x11}));
     EXPECT_FALSE(deck.CueComplete());
     clock.Advance(std::chrono::milliseconds(qvx::TapeDeckSim::kLongestCueMs));
     EXPECT_EQ(deck.TimecodeText(), "01:02:03:04");
     EXPECT_TRUE(deck.CueComplete());
     // Eject: no tape, and play does nothing without one.
-    deck.Answer(B({0x20, 0x0f, 0x2f}));
+    deck.Answer(Bytes({0x20, 0x0f, 0x2f}));
     EXPECT_FALSE(deck.TapeIn());
     EXPECT_EQ(static_cast<uint8_t>(deck.StatusBytes()[0]) & 0x20, 0x20);
-    deck.Answer(B({0x20, 0x01, 0x21}));
+    deck.Answer(Bytes({0x20, 0x01, 0x21}));
     EXPECT_EQ(deck.transport(), qvx::TapeDeckSim::Transport::Stopped);
     // Bad checksum, unknown command.
-    EXPECT_EQ(deck.Answer(B({0x20, 0x01, 0x22})), B({0x11, 0x12, 0x04, 0x27}));
-    EXPECT_EQ(deck.Answer(B({0x4f, 0x7e, 0xcd})), B({0x11, 0x12, 0x01, 0x24}));
+    EXPECT_EQ(deck.Answer(Bytes({0x20, 0x01, 0x22})), Bytes({0x11, 0x12, 0x04, 0x27}));
+    EXPECT_EQ(deck.Answer(Bytes({0x4f, 0x7e, 0xcd})), Bytes({0x11, 0x12, 0x01, 0x24}));
     // Ten status bytes on request of eleven.
     deck.SetTenStatusBytes(true);
-    EXPECT_EQ(deck.Answer(B({0x61, 0x20, 0x0b, 0x8c})).size(), 13u);
+    EXPECT_EQ(deck.Answer(Bytes({0x61, 0x20, 0x0b, 0x8c})).size(), 13u);
 }
 
 namespace {
@@ -79,7 +76,7 @@ struct Deck {
     platform::EventLoop loop{clock};
     qvx::TapeDeckSim deck{loop};
     // Status byte b of a full status sense.
-    uint8_t Status(int b) { return static_cast<uint8_t>(deck.Answer(B({0x61, 0x20, 0x0b, 0x8c})).at(2 + b)); }
+    uint8_t Status(int b) { return static_cast<uint8_t>(deck.Answer(Bytes({0x61, 0x20, 0x0b, 0x8c})).at(2 + b)); }
 };
 
 bool ChecksumRight(const std::string& reply) {
@@ -95,15 +92,15 @@ TEST(TapeDeckSim, EveryReplyIsAWholeBlockWithItsChecksum) {
     // finds each reply whole, the acknowledgement included: 10 01 then its checksum 11.
     struct Row { const char* name; std::string block; };
     const Row rows[] = {
-        {"play", B({0x20, 0x01, 0x21})},
-        {"stop", B({0x20, 0x00, 0x20})},
-        {"shuttle", B({0x21, 0x13, 0x40, 0x74})},
-        {"cue up", B({0x24, 0x31, 0, 0, 0, 0x10, 0x65})},
-        {"status sense", B({0x61, 0x20, 0x0b, 0x8c})},
-        {"three status bytes", B({0x61, 0x20, 0x03, 0x84})},
-        {"time sense", B({0x61, 0x0c, 0x03, 0x70})},
-        {"bad checksum", B({0x20, 0x01, 0x22})},
-        {"unknown command", B({0x4f, 0x7e, 0xcd})},
+        {"play", Bytes({0x20, 0x01, 0x21})},
+        {"stop", Bytes({0x20, 0x00, 0x20})},
+        {"shuttle", Bytes({0x21, 0x13, 0x40, 0x74})},
+        {"cue up", Bytes({0x24, 0x31, 0, 0, 0, 0x10, 0x65})},
+        {"status sense", Bytes({0x61, 0x20, 0x0b, 0x8c})},
+        {"three status bytes", Bytes({0x61, 0x20, 0x03, 0x84})},
+        {"time sense", Bytes({0x61, 0x0c, 0x03, 0x70})},
+        {"bad checksum", Bytes({0x20, 0x01, 0x22})},
+        {"unknown command", Bytes({0x4f, 0x7e, 0xcd})},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -114,7 +111,7 @@ TEST(TapeDeckSim, EveryReplyIsAWholeBlockWithItsChecksum) {
         EXPECT_TRUE(ChecksumRight(reply));
     }
     Deck d;
-    EXPECT_EQ(d.deck.Answer(B({0x20, 0x01, 0x21})), B({0x10, 0x01, 0x11}));
+    EXPECT_EQ(d.deck.Answer(Bytes({0x20, 0x01, 0x21})), Bytes({0x10, 0x01, 0x11}));
 }
 
 TEST(TapeDeckSim, TimeRepliesFollowTheTimeSourceAndTheRequest) {
@@ -141,8 +138,8 @@ TEST(TapeDeckSim, TimeRepliesFollowTheTimeSourceAndTheRequest) {
         Deck d;
         d.deck.SetTimeSource(r.source);
         d.deck.SetFrames(((11 * 60 + 22) * 60 + 33) * 25 + 4);
-        if (!r.still) d.deck.Answer(B({0x20, 0x01, 0x21}));
-        const std::string reply = d.deck.Answer(WithSum(B({0x61, 0x0c, r.asked})));
+        if (!r.still) d.deck.Answer(Bytes({0x20, 0x01, 0x21}));
+        const std::string reply = d.deck.Answer(WithSum(Bytes({0x61, 0x0c, r.asked})));
         ASSERT_EQ(reply.size(), 7u);
         EXPECT_EQ(static_cast<uint8_t>(reply[0]), 0x74);
         EXPECT_EQ(static_cast<uint8_t>(reply[1]), r.kind);
@@ -157,7 +154,7 @@ TEST(TapeDeckSim, TimeRepliesFollowTheTimeSourceAndTheRequest) {
     // VITC's field flag changes with the field read (every 20 ms).
     Deck d;
     d.deck.SetTimeSource(TS::Vitc);
-    const auto field = [&] { return static_cast<uint8_t>(d.deck.Answer(B({0x61, 0x0c, 0x03, 0x70}))[3]) & 0x80; };
+    const auto field = [&] { return static_cast<uint8_t>(d.deck.Answer(Bytes({0x61, 0x0c, 0x03, 0x70}))[3]) & 0x80; };
     const int first = field();
     d.clock.Advance(20ms);
     EXPECT_NE(field(), first);
@@ -168,7 +165,7 @@ TEST(TapeDeckSim, TimeRepliesFollowTheTimeSourceAndTheRequest) {
 TEST(TapeDeckSim, TheServoLocksAMomentAfterPlayOrRecordStarts) {
     Deck d;
     EXPECT_EQ(d.Status(2) & 0x80, 0) << "stopped: no servo lock";
-    d.deck.Answer(B({0x20, 0x01, 0x21}));
+    d.deck.Answer(Bytes({0x20, 0x01, 0x21}));
     EXPECT_EQ(d.Status(1) & 0x01, 0x01);
     EXPECT_EQ(d.Status(2) & 0x80, 0) << "just started playing";
     d.clock.Advance(std::chrono::milliseconds(qvx::TapeDeckSim::kServoLockMs - 1));
@@ -176,11 +173,11 @@ TEST(TapeDeckSim, TheServoLocksAMomentAfterPlayOrRecordStarts) {
     d.clock.Advance(1ms);
     EXPECT_EQ(d.Status(2) & 0x80, 0x80);
     // From play into record the servo stays locked; a wind loses the lock, play needs it anew.
-    d.deck.Answer(B({0x20, 0x02, 0x22}));
+    d.deck.Answer(Bytes({0x20, 0x02, 0x22}));
     EXPECT_EQ(d.Status(2) & 0x80, 0x80);
-    d.deck.Answer(B({0x20, 0x10, 0x30}));
+    d.deck.Answer(Bytes({0x20, 0x10, 0x30}));
     EXPECT_EQ(d.Status(2) & 0x80, 0);
-    d.deck.Answer(B({0x20, 0x01, 0x21}));
+    d.deck.Answer(Bytes({0x20, 0x01, 0x21}));
     EXPECT_EQ(d.Status(2) & 0x80, 0);
     d.clock.Advance(std::chrono::milliseconds(qvx::TapeDeckSim::kServoLockMs));
     EXPECT_EQ(d.Status(2) & 0x80, 0x80);
@@ -199,9 +196,9 @@ TEST(TapeDeckSim, ACueWindsToItsPointAndOnlyThenReportsCueComplete) {
         Deck d;
         d.deck.SetFrames(r.from);
         const auto bcd = [](int v) { return static_cast<int>(((v / 10) << 4) | (v % 10)); };
-        const std::string cue = WithSum(B({0x24, 0x31, bcd(static_cast<int>(r.to % 25)), bcd(static_cast<int>(r.to / 25 % 60)),
+        const std::string cue = WithSum(Bytes({0x24, 0x31, bcd(static_cast<int>(r.to % 25)), bcd(static_cast<int>(r.to / 25 % 60)),
                                                bcd(static_cast<int>(r.to / 1500 % 60)), bcd(static_cast<int>(r.to / 90000))}));
-        EXPECT_EQ(d.deck.Answer(cue), B({0x10, 0x01, 0x11}));
+        EXPECT_EQ(d.deck.Answer(cue), Bytes({0x10, 0x01, 0x11}));
         EXPECT_EQ(d.deck.transport(), qvx::TapeDeckSim::Transport::Cueing);
         EXPECT_EQ(d.Status(2) & 0x01, 0) << "no cue complete while winding";
         EXPECT_EQ(d.Status(1) & 0x0c, r.wind_bit);
@@ -217,9 +214,9 @@ TEST(TapeDeckSim, ACueWindsToItsPointAndOnlyThenReportsCueComplete) {
     }
     // A stop while winding ends the cue where the tape is.
     Deck d;
-    d.deck.Answer(B({0x24, 0x31, 0, 0, 0, 0x11, 0x66}));
+    d.deck.Answer(Bytes({0x24, 0x31, 0, 0, 0, 0x11, 0x66}));
     d.clock.Advance(100ms);
-    d.deck.Answer(B({0x20, 0x00, 0x20}));
+    d.deck.Answer(Bytes({0x20, 0x00, 0x20}));
     d.clock.Advance(2000ms);
     EXPECT_FALSE(d.deck.CueComplete());
     EXPECT_EQ(d.deck.transport(), qvx::TapeDeckSim::Transport::Stopped);
@@ -229,17 +226,17 @@ TEST(TapeDeckSim, ACueWindsToItsPointAndOnlyThenReportsCueComplete) {
 TEST(TapeDeckSim, AnEjectLeavesTheDeckWithoutATape) {
     Deck d;
     EXPECT_EQ(d.Status(0) & 0x20, 0);
-    d.deck.Answer(B({0x20, 0x01, 0x21}));
-    EXPECT_EQ(d.deck.Answer(B({0x20, 0x0f, 0x2f})), B({0x10, 0x01, 0x11}));
+    d.deck.Answer(Bytes({0x20, 0x01, 0x21}));
+    EXPECT_EQ(d.deck.Answer(Bytes({0x20, 0x0f, 0x2f})), Bytes({0x10, 0x01, 0x11}));
     EXPECT_FALSE(d.deck.TapeIn());
     EXPECT_EQ(d.Status(0) & 0x20, 0x20) << "cassette out";
     EXPECT_EQ(d.Status(2) & 0x80, 0);
     // Nothing moves without a tape; a tape put in can be played again.
-    d.deck.Answer(B({0x20, 0x01, 0x21}));
+    d.deck.Answer(Bytes({0x20, 0x01, 0x21}));
     EXPECT_EQ(d.deck.transport(), qvx::TapeDeckSim::Transport::Stopped);
     d.deck.InsertTape();
     EXPECT_EQ(d.Status(0) & 0x20, 0);
-    d.deck.Answer(B({0x20, 0x01, 0x21}));
+    d.deck.Answer(Bytes({0x20, 0x01, 0x21}));
     EXPECT_EQ(d.deck.transport(), qvx::TapeDeckSim::Transport::Playing);
 }
 

@@ -16,12 +16,12 @@ namespace {
 using qvx_test::Bytes;
 
 // Blocks go to codec 2.
-struct Peer : qvx_test::SimPeer {
-    Peer() : SimPeer(2) {}
+struct Codec2Peer : qvx_test::SimPeer {
+    Codec2Peer() : SimPeer(2) {}
 };
 
 TEST(VideoServerSim, TransportCommandsShowInTheStatusBytes) {
-    Peer p;
+    Codec2Peer p;
     struct Row { std::string command; int byte1; int byte2_cued; int ee; };
     const Row rows[] = {
         {Bytes({0x20, 0x00}), 0x20, 0, 0x40},                        // stop, nothing loaded
@@ -44,7 +44,7 @@ TEST(VideoServerSim, TransportCommandsShowInTheStatusBytes) {
 }
 
 TEST(VideoServerSim, TimecodeAdvancesInFramesWhilePlaying) {
-    Peer p;
+    Codec2Peer p;
     p.Ask(Bytes({0x24, 0x31, 0x00, 0x00, 0x00, 0x10}));   // 10:00:00;00
     EXPECT_EQ(p.Ask(Bytes({0x61, 0x0C, 0x03})), Bytes({0x74, 0x04, 0x00, 0x00, 0x00, 0x10}));
     p.Ask(Bytes({0x20, 0x01}));
@@ -58,7 +58,7 @@ TEST(VideoServerSim, TimecodeAdvancesInFramesWhilePlaying) {
 }
 
 TEST(VideoServerSim, LoadedIdAndExistence) {
-    Peer p;
+    Codec2Peer p;
     EXPECT_EQ(p.Ask(Bytes({0xC0, 0x03})), Bytes({0xD0, 0x03}));
     p.Ask(Bytes({0xA8, 0x02, 'N', 'E', 'W', 'S', 0, 0, 0, 0}));
     EXPECT_EQ(p.Ask(Bytes({0xC0, 0x03})), Bytes({0xD8, 0x03, 'N', 'E', 'W', 'S', 0, 0, 0, 0}));
@@ -68,7 +68,7 @@ TEST(VideoServerSim, LoadedIdAndExistence) {
 
 TEST(VideoServerSim, FaultsAreDeterministic) {
     const auto dropped = [](uint32_t seed) {
-        Peer p;
+        Codec2Peer p;
         p.sim.Channel(1)->SetDropShare(0.3, seed);
         std::string pattern;
         for (int i = 0; i < 50; ++i) pattern += p.Ask(Bytes({0x61, 0x20, 0x0B})).empty() ? 'x' : '.';
@@ -80,7 +80,7 @@ TEST(VideoServerSim, FaultsAreDeterministic) {
     EXPECT_GT(lost, 5);
     EXPECT_LT(lost, 30);
 
-    Peer p;
+    Codec2Peer p;
     p.sim.Channel(1)->GoSilent();
     EXPECT_EQ(p.Ask(Bytes({0x61, 0x20, 0x0B})), "");
     EXPECT_EQ(p.sim.Channel(1)->ReceivedCount(), 1u);
@@ -92,7 +92,7 @@ TEST(VideoServerSim, FaultsAreDeterministic) {
 }
 
 TEST(VideoServerSim, ARecordingBecomesAClipWithItsInformationBlock) {
-    Peer p;
+    Codec2Peer p;
     const std::string news = Bytes({'N', 'E', 'W', 'S', 0, 0, 0, 0});
     EXPECT_EQ(p.Ask(Bytes({0xC8, 0x4A}) + news), Bytes({0xD0, 0x00}));   // no such clip yet
     p.Ask(Bytes({0x24, 0x31, 0x00, 0x00, 0x00, 0x10}));                  // 10:00:00;00
@@ -114,7 +114,7 @@ TEST(VideoServerSim, ARecordingBecomesAClipWithItsInformationBlock) {
 }
 
 TEST(VideoServerSim, AttributeWritesChangeTheClip) {
-    Peer p;
+    Codec2Peer p;
     const std::string id = Bytes({'P', 'R', 'O', 'M', 'O', 0, 0, 0});
     p.sim.options().clips[id] = SimClip{};
     std::string fields(59, '\0');
@@ -140,7 +140,7 @@ TEST(VideoServerSim, AttributeWritesChangeTheClip) {
 }
 
 TEST(VideoServerSim, DiskSpaceClockLevelsAndAudioCount) {
-    Peer p;
+    Codec2Peer p;
     p.sim.options().disk_free_megabits = 0x01020304;
     p.sim.options().disk_capacity_megabits = 0x0A0B0C0D;
     EXPECT_EQ(p.Ask(Bytes({0xC1, 0xC7, 0x02})), Bytes({0xD8, 0xC7, 1, 2, 3, 4, 10, 11, 12, 13}));

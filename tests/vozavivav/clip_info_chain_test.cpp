@@ -25,7 +25,7 @@ struct ChainStation : StoreStation {
     // The tags of the requests sent on the channel whose block begins with `head`.
     std::vector<int> TagsOf(int channel, const std::string& head) {
         std::vector<int> tags;
-        for (const TraceLine& l : trace)
+        for (const LinkTraceLine& l : trace)
             if (l.channel == channel && l.sent && !l.retry && l.datagram.substr(5, head.size()) == head)
                 tags.push_back(static_cast<uint8_t>(l.datagram[1]));
         return tags;

@@ -18,7 +18,7 @@ namespace qvx {
 namespace {
 
 
-std::string Utf16(std::string_view ascii) {
+std::string LinkUtf16(std::string_view ascii) {
     std::string out;
     for (char c : ascii) {
         out.push_back(c);
@@ -27,7 +27,7 @@ std::string Utf16(std::string_view ascii) {
     return out;
 }
 
-SimClip Clip(std::string long_id, std::string family = "", std::map<int, std::string> attributes = {}) {
+SimClip LinkClip(std::string long_id, std::string family = "", std::map<int, std::string> attributes = {}) {
     SimClip c;
     c.long_id = std::move(long_id);
     c.family = std::move(family);
@@ -39,15 +39,15 @@ SimClip Clip(std::string long_id, std::string family = "", std::map<int, std::st
 TEST(ClipStoreLink, EveryDomainLoadsItsCatalogueThroughTheLinksDecoders) {
     StoreStation t;
     t.config.domains[2].logging = true;
-    t.Catalogue(1).AddClip(Id8("AAA"), Clip(""));
-    t.Catalogue(1).AddClip(Id8("AA1"), Clip("", Id8("AAA")));
+    t.Catalogue(1).AddClip(Id8("AAA"), LinkClip(""));
+    t.Catalogue(1).AddClip(Id8("AA1"), LinkClip("", Id8("AAA")));
     // The Unicode server keeps its text attributes as UTF-16, as the station writes them there.
-    t.Catalogue(2).AddClip(Id8("X1"), Clip("Évening news", "", {{7, Utf16("ann")}, {8, Utf16("News")},
-                                                                 {12, Utf16("The whole evening bulletin")},
-                                                                 {13, Utf16("AGY")}, {14, Utf16("u1")}, {17, Utf16("u4")}}));
-    t.Catalogue(2).AddClip(Id8("X2"), Clip("Évening news part 2", Id8("X1")));
-    t.Catalogue(3).AddClip(Id8("P1"), Clip("Promo one"));
-    t.Catalogue(3).AddClip(Id8("P2"), Clip("Promo one cut", Id8("P1")));
+    t.Catalogue(2).AddClip(Id8("X1"), LinkClip("Évening news", "", {{7, LinkUtf16("ann")}, {8, LinkUtf16("News")},
+                                                                 {12, LinkUtf16("The whole evening bulletin")},
+                                                                 {13, LinkUtf16("AGY")}, {14, LinkUtf16("u1")}, {17, LinkUtf16("u4")}}));
+    t.Catalogue(2).AddClip(Id8("X2"), LinkClip("Évening news part 2", Id8("X1")));
+    t.Catalogue(3).AddClip(Id8("P1"), LinkClip("Promo one"));
+    t.Catalogue(3).AddClip(Id8("P2"), LinkClip("Promo one cut", Id8("P1")));
     t.StartAndSettle();
     t.Advance(2000);
 
@@ -83,18 +83,18 @@ TEST(ClipStoreLink, EveryDomainLoadsItsCatalogueThroughTheLinksDecoders) {
 
 TEST(ClipStoreLink, AddedAndRemovedClipsReachTheStoreOnEveryKindOfDomain) {
     StoreStation t;
-    t.Catalogue(1).AddClip(Id8("AAA"), Clip(""));
-    t.Catalogue(2).AddClip(Id8("X1"), Clip("One", "", {{12, "first"}}));
-    t.Catalogue(3).AddClip(Id8("P1"), Clip("Promo one"));
+    t.Catalogue(1).AddClip(Id8("AAA"), LinkClip(""));
+    t.Catalogue(2).AddClip(Id8("X1"), LinkClip("One", "", {{12, "first"}}));
+    t.Catalogue(3).AddClip(Id8("P1"), LinkClip("Promo one"));
     t.StartAndSettle();
     for (int d = 1; d <= 3; ++d) t.clip_store.paging().timeMB(d)->SetEnabled(true);   // the splash closed
     t.Advance(2000);
 
-    t.Catalogue(1).AddClip(Id8("BBB"), Clip(""));
+    t.Catalogue(1).AddClip(Id8("BBB"), LinkClip(""));
     t.Catalogue(1).RemoveClip(Id8("AAA"));
-    t.Catalogue(2).AddClip(Id8("X2"), Clip("Two", "", {{12, Utf16("second")}}));
+    t.Catalogue(2).AddClip(Id8("X2"), LinkClip("Two", "", {{12, LinkUtf16("second")}}));
     t.Catalogue(2).RemoveClip(Id8("X1"));
-    t.Catalogue(3).AddClip(Id8("P2"), Clip("Promo two"));
+    t.Catalogue(3).AddClip(Id8("P2"), LinkClip("Promo two"));
     t.Advance(6000);
 
     struct Row { int domain; const char* gone; const char* there; const char* code; };
@@ -137,7 +137,7 @@ TEST(ClipStoreLink, TheStoreTakesTheVideoStandardOfTheSettingsReadBeforeStart) {
 // on the wire of a domain without Unicode they are Windows-1252, on a Unicode one UTF-16.
 TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
     StoreStation t;
-    t.Catalogue(1).AddClip(Id8("CAFE"), Clip(""));
+    t.Catalogue(1).AddClip(Id8("CAFE"), LinkClip(""));
     t.StartAndSettle();
     t.Advance(2000);
     ClipAttributes a;
@@ -188,8 +188,8 @@ TEST(ClipTexts, LatinLettersRoundTripOnAByteDomain) {
 
 TEST(ClipTexts, ALetterWindows1252LacksIsRefusedWithAMessageAndNeverSent) {
     StoreStation t;
-    t.Catalogue(1).AddClip(Id8("OMEGA"), Clip(""));
-    t.Catalogue(2).AddClip(Id8("X1"), Clip("Omega"));
+    t.Catalogue(1).AddClip(Id8("OMEGA"), LinkClip(""));
+    t.Catalogue(2).AddClip(Id8("X1"), LinkClip("Omega"));
     t.StartAndSettle();
     t.Advance(2000);
     t.ClearExchanges();
@@ -244,7 +244,7 @@ TEST(ClipTexts, ALetterWindows1252LacksIsRefusedWithAMessageAndNeverSent) {
 
 TEST(ClipTexts, LatinLettersRoundTripOnAUnicodeDomain) {
     StoreStation t;
-    t.Catalogue(2).AddClip(Id8("X1"), Clip("Évening news"));
+    t.Catalogue(2).AddClip(Id8("X1"), LinkClip("Évening news"));
     t.StartAndSettle();
     t.Advance(2000);
     ASSERT_TRUE(t.link.Domain(2)->ExtendedIDs);

@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "server_link/server_domain.h"
 #include "vozavivav/vozavivav_store.h"
+#include "tests/support/byte_text.h"
 
 namespace qvx {
 
@@ -16,10 +17,7 @@ namespace qvx {
 // text.
 inline DateValue ClipDate(std::string_view text) { return ParseClipDate(text).value_or(DateValue{}); }
 
-inline std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
+using qvx_test::Id8;
 
 struct StoreFixture {
     platform::ManualClock clock{platform::LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4}};

@@ -11,7 +11,7 @@ using namespace converter_test;
 
 namespace {
 
-std::pair<int, int> KnobPoint(const frmKV2& p, double degrees) {
+std::pair<int, int> KvKnobPoint(const frmKV2& p, double degrees) {
     const double a = degrees * 3.141592653589793 / 180;
     return {static_cast<int>(p.KNOB.Width() / 2.0 + 350 * std::sin(a)),
             static_cast<int>(p.KNOB.Height() / 2.0 - 350 * std::cos(a))};
@@ -107,7 +107,7 @@ TEST(ConverterPanelWithUnit, KeysHoldsAndKnobReachTheUnit) {
     const int level = s.sim.Level();
     p.KNOB_MouseDown();
     for (int deg = 0; deg <= 90; deg += 10) {
-        auto [x, y] = KnobPoint(p, deg);
+        auto [x, y] = KvKnobPoint(p, deg);
         p.KNOB_MouseMove(platform::kLeftButton, x, y);
     }
     EXPECT_EQ(p.KnobPicture(), 6);
@@ -120,7 +120,7 @@ TEST(ConverterPanelWithUnit, KeysHoldsAndKnobReachTheUnit) {
     // Anticlockwise: 20 -> 19.
     p.KNOB_MouseDown();
     for (int deg : {0, 345, 330}) {
-        auto [x, y] = KnobPoint(p, deg);
+        auto [x, y] = KvKnobPoint(p, deg);
         p.KNOB_MouseMove(platform::kLeftButton, x, y);
     }
     s.Advance(100);
@@ -166,7 +166,7 @@ TEST(ConverterPanelWithUnit, KeyLockedUnitIgnoresThePanel) {
     p.imgBUT_MouseUp(2);
     p.KNOB_MouseDown();
     for (int deg : {0, 30, 60}) {
-        auto [x, y] = KnobPoint(p, deg);
+        auto [x, y] = KvKnobPoint(p, deg);
         p.KNOB_MouseMove(platform::kLeftButton, x, y);
     }
     p.KNOB_MouseUp(platform::kRightButton);
@@ -367,7 +367,7 @@ TEST(ConverterPanelWithUnit, WithoutThePrivilegeEveryActionIsRefusedAndNothingSe
     p.imgBUT_MouseUp(1);
     p.KNOB_MouseUp(platform::kRightButton);
     p.KNOB_MouseDown();
-    auto [x, y] = KnobPoint(p, 90);
+    auto [x, y] = KvKnobPoint(p, 90);
     p.KNOB_MouseMove(platform::kLeftButton, x, y);
     s.Advance(300);
     EXPECT_TRUE(s.sim.Received().empty());

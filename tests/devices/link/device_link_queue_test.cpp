@@ -12,27 +12,24 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/udp_socket.h"
+#include "tests/support/byte_text.h"
 
 using namespace qvx;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v) s.push_back(static_cast<char>(b));
-    return s;
-}
+using qvx_test::Bytes;
 
-struct Rig;
+struct QueueRig;
 
 // The windows on the decks, as the VTR panels follow the link's changes: the slots showing the
 // deck paint a shown status and show a shown time; every lost command is noted.
 struct Windows : DeviceObserver {
-    Rig* r = nullptr;
+    QueueRig* r = nullptr;
     void DeviceChanged(int kind, int device, DeviceChange what) override;
 };
 
-struct Rig : DeviceLinkSite, DeviceLinkSockets {
+struct QueueRig : DeviceLinkSite, DeviceLinkSockets {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
     VTRSettings vtrs;
@@ -50,7 +47,7 @@ struct Rig : DeviceLinkSite, DeviceLinkSockets {
     std::unique_ptr<DeviceLink> link;
     Windows windows;
 
-    Rig() {
+    QueueRig() {
         EXPECT_TRUE(card1.Bind("127.0.0.1", 0).ok());
         EXPECT_TRUE(card2.Bind("127.0.0.1", 0).ok());
         EXPECT_TRUE(server.Bind("127.0.0.1", 0).ok());
@@ -124,13 +121,13 @@ std::string StatusReply(std::initializer_list<int> status) { return Bytes({0x7B,
 }  // namespace
 
 TEST(DeviceLink, HeaderBytesAndSequenceDigitsShareOneCounter) {
-    Rig r;
+    QueueRig r;
     // The first header after start-up carries "1", the tenth "0", the eleventh "1" again.
     std::string digits;
     for (int i = 0; i < 11; ++i) digits += r.link->BuildDeviceServerHeader(3, 0)[3];
     EXPECT_EQ(digits, "12345678901");
 
-    Rig q;
+    QueueRig q;
     q.Send(1, 5, Bytes({0x20, 0x01, 0x21}), 13);
     ASSERT_EQ(q.got.size(), 1u);
     EXPECT_EQ(q.got[0], Bytes({0x31, 13, 5, '1', 1, 25, 0x20, 0x01, 0x21}));
@@ -142,7 +139,7 @@ TEST(DeviceLink, HeaderBytesAndSequenceDigitsShareOneCounter) {
 }
 
 TEST(DeviceLink, ResendsFourTimesFiftyMillisecondsApartThenReportsTheCommandLost) {
-    Rig r;
+    QueueRig r;
     r.Send(1, 2, Bytes({0x20, 0x00, 0x20}));
     ASSERT_EQ(r.got.size(), 1u);
     EXPECT_EQ(r.link->Retries(1), 4);
@@ -160,7 +157,7 @@ TEST(DeviceLink, ResendsFourTimesFiftyMillisecondsApartThenReportsTheCommandLost
 }
 
 TEST(DeviceLink, AnAnswerByItsFirstFourBytesClearsTheCardAndTheQueueKeepsItsOrder) {
-    Rig r;
+    QueueRig r;
     r.Send(1, 1, Bytes({0x20, 0x01, 0x21}));
     r.Send(1, 2, Bytes({0x20, 0x00, 0x20}));
     r.Send(2, 1, "C 11111111000100011111111122222222");
@@ -179,7 +176,7 @@ TEST(DeviceLink, AnAnswerByItsFirstFourBytesClearsTheCardAndTheQueueKeepsItsOrde
 }
 
 TEST(DeviceLink, AFullQueueDropsTheNewestWaitingMessageAndSaysSo) {
-    Rig r;
+    QueueRig r;
     r.Send(1, 1, Bytes({0x20, 0x01, 0x21}));   // in flight
     for (int i = 0; i < 10; ++i) r.Send(1, 2, Bytes({0x20, 0x01, 0x21}), 0);
     EXPECT_TRUE(r.lost.empty());
@@ -193,7 +190,7 @@ TEST(DeviceLink, AFullQueueDropsTheNewestWaitingMessageAndSaysSo) {
 }
 
 TEST(DeviceLink, ADeviceOnNoCardIsReportedNotSent) {
-    Rig r;
+    QueueRig r;
     r.vtrs.VTRNicCard[4] = 7;
     r.Send(1, 4, Bytes({0x20, 0x01, 0x21}));
     EXPECT_TRUE(r.got.empty());
@@ -202,7 +199,7 @@ TEST(DeviceLink, ADeviceOnNoCardIsReportedNotSent) {
 }
 
 TEST(DeviceLink, IdlePollsAlternateStatusAndTimeOverTheShownDecksOfTheCard) {
-    Rig r;
+    QueueRig r;
     r.Pump();
     EXPECT_TRUE(r.got.empty());   // nothing shown: an idle card sends nothing
     r.vtr_views[2] = 3;
@@ -227,7 +224,7 @@ TEST(DeviceLink, IdlePollsAlternateStatusAndTimeOverTheShownDecksOfTheCard) {
 }
 
 TEST(DeviceLink, StatusRepliesFillTheTableAndRepaintOnlyForOrdinaryTags) {
-    Rig r;
+    QueueRig r;
     r.vtr_views[1] = 4;
     r.vtr_views[3] = 4;
     r.Pump();
@@ -245,7 +242,7 @@ TEST(DeviceLink, StatusRepliesFillTheTableAndRepaintOnlyForOrdinaryTags) {
 }
 
 TEST(DeviceLink, TimeRepliesWriteTheTimecodeAndThePanels) {
-    Rig r;
+    QueueRig r;
     r.vtr_views[2] = 6;
     r.Pump();                                    // status first
     r.Answer(r.got.back(), std::string(kDeviceServerAck));
@@ -266,7 +263,7 @@ TEST(DeviceLink, TimeRepliesWriteTheTimecodeAndThePanels) {
 }
 
 TEST(DeviceLink, AnswersFromElsewhereOrToAnEarlierMessageAreNotTaken) {
-    Rig r;
+    QueueRig r;
     r.vtr_views[1] = 2;
     r.Pump();
     const std::string first = r.got.back();
@@ -285,7 +282,7 @@ TEST(DeviceLink, AnswersFromElsewhereOrToAnEarlierMessageAreNotTaken) {
 }
 
 TEST(DeviceLink, ASilentDeckIsMarkedNotRespondingAndLosesItsTimecode) {
-    Rig r;
+    QueueRig r;
     r.vtr_views[1] = 2;
     r.Pump();
     r.Answer(r.got.back(), std::string(kDeviceServerAck));
@@ -308,7 +305,7 @@ TEST(DeviceLink, ASilentDeckIsMarkedNotRespondingAndLosesItsTimecode) {
 }
 
 TEST(DeviceLink, ADigitizingPlayStampsTheRollStartWhenItLeaves) {
-    Rig r;
+    QueueRig r;
     r.Send(1, 1, Bytes({0x20, 0x00, 0x20}));   // in flight
     r.Advance(10);
     r.Send(1, 1, Bytes({0x20, 0x01, 0x21}), 13);
@@ -323,7 +320,7 @@ TEST(DeviceLink, ADigitizingPlayStampsTheRollStartWhenItLeaves) {
 }
 
 TEST(DeviceLink, AStatusPollAnsweredWithoutStatusMarksTheDeckSilent) {
-    Rig r;
+    QueueRig r;
     r.vtr_views[1] = 9;
     r.Pump();
     ASSERT_EQ(r.got.back().substr(6), kStatusSenseRequest);

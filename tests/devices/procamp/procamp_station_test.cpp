@@ -17,7 +17,7 @@ using platform::MsgAnswer;
 namespace {
 
 // A point on the knob picture at an angle (degrees clockwise from up).
-std::pair<int, int> KnobPoint(const frmPROC& p, double degrees) {
+std::pair<int, int> ProcKnobPoint(const frmPROC& p, double degrees) {
     const double a = degrees * 3.141592653589793 / 180;
     return {static_cast<int>(p.KNOB.Width() / 2.0 + 500 * std::sin(a)),
             static_cast<int>(p.KNOB.Height() / 2.0 - 500 * std::cos(a))};
@@ -25,9 +25,9 @@ std::pair<int, int> KnobPoint(const frmPROC& p, double degrees) {
 
 void TurnKnob(frmPROC& p, double from, double to) {
     p.KNOB_MouseDown();
-    auto [x0, y0] = KnobPoint(p, from);
+    auto [x0, y0] = ProcKnobPoint(p, from);
     p.KNOB_MouseMove(platform::kLeftButton, x0, y0);
-    auto [x1, y1] = KnobPoint(p, to);
+    auto [x1, y1] = ProcKnobPoint(p, to);
     p.KNOB_MouseMove(platform::kLeftButton, x1, y1);
 }
 

@@ -27,7 +27,7 @@ const std::string kRouterIni =
     "[TEST_CENTER]\r\nAuto_Enabled=1\r\nRouter_Number=3\r\nDestination_Output=17\r\nDestination_Name=TC MON\r\n"
     "[QC]\r\nRouter_Enabled=1\r\nRouter_Num=2\r\nRouter_Des=44\r\nRouter_Des_Label=QC OUT\r\n";
 
-std::vector<std::string> Lines(std::initializer_list<std::string> l) { return l; }
+std::vector<std::string> RouterLines(std::initializer_list<std::string> l) { return l; }
 
 }  // namespace
 
@@ -86,9 +86,9 @@ TEST(RouterSettingsDialog, ApplyWithNoChangeRewritesTheRouterTestCentreAndQcSect
     SettingsStation s(kRouterIni);
     s.OpenRtr().cmdOK.Click();
     EXPECT_FALSE(s.RtrOpen());
-    EXPECT_EQ(s.Section("RTR 3"), Lines({"RTR_Label=" + EncodeByteCodes("Master"), "RTR_Key_Lock=1", "RTR_Nic_Card=1",
+    EXPECT_EQ(s.Section("RTR 3"), RouterLines({"RTR_Label=" + EncodeByteCodes("Master"), "RTR_Key_Lock=1", "RTR_Nic_Card=1",
                                          "RTR_IP_Address=10.0.0.7", "RTR_Port=895", "RTR_Number=4"}));
-    EXPECT_EQ(s.Section("RTR 1"), Lines({"RTR_Label=" + EncodeByteCodes("Router 1"), "RTR_Key_Lock=0", "RTR_Nic_Card=1",
+    EXPECT_EQ(s.Section("RTR 1"), RouterLines({"RTR_Label=" + EncodeByteCodes("Router 1"), "RTR_Key_Lock=0", "RTR_Nic_Card=1",
                                          "RTR_IP_Address=192.168.90.131", "RTR_Port=890", "RTR_Number=1"}));
     // Values the lists cannot show are written back as they were.
     const std::vector<std::string> r5 = s.Section("RTR 5");
@@ -96,8 +96,8 @@ TEST(RouterSettingsDialog, ApplyWithNoChangeRewritesTheRouterTestCentreAndQcSect
     EXPECT_NE(std::find(r5.begin(), r5.end(), "RTR_Number=12"), r5.end());
     for (int r = 1; r <= kRouterCount; ++r) EXPECT_EQ(s.Section(DeviceSection("RTR", r)).size(), 6u) << r;
     EXPECT_EQ(s.Section("TEST_CENTER"),
-              Lines({"Auto_Enabled=1", "Router_Number=3", "Destination_Output=17", "Destination_Name=TC MON"}));
-    EXPECT_EQ(s.Section("QC"), Lines({"Router_Enabled=1", "Router_Num=2", "Router_Des=44", "Router_Des_Label=QC OUT"}));
+              RouterLines({"Auto_Enabled=1", "Router_Number=3", "Destination_Output=17", "Destination_Name=TC MON"}));
+    EXPECT_EQ(s.Section("QC"), RouterLines({"Router_Enabled=1", "Router_Num=2", "Router_Des=44", "Router_Des_Label=QC OUT"}));
 }
 
 TEST(RouterSettingsDialog, SavesWhatWasChangedAndShowsItAtTheNextOpening) {
@@ -144,11 +144,11 @@ TEST(RouterSettingsDialog, SavesWhatWasChangedAndShowsItAtTheNextOpening) {
     EXPECT_EQ(st.general.QCRouterNumber, 7);
     EXPECT_EQ(st.general.QCRouterOutput, 12);
     EXPECT_EQ(st.general.QCRouterOutputLabel, "Q\"C");
-    EXPECT_EQ(s.Section("RTR 2"), Lines({"RTR_Label=" + EncodeByteCodes("Edit Router"), "RTR_Key_Lock=1", "RTR_Nic_Card=3",
+    EXPECT_EQ(s.Section("RTR 2"), RouterLines({"RTR_Label=" + EncodeByteCodes("Edit Router"), "RTR_Key_Lock=1", "RTR_Nic_Card=3",
                                          "RTR_IP_Address=10.2.3.4", "RTR_Port=891", "RTR_Number=8"}));
     EXPECT_EQ(s.Section("TEST_CENTER"),
-              Lines({"Auto_Enabled=0", "Router_Number=2", "Destination_Output=25", "Destination_Name=MON  "}));
-    EXPECT_EQ(s.Section("QC"), Lines({"Router_Enabled=0", "Router_Num=7", "Router_Des=12", "Router_Des_Label=Q\"C"}));
+              RouterLines({"Auto_Enabled=0", "Router_Number=2", "Destination_Output=25", "Destination_Name=MON  "}));
+    EXPECT_EQ(s.Section("QC"), RouterLines({"Router_Enabled=0", "Router_Num=7", "Router_Des=12", "Router_Des_Label=Q\"C"}));
 
     Settings reread;
     reread.paths = st.paths;
