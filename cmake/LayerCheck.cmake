@@ -110,6 +110,11 @@ qvx_layer_case(server_link_cannot_include_digitize server_link digitize/digitizi
 qvx_layer_case(devices_cannot_include_digitize devices digitize/digitizing.h REFUSED)
 qvx_layer_case(deck_cannot_include_digitize deck digitize/digitizing_view.h REFUSED)
 qvx_layer_case(digitize_sees_device_link digitize devices/link/device_link.h SEEN)
+# The segment list files are pure reading and writing on core/: they see no window, link or
+# station, so both list views can share them.
+qvx_layer_case(segment_lists_cannot_include_station segment_lists station/station.h REFUSED)
+qvx_layer_case(segment_lists_cannot_include_forms segment_lists forms/forms.h REFUSED)
+qvx_layer_case(segment_lists_sees_core segment_lists core/timecode.h SEEN)
 # The ID editors sit above the SpotBase windows and the link whose roles they play: nothing below
 # them sees them, and they see the field family they share with the ID information window.
 qvx_layer_case(spotbase_cannot_include_id_editors spotbase id_editors/add_id_window.h REFUSED)
