@@ -41,8 +41,31 @@ bool BlankText(std::string_view t) { return t.find_first_not_of(' ') == std::str
 
 std::string Quoted(std::string_view utf8) { return "\"" + Utf8ToWindows1252(utf8) + "\""; }
 
+// The bytes of a ByteCodes field whose parts are all plain decimal numbers 0..255, as the station
+// writes them; nothing for any other form (the general reader then decides).
+std::optional<std::string> PlainByteCodes(std::string_view codes) {
+    std::string bytes;
+    bytes.reserve(codes.size() / 3 + 1);
+    int value = 0, digits = 0;
+    for (size_t i = 0; i <= codes.size(); ++i) {
+        const char c = i < codes.size() ? codes[i] : '-';
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (++digits > 3) return std::nullopt;
+        } else if (c == '-' && digits > 0 && value <= 255) {
+            bytes += static_cast<char>(value);
+            value = digits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
 // A field of a byte-coded file: its text, or the field as it stands when it is not ByteCodes.
 std::string DecodeField(const std::string& raw) {
+    if (raw.empty()) return {};
+    if (auto bytes = PlainByteCodes(raw)) return Utf16LeBytesToUtf8(*bytes);
     if (auto text = DecodeByteCodes(raw)) return *text;
     return Windows1252ToUtf8(raw);
 }

@@ -107,6 +107,7 @@ public:
     std::vector<std::string> Row(int row) const;
 
     // ViewControls: what the presenter writes.
+    using platform::Form::SetVisible;   // the window's own, beside the controls' below
     void SetCaption(ViewControl control, int index, std::string_view text) override;
     std::string Text(ViewControl control, int index) const override;
     void SetPicture(ViewControl, int, int) override {}
