@@ -121,7 +121,7 @@ void frmPgmSeg::Layout() {
     lblID.Move(1050, 1200, std::max(0, w - 1170), 240);
     lblDesCap.Move(120, 1440, 1100, 240);
     lblDes.Move(1250, 1440, std::max(0, w - 1370), 240);
-    lblWARNING.Move(3300, 2040, 2600, 240);
+    lblWARNING.Move(3300, 2010, 2600, 285);
     lblVIRT.Move(90, 2790, std::max(0, w - 210), 240);
     list.Place(90, 3030, std::max(0, w - 210), 3165);
     list.lblMenu(0).Move(90, 6240, 3000, 210);

@@ -21,7 +21,7 @@
 #include "station/main_window.h"
 #include "station/station.h"
 #include "station/view_windows.h"
-#include "tests/station/test_station.h"
+#include "tests/segmenting/segmenting_station.h"
 #include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
 
@@ -30,126 +30,6 @@ namespace {
 
 using platform::MsgAnswer;
 using qvx_test::Hex;
-using V = std::vector<std::string>;
-
-std::string Id8(std::string id) {
-    id.resize(8, '\0');
-    return id;
-}
-
-constexpr int64_t kTenHours = 10LL * 3600 * 30;   // 10:00:00;00 at 30 frames a second
-
-struct SegFixture {
-    station_test::TestStation t;
-    std::unique_ptr<VideoServerSim> sim;
-    Segmenting* seg = nullptr;
-    std::filesystem::path folder;
-
-    // long_unicode: domain 1 takes long IDs and Unicode texts; login: the administrator logs in.
-    explicit SegFixture(bool long_unicode = false, bool login = true) {
-        sim = std::make_unique<VideoServerSim>(t.loop);
-        sim->options().max_id_length = long_unicode ? 64 : 8;   // 33 and more: Unicode stays on
-        sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
-        sim->AddChannel({13, "127.0.0.1", 0, 1, 1});
-        SimClip news;
-        news.som_frames = kTenHours;
-        news.duration_frames = 1800;   // one minute
-        news.description = "Evening news";
-        news.description.resize(25, '\0');
-        news.agency = "AP";
-        news.agency.resize(15, '\0');
-        sim->options().AddClip(Id8("NEWS01"), news);
-        SimClip eight = news;
-        sim->options().AddClip(Id8("EVENING8"), eight);
-        SimClip longer = news;
-        longer.duration_frames = 18000;   // ten minutes
-        sim->options().AddClip(Id8("LONG10"), longer);
-        std::string ini;
-        for (int n = 0; n <= 96; ++n) {
-            ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
-            if (n == 1 || n == 13)
-                ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
-                       "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
-            else
-                ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
-        }
-        if (long_unicode) ini += "[VozavIvav_Domain_1]\r\nUnicode=1\r\n";
-        t.extra_ini = ini;
-        t.Create();
-        seg = &t.st->AddSubsystem(std::make_unique<Segmenting>());
-        t.Start();
-        t.Advance(3000);
-        for (int waited = 0; t.st->splash() != nullptr && waited < 60000; waited += 100) t.Advance(100);
-        t.Advance(2000);
-        if (login) t.LoginAsAdmin();
-        t.Advance(500);
-        folder = std::filesystem::temp_directory_path() /
-                 ("segmenting_test_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(folder);
-    }
-    ~SegFixture() {
-        t.st.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    // A view from the View menu, started, on `channel`, with `clip` loaded there and shown.
-    frmPgmSeg* Open(int channel = 1, const std::string& clip = "NEWS01") {
-        const int slot = t.st->views().OpenNewView(ViewKindId::SegmentingView);
-        if (slot == 0) return nullptr;
-        t.Advance(20);
-        frmPgmSeg* w = seg->View(slot);
-        if (!w) return nullptr;
-        if (channel != 1) w->SelectChannel(channel);
-        Load(*w, channel, clip);
-        return w;
-    }
-    void Load(frmPgmSeg& w, int channel, const std::string& clip) {
-        sim->Channel(channel)->LoadId(Id8(clip));
-        for (int i = 0; i < 100 && (w.lblID.Caption() != clip || w.lblDes.Caption().empty()); ++i) t.Advance(100);
-        t.Advance(500);
-        sim->Channel(channel)->ClearReceived();
-    }
-    void Menu(frmPgmSeg& w, int button) {
-        w.btMenu_Click(button);
-        t.Advance(150);
-    }
-    void Pill(frmPgmSeg& w, int pill) {
-        w.Pill_Click(pill);
-        t.Advance(250);
-    }
-    // Rows as cells (selected, id, som, eom); duration from the two points.
-    void Rows(frmPgmSeg& w, const std::vector<std::array<const char*, 4>>& rows) {
-        w.list.Grid.SetRows(static_cast<int>(rows.size()) + 1);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const int r = static_cast<int>(i) + 1;
-            const std::string dur = CalcTimecode(VideoStandard::Ntsc, rows[i][3], rows[i][2], TimecodeOp::Subtract);
-            const V cells = {rows[i][0], rows[i][1], "Part", rows[i][2], rows[i][3], dur, "12/31/2027", "AP", "", "0"};
-            for (int c = 0; c < 10; ++c) w.list.Grid.SetTextMatrix(r, c, cells[static_cast<size_t>(c)]);
-        }
-        w.list.SyncChecks();
-    }
-    // The blocks channel `ch` received with their tags, the link's polls left out.
-    V Blocks(int ch = 1) {
-        V out;
-        for (const auto& r : sim->Channel(ch)->ReceivedDatagrams()) {
-            if (r.datagram.size() < 6) continue;
-            const std::string h = Hex(r.datagram.substr(5));
-            static const char* const polls[] = {"61 20 0B", "61 0C 03", "C0 03", "C1 C7", "C0 50", "C0 C0", "C5 CF",
-                                                "C4 A4", "C8 C1", "CF CF", "C4 B1", "C1 4C", "C0 4D", "C4 B3", "C4 B4",
-                                                "C1 51", "C1 50", "60 2E", "C0 C2", "C0 C3", "CF 44", "CF CC"};
-            bool poll = false;
-            for (const char* p : polls)
-                if (h.rfind(p, 0) == 0) poll = true;
-            const int tag = static_cast<uint8_t>(r.datagram[1]);
-            // The link's own look at the loaded clip (its information, its text attributes).
-            if (h.rfind("C8 84", 0) == 0 || (h.rfind("C8 4A", 0) == 0 && tag == 0)) poll = true;
-            if (!poll) out.push_back(h + " /" + std::to_string(tag));
-        }
-        return out;
-    }
-    std::string Box() { return t.services.LastBox() ? t.services.LastBox()->text : std::string(); }
-};
 
 std::string Bcd(const char* tc) {
     const TimecodeBcd b = TimecodeToBcd(tc, false);
@@ -166,6 +46,9 @@ TEST(SegmentingView, TwelveSlotsAndTheChannelPanelsHandOver) {
     EXPECT_EQ(w->lblID.Caption(), "NEWS01");
     EXPECT_EQ(w->lblDes.Caption(), "Evening news");
     EXPECT_EQ(f.seg->SegmentNextID[1], "NEWS01") << "the next ID follows the loaded clip";
+    EXPECT_EQ(w->lblTC(1).Caption() + w->lblTC(2).Caption() + w->lblTC(3).Caption() + w->lblTC(4).Caption(),
+              f.t.st->link().Channel(1)->ChannelTimecode.Text()) << "the channel's time code";
+    EXPECT_EQ(w->lblTC(1).Caption(), "10:");
     for (int n = 2; n <= 12; ++n) ASSERT_NE(f.t.st->views().OpenNewView(ViewKindId::SegmentingView), 0) << n;
     EXPECT_EQ(f.t.st->views().OpenNewView(ViewKindId::SegmentingView), 0) << "a thirteenth opens nothing";
     for (int n = 2; n <= 12; ++n) f.t.st->views().CloseView(ViewKindId::SegmentingView, n);
@@ -499,6 +382,140 @@ TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
     f.Pill(*w, 2);
     f.t.Advance(20);
     EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+TEST(SegmentingSoftMenu, PagesAndTheNinetySixChannelWindow) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    const auto captions = [&] {
+        V v;
+        for (int k = 0; k <= 6; ++k) v.push_back(w->list.lblMenu(k).Caption());
+        return v;
+    };
+    EXPECT_EQ(captions(), V({"Main Menu", "Main", "Server", "Mark", "Split", "File", "Caption"}));
+    EXPECT_EQ(w->list.btMenu(6).ToolTipText(), "");
+    f.Menu(*w, 5);
+    EXPECT_EQ(captions(), V({"File Menu", "Main", "Open", "Import", "Save", "Clear", "TXT/ZTA"}));
+    EXPECT_EQ(w->list.btMenu(6).ToolTipText(), "Open text file or ZTA Clip Tracker file.");
+    f.Menu(*w, 1);
+    EXPECT_EQ(w->list.btMenu(6).ToolTipText(), "") << "no tooltip off the File page";
+    f.Menu(*w, 2);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "SV-1", "SV-2", "SV-3", "SV-4", ">>"}));
+    f.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "<<", "SV-3", "SV-4", "SV-5", ">>"}));
+    for (int i = 0; i < 90; ++i) f.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "<<", "SV-93", "SV-94", "SV-95", "SV-96"}));
+    f.Menu(*w, 6);
+    EXPECT_EQ(w->Channel(), 96);
+    EXPECT_EQ(w->lblSV.Caption(), "SV-96");
+    EXPECT_EQ(f.t.st->link().SegmentingViewChannel[1], 96) << "the link polls the channel the view shows";
+    EXPECT_EQ(w->ChannelListStart(), 92);
+    // "<<" from 2 shows 1..4 without choosing; then button 2 chooses channel 1.
+    for (int i = 0; i < 90; ++i) f.Menu(*w, 2);
+    EXPECT_EQ(w->ChannelListStart(), 2);
+    f.Menu(*w, 2);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "SV-1", "SV-2", "SV-3", "SV-4", ">>"}));
+    EXPECT_EQ(w->Channel(), 96);
+    f.Menu(*w, 2);
+    EXPECT_EQ(w->Channel(), 1);
+    // Caption's buttons do nothing.
+    f.Menu(*w, 1);
+    f.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"Caption Menu", "Main", "View", "Open", "", "", ""}));
+    f.Menu(*w, 2);
+    f.Menu(*w, 3);
+    EXPECT_EQ(w->list.lblMenu(0).Caption(), "Caption Menu");
+}
+
+TEST(SegmentingRows, MarksKeysAddUpdateAndThePopUpsMarksAndDelete) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    const auto key = [&](int k) {
+        w->HiddenKeyPress(k);
+        EXPECT_EQ(k, 0);
+    };
+    const auto at = [&](const char* tc) {
+        f.sim->Channel(1)->SetFrames(TimecodeToFrames(VideoStandard::Ntsc, tc), f.t.clock.NowMs());
+        f.t.Advance(600);
+    };
+    at("10:00:20;00");
+    key('m');
+    at("10:00:30;00");
+    key('<');
+    EXPECT_EQ(w->lblMarkIn.Caption(), "10:00:20;00");
+    EXPECT_EQ(w->lblMarkOut.Caption(), "10:00:30;00");
+    key(' ');   // the empty list's row 1 is filled
+    ASSERT_EQ(w->list.Grid.Rows(), 2);
+    EXPECT_EQ(w->Row(1), V({"1", "NEWS02", "Evening news", "10:00:20;00", "10:00:30;00", "00:00:10;00", w->Row(1)[6], "AP",
+                            "", "0"}));
+    f.Menu(*w, 3);   // Mark
+    w->lblMarkIn.SetCaption("10:00:01;00");
+    w->lblMarkOut.SetCaption("10:00:02;00");
+    f.Menu(*w, 4);   // Add: appended, sorted by ID, selected
+    ASSERT_EQ(w->list.Grid.Rows(), 3);
+    EXPECT_EQ(w->Row(2)[1], "NEWS03");
+    EXPECT_EQ(w->list.Grid.Row(), 2);
+    // A mark out before the mark in: the warning, nothing added.
+    w->lblMarkOut.SetCaption("10:00:00;10");
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 4);
+    EXPECT_EQ(f.Box(), "Bad timecode.  Please check your Mark In and Out points.");
+    EXPECT_EQ(w->list.Grid.Rows(), 3);
+    // Update rewrites the current row's points.
+    w->lblMarkOut.SetCaption("10:00:05;00");
+    f.Menu(*w, 5);
+    EXPECT_EQ(w->Row(2)[5], "00:00:04;00");
+
+    // The pop-up's Mark Out takes the channel's time code; past the row's start only.
+    w->list.Grid.SetRow(2);
+    at("10:00:06;00");
+    w->PopupMark(true);
+    EXPECT_EQ(w->Row(2)[4], "10:00:06;00");
+    EXPECT_EQ(w->Row(2)[5], "00:00:05;00");
+    at("10:00:00;00");
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    w->PopupMark(true);
+    EXPECT_EQ(f.Box(), "Bad timecode.  Please check your Mark In and Out points.");
+    EXPECT_EQ(w->Row(2)[4], "10:00:06;00");
+    // Delete one of two rows, then the only one: emptied and no longer modified.
+    w->PopupDelete();
+    EXPECT_EQ(w->list.Grid.Rows(), 2);
+    EXPECT_TRUE(w->ListModified());
+    w->list.Grid.SetRow(1);
+    w->PopupDelete();
+    EXPECT_EQ(w->list.Grid.Rows(), 2);
+    // (The check box laid over the emptied row writes its "0" back, as a box set by the program does.)
+    const V emptied = w->Row(1);
+    EXPECT_EQ(V(emptied.begin() + 1, emptied.end()), V(9, ""));
+    EXPECT_FALSE(w->ListModified());
+    // Typing never starts a row.
+    w->list.Grid.SetCol(1);
+    int k = 'A';
+    w->Grid_KeyPress(k);
+    EXPECT_EQ(w->Row(1)[1], "");
+}
+
+TEST(SegmentingRows, TypingIntoIdsStopsAtTheDomainsLength) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Rows(*w, {{{"1", "ABCDEFG", "10:00:01;00", "10:00:02;00"}}});
+    w->list.Grid.SetRow(1);
+    w->list.Grid.SetCol(1);
+    for (int k : {'h', 'i'}) w->Grid_KeyPress(k);
+    EXPECT_EQ(w->Row(1)[1], "ABCDEFGh") << "the ninth character is dropped";
+    int colon = ':';
+    w->list.Grid.SetCol(2);
+    w->Grid_KeyPress(colon);
+    EXPECT_EQ(w->Row(1)[2], "Part:") << "descriptions take what the description filter passes";
+    int quote = '"';
+    w->Grid_KeyPress(quote);
+    EXPECT_EQ(w->Row(1)[2], "Part:");
 }
 
 }  // namespace
