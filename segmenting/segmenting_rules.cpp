@@ -104,11 +104,11 @@ SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, 
     const FrameCount end = TimecodeToFrames(standard, DigTrim(parent_eom));
     const FrameCount step = TimecodeToFrames(standard, DigTrim(duration));
     FrameCount at = TimecodeToFrames(standard, DigTrim(parent_som));
-    // A zero duration would make no progress: nothing is split.
-    if (step <= 0) return r;
+    // A zero duration makes pieces of no length until the limit, as the operator's setting asks.
+    const FrameCount length = std::max<FrameCount>(step, 0);
     for (int i = 0; i < limit; ++i) {
         if (end <= at) return r;
-        const FrameCount stop = std::min(at + step, end);
+        const FrameCount stop = std::min(at + length, end);
         r.pieces.push_back({FramesToTimecode(standard, at), FramesToTimecode(standard, stop),
                             FramesToTimecode(standard, stop - at)});
         at = stop;

@@ -90,8 +90,8 @@ void frmPgmSeg::SplitSegmentClip(const std::string& duration) {
         rows.push_back(std::move(row));
         parent_som = p.eom;
     }
-    // The pieces are listed in the order they were made (row 1 first), row 1 current.
-    list.FillRows(rows, false);
+    // A parent used up sorts the list by ID; a split stopped by the limit keeps the order made.
+    list.FillRows(rows, !split.reached_limit);
     if (split.reached_limit) Warn(seg_text::kSplitLimitText);
 }
 

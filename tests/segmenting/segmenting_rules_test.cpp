@@ -111,8 +111,19 @@ TEST(SplitClip, EqualPiecesCutAtTheEndAndLimitedToAHundred) {
     EXPECT_EQ(r.pieces.size(), 100u);
     EXPECT_TRUE(r.reached_limit);
     EXPECT_EQ(r.pieces[99].eom, "10:08:20;00");
-    // A zero duration makes nothing (it would never move on).
-    EXPECT_TRUE(SplitClip("10:00:00;00", "10:01:00;00", "00:00:00;00", VideoStandard::Pal).pieces.empty());
+    // A zero duration: a hundred pieces of no length at the start, then the limit.
+    r = SplitClip("10:00:00;00", "10:01:00;00", "00:00:00;00", VideoStandard::Pal);
+    EXPECT_EQ(r.pieces.size(), 100u);
+    EXPECT_TRUE(r.reached_limit);
+    EXPECT_EQ(r.pieces[99].duration, "00:00:00;00");
+    // Exactly a hundred pieces: the limit message still comes.
+    r = SplitClip("10:00:00;00", "10:00:04;00", "00:00:00;01", VideoStandard::Pal);
+    EXPECT_EQ(r.pieces.size(), 100u);
+    EXPECT_TRUE(r.reached_limit);
+    // A parent ending just before midnight: the last piece ends there, none starts again at 0.
+    r = SplitClip("23:50:00;00", "23:59:59;24", "00:10:00;00", VideoStandard::Pal);
+    ASSERT_EQ(r.pieces.size(), 1u);
+    EXPECT_EQ(r.pieces[0].eom, "23:59:59;24");
     // A clip with no length makes nothing.
     EXPECT_TRUE(SplitClip("10:00:00;00", "10:00:00;00", "00:00:05;00", VideoStandard::Pal).pieces.empty());
 }
