@@ -91,6 +91,10 @@ TEST(SegmentingView, ALeftClickCuesToTheRowsStartOrEnd) {
         f.t.Advance(300);
         EXPECT_EQ(f.Blocks(), c.want.empty() ? V{} : V{c.want});
     }
+    // The server went to the point: the view shows it.
+    f.t.Advance(600);
+    EXPECT_EQ(f.t.st->link().Channel(1)->ChannelTimecode.Text(), "10:00:03;04");
+    EXPECT_EQ(w->lblTC(4).Caption(), "04");
     // Dragging from row 1 to row 3 cues to rows 2 and 3 in turn.
     f.sim->Channel(1)->ClearReceived();
     w->list.Grid.SetRow(1);
