@@ -524,3 +524,59 @@ TEST(SegmentingRows, TypingIntoIdsStopsAtTheDomainsLength) {
 
 }  // namespace
 }  // namespace qvx
+
+namespace qvx {
+namespace {
+
+TEST(SegmentingFiles, TextAndZtaImportsThroughTheFilePage) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    // A fixed-column file in the station's default layout: ID at 20, description at 34, the
+    // duration at 62 and the start at 90.
+    std::string line(100, ' ');
+    line.replace(19, 5, "SEG10");
+    line.replace(33, 7, "Weather");
+    line.replace(61, 11, "00:00:10:00");
+    line.replace(89, 11, "10:00:05:00");
+    std::string second = line;
+    second.replace(19, 5, "SEG9 ");
+    const std::string txt = (f.folder / "list.txt").string();
+    {
+        std::ofstream out(txt, std::ios::binary);
+        out << line << "\r\n" << second << "\r\n";
+    }
+    f.Menu(*w, 5);   // File
+    w->SetListModified(true);
+    f.t.services.QueueOpenFile(txt);
+    f.Menu(*w, 6);   // TXT/ZTA
+    EXPECT_EQ(f.t.services.FileDialogs().back().title, "Import TXT File");
+    EXPECT_EQ(f.t.services.FileDialogs().back().filter, "Text File (*.txt)|*.txt");
+    ASSERT_EQ(w->list.Grid.Rows(), 3);
+    EXPECT_EQ(w->Row(1)[1], "SEG10") << "sorted by ID as texts";
+    EXPECT_EQ(w->Row(2)[1], "SEG9");
+    EXPECT_EQ(w->Row(1)[4], "10:00:15;00");
+    EXPECT_EQ(w->Row(1)[6].size(), 10u) << "a month on, as the short date";
+    EXPECT_FALSE(w->ListModified());
+    EXPECT_EQ(w->lblID.Caption(), "NEWS01") << "the parent's labels stay";
+
+    // A ZTA export read through the same button.
+    const std::string zta = (f.folder / "zta.txt").string();
+    {
+        std::ofstream out(zta, std::ios::binary);
+        out << "x\r\nClip Tracker Database\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+        std::string head(80, ' ');
+        head.replace(0, 9, "MULTI SEG");
+        head.replace(12, 6, "NEWS01");
+        head.replace(47, 4, "Late");
+        out << head << "\r\n--\r\n";
+        out << "SEG    02  00:00:05:00   10:00:10.00\r\nSEG    01  00:00:05:00   10:00:05:00\r\n";
+    }
+    f.t.services.QueueOpenFile(zta);
+    f.Menu(*w, 6);
+    ASSERT_EQ(w->list.Grid.Rows(), 3);
+    EXPECT_EQ(w->Row(1), V({"1", "NEWS0101", "Late", "10:00:05;00", "10:00:10;00", "00:00:05;00", w->Row(1)[6], "ZTA", "", "0"}));
+    EXPECT_EQ(w->Row(2)[1], "NEWS0102");
+}
+
+}  // namespace
+}  // namespace qvx
