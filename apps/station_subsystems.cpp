@@ -11,6 +11,7 @@
 #include "eventbase/eventbase_store.h"
 #include "id_editors/id_editors.h"
 #include "panels/channel_overviews.h"
+#include "segmenting/segmenting.h"
 #include "panels/channel_panels.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
@@ -33,6 +34,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<IdEditors>());   // Add ID, Load ID, Create Subclip
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     station.AddSubsystem(std::make_unique<Digitizing>());   // the VTR panels' Digitize entry opens it
+    station.AddSubsystem(std::make_unique<Segmenting>());   // the channel panels' segment command opens it
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
     station.AddSubsystem(std::make_unique<StatusOutputs>());

@@ -110,6 +110,17 @@ qvx_layer_case(server_link_cannot_include_digitize server_link digitize/digitizi
 qvx_layer_case(devices_cannot_include_digitize devices digitize/digitizing.h REFUSED)
 qvx_layer_case(deck_cannot_include_digitize deck digitize/digitizing_view.h REFUSED)
 qvx_layer_case(digitize_sees_device_link digitize devices/link/device_link.h SEEN)
+# The segment list files are pure reading and writing on core/: they see no window, link or
+# station, so both list views can share them.
+qvx_layer_case(segment_lists_cannot_include_station segment_lists station/station.h REFUSED)
+qvx_layer_case(segment_lists_cannot_include_forms segment_lists forms/forms.h REFUSED)
+qvx_layer_case(segment_lists_sees_core segment_lists core/timecode.h SEEN)
+# Server segmenting sits above the digitizing views whose list view it shares: the digitizing
+# views, the link and the panels never see it; the panels open it through their menu's role.
+qvx_layer_case(digitize_cannot_include_segmenting digitize segmenting/segmenting.h REFUSED)
+qvx_layer_case(server_link_cannot_include_segmenting server_link segmenting/segmenting_view.h REFUSED)
+qvx_layer_case(panels_cannot_include_segmenting panels segmenting/segmenting.h REFUSED)
+qvx_layer_case(segmenting_sees_segment_lists segmenting segment_lists/vsc_file.h SEEN)
 # The ID editors sit above the SpotBase windows and the link whose roles they play: nothing below
 # them sees them, and they see the field family they share with the ID information window.
 qvx_layer_case(spotbase_cannot_include_id_editors spotbase id_editors/add_id_window.h REFUSED)

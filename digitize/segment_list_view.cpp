@@ -15,7 +15,7 @@ std::string Fold(std::string s) {
 }  // namespace
 
 SegmentListView::SegmentListView(platform::Form& form, platform::EventLoop& loop, SegmentListOwner& owner,
-                                 int columns)
+                                 int columns, ListOrder order)
     : Grid(form, "Grid", 2, columns),
       chkGRID(form, "chkGRID", 1, kListCheckBoxes),
       txtHIDE(form, "txtHIDE"),
@@ -25,7 +25,8 @@ SegmentListView::SegmentListView(platform::Form& form, platform::EventLoop& loop
       timeBUT(loop, 250),
       form_(form),
       owner_(owner),
-      columns_(columns) {
+      columns_(columns),
+      order_(order) {
     Grid.SetFixedRows(1);
     Grid.SetFixedCols(1);
     Grid.SetSelectionMode(1);
@@ -102,7 +103,8 @@ bool SegmentListView::ListEmpty() const { return DigTrim(Grid.TextMatrix(1, seg_
 
 void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const std::string& id) {
     const int c0 = Grid.Col();
-    if (ListEmpty()) {
+    const bool empty = order_ == ListOrder::ById ? DigTrim(Grid.TextMatrix(1, seg_col::kId)).empty() : ListEmpty();
+    if (empty) {
         for (int c = 0; c < columns_ && c < static_cast<int>(fields.size()); ++c)
             Grid.SetTextMatrix(1, c, fields[static_cast<size_t>(c)]);
     } else {
@@ -113,7 +115,7 @@ void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const
         }
         Grid.AddItem(line);
     }
-    SortByStart();
+    SortRows();
     Grid.SetCol(c0);
     Grid.SetColSel(c0);
     int found = 0;
@@ -140,6 +142,44 @@ void SegmentListView::SortByStart() {
     });
     for (int r = 1; r < Grid.Rows(); ++r)
         for (int c = 0; c < columns_; ++c) Grid.SetTextMatrix(r, c, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c)]);
+}
+
+void SegmentListView::SortRows() {
+    if (order_ == ListOrder::ByStart) {
+        SortByStart();
+        return;
+    }
+    std::vector<SegmentFields> rows = Rows();
+    SortRowsGeneric(rows, seg_col::kId);
+    for (int r = 1; r < Grid.Rows(); ++r)
+        for (int c = 0; c < columns_; ++c) Grid.SetTextMatrix(r, c, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c)]);
+}
+
+std::vector<SegmentFields> SegmentListView::Rows() const {
+    std::vector<SegmentFields> rows;
+    rows.reserve(static_cast<size_t>(std::max(0, Grid.Rows() - 1)));
+    for (int r = 1; r < Grid.Rows(); ++r) {
+        SegmentFields row;
+        for (int c = 0; c < columns_ && c < kSegmentFieldCount; ++c) row[static_cast<size_t>(c)] = Grid.TextMatrix(r, c);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void SegmentListView::FillRows(const std::vector<SegmentFields>& rows, bool sort) {
+    if (!rows.empty()) {
+        Grid.SetRows(static_cast<int>(rows.size()) + 1);
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (int c = 0; c < columns_ && c < kSegmentFieldCount; ++c)
+                Grid.SetTextMatrix(static_cast<int>(i) + 1, c, rows[i][static_cast<size_t>(c)]);
+        if (sort) SortRows();
+    }
+    Grid.SetRow(1);
+    Grid.SetRowSel(1);
+    Grid.SetCol(seg_col::kId);
+    Grid.SetColSel(seg_col::kId);
+    Grid.SetTopRow(1);
+    SyncChecks();
 }
 
 void SegmentListView::MenuPressed(int button) {

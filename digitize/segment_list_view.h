@@ -14,6 +14,7 @@
 
 #include "core/timecode.h"
 #include "digitize/digitize_rules.h"
+#include "segment_lists/segment_rows.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/timer.h"
@@ -32,6 +33,10 @@ protected:
 };
 
 inline constexpr int kListCheckBoxes = 11;
+
+// The order a list keeps: a digitize list by Start TC (as text), a virtual sub-clip list by ID
+// (the grid's generic order: numbers as numbers).
+enum class ListOrder { ByStart, ById };
 inline constexpr int kListRowHeight = 240;
 // The width toggle: narrow and wide window widths, and the threshold between them (twips).
 inline constexpr int kListNarrowWidth = 6105;
@@ -41,7 +46,8 @@ inline constexpr int kListWideThreshold = 6500;
 class SegmentListView {
 public:
     // `columns`: 13 or 10. The grid at (left, top) with its check boxes over column 0.
-    SegmentListView(platform::Form& form, platform::EventLoop& loop, SegmentListOwner& owner, int columns);
+    SegmentListView(platform::Form& form, platform::EventLoop& loop, SegmentListOwner& owner, int columns,
+                    ListOrder order = ListOrder::ByStart);
 
     platform::Grid Grid;
     platform::ControlArray<platform::CheckBox> chkGRID;
@@ -67,11 +73,20 @@ public:
     bool ListEmpty() const;   // the Start TC of row 1 is blank
     std::string Cell(int row, int col) const { return Grid.TextMatrix(row, col); }
     void SetCell(int row, int col, const std::string& text) { Grid.SetTextMatrix(row, col, text); }
-    // Fills row 1 in place when the list is empty, else appends; then sorts by Start TC (text,
-    // case-insensitive, stable) and selects the last row whose ID is `id`, scrolled to the top.
+    // Fills row 1 in place when the list is empty (by Start TC blank, or by ID blank for a list
+    // kept by ID), else appends; then sorts in the list's order (stable) and selects the last row
+    // whose ID is `id`, scrolled to the top.
     void AddRowSorted(const std::vector<std::string>& fields, const std::string& id);
     // Sorts the data rows by Start TC.
     void SortByStart();
+    // Sorts the data rows in the list's order.
+    void SortRows();
+    // A list read or imported: the rows fill the list (row 1 first), sorted in the list's order,
+    // row 1 column 1 current, the overlay laid again. The list is set up empty before.
+    // `sort` false keeps the rows in the order given (the pieces of a split).
+    void FillRows(const std::vector<SegmentFields>& rows, bool sort = true);
+    // The data rows as a list file carries them (13 fields; the columns a list lacks are empty).
+    std::vector<SegmentFields> Rows() const;
 
     // The presses (pictures: pressed look until the timer runs the command).
     void MenuPressed(int button);
@@ -86,6 +101,7 @@ private:
     platform::Form& form_;
     SegmentListOwner& owner_;
     int columns_;
+    ListOrder order_;
     int pending_menu_ = 0;
     int pending_pill_ = -1;
 };

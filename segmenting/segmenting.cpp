@@ -1,0 +1,219 @@
+#include "segmenting/segmenting.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "digitize/digitizing.h"
+#include "segment_lists/text_import.h"
+#include "segment_lists/vsc_file.h"
+#include "segmenting/segmenting_view.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_link.h"
+#include "station/main_window.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr const char* kVscFilter = "Virtual Subclips (*.vsc)|*.vsc";
+constexpr const char* kTextFilter = "Text File (*.txt)|*.txt";
+
+}  // namespace
+
+Segmenting::Segmenting() {
+    for (int v = 0; v <= kSegmentingSlots; ++v) {
+        SegmentMenuPage[static_cast<size_t>(v)] = 1;
+        SegmentParentSOM[static_cast<size_t>(v)] = std::string(kEmptyTimecode);
+    }
+}
+
+Segmenting::~Segmenting() = default;
+
+void Segmenting::Attach(Station& st) {
+    st_ = &st;
+    st.views().SetFactory(ViewKindId::SegmentingView, [this](Station& s, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmPgmSeg>(s, *this);
+    });
+    st.roles().Register<SegmentingViewWindows>(*this);
+    WirePopup();
+}
+
+frmPgmSeg* Segmenting::View(int slot) const {
+    if (!st_ || slot < 1 || slot > kSegmentingSlots) return nullptr;
+    if (!st_->views().IsOpen(ViewKindId::SegmentingView, slot)) return nullptr;
+    return dynamic_cast<frmPgmSeg*>(st_->views().Window(ViewKindId::SegmentingView, slot));
+}
+
+bool Segmenting::SegmentingViewOpen(int slot) const {
+    return st_ && st_->views().IsOpen(ViewKindId::SegmentingView, slot);
+}
+
+void Segmenting::OpenSegmentingView(int) {
+    // The channel panel has written the hand-over (channel and marks); opening a view in the first
+    // free slot empties the marks, which the start-up a millisecond later reads: they are put back.
+    ViewWindows& views = st_->views();
+    const Timecode som = views.handover().SubClipSOM;
+    const Timecode eom = views.handover().SubClipEOM;
+    if (views.OpenNewView(ViewKindId::SegmentingView) == 0) return;
+    views.handover().SubClipSOM = som;
+    views.handover().SubClipEOM = eom;
+}
+
+bool Segmenting::ClaimBatch(int view) {
+    if (batch_view_ != 0 && batch_view_ != view && View(batch_view_) && View(batch_view_)->BatchRunning()) return false;
+    batch_view_ = view;
+    return true;
+}
+
+void Segmenting::ReleaseBatch(int view) {
+    if (batch_view_ == view) batch_view_ = 0;
+}
+
+void Segmenting::WirePopup() {
+    MDIMain& m = st_->main_window();
+    const auto on = [this](platform::Menu& item, void (frmPgmSeg::*fn)()) {
+        item.OnClick = [this, fn] {
+            if (frmPgmSeg* w = View(SegmentingPopupView)) (w->*fn)();
+        };
+    };
+    on(m.menuSVPopPlay, &frmPgmSeg::PopupPlayPause);
+    on(m.menuSVPopEdit, &frmPgmSeg::PopupEdit);
+    on(m.menuSVPopDelete, &frmPgmSeg::PopupDelete);
+    on(m.menuSVPopSC, &frmPgmSeg::PopupCreateSubclip);
+    m.menuSVPopMarkIn.OnClick = [this] {
+        if (frmPgmSeg* w = View(SegmentingPopupView)) w->PopupMark(false);
+    };
+    m.menuSVPopMarkOut.OnClick = [this] {
+        if (frmPgmSeg* w = View(SegmentingPopupView)) w->PopupMark(true);
+    };
+}
+
+VideoStandard Segmenting::Standard() const { return StandardOf(st_->settings().general.VideoStandardPal); }
+
+SegmentChannelFacts Segmenting::Channel(int channel) const {
+    SegmentChannelFacts f;
+    ServerLink& link = st_->link();
+    const LinkChannelConfig* cc = link.ChannelConfig(channel);
+    if (!cc) return f;
+    f.configured = cc->enabled;
+    f.label = cc->label;
+    f.domain = cc->domain;
+    if (const ServerDomain* d = link.Domain(cc->domain)) {
+        f.long_ids = d->LongIDs;
+        f.unicode = d->Unicode;
+        f.max_id_length = d->MaxIDLength;
+        f.max_description_length = d->MaxDescriptionLength;
+    }
+    if (ChannelState* s = link.ChannelStates(channel)) {
+        f.recording = s->Recording;
+        f.playing = s->Playing;
+    }
+    if (const ChannelLinkRecord* r = link.Channel(channel)) {
+        f.online = r->ChannelOnline;
+        f.timecode = r->ChannelTimecode.Text();
+        f.loaded_id = r->ChannelLoadedID;
+        f.loaded_id32 = r->ChannelLoadedID32;
+    }
+    if (const ChannelLockTable* locks = st_->roles().Find<ChannelLockTable>()) f.locked = locks->ChannelLocked(channel);
+    if (const ClipInfoSlot* ci = st_->decoders().ClipInfo(channel)) {
+        f.clip_id = ci->ClipInfoID;
+        f.clip_som = ci->ClipInfoSOM.Text();
+        f.clip_eom = ci->ClipInfoEOM.Text();
+        f.clip_kill_date = CleanIDText(ci->ClipInfoKillDate);
+        f.clip_agency = CleanIDText(ci->ClipInfoAgency);
+        f.clip_type = CleanIDText(ci->ClipInfoType);
+    }
+    return f;
+}
+
+std::string Segmenting::KillDateForImport() const {
+    if (const Digitizing* d = st_->FindSubsystem<Digitizing>())
+        if (!DigTrim(d->LastKillDate).empty()) return d->LastKillDate;
+    return ShortDateText(KillDatePlusOneMonth(st_->loop().clock().LocalNow().ToDate()));
+}
+
+// --- The list files -----------------------------------------------------------------------------------
+
+bool Segmenting::SaveSegmentList(int view) {
+    frmPgmSeg* w = View(view);
+    if (!w) return false;
+    platform::Services& sv = st_->services();
+    platform::FileDialogRequest rq;
+    rq.title = "Save Virtual Subclip File";
+    rq.filter = kVscFilter;
+    rq.overwrite_prompt = true;
+    const std::optional<std::string> path = sv.SaveFileDialog(rq);
+    if (!path) return false;
+    const VscHeader header{w->lblID.Caption(), w->lblDes.Caption(), SystemTimeZoneBiasMinutes()};
+    const std::string bytes = WriteVirtualSubclipFile(header, w->list.Rows());
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        sv.MsgBox("Error! ( The file could not be written: " + *path + " ) ( 75 )", platform::MsgButtons::OK,
+                  platform::MsgIcon::Critical, "Error");
+        return false;
+    }
+    w->SetListModified(false);
+    return true;
+}
+
+bool Segmenting::OpenSegmentList(int view, bool text_mode) {
+    frmPgmSeg* w = View(view);
+    if (!w) return false;
+    platform::Services& sv = st_->services();
+    platform::FileDialogRequest rq;
+    rq.title = text_mode ? "Import TXT File" : "Open Virtual Subclip File";
+    rq.filter = text_mode ? kTextFilter : kVscFilter;
+    rq.file_must_exist = false;
+    const std::optional<std::string> path = sv.OpenFileDialog(rq);
+    if (!path) return false;
+    // A file that cannot be read leaves the view's list (and whether it is saved) as it was.
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) {
+        sv.MsgBox("Error! ( File not found: " + *path + " ) ( 53 )", platform::MsgButtons::OK, platform::MsgIcon::Critical,
+                  "Error");
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const VideoStandard standard = Standard();
+    const SegmentChannelFacts cf = Channel(w->Channel());
+    std::vector<SegmentFields> rows;
+    if (!text_mode) {
+        VscContents c = ReadVirtualSubclipFile(bytes, VscReader::Segmenting, SystemTimeZoneBiasMinutes(), standard);
+        if (SegmentImportRenames) {
+            std::string& next = SegmentNextID[static_cast<size_t>(view)];
+            for (SegmentFields& row : c.rows) {
+                next = IncrementID(next, cf.max_id_length);
+                row[segment_col::ID] = next;
+            }
+        }
+        rows = std::move(c.rows);
+        if (c.error) {
+            // The rows before the damage are shown; the list stays unsaved.
+            w->FillFromFile(rows);
+            sv.MsgBox("Error! ( " + *c.error + " ) ( 62 )", platform::MsgButtons::OK, platform::MsgIcon::Critical, "Error");
+            return false;
+        }
+    } else if (IsZtaMultiSegmentFile(bytes)) {
+        const SegmentImport z = ImportSegmentZta(bytes, standard, KillDateForImport(), kSegmentingImportRows);
+        if (z.refused) {
+            // Refused at line 11: the list the operator had stays, as does its modified flag.
+            sv.MsgBox(std::string(kZtaNotMultiSegment), platform::MsgButtons::OK, platform::MsgIcon::None,
+                      std::string(kZtaFileErrorTitle));
+            return false;
+        }
+        rows = z.rows;
+    } else {
+        rows = ImportSegmentText(bytes, st_->settings().textImport, standard, KillDateForImport(), kSegmentingImportRows,
+                                 false)
+                   .rows;
+    }
+    w->FillFromFile(rows);
+    w->SetListModified(false);
+    return true;
+}
+
+}  // namespace qvx

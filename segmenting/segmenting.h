@@ -1,0 +1,79 @@
+// The server segmenting subsystem: the segmenting views (frmPgmSeg in slots 1..12) joined to the
+// station. It makes the views for the station's view windows, opens one for a channel panel's
+// segment command (SegmentingViewWindows), acts for the main window's grid pop-up menuSVPop on the
+// view that opened it, keeps the per-view values that outlive a window (SegmentNextID,
+// SegmentMenuPage, SegmentParentSOM), and owns the one sub-clip batch the station runs at a time
+// and the views' list files (SaveSegmentList, OpenSegmentList).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "channel_views/channel_menu_roles.h"
+#include "core/timecode.h"
+#include "segmenting/segmenting_rules.h"
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class Station;
+class frmPgmSeg;
+
+// What a segmenting view reads of a channel: its set-up, its domain's ID form, its state and the
+// clip loaded on it.
+struct SegmentChannelFacts {
+    bool configured = false;
+    std::string label;
+    int domain = 0;
+    bool long_ids = false, unicode = false;
+    int max_id_length = 8, max_description_length = 25;
+    bool online = false, recording = false, playing = false, locked = false;
+    std::string timecode = std::string(kEmptyTimecode);
+    std::string loaded_id, loaded_id32;
+    // The loaded clip's information (texts cleaned of their padding).
+    std::string clip_id, clip_som, clip_eom, clip_kill_date, clip_agency, clip_type;
+};
+
+class Segmenting : public StationSubsystem, public SegmentingViewWindows {
+public:
+    Segmenting();
+    ~Segmenting() override;
+
+    void Attach(Station& st) override;
+
+    // SegmentingViewWindows.
+    bool SegmentingViewOpen(int slot) const override;
+    void OpenSegmentingView(int slot) override;
+
+    // The open view of a slot, nullptr when none.
+    frmPgmSeg* View(int slot) const;
+    Station& station() const { return *st_; }
+    VideoStandard Standard() const;
+    SegmentChannelFacts Channel(int channel) const;
+
+    // Per-view values that outlive the windows (index 1..12).
+    std::array<std::string, kSegmentingSlots + 1> SegmentNextID{};
+    std::array<int, kSegmentingSlots + 1> SegmentMenuPage{};
+    std::array<std::string, kSegmentingSlots + 1> SegmentParentSOM{};
+    int SegmentingPopupView = 0;
+    bool SegmentImportRenames = false;
+
+    // The station runs one sub-clip batch at a time: the view whose batch runs, 0 when none.
+    int BatchView() const { return batch_view_; }
+    bool ClaimBatch(int view);
+    void ReleaseBatch(int view);
+
+    // The list files of view n. Save: true when the list was written (cancel or failure false).
+    // Open: true when a list was read or imported (the view's list then replaced).
+    bool SaveSegmentList(int view);
+    bool OpenSegmentList(int view, bool text_mode);
+
+private:
+    void WirePopup();
+    std::string KillDateForImport() const;
+
+    Station* st_ = nullptr;
+    int batch_view_ = 0;
+};
+
+}  // namespace qvx

@@ -1,0 +1,120 @@
+#include "segmenting/segmenting_rules.h"
+
+#include <algorithm>
+
+#include "server_link/id_blocks.h"
+#include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
+#include "text/utf8.h"
+
+namespace qvx {
+namespace {
+
+std::string WithoutTrailingBlanks(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string FirstChars(std::string_view s, size_t n) {
+    size_t i = 0, count = 0;
+    while (i < s.size() && count < n) {
+        if (!NextUtf8(s, i)) ++i;   // a broken byte counts as one character
+        ++count;
+    }
+    return std::string(s.substr(0, i));
+}
+
+}  // namespace
+
+std::string SentSubclipId(std::string_view id, bool long_ids) {
+    if (long_ids) return FirstChars(WithoutTrailingBlanks(id), 32);
+    return CleanIDText(PadID8(id));
+}
+
+SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParent& parent, VideoStandard standard) {
+    const std::string id = DigTrim(row.id);
+    if (id.empty()) return SegmentCheck::NoId;
+    const std::string parent_id = DigTrim(parent.id);
+    if (id == parent_id) return SegmentCheck::SameAsParent;
+    if (!parent_id.empty() && SentSubclipId(row.id, parent.long_ids) == SentSubclipId(parent_id, parent.long_ids))
+        return SegmentCheck::SameAsParent;
+    if (!parent.unicode && !IdTypeable(row.id)) return SegmentCheck::UntypeableId;
+    const auto frames = [standard](std::string_view t) { return TimecodeToFrames(standard, DigTrim(t)); };
+    if (frames(row.duration) == 0) return SegmentCheck::ZeroDuration;
+    if (frames(row.eom) < frames(row.som)) return SegmentCheck::SomAfterEom;
+    if (frames(parent.som) > frames(row.som)) return SegmentCheck::SomBeforeParent;
+    if (frames(parent.eom) < frames(row.eom)) return SegmentCheck::EomAfterParent;
+    return SegmentCheck::Good;
+}
+
+std::string SegmentCheckMessage(SegmentCheck check, std::string_view id_cell) {
+    const std::string id(id_cell);
+    const auto with = [&](const char* text) { return std::string(text) + " (" + id + ")"; };
+    switch (check) {
+        case SegmentCheck::Good: return {};
+        case SegmentCheck::NoId: return with("Please enter a valid ID!");
+        case SegmentCheck::SameAsParent:
+            return with("ID name cannot be the same as the parent.  Please enter a different name.");
+        case SegmentCheck::UntypeableId: return with("The ID holds characters that cannot be used in an ID.");
+        case SegmentCheck::ZeroDuration: return with("The duration must be greater than 00:00:00;00.");
+        case SegmentCheck::SomAfterEom: return with("The SOM cannot be greater than the EOM.");
+        case SegmentCheck::SomBeforeParent: return with("The SOM is invalid.  It starts before the parents SOM.");
+        case SegmentCheck::EomAfterParent: return with("The EOM is invalid.  It ends after the parents EOM.");
+    }
+    return {};
+}
+
+SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unicode) {
+    SubclipQuery q;
+    if (long_ids) {
+        q.id32 = SentSubclipId(id_cell, true);
+        if (unicode) q.blocks.push_back({server_command::kUnicodeMode.Block(), request_tag::kOrdinary});
+        q.blocks.push_back({LongIdLookupBlock(q.id32), request_tag::kSubClip});
+    } else {
+        q.id8 = PadID8(id_cell);
+        q.blocks.push_back({server_command::kClipInformation + q.id8, request_tag::kSubClip});
+    }
+    return q;
+}
+
+std::string SegmentCueBlock(std::string_view timecode) {
+    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+    return server_command::kCueAt + std::string_view(reinterpret_cast<const char*>(bcd.data()), bcd.size());
+}
+
+int CueColumnFor(int grid_column) { return grid_column <= seg_col::kSom ? seg_col::kSom : seg_col::kEom; }
+
+std::vector<std::string> SegmentPlayBlocks() {
+    return {server_command::kEeOff.Block(), server_command::kPlay.Block()};
+}
+
+std::string SegmentPauseBlock(int knob_mode) {
+    switch (knob_mode) {
+        case 1: return server_command::kJogStill.Block();
+        case 3: return server_command::kVarStill.Block();
+        default: return server_command::kShuttleStill.Block();
+    }
+}
+
+SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, std::string_view duration,
+                      VideoStandard standard, int limit) {
+    SplitResult r;
+    const FrameCount end = TimecodeToFrames(standard, DigTrim(parent_eom));
+    const FrameCount step = TimecodeToFrames(standard, DigTrim(duration));
+    FrameCount at = TimecodeToFrames(standard, DigTrim(parent_som));
+    // A zero duration makes pieces of no length until the limit, as the operator's setting asks.
+    const FrameCount length = std::max<FrameCount>(step, 0);
+    for (int i = 0; i < limit; ++i) {
+        if (end <= at) return r;
+        const FrameCount stop = std::min(at + length, end);
+        r.pieces.push_back({FramesToTimecode(standard, at), FramesToTimecode(standard, stop),
+                            FramesToTimecode(standard, stop - at)});
+        at = stop;
+    }
+    r.reached_limit = true;
+    return r;
+}
+
+}  // namespace qvx

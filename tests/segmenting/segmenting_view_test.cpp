@@ -1,0 +1,582 @@
+// The segmenting view in a station on the manual clock, its channel 1 (and 13) served by the
+// video-server simulator on loopback: the start-up from a channel panel's marks, the click cue and
+// the pop-up's play and pause as the server receives them, the sub-clip batch one request at a
+// time (8-byte and long-ID Unicode domains), splits of the loaded clip, and the list files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "segment_lists/vsc_file.h"
+#include "segmenting/segmenting.h"
+#include "segmenting/segmenting_view.h"
+#include "server_link/id_utilities.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/server_link.h"
+#include "station/main_window.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+#include "tests/segmenting/segmenting_station.h"
+#include "tests/support/byte_text.h"
+#include "tools/video_server_sim.h"
+
+namespace qvx {
+namespace {
+
+using platform::MsgAnswer;
+using qvx_test::Hex;
+
+std::string Bcd(const char* tc) {
+    const TimecodeBcd b = TimecodeToBcd(tc, false);
+    return Hex(std::string(b.begin(), b.end()));
+}
+
+TEST(SegmentingView, TwelveSlotsAndTheChannelPanelsHandOver) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblFORM.Caption(), "Server Segmenting");
+    EXPECT_EQ(w->lblSVPill(1).Caption(), "Subclip");
+    EXPECT_EQ(w->lblSV.Caption(), "SV-1");
+    EXPECT_EQ(w->lblID.Caption(), "NEWS01");
+    EXPECT_EQ(w->lblDes.Caption(), "Evening news");
+    EXPECT_EQ(f.seg->SegmentNextID[1], "NEWS01") << "the next ID follows the loaded clip";
+    EXPECT_EQ(w->lblTC(1).Caption() + w->lblTC(2).Caption() + w->lblTC(3).Caption() + w->lblTC(4).Caption(),
+              f.t.st->link().Channel(1)->ChannelTimecode.Text()) << "the channel's time code";
+    EXPECT_EQ(w->lblTC(1).Caption(), "10:");
+    for (int n = 2; n <= 12; ++n) ASSERT_NE(f.t.st->views().OpenNewView(ViewKindId::SegmentingView), 0) << n;
+    EXPECT_EQ(f.t.st->views().OpenNewView(ViewKindId::SegmentingView), 0) << "a thirteenth opens nothing";
+    for (int n = 2; n <= 12; ++n) f.t.st->views().CloseView(ViewKindId::SegmentingView, n);
+    f.t.Advance(20);
+
+    // A channel panel's segment command: its channel and marks, one row counted on from the clip.
+    ViewHandOver& h = f.t.st->views().handover();
+    h.SegmentingStartChannel = 1;
+    h.SubClipSOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:10;00");
+    h.SubClipEOM = Timecode::FromText(VideoStandard::Ntsc, "10:00:20;00");
+    f.t.st->roles().Find<SegmentingViewWindows>()->OpenSegmentingView(2);
+    f.t.Advance(20);
+    frmPgmSeg* v = f.seg->View(2);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->lblMarkIn.Caption(), "10:00:10;00");
+    EXPECT_EQ(v->Row(1), V({"1", "NEWS02", "", "10:00:10;00", "10:00:20;00", "00:00:10;00", v->Row(1)[6], "AP", "", "0"}));
+    EXPECT_TRUE(v->ListModified());
+}
+
+TEST(SegmentingView, ALeftClickCuesToTheRowsStartOrEnd) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Rows(*w, {{{"1", "A1", "10:00:01;02", "10:00:03;04"}}, {{"1", "A2", "10:00:05;00", "10:00:06;00"}},
+                {{"1", "A3", "10:00:07;00", "10:00:08;00"}}, {{"1", "A4", "", ""}}});
+    struct Case {
+        int row, col;
+        std::string want;   // "" when nothing is sent
+    };
+    const Case cases[] = {
+        {1, 1, "24 31 " + Bcd("10:00:01;02") + " /0"}, {1, 3, "24 31 " + Bcd("10:00:01;02") + " /0"},
+        {1, 4, "24 31 " + Bcd("10:00:03;04") + " /0"}, {1, 8, "24 31 " + Bcd("10:00:03;04") + " /0"},
+        {4, 1, ""},   // a blank point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+        f.sim->Channel(1)->ClearReceived();
+        w->list.Grid.SetRow(c.row);
+        w->list.Grid.SetCol(c.col);
+        w->Grid_MouseDown(platform::kLeftButton);
+        f.t.Advance(300);
+        EXPECT_EQ(f.Blocks(), c.want.empty() ? V{} : V{c.want});
+    }
+    // The server went to the point: the view shows it.
+    f.t.Advance(600);
+    EXPECT_EQ(f.t.st->link().Channel(1)->ChannelTimecode.Text(), "10:00:03;04");
+    EXPECT_EQ(w->lblTC(4).Caption(), "04");
+    // Dragging from row 1 to row 3 cues to rows 2 and 3 in turn.
+    f.sim->Channel(1)->ClearReceived();
+    w->list.Grid.SetRow(1);
+    w->list.Grid.SetCol(1);
+    w->Grid_MouseMove(platform::kLeftButton, 2);
+    w->Grid_MouseMove(platform::kLeftButton, 3);
+    f.t.Advance(300);
+    EXPECT_EQ(f.Blocks(), V({"24 31 " + Bcd("10:00:05;00") + " /0", "24 31 " + Bcd("10:00:07;00") + " /0"}));
+    // A right click opens the pop-up and cues nothing.
+    f.sim->Channel(1)->ClearReceived();
+    w->Grid_MouseDown(platform::kRightButton);
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Blocks().empty());
+    EXPECT_EQ(f.seg->SegmentingPopupView, 1);
+}
+
+TEST(SegmentingView, WithNobodyLoggedInAClickOnlySelects) {
+    SegFixture f(false, false);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "A1", "10:00:01;02", "10:00:03;04"}}, {{"1", "A2", "10:00:05;00", "10:00:06;00"}}});
+    w->list.Grid.SetRow(2);
+    w->list.Grid.SetCol(1);
+    w->Grid_MouseDown(platform::kLeftButton);
+    f.t.Advance(300);
+    EXPECT_TRUE(f.Blocks().empty());
+    EXPECT_EQ(w->list.Grid.RowSel(), 2);
+    // The Subclip pill asks for the operator's level like the pop-up's Create Sub Clip.
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Pill(*w, 1);
+    EXPECT_NE(f.Box().find("privilege"), std::string::npos) << f.Box();
+    EXPECT_FALSE(w->BatchRunning());
+}
+
+TEST(SegmentingView, PlayThenPauseInTheKnobModeAndShuttleBeyondTheTwelvePanels) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    w->PopupPlayPause();
+    f.t.Advance(1000);
+    EXPECT_EQ(f.Blocks(), V({"20 60 /0", "20 01 /0"}));
+    ASSERT_TRUE(f.t.st->link().ChannelStates(1)->Playing);
+    f.sim->Channel(1)->ClearReceived();
+    f.t.st->link().jog_shuttle().SetSearchMode(1, kSearchModeNone);
+    w->PopupPlayPause();
+    f.t.Advance(300);
+    EXPECT_EQ(f.Blocks(), V({"21 13 00 /0"}));
+    EXPECT_EQ(f.t.st->link().jog_shuttle().SearchMode(1), kSearchModeShuttle) << "an unset mode becomes shuttle";
+    f.t.st->link().jog_shuttle().SetSearchMode(1, kSearchModeJog);
+    f.sim->Channel(1)->ClearReceived();
+    w->PopupPlayPause();
+    f.t.Advance(300);
+    EXPECT_EQ(f.Blocks(), V({"21 11 00 /0"}));
+
+    // Channel 13 has no panel of its own: it pauses in shuttle, whatever panel 13 would say.
+    frmPgmSeg* w13 = f.Open(13);
+    ASSERT_NE(w13, nullptr);
+    w13->PopupPlayPause();
+    f.t.Advance(1000);
+    ASSERT_TRUE(f.t.st->link().ChannelStates(13)->Playing);
+    f.sim->Channel(13)->ClearReceived();
+    w13->PopupPlayPause();
+    f.t.Advance(300);
+    EXPECT_EQ(f.Blocks(13), V({"21 13 00 /0"}));
+}
+
+// The batch over rows 2 and 5 of 6: one request at a time, the next only after the server has
+// answered the one before, the batch over after the last.
+void BatchOverRowsTwoAndFive(bool long_unicode) {
+    SegFixture f(long_unicode);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"0", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SUB2", "10:00:02;00", "10:00:04;00"}},
+                {{"0", "SUB3", "10:00:04;00", "10:00:05;00"}}, {{"0", "SUB4", "10:00:05;00", "10:00:06;00"}},
+                {{"1", "SUB5", "10:00:06;00", "10:00:09;00"}}, {{"0", "SUB6", "10:00:09;00", "10:00:10;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.Pill(*w, 1);
+    EXPECT_EQ(f.Box(), "All virtual subclips are valid.  Would you like to create them as real subclips now?");
+    ASSERT_TRUE(w->BatchRunning());
+    const std::string query = long_unicode ? "CF C4" : "C8 4A";
+    const std::string make = long_unicode ? "CF C2" : "CF 85";
+    // Walk the clock and note the order of the queries and the creations the server received.
+    V order;
+    size_t seen = 0;
+    for (int ms = 0; ms < 20000 && w->BatchRunning(); ms += 10) {
+        f.t.Advance(10);
+        const V b = f.Blocks();
+        for (; seen < b.size(); ++seen) {
+            const bool tag6 = b[seen].size() > 3 && b[seen].compare(b[seen].size() - 3, 3, " /6") == 0;
+            if (b[seen].rfind(query, 0) == 0 && tag6) order.push_back("query " + b[seen]);
+            if (b[seen].rfind(make, 0) == 0) order.push_back("make");
+        }
+    }
+    EXPECT_FALSE(w->BatchRunning()) << "the batch ends after the last selected row";
+    ASSERT_EQ(order.size(), 4u) << testing::PrintToString(order);
+    // On a Unicode domain the link carries the ID as UTF-16LE, its count in bytes.
+    const auto query_of = [&](const char* id) {
+        return "query " + (long_unicode ? "CF C4 08 " + Hex(std::string(id) == "SUB2" ? std::string("S\0U\0B\0" "2\0", 8)
+                                                                                          : std::string("S\0U\0B\0" "5\0", 8))
+                                        : "C8 4A " + Hex(Id8(id))) +
+               " /6";
+    };
+    EXPECT_EQ(order[0], query_of("SUB2"));
+    EXPECT_EQ(order[1], "make") << "row 5 waited for row 2's answer";
+    EXPECT_EQ(order[2], query_of("SUB5"));
+    EXPECT_EQ(order[3], "make");
+    if (long_unicode) {
+        const V all = f.Blocks();
+        EXPECT_TRUE(std::find(all.begin(), all.end(), "C8 B1 00 00 00 02 00 00 00 02 /0") != all.end());
+        EXPECT_NE(f.sim->options().FindLongId("SUB2"), "");
+        EXPECT_NE(f.sim->options().FindLongId("SUB5"), "");
+        EXPECT_EQ(f.sim->options().FindLongId("SUB3"), "");
+    } else {
+        EXPECT_EQ(f.sim->options().clips.count(Id8("SUB2")), 1u);
+        EXPECT_EQ(f.sim->options().clips.count(Id8("SUB5")), 1u);
+        EXPECT_EQ(f.sim->options().clips.count(Id8("SUB3")), 0u);
+        EXPECT_EQ(f.sim->options().clips.at(Id8("SUB5")).som_frames, kTenHours + 6 * 30);
+    }
+    EXPECT_EQ(w->BatchRow(), 7) << "the row counter reached the grid's row count";
+}
+
+TEST(SegmentingBatch, RowsTwoAndFiveOfSixOneRequestInFlight) { BatchOverRowsTwoAndFive(false); }
+TEST(SegmentingBatch, RowsTwoAndFiveOfSixOnALongIdUnicodeDomain) { BatchOverRowsTwoAndFive(true); }
+
+TEST(SegmentingBatch, RefusalsBeforeAnyRequest) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    struct Case {
+        const char* name;
+        std::vector<std::array<const char*, 4>> rows;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"none selected", {{{"0", "SUB1", "10:00:01;00", "10:00:02;00"}}}, "There are no valid virtual ID's selected."},
+        {"untypeable", {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SUB\"2", "10:00:02;00", "10:00:03;00"}}},
+         "The ID holds characters that cannot be used in an ID. (SUB\"2)"},
+        {"after the parent's end", {{{"1", "SUB1", "10:00:30;00", "10:01:00;01"}}},
+         "The EOM is invalid.  It ends after the parents EOM. (SUB1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Rows(*w, c.rows);
+        f.sim->Channel(1)->ClearReceived();
+        f.t.services.QueueAnswer(MsgAnswer::OK);
+        f.Pill(*w, 1);
+        if (c.box) EXPECT_EQ(f.Box(), c.box);
+        EXPECT_FALSE(w->BatchRunning());
+        f.t.Advance(1000);
+        EXPECT_TRUE(f.Blocks().empty()) << testing::PrintToString(f.Blocks());
+    }
+    // A ZTA segment of an eight-character parent: cut to eight bytes it is the parent itself.
+    f.Load(*w, 1, "EVENING8");
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"1", "EVENING801", "10:00:02;00", "10:00:03;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Pill(*w, 1);
+    EXPECT_EQ(f.Box(), "ID name cannot be the same as the parent.  Please enter a different name. (EVENING801)");
+    EXPECT_FALSE(w->BatchRunning());
+    f.t.Advance(1000);
+    EXPECT_TRUE(f.Blocks().empty());
+}
+
+TEST(SegmentingBatch, OneBatchAtATimeAndNeverPastTheLastRow) {
+    SegFixture f;
+    frmPgmSeg* a = f.Open();
+    frmPgmSeg* b = f.Open();
+    ASSERT_NE(b, nullptr);
+    f.sim->Channel(1)->GoSilent();   // the first request is never answered
+    f.Rows(*a, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}, {{"1", "SUB2", "10:00:02;00", "10:00:03;00"}},
+                {{"1", "SUB3", "10:00:03;00", "10:00:04;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.Pill(*a, 1);
+    ASSERT_TRUE(a->BatchRunning());
+    f.t.Advance(600);
+    EXPECT_EQ(a->BatchRow(), 1);
+    // A second view's batch is refused while the first runs.
+    f.Rows(*b, {{{"1", "OTHER1", "10:00:01;00", "10:00:02;00"}}});
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Pill(*b, 1);
+    EXPECT_EQ(f.Box(), "Another segmenting view is creating its subclips.  Please try again when it is done.");
+    EXPECT_FALSE(b->BatchRunning());
+    // The list shrinks under the waiting batch: it ends at the last row there is.
+    a->list.Grid.SetRows(2);
+    f.sim->Channel(1)->GoSilent(false);
+    for (int ms = 0; ms < 15000 && a->BatchRunning(); ms += 100) f.t.Advance(100);
+    EXPECT_FALSE(a->BatchRunning());
+    EXPECT_EQ(a->BatchRow(), 2);
+    EXPECT_EQ(f.seg->BatchView(), 0);
+}
+
+TEST(SegmentingSplit, OneMinuteAndTenMinuteClips) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Menu(*w, 4);   // Split
+    EXPECT_EQ(w->list.lblMenu(3).Caption(), "00:00:15;00");
+    f.Menu(*w, 3);   // 15 s on the one-minute clip
+    ASSERT_EQ(w->list.Grid.Rows(), 5);
+    EXPECT_EQ(w->Row(1), V({"1", "NEWS02", "Evening news", "10:00:00;00", "10:00:15;00", "00:00:15;00", w->Row(1)[6], "AP",
+                            "", "0"}));
+    EXPECT_EQ(w->Row(4)[1], "NEWS05");
+    EXPECT_EQ(w->Row(4)[4], "10:01:00;00") << "the last ends at the clip's end";
+    EXPECT_TRUE(w->ListModified());
+
+    f.Load(*w, 1, "LONG10");
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 2);   // 5 s on the ten-minute clip
+    EXPECT_EQ(w->list.Grid.Rows(), 101);
+    EXPECT_EQ(f.Box(), "The split command is limited to 100 subclips.  100 subclips have been made.");
+    std::string id = "LONG10";
+    for (int i = 0; i < 100; ++i) id = IncrementID(id, 8);
+    EXPECT_EQ(w->Row(100)[1], id) << "each piece's ID counted on from the one before";
+    EXPECT_EQ(w->Row(100)[4], "10:08:20;00");
+}
+
+TEST(SegmentingFiles, SaveOpenImportAndWhatAFailedReadLeaves) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Rows(*w, {{{"1", "NEWS10", "10:00:01;00", "10:00:02;00"}}, {{"0", "NEWS9", "10:00:02;00", "10:00:03;00"}}});
+    w->SetListModified(true);
+    const std::string path = (f.folder / "list.vsc").string();
+    f.Menu(*w, 5);   // File
+    EXPECT_EQ(w->list.lblMenu(6).ToolTipText(), "Open text file or ZTA Clip Tracker file.");
+    f.t.services.QueueSaveFile(path);
+    f.Menu(*w, 4);   // Save
+    EXPECT_FALSE(w->ListModified());
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const VscContents c = ReadVirtualSubclipFile(bytes, VscReader::Segmenting, SystemTimeZoneBiasMinutes(), VideoStandard::Ntsc);
+    ASSERT_EQ(c.rows.size(), 2u);
+    EXPECT_EQ(c.header.parent_id, "NEWS01");
+    EXPECT_EQ(c.header.parent_description, "Evening news");
+
+    // Open keeps the file's IDs, sorted by ID as numbers and texts.
+    f.Rows(*w, {{{"1", "X", "10:00:05;00", "10:00:06;00"}}});
+    f.t.services.QueueOpenFile(path);
+    f.Menu(*w, 2);
+    ASSERT_EQ(w->list.Grid.Rows(), 3);
+    EXPECT_EQ(w->Row(1)[1], "NEWS10");
+    EXPECT_EQ(w->Row(2)[1], "NEWS9");
+    // Import numbers the rows on from the loaded clip, in file order.
+    f.t.services.QueueOpenFile(path);
+    f.Menu(*w, 3);
+    EXPECT_EQ(w->Row(1)[1], "NEWS02");
+    EXPECT_EQ(w->Row(1)[3], "10:00:01;00");
+    EXPECT_EQ(w->Row(2)[1], "NEWS03");
+
+    // A file that cannot be opened leaves the list and its modified flag as they were.
+    w->SetListModified(true);
+    f.t.services.QueueOpenFile((f.folder / "missing.vsc").string());
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 2);
+    EXPECT_NE(f.Box().find("missing.vsc"), std::string::npos) << f.Box();
+    EXPECT_EQ(w->Row(1)[1], "NEWS02");
+    EXPECT_TRUE(w->ListModified());
+    // A ZTA export refused at line 11 likewise, with its message.
+    const std::string zta = (f.folder / "single.txt").string();
+    {
+        std::ofstream out(zta, std::ios::binary);
+        out << "x\r\nCLIP TRACKER DATABASE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nSINGLE SEG  P\r\n--\r\n";
+    }
+    f.t.services.QueueOpenFile(zta);
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 6);
+    EXPECT_EQ(f.t.services.LastBox()->title, "ZTA File Error!");
+    EXPECT_EQ(w->Row(1)[1], "NEWS02");
+    EXPECT_TRUE(w->ListModified());
+    // Open with no clip loaded: the warning, no dialog.
+    f.Menu(*w, 5);   // Clear
+    const size_t dialogs = f.t.services.FileDialogs().size();
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 2);
+    EXPECT_EQ(f.Box(), "A valid ID must be loaded before opening a virtual subclip file.");
+    EXPECT_EQ(f.t.services.FileDialogs().size(), dialogs);
+}
+
+TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}});
+    w->SetListModified(true);
+    f.t.services.QueueAnswer(MsgAnswer::Yes);
+    f.t.services.QueueSaveFile(std::nullopt);
+    f.Pill(*w, 2);   // Done
+    EXPECT_EQ(f.t.services.LastBox()->text, "Would you like to save these virtual subclips before exiting?  (SV-1)");
+    f.t.Advance(20);
+    EXPECT_TRUE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+    EXPECT_TRUE(w->ListModified());
+    // No: the list is let go and the view closes.
+    f.t.services.QueueAnswer(MsgAnswer::No);
+    f.Pill(*w, 2);
+    f.t.Advance(20);
+    EXPECT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+TEST(SegmentingSoftMenu, PagesAndTheNinetySixChannelWindow) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    const auto captions = [&] {
+        V v;
+        for (int k = 0; k <= 6; ++k) v.push_back(w->list.lblMenu(k).Caption());
+        return v;
+    };
+    EXPECT_EQ(captions(), V({"Main Menu", "Main", "Server", "Mark", "Split", "File", "Caption"}));
+    EXPECT_EQ(w->list.btMenu(6).ToolTipText(), "");
+    f.Menu(*w, 5);
+    EXPECT_EQ(captions(), V({"File Menu", "Main", "Open", "Import", "Save", "Clear", "TXT/ZTA"}));
+    EXPECT_EQ(w->list.btMenu(6).ToolTipText(), "Open text file or ZTA Clip Tracker file.");
+    f.Menu(*w, 1);
+    EXPECT_EQ(w->list.btMenu(6).ToolTipText(), "") << "no tooltip off the File page";
+    f.Menu(*w, 2);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "SV-1", "SV-2", "SV-3", "SV-4", ">>"}));
+    f.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "<<", "SV-3", "SV-4", "SV-5", ">>"}));
+    for (int i = 0; i < 90; ++i) f.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "<<", "SV-93", "SV-94", "SV-95", "SV-96"}));
+    f.Menu(*w, 6);
+    EXPECT_EQ(w->Channel(), 96);
+    EXPECT_EQ(w->lblSV.Caption(), "SV-96");
+    EXPECT_EQ(f.t.st->link().SegmentingViewChannel[1], 96) << "the link polls the channel the view shows";
+    EXPECT_EQ(w->ChannelListStart(), 92);
+    // "<<" from 2 shows 1..4 without choosing; then button 2 chooses channel 1.
+    for (int i = 0; i < 90; ++i) f.Menu(*w, 2);
+    EXPECT_EQ(w->ChannelListStart(), 2);
+    f.Menu(*w, 2);
+    EXPECT_EQ(captions(), V({"Server Menu", "Main", "SV-1", "SV-2", "SV-3", "SV-4", ">>"}));
+    EXPECT_EQ(w->Channel(), 96);
+    f.Menu(*w, 2);
+    EXPECT_EQ(w->Channel(), 1);
+    // Caption's buttons do nothing.
+    f.Menu(*w, 1);
+    f.Menu(*w, 6);
+    EXPECT_EQ(captions(), V({"Caption Menu", "Main", "View", "Open", "", "", ""}));
+    f.Menu(*w, 2);
+    f.Menu(*w, 3);
+    EXPECT_EQ(w->list.lblMenu(0).Caption(), "Caption Menu");
+}
+
+TEST(SegmentingRows, MarksKeysAddUpdateAndThePopUpsMarksAndDelete) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    const auto key = [&](int k) {
+        w->HiddenKeyPress(k);
+        EXPECT_EQ(k, 0);
+    };
+    const auto at = [&](const char* tc) {
+        f.sim->Channel(1)->SetFrames(TimecodeToFrames(VideoStandard::Ntsc, tc), f.t.clock.NowMs());
+        f.t.Advance(600);
+    };
+    at("10:00:20;00");
+    key('m');
+    at("10:00:30;00");
+    key('<');
+    EXPECT_EQ(w->lblMarkIn.Caption(), "10:00:20;00");
+    EXPECT_EQ(w->lblMarkOut.Caption(), "10:00:30;00");
+    key(' ');   // the empty list's row 1 is filled
+    ASSERT_EQ(w->list.Grid.Rows(), 2);
+    EXPECT_EQ(w->Row(1), V({"1", "NEWS02", "Evening news", "10:00:20;00", "10:00:30;00", "00:00:10;00", w->Row(1)[6], "AP",
+                            "", "0"}));
+    f.Menu(*w, 3);   // Mark
+    w->lblMarkIn.SetCaption("10:00:01;00");
+    w->lblMarkOut.SetCaption("10:00:02;00");
+    f.Menu(*w, 4);   // Add: appended, sorted by ID, selected
+    ASSERT_EQ(w->list.Grid.Rows(), 3);
+    EXPECT_EQ(w->Row(2)[1], "NEWS03");
+    EXPECT_EQ(w->list.Grid.Row(), 2);
+    // A mark out before the mark in: the warning, nothing added.
+    w->lblMarkOut.SetCaption("10:00:00;10");
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 4);
+    EXPECT_EQ(f.Box(), "Bad timecode.  Please check your Mark In and Out points.");
+    EXPECT_EQ(w->list.Grid.Rows(), 3);
+    // Update rewrites the current row's points.
+    w->lblMarkOut.SetCaption("10:00:05;00");
+    f.Menu(*w, 5);
+    EXPECT_EQ(w->Row(2)[5], "00:00:04;00");
+
+    // The pop-up's Mark Out takes the channel's time code; past the row's start only.
+    w->list.Grid.SetRow(2);
+    at("10:00:06;00");
+    w->PopupMark(true);
+    EXPECT_EQ(w->Row(2)[4], "10:00:06;00");
+    EXPECT_EQ(w->Row(2)[5], "00:00:05;00");
+    at("10:00:00;00");
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    w->PopupMark(true);
+    EXPECT_EQ(f.Box(), "Bad timecode.  Please check your Mark In and Out points.");
+    EXPECT_EQ(w->Row(2)[4], "10:00:06;00");
+    // Delete one of two rows, then the only one: emptied and no longer modified.
+    w->PopupDelete();
+    EXPECT_EQ(w->list.Grid.Rows(), 2);
+    EXPECT_TRUE(w->ListModified());
+    w->list.Grid.SetRow(1);
+    w->PopupDelete();
+    EXPECT_EQ(w->list.Grid.Rows(), 2);
+    // (The check box laid over the emptied row writes its "0" back, as a box set by the program does.)
+    const V emptied = w->Row(1);
+    EXPECT_EQ(V(emptied.begin() + 1, emptied.end()), V(9, ""));
+    EXPECT_FALSE(w->ListModified());
+    // Typing never starts a row.
+    w->list.Grid.SetCol(1);
+    int k = 'A';
+    w->Grid_KeyPress(k);
+    EXPECT_EQ(w->Row(1)[1], "");
+}
+
+TEST(SegmentingRows, TypingIntoIdsStopsAtTheDomainsLength) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Rows(*w, {{{"1", "ABCDEFG", "10:00:01;00", "10:00:02;00"}}});
+    w->list.Grid.SetRow(1);
+    w->list.Grid.SetCol(1);
+    for (int k : {'h', 'i'}) w->Grid_KeyPress(k);
+    EXPECT_EQ(w->Row(1)[1], "ABCDEFGh") << "the ninth character is dropped";
+    int colon = ':';
+    w->list.Grid.SetCol(2);
+    w->Grid_KeyPress(colon);
+    EXPECT_EQ(w->Row(1)[2], "Part:") << "descriptions take what the description filter passes";
+    int quote = '"';
+    w->Grid_KeyPress(quote);
+    EXPECT_EQ(w->Row(1)[2], "Part:");
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+TEST(SegmentingFiles, TextAndZtaImportsThroughTheFilePage) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    // A fixed-column file in the station's default layout: ID at 20, description at 34, the
+    // duration at 62 and the start at 90.
+    std::string line(100, ' ');
+    line.replace(19, 5, "SEG10");
+    line.replace(33, 7, "Weather");
+    line.replace(61, 11, "00:00:10:00");
+    line.replace(89, 11, "10:00:05:00");
+    std::string second = line;
+    second.replace(19, 5, "SEG9 ");
+    const std::string txt = (f.folder / "list.txt").string();
+    {
+        std::ofstream out(txt, std::ios::binary);
+        out << line << "\r\n" << second << "\r\n";
+    }
+    f.Menu(*w, 5);   // File
+    w->SetListModified(true);
+    f.t.services.QueueOpenFile(txt);
+    f.Menu(*w, 6);   // TXT/ZTA
+    EXPECT_EQ(f.t.services.FileDialogs().back().title, "Import TXT File");
+    EXPECT_EQ(f.t.services.FileDialogs().back().filter, "Text File (*.txt)|*.txt");
+    ASSERT_EQ(w->list.Grid.Rows(), 3);
+    EXPECT_EQ(w->Row(1)[1], "SEG10") << "sorted by ID as texts";
+    EXPECT_EQ(w->Row(2)[1], "SEG9");
+    EXPECT_EQ(w->Row(1)[4], "10:00:15;00");
+    EXPECT_EQ(w->Row(1)[6].size(), 10u) << "a month on, as the short date";
+    EXPECT_FALSE(w->ListModified());
+    EXPECT_EQ(w->lblID.Caption(), "NEWS01") << "the parent's labels stay";
+
+    // A ZTA export read through the same button.
+    const std::string zta = (f.folder / "zta.txt").string();
+    {
+        std::ofstream out(zta, std::ios::binary);
+        out << "x\r\nClip Tracker Database\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+        std::string head(80, ' ');
+        head.replace(0, 9, "MULTI SEG");
+        head.replace(12, 6, "NEWS01");
+        head.replace(47, 4, "Late");
+        out << head << "\r\n--\r\n";
+        out << "SEG    02  00:00:05:00   10:00:10.00\r\nSEG    01  00:00:05:00   10:00:05:00\r\n";
+    }
+    f.t.services.QueueOpenFile(zta);
+    f.Menu(*w, 6);
+    ASSERT_EQ(w->list.Grid.Rows(), 3);
+    EXPECT_EQ(w->Row(1), V({"1", "NEWS0101", "Late", "10:00:05;00", "10:00:10;00", "00:00:05;00", w->Row(1)[6], "ZTA", "", "0"}));
+    EXPECT_EQ(w->Row(2)[1], "NEWS0102");
+}
+
+}  // namespace
+}  // namespace qvx
