@@ -692,6 +692,7 @@ void frmQC::timeMain_Timer() {
     ServerLink& link = server_.link;
     for (int i = 1; i <= kQcPiconCount; ++i) {
         const int c = PiconChannel(i);
+        if (c < 1) continue;   // a hidden picon
         QcPicon& p = Picon(i);
         ChannelLinkRecord* r = link.Channel(c);
         ChannelState* s = link.ChannelStates(c);
@@ -719,6 +720,7 @@ void frmQC::timeMain_Timer() {
     const ChannelLinkRecord* qc = link.Channel(kQc);
     const std::string held = qc ? qc->ChannelLoadedID : std::string();
     for (int i = 1; i <= kQcPiconCount; ++i) {
+        if (PiconChannel(i) < 1) continue;
         const ChannelLinkRecord* r = link.Channel(PiconChannel(i));
         const bool same = !QcEmptyId(held) && r && r->ChannelLoadedID == held;
         const platform::Color want = same ? kQcPiconYellow : kQcPiconGrey;
