@@ -302,40 +302,41 @@ void frmQC::StyleControls() {
         lblGeneral(k).SetCaption(captions[k]);
     }
     lblGeneral(4).Move(3840, 450, 1000, 240);
-    lblID.Move(4860, 450, 2400, 240);
+    lblID.Move(4860, 450, 1290, 240);
     lblGeneral(5).Move(3840, 720, 1000, 240);
-    lblDes.Move(4860, 720, 2400, 240);
+    lblDes.Move(4860, 720, 1290, 240);
     lblGeneral(6).Move(3840, 990, 1000, 240);
-    lblDur.Move(4860, 990, 1200, 240);
-    lblDurRem.Move(6060, 990, 1200, 240);
-    lblGeneral(2).Move(120, 1230, 700, 240);
-    lblSom.Move(840, 1230, 1400, 240);
-    lblGeneral(3).Move(2400, 1230, 700, 240);
-    lblEom.Move(3120, 1230, 1400, 240);
-    lblGeneral(0).Move(120, 1500, 700, 240);
-    lblMarkIn.Move(840, 1500, 1400, 240);
-    lblGeneral(1).Move(2400, 1500, 700, 240);
-    lblMarkOut.Move(3120, 1500, 1400, 240);
-    lblDF.Move(4680, 1230, 600, 240);
-    lblEE.Move(4680, 1500, 600, 240);
+    lblDur.Move(4860, 990, 1290, 240);
+    lblDurRem.Move(4860, 1230, 1290, 240);
+    lblDurRem.SetToolTipText("Remaining");
+    lblGeneral(2).Move(120, 1230, 660, 240);
+    lblSom.Move(780, 1230, 1320, 240);
+    lblGeneral(3).Move(2160, 1230, 660, 240);
+    lblEom.Move(2820, 1230, 1320, 240);
+    lblGeneral(0).Move(120, 1500, 660, 240);
+    lblMarkIn.Move(780, 1500, 1320, 240);
+    lblGeneral(1).Move(2160, 1500, 660, 240);
+    lblMarkOut.Move(2820, 1500, 1320, 240);
+    lblDF.Move(4200, 1230, 600, 240);
+    lblEE.Move(4200, 1500, 600, 240);
     for (platform::Label* l : {&lblID, &lblDes, &lblDur, &lblDurRem, &lblDF, &lblEE})
         StylePanelText(*l, 8, kValueText, true, platform::Alignment::Left);
     for (TimecodeLabel* l : {&lblSom, &lblEom, &lblMarkIn, &lblMarkOut})
         StylePanelText(*l, 8, kValueText, true, platform::Alignment::Left, "Courier New");
     // Lamps.
-    shKey.Move(5400, 1260, 180, 180);
+    shKey.Move(4860, 1530, 180, 180);
     shKey.SetFillColor(kLightGrey);
     StylePanelText(lblKEY, 7, kCaptionGrey, false, platform::Alignment::Left);
-    lblKEY.Move(5640, 1245, 900, 210);
-    shProtect.Move(5400, 1530, 180, 180);
+    lblKEY.Move(5100, 1515, 1000, 210);
+    shProtect.Move(4860, 1770, 180, 180);
     shProtect.SetFillColor(Rgb(50, 52, 56));
     StylePanelText(lblPROTECT, 7, kCaptionGrey, false, platform::Alignment::Left);
-    lblPROTECT.Move(5640, 1515, 900, 210);
+    lblPROTECT.Move(5100, 1755, 1000, 210);
     StylePanelText(lblWARNING, 10, Rgb(255, 60, 40), true, platform::Alignment::Center);
-    lblWARNING.Move(120, 3990, 7100, 300);
+    lblWARNING.Move(120, 3975, 4300, 300);
     lblWARNING.SetVisible(false);
     StylePanelText(lblCRASH, 9, Rgb(255, 60, 40), true, platform::Alignment::Center);
-    lblCRASH.Move(120, 3990, 7100, 300);
+    lblCRASH.Move(120, 3975, 4300, 300);
     lblCRASH.SetVisible(false);
 
     // Transport: an upper row (loop, start, frame back, frame forward, end, record) and a lower row
@@ -370,20 +371,20 @@ void frmQC::StyleControls() {
     StylePanelText(lbINOUT, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
     lbINOUT.SetCaption(" IN   OUT");
     lbINOUT.Move(3540, 1860, 1100, 220);
-    imgSLL.Move(4800, 2820, 150, 150);
-    imgSLM.Move(5010, 2820, 150, 150);
-    imgSLR.Move(5220, 2820, 150, 150);
+    imgSLL.Move(4800, 2880, 150, 150);
+    imgSLM.Move(5010, 2880, 150, 150);
+    imgSLR.Move(5220, 2880, 150, 150);
     for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) s->SetFillColor(Rgb(50, 52, 56));
 
     // Knob and its modes.
-    Knob.Move(5520, 1860, 1500, 1500);
+    Knob.Move(5580, 2340, 1200, 1200);
     Knob.SetStretch(true);
     Knob.SetPicture(KnobPictureNumber(1));
     StylePanelText(Label15, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
     Label15.SetCaption("SHUTTLE   JOG      VAR");
-    Label15.Move(4560, 3420, 2700, 220);
+    Label15.Move(4560, 3900, 2700, 220);
     for (int k = 1; k <= 3; ++k) {
-        shMode(k).Move(4620 + (k - 1) * 900, 3660, 600, 240);
+        shMode(k).Move(4620 + (k - 1) * 900, 3630, 600, 240);
         shMode(k).SetShape(platform::ShapeKind::RoundedRectangle);
         shMode(k).SetFillColor(Rgb(60, 62, 68));
     }
@@ -409,7 +410,7 @@ void frmQC::StyleControls() {
     }
     // Unused elements of the caption array stay empty and hidden.
     for (int k : {8, 10, 13}) lblGeneral(k).SetVisible(false);
-    picPROG.Move(120, 4320, 2745, 225);
+    picPROG.Move(120, 4290, 2745, 225);
     picPROG.SetBorderStyle(0);
     picPROG.SetBackColor(platform::kBlack);
 
@@ -428,14 +429,14 @@ void frmQC::StyleControls() {
 
 // The meter, scale, member box and page tabs along the panel's right edge.
 void frmQC::PlacePanel() {
-    picMeter.Move(6360, 450, 900, 1830);
+    picMeter.Move(6540, 450, 720, 1830);
     const int scale[7] = {16, 15, 12, 14, 11, 9, 7};
-    for (int k = 0; k < 7; ++k) lblGeneral(scale[k]).Move(5880, 420 + k * 270, 420, 200);
-    chkAuto0.Move(4800, 3960, 240, 240);
-    lblAutoRotate.Move(5070, 3960, 2200, 240);
+    for (int k = 0; k < 7; ++k) lblGeneral(scale[k]).Move(6180, 420 + k * 270, 330, 200);
+    chkAuto0.Move(3000, 4275, 240, 240);
+    lblAutoRotate.Move(3270, 4290, 2000, 240);
     for (int k = 1; k <= kQcPages; ++k) {
-        imgPage(k).Move(4800 + (k - 1) * 840, 4260, 780, 285);
-        lblPage(k).Move(4800 + (k - 1) * 840, 4290, 780, 240);
+        imgPage(k).Move(5280 + (k - 1) * 660, 4245, 600, 270);
+        lblPage(k).Move(5280 + (k - 1) * 660, 4275, 600, 240);
     }
 }
 
