@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "panels/qc_view.h"
 #include "panels/qc_views.h"
 #include "server_link/id_conversations.h"
+#include "server_link/jog_shuttle.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -446,6 +449,119 @@ TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
     f.Clear(0);
     v->Form_KeyPress('c');
     v->Form_KeyDown(40);
+    f.t.Advance(100);
+    EXPECT_TRUE(f.Commands(0).empty());
+}
+
+// The pointer at `angle` degrees (clockwise from straight up) on the view's knob.
+void KnobTo(frmQC& v, int angle, int button = platform::kLeftButton) {
+    const double w = v.Knob.Width(), h = v.Knob.Height(), rad = angle * 3.141592653589793 / 180;
+    v.Knob_MouseMove(button, static_cast<int>(w / 2 + 0.4 * w * std::sin(rad)), static_cast<int>(h / 2 - 0.4 * h * std::cos(rad)));
+}
+
+TEST(QcKnob, JogCountsTheStepsOfEachTickAndStopsOnAQuietOne) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    v->btMode_Click(kSearchModeJog);
+    f.t.Advance(100);
+    f.Clear(0);
+    KnobTo(*v, 75);   // step 5
+    f.t.Advance(100);   // a tick: one step
+    f.Clear(0);
+    KnobTo(*v, 95);    // step 6
+    KnobTo(*v, 105);   // step 7: two steps within the tick
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x22, 0x11, 0x20, 0x00})}));
+    EXPECT_EQ(v->KnobPicture(), 7);
+    f.Clear(0);
+    f.t.Advance(100);   // a quiet tick: jog still, and the timer stops
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x21, 0x11, 0x00})}));
+    EXPECT_FALSE(v->timeJOG.Enabled());
+    EXPECT_EQ(v->KnobPicture(), 1);
+}
+
+TEST(QcKnob, ShuttleAndVariableSpeedSendTheirStillOnRelease) {
+    struct Row {
+        int mode;
+        std::string still;
+    };
+    const Row rows[] = {{kSearchModeVar, B({0x21, 0x12, 0x00})}, {kSearchModeShuttle, B({0x21, 0x13, 0x00})}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        v->btMode_Click(r.mode);
+        f.t.Advance(100);
+        f.Clear(0);
+        KnobTo(*v, 60, platform::kRightButton);   // a drag with the right button does nothing
+        f.t.Advance(100);
+        EXPECT_TRUE(f.Commands(0).empty());
+        KnobTo(*v, 60);
+        f.t.Advance(100);
+        EXPECT_EQ(f.Commands(0).size(), 1u);   // the block of the step, 50 ms after the move
+        f.Clear(0);
+        v->Knob_MouseUp(platform::kRightButton);   // any button lets go
+        f.t.Advance(30);
+        EXPECT_TRUE(f.Commands(0).empty());
+        f.t.Advance(70);
+        EXPECT_EQ(f.Commands(0), Blocks({r.still}));
+        EXPECT_EQ(f.qc->knob_shared().KnobLastAngle, 180);
+    }
+}
+
+TEST(QcLamps, TheButtonsFollowTheQcChannelsStatus) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    v->btPlay_Click();
+    EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 33);   // pressed at once
+    f.t.Advance(1500);
+    EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 36);   // lit by the status
+    EXPECT_EQ(v->Picture(ViewControl::btStop, 0), 47);
+    EXPECT_EQ(v->Picture(ViewControl::imgSLR, 0), 63);
+    EXPECT_EQ(v->lblEE.Caption(), "Out");
+    v->btStop_Click();
+    f.t.Advance(1500);
+    EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 35);
+    EXPECT_EQ(v->Picture(ViewControl::imgSLM, 0), 61);
+}
+
+TEST(QcLamps, ReversePlayIsPolledUntilTheServerSaysItEnded) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    f.sim->Channel(0)->SetReversePlaying(true);
+    v->btPlRev_Click();
+    f.t.Advance(1000);
+    EXPECT_GE(f.WithHead(0, B({0x60, 0x2E})).size(), 3u);
+    EXPECT_TRUE(v->timePLREV.Enabled());
+    EXPECT_EQ(v->Picture(ViewControl::btPlRev, 0), 40);
+    f.sim->Channel(0)->SetReversePlaying(false);
+    f.t.Advance(600);
+    EXPECT_FALSE(v->timePLREV.Enabled());
+    EXPECT_EQ(v->Picture(ViewControl::btPlRev, 0), 39);
+}
+
+TEST(QcLamps, NoCommunicationBlinksWhileTheQcChannelIsSilent) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.t.Advance(2000);
+    EXPECT_FALSE(v->lblWARNING.Visible());
+    f.sim->Channel(0)->GoSilent(true);
+    f.t.Advance(7000);
+    ASSERT_FALSE(f.link().Channel(0)->ChannelOnline);
+    const bool first = v->lblWARNING.Visible();
+    f.t.Advance(500);
+    EXPECT_NE(v->lblWARNING.Visible(), first);
+    f.t.Advance(500);
+    EXPECT_EQ(v->lblWARNING.Visible(), first);
+    EXPECT_EQ(v->lblWARNING.Caption(), "NO COMMUNICATION");
+    // Every button is ignored without a word.
+    f.Clear(0);
+    v->btPlay_Click();
+    v->btStart_Click();
     f.t.Advance(100);
     EXPECT_TRUE(f.Commands(0).empty());
 }
