@@ -601,14 +601,21 @@ void frmQC::Picon_MouseDown(int picon) {
     chkAuto0.SetValue(0);
 }
 
-void frmQC::lblPiconSV_Click(int picon) {
+void frmQC::lblPiconSV_Click(int picon) { Pick(picon, false); }
+
+void frmQC::Pick(int picon, bool by_rotation) {
     const int c = PiconChannel(picon);
     ServerLink& link = server_.link;
     const ChannelLinkRecord* shown = link.Channel(c);
     // A pick changes what the QC channel holds: it asks what any other command of the QC channel
     // asks, quietly but for the privilege. A picon with nothing loaded has nothing to load.
     if (c < 1 || !shown || KeyLocked() || !Online()) return;
-    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
+    // The rotation's own steps ask nobody: a station left without an operator shows no box
+    // every interval.
+    const OperatorPrivileges& who = st_.privileges();
+    if (by_rotation ? !(who.CurrentUserIndex() > 0 && static_cast<int>(who.CurrentPrivilege()) >= kOperator)
+                    : st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo)
+        return;
     const LinkChannelConfig* qc = link.ChannelConfig(kQc);
     const ServerDomain* domain = qc ? link.Domain(qc->domain) : nullptr;
     ChannelConversation* conversation = server_.conversations.Channel(kQc);
@@ -674,13 +681,13 @@ void frmQC::timeAutoRotate_Timer() {
         const ChannelState* s = c >= 1 ? link.ChannelStates(c) : nullptr;
         if (!s || !s->Recording || Picon(rotate_position_).chkAuto.Value() != 1) continue;
         if (rotate_position_ != start) {
-            lblPiconSV_Click(rotate_position_);
+            Pick(rotate_position_, true);
             return;
         }
         // The only member recording: loaded again only once it records another clip.
         const ChannelLinkRecord* r = link.Channel(c);
         if (r && qc && r->ChannelLoadedID != qc->ChannelLoadedID) {
-            lblPiconSV_Click(rotate_position_);
+            Pick(rotate_position_, true);
             return;
         }
     }
@@ -846,7 +853,8 @@ void frmQC::btEject_Click() {
     Send(server_command::kInPointReset);
     Send(server_command::kAutoModeOff);
     Send(server_command::kUnload);
-    if (ChannelLinkRecord* r = server_.link.Channel(kQc)) r->ChannelIDPollCount = 0;
+    // The next idle loaded-ID request waits its full interval again.
+    if (ChannelLinkRecord* r = server_.link.Channel(kQc)) r->ChannelPollAge.LoadedID = 0;
     Press(kEject, qc_picture::kEjectPressed, true);
 }
 

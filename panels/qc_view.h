@@ -256,6 +256,9 @@ private:
     void ReleaseSearchKnob();
     void PlacePanel();
     void ShowPiconChannels();
+    // Loads the picon's clip on the QC channel and starts the cue-play; the rotation's picks read
+    // the operator's level without asking.
+    void Pick(int picon, bool by_rotation);
     bool Admit();   // key lock off, privilege 1, on line (the transport guard)
     bool KeyLocked() const;
     bool Online() const;

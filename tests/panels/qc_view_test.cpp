@@ -209,6 +209,26 @@ TEST(QcRotation, TheOnlyRecordingMemberIsLoadedAgainOnlyForANewRecording) {
     for (const std::string& b : f.Commands(0)) EXPECT_NE(b.substr(0, 2), B({0xA8, 0x18}));
 }
 
+TEST(QcRotation, WithNobodyLoggedOnTheRotationLoadsNothingAndAsksNothing) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.sim->Channel(1)->LoadId(Id8("LONG1"));
+    f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
+    f.t.Advance(3000);
+    f.t.w().LogOff();
+    f.Clear(0);
+    v->chkAuto0.Click();
+    f.t.Advance(31000);   // the first step and two more: no box (an unscripted one fails the test)
+    EXPECT_TRUE(f.Commands(0).empty());
+    EXPECT_TRUE(f.t.BoxTexts().empty());
+    // A pick by hand asks the privilege check, which says why it refuses.
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->lblPiconSV_Click(1);
+    f.t.Advance(100);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_TRUE(f.Commands(0).empty());
+}
+
 // --- The watchdog -------------------------------------------------------------------------------------------
 
 TEST(QcWatchdog, SilentChannelsAndFrozenTimeCodesShowOnTheirPicons) {
