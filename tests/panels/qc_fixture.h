@@ -44,10 +44,11 @@ struct QcFixture {
 
     // general: keys of General_Settings; sv0: more keys of channel 0's section.
     explicit QcFixture(const std::string& general = "QC_Channels=8\r\nQC_Vertical=1\r\n", const std::string& sv0 = "",
-                       bool pal = false, int served_channels = 8)
+                       bool pal = false, int served_channels = 8, int max_id_length = 8)
         : served(served_channels) {
         sim = std::make_unique<VideoServerSim>(t.loop);
         sim->options().pal = pal;
+        sim->options().max_id_length = max_id_length;   // 33 and more: the domain names clips by long IDs
         for (int n = 0; n <= served; ++n) sim->AddChannel({n, "127.0.0.1", 0, 1, 1});
         const int fps = pal ? 25 : 30;
         AddClip("LONG1", 5 * 60 * fps);   // ends at 00:05:00;00
@@ -56,6 +57,7 @@ struct QcFixture {
         AddClip("QUART1", 25 * fps);
         AddClip("LOOP90", 90);
         AddClip("LOOP91", 91);
+        sim->options().clips[Id8("LONG1")].long_id = "Evening News 1900";
         std::string ini = "[General_Settings]\r\n" + general + (pal ? "Video_Standard=PAL\r\n" : "");
         for (int n = 0; n <= 96; ++n) {
             ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";

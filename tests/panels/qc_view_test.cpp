@@ -15,6 +15,7 @@
 #include "panels/qc_view.h"
 #include "panels/qc_views.h"
 #include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
 #include "server_link/jog_shuttle.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
@@ -121,6 +122,28 @@ TEST(QcPick, LoadsTheChannelsClipCuesTenSecondsBeforeItsEndAndPlays) {
     EXPECT_EQ(plays, Blocks({B({0x20, 0x60}), B({0x20, 0x01})}));
     EXPECT_EQ(v->WatchedChannel(), 1);
     EXPECT_FALSE(v->timeCuePlay.Enabled());
+}
+
+TEST(QcPick, OnALongIdDomainTheQcChannelLoadsTheLongId) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 48);
+    frmQC* v = f.Open();
+    f.t.Advance(3000);
+    const LinkChannelConfig* qc = f.link().ChannelConfig(0);
+    ASSERT_TRUE(qc && f.link().Domain(qc->domain) && f.link().Domain(qc->domain)->ExtendedIDs);
+    f.LoadOn(1, "LONG1");
+    ASSERT_EQ(CleanIDText(f.link().Channel(1)->ChannelLoadedID32), "Evening News 1900");
+    f.Clear(0);
+    v->lblPiconSV_Click(1);
+    f.t.Advance(100);
+    const auto loads = f.WithHead(0, B({0xCF, 0xC4}));
+    ASSERT_EQ(loads.size(), 1u);
+    // The domain's texts travel as UTF-16: the length counts its bytes, after the code-page block.
+    std::string utf16;
+    for (char ch : std::string("Evening News 1900")) utf16 += std::string{ch, '\0'};
+    EXPECT_EQ(loads[0].first, B({0xCF, 0xC4, 34}) + utf16);
+    EXPECT_EQ(loads[0].second, 5);
+    EXPECT_FALSE(f.WithHead(0, B({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2})).empty());
+    EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
 }
 
 TEST(QcPick, ARecordingOfThreeHundredFramesOrFewerIsOnlyLoaded) {
