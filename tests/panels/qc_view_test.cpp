@@ -81,6 +81,10 @@ TEST(QcView, PagesMapPiconsToThirtyTwoChannelsEachAndClearThePicons) {
     EXPECT_EQ(v->Picon(1).lblPiconTC.Caption(), "00:00:00:00");
     f.t.Advance(5);   // the countdown row is filled at once
     EXPECT_EQ(v->Picon(1).lblPiconEB.Caption(), "Next --:--:--:--");
+    // A pick on page 3 chooses channel 64 + the picon's index (66 has no server: nothing loads).
+    EXPECT_EQ(v->PiconChannel(2), 66);
+    v->lblPiconSV_Click(2);
+    EXPECT_EQ(v->WatchedChannel(), 0);
     v->Page_MouseDown(1);
     EXPECT_EQ(v->PiconChannel(5), 5);
     // Closing forgets the page; the place is kept for the rest of the run.
@@ -607,6 +611,27 @@ TEST(QcLamps, NoCommunicationBlinksWhileTheQcChannelIsSilent) {
     v->btStart_Click();
     f.t.Advance(100);
     EXPECT_TRUE(f.Commands(0).empty());
+}
+
+TEST(QcKeys, FunctionKeyFourWithoutAClipAsksForOne) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.t.Advance(2000);
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->Form_KeyDown(115);
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(f.t.BoxTexts()[0], "Please load an ID.");
+}
+
+TEST(QcProgress, TheBarShowsTheClipsPositionAndAFullBarForARecordingWithoutDuration) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    EXPECT_EQ(v->LitProgressSegments(), 0);   // at the clip's start
+    f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);   // records, no duration chosen
+    f.t.Advance(1500);
+    ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
+    EXPECT_EQ(v->LitProgressSegments(), 90);
 }
 
 // --- Soft menu, trim and protect --------------------------------------------------------------------------------
