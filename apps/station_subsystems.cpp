@@ -13,6 +13,7 @@
 #include "panels/channel_overviews.h"
 #include "segmenting/segmenting.h"
 #include "panels/channel_panels.h"
+#include "panels/qc_views.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
 #include "spotbase/spot_info_window.h"
@@ -37,6 +38,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<Segmenting>());   // the channel panels' segment command opens it
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
+    station.AddSubsystem(std::make_unique<QcViews>());   // after the channel panels whose knob it shares
     station.AddSubsystem(std::make_unique<StatusOutputs>());
 }
 

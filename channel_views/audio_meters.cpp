@@ -21,6 +21,9 @@ struct MeterGeometry {
     int segments;       // per bar
     int bottom;         // y of segment t is bottom - 30 t
     int first_top, second_top;
+    // The QC view's meter lights segments 1..level (a full-scale level lights the whole bar) and
+    // marks the peak on the held segment's own line; the panels and picons light 1..level - 1.
+    bool through_level = false;
 };
 
 // One bar: the peak is taken and aged once per segment step, every target surface draws the
@@ -37,11 +40,12 @@ void DrawBar(const MeterGeometry& g, int16_t& hold, int16_t& age, int lit, int l
         else
             age = 0;
         const int y = g.bottom - 30 * t;
-        const platform::Color colour = SegmentColor(t, g.first_top, g.second_top, t < lit);
+        const bool on = g.through_level ? t <= lit : t < lit;
+        const platform::Color colour = SegmentColor(t, g.first_top, g.second_top, on);
         for (const auto& [view, index] : targets) {
             view->DrawLine(control, index, left, y, left + width, y, colour);
             if (hold >= 1) {
-                const int py = g.bottom + 30 - 30 * hold;
+                const int py = g.bottom + (g.through_level ? 0 : 30) - 30 * hold;
                 view->DrawLine(control, index, left, py, left + width, py, platform::kRed);
             }
         }
@@ -77,7 +81,7 @@ namespace {
 
 // A panel's meter, or the QC view's own (slot 0).
 void DrawPanelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meters,
-                     const std::array<int, 17>& segments) {
+                     const std::array<int, 17>& segments, bool through_level = false) {
     if (slot < 0 || slot > 12 || meters < 1 || meters > 16) return;
     int width = 0;
     switch (meters) {
@@ -87,7 +91,7 @@ void DrawPanelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meter
         case 16: width = 30; break;
         default: width = 0; break;
     }
-    const MeterGeometry g{0.6, 60, 1830, 16, 54};
+    const MeterGeometry g{0.6, 60, 1830, 16, 54, through_level};
     const std::vector<std::pair<ViewControls*, int>> targets{{&panel, 0}};
     for (int j = 1; j <= meters; ++j) {
         const int lit = static_cast<int>(RoundHalfEven(segments[j] * g.scale));
@@ -105,7 +109,7 @@ void DrawChannelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int met
 }
 
 void DrawQCMeters(ViewControls& qc_view, MeterPeaks& peaks, int meters, const std::array<int, 17>& segments) {
-    DrawPanelMeters(qc_view, peaks, 0, meters, segments);
+    DrawPanelMeters(qc_view, peaks, 0, meters, segments, true);
 }
 
 void DrawPiconMeter(ViewControls& qc_view, const std::array<int, 33>& picon_channel,

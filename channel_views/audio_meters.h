@@ -32,8 +32,8 @@ struct MeterPeaks {
 void DrawChannelMeters(ViewControls& panel, MeterPeaks& peaks, int slot, int meters,
                        const std::array<int, 17>& segments);
 
-// DrawQCMeters: the QC view's own meter (meter index 0) by the panels' rule, with the peak hold
-// of slot 0, on the view's picMeter.
+// DrawQCMeters: the QC view's own meter (meter index 0) with the peak hold of slot 0, on the view's
+// picMeter: a level of n segments lights segments 1..n, so a full-scale level lights every segment.
 void DrawQCMeters(ViewControls& qc_view, MeterPeaks& peaks, int meters, const std::array<int, 17>& segments);
 
 // Draws `meters` bars (2, 4 or 8) on every QC picon that shows the channel, with the peak hold

@@ -233,7 +233,7 @@ bool SimCodec::Ignores(const std::string& datagram) {
 void SimCodec::LoadId(const std::string& id8) { loaded_id_ = id8; }
 
 int64_t SimCodec::Frames(int64_t now_ms) const {
-    if (transport_ == Transport::Playing || transport_ == Transport::Recording)
+    if (!frozen_ && (transport_ == Transport::Playing || transport_ == Transport::Recording))
         return frames_at_ + (now_ms - changed_ms_) * fps_ / 1000;
     return frames_at_;
 }

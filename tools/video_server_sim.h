@@ -111,6 +111,9 @@ public:
     // Faults.
     void GoSilent(bool silent = true) { silent_ = silent; }
     bool Silent() const { return silent_; }
+    // The time code stands still (at the frame of the last transport change) while the codec
+    // goes on playing or recording: a codec whose time-code reader failed.
+    void FreezeTimecode(bool frozen = true) { frozen_ = frozen; }
     // Drops this share (0..1) of the datagrams, chosen by a pseudo-random sequence from seed.
     void SetDropShare(double share, uint32_t seed);
     // Spoils this share (0..1) of the answers, chosen by a pseudo-random sequence from seed: half
@@ -239,6 +242,7 @@ private:
     void SetTransport(Transport t, int64_t now_ms, VideoServerSim* server = nullptr);
 
     std::vector<Received> received_;
+    bool frozen_ = false;
     bool silent_ = false;
     double drop_share_ = 0;
     uint32_t rng_ = 1;

@@ -116,3 +116,48 @@ TEST(QCMeters, SixteenLevelsDrawSixteenNarrowBars) {
 
 }  // namespace
 }  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// The dark strokes of the first bar of a meter (segments left unlit).
+int DarkSegmentsOfFirstBar(const RecordingView& v, ViewControl control, int index) {
+    const platform::Color dark[3] = {platform::Rgb(0, 64, 64), platform::Rgb(64, 64, 0), platform::Rgb(64, 0, 0)};
+    int n = 0;
+    for (const auto& s : v.strokes)
+        if (s.control == control && s.index == index && s.x1 == 0)
+            for (const platform::Color& c : dark) n += s.color == c;
+    return n;
+}
+
+TEST(QCMeters, AFullScaleLevelLightsEverySegmentOfTheViewsMeter) {
+    // Four levels a reply (D8 51): 7F FC is 100 segments on the level scale, the top of the meter
+    // (60 of its segments).
+    struct Row {
+        const char* name;
+        std::string level;
+        int qc_dark;      // unlit segments of the QC view's bar
+        int panel_dark;   // of a channel panel's bar, which keeps its own rule
+    };
+    const Row rows[] = {
+        {"full scale", Bytes({0x7F, 0xFC}), 0, 1},
+        {"silence", Bytes({0x00, 0x00}), 60, 60},
+        {"90 segments (54 of 60)", Bytes({0x40, 0x00}), 6, 7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ViewStation t;
+        RecordingView qc, panel;
+        t.OpenQCView(qc);
+        t.OpenPanel(panel, 1, 3);
+        const std::string reply = Bytes({0xD8, 0x51}) + r.level + Bytes({0, 0, 0, 0, 0, 0});
+        t.decoders.DecodeGeneralReply(DecoderStation::Reply(0, reply, 1));
+        t.decoders.DecodeGeneralReply(DecoderStation::Reply(3, reply, 1));
+        ASSERT_GT(Strokes(panel, VC::picMeter, 0), 0);
+        EXPECT_EQ(DarkSegmentsOfFirstBar(qc, VC::picMeter, 0), r.qc_dark);
+        EXPECT_EQ(DarkSegmentsOfFirstBar(panel, VC::picMeter, 0), r.panel_dark);
+    }
+}
+
+}  // namespace
+}  // namespace qvx

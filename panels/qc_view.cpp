@@ -1,0 +1,1401 @@
+#include "panels/qc_view.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "channel_views/channel_labels.h"
+#include "channel_views/channel_menu.h"
+#include "channel_views/channel_menu_roles.h"
+#include "channel_views/transport_painting.h"
+#include "core/string_table.h"
+#include "core/users.h"
+#include "devices/link/device_panel_parts.h"
+#include "forms/forms_pictures.h"
+#include "panels/clip_drop.h"
+#include "panels/panel_knob.h"
+#include "panels/panel_look.h"
+#include "panels/qc_views.h"
+#include "server_link/channel_progress.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/loop_playback.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
+#include "server_link/server_datagram.h"
+#include "server_link/server_link.h"
+#include "server_link/trim_senders.h"
+#include "station/station.h"
+#include "station/station_roles.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+using namespace panel_colour;
+
+constexpr int kQc = 0;   // the QC channel
+constexpr int kTitleHeight = 345;
+constexpr int kPanelRight = 7335;
+
+// Texts of the station's string table.
+constexpr int kQcTextNoCommunication = 396;
+constexpr int kQcTextStartingCrashRecord = 677;
+constexpr int kQcTextLoadAnId = 690, kQcTextIdError = 691;
+constexpr int kQcTextTrimError = 201, kQcTextInvalidIn = 202, kQcTextInvalidOut = 203, kQcTextTrimAsk = 205, kQcTextWarning = 206;
+constexpr std::string_view kTrimProtected = "The clip you are trying to trim is protected.  Operation aborted.";
+constexpr std::string_view kTrimProtectedTitle = "Trim Error!";
+constexpr int kAttributeItem = 0x0B;
+constexpr int kTagClipItem = 12;
+
+constexpr const char* kPageCaptions[4] = {"", "1-32", "33-64", "65-96"};
+constexpr const char* kPageTips[4] = {"", "QC Channels 1-32", "QC Channels 33-64", "QC Channels 65-96"};
+constexpr platform::Color kPageChosen = Rgb(250, 170, 20);
+constexpr platform::Color kPageOther = Rgb(60, 62, 68);
+
+// The rings of the transport buttons, in the order of their array.
+enum Ring { kLoop = 1, kStart, kFrRev, kFrFw, kEnd, kEject, kRew, kPlRev, kPause, kPlay, kFF, kStop, kRec, kIn, kOut };
+
+std::string QcText(int number) { return std::string(StringTable::Station().Text(number)); }
+
+// The lit colour of a ring, by the picture its button shows.
+platform::Color QcRingColour(int picture) {
+    namespace bp = button_picture;
+    namespace qp = qc_picture;
+    switch (picture) {
+        case qp::kPlayPressed: case qp::kPausePressed: case qp::kStopPressed: case qp::kFFPressed: case qp::kRewPressed:
+        case qp::kRecPressed: case qp::kFrFwPressed: case qp::kFrRevPressed: case qp::kStartPressed:
+        case qp::kEndPressed: case qp::kEjectPressed: case qp::kMarkPressed:
+            return kPressed;
+        case bp::kPlayOn: case qp::kPlRevLit: return Rgb(40, 220, 70);
+        case bp::kRecordOn: return Rgb(235, 30, 30);
+        case bp::kStopOn: return Rgb(210, 214, 222);
+        case bp::kPauseOn: case bp::kRewindOn: case bp::kFastForwardOn: return Rgb(250, 170, 20);
+        case bp::kLoopOn: return Rgb(60, 130, 240);
+        default: return kRingDark;
+    }
+}
+
+int QcControlIndex(ViewControl c) { return static_cast<int>(c); }
+
+// An ID with nothing in it but NULs and blanks loads nothing.
+bool QcEmptyId(std::string_view id) { return id.find_first_not_of(std::string_view("\0 ", 2)) == std::string_view::npos; }
+
+std::string QcCueBlock(const Timecode& timecode) {
+    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+    std::string block = server_command::kCueAt.Block();
+    for (uint8_t b : bcd) block += static_cast<char>(b);
+    return block;
+}
+
+}  // namespace
+
+// --- A picon -------------------------------------------------------------------------------------------
+
+QcPicon::QcPicon(platform::Form& form, int i)
+    : picPicon(form, "picPicon(" + std::to_string(i) + ")"),
+      lblPiconSV(picPicon, "lblPiconSV(" + std::to_string(i) + ")", "SV " + std::to_string(i)),
+      lblPiconID(picPicon, "lblPiconID(" + std::to_string(i) + ")", "ID"),
+      lblPiconStat(picPicon, "lblPiconStat(" + std::to_string(i) + ")", std::string(kQcDisabled)),
+      lblPiconTC(picPicon, "lblPiconTC(" + std::to_string(i) + ")", "00:00:00:00"),
+      lblPiconEB(picPicon, "lblPiconEB(" + std::to_string(i) + ")", "00:00:00:00"),
+      picPiconMeter(picPicon, "picPiconMeter(" + std::to_string(i) + ")"),
+      chkAuto(picPicon, "chkAuto(" + std::to_string(i) + ")") {
+    picPicon.SetBorderStyle(1);
+    picPicon.SetBackColor(kQcPiconGrey);
+    lblPiconSV.Move(0, 0, 1725, 285);
+    lblPiconSV.SetBackColor(kQcPiconGrey);
+    lblPiconSV.SetAlignment(platform::Alignment::Center);
+    lblPiconSV.SetFont(PanelFont(8, true));
+    lblPiconID.Move(30, 330, 1395, 195);
+    lblPiconID.SetToolTipText("Currently Loaded ID");
+    lblPiconStat.Move(30, 540, 1335, 195);
+    lblPiconTC.Move(30, 780, 1335, 195);
+    lblPiconTC.SetToolTipText("Current Time Code");
+    lblPiconEB.Move(30, 990, 1335, 195);
+    lblPiconEB.SetToolTipText("Next EventBase Recording.");
+    for (platform::Label* l : {&lblPiconID, &lblPiconStat, &lblPiconTC, &lblPiconEB}) {
+        l->SetTransparent(true);
+        l->SetFont(PanelFont(7, false));
+        l->SetWordWrap(false);
+    }
+    lblPiconEB.SetCaption("");
+    picPiconMeter.Move(1470, 330, 225, 915);
+    picPiconMeter.SetBorderStyle(0);
+    picPiconMeter.SetBackColor(platform::kBlack);
+    chkAuto.Move(1260, 780, 195, 195);
+}
+
+// --- The window ----------------------------------------------------------------------------------------
+
+frmQC::frmQC(Station& station, QcViews& views)
+    : ViewForm(station, ViewKindId::QcView, "frmQC"),
+      timePrint(station.loop(), 1, false),
+      timeMain(station.loop(), 500, false),
+      timeAutoRotate(station.loop(), 15000, false),
+      timeCuePlay(station.loop(), kQcCuePlayMs, false),
+      timeChase(station.loop(), 250, false),
+      timeStart(station.loop(), 1, false),
+      timeWARNING(station.loop(), 500, false),
+      timeProg(station.loop(), 400, false),
+      timeContBut(station.loop(), 250, false),
+      timePLREV(station.loop(), 250, false),
+      timeJOG(station.loop(), 100, false),
+      timeSearch(station.loop(), 50, false),
+      timeMenuBut(station.loop(), 250, false),
+      views_(views),
+      server_(views.server()),
+      knob_(views.knob_shared()) {
+    for (int i = 1; i <= kQcPiconCount; ++i) picons_[static_cast<size_t>(i)] = std::make_unique<QcPicon>(*this, i);
+    const GeneralSettings& g = st_.settings().general;
+    vertical_ = g.QCVertical;
+    picon_count_ = QcPiconCount(g.QCChannels);
+    const QcLayout layout = QcArrangePicons(vertical_, picon_count_);
+    ViewForm::SetCaption("QC");
+    SetBorderStyle(platform::BorderStyle::None);
+    SetBackColor(kPanelBack);
+    Move(0, 0, layout.width, layout.height);
+    StyleControls();
+
+    OnLoad = [this] { Form_Load(); };
+    OnUnload = [this](int&) { Form_Unload(); };
+    OnResize = [this] { Form_Resize(); };
+    panel_look::WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
+    OnActivate = [this] { Form_Activate(); };
+    OnDeactivate = [this] { Form_Deactivate(); };
+    imgEXIT.OnClick = [this] {
+        ReleaseSearchKnob();
+        Unload();
+    };
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        QcPicon& p = Picon(i);
+        for (platform::Control* c : {static_cast<platform::Control*>(&p.picPicon), static_cast<platform::Control*>(&p.picPiconMeter),
+                                     static_cast<platform::Control*>(&p.lblPiconSV), static_cast<platform::Control*>(&p.lblPiconID),
+                                     static_cast<platform::Control*>(&p.lblPiconStat), static_cast<platform::Control*>(&p.lblPiconTC),
+                                     static_cast<platform::Control*>(&p.lblPiconEB)}) {
+            c->OnMouseDown = [this, i](int, int, int, int) { Picon_MouseDown(i); };
+            c->OnClick = [this, i] { lblPiconSV_Click(i); };
+        }
+    }
+    chkAuto0.OnClick = [this] { chkAuto_Click(0); };
+    for (int k = 1; k <= kQcPages; ++k) {
+        lblPage(k).OnMouseDown = [this, k](int, int, int, int) { Page_MouseDown(k); };
+        imgPage(k).OnMouseDown = [this, k](int, int, int, int) { Page_MouseDown(k); };
+    }
+    timePrint.OnTimer = [this] { timePrint_Timer(); };
+    timeMain.OnTimer = [this] { timeMain_Timer(); };
+    timeAutoRotate.OnTimer = [this] { timeAutoRotate_Timer(); };
+    timeCuePlay.OnTimer = [this] { timeCuePlay_Timer(); };
+    timeChase.OnTimer = [this] { timeChase_Timer(); };
+    timeStart.OnTimer = [this] { timeStart_Timer(); };
+    timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
+    timeProg.OnTimer = [this] { timeProg_Timer(); };
+    timeContBut.OnTimer = [this] { timeContBut_Timer(); };
+    timePLREV.OnTimer = [this] { timePLREV_Timer(); };
+    timeJOG.OnTimer = [this] { timeJOG_Timer(); };
+    timeSearch.OnTimer = [this] { timeSearch_Timer(); };
+    timeMenuBut.OnTimer = [this] { timeMenuBut_Timer(); };
+
+    const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
+    click(btPlay, [this] { btPlay_Click(); });
+    click(btPause, [this] { btPause_Click(); });
+    click(btStop, [this] { btStop_Click(); });
+    click(btFF, [this] { btFF_Click(); });
+    click(btRew, [this] { btRew_Click(); });
+    click(btPlRev, [this] { btPlRev_Click(); });
+    click(btStart, [this] { btStart_Click(); });
+    click(btFrFw, [this] { btFrFw_Click(); });
+    click(btFrRev, [this] { btFrRev_Click(); });
+    click(btEject, [this] { btEject_Click(); });
+    click(btEnd, [this] { btEnd_Click(); });
+    btEnd.OnDblClick = [this] { btEnd_DblClick(); };
+    click(btENIN, [this] { btENIN_Click(); });
+    click(btENOUT, [this] { btENOUT_Click(); });
+    click(btLoop, [this] { btLoop_Click(); });
+    btRec.OnMouseDown = [this](int button, int, int, int) { btRec_MouseDown(button); };
+    btRec.OnMouseUp = [this](int button, int, int, int) { btRec_MouseUp(button); };
+    Knob.OnMouseMove = [this](int button, int, int x, int y) { Knob_MouseMove(button, x, y); };
+    Knob.OnMouseUp = [this](int button, int, int, int) { Knob_MouseUp(button); };
+    click(shMode(1), [this] { btMode_Click(kSearchModeShuttle); });
+    click(shMode(2), [this] { btMode_Click(kSearchModeJog); });
+    click(shMode(3), [this] { btMode_Click(kSearchModeVar); });
+    for (int k = 1; k <= 6; ++k) {
+        click(btMenu(k), [this, k] { MenuPress(k); });
+        btMenu(k).OnDblClick = [this, k] { MenuPress(k); };
+        click(lblMenu(k), [this, k] { MenuPress(k); });
+        lblMenu(k).OnDblClick = [this, k] { MenuPress(k); };
+    }
+    for (platform::Label* l : {&lblDes, &lblID}) l->OnMouseDown = [this](int, int, int, int) { Activate(); };
+    SetKeyPreview(true);
+    OnKeyDown = [this](int& key_code, int) { Form_KeyDown(key_code); };
+    OnKeyPress = [this](int& key_ascii) { Form_KeyPress(key_ascii); };
+
+    // A clip dropped on the view's background or its panel's controls loads on the QC channel;
+    // dropped on play it is also played. The picons, the page tabs, the title bar, the member box
+    // and the lamps take no drop.
+    OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
+    std::vector<platform::Control*> drops = {&btEject, &btEnd, &btENIN, &btENOUT, &btFF, &btFrFw, &btFrRev, &btLoop,
+                                             &btPause, &btPlRev, &btRec, &btRew, &btStart, &btStop, &Knob,
+                                             &lblID, &lblDes, &lblDur, &lblDurRem, &lblSom, &lblEom, &lblMarkIn,
+                                             &lblMarkOut, &lblDF, &picMeter, &picPROG};
+    for (int k = 1; k <= 3; ++k) drops.push_back(&shMode(k));
+    for (int k = 1; k <= 6; ++k) drops.push_back(&btMenu(k));
+    for (int k = 0; k <= 6; ++k) drops.push_back(&lblMenu(k));
+    for (int k = 1; k <= 4; ++k) drops.push_back(&lblTC(k));
+    for (int k = 0; k <= 16; ++k) drops.push_back(&lblGeneral(k));
+    for (platform::Control* c : drops) c->OnDragDrop = [this](platform::Control&, int, int) { DRAGnDROP(); };
+    btPlay.OnDragDrop = [this](platform::Control&, int, int) {
+        DRAGnDROP();
+        btPlay_Click();
+    };
+
+    presenter_ = std::make_unique<QCViewPresenter>(server_.decoders, *this);
+}
+
+frmQC::~frmQC() = default;
+
+VideoStandard frmQC::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
+
+const std::string& frmQC::ChannelLabel(int channel) const {
+    static const std::string none;
+    if (channel < 0 || channel >= kServerChannelCount) return none;
+    return st_.settings().channels.ChannelLabel[static_cast<size_t>(channel)];
+}
+
+std::string frmQC::QcTitle() const { return "QC " + ChannelLabel(kQc); }
+
+void frmQC::ReleaseSearchKnob() {
+    if (SearchKnob* knob = st_.roles().Find<SearchKnob>()) knob->ReleaseSearchKnob();
+}
+
+int frmQC::PiconChannel(int picon) const { return presenter_ ? presenter_->PiconChannel(picon) : 0; }
+
+void frmQC::StyleControls() {
+    picFORM.SetBorderStyle(0);
+    picFORM.SetBackColor(Rgb(24, 26, 30));
+    imgFORM.SetStretch(true);
+    imgFORM.SetPicture(platform::kPicTitleInactive);
+    lblFORM.SetTransparent(true);
+    lblFORM.SetForeColor(platform::kWhite);
+    lblFORM.SetFont(PanelFont(9, true));
+    lblFORM.SetWordWrap(false);
+    imgEXIT.SetStretch(true);
+    imgEXIT.SetPicture(platform::kPicExit);
+    imgEXIT.SetMousePointer(platform::kPointerHand);
+    imgEXIT.SetToolTipText("Close");
+
+    // Time code.
+    shTCBack.SetFillColor(Rgb(12, 12, 14));
+    shTCBack.Move(120, 450, 3600, 660);
+    const char* tc[5] = {"", "00:", "00:", "00;", "00"};
+    for (int k = 1; k <= 4; ++k) {
+        StylePanelText(lblTC(k), 26, Rgb(255, 60, 40), true, platform::Alignment::Left, "Courier New");
+        lblTC(k).SetCaption(tc[k]);
+        lblTC(k).Move(180 + (k - 1) * 870, 480, 900, 600);
+    }
+    // Clip fields and their captions.
+    const char* captions[7] = {"Mark In:", "Mark Out:", "S.O.M.", "E.O.M.", "ID #:", "Description:", "Duration:"};
+    for (int k = 0; k <= 6; ++k) {
+        StylePanelText(lblGeneral(k), 8, kCaptionGrey, false, platform::Alignment::Left);
+        lblGeneral(k).SetCaption(captions[k]);
+    }
+    lblGeneral(4).Move(3840, 450, 1000, 240);
+    lblID.Move(4860, 450, 1290, 240);
+    lblGeneral(5).Move(3840, 720, 1000, 240);
+    lblDes.Move(4860, 720, 1290, 240);
+    lblGeneral(6).Move(3840, 990, 1000, 240);
+    lblDur.Move(4860, 990, 1290, 240);
+    lblDurRem.Move(4860, 1230, 1290, 240);
+    lblDurRem.SetToolTipText("Remaining");
+    lblGeneral(2).Move(120, 1230, 660, 240);
+    lblSom.Move(780, 1230, 1320, 240);
+    lblGeneral(3).Move(2160, 1230, 660, 240);
+    lblEom.Move(2820, 1230, 1320, 240);
+    lblGeneral(0).Move(120, 1500, 660, 240);
+    lblMarkIn.Move(780, 1500, 1320, 240);
+    lblGeneral(1).Move(2160, 1500, 660, 240);
+    lblMarkOut.Move(2820, 1500, 1320, 240);
+    lblDF.Move(4200, 1230, 600, 240);
+    lblEE.Move(4200, 1500, 600, 240);
+    for (platform::Label* l : {&lblID, &lblDes, &lblDur, &lblDurRem, &lblDF, &lblEE})
+        StylePanelText(*l, 8, kValueText, true, platform::Alignment::Left);
+    for (TimecodeLabel* l : {&lblSom, &lblEom, &lblMarkIn, &lblMarkOut})
+        StylePanelText(*l, 8, kValueText, true, platform::Alignment::Left, "Courier New");
+    // Lamps.
+    shKey.Move(4860, 1530, 180, 180);
+    shKey.SetFillColor(kLightGrey);
+    StylePanelText(lblKEY, 7, kCaptionGrey, false, platform::Alignment::Left);
+    lblKEY.Move(5100, 1515, 1000, 210);
+    shProtect.Move(4860, 1770, 180, 180);
+    shProtect.SetFillColor(Rgb(50, 52, 56));
+    StylePanelText(lblPROTECT, 7, kCaptionGrey, false, platform::Alignment::Left);
+    lblPROTECT.Move(5100, 1755, 1000, 210);
+    StylePanelText(lblWARNING, 10, Rgb(255, 60, 40), true, platform::Alignment::Center);
+    lblWARNING.Move(120, 3975, 4300, 300);
+    lblWARNING.SetVisible(false);
+    StylePanelText(lblCRASH, 9, Rgb(255, 60, 40), true, platform::Alignment::Center);
+    lblCRASH.Move(120, 3975, 4300, 300);
+    lblCRASH.SetVisible(false);
+
+    // Transport: an upper row (loop, start, frame back, frame forward, end, record) and a lower row
+    // (eject, rewind, reverse play, pause, play, fast forward, stop), with IN and OUT at the right.
+    struct Place { platform::Image* button; int picture; int left, top; };
+    const Place places[kButtons + 1] = {
+        {nullptr, 0, 0, 0},
+        {&btLoop, platform::kPicLoop, 120, 1860}, {&btStart, platform::kPicCue, 690, 1860},
+        {&btFrRev, platform::kPicStepBack, 1260, 1860}, {&btFrFw, platform::kPicStepForward, 2400, 1860},
+        {&btEnd, platform::kPicCue, 2970, 1860}, {&btEject, platform::kPicEject, 120, 2640},
+        {&btRew, platform::kPicRewind, 690, 2640}, {&btPlRev, platform::kPicPlay, 1260, 2640},
+        {&btPause, platform::kPicPause, 1830, 2640}, {&btPlay, platform::kPicPlay, 2400, 2640},
+        {&btFF, platform::kPicFastForward, 2970, 2640}, {&btStop, platform::kPicStop, 3540, 2640},
+        {&btRec, platform::kPicRecord, 1830, 1860}, {&btENIN, platform::kPicStepBack, 3540, 1860},
+        {&btENOUT, platform::kPicStepForward, 4110, 1860},
+    };
+    for (int k = 1; k <= kButtons; ++k) {
+        shBT(k).Move(places[k].left, places[k].top + 240, 480, 480);
+        shBT(k).SetShape(platform::ShapeKind::RoundedRectangle);
+        shBT(k).SetFillColor(kRingDark);
+        places[k].button->Move(places[k].left + 60, places[k].top + 300, 360, 360);
+        places[k].button->SetStretch(true);
+        places[k].button->SetPicture(places[k].picture);
+        places[k].button->SetMousePointer(platform::kPointerHand);
+    }
+    StylePanelText(lbTop, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
+    lbTop.SetCaption("LOOP   START   FRAME               FRAME    END       ");
+    lbTop.Move(120, 1860, 3600, 220);
+    StylePanelText(lbBot, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
+    lbBot.SetCaption(" EJECT     REW     PLAY     PAUSE   PLAY     F FWD    STOP");
+    lbBot.Move(120, 2640, 4100, 220);
+    StylePanelText(lbINOUT, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
+    lbINOUT.SetCaption(" IN   OUT");
+    lbINOUT.Move(3540, 1860, 1100, 220);
+    imgSLL.Move(4800, 2880, 150, 150);
+    imgSLM.Move(5010, 2880, 150, 150);
+    imgSLR.Move(5220, 2880, 150, 150);
+    for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) s->SetFillColor(Rgb(50, 52, 56));
+
+    // Knob and its modes.
+    Knob.Move(5580, 2340, 1200, 1200);
+    Knob.SetStretch(true);
+    Knob.SetPicture(KnobPictureNumber(1));
+    StylePanelText(Label15, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
+    Label15.SetCaption("SHUTTLE   JOG      VAR");
+    Label15.Move(4560, 3900, 2700, 220);
+    for (int k = 1; k <= 3; ++k) {
+        shMode(k).Move(4620 + (k - 1) * 900, 3630, 600, 240);
+        shMode(k).SetShape(platform::ShapeKind::RoundedRectangle);
+        shMode(k).SetFillColor(Rgb(60, 62, 68));
+    }
+    // Soft menu.
+    StylePanelText(lblMenu(0), 8, kValueText, true, platform::Alignment::Left);
+    lblMenu(0).Move(120, 3360, 1800, 240);
+    for (int k = 1; k <= 6; ++k) {
+        btMenu(k).Move(120 + (k - 1) * 720, 3630, 660, 300);
+        btMenu(k).SetShape(platform::ShapeKind::RoundedRectangle);
+        btMenu(k).SetFillColor(Rgb(60, 62, 68));
+        StylePanelText(lblMenu(k), 7, kValueText, false, platform::Alignment::Center);
+        lblMenu(k).Move(120 + (k - 1) * 720, 3680, 660, 220);
+    }
+    // Meter with its scale, and the progress bar.
+    picMeter.Move(7380 - 1200, 420, 900, 1860);
+    picMeter.SetBorderStyle(0);
+    picMeter.SetBackColor(platform::kBlack);
+    const int scale[7] = {7, 9, 11, 12, 14, 15, 16};
+    const char* scale_text[7] = {"-50", "-25", "-13", "-10", "-16", "-6", "0"};
+    for (int k = 0; k < 7; ++k) {
+        StylePanelText(lblGeneral(scale[k]), 6, kCaptionGrey, false, platform::Alignment::Right);
+        lblGeneral(scale[k]).SetCaption(scale_text[k]);
+    }
+    // Unused elements of the caption array stay empty and hidden.
+    for (int k : {8, 10, 13}) lblGeneral(k).SetVisible(false);
+    picPROG.Move(120, 4290, 2745, 225);
+    picPROG.SetBorderStyle(0);
+    picPROG.SetBackColor(platform::kBlack);
+
+    // Rotation and pages.
+    chkAuto0.SetToolTipText("When enabled, the selected record channels will rotate while they are in record.");
+    StylePanelText(lblAutoRotate, 7, kCaptionGrey, false, platform::Alignment::Left);
+    for (int k = 1; k <= kQcPages; ++k) {
+        imgPage(k).SetShape(platform::ShapeKind::RoundedRectangle);
+        imgPage(k).SetFillColor(k == 1 ? kPageChosen : kPageOther);
+        StylePanelText(lblPage(k), 7, kValueText, true, platform::Alignment::Center);
+        lblPage(k).SetCaption(kPageCaptions[k]);
+        lblPage(k).SetToolTipText(kPageTips[k]);
+    }
+    PlacePanel();
+}
+
+// The meter, scale, member box and page tabs along the panel's right edge.
+void frmQC::PlacePanel() {
+    picMeter.Move(6540, 450, 720, 1830);
+    const int scale[7] = {16, 15, 12, 14, 11, 9, 7};
+    for (int k = 0; k < 7; ++k) lblGeneral(scale[k]).Move(6180, 420 + k * 270, 330, 200);
+    chkAuto0.Move(3000, 4275, 240, 240);
+    lblAutoRotate.Move(3270, 4290, 2000, 240);
+    for (int k = 1; k <= kQcPages; ++k) {
+        imgPage(k).Move(5280 + (k - 1) * 660, 4245, 600, 270);
+        lblPage(k).Move(5280 + (k - 1) * 660, 4275, 600, 240);
+    }
+}
+
+// --- Load, unload, activation, size ---------------------------------------------------------------------
+
+void frmQC::Form_Load() {
+    st_.dialogs().AddSettingsListener(this);
+    const GeneralSettings& g = st_.settings().general;
+    // The layout: which picon shows which channel, the window's size and the picons' places.
+    const QcLayout layout = QcArrangePicons(vertical_, picon_count_);
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        const QcPiconPlace at = QcPlacePicon(vertical_, i);
+        Picon(i).picPicon.Move(at.left, at.top, kQcPiconWidth, kQcPiconHeight);
+        presenter_->ShowPicon(i, layout.picon_channel[static_cast<size_t>(i)]);
+    }
+    lblCRASH.SetCaption(QcText(kQcTextStartingCrashRecord));
+    lblWARNING.SetCaption(QcText(kQcTextNoCommunication));
+    // Reopened where it was last closed (the first opening goes where new views go).
+    if (views_.QCViewLeft != 0 || views_.QCViewTop != 0) {
+        SetStartPosition(platform::StartPosition::Manual);
+        Move(views_.QCViewLeft, views_.QCViewTop, layout.width, layout.height);
+    } else {
+        Move(Left(), Top(), layout.width, layout.height);
+    }
+    Knob.SetPicture(KnobPictureNumber(1));
+    knob_picture_ = 1;
+    for (int k = 1; k <= kQcPages; ++k) {
+        imgPage(k).SetFillColor(k == 1 ? kPageChosen : kPageOther);
+        imgPage(k).SetVisible(QcPagesShown(picon_count_));
+        lblPage(k).SetVisible(QcPagesShown(picon_count_));
+    }
+    for (platform::Label* l : {&lblID, &lblDes}) {
+        platform::Font f = l->Font();
+        f.name = g.FontNames[1].empty() ? f.name : g.FontNames[1];
+        if (g.FontSizes[1] > 0) f.size = g.FontSizes[1];
+        f.bold = g.FontBold[1];
+        f.italic = g.FontItalic[1];
+        l->SetFont(f);
+    }
+    ShowPiconChannels();
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        QcPicon& p = Picon(i);
+        const bool shown = PiconChannel(i) >= 1;
+        p.picPicon.SetVisible(shown);
+        if (shown) p.chkAuto.SetValue(1);
+        p.chkAuto.SetToolTipText(std::string(kQcMemberTip));
+    }
+    lblMarkIn.Show(Timecode::Blank(Standard()));
+    lblMarkOut.Show(Timecode::Blank(Standard()));
+    lblSom.Show(Timecode::Blank(Standard()));
+    lblEom.Show(Timecode::Blank(Standard()));
+    presenter_->Show(kQc);
+    timeAutoRotate.SetInterval(QcRotateIntervalMs(g.QCRotate));
+    Form_Resize();
+    for (platform::Timer* t : {&timePrint, &timeMain, &timeAutoRotate, &timeStart, &timeWARNING, &timeProg}) t->SetEnabled(true);
+}
+
+void frmQC::ShowPiconChannels() {
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        const int c = PiconChannel(i);
+        if (c >= 1) Picon(i).lblPiconSV.SetCaption(ChannelLabel(c));
+    }
+}
+
+void frmQC::Form_Unload() {
+    for (platform::Timer* t : {&timePrint, &timeMain, &timeAutoRotate, &timeCuePlay, &timeChase, &timeStart, &timeWARNING,
+                               &timeProg, &timeContBut, &timePLREV, &timeJOG, &timeSearch, &timeMenuBut})
+        t->SetEnabled(false);
+    views_.QCViewLeft = Left();
+    views_.QCViewTop = Top();
+    if (presenter_) presenter_->Close();
+    st_.dialogs().RemoveSettingsListener(this);
+    ReleaseSearchKnob();
+}
+
+void frmQC::Form_Activate() {
+    imgFORM.SetPicture(platform::kPicTitleActive);
+    lblFORM.SetCaption("");
+    lblFORM.SetCaption(QcTitle());
+    st_.views().handover().SearchKnobPanel = 0;
+    views_.SelectActiveChannel(kQc);
+}
+
+void frmQC::Form_Deactivate() {
+    imgFORM.SetPicture(platform::kPicTitleInactive);
+    lblFORM.SetCaption("");
+    lblFORM.SetCaption(QcTitle());
+    ReleaseSearchKnob();
+}
+
+void frmQC::Form_Resize() {
+    const int w = Width();
+    picFORM.Move(0, 0, std::max(0, w - 30), kTitleHeight);
+    imgFORM.Move(0, 0, std::max(0, w - 420), kTitleHeight);
+    lblFORM.Move(120, 38, std::max(0, w - 1835), 270);
+    imgEXIT.Move(w - 410, 45, 255, 255);
+}
+
+// --- Pages and the next-event row ---------------------------------------------------------------------------
+
+void frmQC::Page_MouseDown(int page) {
+    if (page < 1 || page > kQcPages) return;
+    page_ = page;
+    for (int k = 1; k <= kQcPages; ++k) imgPage(k).SetFillColor(k == page ? kPageChosen : kPageOther);
+    for (int i = 1; i <= kQcPiconCount; ++i) presenter_->ShowPicon(i, QcPageChannel(page, i));
+    for (int k = 1; k <= kQcPages; ++k) {
+        lblPage(k).SetCaption("");
+        lblPage(k).SetCaption(kPageCaptions[k]);
+    }
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        const int c = PiconChannel(i);
+        if (c < 1) continue;
+        QcPicon& p = Picon(i);
+        p.lblPiconSV.SetCaption(ChannelLabel(c));
+        p.lblPiconID.SetCaption("");
+        p.lblPiconStat.SetCaption(std::string(kQcDisabled));
+        p.lblPiconTC.SetCaption("00:00:00:00");
+        p.lblPiconEB.SetCaption("");
+        p.colour = kQcPiconGrey;
+        p.picPicon.SetBackColor(kQcPiconGrey);
+    }
+    timePrint.SetInterval(1);
+    timePrint.Restart();
+}
+
+void frmQC::timePrint_Timer() {
+    const GeneralSettings& g = st_.settings().general;
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        const int c = PiconChannel(i);
+        if (c < 1) continue;
+        QcPicon& p = Picon(i);
+        const std::string countdown = views_.NextEventCountdown(c);
+        p.lblPiconEB.SetCaption("Next " + countdown);
+        switch (QcCountdownBackOf(countdown, g.EventBaseRedTime, g.EventBaseYellowTime)) {
+            case QcCountdownBack::Red:
+                p.lblPiconEB.SetTransparent(false);
+                p.lblPiconEB.SetBackColor(kQcPiconRed);
+                break;
+            case QcCountdownBack::Yellow:
+                p.lblPiconEB.SetTransparent(false);
+                p.lblPiconEB.SetBackColor(kQcPiconYellow);
+                break;
+            case QcCountdownBack::Transparent: p.lblPiconEB.SetTransparent(true); break;
+        }
+    }
+    timePrint.SetInterval(3000);
+}
+
+// --- Choosing a picon, cue-play, rotation -----------------------------------------------------------------
+
+bool frmQC::KeyLocked() const { return st_.settings().channels.ChannelKeyLock[kQc]; }
+
+bool frmQC::Online() const {
+    const ChannelLinkRecord* r = server_.link.Channel(kQc);
+    return r && r->ChannelOnline;
+}
+
+void frmQC::Send(std::string_view block, int tag) { server_.link.SendChannelCommand(kQc, block, tag, false); }
+
+void frmQC::Picon_MouseDown(int picon) {
+    (void)picon;
+    chkAuto0.SetValue(0);
+}
+
+void frmQC::lblPiconSV_Click(int picon) { Pick(picon, false); }
+
+void frmQC::Pick(int picon, bool by_rotation) {
+    const int c = PiconChannel(picon);
+    ServerLink& link = server_.link;
+    const ChannelLinkRecord* shown = link.Channel(c);
+    // A pick changes what the QC channel holds: it asks what any other command of the QC channel
+    // asks, quietly but for the privilege. A picon with nothing loaded has nothing to load.
+    if (c < 1 || !shown || KeyLocked() || !Online()) return;
+    // The rotation's own steps ask nobody: a station left without an operator shows no box
+    // every interval.
+    const OperatorPrivileges& who = st_.privileges();
+    if (by_rotation ? !(who.CurrentUserIndex() > 0 && static_cast<int>(who.CurrentPrivilege()) >= kOperator)
+                    : st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo)
+        return;
+    const LinkChannelConfig* qc = link.ChannelConfig(kQc);
+    const ServerDomain* domain = qc ? link.Domain(qc->domain) : nullptr;
+    ChannelConversation* conversation = server_.conversations.Channel(kQc);
+    if (domain && domain->ExtendedIDs) {
+        const std::string id = CleanIDText(shown->ChannelLoadedID32);
+        if (QcEmptyId(id)) return;
+        if (conversation) conversation->LoadIDRequestedID = id;
+        if (domain->Unicode) Send(server_command::kUnicodeMode, request_tag::kOrdinary);
+        Send(server_command::kLongIdLookup + static_cast<char>(id.size()) + id, request_tag::kLoadId);
+    } else {
+        if (QcEmptyId(shown->ChannelLoadedID)) return;
+        const std::string id = PadID8(shown->ChannelLoadedID);
+        if (conversation) conversation->LoadIDRequestedID = id;
+        Send(server_command::kIdExistence + id, request_tag::kLoadId);
+    }
+    watched_channel_ = c;
+    cue_play_step_ = 0;
+    timeCuePlay.Restart();
+}
+
+void frmQC::timeCuePlay_Timer() {
+    const int c = watched_channel_;
+    const VideoStandard vs = Standard();
+    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    if (!clip || clip->ClipInfoDuration.FramesAt(vs) <= kQcShortRecording) {
+        timeCuePlay.SetEnabled(false);
+        return;
+    }
+    if (cue_play_step_ == 0) {
+        const std::string& back = st_.settings().general.CueBackTime;
+        const Timecode target = CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back),
+                                             TimecodeOp::Subtract);
+        Send(QcCueBlock(target));
+        cue_play_step_ = 1;
+        return;
+    }
+    Send(server_command::kEeOff);
+    Send(server_command::kPlay);
+    timeCuePlay.SetEnabled(false);
+}
+
+void frmQC::timeChase_Timer() {
+    timeChase.SetEnabled(false);
+    Send(server_command::kEeOff);
+    Send(server_command::kPlay);
+}
+
+void frmQC::chkAuto_Click(int index) {
+    if (index != 0) return;
+    timeAutoRotate.SetInterval(1);
+    timeAutoRotate.Restart();
+}
+
+void frmQC::timeAutoRotate_Timer() {
+    timeAutoRotate.SetInterval(QcRotateIntervalMs(st_.settings().general.QCRotate));
+    const int start = rotate_position_;
+    if (chkAuto0.Value() != 1) return;
+    ServerLink& link = server_.link;
+    const ChannelLinkRecord* qc = link.Channel(kQc);
+    for (int n = 0; n < kQcPiconCount; ++n) {
+        rotate_position_ = rotate_position_ >= kQcPiconCount ? 1 : rotate_position_ + 1;
+        const int c = PiconChannel(rotate_position_);
+        const ChannelState* s = c >= 1 ? link.ChannelStates(c) : nullptr;
+        if (!s || !s->Recording || Picon(rotate_position_).chkAuto.Value() != 1) continue;
+        if (rotate_position_ != start) {
+            Pick(rotate_position_, true);
+            return;
+        }
+        // The only member recording: loaded again only once it records another clip.
+        const ChannelLinkRecord* r = link.Channel(c);
+        if (r && qc && r->ChannelLoadedID != qc->ChannelLoadedID) {
+            Pick(rotate_position_, true);
+            return;
+        }
+    }
+    rotate_position_ = start;
+}
+
+// --- The picon watchdog ------------------------------------------------------------------------------------
+
+void frmQC::timeMain_Timer() {
+    ServerLink& link = server_.link;
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        const int c = PiconChannel(i);
+        if (c < 1) continue;   // a hidden picon
+        QcPicon& p = Picon(i);
+        ChannelLinkRecord* r = link.Channel(c);
+        ChannelState* s = link.ChannelStates(c);
+        if (!r || !s) continue;
+        if (r->ChannelOnline) {
+            Timecode& last = views_.PiconLastTimecode[static_cast<size_t>(c)];
+            const bool moved = !(r->ChannelTimecode.Text() == last.Text());
+            const QcWatch w = QcWatchTick(s->FrozenTimecodeCount, moved, s->Playing, s->Recording);
+            s->FrozenTimecodeCount = w.count;
+            if (w.fault) {
+                p.colour = QcBlink(p.colour);
+                p.picPicon.SetBackColor(p.colour);
+                p.lblPiconID.SetCaption(std::string(kQcKrtFault));
+            }
+            last = r->ChannelTimecode;
+        } else if (r->ChannelReplySeen) {
+            p.colour = QcBlink(p.colour);
+            p.picPicon.SetBackColor(p.colour);
+            p.lblPiconID.SetCaption(std::string(kQcNoComm));
+        } else {
+            p.lblPiconID.SetCaption("");
+            p.lblPiconStat.SetCaption(std::string(kQcDisabled));
+        }
+    }
+    const ChannelLinkRecord* qc = link.Channel(kQc);
+    const std::string held = qc ? qc->ChannelLoadedID : std::string();
+    for (int i = 1; i <= kQcPiconCount; ++i) {
+        if (PiconChannel(i) < 1) continue;
+        const ChannelLinkRecord* r = link.Channel(PiconChannel(i));
+        const bool same = !QcEmptyId(held) && r && r->ChannelLoadedID == held;
+        const platform::Color want = same ? kQcPiconYellow : kQcPiconGrey;
+        if (Picon(i).lblPiconSV.BackColor() != want) Picon(i).lblPiconSV.SetBackColor(want);
+    }
+}
+
+// --- A clip dropped on the view ------------------------------------------------------------------------------
+
+void frmQC::DRAGnDROP() { DropClip(CurrentDraggedClip(st_)); }
+
+void frmQC::DropClip(const DraggedClip& clip) {
+    Activate();
+    if (KeyLocked() || !Online()) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
+    if (QcEmptyId(clip.id8)) return;
+    const std::string id = PadID8(clip.id8);
+    ServerLink& link = server_.link;
+    if (ChannelConversation* conversation = server_.conversations.Channel(kQc)) conversation->LoadIDRequestedID = id;
+    Send(server_command::kClipInformation + id, request_tag::kLoadId);
+    // The protect partner loads the same clip in its own domain's form.
+    const int p = st_.settings().channels.ChannelProtectServer[kQc];
+    if (p < 1 || p > kMaxChannel || st_.settings().channels.ChannelKeyLock[static_cast<size_t>(p)]) return;
+    const LinkChannelConfig* pc = link.ChannelConfig(p);
+    const ServerDomain* theirs = pc ? link.Domain(pc->domain) : nullptr;
+    ChannelConversation* partner = server_.conversations.Channel(p);
+    if (theirs && theirs->ExtendedIDs) {
+        const std::string long_id = CleanIDText(clip.id32.empty() ? clip.id8 : clip.id32);
+        if (partner) partner->LoadIDRequestedID = long_id;
+        if (theirs->Unicode) link.SendChannelCommand(p, server_command::kUnicodeMode, request_tag::kOrdinary, false);
+        link.SendChannelCommand(p, server_command::kLongIdLookup + static_cast<char>(long_id.size()) + long_id,
+                                request_tag::kLoadId, false);
+    } else {
+        if (partner) partner->LoadIDRequestedID = id;
+        link.SendChannelCommand(p, server_command::kIdExistence + id, request_tag::kLoadId, false);
+    }
+}
+
+// --- Transport ------------------------------------------------------------------------------------------------
+
+bool frmQC::Admit() {
+    if (KeyLocked()) return false;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return false;
+    return Online();
+}
+
+void frmQC::PaintRing(int ring, int picture) { shBT(ring).SetFillColor(QcRingColour(picture)); }
+
+void frmQC::Press(int ring, int picture, bool momentary) {
+    PaintRing(ring, picture);
+    if (momentary) timeContBut.SetEnabled(true);
+}
+
+void frmQC::btPlay_Click() {
+    if (!Admit()) return;
+    Send(server_command::kEeOff);
+    Send(server_command::kPlay);
+    SetPicture(ViewControl::btPlay, 0, qc_picture::kPlayPressed);
+}
+
+void frmQC::btPause_Click() {
+    if (!Admit()) return;
+    switch (server_.link.jog_shuttle().SearchMode(kQc)) {
+        case kSearchModeJog: Send(server_command::kJogStill); break;
+        case kSearchModeShuttle: Send(server_command::kShuttleStill); break;
+        case kSearchModeVar: Send(server_command::kVarStill); break;
+        default: break;
+    }
+    SetPicture(ViewControl::btPause, 0, qc_picture::kPausePressed);
+}
+
+void frmQC::btStop_Click() {
+    if (!Admit()) return;
+    const ChannelState* s = server_.link.ChannelStates(kQc);
+    Send(s && (s->Recording || s->Stopped) ? server_command::kEject : server_command::kStop);
+    SetPicture(ViewControl::btStop, 0, qc_picture::kStopPressed);
+}
+
+void frmQC::btFF_Click() {
+    if (!Admit()) return;
+    Send(server_command::kFastForward);
+    SetPicture(ViewControl::btFF, 0, qc_picture::kFFPressed);
+}
+
+void frmQC::btRew_Click() {
+    if (!Admit()) return;
+    Send(server_command::kRewind);
+    SetPicture(ViewControl::btRew, 0, qc_picture::kRewPressed);
+}
+
+void frmQC::btPlRev_Click() {
+    if (!Admit()) return;
+    Send(server_command::kReversePlay);
+    SetPicture(ViewControl::btPlRev, 0, qc_picture::kPlRevLit);
+    timePLREV.SetEnabled(true);
+}
+
+void frmQC::btStart_Click() {
+    if (!Admit()) return;
+    Send(server_command::kCueToStart);
+    Press(kStart, qc_picture::kStartPressed, true);
+}
+
+void frmQC::btFrFw_Click() {
+    if (!Admit()) return;
+    Send(server_command::kFrameForward);
+    Send(server_command::kFrameForward);
+    Press(kFrFw, qc_picture::kFrFwPressed, true);
+}
+
+void frmQC::btFrRev_Click() {
+    if (!Admit()) return;
+    Send(server_command::kFrameReverse);
+    Send(server_command::kFrameReverse);
+    Press(kFrRev, qc_picture::kFrRevPressed, true);
+}
+
+void frmQC::btEject_Click() {
+    if (!Admit()) return;
+    Send(server_command::kInPointReset);
+    Send(server_command::kAutoModeOff);
+    Send(server_command::kInPointReset);
+    Send(server_command::kAutoModeOff);
+    Send(server_command::kUnload);
+    // The next idle loaded-ID request waits its full interval again.
+    if (ChannelLinkRecord* r = server_.link.Channel(kQc)) r->ChannelPollAge.LoadedID = 0;
+    Press(kEject, qc_picture::kEjectPressed, true);
+}
+
+void frmQC::CueTo(const Timecode& target) { Send(QcCueBlock(target)); }
+
+void frmQC::btEnd_Click() {
+    if (!Admit()) return;
+    const VideoStandard vs = Standard();
+    const std::string& back = st_.settings().general.CueBackTime;
+    const ClipInfoSlot* clip = server_.decoders.ClipInfo(kQc);
+    if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
+        CueTo(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract));
+        timeChase.Restart();
+    }
+    Press(kEnd, qc_picture::kEndPressed, true);
+}
+
+void frmQC::btEnd_DblClick() {
+    if (!Admit()) return;
+    if (timeChase.Enabled()) timeChase.SetEnabled(false);
+    const VideoStandard vs = Standard();
+    const std::string& back = st_.settings().general.EndBackTime;
+    CueTo(CalcTimecode(vs, lblEom.Value(), TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back), TimecodeOp::Subtract));
+    Press(kEnd, qc_picture::kEndPressed, true);
+}
+
+void frmQC::btENIN_Click() {
+    if (KeyLocked() || !Online()) return;
+    if (const ChannelLinkRecord* r = server_.link.Channel(kQc)) lblMarkIn.Show(r->ChannelTimecode);
+    Press(kIn, qc_picture::kMarkPressed, true);
+}
+
+void frmQC::btENOUT_Click() {
+    if (KeyLocked() || !Online()) return;
+    if (const ChannelLinkRecord* r = server_.link.Channel(kQc)) lblMarkOut.Show(r->ChannelTimecode);
+    Press(kOut, qc_picture::kMarkPressed, true);
+}
+
+void frmQC::ShowMessage(std::string text, std::string title, int icon) {
+    st_.services().MsgBox(platform::MessageBoxRequest{std::move(text), std::move(title), platform::MsgButtons::OK,
+                                                      static_cast<platform::MsgIcon>(icon), 1});
+}
+
+void frmQC::btLoop_Click() {
+    if (!Admit()) return;
+    switch (server_.conversations.FollowUp().Loop().LoopButton(kQc)) {
+        case LoopButtonResult::RefusedRecording:
+            ShowMessage(std::string(kLoopRecordingText), std::string(kLoopRecordingTitle), static_cast<int>(platform::MsgIcon::Information));
+            break;
+        case LoopButtonResult::RefusedTooShort:
+            ShowMessage(std::string(kLoopTooShortText), std::string(kLoopTooShortTitle), static_cast<int>(platform::MsgIcon::Information));
+            break;
+        default: break;
+    }
+}
+
+void frmQC::btRec_MouseDown(int button) {
+    if (!Admit()) return;
+    if (button == platform::kLeftButton) left_button_held_ = true;
+    if (!(left_button_held_ && button == platform::kRightButton)) return;
+    // The QC channel records as a channel panel's channel does: a play-only channel refuses,
+    // and a channel that records already is asked about and not started again.
+    ServerLink& link = server_.link;
+    if (!link.CheckChannelCommand(kQc, false, true, false, false, true)) return;
+    const ChannelState* s = link.ChannelStates(kQc);
+    if (s && s->Recording) return;
+    Send(server_command::kRecord);
+    SetPicture(ViewControl::btRec, 0, qc_picture::kRecPressed);
+}
+
+void frmQC::btRec_MouseUp(int button) {
+    if (button == platform::kLeftButton) left_button_held_ = false;
+}
+
+void frmQC::timeContBut_Timer() {
+    PaintRing(kStart, qc_picture::kStartRest);
+    PaintRing(kIn, qc_picture::kMarkRest);
+    PaintRing(kOut, qc_picture::kMarkRest);
+    PaintRing(kEject, qc_picture::kEjectRest);
+    PaintRing(kEnd, qc_picture::kEndRest);
+    PaintRing(kFrRev, qc_picture::kFrRevRest);
+    PaintRing(kFrFw, qc_picture::kFrFwRest);
+    timeContBut.SetEnabled(false);
+}
+
+void frmQC::timePLREV_Timer() { Send(server_command::kReversePlayPoll); }
+
+void frmQC::timeStart_Timer() {
+    timeStart.SetEnabled(false);
+    ServerLink& link = server_.link;
+    if (ChannelLinkRecord* r = link.Channel(kQc)) r->ChannelCachedID.clear();
+    ShowQCMenuPage(kMainMenuPage);
+    RunQCMenuCommand(1);
+    lblFORM.SetCaption(QcTitle());
+    int mode = kSearchModeShuttle;
+    if (const ChannelState* s = link.ChannelStates(kQc)) {
+        if (s->Jog) mode = kSearchModeJog;
+        if (s->VarSpeed) mode = kSearchModeVar;
+    }
+    link.jog_shuttle().SetSearchMode(kQc, mode);
+    presenter_->ShowTimecode();
+    UpdateQCLamps();
+    Send(server_command::kAudioCount);
+    timeProg_Timer();
+}
+
+void frmQC::timeWARNING_Timer() {
+    if (Online()) {
+        if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
+        return;
+    }
+    lblWARNING.SetVisible(!lblWARNING.Visible());
+}
+
+void frmQC::timeProg_Timer() {
+    const int n = ProgressSegments(ChannelProgress(server_.link, server_.decoders, kQc));
+    progress_lit_ = n;
+    picPROG.Cls();
+    for (int i = 1; i <= 90; ++i)
+        picPROG.DrawLine(30 * i - 15, 15, 30 * i - 15, 205, i <= n ? Rgb(0, 255, 255) : Rgb(0, 64, 64), 1);
+    if (relabel_) {
+        relabel_ = false;
+        lblFORM.SetCaption(QcTitle());
+        shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : kLightGrey);
+    }
+}
+
+void frmQC::UpdateQCLamps() {
+    const ChannelState* s = server_.link.ChannelStates(kQc);
+    const ChannelLinkRecord* r = server_.link.Channel(kQc);
+    if (!s || !r) return;
+    PaintChannelButtons(*this, *s, r->ChannelLoopMode);
+}
+
+// --- Knob ----------------------------------------------------------------------------------------------------
+
+void frmQC::Knob_MouseMove(int button, int x, int y) {
+    if (button != platform::kLeftButton) return;
+    if (KeyLocked()) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
+    if (!Online()) return;
+    JogShuttle& jog = server_.link.jog_shuttle();
+    const int angle = KnobAngle(x, y, Knob.Width(), Knob.Height());
+    const int step = KnobStep(angle);
+    const bool jog_mode = jog.SearchMode(kQc) == kSearchModeJog;
+    if (!jog_mode && KnobEndStop(knob_.KnobLastAngle, angle)) return;
+    knob_.KnobLastAngle = angle;
+    if (jog_mode) {
+        const int last = knob_.SearchKnobLastStep;
+        if (step == last) return;
+        int d = 0;
+        if (step > last) d = step - last > 10 ? -1 : 1;
+        else d = last - step > 10 ? 1 : -1;
+        knob_.SearchKnobPosition += d;
+        knob_.SearchKnobLastStep = step;
+        const KnobReading r = jog.BuildQCJogCommand(kQc, step, knob_.SearchKnobPosition);
+        if (r.knob_picture) Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture));
+        if (!timeJOG.Enabled()) timeJOG.SetEnabled(true);
+        return;
+    }
+    const KnobReading r = jog.BuildQCJogCommand(kQc, step, 0);
+    if (r.knob_picture) Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture));
+    timeSearch.Restart();
+}
+
+void frmQC::Knob_MouseUp(int button) {
+    (void)button;
+    knob_.KnobLastAngle = 180;
+    if (KeyLocked()) return;
+    const KnobReading r = server_.link.jog_shuttle().BuildQCJogCommand(kQc, 0, 0);
+    Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture ? r.knob_picture : 1));
+    timeSearch.Restart();
+}
+
+void frmQC::timeJOG_Timer() {
+    JogShuttle& jog = server_.link.jog_shuttle();
+    if (knob_.SearchKnobPosition == 0) {
+        const KnobReading r = jog.BuildQCJogCommand(kQc, 0, 0);
+        Knob.SetPicture(KnobPictureNumber(knob_picture_ = r.knob_picture ? r.knob_picture : 1));
+        timeJOG.SetEnabled(false);
+    }
+    knob_.SearchKnobPosition = 0;
+    Send(jog.SearchCommand());
+}
+
+void frmQC::timeSearch_Timer() {
+    timeSearch.SetEnabled(false);
+    Send(server_.link.jog_shuttle().SearchCommand());
+}
+
+void frmQC::btMode_Click(int mode) {
+    if (KeyLocked()) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
+    if (!Online()) return;
+    server_.link.jog_shuttle().SetSearchMode(kQc, mode);
+    switch (mode) {
+        case kSearchModeJog: Send(server_command::kJogStill); SetPicture(ViewControl::btJog, 0, qc_picture::kModePressed); break;
+        case kSearchModeShuttle: Send(server_command::kShuttleStill); SetPicture(ViewControl::btSH, 0, qc_picture::kModePressed); break;
+        case kSearchModeVar: Send(server_command::kVarStill); SetPicture(ViewControl::btVar, 0, qc_picture::kModePressed); break;
+        default: break;
+    }
+}
+
+// --- Keys ----------------------------------------------------------------------------------------------------
+
+namespace {
+bool QcKeysAdmit(Station& st, const ServerLink& link, bool key_locked) {
+    const ChannelLinkRecord* r = const_cast<ServerLink&>(link).Channel(0);
+    if (!r || !r->ChannelOnline) return false;
+    const ChannelState* s = const_cast<ServerLink&>(link).ChannelStates(0);
+    if (s && s->Recording) return false;
+    if (key_locked) return false;
+    return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
+}
+}  // namespace
+
+void frmQC::Form_KeyDown(int key_code) {
+    if (!QcKeysAdmit(st_, server_.link, KeyLocked())) return;
+    const SubsystemRoles& roles = st_.roles();
+    switch (key_code) {
+        case 40: {
+            const ChannelState* s = server_.link.ChannelStates(kQc);
+            if (s && s->Playing) btPause_Click();
+            else btPlay_Click();
+            break;
+        }
+        case 112:
+            if (AddIdWindow* w = roles.Find<AddIdWindow>()) w->ShowAddId(kQc);
+            break;
+        case 113:
+            if (LoadIdWindow* w = roles.Find<LoadIdWindow>()) w->ShowLoadId(kQc);
+            break;
+        case 115: RunQCMenuCommand(-4); break;   // the sub-clip window, as the menu's Subclip
+        default: break;
+    }
+}
+
+void frmQC::Form_KeyPress(int key_ascii) {
+    if (!QcKeysAdmit(st_, server_.link, KeyLocked())) return;
+    switch (key_ascii) {
+        case ' ': btPause_Click(); break;
+        case ',': case '<': btENOUT_Click(); break;
+        case 'B': case 'b': btPlRev_Click(); break;
+        case 'C': case 'c': btPlay_Click(); break;
+        case 'M': case 'm': btENIN_Click(); break;
+        case 'N': CueTo(lblMarkOut.Value()); break;
+        case 'n': CueTo(lblMarkIn.Value()); break;
+        case 'V': case 'v': btStop_Click(); break;
+        case 'X': case 'x': btFF_Click(); break;
+        case 'Z': case 'z': btRew_Click(); break;
+        default: break;
+    }
+}
+
+// --- Soft menu -----------------------------------------------------------------------------------------------
+
+void frmQC::MenuPress(int button) {
+    if (button < 1 || button > 6) return;
+    if (KeyLocked() || !Online()) return;
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
+    if (const int picture = ChannelMenuPressedPicture(menu_page_)) {
+        menu_picture_[static_cast<size_t>(button)] = picture;
+        btMenu(button).SetFillColor(kPressed);
+    }
+    menu_slot_ = button;
+    timeMenuBut.SetEnabled(true);
+}
+
+void frmQC::timeMenuBut_Timer() {
+    timeMenuBut.SetEnabled(false);
+    RunQCMenuCommand(menu_slot_);
+    if (const int picture = ChannelMenuReleasedPicture(menu_page_)) {
+        for (int k = 1; k <= 6; ++k) {
+            menu_picture_[static_cast<size_t>(k)] = picture;
+            btMenu(k).SetFillColor(Rgb(60, 62, 68));
+        }
+    }
+}
+
+void frmQC::ShowQCMenuPage(int page) {
+    if (page < kMainMenuPage || page > kTrimMenuPage) return;
+    menu_page_ = page;
+    const ChannelMenuCaptions captions = QcMenuPageCaptions(page);
+    lblMenu(0).SetCaption(captions.title);
+    for (int k = 1; k <= 6; ++k) lblMenu(k).SetCaption(captions.buttons[static_cast<size_t>(k)]);
+}
+
+bool frmQC::HasLoadedID() const {
+    const ChannelLinkRecord* r = const_cast<ServerLink&>(server_.link).Channel(kQc);
+    return r && !QcEmptyId(r->ChannelLoadedID);
+}
+
+void frmQC::RunQCMenuCommand(int button) {
+    IdConversations& c = server_.conversations;
+    ServerLink& link = server_.link;
+    ChannelLinkRecord* r = link.Channel(kQc);
+    const SubsystemRoles& roles = st_.roles();
+    const auto no_id = [this] {
+        ShowMessage(QcText(kQcTextLoadAnId), QcText(kQcTextIdError), static_cast<int>(platform::MsgIcon::Critical));
+    };
+    const auto sub_clip = [&] {
+        if (!HasLoadedID()) return no_id();
+        c.SubClipSOM = lblMarkIn.Value();
+        c.SubClipEOM = lblMarkOut.Value();
+        c.SubClipChannel = kQc;
+        if (const ClipInfoSlot* clip = server_.decoders.ClipInfo(kQc)) c.SubClipParentID = clip->ClipInfoID;
+        if (SubClipWindow* w = roles.Find<SubClipWindow>()) w->ShowSubClip(kQc);
+    };
+    const auto mark = [&](bool in) {
+        if (!r) return;
+        (in ? lblMarkIn : lblMarkOut).Show(r->ChannelTimecode);
+    };
+    const auto fast_cue = [&] {
+        if (FastCueWindow* w = roles.Find<FastCueWindow>()) w->ShowFastCue(kQc);
+    };
+    if (button == -4) return sub_clip();   // F4
+    if (button == 1) return ShowQCMenuPage(kMainMenuPage);
+    switch (menu_page_) {
+        case kMainMenuPage:
+            if (button >= 2 && button <= 6) ShowQCMenuPage(button);
+            return;
+        case kIdMenuPage:
+            switch (button) {
+                case 4:
+                    c.SpotInfoID = r ? r->ChannelLoadedID : std::string();
+                    c.SpotInfoID32 = r ? CleanIDText(r->ChannelLoadedID32) : std::string();
+                    views_.NoteSpotInfoFromChannel();
+                    if (!HasLoadedID()) return no_id();
+                    // The ID window reads the clip through the QC channel, not through whichever
+                    // channel opened it last.
+                    c.SpotInfoChannel = kQc;
+                    if (SpotInfoWindow* w = roles.Find<SpotInfoWindow>()) w->ShowSpotInfoOf(kQc);
+                    return;
+                case 5:
+                    if (LoadIdWindow* w = roles.Find<LoadIdWindow>()) w->ShowLoadId(kQc);
+                    return;
+                case 6: return ToggleQCClipProtect();
+                default: return;
+            }
+        case kMarkMenuPage:
+            switch (button) {
+                case 2: return sub_clip();
+                case 3: return mark(true);
+                case 4: return mark(false);
+                case 5:
+                    if (ReStripeWindow* w = roles.Find<ReStripeWindow>()) w->ShowReStripe(kQc);
+                    return;
+                case 6: return fast_cue();
+                default: return;
+            }
+        case kSubclipMenuPage:
+            switch (button) {
+                case 3: return mark(true);
+                case 4: return mark(false);
+                case 5: return sub_clip();
+                default: return;
+            }
+        case kGotoMenuPage:
+            switch (button) {
+                case 3: return CueTo(lblMarkIn.Value());
+                case 4: return CueTo(lblMarkOut.Value());
+                case 6: return fast_cue();
+                default: return;
+            }
+        case kTrimMenuPage:
+            switch (button) {
+                case 3: return mark(true);
+                case 4: return mark(false);
+                case 5: return TrimQCClip(true);
+                case 6: return TrimQCClip(false);
+                default: return;
+            }
+        default: return;
+    }
+}
+
+void frmQC::ToggleQCClipProtect() {
+    ChannelLinkRecord* r = server_.link.Channel(kQc);
+    if (!r) return;
+    // Nothing loaded: there is no clip to protect, and a block without an ID would name none.
+    if (!HasLoadedID()) {
+        ShowMessage(QcText(kQcTextLoadAnId), QcText(kQcTextIdError), static_cast<int>(platform::MsgIcon::Critical));
+        return;
+    }
+    const ChannelReadings* readings = server_.decoders.Readings(kQc);
+    const bool is_protected = readings && readings->ClipProtected;
+    std::string id = r->ChannelLoadedID;
+    id.resize(8, '\0');
+    std::string block = server_command::kClipProperty + id + std::string(server_command::kProtectFlag);
+    block.push_back(is_protected ? '\0' : '\x01');
+    Send(block);
+    r->ChannelCachedID.clear();
+}
+
+void frmQC::TrimQCClip(bool front) {
+    const VideoStandard vs = Standard();
+    const FrameCount som = lblSom.Value().FramesAt(vs);
+    const FrameCount eom = lblEom.Value().FramesAt(vs);
+    const FrameCount mark = (front ? lblMarkIn : lblMarkOut).Value().FramesAt(vs);
+    if (mark < som || mark > eom) {
+        ShowMessage(QcText(front ? kQcTextInvalidIn : kQcTextInvalidOut), QcText(kQcTextTrimError), static_cast<int>(platform::MsgIcon::Critical));
+        return;
+    }
+    // Cutting the front at the clip's first frame would keep nothing before the mark: an empty
+    // range, refused as a mark outside the clip.
+    if (front && mark == som) {
+        ShowMessage(QcText(kQcTextInvalidIn), QcText(kQcTextTrimError), static_cast<int>(platform::MsgIcon::Critical));
+        return;
+    }
+    const ChannelReadings* readings = server_.decoders.Readings(kQc);
+    if (readings && readings->ClipProtected) {
+        ShowMessage(std::string(kTrimProtected), std::string(kTrimProtectedTitle), static_cast<int>(platform::MsgIcon::Question));
+        return;
+    }
+    const platform::MsgAnswer answer = st_.services().MsgBox(platform::MessageBoxRequest{
+        QcText(kQcTextTrimAsk) + lblID.Caption(), QcText(kQcTextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Question, 2});
+    if (answer != platform::MsgAnswer::Yes) return;
+    ServerLink& link = server_.link;
+    if (front) SendTrimFront(link, kQc, lblSom.Value(), lblMarkIn.Value());
+    else SendInOut(link, kQc, lblMarkOut.Value(), lblEom.Value());
+    ChannelLinkRecord* r = link.Channel(kQc);
+    if (!r) return;
+    r->ChannelCachedID.clear();
+    std::string id = r->ChannelLoadedID;
+    id.resize(8, '\0');
+    Send(server_command::kAttribute + id + static_cast<char>(kAttributeItem), kTagClipItem);
+}
+
+// --- ViewControls ---------------------------------------------------------------------------------------------
+
+platform::Label* frmQC::LabelOf(ViewControl control, int index) {
+    const bool picon = index >= 1 && index <= kQcPiconCount;
+    switch (control) {
+        case ViewControl::lblTC: return index >= 1 && index <= 4 ? &lblTC(index) : nullptr;
+        case ViewControl::lblDurRem: return &lblDurRem;
+        case ViewControl::lblID: return &lblID;
+        case ViewControl::lblDes: return &lblDes;
+        case ViewControl::lblSom: return &lblSom;
+        case ViewControl::lblEom: return &lblEom;
+        case ViewControl::lblDur: return &lblDur;
+        case ViewControl::lblDF: return &lblDF;
+        case ViewControl::lblMarkIn: return &lblMarkIn;
+        case ViewControl::lblMarkOut: return &lblMarkOut;
+        case ViewControl::lblEE: return &lblEE;
+        case ViewControl::lblPiconTC: return picon ? &Picon(index).lblPiconTC : nullptr;
+        case ViewControl::lblPiconID: return picon ? &Picon(index).lblPiconID : nullptr;
+        case ViewControl::lblPiconStat: return picon ? &Picon(index).lblPiconStat : nullptr;
+        default: return nullptr;
+    }
+}
+
+TimecodeLabel* frmQC::TimecodeLabelOf(ViewControl control) {
+    switch (control) {
+        case ViewControl::lblSom: return &lblSom;
+        case ViewControl::lblEom: return &lblEom;
+        case ViewControl::lblMarkIn: return &lblMarkIn;
+        case ViewControl::lblMarkOut: return &lblMarkOut;
+        default: return nullptr;
+    }
+}
+
+void frmQC::SetCaption(ViewControl control, int index, std::string_view text) {
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
+    if (TimecodeLabel* t = TimecodeLabelOf(control)) {
+        const VideoStandard vs = Standard();
+        t->Show(text.empty() ? Timecode::Blank(vs) : Timecode::FromTextFields(vs, text));
+    } else if (platform::Label* l = LabelOf(control, index)) {
+        l->SetCaption(std::string(text));
+    }
+}
+
+void frmQC::SetTimecode(ViewControl control, int index, const Timecode& timecode) {
+    if (TimecodeLabel* t = TimecodeLabelOf(control)) t->Show(timecode);
+    else SetCaption(control, index, timecode.Text());
+}
+
+std::string frmQC::Text(ViewControl control, int index) const {
+    if (platform::Label* l = const_cast<frmQC*>(this)->LabelOf(control, index)) return l->Caption();
+    return "";
+}
+
+void frmQC::SetPicture(ViewControl control, int index, int picture) {
+    if (index != 0) return;
+    const int at = QcControlIndex(control);
+    if (at >= 0 && at < static_cast<int>(pictures_.size())) pictures_[static_cast<size_t>(at)] = picture;
+    namespace bp = button_picture;
+    const auto lamp = [](platform::Shape& s, bool on, platform::Color lit) { s.SetFillColor(on ? lit : Rgb(50, 52, 56)); };
+    const auto mode = [&](int k) {
+        shMode(k).SetFillColor(picture == qc_picture::kModePressed ? kPressed
+                               : picture == bp::kModeOn            ? Rgb(250, 170, 20)
+                                                                   : Rgb(60, 62, 68));
+    };
+    switch (control) {
+        case ViewControl::btRew: PaintRing(kRew, picture); break;
+        case ViewControl::btPlRev: PaintRing(kPlRev, picture); break;
+        case ViewControl::btStop: PaintRing(kStop, picture); break;
+        case ViewControl::btPlay: PaintRing(kPlay, picture); break;
+        case ViewControl::btPause: PaintRing(kPause, picture); break;
+        case ViewControl::btFF: PaintRing(kFF, picture); break;
+        case ViewControl::btRec: PaintRing(kRec, picture); break;
+        case ViewControl::btLoop: PaintRing(kLoop, picture); break;
+        case ViewControl::btSH: mode(1); break;
+        case ViewControl::btJog: mode(2); break;
+        case ViewControl::btVar: mode(3); break;
+        case ViewControl::imgSLL: lamp(imgSLL, picture == bp::kLampLeftOn, Rgb(40, 230, 70)); break;
+        case ViewControl::imgSLM: lamp(imgSLM, picture == bp::kLampMiddleHalted, Rgb(250, 170, 20)); break;
+        case ViewControl::imgSLR: lamp(imgSLR, picture == bp::kLampRightOn, Rgb(40, 230, 70)); break;
+        default: break;
+    }
+}
+
+int frmQC::Picture(ViewControl control, int index) const {
+    const int at = QcControlIndex(control);
+    if (index != 0 || at < 0 || at >= static_cast<int>(pictures_.size())) return 0;
+    return pictures_[static_cast<size_t>(at)];
+}
+
+void frmQC::SetFillColor(ViewControl control, int index, platform::Color color) {
+    if (control == ViewControl::shProtect) shProtect.SetFillColor(color);
+    if (control == ViewControl::picPicon && index >= 1 && index <= kQcPiconCount) {
+        QcPicon& p = Picon(index);
+        p.colour = color;
+        p.picPicon.SetBackColor(color);
+    }
+}
+
+void frmQC::SetVisible(ViewControl, int, bool) {}
+
+void frmQC::DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) {
+    if (control == ViewControl::picMeter && index == 0) {
+        if (x1 == 0 && y1 == 1800 && color != platform::kRed) picMeter.Cls();
+        picMeter.DrawLine(x1, y1, x2, y2, color, 1);
+    } else if (control == ViewControl::picPiconMeter && index >= 1 && index <= kQcPiconCount) {
+        platform::PictureBox& m = Picon(index).picPiconMeter;
+        if (x1 == 0 && y1 == 900 && color != platform::kRed) m.Cls();
+        m.DrawLine(x1, y1, x2, y2, color, 1);
+    }
+}
+
+void frmQC::SetTimerEnabled(ViewControl control, int, bool enabled) {
+    if (control == ViewControl::timePLREV) timePLREV.SetEnabled(enabled);
+}
+
+}  // namespace qvx

@@ -1,0 +1,298 @@
+// frmQC: the QC view. Its left part is a channel panel of the QC channel, station channel 0 (time
+// code, loaded clip, marks, transport buttons, knob, soft menu, lamps, meters and progress bar);
+// beside and below it up to 32 picons, small tiles that each show one server channel (label,
+// loaded ID, status, time code, next-event countdown, meter and auto-rotate member box).
+//
+// Choosing a picon loads the clip that the picon's channel has loaded (its recording) on the QC
+// channel, cues it Cue_Back_Time before the end of what is recorded so far and plays it from there,
+// so that the operator watches the recording a little behind live; auto-rotation steps through the
+// recording members on its own. A watchdog marks channels that went silent ("NO COMM.") and those
+// whose time code stands still while they play or record ("KRT FAULT"), and the picon whose clip
+// is on the QC channel.
+//
+// Everything the view sends goes to the QC channel through the link's queue; picks, drops and
+// the panel's controls first check the QC channel's key lock, that it answers and the operator's
+// level. QCViewPresenter draws what the replies bring on the view through ViewControls.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "channel_views/qc_view_presenter.h"
+#include "channel_views/view_controls.h"
+#include "devices/link/timecode_label.h"
+#include "forms/forms_controls.h"
+#include "panels/clip_drop.h"
+#include "panels/panel_link.h"
+#include "panels/qc_layout.h"
+#include "platform/timer.h"
+#include "station/dialog_windows.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+class QcViews;
+struct KnobShared;
+
+// The pictures of the main window's button list the QC panel shows beside the status lamps.
+namespace qc_picture {
+inline constexpr int kPlayPressed = 33, kPausePressed = 29, kStopPressed = 45, kFFPressed = 21, kRewPressed = 25;
+inline constexpr int kPlRevLit = 40, kPlRevOff = 39, kRecPressed = 41;
+inline constexpr int kStartPressed = 52, kStartRest = 51, kFrFwPressed = 16, kFrFwRest = 15;
+inline constexpr int kFrRevPressed = 20, kFrRevRest = 19, kEjectPressed = 8, kEjectRest = 7;
+inline constexpr int kEndPressed = 12, kEndRest = 11, kMarkPressed = 4, kMarkRest = 3, kModePressed = 1;
+}  // namespace qc_picture
+
+// The QC view's texts.
+inline constexpr std::string_view kQcNoComm = "NO COMM.";
+inline constexpr std::string_view kQcKrtFault = "KRT FAULT";
+inline constexpr std::string_view kQcDisabled = "Disabled";
+inline constexpr std::string_view kQcMemberTip = "Make this channel a member of the auto rotate list.";
+inline constexpr int kQcCuePlayMs = 250;
+inline constexpr int kQcShortRecording = 300;   // frames: a recording this short is only loaded
+
+// One picon: its tile and the controls on it.
+struct QcPicon {
+    QcPicon(platform::Form& form, int index);
+    platform::PictureBox picPicon;
+    platform::Label lblPiconSV;
+    platform::Label lblPiconID;
+    platform::Label lblPiconStat;
+    platform::Label lblPiconTC;
+    platform::Label lblPiconEB;
+    platform::PictureBox picPiconMeter;
+    platform::CheckBox chkAuto;
+    platform::Color colour = kQcPiconGrey;
+};
+
+class frmQC : public ViewForm, public ViewControls, public SettingsListener {
+public:
+    frmQC(Station& station, QcViews& views);
+    ~frmQC() override;
+
+    // --- Public method ----------------------------------------------------------------------------
+    // A clip dragged from the SpotBase grid was dropped on the view: loaded on the QC channel.
+    void DRAGnDROP();
+    // The same with the clip named (the drop reads the SpotBase grid's dragged clip).
+    void DropClip(const DraggedClip& clip);
+
+    // --- What the view shows, for the tests and the subsystem -------------------------------------
+    int PiconChannel(int picon) const;
+    int Page() const { return page_; }
+    bool Vertical() const { return vertical_; }
+    QcPicon& Picon(int picon) { return *picons_[static_cast<size_t>(picon)]; }
+    int LitProgressSegments() const { return progress_lit_; }
+    int MenuPage() const { return menu_page_; }
+    int MenuPicture(int button) const { return button >= 1 && button <= 6 ? menu_picture_[static_cast<size_t>(button)] : 0; }
+    int WatchedChannel() const { return watched_channel_; }
+    int RotatePosition() const { return rotate_position_; }
+    int KnobPicture() const { return knob_picture_; }
+    bool LeftButtonHeld() const { return left_button_held_; }
+
+    // --- ViewControls -------------------------------------------------------------------------------
+    using platform::Form::SetVisible;
+    void SetCaption(ViewControl control, int index, std::string_view text) override;
+    void SetTimecode(ViewControl control, int index, const Timecode& timecode) override;
+    std::string Text(ViewControl control, int index) const override;
+    void SetPicture(ViewControl control, int index, int picture) override;
+    int Picture(ViewControl control, int index) const override;
+    void SetFillColor(ViewControl control, int index, platform::Color color) override;
+    void SetVisible(ViewControl control, int index, bool visible) override;
+    void SetTop(ViewControl, int, int) override {}
+    void SetValue(ViewControl, int, int) override {}
+    void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) override;
+    void SetTimerEnabled(ViewControl control, int index, bool enabled) override;
+
+    // SettingsListener: the server settings were committed (PanelRefreshPending of the view).
+    void ChannelLabelsChanged() override { relabel_ = true; }
+
+    // UpdateQCLamps: the panel's transport buttons and lamps from the QC channel's status.
+    void UpdateQCLamps();
+
+    // --- Controls ---------------------------------------------------------------------------------
+    platform::PictureBox picFORM{*this, "picFORM"};
+    platform::Image imgFORM{picFORM, "imgFORM"};
+    platform::Label lblFORM{picFORM, "lblFORM"};
+    platform::Image imgEXIT{picFORM, "imgEXIT"};
+
+    platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
+    platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
+    platform::Label lblID{*this, "lblID"};
+    platform::Label lblDes{*this, "lblDes"};
+    platform::Label lblDur{*this, "lblDur"};
+    platform::Label lblDurRem{*this, "lblDurRem"};
+    TimecodeLabel lblSom{*this, "lblSom"};
+    TimecodeLabel lblEom{*this, "lblEom"};
+    TimecodeLabel lblMarkIn{*this, "lblMarkIn"};
+    TimecodeLabel lblMarkOut{*this, "lblMarkOut"};
+    platform::Label lblDF{*this, "lblDF"};
+    platform::Label lblEE{*this, "lblEE"};
+    platform::ControlArray<platform::Label> lblGeneral{*this, "lblGeneral", 0, 16};
+
+    platform::Shape shKey{*this, "shKey", platform::ShapeKind::Circle};
+    platform::Label lblKEY{*this, "Label2", "KEY LOCK"};
+    platform::Shape shProtect{*this, "shProtect", platform::ShapeKind::Circle};
+    platform::Label lblPROTECT{*this, "lblPROTECT", "PROTECT"};
+    platform::Label lblWARNING{*this, "lblWARNING"};
+    platform::Label lblCRASH{*this, "lblCRASH"};
+
+    // Transport: each button a picture on a tally ring.
+    static constexpr int kButtons = 15;
+    platform::ControlArray<platform::Shape> shBT{*this, "shBT", 1, kButtons};
+    platform::Image btLoop{*this, "btLoop"};
+    platform::Image btStart{*this, "btStart"};
+    platform::Image btFrRev{*this, "btFrRev"};
+    platform::Image btFrFw{*this, "btFrFw"};
+    platform::Image btEnd{*this, "btEnd"};
+    platform::Image btEject{*this, "btEject"};
+    platform::Image btRew{*this, "btRew"};
+    platform::Image btPlRev{*this, "btPlRev"};
+    platform::Image btPause{*this, "btPause"};
+    platform::Image btPlay{*this, "btPlay"};
+    platform::Image btFF{*this, "btFF"};
+    platform::Image btStop{*this, "btStop"};
+    platform::Image btRec{*this, "btRec"};
+    platform::Image btENIN{*this, "btENIN"};
+    platform::Image btENOUT{*this, "btENOUT"};
+    platform::Label lbTop{*this, "lbTop"};
+    platform::Label lbBot{*this, "lbBot"};
+    platform::Label lbINOUT{*this, "lbINOUT"};
+    platform::Shape imgSLL{*this, "imgSLL", platform::ShapeKind::Circle};
+    platform::Shape imgSLM{*this, "imgSLM", platform::ShapeKind::Circle};
+    platform::Shape imgSLR{*this, "imgSLR", platform::ShapeKind::Circle};
+
+    // Knob.
+    platform::Image Knob{*this, "Knob"};
+    platform::ControlArray<platform::Shape> shMode{*this, "shMode", 1, 3};   // shuttle, jog, var
+    platform::Label Label15{*this, "Label15"};
+
+    // Soft menu.
+    platform::ControlArray<platform::Shape> btMenu{*this, "btMenu", 1, 6};
+    platform::ControlArray<platform::Label> lblMenu{*this, "lblMenu", 0, 6};
+
+    // Meters and progress.
+    platform::PictureBox picMeter{*this, "picMeter"};
+    platform::PictureBox picPROG{*this, "picPROG"};
+
+    // Rotation and pages.
+    platform::CheckBox chkAuto0{*this, "chkAuto"};
+    platform::Label lblAutoRotate{*this, "lblAutoRotate", "Auto Rotate Rec. Channels"};
+    platform::ControlArray<platform::Shape> imgPage{*this, "imgPage", 1, kQcPages};
+    platform::ControlArray<platform::Label> lblPage{*this, "lblPage", 1, kQcPages};
+
+    platform::Timer timePrint;
+    platform::Timer timeMain;
+    platform::Timer timeAutoRotate;
+    platform::Timer timeCuePlay;
+    platform::Timer timeChase;
+    platform::Timer timeStart;
+    platform::Timer timeWARNING;
+    platform::Timer timeProg;
+    platform::Timer timeContBut;
+    platform::Timer timePLREV;
+    platform::Timer timeJOG;
+    platform::Timer timeSearch;
+    platform::Timer timeMenuBut;
+
+    // --- Handlers (public so that tests drive them as the operator and the timers would) ----------
+    void lblPiconSV_Click(int picon);   // choose a picon (every picon control's click)
+    void Picon_MouseDown(int picon);     // stops the rotation
+    void chkAuto_Click(int index);
+    void Page_MouseDown(int page);
+    void timePrint_Timer();
+    void timeMain_Timer();
+    void timeAutoRotate_Timer();
+    void timeCuePlay_Timer();
+    void timeChase_Timer();
+    // Transport.
+    void btPlay_Click();
+    void btPause_Click();
+    void btStop_Click();
+    void btFF_Click();
+    void btRew_Click();
+    void btPlRev_Click();
+    void btStart_Click();
+    void btFrFw_Click();
+    void btFrRev_Click();
+    void btEject_Click();
+    void btEnd_Click();
+    void btEnd_DblClick();
+    void btENIN_Click();
+    void btENOUT_Click();
+    void btLoop_Click();
+    void btRec_MouseDown(int button);
+    void btRec_MouseUp(int button);
+    void timeStart_Timer();
+    void timeWARNING_Timer();
+    void timeProg_Timer();
+    void timeContBut_Timer();
+    void timePLREV_Timer();
+    // Knob.
+    void Knob_MouseMove(int button, int x, int y);
+    void Knob_MouseUp(int button);
+    void btMode_Click(int mode);   // 1 jog, 2 shuttle, 3 variable speed
+    void timeJOG_Timer();
+    void timeSearch_Timer();
+    // Keys.
+    void Form_KeyDown(int key_code);
+    void Form_KeyPress(int key_ascii);
+    // Soft menu.
+    void MenuPress(int button);
+    void timeMenuBut_Timer();
+    void RunQCMenuCommand(int button);
+    void ShowQCMenuPage(int page);
+    void ToggleQCClipProtect();
+    void TrimQCClip(bool front);
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    void Form_Activate();
+    void Form_Deactivate();
+    void Form_Resize();
+    void StyleControls();
+    void ReleaseSearchKnob();
+    void PlacePanel();
+    void ShowPiconChannels();
+    // Loads the picon's clip on the QC channel and starts the cue-play; the rotation's picks read
+    // the operator's level without asking.
+    void Pick(int picon, bool by_rotation);
+    bool Admit();   // key lock off, privilege 1, on line (the transport guard)
+    bool KeyLocked() const;
+    bool Online() const;
+    bool HasLoadedID() const;
+    void Send(std::string_view block, int tag = 0);
+    void CueTo(const Timecode& target);
+    void Press(int ring, int picture, bool momentary);
+    void PaintRing(int ring, int picture);
+    void ShowMessage(std::string text, std::string title, int icon);
+    platform::Label* LabelOf(ViewControl control, int index);
+    TimecodeLabel* TimecodeLabelOf(ViewControl control);
+    VideoStandard Standard() const;
+    const std::string& ChannelLabel(int channel) const;
+    std::string QcTitle() const;
+
+    QcViews& views_;
+    const PanelLink& server_;
+    KnobShared& knob_;
+    std::array<std::unique_ptr<QcPicon>, kQcPiconCount + 1> picons_{};
+    std::unique_ptr<QCViewPresenter> presenter_;
+    std::array<int, 64> pictures_{};   // by ViewControl, the button list's picture shown
+    std::array<int, 7> menu_picture_{};
+    bool vertical_ = true;
+    int picon_count_ = 32;
+    int page_ = 1;
+    int progress_lit_ = -1;
+    int menu_page_ = 1;
+    int menu_slot_ = 0;
+    int watched_channel_ = 0;
+    int cue_play_step_ = 0;
+    int rotate_position_ = 0;
+    int knob_picture_ = 1;
+    bool left_button_held_ = false;
+    bool relabel_ = false;
+};
+
+}  // namespace qvx

@@ -1,0 +1,71 @@
+#include "panels/qc_views.h"
+
+#include <memory>
+
+#include "devices/device_link_subsystem.h"
+#include "devices/link/active_device.h"
+#include "eventbase/eventbase_store.h"
+#include "channel_views/channel_menu.h"
+#include "panels/channel_panels.h"
+#include "panels/qc_view.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+QcViews::QcViews() = default;
+
+QcViews::~QcViews() {
+    if (server_) server_->link.roles().Unregister<QcLamps>(*this);
+}
+
+void QcViews::Wire(const StationParts& parts) {
+    server_.emplace(PanelLink{parts.link, parts.decoders, parts.conversations});
+}
+
+void QcViews::Attach(Station& st) {
+    st_ = &st;
+    server_->link.roles().Register<QcLamps>(*this);
+    st.views().SetFactory(ViewKindId::QcView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
+        return std::make_unique<frmQC>(station, *this);
+    });
+}
+
+frmQC* QcViews::View() const {
+    return st_ && st_->views().IsOpen(ViewKindId::QcView) ? dynamic_cast<frmQC*>(st_->views().Window(ViewKindId::QcView))
+                                                          : nullptr;
+}
+
+void QcViews::UpdateQCLamps(int channel) {
+    if (channel != 0) return;
+    if (frmQC* v = View()) v->UpdateQCLamps();
+}
+
+KnobShared& QcViews::knob_shared() {
+    if (st_)
+        if (ChannelPanels* p = st_->FindSubsystem<ChannelPanels>()) return p->knob_shared();
+    return own_knob_;
+}
+
+std::string QcViews::NextEventCountdown(int channel) const {
+    if (st_ && channel >= 1 && channel < kServerChannelCount) {
+        if (const EventBaseStore* store = st_->FindSubsystem<EventBaseStore>()) {
+            const std::string& text = store->ChannelNextCountdown(channel);
+            if (!text.empty()) return text;
+        }
+    }
+    return "--:--:--:--";
+}
+
+void QcViews::NoteSpotInfoFromChannel() {
+    if (st_)
+        if (ChannelPanels* p = st_->FindSubsystem<ChannelPanels>()) p->menu().HandOver.SpotInfoFromChannel = true;
+}
+
+void QcViews::SelectActiveChannel(int channel) {
+    if (!st_) return;
+    if (DeviceLinkSubsystem* d = st_->FindSubsystem<DeviceLinkSubsystem>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
+}
+
+}  // namespace qvx

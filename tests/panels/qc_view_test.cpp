@@ -1,0 +1,743 @@
+// The QC view in a station on the manual clock against the video-server simulator on loopback:
+// opening with its layout and pages, a picon's pick (load, cue Cue_Back_Time before the end,
+// play), the checks before a pick and a drop, auto-rotation's order, the picon watchdog, the
+// panel's transport buttons, record gesture and keys, and the soft menu's goto, protect and trim.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panels/channel_panels.h"
+#include "panels/qc_view.h"
+#include "panels/qc_views.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+#include "tests/panels/qc_fixture.h"
+#include "tests/station/test_station.h"
+#include "tools/video_server_sim.h"
+
+namespace qvx {
+namespace {
+
+std::vector<std::string> Blocks(std::initializer_list<std::string> b) { return b; }
+
+// --- Opening -----------------------------------------------------------------------------------------------
+
+TEST(QcView, OpensInTheSettingsLayoutWithEveryShownChannelARotationMember) {
+    struct Row {
+        const char* general;
+        int width, height;
+        std::vector<int> shown;   // picons shown
+        bool pages;
+    };
+    const Row rows[] = {
+        {"QC_Channels=4\r\nQC_Vertical=1\r\n", 7365, 5970, {1, 2, 3, 4}, false},
+        {"QC_Channels=8\r\nQC_Vertical=0\r\n", 14715, 4575, {1, 2, 3, 4, 8, 9, 10, 11}, false},
+        {"QC_Channels=10\r\nQC_Vertical=1\r\n", 9210, 12885, {}, true},   // 10 is taken as 32
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.general);
+        QcFixture f(r.general);
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->Width(), r.width);
+        EXPECT_EQ(v->Height(), r.height);
+        EXPECT_EQ(f.link().QCViewChannel, 0);
+        std::vector<int> want = r.shown;
+        if (want.empty())
+            for (int p = 1; p <= 32; ++p) want.push_back(p);
+        for (int p = 1; p <= 32; ++p) {
+            const bool shown = std::find(want.begin(), want.end(), p) != want.end();
+            EXPECT_EQ(v->Picon(p).picPicon.Visible(), shown) << p;
+            EXPECT_EQ(v->Picon(p).chkAuto.Value(), shown ? 1 : 0) << p;
+        }
+        EXPECT_EQ(v->Picon(1).lblPiconSV.Caption(), "SV-1");
+        EXPECT_EQ(v->lblPage(1).Visible(), r.pages);
+        EXPECT_EQ(v->lblFORM.Caption(), "QC SV-0");
+        EXPECT_EQ(v->MenuPage(), 1);
+        EXPECT_EQ(v->lblMenu(0).Caption(), "Main Menu");
+    }
+}
+
+TEST(QcView, PagesMapPiconsToThirtyTwoChannelsEachAndClearThePicons) {
+    QcFixture f("QC_Channels=32\r\nQC_Vertical=1\r\n");
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(2000);
+    v->Page_MouseDown(3);
+    EXPECT_EQ(v->PiconChannel(1), 65);
+    EXPECT_EQ(v->PiconChannel(32), 96);
+    EXPECT_EQ(v->Picon(1).lblPiconSV.Caption(), "SV-65");
+    EXPECT_EQ(v->Picon(1).lblPiconStat.Caption(), "Disabled");
+    EXPECT_EQ(v->Picon(1).lblPiconTC.Caption(), "00:00:00:00");
+    f.t.Advance(5);   // the countdown row is filled at once
+    EXPECT_EQ(v->Picon(1).lblPiconEB.Caption(), "Next --:--:--:--");
+    // A pick on page 3 chooses channel 64 + the picon's index (66 has no server: nothing loads).
+    EXPECT_EQ(v->PiconChannel(2), 66);
+    v->lblPiconSV_Click(2);
+    EXPECT_EQ(v->WatchedChannel(), 0);
+    v->Page_MouseDown(1);
+    EXPECT_EQ(v->PiconChannel(5), 5);
+    // Closing forgets the page; the place is kept for the rest of the run.
+    v->Move(1200, 900, v->Width(), v->Height());
+    v->Page_MouseDown(2);
+    v->imgEXIT.Click();
+    f.t.Advance(50);
+    EXPECT_EQ(f.qc->View(), nullptr);
+    EXPECT_EQ(f.link().QCViewChannel, -1);
+    frmQC* again = f.Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->PiconChannel(1), 1);
+    EXPECT_EQ(again->Left(), 1200);
+    EXPECT_EQ(again->Top(), 900);
+}
+
+// --- Picks ----------------------------------------------------------------------------------------------
+
+TEST(QcPick, LoadsTheChannelsClipCuesTenSecondsBeforeItsEndAndPlays) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(1, "LONG1");
+    ASSERT_EQ(f.t.st->decoders().ClipInfo(1)->ClipInfoEOM.Text(), "00:05:00;00");
+    f.Clear(0);
+    v->lblPiconSV_Click(1);
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0xA8, 0x18}) + Id8("LONG1")}));
+    EXPECT_EQ(f.CommandTags(0), std::vector<int>({5}));
+    f.t.Advance(150);   // 250 ms: the cue to 00:04:50;00
+    std::vector<std::string> c = f.Commands(0);
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c[1], B({0x24, 0x31, 0x00, 0x50, 0x04, 0x00}));
+    f.t.Advance(250);   // 500 ms: play
+    c = f.Commands(0);
+    std::vector<std::string> plays;
+    for (const std::string& b : c)
+        if (b == B({0x20, 0x60}) || b == B({0x20, 0x01})) plays.push_back(b);
+    EXPECT_EQ(plays, Blocks({B({0x20, 0x60}), B({0x20, 0x01})}));
+    EXPECT_EQ(v->WatchedChannel(), 1);
+    EXPECT_FALSE(v->timeCuePlay.Enabled());
+}
+
+TEST(QcPick, OnALongIdDomainTheQcChannelLoadsTheLongId) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 48);
+    frmQC* v = f.Open();
+    f.t.Advance(3000);
+    const LinkChannelConfig* qc = f.link().ChannelConfig(0);
+    ASSERT_TRUE(qc && f.link().Domain(qc->domain) && f.link().Domain(qc->domain)->ExtendedIDs);
+    f.LoadOn(1, "LONG1");
+    ASSERT_EQ(CleanIDText(f.link().Channel(1)->ChannelLoadedID32), "Evening News 1900");
+    f.Clear(0);
+    v->lblPiconSV_Click(1);
+    f.t.Advance(100);
+    const auto loads = f.WithHead(0, B({0xCF, 0xC4}));
+    ASSERT_EQ(loads.size(), 1u);
+    // The domain's texts travel as UTF-16: the length counts its bytes, after the code-page block.
+    std::string utf16;
+    for (char ch : std::string("Evening News 1900")) utf16 += std::string{ch, '\0'};
+    EXPECT_EQ(loads[0].first, B({0xCF, 0xC4, 34}) + utf16);
+    EXPECT_EQ(loads[0].second, 5);
+    EXPECT_FALSE(f.WithHead(0, B({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2})).empty());
+    EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
+}
+
+TEST(QcPick, ARecordingOfThreeHundredFramesOrFewerIsOnlyLoaded) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(2, "SHORT1");
+    f.Clear(0);
+    v->lblPiconSV_Click(2);
+    f.t.Advance(1000);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0xA8, 0x18}) + Id8("SHORT1")}));
+}
+
+TEST(QcPick, NothingIsLoadedWithoutAnIdOrOnALockedSilentOrUnprivilegedQcChannel) {
+    struct Row {
+        const char* name;
+        const char* sv0;
+        bool load_picon;
+        bool silence_qc;
+    };
+    const Row rows[] = {
+        {"picon with nothing loaded", "", false, false},
+        {"key-locked QC channel", "SV_Key_Lock=1\r\n", true, false},
+        {"QC channel off line", "", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", r.sv0);
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        if (r.load_picon) f.LoadOn(3, "LONG1");
+        if (r.silence_qc) {
+            f.sim->Channel(0)->GoSilent(true);
+            f.t.Advance(7000);
+            ASSERT_FALSE(f.link().Channel(0)->ChannelOnline);
+        }
+        f.Clear(0);
+        v->lblPiconSV_Click(3);
+        f.t.Advance(1000);
+        EXPECT_TRUE(f.Commands(0).empty());
+        EXPECT_FALSE(v->timeCuePlay.Enabled());
+    }
+}
+
+// --- Rotation ---------------------------------------------------------------------------------------------
+
+TEST(QcRotation, StepsThroughTheRecordingMembersInPiconOrder) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    for (int ch : {1, 3}) {
+        f.sim->Channel(ch)->LoadId(Id8(ch == 1 ? "LONG1" : "QUART1"));
+        f.link().SendChannelCommand(ch, B({0x20, 0x02}), 0, false);
+    }
+    f.t.Advance(3000);
+    ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
+    ASSERT_TRUE(f.link().ChannelStates(3)->Recording);
+    v->Picon(3).chkAuto.SetValue(1);
+    v->chkAuto0.Click();   // on: a step at once
+    f.t.Advance(10);
+    EXPECT_EQ(v->RotatePosition(), 1);
+    EXPECT_EQ(v->WatchedChannel(), 1);
+    f.t.Advance(15000);
+    EXPECT_EQ(v->RotatePosition(), 3);
+    EXPECT_EQ(v->WatchedChannel(), 3);
+    f.t.Advance(15000);
+    EXPECT_EQ(v->RotatePosition(), 1);   // wraps past the members that do not record
+    // A member taken out of the list is passed over.
+    v->Picon(3).chkAuto.SetValue(0);
+    f.t.Advance(15000);
+    EXPECT_EQ(v->WatchedChannel(), 1);
+    // A press on a picon stops the rotation before the pick.
+    v->Picon(2).lblPiconSV.OnMouseDown(platform::kLeftButton, 0, 10, 10);
+    EXPECT_EQ(v->chkAuto0.Value(), 0);
+}
+
+TEST(QcRotation, TheOnlyRecordingMemberIsLoadedAgainOnlyForANewRecording) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.sim->Channel(2)->LoadId(Id8("LONG1"));
+    f.link().SendChannelCommand(2, B({0x20, 0x02}), 0, false);
+    f.t.Advance(3000);
+    v->chkAuto0.Click();
+    f.t.Advance(3000);   // loaded on the QC channel through the link's follow-up
+    ASSERT_EQ(f.link().Channel(0)->ChannelLoadedID, f.link().Channel(2)->ChannelLoadedID);
+    f.Clear(0);
+    f.t.Advance(15000);
+    for (const std::string& b : f.Commands(0)) EXPECT_NE(b.substr(0, 2), B({0xA8, 0x18}));
+}
+
+TEST(QcRotation, WithNobodyLoggedOnTheRotationLoadsNothingAndAsksNothing) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.sim->Channel(1)->LoadId(Id8("LONG1"));
+    f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
+    f.t.Advance(3000);
+    f.t.w().LogOff();
+    f.Clear(0);
+    v->chkAuto0.Click();
+    f.t.Advance(31000);   // the first step and two more: no box (an unscripted one fails the test)
+    EXPECT_TRUE(f.Commands(0).empty());
+    EXPECT_TRUE(f.t.BoxTexts().empty());
+    // A pick by hand asks the privilege check, which says why it refuses.
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->lblPiconSV_Click(1);
+    f.t.Advance(100);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_TRUE(f.Commands(0).empty());
+}
+
+// --- The watchdog -------------------------------------------------------------------------------------------
+
+TEST(QcWatchdog, SilentChannelsAndFrozenTimeCodesShowOnTheirPicons) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.t.Advance(2000);
+    // Channel 4 answered and then went silent.
+    f.sim->Channel(4)->GoSilent(true);
+    f.t.Advance(8000);
+    EXPECT_EQ(v->Picon(4).lblPiconID.Caption(), "NO COMM.");
+    const platform::Color first = v->Picon(4).picPicon.BackColor();
+    f.t.Advance(500);
+    EXPECT_NE(v->Picon(4).picPicon.BackColor(), first);   // blinking
+    // Channel 5 records with a time code that stands still: "KRT FAULT" after 13 s.
+    f.sim->Channel(5)->LoadId(Id8("LONG1"));
+    f.link().SendChannelCommand(5, B({0x20, 0x02}), 0, false);
+    f.t.Advance(2000);
+    ASSERT_TRUE(f.link().ChannelStates(5)->Recording);
+    // The tall layout of 8 shows channels 5..8 on picons 6..9.
+    ASSERT_EQ(v->PiconChannel(6), 5);
+    f.sim->Channel(5)->FreezeTimecode(true);
+    f.t.Advance(12000);
+    EXPECT_NE(v->Picon(6).lblPiconID.Caption(), "KRT FAULT");
+    f.t.Advance(2000);
+    EXPECT_EQ(v->Picon(6).lblPiconID.Caption(), "KRT FAULT");
+    // A stopped channel whose time code stands still is no fault.
+    EXPECT_NE(v->Picon(7).lblPiconID.Caption(), "KRT FAULT");
+    EXPECT_NE(v->Picon(7).lblPiconID.Caption(), "NO COMM.");
+}
+
+// --- Drops --------------------------------------------------------------------------------------------------
+
+TEST(QcDrop, LoadsOnTheQcChannelAndThePartnerInItsOwnDomainsForm) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Protect_Server=6\r\nSV_Protect_Play=1\r\n");
+    frmQC* v = f.Open();
+    f.t.Advance(2000);
+    f.Clear(0);
+    f.Clear(6);
+    v->DropClip({"LONG1", "LONG1"});
+    f.t.Advance(200);
+    const auto loads = f.WithHead(0, B({0xC8, 0x4A}));
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads[0].first, B({0xC8, 0x4A}) + Id8("LONG1"));
+    EXPECT_EQ(loads[0].second, 5);
+    // The partner's domain keeps 8-character IDs: the ID's existence check, not a clip item.
+    ASSERT_FALSE(f.Commands(6).empty());
+    EXPECT_EQ(f.Commands(6).at(0), B({0xA8, 0x18}) + Id8("LONG1"));
+    // An empty or all-NUL ID loads nothing.
+    f.Clear(0);
+    v->DropClip({std::string(8, '\0'), ""});
+    v->DropClip({"", ""});
+    f.t.Advance(200);
+    for (const auto& [block, tag] : f.WithHead(0, B({0xC8, 0x4A}))) EXPECT_NE(tag, 5);
+}
+
+// --- Transport ------------------------------------------------------------------------------------------------
+
+TEST(QcTransport, EachButtonQueuesItsBlocks) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    struct Row {
+        const char* name;
+        std::function<void()> press;
+        std::vector<std::string> blocks;
+    };
+    const Row rows[] = {
+        {"play", [&] { v->btPlay_Click(); }, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"fast forward", [&] { v->btFF_Click(); }, {B({0x20, 0x10})}},
+        {"rewind", [&] { v->btRew_Click(); }, {B({0x20, 0x20})}},
+        {"start", [&] { v->btStart_Click(); }, {B({0x20, 0x31})}},
+        {"frame forward", [&] { v->btFrFw_Click(); }, {B({0xC1, 0x01, 0x01}), B({0xC1, 0x01, 0x01})}},
+        {"frame reverse", [&] { v->btFrRev_Click(); }, {B({0xC1, 0x02, 0x01}), B({0xC1, 0x02, 0x01})}},
+        {"pause in shuttle", [&] { v->btPause_Click(); }, {B({0x21, 0x13, 0x00})}},
+        {"reverse play", [&] { v->btPlRev_Click(); }, {B({0x21, 0x22, 0x40})}},
+        {"eject",
+         [&] { v->btEject_Click(); },
+         {B({0x40, 0x20}), B({0x40, 0x40}), B({0x40, 0x20}), B({0x40, 0x40}), B({0xA4, 0x02, 0, 0, 0, 0})}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        f.t.Advance(1000);
+        f.Clear(0);
+        r.press();
+        f.t.Advance(120);
+        std::vector<std::string> got = f.Commands(0);
+        got.resize(std::min(got.size(), r.blocks.size()));
+        EXPECT_EQ(got, r.blocks);
+    }
+}
+
+TEST(QcTransport, StopEndsARecordingOrAStoppedChannelWithEjectElseStops) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);   // playing
+    f.t.Advance(1000);
+    f.Clear(0);
+    v->btStop_Click();
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x00})}));
+    f.t.Advance(1000);   // stopped now
+    f.Clear(0);
+    v->btStop_Click();
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x0F})}));
+}
+
+TEST(QcTransport, EndCuesBeforeTheEndAndPlaysAQuarterSecondLaterUnlessTheClipIsShort) {
+    struct Row {
+        const char* clip;
+        std::vector<std::string> click;   // after the single click and 500 ms
+    };
+    const Row rows[] = {
+        {"QUART1", {B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x20, 0x60}), B({0x20, 0x01})}},
+        {"TEN1", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.clip);
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, r.clip);
+        f.Clear(0);
+        v->btEnd_Click();
+        f.t.Advance(500);
+        EXPECT_EQ(f.Commands(0), r.click);
+    }
+    // A double click within the quarter second: two cues, no play; the second to the end itself.
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "QUART1");
+    f.Clear(0);
+    v->btEnd_Click();
+    f.t.Advance(100);
+    v->btEnd_DblClick();
+    f.t.Advance(500);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x00, 0x15, 0x00, 0x00}), B({0x24, 0x31, 0x00, 0x25, 0x00, 0x00})}));
+}
+
+TEST(QcTransport, LoopIsRefusedWhileRecordingAndForClipsOfNinetyFramesOrLess) {
+    struct Row {
+        const char* clip;
+        bool record;
+        const char* box;   // "" none
+        bool looping;
+    };
+    const Row rows[] = {
+        {"LOOP90", false, "The currently loaded ID must be at least three seconds long.", false},
+        {"LOOP91", false, "", true},
+        {"LONG1", true, "This feature is not available at this time.", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.clip);
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, r.clip);
+        if (r.record) {
+            f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);
+            f.t.Advance(1000);
+        }
+        if (*r.box) f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+        v->btLoop_Click();
+        const std::vector<std::string> boxes = f.t.BoxTexts();
+        if (*r.box) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back(), r.box);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_EQ(f.link().Channel(0)->ChannelLoopMode, r.looping);
+    }
+}
+
+TEST(QcTransport, RecordNeedsTheLeftButtonHeldAndFollowsThePanelsRecordRules) {
+    {
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        f.Clear(0);
+        v->btRec_MouseDown(platform::kRightButton);
+        f.t.Advance(100);
+        EXPECT_TRUE(f.Commands(0).empty());
+        v->btRec_MouseDown(platform::kLeftButton);
+        v->btRec_MouseDown(platform::kRightButton);
+        f.t.Advance(100);
+        EXPECT_EQ(f.Commands(0), Blocks({B({0x20, 0x02})}));
+        v->btRec_MouseUp(platform::kLeftButton);
+        EXPECT_FALSE(v->LeftButtonHeld());
+    }
+    {
+        // A play-only QC channel refuses to record, with the guard's message.
+        QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Function=1\r\n");
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        f.Clear(0);
+        f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+        v->btRec_MouseDown(platform::kLeftButton);
+        v->btRec_MouseDown(platform::kRightButton);
+        f.t.Advance(100);
+        EXPECT_TRUE(f.Commands(0).empty());
+        EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+    }
+}
+
+TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    struct Row {
+        int key;
+        bool press;   // a character (KeyPress) or a key code (KeyDown)
+        std::vector<std::string> blocks;
+    };
+    const Row rows[] = {
+        {'c', true, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {'x', true, {B({0x20, 0x10})}},
+        {'Z', true, {B({0x20, 0x20})}},
+        {'b', true, {B({0x21, 0x22, 0x40})}},
+        {' ', true, {B({0x21, 0x13, 0x00})}},
+        {'n', true, {B({0x24, 0x31, 0, 0, 0, 0})}},
+        {'q', true, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        f.t.Advance(600);
+        f.Clear(0);
+        if (r.press) v->Form_KeyPress(r.key);
+        else v->Form_KeyDown(r.key);
+        f.t.Advance(100);
+        std::vector<std::string> got = f.Commands(0);
+        got.resize(std::min(got.size(), r.blocks.size() + 1));
+        // The reverse-play poll (60 2E) is not a command of the key.
+        EXPECT_EQ(got, r.blocks);
+    }
+    f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);
+    f.t.Advance(1000);
+    ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
+    f.Clear(0);
+    v->Form_KeyPress('c');
+    v->Form_KeyDown(40);
+    f.t.Advance(100);
+    EXPECT_TRUE(f.Commands(0).empty());
+}
+
+// The pointer at `angle` degrees (clockwise from straight up) on the view's knob.
+void KnobTo(frmQC& v, int angle, int button = platform::kLeftButton) {
+    const double w = v.Knob.Width(), h = v.Knob.Height(), rad = angle * 3.141592653589793 / 180;
+    v.Knob_MouseMove(button, static_cast<int>(w / 2 + 0.4 * w * std::sin(rad)), static_cast<int>(h / 2 - 0.4 * h * std::cos(rad)));
+}
+
+TEST(QcKnob, JogCountsTheStepsOfEachTickAndStopsOnAQuietOne) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    v->btMode_Click(kSearchModeJog);
+    f.t.Advance(100);
+    f.Clear(0);
+    KnobTo(*v, 75);   // step 5
+    f.t.Advance(100);   // a tick: one step
+    f.Clear(0);
+    KnobTo(*v, 95);    // step 6
+    KnobTo(*v, 105);   // step 7: two steps within the tick
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x22, 0x11, 0x20, 0x00})}));
+    EXPECT_EQ(v->KnobPicture(), 7);
+    f.Clear(0);
+    f.t.Advance(100);   // a quiet tick: jog still, and the timer stops
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x21, 0x11, 0x00})}));
+    EXPECT_FALSE(v->timeJOG.Enabled());
+    EXPECT_EQ(v->KnobPicture(), 1);
+}
+
+TEST(QcKnob, ShuttleAndVariableSpeedSendTheirStillOnRelease) {
+    struct Row {
+        int mode;
+        std::string still;
+    };
+    const Row rows[] = {{kSearchModeVar, B({0x21, 0x12, 0x00})}, {kSearchModeShuttle, B({0x21, 0x13, 0x00})}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        v->btMode_Click(r.mode);
+        f.t.Advance(100);
+        f.Clear(0);
+        KnobTo(*v, 60, platform::kRightButton);   // a drag with the right button does nothing
+        f.t.Advance(100);
+        EXPECT_TRUE(f.Commands(0).empty());
+        KnobTo(*v, 60);
+        f.t.Advance(100);
+        EXPECT_EQ(f.Commands(0).size(), 1u);   // the block of the step, 50 ms after the move
+        f.Clear(0);
+        v->Knob_MouseUp(platform::kRightButton);   // any button lets go
+        f.t.Advance(30);
+        EXPECT_TRUE(f.Commands(0).empty());
+        f.t.Advance(70);
+        EXPECT_EQ(f.Commands(0), Blocks({r.still}));
+        EXPECT_EQ(f.qc->knob_shared().KnobLastAngle, 180);
+    }
+}
+
+TEST(QcLamps, TheButtonsFollowTheQcChannelsStatus) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    v->btPlay_Click();
+    EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 33);   // pressed at once
+    f.t.Advance(1500);
+    EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 36);   // lit by the status
+    EXPECT_EQ(v->Picture(ViewControl::btStop, 0), 47);
+    EXPECT_EQ(v->Picture(ViewControl::imgSLR, 0), 63);
+    EXPECT_EQ(v->lblEE.Caption(), "Out");
+    v->btStop_Click();
+    f.t.Advance(1500);
+    EXPECT_EQ(v->Picture(ViewControl::btPlay, 0), 35);
+    EXPECT_EQ(v->Picture(ViewControl::imgSLM, 0), 61);
+}
+
+TEST(QcLamps, ReversePlayIsPolledUntilTheServerSaysItEnded) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    f.sim->Channel(0)->SetReversePlaying(true);
+    v->btPlRev_Click();
+    f.t.Advance(1000);
+    EXPECT_GE(f.WithHead(0, B({0x60, 0x2E})).size(), 3u);
+    EXPECT_TRUE(v->timePLREV.Enabled());
+    EXPECT_EQ(v->Picture(ViewControl::btPlRev, 0), 40);
+    f.sim->Channel(0)->SetReversePlaying(false);
+    f.t.Advance(600);
+    EXPECT_FALSE(v->timePLREV.Enabled());
+    EXPECT_EQ(v->Picture(ViewControl::btPlRev, 0), 39);
+}
+
+TEST(QcLamps, NoCommunicationBlinksWhileTheQcChannelIsSilent) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.t.Advance(2000);
+    EXPECT_FALSE(v->lblWARNING.Visible());
+    f.sim->Channel(0)->GoSilent(true);
+    f.t.Advance(7000);
+    ASSERT_FALSE(f.link().Channel(0)->ChannelOnline);
+    const bool first = v->lblWARNING.Visible();
+    f.t.Advance(500);
+    EXPECT_NE(v->lblWARNING.Visible(), first);
+    f.t.Advance(500);
+    EXPECT_EQ(v->lblWARNING.Visible(), first);
+    EXPECT_EQ(v->lblWARNING.Caption(), "NO COMMUNICATION");
+    // Every button is ignored without a word.
+    f.Clear(0);
+    v->btPlay_Click();
+    v->btStart_Click();
+    f.t.Advance(100);
+    EXPECT_TRUE(f.Commands(0).empty());
+}
+
+TEST(QcKeys, FunctionKeyFourWithoutAClipAsksForOne) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.t.Advance(2000);
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->Form_KeyDown(115);
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(f.t.BoxTexts()[0], "Please load an ID.");
+}
+
+TEST(QcProgress, TheBarShowsTheClipsPositionAndAFullBarForARecordingWithoutDuration) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    EXPECT_EQ(v->LitProgressSegments(), 0);   // at the clip's start
+    f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);   // records, no duration chosen
+    f.t.Advance(1500);
+    ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
+    EXPECT_EQ(v->LitProgressSegments(), 90);
+}
+
+// --- Soft menu, trim and protect --------------------------------------------------------------------------------
+
+TEST(QcMenu, PagesTurnAndGotoCuesToTheMark) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    v->MenuPress(5);
+    EXPECT_EQ(v->MenuPicture(5), 84);
+    f.t.Advance(260);
+    EXPECT_EQ(v->MenuPage(), 5);
+    EXPECT_EQ(v->lblMenu(0).Caption(), "Goto Menu");
+    EXPECT_EQ(v->MenuPicture(1), 81);
+    v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "01:02:03;04"));
+    f.Clear(0);
+    v->RunQCMenuCommand(3);
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0x24, 0x31, 0x04, 0x03, 0x02, 0x01})}));
+    // Buttons without an entry do nothing and the page stays.
+    v->RunQCMenuCommand(2);
+    v->RunQCMenuCommand(5);
+    EXPECT_EQ(v->MenuPage(), 5);
+    v->RunQCMenuCommand(1);
+    EXPECT_EQ(v->MenuPage(), 1);
+}
+
+TEST(QcMenu, ProtectWithNoIdLoadedAsksForOneAndSendsNothing) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.t.Advance(2000);
+    f.Clear(0);
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->ToggleQCClipProtect();
+    f.t.Advance(100);
+    EXPECT_TRUE(f.Commands(0).empty());
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_EQ(f.t.BoxTexts()[0], "Please load an ID.");
+    // With a clip loaded the protect flag goes on.
+    f.LoadOn(0, "LONG1");
+    f.Clear(0);
+    v->ToggleQCClipProtect();
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0xCC, 0x84}) + Id8("LONG1") + B({0x00, 0x01, 0x00, 0x01})}));
+}
+
+TEST(QcMenu, InfoReadsTheClipThroughTheQcChannel) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    IdConversations& c = f.t.st->conversations();
+    c.SpotInfoChannel = 5;   // the channel of the last other opener
+    v->ShowQCMenuPage(2);
+    v->RunQCMenuCommand(4);
+    EXPECT_EQ(c.SpotInfoChannel, 0);
+    EXPECT_EQ(c.SpotInfoID, Id8("LONG1"));
+    // With nothing loaded: the message, and the channel left as it was.
+    v->btEject_Click();
+    f.t.Advance(3000);
+    c.SpotInfoChannel = 5;
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->RunQCMenuCommand(4);
+    EXPECT_EQ(f.t.BoxTexts().back(), "Please load an ID.");
+    EXPECT_EQ(c.SpotInfoChannel, 5);
+}
+
+TEST(QcTrim, FrontAndBackSendTheirRangeThenAskForTheClipItem) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", true);   // 25 frames a second
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    const auto tc = [](const char* text) { return Timecode::FromText(VideoStandard::Pal, text); };
+    struct Row {
+        const char* name;
+        bool front;
+        const char* som;
+        const char* eom;
+        const char* mark;
+        const char* box;   // the message shown instead, "" when the question is answered Yes
+        std::string range;
+    };
+    const Row rows[] = {
+        {"front", true, "00:00:00:00", "00:05:00:00", "00:00:10:00", "", B({0xA8, 0x11, 0, 0, 0, 0, 0x24, 0x09, 0, 0})},
+        {"back", false, "00:00:00:00", "00:00:30:00", "00:00:20:00", "", B({0xA8, 0x11, 0, 0x20, 0, 0, 0, 0x30, 0, 0})},
+        {"front at the start: nothing to cut", true, "00:00:00:00", "00:05:00:00", "00:00:00:00", "Invalid Mark In Point", ""},
+        {"back past the end", false, "00:00:00:00", "00:00:30:00", "00:00:30:01", "Invalid Mark Out Point", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        v->lblSom.Show(tc(r.som));
+        v->lblEom.Show(tc(r.eom));
+        (r.front ? v->lblMarkIn : v->lblMarkOut).Show(tc(r.mark));
+        const size_t boxes = f.t.BoxTexts().size();
+        f.t.services.QueueAnswer(*r.box ? platform::MsgAnswer::OK : platform::MsgAnswer::Yes);
+        f.Clear(0);
+        v->TrimQCClip(r.front);
+        f.t.Advance(100);
+        ASSERT_EQ(f.t.BoxTexts().size(), boxes + 1);
+        if (*r.box) {
+            EXPECT_EQ(f.t.BoxTexts().back(), r.box);
+            EXPECT_TRUE(f.Commands(0).empty());
+            continue;
+        }
+        EXPECT_EQ(f.Commands(0), Blocks({r.range, B({0xC9, 0xC3}) + Id8("LONG1") + B({0x0B})}));
+        EXPECT_EQ(f.CommandTags(0), std::vector<int>({0, 12}));
+    }
+}
+
+}  // namespace
+}  // namespace qvx
