@@ -12,6 +12,7 @@
 #include "id_editors/id_editors.h"
 #include "panels/channel_overviews.h"
 #include "panels/channel_panels.h"
+#include "panels/gang_control.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
 #include "spotbase/spot_info_window.h"
@@ -35,6 +36,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<Digitizing>());   // the VTR panels' Digitize entry opens it
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
+    station.AddSubsystem(std::make_unique<GangControl>());   // the gang window
     station.AddSubsystem(std::make_unique<StatusOutputs>());
 }
 
