@@ -14,6 +14,7 @@
 #include "panels/gang_control.h"
 #include "panels/gang_window.h"
 #include "server_link/reply_follow_up.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "server_link/server_reports.h"
 #include "station/station.h"
@@ -23,6 +24,11 @@
 #include "tools/video_server_sim.h"
 
 namespace qvx {
+
+namespace gang_test {
+// A command block as the bytes the server receives.
+inline std::string S(const ServerCommand& c) { return std::string(std::string_view(c)); }
+}  // namespace gang_test
 
 struct GangFixture {
     station_test::TestStation t;
@@ -42,8 +48,10 @@ struct GangFixture {
         sim->options().AddClip(Id8("NEWS01"), news);
         std::string ini;
         for (int n = 0; n <= 96; ++n) {
-            ini += "[SV " + std::to_string(n) + "]\r\nSV_Label=SV-" + std::to_string(n) + "\r\n";
-            if (auto it = channel_keys.find(n); it != channel_keys.end()) ini += it->second;
+            const auto it = channel_keys.find(n);
+            const std::string keys = it != channel_keys.end() ? it->second : std::string();
+            ini += "[SV " + std::to_string(n) + "]\r\n" + keys;
+            if (keys.find("SV_Label=") == std::string::npos) ini += "SV_Label=SV-" + std::to_string(n) + "\r\n";
             if (n >= 1 && n <= served)
                 ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(sim->Port(n)) +
                        "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
@@ -108,7 +116,7 @@ struct GangFixture {
     static bool IsPoll(const std::string& block) {
         for (const char* p : {"\x61\x20\x0B", "\x61\x0C\x03", "\xC0\x03", "\xC1\x51", "\xC0\x50", "\xC8\x4A", "\xC1\xC7",
                               "\xC0\xC2", "\xC0\xC3", "\xC4\xB1", "\xC0\xA4", "\x60\x2E", "\xC8\xC3", "\xC0\xC0",
-                              "\xC5\xCF", "\xC8\x84"})
+                              "\xC5\xCF", "\xC8\x84", "\xC1\x4C", "\xC0\x4D"})
             if (block.rfind(p, 0) == 0) return true;
         return false;
     }

@@ -16,8 +16,8 @@ namespace {
 
 namespace sc = server_command;
 using Block = GangFixture::Block;
+using gang_test::S;
 
-std::string S(const ServerCommand& c) { return std::string(std::string_view(c)); }
 
 TEST(GangWindow, LayoutFollowsGangChannels) {
     struct Row { const char* setting; int rows; int height; const char* third; bool others; };
