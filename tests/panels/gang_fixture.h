@@ -17,6 +17,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "server_link/server_reports.h"
+#include "spotbase/spotbase_window.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "tests/panels/panel_fixture.h"
@@ -35,11 +36,12 @@ struct GangFixture {
     std::unique_ptr<VideoServerSim> sim;
     GangControl* gang = nullptr;
     Automation* automation = nullptr;
+    SpotBase* spotbase = nullptr;   // the SpotBase view, whose drag a row takes (when asked for)
     frmGang* w = nullptr;
     int served = 0;
 
     explicit GangFixture(int served_channels = 6, std::string general = "",
-                         std::map<int, std::string> channel_keys = {})
+                         std::map<int, std::string> channel_keys = {}, bool with_spotbase = false)
         : served(served_channels) {
         sim = std::make_unique<VideoServerSim>(t.loop);
         for (int n = 1; n <= served; ++n) sim->AddChannel({n, "127.0.0.1", 0, 1, 1});
@@ -60,6 +62,7 @@ struct GangFixture {
         }
         t.extra_ini = ini + "[General_Settings]\r\n" + general;
         t.Create();
+        if (with_spotbase) spotbase = &t.st->AddSubsystem(std::make_unique<SpotBase>());
         t.st->AddSubsystem(std::make_unique<ChannelPanels>());
         automation = &t.st->AddSubsystem(std::make_unique<Automation>());
         gang = &t.st->AddSubsystem(std::make_unique<GangControl>());

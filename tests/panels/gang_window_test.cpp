@@ -355,5 +355,58 @@ TEST(GangStartAll, ClosingTheWindowEndsTheCountdownButNotTheStart) {
     EXPECT_EQ(f.sim->Channel(1)->transport(), SimCodec::Transport::Recording);
 }
 
+TEST(GangClipDrop, LoadsTheDroppedClipAndAsksOnceBeforeARecording) {
+    struct Row {
+        const char* name;
+        const char* general;
+        bool recording;
+        int spotbase_domain;
+        platform::MsgAnswer answer;
+        std::vector<std::string> boxes;
+        bool loaded;
+    };
+    const std::string question = "This server channel is currently in record.  Are you sure you would like to proceed?";
+    const Row rows[] = {
+        {"idle channel", "", false, 1, platform::MsgAnswer::None, {}, true},
+        {"clip of another domain", "", false, 2, platform::MsgAnswer::None,
+         {"Clip cannot be loaded!  This server channel is not on the same domain."}, false},
+        {"recording, asked by the guard, Yes", "Record_Termination=1\r\n", true, 1, platform::MsgAnswer::Yes, {question}, true},
+        {"recording, asked by the drop, No", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::No, {question}, false},
+        {"recording, asked by the drop, Yes", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::Yes, {question}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GangFixture f(2, r.general, {}, true);
+        frmGang* w = f.Open();
+        if (r.recording) f.Transport(2, S(sc::kRecord));
+        f.Settle(8000);
+        f.spotbase->DragClipID = Id8("NEWS01");
+        f.spotbase->DragClipID32 = "NEWS01";
+        f.t.st->spotbase.SpotBaseDomain = static_cast<int16_t>(r.spotbase_domain);
+        f.Clear();
+        f.t.fail_unscripted = false;
+        if (r.answer != platform::MsgAnswer::None) f.t.services.QueueAnswer(r.answer);
+        w->lblID_DragDrop(2);   // the row's channel need not be a member
+        f.t.Advance(300);
+        EXPECT_EQ(f.t.BoxTexts(), r.boxes);
+        const std::vector<Block> loads = f.BlocksStarting(2, S(sc::kClipInformation));
+        if (r.loaded) {
+            ASSERT_FALSE(loads.empty());
+            EXPECT_EQ(loads[0], (Block{S(sc::kClipInformation) + Id8("NEWS01"), 5}));
+        } else {
+            EXPECT_TRUE(loads.empty());
+        }
+    }
+}
+
+TEST(GangAddIds, NeedsARecorderMember) {
+    GangFixture f(1);
+    frmGang* w = f.Open();
+    f.t.fail_unscripted = false;
+    w->AddIDs_Click();
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{"You must select at least one member of the Recorder gang before adding ID's."});
+    EXPECT_EQ(w->AddPicture(), 19);
+}
+
 }  // namespace
 }  // namespace qvx
