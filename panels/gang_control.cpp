@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "automation/automation.h"
+#include "panels/gang_id_dialog.h"
 #include "panels/gang_window.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_follow_up.h"
@@ -11,6 +12,12 @@
 #include "station/view_windows.h"
 
 namespace qvx {
+
+GangControl::GangControl() = default;
+
+GangControl::~GangControl() {
+    if (st_) st_->roles().Unregister<GangIdDialogHooks>(*this);
+}
 
 void GangControl::Wire(const StationParts& parts) {
     server_.emplace(PanelLink{parts.link, parts.decoders, parts.conversations});
@@ -22,13 +29,31 @@ void GangControl::Attach(Station& st) {
         return std::make_unique<frmGang>(station, *this);
     });
     st.roles().Register<GangWindow>(*this);
+    st.roles().Register<GangIdDialogHooks>(*this);
 }
 
 void GangControl::ShowGangWindow() {
     if (st_) st_->views().ShowView(ViewKindId::GangView, true);
 }
 
-void GangControl::ShowGangIdDialog() {}
+void GangControl::ShowGangIdDialog() {
+    if (!st_) return;
+    if (!add_) add_ = std::make_unique<frmGangAdd>(*st_, *this);
+    if (add_->Loaded()) add_->Unload();
+    add_->Show();
+    add_->Move(100, 100, add_->Width(), add_->Height());
+    add_->Activate();
+}
+
+frmGangAdd* GangControl::GangIdDialog() const { return add_ && add_->Loaded() ? add_.get() : nullptr; }
+
+void GangControl::StartGangAddProgress() {
+    if (frmGangAdd* d = GangIdDialog()) d->StartProgress();
+}
+
+void GangControl::UnloadGangAdd() {
+    if (frmGangAdd* d = GangIdDialog()) d->Close();
+}
 
 ServerReports& GangControl::reports() { return server_->conversations.FollowUp().Reports(); }
 

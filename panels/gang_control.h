@@ -4,6 +4,7 @@
 // window's record watch. Added once to the station (apps/station_subsystems.cpp).
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "channel_views/channel_menu_roles.h"
@@ -17,8 +18,12 @@ class frmGang;
 class ServerReports;
 struct GangAlerts;
 
-class GangControl : public StationSubsystem, public GangWindow {
+class frmGangAdd;
+
+class GangControl : public StationSubsystem, public GangWindow, public GangIdDialogHooks {
 public:
+    GangControl();
+    ~GangControl() override;
     void Wire(const StationParts& parts) override;
     void Attach(Station& st) override;
 
@@ -33,8 +38,13 @@ public:
     // The automation's gang alert (GangProblemShown), or nothing in a station without automation.
     GangAlerts* alerts();
 
-    // Opens the gang ID dialog (Add ID(s)).
+    // Opens the gang ID dialog (Add ID(s)) at (100, 100).
     void ShowGangIdDialog();
+    // The gang ID dialog, while it is open.
+    frmGangAdd* GangIdDialog() const;
+    // GangIdDialogHooks: the record follow-up's progress and completion.
+    void StartGangAddProgress() override;
+    void UnloadGangAdd() override;
 
     // The open gang window, or nothing.
     frmGang* Window() const;
@@ -43,6 +53,7 @@ private:
     Station* st_ = nullptr;
     std::optional<PanelLink> server_;
     GangState state_;
+    std::unique_ptr<frmGangAdd> add_;
 };
 
 }  // namespace qvx

@@ -49,6 +49,10 @@ struct GangState {
     std::string GangLastAgency;
     std::string GangLastType;
     std::array<std::string, 5> GangLastUserFields;   // [1..4]
+    // The rows the operator typed when the dialog closed without creating IDs: offered again at
+    // the next opening instead of the proposals.
+    std::array<std::string, kChannelCount> GangDraftIDs;
+    bool GangDraftKept = false;
 
     uint8_t Membership(int channel) const;
     bool IsRecorder(int channel) const { return Membership(channel) == kGangRecorder; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "automation/automation.h"
+#include "id_editors/id_editors.h"
 #include "panels/channel_panels.h"
 #include "panels/gang_control.h"
 #include "panels/gang_window.h"
@@ -65,6 +66,7 @@ struct GangFixture {
         if (with_spotbase) spotbase = &t.st->AddSubsystem(std::make_unique<SpotBase>());
         t.st->AddSubsystem(std::make_unique<ChannelPanels>());
         automation = &t.st->AddSubsystem(std::make_unique<Automation>());
+        t.st->AddSubsystem(std::make_unique<IdEditors>());
         gang = &t.st->AddSubsystem(std::make_unique<GangControl>());
         StartAndLogIn(t);
     }
