@@ -87,7 +87,7 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
         Label1(t).SetContainer(SSTab1, t);
         StylePanelText(Label1(t), 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
         Label1(t).SetCaption("New ID(s)");
-        Label1(t).Move(1500, 330, 2400, 225);
+        Label1(t).Move(1500, 330, 2400, 255);
     }
     for (int n = 0; n <= kMaxChannel; ++n) {
         rows_.push_back(std::make_unique<RowFields>(*this, n));
@@ -113,7 +113,7 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
     }
     StylePanelText(Label2, 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
     Label2.SetCaption("Fast ID Naming");
-    Label2.Move(240, 420, 3000, 225);
+    Label2.Move(240, 420, 3000, 255);
 
     // The shared metadata in the right column.
     const int x = kGA_Right, lw = 1440, fx = x + 1500, fw = 3600;

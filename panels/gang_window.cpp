@@ -59,7 +59,7 @@ constexpr int kG_TabWidth = 9975;
 constexpr int kG_Column = 10080;     // the gang controls' column
 constexpr int kG_ColumnWidth = 3180;
 constexpr int kG_WindowWidth = kG_Column + kG_ColumnWidth + 90;
-constexpr int kG_FirstRowTop = 570;
+constexpr int kG_FirstRowTop = 660;   // below the tab and the two heading lines
 constexpr int kG_RowPitch = 330;
 constexpr int kG_KeyR = 82;
 
@@ -147,15 +147,15 @@ frmGang::frmGang(Station& station, GangControl& gang)
     for (int t = 0; t < 3; ++t) {
         SSTab1.SetTabCaption(t, captions[t]);
         struct Head { const char* text; int left, width, top; };
-        const Head heads[6] = {{"Gang Members", 360, 2835, 270}, {"Player Gang", 360, 1395, 405},
-                               {"Recorder Gang", 1800, 1395, 405}, {"Current Status", 3240, 1395, 405},
-                               {"Current Time Code", 4680, 1395, 405}, {"Currently Loaded ID", 6120, 3765, 405}};
+        const Head heads[6] = {{"Gang Members", 360, 2835, 255}, {"Player Gang", 360, 1395, 450},
+                               {"Recorder Gang", 1800, 1395, 450}, {"Current Status", 3240, 1395, 450},
+                               {"Current Time Code", 4680, 1395, 450}, {"Currently Loaded ID", 6120, 3765, 450}};
         for (int h = 0; h < 6; ++h) {
             platform::Label& l = lblHead(t * 6 + h);
             l.SetContainer(SSTab1, t);
             StylePanelText(l, 6.5, kG_Caption, true, platform::Alignment::Center);
             l.SetCaption(heads[h].text);
-            l.Move(heads[h].left, heads[h].top, heads[h].width, 150);
+            l.Move(heads[h].left, heads[h].top, heads[h].width, 195);
         }
     }
     for (int c = 1; c <= kMaxChannel; ++c) {
@@ -216,7 +216,7 @@ frmGang::frmGang(Station& station, GangControl& gang)
         StylePanelText(l, caps[i].size, i == 0 ? platform::kWhite : kG_Caption, true,
                        i == 3 || i == 4 ? platform::Alignment::Left : platform::Alignment::Center, "Arial");
         l.SetCaption(caps[i].text);
-        l.Move(caps[i].left, caps[i].top, caps[i].width, caps[i].size >= 10 ? 285 : 225);
+        l.Move(caps[i].left, caps[i].top, caps[i].width, caps[i].size >= 10 ? 285 : 255);
         l.SetVisible(caps[i].width > 0);
     }
     platform::Image* images[kGangButtons] = {&btEject, &btStart, &btFrRev, &btPause, &btFrFw, &btPlay, &btEnd,
@@ -383,7 +383,7 @@ void frmGang::Layout() {
     imgFORM.Move(0, 0, kG_WindowWidth - 420, kG_TitleHeight);
     lblFORM.Move(120, 23, kG_WindowWidth - 660, 270);
     imgEXIT.Move(kG_WindowWidth - 345, 30, 255, 255);
-    SSTab1.Move(30, kG_TitleHeight + 30, kG_TabWidth, height - kG_TitleHeight - 60);
+    SSTab1.Move(30, kG_TitleHeight + 15, kG_TabWidth, height - kG_TitleHeight - 30);
 }
 
 void frmGang::Form_Unload() {
