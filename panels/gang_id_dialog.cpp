@@ -33,8 +33,8 @@ constexpr int kGA_TextRegen = 805;
 constexpr int kGA_TextRegenFrom = 806;
 constexpr int kGA_TagSetUp = 3;
 constexpr int kGA_Width = 9840;
-constexpr int kGA_RowTop = 570;
-constexpr int kGA_RowPitch = 330;
+constexpr int kGA_RowTop = 450;
+constexpr int kGA_RowPitch = 315;
 constexpr int kGA_Right = 4560;   // the metadata column
 constexpr platform::Color kGA_Grey = Rgb(128, 128, 128);
 constexpr int kGA_PictureOpenOn = 71;
@@ -81,13 +81,14 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
     SetStartPosition(platform::StartPosition::Manual);
     SetBackColor(panel_colour::kPanelBack);
 
+    SSTab1.SetBackColor(panel_colour::kPanelBack);
     const char* const pages[3] = {"65-96", "33-64", "1-32"};
     for (int t = 0; t < 3; ++t) {
         SSTab1.SetTabCaption(t, pages[t]);
         Label1(t).SetContainer(SSTab1, t);
         StylePanelText(Label1(t), 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
         Label1(t).SetCaption("New ID(s)");
-        Label1(t).Move(1500, 330, 2400, 255);
+        Label1(t).Move(1500, 150, 2400, 255);
     }
     for (int n = 0; n <= kMaxChannel; ++n) {
         rows_.push_back(std::make_unique<RowFields>(*this, n));
@@ -106,7 +107,7 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
             l.SetContainer(SSTab1, tab);
             t.SetContainer(SSTab1, tab);
             l.Move(120, top + 30, 1320, 255);
-            t.Move(1500, top, 2700, 315);
+            t.Move(1500, top, 2700, 300);
         }
         WireIdField(*rows_.back(), t, nullptr);
         t.OnChange = [this, n] { txtID_Change(n); };
@@ -348,7 +349,8 @@ void frmGangAdd::Layout() {
     }
     Move(100, 100, kGA_Width, height);
     title.Layout(kGA_Width);
-    SSTab1.Move(120, 1110, 4320, page_height - 1110 + 315);
+    (void)page_height;
+    SSTab1.Move(120, 1080, 4320, height - 1080 - 600);
     picREC.Move(kGA_Right, rec_top - 600, 4500, 660);
     cmdOK.Move(kGA_Width - 2640, button_top, 1200, 375);
     cmdCancel.Move(kGA_Width - 1320, button_top, 1200, 375);

@@ -26,8 +26,8 @@ namespace sc = server_command;
 
 // Recorders 1..3 recording, players 4..5 playing, member 9 without a server.
 void AWorkingGang(GangFixture& f) {
-    for (int c : {1, 2, 3}) f.Member(c, kGangRecorder);
-    for (int c : {4, 5, 9}) f.Member(c, kGangPlayer);
+    for (int c : {1, 2, 3}) f.w->Pill_MouseDown(GangPill::Recorder, c, platform::kLeftButton, 0);
+    for (int c : {4, 5, 9}) f.w->Pill_MouseDown(GangPill::Player, c, platform::kLeftButton, 0);
     for (int c : {1, 2, 3, 4, 5}) f.sim->Channel(c)->LoadId(Id8(c <= 3 ? "REC" + std::to_string(c) : "NEWS01"));
     for (int c : {1, 2, 3}) f.Transport(c, S(sc::kRecord));
     for (int c : {4, 5}) f.Transport(c, S(sc::kPlay));
@@ -56,8 +56,8 @@ TEST(GangWindowsGui, SixteenRowsWithRecordersPlayersAndASilentMember) {
     EXPECT_GT(CountColour(shot, QColor(255, 255, 0)), 300) << "the member off line";
 
     // Start All of a fresh recorder gang: the countdown.
-    for (int c : {1, 2, 3}) f.Member(c, kGangNone);
-    f.Member(6, kGangRecorder);
+    for (int c : {1, 2, 3}) w->Pill_MouseDown(GangPill::Recorder, c, platform::kLeftButton, 0);
+    w->Pill_MouseDown(GangPill::Recorder, 6, platform::kLeftButton, 0);
     f.Gesture(2);
     f.t.Advance(2100);
     Settle();
@@ -73,7 +73,7 @@ TEST(GangWindowsGui, NinetySixRowsAndTheGangIdDialog) {
     frmGang* w = f.Open();
     ASSERT_NE(w, nullptr);
     AWorkingGang(f);
-    f.Member(40, kGangRecorder);
+    w->Pill_MouseDown(GangPill::Recorder, 40, platform::kLeftButton, 0);
     f.t.Advance(8000);
     Settle();
     gui::Renderer& r = session.renderer();
