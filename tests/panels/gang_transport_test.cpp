@@ -4,6 +4,7 @@
 // Cue and Pre-roll, and the recorder gang's Accept, Abort and record alarm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,51 @@ TEST(GangAlarm, NamesTheRecordersThatStoppedOneWindowAtATime) {
     f.t.Advance(3100);
     EXPECT_FALSE(w->timeAlarm.Enabled());
     EXPECT_EQ(w->BlinkPhase(), 0);
+}
+
+TEST(GangEndToEnd, ThreeRecordersAndTwoPlayersStartRecordAreAcceptedAndStopWithProtect) {
+    GangFixture f(5, "SpotBase_Color_9_Field=2\r\nSpotBase_Color_9_Text=OK\r\nGang_Protect=1\r\nExtend_Record=0\r\n");
+    frmGang* w = f.Open();
+    for (int c : {1, 3, 5}) w->Pill_MouseDown(GangPill::Recorder, c, platform::kLeftButton, 0);
+    for (int c : {2, 4}) w->Pill_MouseDown(GangPill::Player, c, platform::kLeftButton, 0);
+    for (int c : {1, 3, 5}) f.sim->Channel(c)->LoadId(Id8("GANG-" + std::to_string(c)));
+    for (int c : {2, 4}) f.sim->Channel(c)->LoadId(Id8("NEWS01"));
+    f.Settle(8000);
+    f.Gesture(0);
+    f.t.Advance(200);
+    std::vector<int64_t> starts;
+    for (int c = 1; c <= 5; ++c) {
+        ASSERT_EQ(f.sim->Channel(c)->TimedStarts().size(), 1u) << c;
+        starts.push_back(f.sim->Channel(c)->TimedStarts()[0]);
+    }
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), starts[0]), 5) << "one server time for all five";
+    f.t.Advance(8000);
+    for (int c : {1, 3, 5}) EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Recording) << c;
+    for (int c : {2, 4}) EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Playing) << c;
+    EXPECT_TRUE(w->timeAlarm.Enabled());
+    EXPECT_TRUE(f.automation->ProblemWindows().empty()) << "every recorder records: no alarm";
+    f.Clear();
+    w->btAccept_Click();
+    f.t.Advance(200);
+    for (int c : {1, 3, 5}) {
+        const std::vector<Block> accepted = f.BlocksStarting(c, S(sc::kTextAttribute));
+        ASSERT_EQ(accepted.size(), 1u) << c;
+        EXPECT_EQ(accepted[0].block.substr(3, 8), Id8("GANG-" + std::to_string(c)));
+    }
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // the first member records: asked once
+    w->btStop_Click(0);
+    f.t.Advance(500);
+    for (int c : {1, 3, 5}) {
+        EXPECT_EQ(f.BlocksStarting(c, S(sc::kClipProperty)),
+                  (std::vector<Block>{{S(sc::kClipProperty) + Id8("GANG-" + std::to_string(c)) + std::string("\x00\x01\x00\x01", 4), 0}}))
+            << c;
+        EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Stopped) << c;
+    }
+    for (int c : {2, 4}) EXPECT_EQ(f.BlockTexts(c), std::vector<std::string>{S(sc::kStop)}) << c;
+    EXPECT_FALSE(w->timeAlarm.Enabled());
+    f.t.Advance(6000);
+    EXPECT_TRUE(f.automation->ProblemWindows().empty()) << "a stopped gang raises no alarm";
 }
 
 }  // namespace
