@@ -16,7 +16,9 @@ namespace qvx {
 GangControl::GangControl() = default;
 
 GangControl::~GangControl() {
-    if (st_) st_->roles().Unregister<GangIdDialogHooks>(*this);
+    if (!st_) return;
+    st_->roles().Unregister<GangIdDialogHooks>(*this);
+    st_->roles().Unregister<GangWindow>(*this);
 }
 
 void GangControl::Wire(const StationParts& parts) {
