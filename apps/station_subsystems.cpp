@@ -14,6 +14,7 @@
 #include "segmenting/segmenting.h"
 #include "panels/channel_panels.h"
 #include "panels/qc_views.h"
+#include "panels/gang_control.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
 #include "spotbase/spot_info_window.h"
@@ -39,6 +40,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<ChannelPanels>());
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
     station.AddSubsystem(std::make_unique<QcViews>());   // after the channel panels whose knob it shares
+    station.AddSubsystem(std::make_unique<GangControl>());   // the gang window
     station.AddSubsystem(std::make_unique<StatusOutputs>());
 }
 

@@ -93,10 +93,19 @@ public:
     virtual bool OpenDigitizingView(int vtr, const Timecode& mark_in, const Timecode& mark_out) = 0;
 };
 
-// The gang window. No subsystem plays it yet.
+// The gang window (gang control).
 class GangWindow : public SubsystemRole {
 public:
     virtual void ShowGangWindow() = 0;
+};
+
+// The gang ID dialog's part in the record follow-up, which reaches it through the ID editors:
+// its progress starts when a member's server took the new ID, and it closes once a member's
+// set-up is complete (gang control).
+class GangIdDialogHooks : public SubsystemRole {
+public:
+    virtual void StartGangAddProgress() = 0;
+    virtual void UnloadGangAdd() = 0;
 };
 
 }  // namespace qvx

@@ -3,6 +3,7 @@
 #include "id_editors/add_id_window.h"
 #include "id_editors/load_id_window.h"
 #include "id_editors/sub_clip_window.h"
+#include "channel_views/channel_menu_roles.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 
@@ -61,8 +62,16 @@ void IdEditors::StartAddIdProgress() {
     if (add_id_ && add_id_->Loaded()) add_id_->StartFirmwareNotice();
 }
 
+void IdEditors::StartGangAddProgress() {
+    if (!st_) return;
+    if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->StartGangAddProgress();
+}
+
 void IdEditors::UnloadAddId() {
     if (add_id_) add_id_->Close();
+    // The first completed set-up closes the gang ID dialog as well, whichever window started it.
+    if (st_)
+        if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->UnloadGangAdd();
 }
 
 void IdEditors::UnloadLoadId() {

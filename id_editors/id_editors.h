@@ -52,7 +52,7 @@ public:
     void ShowLoadId(int channel) override;
     void ShowSubClip(int channel) override;
     void StartAddIdProgress() override;
-    void StartGangAddProgress() override {}
+    void StartGangAddProgress() override;
     void UnloadAddId() override;
     void UnloadLoadId() override;
     void UnloadSubClip() override;

@@ -1,0 +1,615 @@
+#include "panels/gang_id_dialog.h"
+
+#include <algorithm>
+
+#include "core/string_table.h"
+#include "devices/link/device_panel_parts.h"
+#include "forms/forms_pictures.h"
+#include "id_editors/id_editor_rules.h"
+#include "id_editors/id_editors.h"
+#include "panels/gang_control.h"
+#include "panels/gang_window.h"
+#include "server_link/clip_attributes.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/id_blocks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "text/utf8.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+
+constexpr int kGA_TextTitle = 800;
+constexpr int kGA_TextWarning = 206;
+constexpr int kGA_TextDuplicate = 813;
+constexpr int kGA_TextPreset = 804;
+constexpr int kGA_TextRegen = 805;
+constexpr int kGA_TextRegenFrom = 806;
+constexpr int kGA_TagSetUp = 3;
+constexpr int kGA_Width = 9840;
+constexpr int kGA_RowTop = 450;
+constexpr int kGA_RowPitch = 315;
+constexpr int kGA_Right = 4560;   // the metadata column
+constexpr platform::Color kGA_Grey = Rgb(128, 128, 128);
+constexpr int kGA_PictureOpenOn = 71;
+constexpr int kGA_PictureOpenOff = 72;
+
+std::string GangAddText(int number) { return std::string(StringTable::Station().Text(number)); }
+int GangAddTabOf(int row) { return 2 - (row - 1) / kGangRowsPerTab; }
+
+}  // namespace
+
+// The field family of one row: its own domain's rules, Enter runs OK.
+class frmGangAdd::RowFields : public IdFieldsOwner {
+public:
+    RowFields(frmGangAdd& dialog, int row) : dialog_(dialog), row_(row) {}
+    IdFieldRules FieldRules() const override {
+        return IdFieldRulesOf(dialog_.DomainOfChannel(row_), dialog_.st_.settings().general.IDUpperCase);
+    }
+    void RunOk() override { dialog_.cmdOK_Click(); }
+
+private:
+    frmGangAdd& dialog_;
+    int row_;
+};
+
+std::vector<GangSourceItem> GangSourceItems(const GangState& gang, const std::array<std::string, kChannelCount>& labels) {
+    std::vector<GangSourceItem> items{{GangAddText(kGA_TextPreset), kGangSourcePreset}, {GangAddText(kGA_TextRegen), kGangSourceRegen}};
+    for (int c = 1; c <= kMaxChannel; ++c)
+        if (gang.IsPlayer(c)) items.push_back({GangAddText(kGA_TextRegenFrom) + " " + labels[static_cast<size_t>(c)], c});
+    return items;
+}
+
+frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
+    : platform::Form(station.desktop(), "frmGangAdd"),
+      title(*this),
+      date(*this, lblED, GangAddText(182), GangAddText(117)),
+      timeFirm(station.loop(), kGangAddProgressMs, false),
+      st_(station),
+      gang_(gang),
+      timecodes_(StandardOf(station.settings().general.VideoStandardPal)) {
+    SetBorderStyle(platform::BorderStyle::None);
+    SetMinButton(false);
+    SetMaxButton(false);
+    SetShowInTaskbar(false);
+    SetStartPosition(platform::StartPosition::Manual);
+    SetBackColor(panel_colour::kPanelBack);
+
+    SSTab1.SetBackColor(panel_colour::kPanelBack);
+    const char* const pages[3] = {"65-96", "33-64", "1-32"};
+    for (int t = 0; t < 3; ++t) {
+        SSTab1.SetTabCaption(t, pages[t]);
+        Label1(t).SetContainer(SSTab1, t);
+        StylePanelText(Label1(t), 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
+        Label1(t).SetCaption("New ID(s)");
+        Label1(t).Move(1500, 150, 2400, 255);
+    }
+    for (int n = 0; n <= kMaxChannel; ++n) {
+        rows_.push_back(std::make_unique<RowFields>(*this, n));
+        platform::Label& l = lblServer(n);
+        platform::TextBox& t = txtID(n);
+        StylePanelText(l, 8, panel_colour::kValueText, true, platform::Alignment::Left);
+        if (n == 0) {
+            // The fast-naming row stands above the pages.
+            l.SetContainer(*this);
+            t.SetContainer(*this);
+            l.SetCaption("All");
+            l.Move(240, 720, 1200, 255);
+            t.Move(1500, 690, 2700, 315);
+        } else {
+            const int tab = GangAddTabOf(n), top = kGA_RowTop + ((n - 1) % kGangRowsPerTab) * kGA_RowPitch;
+            l.SetContainer(SSTab1, tab);
+            t.SetContainer(SSTab1, tab);
+            l.Move(120, top + 30, 1320, 255);
+            t.Move(1500, top, 2700, 300);
+        }
+        WireIdField(*rows_.back(), t, nullptr);
+        t.OnChange = [this, n] { txtID_Change(n); };
+    }
+    StylePanelText(Label2, 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
+    Label2.SetCaption("Fast ID Naming");
+    Label2.Move(240, 420, 3000, 255);
+
+    // The shared metadata in the right column.
+    const int x = kGA_Right, lw = 1440, fx = x + 1500, fw = 3600;
+    StylePanelText(Label5, 9, platform::kWhite, true, platform::Alignment::Left);
+    Label5.SetCaption("Other Meta Data");
+    Label5.Move(x, 420, 4000, 255);
+    int y = 720;
+    const auto row = [&](platform::Label& caption, platform::Control& field, int height = 315) {
+        StylePanelText(caption, 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
+        caption.Move(x, y + 30, lw, 255);
+        field.Move(fx, y, fw, height);
+        y += height + 90;
+    };
+    row(lblLANGDESC, txtDESC, 630);
+    txtDESC.SetMultiLine(true);
+    row(lblLANGAG, cmbAG);
+    row(lblLANGTYPE, cmbTYPE);
+    row(lblLANGED, lblED);
+    lblED.SetBorderStyle(1);
+    lblED.SetBackColor(platform::kWhite);
+    StylePanelText(lblLANGOE, 8, panel_colour::kCaptionGrey, true, platform::Alignment::Left);
+    lblLANGOE.SetCaption("Open Ended");
+    lblLANGOE.Move(x, y + 30, lw, 255);
+    imgOE.SetStretch(true);
+    imgOE.Move(fx, y, 600, 315);
+    imgOE.SetMousePointer(platform::kPointerHand);
+    chkOE.Move(fx + 720, y, 1200, 315);
+    chkOE.SetVisible(false);   // it only holds the state behind the picture
+    y += 405;
+    row(lblLANGDUR, cmbDur);
+    row(lblLANGTC, cmbTC);
+    row(lblLANGSOM, cmbSOM);
+    row(lblLANGPR, cmbPR);
+    const char* const som_captions[3] = {"Actual SOM", "-", "="};
+    for (int i = 0; i <= 3; ++i) {
+        StylePanelText(lblSOM(i), 8, i == 3 ? panel_colour::kTimecodeText : panel_colour::kCaptionGrey, true,
+                       platform::Alignment::Left);
+        if (i < 3) lblSOM(i).SetCaption(som_captions[i]);
+    }
+    lblSOM(0).Move(x, y + 30, lw, 255);
+    lblSOM(3).Move(fx, y + 30, 1800, 255);
+    lblSOM(1).SetVisible(false);
+    lblSOM(2).SetVisible(false);
+    y += 405;
+    for (int i = 1; i <= 4; ++i) row(lblLANGFIELD(i), txtFIELD(i));
+    lblLANGDEPARTMENT.SetCaption("Department");
+    row(lblLANGDEPARTMENT, txtDepartment);
+    lblLANGTITLE.SetCaption("Title");
+    row(lblLANGTITLE, txtTitle);
+    for (platform::ComboBox* c : {&cmbTC, &cmbDur, &cmbSOM, &cmbPR}) {
+        c->SetBackColor(platform::kBlack);
+        c->SetForeColor(platform::kWhite);
+    }
+    picREC.SetVisible(false);
+    picREC.SetBorderStyle(1);
+    proREC.SetMin(0);
+    proREC.SetMax(100);
+    proREC.Move(120, 360, 4200, 240);
+    lblREC.Move(120, 60, 4200, 255);
+    cmdOK.SetEnabled(false);
+
+    WireDescriptionField(*rows_[0], txtDESC);
+    WireAgencyField(*rows_[0], cmbAG);
+    WireTypeField(*rows_[0], cmbTYPE);
+    // Enter in the description runs OK as in an ID row; the agency and type fields do not.
+    for (platform::ComboBox* c : {&cmbDur, &cmbSOM, &cmbPR}) timecodes_.Wire(*c);
+    for (platform::ComboBox* c : {&cmbSOM, &cmbPR}) {
+        const auto previous = c->OnChange;
+        c->OnChange = [this, previous] {
+            if (previous) previous();
+            UpdateActualSom();
+        };
+        c->OnClick = [this] { UpdateActualSom(); };
+    }
+    cmbTC.OnClick = [this] { cmbTC_Click(); };
+    chkOE.OnClick = [this] { ApplyOpenEnded(); };
+    imgOE.OnClick = [this] { imgOE_Click(); };
+    lblLANGOE.OnClick = [this] { imgOE_Click(); };
+    cmdOK.OnClick = [this] { cmdOK_Click(); };
+    cmdCancel.OnClick = [this] { cmdCancel_Click(); };
+    title.imgEXIT.OnClick = [this] { Close(); };
+    timeFirm.OnTimer = [this] { timeFirm_Timer(); };
+    OnLoad = [this] { Form_Load(); };
+    OnActivate = [this] { title.ShowActive(true); };
+    OnDeactivate = [this] {
+        title.ShowActive(false);
+        // Another window of the station became active: the dialog closes, keeping what was typed.
+        if (box_depth_ == 0) Close();
+    };
+    OnUnload = [this](int&) { Form_Unload(); };
+}
+
+frmGangAdd::~frmGangAdd() = default;
+
+// --- Domains and the shared memory -----------------------------------------------------------------
+
+int frmGangAdd::DomainNumber(int channel) const {
+    const auto& d = st_.settings().channels.ChannelDomain;
+    return channel >= 0 && channel < static_cast<int>(d.size()) ? d[static_cast<size_t>(channel)] : 1;
+}
+
+const ServerDomain* frmGangAdd::DomainOfChannel(int channel) const { return st_.link().Domain(DomainNumber(channel)); }
+
+int frmGangAdd::MaxIdLength(int channel) const {
+    const ServerDomain* d = DomainOfChannel(channel);
+    return d && d->ExtendedIDs ? std::max(8, d->MaxIDLength) : 8;
+}
+
+AddIdMemory* frmGangAdd::memory() {
+    IdEditors* editors = st_.FindSubsystem<IdEditors>();
+    return editors ? &editors->memory() : nullptr;
+}
+
+std::string frmGangAdd::LastDuration() {
+    AddIdMemory* m = memory();
+    return m ? m->LastDuration : std::string();
+}
+
+std::string frmGangAdd::LastKillDate() {
+    AddIdMemory* m = memory();
+    return m ? m->LastKillDate : std::string();
+}
+
+// --- Opening ---------------------------------------------------------------------------------------
+
+void frmGangAdd::Form_Load() {
+    GangState& g = gang_.state();
+    const Settings& settings = st_.settings();
+    const GeneralSettings& gs = settings.general;
+    SSTab1.SetTab(2);
+    g.GangAddOpen = true;
+    st_.conversations().GangAddOpen = true;
+    completed_ = false;
+    Layout();
+    title.lblFORM.SetCaption(GangAddText(kGA_TextTitle));
+    lblLANGDESC.SetCaption(GangAddText(208));
+    lblLANGAG.SetCaption(GangAddText(209));
+    lblLANGTYPE.SetCaption(GangAddText(210));
+    lblLANGED.SetCaption(GangAddText(212));
+    lblLANGTC.SetCaption(GangAddText(801));
+    lblLANGSOM.SetCaption(GangAddText(802));
+    lblLANGPR.SetCaption(GangAddText(803));
+    lblLANGDUR.SetCaption(GangAddText(215));
+    lblREC.SetCaption(GangAddText(280));
+    cmdOK.SetCaption(GangAddText(182));
+    cmdCancel.SetCaption(GangAddText(117));
+    const auto& labels = settings.channels.ChannelLabel;
+    for (int n = 1; n <= kMaxChannel; ++n) {
+        lblServer(n).SetCaption(labels[static_cast<size_t>(n)]);
+        const bool member = g.IsRecorder(n);
+        lblServer(n).SetEnabled(member);
+        txtID(n).SetEnabled(member);
+        txtID(n).SetMaxLength(MaxIdLength(n));
+    }
+    for (int i = 1; i <= 4; ++i) lblLANGFIELD(i).SetCaption(gs.UserFieldTitles[static_cast<size_t>(i)]);
+    // The description fits every member's domain: the smallest limit among them, 0 (not yet
+    // reported) lifting it.
+    int limit = 120;
+    for (int n = 1; n <= kMaxChannel; ++n)
+        if (const ServerDomain* d = DomainOfChannel(n))
+            if (d->MaxDescriptionLength < limit) limit = d->MaxDescriptionLength;
+    txtDESC.SetMaxLength(std::max(0, limit));
+    txtDESC.SetText(g.GangLastDescription);
+    FillDomainLists(st_, 1, cmbAG, cmbTYPE);
+    cmbAG.SetText(g.GangLastAgency);
+    cmbTYPE.SetText(g.GangLastType);
+    // The duration lists first: filling a list empties its text.
+    for (platform::ComboBox* c : {&cmbSOM, &cmbDur, &cmbPR}) {
+        c->Clear();
+        for (int n = 1; n <= 16; ++n) c->AddItem(gs.DefaultDurations[static_cast<size_t>(n)]);
+    }
+    chkOE.SetValue(1);
+    ApplyOpenEnded();
+    sources_ = GangSourceItems(g, labels);
+    cmbTC.Clear();
+    for (const GangSourceItem& s : sources_) cmbTC.AddItem(s.text);
+    cmbTC.SetListIndex(g.GangLastTCIndex >= 0 && g.GangLastTCIndex < static_cast<int>(sources_.size()) ? g.GangLastTCIndex : 0);
+    cmbTC_Click();
+    if (AddIdMemory* m = memory(); m && CharCount(m->LastDuration) != 11) m->LastDuration = "00:00:30;00";
+    timecodes_.Set(cmbDur, OpenEnded() ? std::string(kEmptyTimecode) : (LastDuration().empty() ? "00:00:30;00" : LastDuration()));
+    const platform::Date today = st_.loop().clock().LocalNow().ToDate();
+    if (gs.AddIDKillDays != 0) lblED.SetCaption(KillDateText(today + std::chrono::days(gs.AddIDKillDays)));
+    else if (!Trim(LastKillDate()).empty()) lblED.SetCaption(LastKillDate());
+    else lblED.SetCaption(KillDateText(OneMonthFrom(today)));
+
+    // The rows: what was typed when the dialog last closed without creating, else the proposals.
+    const auto proposals = ProposeGangIds(g, [this](int c) { return MaxIdLength(c); });
+    for (int n = 1; n <= kMaxChannel; ++n) {
+        const size_t i = static_cast<size_t>(n);
+        txtID(n).SetText(g.IsRecorder(n) ? (g.GangDraftKept ? g.GangDraftIDs[i] : proposals[i]) : std::string());
+    }
+    txtID_Change(1);
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtDESC, &txtDepartment, &txtTitle})
+        ApplyEntryFont(settings, *f, false);
+    for (int n = 1; n <= kMaxChannel; ++n) ApplyEntryFont(settings, txtID(n), false);
+    for (int i = 1; i <= 4; ++i) ApplyEntryFont(settings, txtFIELD(i), false);
+    ApplyEntryFont(settings, cmbAG, true);
+    ApplyEntryFont(settings, cmbTYPE, true);
+    const ServerDomain* d1 = st_.link().Domain(1);
+    const bool extended = d1 && d1->ExtendedIDs;
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
+        c->SetVisible(extended);
+    for (int i = 1; i <= 4; ++i) {
+        lblLANGFIELD(i).SetVisible(extended);
+        txtFIELD(i).SetVisible(extended);
+        txtFIELD(i).SetText(extended ? std::string() : g.GangLastUserFields[static_cast<size_t>(i)]);
+    }
+    progress_ = 0;
+    icon_frame_ = 0;
+    picREC.SetVisible(false);
+}
+
+void frmGangAdd::Layout() {
+    const int rows = st_.settings().general.GangChannels;
+    rows_shown_ = rows == 16 ? 16 : rows == 24 ? 24 : kMaxChannel;
+    const bool one_page = rows_shown_ < kMaxChannel;
+    const int height = one_page ? 9510 : 12300;
+    const int page_height = one_page ? 8385 : 11025;
+    const int rec_top = one_page ? 8850 : 11520;
+    const int button_top = one_page ? 8910 : 11580;
+    if (one_page) {
+        for (int t = 0; t <= 1; ++t) {
+            SSTab1.SetTabCaption(t, "");
+            SSTab1.SetTabEnabled(t, false);
+            SSTab1.SetTabVisible(t, false);
+        }
+        SSTab1.SetTabCaption(2, rows_shown_ == 16 ? "1-16" : "1-24");
+    }
+    for (int n = 1; n <= kMaxChannel; ++n) {
+        lblServer(n).SetVisible(n <= rows_shown_);
+        txtID(n).SetVisible(n <= rows_shown_);
+    }
+    Move(100, 100, kGA_Width, height);
+    title.Layout(kGA_Width);
+    (void)page_height;
+    SSTab1.Move(120, 1080, 4320, height - 1080 - 600);
+    picREC.Move(kGA_Right, rec_top - 600, 4500, 660);
+    cmdOK.Move(kGA_Width - 2640, button_top, 1200, 375);
+    cmdCancel.Move(kGA_Width - 1320, button_top, 1200, 375);
+    date.Place(kGA_Right + 1500, 2400, height);
+}
+
+void frmGangAdd::Form_Unload() {
+    GangState& g = gang_.state();
+    g.GangAddOpen = false;
+    st_.conversations().GangAddOpen = false;
+    timeFirm.SetEnabled(false);
+    if (!completed_) {
+        // Closed before its IDs were created: what was typed comes back at the next opening.
+        for (int n = 1; n <= kMaxChannel; ++n) g.GangDraftIDs[static_cast<size_t>(n)] = txtID(n).Text();
+        g.GangDraftKept = true;
+    }
+}
+
+// --- Rows and fields -------------------------------------------------------------------------------
+
+void frmGangAdd::txtID_Change(int row) {
+    const GangState& g = gang_.state();
+    if (row == 0) {
+        const std::string base = txtID(0).Text();
+        const bool blank = Trim(base).empty();
+        for (int c = 1; c <= kMaxChannel; ++c)
+            if (g.IsRecorder(c)) txtID(c).SetText(blank ? base : base + "-" + std::to_string(c));
+    }
+    bool all = true;
+    for (int c = 1; c <= kMaxChannel && all; ++c)
+        if (g.IsRecorder(c) && Trim(txtID(c).Text()).empty()) all = false;
+    cmdOK.SetEnabled(all);
+}
+
+void frmGangAdd::UpdateActualSom() {
+    lblSOM(3).SetCaption(CalcTimecode(StandardOf(st_.settings().general.VideoStandardPal), cmbSOM.Text(), cmbPR.Text(),
+                                      TimecodeOp::Subtract));
+}
+
+void frmGangAdd::cmbTC_Click() {
+    GangState& g = gang_.state();
+    const bool preset = cmbTC.ListIndex() <= 0;
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&lblLANGSOM, &lblLANGPR, &lblSOM(0), &lblSOM(1),
+                                                                          &lblSOM(2), &lblSOM(3), &cmbSOM, &cmbPR})
+        c->SetEnabled(preset);
+    cmbSOM.SetBackColor(preset ? platform::kBlack : kGA_Grey);
+    cmbPR.SetBackColor(preset ? platform::kBlack : kGA_Grey);
+    if (!preset) return;
+    if (CharCount(g.GangLastSOM) != 11) g.GangLastSOM = std::string(kEmptyTimecode);
+    if (CharCount(g.GangLastPreroll) != 11) g.GangLastPreroll = st_.settings().general.GangPreroll;
+    timecodes_.Set(cmbSOM, g.GangLastSOM);
+    timecodes_.Set(cmbPR, g.GangLastPreroll);
+    UpdateActualSom();
+}
+
+void frmGangAdd::imgOE_Click() {
+    chkOE.SetValue(chkOE.Value() == 0 ? 1 : 0);
+    ApplyOpenEnded();
+}
+
+void frmGangAdd::ApplyOpenEnded() {
+    const bool on = OpenEnded();
+    imgOE.SetPicture(on ? platform::kPicGangOn : platform::kPicGangOff);
+    imgOE.SetTag(std::to_string(on ? kGA_PictureOpenOn : kGA_PictureOpenOff));
+    if (on) {
+        timecodes_.Set(cmbDur, std::string(kEmptyTimecode));
+        cmbDur.SetEnabled(false);
+    } else {
+        const std::string last = LastDuration();
+        timecodes_.Set(cmbDur, CharCount(last) == 11 ? last : std::string("00:00:30;00"));
+        cmbDur.SetEnabled(true);
+    }
+}
+
+// --- OK ------------------------------------------------------------------------------------------------
+
+void frmGangAdd::Warn(const std::string& text) {
+    EditorBoxScope scope(*this, box_depth_);
+    st_.services().MsgBox(platform::MessageBoxRequest{text, GangAddText(kGA_TextWarning), platform::MsgButtons::OK,
+                                                      platform::MsgIcon::Exclamation, 1});
+}
+
+bool frmGangAdd::CheckMembers() {
+    const GangState& g = gang_.state();
+    const GeneralSettings& gs = st_.settings().general;
+    ServerLink& link = st_.link();
+    for (int e = 1; e <= kMaxChannel; ++e) {
+        if (!g.IsRecorder(e)) continue;
+        AddIdEntry entry;
+        entry.id = txtID(e).Text();
+        entry.duration = cmbDur.Text();
+        const ChannelLinkRecord* r = link.Channel(e);
+        entry.remaining = r ? r->ChannelRecordTimeLeft.Text() : std::string();
+        entry.open_ended = OpenEnded() || cmbDur.Text() == kEmptyTimecode;
+        entry.max_record_hours = gs.SVMaxRecordDuration;
+        entry.standard = StandardOf(gs.VideoStandardPal);
+        const AddIdVerdict verdict = CheckAddId(entry);
+        if (verdict.refusal != AddIdRefusal::None) {
+            Warn(AddIdRefusalText(verdict.refusal, entry, [](int n) { return GangAddText(n); }));
+            return false;
+        }
+        // A protect partner in the member's own domain records the ID with the protect suffix;
+        // where the domain's ID length cuts the suffix off again, both would record one ID.
+        const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(e)];
+        const int mode = st_.settings().channels.ChannelProtectRecord[static_cast<size_t>(e)];
+        if (p < 1 || p > kMaxChannel || p == e || !(mode == 1 || mode == 3 || mode == 5)) continue;
+        if (!link.CheckChannelCommand(p, false, true, true, true, true)) continue;
+        if (DomainNumber(p) != DomainNumber(e)) continue;
+        const ServerDomain* d = DomainOfChannel(e);
+        const bool ext = d && d->ExtendedIDs;
+        const std::string typed = ext ? WithoutTrailingBlanks(txtID(e).Text()) : txtID(e).Text();
+        const std::string mine = ext ? CutToChars(typed, 32) : PadID8(typed);
+        std::string theirs = link.ProtectChannelID(DomainNumber(e), DomainNumber(p), typed);
+        theirs = ext ? CutToChars(WithoutTrailingBlanks(theirs), 32) : PadID8(theirs);
+        if (theirs == mine) {
+            Warn("The protect channel " + st_.settings().channels.ChannelLabel[static_cast<size_t>(p)] +
+                 " would record the same ID " + CleanIDText(mine) + ".  Please enter a shorter ID.");
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmGangAdd::cmdOK_Click() {
+    if (!st_.privileges().MayProceed(1)) return;
+    GangState& g = gang_.state();
+    // Duplicates, exactly as typed (trimmed).
+    for (int i = 1; i <= kMaxChannel; ++i) {
+        const std::string a(Trim(txtID(i).Text()));
+        if (a.empty()) continue;
+        for (int j = 1; j <= kMaxChannel; ++j) {
+            if (j != i && a == Trim(txtID(j).Text())) {
+                Warn(GangAddText(kGA_TextDuplicate));
+                return;
+            }
+        }
+    }
+    // Every member is checked before anything is stored or sent: a refusal leaves the servers
+    // and the gang as they were.
+    if (!CheckMembers()) return;
+    const bool zero = TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), cmbDur.Text()) == 0;
+    if (zero && !OpenEnded()) {
+        // A zero duration records open-ended; the check box keeps the operator's choice.
+        imgOE.SetPicture(platform::kPicGangOn);
+        timecodes_.Set(cmbDur, std::string(kEmptyTimecode));
+        cmbDur.SetEnabled(false);
+    }
+
+    // The time-code source.
+    const int index = std::max(0, cmbTC.ListIndex());
+    const int code = index < static_cast<int>(sources_.size()) ? sources_[static_cast<size_t>(index)].code : kGangSourcePreset;
+    g.GangTCSource = static_cast<uint8_t>(code);
+    g.GangLastTCIndex = index;
+    std::string som_caption;
+    if (code >= 1 && code <= kMaxChannel) {
+        som_caption = "SOM= " + st_.settings().channels.ChannelLabel[static_cast<size_t>(code)];
+    } else if (code == kGangSourcePreset) {
+        g.GangSOM = std::string(Trim(lblSOM(3).Caption()));
+        g.GangLastSOM = g.GangSOM;
+        g.GangLastPreroll = std::string(Trim(cmbPR.Text()));
+        som_caption = "SOM= " + g.GangSOM;
+    } else {
+        som_caption = "SOM= " + GangAddText(kGA_TextRegen);
+    }
+    if (frmGang* w = gang_.Window()) w->lblSOM.SetCaption(som_caption);
+    g.GangLastIDs[0] = "GANG";
+    for (int n = 1; n <= kMaxChannel; ++n) g.GangLastIDs[static_cast<size_t>(n)] = std::string(Trim(txtID(n).Text()));
+
+    ServerLink& link = st_.link();
+    for (int e = 1; e <= kMaxChannel; ++e) {
+        if (!g.IsRecorder(e)) continue;
+        SetUp(e, txtID(e).Text(), DomainNumber(e), false, e);
+        StoreTables(e, e);
+        const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(e)];
+        const int mode = st_.settings().channels.ChannelProtectRecord[static_cast<size_t>(e)];
+        if (p >= 1 && p <= kMaxChannel && p != e && (mode == 1 || mode == 3 || mode == 5) &&
+            link.CheckChannelCommand(p, false, true, true, true, true)) {
+            SetUp(p, txtID(e).Text(), DomainNumber(e), true, e);
+            StoreTables(p, e);
+        }
+    }
+    g.GangLastDescription = std::string(Trim(txtDESC.Text()));
+    g.GangLastAgency = std::string(Trim(cmbAG.Text()));
+    g.GangLastType = std::string(Trim(cmbTYPE.Text()));
+    for (int i = 1; i <= 4; ++i) g.GangLastUserFields[static_cast<size_t>(i)] = std::string(Trim(txtFIELD(i).Text()));
+    if (AddIdMemory* m = memory()) {
+        m->LastKillDate = std::string(Trim(lblED.Caption()));
+        m->LastDuration = std::string(Trim(cmbDur.Text()));
+    }
+    // The IDs are on their way: the next opening proposes the ones after them.
+    g.GangDraftKept = false;
+    completed_ = true;
+}
+
+void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain, bool as_partner, int) {
+    ServerLink& link = st_.link();
+    ChannelConversation* cv = st_.conversations().Channel(channel);
+    const ServerDomain* d = DomainOfChannel(channel);
+    if (!cv) return;
+    if (d && d->ExtendedIDs) {
+        std::string id = WithoutTrailingBlanks(id_text);
+        if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
+        cv->AddIDNewID32 = CutToChars(WithoutTrailingBlanks(id), 32);
+        if (d->Unicode) link.SendChannelCommand(channel, server_command::kUnicodeMode, request_tag::kOrdinary, false);
+        link.SendChannelCommand(channel, LongIdLookupBlock(cv->AddIDNewID32), kGA_TagSetUp, false);
+    } else {
+        std::string id = id_text;
+        if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
+        cv->AddIDNewID = PadID8(id);
+        if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = cv->AddIDNewID;
+        link.SendChannelCommand(channel, server_command::kClipInformation + cv->AddIDNewID, kGA_TagSetUp, false);
+    }
+}
+
+void frmGangAdd::StoreTables(int channel, int member) {
+    ChannelConversation* cv = st_.conversations().Channel(channel);
+    if (!cv) return;
+    const bool zero = TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), cmbDur.Text()) == 0;
+    cv->AddIDDescription = std::string(Trim(txtDESC.Text()));
+    cv->AddIDAgency = std::string(Trim(cmbAG.Text()));
+    cv->AddIDType = std::string(Trim(cmbTYPE.Text()));
+    cv->AddIDKillDate = std::string(Trim(lblED.Caption()));
+    cv->AddIDDuration = std::string(Trim(cmbDur.Text()));
+    if (ChannelLinkRecord* r = st_.link().Channel(channel)) r->ChannelRecordDuration = cv->AddIDDuration;
+    for (int i = 1; i <= 4; ++i) cv->AddIDUserFields[static_cast<size_t>(i)] = std::string(Trim(txtFIELD(i).Text()));
+    cv->AddIDDepartment = std::string(Trim(txtDepartment.Text()));
+    cv->AddIDTitle = std::string(Trim(txtTitle.Text()));
+    cv->AddIDTimecodeMode = 0;
+    cv->AddIDLoopRecord = false;   // gang recordings never loop
+    cv->AddIDOpenEndedRecord = OpenEnded() || zero;
+    cv->AddIDByAddIDWindow = false;
+    cv->AddIDByGangAdd = true;
+    cv->ChannelIdReplyReceived = false;
+    cv->ChannelIdAccepted = false;
+    (void)member;
+}
+
+// --- Progress and closing ------------------------------------------------------------------------------
+
+void frmGangAdd::StartProgress() {
+    progress_ = 0;
+    timeFirm.SetEnabled(true);
+}
+
+void frmGangAdd::timeFirm_Timer() {
+    picREC.SetVisible(true);
+    SetMousePointer(platform::kPointerArrowHourglass);
+    if (progress_ >= kGangAddProgressCap) return;
+    ++progress_;
+    if (progress_ > 100) return;
+    icon_frame_ = icon_frame_ % 8 + 1;
+    proREC.SetValue(progress_);
+}
+
+void frmGangAdd::cmdCancel_Click() { Close(); }
+
+void frmGangAdd::Close() {
+    timeFirm.SetEnabled(false);
+    if (Loaded()) Unload();
+}
+
+}  // namespace qvx

@@ -1,0 +1,94 @@
+#include "panels/gang_state.h"
+
+#include "forms/forms_control.h"
+#include "server_link/server_command.h"
+
+namespace qvx {
+
+namespace {
+bool ValidChannel(int channel) { return channel >= 1 && channel <= kMaxChannel; }
+}  // namespace
+
+uint8_t GangState::Membership(int channel) const {
+    return ValidChannel(channel) ? GangMembership[static_cast<size_t>(channel)] : kGangNone;
+}
+
+bool GangState::AnyRecorder() const {
+    for (int c = 1; c <= kMaxChannel; ++c)
+        if (IsRecorder(c)) return true;
+    return false;
+}
+
+std::vector<int> ClickGangPill(GangState& gang, GangPill pill, int channel, int shift) {
+    std::vector<int> changed;
+    if (!ValidChannel(channel)) return changed;
+    const auto set = [&](int c, uint8_t value) {
+        uint8_t& m = gang.GangMembership[static_cast<size_t>(c)];
+        if (m == value) return;
+        m = value;
+        changed.push_back(c);
+    };
+    // The recorder rule: a recorder leaves, anything else becomes a recorder.
+    const auto recorder_rule = [&](int c) {
+        set(c, gang.Membership(c) == kGangRecorder ? kGangNone : kGangRecorder);
+    };
+    if (pill == GangPill::Player) {
+        set(channel, gang.Membership(channel) == kGangPlayer ? kGangNone : kGangPlayer);
+    } else if (shift == 0) {
+        recorder_rule(channel);
+    } else if (shift == platform::kShiftMask) {
+        for (int c = 1; c <= kMaxChannel; ++c) recorder_rule(c);
+    }
+    return changed;
+}
+
+int PlayerPillPicture(uint8_t membership) {
+    return membership == kGangPlayer ? kPicturePlayerPillOn : kPicturePillOff;
+}
+
+int RecorderPillPicture(uint8_t membership) {
+    return membership == kGangRecorder ? kPictureRecorderPillOn : kPicturePillOff;
+}
+
+void GangPoll::Tick(const ShownElsewhere& shown, const Send& send) {
+    channel_ = channel_ >= kMaxChannel ? 1 : channel_ + 1;
+    const int n = channel_;
+    // A channel a panel or segmenting view shows is polled by the link for that window; this
+    // tick asks nothing, so the gang's own requests never come faster than one per 20 ms.
+    if (shown && shown(n)) return;
+    int& step = steps_[static_cast<size_t>(n)];
+    std::string_view block;
+    if (step == 0) {
+        block = server_command::kStatusSense;
+        step = 1;
+    } else if (step == 1) {
+        block = server_command::kTimecodeSense;
+        step = 2;
+    } else {
+        block = server_command::kLoadedIdRequest;
+        step = 0;
+    }
+    if (send) send(n, block);
+}
+
+void GangPoll::Restart() {
+    channel_ = 0;
+    steps_.fill(0);
+}
+
+int GangPoll::Step(int channel) const {
+    return channel >= 0 && channel <= kMaxChannel ? steps_[static_cast<size_t>(channel)] : 0;
+}
+
+GangCountdownText CountdownTextAt(int step) {
+    switch (step) {
+        case 0: return {true, "Starting in 3"};
+        case 1: return {true, "Starting in 2"};
+        case 2: return {true, "Starting in 1"};
+        case 3: return {true, "Rolling"};
+        case 7: return {true, ""};
+        default: return {false, ""};
+    }
+}
+
+}  // namespace qvx

@@ -1,0 +1,1048 @@
+#include "panels/gang_window.h"
+
+#include <algorithm>
+
+#include "automation/automation.h"
+#include "automation/problem_window.h"
+#include "channel_views/channel_labels.h"
+#include "channel_views/channel_menu.h"
+#include "core/string_table.h"
+#include "devices/link/device_panel_parts.h"
+#include "forms/forms_pictures.h"
+#include "panels/channel_panels.h"
+#include "panels/clip_drop.h"
+#include "panels/gang_control.h"
+#include "panels/panel_look.h"
+#include "server_link/id_blocks.h"
+#include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "server_link/server_reports.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+using platform::Rgb;
+namespace sc = server_command;
+
+// Texts of the station's string table.
+constexpr int kG_TextWarning = 206;
+constexpr int kG_TextTitle = 799;            // "Gang Control"
+constexpr int kG_TextInRecord = 785;
+constexpr int kG_TextNotSupported = 797;
+constexpr int kG_TextNoRecorder = 807;
+constexpr int kG_TextAlreadyRecording = 808;
+constexpr int kG_TextNoMembers = 809;
+constexpr int kG_TextAbortQuestion = 810;
+constexpr int kG_TextNoneRecording = 811;
+constexpr int kG_TextNoLongerRecording = 812;
+
+constexpr const char* kG_AcceptDisabled =
+    "This feature is disabled.  To enable go under General Settings on the VozavIvav tab and enable the Custom "
+    "Accept properties.";
+// Stop goes on past a member it may not stop and names the ones it left running.
+constexpr const char* kG_NotStopped = "The following servers were not stopped:";
+constexpr const char* kG_PleaseWait = "Please Wait.";
+constexpr const char* kG_Deleting = "Deleteing.";
+
+// ImageBut pictures of the Start All buttons.
+constexpr int kG_PicturePlayIdle = 35;
+constexpr int kG_PicturePlayLit = 36;
+constexpr int kG_PictureRecordIdle = 43;
+constexpr int kG_PictureRecordLit = 44;
+
+constexpr int kG_TitleHeight = 315;
+constexpr int kG_TabWidth = 9975;
+constexpr int kG_Column = 10080;     // the gang controls' column
+constexpr int kG_ColumnWidth = 3180;
+constexpr int kG_WindowWidth = kG_Column + kG_ColumnWidth + 90;
+constexpr int kG_FirstRowTop = 660;   // below the tab and the two heading lines
+constexpr int kG_RowPitch = 330;
+constexpr int kG_KeyR = 82;
+
+constexpr platform::Color kG_Back = panel_colour::kPanelBack;
+constexpr platform::Color kG_Caption = panel_colour::kCaptionGrey;
+constexpr platform::Color kG_RowBlack = platform::kBlack;
+constexpr platform::Color kG_RowRed = Rgb(255, 0, 0);
+constexpr platform::Color kG_RowGreen = Rgb(0, 255, 0);
+constexpr platform::Color kG_RowYellow = Rgb(255, 255, 0);
+
+std::string GangText(int number) { return std::string(StringTable::Station().Text(number)); }
+
+// The tab (0 "65-96", 1 "33-64", 2 "1-32") and the row 0..31 on it of a channel.
+int GangTabOf(int channel) { return 2 - (channel - 1) / kGangRowsPerTab; }
+int GangRowOf(int channel) { return (channel - 1) % kGangRowsPerTab; }
+
+constexpr ProtectCopy kG_PlayerSet = ProtectCopy::Play | ProtectCopy::FromServerView;
+constexpr ProtectCopy kG_RecorderSet = ProtectCopy::Record | ProtectCopy::FromServerView;
+constexpr ProtectCopy kG_BothSet = ProtectCopy::Play | ProtectCopy::Record | ProtectCopy::FromServerView;
+
+std::string GangBcd(const TimecodeBcd& b) { return std::string(b.begin(), b.end()); }
+
+struct GangButtonLook {
+    int up;
+    int symbol;
+    const char* tip;
+};
+const GangButtonLook kG_Looks[kGangButtons] = {
+    {7, platform::kPicEject, "Eject all members of the Player gang."},
+    {51, platform::kPicArrowLeft, "First frame for all members of the Player gang."},
+    {19, platform::kPicStepBack, "Back 1 frame for all members of the Players gang."},
+    {31, platform::kPicPause, "Pause all members of the Player gang."},
+    {15, platform::kPicStepForward, "Forward 1 frame for all members of the Players gang."},
+    {35, platform::kPicPlay, "Play all members of the Players gang."},
+    {11, platform::kPicArrowRight, "Last frame for all members of the Players gang."},
+    {47, platform::kPicStop, "Stop all members of both gangs."},
+    {47, platform::kPicStop, "Stop all members of the Player gang."},
+    {47, platform::kPicStop, "Stop to all members of the Recorder gang."},
+    {35, platform::kPicPlay, "Start all members of both gangs (click left & tap right)."},
+    {43, platform::kPicRecord, "Start all members of both gangs (click left & tap right)."},
+    {43, platform::kPicRecord, "Start recording to all members of the Recorder gang (click left & tap right)."},
+    {3, platform::kPicLampGreen, "Mark all record gang loaded ID's as \"Accepted\"."},
+    {0, platform::kPicError, "Stop and delete ID's for all members of the Recorder gang."},
+};
+
+}  // namespace
+
+int GangButtonUpPicture(GangButton b) { return kG_Looks[static_cast<int>(b)].up; }
+
+frmGang::frmGang(Station& station, GangControl& gang)
+    : ViewForm(station, ViewKindId::GangView, "frmGang"),
+      timeMAIN(station.loop(), kGangPollMs, false),
+      timePRINT(station.loop(), 1, false),
+      timeBlink(station.loop(), kGangBlinkMs, false),
+      timeGangStart(station.loop(), kGangCountdownMs, false),
+      timeAlarm(station.loop(), kGangAlarmMs, false),
+      timeDelete(station.loop(), kGangDeleteMs, false),
+      timeContBut(station.loop(), kGangReleaseMs, false),
+      gang_(gang),
+      server_(gang.server()),
+      reports_(gang.reports()) {
+    ViewForm::SetCaption(GangText(kG_TextTitle));
+    SetBorderStyle(platform::BorderStyle::None);
+    SetBackColor(kG_Back);
+    SetKeyPreview(true);
+
+    // The title bar.
+    picFORM.SetBorderStyle(0);
+    picFORM.SetBackColor(Rgb(24, 26, 30));
+    imgFORM.SetStretch(true);
+    imgFORM.SetPicture(platform::kPicTitleInactive);
+    lblFORM.SetTransparent(true);
+    lblFORM.SetForeColor(platform::kWhite);
+    lblFORM.SetFont(PanelFont(9, true));
+    lblFORM.SetWordWrap(false);
+    imgEXIT.SetStretch(true);
+    imgEXIT.SetPicture(platform::kPicExit);
+    imgEXIT.SetMousePointer(platform::kPointerHand);
+    imgEXIT.SetToolTipText("Close");
+
+    // The rows, 32 on each tab.
+    SSTab1.SetTabHeight(255);
+    SSTab1.SetBackColor(kG_Back);
+    const char* const captions[3] = {"65-96", "33-64", "1-32"};
+    for (int t = 0; t < 3; ++t) {
+        SSTab1.SetTabCaption(t, captions[t]);
+        struct Head { const char* text; int left, width, top; };
+        const Head heads[6] = {{"Gang Members", 360, 2835, 255}, {"Player Gang", 360, 1395, 450},
+                               {"Recorder Gang", 1800, 1395, 450}, {"Current Status", 3240, 1395, 450},
+                               {"Current Time Code", 4680, 1395, 450}, {"Currently Loaded ID", 6120, 3765, 450}};
+        for (int h = 0; h < 6; ++h) {
+            platform::Label& l = lblHead(t * 6 + h);
+            l.SetContainer(SSTab1, t);
+            StylePanelText(l, 6.5, kG_Caption, true, platform::Alignment::Center);
+            l.SetCaption(heads[h].text);
+            l.Move(heads[h].left, heads[h].top, heads[h].width, 195);
+        }
+    }
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        const int tab = GangTabOf(c), top = kG_FirstRowTop + GangRowOf(c) * kG_RowPitch;
+        imgPlayPill(c).SetContainer(SSTab1, tab);
+        imgPlayPill(c).SetStretch(true);
+        imgPlayPill(c).Move(360, top, 1395, 315);
+        imgRecPill(c).SetContainer(SSTab1, tab);
+        imgRecPill(c).SetStretch(true);
+        imgRecPill(c).Move(1800, top, 1395, 315);
+        for (platform::Label* l : {&lblPlayPill(c), &lblRecPill(c)}) {
+            l->SetContainer(SSTab1, tab);
+            StylePanelText(*l, 7.5, platform::kWhite, true, platform::Alignment::Center);
+            l->SetMousePointer(platform::kPointerHand);
+        }
+        lblPlayPill(c).Move(420, top + 45, 1305, 225);
+        lblRecPill(c).Move(1860, top + 45, 1305, 225);
+        struct Cell { platform::Label* l; int left, width; };
+        for (const Cell& cell : {Cell{&lblStat(c), 3240, 1395}, Cell{&lblTC(c), 4680, 1395}, Cell{&lblID(c), 6120, 3765}}) {
+            platform::Label& l = *cell.l;
+            l.SetContainer(SSTab1, tab);
+            l.SetFont(PanelFont(8, true));
+            l.SetWordWrap(false);
+            l.SetBackColor(kG_RowBlack);
+            l.SetForeColor(platform::kWhite);
+            l.SetAlignment(platform::Alignment::Center);
+            l.Move(cell.left + 30, top + 30, cell.width - 60, 255);
+        }
+        lblID(c).SetAlignment(platform::Alignment::Left);
+        lblTC(c).SetToolTipText("Click to mark.");
+        lblTC(c).SetMousePointer(platform::kPointerHand);
+
+        imgPlayPill(c).OnMouseDown = [this, c](int button, int shift, int, int) { Pill_MouseDown(GangPill::Player, c, button, shift); };
+        lblPlayPill(c).OnMouseDown = imgPlayPill(c).OnMouseDown;
+        imgRecPill(c).OnMouseDown = [this, c](int button, int shift, int, int) { Pill_MouseDown(GangPill::Recorder, c, button, shift); };
+        lblRecPill(c).OnMouseDown = imgRecPill(c).OnMouseDown;
+        lblTC(c).OnClick = [this, c] { lblTC_Click(c); };
+        lblID(c).OnDragDrop = [this, c](platform::Control&, int, int) { lblID_DragDrop(c); };
+    }
+
+    // The gang controls' column.
+    const int x = kG_Column;
+    struct Caption { const char* text; int left, top, width; double size; };
+    const Caption caps[10] = {
+        {"Gang Control", x, 405, kG_ColumnWidth, 10},
+        {"Player Gang Only", x, 840, kG_ColumnWidth, 8},
+        {"Recorder Gang Only", x, 2160, kG_ColumnWidth, 8},
+        {"  Abort      Stop    Record   Accept", x, 2430, kG_ColumnWidth, 7},
+        {" Delete    Finish    Start", x, 3150, kG_ColumnWidth, 7},
+        {"Player and Recorder Gang", x, 4500, kG_ColumnWidth, 8},
+        {"Stop All", x + 240, 4770, 900, 7},
+        {"Start All", x + 1500, 4770, 1500, 7},
+        {"", 0, 0, 0, 7},
+        {"", 0, 0, 0, 7},
+    };
+    for (int i = 0; i < 10; ++i) {
+        platform::Label& l = lblCaption(i);
+        StylePanelText(l, caps[i].size, i == 0 ? platform::kWhite : kG_Caption, true,
+                       i == 3 || i == 4 ? platform::Alignment::Left : platform::Alignment::Center, "Arial");
+        l.SetCaption(caps[i].text);
+        l.Move(caps[i].left, caps[i].top, caps[i].width, caps[i].size >= 10 ? 285 : 255);
+        l.SetVisible(caps[i].width > 0);
+    }
+    platform::Image* images[kGangButtons] = {&btEject, &btStart, &btFrRev, &btPause, &btFrFw, &btPlay, &btEnd,
+                                            &btStop(0), &btStop(1), &btStop(2), &btPlRec(0), &btPlRec(1), &btPlRec(2),
+                                            &btAccept, &imgAbort};
+    struct Place { int left, top, width, height; };
+    Place places[kGangButtons];
+    for (int i = 0; i < 8; ++i) places[i == 7 ? static_cast<int>(GangButton::Stop1) : i] = {x + i * 405, 1095, 375, 375};
+    const int rec_top = 2670, rec_w = 720;
+    places[static_cast<int>(GangButton::Abort)] = {x + 30, rec_top, rec_w, 450};
+    places[static_cast<int>(GangButton::Stop2)] = {x + 30 + 780, rec_top, rec_w, 450};
+    places[static_cast<int>(GangButton::PlRec2)] = {x + 30 + 2 * 780, rec_top, rec_w, 450};
+    places[static_cast<int>(GangButton::Accept)] = {x + 30 + 3 * 780, rec_top, rec_w, 450};
+    places[static_cast<int>(GangButton::Stop0)] = {x + 240, 5010, 900, 450};
+    places[static_cast<int>(GangButton::PlRec0)] = {x + 1500, 5010, 750, 450};
+    places[static_cast<int>(GangButton::PlRec1)] = {x + 2250, 5010, 750, 450};
+    for (int i = 0; i < kGangButtons; ++i) {
+        platform::Shape& ring = shBT(i);
+        ring.SetShape(platform::ShapeKind::RoundedRectangle);
+        ring.SetFilled(true);
+        ring.SetBorderColor(Rgb(10, 10, 10));
+        const Place& p = places[i];
+        ring.Move(p.left, p.top, p.width, p.height);
+        platform::Image& img = *images[i];
+        img.SetStretch(true);
+        img.SetPicture(kG_Looks[i].symbol);
+        img.SetToolTipText(kG_Looks[i].tip);
+        img.SetMousePointer(platform::kPointerHand);
+        const int side = std::min(p.width, p.height) - 90;
+        img.Move(p.left + (p.width - side) / 2, p.top + (p.height - side) / 2, side, side);
+        SetButtonPicture(static_cast<GangButton>(i), kG_Looks[i].up);
+    }
+    txtCue.Move(x, 1545, 1260, 315);
+    txtCue.SetFont(PanelFont(9, true, "Courier New"));
+    txtCue.SetBackColor(platform::kBlack);
+    txtCue.SetForeColor(panel_colour::kTimecodeText);
+    txtCue.SetText(std::string(kEmptyTimecode));
+    txtCue.SetMaxLength(11);
+    cmdCue(0).SetCaption("Cue");
+    cmdCue(0).Move(x + 1320, 1530, 840, 345);
+    cmdCue(1).SetCaption("Pre-roll");
+    cmdCue(1).Move(x + 2220, 1530, 960, 345);
+    for (int i = 0; i < 2; ++i) cmdCue(i).SetToolTipText("Cue for all members of the Player gang.");
+    picStatus.SetBorderStyle(1);
+    picStatus.SetBackColor(platform::kBlack);
+    picStatus.Move(x, 3480, kG_ColumnWidth, 900);
+    StylePanelText(lblText, 11, panel_colour::kTimecodeText, true, platform::Alignment::Center);
+    lblText.Move(60, 90, kG_ColumnWidth - 150, 330);
+    StylePanelText(lblSOM, 9, panel_colour::kValueText, true, platform::Alignment::Center);
+    lblSOM.Move(60, 480, kG_ColumnWidth - 150, 285);
+    imgAdd.SetStretch(true);
+    imgAdd.SetMousePointer(platform::kPointerHand);
+    imgAdd.Move(x + 600, 5640, 1980, 375);
+    StylePanelText(lblAdd, 9, platform::kWhite, true, platform::Alignment::Center);
+    lblAdd.SetCaption("Add ID(s)");
+    lblAdd.SetMousePointer(platform::kPointerHand);
+    lblAdd.Move(x + 600, 5700, 1980, 255);
+
+    // Events.
+    OnLoad = [this] { Form_Load(); };
+    OnUnload = [this](int&) { Form_Unload(); };
+    OnKeyDown = [this](int& key_code, int shift) { Form_KeyDown(key_code, shift); };
+    OnKeyUp = [this](int&, int) { Form_KeyUp(); };
+    panel_look::WireViewTitleBar(*this, imgFORM, lblFORM, imgEXIT);
+    for (GangButton b : {GangButton::Eject, GangButton::Start, GangButton::FrRev, GangButton::Pause, GangButton::FrFw, GangButton::End})
+        images[static_cast<int>(b)]->OnClick = [this, b] { btTransport_Click(b); };
+    btPlay.OnClick = [this] { btPlay_Click(); };
+    for (int i = 0; i <= 2; ++i) {
+        btStop(i).OnClick = [this, i] { btStop_Click(i); };
+        btPlRec(i).OnMouseDown = [this, i](int button, int, int, int) { btPlRec_MouseDown(i, button); };
+        btPlRec(i).OnMouseUp = [this, i](int button, int, int, int) { btPlRec_MouseUp(i, button); };
+    }
+    for (int i = 0; i <= 1; ++i) cmdCue(i).OnClick = [this, i] { cmdCue_Click(i); };
+    btAccept.OnClick = [this] { btAccept_Click(); };
+    imgAbort.OnClick = [this] { imgAbort_Click(); };
+    imgAdd.OnClick = [this] { AddIDs_Click(); };
+    lblAdd.OnClick = [this] { AddIDs_Click(); };
+
+    // The cue box takes only what the time-code key filter lets through.
+    txtCue.OnGotFocus = [this] { cue_accepted_ = txtCue.Text(); };
+    txtCue.OnKeyDown = [](int& key_code, int) {
+        if (key_code == platform::kKeyDelete) key_code = 0;
+    };
+    txtCue.OnKeyPress = [this](int& key_ascii) {
+        int16_t key = static_cast<int16_t>(key_ascii);
+        int16_t caret = static_cast<int16_t>(txtCue.SelStart());
+        const std::string text = FilterTimecodeKey(Standard(), txtCue.Text(), key, caret,
+                                                   static_cast<int16_t>(txtCue.SelLength()), cue_accepted_);
+        key_ascii = 0;
+        txtCue.SetText(text);
+        txtCue.SetSelStart(caret);
+    };
+    txtCue.OnChange = [this] {
+        if (txtCue.Text() != cue_accepted_) txtCue.SetText(cue_accepted_);
+    };
+    cue_accepted_ = txtCue.Text();
+
+    timeMAIN.OnTimer = [this] { timeMAIN_Timer(); };
+    timePRINT.OnTimer = [this] { timePRINT_Timer(); };
+    timeBlink.OnTimer = [this] { timeBlink_Timer(); };
+    timeGangStart.OnTimer = [this] { timeGangStart_Timer(); };
+    timeAlarm.OnTimer = [this] { timeAlarm_Timer(); };
+    timeDelete.OnTimer = [this] { timeDelete_Timer(); };
+    timeContBut.OnTimer = [this] { timeContBut_Timer(); };
+}
+
+frmGang::~frmGang() {
+    if (GangAlerts* a = gang_.alerts()) a->restart_record_watch = nullptr;
+}
+
+VideoStandard frmGang::Standard() const { return StandardOf(st_.settings().general.VideoStandardPal); }
+
+// --- Load, layout, unload ---------------------------------------------------------------------------
+
+void frmGang::Form_Load() {
+    GangState& g = gang_.state();
+    g.GangViewOpen = true;
+    lblFORM.SetCaption(GangText(kG_TextTitle));
+    SSTab1.SetTab(2);
+    Layout();
+    for (int c = 1; c <= kMaxChannel; ++c) ShowPills(c);
+    add_picture_ = kPicturePillOff;
+    imgAdd.SetPicture(platform::kPicPillOff);
+    countdown_step_ = blink_phase_ = delete_step_ = 0;
+    left_held_ = false;
+    poll_.Restart();
+    if (GangAlerts* a = gang_.alerts()) {
+        // The problem window's OK gives the next check a full interval.
+        a->restart_record_watch = [this] {
+            if (!timeAlarm.Enabled()) return;
+            timeAlarm.SetEnabled(false);
+            timeAlarm.SetEnabled(true);
+        };
+    }
+    timePRINT.SetInterval(1);
+    timePRINT.SetEnabled(true);
+    timeMAIN.SetEnabled(true);
+}
+
+void frmGang::Layout() {
+    const int rows = st_.settings().general.GangChannels;
+    rows_shown_ = rows == 16 ? 16 : rows == 24 ? 24 : kMaxChannel;
+    int height = 11655;
+    if (rows_shown_ < kMaxChannel) {
+        height = rows_shown_ == 16 ? 6285 : 8910;
+        // One page only: the other two can be neither chosen nor read.
+        for (int t = 0; t <= 1; ++t) {
+            SSTab1.SetTabCaption(t, "");
+            SSTab1.SetTabEnabled(t, false);
+            SSTab1.SetTabVisible(t, false);
+        }
+        SSTab1.SetTabCaption(2, rows_shown_ == 16 ? "1-16" : "1-24");
+    }
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        const bool shown = c <= rows_shown_;
+        for (platform::Control* ctl : {static_cast<platform::Control*>(&imgPlayPill(c)), static_cast<platform::Control*>(&lblPlayPill(c)),
+                                       static_cast<platform::Control*>(&imgRecPill(c)), static_cast<platform::Control*>(&lblRecPill(c)),
+                                       static_cast<platform::Control*>(&lblStat(c)), static_cast<platform::Control*>(&lblTC(c)),
+                                       static_cast<platform::Control*>(&lblID(c))})
+            ctl->SetVisible(shown);
+    }
+    Move(Left(), Top(), kG_WindowWidth, height);
+    picFORM.Move(0, 0, kG_WindowWidth, kG_TitleHeight);
+    imgFORM.Move(0, 0, kG_WindowWidth - 420, kG_TitleHeight);
+    lblFORM.Move(120, 23, kG_WindowWidth - 660, 270);
+    imgEXIT.Move(kG_WindowWidth - 345, 30, 255, 255);
+    SSTab1.Move(30, kG_TitleHeight + 15, kG_TabWidth, height - kG_TitleHeight - 30);
+}
+
+void frmGang::Form_Unload() {
+    gang_.state().GangViewOpen = false;
+    if (GangAlerts* a = gang_.alerts()) a->restart_record_watch = nullptr;
+    // The window's timers end with it: a countdown, blink, abort or watch in progress stops here,
+    // while members already waiting for the server time are still started by its answer.
+    for (platform::Timer* t : {&timeMAIN, &timePRINT, &timeBlink, &timeGangStart, &timeAlarm, &timeDelete, &timeContBut})
+        t->SetEnabled(false);
+}
+
+// --- Pictures ----------------------------------------------------------------------------------------
+
+void frmGang::ShowPills(int channel) {
+    const uint8_t m = gang_.state().Membership(channel);
+    const size_t c = static_cast<size_t>(channel);
+    play_pill_[c] = PlayerPillPicture(m);
+    rec_pill_[c] = RecorderPillPicture(m);
+    imgPlayPill(channel).SetPicture(play_pill_[c] == kPicturePlayerPillOn ? platform::kPicPillGreen : platform::kPicPillOff);
+    imgRecPill(channel).SetPicture(rec_pill_[c] == kPictureRecorderPillOn ? platform::kPicPillRed : platform::kPicPillOff);
+    const std::string label = Label(channel);
+    lblPlayPill(channel).SetCaption(label);
+    lblRecPill(channel).SetCaption(label);
+}
+
+int frmGang::PlayPillPicture(int channel) const {
+    return channel >= 1 && channel <= kMaxChannel ? play_pill_[static_cast<size_t>(channel)] : 0;
+}
+
+int frmGang::RecPillPicture(int channel) const {
+    return channel >= 1 && channel <= kMaxChannel ? rec_pill_[static_cast<size_t>(channel)] : 0;
+}
+
+void frmGang::SetButtonPicture(GangButton b, int picture) {
+    const int i = static_cast<int>(b);
+    pictures_[static_cast<size_t>(i)] = picture;
+    // The ring shows the picture's meaning: at rest dark, Start All lit green (play) or red
+    // (record), any other pressed picture the pressed grey.
+    platform::Color ring = panel_colour::kRingDark;
+    if (picture == kG_PicturePlayLit && (b == GangButton::PlRec0)) ring = Rgb(40, 200, 60);
+    else if (picture == kG_PictureRecordLit) ring = Rgb(220, 30, 30);
+    else if (picture != kG_Looks[i].up) ring = panel_colour::kPressed;
+    shBT(i).SetFillColor(ring);
+}
+
+void frmGang::Press(GangButton b) {
+    SetButtonPicture(b, kG_Looks[static_cast<int>(b)].up + 1);
+    timeContBut.SetEnabled(true);
+}
+
+void frmGang::timeContBut_Timer() {
+    for (int i = 0; i < kGangButtons; ++i) SetButtonPicture(static_cast<GangButton>(i), kG_Looks[i].up);
+    add_picture_ = kPicturePillOff;
+    imgAdd.SetPicture(platform::kPicPillOff);
+    timeContBut.SetEnabled(false);
+}
+
+// --- Rows ----------------------------------------------------------------------------------------------
+
+std::string frmGang::Label(int channel) const {
+    const auto& labels = st_.settings().channels.ChannelLabel;
+    return channel >= 0 && channel < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(channel)] : std::string();
+}
+
+void frmGang::Pill_MouseDown(GangPill pill, int channel, int button, int shift) {
+    if (channel < 1 || channel > kMaxChannel) return;
+    if (button == platform::kLeftButton) {
+        for (int c : ClickGangPill(gang_.state(), pill, channel, shift)) ShowPills(c);
+    } else if (button == platform::kRightButton) {
+        OpenPanelFor(channel);
+    }
+}
+
+void frmGang::OpenPanelFor(int channel) {
+    ViewWindows& views = st_.views();
+    for (int slot = 1; slot <= 12; ++slot) {
+        if (views.IsOpen(ViewKindId::ServerView, slot) && views.Selection(ViewKindId::ServerView, slot) == channel) {
+            if (ViewForm* w = views.Window(ViewKindId::ServerView, slot)) w->Activate();
+            return;
+        }
+    }
+    for (int slot = 1; slot <= 12; ++slot) {
+        if (views.IsOpen(ViewKindId::ServerView, slot)) continue;
+        views.SetSelection(ViewKindId::ServerView, slot, static_cast<int16_t>(channel));
+        views.OpenNewView(ViewKindId::ServerView);
+        return;
+    }
+    // All twelve panels are open: nothing happens.
+}
+
+void frmGang::lblTC_Click(int channel) {
+    if (channel < 1 || channel > kMaxChannel) return;
+    const std::string text = lblTC(channel).Caption();
+    if (text.size() != 11) return;
+    cue_accepted_ = text;
+    txtCue.SetText(text);
+}
+
+void frmGang::lblID_DragDrop(int channel) {
+    if (channel < 1 || channel > kMaxChannel) return;
+    ServerLink& link = server_.link;
+    // The drop asks once before it disturbs a recording: the guard asks when Record_Termination
+    // is on, and the drop itself when it is off.
+    if (!st_.settings().general.RecordTermination) {
+        const ChannelState* s = link.ChannelStates(channel);
+        if (s && s->Recording && link.Online(channel)) {
+            const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
+                GangText(kG_TextInRecord), GangText(kG_TextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 1});
+            if (a != platform::MsgAnswer::Yes) return;
+        }
+    }
+    ChannelLockedFn locked;
+    if (ChannelPanels* panels = st_.FindSubsystem<ChannelPanels>()) locked = panels->menu().LockTest();
+    // The load is the panel drop's: its guard, privilege and domain checks, the channel's own
+    // load request (whose answer the reply follow-up carries on for this channel) and its partner.
+    DropClipOnChannel(st_, server_, channel, CurrentDraggedClip(st_), locked);
+    Activate();
+}
+
+void frmGang::AddIDs_Click() {
+    if (!gang_.state().AnyRecorder()) {
+        Warn(kG_TextNoRecorder);
+        return;
+    }
+    add_picture_ = kPictureAddPressed;
+    imgAdd.SetPicture(platform::kPicPillAmber);
+    timeContBut.SetEnabled(true);
+    gang_.ShowGangIdDialog();
+}
+
+bool frmGang::ShownElsewhere(int channel) const {
+    if (st_.views().IsOpen(ViewKindId::OverallServerView)) return false;
+    const ServerLink& link = server_.link;
+    for (int slot = 1; slot <= 12; ++slot) {
+        if (link.WindowChannel[static_cast<size_t>(slot)] == channel) return true;
+        if (link.SegmentingViewChannel[static_cast<size_t>(slot)] == channel) return true;
+    }
+    return false;
+}
+
+void frmGang::timeMAIN_Timer() {
+    ServerLink& link = server_.link;
+    poll_.Tick([this](int n) { return ShownElsewhere(n); },
+               [&link](int n, std::string_view block) {
+                   link.SendChannelCommand(n, block, request_tag::kOrdinary, false);
+                   // The loaded-ID answer then fetches the clip's information again.
+                   if (block == std::string_view(sc::kLoadedIdRequest))
+                       if (ChannelLinkRecord* r = link.Channel(n)) r->ChannelCachedID.clear();
+               });
+}
+
+GangRow GangRowOf(ServerLink& link, uint8_t membership, int channel) {
+    GangRow row;
+    if (membership == kGangNone) return row;
+    const ChannelLinkRecord* c = link.Channel(channel);
+    if (!c || !link.Online(channel)) {
+        row.tc = std::string(kEmptyTimecode);
+        row.stat = "No Comm";
+        row.id = " No Communication";
+        row.look = GangRow::Look::Offline;
+        return row;
+    }
+    row.tc = c->ChannelTimecode.Text();
+    const ChannelState* s = link.ChannelStates(channel);
+    row.stat = s ? s->StatusText : std::string();
+    bool long_ids = false;
+    if (const LinkChannelConfig* cfg = link.ChannelConfig(channel))
+        if (const ServerDomain* d = link.Domain(cfg->domain)) long_ids = d->LongIDs;
+    if (!long_ids) row.id = ShownLoadedID(c->ChannelLoadedID) + " ";
+    else row.id = c->ChannelLoadedID.empty() ? std::string() : c->ChannelLoadedID32 + " ";
+    if (s && s->Recording) row.look = GangRow::Look::Recording;
+    else if (s && s->Playing) row.look = GangRow::Look::Playing;
+    return row;
+}
+
+void frmGang::timePRINT_Timer() {
+    timePRINT.SetInterval(kGangPrintMs);
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        const GangRow row = GangRowOf(server_.link, gang_.state().Membership(c), c);
+        platform::Color back = kG_RowBlack, fore = platform::kWhite;
+        if (row.look == GangRow::Look::Recording) back = kG_RowRed, fore = platform::kBlack;
+        else if (row.look == GangRow::Look::Playing) back = kG_RowGreen, fore = platform::kBlack;
+        else if (row.look == GangRow::Look::Offline) back = kG_RowYellow, fore = platform::kBlack;
+        const std::pair<platform::Label*, const std::string*> cells[3] = {{&lblTC(c), &row.tc}, {&lblStat(c), &row.stat}, {&lblID(c), &row.id}};
+        for (const auto& [l, text] : cells) {
+            if (l->Caption() != *text) l->SetCaption(*text);
+            l->SetBackColor(back);
+            l->SetForeColor(fore);
+        }
+    }
+}
+
+void frmGang::timeBlink_Timer() {
+    if (blink_phase_ == 1) {
+        SetButtonPicture(GangButton::PlRec0, kG_PicturePlayLit);
+        SetButtonPicture(GangButton::PlRec1, kG_PictureRecordLit);
+        SetButtonPicture(GangButton::PlRec2, kG_PictureRecordLit);
+        blink_phase_ = 2;
+        return;
+    }
+    SetButtonPicture(GangButton::PlRec0, kG_PicturePlayIdle);
+    SetButtonPicture(GangButton::PlRec1, kG_PictureRecordIdle);
+    SetButtonPicture(GangButton::PlRec2, kG_PictureRecordIdle);
+    if (blink_phase_ == 2) blink_phase_ = 1;
+    else timeBlink.SetEnabled(false);
+}
+
+// --- Keys and the gesture ------------------------------------------------------------------------------
+
+void frmGang::Form_KeyDown(int key_code, int shift) {
+    if (key_code != kG_KeyR) return;
+    if (shift == platform::kCtrlMask) {
+        left_held_ = true;
+        btPlRec_MouseDown(2, platform::kRightButton);
+    } else if (shift == (platform::kCtrlMask | platform::kShiftMask)) {
+        left_held_ = true;
+        btPlRec_MouseDown(0, platform::kRightButton);
+    }
+}
+
+void frmGang::Form_KeyUp() { left_held_ = false; }
+
+void frmGang::btPlRec_MouseDown(int index, int button) {
+    if (index < 0 || index > 2) return;
+    if (!st_.privileges().MayProceed(1)) return;
+    if (button == platform::kLeftButton) {
+        left_held_ = true;
+        return;
+    }
+    if (button == platform::kRightButton && left_held_) StartAll(index);
+}
+
+void frmGang::btPlRec_MouseUp(int, int button) {
+    if (button == platform::kLeftButton) left_held_ = false;
+}
+
+// --- Messages and sending -----------------------------------------------------------------------------
+
+void frmGang::Warn(int text_number) { Warn(GangText(text_number)); }
+
+void frmGang::Warn(const std::string& text) {
+    st_.services().MsgBox(platform::MessageBoxRequest{text, GangText(kG_TextWarning), platform::MsgButtons::OK,
+                                                      platform::MsgIcon::Exclamation, 1});
+}
+
+bool frmGang::MemberPasses(int channel) {
+    return server_.link.CheckChannelCommand(channel, false, false, false, false, true);
+}
+
+void frmGang::Send(int channel, std::string_view block, ProtectCopy copy, int tag) {
+    server_.link.SendChannelCommand(channel, block, tag, false);
+    server_.link.SendWithProtect(channel, block, tag, copy);
+}
+
+void frmGang::SendOnly(int channel, std::string_view block, int tag) {
+    server_.link.SendChannelCommand(channel, block, tag, false);
+}
+
+bool frmGang::Recording(int channel) {
+    const ChannelState* s = server_.link.ChannelStates(channel);
+    return s && s->Recording;
+}
+
+std::string frmGang::LoadedID(int channel) {
+    const ChannelLinkRecord* r = server_.link.Channel(channel);
+    return r ? r->ChannelLoadedID : std::string();
+}
+
+// --- Start All ----------------------------------------------------------------------------------------
+
+bool frmGang::CheckStartAll(bool both) {
+    const GangState& g = gang_.state();
+    ServerLink& link = server_.link;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        if (g.IsRecorder(c)) {
+            if (!link.CheckChannelCommand(c, false, true, false, false, true)) return false;
+            if (Recording(c)) {
+                Warn(kG_TextAlreadyRecording);
+                return false;
+            }
+            if (!st_.settings().general.ExtendRecord) {
+                const ClipInfoSlot* info = server_.decoders.ClipInfo(c);
+                const FrameCount frames =
+                    info && !info->ClipInfoDuration.IsBlank() ? TimecodeToFrames(Standard(), info->ClipInfoDuration.Text()) : 0;
+                if (frames > 1) {
+                    Warn(kG_TextNotSupported);
+                    return false;
+                }
+            }
+        } else if (g.IsPlayer(c) && both) {
+            if (!MemberPasses(c)) return false;
+        }
+    }
+    return true;
+}
+
+void frmGang::StartAll(int index) {
+    const bool both = index != 2;
+    if (!CheckStartAll(both)) return;
+    GangState& g = gang_.state();
+    auto& pending = reports_.GangStartPending;
+    bool any = false;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        uint8_t& p = pending[static_cast<size_t>(c)];
+        p = kGangNothing;
+        if (g.IsPlayer(c) && both) {
+            Send(c, sc::kEeOff, kG_PlayerSet);
+            p = kGangPlay;
+            any = true;
+        } else if (g.IsRecorder(c)) {
+            p = kGangRecord;
+            any = true;
+        }
+    }
+    if (!any) return;
+    reports_.AskGangStartTime();
+    StartCountdown();
+    if (g.GangTCSource >= 1 && g.GangTCSource <= kMaxChannel)
+        if (const ChannelLinkRecord* r = server_.link.Channel(g.GangTCSource)) g.GangSOM = r->ChannelTimecode.Text();
+    if (both) {
+        SetButtonPicture(GangButton::PlRec0, kG_PicturePlayLit);
+        SetButtonPicture(GangButton::PlRec1, kG_PictureRecordLit);
+    } else {
+        SetButtonPicture(GangButton::PlRec2, kG_PictureRecordLit);
+    }
+    timeContBut.SetEnabled(true);
+}
+
+void frmGang::StartCountdown() {
+    countdown_step_ = 0;
+    timeGangStart.SetEnabled(false);
+    timeGangStart.SetEnabled(true);
+}
+
+bool frmGang::AnyPending() const {
+    for (int c = 1; c <= kMaxChannel; ++c)
+        if (reports_.GangStartPending[static_cast<size_t>(c)] != kGangNothing) return true;
+    return false;
+}
+
+void frmGang::ClearPending() {
+    for (int c = 1; c <= kMaxChannel; ++c) reports_.GangStartPending[static_cast<size_t>(c)] = kGangNothing;
+}
+
+void frmGang::timeGangStart_Timer() {
+    const int step = countdown_step_;
+    if (step == 0) poll_.Restart();
+    if (step == 3 && AnyPending()) {
+        // The server time never came: nothing started, and a late answer must not start the
+        // members now, out of step with each other and with the operator's countdown.
+        ClearPending();
+        lblText.SetCaption(std::string(kGangNoServerClock));
+        timeGangStart.SetEnabled(false);
+        return;
+    }
+    const GangCountdownText t = CountdownTextAt(step);
+    if (t.changes) lblText.SetCaption(std::string(t.text));
+    if (step == 6) ReStripe();
+    if (step >= 7) timeGangStart.SetEnabled(false);
+    countdown_step_ = step + 1;
+}
+
+void frmGang::ReStripe() {
+    const GangState& g = gang_.state();
+    ServerLink& link = server_.link;
+    const bool stripe = (g.GangTCSource >= 1 && g.GangTCSource <= kMaxChannel) || g.GangTCSource == kGangSourcePreset;
+    const std::string som = GangBcd(TimecodeToBcd(g.GangSOM.size() == 11 ? g.GangSOM : std::string(kEmptyTimecode), true));
+    bool found = false;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        if (!g.IsRecorder(c) || !Recording(c)) continue;
+        found = true;
+        if (!stripe) continue;
+        SendOnly(c, sc::kReStripe + som + PadID8(LoadedID(c)));
+        if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+        const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(c)];
+        if (p >= 1 && p <= kMaxChannel && p != c) {
+            link.SendWithProtect(c, sc::kReStripe + som + PadID8(LoadedID(p)), request_tag::kOrdinary, kG_RecorderSet);
+            if (ChannelLinkRecord* r = link.Channel(p)) r->ChannelCachedID.clear();
+        }
+    }
+    if (!found) return;
+    timeAlarm.SetEnabled(false);
+    timeAlarm.SetEnabled(true);
+    blink_phase_ = 1;
+    timeBlink.SetEnabled(true);
+}
+
+// --- Transport ------------------------------------------------------------------------------------------
+
+void frmGang::btTransport_Click(GangButton button) {
+    if (!st_.privileges().MayProceed(1)) return;
+    const GangState& g = gang_.state();
+    int served = 0;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        if (!g.IsPlayer(c) || !MemberPasses(c)) continue;
+        switch (button) {
+            case GangButton::Eject:
+                if (Recording(c)) Send(c, sc::kEject, kG_RecorderSet);
+                Send(c, sc::kInPointReset, kG_BothSet);
+                Send(c, sc::kAutoModeOff, kG_BothSet);
+                Send(c, sc::kUnload, kG_BothSet);
+                break;
+            case GangButton::Start: Send(c, sc::kCueToStart, kG_PlayerSet); break;
+            case GangButton::FrRev:
+                Send(c, sc::kFrameReverse, kG_PlayerSet);
+                Send(c, sc::kFrameReverse, kG_PlayerSet);
+                break;
+            case GangButton::Pause: Send(c, sc::kShuttleStill, kG_PlayerSet); break;
+            case GangButton::FrFw:
+                Send(c, sc::kFrameForward, kG_PlayerSet);
+                Send(c, sc::kFrameForward, kG_PlayerSet);
+                break;
+            case GangButton::End: {
+                const ClipInfoSlot* info = server_.decoders.ClipInfo(c);
+                if (info && !info->ClipInfoEOM.IsBlank() && info->ClipInfoEOM.Text().size() == 11)
+                    Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(info->ClipInfoEOM.Text(), false)), kG_PlayerSet);
+                break;
+            }
+            default: return;
+        }
+        ++served;
+    }
+    if (served == 0) Warn(kG_TextNoMembers);
+    else Press(button);
+}
+
+void frmGang::btPlay_Click() {
+    if (!st_.privileges().MayProceed(1)) return;
+    const GangState& g = gang_.state();
+    auto& pending = reports_.GangStartPending;
+    int count = 0;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        uint8_t& p = pending[static_cast<size_t>(c)];
+        p = kGangNothing;
+        if (!g.IsPlayer(c) || !MemberPasses(c)) continue;
+        Send(c, sc::kEeOff, kG_PlayerSet);
+        ++count;
+        p = kGangPlay;
+    }
+    if (count == 0) {
+        Warn(kG_TextNoMembers);
+        return;
+    }
+    if (count == 1) {
+        for (int c = 1; c <= kMaxChannel; ++c) {
+            uint8_t& p = pending[static_cast<size_t>(c)];
+            if (p != kGangPlay) continue;
+            Send(c, sc::kPlay, kG_PlayerSet);
+            // Played now: a later server-clock answer must not start it a second time.
+            p = kGangNothing;
+        }
+        return;
+    }
+    reports_.AskGangStartTime();
+    StartCountdown();
+    Press(GangButton::Play);
+}
+
+void frmGang::btStop_Click(int index) {
+    if (index < 0 || index > 2) return;
+    if (!st_.privileges().MayProceed(1)) return;
+    const GangState& g = gang_.state();
+    const GeneralSettings& gs = st_.settings().general;
+    ServerLink& link = server_.link;
+    bool first = true;
+    int stopped = 0, members = 0;
+    std::vector<std::string> refused;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        const uint8_t m = g.Membership(c);
+        const bool member = index == 0 ? m != kGangNone : index == 1 ? m == kGangPlayer : m == kGangRecorder;
+        if (!member) continue;
+        ++members;
+        const bool quiet = !first;
+        // The question the first check asks: a No there is the operator's answer for the whole Stop.
+        const bool asked = !quiet && gs.RecordTermination && Recording(c) && link.Online(c) &&
+                           !st_.settings().channels.ChannelKeyLock[static_cast<size_t>(c)];
+        first = false;
+        if (!link.CheckChannelCommand(c, false, false, false, quiet, true)) {
+            if (asked) return;
+            // A member that may not be stopped (off line, key lock) leaves the others running no
+            // longer: Stop goes on and names it at the end.
+            refused.push_back(Label(c));
+            continue;
+        }
+        timeAlarm.SetEnabled(false);
+        blink_phase_ = 0;
+        lblSOM.SetCaption("");
+        const ChannelState* s = link.ChannelStates(c);
+        if (s && s->Recording) {
+            Send(c, sc::kEject, kG_RecorderSet);
+            if (!gs.ExtendRecord && gs.GangProtect)
+                SendOnly(c, sc::kClipProperty + PadID8(LoadedID(c)) + std::string("\x00\x01\x00\x01", 4));
+            if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+            if (!gs.ExtendRecord) {
+                Send(c, sc::kInPointReset, kG_BothSet);
+                Send(c, sc::kAutoModeOff, kG_BothSet);
+                Send(c, sc::kUnload, kG_BothSet);
+            }
+        } else if (s && s->Stopped) {
+            Send(c, sc::kEject, kG_PlayerSet);
+        } else {
+            Send(c, sc::kStop, kG_PlayerSet);
+        }
+        ++stopped;
+    }
+    if (!refused.empty()) {
+        std::string text = kG_NotStopped;
+        for (size_t i = 0; i < refused.size(); ++i) text += (i == 0 ? " " : ", ") + refused[i];
+        Warn(text);
+    }
+    if (stopped > 0 || members == 0) Press(index == 0 ? GangButton::Stop0 : index == 1 ? GangButton::Stop1 : GangButton::Stop2);
+}
+
+void frmGang::cmdCue_Click(int index) {
+    if (index < 0 || index > 1) return;
+    if (!st_.privileges().MayProceed(1)) return;
+    const GangState& g = gang_.state();
+    bool any = false;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        if (!g.IsPlayer(c)) continue;
+        any = true;
+        if (!MemberPasses(c) || Recording(c)) continue;
+        if (index == 0) {
+            Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(txtCue.Text(), false)), kG_PlayerSet);
+            continue;
+        }
+        const ChannelLinkRecord* r = server_.link.Channel(c);
+        const std::string now = r ? r->ChannelTimecode.Text() : std::string();
+        if (now.size() != 11) continue;
+        const std::string cue = CalcTimecode(Standard(), now, st_.settings().general.GangPreroll, TimecodeOp::Subtract);
+        Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(cue, false)), kG_PlayerSet);
+    }
+    if (!any) Warn(kG_TextNoMembers);
+}
+
+// --- Accept, abort, alarm ---------------------------------------------------------------------------
+
+void frmGang::btAccept_Click() {
+    if (!st_.privileges().MayProceed(1)) return;
+    const GangState& g = gang_.state();
+    const GeneralSettings& gs = st_.settings().general;
+    ServerLink& link = server_.link;
+    const int field = gs.SpotBaseColor9Field;
+    // The count byte holds 9 + the text's length: a longer text would wrap it.
+    const std::string text = gs.SpotBaseColor9Text.substr(0, std::min(gs.SpotBaseColor9Text.size(), kGangAcceptTextLimit));
+    int sent = 0;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        if (!g.IsRecorder(c) || !link.Online(c) || LoadedID(c).empty()) continue;
+        if (field == 0) {
+            Warn(std::string(kG_AcceptDisabled));
+            return;
+        }
+        if (field < 1 || field > 5 || text.empty()) continue;
+        // A key-locked channel takes nothing from the gang either.
+        if (!link.CheckChannelCommand(c, false, false, false, false, false)) continue;
+        std::string block = sc::kTextAttribute.Block();
+        block.push_back(static_cast<char>(9 + text.size()));
+        block += PadID8(LoadedID(c));
+        block.push_back(static_cast<char>(12 + field));
+        block += text;
+        SendOnly(c, block);
+        ++sent;
+    }
+    // The press tells the operator that something went out; nothing went, nothing lights.
+    if (sent > 0) Press(GangButton::Accept);
+}
+
+void frmGang::imgAbort_Click() {
+    // The abort deletes what the gang recorded: it needs the level that may delete clips.
+    if (!st_.privileges().MayProceed(kGangDeletePrivilege)) return;
+    const GangState& g = gang_.state();
+    ServerLink& link = server_.link;
+    bool any = false;
+    for (int c = 1; c <= kMaxChannel && !any; ++c) any = g.IsRecorder(c) && Recording(c);
+    if (!any) {
+        Warn(kG_TextNoneRecording);
+        return;
+    }
+    const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
+        GangText(kG_TextAbortQuestion), GangText(kG_TextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 2});
+    if (a != platform::MsgAnswer::Yes) return;
+    timeAlarm.SetEnabled(false);
+    blink_phase_ = 0;
+    int stopped = 0;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        const size_t i = static_cast<size_t>(c);
+        abort_ids_[i].clear();
+        abort_long_[i] = false;
+        if (!g.IsRecorder(c) || !Recording(c)) continue;
+        // A key-locked channel is left alone: neither stopped nor deleted.
+        if (!link.CheckChannelCommand(c, false, false, true, true, false)) continue;
+        abort_ids_[i] = LoadedID(c);
+        if (const LinkChannelConfig* cfg = link.ChannelConfig(c))
+            if (const ServerDomain* d = link.Domain(cfg->domain)) abort_long_[i] = d->ExtendedIDs;
+        Send(c, sc::kEject, kG_RecorderSet);
+        ++stopped;
+    }
+    if (stopped == 0) return;
+    delete_step_ = 0;
+    timeDelete.SetEnabled(false);
+    timeDelete.SetEnabled(true);
+    lblText.SetCaption(kG_Deleting);
+    gang_.state().GangLastIDs[0].clear();
+}
+
+const std::string& frmGang::AbortID(int channel) const {
+    static const std::string none;
+    return channel >= 1 && channel <= kMaxChannel ? abort_ids_[static_cast<size_t>(channel)] : none;
+}
+
+void frmGang::timeDelete_Timer() {
+    const int step = delete_step_;
+    lblText.SetCaption(step == 6 ? "" : step % 2 == 0 ? kG_PleaseWait : kG_Deleting);
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        const size_t i = static_cast<size_t>(c);
+        const std::string& id = abort_ids_[i];
+        if (id.size() != 8) continue;
+        if (step == 0) {
+            Send(c, sc::kInPointReset, kG_BothSet);
+            Send(c, sc::kAutoModeOff, kG_BothSet);
+            Send(c, sc::kUnload, kG_BothSet);
+        } else if (step == 5) {
+            // Exactly the ID captured when the operator confirmed, in the delete form of its
+            // domain (the extended-ID form where the domain keeps extended IDs).
+            SendOnly(c, (abort_long_[i] ? sc::kDeleteLongId : sc::kDeleteId) + id, request_tag::kDeleteId);
+        }
+    }
+    if (step == 5) {
+        for (std::string& id : abort_ids_) id.clear();
+    }
+    if (step >= 6) timeDelete.SetEnabled(false);
+    delete_step_ = step + 1;
+}
+
+void frmGang::timeAlarm_Timer() {
+    GangAlerts* alerts = gang_.alerts();
+    if (alerts && alerts->GangProblemShown) return;
+    const GangState& g = gang_.state();
+    std::string text = GangText(kG_TextNoLongerRecording);
+    bool any = false;
+    int listed = 0;
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        if (!g.IsRecorder(c)) continue;
+        any = true;
+        if (Recording(c)) continue;
+        text += (listed == 0 ? " " : ", ") + Label(c);
+        ++listed;
+    }
+    if (!any) {
+        timeAlarm.SetEnabled(false);
+        blink_phase_ = 0;
+        return;
+    }
+    if (listed == 0) return;
+    Automation* automation = st_.FindSubsystem<Automation>();
+    if (!automation || !alerts) return;
+    alerts->GangProblemShown = true;
+    frmPROBLEM& w = automation->ShowEventProblem(text);
+    w.SetTag(kGangProblemTag);
+}
+
+}  // namespace qvx

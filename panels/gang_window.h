@@ -1,0 +1,202 @@
+// frmGang: the gang window ("Gang Control"). One row per server channel 1..96 on three tabs (or
+// one tab of 16 or 24 rows, by Gang_Channels) with the two membership pills and the channel's
+// status, time code and loaded ID; beside the rows the gang's controls:
+//
+//  - the player gang's transport (Eject, First frame, frame back, Pause, frame forward, Play,
+//    Last frame, Stop), the cue box with Cue and Pre-roll;
+//  - the recorder gang's Abort, Stop, Start All and Accept;
+//  - Stop All and Start All of both gangs; the countdown and SOM box; Add ID(s).
+//
+// Start All takes the two-button gesture (hold the left button on the button, tap the right) or
+// Ctrl+R (recorder gang) / Ctrl+Shift+R (both gangs). It checks every member, readies the players,
+// marks the members in the link's GangStartPending and asks domain 1's list channel for the
+// server time under request tag 1; the answer starts every member at that time plus 3 s. The
+// window counts down meanwhile, re-stripes the recordings with the gang's SOM 7 s after the
+// press, and from then on watches every 3 s that the recorders still record, raising the
+// station's problem window (Tag "GANG") when one does not.
+//
+// Every gang action walks the members in channel order, checks each with the link's command
+// guard and queues its blocks without waiting; the window's own poll (one channel every 20 ms)
+// shows the result, and its rows are repainted every 750 ms.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "forms/forms_controls.h"
+#include "panels/gang_state.h"
+#include "panels/panel_link.h"
+#include "platform/timer.h"
+#include "server_link/command_guards.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+class GangControl;
+class ServerReports;
+class ServerLink;
+class frmPROBLEM;
+
+inline constexpr int kGangPollMs = 20;
+inline constexpr int kGangPrintMs = 750;
+inline constexpr int kGangBlinkMs = 500;
+inline constexpr int kGangCountdownMs = 1000;
+inline constexpr int kGangAlarmMs = 3000;
+inline constexpr int kGangDeleteMs = 1000;
+inline constexpr int kGangReleaseMs = 250;
+inline constexpr int kGangRowsPerTab = 32;
+// The privilege level that may delete clips (the abort deletes what the gang recorded).
+inline constexpr int kGangDeletePrivilege = 2;
+// The most characters of the accept text the attribute block's count byte can carry (9 + text).
+inline constexpr size_t kGangAcceptTextLimit = 246;
+
+// The window's picture buttons, each showing a picture of the main window's button list.
+enum class GangButton {
+    Eject, Start, FrRev, Pause, FrFw, Play, End,
+    Stop0, Stop1, Stop2,
+    PlRec0, PlRec1, PlRec2,
+    Accept, Abort,
+    Count,
+};
+inline constexpr int kGangButtons = static_cast<int>(GangButton::Count);
+// The button's picture at rest (its pressed picture is one more; Start All's lit pictures are
+// 36 and 44).
+int GangButtonUpPicture(GangButton b);
+
+// The row of the gang window for a channel of the given membership, from the link's tables.
+GangRow GangRowOf(ServerLink& link, uint8_t membership, int channel);
+
+class frmGang : public ViewForm {
+public:
+    frmGang(Station& station, GangControl& gang);
+    ~frmGang() override;
+
+    // --- Controls ----------------------------------------------------------------------------
+    platform::PictureBox picFORM{*this, "picFORM"};
+    platform::Image imgFORM{picFORM, "imgFORM"};
+    platform::Label lblFORM{picFORM, "lblFORM"};
+    platform::Image imgEXIT{picFORM, "imgEXIT"};
+    platform::TabStrip SSTab1{*this, "SSTab1", 3};
+    platform::ControlArray<platform::Label> lblHead{SSTab1, "lblHead", 0, 17};
+    platform::ControlArray<platform::Image> imgPlayPill{SSTab1, "imgPlayPill", 1, kMaxChannel};
+    platform::ControlArray<platform::Label> lblPlayPill{SSTab1, "lblPlayPill", 1, kMaxChannel};
+    platform::ControlArray<platform::Image> imgRecPill{SSTab1, "imgRecPill", 1, kMaxChannel};
+    platform::ControlArray<platform::Label> lblRecPill{SSTab1, "lblRecPill", 1, kMaxChannel};
+    platform::ControlArray<platform::Label> lblStat{SSTab1, "lblStat", 1, kMaxChannel};
+    platform::ControlArray<platform::Label> lblTC{SSTab1, "lblTC", 1, kMaxChannel};
+    platform::ControlArray<platform::Label> lblID{SSTab1, "lblID", 1, kMaxChannel};
+
+    platform::ControlArray<platform::Label> lblCaption{*this, "lblCaption", 0, 9};
+    platform::ControlArray<platform::Shape> shBT{*this, "shBT", 0, kGangButtons - 1};
+    platform::Image btEject{*this, "btEject"};
+    platform::Image btStart{*this, "btStart"};
+    platform::Image btFrRev{*this, "btFrRev"};
+    platform::Image btPause{*this, "btPause"};
+    platform::Image btFrFw{*this, "btFrFw"};
+    platform::Image btPlay{*this, "btPlay"};
+    platform::Image btEnd{*this, "btEnd"};
+    platform::ControlArray<platform::Image> btStop{*this, "btStop", 0, 2};
+    platform::ControlArray<platform::Image> btPlRec{*this, "btPlRec", 0, 2};
+    platform::Image btAccept{*this, "btAccept"};
+    platform::Image imgAbort{*this, "imgAbort"};
+    platform::TextBox txtCue{*this, "txtCue"};
+    platform::ControlArray<platform::CommandButton> cmdCue{*this, "cmdCue", 0, 1};
+    platform::PictureBox picStatus{*this, "picStatus"};
+    platform::Label lblText{picStatus, "lblText"};
+    platform::Label lblSOM{picStatus, "lblSOM"};
+    platform::Image imgAdd{*this, "imgAdd"};
+    platform::Label lblAdd{*this, "lblAdd"};
+
+    platform::Timer timeMAIN;
+    platform::Timer timePRINT;
+    platform::Timer timeBlink;
+    platform::Timer timeGangStart;
+    platform::Timer timeAlarm;
+    platform::Timer timeDelete;
+    platform::Timer timeContBut;
+
+    // --- Handlers (public so that tests drive them as the operator and the timers would) -----
+    void Pill_MouseDown(GangPill pill, int channel, int button, int shift);
+    void lblTC_Click(int channel);
+    void lblID_DragDrop(int channel);
+    void AddIDs_Click();
+    void btPlRec_MouseDown(int index, int button);
+    void btPlRec_MouseUp(int index, int button);
+    void Form_KeyDown(int key_code, int shift);
+    void Form_KeyUp();
+    void btTransport_Click(GangButton button);   // Eject, Start, FrRev, Pause, FrFw, End
+    void btPlay_Click();
+    void btStop_Click(int index);
+    void cmdCue_Click(int index);
+    void btAccept_Click();
+    void imgAbort_Click();
+    void timeMAIN_Timer();
+    void timePRINT_Timer();
+    void timeBlink_Timer();
+    void timeGangStart_Timer();
+    void timeAlarm_Timer();
+    void timeDelete_Timer();
+    void timeContBut_Timer();
+
+    // --- What the window shows, for the tests ----------------------------------------------
+    int ButtonPicture(GangButton b) const { return pictures_[static_cast<size_t>(b)]; }
+    int PlayPillPicture(int channel) const;
+    int RecPillPicture(int channel) const;
+    int AddPicture() const { return add_picture_; }
+    int CountdownStep() const { return countdown_step_; }
+    int BlinkPhase() const { return blink_phase_; }
+    int DeleteStep() const { return delete_step_; }
+    bool LeftButtonHeld() const { return left_held_; }
+    const std::string& AbortID(int channel) const;
+    const GangPoll& poll() const { return poll_; }
+    // Rows the layout offers (16, 24 or 96).
+    int RowsShown() const { return rows_shown_; }
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    void Layout();
+    void ShowPills(int channel);
+    void SetButtonPicture(GangButton b, int picture);
+    void Press(GangButton b);
+    bool ShownElsewhere(int channel) const;
+    void OpenPanelFor(int channel);
+    // Start All for the button's index (0 or 1 both gangs, 2 recorder gang only).
+    void StartAll(int index);
+    bool CheckStartAll(bool both);
+    void StartCountdown();
+    void ReStripe();
+    void ClearPending();
+    bool AnyPending() const;
+    void Warn(int text_number);
+    void Warn(const std::string& text);
+    // The member check of every gang action but Stop: not a record command, full checks, its
+    // messages, the question when the member records.
+    bool MemberPasses(int channel);
+    void Send(int channel, std::string_view block, ProtectCopy copy, int tag = 0);
+    void SendOnly(int channel, std::string_view block, int tag = 0);
+    std::string Label(int channel) const;
+    VideoStandard Standard() const;
+    bool Recording(int channel);
+    std::string LoadedID(int channel);
+
+    GangControl& gang_;
+    const PanelLink& server_;
+    ServerReports& reports_;
+    GangPoll poll_;
+    std::array<int, kGangButtons> pictures_{};
+    std::array<int, kChannelCount> play_pill_{};
+    std::array<int, kChannelCount> rec_pill_{};
+    int add_picture_ = kPicturePillOff;
+    int rows_shown_ = kMaxChannel;
+    int countdown_step_ = 0;
+    int blink_phase_ = 0;
+    int delete_step_ = 0;
+    std::string cue_accepted_;   // the cue box's last text the key filter let through
+    bool left_held_ = false;   // LeftButtonHeld: the left button is held on a Start All button
+    std::array<std::string, kChannelCount> abort_ids_;
+    std::array<bool, kChannelCount> abort_long_{};
+};
+
+}  // namespace qvx

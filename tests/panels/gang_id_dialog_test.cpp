@@ -1,0 +1,237 @@
+// The gang ID dialog against the video-server simulator on loopback, on the manual clock: what
+// it proposes, fast naming and OK's enabling, what a closing keeps, OK's refusals (all before
+// anything is sent), the set-up blocks by domain kind, the protect partner's ID, the time-code
+// source and SOM, and the progress count.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "id_editors/id_editors.h"
+#include "panels/gang_id_dialog.h"
+#include "server_link/id_blocks.h"
+#include "server_link/server_command.h"
+#include "server_link/server_domain.h"
+#include "tests/panels/gang_fixture.h"
+
+namespace qvx {
+namespace {
+
+namespace sc = server_command;
+using Block = GangFixture::Block;
+using gang_test::S;
+
+struct DialogFixture : GangFixture {
+    explicit DialogFixture(int served_channels = 3, std::string general = "", std::map<int, std::string> keys = {})
+        : GangFixture(served_channels, std::move(general), std::move(keys)) {
+        Open();
+    }
+    frmGangAdd* OpenDialog() {
+        w->AddIDs_Click();
+        t.Advance(10);
+        return gang->GangIdDialog();
+    }
+    void Type(platform::TextBox& box, const std::string& text) {
+        box.SetText(text);
+    }
+    // The set-up blocks (C8 4A, CF C4, C8 B1) a channel received, with their tags.
+    std::vector<Block> SetUps(int channel) {
+        std::vector<Block> v;
+        for (const Block& b : BlocksStarting(channel, ""))
+            for (const std::string& p : {S(sc::kClipInformation), S(sc::kLongIdLookup), S(sc::kUnicodeMode)})
+                if (b.block.rfind(p, 0) == 0) v.push_back(b);
+        return v;
+    }
+};
+
+TEST(GangIdDialog, FastNamingFillsEveryRecorderRowAndEnablesOk) {
+    DialogFixture f(3, "Gang_Channels=16\r\n");
+    f.Member(3, kGangRecorder);
+    f.Member(17, kGangRecorder);   // a row the 16-row layout hides
+    f.Member(2, kGangPlayer);
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(f.state().GangAddOpen);
+    EXPECT_EQ(d->Left(), 100);
+    EXPECT_EQ(d->Top(), 100);
+    EXPECT_EQ(d->RowsShown(), 16);
+    EXPECT_EQ(d->SSTab1.TabCaption(2), "1-16");
+    EXPECT_FALSE(d->txtID(17).Visible());
+    EXPECT_FALSE(d->txtID(2).Enabled()) << "a player's row";
+    EXPECT_EQ(d->txtID(3).Text(), "");
+    EXPECT_FALSE(d->cmdOK.Enabled()) << "the first opening proposes nothing";
+    d->txtID(0).SetText("ABC");
+    EXPECT_EQ(d->txtID(3).Text(), "ABC-3");
+    EXPECT_EQ(d->txtID(17).Text(), "ABC-17");
+    EXPECT_EQ(d->txtID(2).Text(), "");
+    EXPECT_TRUE(d->cmdOK.Enabled());
+    d->txtID(0).SetText(" ");
+    EXPECT_EQ(d->txtID(3).Text(), " ");
+    EXPECT_FALSE(d->cmdOK.Enabled());
+    EXPECT_TRUE(d->OpenEnded()) << "open-ended at every opening";
+    EXPECT_FALSE(d->cmbDur.Enabled());
+}
+
+TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWhatWasTyped) {
+    DialogFixture f(3);
+    f.Member(2, kGangRecorder);
+    f.Member(3, kGangRecorder);
+    f.state().GangLastIDs[0] = "GANG";
+    f.state().GangLastIDs[2] = "ABC-5";
+    f.state().GangLastIDs[3] = "NEWS109";
+    frmGangAdd* d = f.OpenDialog();
+    EXPECT_EQ(d->txtID(2).Text(), "ABC-6");
+    EXPECT_EQ(d->txtID(3).Text(), "NEWS1010");
+    EXPECT_TRUE(d->cmdOK.Enabled());
+    d->Close();
+    f.state().GangDraftKept = false;
+    f.state().GangLastIDs[0] = "";   // an abort
+    d = f.OpenDialog();
+    EXPECT_EQ(d->txtID(2).Text(), "ABC-5");
+    // Another window becomes active before OK: the dialog closes, the typed rows come back.
+    d->txtID(2).SetText("MINE");
+    f.w->Activate();
+    f.t.Advance(10);
+    EXPECT_EQ(f.gang->GangIdDialog(), nullptr);
+    EXPECT_FALSE(f.state().GangAddOpen);
+    d = f.OpenDialog();
+    EXPECT_EQ(d->txtID(2).Text(), "MINE");
+}
+
+TEST(GangIdDialog, RefusalsComeBeforeAnythingIsStoredOrSent) {
+    struct Row { const char* name; const char* id2; const char* id3; bool open_ended; std::string box; };
+    const Row rows[] = {
+        {"duplicates", "NEWS-1", "NEWS-1 ", true,
+         "Two or more gang members have the same ID.  Please change to unique ID's and try again."},
+        {"case differs: no duplicate, blank row", "news-1", " ", true, "Please enter a valid ID!"},
+        {"longer than allowed", "A", "B", false,
+         "The record duration exceeds the maximum your administrator has allowed.  Please make a shorter recording or "
+         "contact your administrator."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(3, "SV_Max_Record_Duration=5\r\n");
+        f.Member(2, kGangRecorder);
+        f.Member(3, kGangRecorder);
+        frmGangAdd* d = f.OpenDialog();
+        d->txtID(2).SetText(r.id2);
+        d->txtID(3).SetText(r.id3);
+        if (!r.open_ended) {
+            d->imgOE_Click();
+            d->cmbDur.SetFocus();
+            for (int key : {'0', '6'}) d->cmbDur.UserKeyPress(key);
+        }
+        f.Clear();
+        f.t.fail_unscripted = false;
+        d->cmdOK_Click();
+        f.t.Advance(300);
+        EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{r.box});
+        EXPECT_TRUE(f.SetUps(2).empty()) << "the member before the refused one gets nothing either";
+        EXPECT_TRUE(f.SetUps(3).empty());
+        EXPECT_EQ(f.state().GangLastIDs[0], "");
+        EXPECT_EQ(f.state().GangTCSource, kGangSourceUnset);
+    }
+}
+
+TEST(GangIdDialog, SetUpBlocksFollowTheDomainKind) {
+    struct Row { const char* name; bool extended; bool unicode; std::string id; std::vector<Block> want; };
+    const std::string long_id(40, 'L');
+    const Row rows[] = {
+        {"8-byte domain", false, false, " ABC", {{S(sc::kClipInformation) + std::string(" ABC\0\0\0\0", 8), 3}}},
+        {"8-byte Unicode domain", false, true, "ABC", {{S(sc::kClipInformation) + Id8("ABC"), 3}}},
+        {"long-ID domain", true, false, "A LONGER NAME", {{LongIdLookupBlock("A LONGER NAME"), 3}}},
+        // On a Unicode domain the ID goes as UTF-16, its count byte as the link writes it.
+        {"long-ID Unicode domain", true, true, "NAME",
+         {{S(sc::kUnicodeMode), 0}, {S(sc::kLongIdLookup) + std::string("\x08N\0A\0M\0E\0", 9), 3}}},
+        {"40 characters", true, false, long_id, {{LongIdLookupBlock(std::string(32, 'L')), 3}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(2);
+        ServerDomain* dom = f.link().Domain(1);
+        dom->ExtendedIDs = dom->LongIDs = r.extended;
+        dom->Unicode = r.unicode;
+        dom->MaxIDLength = r.extended ? 40 : 8;
+        f.Member(2, kGangRecorder);
+        frmGangAdd* d = f.OpenDialog();
+        d->txtID(2).SetText(r.id);
+        f.Clear();
+        d->cmdOK_Click();
+        EXPECT_NE(f.gang->GangIdDialog(), nullptr) << "OK leaves the dialog open while the servers work";
+        f.t.Advance(50);
+        const std::vector<Block> got = f.SetUps(2);
+        ASSERT_GE(got.size(), r.want.size());
+        EXPECT_EQ(std::vector<Block>(got.begin(), got.begin() + static_cast<long>(r.want.size())), r.want);
+    }
+}
+
+TEST(GangIdDialog, ThePartnerGetsTheProtectIdAndOneThatWouldBeTheSameIsRefused) {
+    const std::string partner = "SV_Protect_Server=3\r\nSV_Protect_Record=1\r\n";
+    struct Row { const char* id; const char* suffix; bool refused; const char* theirs; };
+    const Row rows[] = {
+        {"NEWS", "P", false, "NEWSP"},
+        {"NEWS1234", "P", false, "NEWS123P"},   // the suffix is kept within the 8 characters
+        {"NEWS1234", "", true, nullptr},         // no suffix: the partner would record the member's ID
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.id) + "/" + r.suffix);
+        DialogFixture f(3, std::string("Protect_Append=") + r.suffix + "\r\n", {{2, partner}});
+        f.Member(2, kGangRecorder);
+        frmGangAdd* d = f.OpenDialog();
+        d->txtID(2).SetText(r.id);
+        f.Clear();
+        f.t.fail_unscripted = false;
+        d->cmdOK_Click();
+        f.t.Advance(50);
+        if (r.refused) {
+            ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+            EXPECT_NE(f.t.BoxTexts()[0].find("would record the same ID NEWS1234"), std::string::npos);
+            EXPECT_TRUE(f.SetUps(2).empty());
+            EXPECT_TRUE(f.SetUps(3).empty());
+        } else {
+            ASSERT_FALSE(f.SetUps(3).empty());
+            EXPECT_EQ(f.SetUps(2)[0], (Block{S(sc::kClipInformation) + Id8(r.id), 3}));
+            EXPECT_EQ(f.SetUps(3)[0], (Block{S(sc::kClipInformation) + Id8(r.theirs), 3}));
+        }
+    }
+}
+
+TEST(GangIdDialog, OkStoresThePresetSomLessThePreRoll) {
+    DialogFixture f(2);
+    f.Member(1, kGangRecorder);
+    frmGangAdd* d = f.OpenDialog();
+    d->txtID(1).SetText("GANG1");
+    d->cmbSOM.SetFocus();
+    for (int key : {'0', '1'}) d->cmbSOM.UserKeyPress(key);
+    d->cmbPR.SetFocus();
+    for (int key : {'0', '0', '0', '0', '1', '0'}) d->cmbPR.UserKeyPress(key);
+    EXPECT_EQ(d->cmbSOM.Text(), "01:00:00;00");
+    EXPECT_EQ(d->cmbPR.Text(), "00:00:10;00");
+    EXPECT_EQ(d->lblSOM(3).Caption(), "00:59:50;00");
+    d->cmdOK_Click();
+    f.t.Advance(50);
+    EXPECT_EQ(f.state().GangTCSource, kGangSourcePreset);
+    EXPECT_EQ(f.state().GangSOM, "00:59:50;00");
+    EXPECT_EQ(f.state().GangLastSOM, "00:59:50;00");
+    EXPECT_EQ(f.w->lblSOM.Caption(), "SOM= 00:59:50;00");
+    EXPECT_EQ(f.state().GangLastIDs[0], "GANG");
+    EXPECT_EQ(f.state().GangLastIDs[1], "GANG1");
+}
+
+TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
+    DialogFixture f(1);
+    f.Member(1, kGangRecorder);
+    frmGangAdd* d = f.OpenDialog();
+    d->StartProgress();
+    f.t.Advance(3000);
+    EXPECT_TRUE(d->picREC.Visible());
+    EXPECT_EQ(d->RecordSetupProgress(), 50);
+    f.t.Advance(60 * 60 * 1000);
+    EXPECT_EQ(d->RecordSetupProgress(), kGangAddProgressCap);
+    EXPECT_EQ(d->proREC.Value(), 100);
+    f.gang->UnloadGangAdd();
+    EXPECT_EQ(f.gang->GangIdDialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace qvx

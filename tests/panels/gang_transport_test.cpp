@@ -1,0 +1,397 @@
+// The gang window's commands against the video-server simulator on loopback, on the manual
+// clock: the player gang's transport (the blocks of each button, to the members and their protect
+// partners), Play, Stop and Stop All (their order, protect and the members they may not stop),
+// Cue and Pre-roll, and the recorder gang's Accept, Abort and record alarm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "automation/problem_window.h"
+#include "server_link/server_command.h"
+#include "tests/panels/gang_fixture.h"
+
+namespace qvx {
+namespace {
+
+namespace sc = server_command;
+using Block = GangFixture::Block;
+using gang_test::S;
+
+const std::string kPartnerOf1 = "SV_Protect_Server=4\r\nSV_Protect_Play=1\r\nSV_Protect_Record=1\r\n";
+
+TEST(GangTransport, EachButtonSendsItsBlocksToEveryPlayerAndItsPartner) {
+    struct Row { GangButton button; std::vector<std::string> blocks; int pressed; };
+    const Row rows[] = {
+        {GangButton::Eject, {S(sc::kInPointReset), S(sc::kAutoModeOff), S(sc::kUnload)}, 8},
+        {GangButton::Start, {S(sc::kCueToStart)}, 52},
+        {GangButton::FrRev, {S(sc::kFrameReverse), S(sc::kFrameReverse)}, 20},
+        {GangButton::Pause, {S(sc::kShuttleStill)}, 32},
+        {GangButton::FrFw, {S(sc::kFrameForward), S(sc::kFrameForward)}, 16},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.button));
+        GangFixture f(4, "", {{1, kPartnerOf1}});
+        frmGang* w = f.Open();
+        f.Member(1, kGangPlayer);
+        f.Member(2, kGangPlayer);
+        f.Member(3, kGangRecorder);   // the player row leaves recorders alone
+        f.Settle();
+        f.Clear();
+        w->btTransport_Click(r.button);
+        f.t.Advance(500);
+        EXPECT_EQ(f.BlockTexts(1), r.blocks);
+        EXPECT_EQ(f.BlockTexts(2), r.blocks);
+        EXPECT_EQ(f.BlockTexts(4), r.blocks) << "the protect partner of channel 1 plays along";
+        EXPECT_TRUE(f.BlockTexts(3).empty());
+        EXPECT_EQ(GangButtonUpPicture(r.button) + 1, r.pressed);
+    }
+}
+
+TEST(GangTransport, EndCuesEachPlayerToItsClipsEnd) {
+    GangFixture f(1);
+    frmGang* w = f.Open();
+    f.Member(1, kGangPlayer);
+    f.link().SendChannelCommand(1, sc::kClipInformation + Id8("NEWS01"), 0, false);
+    f.sim->Channel(1)->LoadId(Id8("NEWS01"));
+    f.Settle(8000);
+    f.Clear();
+    w->btTransport_Click(GangButton::End);
+    f.t.Advance(100);
+    EXPECT_EQ(w->ButtonPicture(GangButton::End), 12);
+    f.t.Advance(300);
+    EXPECT_EQ(w->ButtonPicture(GangButton::End), 11);
+    ASSERT_EQ(f.BlockTexts(1).size(), 1u);
+    EXPECT_EQ(f.BlockTexts(1)[0].substr(0, 2), S(sc::kCueAt));
+    EXPECT_EQ(f.BlockTexts(1)[0].substr(2), std::string("\x00\x00\x01\x00", 4)) << "00:01:00;00, no drop-frame flag";
+}
+
+TEST(GangTransport, RefusedMembersAreSkippedAndNoMemberSaysSo) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.Member(1, kGangPlayer);
+    f.Member(9, kGangPlayer);   // off line
+    f.Member(2, kGangPlayer);
+    f.Settle();
+    f.Clear();
+    f.t.fail_unscripted = false;
+    w->btTransport_Click(GangButton::Pause);
+    f.t.Advance(300);
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(f.t.BoxTexts()[0].find("off line"), std::string::npos);
+    EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{S(sc::kShuttleStill)});
+    EXPECT_EQ(f.BlockTexts(2), std::vector<std::string>{S(sc::kShuttleStill)});
+    f.t.services.ClearBoxes();
+    for (int c : {1, 2, 9}) f.Member(c, kGangNone);
+    w->btTransport_Click(GangButton::Pause);
+    w->cmdCue_Click(0);
+    w->btPlay_Click();
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>(3, "No members of the gang selected."));
+}
+
+TEST(GangTransport, PlayStartsOneMemberAtOnceAndTwoAtOneServerTime) {
+    for (int players : {1, 2}) {
+        SCOPED_TRACE(players);
+        GangFixture f(3);
+        frmGang* w = f.Open();
+        for (int c = 1; c <= players; ++c) f.Member(c, kGangPlayer);
+        f.Settle();
+        f.Clear();
+        w->btPlay_Click();
+        f.t.Advance(100);
+        for (int c = 1; c <= players; ++c) {
+            const std::vector<std::string> blocks = f.BlockTexts(c);
+            ASSERT_GE(blocks.size(), 1u);
+            EXPECT_EQ(blocks[0], S(sc::kEeOff));
+            EXPECT_EQ(f.sim->Channel(c)->TimedStarts().size(), players == 1 ? 0u : 1u);
+        }
+        EXPECT_EQ(w->ButtonPicture(GangButton::Play), players == 1 ? 35 : 36);
+        f.t.Advance(4000);
+        for (int c = 1; c <= players; ++c) EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Playing) << c;
+        EXPECT_EQ(f.reports().GangStartPending[1], 0) << "a member played at once is no longer waiting";
+    }
+}
+
+TEST(GangStop, StopAllStopsEachMemberInItsOwnWay) {
+    struct Row { const char* general; std::vector<std::string> recorder; };
+    const std::string protect = S(sc::kClipProperty) + Id8("REC1") + std::string("\x00\x01\x00\x01", 4);
+    const Row rows[] = {
+        {"Extend_Record=0\r\nGang_Protect=1\r\n",
+         {S(sc::kEject), protect, S(sc::kInPointReset), S(sc::kAutoModeOff), S(sc::kUnload)}},
+        {"Extend_Record=0\r\nGang_Protect=0\r\n", {S(sc::kEject), S(sc::kInPointReset), S(sc::kAutoModeOff), S(sc::kUnload)}},
+        {"Extend_Record=1\r\nGang_Protect=1\r\n", {S(sc::kEject)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.general);
+        GangFixture f(3, r.general);
+        frmGang* w = f.Open();
+        f.Member(1, kGangRecorder);
+        f.Member(2, kGangPlayer);
+        f.Member(3, kGangPlayer);
+        f.sim->Channel(1)->LoadId(Id8("REC1"));
+        f.sim->Channel(2)->LoadId(Id8("NEWS01"));
+        f.Transport(1, S(sc::kRecord));
+        f.Transport(2, S(sc::kPlay));
+        f.Transport(3, S(sc::kStop));
+        f.Settle(8000);
+        w->lblSOM.SetCaption("SOM= 00:59:50;00");
+        w->timeAlarm.SetEnabled(true);
+        f.Clear();
+        f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // the recorder records: asked once
+        w->btStop_Click(0);
+        f.t.Advance(500);
+        EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+        EXPECT_EQ(f.BlockTexts(1), r.recorder);
+        EXPECT_EQ(f.BlockTexts(2), std::vector<std::string>{S(sc::kStop)});
+        EXPECT_EQ(f.BlockTexts(3), std::vector<std::string>{S(sc::kEject)});
+        EXPECT_FALSE(w->timeAlarm.Enabled());
+        EXPECT_EQ(w->lblSOM.Caption(), "");
+        EXPECT_EQ(f.sim->Channel(1)->transport(), SimCodec::Transport::Stopped);
+    }
+}
+
+TEST(GangStop, NoToTheFirstQuestionStopsNothing) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.Member(2, kGangRecorder);
+    f.Transport(1, S(sc::kRecord));
+    f.Transport(2, S(sc::kRecord));
+    f.Settle(8000);
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::No);
+    w->btStop_Click(2);
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts().size(), 1u) << "asked once";
+    EXPECT_TRUE(f.BlockTexts(1).empty());
+    EXPECT_TRUE(f.BlockTexts(2).empty());
+    EXPECT_EQ(w->ButtonPicture(GangButton::Stop2), 47);
+}
+
+TEST(GangStop, GoesOnPastAMemberItMayNotStopAndNamesIt) {
+    GangFixture f(3, "", {{2, "SV_Key_Lock=1\r\n"}});
+    frmGang* w = f.Open();
+    f.Member(1, kGangPlayer);
+    f.Member(2, kGangPlayer);   // key lock on
+    f.Member(9, kGangPlayer);   // off line
+    f.Member(3, kGangPlayer);
+    f.Settle();
+    f.Clear();
+    f.t.fail_unscripted = false;
+    w->btStop_Click(1);
+    EXPECT_EQ(w->ButtonPicture(GangButton::Stop1), 48) << "pressed: members were stopped";
+    f.t.Advance(300);
+    EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{S(sc::kEject)});
+    EXPECT_TRUE(f.BlockTexts(2).empty());
+    EXPECT_EQ(f.BlockTexts(3), std::vector<std::string>{S(sc::kEject)}) << "a member after a refused one is stopped";
+    ASSERT_FALSE(f.t.BoxTexts().empty());
+    EXPECT_EQ(f.t.BoxTexts().back(), "The following servers were not stopped: SV-2, SV-9");
+}
+
+TEST(GangCue, CueAndPreRollCueEveryPlayerThatIsNotRecording) {
+    GangFixture f(3, "Gang_Preroll=00:00:15;00\r\n");
+    frmGang* w = f.Open();
+    f.Member(1, kGangPlayer);
+    f.Member(2, kGangPlayer);
+    f.Member(3, kGangPlayer);
+    f.sim->Channel(1)->SetFrames(300, f.t.clock.NowMs());          // 00:00:10;00
+    f.sim->Channel(2)->SetFrames(30 * 60, f.t.clock.NowMs());      // 00:01:00;00
+    f.Transport(3, S(sc::kRecord));
+    f.Settle(8000);
+    f.Clear();
+    f.t.fail_unscripted = false;   // the recording player's question: either answer sends nothing
+    w->cmdCue_Click(1);
+    f.t.Advance(300);
+    EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{S(sc::kCueAt) + std::string(4, '\0')});
+    EXPECT_EQ(f.BlockTexts(2), std::vector<std::string>{S(sc::kCueAt) + std::string("\x00\x45\x00\x00", 4)});
+    EXPECT_TRUE(f.BlockTexts(3).empty());
+    f.Clear();
+    w->txtCue.SetFocus();
+    for (int key : {'0', '1', '0', '2', '0', '3', '0', '4'}) w->txtCue.UserKeyPress(key);
+    EXPECT_EQ(w->txtCue.Text(), "01:02:03;04");
+    w->cmdCue_Click(0);
+    f.t.Advance(300);
+    EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{S(sc::kCueAt) + std::string("\x04\x03\x02\x01", 4)});
+}
+
+TEST(GangAccept, WritesTheAcceptTextIntoTheChosenField) {
+    struct Row { const char* name; std::string general; std::string text; int attribute; bool pressed; const char* box; };
+    const std::string long_text(300, 'A');
+    const Row rows[] = {
+        {"user field 1", "SpotBase_Color_9_Field=2\r\nSpotBase_Color_9_Text=OK\r\n", "OK", 0x0E, true, nullptr},
+        {"agency", "SpotBase_Color_9_Field=1\r\nSpotBase_Color_9_Text=ACCEPTED\r\n", "ACCEPTED", 0x0D, true, nullptr},
+        {"no text", "SpotBase_Color_9_Field=3\r\nSpotBase_Color_9_Text=\r\n", "", 0, false, nullptr},
+        {"text cut at 246", "SpotBase_Color_9_Field=5\r\nSpotBase_Color_9_Text=" + long_text + "\r\n",
+         std::string(246, 'A'), 0x11, true, nullptr},
+        {"disabled", "SpotBase_Color_9_Field=0\r\n", "", 0, false,
+         "This feature is disabled.  To enable go under General Settings on the VozavIvav tab and enable the Custom "
+         "Accept properties."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GangFixture f(2, r.general);
+        frmGang* w = f.Open();
+        f.Member(1, kGangRecorder);
+        f.Member(2, kGangRecorder);   // no clip loaded: passed over
+        f.sim->Channel(1)->LoadId(Id8("REC1"));
+        f.Settle(8000);
+        f.Clear();
+        f.t.fail_unscripted = false;
+        w->btAccept_Click();
+        f.t.Advance(100);
+        if (r.attribute) {
+            std::string want = S(sc::kTextAttribute);
+            want.push_back(static_cast<char>(9 + r.text.size()));
+            want += Id8("REC1");
+            want.push_back(static_cast<char>(r.attribute));
+            want += r.text;
+            EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{want});
+        } else {
+            EXPECT_TRUE(f.BlockTexts(1).empty());
+        }
+        EXPECT_TRUE(f.BlockTexts(2).empty());
+        EXPECT_EQ(w->ButtonPicture(GangButton::Accept), r.pressed ? 4 : 3) << "a press only when something went out";
+        EXPECT_EQ(f.t.BoxTexts(), r.box ? std::vector<std::string>{r.box} : std::vector<std::string>{});
+    }
+}
+
+TEST(GangAbort, StopsEjectsAndDeletesExactlyTheCapturedIDs) {
+    GangFixture f(4, "", {{3, "SV_Key_Lock=1\r\n"}});
+    frmGang* w = f.Open();
+    for (int c : {1, 2, 3}) f.Member(c, kGangRecorder);
+    f.sim->Channel(1)->LoadId(Id8("REC1"));
+    f.sim->Channel(3)->LoadId(Id8("REC3"));
+    f.Transport(1, S(sc::kRecord));
+    f.Transport(3, S(sc::kRecord));   // key-locked: the gang leaves it alone
+    f.Settle(8000);
+    f.state().GangLastIDs[0] = "GANG";
+    w->timeAlarm.SetEnabled(true);
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w->imgAbort_Click();
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{"Are you sure you would like to stop and delete all members of the Record gang?"});
+    EXPECT_EQ(f.t.services.Boxes()[0].box.default_button, 2) << "No is the default";
+    EXPECT_EQ(w->lblText.Caption(), "Deleteing.");
+    EXPECT_FALSE(w->timeAlarm.Enabled());
+    EXPECT_EQ(f.state().GangLastIDs[0], "");
+    EXPECT_EQ(w->AbortID(1), Id8("REC1"));
+    // The recording ID changes on the server meanwhile: the captured one is deleted.
+    f.sim->Channel(1)->LoadId(Id8("OTHER"));
+    f.t.Advance(300);
+    EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{S(sc::kEject)});
+    f.t.Advance(1000);
+    EXPECT_EQ(w->lblText.Caption(), "Please Wait.");
+    EXPECT_EQ(f.BlockTexts(1), (std::vector<std::string>{S(sc::kEject), S(sc::kInPointReset), S(sc::kAutoModeOff), S(sc::kUnload)}));
+    const char* labels[] = {"Deleteing.", "Please Wait.", "Deleteing.", "Please Wait."};
+    for (const char* l : labels) {
+        f.t.Advance(1000);
+        EXPECT_EQ(w->lblText.Caption(), l);
+    }
+    EXPECT_TRUE(f.BlocksStarting(1, S(sc::kDeleteId)).empty());
+    f.t.Advance(1000);   // 6 s: the deletion
+    EXPECT_EQ(w->lblText.Caption(), "Deleteing.");
+    EXPECT_EQ(f.BlocksStarting(1, S(sc::kDeleteId)), (std::vector<Block>{{S(sc::kDeleteId) + Id8("REC1"), 7}}));
+    f.t.Advance(1000);
+    EXPECT_EQ(w->lblText.Caption(), "");
+    EXPECT_FALSE(w->timeDelete.Enabled());
+    EXPECT_TRUE(f.BlockTexts(2).empty()) << "a recorder that is not recording is left alone";
+    EXPECT_TRUE(f.BlockTexts(3).empty()) << "a key-locked recorder is neither stopped nor deleted";
+    EXPECT_EQ(f.sim->Channel(3)->transport(), SimCodec::Transport::Recording);
+}
+
+TEST(GangAbort, NothingRecordingOrNoChangesNothing) {
+    GangFixture f(1);
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.Settle();
+    f.t.fail_unscripted = false;
+    w->imgAbort_Click();
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{"There are no record gang members in record."});
+    f.Transport(1, S(sc::kRecord));
+    f.Settle(8000);
+    w->timeAlarm.SetEnabled(true);
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::No);
+    w->imgAbort_Click();
+    f.t.Advance(8000);
+    EXPECT_TRUE(f.BlockTexts(1).empty());
+    EXPECT_TRUE(w->timeAlarm.Enabled());
+}
+
+TEST(GangAlarm, NamesTheRecordersThatStoppedOneWindowAtATime) {
+    GangFixture f(3, "", {{1, "SV_Label=A\r\n"}, {2, "SV_Label=B\r\n"}, {3, "SV_Label=C\r\n"}});
+    frmGang* w = f.Open();
+    for (int c : {1, 2, 3}) f.Member(c, kGangRecorder);
+    f.Transport(1, S(sc::kRecord));
+    f.Settle(8000);
+    w->timeAlarm.SetEnabled(true);
+    f.t.Advance(3000);
+    std::vector<frmPROBLEM*> problems = f.automation->ProblemWindows();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0]->ProblemText(), "The following servers are no longer in record: B, C");
+    EXPECT_EQ(problems[0]->Tag(), "GANG");
+    f.t.Advance(50);
+    EXPECT_EQ(problems[0]->lblPROBLEM.Caption(), "Gang Problem");
+    f.t.Advance(9000);
+    EXPECT_EQ(f.automation->ProblemWindows().size(), 1u) << "no second window while one is open";
+    problems[0]->cmdOK.Click();
+    f.t.Advance(2900);
+    EXPECT_TRUE(f.automation->ProblemWindows().empty());
+    f.t.Advance(200);
+    EXPECT_EQ(f.automation->ProblemWindows().size(), 1u) << "the next check 3 s after the OK";
+    // No recorder left: the watch ends itself and the buttons stop blinking.
+    f.automation->ProblemWindows()[0]->cmdOK.Click();
+    for (int c : {1, 2, 3}) f.Member(c, kGangNone);
+    f.t.Advance(3100);
+    EXPECT_FALSE(w->timeAlarm.Enabled());
+    EXPECT_EQ(w->BlinkPhase(), 0);
+}
+
+TEST(GangEndToEnd, ThreeRecordersAndTwoPlayersStartRecordAreAcceptedAndStopWithProtect) {
+    GangFixture f(5, "SpotBase_Color_9_Field=2\r\nSpotBase_Color_9_Text=OK\r\nGang_Protect=1\r\nExtend_Record=0\r\n");
+    frmGang* w = f.Open();
+    for (int c : {1, 3, 5}) w->Pill_MouseDown(GangPill::Recorder, c, platform::kLeftButton, 0);
+    for (int c : {2, 4}) w->Pill_MouseDown(GangPill::Player, c, platform::kLeftButton, 0);
+    for (int c : {1, 3, 5}) f.sim->Channel(c)->LoadId(Id8("GANG-" + std::to_string(c)));
+    for (int c : {2, 4}) f.sim->Channel(c)->LoadId(Id8("NEWS01"));
+    f.Settle(8000);
+    f.Gesture(0);
+    f.t.Advance(200);
+    std::vector<int64_t> starts;
+    for (int c = 1; c <= 5; ++c) {
+        ASSERT_EQ(f.sim->Channel(c)->TimedStarts().size(), 1u) << c;
+        starts.push_back(f.sim->Channel(c)->TimedStarts()[0]);
+    }
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), starts[0]), 5) << "one server time for all five";
+    f.t.Advance(8000);
+    for (int c : {1, 3, 5}) EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Recording) << c;
+    for (int c : {2, 4}) EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Playing) << c;
+    EXPECT_TRUE(w->timeAlarm.Enabled());
+    EXPECT_TRUE(f.automation->ProblemWindows().empty()) << "every recorder records: no alarm";
+    f.Clear();
+    w->btAccept_Click();
+    f.t.Advance(200);
+    for (int c : {1, 3, 5}) {
+        const std::vector<Block> accepted = f.BlocksStarting(c, S(sc::kTextAttribute));
+        ASSERT_EQ(accepted.size(), 1u) << c;
+        EXPECT_EQ(accepted[0].block.substr(3, 8), Id8("GANG-" + std::to_string(c)));
+    }
+    f.Clear();
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // the first member records: asked once
+    w->btStop_Click(0);
+    f.t.Advance(500);
+    for (int c : {1, 3, 5}) {
+        EXPECT_EQ(f.BlocksStarting(c, S(sc::kClipProperty)),
+                  (std::vector<Block>{{S(sc::kClipProperty) + Id8("GANG-" + std::to_string(c)) + std::string("\x00\x01\x00\x01", 4), 0}}))
+            << c;
+        EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Stopped) << c;
+    }
+    for (int c : {2, 4}) EXPECT_EQ(f.BlockTexts(c), std::vector<std::string>{S(sc::kStop)}) << c;
+    EXPECT_FALSE(w->timeAlarm.Enabled());
+    f.t.Advance(6000);
+    EXPECT_TRUE(f.automation->ProblemWindows().empty()) << "a stopped gang raises no alarm";
+}
+
+}  // namespace
+}  // namespace qvx

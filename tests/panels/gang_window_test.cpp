@@ -1,0 +1,412 @@
+// The gang window against the video-server simulator on loopback, on the manual clock: its
+// layouts, pills and panel opening, the poll and the rows, Start All (gesture, refusals, the
+// timed start of every member at one server time, the countdown and the re-stripe), and the
+// failure of a start whose server time never comes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "panels/channel_panel.h"
+#include "server_link/server_command.h"
+#include "tests/panels/gang_fixture.h"
+
+namespace qvx {
+namespace {
+
+namespace sc = server_command;
+using Block = GangFixture::Block;
+using gang_test::S;
+
+
+TEST(GangWindow, LayoutFollowsGangChannels) {
+    struct Row { const char* setting; int rows; int height; const char* third; bool others; };
+    const Row rows[] = {
+        {"16", 16, 6285, "1-16", false},
+        {"24", 24, 8910, "1-24", false},
+        {"32", 96, 11655, "1-32", true},
+        {"40", 96, 11655, "1-32", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setting);
+        GangFixture f(1, std::string("Gang_Channels=") + r.setting + "\r\n");
+        frmGang* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(f.state().GangViewOpen);
+        EXPECT_EQ(w->RowsShown(), r.rows);
+        EXPECT_EQ(w->Height(), r.height);
+        EXPECT_EQ(w->SSTab1.Tab(), 2);
+        EXPECT_EQ(w->SSTab1.TabCaption(2), r.third);
+        EXPECT_EQ(w->SSTab1.TabEnabled(0), r.others);
+        EXPECT_EQ(w->SSTab1.TabCaption(0), r.others ? "65-96" : "");
+        EXPECT_EQ(w->SSTab1.TabCaption(1), r.others ? "33-64" : "");
+        EXPECT_EQ(w->lblID(r.rows).Visible(), true);
+        if (r.rows < 96) EXPECT_FALSE(w->lblID(r.rows + 1).Visible());
+        EXPECT_EQ(w->lblPlayPill(5).Caption(), "SV-5");
+        EXPECT_EQ(w->lblFORM.Caption(), "Gang Control");
+    }
+}
+
+TEST(GangWindow, PillsChangeMembershipAndSurviveReopening) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    w->Pill_MouseDown(GangPill::Player, 3, platform::kLeftButton, 0);
+    w->Pill_MouseDown(GangPill::Recorder, 4, platform::kLeftButton, 0);
+    w->Pill_MouseDown(GangPill::Recorder, 5, platform::kLeftButton, platform::kCtrlMask);
+    EXPECT_EQ(w->PlayPillPicture(3), 16);
+    EXPECT_EQ(w->RecPillPicture(4), 18);
+    EXPECT_EQ(w->RecPillPicture(5), 19);
+    // The player pill of a recorder makes it a player.
+    w->Pill_MouseDown(GangPill::Player, 4, platform::kLeftButton, 0);
+    EXPECT_EQ(w->PlayPillPicture(4), 16);
+    EXPECT_EQ(w->RecPillPicture(4), 19);
+    w->Unload();
+    f.t.Advance(100);
+    EXPECT_FALSE(f.state().GangViewOpen);
+    w = f.Open();
+    EXPECT_EQ(w->PlayPillPicture(3), 16);
+    EXPECT_EQ(w->PlayPillPicture(4), 16);
+}
+
+TEST(GangWindow, RightClickFocusesThePanelOfTheChannelOrOpensOne) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    ViewWindows& views = f.t.st->views();
+    w->Pill_MouseDown(GangPill::Recorder, 2, platform::kRightButton, 0);
+    f.t.Advance(100);
+    ASSERT_TRUE(views.IsOpen(ViewKindId::ServerView, 1));
+    EXPECT_EQ(views.Selection(ViewKindId::ServerView, 1), 2);
+    w->Pill_MouseDown(GangPill::Player, 2, platform::kRightButton, 0);
+    f.t.Advance(100);
+    EXPECT_FALSE(views.IsOpen(ViewKindId::ServerView, 2)) << "no second panel for the same channel";
+    EXPECT_EQ(f.state().GangMembership[2], kGangNone) << "the right button changes no membership";
+}
+
+TEST(GangWindow, PollSkipsAChannelAPanelShowsUnlessTheOverallViewIsOpen) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.t.st->views().SetSelection(ViewKindId::ServerView, 1, 2);
+    f.t.st->views().OpenNewView(ViewKindId::ServerView);
+    f.t.Advance(100);
+    f.Clear();
+    w->timeMAIN.SetEnabled(false);
+    // Drive the poll by hand through one full status round: channel 1 is asked, channel 2 not.
+    const int at = w->poll().Channel();
+    for (int i = 0; i < 96; ++i) w->timeMAIN_Timer();
+    EXPECT_EQ(w->poll().Channel(), at);
+    EXPECT_GT(w->poll().Step(1) + (w->poll().Step(1) == 0 ? 3 : 0), 0);
+    const int step2 = w->poll().Step(2);
+    for (int i = 0; i < 96; ++i) w->timeMAIN_Timer();
+    EXPECT_EQ(w->poll().Step(2), step2) << "the panel polls channel 2";
+    f.t.w().menuViewOA.Click();
+    f.t.Advance(50);
+    for (int i = 0; i < 96; ++i) w->timeMAIN_Timer();
+    EXPECT_NE(w->poll().Step(2), step2) << "with the overall view open the gang polls it too";
+}
+
+TEST(GangWindow, RowsShowMembersStateAndOffline) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.Member(2, kGangPlayer);
+    f.Member(7, kGangPlayer);   // no server: off line
+    f.sim->Channel(2)->LoadId(Id8("NEWS01"));
+    f.Transport(1, S(sc::kRecord));
+    f.Transport(2, S(sc::kPlay));
+    f.Settle(8000);
+    EXPECT_EQ(w->lblStat(1).BackColor(), platform::Rgb(255, 0, 0));
+    EXPECT_EQ(w->lblStat(2).BackColor(), platform::Rgb(0, 255, 0));
+    EXPECT_EQ(w->lblID(2).Caption(), "NEWS01 ");
+    EXPECT_EQ(w->lblTC(2).Caption().size(), 11u);
+    EXPECT_EQ(w->lblStat(7).Caption(), "No Comm");
+    EXPECT_EQ(w->lblID(7).Caption(), " No Communication");
+    EXPECT_EQ(w->lblTC(7).Caption(), "00:00:00;00");
+    EXPECT_EQ(w->lblStat(7).BackColor(), platform::Rgb(255, 255, 0));
+    EXPECT_EQ(w->lblStat(3).Caption(), "") << "a non-member shows nothing";
+    // A click on an empty time code copies nothing; on a full one it fills the cue box.
+    w->lblTC_Click(3);
+    EXPECT_EQ(w->txtCue.Text(), "00:00:00;00");
+    w->lblTC_Click(7);
+    EXPECT_EQ(w->txtCue.Text(), "00:00:00;00");
+    w->lblTC_Click(2);
+    EXPECT_EQ(w->txtCue.Text(), w->lblTC(2).Caption());
+}
+
+TEST(GangStartAll, GestureNeedsTheLeftButtonHeldOrTheKeys) {
+    struct Row { const char* name; int gesture; bool started; bool players; };
+    // gesture: 0 left alone, 1 right alone, 2 right after the left release, 3 the full gesture
+    // on btPlRec(2), 4 Ctrl+R, 5 Ctrl+Shift+R, 6 Alt+Ctrl+R.
+    const Row rows[] = {
+        {"left alone", 0, false, false},   {"right alone", 1, false, false},
+        {"right after release", 2, false, false}, {"recorder gesture", 3, true, false},
+        {"Ctrl+R", 4, true, false},        {"Ctrl+Shift+R", 5, true, true},
+        {"Alt+Ctrl+R", 6, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GangFixture f(3);
+        frmGang* w = f.Open();
+        f.Member(1, kGangPlayer);
+        f.Member(2, kGangRecorder);
+        f.Settle();
+        f.Clear();
+        switch (r.gesture) {
+            case 0: w->btPlRec_MouseDown(2, platform::kLeftButton); break;
+            case 1: w->btPlRec_MouseDown(2, platform::kRightButton); break;
+            case 2:
+                w->btPlRec_MouseDown(2, platform::kLeftButton);
+                w->btPlRec_MouseUp(2, platform::kLeftButton);
+                w->btPlRec_MouseDown(2, platform::kRightButton);
+                break;
+            case 3: f.Gesture(2); break;
+            case 4: w->Form_KeyDown(82, platform::kCtrlMask); break;
+            case 5: w->Form_KeyDown(82, platform::kCtrlMask | platform::kShiftMask); break;
+            case 6: w->Form_KeyDown(82, platform::kCtrlMask | platform::kAltMask); break;
+        }
+        w->Form_KeyUp();
+        EXPECT_FALSE(w->LeftButtonHeld());
+        f.t.Advance(5000);
+        EXPECT_EQ(f.sim->Channel(2)->TimedStarts().size(), r.started ? 1u : 0u);
+        EXPECT_EQ(f.sim->Channel(1)->TimedStarts().size(), r.players ? 1u : 0u);
+        EXPECT_EQ(!f.BlocksStarting(1, S(sc::kEeOff)).empty(), r.players) << "20 60 readies the players";
+        EXPECT_EQ(f.sim->Channel(2)->transport(), r.started ? SimCodec::Transport::Recording : SimCodec::Transport::Stopped);
+    }
+}
+
+TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
+    struct Row { const char* name; int setup; const char* message; };
+    // setup: 1 a recorder off line (no server), 2 a recorder already recording, 3 a recorder
+    // holding a clip of ten seconds, 4 the same with Extend_Record on (passes).
+    const Row rows[] = {
+        {"recorder off line", 1,
+         "This function can't be executed because the server channel is off line (no communication)."},
+        {"recorder in record", 2, "Operation aborted because one of the server channels is already in record."},
+        {"clip longer than a frame", 3,
+         "Recording within or extending existing ID's is no longer supported.  Contact Vesmer Ruzavaravaziva for more details."},
+        {"the same with Extend_Record", 4, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GangFixture f(3, r.setup == 4 ? "Extend_Record=1\r\n" : "");
+        frmGang* w = f.Open();
+        f.Member(1, kGangPlayer);   // a player that passes comes first
+        f.Member(2, kGangRecorder);
+        f.Member(3, kGangRecorder);
+        if (r.setup == 1) f.Member(9, kGangRecorder);
+        if (r.setup == 2) f.Transport(3, S(sc::kRecord));
+        if (r.setup >= 3) {
+            f.link().SendChannelCommand(3, sc::kClipInformation + Id8("NEWS01"), 0, false);
+            f.sim->Channel(3)->LoadId(Id8("NEWS01"));
+        }
+        f.Settle(8000);
+        f.Clear();
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        // A recorder in record is asked about first (Record_Termination): Yes, and the gang still refuses.
+        if (r.setup == 2) f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+        f.Gesture(0);
+        f.t.Advance(100);
+        if (r.message) {
+            ASSERT_EQ(f.t.BoxTexts().size(), r.setup == 2 ? 2u : 1u);
+            EXPECT_EQ(f.t.BoxTexts().back(), r.message);
+            EXPECT_TRUE(f.Blocks(1).empty()) << "the player is not readied";
+            for (int c = 1; c <= 96; ++c) EXPECT_EQ(f.reports().GangStartPending[static_cast<size_t>(c)], 0) << c;
+            EXPECT_FALSE(w->timeGangStart.Enabled());
+        } else {
+            EXPECT_TRUE(f.t.BoxTexts().empty());
+            EXPECT_TRUE(w->timeGangStart.Enabled());
+        }
+    }
+}
+
+TEST(GangStartAll, EveryMemberStartsAtOneServerTimeWithTheRecordersOffset) {
+    struct Row { const char* offset; int step_frames; };
+    const Row rows[] = {{"00:00:00;00", 0}, {"00:00:00;10", 10}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.offset);
+        GangFixture f(5, std::string("Gang_Offset=") + r.offset + "\r\n");
+        frmGang* w = f.Open();
+        for (int c : {1, 3, 5}) f.Member(c, kGangRecorder);
+        for (int c : {2, 4}) f.Member(c, kGangPlayer);
+        f.Settle();
+        f.Gesture(0);
+        f.t.Advance(100);
+        // The members wait for one server time: the players at it, the recorders above channel 1
+        // each one offset later than the recorder before.
+        std::vector<int64_t> starts;
+        for (int c = 1; c <= 5; ++c) {
+            ASSERT_EQ(f.sim->Channel(c)->TimedStarts().size(), 1u) << c;
+            starts.push_back(f.sim->Channel(c)->TimedStarts()[0]);
+        }
+        EXPECT_EQ(starts[1], starts[0]) << "a player after recorder 1 starts at its time";
+        EXPECT_EQ(starts[2], starts[0] + r.step_frames);
+        EXPECT_EQ(starts[3], starts[2]);
+        EXPECT_EQ(starts[4], starts[0] + 2 * r.step_frames);
+        for (int c = 1; c <= 96; ++c) EXPECT_EQ(f.reports().GangStartPending[static_cast<size_t>(c)], 0) << c;
+        EXPECT_EQ(w->ButtonPicture(GangButton::PlRec0), 36);
+        EXPECT_EQ(w->ButtonPicture(GangButton::PlRec1), 44);
+        f.t.Advance(300);
+        EXPECT_EQ(w->ButtonPicture(GangButton::PlRec0), 35) << "the release look after 250 ms";
+        f.t.Advance(4000);
+        for (int c : {1, 3, 5}) EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Recording) << c;
+        for (int c : {2, 4}) EXPECT_EQ(f.sim->Channel(c)->transport(), SimCodec::Transport::Playing) << c;
+    }
+}
+
+TEST(GangStartAll, StartsAcrossMidnight) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.Member(2, kGangRecorder);
+    f.Settle();
+    f.t.clock.SetLocal(platform::LocalDateTime{2026, 1, 1, 23, 59, 58, 0, 4});
+    f.Gesture(2);
+    f.t.Advance(100);
+    ASSERT_EQ(f.sim->Channel(1)->TimedStarts().size(), 1u);
+    EXPECT_LT(f.sim->Channel(1)->TimedStarts()[0], 30 * 10) << "the start falls just after midnight";
+    f.t.Advance(4000);
+    EXPECT_EQ(f.sim->Channel(1)->transport(), SimCodec::Transport::Recording);
+    EXPECT_EQ(f.sim->Channel(2)->transport(), SimCodec::Transport::Recording);
+    (void)w;
+}
+
+TEST(GangStartAll, CountdownThenReStripeWithTheDropFrameFlagAndTheWatch) {
+    GangFixture f(3);
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.Member(2, kGangRecorder);
+    f.state().GangTCSource = kGangSourcePreset;
+    f.state().GangSOM = "01:00:00;00";
+    f.sim->Channel(1)->LoadId(Id8("REC1"));
+    f.sim->Channel(2)->LoadId(Id8("REC2"));
+    f.Settle(8000);
+    f.Clear();
+    f.Gesture(2);
+    const char* texts[] = {"Starting in 3", "Starting in 2", "Starting in 1", "Rolling", "Rolling", "Rolling"};
+    for (int s = 0; s < 6; ++s) {
+        f.t.Advance(1000);
+        EXPECT_EQ(w->lblText.Caption(), texts[s]) << "second " << s + 1;
+    }
+    EXPECT_TRUE(f.BlocksStarting(1, S(sc::kReStripe)).empty());
+    f.t.Advance(1000);   // 7 s: the re-stripe
+    const std::string som("\x40\x00\x00\x01", 4);   // 01:00:00;00, frames byte with the drop-frame flag
+    EXPECT_EQ(f.BlocksStarting(1, S(sc::kReStripe)), (std::vector<Block>{{S(sc::kReStripe) + som + Id8("REC1"), 0}}));
+    EXPECT_EQ(f.BlocksStarting(2, S(sc::kReStripe)), (std::vector<Block>{{S(sc::kReStripe) + som + Id8("REC2"), 0}}));
+    EXPECT_EQ(w->BlinkPhase(), 1);
+    EXPECT_TRUE(w->timeAlarm.Enabled());
+    f.t.Advance(1000);
+    EXPECT_EQ(w->lblText.Caption(), "");
+    EXPECT_FALSE(w->timeGangStart.Enabled());
+    f.t.Advance(500);
+    EXPECT_EQ(w->ButtonPicture(GangButton::PlRec2), 44) << "the Start All buttons blink while the gang records";
+}
+
+TEST(GangStartAll, NoReStripeFromAnOutsideSource) {
+    for (uint8_t source : {kGangSourceRegen, kGangSourceUnset}) {
+        SCOPED_TRACE(int(source));
+        GangFixture f(1);
+        f.Open();
+        f.Member(1, kGangRecorder);
+        f.state().GangTCSource = source;
+        f.Settle();
+        f.Clear();
+        f.Gesture(2);
+        f.t.Advance(8000);
+        EXPECT_EQ(f.sim->Channel(1)->transport(), SimCodec::Transport::Recording);
+        EXPECT_TRUE(f.BlocksStarting(1, S(sc::kReStripe)).empty());
+        EXPECT_TRUE(f.w->timeAlarm.Enabled()) << "the watch is armed all the same";
+    }
+}
+
+TEST(GangStartAll, WithoutAServerTimeItSaysSoAndALateAnswerStartsNothing) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.Member(2, kGangRecorder);
+    f.Settle();
+    const int list = f.link().Domain(1)->ListChannel;
+    ASSERT_GE(list, 1);
+    f.sim->Channel(list)->IgnoreRequests(S(sc::kServerClock), -1);
+    f.Gesture(2);
+    f.t.Advance(3000);
+    EXPECT_EQ(w->lblText.Caption(), "Starting in 1");
+    f.t.Advance(1000);
+    EXPECT_EQ(w->lblText.Caption(), std::string(kGangNoServerClock)) << "not \"Rolling\"";
+    EXPECT_EQ(f.reports().GangStartPending[2], 0) << "the waiting member is dropped";
+    // The server answers at last: nobody starts.
+    f.link().SendChannelCommand(list, sc::kServerClock, 1, false);
+    f.sim->Channel(list)->IgnoreRequests(S(sc::kServerClock), 0);
+    f.link().SendChannelCommand(list, sc::kServerClock, 1, false);
+    f.t.Advance(5000);
+    EXPECT_TRUE(f.sim->Channel(2)->TimedStarts().empty());
+    EXPECT_EQ(f.sim->Channel(2)->transport(), SimCodec::Transport::Stopped);
+    EXPECT_FALSE(w->timeAlarm.Enabled());
+}
+
+TEST(GangStartAll, ClosingTheWindowEndsTheCountdownButNotTheStart) {
+    GangFixture f(1);
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.Settle();
+    const int list = f.link().Domain(1)->ListChannel;
+    f.sim->Channel(list)->SetAnswerDelay(200);
+    f.Gesture(2);
+    w->Unload();
+    f.t.Advance(5000);
+    EXPECT_EQ(f.sim->Channel(1)->transport(), SimCodec::Transport::Recording);
+}
+
+TEST(GangClipDrop, LoadsTheDroppedClipAndAsksOnceBeforeARecording) {
+    struct Row {
+        const char* name;
+        const char* general;
+        bool recording;
+        int spotbase_domain;
+        platform::MsgAnswer answer;
+        std::vector<std::string> boxes;
+        bool loaded;
+    };
+    const std::string question = "This server channel is currently in record.  Are you sure you would like to proceed?";
+    const Row rows[] = {
+        {"idle channel", "", false, 1, platform::MsgAnswer::None, {}, true},
+        {"clip of another domain", "", false, 2, platform::MsgAnswer::None,
+         {"Clip cannot be loaded!  This server channel is not on the same domain."}, false},
+        {"recording, asked by the guard, Yes", "Record_Termination=1\r\n", true, 1, platform::MsgAnswer::Yes, {question}, true},
+        {"recording, asked by the drop, No", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::No, {question}, false},
+        {"recording, asked by the drop, Yes", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::Yes, {question}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GangFixture f(2, r.general, {}, true);
+        frmGang* w = f.Open();
+        if (r.recording) f.Transport(2, S(sc::kRecord));
+        f.Settle(8000);
+        f.spotbase->DragClipID = Id8("NEWS01");
+        f.spotbase->DragClipID32 = "NEWS01";
+        f.t.st->spotbase.SpotBaseDomain = static_cast<int16_t>(r.spotbase_domain);
+        f.Clear();
+        f.t.fail_unscripted = false;
+        if (r.answer != platform::MsgAnswer::None) f.t.services.QueueAnswer(r.answer);
+        w->lblID_DragDrop(2);   // the row's channel need not be a member
+        f.t.Advance(300);
+        EXPECT_EQ(f.t.BoxTexts(), r.boxes);
+        const std::vector<Block> loads = f.BlocksStarting(2, S(sc::kClipInformation));
+        if (r.loaded) {
+            ASSERT_FALSE(loads.empty());
+            EXPECT_EQ(loads[0], (Block{S(sc::kClipInformation) + Id8("NEWS01"), 5}));
+        } else {
+            EXPECT_TRUE(loads.empty());
+        }
+    }
+}
+
+TEST(GangAddIds, NeedsARecorderMember) {
+    GangFixture f(1);
+    frmGang* w = f.Open();
+    f.t.fail_unscripted = false;
+    w->AddIDs_Click();
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{"You must select at least one member of the Recorder gang before adding ID's."});
+    EXPECT_EQ(w->AddPicture(), 19);
+}
+
+}  // namespace
+}  // namespace qvx

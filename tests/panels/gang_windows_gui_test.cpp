@@ -1,0 +1,104 @@
+// The gang window (16 and 96 rows: recording, playing, members off line; the countdown) and the
+// gang ID dialog on Qt's offscreen platform against the video-server simulator, each saved as a
+// screenshot for a person to look at; every caption fits, and the rows carry their colours.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "panels/gang_id_dialog.h"
+#include "tests/panels/gang_fixture.h"
+#include "tests/support/gui_test_support.h"
+
+namespace qvx {
+namespace {
+
+using gang_test::S;
+using qvx_test::CountColour;
+using qvx_test::SaveScreenshotImage;
+using qvx_test::Settle;
+namespace sc = server_command;
+
+// Recorders 1..3 recording, players 4..5 playing, member 9 without a server.
+void AWorkingGang(GangFixture& f) {
+    for (int c : {1, 2, 3}) f.w->Pill_MouseDown(GangPill::Recorder, c, platform::kLeftButton, 0);
+    for (int c : {4, 5, 9}) f.w->Pill_MouseDown(GangPill::Player, c, platform::kLeftButton, 0);
+    for (int c : {1, 2, 3, 4, 5}) f.sim->Channel(c)->LoadId(Id8(c <= 3 ? "REC" + std::to_string(c) : "NEWS01"));
+    for (int c : {1, 2, 3}) f.Transport(c, S(sc::kRecord));
+    for (int c : {4, 5}) f.Transport(c, S(sc::kPlay));
+}
+
+TEST(GangWindowsGui, SixteenRowsWithRecordersPlayersAndASilentMember) {
+    qvx_test::UseOffscreenUnlessSet();
+    GangFixture f(6, "Gang_Channels=16\r\n");
+    qvx_test::GuiArgs args("gang_windows_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmGang* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    AWorkingGang(f);
+    w->lblSOM.SetCaption("SOM= 00:59:50;00");
+    f.t.Advance(8000);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* q = r.WindowOf(*w);
+    ASSERT_NE(q, nullptr);
+    const auto overflows = gui::FindTextOverflows(r, *w);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*w, overflows);
+    const QImage shot = SaveScreenshotImage(q, "gang_window_16_rows.png");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(CountColour(shot, QColor(255, 0, 0)), 300) << "recording rows";
+    EXPECT_GT(CountColour(shot, QColor(0, 255, 0)), 300) << "playing rows";
+    EXPECT_GT(CountColour(shot, QColor(255, 255, 0)), 300) << "the member off line";
+
+    // Start All of a fresh recorder gang: the countdown.
+    for (int c : {1, 2, 3}) w->Pill_MouseDown(GangPill::Recorder, c, platform::kLeftButton, 0);
+    w->Pill_MouseDown(GangPill::Recorder, 6, platform::kLeftButton, 0);
+    f.Gesture(2);
+    f.t.Advance(2100);
+    Settle();
+    EXPECT_EQ(w->lblText.Caption(), "Starting in 2");
+    SaveScreenshotImage(q, "gang_window_countdown.png");
+}
+
+TEST(GangWindowsGui, NinetySixRowsAndTheGangIdDialog) {
+    qvx_test::UseOffscreenUnlessSet();
+    GangFixture f(6, "Gang_Channels=32\r\n");
+    qvx_test::GuiArgs args("gang_windows_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmGang* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    AWorkingGang(f);
+    w->Pill_MouseDown(GangPill::Recorder, 40, platform::kLeftButton, 0);
+    f.t.Advance(8000);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* q = r.WindowOf(*w);
+    ASSERT_NE(q, nullptr);
+    const auto overflows = gui::FindTextOverflows(r, *w);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*w, overflows);
+    SaveScreenshotImage(q, "gang_window_96_rows.png");
+    w->SSTab1.UserSelectTab(1);
+    Settle();
+    SaveScreenshotImage(q, "gang_window_96_rows_33_64.png");
+
+    w->AddIDs_Click();
+    f.t.Advance(50);
+    frmGangAdd* d = f.gang->GangIdDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtID(0).SetText("NEWS");
+    Settle();
+    QWidget* dq = r.WindowOf(*d);
+    ASSERT_NE(dq, nullptr);
+    const auto dialog_overflows = gui::FindTextOverflows(r, *d);
+    EXPECT_TRUE(dialog_overflows.empty()) << gui::Describe(*d, dialog_overflows);
+    SaveScreenshotImage(dq, "gang_id_dialog.png");
+    EXPECT_EQ(d->txtID(2).Text(), "NEWS-2");
+}
+
+}  // namespace
+}  // namespace qvx
