@@ -179,7 +179,8 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override {
         auto* w = new QDateEdit(parent);
         w->setCalendarPopup(true);
-        w->setDisplayFormat("dd/MM/yyyy");
+        // The station's one short date form (month first), as every grid and label shows dates.
+        w->setDisplayFormat("MM/dd/yyyy");
         QObject::connect(w, &QDateEdit::userDateChanged, &guard_, [this](QDate d) {
             if (syncing_ || !c_) return;
             picker().UserSetValue(FromQDate(d));

@@ -133,6 +133,36 @@ TEST(RedundancyLink, BackupTakesOverWhenTheMasterFallsSilentAndHandsBack) {
     p.ExpectSameTables();
 }
 
+// The master comes back at any moment of the backup's cycle (a poll out on the link with a
+// partner, or on the other link, which has none and must first be given up): the backup yields
+// at the first state-machine tick after the master's answer, a few seconds at most, so that the
+// span in which both stations run the automation stays that short.
+TEST(RedundancyLink, BackupHandsBackWithinSecondsWhateverMomentTheMasterReturns) {
+    for (int phase_ms : {0, 260, 510, 770, 1030, 1470}) {
+        SCOPED_TRACE("master back " + std::to_string(phase_ms) + " ms into the cycle");
+        Pair p;
+        p.Step(2000);
+        const int master_port = Pair::Rx(p.master).LocalPort();
+        Pair::Rx(p.master).Close();
+        int silent_ms = 0;
+        while (!p.backup.st->run.MasterActive && silent_ms < 12000) {
+            p.Step(10);
+            silent_ms += 10;
+        }
+        ASSERT_TRUE(p.backup.st->run.MasterActive);
+        p.Step(phase_ms);
+        ASSERT_TRUE(Pair::Rx(p.master).Bind("127.0.0.1", master_port).ok());
+        int back_ms = 0;
+        while (p.backup.st->run.MasterActive && back_ms < 10000) {
+            p.Step(10);
+            back_ms += 10;
+        }
+        EXPECT_FALSE(p.backup.st->run.MasterActive);
+        EXPECT_LE(back_ms, 3000);
+        EXPECT_TRUE(p.master.st->run.MasterActive);
+    }
+}
+
 TEST(RedundancyLink, ClientMirrorsButNeverTakesOver) {
     Pair p(2);
     p.MasterStores(LinkEvent(1));
