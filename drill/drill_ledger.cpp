@@ -1,6 +1,7 @@
 #include "drill/drill_ledger.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +22,28 @@ std::string DateTimeText(DateValue date, double seconds) {
 const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
 
 }  // namespace
+
+std::optional<LoggedDeckStart> ParseLoggedDeckStart(std::string_view line) {
+    // "hh:mm:ss VTRd Record (start of event)." or "... Play (start of event)."; the other commands
+    // put no block before the deck that the drill counts as a start.
+    const auto digits = [&](size_t at, size_t n) {
+        for (size_t k = at; k < at + n; ++k)
+            if (k >= line.size() || !std::isdigit(static_cast<unsigned char>(line[k]))) return false;
+        return true;
+    };
+    if (line.size() < 14 || !digits(0, 2) || line[2] != ':' || !digits(3, 2) || line[5] != ':' || !digits(6, 2) ||
+        line.substr(8, 4) != " VTR" || !digits(12, 1))
+        return std::nullopt;
+    size_t at = 12;
+    int deck = 0;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) && deck < 1000) deck = deck * 10 + (line[at++] - '0');
+    const std::string_view rest = line.substr(at);
+    if (!rest.starts_with(" Record (start of event).") && !rest.starts_with(" Play (start of event).")) return std::nullopt;
+    const int event = DrillEventOfText(std::string(rest));
+    if (event == 0 || deck < 1 || deck > kDrillDecks) return std::nullopt;
+    const auto two = [&](size_t k) { return (line[k] - '0') * 10 + (line[k + 1] - '0'); };
+    return LoggedDeckStart{kDrillDeckKey + deck, event, two(0) * 3600.0 + two(3) * 60.0 + two(6)};
+}
 
 double RunSecondsOf(const DrillWindow& window, DateValue date, double seconds) {
     return (date - window.first_date).count() * 86400.0 + seconds - window.start_seconds;
@@ -58,7 +81,60 @@ void StartLedger::Started(const ObservedStart& start) {
     best->starts.push_back(start);
 }
 
+void StartLedger::StartLogged(int key, int event, double run_seconds) {
+    logged_[key].push_back(LoggedStart{event, run_seconds, false});
+}
+
+StartLedger::Entry* StartLedger::DueOfEvent(int key, int event, double at) {
+    const auto it = by_event_.find(event);
+    if (it == by_event_.end()) return nullptr;
+    Entry* best = nullptr;
+    double best_gap = 0;
+    for (size_t k : it->second) {
+        Entry& e = entries_[k];
+        if (e.due.channel != key) continue;
+        const double gap = std::fabs(e.due.RunSeconds(window_) - at);
+        if (gap <= 7200.0 && (!best || gap < best_gap)) {
+            best = &e;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
+void StartLedger::Credit(Entry& e, int key, double run_seconds) {
+    ObservedStart o;
+    o.station = 0;
+    o.channel = key;
+    o.date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + run_seconds) / 86400.0)};
+    o.started_seconds = std::fmod(window_.start_seconds + run_seconds, 86400.0);
+    o.true_run_seconds = run_seconds;
+    o.due_seconds = e.due.seconds;
+    o.late_ms = (run_seconds - e.due.RunSeconds(window_)) * 1000.0;
+    e.starts.push_back(o);
+}
+
 void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
+    // A log line goes out on the tick of the start's first block: it is seconds from the sighting
+    // at most (its time is whole seconds).
+    constexpr double kLoggedGrace = 10.0;
+    int left = starts;
+    if (auto lit = logged_.find(key); lit != logged_.end()) {
+        std::vector<LoggedStart*> lines;
+        for (LoggedStart& l : lit->second)
+            if (!l.used && std::fabs(l.run_seconds - run_seconds) <= kLoggedGrace) lines.push_back(&l);
+        std::stable_sort(lines.begin(), lines.end(), [&](const LoggedStart* a, const LoggedStart* b) {
+            return std::fabs(a->run_seconds - run_seconds) < std::fabs(b->run_seconds - run_seconds);
+        });
+        for (LoggedStart* l : lines) {
+            if (left == 0) break;
+            Entry* e = DueOfEvent(key, l->event, run_seconds);
+            if (!e) continue;
+            l->used = true;
+            Credit(*e, key, run_seconds);
+            --left;
+        }
+    }
     // The key's dues by their distance in time; several starts seen together (a clock stepped on
     // runs an hour of a device's events at once) go to as many dues, nearest first, and only the
     // starts left over to a due once more.
@@ -72,24 +148,25 @@ void StartLedger::SeenOnDevice(int key, double run_seconds, int starts) {
         }
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const double day_seconds = std::fmod(window_.start_seconds + run_seconds, 86400.0);
-    const DateValue date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + run_seconds) / 86400.0)};
-    for (int n = 0; n < starts; ++n) {
-        ObservedStart o;
-        o.station = 0;
-        o.channel = key;
-        o.date = date;
-        o.started_seconds = day_seconds;
-        o.true_run_seconds = run_seconds;
+    for (const auto& [gap, e] : near) {
+        if (left == 0) break;
+        if (!e->starts.empty()) continue;
+        Credit(*e, key, run_seconds);
+        --left;
+    }
+    for (int n = 0; n < left; ++n) {
         if (near.empty()) {
-            o.due_seconds = day_seconds;
+            ObservedStart o;
+            o.station = 0;
+            o.channel = key;
+            o.date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + run_seconds) / 86400.0)};
+            o.started_seconds = std::fmod(window_.start_seconds + run_seconds, 86400.0);
+            o.due_seconds = o.started_seconds;
+            o.true_run_seconds = run_seconds;
             unexpected_.push_back(o);
             continue;
         }
-        Entry* e = n < static_cast<int>(near.size()) ? near[static_cast<size_t>(n)].second : near.front().second;
-        o.due_seconds = e->due.seconds;
-        o.late_ms = (run_seconds - e->due.RunSeconds(window_)) * 1000.0;
-        e->starts.push_back(o);
+        Credit(*near[static_cast<size_t>(n) % near.size()].second, key, run_seconds);
     }
 }
 

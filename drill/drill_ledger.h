@@ -6,7 +6,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drill/drill_schedule.h"
@@ -50,8 +52,15 @@ public:
     StartLedger(const DrillSchedule& schedule, const DrillWindow& window);
 
     void Started(const ObservedStart& start);
+    // A station's log line says it started `event` on the device of ledger channel `key` at about
+    // run time run_seconds (its clock's time less the clock's steps).
+    void StartLogged(int key, int event, double run_seconds);
     // `starts` starts a device saw on the ledger's channel `key` at run time run_seconds (on the
-    // equipment room's clock, which no fault steps): each goes to the key's due nearest in time.
+    // equipment room's clock, which no fault steps). A start a station's log line names (told
+    // before, within seconds of it) goes to the event the line names; the others to the key's dues
+    // that have no start yet, nearest in time first, and only the starts left over to a due once
+    // more: after a clock step two dues of a device come close together, and the nearest due may
+    // well be the one started just before the step.
     void SeenOnDevice(int key, double run_seconds, int starts);
     // The station was started again (from its files) at run time run_seconds.
     void Restarted(int station, double run_seconds) { restarts_.push_back({station, run_seconds}); }
@@ -75,6 +84,15 @@ private:
     std::vector<Entry> entries_;
     std::map<int, std::vector<size_t>> by_channel_;
     std::map<int, std::vector<size_t>> by_event_;
+    struct LoggedStart {
+        int event = 0;
+        double run_seconds = 0;
+        bool used = false;
+    };
+    std::map<int, std::vector<LoggedStart>> logged_;   // by key
+    // The entry of `event` on `key` due nearest run time `at` (within two hours), or null.
+    Entry* DueOfEvent(int key, int event, double at);
+    void Credit(Entry& e, int key, double run_seconds);
     std::vector<ObservedStart> unexpected_;
     std::vector<std::pair<int, double>> restarts_;
     // Whether the entry's two starts are a run the stepped clock made early and its run again
@@ -82,6 +100,16 @@ private:
     bool RerunAfterRestart(const Entry& e) const;
     int unattributed_reports_ = 0;
 };
+
+// A station's activity-log line of a deck's Record or Play at the start of an event
+// ("00:08:04 VTR3 Play (start of event).   Event Details: ... Drill 262 ..."): the deck's ledger
+// key, the event the line names and the line's time of day. Other lines give nothing.
+struct LoggedDeckStart {
+    int key = 0;
+    int event = 0;
+    double seconds = 0;
+};
+std::optional<LoggedDeckStart> ParseLoggedDeckStart(std::string_view line);
 
 // The run-time seconds of a station's local date and time of day, as the window counts them.
 double RunSecondsOf(const DrillWindow& window, DateValue date, double seconds);

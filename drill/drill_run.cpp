@@ -101,9 +101,55 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
     }
 }
 
-void HarvestDevices(DrillRig& rig, StartLedger& ledger, bool all) {
-    for (const DeviceSighting& d : rig.devices().Look(rig.NowMs(), all))
-        ledger.SeenOnDevice(d.key, static_cast<double>(d.at_ms) / 1000.0, d.starts);
+// The lines of a station's activity logs the drill has read: bytes by file name.
+using LogCursor = std::map<std::string, size_t>;
+
+// Tells the ledger of the deck starts a station's log lines name that the drill has not read yet,
+// each at the run time of its line: the line's time less what the station's clock is ahead of run
+// time now (clock steps and clock sets move it; a line written before a step read after it is
+// misplaced by the step, and its start then goes by time alone).
+void TellLoggedDeckStarts(DrillStation& s, const DrillWindow& window, LogCursor& cursor, StartLedger& ledger) {
+    const platform::LocalDateTime now = s.clock.LocalNow();
+    const double ahead =
+        RunSecondsOf(window, DateOf(now), now.hour * 3600.0 + now.minute * 60.0 + now.second + now.millisecond / 1000.0) -
+        static_cast<double>(s.clock.NowMs()) / 1000.0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(s.LogFolder(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() != 12 || name.substr(8) != ".TXT") continue;
+        size_t& done = cursor[name];
+        std::error_code size_ec;
+        const uintmax_t size = std::filesystem::file_size(e.path(), size_ec);
+        if (size_ec || size <= done) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        f.seekg(static_cast<std::streamoff>(done));
+        std::string bytes(static_cast<size_t>(size - done), '\0');
+        f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(f.gcount()));
+        // Whole lines only: one being written is read with the next look.
+        const size_t whole = bytes.rfind('\n');
+        if (whole == std::string::npos) continue;
+        done += whole + 1;
+        const DateValue date = ParseDateYmd(name.substr(0, 8));
+        size_t pos = 0;
+        while (pos <= whole) {
+            const size_t end = bytes.find('\n', pos);
+            const std::string_view line(bytes.data() + pos, end - pos);
+            pos = end + 1;
+            if (const std::optional<LoggedDeckStart> l = ParseLoggedDeckStart(line))
+                ledger.StartLogged(l->key, l->event, RunSecondsOf(window, date, l->seconds) - ahead);
+        }
+    }
+}
+
+void HarvestDevices(DrillRig& rig, StartLedger& ledger, bool all, const DrillWindow& window, LogCursor (&cursors)[2]) {
+    const std::vector<DeviceSighting> seen = rig.devices().Look(rig.NowMs(), all);
+    if (seen.empty()) return;
+    // The stations' lines of the starts the devices saw were written as the starts' first blocks
+    // went out, before the devices' runs of blocks ended.
+    TellLoggedDeckStarts(rig.master(), window, cursors[0], ledger);
+    TellLoggedDeckStarts(rig.backup(), window, cursors[1], ledger);
+    for (const DeviceSighting& d : seen) ledger.SeenOnDevice(d.key, static_cast<double>(d.at_ms) / 1000.0, d.starts);
 }
 
 // The "EVENT ERROR" lines of a station's activity logs, as reports of the events they name.
@@ -420,6 +466,7 @@ DrillResult RunDrill(const DrillOptions& options) {
     std::filesystem::create_directories(r.folder);
 
     StartLedger ledger(schedule, window);
+    LogCursor log_cursors[2];
     std::map<int, double> due_of_event;
     for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
     {
@@ -448,7 +495,7 @@ DrillResult RunDrill(const DrillOptions& options) {
             const double run_seconds = static_cast<double>(now) / 1000.0;
             Harvest(rig.master(), ledger, run_seconds, due_of_event);
             Harvest(rig.backup(), ledger, run_seconds, due_of_event);
-            HarvestDevices(rig, ledger, false);
+            HarvestDevices(rig, ledger, false, window, log_cursors);
             if (now >= next_forget) {
                 rig.ForgetServerTraffic();
                 next_forget += kForgetTrafficMs;
@@ -476,7 +523,7 @@ DrillResult RunDrill(const DrillOptions& options) {
             }
         }
         rig.RunTo(end_ms, step);
-        HarvestDevices(rig, ledger, true);
+        HarvestDevices(rig, ledger, true, window, log_cursors);
         r.steps = rig.Steps();
         r.fault_lines = journal.lines();
         r.server_datagrams = rig.servers().DatagramsAnswered();

@@ -284,4 +284,74 @@ TEST_F(LedgerCase, StartsSeenTogetherGoToAsManyDues) {
     EXPECT_EQ(t.doubled, 2);
 }
 
+// A clock stepped on an hour just after a deck's event started brings the deck's next event, due
+// half an hour later, within a minute of it: the second start belongs to the event the station's
+// log names, or else to the due with no start yet, not to the nearest due.
+TEST_F(LedgerCase, ADeviceStartGoesToTheEventItsLogLineNamesOrElseToADueNotYetStarted) {
+    const int deck = kDrillDeckKey + 3;
+    for (const auto& [number, at] : {std::pair{5, 11.5 * 3600.0}, std::pair{6, 11.5 * 3600.0 + 2019}}) {
+        PlannedEvent p = Event(number, deck, at, false);
+        p.device = DrillDevice::Deck;
+        s.events.push_back(p);
+    }
+    const double first = 2.5 * 3600.0;   // event 5's due in run seconds
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> logged;   // event, run seconds
+        int device_started, doubled, lost;
+    };
+    const std::vector<Case> cases = {
+        {"the log names both", {{5, first}, {6, first + 55}}, 2, 0, 0},
+        {"no log lines", {}, 2, 0, 0},
+        {"the log names the first only", {{5, first}}, 2, 0, 0},
+        // The station did start event 5 twice: its lines say so, and event 6 stays lost.
+        {"the log names the first twice", {{5, first}, {5, first + 55}}, 0, 1, 1},
+        // A line hours away from the sighting names nothing of it.
+        {"a line of another time", {{5, first}, {5, first + 3600}}, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        StartLedger l(s, w);
+        l.Started(Start(1, 3, 36000, 36000));
+        l.Started(Start(1, 4, 39600, 39600));
+        for (const auto& [event, at] : c.logged) l.StartLogged(deck, event, at);
+        l.SeenOnDevice(deck, first + 0.3, 1);
+        l.SeenOnDevice(deck, first + 56, 1);
+        const DrillTally t = l.Tally();
+        EXPECT_EQ(t.device_started, c.device_started) << c.name;
+        EXPECT_EQ(t.doubled, c.doubled) << c.name;
+        EXPECT_EQ(t.lost, c.lost) << c.name;
+        EXPECT_EQ(l.Holds(), c.doubled == 0 && c.lost == 0) << c.name;
+    }
+}
+
+TEST(DrillLog, ADecksStartIsReadFromItsLogLine) {
+    struct Case {
+        const char* line;
+        int key, event;   // key 0: no start
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        {"01:08:59 VTR3 Play (start of event).   Event Details: From Date:02/20/2026 To Date:03/04/2026 Days:S M _ _ T _ _  "
+         "Overall Start Time:00:41:43;00 Overall Description:Drill 254 Active:1\r",
+         kDrillDeckKey + 3, 254, 3600 + 8 * 60 + 59},
+        {"23:59:30 VTR1 Record (start of event).   Event Details: Overall Description:Drill 7 Active:1", kDrillDeckKey + 1, 7,
+         86370},
+        {"01:08:59 VTR3 Stop (end of event).   Event Details: Overall Description:Drill 254 Active:1", 0, 0, 0},
+        {"01:08:59 VTR3 Stop (start of event).   Event Details: Overall Description:Drill 254 Active:1", 0, 0, 0},
+        {"01:08:59 VTR3 Play (start of event).   Event Details: Overall Description:Evening news", 0, 0, 0},
+        {"01:08:59 VTR9 Play (start of event).   Event Details: Overall Description:Drill 254", 0, 0, 0},
+        {"01:08:59 VTR3 did not go into play.  Warning presented to user.", 0, 0, 0},
+        {"1:08:59 VTR3 Play (start of event). Drill 254", 0, 0, 0},
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<LoggedDeckStart> l = ParseLoggedDeckStart(c.line);
+        ASSERT_EQ(l.has_value(), c.key != 0) << c.line;
+        if (!l) continue;
+        EXPECT_EQ(l->key, c.key) << c.line;
+        EXPECT_EQ(l->event, c.event) << c.line;
+        EXPECT_EQ(l->seconds, c.seconds) << c.line;
+    }
+}
+
 }  // namespace
