@@ -33,7 +33,6 @@ constexpr int kAreaWidth = 1485, kAreaHeight = 3090;
 
 constexpr platform::Color kAreaBack = Rgb(34, 36, 41);
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 96; }
 bool ValidSlot(int slot) { return slot >= 1 && slot <= kFaderSlots; }
 bool ValidAudio(int k) { return k >= 1 && k <= kAudioChannels; }
 
@@ -210,7 +209,7 @@ void AudioFaders::DrawTracks() {
 }
 
 void AudioFaders::Show(int channel) {
-    shown_.Set(ValidChannel(channel) ? channel : 0);
+    shown_.Set(IsServerChannel(channel) ? channel : 0);
 }
 
 void AudioFaders::Stop() {

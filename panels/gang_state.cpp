@@ -5,12 +5,8 @@
 
 namespace qvx {
 
-namespace {
-bool ValidChannel(int channel) { return channel >= 1 && channel <= kMaxChannel; }
-}  // namespace
-
 uint8_t GangState::Membership(int channel) const {
-    return ValidChannel(channel) ? GangMembership[static_cast<size_t>(channel)] : kGangNone;
+    return IsServerChannel(channel) ? GangMembership[static_cast<size_t>(channel)] : kGangNone;
 }
 
 bool GangState::AnyRecorder() const {
@@ -21,7 +17,7 @@ bool GangState::AnyRecorder() const {
 
 std::vector<int> ClickGangPill(GangState& gang, GangPill pill, int channel, int shift) {
     std::vector<int> changed;
-    if (!ValidChannel(channel)) return changed;
+    if (!IsServerChannel(channel)) return changed;
     const auto set = [&](int c, uint8_t value) {
         uint8_t& m = gang.GangMembership[static_cast<size_t>(c)];
         if (m == value) return;

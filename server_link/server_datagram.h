@@ -18,6 +18,7 @@ namespace qvx {
 // Station channel indexes: 0 is the QC playback channel, 1..96 the server channels.
 inline constexpr int kMaxChannel = 96;
 inline constexpr int kChannelCount = kMaxChannel + 1;
+inline constexpr bool IsServerChannel(int channel) { return channel >= 1 && channel <= kMaxChannel; }
 
 // Request tags: byte 2 of the header. A tag means something only with the reply code that comes
 // back; the same number serves unrelated request families.
