@@ -52,18 +52,7 @@ void GangPoll::Tick(const ShownElsewhere& shown, const Send& send) {
     // A channel a panel or segmenting view shows is polled by the link for that window; this
     // tick asks nothing, so the gang's own requests never come faster than one per 20 ms.
     if (shown && shown(n)) return;
-    int& step = steps_[static_cast<size_t>(n)];
-    std::string_view block;
-    if (step == 0) {
-        block = server_command::kStatusSense;
-        step = 1;
-    } else if (step == 1) {
-        block = server_command::kTimecodeSense;
-        step = 2;
-    } else {
-        block = server_command::kLoadedIdRequest;
-        step = 0;
-    }
+    const std::string_view block = server_command::NextOverviewPoll(steps_[static_cast<size_t>(n)]);
     if (send) send(n, block);
 }
 

@@ -74,19 +74,8 @@ void OverallServerPoll::Tick(const ShownElsewhere& shown, const Send& send) {
         cursor_ = cursor_ + 1 > kMaxChannel ? 1 : cursor_ + 1;
         const int n = cursor_;
         if (shown && shown(n)) continue;
-        int& step = steps_[static_cast<size_t>(n)];
         // Each channel's turns go round its status, its time code and its loaded ID.
-        std::string_view block;
-        if (step == 0) {
-            block = server_command::kStatusSense;
-            step = 1;
-        } else if (step == 1) {
-            block = server_command::kTimecodeSense;
-            step = 2;
-        } else {
-            block = server_command::kLoadedIdRequest;
-            step = 0;
-        }
+        const std::string_view block = server_command::NextOverviewPoll(steps_[static_cast<size_t>(n)]);
         if (send) send(n, block);
         ++sent;
     }

@@ -142,6 +142,20 @@ inline constexpr ServerCommand kStatusSense{0x61, 0x20, 0x0B};
 inline constexpr ServerCommand kTimecodeSense{0x61, 0x0C, 0x03};
 // Draws reply_code::kLoadedId (D8 03) or reply_code::kNothingLoaded (D0 03).
 inline constexpr ServerCommand kLoadedIdRequest{0xC0, 0x03};
+// An overview's round of one channel: its status, then its time code, then its loaded ID. `step`
+// is the channel's place in its round (0 first) and moves on to the next.
+inline std::string_view NextOverviewPoll(int& step) {
+    if (step == 0) {
+        step = 1;
+        return kStatusSense;
+    }
+    if (step == 1) {
+        step = 2;
+        return kTimecodeSense;
+    }
+    step = 0;
+    return kLoadedIdRequest;
+}
 // Draws reply_code::kAudioCount (D4 50).
 inline constexpr ServerCommand kAudioCount{0xC0, 0x50};
 // Draws reply_code::kServerClock (D4 A4).
