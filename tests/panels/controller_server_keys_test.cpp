@@ -164,6 +164,25 @@ TEST(ControllerServerKeys, StopStopsAPlayingChannelAndPlayReverseStartsThePanels
     EXPECT_EQ(sent[1], B({0x60, 0x2E})) << "the panel's reverse-play poll runs on";
 }
 
+TEST(ControllerServerKeys, StopOnARecordingChannelAsksFirstAndEjectsAsARecordCommand) {
+    ControllerFixture f(ProtectKeys(0, 1));   // the partner follows record commands only
+    f.Transport(1, "\x20\x02");
+    f.Clear();
+    // No: nothing is sent.
+    f.t.services.QueueAnswer(platform::MsgAnswer::No);
+    f.Key(kSvKeyStop);
+    f.t.Advance(300);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text, "This server channel is currently in record.  Are you sure you would like to proceed?");
+    EXPECT_TRUE(f.Sent(1).empty());
+    // Yes: eject as a record command, which the partner repeats.
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    f.Key(kSvKeyStop);
+    f.t.Advance(300);
+    EXPECT_EQ(f.Sent(1), std::vector<std::string>{B({0x20, 0x0F})});
+    EXPECT_EQ(f.Sent(2), std::vector<std::string>{B({0x20, 0x0F})});
+}
+
 TEST(ControllerServerKeys, RecordSendsAsARecordCommandAndAPlayOnlyChannelRefusesIt) {
     ControllerFixture f;
     f.Key(kSvKeyRecord);
