@@ -224,6 +224,26 @@ TEST(ControllerServerKeys, KeyLockRefusesCheckedKeysWithItsMessageAndTheOthersSi
     EXPECT_EQ(f.windows.segmenting_slot, 0);
 }
 
+TEST(ControllerServerKeys, AnOffLineChannelRefusesCheckedKeysButNotTheUncheckedOnes) {
+    ControllerFixture f;
+    f.t.fail_unscripted = false;
+    f.p->cmbCH.UserSelect(2);   // channel 3: no server, off line
+    f.t.Advance(600);
+    ASSERT_EQ(f.p->Channel(), 3);
+    f.Drive(3, f.p->Slot());
+    f.t.services.ClearBoxes();
+    f.Key(kSvKeyPlay);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes()[0].box.text,
+              "This function can't be executed because the server channel is off line (no communication).");
+    f.t.services.ClearBoxes();
+    f.Key(kSvKeyDisplayMode);
+    EXPECT_TRUE(f.controller.state.ServerTimecodeMode);
+    f.Key(kSvKeyChannel1 + 1);
+    EXPECT_EQ(f.p->Channel(), 2);
+    EXPECT_TRUE(f.t.services.Boxes().empty());
+}
+
 TEST(ControllerServerKeys, ALockByAnotherApplicationRefusesWithItsMessage) {
     ControllerFixture f;
     f.t.fail_unscripted = false;
