@@ -698,6 +698,14 @@ int frmSRV::MomentaryPicture(const platform::Image& button) const {
     return 0;
 }
 
+void frmSRV::ShowPressed(const platform::Image& button) {
+    if (&button == &btStart) PressMomentary(2, kPictureStartPressed);
+    else if (&button == &btFrRev) PressMomentary(3, kPictureFrRevPressed);
+    else if (&button == &btFrFw) PressMomentary(5, kPictureFrFwPressed);
+    else if (&button == &btEnd) PressMomentary(6, kPictureEndPressed);
+    else if (&button == &btEject) PressMomentary(7, kPictureEjectPressed);
+}
+
 void frmSRV::btPlay_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;

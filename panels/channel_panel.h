@@ -270,6 +270,9 @@ public:
     void timePLREV_Timer();
     // The picture a momentary button shows (btStart, btEnd, btEject, btFrRev, btFrFw).
     int MomentaryPicture(const platform::Image& button) const;
+    // A momentary button pressed from elsewhere than the panel (the external controller's keys):
+    // it shows its pressed picture and the button timer puts the rest picture back.
+    void ShowPressed(const platform::Image& button);
     // The left button is held on this panel's Rec button (the record gesture's first half).
     bool RecordLeftHeld() const { return record_left_held_; }
     // The search knob and the cue box (their events and timers).

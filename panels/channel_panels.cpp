@@ -9,6 +9,7 @@
 #include "devices/deck/vtr_panels.h"
 #include "eventbase/eventbase_store.h"
 #include "panels/channel_panel.h"
+#include "panels/controller_server_keys.h"
 #include "panels/fast_cue_dialog.h"
 #include "panels/preset_out_dialog.h"
 #include "panels/re_stripe_dialog.h"
@@ -55,6 +56,9 @@ void ChannelPanels::Attach(Station& st) {
     if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>())
         d->vtr_panels().ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
     st.roles().Register<DeckFastCue>(*this);
+    // The external controller's keys and wheel on a server channel act on the panels.
+    controller_keys_ = std::make_unique<ServerKnobFunctions>(st, *this);
+    st.roles().Register<ServerKnobRoutines>(*controller_keys_);
     // The other windows of the menu (Add ID, Load ID, sub clip, segmenting) join the station with
     // their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {

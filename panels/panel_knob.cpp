@@ -118,6 +118,26 @@ void PanelKnob::MouseUp(int /*button*/) {
     timeSearch.Restart();
 }
 
+void PanelKnob::ControllerJog(int picture, int step) {
+    const int slot = host_.HostSlot();
+    JogShuttle& jog = server_.link.jog_shuttle();
+    jog.SetSearchMode(slot, kSearchModeJog);
+    shared_.SearchKnobLastStep = picture;
+    shared_.SearchKnobPosition = step;
+    const KnobReading r = jog.BuildJogCommand(picture, slot, step, true);
+    ShowPicture(r.knob_picture != 0 ? r.knob_picture : picture);
+    timeJOG.SetEnabled(true);
+}
+
+void PanelKnob::ControllerShuttle(int position) {
+    const int slot = host_.HostSlot();
+    JogShuttle& jog = server_.link.jog_shuttle();
+    if (jog.SearchMode(slot) == kSearchModeJog) jog.SetSearchMode(slot, kSearchModeShuttle);
+    const KnobReading r = jog.BuildJogCommand(position, slot, 0, true);
+    if (r.knob_picture != 0) ShowPicture(r.knob_picture);
+    timeSearch.Restart();
+}
+
 void PanelKnob::SendSearchCommand() {
     const int c = host_.HostChannel();
     const std::string& block = server_.link.jog_shuttle().SearchCommand();

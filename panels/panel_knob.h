@@ -69,6 +69,13 @@ public:
     // Cues the channel to the cue box's time code.
     void CueFromCueBox();
 
+    // The external controller's wheel on this knob. A jog movement of `step` counts (signed) with
+    // the wheel at knob picture 1..20: the panel turns to jog, the movement is counted and the jog
+    // timer sends it. The shuttle ring at position 1..20: a jog panel turns to shuttle (variable
+    // speed stays), and the block of the position goes out 50 ms after the last movement.
+    void ControllerJog(int picture, int step);
+    void ControllerShuttle(int position);
+
     // Stops both timers (the panel closes).
     void Stop();
 

@@ -526,6 +526,17 @@ void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
     Press(in ? btENIN : btENOUT, kMarkButtonPressed);
 }
 
+void PanelMarks::MarkFromController(bool in, const Timecode& tc) {
+    if (in) {
+        SetMarkIn(tc);
+        SetSom(tc);
+    } else {
+        SetMarkOut(tc);
+        SetEom(tc);
+    }
+    Press(in ? btENIN : btENOUT, kMarkButtonPressed);
+}
+
 void PanelMarks::imgSubGotoIn_MouseUp(int shift) { GotoMark_MouseUp(true, shift); }
 
 void PanelMarks::imgSubGotoOut_MouseUp(int shift) { GotoMark_MouseUp(false, shift); }

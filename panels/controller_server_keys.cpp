@@ -1,0 +1,321 @@
+#include "panels/controller_server_keys.h"
+
+#include <algorithm>
+#include <string>
+
+#include "channel_views/channel_labels.h"
+#include "channel_views/channel_menu.h"
+#include "channel_views/channel_menu_roles.h"
+#include "core/settings.h"
+#include "core/timecode.h"
+#include "core/users.h"
+#include "devices/link/active_device.h"
+#include "panels/channel_panel.h"
+#include "panels/channel_panels.h"
+#include "panels/dialog_parts.h"
+#include "panels/panel_marks.h"
+#include "server_link/id_conversations.h"
+#include "server_link/id_utilities.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/reply_decoders.h"
+#include "server_link/server_command.h"
+#include "server_link/server_link.h"
+#include "station/station.h"
+#include "station/view_windows.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kControllerChannels = 96;
+
+// Cue to a time code: the block with the fields the value shows.
+std::string ControllerCueBlock(const Timecode& target) {
+    const TimecodeBcd bcd = TimecodeToBcd(target, false);
+    std::string block = server_command::kCueAt.Block();
+    for (uint8_t b : bcd) block.push_back(static_cast<char>(b));
+    return block;
+}
+
+// Whether function n runs the channel guard, and whether as a record command.
+enum class KeyCheck { None, Play, Record };
+KeyCheck CheckOf(int n) {
+    switch (n) {
+        case kSvKeyRecord:
+        case kSvKeyAddId: return KeyCheck::Record;
+        case kSvKeyNextServer:
+        case kSvKeyPreviousServer:
+        case kSvKeyAddSubclip: return KeyCheck::None;
+        default: return n >= kSvKeyIdInformation ? KeyCheck::None : KeyCheck::Play;
+    }
+}
+
+}  // namespace
+
+SearchKnobState* ServerKnobFunctions::Controller() const {
+    SearchKnobControl* c = st_.roles().Find<SearchKnobControl>();
+    return c ? &c->Controller() : nullptr;
+}
+
+template <class Fn>
+void ServerKnobFunctions::ForEachPanel(int channel, Fn&& fn) const {
+    for (int slot = 1; slot <= 12; ++slot) {
+        frmSRV* p = panels_.Panel(slot);
+        if (p && p->Loaded() && p->Started() && p->Channel() == channel) fn(*p);
+    }
+}
+
+frmSRV* ServerKnobFunctions::FirstPanel(int channel) const {
+    frmSRV* first = nullptr;
+    ForEachPanel(channel, [&first](frmSRV& p) {
+        if (!first) first = &p;
+    });
+    return first;
+}
+
+bool ServerKnobFunctions::KeyLocked(int channel) const {
+    const LinkChannelConfig* config = panels_.server().link.ChannelConfig(channel);
+    return config && config->key_lock;
+}
+
+bool ServerKnobFunctions::Usable(int channel, bool record) {
+    ServerLink& link = panels_.server().link;
+    // Another application's lock comes after the line and the key lock, before the question on a
+    // recording channel: the guard's own order with the lock table's test in its place.
+    if (panels_.menu().ChannelLocked(channel) && link.Online(channel) && !KeyLocked(channel)) {
+        ShowChannelLocked(st_, 1);
+        return false;
+    }
+    return link.CheckChannelCommand(channel, false, record, false, false, true);
+}
+
+bool ServerKnobFunctions::Privileged(int level) { return st_.privileges().CheckPrivilege(level) == kPrivilegeGo; }
+
+void ServerKnobFunctions::Send(int channel, std::string_view block, bool play, bool record) {
+    ServerLink& link = panels_.server().link;
+    link.SendChannelCommand(channel, block, 0, false);
+    ProtectCopy command = ProtectCopy::FromServerView;
+    if (play) command = command | ProtectCopy::Play;
+    if (record) command = command | ProtectCopy::Record;
+    link.SendWithProtect(channel, block, 0, command);
+}
+
+void ServerKnobFunctions::MovePanel(int channel) {
+    const int slot = st_.views().handover().SearchKnobPanel;
+    if (slot < 1 || slot > 12) return;
+    frmSRV* p = panels_.Panel(slot);
+    if (!p || !p->Loaded()) return;
+    st_.views().SetSelection(ViewKindId::ServerView, slot, static_cast<int16_t>(channel));
+    p->SV_CHANGE();
+}
+
+void ServerKnobFunctions::RunKey(int channel, int key_index) {
+    if (key_index < 0 || key_index >= kSearchKnobKeyCount) return;
+    RunFunction(channel, st_.settings().searchKnob.SearchKnobSVKeys[static_cast<size_t>(key_index)]);
+}
+
+void ServerKnobFunctions::RunFunction(int channel, int n) {
+    if (n < kSvKeyFirstFrame || n > kSvKeyChannel16) return;
+    if (channel < 0 || channel > kControllerChannels) return;
+    switch (CheckOf(n)) {
+        case KeyCheck::Play:
+            if (!Usable(channel, false)) return;
+            break;
+        case KeyCheck::Record:
+            if (!Usable(channel, true)) return;
+            break;
+        case KeyCheck::None:
+            // Without the guard, a key-locked channel still takes nothing from the controller.
+            if (KeyLocked(channel)) return;
+            break;
+    }
+    ServerLink& link = panels_.server().link;
+    ChannelMenu& menu = panels_.menu();
+    IdConversations& conversations = panels_.server().conversations;
+    switch (n) {
+        case kSvKeyFirstFrame:
+            Send(channel, server_command::kCueToStart, true, false);
+            ForEachPanel(channel, [](frmSRV& p) { p.ShowPressed(p.btStart); });
+            break;
+        case kSvKeyFrameBack:
+        case kSvKeyFrameForward: {
+            const bool back = n == kSvKeyFrameBack;
+            for (int i = 0; i < 2; ++i) Send(channel, back ? server_command::kFrameReverse : server_command::kFrameForward, true, false);
+            ForEachPanel(channel, [back](frmSRV& p) { p.ShowPressed(back ? p.btFrRev : p.btFrFw); });
+            break;
+        }
+        case kSvKeyRecord:
+            // Record is the record button's: its level too.
+            if (!Privileged(kOperator)) return;
+            Send(channel, server_command::kEeOff, false, true);
+            Send(channel, server_command::kRecord, false, true);
+            break;
+        case kSvKeyLastFrame:
+            // Each panel cues to the end it shows.
+            ForEachPanel(channel, [this, channel](frmSRV& p) {
+                Send(channel, ControllerCueBlock(p.lblEom.Value()), true, false);
+                p.ShowPressed(p.btEnd);
+            });
+            break;
+        case kSvKeyMarkIn:
+        case kSvKeyMarkOut: {
+            const ChannelLinkRecord* r = link.Channel(channel);
+            if (!r) return;
+            const Timecode tc = r->ChannelTimecode;
+            ForEachPanel(channel, [n, tc](frmSRV& p) { p.marks().MarkFromController(n == kSvKeyMarkIn, tc); });
+            break;
+        }
+        case kSvKeyEject:
+            if (!Privileged(kOperator)) return;
+            for (std::string_view block : {std::string_view(server_command::kInPointReset), std::string_view(server_command::kAutoModeOff),
+                                           std::string_view(server_command::kUnload)})
+                Send(channel, block, true, true);
+            ForEachPanel(channel, [](frmSRV& p) { p.ShowPressed(p.btEject); });
+            break;
+        case kSvKeyRewind: Send(channel, server_command::kRewind, true, false); break;
+        case kSvKeyPlayReverse:
+            Send(channel, server_command::kReversePlay, true, false);
+            ForEachPanel(channel, [](frmSRV& p) {
+                p.SetPicture(ViewControl::btPlRev, 0, kPictureReversePlayLit);
+                p.timePLREV.SetEnabled(true);
+            });
+            break;
+        case kSvKeyPause:
+            if (frmSRV* p = FirstPanel(channel)) {
+                switch (link.jog_shuttle().SearchMode(p->Slot())) {
+                    case kSearchModeJog: Send(channel, server_command::kJogStill, true, false); break;
+                    case kSearchModeShuttle: Send(channel, server_command::kShuttleStill, true, false); break;
+                    case kSearchModeVar: Send(channel, server_command::kVarStill, true, false); break;
+                    default: break;
+                }
+            }
+            break;
+        case kSvKeyFastForward: Send(channel, server_command::kFastForward, true, false); break;
+        case kSvKeyPlay:
+            Send(channel, server_command::kEeOff, true, false);
+            Send(channel, server_command::kPlay, true, false);
+            break;
+        case kSvKeyStop: {
+            const ChannelState* state = link.ChannelStates(channel);
+            if (state && state->Recording) Send(channel, server_command::kEject, false, true);
+            else if (state && state->Stopped) Send(channel, server_command::kEject, true, false);
+            else Send(channel, server_command::kStop, true, false);
+            break;
+        }
+        case kSvKeySearchVar: {
+            bool done = false;
+            ForEachPanel(channel, [&](frmSRV& p) {
+                const int mode = link.jog_shuttle().SearchMode(p.Slot());
+                if (done || mode == kSearchModeNone) return;
+                done = true;
+                if (mode == kSearchModeShuttle) {
+                    link.jog_shuttle().SetSearchMode(p.Slot(), kSearchModeVar);
+                    Send(channel, server_command::kVarStill, true, false);
+                } else {
+                    link.jog_shuttle().SetSearchMode(p.Slot(), kSearchModeShuttle);
+                    Send(channel, server_command::kShuttleStill, true, false);
+                }
+            });
+            break;
+        }
+        case kSvKeyNextServer: MovePanel(channel >= kControllerChannels ? 1 : channel + 1); break;
+        case kSvKeyPreviousServer: MovePanel(channel <= 1 ? kControllerChannels : channel - 1); break;
+        case kSvKeyGotoIn:
+        case kSvKeyGotoOut:
+            if (frmSRV* p = FirstPanel(channel))
+                Send(channel, ControllerCueBlock((n == kSvKeyGotoIn ? p->lblMarkIn : p->lblMarkOut).Value()), true, false);
+            break;
+        case kSvKeyLoadId:
+            menu.HandOver.LoadIDChannel = channel;
+            if (LoadIdWindow* w = st_.roles().Find<LoadIdWindow>()) w->ShowLoadId(channel);
+            break;
+        case kSvKeyAddId:
+            menu.HandOver.AddIDChannel = channel;
+            if (AddIdWindow* w = st_.roles().Find<AddIdWindow>()) w->ShowAddId(channel);
+            break;
+        case kSvKeyFastCue: panels_.OpenFastCue(true, channel); break;
+        case kSvKeyAddSubclip:
+            if (frmSRV* p = FirstPanel(channel)) {
+                conversations.SubClipSOM = p->lblMarkIn.Value();
+                conversations.SubClipEOM = p->lblMarkOut.Value();
+                conversations.SubClipChannel = channel;
+                const ClipInfoSlot* clip = panels_.server().decoders.ClipInfo(channel);
+                conversations.SubClipParentID = clip ? clip->ClipInfoID : std::string();
+                if (SubClipWindow* w = st_.roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
+            }
+            break;
+        case kSvKeyTrimFront:
+        case kSvKeyTrimBack:
+            // What a trim from the controller should cut is not settled: the key is checked and
+            // noted, and sends nothing.
+            st_.WriteLog("Search knob: SV:" + std::to_string(channel) +
+                               (n == kSvKeyTrimFront ? " Trim Front" : " Trim Back") + " key pressed, nothing sent");
+            break;
+        case kSvKeyIdInformation: {
+            const ChannelLinkRecord* r = link.Channel(channel);
+            if (!r) return;
+            conversations.SpotInfoID = r->ChannelLoadedID;
+            conversations.SpotInfoID32 = CleanIDText(r->ChannelLoadedID32);
+            menu.HandOver.SpotInfoFromChannel = true;
+            if (CleanIDText(r->ChannelLoadedID).empty()) return;
+            conversations.SpotInfoChannel = channel;
+            if (SpotInfoWindow* w = st_.roles().Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
+            break;
+        }
+        case kSvKeyProtect: {
+            ChannelLinkRecord* r = link.Channel(channel);
+            if (!r) return;
+            // The protection of a stored clip needs the level of the panel's protect entry.
+            if (!Privileged(kDeletionLevel)) return;
+            const ChannelConversation* conv = conversations.Channel(channel);
+            std::string id = r->ChannelLoadedID;
+            id.resize(8, '\0');
+            std::string block = server_command::kClipProperty.Block() + id + std::string(server_command::kProtectFlag);
+            block.push_back(conv && conv->ChannelClipProtected ? '\0' : '\x01');
+            link.SendChannelCommand(channel, block, 0, false);
+            r->ChannelCachedID.clear();
+            break;
+        }
+        case kSvKeySegmenting: {
+            menu.HandOver.SegmentingStartChannel = channel;
+            SegmentingViewWindows* views = st_.roles().Find<SegmentingViewWindows>();
+            if (!views) return;
+            int free_slot = 0;
+            for (int s = 1; s <= 12 && free_slot == 0; ++s)
+                if (!views->SegmentingViewOpen(s)) free_slot = s;
+            if (free_slot == 0) return;
+            // The marks come from the panel the controller drives from when it shows the channel,
+            // else from the first panel that does; with none the view starts without marks.
+            frmSRV* source = nullptr;
+            const int own = st_.views().handover().SearchKnobPanel;
+            if (frmSRV* p = panels_.Panel(own); p && p->Loaded() && p->Channel() == channel) source = p;
+            if (!source) source = FirstPanel(channel);
+            menu.HandOver.SubClipSOM = source ? source->lblMarkIn.Value() : Timecode();
+            menu.HandOver.SubClipEOM = source ? source->lblMarkOut.Value() : Timecode();
+            views->OpenSegmentingView(free_slot);
+            break;
+        }
+        case kSvKeyDisplayMode:
+            if (SearchKnobState* c = Controller()) c->ServerTimecodeMode = !c->ServerTimecodeMode;
+            break;
+        default:
+            // 30..45: the controller's panel shows channel 1..16.
+            MovePanel(n - kSvKeyChannel1 + 1);
+            break;
+    }
+}
+
+void ServerKnobFunctions::RunWheel(int channel, bool jog, int value) {
+    if (channel < 0 || channel > kControllerChannels || KeyLocked(channel)) return;
+    if (jog) {
+        const SearchKnobState* c = Controller();
+        const int position = c ? c->JogPosition : 0;
+        const int picture = std::max(1, position / 4);
+        ForEachPanel(channel, [picture, value](frmSRV& p) { p.knob().ControllerJog(picture, value); });
+    } else {
+        if (value < 1 || value > 20) return;
+        ForEachPanel(channel, [value](frmSRV& p) { p.knob().ControllerShuttle(value); });
+    }
+}
+
+}  // namespace qvx
