@@ -184,6 +184,7 @@ void Control::SetTabStop(bool on) { Assign(tab_stop_, on, Prop::TabOrder); }
 void Control::SetTag(const std::string& t) { Assign(tag_, t, Prop::Tag); }
 
 void Control::SetMousePointer(int pointer) { Assign(mouse_pointer_, pointer, Prop::MousePointer); }
+void Control::SetMouseIcon(int picture) { Assign(mouse_icon_, picture, Prop::MousePointer); }
 
 void Control::SetFocus() {
     EventScope scope(desktop());
@@ -372,6 +373,7 @@ void Control::CopyFrom(const Control& o) {
     tab_stop_ = o.tab_stop_;
     tag_ = o.tag_;
     mouse_pointer_ = o.mouse_pointer_;
+    mouse_icon_ = o.mouse_icon_;
 }
 
 // --- Form ------------------------------------------------------------------------------------

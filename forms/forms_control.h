@@ -167,6 +167,10 @@ public:
     void SetTag(const std::string& t);
     int MousePointer() const { return mouse_pointer_; }
     void SetMousePointer(int pointer);
+    // A picture (forms_pictures.h) shown as the mouse pointer over the control in place of the
+    // MousePointer shape; kPicNone (0) gives the shape back.
+    int MouseIcon() const { return mouse_icon_; }
+    void SetMouseIcon(int picture);
 
     // Focus: SetFocus moves the form's focus here (raising LostFocus on the control that had
     // it, then GotFocus here) and activates the form. Ignored for controls that cannot take
@@ -273,6 +277,7 @@ private:
     bool tab_stop_ = true;
     std::string tag_;
     int mouse_pointer_ = kPointerDefault;
+    int mouse_icon_ = 0;
     std::vector<ControlObserver*> observers_;
     bool attached_ = false;
 

@@ -94,6 +94,17 @@ enum Picture : int {
     // kPicKnobStep1 + n - 1 shows step n (step 1, pointer straight up, is the knob at rest).
     kPicKnobStep1 = 120,
     kPicKnobStep20 = 139,
+    // The drag-and-wait pointer: kPicDragFrame1 + n - 1 is frame n of its turning animation (1..8),
+    // shown while the station sets records up; kPicDragClip is the pointer of a clip being moved.
+    kPicDragFrame1 = 140,
+    kPicDragFrame8 = 147,
+    kPicDragClip = 148,
 };
+
+// Picture n of the drag pointer list: frames 1..8 of the drag-and-wait animation, 9 the clip being
+// moved; kPicNone for any other n.
+constexpr int DragPointerPicture(int n) {
+    return n >= 1 && n <= 8 ? kPicDragFrame1 + n - 1 : n == 9 ? kPicDragClip : kPicNone;
+}
 
 }  // namespace platform

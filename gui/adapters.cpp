@@ -1,6 +1,7 @@
 // The base of every control's adapter (the widget's common properties, its mouse, key, focus and
 // drag events handed to the model) and the factory that picks a control kind's adapter. The
 // adapters of each family of controls are in adapters_<family>.cpp.
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "forms/forms_pictures.h"
 #include "gui/adapters_internal.h"
 
 namespace gui {
@@ -87,6 +89,19 @@ PictureCatalog& ControlAdapter::pictures() const { return fw_.renderer().picture
 
 QPixmap ControlAdapter::Picture(int number, QSize size) const { return pictures().Pixmap(number, size); }
 
+void ControlAdapter::ApplyPointer() {
+    if (!widget_ || !c_) return;
+    if (c_->MouseIcon() != kPicNone) {
+        const QPixmap pm = Picture(c_->MouseIcon());
+        // The pictures' pointers point with their upper left corner.
+        if (!pm.isNull()) {
+            widget_->setCursor(QCursor(pm, 0, 0));
+            return;
+        }
+    }
+    widget_->setCursor(ToCursor(c_->MousePointer()));
+}
+
 void ControlAdapter::Watch(QObject* o) {
     auto* f = new Forwarder(o, [this](QObject* obj, QEvent* e) { return FilterEvent(obj, e); });
     o->installEventFilter(f);
@@ -126,7 +141,7 @@ void ControlAdapter::Create() {
     widget_->setFont(ToQFont(c_->Font()));
     widget_->setToolTip(Q(c_->ToolTipText()));
     widget_->setEnabled(c_->Enabled());
-    if (c_->MousePointer() != kPointerDefault) widget_->setCursor(ToCursor(c_->MousePointer()));
+    if (c_->MousePointer() != kPointerDefault || c_->MouseIcon() != kPicNone) ApplyPointer();
     syncing_ = true;
     ApplyKind(Change{Prop::Refresh});
     syncing_ = false;
@@ -179,7 +194,7 @@ void ControlAdapter::ApplyCommon(const Change& ch) {
             ApplyKind(ch);
             break;
         case Prop::ToolTip: widget_->setToolTip(Q(c_->ToolTipText())); break;
-        case Prop::MousePointer: widget_->setCursor(ToCursor(c_->MousePointer())); break;
+        case Prop::MousePointer: ApplyPointer(); break;
         case Prop::ZOrder:
             if (ch.a == 0) {
                 widget_->raise();

@@ -116,6 +116,8 @@ protected:
     bool Gone() const { return c_ == nullptr; }
     PictureCatalog& pictures() const;
     QPixmap Picture(int number, QSize size = QSize()) const;
+    // The control's mouse pointer: its picture (MouseIcon) when it has one, else its shape.
+    void ApplyPointer();
 
     FormWindow& fw_;
     platform::Control* c_;

@@ -30,7 +30,7 @@ bool Known(int n) {
            (n >= kPicArrowLeft && n <= kPicArrowDown) || (n >= kPicFaderKnob && n <= kPicFaderBank) ||
            (n >= kPicStationLogo && n <= kPicLabelEditorLogo) ||
            (n >= kPicInformation && n <= kPicMeterOff) || (n >= kPicToolQC && n <= kPicToolConverter) ||
-           (n >= kPicKnobStep1 && n <= kPicKnobStep20);
+           (n >= kPicKnobStep1 && n <= kPicKnobStep20) || (n >= kPicDragFrame1 && n <= kPicDragClip);
 }
 
 QColor LampColour(int n) {
@@ -419,6 +419,44 @@ void TurnedKnob(QPainter& p, double s, int step) {
     p.drawEllipse(at(angle, 0.3), s * 0.045, s * 0.045);
 }
 
+// The drag-and-wait pointer in a square of side s at the origin: a white arrow with a black edge
+// whose tip is the upper left corner (the pointer's hot spot), and below and right of it a clip, a
+// strip of film with its sprocket holes. Frames 1..8 of the animation ring the clip with eight
+// dots, one of them lit amber, the lit one a step further clockwise in each frame, so that the
+// pointer turns while the station works; frame 0 (a clip being moved) has no ring.
+void DragPointer(QPainter& p, double s, int frame) {
+    QPolygonF arrow;
+    for (const QPointF& q : {QPointF(0.02, 0.02), QPointF(0.02, 0.56), QPointF(0.15, 0.43), QPointF(0.25, 0.64),
+                             QPointF(0.33, 0.6), QPointF(0.23, 0.4), QPointF(0.4, 0.4)})
+        arrow << q * s;
+    p.setPen(QPen(QColor(0, 0, 0), std::max(1.0, s * 0.035), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPolygon(arrow);
+    const QPointF c(s * 0.68, s * 0.68);
+    const QRectF film(c.x() - s * 0.17, c.y() - s * 0.13, s * 0.34, s * 0.26);
+    p.setPen(QPen(QColor(10, 10, 12), std::max(1.0, s * 0.025)));
+    p.setBrush(QColor(40, 44, 52));
+    p.drawRect(film);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 232, 238));
+    for (int i = 0; i < 4; ++i) {
+        const double x = film.left() + s * (0.035 + i * 0.075);
+        p.drawRect(QRectF(x, film.top() + s * 0.025, s * 0.04, s * 0.035));
+        p.drawRect(QRectF(x, film.bottom() - s * 0.06, s * 0.04, s * 0.035));
+    }
+    p.setBrush(QColor(50, 110, 230));
+    p.drawRect(QRectF(film.left() + s * 0.04, c.y() - s * 0.04, s * 0.26, s * 0.08));
+    if (frame < 1) return;
+    for (int n = 0; n < 8; ++n) {
+        const double a = n * 45.0 * 3.14159265358979 / 180;
+        const QPointF dot(c.x() + s * 0.27 * std::sin(a), c.y() - s * 0.27 * std::cos(a));
+        const bool lit = n == frame - 1;
+        p.setPen(QPen(QColor(0, 0, 0), std::max(0.8, s * 0.02)));
+        p.setBrush(lit ? QColor(255, 184, 28) : QColor(120, 124, 132));
+        p.drawEllipse(dot, s * (lit ? 0.055 : 0.04), s * (lit ? 0.055 : 0.04));
+    }
+}
+
 // The symbol of a toolbar picture or an icon; false for numbers without one.
 bool Symbol(QPainter& p, int n) {
     switch (n) {
@@ -709,6 +747,8 @@ QPixmap PictureCatalog::Draw(int n, QSize size) const {
         const double side = std::min(r.width(), r.height());
         p.translate((r.width() - side) / 2, (r.height() - side) / 2);
         TurnedKnob(p, side, n - kPicKnobStep1 + 1);
+    } else if (n >= kPicDragFrame1 && n <= kPicDragClip) {
+        DragPointer(p, std::min(r.width(), r.height()), n == kPicDragClip ? 0 : n - kPicDragFrame1 + 1);
     } else if (n == kPicMeterOn || n == kPicMeterOff) {
         p.fillRect(r, n == kPicMeterOn ? QColor(40, 220, 60) : QColor(20, 50, 20));
     } else if (n >= kPicStationLogo && n <= kPicLabelEditorLogo) {

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "forms/forms_pictures.h"
 #include "gui/form_window.h"
 #include "gui/picture_catalog.h"
 #include "gui/qt_convert.h"
@@ -765,9 +766,13 @@ void FormWindow::ControlChanged(Control& c, const Change& ch) {
             syncing_ = false;
             break;
         }
-        case Prop::MousePointer:
-            client_->setCursor(f.MousePointer() == kPointerHourglass ? Qt::WaitCursor : Qt::ArrowCursor);
+        case Prop::MousePointer: {
+            // A picture given as the pointer (the drag-and-wait animation) takes the shape's place.
+            const QPixmap icon = f.MouseIcon() != kPicNone ? renderer().pictures().Pixmap(f.MouseIcon()) : QPixmap();
+            if (!icon.isNull()) client_->setCursor(QCursor(icon, 0, 0));
+            else client_->setCursor(f.MousePointer() == kPointerHourglass ? Qt::WaitCursor : Qt::ArrowCursor);
             break;
+        }
         case Prop::Font:
             client_->setFont(ToQFont(f.Font()));
             break;

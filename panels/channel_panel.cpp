@@ -41,35 +41,7 @@ constexpr platform::Color kYellow = Rgb(255, 255, 0);
 constexpr const char* kModeCaptions[4] = {"", "SHTL", "JOG", "VAR"};
 constexpr const char* kCueSteps[4] = {"01:00:00;00", "00:01:00;00", "00:00:01;00", "00:00:00;01"};
 
-int ControlIndex(ViewControl c) { return static_cast<int>(c); }
-
-// The pressed pictures a button shows from its press until the next status repaint, and the rest
-// pictures of the buttons that the status does not repaint (the button list's numbers).
-constexpr int kPicturePressedPlay = 33, kPicturePressedPause = 29, kPicturePressedStop = 45;
-constexpr int kPicturePressedFF = 21, kPicturePressedRew = 25, kPicturePressedRec = 41;
-constexpr int kPicturePressedMode = 1;
-constexpr int kPictureFrFwPressed = 16, kPictureFrFwRest = 15, kPictureFrRevPressed = 20, kPictureFrRevRest = 19;
-constexpr int kPictureStartPressed = 52, kPictureStartRest = 51, kPictureEndPressed = 12, kPictureEndRest = 11;
-constexpr int kPictureEjectPressed = 8, kPictureEjectRest = 7;
-
 constexpr int kTextExtendingNotSupported = 797;
-
-// The lit colour of a transport button's ring, by its on picture.
-platform::Color RingColour(int picture) {
-    namespace bp = button_picture;
-    switch (picture) {
-        case kPicturePressedPlay: case kPicturePressedPause: case kPicturePressedStop: case kPicturePressedFF:
-        case kPicturePressedRew: case kPicturePressedRec: case kPictureFrFwPressed: case kPictureFrRevPressed:
-        case kPictureStartPressed: case kPictureEndPressed: case kPictureEjectPressed:
-            return kPressed;
-        case bp::kPlayOn: case kPictureReversePlayLit: return Rgb(40, 220, 70);
-        case bp::kRecordOn: return Rgb(235, 30, 30);
-        case bp::kStopOn: return Rgb(210, 214, 222);
-        case bp::kPauseOn: case bp::kRewindOn: case bp::kFastForwardOn: return Rgb(250, 170, 20);
-        case bp::kLoopOn: return Rgb(60, 130, 240);
-        default: return kRingDark;
-    }
-}
 
 }  // namespace
 
@@ -122,28 +94,14 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     knob_ = std::make_unique<PanelKnob>(
         station, server_, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus, *this);
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
+    WirePanelTransport(*this);
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
-    click(btPlay, [this] { btPlay_Click(); });
-    click(btPause, [this] { btPause_Click(); });
-    click(btStop, [this] { btStop_Click(); });
-    click(btFF, [this] { btFF_Click(); });
-    click(btRew, [this] { btRew_Click(); });
-    click(btPlRev, [this] { btPlRev_Click(); });
     click(lblPlRevSym, [this] { btPlRev_Click(); });
-    click(btFrFw, [this] { btFrFw_Click(); });
-    click(btFrRev, [this] { btFrRev_Click(); });
-    click(btStart, [this] { btStart_Click(); });
     click(lblStartSym, [this] { btStart_Click(); });
-    click(btEnd, [this] { btEnd_Click(); });
-    btEnd.OnDblClick = [this] { btEnd_DblClick(); };
-    click(btEject, [this] { btEject_Click(); });
-    click(btLoop, [this] { btLoop_Click(); });
     for (int k = 1; k <= 6; ++k) {
         click(shMenu(k), [this, k] { MenuPress(k); });
         click(lblMenu(k), [this, k] { MenuPress(k); });
     }
-    btRec.OnMouseDown = [this](int button, int, int, int) { btRec_MouseDown(button); };
-    btRec.OnMouseUp = [this](int button, int, int, int) { btRec_MouseUp(button); };
     for (int i = 1; i <= kModeButtons; ++i) {
         click(lblMode(i), [this, i] { btMode_Click(i == 1 ? kSearchModeShuttle : i == 2 ? kSearchModeJog : kSearchModeVar); });
     }
@@ -683,7 +641,7 @@ void frmSRV::SendPanelBlock(int channel, std::string_view block, ProtectCopy com
 
 void frmSRV::SetMomentary(int ring, int picture) {
     momentary_picture_[static_cast<size_t>(ring)] = picture;
-    shBT(ring).SetFillColor(RingColour(picture));
+    shBT(ring).SetFillColor(PanelRingColour(picture));
 }
 
 void frmSRV::PressMomentary(int ring, int picture) {
@@ -711,7 +669,7 @@ void frmSRV::btPlay_Click() {
     if (!MayCommand(c, false)) return;
     SendPanelBlock(c, server_command::kEeOff, ProtectCopy::Play);
     SendPanelBlock(c, server_command::kPlay, ProtectCopy::Play);
-    SetPicture(ViewControl::btPlay, 0, kPicturePressedPlay);
+    SetPicture(ViewControl::btPlay, 0, panel_picture::kPlayPressed);
 }
 
 void frmSRV::btPause_Click() {
@@ -723,7 +681,7 @@ void frmSRV::btPause_Click() {
         case kSearchModeVar: SendPanelBlock(c, server_command::kVarStill, ProtectCopy::Play); break;
         default: break;   // no knob mode chosen yet: nothing to pause
     }
-    SetPicture(ViewControl::btPause, 0, kPicturePressedPause);
+    SetPicture(ViewControl::btPause, 0, panel_picture::kPausePressed);
 }
 
 void frmSRV::btStop_Click() {
@@ -733,21 +691,21 @@ void frmSRV::btStop_Click() {
     if (state && state->Recording) SendPanelBlock(c, server_command::kEject, ProtectCopy::Record);
     else if (state && state->Stopped) SendPanelBlock(c, server_command::kEject, ProtectCopy::Play);
     else SendPanelBlock(c, server_command::kStop, ProtectCopy::Play);
-    SetPicture(ViewControl::btStop, 0, kPicturePressedStop);
+    SetPicture(ViewControl::btStop, 0, panel_picture::kStopPressed);
 }
 
 void frmSRV::btFF_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
     SendPanelBlock(c, server_command::kFastForward, ProtectCopy::Play);
-    SetPicture(ViewControl::btFF, 0, kPicturePressedFF);
+    SetPicture(ViewControl::btFF, 0, panel_picture::kFFPressed);
 }
 
 void frmSRV::btRew_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
     SendPanelBlock(c, server_command::kRewind, ProtectCopy::Play);
-    SetPicture(ViewControl::btRew, 0, kPicturePressedRew);
+    SetPicture(ViewControl::btRew, 0, panel_picture::kRewPressed);
 }
 
 void frmSRV::btPlRev_Click() {
@@ -765,26 +723,16 @@ void frmSRV::FrameStep(std::string_view block, int ring, int pressed) {
     PressMomentary(ring, pressed);
 }
 
-void frmSRV::btFrFw_Click() { FrameStep(server_command::kFrameForward, 5, kPictureFrFwPressed); }
+void frmSRV::btFrFw_Click() { FrameStep(server_command::kFrameForward, 5, panel_picture::kFrFwPressed); }
 
-void frmSRV::btFrRev_Click() { FrameStep(server_command::kFrameReverse, 3, kPictureFrRevPressed); }
+void frmSRV::btFrRev_Click() { FrameStep(server_command::kFrameReverse, 3, panel_picture::kFrRevPressed); }
 
 void frmSRV::btStart_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
     SendPanelBlock(c, server_command::kCueToStart, ProtectCopy::Play);
-    PressMomentary(2, kPictureStartPressed);
+    PressMomentary(2, panel_picture::kStartPressed);
 }
-
-namespace {
-// Cue to a time code: the bytes of the fields the value shows.
-std::string CueBlock(const Timecode& timecode) {
-    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    std::string block = server_command::kCueAt.Block();
-    for (uint8_t b : bcd) block += static_cast<char>(b);
-    return block;
-}
-}  // namespace
 
 void frmSRV::btEnd_Click() {
     const int c = Channel();
@@ -794,8 +742,8 @@ void frmSRV::btEnd_Click() {
     // The back time is the settings' text; the end is the one the panel shows.
     const Timecode target = CalcTimecode(vs, lblEom.Value(), TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back),
                                          TimecodeOp::Subtract);
-    SendPanelBlock(c, CueBlock(target), ProtectCopy::Play);
-    PressMomentary(6, kPictureEndPressed);
+    SendPanelBlock(c, PanelCueBlock(target), ProtectCopy::Play);
+    PressMomentary(6, panel_picture::kEndPressed);
 }
 
 bool frmSRV::MayCommandSilently(int channel) {
@@ -818,10 +766,10 @@ void frmSRV::btEnd_DblClick() {
     // The back time is the settings' text.
     if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
         server_.link.SendChannelCommand(
-            c, CueBlock(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract)), 0, false);
+            c, PanelCueBlock(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract)), 0, false);
         timeChase.Restart();
     }
-    PressMomentary(6, kPictureEndPressed);
+    PressMomentary(6, panel_picture::kEndPressed);
 }
 
 void frmSRV::btEject_Click() {
@@ -832,7 +780,7 @@ void frmSRV::btEject_Click() {
     SendPanelBlock(c, server_command::kInPointReset, ProtectCopy::Play | ProtectCopy::Record);
     SendPanelBlock(c, server_command::kAutoModeOff, ProtectCopy::Play | ProtectCopy::Record);
     SendPanelBlock(c, server_command::kUnload, ProtectCopy::Play | ProtectCopy::Record);
-    PressMomentary(7, kPictureEjectPressed);
+    PressMomentary(7, panel_picture::kEjectPressed);
 }
 
 void frmSRV::btLoop_Click() {
@@ -870,7 +818,7 @@ void frmSRV::btRec_MouseDown(int button) {
         return;
     }
     SendPanelBlock(c, server_command::kRecord, ProtectCopy::Record);
-    SetPicture(ViewControl::btRec, 0, kPicturePressedRec);
+    SetPicture(ViewControl::btRec, 0, panel_picture::kRecPressed);
 }
 
 void frmSRV::btRec_MouseUp(int button) {
@@ -888,16 +836,16 @@ void frmSRV::btMode_Click(int mode) {
         case kSearchModeVar: SendPanelBlock(c, server_command::kVarStill, ProtectCopy::Play); button = ViewControl::btVar; break;
         default: return;
     }
-    SetPicture(button, 0, kPicturePressedMode);
+    SetPicture(button, 0, panel_picture::kModePressed);
 }
 
 void frmSRV::timeContBut_Timer() {
     timeContBut.SetEnabled(false);
-    SetMomentary(2, kPictureStartRest);
-    SetMomentary(7, kPictureEjectRest);
-    SetMomentary(6, kPictureEndRest);
-    SetMomentary(3, kPictureFrRevRest);
-    SetMomentary(5, kPictureFrFwRest);
+    SetMomentary(2, panel_picture::kStartRest);
+    SetMomentary(7, panel_picture::kEjectRest);
+    SetMomentary(6, panel_picture::kEndRest);
+    SetMomentary(3, panel_picture::kFrRevRest);
+    SetMomentary(5, panel_picture::kFrFwRest);
     marks_->ReleaseAll();
 }
 
@@ -978,45 +926,19 @@ void frmSRV::timeWARNING_Timer() {
 // --- ViewControls ---------------------------------------------------------------------------------------------
 
 platform::Label* frmSRV::LabelOf(ViewControl control, int index) {
-    switch (control) {
-        case ViewControl::lblTC: return index >= 1 && index <= 4 ? &lblTC(index) : nullptr;
-        case ViewControl::lblDurRem: return &lblDurRem;
-        case ViewControl::lblID: return &lblID;
-        case ViewControl::lblDes: return &lblDes;
-        case ViewControl::lblSom: return &lblSom;
-        case ViewControl::lblEom: return &lblEom;
-        case ViewControl::lblDur: return &lblDur;
-        case ViewControl::lblDF: return &lblDF;
-        case ViewControl::lblMarkIn: return &lblMarkIn;
-        case ViewControl::lblMarkOut: return &lblMarkOut;
-        case ViewControl::lblEE: return &lblEE;
-        default: return marks_ ? marks_->TimecodeLabelOf(control) : nullptr;
-    }
+    if (platform::Label* l = PanelLabelOf(*this, control, index)) return l;
+    return control != ViewControl::lblTC && marks_ ? marks_->TimecodeLabelOf(control) : nullptr;
 }
 
 VideoStandard frmSRV::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
 
 TimecodeLabel* frmSRV::TimecodeLabelOf(ViewControl control) {
-    switch (control) {
-        case ViewControl::lblSom: return &lblSom;
-        case ViewControl::lblEom: return &lblEom;
-        case ViewControl::lblMarkIn: return &lblMarkIn;
-        case ViewControl::lblMarkOut: return &lblMarkOut;
-        default: return marks_ ? marks_->TimecodeLabelOf(control) : nullptr;
-    }
+    if (TimecodeLabel* t = PanelTimecodeLabelOf(*this, control)) return t;
+    return marks_ ? marks_->TimecodeLabelOf(control) : nullptr;
 }
 
 void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
-    // Clip texts come padded to their field's width with NULs or blanks; the label shows the text.
-    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
-    if (TimecodeLabel* t = TimecodeLabelOf(control)) {
-        // The station shows its time codes as values (SetTimecode); a time code given by name as
-        // text is read here, once, as the label will show it.
-        const VideoStandard vs = Standard();
-        t->Show(text.empty() ? Timecode::Blank(vs) : Timecode::FromTextFields(vs, text));
-    } else if (platform::Label* l = LabelOf(control, index)) {
-        l->SetCaption(std::string(text));
-    }
+    ShowPanelText(TimecodeLabelOf(control), LabelOf(control, index), text, Standard());
     if (marks_) marks_->CaptionChanged(control);
 }
 
@@ -1035,14 +957,12 @@ std::string frmSRV::Text(ViewControl control, int index) const {
     return "";
 }
 
-void frmSRV::PaintButton(int ring, int picture) { shBT(ring).SetFillColor(RingColour(picture)); }
+void frmSRV::PaintButton(int ring, int picture) { shBT(ring).SetFillColor(PanelRingColour(picture)); }
 
 void frmSRV::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
-    const int at = ControlIndex(control);
-    if (at >= 0 && at < static_cast<int>(pictures_.size())) pictures_[static_cast<size_t>(at)] = picture;
-    namespace bp = button_picture;
-    const auto lamp = [](platform::Shape& s, bool on, platform::Color lit) { s.SetFillColor(on ? lit : Rgb(50, 52, 56)); };
+    pictures_.Set(control, index, picture);
+    if (PaintDirectionLamp(control, picture, imgSLL, imgSLM, imgSLR)) return;
     switch (control) {
         case ViewControl::btRew: PaintButton(8, picture); break;
         case ViewControl::btPlRev: PaintButton(9, picture); break;
@@ -1055,28 +975,17 @@ void frmSRV::SetPicture(ViewControl control, int index, int picture) {
         case ViewControl::btSH:
         case ViewControl::btJog:
         case ViewControl::btVar: {
-            if (picture == kPicturePressedMode) {
-                const int i = control == ViewControl::btSH ? 1 : control == ViewControl::btJog ? 2 : 3;
-                shMode(i).SetFillColor(kPressed);
-                break;
-            }
             const int i = control == ViewControl::btSH ? 1 : control == ViewControl::btJog ? 2 : 3;
-            shMode(i).SetFillColor(picture == bp::kModeOn ? Rgb(250, 170, 20) : Rgb(60, 62, 68));
-            lblMode(i).SetForeColor(picture == bp::kModeOn ? platform::kBlack : kValueText);
+            shMode(i).SetFillColor(PanelModeColour(picture));
+            if (picture != panel_picture::kModePressed)
+                lblMode(i).SetForeColor(picture == button_picture::kModeOn ? platform::kBlack : kValueText);
             break;
         }
-        case ViewControl::imgSLL: lamp(imgSLL, picture == bp::kLampLeftOn, Rgb(40, 230, 70)); break;
-        case ViewControl::imgSLM: lamp(imgSLM, picture == bp::kLampMiddleHalted, Rgb(250, 170, 20)); break;
-        case ViewControl::imgSLR: lamp(imgSLR, picture == bp::kLampRightOn, Rgb(40, 230, 70)); break;
         default: break;
     }
 }
 
-int frmSRV::Picture(ViewControl control, int index) const {
-    const int at = ControlIndex(control);
-    if (index != 0 || at < 0 || at >= static_cast<int>(pictures_.size())) return 0;
-    return pictures_[static_cast<size_t>(at)];
-}
+int frmSRV::Picture(ViewControl control, int index) const { return pictures_.Get(control, index); }
 
 void frmSRV::SetFillColor(ViewControl control, int, platform::Color color) {
     if (control == ViewControl::shServo) shServo.SetFillColor(color);
@@ -1093,10 +1002,7 @@ void frmSRV::SetValue(ViewControl, int, int) {}
 
 void frmSRV::DrawLine(ViewControl control, int, int x1, int y1, int x2, int y2, platform::Color color) {
     if (control != ViewControl::picMeter) return;
-    // A meter draw starts with the first bar's lowest segment: the bars are drawn afresh over a
-    // clean picture, so the picture keeps one draw's strokes and not a history of them.
-    if (x1 == 0 && y1 == 1800 && color != platform::kRed) picMeter.Cls();
-    picMeter.DrawLine(x1, y1, x2, y2, color, 1);
+    DrawPanelMeterLine(picMeter, 1800, x1, y1, x2, y2, color);
 }
 
 void frmSRV::SetTimerEnabled(ViewControl control, int, bool enabled) {

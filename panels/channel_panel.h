@@ -30,6 +30,7 @@
 #include "devices/link/timecode_label.h"
 #include "panels/channel_panel_host.h"
 #include "panels/audio_faders.h"
+#include "panels/panel_face.h"
 #include "panels/panel_knob.h"
 #include "platform/timer.h"
 #include "server_link/command_guards.h"
@@ -339,7 +340,7 @@ private:
     ChannelPanels& panels_;
     const PanelLink& server_;
     std::unique_ptr<ChannelPanelPresenter> presenter_;
-    std::array<int, 64> pictures_{};   // by ViewControl, the button list's picture shown
+    PanelPictures pictures_;   // the button list's picture each control shows
     std::array<int, kPills + 1> pill_picture_{};
     std::array<int, 3> size_picture_{};
     std::array<int, 7> menu_picture_{};

@@ -325,6 +325,8 @@ void frmGangAdd::Form_Load() {
     progress_ = 0;
     icon_frame_ = 0;
     picREC.SetVisible(false);
+    SetMouseIcon(platform::kPicNone);
+    SetMousePointer(platform::kPointerDefault);
 }
 
 void frmGangAdd::Layout() {
@@ -602,6 +604,7 @@ void frmGangAdd::timeFirm_Timer() {
     ++progress_;
     if (progress_ > 100) return;
     icon_frame_ = icon_frame_ % 8 + 1;
+    SetMouseIcon(platform::DragPointerPicture(icon_frame_));
     proREC.SetValue(progress_);
 }
 

@@ -59,7 +59,14 @@ constexpr int kG_TabWidth = 9975;
 constexpr int kG_Column = 10080;     // the gang controls' column
 constexpr int kG_ColumnWidth = 3180;
 constexpr int kG_WindowWidth = kG_Column + kG_ColumnWidth + 90;
-constexpr int kG_FirstRowTop = 660;   // below the tab and the two heading lines
+// The page tabs, and under them the two heading lines and then the rows. The tab row the front end
+// draws (25 pixels for its captions) is taller than the 255 twips of the window's design, and the
+// heading lines need their 13 pixels each: the rows start 135 twips lower than designed and each
+// layout's window is that much taller, so that neither heading line lies under the tabs.
+constexpr int kG_TabRowHeight = 375;
+constexpr int kG_HeadHeight = 195;     // a heading line
+constexpr int kG_FirstRowTop = 795;    // below the tab row and the two heading lines
+constexpr int kG_TabRowExtra = kG_FirstRowTop - 660;   // beyond the design's window heights
 constexpr int kG_RowPitch = 330;
 constexpr int kG_KeyR = 82;
 
@@ -141,21 +148,25 @@ frmGang::frmGang(Station& station, GangControl& gang)
     imgEXIT.SetToolTipText("Close");
 
     // The rows, 32 on each tab.
-    SSTab1.SetTabHeight(255);
+    // The tab row in the headings' small bold type, so that it stays low enough for the two
+    // heading lines under it.
+    SSTab1.SetTabHeight(kG_TabRowHeight);
+    SSTab1.SetFont(PanelFont(7, true));
     SSTab1.SetBackColor(kG_Back);
     const char* const captions[3] = {"65-96", "33-64", "1-32"};
     for (int t = 0; t < 3; ++t) {
         SSTab1.SetTabCaption(t, captions[t]);
         struct Head { const char* text; int left, width, top; };
-        const Head heads[6] = {{"Gang Members", 360, 2835, 255}, {"Player Gang", 360, 1395, 450},
-                               {"Recorder Gang", 1800, 1395, 450}, {"Current Status", 3240, 1395, 450},
-                               {"Current Time Code", 4680, 1395, 450}, {"Currently Loaded ID", 6120, 3765, 450}};
+        constexpr int kFirst = kG_TabRowHeight + 30, kSecond = kFirst + kG_HeadHeight;
+        const Head heads[6] = {{"Gang Members", 360, 2835, kFirst}, {"Player Gang", 360, 1395, kSecond},
+                               {"Recorder Gang", 1800, 1395, kSecond}, {"Current Status", 3240, 1395, kSecond},
+                               {"Current Time Code", 4680, 1395, kSecond}, {"Currently Loaded ID", 6120, 3765, kSecond}};
         for (int h = 0; h < 6; ++h) {
             platform::Label& l = lblHead(t * 6 + h);
             l.SetContainer(SSTab1, t);
             StylePanelText(l, 6.5, kG_Caption, true, platform::Alignment::Center);
             l.SetCaption(heads[h].text);
-            l.Move(heads[h].left, heads[h].top, heads[h].width, 195);
+            l.Move(heads[h].left, heads[h].top, heads[h].width, kG_HeadHeight);
         }
     }
     for (int c = 1; c <= kMaxChannel; ++c) {
@@ -359,9 +370,9 @@ void frmGang::Form_Load() {
 void frmGang::Layout() {
     const int rows = st_.settings().general.GangChannels;
     rows_shown_ = rows == 16 ? 16 : rows == 24 ? 24 : kMaxChannel;
-    int height = 11655;
+    int height = 11655 + kG_TabRowExtra;
     if (rows_shown_ < kMaxChannel) {
-        height = rows_shown_ == 16 ? 6285 : 8910;
+        height = (rows_shown_ == 16 ? 6285 : 8910) + kG_TabRowExtra;
         // One page only: the other two can be neither chosen nor read.
         for (int t = 0; t <= 1; ++t) {
             SSTab1.SetTabCaption(t, "");

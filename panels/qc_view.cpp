@@ -12,6 +12,7 @@
 #include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/clip_drop.h"
+#include "panels/panel_face.h"
 #include "panels/panel_knob.h"
 #include "panels/panel_look.h"
 #include "panels/qc_views.h"
@@ -60,35 +61,14 @@ enum Ring { kLoop = 1, kStart, kFrRev, kFrFw, kEnd, kEject, kRew, kPlRev, kPause
 
 std::string QcText(int number) { return std::string(StringTable::Station().Text(number)); }
 
-// The lit colour of a ring, by the picture its button shows.
+// The lit colour of a ring, by the picture its button shows: the IN and OUT buttons' rings show
+// their press too.
 platform::Color QcRingColour(int picture) {
-    namespace bp = button_picture;
-    namespace qp = qc_picture;
-    switch (picture) {
-        case qp::kPlayPressed: case qp::kPausePressed: case qp::kStopPressed: case qp::kFFPressed: case qp::kRewPressed:
-        case qp::kRecPressed: case qp::kFrFwPressed: case qp::kFrRevPressed: case qp::kStartPressed:
-        case qp::kEndPressed: case qp::kEjectPressed: case qp::kMarkPressed:
-            return kPressed;
-        case bp::kPlayOn: case qp::kPlRevLit: return Rgb(40, 220, 70);
-        case bp::kRecordOn: return Rgb(235, 30, 30);
-        case bp::kStopOn: return Rgb(210, 214, 222);
-        case bp::kPauseOn: case bp::kRewindOn: case bp::kFastForwardOn: return Rgb(250, 170, 20);
-        case bp::kLoopOn: return Rgb(60, 130, 240);
-        default: return kRingDark;
-    }
+    return picture == qc_picture::kMarkPressed ? kPressed : PanelRingColour(picture);
 }
-
-int QcControlIndex(ViewControl c) { return static_cast<int>(c); }
 
 // An ID with nothing in it but NULs and blanks loads nothing.
 bool QcEmptyId(std::string_view id) { return id.find_first_not_of(std::string_view("\0 ", 2)) == std::string_view::npos; }
-
-std::string QcCueBlock(const Timecode& timecode) {
-    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    std::string block = server_command::kCueAt.Block();
-    for (uint8_t b : bcd) block += static_cast<char>(b);
-    return block;
-}
 
 }  // namespace
 
@@ -198,24 +178,10 @@ frmQC::frmQC(Station& station, QcViews& views)
     timeSearch.OnTimer = [this] { timeSearch_Timer(); };
     timeMenuBut.OnTimer = [this] { timeMenuBut_Timer(); };
 
+    WirePanelTransport(*this);
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
-    click(btPlay, [this] { btPlay_Click(); });
-    click(btPause, [this] { btPause_Click(); });
-    click(btStop, [this] { btStop_Click(); });
-    click(btFF, [this] { btFF_Click(); });
-    click(btRew, [this] { btRew_Click(); });
-    click(btPlRev, [this] { btPlRev_Click(); });
-    click(btStart, [this] { btStart_Click(); });
-    click(btFrFw, [this] { btFrFw_Click(); });
-    click(btFrRev, [this] { btFrRev_Click(); });
-    click(btEject, [this] { btEject_Click(); });
-    click(btEnd, [this] { btEnd_Click(); });
-    btEnd.OnDblClick = [this] { btEnd_DblClick(); };
     click(btENIN, [this] { btENIN_Click(); });
     click(btENOUT, [this] { btENOUT_Click(); });
-    click(btLoop, [this] { btLoop_Click(); });
-    btRec.OnMouseDown = [this](int button, int, int, int) { btRec_MouseDown(button); };
-    btRec.OnMouseUp = [this](int button, int, int, int) { btRec_MouseUp(button); };
     Knob.OnMouseMove = [this](int button, int, int x, int y) { Knob_MouseMove(button, x, y); };
     Knob.OnMouseUp = [this](int button, int, int, int) { Knob_MouseUp(button); };
     click(shMode(1), [this] { btMode_Click(kSearchModeShuttle); });
@@ -648,7 +614,7 @@ void frmQC::timeCuePlay_Timer() {
         const std::string& back = st_.settings().general.CueBackTime;
         const Timecode target = CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back),
                                              TimecodeOp::Subtract);
-        Send(QcCueBlock(target));
+        Send(PanelCueBlock(target));
         cue_play_step_ = 1;
         return;
     }
@@ -786,7 +752,7 @@ void frmQC::btPlay_Click() {
     if (!Admit()) return;
     Send(server_command::kEeOff);
     Send(server_command::kPlay);
-    SetPicture(ViewControl::btPlay, 0, qc_picture::kPlayPressed);
+    SetPicture(ViewControl::btPlay, 0, panel_picture::kPlayPressed);
 }
 
 void frmQC::btPause_Click() {
@@ -797,26 +763,26 @@ void frmQC::btPause_Click() {
         case kSearchModeVar: Send(server_command::kVarStill); break;
         default: break;
     }
-    SetPicture(ViewControl::btPause, 0, qc_picture::kPausePressed);
+    SetPicture(ViewControl::btPause, 0, panel_picture::kPausePressed);
 }
 
 void frmQC::btStop_Click() {
     if (!Admit()) return;
     const ChannelState* s = server_.link.ChannelStates(kQc);
     Send(s && (s->Recording || s->Stopped) ? server_command::kEject : server_command::kStop);
-    SetPicture(ViewControl::btStop, 0, qc_picture::kStopPressed);
+    SetPicture(ViewControl::btStop, 0, panel_picture::kStopPressed);
 }
 
 void frmQC::btFF_Click() {
     if (!Admit()) return;
     Send(server_command::kFastForward);
-    SetPicture(ViewControl::btFF, 0, qc_picture::kFFPressed);
+    SetPicture(ViewControl::btFF, 0, panel_picture::kFFPressed);
 }
 
 void frmQC::btRew_Click() {
     if (!Admit()) return;
     Send(server_command::kRewind);
-    SetPicture(ViewControl::btRew, 0, qc_picture::kRewPressed);
+    SetPicture(ViewControl::btRew, 0, panel_picture::kRewPressed);
 }
 
 void frmQC::btPlRev_Click() {
@@ -829,21 +795,21 @@ void frmQC::btPlRev_Click() {
 void frmQC::btStart_Click() {
     if (!Admit()) return;
     Send(server_command::kCueToStart);
-    Press(kStart, qc_picture::kStartPressed, true);
+    Press(kStart, panel_picture::kStartPressed, true);
 }
 
 void frmQC::btFrFw_Click() {
     if (!Admit()) return;
     Send(server_command::kFrameForward);
     Send(server_command::kFrameForward);
-    Press(kFrFw, qc_picture::kFrFwPressed, true);
+    Press(kFrFw, panel_picture::kFrFwPressed, true);
 }
 
 void frmQC::btFrRev_Click() {
     if (!Admit()) return;
     Send(server_command::kFrameReverse);
     Send(server_command::kFrameReverse);
-    Press(kFrRev, qc_picture::kFrRevPressed, true);
+    Press(kFrRev, panel_picture::kFrRevPressed, true);
 }
 
 void frmQC::btEject_Click() {
@@ -855,10 +821,10 @@ void frmQC::btEject_Click() {
     Send(server_command::kUnload);
     // The next idle loaded-ID request waits its full interval again.
     if (ChannelLinkRecord* r = server_.link.Channel(kQc)) r->ChannelPollAge.LoadedID = 0;
-    Press(kEject, qc_picture::kEjectPressed, true);
+    Press(kEject, panel_picture::kEjectPressed, true);
 }
 
-void frmQC::CueTo(const Timecode& target) { Send(QcCueBlock(target)); }
+void frmQC::CueTo(const Timecode& target) { Send(PanelCueBlock(target)); }
 
 void frmQC::btEnd_Click() {
     if (!Admit()) return;
@@ -869,7 +835,7 @@ void frmQC::btEnd_Click() {
         CueTo(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract));
         timeChase.Restart();
     }
-    Press(kEnd, qc_picture::kEndPressed, true);
+    Press(kEnd, panel_picture::kEndPressed, true);
 }
 
 void frmQC::btEnd_DblClick() {
@@ -878,7 +844,7 @@ void frmQC::btEnd_DblClick() {
     const VideoStandard vs = Standard();
     const std::string& back = st_.settings().general.EndBackTime;
     CueTo(CalcTimecode(vs, lblEom.Value(), TimecodeOperand(vs, back.empty() ? kEmptyTimecode : back), TimecodeOp::Subtract));
-    Press(kEnd, qc_picture::kEndPressed, true);
+    Press(kEnd, panel_picture::kEndPressed, true);
 }
 
 void frmQC::btENIN_Click() {
@@ -922,7 +888,7 @@ void frmQC::btRec_MouseDown(int button) {
     const ChannelState* s = link.ChannelStates(kQc);
     if (s && s->Recording) return;
     Send(server_command::kRecord);
-    SetPicture(ViewControl::btRec, 0, qc_picture::kRecPressed);
+    SetPicture(ViewControl::btRec, 0, panel_picture::kRecPressed);
 }
 
 void frmQC::btRec_MouseUp(int button) {
@@ -930,13 +896,13 @@ void frmQC::btRec_MouseUp(int button) {
 }
 
 void frmQC::timeContBut_Timer() {
-    PaintRing(kStart, qc_picture::kStartRest);
+    PaintRing(kStart, panel_picture::kStartRest);
     PaintRing(kIn, qc_picture::kMarkRest);
     PaintRing(kOut, qc_picture::kMarkRest);
-    PaintRing(kEject, qc_picture::kEjectRest);
-    PaintRing(kEnd, qc_picture::kEndRest);
-    PaintRing(kFrRev, qc_picture::kFrRevRest);
-    PaintRing(kFrFw, qc_picture::kFrFwRest);
+    PaintRing(kEject, panel_picture::kEjectRest);
+    PaintRing(kEnd, panel_picture::kEndRest);
+    PaintRing(kFrRev, panel_picture::kFrRevRest);
+    PaintRing(kFrFw, panel_picture::kFrFwRest);
     timeContBut.SetEnabled(false);
 }
 
@@ -1051,9 +1017,9 @@ void frmQC::btMode_Click(int mode) {
     if (!Online()) return;
     server_.link.jog_shuttle().SetSearchMode(kQc, mode);
     switch (mode) {
-        case kSearchModeJog: Send(server_command::kJogStill); SetPicture(ViewControl::btJog, 0, qc_picture::kModePressed); break;
-        case kSearchModeShuttle: Send(server_command::kShuttleStill); SetPicture(ViewControl::btSH, 0, qc_picture::kModePressed); break;
-        case kSearchModeVar: Send(server_command::kVarStill); SetPicture(ViewControl::btVar, 0, qc_picture::kModePressed); break;
+        case kSearchModeJog: Send(server_command::kJogStill); SetPicture(ViewControl::btJog, 0, panel_picture::kModePressed); break;
+        case kSearchModeShuttle: Send(server_command::kShuttleStill); SetPicture(ViewControl::btSH, 0, panel_picture::kModePressed); break;
+        case kSearchModeVar: Send(server_command::kVarStill); SetPicture(ViewControl::btVar, 0, panel_picture::kModePressed); break;
         default: break;
     }
 }
@@ -1286,19 +1252,9 @@ void frmQC::TrimQCClip(bool front) {
 // --- ViewControls ---------------------------------------------------------------------------------------------
 
 platform::Label* frmQC::LabelOf(ViewControl control, int index) {
+    if (platform::Label* l = PanelLabelOf(*this, control, index)) return l;
     const bool picon = index >= 1 && index <= kQcPiconCount;
     switch (control) {
-        case ViewControl::lblTC: return index >= 1 && index <= 4 ? &lblTC(index) : nullptr;
-        case ViewControl::lblDurRem: return &lblDurRem;
-        case ViewControl::lblID: return &lblID;
-        case ViewControl::lblDes: return &lblDes;
-        case ViewControl::lblSom: return &lblSom;
-        case ViewControl::lblEom: return &lblEom;
-        case ViewControl::lblDur: return &lblDur;
-        case ViewControl::lblDF: return &lblDF;
-        case ViewControl::lblMarkIn: return &lblMarkIn;
-        case ViewControl::lblMarkOut: return &lblMarkOut;
-        case ViewControl::lblEE: return &lblEE;
         case ViewControl::lblPiconTC: return picon ? &Picon(index).lblPiconTC : nullptr;
         case ViewControl::lblPiconID: return picon ? &Picon(index).lblPiconID : nullptr;
         case ViewControl::lblPiconStat: return picon ? &Picon(index).lblPiconStat : nullptr;
@@ -1306,24 +1262,10 @@ platform::Label* frmQC::LabelOf(ViewControl control, int index) {
     }
 }
 
-TimecodeLabel* frmQC::TimecodeLabelOf(ViewControl control) {
-    switch (control) {
-        case ViewControl::lblSom: return &lblSom;
-        case ViewControl::lblEom: return &lblEom;
-        case ViewControl::lblMarkIn: return &lblMarkIn;
-        case ViewControl::lblMarkOut: return &lblMarkOut;
-        default: return nullptr;
-    }
-}
+TimecodeLabel* frmQC::TimecodeLabelOf(ViewControl control) { return PanelTimecodeLabelOf(*this, control); }
 
 void frmQC::SetCaption(ViewControl control, int index, std::string_view text) {
-    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
-    if (TimecodeLabel* t = TimecodeLabelOf(control)) {
-        const VideoStandard vs = Standard();
-        t->Show(text.empty() ? Timecode::Blank(vs) : Timecode::FromTextFields(vs, text));
-    } else if (platform::Label* l = LabelOf(control, index)) {
-        l->SetCaption(std::string(text));
-    }
+    ShowPanelText(TimecodeLabelOf(control), LabelOf(control, index), text, Standard());
 }
 
 void frmQC::SetTimecode(ViewControl control, int index, const Timecode& timecode) {
@@ -1338,15 +1280,8 @@ std::string frmQC::Text(ViewControl control, int index) const {
 
 void frmQC::SetPicture(ViewControl control, int index, int picture) {
     if (index != 0) return;
-    const int at = QcControlIndex(control);
-    if (at >= 0 && at < static_cast<int>(pictures_.size())) pictures_[static_cast<size_t>(at)] = picture;
-    namespace bp = button_picture;
-    const auto lamp = [](platform::Shape& s, bool on, platform::Color lit) { s.SetFillColor(on ? lit : Rgb(50, 52, 56)); };
-    const auto mode = [&](int k) {
-        shMode(k).SetFillColor(picture == qc_picture::kModePressed ? kPressed
-                               : picture == bp::kModeOn            ? Rgb(250, 170, 20)
-                                                                   : Rgb(60, 62, 68));
-    };
+    pictures_.Set(control, index, picture);
+    if (PaintDirectionLamp(control, picture, imgSLL, imgSLM, imgSLR)) return;
     switch (control) {
         case ViewControl::btRew: PaintRing(kRew, picture); break;
         case ViewControl::btPlRev: PaintRing(kPlRev, picture); break;
@@ -1356,21 +1291,14 @@ void frmQC::SetPicture(ViewControl control, int index, int picture) {
         case ViewControl::btFF: PaintRing(kFF, picture); break;
         case ViewControl::btRec: PaintRing(kRec, picture); break;
         case ViewControl::btLoop: PaintRing(kLoop, picture); break;
-        case ViewControl::btSH: mode(1); break;
-        case ViewControl::btJog: mode(2); break;
-        case ViewControl::btVar: mode(3); break;
-        case ViewControl::imgSLL: lamp(imgSLL, picture == bp::kLampLeftOn, Rgb(40, 230, 70)); break;
-        case ViewControl::imgSLM: lamp(imgSLM, picture == bp::kLampMiddleHalted, Rgb(250, 170, 20)); break;
-        case ViewControl::imgSLR: lamp(imgSLR, picture == bp::kLampRightOn, Rgb(40, 230, 70)); break;
+        case ViewControl::btSH: shMode(1).SetFillColor(PanelModeColour(picture)); break;
+        case ViewControl::btJog: shMode(2).SetFillColor(PanelModeColour(picture)); break;
+        case ViewControl::btVar: shMode(3).SetFillColor(PanelModeColour(picture)); break;
         default: break;
     }
 }
 
-int frmQC::Picture(ViewControl control, int index) const {
-    const int at = QcControlIndex(control);
-    if (index != 0 || at < 0 || at >= static_cast<int>(pictures_.size())) return 0;
-    return pictures_[static_cast<size_t>(at)];
-}
+int frmQC::Picture(ViewControl control, int index) const { return pictures_.Get(control, index); }
 
 void frmQC::SetFillColor(ViewControl control, int index, platform::Color color) {
     if (control == ViewControl::shProtect) shProtect.SetFillColor(color);
@@ -1385,12 +1313,9 @@ void frmQC::SetVisible(ViewControl, int, bool) {}
 
 void frmQC::DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) {
     if (control == ViewControl::picMeter && index == 0) {
-        if (x1 == 0 && y1 == 1800 && color != platform::kRed) picMeter.Cls();
-        picMeter.DrawLine(x1, y1, x2, y2, color, 1);
+        DrawPanelMeterLine(picMeter, 1800, x1, y1, x2, y2, color);
     } else if (control == ViewControl::picPiconMeter && index >= 1 && index <= kQcPiconCount) {
-        platform::PictureBox& m = Picon(index).picPiconMeter;
-        if (x1 == 0 && y1 == 900 && color != platform::kRed) m.Cls();
-        m.DrawLine(x1, y1, x2, y2, color, 1);
+        DrawPanelMeterLine(Picon(index).picPiconMeter, 900, x1, y1, x2, y2, color);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "devices/link/timecode_label.h"
 #include "forms/forms_controls.h"
 #include "panels/clip_drop.h"
+#include "panels/panel_face.h"
 #include "panels/panel_link.h"
 #include "panels/qc_layout.h"
 #include "platform/timer.h"
@@ -36,13 +37,11 @@ namespace qvx {
 class QcViews;
 struct KnobShared;
 
-// The pictures of the main window's button list the QC panel shows beside the status lamps.
+// The pictures of the main window's button list the QC panel shows beside the status lamps and
+// the pressed and resting buttons it shares with the channel panel (panel_picture).
 namespace qc_picture {
-inline constexpr int kPlayPressed = 33, kPausePressed = 29, kStopPressed = 45, kFFPressed = 21, kRewPressed = 25;
-inline constexpr int kPlRevLit = 40, kPlRevOff = 39, kRecPressed = 41;
-inline constexpr int kStartPressed = 52, kStartRest = 51, kFrFwPressed = 16, kFrFwRest = 15;
-inline constexpr int kFrRevPressed = 20, kFrRevRest = 19, kEjectPressed = 8, kEjectRest = 7;
-inline constexpr int kEndPressed = 12, kEndRest = 11, kMarkPressed = 4, kMarkRest = 3, kModePressed = 1;
+inline constexpr int kPlRevLit = 40, kPlRevOff = 39;
+inline constexpr int kMarkPressed = 4, kMarkRest = 3;
 }  // namespace qc_picture
 
 // The QC view's texts.
@@ -279,7 +278,7 @@ private:
     KnobShared& knob_;
     std::array<std::unique_ptr<QcPicon>, kQcPiconCount + 1> picons_{};
     std::unique_ptr<QCViewPresenter> presenter_;
-    std::array<int, 64> pictures_{};   // by ViewControl, the button list's picture shown
+    PanelPictures pictures_;   // the button list's picture each control shows
     std::array<int, 7> menu_picture_{};
     bool vertical_ = true;
     int picon_count_ = 32;

@@ -284,7 +284,7 @@ int frmSpotBase::TreePicture(int n) {
     }
 }
 
-int frmSpotBase::DragPicture(int n) { return n >= 1 && n <= 9 ? platform::kPicClip : 0; }
+int frmSpotBase::DragPicture(int n) { return platform::DragPointerPicture(n); }
 
 frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
     : ViewForm(station, ViewKindId::SpotBaseView, "frmSpotBase"),

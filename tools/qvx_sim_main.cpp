@@ -23,7 +23,7 @@ namespace {
 
 const char* kUsage =
     "usage: qvx-sim [--home DIR] [--address A] [--channels LIST] [--port N] [--pal]\n"
-    "               [--operations MS] [--operation-status N] [--help]\n"
+    "               [--operations MS] [--operation-status N] [--freeze LIST] [--help]\n"
     "  --home DIR       station home holding QVX.INI (default: the current folder)\n"
     "  --address A      serve the channels whose SV_IP_Address is A, on A (a loopback\n"
     "                   address, default 127.0.0.1)\n"
@@ -35,6 +35,8 @@ const char* kUsage =
     "                   after MS milliseconds (default: they finish at once)\n"
     "  --operation-status N  the status finished operations report: 1 done (default), 2..11\n"
     "                   the server's errors, 0 never finished\n"
+    "  --freeze LIST    these channels' time codes stand still while they play or record,\n"
+    "                   as a server's counter that has stopped (e.g. 7,10)\n"
     "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1\n"
     "                   (on the address); the served channels of the domain of the channel on\n"
     "                   port N hold its clips\n";
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
     std::string home = ".";
     std::string address = "127.0.0.1";
     std::set<int> only;
+    std::set<int> frozen;
     int port_override = 0;
     int demo_port = 0;
     qvx::SimOptions options;
@@ -123,6 +126,11 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--channels" && value(v)) {
             if (!ParseChannelList(v, only)) {
+                std::cerr << "qvx-sim: bad channel list \"" << v << "\"\n" << kUsage;
+                return 2;
+            }
+        } else if (a == "--freeze" && value(v)) {
+            if (!ParseChannelList(v, frozen)) {
                 std::cerr << "qvx-sim: bad channel list \"" << v << "\"\n" << kUsage;
                 return 2;
             }
@@ -186,6 +194,8 @@ int main(int argc, char** argv) {
         const int port = port_override
                              ? port_override
                              : static_cast<int>(LeadingNumber(ini.Get(section, "SV_Port", "331"), 331));
+        // The demo's domains answer on their own two ports: a channel set there is theirs.
+        if (demo_port > 0 && !port_override && (port == demo_port || port == demo_port + 1)) continue;
         const int codec = static_cast<int>(
             LeadingNumber(ini.Get(section, "SV_Channel", std::to_string((ch + 3) % 4 + 1)), 1));
         const int domain = static_cast<int>(LeadingNumber(ini.Get(section, "SV_Domain", "1"), 1));
@@ -201,8 +211,9 @@ int main(int argc, char** argv) {
                       << st.Description() << "\n";
             continue;
         }
+        if (frozen.count(ch)) sim.Channel(ch)->FreezeTimecode(true);
         std::cout << "qvx-sim: channel " << ch << " on " << address << ":" << sim.Port(ch) << " codec "
-                  << codec << "\n";
+                  << codec << (frozen.count(ch) ? ", time code frozen" : "") << "\n";
         ++served;
     }
     std::string demo_errors;

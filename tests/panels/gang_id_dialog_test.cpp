@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/forms_pictures.h"
 #include "id_editors/id_editors.h"
 #include "panels/gang_id_dialog.h"
 #include "server_link/id_blocks.h"
@@ -222,13 +223,23 @@ TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     DialogFixture f(1);
     f.Member(1, kGangRecorder);
     frmGangAdd* d = f.OpenDialog();
+    EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
     d->StartProgress();
-    f.t.Advance(3000);
+    // The pointer turns: frame 1..8 of the drag-and-wait pointer, one a tick, round again after 8.
+    std::vector<int> frames;
+    for (int tick = 1; tick <= 10; ++tick) {
+        f.t.Advance(60);
+        frames.push_back(d->MouseIcon() - platform::kPicDragFrame1 + 1);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
+    f.t.Advance(3000 - 600);
     EXPECT_TRUE(d->picREC.Visible());
     EXPECT_EQ(d->RecordSetupProgress(), 50);
     f.t.Advance(60 * 60 * 1000);
     EXPECT_EQ(d->RecordSetupProgress(), kGangAddProgressCap);
     EXPECT_EQ(d->proREC.Value(), 100);
+    // A full bar keeps the frame it ended on: 100 ticks end on frame 4.
+    EXPECT_EQ(d->MouseIcon(), platform::kPicDragFrame1 + 3);
     f.gang->UnloadGangAdd();
     EXPECT_EQ(f.gang->GangIdDialog(), nullptr);
 }

@@ -22,10 +22,12 @@ using gang_test::S;
 TEST(GangWindow, LayoutFollowsGangChannels) {
     struct Row { const char* setting; int rows; int height; const char* third; bool others; };
     const Row rows[] = {
-        {"16", 16, 6285, "1-16", false},
-        {"24", 24, 8910, "1-24", false},
-        {"32", 96, 11655, "1-32", true},
-        {"40", 96, 11655, "1-32", true},
+        // The design's heights (6285, 8910, 11655) and the 135 twips the front end's taller tab
+        // row takes above the two heading lines.
+        {"16", 16, 6285 + 135, "1-16", false},
+        {"24", 24, 8910 + 135, "1-24", false},
+        {"32", 96, 11655 + 135, "1-32", true},
+        {"40", 96, 11655 + 135, "1-32", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.setting);

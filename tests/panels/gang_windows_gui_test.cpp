@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QTabBar>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -33,6 +34,25 @@ void AWorkingGang(GangFixture& f) {
     for (int c : {4, 5}) f.Transport(c, S(sc::kPlay));
 }
 
+// The page tabs cover no heading: both heading lines of the page shown lie below the tab row,
+// and the first row below them.
+void ExpectHeadingsBelowTheTabs(gui::Renderer& r, frmGang& w) {
+    QWidget* tabs = r.WidgetOf(w.SSTab1);
+    ASSERT_NE(tabs, nullptr);
+    const auto bars = tabs->findChildren<QTabBar*>();
+    ASSERT_FALSE(bars.empty());
+    const int bar_bottom = bars.front()->geometry().bottom();
+    const int t = w.SSTab1.Tab();
+    QWidget* first = r.WidgetOf(w.lblHead(t * 6));
+    QWidget* second = r.WidgetOf(w.lblHead(t * 6 + 1));
+    QWidget* row = r.WidgetOf(w.imgPlayPill(96 - 32 * t - 31));
+    ASSERT_TRUE(first && second && row);
+    const int first_top = first->mapTo(tabs, QPoint(0, 0)).y();
+    EXPECT_GT(first_top, bar_bottom) << "\"" << w.lblHead(t * 6).Caption() << "\" under the tab row";
+    EXPECT_GE(second->mapTo(tabs, QPoint(0, 0)).y(), first_top + first->height());
+    EXPECT_GE(row->mapTo(tabs, QPoint(0, 0)).y(), second->mapTo(tabs, QPoint(0, 0)).y() + second->height());
+}
+
 TEST(GangWindowsGui, SixteenRowsWithRecordersPlayersAndASilentMember) {
     qvx_test::UseOffscreenUnlessSet();
     GangFixture f(6, "Gang_Channels=16\r\n");
@@ -49,6 +69,7 @@ TEST(GangWindowsGui, SixteenRowsWithRecordersPlayersAndASilentMember) {
     ASSERT_NE(q, nullptr);
     const auto overflows = gui::FindTextOverflows(r, *w);
     EXPECT_TRUE(overflows.empty()) << gui::Describe(*w, overflows);
+    ExpectHeadingsBelowTheTabs(r, *w);
     const QImage shot = SaveScreenshotImage(q, "gang_window_16_rows.png");
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(CountColour(shot, QColor(255, 0, 0)), 300) << "recording rows";
@@ -81,9 +102,11 @@ TEST(GangWindowsGui, NinetySixRowsAndTheGangIdDialog) {
     ASSERT_NE(q, nullptr);
     const auto overflows = gui::FindTextOverflows(r, *w);
     EXPECT_TRUE(overflows.empty()) << gui::Describe(*w, overflows);
+    ExpectHeadingsBelowTheTabs(r, *w);
     SaveScreenshotImage(q, "gang_window_96_rows.png");
     w->SSTab1.UserSelectTab(1);
     Settle();
+    ExpectHeadingsBelowTheTabs(r, *w);
     SaveScreenshotImage(q, "gang_window_96_rows_33_64.png");
 
     w->AddIDs_Click();

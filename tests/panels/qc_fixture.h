@@ -13,6 +13,7 @@
 #include "panels/qc_view.h"
 #include "panels/qc_views.h"
 #include "server_link/server_link.h"
+#include "spotbase/spotbase_window.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 #include "tests/panels/panel_fixture.h"
@@ -40,11 +41,12 @@ struct QcFixture {
     station_test::TestStation t;
     std::unique_ptr<VideoServerSim> sim;
     QcViews* qc = nullptr;
+    SpotBase* spotbase = nullptr;   // the SpotBase view, whose drag a drop takes (when asked for)
     int served = 8;   // channels 0..served on the simulator
 
     // general: keys of General_Settings; sv0: more keys of channel 0's section.
     explicit QcFixture(const std::string& general = "QC_Channels=8\r\nQC_Vertical=1\r\n", const std::string& sv0 = "",
-                       bool pal = false, int served_channels = 8, int max_id_length = 8)
+                       bool pal = false, int served_channels = 8, int max_id_length = 8, bool with_spotbase = false)
         : served(served_channels) {
         sim = std::make_unique<VideoServerSim>(t.loop);
         sim->options().pal = pal;
@@ -72,6 +74,7 @@ struct QcFixture {
         t.Create();
         t.st->AddSubsystem(std::make_unique<ChannelPanels>());
         qc = &t.st->AddSubsystem(std::make_unique<QcViews>());
+        if (with_spotbase) spotbase = &t.st->AddSubsystem(std::make_unique<SpotBase>());
         StartAndLogIn(t);
     }
 

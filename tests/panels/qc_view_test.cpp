@@ -311,6 +311,42 @@ TEST(QcDrop, LoadsOnTheQcChannelAndThePartnerInItsOwnDomainsForm) {
     for (const auto& [block, tag] : f.WithHead(0, B({0xC8, 0x4A}))) EXPECT_NE(tag, 5);
 }
 
+TEST(QcDrop, ADropOnPlayLoadsTheClipAndThenPlaysWhateverTheDropsOutcome) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 8, true);
+    frmQC* v = f.Open();
+    ASSERT_NE(f.spotbase, nullptr);
+    f.t.st->spotbase.SpotBaseDomain = 1;
+    f.t.Advance(2000);
+    struct Row {
+        const char* name;
+        std::string id8, id32;
+        bool loads;
+    };
+    const Row rows[] = {
+        {"a clip: loaded, then played", Id8("LONG1"), "LONG1", true},
+        {"an empty drag: nothing loaded, play still pressed", std::string(8, '\0'), "", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        f.spotbase->DragClipID = r.id8;
+        f.spotbase->DragClipID32 = r.id32;
+        f.link().SendChannelCommand(0, B({0x20, 0x00}), 0, false);
+        f.t.Advance(1000);
+        f.Clear(0);
+        ASSERT_TRUE(v->btPlay.OnDragDrop);
+        v->btPlay.OnDragDrop(v->btPlay, 0, 0);
+        f.t.Advance(200);
+        // In the order the server took them: the load (tag 5) first, then play.
+        std::vector<std::string> order;
+        for (const auto& d : f.sim->Channel(0)->ReceivedDatagrams()) {
+            const std::string block = d.datagram.size() > 5 ? d.datagram.substr(5) : "";
+            if (block == B({0xC8, 0x4A}) + Id8("LONG1") && static_cast<uint8_t>(d.datagram[1]) == 5) order.push_back("load");
+            if (block == B({0x20, 0x01})) order.push_back("play");
+        }
+        EXPECT_EQ(order, r.loads ? std::vector<std::string>({"load", "play"}) : std::vector<std::string>({"play"}));
+    }
+}
+
 // --- Transport ------------------------------------------------------------------------------------------------
 
 TEST(QcTransport, EachButtonQueuesItsBlocks) {
@@ -464,23 +500,38 @@ TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
     QcFixture f;
     frmQC* v = f.Open();
     f.LoadOn(0, "LONG1");
+    const VideoStandard vs = VideoStandard::Ntsc;
     struct Row {
         int key;
         bool press;   // a character (KeyPress) or a key code (KeyDown)
         std::vector<std::string> blocks;
     };
+    // Both cases of a letter do the same, but for the cue keys: n cues to the mark in, N to the
+    // mark out (marks 00:00:10;00 and 00:01:00;00 here).
     const Row rows[] = {
         {'c', true, {B({0x20, 0x60}), B({0x20, 0x01})}},
+        {'C', true, {B({0x20, 0x60}), B({0x20, 0x01})}},
         {'x', true, {B({0x20, 0x10})}},
+        {'X', true, {B({0x20, 0x10})}},
         {'Z', true, {B({0x20, 0x20})}},
+        {'z', true, {B({0x20, 0x20})}},
         {'b', true, {B({0x21, 0x22, 0x40})}},
+        {'B', true, {B({0x21, 0x22, 0x40})}},
         {' ', true, {B({0x21, 0x13, 0x00})}},
-        {'n', true, {B({0x24, 0x31, 0, 0, 0, 0})}},
+        {'n', true, {B({0x24, 0x31, 0x00, 0x10, 0x00, 0x00})}},
+        {'N', true, {B({0x24, 0x31, 0x00, 0x00, 0x01, 0x00})}},
+        {40, false, {B({0x20, 0x60}), B({0x20, 0x01})}},   // down arrow, the channel not playing: play
         {'q', true, {}},
+        {'5', true, {}},
+        {114, false, {}},   // F3
+        {38, false, {}},    // up arrow
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.key);
-        f.t.Advance(600);
+        v->lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
+        v->lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
+        f.link().SendChannelCommand(0, B({0x20, 0x00}), 0, false);   // stopped again
+        f.t.Advance(1000);
         f.Clear(0);
         if (r.press) v->Form_KeyPress(r.key);
         else v->Form_KeyDown(r.key);
@@ -490,6 +541,31 @@ TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
         // The reverse-play poll (60 2E) is not a command of the key.
         EXPECT_EQ(got, r.blocks);
     }
+    // The mark keys send nothing: the marks take the QC channel's time code.
+    f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);
+    f.t.Advance(1500);
+    ASSERT_TRUE(f.link().ChannelStates(0)->Playing);
+    f.Clear(0);
+    for (int key : {'M', 'm'}) {
+        v->lblMarkIn.Show(Timecode::FromTextFields(vs, "00:00:10;00"));
+        v->Form_KeyPress(key);
+        EXPECT_EQ(v->lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text()) << static_cast<char>(key);
+        f.t.Advance(700);
+    }
+    for (int key : {',', '<'}) {
+        v->lblMarkOut.Show(Timecode::FromTextFields(vs, "00:01:00;00"));
+        v->Form_KeyPress(key);
+        EXPECT_EQ(v->lblMarkOut.Caption(), f.link().Channel(0)->ChannelTimecode.Text()) << static_cast<char>(key);
+        f.t.Advance(700);
+    }
+    EXPECT_NE(v->lblMarkIn.Caption(), "00:00:10;00");
+    EXPECT_TRUE(f.Commands(0).empty());
+    // Down arrow on a playing channel pauses it.
+    v->Form_KeyDown(40);
+    f.t.Advance(100);
+    ASSERT_FALSE(f.Commands(0).empty());
+    EXPECT_EQ(f.Commands(0).front(), B({0x21, 0x13, 0x00}));
+
     f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);
     f.t.Advance(1000);
     ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
@@ -498,6 +574,46 @@ TEST(QcKeys, KeysDriveTheQcChannelButNotWhileItRecords) {
     v->Form_KeyDown(40);
     f.t.Advance(100);
     EXPECT_TRUE(f.Commands(0).empty());
+}
+
+TEST(QcKeys, OnLineThenNotRecordingThenKeyLockThenPrivilegeAndOnlyThePrivilegeSpeaks) {
+    struct Row {
+        const char* name;
+        const char* sv0;
+        bool silent, recording;
+        size_t boxes;   // privilege messages: one for each of the two key events
+    };
+    const Row rows[] = {
+        {"idle channel, nobody logged on: each event asks", "", false, false, 2},
+        {"off line comes before the privilege", "", true, false, 0},
+        {"recording comes before the privilege", "", false, true, 0},
+        {"key lock comes before the privilege", "SV_Key_Lock=1\r\n", false, false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", r.sv0);
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        if (r.recording) {
+            f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);
+            f.t.Advance(1000);
+            ASSERT_TRUE(f.link().ChannelStates(0)->Recording);
+        }
+        if (r.silent) {
+            f.sim->Channel(0)->GoSilent(true);
+            f.t.Advance(7000);
+            ASSERT_FALSE(f.link().Channel(0)->ChannelOnline);
+        }
+        f.t.w().LogOff();
+        f.t.services.ClearBoxes();
+        for (size_t i = 0; i < r.boxes; ++i) f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+        f.Clear(0);
+        v->Form_KeyDown('C');   // a character key raises both events
+        v->Form_KeyPress('c');
+        f.t.Advance(100);
+        EXPECT_EQ(f.t.BoxTexts().size(), r.boxes);
+        EXPECT_TRUE(f.Commands(0).empty());
+    }
 }
 
 // The pointer at `angle` degrees (clockwise from straight up) on the view's knob.
