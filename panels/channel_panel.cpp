@@ -657,11 +657,11 @@ int frmSRV::MomentaryPicture(const platform::Image& button) const {
 }
 
 void frmSRV::ShowPressed(const platform::Image& button) {
-    if (&button == &btStart) PressMomentary(2, kPictureStartPressed);
-    else if (&button == &btFrRev) PressMomentary(3, kPictureFrRevPressed);
-    else if (&button == &btFrFw) PressMomentary(5, kPictureFrFwPressed);
-    else if (&button == &btEnd) PressMomentary(6, kPictureEndPressed);
-    else if (&button == &btEject) PressMomentary(7, kPictureEjectPressed);
+    if (&button == &btStart) PressMomentary(2, panel_picture::kStartPressed);
+    else if (&button == &btFrRev) PressMomentary(3, panel_picture::kFrRevPressed);
+    else if (&button == &btFrFw) PressMomentary(5, panel_picture::kFrFwPressed);
+    else if (&button == &btEnd) PressMomentary(6, panel_picture::kEndPressed);
+    else if (&button == &btEject) PressMomentary(7, panel_picture::kEjectPressed);
 }
 
 void frmSRV::btPlay_Click() {
