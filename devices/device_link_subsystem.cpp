@@ -2,8 +2,10 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/deck/overall_vtr_view.h"
+#include "devices/deck/vtr_knob_routines.h"
 #include "devices/deck/vtr_panels.h"
 #include "devices/device_settings_dialogs.h"
+#include "devices/router/router_knob_routines.h"
 #include "devices/router/router_take_panel.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -16,6 +18,8 @@ DeviceLinkSubsystem::DeviceLinkSubsystem() = default;
 
 DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     if (!st_) return;
+    if (vtr_knob_) st_->roles().Unregister<VtrKnobRoutines>(*vtr_knob_);
+    if (router_knob_) st_->roles().Unregister<RouterKnobRoutines>(*router_knob_);
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kDeviceLinkCards; ++card)
         if (platform::UdpSocket* s = parts_->sockets.wsDS(card)) s->OnDataArrival = nullptr;
@@ -49,6 +53,11 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
     // Open tape-deck panels take the saved captions and key locks on their next tick.
     st.roles().Register<VtrSettingsFollowers>(*vtr_panels_);
+    // The external controller's keys and wheel while it drives a deck or a router.
+    vtr_knob_ = std::make_unique<VtrKnobPlayer>(*vtr_panels_);
+    st.roles().Register<VtrKnobRoutines>(*vtr_knob_);
+    router_knob_ = std::make_unique<RouterKnobPlayer>(st);
+    st.roles().Register<RouterKnobRoutines>(*router_knob_);
     st.views().SetFactory(ViewKindId::RouterView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmRTR>(station, *this);
     });

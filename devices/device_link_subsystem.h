@@ -2,8 +2,9 @@
 // station's 1 ms send pump), the tape decks' status and time, router takes from the label lists
 // with the router take panel's last take, and the active device with its test-centre take.
 // Added once to the station (apps/station_subsystems.cpp), after the processing amplifiers and
-// converters. It plays ActiveDeviceSelection for their panels and the VTR panels, and the VTR
-// panels it owns play VtrSettingsFollowers; windows that show decks subscribe to link().Events().
+// converters. It plays ActiveDeviceSelection for their panels and the VTR panels, and the
+// external controller's routines of the decks and the routers; the VTR panels it owns play
+// VtrSettingsFollowers; windows that show decks subscribe to link().Events().
 // It is the link's site (the station's sockets, the decks its windows show, the log, the send
 // pump), the active device's (the test-centre take) and the deck and router windows'
 // (DeviceWindowSite). It joins the link (devices/link/) with the tape decks' windows
@@ -26,6 +27,8 @@
 namespace qvx {
 
 class VtrPanels;
+class VtrKnobPlayer;
+class RouterKnobPlayer;
 
 class DeviceLinkSubsystem : public StationSubsystem,
                             public DeviceLinkPumping,
@@ -91,6 +94,9 @@ private:
     std::unique_ptr<ActiveDevice> active_;
     LastRouterTake last_take_;
     std::unique_ptr<VtrPanels> vtr_panels_;   // after the link it subscribes to: destroyed first
+    // The external controller's keys and wheel on the decks and the routers.
+    std::unique_ptr<VtrKnobPlayer> vtr_knob_;
+    std::unique_ptr<RouterKnobPlayer> router_knob_;
 };
 
 }  // namespace qvx

@@ -1,5 +1,6 @@
 #include "devices/converter/converter_subsystem.h"
 
+#include "devices/converter/converter_knob_routines.h"
 #include "devices/converter/converter_panel.h"
 #include "devices/converter/converter_settings_dialog.h"
 #include "station/dialog_windows.h"
@@ -10,7 +11,9 @@ namespace qvx {
 
 Converters::Converters() = default;
 
-Converters::~Converters() = default;
+Converters::~Converters() {
+    if (st_ && kv2_knob_) st_->roles().Unregister<ConverterKnobRoutines>(*kv2_knob_);
+}
 
 void Converters::Wire(const StationParts& parts) { parts_.emplace(parts); }
 
@@ -24,6 +27,10 @@ void Converters::Attach(Station& st) {
     events_.on_observer_fault = [this](int, int unit, std::string_view what) {
         st_->log().WriteLog("Converter " + std::to_string(unit) + ": a window failed to show a change: " + std::string(what));
     };
+
+    // The external controller's keys and wheel while it drives the panel's unit.
+    kv2_knob_ = std::make_unique<Kv2KnobPlayer>(*this);
+    st.roles().Register<ConverterKnobRoutines>(*kv2_knob_);
 
     st.views().SetFactory(ViewKindId::Kv2Panel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmKV2>(station, *this);

@@ -17,6 +17,7 @@
 
 namespace qvx {
 
+class Kv2KnobPlayer;
 class frmKV2;
 
 inline constexpr int kActiveDeviceConverter = 5;
@@ -65,6 +66,8 @@ private:
     DeviceEvents events_;
     std::unique_ptr<Kv2DisplayStream> display_stream_;   // after the events it raises
     frmKV2* panel_ = nullptr;
+    // The external controller's keys and wheel while it drives a unit.
+    std::unique_ptr<Kv2KnobPlayer> kv2_knob_;
 };
 
 }  // namespace qvx

@@ -220,6 +220,15 @@ public:
     // The menu's commands 0..6 (0 writes the captions): RunVTRMenuCommand for this panel.
     void RunVTRMenuCommand(int command);
 
+    // --- What the external controller does on the panel (its key lock and level are the
+    // controller's to check) ------------------------------------------------------------------------
+    // Takes the deck's time code as the mark, the mark button pressed until timeContBut.
+    void TakeMark(bool mark_in);
+    // Cues the deck to a mark; an empty mark asks first.
+    void CueToMark(bool mark_in);
+    // Shows a button's picture (timeContBut brings the frame, pre-roll and mark buttons back).
+    void SetButtonPicture(int button, int picture);
+
 private:
     PanelTitleBar TitleBar() override;
     void Form_Load() override;
@@ -238,13 +247,8 @@ private:
     bool KeyLocked() const;
     bool MayCommand();
     void Send(std::string_view block);
-    // Cues the deck to a mark; an empty mark asks first.
-    void CueToMark(bool mark_in);
     // Cues the deck `offset` from where it stands ("+" or "-"); with no time code it asks first.
     void CueFromHere(const std::string& offset, TimecodeOp op);
-    bool ConfirmCueToZero(const std::string& why);
-    void TakeMark(bool mark_in);
-    void SetButtonPicture(int button, int picture);
     void SetLampPicture(int lamp, int picture);
     void SetMenuPicture(int button, int picture);
     void DrawKnob();

@@ -71,24 +71,7 @@ void frmVTR::RunVTRMenuCommand(int command) {
 void frmVTR::DigitizeFromPanel() {
     const int vtr = Deck();
     if (vtr < 1) return;
-    const Timecode in = lblMarkIn.Value();
-    const Timecode out = lblMarkOut.Value();
-    if (DigitizingViewWindow* digitizing = st_.roles().Find<DigitizingViewWindow>()) {
-        (void)digitizing->OpenDigitizingView(vtr, in, out);
-        return;
-    }
-    // Through the station's view windows: the next digitizing view that starts takes the deck,
-    // even when none is free now.
-    ViewWindows& views = st_.views();
-    views.handover().DigitizeStartVTR = static_cast<int16_t>(vtr);
-    const int count = views.SlotCount(ViewKindId::DigitizingView);
-    bool free = false;
-    for (int n = 1; n <= count && !free; ++n) free = !views.IsOpen(ViewKindId::DigitizingView, n);
-    if (!free) return;
-    const int slot = views.OpenNewView(ViewKindId::DigitizingView);
-    if (slot == 0) return;
-    views.handover().DigitizeMarkIn = in;
-    views.handover().DigitizeMarkOut = out;
+    panels_.OpenDigitizing(vtr, lblMarkIn.Value(), lblMarkOut.Value());
 }
 
 }  // namespace qvx

@@ -87,23 +87,7 @@ void frmVTR::btMode_Click(int mode) {
     SetButtonPicture(mode == kVtrKnobShuttle ? kBtSH : mode == kVtrKnobJog ? kBtJog : kBtVar, vp::kModePressed);
 }
 
-bool frmVTR::ConfirmCueToZero(const std::string& why) {
-    const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
-        why + "  Cue the tape to 00:00:00;00?", panels_.Label(Deck()), platform::MsgButtons::YesNo,
-        platform::MsgIcon::Question, 2});
-    return a == platform::MsgAnswer::Yes;
-}
-
-void frmVTR::CueFromHere(const std::string& offset, TimecodeOp op) {
-    const int vtr = Deck();
-    const qvx::Timecode here = panels_.Timecode(vtr);
-    // Without a time code the arithmetic gives 00:00:00;00: a cue there would wind the tape to
-    // its start, which the operator is asked about first.
-    if (here.TextLength() != 11 && !ConfirmCueToZero("The deck has no time code now.")) return;
-    const VideoStandard vs = StandardOf(panels_.StationVideoPal());
-    // The offset is a step or the deck's pre-roll setting, as text.
-    Send(VtrCueBlock(CalcTimecode(vs, here, TimecodeOperand(vs, offset), op)));
-}
+void frmVTR::CueFromHere(const std::string& offset, TimecodeOp op) { panels_.CueFromHere(Deck(), offset, op); }
 
 void frmVTR::btFrFw_Click() {
     if (!MayCommand()) return;
@@ -123,9 +107,7 @@ void frmVTR::btPRE_Click() {
     if (!MayCommand()) return;
     SetButtonPicture(kBtPRE, vp::kPrePressed);
     timeContBut.Restart();
-    const int vtr = Deck();
-    const std::string& pre = panels_.settings().vtrs.VTRPreRoll[static_cast<size_t>(vtr)];
-    CueFromHere(pre.empty() ? std::string("00:00:05;00") : pre, TimecodeOp::Subtract);
+    CueFromHere(panels_.PreRoll(Deck()), TimecodeOp::Subtract);
 }
 
 // The record gesture: the left button held on this panel's Rec button, then the right one pressed
@@ -154,7 +136,8 @@ void frmVTR::CueToMark(bool mark_in) {
     // A mark taken while the deck had no time code is empty: going to it would wind the tape to
     // its start, which the operator is asked about first.
     if (mark.TextLength() != 11 &&
-        !ConfirmCueToZero(std::string(mark_in ? "The mark in" : "The mark out") + " is empty (taken without time code)."))
+        !panels_.ConfirmCueToZero(Deck(), std::string(mark_in ? "The mark in" : "The mark out") +
+                                              " is empty (taken without time code)."))
         return;
     Send(VtrCueBlock(mark));
 }

@@ -1,7 +1,9 @@
 #include "devices/deck/vtr_panels.h"
 
 #include "core/device_link_protocol.h"
+#include "channel_views/channel_menu_roles.h"
 #include "core/settings.h"
+#include "devices/deck/vtr_panel_blocks.h"
 #include "devices/deck/vtr_panel.h"
 #include "devices/link/device_link.h"
 #include "devices/link/device_window_site.h"
@@ -62,6 +64,45 @@ bool VtrPanels::StationVideoPal() const { return dl_.StationVideoPal(); }
 void VtrPanels::Send(int vtr, std::string_view block) {
     if (vtr < 1 || vtr > kVtrCount || block.empty()) return;
     dl_.SendDeviceServerCommand(kDeviceKindVtr, vtr, block, kRequestTagOrdinary);
+}
+
+void VtrPanels::CueFromHere(int vtr, const std::string& offset, TimecodeOp op) {
+    const qvx::Timecode here = Timecode(vtr);
+    // Without a time code the arithmetic gives 00:00:00;00: a cue there would wind the tape to
+    // its start, which the operator is asked about first.
+    if (here.TextLength() != 11 && !ConfirmCueToZero(vtr, "The deck has no time code now.")) return;
+    const VideoStandard vs = StandardOf(StationVideoPal());
+    Send(vtr, VtrCueBlock(CalcTimecode(vs, here, TimecodeOperand(vs, offset), op)));
+}
+
+bool VtrPanels::ConfirmCueToZero(int vtr, const std::string& why) {
+    const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
+        why + "  Cue the tape to 00:00:00;00?", Label(vtr), platform::MsgButtons::YesNo, platform::MsgIcon::Question, 2});
+    return a == platform::MsgAnswer::Yes;
+}
+
+std::string VtrPanels::PreRoll(int vtr) const {
+    if (vtr < 1 || vtr > kVtrCount) return "00:00:05;00";
+    const std::string& pre = settings().vtrs.VTRPreRoll[static_cast<size_t>(vtr)];
+    return pre.empty() ? std::string("00:00:05;00") : pre;
+}
+
+void VtrPanels::OpenDigitizing(int vtr, const qvx::Timecode& mark_in, const qvx::Timecode& mark_out) {
+    if (vtr < 1 || vtr > kVtrCount) return;
+    if (DigitizingViewWindow* digitizing = st_.roles().Find<DigitizingViewWindow>()) {
+        (void)digitizing->OpenDigitizingView(vtr, mark_in, mark_out);
+        return;
+    }
+    ViewWindows& views = st_.views();
+    views.handover().DigitizeStartVTR = static_cast<int16_t>(vtr);
+    const int count = views.SlotCount(ViewKindId::DigitizingView);
+    bool free = false;
+    for (int n = 1; n <= count && !free; ++n) free = !views.IsOpen(ViewKindId::DigitizingView, n);
+    if (!free) return;
+    const int slot = views.OpenNewView(ViewKindId::DigitizingView);
+    if (slot == 0) return;
+    views.handover().DigitizeMarkIn = mark_in;
+    views.handover().DigitizeMarkOut = mark_out;
 }
 
 void VtrPanels::DeviceChanged(int kind, int vtr, DeviceChange what) {

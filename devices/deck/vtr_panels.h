@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/timecode.h"
 #include "devices/link/device_link.h"
 #include "devices/link/device_roles.h"
 
@@ -50,6 +51,17 @@ public:
 
     // Every block of a panel: kind VTR, the deck, request tag 0.
     void Send(int vtr, std::string_view block);
+    // Cues `vtr` `offset` from where it stands (a frame step, the pre-roll); a deck without time
+    // code would go to 00:00:00;00, which the operator is asked about first.
+    void CueFromHere(int vtr, const std::string& offset, TimecodeOp op);
+    // The question before a cue to 00:00:00;00 (`why` first); true for Yes.
+    bool ConfirmCueToZero(int vtr, const std::string& why);
+    // The deck's pre-roll setting as a cue offset ("00:00:05;00" when none is set).
+    std::string PreRoll(int vtr) const;
+    // A digitizing view for `vtr` with the marks: through the digitizing views' role, or the
+    // station's view windows (the next digitizing view that starts takes the deck, even when none
+    // is free now).
+    void OpenDigitizing(int vtr, const qvx::Timecode& mark_in, const qvx::Timecode& mark_out);
 
     // The VTR settings were saved: every open panel shows the new labels, combo list and key lamp
     // at its next warning tick (VTRViewSettingsChanged of every slot 0..8).

@@ -28,6 +28,9 @@ struct SearchKnobState {
     int16_t LastKey = -1;                    // SearchKnobLastKey: the last key index handled
     bool ServerTimecodeMode = false;         // SearchKnobServerTimecodeMode: show the channel's time code
     bool VtrTimecodeMode = false;            // SearchKnobVtrTimecodeMode: show the deck's time code
+    // SearchKnobWheelSkip: the processing-amplifier and converter knobs take every other jog
+    // message; true drops the next one (one alternation for both kinds).
+    bool ProcWheelSkip = false;
 };
 
 // The test-centre take of a device, or "" when none is due: routing off, a router (or an unknown

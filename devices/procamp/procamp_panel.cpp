@@ -385,6 +385,16 @@ void frmPROC::ShowKnobPicture(int position) {
     DrawKnob();
 }
 
+void frmPROC::ControllerKnobStep(bool clockwise) {
+    int p = ProcKnobLastStep + (clockwise ? 1 : -1);
+    if (p > 20) p = 1;
+    if (p < 1) p = 20;
+    ProcKnobLastStep = p;
+    ProcKnobDirection = clockwise;
+    ShowKnobPicture(p);
+    timeKNOB.Restart();
+}
+
 void frmPROC::timeKNOB_Timer() {
     timeKNOB.SetEnabled(false);
     Send(FrontPanelKnobPayload(ProcKnobDirection ? 1 : -1));

@@ -66,6 +66,9 @@ public:
     int KnobPicture() const { return knob_picture_; }
     // The knob drawn turned to position 1..20 (the external controller's jog turns it too).
     void ShowKnobPicture(int position);
+    // The external controller turns the knob one position (the step leaves 25 ms after its last
+    // turn); from 0, after a press on the knob, it starts at the top.
+    void ControllerKnobStep(bool clockwise);
     int ProcHeldKey = 0;
     bool ProcKeyHoldSent = false;
     bool ProcKnobDirection = true;   // clockwise

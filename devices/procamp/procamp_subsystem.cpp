@@ -1,5 +1,6 @@
 #include "devices/procamp/procamp_subsystem.h"
 
+#include "devices/procamp/procamp_knob_routines.h"
 #include "devices/procamp/procamp_panel.h"
 #include "devices/procamp/procamp_settings_dialog.h"
 #include "server_link/server_link.h"
@@ -18,6 +19,7 @@ ProcAmps::~ProcAmps() {
     for (int card = 1; card <= kProcCards; ++card)
         if (platform::UdpSocket* s = parts_->sockets.wsPROC(card)) s->OnDataArrival = nullptr;
     parts_->link.roles().Unregister<ProcAmpPumping>(*this);
+    if (proc_knob_) st_->roles().Unregister<ProcKnobRoutines>(*proc_knob_);
 }
 
 void ProcAmps::Wire(const StationParts& parts) { parts_.emplace(parts); }
@@ -48,6 +50,10 @@ void ProcAmps::Attach(Station& st) {
         }
     }
     parts_->link.roles().Register<ProcAmpPumping>(*this);
+
+    // The external controller's keys and wheel while it drives the panel's unit.
+    proc_knob_ = std::make_unique<ProcKnobPlayer>(*this);
+    st.roles().Register<ProcKnobRoutines>(*proc_knob_);
 
     st.views().SetFactory(ViewKindId::ProcPanel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmPROC>(station, *this);

@@ -16,6 +16,7 @@
 
 namespace qvx {
 
+class ProcKnobPlayer;
 class frmPROC;
 
 inline constexpr int kActiveDeviceProcAmp = 4;
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<ProcReplyDecoder> decoder_;
     std::unique_ptr<ProcLink> link_;   // after the decoder it hands the answers to
     frmPROC* panel_ = nullptr;
+    // The external controller's keys and wheel while it drives a unit.
+    std::unique_ptr<ProcKnobPlayer> proc_knob_;
 };
 
 }  // namespace qvx
