@@ -196,7 +196,7 @@ TEST(SubClipWindow, OneCreationAtATime) {
     ASSERT_TRUE(w.Loaded());
     EXPECT_TRUE(w.Compact());
     EXPECT_EQ(w.txtID.Text(), "CLIP10");
-    EXPECT_EQ(w.lblDUR.Caption(), "00:00:04;00");
+    EXPECT_EQ(w.times.lblDUR.Caption(), "00:00:04;00");
     EXPECT_EQ(w.lblPAR.Caption(), "NEWS01");
 
     // Another requester's creation holds the road: this one is told and sends nothing.
@@ -276,7 +276,7 @@ TEST(IdEditorActivation, AddIdAndIdInformationCloseWhenAnotherWindowBecomesActiv
     Editors e;
     frmSpotInfo& info = e.f.Open(1, Id8("NEWS01"), "NEWS01");
     ASSERT_TRUE(info.IsActive());
-    info.txtDESC.UserSetText("Late news");
+    info.description.txtDESC.UserSetText("Late news");
     e.f.sim->Channel(1)->ClearReceived();
     e.f.t.w().Activate();
     EXPECT_FALSE(info.Loaded());

@@ -224,11 +224,11 @@ TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     frmGangAdd* d = f.OpenDialog();
     d->StartProgress();
     f.t.Advance(3000);
-    EXPECT_TRUE(d->picREC.Visible());
+    EXPECT_TRUE(d->notice.picREC.Visible());
     EXPECT_EQ(d->RecordSetupProgress(), 50);
     f.t.Advance(60 * 60 * 1000);
     EXPECT_EQ(d->RecordSetupProgress(), kGangAddProgressCap);
-    EXPECT_EQ(d->proREC.Value(), 100);
+    EXPECT_EQ(d->notice.proREC.Value(), 100);
     f.gang->UnloadGangAdd();
     EXPECT_EQ(f.gang->GangIdDialog(), nullptr);
 }
