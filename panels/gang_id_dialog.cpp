@@ -304,12 +304,9 @@ void frmGangAdd::Form_Load() {
         txtID(n).SetText(g.IsRecorder(n) ? (g.GangDraftKept ? g.GangDraftIDs[i] : proposals[i]) : std::string());
     }
     txtID_Change(1);
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&description.txtDESC, &long_fields.txtDepartment, &long_fields.txtTitle})
-        ApplyEntryFont(settings, *f, false);
+    ApplyEntryFont(settings, description.txtDESC, false);
     for (int n = 1; n <= kMaxChannel; ++n) ApplyEntryFont(settings, txtID(n), false);
-    for (int i = 1; i <= 4; ++i) ApplyEntryFont(settings, long_fields.txtFIELD(i), false);
-    ApplyEntryFont(settings, description.cmbAG, true);
-    ApplyEntryFont(settings, description.cmbTYPE, true);
+    ApplyEntryFonts(settings, description, long_fields);
     const ServerDomain* d1 = st_.link().Domain(1);
     const bool extended = d1 && d1->ExtendedIDs;
     for (platform::Control* c : std::initializer_list<platform::Control*>{&long_fields.lblLANGDEPARTMENT, &long_fields.txtDepartment, &long_fields.lblLANGTITLE, &long_fields.txtTitle})

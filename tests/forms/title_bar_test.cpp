@@ -5,25 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "forms/forms_pictures.h"
+#include "tests/support/window_moves.h"
 
 namespace qvx {
 namespace {
-
-struct TitleMoveRecorder : platform::DesktopObserver {
-    std::vector<platform::Form*> moves;
-    void FormLoaded(platform::Form&) override {}
-    void FormUnloaded(platform::Form&) override {}
-    void FormDestroyed(platform::Form&) override {}
-    void ControlAdded(platform::Control&) override {}
-    void ActiveFormChanged(platform::Form*) override {}
-    void RunModal(platform::Form&) override {}
-    void ShowPopupMenu(platform::Form&, platform::Menu&, int, int) override {}
-    void BeginWindowDrag(platform::Form& form) override { moves.push_back(&form); }
-    void BeginDrag(platform::Control&) override {}
-};
 
 TEST(PaintedTitleBar, APressActivatesOnlyWhereAskedAndALeftPressMovesTheWindow) {
     struct Row {
@@ -35,7 +21,7 @@ TEST(PaintedTitleBar, APressActivatesOnlyWhereAskedAndALeftPressMovesTheWindow) 
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         platform::Desktop d;
-        TitleMoveRecorder rec;
+        qvx_test::WindowMoveRecorder rec;
         d.SetObserver(&rec);
         platform::Form titled(d, "frmTitled"), other(d, "frmOther");
         PaintedTitleBar title(titled, r.press);

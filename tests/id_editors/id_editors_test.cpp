@@ -12,6 +12,7 @@
 #include "id_editors/sub_clip_window.h"
 #include "forms/forms_pictures.h"
 #include "tests/spotbase/spot_info_fixture.h"
+#include "tests/support/window_moves.h"
 
 namespace qvx {
 namespace {
@@ -288,25 +289,11 @@ TEST(IdEditorActivation, AddIdAndIdInformationCloseWhenAnotherWindowBecomesActiv
     EXPECT_TRUE(e.editors.load_id()->Loaded());
 }
 
-// Records the window moves the editors ask of the front end.
-struct MoveRecorder : platform::DesktopObserver {
-    std::vector<platform::Form*> moves;
-    void FormLoaded(platform::Form&) override {}
-    void FormUnloaded(platform::Form&) override {}
-    void FormDestroyed(platform::Form&) override {}
-    void ControlAdded(platform::Control&) override {}
-    void ActiveFormChanged(platform::Form*) override {}
-    void RunModal(platform::Form&) override {}
-    void ShowPopupMenu(platform::Form&, platform::Menu&, int, int) override {}
-    void BeginWindowDrag(platform::Form& form) override { moves.push_back(&form); }
-    void BeginDrag(platform::Control&) override {}
-};
-
 // A left press on the title label of Add ID, Load ID and Create Subclip moves the window at the
 // focus timer's one tick, 1 ms later, and never again for that press; another button only gives
 // the window the focus. The ID information window moves at once, with no timer.
 TEST(IdEditorTitleBar, EditorsMoveAtTheFocusTimersTickAndIdInformationAtOnce) {
-    MoveRecorder rec;
+    qvx_test::WindowMoveRecorder rec;
     Editors e;
     e.f.t.desktop.SetObserver(&rec);
     HandOverSubClip(e.f.conv());
