@@ -342,7 +342,7 @@ void ChannelMenu::SegmentingView(int slot, int channel) {
         HandOver.SubClipSOM = panel->ShownTimecode(ViewControl::lblMarkIn);
         HandOver.SubClipEOM = panel->ShownTimecode(ViewControl::lblMarkOut);
     }
-    if (views) views->OpenSegmentingView(free_slot);
+    if (views) views->OpenSegmentingView(free_slot, {channel, HandOver.SubClipSOM, HandOver.SubClipEOM});
 }
 
 // Fast Cue on the panel's channel, once the channel may play.

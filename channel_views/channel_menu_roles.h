@@ -72,15 +72,24 @@ public:
     virtual void ShowPresetOut(int channel) = 0;
 };
 
+// What a channel panel hands to the segmenting view it opens: its channel and its marks.
+struct SegmentingStart {
+    int channel = 0;   // 0: the view windows' own hand-over stands as it is
+    Timecode mark_in;
+    Timecode mark_out;
+};
+
 // The segmenting views in slots 1..12.
 class SegmentingViewWindows : public SubsystemRole {
 public:
     // SegmentingViewOpen(slot).
     virtual bool SegmentingViewOpen(int slot) const = 0;
     // Creates the segmenting view of the slot if needed, shows it (restored when minimised),
-    // focuses it and marks the slot open. It starts on SegmentingStartChannel with the marks of
-    // the hand-over.
-    virtual void OpenSegmentingView(int slot) = 0;
+    // focuses it and marks the slot open. It starts on the start's channel with its marks (they
+    // become the view windows' hand-over, which the view's start-up reads).
+    virtual void OpenSegmentingView(int slot, const SegmentingStart& start) = 0;
+    // Opens on the hand-over the view windows hold already.
+    void OpenSegmentingView(int slot) { OpenSegmentingView(slot, SegmentingStart{}); }
 };
 
 // A digitizing view on deck `vtr` between two marks (the values the panel shows), in the first free slot;

@@ -62,7 +62,7 @@ void frmAddEvent::BindEvent(int index) {
     bound_index_ = index;
     bound_identity_ = store->table().Identity(index);
     // A stored event open: "Update Event", and Insert Event to store a copy.
-    lblFORM.SetCaption(st_.Text(294));
+    title.lblFORM.SetCaption(st_.Text(294));
     SetCaption(st_.Text(294));
     cmdOK(1).SetCaption(st_.Text(294));
     cmdOK(0).SetVisible(true);

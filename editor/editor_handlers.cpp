@@ -47,10 +47,7 @@ void frmAddEvent::WireEvents() {
     OnLoad = [this] { Form_Load(); };
     OnActivate = [this] { Form_Activate(); };
     OnDeactivate = [this] { Form_Deactivate(); };
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
-    imgEXIT.OnClick = [this] { cmdCANCEL_Click(); };
+    title.imgEXIT.OnClick = [this] { cmdCANCEL_Click(); };
     cmdCANCEL.OnClick = [this] { cmdCANCEL_Click(); };
     cmdOK.WireEach([this](int k, platform::CommandButton& b) { b.OnClick = [this, k] { cmdOK_Click(k); }; });
     timeCLOSE.OnTimer = [this] { timeCLOSE_Timer(); };
@@ -212,7 +209,7 @@ void frmAddEvent::Form_Load() {
 }
 
 void frmAddEvent::Form_Activate() {
-    imgFORM.SetPicture(platform::kPicTitleActive);
+    title.ShowActive(true);
     EventBaseFlags& eb = st_.eventbase;
     if (!eb.EditorReload) return;
     // The defaults a Cancel or a store asked for come first, should the closing timer not have
@@ -238,7 +235,7 @@ void frmAddEvent::Form_Activate() {
     eb.EditorReload = false;
 }
 
-void frmAddEvent::Form_Deactivate() { imgFORM.SetPicture(platform::kPicTitleInactive); }
+void frmAddEvent::Form_Deactivate() { title.ShowActive(false); }
 
 void frmAddEvent::cmdCANCEL_Click() {
     timeCLOSE.SetEnabled(true);

@@ -84,7 +84,7 @@ void frmAddEvent::LOAD_DATA() {
     const EventRecord e = store->table().Working();
     const OverallPart& o = e.overall;
 
-    lblFORM.SetCaption(st_.Text(294));
+    title.lblFORM.SetCaption(st_.Text(294));
     cmdOK(1).SetCaption(st_.Text(294));
     cmdOK(0).SetVisible(true);
     dateFROM.SetValue(DayOf(o.FromDate));
@@ -226,7 +226,7 @@ void frmAddEvent::LOAD_CSV() {
     // The row becomes a new event whatever the editor showed before.
     bound_index_ = 0;
     bound_identity_ = 0;
-    lblFORM.SetCaption(st_.Text(293));
+    title.lblFORM.SetCaption(st_.Text(293));
     SetCaption(st_.Text(293));
     cmdOK(1).SetCaption(st_.Text(293));
     cmdOK(0).SetVisible(false);

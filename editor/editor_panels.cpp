@@ -156,7 +156,7 @@ void frmAddEvent::FORM_PREP() {
     // The new-event defaults show no stored event.
     bound_index_ = 0;
     bound_identity_ = 0;
-    lblFORM.SetCaption(st_.Text(293));
+    title.lblFORM.SetCaption(st_.Text(293));
     SetCaption(st_.Text(293));
     cmdOK(1).SetCaption(st_.Text(293));
     cmdOK(0).SetCaption(st_.Text(782));

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kWidth = 15600;
 constexpr int kHeight = 9120;
-constexpr int kTitleHeight = 315;
+constexpr int kTitleHeight = PaintedTitleBar::kHeight;
 constexpr int kRow = 315;            // a box's height
 constexpr int kCaption = 255;        // a caption's height
 constexpr int kLeftWidth = 4500;     // the scheduling column
@@ -33,11 +33,7 @@ frmAddEvent::frmAddEvent(Station& station, const EditorParts& parts)
       parts_(parts) {
     for (int s = 1; s <= 2; ++s) timeFaders[static_cast<size_t>(s)] = std::make_unique<platform::Timer>(station.loop(), 100, false);
     SetCaption("Add Event");
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
+    title.DressWindow(kWidth);
     Move(0, 0, kWidth, kHeight);
     BuildControls();
     LayoutWindow();
@@ -72,21 +68,8 @@ void frmAddEvent::BuildControls() {
 // --- Layout -----------------------------------------------------------------------------------------
 
 void frmAddEvent::LayoutWindow() {
-    // The painted title bar: picture, title, exit image; the title label moves the window.
-    picFORM.Move(0, 0, kWidth, kTitleHeight);
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(platform::kTitleBarBack);
-    imgFORM.Move(0, 0, kWidth, kTitleHeight);
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleActive);
-    lblFORM.Move(120, 30, kWidth - 600, kTitleHeight - 45);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFontBold(true);
-    lblFORM.SetWordWrap(false);
-    imgEXIT.Move(kWidth - 330, 30, 255, 255);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgEXIT.SetToolTipText("Close without storing the event");
+    // The painted title bar (laid out by DressWindow); the title label moves the window.
+    title.imgEXIT.SetToolTipText("Close without storing the event");
 
     // The scheduling column.
     const int left = 60;

@@ -24,6 +24,7 @@
 #include "editor/event_commit.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
+#include "forms/title_bar.h"
 #include "platform/timer.h"
 
 namespace qvx {
@@ -56,10 +57,7 @@ public:
     ~frmAddEvent() override;
 
     // --- Title bar -----------------------------------------------------------------------------
-    platform::PictureBox picFORM{*this, "picFORM"};
-    platform::Image imgFORM{picFORM, "imgFORM"};
-    platform::Label lblFORM{picFORM, "lblFORM"};
-    platform::Image imgEXIT{picFORM, "imgEXIT"};
+    PaintedTitleBar title{*this, TitlePress::MoveOnly};
 
     // --- Scheduling area -----------------------------------------------------------------------
     platform::Frame fr1{*this, "fr1"};

@@ -89,9 +89,16 @@ platform::Date EventCsvDate(std::string_view field) {
     if (b == std::string_view::npos) return zero;
     const auto m = Digits(s.substr(0, a), 2), d = Digits(s.substr(a + 1, b - a - 1), 2);
     const std::string_view ys = s.substr(b + 1);
-    const auto y = (ys.size() == 2 || ys.size() == 4) ? Digits(ys, 4) : std::nullopt;
-    if (!m || !d || !y) return zero;
-    const int year = ys.size() == 2 ? (*y < 30 ? 2000 + *y : 1900 + *y) : *y;
+    // Two or four year digits; a plain int with its own flag, set before any use.
+    int y = 0;
+    bool has_year = false;
+    if (ys.size() == 2 || ys.size() == 4)
+        if (const auto digits = Digits(ys, 4)) {
+            y = *digits;
+            has_year = true;
+        }
+    if (!m || !d || !has_year) return zero;
+    const int year = ys.size() == 2 ? (y < 30 ? 2000 + y : 1900 + y) : y;
     if (const auto date = Exact(year, *m, *d)) return *date;
     return zero;
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kWidth = 12000;
 constexpr int kHeight = 6600;
-constexpr int kTitleHeight = 315;
+constexpr int kTitleHeight = PaintedTitleBar::kHeight;
 
 struct CsvColumn {
     const char* title;
@@ -39,27 +39,9 @@ void ShowFileError(Station& st, const std::string& description, int number) {
 
 frmEventCSV::frmEventCSV(Station& station) : platform::Form(station.desktop(), "frmEventCSV"), st_(station) {
     SetCaption("Import CSV File");
-    SetBorderStyle(platform::BorderStyle::None);
-    SetMinButton(false);
-    SetMaxButton(false);
-    SetShowInTaskbar(false);
-    SetStartPosition(platform::StartPosition::CenterScreen);
+    title.DressWindow(kWidth);
     Move(0, 0, kWidth, kHeight);
-
-    picFORM.Move(0, 0, kWidth, kTitleHeight);
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(platform::kTitleBarBack);
-    imgFORM.Move(0, 0, kWidth, kTitleHeight);
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleActive);
-    lblFORM.Move(120, 30, kWidth - 600, kTitleHeight - 45);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFontBold(true);
-    lblFORM.SetWordWrap(false);
-    imgEXIT.Move(kWidth - 330, 30, 255, 255);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgEXIT.SetToolTipText("Close the import");
+    title.imgEXIT.SetToolTipText("Close the import");
 
     imgTB(2).Move(120, kTitleHeight + 90, 375, 375);
     imgTB(2).SetPicture(platform::kPicFolder);
@@ -72,19 +54,16 @@ frmEventCSV::frmEventCSV(Station& station) : platform::Form(station.desktop(), "
     gridCSV.SetAllowUserResizing(true);
 
     OnLoad = [this] { Form_Load(); };
-    OnActivate = [this] { imgFORM.SetPicture(platform::kPicTitleActive); };
-    OnDeactivate = [this] { imgFORM.SetPicture(platform::kPicTitleInactive); };
-    lblFORM.OnMouseDown = [this](int button, int, int, int) {
-        if (button == platform::kLeftButton) BeginWindowDrag();
-    };
-    imgEXIT.OnClick = [this] { cmdDone_Click(); };
+    OnActivate = [this] { title.ShowActive(true); };
+    OnDeactivate = [this] { title.ShowActive(false); };
+    title.imgEXIT.OnClick = [this] { cmdDone_Click(); };
     cmdDone.OnClick = [this] { cmdDone_Click(); };
     imgTB(2).OnClick = [this] { imgTB_Click(); };
     gridCSV.OnDblClick = [this] { gridCSV_DblClick(); };
 }
 
 void frmEventCSV::Form_Load() {
-    lblFORM.SetCaption("Import CSV File");
+    title.lblFORM.SetCaption("Import CSV File");
     CSV_GRID_PREP();
 }
 

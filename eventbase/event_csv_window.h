@@ -10,6 +10,7 @@
 #include "eventbase/event_csv.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
+#include "forms/title_bar.h"
 
 namespace qvx {
 
@@ -19,10 +20,7 @@ class frmEventCSV : public platform::Form {
 public:
     explicit frmEventCSV(Station& station);
 
-    platform::PictureBox picFORM{*this, "picFORM"};
-    platform::Image imgFORM{picFORM, "imgFORM"};
-    platform::Label lblFORM{picFORM, "lblFORM"};
-    platform::Image imgEXIT{picFORM, "imgEXIT"};
+    PaintedTitleBar title{*this, TitlePress::MoveOnly};
     platform::ControlArray<platform::Image> imgTB{*this, "imgTB", 2, 2};
     platform::CommandButton cmdDone{*this, "cmdDone"};
     platform::Grid gridCSV{*this, "gridCSV", 2, kEventCsvFields};

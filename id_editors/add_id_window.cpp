@@ -42,17 +42,14 @@ frmAddID::frmAddID(Station& station, AddIdMemory& memory)
     for (platform::Label* l : {&lblED}) l->SetBorderStyle(1);
     cmbTC.SetStyle(platform::ComboStyle::DropdownList);
     for (const char* mode : kTimecodeModes) cmbTC.AddItem(mode);
-    picREC.SetVisible(false);
-    picREC.SetBorderStyle(1);
-    proREC.Move(120, 330, 3000, 240);
-    lblREC.Move(120, 60, 4200, 255);
-    date.CoverWhileOpen(&lblLANGFIELD(1));
+    notice.proREC.Move(120, 330, 3000, 240);
+    date.CoverWhileOpen(&long_fields.lblLANGFIELD(1));
     Layout(false);
 
     WireIdField(*this, txtID, &cmdOK);
-    WireDescriptionField(*this, txtDESC);
-    WireAgencyField(*this, cmbAG);
-    WireTypeField(*this, cmbTYPE);
+    WireDescriptionField(*this, description.txtDESC);
+    WireAgencyField(*this, description.cmbAG);
+    WireTypeField(*this, description.cmbTYPE);
     timecodes_.Wire(cmbDUR);
     timecodes_.Wire(txtPreset);
     imgOE.OnClick = [this] { ToggleOpenEnded(); };
@@ -112,8 +109,8 @@ void frmAddID::Layout(bool compact) {
     lblLANGID.Move(240, id_row, 3000, gap);
     txtID.Move(240, id_row + gap, 6480, box);
     const int desc_row = compact ? t + 630 : t + 705;
-    lblLANGDESC.Move(240, desc_row, 3000, gap);
-    txtDESC.Move(240, desc_row + gap, 6480, compact ? 315 : 555);
+    description.lblLANGDESC.Move(240, desc_row, 3000, gap);
+    description.txtDESC.Move(240, desc_row + gap, 6480, compact ? 315 : 555);
     const int row = compact ? t + 1185 : t + 1575;   // kill date, duration and the toggles
     lblLANGED.Move(240, row, 1500, gap);
     lblED.Move(240, row + gap, 1500, box);
@@ -124,7 +121,7 @@ void frmAddID::Layout(bool compact) {
     imgLOOP.Move(5460, row + gap + 30, 255, 255);
     lblLANGLOOP.Move(5760, row + gap + 60, 1020, 240);   // clear of the frame's right edge
     const int ag = compact ? 2070 : t + 2175;
-    AttributeRows().PlaceAgencyType(ag, 3120, 3600, 3120, 3000);
+    description.PlaceAgencyType(ag, 3120, 3600, 3120, 3000);
     // The long layout's further fields.
     const int tc = t + 2775;
     lblLANGTimeCode.Move(240, tc, 1800, 240);
@@ -135,11 +132,11 @@ void frmAddID::Layout(bool compact) {
     lbl169.Move(4260, tc + 300, 900, 240);
     chk43.Move(5280, tc + 270, 255, 255);
     lbl43.Move(5580, tc + 300, 900, 240);
-    AttributeRows().PlaceLongFields(tc + 660, !compact);
+    long_fields.Place(tc + 660, !compact);
     const int rec = compact ? 2910 : tc + 2550;
     const int buttons = compact ? 3000 : tc + 2640;
     const int height = compact ? 3570 : buttons + 570;
-    picREC.Move(240, rec, 4320, 630);
+    notice.picREC.Move(240, rec, 4320, 630);
     PlaceOkCancel(cmdOK, cmdCancel, buttons);
     Image9.Move(120, t + 60, kWidth - 240, compact ? 2385 : buttons - t - 120);
     SetClientSize(kWidth, height);
@@ -149,10 +146,6 @@ void frmAddID::Layout(bool compact) {
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &lblLANGTimeCode, &cmbTC, &lblPreset, &txtPreset, &chk169, &lbl169, &chk43, &lbl43})
         c->SetVisible(!compact);
-}
-
-IdAttributeRows frmAddID::AttributeRows() {
-    return {lblLANGAG, cmbAG, lblLANGTYPE, cmbTYPE, lblLANGFIELD, txtFIELD, lblLANGDEPARTMENT, txtDepartment, lblLANGTITLE, txtTitle};
 }
 
 void frmAddID::Form_Load() {
@@ -167,22 +160,22 @@ void frmAddID::Form_Load() {
     title.lblFORM.SetCaption(caption);
     SetCaption(caption);
     const std::pair<platform::Label*, int> captions[] = {
-        {&lblLANGID, 207}, {&lblLANGDESC, 208}, {&lblLANGAG, 209},  {&lblLANGTYPE, 210}, {&lblLANGED, 212},
-        {&lblLANGDUR, 215}, {&lblLANGOE, 223}, {&lblLANGLOOP, 224}, {&lblREC, 280},     {&lblLANGTimeCode, 815},
+        {&lblLANGID, 207}, {&description.lblLANGDESC, 208}, {&description.lblLANGAG, 209},  {&description.lblLANGTYPE, 210}, {&lblLANGED, 212},
+        {&lblLANGDUR, 215}, {&lblLANGOE, 223}, {&lblLANGLOOP, 224}, {&notice.lblREC, 280},     {&lblLANGTimeCode, 815},
     };
     for (const auto& [label, number] : captions) label->SetCaption(st_.Text(number));
     lblPreset.SetCaption("Preset");
     lbl169.SetCaption("16:9");
     lbl43.SetCaption("4:3");
-    lblLANGDEPARTMENT.SetCaption("Department");
-    lblLANGTITLE.SetCaption("Title");
-    for (int n = 1; n <= 4; ++n) lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
+    long_fields.lblLANGDEPARTMENT.SetCaption("Department");
+    long_fields.lblLANGTITLE.SetCaption("Title");
+    for (int n = 1; n <= 4; ++n) long_fields.lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
     cmdOK.SetCaption(st_.Text(182));
     cmdCancel.SetCaption(st_.Text(117));
 
     txtID.SetMaxLength(d && d->ExtendedIDs ? d->MaxIDLength : 8);
-    txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
-    FillDomainLists(st_, d ? cc->domain : 0, cmbAG, cmbTYPE);
+    description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+    FillDomainLists(st_, d ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
     const bool wide = st_.conversations().FollowUp().Channel(channel) &&
                       st_.conversations().FollowUp().Channel(channel)->ChannelRecordWide;
     chk169.SetValue(wide ? 1 : 0);
@@ -213,9 +206,9 @@ void frmAddID::Form_Load() {
     txtID.SetText(ProposeNextId(previous, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     memory_.FirmwareWaitTicks = 0;
-    picREC.SetVisible(false);
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC}) ApplyEntryFont(settings, *f, false);
-    AttributeRows().ApplyEntryFonts(settings);
+    notice.picREC.SetVisible(false);
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC}) ApplyEntryFont(settings, *f, false);
+    ApplyEntryFonts(settings, description, long_fields);
     Layout(!(d && d->LongIDs));
 }
 
@@ -316,17 +309,17 @@ void frmAddID::cmdOK_Click() {
 
     StartCreation(channel, txtID.Text(), d_number);
     const auto store = [&](ChannelConversation& t) {
-        t.AddIDDescription = std::string(Trim(txtDESC.Text()));
-        t.AddIDAgency = std::string(Trim(cmbAG.Text()));
-        t.AddIDType = std::string(Trim(cmbTYPE.Text()));
+        t.AddIDDescription = std::string(Trim(description.txtDESC.Text()));
+        t.AddIDAgency = std::string(Trim(description.cmbAG.Text()));
+        t.AddIDType = std::string(Trim(description.cmbTYPE.Text()));
         t.AddIDKillDate = std::string(Trim(lblED.Caption()));
         t.AddIDDuration = std::string(Trim(cmbDUR.Text()));
         t.AddIDAspect169 = chk169.Value() != 0;
         t.AddIDTimecodeMode = std::max(0, cmbTC.ListIndex());
         t.AddIDPresetTimecode = std::string(Trim(txtPreset.Text()));
-        for (int n = 1; n <= 4; ++n) t.AddIDUserFields[static_cast<size_t>(n)] = std::string(Trim(txtFIELD(n).Text()));
-        t.AddIDDepartment = std::string(Trim(txtDepartment.Text()));
-        t.AddIDTitle = std::string(Trim(txtTitle.Text()));
+        for (int n = 1; n <= 4; ++n) t.AddIDUserFields[static_cast<size_t>(n)] = std::string(Trim(long_fields.txtFIELD(n).Text()));
+        t.AddIDDepartment = std::string(Trim(long_fields.txtDepartment.Text()));
+        t.AddIDTitle = std::string(Trim(long_fields.txtTitle.Text()));
         t.AddIDOpenEndedRecord = open_ended_;
         t.AddIDLoopRecord = loop_;
         t.AddIDByAddIDWindow = true;
@@ -377,11 +370,11 @@ void frmAddID::StartFirmwareNotice() {
 }
 
 void frmAddID::timeFirm_Timer() {
-    picREC.SetVisible(true);
+    notice.picREC.SetVisible(true);
     SetMousePointer(platform::kPointerArrowHourglass);
     ++memory_.FirmwareWaitTicks;
     if (memory_.FirmwareWaitTicks <= 100) {
-        proREC.SetValue(memory_.FirmwareWaitTicks);
+        notice.proREC.SetValue(memory_.FirmwareWaitTicks);
         memory_.FirmwareWaitIcon = memory_.FirmwareWaitIcon % 8 + 1;
     }
 }

@@ -34,12 +34,7 @@ public:
     platform::Image Image9{*this, "Image9"};
     platform::Label lblLANGID{*this, "lblLANGID"};
     platform::TextBox txtID{*this, "txtID"};
-    platform::Label lblLANGDESC{*this, "lblLANGDESC"};
-    platform::TextBox txtDESC{*this, "txtDESC"};
-    platform::Label lblLANGAG{*this, "lblLANGAG"};
-    platform::ComboBox cmbAG{*this, "cmbAG"};
-    platform::Label lblLANGTYPE{*this, "lblLANGTYPE"};
-    platform::ComboBox cmbTYPE{*this, "cmbTYPE"};
+    IdDescriptionControls description{*this};
     platform::Label lblLANGED{*this, "lblLANGED"};
     platform::Label lblED{*this, "lblED"};
     platform::Label lblLANGDUR{*this, "lblLANGDUR"};
@@ -56,15 +51,8 @@ public:
     platform::Label lbl169{*this, "lbl169"};
     platform::CheckBox chk43{*this, "chk43"};
     platform::Label lbl43{*this, "lbl43"};
-    platform::ControlArray<platform::Label> lblLANGFIELD{*this, "lblLANGFIELD", 1, 4};
-    platform::ControlArray<platform::TextBox> txtFIELD{*this, "txtFIELD", 1, 4};
-    platform::Label lblLANGDEPARTMENT{*this, "lblLANGDEPARTMENT"};
-    platform::TextBox txtDepartment{*this, "txtDepartment"};
-    platform::Label lblLANGTITLE{*this, "lblLANGTITLE"};
-    platform::TextBox txtTitle{*this, "txtTitle"};
-    platform::PictureBox picREC{*this, "picREC"};
-    platform::ProgressBar proREC{picREC, "proREC"};
-    platform::Label lblREC{picREC, "lblREC"};
+    IdLongFieldControls long_fields{*this};
+    RecordNoticeBox notice{*this};
     platform::CommandButton cmdOK{*this, "cmdOK"};
     platform::CommandButton cmdCancel{*this, "cmdCancel"};
     KillDatePanel date;
@@ -90,7 +78,6 @@ public:
 private:
     void Form_Load();
     void Layout(bool compact);
-    IdAttributeRows AttributeRows();
     void ShowToggles();
     void Warn(const std::string& text);
     bool StartCreation(int ch, const std::string& id, int main_domain);

@@ -30,21 +30,21 @@ frmSubClip::frmSubClip(Station& station)
     title.UseFocusTimer(station.loop());
     title.DressWindow(kSubClipWidth);
     Image9.SetBorderStyle(1);
-    for (platform::Label* l : {&lblPAR, &lblED, &lblSOM, &lblEOM, &lblDUR}) l->SetBorderStyle(1);
+    for (platform::Label* l : {&lblPAR, &lblED, &times.lblSOM, &times.lblEOM, &times.lblDUR}) l->SetBorderStyle(1);
     Layout(false);
     WireIdField(*this, txtID, &cmdOK);
-    WireDescriptionField(*this, txtDESC);
-    WireAgencyField(*this, cmbAG);
-    WireTypeField(*this, cmbTYPE);
+    WireDescriptionField(*this, description.txtDESC);
+    WireAgencyField(*this, description.cmbAG);
+    WireTypeField(*this, description.cmbTYPE);
     // A press in a field activates the window, which stays open when it loses the activation.
-    for (platform::Control* c : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &lblPAR})
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC, &lblPAR})
         c->OnMouseDown = [this](int, int, int, int) { Activate(); };
     for (int n = 1; n <= 4; ++n) {
-        txtFIELD(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
-        lblLANGFIELD(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
+        long_fields.txtFIELD(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
+        long_fields.lblLANGFIELD(n).OnMouseDown = [this](int, int, int, int) { Activate(); };
     }
-    cmbAG.OnGotFocus = [this] { Activate(); };
-    cmbTYPE.OnGotFocus = [this] { Activate(); };
+    description.cmbAG.OnGotFocus = [this] { Activate(); };
+    description.cmbTYPE.OnGotFocus = [this] { Activate(); };
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCancel.OnClick = [this] { cmdCancel_Click(); };
     title.imgEXIT.OnClick = [this] { cmdCancel_Click(); };
@@ -80,16 +80,16 @@ void frmSubClip::Layout(bool compact) {
     txtID.Move(240, t + 345, 3120, 315);
     lblLANGPAR.Move(3600, t + 105, 3120, 240);
     lblPAR.Move(3600, t + 345, 3120, 315);
-    lblLANGDESC.Move(240, t + 705, 3000, 240);
-    txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
+    description.lblLANGDESC.Move(240, t + 705, 3000, 240);
+    description.txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
     const int ag = compact ? 1800 : t + 1575;
-    AttributeRows().PlaceAgencyType(ag, 2160, 2520, 1680);
+    description.PlaceAgencyType(ag, 2160, 2520, 1680);
     lblLANGED.Move(4320, ag, 2400, 240);
     lblED.Move(4320, ag + 240, 2400, 315);
     const int tm = compact ? 2460 : ag + 660;
-    TimeRow().Place(tm);
+    times.Place(tm);
     const int uf = tm + 660;
-    AttributeRows().PlaceLongFields(uf, !compact);
+    long_fields.Place(uf, !compact);
     const int buttons = compact ? 3360 : uf + 1920;
     PlaceOkCancel(cmdOK, cmdCancel, buttons);
     Image9.Move(120, t + 60, kSubClipWidth - 240, compact ? 2715 : buttons - t - 120);
@@ -97,12 +97,6 @@ void frmSubClip::Layout(bool compact) {
     SetClientSize(kSubClipWidth, height);
     date.Place(3180, ag + 570, height);
 }
-
-IdAttributeRows frmSubClip::AttributeRows() {
-    return {lblLANGAG, cmbAG, lblLANGTYPE, cmbTYPE, lblLANGFIELD, txtFIELD, lblLANGDEPARTMENT, txtDepartment, lblLANGTITLE, txtTitle};
-}
-
-IdTimeRow frmSubClip::TimeRow() { return {lblLANGSOM, lblSOM, lblLANGEOM, lblEOM, lblLANGDUR, lblDUR}; }
 
 void frmSubClip::Form_Load() {
     IdConversations& conv = st_.conversations();
@@ -114,30 +108,30 @@ void frmSubClip::Form_Load() {
     const bool extended = d && d->ExtendedIDs;
     ShowTitle(true);
     const std::pair<platform::Label*, int> captions[] = {
-        {&lblLANGID, 236},  {&lblLANGPAR, 237}, {&lblLANGDESC, 208}, {&lblLANGAG, 209}, {&lblLANGTYPE, 210},
-        {&lblLANGED, 212},  {&lblLANGSOM, 213}, {&lblLANGEOM, 214},  {&lblLANGDUR, 215},
+        {&lblLANGID, 236},  {&lblLANGPAR, 237}, {&description.lblLANGDESC, 208}, {&description.lblLANGAG, 209}, {&description.lblLANGTYPE, 210},
+        {&lblLANGED, 212},  {&times.lblLANGSOM, 213}, {&times.lblLANGEOM, 214},  {&times.lblLANGDUR, 215},
     };
     for (const auto& [label, number] : captions) label->SetCaption(st_.Text(number));
-    lblLANGDEPARTMENT.SetCaption("Department");
-    lblLANGTITLE.SetCaption("Title");
-    for (int n = 1; n <= 4; ++n) lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
+    long_fields.lblLANGDEPARTMENT.SetCaption("Department");
+    long_fields.lblLANGTITLE.SetCaption("Title");
+    for (int n = 1; n <= 4; ++n) long_fields.lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
     cmdOK.SetCaption(st_.Text(182));
     cmdCancel.SetCaption(st_.Text(117));
     txtID.SetMaxLength(extended ? d->MaxIDLength : 8);
-    txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
-    FillDomainLists(st_, cc ? cc->domain : 0, cmbAG, cmbTYPE);
-    cmbAG.SetText("");
-    cmbTYPE.SetText("");
-    txtDESC.SetText("");
-    for (int n = 1; n <= 4; ++n) txtFIELD(n).SetText("");
-    txtDepartment.SetText("");
-    txtTitle.SetText("");
+    description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+    FillDomainLists(st_, cc ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
+    description.cmbAG.SetText("");
+    description.cmbTYPE.SetText("");
+    description.txtDESC.SetText("");
+    for (int n = 1; n <= 4; ++n) long_fields.txtFIELD(n).SetText("");
+    long_fields.txtDepartment.SetText("");
+    long_fields.txtTitle.SetText("");
     const VideoStandard vs = StandardOf(g.VideoStandardPal);
     const std::string som = conv.SubClipSOM.Text(), eom = conv.SubClipEOM.Text();
     const std::string duration = CalcTimecode(vs, eom, som, TimecodeOp::Subtract);
-    lblSOM.SetCaption(som);
-    lblEOM.SetCaption(eom);
-    lblDUR.SetCaption(duration);
+    times.lblSOM.SetCaption(som);
+    times.lblEOM.SetCaption(eom);
+    times.lblDUR.SetCaption(duration);
     const ChannelLinkRecord* rec = link.Channel(conv.SubClipChannel);
     lblPAR.SetCaption(extended ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string()) : CleanIDText(conv.SubClipParentID));
     if (!Trim(conv.SubClipKillDate).empty())
@@ -146,9 +140,9 @@ void frmSubClip::Form_Load() {
         lblED.SetCaption(KillDateText(OneMonthFrom(st_.loop().clock().LocalNow().ToDate())));
     txtID.SetText(ProposeNextId(extended ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC, &lblPAR})
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC, &lblPAR})
         ApplyEntryFont(settings, *f, false);
-    AttributeRows().ApplyEntryFonts(settings);
+    ApplyEntryFonts(settings, description, long_fields);
     Layout(!(d && d->LongIDs));
 }
 
@@ -162,7 +156,7 @@ void frmSubClip::cmdOK_Click() {
     IdConversations& conv = st_.conversations();
     ServerLink& link = st_.link();
     const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
-    switch (CheckSubClip(vs, txtID.Text(), lblPAR.Caption(), lblSOM.Caption(), lblEOM.Caption(), lblDUR.Caption())) {
+    switch (CheckSubClip(vs, txtID.Text(), lblPAR.Caption(), times.lblSOM.Caption(), times.lblEOM.Caption(), times.lblDUR.Caption())) {
         case SubClipRefusal::EmptyId: Warn(st_.Text(231)); return;
         case SubClipRefusal::SameAsParent: Warn(st_.Text(241)); return;
         case SubClipRefusal::BadTimecode: Warn(st_.Text(239)); return;
@@ -189,15 +183,15 @@ void frmSubClip::cmdOK_Click() {
         link.SendChannelCommand(ch, server_command::kClipInformation + conv.SubClipID, kTagSubClip, false);
     }
     const auto trimmed = [](const std::string& s) { return std::string(Trim(s)); };
-    conv.SubClipDescription = trimmed(txtDESC.Text());
-    conv.SubClipAgency = trimmed(cmbAG.Text());
-    conv.SubClipType = trimmed(cmbTYPE.Text());
+    conv.SubClipDescription = trimmed(description.txtDESC.Text());
+    conv.SubClipAgency = trimmed(description.cmbAG.Text());
+    conv.SubClipType = trimmed(description.cmbTYPE.Text());
     conv.SubClipKillDate = trimmed(lblED.Caption());
-    conv.SubClipSOM = TimecodeOperand(vs, trimmed(lblSOM.Caption()));
-    conv.SubClipEOM = TimecodeOperand(vs, trimmed(lblEOM.Caption()));
-    for (int n = 1; n <= 4; ++n) conv.SubClipUserFields[static_cast<size_t>(n)] = compact_ ? std::string() : trimmed(txtFIELD(n).Text());
-    conv.SubClipDepartment = compact_ ? std::string() : trimmed(txtDepartment.Text());
-    conv.SubClipTitle = compact_ ? std::string() : trimmed(txtTitle.Text());
+    conv.SubClipSOM = TimecodeOperand(vs, trimmed(times.lblSOM.Caption()));
+    conv.SubClipEOM = TimecodeOperand(vs, trimmed(times.lblEOM.Caption()));
+    for (int n = 1; n <= 4; ++n) conv.SubClipUserFields[static_cast<size_t>(n)] = compact_ ? std::string() : trimmed(long_fields.txtFIELD(n).Text());
+    conv.SubClipDepartment = compact_ ? std::string() : trimmed(long_fields.txtDepartment.Text());
+    conv.SubClipTitle = compact_ ? std::string() : trimmed(long_fields.txtTitle.Text());
     conv.SubClipReStripe = false;
     waiting_ = true;
     timeRoad_.SetEnabled(true);

@@ -29,26 +29,11 @@ public:
     platform::TextBox txtID{*this, "txtID"};
     platform::Label lblLANGPAR{*this, "lblLANGPAR"};
     platform::Label lblPAR{*this, "lblPAR"};
-    platform::Label lblLANGDESC{*this, "lblLANGDESC"};
-    platform::TextBox txtDESC{*this, "txtDESC"};
-    platform::Label lblLANGAG{*this, "lblLANGAG"};
-    platform::ComboBox cmbAG{*this, "cmbAG"};
-    platform::Label lblLANGTYPE{*this, "lblLANGTYPE"};
-    platform::ComboBox cmbTYPE{*this, "cmbTYPE"};
+    IdDescriptionControls description{*this};
     platform::Label lblLANGED{*this, "lblLANGED"};
     platform::Label lblED{*this, "lblED"};
-    platform::Label lblLANGSOM{*this, "lblLANGSOM"};
-    platform::Label lblSOM{*this, "lblSOM"};
-    platform::Label lblLANGEOM{*this, "lblLANGEOM"};
-    platform::Label lblEOM{*this, "lblEOM"};
-    platform::Label lblLANGDUR{*this, "lblLANGDUR"};
-    platform::Label lblDUR{*this, "lblDUR"};
-    platform::ControlArray<platform::Label> lblLANGFIELD{*this, "lblLANGFIELD", 1, 4};
-    platform::ControlArray<platform::TextBox> txtFIELD{*this, "txtFIELD", 1, 4};
-    platform::Label lblLANGDEPARTMENT{*this, "lblLANGDEPARTMENT"};
-    platform::TextBox txtDepartment{*this, "txtDepartment"};
-    platform::Label lblLANGTITLE{*this, "lblLANGTITLE"};
-    platform::TextBox txtTitle{*this, "txtTitle"};
+    IdTimeRow times{*this};
+    IdLongFieldControls long_fields{*this};
     platform::CommandButton cmdOK{*this, "cmdOK"};
     platform::CommandButton cmdCancel{*this, "cmdCancel"};
     KillDatePanel date;
@@ -65,8 +50,6 @@ public:
 private:
     void Form_Load();
     void Layout(bool compact);
-    IdAttributeRows AttributeRows();
-    IdTimeRow TimeRow();
     void Warn(const std::string& text);
     void timeRoad_Timer();
     const ServerDomain* Domain() const;

@@ -128,10 +128,10 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
         field.Move(fx, y, fw, height);
         y += height + 90;
     };
-    row(lblLANGDESC, txtDESC, 630);
-    txtDESC.SetMultiLine(true);
-    row(lblLANGAG, cmbAG);
-    row(lblLANGTYPE, cmbTYPE);
+    row(description.lblLANGDESC, description.txtDESC, 630);
+    description.txtDESC.SetMultiLine(true);
+    row(description.lblLANGAG, description.cmbAG);
+    row(description.lblLANGTYPE, description.cmbTYPE);
     row(lblLANGED, lblED);
     lblED.SetBorderStyle(1);
     lblED.SetBackColor(platform::kWhite);
@@ -159,26 +159,23 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
     lblSOM(1).SetVisible(false);
     lblSOM(2).SetVisible(false);
     y += 405;
-    for (int i = 1; i <= 4; ++i) row(lblLANGFIELD(i), txtFIELD(i));
-    lblLANGDEPARTMENT.SetCaption("Department");
-    row(lblLANGDEPARTMENT, txtDepartment);
-    lblLANGTITLE.SetCaption("Title");
-    row(lblLANGTITLE, txtTitle);
+    for (int i = 1; i <= 4; ++i) row(long_fields.lblLANGFIELD(i), long_fields.txtFIELD(i));
+    long_fields.lblLANGDEPARTMENT.SetCaption("Department");
+    row(long_fields.lblLANGDEPARTMENT, long_fields.txtDepartment);
+    long_fields.lblLANGTITLE.SetCaption("Title");
+    row(long_fields.lblLANGTITLE, long_fields.txtTitle);
     for (platform::ComboBox* c : {&cmbTC, &cmbDur, &cmbSOM, &cmbPR}) {
         c->SetBackColor(platform::kBlack);
         c->SetForeColor(platform::kWhite);
     }
-    picREC.SetVisible(false);
-    picREC.SetBorderStyle(1);
-    proREC.SetMin(0);
-    proREC.SetMax(100);
-    proREC.Move(120, 360, 4200, 240);
-    lblREC.Move(120, 60, 4200, 255);
+    notice.proREC.SetMin(0);
+    notice.proREC.SetMax(100);
+    notice.proREC.Move(120, 360, 4200, 240);
     cmdOK.SetEnabled(false);
 
-    WireDescriptionField(*rows_[0], txtDESC);
-    WireAgencyField(*rows_[0], cmbAG);
-    WireTypeField(*rows_[0], cmbTYPE);
+    WireDescriptionField(*rows_[0], description.txtDESC);
+    WireAgencyField(*rows_[0], description.cmbAG);
+    WireTypeField(*rows_[0], description.cmbTYPE);
     // Enter in the description runs OK as in an ID row; the agency and type fields do not.
     for (platform::ComboBox* c : {&cmbDur, &cmbSOM, &cmbPR}) timecodes_.Wire(*c);
     for (platform::ComboBox* c : {&cmbSOM, &cmbPR}) {
@@ -250,15 +247,15 @@ void frmGangAdd::Form_Load() {
     completed_ = false;
     Layout();
     title.lblFORM.SetCaption(GangAddText(kGA_TextTitle));
-    lblLANGDESC.SetCaption(GangAddText(208));
-    lblLANGAG.SetCaption(GangAddText(209));
-    lblLANGTYPE.SetCaption(GangAddText(210));
+    description.lblLANGDESC.SetCaption(GangAddText(208));
+    description.lblLANGAG.SetCaption(GangAddText(209));
+    description.lblLANGTYPE.SetCaption(GangAddText(210));
     lblLANGED.SetCaption(GangAddText(212));
     lblLANGTC.SetCaption(GangAddText(801));
     lblLANGSOM.SetCaption(GangAddText(802));
     lblLANGPR.SetCaption(GangAddText(803));
     lblLANGDUR.SetCaption(GangAddText(215));
-    lblREC.SetCaption(GangAddText(280));
+    notice.lblREC.SetCaption(GangAddText(280));
     cmdOK.SetCaption(GangAddText(182));
     cmdCancel.SetCaption(GangAddText(117));
     const auto& labels = settings.channels.ChannelLabel;
@@ -269,18 +266,18 @@ void frmGangAdd::Form_Load() {
         txtID(n).SetEnabled(member);
         txtID(n).SetMaxLength(MaxIdLength(n));
     }
-    for (int i = 1; i <= 4; ++i) lblLANGFIELD(i).SetCaption(gs.UserFieldTitles[static_cast<size_t>(i)]);
+    for (int i = 1; i <= 4; ++i) long_fields.lblLANGFIELD(i).SetCaption(gs.UserFieldTitles[static_cast<size_t>(i)]);
     // The description fits every member's domain: the smallest limit among them, 0 (not yet
     // reported) lifting it.
     int limit = 120;
     for (int n = 1; n <= kMaxChannel; ++n)
         if (const ServerDomain* d = DomainOfChannel(n))
             if (d->MaxDescriptionLength < limit) limit = d->MaxDescriptionLength;
-    txtDESC.SetMaxLength(std::max(0, limit));
-    txtDESC.SetText(g.GangLastDescription);
-    FillDomainLists(st_, 1, cmbAG, cmbTYPE);
-    cmbAG.SetText(g.GangLastAgency);
-    cmbTYPE.SetText(g.GangLastType);
+    description.txtDESC.SetMaxLength(std::max(0, limit));
+    description.txtDESC.SetText(g.GangLastDescription);
+    FillDomainLists(st_, 1, description.cmbAG, description.cmbTYPE);
+    description.cmbAG.SetText(g.GangLastAgency);
+    description.cmbTYPE.SetText(g.GangLastType);
     // The duration lists first: filling a list empties its text.
     for (platform::ComboBox* c : {&cmbSOM, &cmbDur, &cmbPR}) {
         c->Clear();
@@ -307,24 +304,21 @@ void frmGangAdd::Form_Load() {
         txtID(n).SetText(g.IsRecorder(n) ? (g.GangDraftKept ? g.GangDraftIDs[i] : proposals[i]) : std::string());
     }
     txtID_Change(1);
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtDESC, &txtDepartment, &txtTitle})
-        ApplyEntryFont(settings, *f, false);
+    ApplyEntryFont(settings, description.txtDESC, false);
     for (int n = 1; n <= kMaxChannel; ++n) ApplyEntryFont(settings, txtID(n), false);
-    for (int i = 1; i <= 4; ++i) ApplyEntryFont(settings, txtFIELD(i), false);
-    ApplyEntryFont(settings, cmbAG, true);
-    ApplyEntryFont(settings, cmbTYPE, true);
+    ApplyEntryFonts(settings, description, long_fields);
     const ServerDomain* d1 = st_.link().Domain(1);
     const bool extended = d1 && d1->ExtendedIDs;
-    for (platform::Control* c : std::initializer_list<platform::Control*>{&lblLANGDEPARTMENT, &txtDepartment, &lblLANGTITLE, &txtTitle})
+    for (platform::Control* c : std::initializer_list<platform::Control*>{&long_fields.lblLANGDEPARTMENT, &long_fields.txtDepartment, &long_fields.lblLANGTITLE, &long_fields.txtTitle})
         c->SetVisible(extended);
     for (int i = 1; i <= 4; ++i) {
-        lblLANGFIELD(i).SetVisible(extended);
-        txtFIELD(i).SetVisible(extended);
-        txtFIELD(i).SetText(extended ? std::string() : g.GangLastUserFields[static_cast<size_t>(i)]);
+        long_fields.lblLANGFIELD(i).SetVisible(extended);
+        long_fields.txtFIELD(i).SetVisible(extended);
+        long_fields.txtFIELD(i).SetText(extended ? std::string() : g.GangLastUserFields[static_cast<size_t>(i)]);
     }
     progress_ = 0;
     icon_frame_ = 0;
-    picREC.SetVisible(false);
+    notice.picREC.SetVisible(false);
     SetMouseIcon(platform::kPicNone);
     SetMousePointer(platform::kPointerDefault);
 }
@@ -353,7 +347,7 @@ void frmGangAdd::Layout() {
     title.Layout(kGA_Width);
     (void)page_height;
     SSTab1.Move(120, 1080, 4320, height - 1080 - 600);
-    picREC.Move(kGA_Right, rec_top - 600, 4500, 660);
+    notice.picREC.Move(kGA_Right, rec_top - 600, 4500, 660);
     cmdOK.Move(kGA_Width - 2640, button_top, 1200, 375);
     cmdCancel.Move(kGA_Width - 1320, button_top, 1200, 375);
     date.Place(kGA_Right + 1500, 2400, height);
@@ -534,10 +528,10 @@ void frmGangAdd::cmdOK_Click() {
             StoreTables(p, e);
         }
     }
-    g.GangLastDescription = std::string(Trim(txtDESC.Text()));
-    g.GangLastAgency = std::string(Trim(cmbAG.Text()));
-    g.GangLastType = std::string(Trim(cmbTYPE.Text()));
-    for (int i = 1; i <= 4; ++i) g.GangLastUserFields[static_cast<size_t>(i)] = std::string(Trim(txtFIELD(i).Text()));
+    g.GangLastDescription = std::string(Trim(description.txtDESC.Text()));
+    g.GangLastAgency = std::string(Trim(description.cmbAG.Text()));
+    g.GangLastType = std::string(Trim(description.cmbTYPE.Text()));
+    for (int i = 1; i <= 4; ++i) g.GangLastUserFields[static_cast<size_t>(i)] = std::string(Trim(long_fields.txtFIELD(i).Text()));
     if (AddIdMemory* m = memory()) {
         m->LastKillDate = std::string(Trim(lblED.Caption()));
         m->LastDuration = std::string(Trim(cmbDur.Text()));
@@ -571,15 +565,15 @@ void frmGangAdd::StoreTables(int channel, int member) {
     ChannelConversation* cv = st_.conversations().Channel(channel);
     if (!cv) return;
     const bool zero = TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), cmbDur.Text()) == 0;
-    cv->AddIDDescription = std::string(Trim(txtDESC.Text()));
-    cv->AddIDAgency = std::string(Trim(cmbAG.Text()));
-    cv->AddIDType = std::string(Trim(cmbTYPE.Text()));
+    cv->AddIDDescription = std::string(Trim(description.txtDESC.Text()));
+    cv->AddIDAgency = std::string(Trim(description.cmbAG.Text()));
+    cv->AddIDType = std::string(Trim(description.cmbTYPE.Text()));
     cv->AddIDKillDate = std::string(Trim(lblED.Caption()));
     cv->AddIDDuration = std::string(Trim(cmbDur.Text()));
     if (ChannelLinkRecord* r = st_.link().Channel(channel)) r->ChannelRecordDuration = cv->AddIDDuration;
-    for (int i = 1; i <= 4; ++i) cv->AddIDUserFields[static_cast<size_t>(i)] = std::string(Trim(txtFIELD(i).Text()));
-    cv->AddIDDepartment = std::string(Trim(txtDepartment.Text()));
-    cv->AddIDTitle = std::string(Trim(txtTitle.Text()));
+    for (int i = 1; i <= 4; ++i) cv->AddIDUserFields[static_cast<size_t>(i)] = std::string(Trim(long_fields.txtFIELD(i).Text()));
+    cv->AddIDDepartment = std::string(Trim(long_fields.txtDepartment.Text()));
+    cv->AddIDTitle = std::string(Trim(long_fields.txtTitle.Text()));
     cv->AddIDTimecodeMode = 0;
     cv->AddIDLoopRecord = false;   // gang recordings never loop
     cv->AddIDOpenEndedRecord = OpenEnded() || zero;
@@ -598,14 +592,14 @@ void frmGangAdd::StartProgress() {
 }
 
 void frmGangAdd::timeFirm_Timer() {
-    picREC.SetVisible(true);
+    notice.picREC.SetVisible(true);
     SetMousePointer(platform::kPointerArrowHourglass);
     if (progress_ >= kGangAddProgressCap) return;
     ++progress_;
     if (progress_ > 100) return;
     icon_frame_ = icon_frame_ % 8 + 1;
     SetMouseIcon(platform::DragPointerPicture(icon_frame_));
-    proREC.SetValue(progress_);
+    notice.proREC.SetValue(progress_);
 }
 
 void frmGangAdd::cmdCancel_Click() { Close(); }

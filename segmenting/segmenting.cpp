@@ -50,10 +50,16 @@ bool Segmenting::SegmentingViewOpen(int slot) const {
     return st_ && st_->views().IsOpen(ViewKindId::SegmentingView, slot);
 }
 
-void Segmenting::OpenSegmentingView(int) {
-    // The channel panel has written the hand-over (channel and marks); opening a view in the first
-    // free slot empties the marks, which the start-up a millisecond later reads: they are put back.
+void Segmenting::OpenSegmentingView(int, const SegmentingStart& start) {
+    // The channel panel's channel and marks become the views' hand-over; opening a view in the
+    // first free slot empties the marks, which the start-up a millisecond later reads: they are
+    // put back.
     ViewWindows& views = st_->views();
+    if (start.channel > 0) {
+        views.handover().SegmentingStartChannel = static_cast<int16_t>(start.channel);
+        views.handover().SubClipSOM = start.mark_in;
+        views.handover().SubClipEOM = start.mark_out;
+    }
     const Timecode som = views.handover().SubClipSOM;
     const Timecode eom = views.handover().SubClipEOM;
     if (views.OpenNewView(ViewKindId::SegmentingView) == 0) return;

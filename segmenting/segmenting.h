@@ -43,7 +43,8 @@ public:
 
     // SegmentingViewWindows.
     bool SegmentingViewOpen(int slot) const override;
-    void OpenSegmentingView(int slot) override;
+    void OpenSegmentingView(int slot, const SegmentingStart& start) override;
+    using SegmentingViewWindows::OpenSegmentingView;
 
     // The open view of a slot, nullptr when none.
     frmPgmSeg* View(int slot) const;

@@ -117,12 +117,28 @@ void PlaceCaptioned(platform::Control& caption, platform::Control& box, int left
 }
 }  // namespace
 
-void IdAttributeRows::PlaceAgencyType(int top, int agency_width, int type_left, int type_width, int caption_width) const {
+IdDescriptionControls::IdDescriptionControls(platform::Form& form)
+    : lblLANGDESC(form, "lblLANGDESC"),
+      txtDESC(form, "txtDESC"),
+      lblLANGAG(form, "lblLANGAG"),
+      cmbAG(form, "cmbAG"),
+      lblLANGTYPE(form, "lblLANGTYPE"),
+      cmbTYPE(form, "cmbTYPE") {}
+
+void IdDescriptionControls::PlaceAgencyType(int top, int agency_width, int type_left, int type_width, int caption_width) {
     PlaceCaptioned(lblLANGAG, cmbAG, kFieldLeft, top, agency_width, caption_width);
     PlaceCaptioned(lblLANGTYPE, cmbTYPE, type_left, top, type_width, caption_width);
 }
 
-void IdAttributeRows::PlaceLongFields(int top, bool shown) const {
+IdLongFieldControls::IdLongFieldControls(platform::Form& form)
+    : lblLANGFIELD(form, "lblLANGFIELD", 1, 4),
+      txtFIELD(form, "txtFIELD", 1, 4),
+      lblLANGDEPARTMENT(form, "lblLANGDEPARTMENT"),
+      txtDepartment(form, "txtDepartment"),
+      lblLANGTITLE(form, "lblLANGTITLE"),
+      txtTitle(form, "txtTitle") {}
+
+void IdLongFieldControls::Place(int top, bool shown) {
     constexpr int kWidth = 3120, kColumn = 3360, kRow = 600;
     for (int n = 1; n <= 4; ++n) {
         const int col = (n - 1) % 2, r = (n - 1) / 2;
@@ -136,19 +152,34 @@ void IdAttributeRows::PlaceLongFields(int top, bool shown) const {
         c->SetVisible(shown);
 }
 
-void IdAttributeRows::ApplyEntryFonts(const Settings& settings) const {
-    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, txtFIELD(n), false);
-    ApplyEntryFont(settings, txtDepartment, false);
-    ApplyEntryFont(settings, txtTitle, false);
-    ApplyEntryFont(settings, cmbAG, true);
-    ApplyEntryFont(settings, cmbTYPE, true);
+void ApplyEntryFonts(const Settings& settings, IdDescriptionControls& description, IdLongFieldControls& long_fields) {
+    for (int n = 1; n <= 4; ++n) ApplyEntryFont(settings, long_fields.txtFIELD(n), false);
+    ApplyEntryFont(settings, long_fields.txtDepartment, false);
+    ApplyEntryFont(settings, long_fields.txtTitle, false);
+    ApplyEntryFont(settings, description.cmbAG, true);
+    ApplyEntryFont(settings, description.cmbTYPE, true);
 }
 
-void IdTimeRow::Place(int top) const {
+IdTimeRow::IdTimeRow(platform::Form& form)
+    : lblLANGSOM(form, "lblLANGSOM"),
+      lblSOM(form, "lblSOM"),
+      lblLANGEOM(form, "lblLANGEOM"),
+      lblEOM(form, "lblEOM"),
+      lblLANGDUR(form, "lblLANGDUR"),
+      lblDUR(form, "lblDUR") {}
+
+void IdTimeRow::Place(int top) {
     constexpr int kWidth = 2040, kStep = 2220;
     PlaceCaptioned(lblLANGSOM, lblSOM, kFieldLeft, top, kWidth);
     PlaceCaptioned(lblLANGEOM, lblEOM, kFieldLeft + kStep, top, kWidth);
     PlaceCaptioned(lblLANGDUR, lblDUR, kFieldLeft + 2 * kStep, top, kWidth);
+}
+
+RecordNoticeBox::RecordNoticeBox(platform::Form& form)
+    : picREC(form, "picREC"), proREC(picREC, "proREC"), lblREC(picREC, "lblREC") {
+    picREC.SetVisible(false);
+    picREC.SetBorderStyle(1);
+    lblREC.Move(120, 60, 4200, 255);
 }
 
 void PlaceOkCancel(platform::CommandButton& ok, platform::CommandButton& cancel, int top) {
@@ -290,64 +321,6 @@ void TimecodeBoxes::Set(platform::TextBox& box, const std::string& text) {
 void TimecodeBoxes::Set(platform::ComboBox& box, const std::string& text) {
     edit_text_ = text;
     box.SetText(text);
-}
-
-// --- Title bar --------------------------------------------------------------------------------------
-
-IdEditorTitle::IdEditorTitle(platform::Form& form)
-    : picFORM(form, "picFORM"),
-      imgFORM(picFORM, "imgFORM"),
-      lblFORM(picFORM, "lblFORM"),
-      imgEXIT(picFORM, "imgEXIT"),
-      form_(form) {
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(platform::kTitleBarBack);
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleActive);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFontBold(true);
-    lblFORM.SetWordWrap(false);
-    imgEXIT.SetPicture(platform::kPicExit);
-    lblFORM.OnMouseDown = [this](int button, int, int, int) { lblFORM_MouseDown(button); };
-}
-
-void IdEditorTitle::UseFocusTimer(platform::EventLoop& loop) {
-    time_focus_ = std::make_unique<platform::Timer>(loop, 1, false);
-    time_focus_->OnTimer = [this] {
-        time_focus_->SetEnabled(false);
-        form_.BeginWindowDrag();
-    };
-}
-
-void IdEditorTitle::lblFORM_MouseDown(int button) {
-    form_.Activate();
-    if (button != platform::kLeftButton) return;
-    if (time_focus_) {
-        time_focus_->SetEnabled(true);
-    } else {
-        form_.BeginWindowDrag();
-    }
-}
-
-void IdEditorTitle::Layout(int width) {
-    picFORM.Move(0, 0, width, kHeight);
-    imgFORM.Move(0, 0, width, kHeight);
-    lblFORM.Move(120, 30, width - 600, kHeight - 45);
-    imgEXIT.Move(width - 330, 30, 255, 255);
-}
-
-void IdEditorTitle::DressWindow(int width) {
-    form_.SetBorderStyle(platform::BorderStyle::None);
-    form_.SetMinButton(false);
-    form_.SetMaxButton(false);
-    form_.SetShowInTaskbar(false);
-    form_.SetStartPosition(platform::StartPosition::CenterScreen);
-    Layout(width);
-}
-
-void IdEditorTitle::ShowActive(bool active) {
-    imgFORM.SetPicture(active ? platform::kPicTitleActive : platform::kPicTitleInactive);
 }
 
 EditorBoxScope::EditorBoxScope(platform::Form& form, int& depth) : form_(form), depth_(depth) { ++depth_; }

@@ -1,7 +1,8 @@
 // The fields every ID editor shares (Add ID, Load ID, ID information, sub clip, and later the
 // segment and gang ID dialogs): the ID, description, agency and type fields with their length
-// limits and key filters by the window's server domain, the kill-date month panel, the time-code
-// boxes, and the painted title bar with its drag, exit image and activation picture.
+// limits and key filters by the window's server domain, the control groups the editors declare
+// alike, the kill-date month panel, the time-code boxes, and the painted title bar
+// (forms/title_bar.h) with its drag, exit image and activation picture.
 //
 // The key rules are pure functions (tests call them with a table of keys); the Wire* procedures
 // put them on a window's controls, asking the window (IdFieldsOwner) for its domain's rules and
@@ -15,6 +16,7 @@
 #include "core/timecode.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
+#include "forms/title_bar.h"
 #include "platform/calendar.h"
 #include "platform/timer.h"
 
@@ -77,41 +79,69 @@ void ApplyEntryFont(const Settings& settings, platform::Control& field, bool com
 // not blank after trimming, in list order (the combos are emptied first).
 void FillDomainLists(Station& station, int domain, platform::ComboBox& agency, platform::ComboBox& type);
 
-// The rows the ID editors lay out alike, over the window's own controls (twips; a caption
-// stands 240 high over its box). One place places them, shows the long layout's fields and gives
-// them the entry font, so that Add ID, ID information and Create Subclip stay in step.
-struct IdAttributeRows {
-    platform::Label& lblLANGAG;
-    platform::ComboBox& cmbAG;
-    platform::Label& lblLANGTYPE;
-    platform::ComboBox& cmbTYPE;
-    platform::ControlArray<platform::Label>& lblLANGFIELD;
-    platform::ControlArray<platform::TextBox>& txtFIELD;
-    platform::Label& lblLANGDEPARTMENT;
-    platform::TextBox& txtDepartment;
-    platform::Label& lblLANGTITLE;
-    platform::TextBox& txtTitle;
+// The control groups the ID editors (Add ID, ID information, Create Subclip, Add Gang ID(s))
+// declare alike. A window declares each group where its controls stand in its creation order, so
+// the group's controls keep their place in the window's tab order. Laid out in twips; a caption
+// stands 240 high over its box.
+
+// The description, agency and type rows: captions and fields, in this order.
+struct IdDescriptionControls {
+    explicit IdDescriptionControls(platform::Form& form);
+
+    platform::Label lblLANGDESC;
+    platform::TextBox txtDESC;
+    platform::Label lblLANGAG;
+    platform::ComboBox cmbAG;
+    platform::Label lblLANGTYPE;
+    platform::ComboBox cmbTYPE;
 
     // Agency at the field area's left, type at `type_left`; a caption as wide as its box unless
     // `caption_width` says otherwise.
-    void PlaceAgencyType(int top, int agency_width, int type_left, int type_width, int caption_width = 0) const;
+    void PlaceAgencyType(int top, int agency_width, int type_left, int type_width, int caption_width = 0);
+};
+
+// The long layout's rows: user fields 1..4, department and title.
+struct IdLongFieldControls {
+    explicit IdLongFieldControls(platform::Form& form);
+
+    platform::ControlArray<platform::Label> lblLANGFIELD;
+    platform::ControlArray<platform::TextBox> txtFIELD;
+    platform::Label lblLANGDEPARTMENT;
+    platform::TextBox txtDepartment;
+    platform::Label lblLANGTITLE;
+    platform::TextBox txtTitle;
+
     // User fields 1..4 in two columns of two, department and title below them; shown only in the
     // long layout.
-    void PlaceLongFields(int top, bool shown) const;
-    // Font setting 3 on the user fields, department, title, agency and type.
-    void ApplyEntryFonts(const Settings& settings) const;
+    void Place(int top, bool shown);
 };
+
+// Font setting 3 on the user fields, department, title, agency and type: one place gives the
+// entry font, so that Add ID, ID information and Create Subclip stay in step.
+void ApplyEntryFonts(const Settings& settings, IdDescriptionControls& description, IdLongFieldControls& long_fields);
 
 // The Start TC, End TC and Duration row: three captioned labels across the field area.
 struct IdTimeRow {
-    platform::Label& lblLANGSOM;
-    platform::Label& lblSOM;
-    platform::Label& lblLANGEOM;
-    platform::Label& lblEOM;
-    platform::Label& lblLANGDUR;
-    platform::Label& lblDUR;
+    explicit IdTimeRow(platform::Form& form);
 
-    void Place(int top) const;
+    platform::Label lblLANGSOM;
+    platform::Label lblSOM;
+    platform::Label lblLANGEOM;
+    platform::Label lblEOM;
+    platform::Label lblLANGDUR;
+    platform::Label lblDUR;
+
+    void Place(int top);
+};
+
+// The record notice box of the record set-up windows (Add ID, Add Gang ID(s)): a bordered box,
+// hidden until the servers take the ID, with its progress bar and its caption.
+struct RecordNoticeBox {
+    explicit RecordNoticeBox(platform::Form& form);
+
+    platform::PictureBox picREC;
+    platform::ProgressBar proREC;
+    platform::Label lblREC;
 };
 
 // OK and Cancel at the field area's bottom right.
@@ -172,38 +202,9 @@ private:
     std::string edit_text_{kEmptyTimecode};
 };
 
-// The painted title bar of an ID editor: the title picture, the title label that starts the
-// window's move, and the exit image. `active` shows the active or the inactive picture.
-//
-// A press on the title label gives the window the focus; a left press moves the window. The ID
-// information window moves at once; the editors that keep a focus timer (UseFocusTimer: Add ID,
-// Load ID, Create Subclip) start the move at the timer's one tick, 1 ms on, once the press has
-// been handled, so that the move never races the window's own activation.
-class IdEditorTitle {
-public:
-    explicit IdEditorTitle(platform::Form& form);
-
-    platform::PictureBox picFORM;
-    platform::Image imgFORM;
-    platform::Label lblFORM;
-    platform::Image imgEXIT;
-
-    void Layout(int width);
-    // The window an ID editor is: borderless (this bar is its title), no minimize or maximize
-    // button, not in the taskbar, opened at the screen's centre; the bar laid across `width`.
-    void DressWindow(int width);
-    void ShowActive(bool active);
-    // The focus timer (timeFocus, 1 ms, off) on the window's loop.
-    void UseFocusTimer(platform::EventLoop& loop);
-    platform::Timer* timeFocus() const { return time_focus_.get(); }
-
-    static constexpr int kHeight = 315;
-
-private:
-    platform::Form& form_;
-    std::unique_ptr<platform::Timer> time_focus_;
-    void lblFORM_MouseDown(int button);
-};
+// The painted title bar of an ID editor: a press on its title label gives the window the focus
+// (the ID information window moves at once, the editors with a focus timer at its tick).
+using IdEditorTitle = PaintedTitleBar;
 
 // While an editor shows a box of its own, the front end may move the activation to the box and
 // back: an editor that closes when it loses the activation stays open for that. The scope

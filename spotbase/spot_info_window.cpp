@@ -58,13 +58,13 @@ frmSpotInfo::frmSpotInfo(Station& station)
     title.DressWindow(kSpotInfoWidth);
     Image9.SetBorderStyle(1);
     lblAT.SetWordWrap(true);
-    for (platform::Label* l : {&lblRD, &lblED, &lblSOM, &lblEOM, &lblDUR, &lblOWNER, &lblAT}) l->SetBorderStyle(1);
+    for (platform::Label* l : {&lblRD, &lblED, &times.lblSOM, &times.lblEOM, &times.lblDUR, &lblOWNER, &lblAT}) l->SetBorderStyle(1);
     Layout(false);
 
     WireIdField(*this, txtID, nullptr);
-    WireDescriptionField(*this, txtDESC);
-    WireAgencyField(*this, cmbAG);
-    WireTypeField(*this, cmbTYPE);
+    WireDescriptionField(*this, description.txtDESC);
+    WireAgencyField(*this, description.cmbAG);
+    WireTypeField(*this, description.cmbTYPE);
     cmdOK.OnClick = [this] { cmdOK_Click(); };
     cmdCancel.OnClick = [this] { cmdCancel_Click(); };
     title.imgEXIT.OnClick = [this] { cmdCancel_Click(); };
@@ -98,16 +98,16 @@ void frmSpotInfo::Layout(bool compact) {
     const int t = IdEditorTitle::kHeight;
     lblLANGID.Move(240, t + 105, 3000, 240);
     txtID.Move(240, t + 345, 6480, 315);
-    lblLANGDESC.Move(240, t + 705, 3000, 240);
-    txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
+    description.lblLANGDESC.Move(240, t + 705, 3000, 240);
+    description.txtDESC.Move(240, t + 945, 6480, compact ? 315 : 555);
     const int ag = compact ? 1920 : t + 1575;
-    AttributeRows().PlaceAgencyType(ag, 2160, 2520, 1320);
+    description.PlaceAgencyType(ag, 2160, 2520, 1320);
     lblLANGRD.Move(3960, ag, 1320, 240);
     lblLANGED.Move(5400, ag, 1320, 240);
     lblRD.Move(3960, ag + 240, 1320, 315);
     lblED.Move(5400, ag + 240, 1320, 315);
     const int tm = compact ? 2550 : ag + 630;
-    TimeRow().Place(tm);
+    times.Place(tm);
     const int at = compact ? 3210 : tm + 660;
     lblLANGAT.Move(240, at, 3120, 240);
     // The compact frame ends at the label's row: the label stops short of it, so that its own
@@ -118,7 +118,7 @@ void frmSpotInfo::Layout(bool compact) {
     lblLANGARC.Move(3600, at + 600, 1080, 240);
     cmbARC.Move(4680, at + 555, 2040, 315);
     const int uf = at + 1140;
-    AttributeRows().PlaceLongFields(uf, !compact);
+    long_fields.Place(uf, !compact);
     const int buttons = compact ? 4470 : uf + 1920;
     PlaceOkCancel(cmdOK, cmdCancel, buttons);
     Image9.Move(120, t + 60, kSpotInfoWidth - 240, compact ? 3855 : buttons - t - 120);
@@ -129,12 +129,6 @@ void frmSpotInfo::Layout(bool compact) {
         ctl->SetVisible(!compact);
 }
 
-IdAttributeRows frmSpotInfo::AttributeRows() {
-    return {lblLANGAG, cmbAG, lblLANGTYPE, cmbTYPE, lblLANGFIELD, txtFIELD, lblLANGDEPARTMENT, txtDepartment, lblLANGTITLE, txtTitle};
-}
-
-IdTimeRow frmSpotInfo::TimeRow() { return {lblLANGSOM, lblSOM, lblLANGEOM, lblEOM, lblLANGDUR, lblDUR}; }
-
 void frmSpotInfo::Form_Load() {
     IdConversations& c = st_.conversations();
     const Settings& settings = st_.settings();
@@ -144,25 +138,25 @@ void frmSpotInfo::Form_Load() {
     SetCaption(st_.Text(kTextTitle));
     title.lblFORM.SetCaption(st_.Text(kTextTitle));
     const std::pair<platform::Label*, int> captions[] = {
-        {&lblLANGID, 207},  {&lblLANGDESC, 208}, {&lblLANGAG, 209},  {&lblLANGTYPE, 210},
-        {&lblLANGRD, 211},  {&lblLANGED, 212},   {&lblLANGSOM, 213}, {&lblLANGEOM, 214},
-        {&lblLANGDUR, 215}, {&lblLANGAT, 216},   {&lblLANGOWNER, 706},
+        {&lblLANGID, 207},  {&description.lblLANGDESC, 208}, {&description.lblLANGAG, 209},  {&description.lblLANGTYPE, 210},
+        {&lblLANGRD, 211},  {&lblLANGED, 212},   {&times.lblLANGSOM, 213}, {&times.lblLANGEOM, 214},
+        {&times.lblLANGDUR, 215}, {&lblLANGAT, 216},   {&lblLANGOWNER, 706},
     };
     for (const auto& [label, number] : captions) label->SetCaption(st_.Text(number));
-    lblLANGDEPARTMENT.SetCaption("Department");
-    lblLANGTITLE.SetCaption("Title");
+    long_fields.lblLANGDEPARTMENT.SetCaption("Department");
+    long_fields.lblLANGTITLE.SetCaption("Title");
     lblLANGARC.SetCaption("Arc");
-    for (int n = 1; n <= 4; ++n) lblLANGFIELD(n).SetCaption(settings.general.UserFieldTitles[static_cast<size_t>(n)]);
+    for (int n = 1; n <= 4; ++n) long_fields.lblLANGFIELD(n).SetCaption(settings.general.UserFieldTitles[static_cast<size_t>(n)]);
     cmdOK.SetCaption(st_.Text(kTextOk));
     cmdCancel.SetCaption(st_.Text(kTextCancel));
 
     // The clip is read again from its server; the replies fill the fields as they come, and
     // nothing of the clip edited before stands in for a value not read yet.
-    for (platform::Label* l : {&lblRD, &lblED, &lblSOM, &lblEOM, &lblDUR, &lblAT, &lblOWNER}) l->SetCaption("");
-    for (platform::TextBox* t : {&txtDESC, &txtDepartment, &txtTitle}) t->SetText("");
-    for (int n = 1; n <= 4; ++n) txtFIELD(n).SetText("");
-    cmbAG.SetText("");
-    cmbTYPE.SetText("");
+    for (platform::Label* l : {&lblRD, &lblED, &times.lblSOM, &times.lblEOM, &times.lblDUR, &lblAT, &lblOWNER}) l->SetCaption("");
+    for (platform::TextBox* t : {&description.txtDESC, &long_fields.txtDepartment, &long_fields.txtTitle}) t->SetText("");
+    for (int n = 1; n <= 4; ++n) long_fields.txtFIELD(n).SetText("");
+    description.cmbAG.SetText("");
+    description.cmbTYPE.SetText("");
     cmbARC.Clear();
     c.SpotInfoDescription.clear();
     c.SpotInfoAgency.clear();
@@ -188,15 +182,15 @@ void frmSpotInfo::Form_Load() {
         txtID.SetText(CleanIDText(c.SpotInfoID));
         txtID.SetEnabled(false);
     }
-    txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+    description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
     const LinkChannelConfig* cc = st_.link().ChannelConfig(c.SpotInfoChannel);
-    FillDomainLists(st_, cc ? cc->domain : 0, cmbAG, cmbTYPE);
+    FillDomainLists(st_, cc ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
     // A text attribute's count byte holds at most 255: the fields stop where their text fits.
     const int limit = TextAttributeLimit(d && d->Unicode);
-    for (platform::TextBox* t : {&txtDepartment, &txtTitle}) t->SetMaxLength(limit);
-    for (int n = 1; n <= 4; ++n) txtFIELD(n).SetMaxLength(limit);
-    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &txtDESC}) ApplyEntryFont(settings, *f, false);
-    AttributeRows().ApplyEntryFonts(settings);
+    for (platform::TextBox* t : {&long_fields.txtDepartment, &long_fields.txtTitle}) t->SetMaxLength(limit);
+    for (int n = 1; n <= 4; ++n) long_fields.txtFIELD(n).SetMaxLength(limit);
+    for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC}) ApplyEntryFont(settings, *f, false);
+    ApplyEntryFonts(settings, description, long_fields);
     Layout(!long_ids);
 }
 
@@ -248,17 +242,17 @@ void frmSpotInfo::cmdOK_Click() {
         mask += 8;
     }
     if (block_read && !long_ids) {
-        if (changed(Trimmed(txtDESC.Text()), c.SpotInfoDescription) && PutField(area, 15, Trimmed(txtDESC.Text()), 25))
+        if (changed(Trimmed(description.txtDESC.Text()), c.SpotInfoDescription) && PutField(area, 15, Trimmed(description.txtDESC.Text()), 25))
             mask += 16;
-        if (changed(Trimmed(cmbAG.Text()), c.SpotInfoAgency) && PutField(area, 40, Trimmed(cmbAG.Text()), 15)) mask += 32;
+        if (changed(Trimmed(description.cmbAG.Text()), c.SpotInfoAgency) && PutField(area, 40, Trimmed(description.cmbAG.Text()), 15)) mask += 32;
     }
-    if (block_read && changed(Trimmed(cmbTYPE.Text()), c.SpotInfoType) && PutField(area, 55, Trimmed(cmbTYPE.Text()), 5))
+    if (block_read && changed(Trimmed(description.cmbTYPE.Text()), c.SpotInfoType) && PutField(area, 55, Trimmed(description.cmbTYPE.Text()), 5))
         mask += 64;
-    c.SpotInfoNewDescription = Trimmed(txtDESC.Text());
-    c.SpotInfoNewAgency = Trimmed(cmbAG.Text());
-    c.SpotInfoNewDepartment = Trimmed(txtDepartment.Text());
-    c.SpotInfoNewTitle = Trimmed(txtTitle.Text());
-    for (int n = 1; n <= 4; ++n) c.SpotInfoNewUserFields[static_cast<size_t>(n)] = Trimmed(txtFIELD(n).Text());
+    c.SpotInfoNewDescription = Trimmed(description.txtDESC.Text());
+    c.SpotInfoNewAgency = Trimmed(description.cmbAG.Text());
+    c.SpotInfoNewDepartment = Trimmed(long_fields.txtDepartment.Text());
+    c.SpotInfoNewTitle = Trimmed(long_fields.txtTitle.Text());
+    for (int n = 1; n <= 4; ++n) c.SpotInfoNewUserFields[static_cast<size_t>(n)] = Trimmed(long_fields.txtFIELD(n).Text());
     c.SpotInfoPendingAttributes.clear();
     const std::string body = c.SpotInfoID + std::string(1, static_cast<char>(mask)) + area;
 

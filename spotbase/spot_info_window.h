@@ -41,32 +41,17 @@ public:
     platform::Image Image9{*this, "Image9"};
     platform::Label lblLANGID{*this, "lblLANGID"};
     platform::TextBox txtID{*this, "txtID"};
-    platform::Label lblLANGDESC{*this, "lblLANGDESC"};
-    platform::TextBox txtDESC{*this, "txtDESC"};
-    platform::Label lblLANGAG{*this, "lblLANGAG"};
-    platform::ComboBox cmbAG{*this, "cmbAG"};
-    platform::Label lblLANGTYPE{*this, "lblLANGTYPE"};
-    platform::ComboBox cmbTYPE{*this, "cmbTYPE"};
+    IdDescriptionControls description{*this};
     platform::Label lblLANGRD{*this, "lblLANGRD"};
     platform::Label lblRD{*this, "lblRD"};
     platform::Label lblLANGED{*this, "lblLANGED"};
     platform::Label lblED{*this, "lblED"};
-    platform::Label lblLANGSOM{*this, "lblLANGSOM"};
-    platform::Label lblSOM{*this, "lblSOM"};
-    platform::Label lblLANGEOM{*this, "lblLANGEOM"};
-    platform::Label lblEOM{*this, "lblEOM"};
-    platform::Label lblLANGDUR{*this, "lblLANGDUR"};
-    platform::Label lblDUR{*this, "lblDUR"};
+    IdTimeRow times{*this};
     platform::Label lblLANGAT{*this, "lblLANGAT"};
     platform::Label lblAT{*this, "lblAT"};
     platform::Label lblLANGOWNER{*this, "lblLANGOWNER"};
     platform::Label lblOWNER{*this, "lblOWNER"};
-    platform::ControlArray<platform::Label> lblLANGFIELD{*this, "lblLANGFIELD", 1, 4};
-    platform::ControlArray<platform::TextBox> txtFIELD{*this, "txtFIELD", 1, 4};
-    platform::Label lblLANGDEPARTMENT{*this, "lblLANGDEPARTMENT"};
-    platform::TextBox txtDepartment{*this, "txtDepartment"};
-    platform::Label lblLANGTITLE{*this, "lblLANGTITLE"};
-    platform::TextBox txtTitle{*this, "txtTitle"};
+    IdLongFieldControls long_fields{*this};
     platform::Label lblLANGARC{*this, "lblLANGARC"};
     platform::ComboBox cmbARC{*this, "cmbARC", platform::ComboStyle::DropdownList};
     platform::CommandButton cmdOK{*this, "cmdOK"};
@@ -92,8 +77,6 @@ private:
     const ServerDomain* Domain() const;
 
     void Layout(bool compact);
-    IdAttributeRows AttributeRows();
-    IdTimeRow TimeRow();
 
     Station& st_;
     SpotInfoPresenter presenter_;

@@ -68,6 +68,7 @@ struct MenuStation : ConversationStation,
     std::set<int> locked;
     std::vector<std::string> windows;
     std::array<bool, 13> segmenting_open{};
+    SegmentingStart segmenting_start;
 
     MenuStation() {
         conv.FollowUp().Attach();
@@ -98,8 +99,9 @@ struct MenuStation : ConversationStation,
     void ShowFastCue(int unit) override { Note("frmCUE", unit); }
     void ShowPresetOut(int ch) override { Note("frmPresetOut", ch); }
     bool SegmentingViewOpen(int s) const override { return segmenting_open.at(static_cast<size_t>(s)); }
-    void OpenSegmentingView(int s) override {
+    void OpenSegmentingView(int s, const SegmentingStart& start) override {
         segmenting_open.at(static_cast<size_t>(s)) = true;
+        segmenting_start = start;
         windows.push_back("frmPgmSeg " + std::to_string(s));
     }
 
@@ -441,6 +443,10 @@ TEST(ChannelMenu, WindowEntriesHandTheirChannelOver) {
     EXPECT_EQ(t.menu.HandOver.SegmentingStartChannel, 1);
     EXPECT_EQ(t.menu.HandOver.SubClipSOM.Text(), "01:00:10;05");
     EXPECT_EQ(t.menu.HandOver.SubClipEOM.Text(), "01:00:20;00");
+    // ... and the view is told them as it opens.
+    EXPECT_EQ(t.segmenting_start.channel, 1);
+    EXPECT_EQ(t.segmenting_start.mark_in.Text(), "01:00:10;05");
+    EXPECT_EQ(t.segmenting_start.mark_out.Text(), "01:00:20;00");
     // All twelve open: nothing, and no message.
     t.segmenting_open.fill(true);
     const size_t opened = t.windows.size();

@@ -103,7 +103,7 @@ TEST(EditorLoad, EveryKindOfSlotComesBackAsStoredAndStoresTheSameBytes) {
 
     // What the editor shows of the second event.
     frmAddEvent& w = f.OpenEvent(2);
-    EXPECT_EQ(w.lblFORM.Caption(), "Update Event");
+    EXPECT_EQ(w.title.lblFORM.Caption(), "Update Event");
     EXPECT_EQ(w.cmdOK(1).Caption(), "Update Event");
     EXPECT_TRUE(w.cmdOK(0).Visible());
     EXPECT_EQ(w.BoundIndex(), 2);

@@ -27,7 +27,7 @@ TEST(EditorOpening, AddShowsTheNewEventDefaults) {
     EXPECT_TRUE(w.Visible());
     EXPECT_TRUE(w.IsActive());
     EXPECT_EQ(f.t.st->eventbase.EditorReload, false) << "the activation consumed the reload";
-    EXPECT_EQ(w.lblFORM.Caption(), "Add Event");
+    EXPECT_EQ(w.title.lblFORM.Caption(), "Add Event");
     EXPECT_EQ(w.cmdOK(1).Caption(), "Add Event");
     EXPECT_EQ(w.cmdOK(0).Caption(), "Insert Event");
     EXPECT_FALSE(w.cmdOK(0).Visible());
@@ -163,11 +163,11 @@ TEST(EditorWindow, TitlePictureFollowsActivationWithoutReloading) {
     EditorFixture f;
     frmAddEvent& w = f.Add();
     w.txtDESC.SetText("Evening feed");
-    EXPECT_EQ(w.imgFORM.Picture(), platform::kPicTitleActive);
+    EXPECT_EQ(w.title.imgFORM.Picture(), platform::kPicTitleActive);
     f.t.w().menuEBVIEW.Click();   // the event list comes forward
-    EXPECT_EQ(w.imgFORM.Picture(), platform::kPicTitleInactive);
+    EXPECT_EQ(w.title.imgFORM.Picture(), platform::kPicTitleInactive);
     w.UserActivated();
-    EXPECT_EQ(w.imgFORM.Picture(), platform::kPicTitleActive);
+    EXPECT_EQ(w.title.imgFORM.Picture(), platform::kPicTitleActive);
     EXPECT_EQ(w.txtDESC.Text(), "Evening feed") << "nothing reloaded";
 }
 
@@ -496,7 +496,7 @@ TEST(EditorButtons, CancelAndTheExitImageHideThenResetAfterATenthOfASecond) {
         frmAddEvent& w = f.Add();
         f.On(w.cmdRTRENABLE(3)).Click();
         w.txtDESC.SetText("Feed");
-        if (exit_image) f.On(w.imgEXIT).Click(); else f.On(w.cmdCANCEL).Click();
+        if (exit_image) f.On(w.title.imgEXIT).Click(); else f.On(w.cmdCANCEL).Click();
         EXPECT_FALSE(w.Visible());
         EXPECT_TRUE(w.Loaded()) << "hidden, not unloaded";
         EXPECT_TRUE(f.t.st->eventbase.EditorReload);

@@ -176,7 +176,7 @@ TEST(AddIdOnStation, NewIdIsCuedForRecordWithTheNoticeOnChannelAndPartner) {
         bool notice = false;
         for (int ms = 0; ms < 6000 && w.Loaded(); ms += 10) {
             rig.t.Advance(10);
-            notice = notice || (w.Loaded() && w.picREC.Visible());
+            notice = notice || (w.Loaded() && w.notice.picREC.Visible());
         }
         EXPECT_TRUE(notice);
         EXPECT_FALSE(w.Loaded());

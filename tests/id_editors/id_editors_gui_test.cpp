@@ -79,7 +79,7 @@ TEST(IdEditorsGui, AddIdInBothLayoutsWithTheNoticeAndTheKillDatePanel) {
         // The notice as the answers start it, a second on (the bar a sixth full).
         w.StartFirmwareNotice();
         for (int k = 0; k < 17; ++k) s.f.t.Advance(60);
-        EXPECT_TRUE(w.picREC.Visible());
+        EXPECT_TRUE(w.notice.picREC.Visible());
         s.Shoot(w, std::string(row.shot) + "_notice.png");
         w.cmdCancel.Click();
         Settle();

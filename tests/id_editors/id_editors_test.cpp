@@ -12,6 +12,7 @@
 #include "id_editors/sub_clip_window.h"
 #include "forms/forms_pictures.h"
 #include "tests/spotbase/spot_info_fixture.h"
+#include "tests/support/window_moves.h"
 
 namespace qvx {
 namespace {
@@ -196,7 +197,7 @@ TEST(SubClipWindow, OneCreationAtATime) {
     ASSERT_TRUE(w.Loaded());
     EXPECT_TRUE(w.Compact());
     EXPECT_EQ(w.txtID.Text(), "CLIP10");
-    EXPECT_EQ(w.lblDUR.Caption(), "00:00:04;00");
+    EXPECT_EQ(w.times.lblDUR.Caption(), "00:00:04;00");
     EXPECT_EQ(w.lblPAR.Caption(), "NEWS01");
 
     // Another requester's creation holds the road: this one is told and sends nothing.
@@ -276,7 +277,7 @@ TEST(IdEditorActivation, AddIdAndIdInformationCloseWhenAnotherWindowBecomesActiv
     Editors e;
     frmSpotInfo& info = e.f.Open(1, Id8("NEWS01"), "NEWS01");
     ASSERT_TRUE(info.IsActive());
-    info.txtDESC.UserSetText("Late news");
+    info.description.txtDESC.UserSetText("Late news");
     e.f.sim->Channel(1)->ClearReceived();
     e.f.t.w().Activate();
     EXPECT_FALSE(info.Loaded());
@@ -288,25 +289,11 @@ TEST(IdEditorActivation, AddIdAndIdInformationCloseWhenAnotherWindowBecomesActiv
     EXPECT_TRUE(e.editors.load_id()->Loaded());
 }
 
-// Records the window moves the editors ask of the front end.
-struct MoveRecorder : platform::DesktopObserver {
-    std::vector<platform::Form*> moves;
-    void FormLoaded(platform::Form&) override {}
-    void FormUnloaded(platform::Form&) override {}
-    void FormDestroyed(platform::Form&) override {}
-    void ControlAdded(platform::Control&) override {}
-    void ActiveFormChanged(platform::Form*) override {}
-    void RunModal(platform::Form&) override {}
-    void ShowPopupMenu(platform::Form&, platform::Menu&, int, int) override {}
-    void BeginWindowDrag(platform::Form& form) override { moves.push_back(&form); }
-    void BeginDrag(platform::Control&) override {}
-};
-
 // A left press on the title label of Add ID, Load ID and Create Subclip moves the window at the
 // focus timer's one tick, 1 ms later, and never again for that press; another button only gives
 // the window the focus. The ID information window moves at once, with no timer.
 TEST(IdEditorTitleBar, EditorsMoveAtTheFocusTimersTickAndIdInformationAtOnce) {
-    MoveRecorder rec;
+    qvx_test::WindowMoveRecorder rec;
     Editors e;
     e.f.t.desktop.SetObserver(&rec);
     HandOverSubClip(e.f.conv());

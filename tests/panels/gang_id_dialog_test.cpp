@@ -233,11 +233,11 @@ TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     }
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
     f.t.Advance(3000 - 600);
-    EXPECT_TRUE(d->picREC.Visible());
+    EXPECT_TRUE(d->notice.picREC.Visible());
     EXPECT_EQ(d->RecordSetupProgress(), 50);
     f.t.Advance(60 * 60 * 1000);
     EXPECT_EQ(d->RecordSetupProgress(), kGangAddProgressCap);
-    EXPECT_EQ(d->proREC.Value(), 100);
+    EXPECT_EQ(d->notice.proREC.Value(), 100);
     // A full bar keeps the frame it ended on: 100 ticks end on frame 4.
     EXPECT_EQ(d->MouseIcon(), platform::kPicDragFrame1 + 3);
     f.gang->UnloadGangAdd();

@@ -59,7 +59,7 @@ TEST(SpotInfoGui, ClosesWhenTheOperatorActivatesAnotherWindow) {
     Settle();
     ASSERT_TRUE(w.Loaded());
     EXPECT_TRUE(w.IsActive());
-    w.txtDESC.UserSetText("Late news");
+    w.description.txtDESC.UserSetText("Late news");
     f.sim->Channel(1)->ClearReceived();
     session.renderer().WindowOf(f.t.w())->activateWindow();
     Settle();

@@ -23,14 +23,14 @@ TEST(SpotInfoWindow, ShowsTheClipAndWritesBackWhatTheOperatorChanged) {
     EXPECT_EQ(w.Caption(), "ID Information");
     EXPECT_EQ(w.txtID.Text(), "NEWS01");
     EXPECT_FALSE(w.txtID.Enabled());   // 8-byte IDs cannot be renamed here
-    EXPECT_EQ(w.txtDESC.Text().substr(0, 12), "Evening news");
-    EXPECT_EQ(w.cmbTYPE.Text().substr(0, 4), "NEWS");
-    EXPECT_EQ(w.lblDUR.Caption(), "00:00:30;00");
-    EXPECT_FALSE(w.txtTitle.Visible());   // the compact layout: no text attributes
+    EXPECT_EQ(w.description.txtDESC.Text().substr(0, 12), "Evening news");
+    EXPECT_EQ(w.description.cmbTYPE.Text().substr(0, 4), "NEWS");
+    EXPECT_EQ(w.times.lblDUR.Caption(), "00:00:30;00");
+    EXPECT_FALSE(w.long_fields.txtTitle.Visible());   // the compact layout: no text attributes
     EXPECT_TRUE(f.conv().Information().Watched());   // the window's presenter draws the replies
 
-    w.txtDESC.UserSetText("Late evening news");
-    w.cmbTYPE.SetText("PRG");
+    w.description.txtDESC.UserSetText("Late evening news");
+    w.description.cmbTYPE.SetText("PRG");
     w.cmdOK.Click();
     EXPECT_FALSE(w.Loaded());
     EXPECT_FALSE(f.conv().Information().Watched());
@@ -46,19 +46,19 @@ TEST(SpotInfoWindow, AChangeDrawsOnlyTheFieldsItNames) {
     SpotInfoFixture f;
     frmSpotInfo& w = f.Open(1, "NEWS01", "NEWS01");
     ASSERT_TRUE(w.Loaded());
-    w.txtDESC.UserSetText("Typed by the operator");
+    w.description.txtDESC.UserSetText("Typed by the operator");
     IdInformation& info = f.conv().Information();
     info.Set(IdInformationField::Description, "From the server");
     info.Show(IdInformationField::Relation, "Parent\rSubclips: 2");
-    EXPECT_EQ(w.txtDESC.Text(), "Typed by the operator");
+    EXPECT_EQ(w.description.txtDESC.Text(), "Typed by the operator");
     EXPECT_EQ(w.lblAT.Caption(), "Parent\nSubclips: 2");   // a CR breaks the label's line
     info.Raise(IdInformationField::Description | IdInformationField::Duration);
-    EXPECT_EQ(w.txtDESC.Text(), "From the server");
-    EXPECT_EQ(w.lblDUR.Caption(), info.State().Duration);
+    EXPECT_EQ(w.description.txtDESC.Text(), "From the server");
+    EXPECT_EQ(w.times.lblDUR.Caption(), info.State().Duration);
     w.cmdCancel.Click();
     ASSERT_FALSE(w.Loaded());
     info.Show(IdInformationField::Type, "OTHER");
-    EXPECT_NE(w.cmbTYPE.Text(), "OTHER");
+    EXPECT_NE(w.description.cmbTYPE.Text(), "OTHER");
 }
 
 TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBack) {
@@ -70,15 +70,15 @@ TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBa
         ASSERT_TRUE(f.t.st->link().Domain(2)->LongIDs);
         frmSpotInfo& w = f.Open(2, Id8("S0000001"), "Summer promo 2026");
         EXPECT_TRUE(w.txtID.Enabled());
-        EXPECT_TRUE(w.txtTitle.Visible());
+        EXPECT_TRUE(w.long_fields.txtTitle.Visible());
         EXPECT_EQ(w.txtID.Text(), "Summer promo 2026");
         // The clip's text attributes, read one by one from its server.
-        EXPECT_EQ(w.txtDepartment.Text(), "Marketing");
-        EXPECT_EQ(w.txtTitle.Text(), "Summer campaign");
-        EXPECT_EQ(w.txtFIELD(2).Text(), "Spot 2");
-        EXPECT_EQ(w.txtFIELD(1).Text(), "");
+        EXPECT_EQ(w.long_fields.txtDepartment.Text(), "Marketing");
+        EXPECT_EQ(w.long_fields.txtTitle.Text(), "Summer campaign");
+        EXPECT_EQ(w.long_fields.txtFIELD(2).Text(), "Spot 2");
+        EXPECT_EQ(w.long_fields.txtFIELD(1).Text(), "");
         w.txtID.UserSetText(row.new_name);
-        w.txtTitle.UserSetText("Summer");
+        w.long_fields.txtTitle.UserSetText("Summer");
         f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
         if (!row.renamed) f.t.services.QueueAnswer(platform::MsgAnswer::OK);   // the name is taken
         w.cmdOK.Click();
@@ -114,14 +114,14 @@ TEST(SpotInfoWindow, EveryFieldSitsInsideTheFrameInBothLayouts) {
         EXPECT_EQ(w.Compact(), channel == 1);
         const platform::Control& frame = w.Image9;
         std::vector<const platform::Control*> fields = {
-            &w.lblLANGID, &w.txtID,   &w.lblLANGDESC, &w.txtDESC,  &w.lblLANGAG,  &w.cmbAG,    &w.lblLANGTYPE,
-            &w.cmbTYPE,   &w.lblLANGRD, &w.lblRD,     &w.lblLANGED, &w.lblED,     &w.lblLANGSOM, &w.lblSOM,
-            &w.lblLANGEOM, &w.lblEOM, &w.lblLANGDUR,  &w.lblDUR,   &w.lblLANGAT,  &w.lblAT,    &w.lblLANGOWNER,
-            &w.lblOWNER,  &w.lblLANGARC, &w.cmbARC,   &w.lblLANGDEPARTMENT, &w.txtDepartment, &w.lblLANGTITLE,
-            &w.txtTitle};
+            &w.lblLANGID, &w.txtID,   &w.description.lblLANGDESC, &w.description.txtDESC,  &w.description.lblLANGAG,  &w.description.cmbAG,    &w.description.lblLANGTYPE,
+            &w.description.cmbTYPE,   &w.lblLANGRD, &w.lblRD,     &w.lblLANGED, &w.lblED,     &w.times.lblLANGSOM, &w.times.lblSOM,
+            &w.times.lblLANGEOM, &w.times.lblEOM, &w.times.lblLANGDUR,  &w.times.lblDUR,   &w.lblLANGAT,  &w.lblAT,    &w.lblLANGOWNER,
+            &w.lblOWNER,  &w.lblLANGARC, &w.cmbARC,   &w.long_fields.lblLANGDEPARTMENT, &w.long_fields.txtDepartment, &w.long_fields.lblLANGTITLE,
+            &w.long_fields.txtTitle};
         for (int n = 1; n <= 4; ++n) {
-            fields.push_back(&w.lblLANGFIELD(n));
-            fields.push_back(&w.txtFIELD(n));
+            fields.push_back(&w.long_fields.lblLANGFIELD(n));
+            fields.push_back(&w.long_fields.txtFIELD(n));
         }
         for (const platform::Control* c : fields) {
             if (!c->Visible()) continue;

@@ -13,6 +13,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/unit_address.h"
 #include "tests/tools/server_sim_peer.h"
 #include "tools/clip_catalogue_sim.h"
 #include "tools/spotbase_demo_sim.h"
@@ -301,22 +302,29 @@ TEST(ClipCatalogueSimAnswers, TheIdInformationOfALongIdClip) {
 TEST(SpotBaseDemoAddress, TheDemoDomainsServeOnTheirAddress) {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
+    // The demo's port pair on an address of this program's own (the port is the demo's own).
+    constexpr int kPort = 42331;
     std::string errors;
-    const SpotBaseDemo demo = ServeSpotBaseDemo(loop, "127.0.5.3", 0 + 42331, &errors);
-    ASSERT_TRUE(demo.large) << errors;
-    ASSERT_TRUE(demo.long_ids) << errors;
-    EXPECT_EQ(demo.large->Address(), "127.0.5.3");
-    EXPECT_EQ(demo.large->Port(), 42331);
-    EXPECT_EQ(demo.long_ids->Port(), 42332);
+    SpotBaseDemo demo;
+    const std::string address = qvx_test::ServeOnOwnAddress([&](const std::string& at) {
+        errors.clear();
+        demo = ServeSpotBaseDemo(loop, at, kPort, &errors);
+        return demo.large && demo.long_ids;
+    });
+    ASSERT_FALSE(address.empty()) << errors;
+    EXPECT_EQ(demo.large->Address(), address);
+    EXPECT_EQ(demo.large->Port(), kPort);
+    EXPECT_EQ(demo.long_ids->Address(), address);
+    EXPECT_EQ(demo.long_ids->Port(), kPort + 1);
     // The catalogue is there from the start: the first added-ID list is empty.
     platform::UdpSocket station{loop};
-    ASSERT_TRUE(station.Bind("127.0.5.1", 0));
+    ASSERT_TRUE(station.Bind(qvx_test::NextUnitAddress(), 0));
     std::optional<platform::Datagram> got;
     station.OnDataArrival = [&](const platform::Datagram& d) { got = d; };
-    station.SendTo("127.0.5.3", 42331, Bytes({'1', 0, 1, '1', 0, 0xC1, 0x4C, 0x02}));
+    station.SendTo(address, kPort, Bytes({'1', 0, 1, '1', 0, 0xC1, 0x4C, 0x02}));
     for (int i = 0; i < 50 && !got; ++i) loop.RunOnce(10);
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->host.Text(), "127.0.5.3");
+    EXPECT_EQ(got->host.Text(), address);
     EXPECT_EQ(got->data.substr(5), Bytes({0xD0, 0x4C}));
 }
 

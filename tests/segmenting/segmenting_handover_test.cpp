@@ -1,0 +1,36 @@
+// A channel panel opens a segmenting view on its own channel with its marks: the view starts there
+// whatever the view windows held before, with one row counted on from the channel's clip.
+#include <gtest/gtest.h>
+
+#include "channel_views/channel_menu_roles.h"
+#include "segmenting/segmenting.h"
+#include "segmenting/segmenting_view.h"
+#include "station/view_windows.h"
+#include "tests/segmenting/segmenting_station.h"
+
+namespace qvx {
+namespace {
+
+TEST(SegmentingHandOver, ThePanelsChannelAndMarksReachTheViewItOpens) {
+    SegFixture f;
+    // The clip on channel 13, known to the station.
+    ASSERT_NE(f.Open(13), nullptr);
+    f.t.st->views().handover().SegmentingStartChannel = 0;
+    const SegmentingStart start{13, Timecode::FromText(VideoStandard::Ntsc, "10:00:10;00"),
+                                Timecode::FromText(VideoStandard::Ntsc, "10:00:20;00")};
+    f.t.st->roles().Find<SegmentingViewWindows>()->OpenSegmentingView(2, start);
+    f.t.Advance(20);
+    frmPgmSeg* v = f.seg->View(2);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Channel(), 13);
+    EXPECT_EQ(v->lblSV.Caption(), "SV-13");
+    EXPECT_EQ(v->lblMarkIn.Caption(), "10:00:10;00");
+    EXPECT_EQ(v->lblMarkOut.Caption(), "10:00:20;00");
+    EXPECT_EQ(v->Row(1)[1], "NEWS02");
+    EXPECT_EQ(v->Row(1)[3], "10:00:10;00");
+    EXPECT_EQ(v->Row(1)[4], "10:00:20;00");
+    EXPECT_EQ(f.t.st->views().handover().SegmentingStartChannel, 0) << "the start is used once";
+}
+
+}  // namespace
+}  // namespace qvx
