@@ -292,7 +292,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             if (!source) source = FirstPanel(channel);
             menu.HandOver.SubClipSOM = source ? source->lblMarkIn.Value() : Timecode();
             menu.HandOver.SubClipEOM = source ? source->lblMarkOut.Value() : Timecode();
-            views->OpenSegmentingView(free_slot);
+            views->OpenSegmentingView(free_slot, {channel, menu.HandOver.SubClipSOM, menu.HandOver.SubClipEOM});
             break;
         }
         case kSvKeyDisplayMode:

@@ -33,13 +33,17 @@ struct ControllerStateDouble : SearchKnobControl {
 // The windows the keys open: which channel each was asked for.
 struct KeyWindowsDouble : LoadIdWindow, AddIdWindow, SpotInfoWindow, SubClipWindow, SegmentingViewWindows {
     int load = -1, add = -1, info = -1, sub = -1, segmenting_slot = 0;
+    SegmentingStart start;
     std::array<bool, 13> open{};
     void ShowLoadId(int channel) override { load = channel; }
     void ShowAddId(int channel) override { add = channel; }
     void ShowSpotInfoOf(int channel) override { info = channel; }
     void ShowSubClip(int channel) override { sub = channel; }
     bool SegmentingViewOpen(int slot) const override { return slot >= 1 && slot <= 12 && open[static_cast<size_t>(slot)]; }
-    void OpenSegmentingView(int slot) override { segmenting_slot = slot; }
+    void OpenSegmentingView(int slot, const SegmentingStart& s) override {
+        segmenting_slot = slot;
+        start = s;
+    }
 };
 
 // The command blocks a channel received, in order (the polls left out).
@@ -431,6 +435,9 @@ TEST(ControllerServerKeys, KeysOpenTheirWindowsOnTheDrivenChannel) {
     EXPECT_EQ(f.windows.segmenting_slot, 2);
     EXPECT_EQ(f.panels->menu().HandOver.SegmentingStartChannel, 1);
     EXPECT_EQ(f.panels->menu().HandOver.SubClipSOM, f.p->lblMarkIn.Value());
+    // The view itself starts on the channel with the panel's marks.
+    EXPECT_EQ(f.windows.start.channel, 1);
+    EXPECT_EQ(f.windows.start.mark_in, f.p->lblMarkIn.Value());
     f.windows.open.fill(true);
     f.windows.segmenting_slot = 0;
     f.Drive(2, 0);
