@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "segment_lists/vsc_file.h"
+#include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/temp_folder.h"
 
@@ -317,6 +318,8 @@ TEST(DigitizeListFiles, TextImportTakesTwoHundredFiftyFiveRowsByStart) {
 
 TEST(DigitizeListFiles, ImportedTextsTypingCouldNotEnterAreNamedAndRefused) {
     FilesFixture f;
+    // The channel's server has reported 8-character IDs: its domain is no Unicode domain.
+    f.s.t.st->link().Domain(1)->Unicode = false;
     std::string a(100, ' '), b(100, ' ');
     a.replace(19, 4, "A:B1");
     a.replace(33, 4, "Fine");

@@ -65,9 +65,10 @@ TEST(SegmentInfoDialogSegmenting, TheShortLayoutWritesColumnsOneToEight) {
     EXPECT_EQ(w->lblID.Caption(), "NEWS01") << "the parent shown stays";
 
     // The pop-up's Edit opens it for the view that opened the pop-up; a row without a start does not.
-    f.seg->SegmentingPopupView = w->View();
     w->list.Grid.SetRow(1);
     w->list.Grid.SetCol(1);
+    w->Grid_MouseDown(platform::kRightButton);
+    ASSERT_EQ(f.seg->SegmentingPopupView, w->View());
     f.t.w().menuSVPopEdit.Click();
     f.t.Advance(1);
     ASSERT_NE(f.dig->SegmentInfoWindow(), nullptr);
