@@ -4,6 +4,7 @@
 // window becomes active.
 #include <gtest/gtest.h>
 
+#include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
 
 namespace digitize_test {
@@ -234,6 +235,33 @@ TEST(SegmentInfoDialog, TheKeyGestureFromColumnThreeFillsAnEmptyRowFirst) {
     ASSERT_NE(d->ActiveControl(), nullptr);
     EXPECT_EQ(d->ActiveControl()->Name(), "txtEOM");
     EXPECT_EQ(d->txtEOM.Text(), "00:00:00;00") << "the opening key typed nothing";
+}
+
+
+TEST(SegmentInfoDialog, LengthsAndFiltersFollowTheViewsDomain) {
+    InfoFixture f;
+    qvx::ServerDomain* dom = f.s.t.st->link().Domain(1);
+    ASSERT_NE(dom, nullptr);
+    struct Case {
+        bool extended, unicode;
+        int max_id;
+        int id_length;            // the ID box's limit
+        const char* tape_after;   // "T1" with ":" typed at its end
+    };
+    const Case cases[] = {{false, false, 8, 8, "T1"}, {true, false, 32, 32, "T1"}, {true, true, 64, 64, "T1:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max_id) + (c.unicode ? " Unicode" : ""));
+        dom->ExtendedIDs = c.extended;
+        dom->Unicode = c.unicode;
+        dom->MaxIDLength = c.max_id;
+        qvx::frmVDINFO* d = f.OpenAt(1, 10);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->txtID.MaxLength(), c.id_length);
+        d->txtTAPE.UserSelect(2, 0);
+        d->txtTAPE.UserKeyPress(':');
+        EXPECT_EQ(d->txtTAPE.Text(), c.tape_after);
+        d->cmdCancel_Click();
+    }
 }
 
 }  // namespace
