@@ -45,6 +45,7 @@ RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, Vi
     const std::string id = DigTrim(row.id);
     if (id.empty()) return RowCheck::NoId;
     if (typed_only && !IdTypeable(id)) return RowCheck::UntypeableId;
+    if (typed_only && !DescriptionTypeable(row.description)) return RowCheck::UntypeableDescription;
     if (TimecodeToFrames(standard, row.duration) == 0) return RowCheck::ZeroDuration;
     if (TimecodeToFrames(standard, DigTrim(row.eom)) < TimecodeToFrames(standard, DigTrim(row.som)))
         return RowCheck::SomAfterEom;
@@ -63,6 +64,8 @@ std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
         case RowCheck::SomBelowPreroll: return "The SOM must be greater than the VTR pre-roll time.";
         case RowCheck::UntypeableId:
             return "The ID holds characters that cannot be used in an ID. (" + id + ")";
+        case RowCheck::UntypeableDescription:
+            return "The description holds characters that cannot be used in a description. (" + id + ")";
     }
     return {};
 }
@@ -90,6 +93,12 @@ std::string ShortDateText(platform::Date date) {
 bool IdTypeable(std::string_view id) {
     for (unsigned char ch : id)
         if (FilterIDKey(ch) == 0 || ch == 8) return false;
+    return true;
+}
+
+bool DescriptionTypeable(std::string_view description) {
+    for (unsigned char ch : description)
+        if (FilterDescriptionKey(ch) == 0 || ch == 8) return false;
     return true;
 }
 

@@ -58,13 +58,15 @@ std::string DigTrimRight(std::string_view s);
 int CellNumber(std::string_view text);
 
 // Outcome of CheckDigitizeRow.
-enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId };
+enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId, UntypeableDescription };
 
 struct RowCells {
     std::string id, som, eom, duration;
+    std::string description;
 };
-// The row check before a run. `typed_only`: an ID must hold only what typing could enter (the
-// ID key filter, unless the domain is Unicode).
+// The row check before a run. `typed_only`: the ID and the description must hold only what typing
+// could enter (the ID and description key filters, unless the domain is Unicode); a list imported
+// from a file may hold anything.
 RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
                                bool typed_only);
 // The message the check shows (empty for Good): the Part's texts with the ID in parentheses.
@@ -82,6 +84,8 @@ std::string ShortDateText(platform::Date date);
 
 // The row's ID cell as typing could have entered it: every character passes the ID key filter.
 bool IdTypeable(std::string_view id);
+// The same for a description and the description key filter.
+bool DescriptionTypeable(std::string_view description);
 
 // --- Server blocks --------------------------------------------------------------------------------
 // ID preparation for the record cue (tag 8): A8 18 + ClipID8 on 8-byte domains; on long-ID domains

@@ -32,6 +32,8 @@ void Digitizing::Attach(Station& st) {
         return std::make_unique<frmVTRDIG>(s, *this);
     });
     st.roles().Register<DigitizingViewWindow>(*this);
+    st.roles().Register<DigitizeListFiles>(*this);
+    st.roles().Register<SegmentInfoDialog>(*this);
     st.link().roles().Register<DigitizingPrerollStep>(*this);
     WirePopup();
 }
@@ -62,6 +64,22 @@ bool Digitizing::OpenDigitizingView(int vtr, const Timecode& mark_in, const Time
     views.handover().DigitizeMarkIn = mark_in;
     views.handover().DigitizeMarkOut = mark_out;
     return true;
+}
+
+void Digitizing::ShowSegmentInfo(bool digitizing, int view, int row, int column, int domain) {
+    SegmentInfo.SegmentInfoDigitizing = digitizing;
+    SegmentInfo.SegmentInfoView = view;
+    SegmentInfo.SegmentInfoChannel = domain;
+    SegmentInfo.SegmentInfoColumn = column;
+    SegmentInfo.SegmentInfoRow = row;
+    if (!segment_info_) segment_info_ = std::make_unique<frmVDINFO>(*st_, SegmentInfo);
+    // One dialog: a second opening reads the new row afresh.
+    if (segment_info_->Loaded()) segment_info_->Unload();
+    segment_info_->Show();
+}
+
+frmVDINFO* Digitizing::SegmentInfoWindow() const {
+    return segment_info_ && segment_info_->Loaded() ? segment_info_.get() : nullptr;
 }
 
 void Digitizing::RunDigitizingStep(int view) {

@@ -6,16 +6,22 @@
 // server reports and the device link, each used through its own public calls.
 //
 // The per-view values that outlive a window (DigitizeViewChannel, DigitizeNextID,
-// DigitizeMenuPage) and the station-wide LastKillDate live here. The list files and the segment
-// information dialog belong to the segmenting subsystem; the view asks for them through
-// DigitizeListFiles and SegmentInfoDialog, which nobody plays yet.
+// DigitizeMenuPage) and the station-wide LastKillDate live here. It plays the views' list files
+// (DigitizeListFiles: .vsc save and open, the text and ZTA imports, digitize_list_files.cpp) and
+// holds the one segment information dialog (SegmentInfoDialog, frmVDINFO), which the segmenting
+// views open for their rows too.
 #pragma once
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "channel_views/channel_menu_roles.h"
 #include "digitize/digitize_run.h"
+#include "digitize/segment_info_dialog.h"
+#include "segment_lists/segment_rows.h"
 #include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 
@@ -36,21 +42,51 @@ public:
     virtual void OpenDigitizeList(int view, bool text_mode) = 0;
 };
 
-// frmVTDINFO on a digitize row: the view, the row, the column that gets the focus, the domain.
+// frmVDINFO on a row of a list: a digitize list (`digitizing`) or a segmenting view's virtual
+// sub-clip list; the view's slot, the row, the column that gets the focus, the server domain.
 class SegmentInfoDialog : public SubsystemRole {
 public:
-    virtual void ShowSegmentInfo(int view, int row, int column, int domain) = 0;
+    virtual void ShowSegmentInfo(bool digitizing, int view, int row, int column, int domain) = 0;
 };
 
 class Digitizing : public StationSubsystem,
                    public DigitizingViewWindow,
                    public DigitizingPrerollStep,
-                   public DigitizeSite {
+                   public DigitizeSite,
+                   public DigitizeListFiles,
+                   public SegmentInfoDialog {
 public:
     Digitizing();
     ~Digitizing() override;
 
     void Attach(Station& st) override;
+
+    // --- The list files (digitize_list_files.cpp) ------------------------------------------------
+    // Save: the save dialog, then the list written to a new file beside the chosen one and renamed
+    // over it; a failure is shown and the list stays unsaved. Open: a list with unsaved changes is
+    // offered for saving first; then the open dialog, and the file read or imported. A file that
+    // cannot be read, a damaged list file or a refused ZTA export leaves the list and its flag as
+    // they were.
+    bool SaveDigitizeList(int view) override;
+    void OpenDigitizeList(int view, bool text_mode) override;
+    // The view's list into the file at `path` (as above): the failure's box text, nothing when
+    // written.
+    std::optional<std::string> WriteDigitizeList(const std::string& path, int view);
+    // Each replaces the view's list by the file's rows and returns true, or shows why not and
+    // returns false with the list untouched.
+    bool ReadDigitizeList(const std::string& path, int view);
+    bool ImportDigitizeText(const std::string& path, int view);
+    bool ImportDigitizeZTA(const std::string& path, int view);
+    // The kill date of imported and new rows: LastKillDate, or today plus one month.
+    std::string DefaultKillDate() const;
+    // The file name each view's file dialog proposes (the one last chosen in that view).
+    std::array<std::string, kDigitizingSlots + 1> DigitizeListFileName{};
+
+    // --- The segment information dialog ---------------------------------------------------------
+    void ShowSegmentInfo(bool digitizing, int view, int row, int column, int domain) override;
+    // The open dialog, nullptr when none.
+    frmVDINFO* SegmentInfoWindow() const;
+    SegmentInfoSteering SegmentInfo;
 
     // DigitizingViewWindow.
     bool OpenDigitizingView(int vtr, const Timecode& mark_in, const Timecode& mark_out) override;
@@ -89,6 +125,12 @@ public:
 
 private:
     void WirePopup();
+    // Shows a list file failure in the station's error box.
+    void ShowFileError(const std::string& text);
+    bool ReplaceList(int view, std::vector<SegmentFields> rows, bool by_start);
+    void MarkUntypeable(int view, const std::vector<SegmentFields>& rows);
+
+    std::unique_ptr<frmVDINFO> segment_info_;
 
     Station* st_ = nullptr;
     mutable DeviceLinkSubsystem* device_link_ = nullptr;

@@ -354,7 +354,7 @@ void frmVTRDIG::Route() {
 bool frmVTRDIG::CheckDigitizeRow(int row) {
     const DigitizeChannelFacts cf = dig_.Channel(Channel());
     const RowCells cells{Cell(row, seg_col::kId), Cell(row, seg_col::kSom), Cell(row, seg_col::kEom),
-                         Cell(row, seg_col::kDuration)};
+                         Cell(row, seg_col::kDuration), Cell(row, seg_col::kDescription)};
     const RowCheck r = CheckDigitizeRowCells(cells, dig_.Deck(Deck()).preroll, Standard(), !cf.unicode);
     if (r == RowCheck::Good) return true;
     st_.services().MsgBox(RowCheckMessage(r, cells.id), platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
@@ -644,8 +644,26 @@ void frmVTRDIG::Grid_MouseDown(int button) {
 void frmVTRDIG::Grid_DblClick() {
     const int r = list.Grid.Row();
     if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
+    OpenSegmentInfo();
+}
+
+void frmVTRDIG::OpenSegmentInfo() {
     if (SegmentInfoDialog* d = st_.roles().Find<SegmentInfoDialog>())
-        d->ShowSegmentInfo(Slot(), r, list.Grid.Col(), dig_.Channel(cmbSV.ListIndex() + 1).domain);
+        d->ShowSegmentInfo(true, Slot(), list.Grid.Row(), list.Grid.Col(), dig_.Channel(cmbSV.ListIndex() + 1).domain);
+}
+
+void frmVTRDIG::SetUpDigitizeGrid() { list.SetUp(kHeaders, kWidths); }
+
+void frmVTRDIG::SegmentInfoAccepted(const std::string& id, const std::string& description,
+                                    const std::string& kill_date) {
+    const int n = Slot();
+    if (n >= 1 && n <= kDigitizingSlots) dig_.DigitizeNextID[static_cast<size_t>(n)] = id;
+    lblID.SetCaption(id);
+    lblDes.SetCaption(description);
+    dig_.LastKillDate = kill_date;
+    // The row changed: a close or an open asks to save it.
+    modified_ = true;
+    list.SyncChecks();
 }
 
 // --- The grid's pop-up menu ------------------------------------------------------------------------------

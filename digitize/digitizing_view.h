@@ -15,6 +15,7 @@
 #include "devices/link/device_events.h"
 #include "devices/link/panel_window.h"
 #include "digitize/digitize_run.h"
+#include "digitize/segment_info_dialog.h"
 #include "digitize/segment_list_view.h"
 
 namespace qvx {
@@ -25,7 +26,8 @@ class frmVTRDIG : public PanelWindow,
                   public SegmentListOwner,
                   public DeviceObserver,
                   public DigitizeRows,
-                  public DigitizeRunView {
+                  public DigitizeRunView,
+                  public SegmentInfoHost {
 public:
     frmVTRDIG(Station& station, Digitizing& digitizing);
     ~frmVTRDIG() override;
@@ -39,6 +41,16 @@ public:
     void timeDIG_Timer() { run_->timeDIG_Timer(); }
     bool Started() const { return started_; }
     bool ListModified() const { return modified_; }
+    void SetListModified(bool modified) { modified_ = modified; }
+    // SetUpDigitizeGrid: the list emptied to its header row and one empty row.
+    void SetUpDigitizeGrid();
+
+    // SegmentInfoHost: the segment information dialog's row and what OK hands back.
+    SegmentListView& SegmentInfoList() override { return list; }
+    void SegmentInfoAccepted(const std::string& id, const std::string& description,
+                             const std::string& kill_date) override;
+    // The dialog on the current row (double-click, a key from column 3 on, the pop-up's Edit).
+    void OpenSegmentInfo();
 
     // --- Controls --------------------------------------------------------------------------------
     platform::Image imgSIZE{picFORM, "imgSIZE"};

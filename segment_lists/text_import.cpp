@@ -1,5 +1,6 @@
 #include "segment_lists/text_import.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/number_reading.h"
@@ -145,9 +146,66 @@ SegmentImport ImportSegmentText(std::string_view bytes, const TextImportSettings
             row[Duration] = CalcTimecode(standard, second, row[StartTC], TimecodeOp::Subtract);
         }
         row[KillDate] = kill_date;
+        out.last_id = row[ID];
         out.rows.push_back(std::move(row));
     }
     SortRowsGeneric(out.rows, ID);
+    return out;
+}
+
+SegmentImport ReadDigitizeTextRows(std::string_view bytes, const TextImportSettings& settings,
+                                   VideoStandard standard, const std::string& kill_date) {
+    SegmentImport out = ImportSegmentText(bytes, settings, standard, kill_date, kDigitizeTextImportRows, true);
+    // Time codes as text sort in time order; the sort is stable over the order by ID.
+    std::stable_sort(out.rows.begin(), out.rows.end(), [](const SegmentFields& a, const SegmentFields& b) {
+        return a[segment_col::StartTC] < b[segment_col::StartTC];
+    });
+    return out;
+}
+
+SegmentImport ReadDigitizeZtaRows(std::string_view bytes, VideoStandard standard, const std::string& kill_date) {
+    using namespace segment_col;
+    SegmentImport out;
+    const auto lines = SplitTextLines(bytes);
+    if (lines.size() < 11) return out;
+    const std::string_view head = lines[10];
+    if (!StartsWithUpper(head, "MULTI SEG")) {
+        out.refused = true;
+        return out;
+    }
+    const std::string_view parent = TrimBlanks(CharsAt(head, 13, 32));
+    const std::string_view description = TrimBlanks(CharsAt(head, 48, 32));
+    const std::string parent_text = Windows1252ToUtf8(parent);
+    const std::string description_text = Windows1252ToUtf8(description);
+    int taken = 0;
+    for (size_t n = 12; n < lines.size(); ++n) {
+        const std::string_view line = lines[n];
+        const std::string id = parent_text + Windows1252ToUtf8(TrimBlanks(CharsAt(line, 8, 2)));
+        long p = static_cast<long>(description.size()) + 13;
+        while (p >= 1 && static_cast<size_t>(p) <= line.size() && line[static_cast<size_t>(p - 1)] == ' ') ++p;
+        const auto time_at = [&line](long from) {
+            std::string t(TrimBlanks(CharsAt(line, from, 11)));
+            if (t.size() >= 9) t[8] = ';';
+            return Windows1252ToUtf8(t);
+        };
+        const std::string duration = time_at(p);
+        const std::string start = time_at(p + 14);
+        if (id.empty() || duration.size() != 11 || start.size() != 11) continue;
+        if (++taken > kDigitizeZtaImportRows) continue;
+        SegmentFields row;
+        row[Selected] = "1";
+        row[ID] = id;
+        row[Description] = description_text;
+        row[StartTC] = start;
+        row[EndTC] = CalcTimecode(standard, start, duration, TimecodeOp::Add);
+        row[Duration] = duration;
+        row[KillDate] = kill_date;
+        row[Agency] = "ZTA";
+        row[Status] = "0";
+        out.rows.push_back(std::move(row));
+    }
+    std::stable_sort(out.rows.begin(), out.rows.end(),
+                     [](const SegmentFields& a, const SegmentFields& b) { return a[ID] < b[ID]; });
     return out;
 }
 

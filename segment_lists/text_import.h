@@ -16,8 +16,10 @@
 namespace qvx {
 
 // Rows a segmenting view takes from one text or ZTA file; a digitizing view takes up to 255 from
-// a text file.
+// a text file and 99 segments from a ZTA export.
 inline constexpr int kSegmentingImportRows = 99;
+inline constexpr int kDigitizeTextImportRows = 255;
+inline constexpr int kDigitizeZtaImportRows = 99;
 
 inline constexpr std::string_view kZtaNotMultiSegment =
     "The file selected is not an ZTA Multi Segment file.  Please check the file and try again.           ";
@@ -40,8 +42,9 @@ std::pair<std::string, std::string> FindTimecodePair(std::string_view line);
 bool IsZtaMultiSegmentFile(std::string_view bytes);
 
 struct SegmentImport {
-    std::vector<SegmentFields> rows;   // sorted by ID
+    std::vector<SegmentFields> rows;   // sorted by ID (a digitize text import: by Start TC)
     bool refused = false;              // a ZTA export whose line 11 is not a multi-segment line
+    std::string last_id;               // the ID of the last row taken, in file order
 };
 
 // The fixed-column import: one row for each line with a non-blank ID, up to `max_rows`, each
@@ -57,5 +60,19 @@ SegmentImport ImportSegmentText(std::string_view bytes, const TextImportSettings
 // "ZTA"; at most `max_rows` segments; sorted by ID.
 SegmentImport ImportSegmentZta(std::string_view bytes, VideoStandard standard, const std::string& kill_date,
                                int max_rows);
+
+// The digitizing view's text import: the fixed-column rows with Tape #, Store Room and Bin, at
+// most 255, sorted by Start TC as text (equal starts keep the order by ID).
+SegmentImport ReadDigitizeTextRows(std::string_view bytes, const TextImportSettings& settings,
+                                   VideoStandard standard, const std::string& kill_date);
+
+// The digitizing view's ZTA import, read by columns: the parent ID (columns 13..44) and
+// description (48..79) of line 11, refused when that line does not begin "MULTI SEG"; from line 13
+// one segment a line: the ID is the parent ID and the segment number of columns 8..9; from column
+// (length of the description + 13), past blanks, the duration (11 characters) and, 14 columns on,
+// the start (11 characters), each with ";" before its frames. A line makes a segment only with an
+// ID and both times 11 characters long; at most 99; sorted by ID. A file of fewer than 11 lines
+// gives no rows and no refusal.
+SegmentImport ReadDigitizeZtaRows(std::string_view bytes, VideoStandard standard, const std::string& kill_date);
 
 }  // namespace qvx

@@ -373,7 +373,13 @@ void frmPgmSeg::Grid_DblClick() {
     const int r = list.Grid.Row();
     if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
     if (SegmentInfoDialog* d = st_.roles().Find<SegmentInfoDialog>())
-        d->ShowSegmentInfo(Slot(), r, list.Grid.Col(), seg_.Channel(Channel()).domain);
+        d->ShowSegmentInfo(false, Slot(), r, list.Grid.Col(), seg_.Channel(Channel()).domain);
+}
+
+void frmPgmSeg::SegmentInfoAccepted(const std::string&, const std::string&, const std::string&) {
+    // The row changed: closing or opening another list asks to save it.
+    modified_ = true;
+    list.SyncChecks();
 }
 
 // --- The grid's pop-up menu ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "channel_views/segmenting_view_presenter.h"
 #include "channel_views/view_controls.h"
 #include "devices/link/panel_window.h"
+#include "digitize/segment_info_dialog.h"
 #include "digitize/segment_list_view.h"
 #include "segmenting/segmenting_rules.h"
 
@@ -21,7 +22,7 @@ namespace qvx {
 
 class Segmenting;
 
-class frmPgmSeg : public PanelWindow, public SegmentListOwner, public ViewControls {
+class frmPgmSeg : public PanelWindow, public SegmentListOwner, public ViewControls, public SegmentInfoHost {
 public:
     frmPgmSeg(Station& station, Segmenting& segmenting);
     ~frmPgmSeg() override;
@@ -31,6 +32,11 @@ public:
     bool Started() const { return started_; }
     bool ListModified() const { return modified_; }
     void SetListModified(bool modified) { modified_ = modified; }
+    // SegmentInfoHost: the segment information dialog edits a row of this list; its OK marks the
+    // list modified.
+    SegmentListView& SegmentInfoList() override { return list; }
+    void SegmentInfoAccepted(const std::string& id, const std::string& description,
+                             const std::string& kill_date) override;
     bool BatchRunning() const { return timeSUBCLIP.Enabled(); }
     int BatchRow() const { return batch_row_; }
 

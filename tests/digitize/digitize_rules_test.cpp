@@ -36,7 +36,7 @@ TEST(CheckDigitizeRow, RefusesInTheOrderTheOperatorReadsTheReasons) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.id) + " " + r.som + " " + r.eom + " " + r.dur);
-        const RowCheck got = qvx::CheckDigitizeRowCells({r.id, r.som, r.eom, r.dur}, r.preroll, qvx::VideoStandard::Pal,
+        const RowCheck got = qvx::CheckDigitizeRowCells({r.id, r.som, r.eom, r.dur, ""}, r.preroll, qvx::VideoStandard::Pal,
                                                         r.typed);
         EXPECT_EQ(got, r.want);
         if (r.message) EXPECT_EQ(qvx::RowCheckMessage(got, r.id), r.message);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -187,6 +188,154 @@ TEST(SegmentZtaImport, RefusesLineElevenAndStopsAtNinetyNine) {
         big += std::string("SEG    ") + num + "  00:00:01:00   10:00:00:00\r\n";
     }
     EXPECT_EQ(ImportSegmentZta(big, VideoStandard::Pal, "k", kSegmentingImportRows).rows.size(), 99u);
+}
+
+
+// Every layout of the import's time-code fields, as the settings dialog names them, at both
+// frame rates: the parts' offsets from the start column, hours, minutes, seconds, frames (-1: the
+// layout has no frames).
+TEST(ParseImportTimecode, SixteenLayoutsAtBothFrameRates) {
+    struct Layout {
+        int hours, minutes, seconds, frames;
+    };
+    const Layout layouts[8] = {
+        {0, 3, 6, 9}, {9, 6, 3, 0}, {0, 2, 4, 6}, {6, 4, 2, 0}, {0, 3, 6, -1}, {6, 3, 0, -1}, {0, 2, 4, -1}, {4, 2, 0, -1},
+    };
+    const auto line_for = [&](int format, int frames) {
+        const Layout& l = layouts[format % 8];
+        std::string field(11, ':');
+        const auto put = [&](int offset, int value) {
+            if (offset < 0) return;
+            field[static_cast<size_t>(offset)] = static_cast<char>('0' + value / 10);
+            field[static_cast<size_t>(offset) + 1] = static_cast<char>('0' + value % 10);
+        };
+        put(l.hours, 13);
+        put(l.minutes, 24);
+        put(l.seconds, 57);
+        put(l.frames, frames);
+        return "ID...." + field + "....";   // the field starts at column 7
+    };
+    for (int format = 0; format <= 15; ++format) {
+        const bool has_frames = layouts[format % 8].frames >= 0;
+        for (VideoStandard standard : {VideoStandard::Pal, VideoStandard::Ntsc}) {
+            SCOPED_TRACE("format " + std::to_string(format) + (standard == VideoStandard::Pal ? " at 25" : " at 30"));
+            EXPECT_EQ(ParseImportTimecode(line_for(format, 24), 7, format, standard),
+                      has_frames ? "13:24:57;24" : "13:24:57;00");
+            // Frame 29 exists only at 30 frames a second.
+            const std::string at29 = ParseImportTimecode(line_for(format, 29), 7, format, standard);
+            if (!has_frames) EXPECT_EQ(at29, "13:24:57;00");
+            else EXPECT_EQ(at29, standard == VideoStandard::Pal ? "00:00:00;00" : "13:24:57;29");
+            // The start column one to the right reads other characters: never the same time.
+            EXPECT_NE(ParseImportTimecode(line_for(format, 24), 8, format, standard), has_frames ? "13:24:57;24" : "13:24:57;00");
+        }
+    }
+}
+
+// The default layout's lines: the ID at 20, the description at 34, the duration at 62, the start at
+// 90, as hh:mm:ss:ff.
+std::string DefaultLine(const std::string& id, const std::string& description, const std::string& duration,
+                        const std::string& start) {
+    std::string line(100, ' ');
+    line.replace(19, id.size(), id);
+    line.replace(33, description.size(), description);
+    line.replace(61, duration.size(), duration);
+    line.replace(89, start.size(), start);
+    return line;
+}
+
+TEST(DigitizeTextImport, TakesTwoHundredFiftyFiveRowsInStartOrder) {
+    std::string file;
+    // 300 lines with IDs, the starts running backwards, and lines without an ID between them.
+    for (int i = 0; i < 300; ++i) {
+        char id[8], start[12];
+        std::snprintf(id, sizeof id, "T%03d", i);
+        std::snprintf(start, sizeof start, "%02d:%02d:00:00", 20 - i / 60, 59 - i % 60);
+        file += DefaultLine(id, "Part", "00:00:30:00", start) + "\r\n";
+        if (i % 50 == 0) file += "\r\n" + DefaultLine("", "no ID", "00:00:30:00", "01:00:00:00") + "\r\n";
+    }
+    const SegmentImport got = ReadDigitizeTextRows(file, DefaultLayout(), VideoStandard::Pal, "02/28/27");
+    ASSERT_EQ(got.rows.size(), 255u) << "lines without an ID are not counted";
+    EXPECT_EQ(got.last_id, "T254") << "the last row taken, in file order";
+    EXPECT_EQ(got.rows.front()[ID], "T254") << "the earliest start first";
+    EXPECT_EQ(got.rows.front()[StartTC], "16:45:00;00");
+    EXPECT_EQ(got.rows.back()[ID], "T000");
+    EXPECT_EQ(got.rows.back()[EndTC], "20:59:30;00");
+    for (size_t i = 1; i < got.rows.size(); ++i) EXPECT_LT(got.rows[i - 1][StartTC], got.rows[i][StartTC]);
+    const SegmentFields& r = got.rows.back();
+    EXPECT_EQ(r[Selected], "1");
+    EXPECT_EQ(r[Duration], "00:00:30;00");
+    EXPECT_EQ(r[KillDate], "02/28/27");
+    EXPECT_EQ(r[Status], "0");
+}
+
+TEST(DigitizeTextImport, TheSecondTimecodeAsEndAndTheTapeFields) {
+    TextImportSettings s = DefaultLayout();
+    s.ImportEOMFormat = 0;   // the second time code is the end
+    s.ImportTapeStart = 1;
+    s.ImportTapeLength = 6;
+    s.ImportStoreRoomStart = 8;
+    s.ImportStoreRoomLength = 4;
+    s.ImportBinStart = 12;
+    s.ImportBinLength = 3;
+    std::string a = DefaultLine("LATE", "Ends first", "09:00:00:00", "10:00:00:00");
+    a.replace(0, 14, "T-0007 R12 B07");
+    const std::string b = DefaultLine("EARLY", "Fine", "08:00:10:00", "08:00:00:00");
+    const SegmentImport got = ReadDigitizeTextRows(a + "\r\n" + b, s, VideoStandard::Pal, "k");
+    ASSERT_EQ(got.rows.size(), 2u);
+    EXPECT_EQ(got.rows[0][ID], "EARLY");
+    EXPECT_EQ(got.rows[0][Duration], "00:00:10;00");
+    EXPECT_EQ(got.rows[1][ID], "LATE");
+    EXPECT_EQ(got.rows[1][Duration], "00:00:00;00") << "an end before the start";
+    EXPECT_EQ(got.rows[1][Tape], "T-0007");
+    EXPECT_EQ(got.rows[1][StoreRoom], "R12");
+    EXPECT_EQ(got.rows[1][Bin], "B07");
+    EXPECT_EQ(got.last_id, "EARLY");
+}
+
+TEST(DigitizeZtaImport, ReadsTheExportByItsColumns) {
+    const std::string file = Fixture("digitize_zta.txt");
+    ASSERT_TRUE(IsZtaMultiSegmentFile(file)) << "the identifying line in lower case";
+    const SegmentImport got = ReadDigitizeZtaRows(file, VideoStandard::Pal, "03/01/27");
+    EXPECT_FALSE(got.refused);
+    ASSERT_EQ(got.rows.size(), 3u) << "the line without time codes makes no segment";
+    EXPECT_EQ(got.rows[0][ID], "AB12") << "a blank segment number leaves the parent ID";
+    EXPECT_EQ(got.rows[1][ID], "AB1201");
+    EXPECT_EQ(got.rows[2][ID], "AB1202");
+    const SegmentFields& r = got.rows[1];
+    EXPECT_EQ(r[Selected], "1");
+    EXPECT_EQ(r[Description], "Evening news");
+    EXPECT_EQ(r[StartTC], "10:00:00;00");
+    EXPECT_EQ(r[Duration], "00:00:30;00");
+    EXPECT_EQ(r[EndTC], "10:00:30;00");
+    EXPECT_EQ(r[KillDate], "03/01/27");
+    EXPECT_EQ(r[Agency], "ZTA");
+    EXPECT_EQ(r[Type], "");
+    EXPECT_EQ(r[Status], "0");
+    EXPECT_EQ(r[Tape], "");
+    EXPECT_EQ(got.rows[2][EndTC], "10:01:30;00");
+    EXPECT_EQ(got.last_id, "") << "a ZTA import proposes no next ID";
+}
+
+TEST(DigitizeZtaImport, NinetyNineOfOneHundredTwentyAndTheRefusals) {
+    std::string big = "x\r\nCLIP TRACKER DATABASE\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nMULTI SEG   P\r\n--\r\n";
+    // No description: the duration is looked for from column 13.
+    for (int i = 0; i < 120; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "SEG    %02d   00:00:01:00   10:%02d:%02d:00\r\n", i % 100, i / 60, i % 60);
+        big += line;
+    }
+    const SegmentImport got = ReadDigitizeZtaRows(big, VideoStandard::Ntsc, "k");
+    ASSERT_EQ(got.rows.size(), 99u);
+    EXPECT_EQ(got.rows.front()[ID], "P00");
+    EXPECT_EQ(got.rows.back()[ID], "P98");
+    EXPECT_EQ(got.rows.back()[StartTC], "10:01:38;00");
+
+    const SegmentImport refused = ReadDigitizeZtaRows(Fixture("zta_single.txt"), VideoStandard::Pal, "k");
+    EXPECT_TRUE(refused.refused);
+    EXPECT_TRUE(refused.rows.empty());
+    const SegmentImport shortfile = ReadDigitizeZtaRows("a\r\nCLIP TRACKER DATABASE\r\n", VideoStandard::Pal, "k");
+    EXPECT_FALSE(shortfile.refused);
+    EXPECT_TRUE(shortfile.rows.empty());
 }
 
 }  // namespace

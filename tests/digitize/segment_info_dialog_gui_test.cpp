@@ -1,0 +1,54 @@
+// The segment information dialog on screen (Qt's offscreen platform unless a display is set) on a
+// digitize row: the full layout with tape #, store room and bin, and with the calendar open, each
+// saved as a screenshot for a person to look at; every caption fits.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "gui/application.h"
+#include "gui/renderer.h"
+#include "gui/text_fit.h"
+#include "tests/digitize/digitize_station.h"
+#include "tests/support/gui_test_support.h"
+
+namespace digitize_test {
+namespace {
+
+using qvx_test::SaveScreenshotImage;
+using qvx_test::Settle;
+
+TEST(SegmentInfoDialogGui, TheFullLayoutAndTheCalendar) {
+    qvx_test::UseOffscreenUnlessSet();
+    DigitizeStation s;
+    qvx_test::GuiArgs args("segment_info_dialog_gui_test");
+    gui::GuiSession session(args.argc, args.argv, s.t.loop, s.t.desktop);
+    qvx::frmVTRDIG* w = s.Open();
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::string> row = {"1", "SPOT101", "Evening news promo", "10:00:10;00", "10:00:40;00",
+                                          "00:00:30;00", "01/15/2027", "AP", "PROMO", "0", "T-0042", "Vault B", "7"};
+    for (int c = 0; c < 13; ++c) w->list.Grid.SetTextMatrix(1, c, row[static_cast<size_t>(c)]);
+    w->list.SyncChecks();
+    w->list.Grid.SetRow(1);
+    w->list.Grid.SetCol(2);
+    w->Grid_DblClick();
+    s.t.Advance(5);
+    Settle();
+    qvx::frmVDINFO* d = s.dig->SegmentInfoWindow();
+    ASSERT_NE(d, nullptr);
+    gui::Renderer& r = session.renderer();
+    QWidget* win = r.WindowOf(*d);
+    ASSERT_NE(win, nullptr);
+    const auto overflows = gui::FindTextOverflows(r, *d);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*d, overflows);
+    SaveScreenshotImage(win, "segment_info_dialog_digitize.png");
+
+    d->lblED.Click();
+    s.t.Advance(5);
+    Settle();
+    ASSERT_TRUE(d->date.IsOpen());
+    SaveScreenshotImage(win, "segment_info_dialog_calendar.png");
+    d->cmdCancel_Click();
+}
+
+}  // namespace
+}  // namespace digitize_test
