@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/settings.h"
+#include "core/timecode.h"
 #include "core/text_utils.h"
 #include "platform/services.h"
 #include "settings_ui/settings_dialogs.h"

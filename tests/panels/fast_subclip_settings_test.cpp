@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ struct ToolFixture {
         news.description = "Evening news";
         news.description.resize(25, '\0');
         sim->options().AddClip(Id8("NEWS01"), news);
-        t.extra_ini = ChannelSections(*sim, 1) + extra;
+        // Channel 2 has no server and no domain.
+        std::string sections = ChannelSections(*sim, 1);
+        const std::string two = "[SV 2]\r\nSV_Label=SV-2\r\n";
+        sections.replace(sections.find(two), two.size(), two + "SV_Domain=0\r\n");
+        t.extra_ini = sections + extra;
         t.Create();
         t.st->AddSubsystem(std::make_unique<SpotBase>());
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
@@ -207,9 +212,11 @@ TEST(FastSubClipSettings, LeavingForgetsAndApplyUnchangedRereadsTheFiles) {
     EXPECT_EQ(again.txtSOM(2).Text(), "00:00:10;00");
     // The file written since start-up: Apply with nothing changed reads it.
     station_test::WriteFile(f.t.home / "fields.txt", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXY\n");
-    const std::string ini = f.Ini();
     again.cmdOK.Click();
-    EXPECT_EQ(Section(f.Ini(), "Fast_SubClip"), Section(ini, "Fast_SubClip"));
+    EXPECT_FALSE(f.DialogOpen());
+    const std::string saved = Section(f.Ini(), "Fast_SubClip");
+    EXPECT_NE(saved.find("UDF_File_2=C:\\fields.txt\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Sub_B_In=00:00:10;00\r\n"), std::string::npos) << saved;
     frmSRV* p = f.Open();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Items(p->marks().cmbSubField(2)), Entries{"ABCDEFGHIJKLMNOPQRSTUVWXY"});

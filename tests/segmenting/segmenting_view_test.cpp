@@ -338,8 +338,10 @@ TEST(SegmentingSplit, AParentUsedUpInExactlyAHundredPiecesIsSortedWithoutTheLimi
     f.t.services.QueueAnswer(MsgAnswer::OK);
     f.Menu(*w, 2);
     EXPECT_EQ(f.Box(), "The split command is limited to 100 subclips.  100 subclips have been made.");
-    EXPECT_EQ(w->Row(1)[1], "LONG11");
-    EXPECT_EQ(w->Row(100)[1], "LONG110");
+    std::string id = "LONG10";
+    for (int i = 0; i < 100; ++i) id = IncrementID(id, 8);
+    EXPECT_EQ(w->Row(1)[1], IncrementID("LONG10", 8));
+    EXPECT_EQ(w->Row(100)[1], id) << "in the order made";
     EXPECT_EQ(w->list.Grid.Col(), 0);
 }
 

@@ -119,7 +119,8 @@ TEST(TextImportSettings, AnIdWithoutAStartIsRefusedAndNothingIsStored) {
 
 TEST(TextImportSettings, LeavingForgetsAndHandEditedValuesStay) {
     // Values no list offers (a hand-edited QVX.INI): shown as no choice, and kept by Apply.
-    const std::string ini = "[VSC_Settings]\r\nID_Length=40\r\nSOM_Format=9\r\nType_Length=abc\r\nBin_Start=300\r\n";
+    const std::string ini = "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n"
+                            "[VSC_Settings]\r\nID_Length=40\r\nSOM_Format=9\r\nType_Length=abc\r\nBin_Start=300\r\n";
     SettingsStation t(&ini);
     auto& d = t.Open<frmSetVSC>(DialogId::SetVSC);
     EXPECT_EQ(d.cmbLen(1).ListIndex(), -1);
