@@ -63,7 +63,7 @@ private:
                 if (IsUtf8Text(bytes.substr(skip))) bytes.remove_prefix(skip);
             }
             if (lines_ == 1 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);   // a UTF-8 mark
-            entries_.push_back(UdfEntryOf(bytes));
+            if (!bytes.empty()) entries_.push_back(UdfEntryOf(bytes));
         }
         line_.clear();
         cut_ = false;

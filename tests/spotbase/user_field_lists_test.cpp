@@ -35,6 +35,7 @@ TEST(UserFieldFile, LinesGiveTheirLastTwentyFiveCharacters) {
         {"UTF-8 with its mark, cut by characters",
          "\xef\xbb\xbf\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(24, 'x') + "\n", {"\xc3\xa9" + std::string(24, 'x')}},
         {"an empty file", "", {}},
+        {"a mark alone makes an empty line", "\xef\xbb\xbf\n\xf3\n", {"\xc3\xb3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
