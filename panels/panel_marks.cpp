@@ -82,6 +82,8 @@ Timecode CalcSubClipDuration(VideoStandard standard, const Timecode& in, const T
     const FrameCount a = in.FramesAt(standard);
     FrameCount b = out.FramesAt(standard);
     if (b < a) b += FramesPerDay(standard);
+    // A start more than a day after the end (hours above 23) has no duration.
+    if (b < a) return Timecode(standard, 0);
     return Timecode(standard, b - a);
 }
 

@@ -256,6 +256,8 @@ TEST(SubClipDuration, CountsAcrossMidnightAtBothRates) {
         {VideoStandard::Ntsc, "00:00:00;00", "00:00:01;00", "00:00:01;00"},
         {VideoStandard::Ntsc, "00:00:00;29", "00:00:01;00", "00:00:00;01"},
         {VideoStandard::Ntsc, "01:00:00;00", "01:00:00;00", "00:00:00;00"},
+        // A start more than a day after the end (hours above 23): nothing.
+        {VideoStandard::Pal, "30:00:00;00", "01:00:00;00", "00:00:00;00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.in) + " " + c.out);
