@@ -32,4 +32,18 @@ LocalSettings LoadLocalSettings(const std::string& program_folder) {
     return LocalSettingsFrom(file, program_folder);
 }
 
+std::string MapStationPath(const std::string& stored, const std::string& drive_c) {
+    std::string path(Trim(stored));
+    if (path.empty()) return {};
+    for (char& ch : path)
+        if (ch == '\\') ch = '/';
+    if (path.size() >= 2 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':') {
+        std::string rest = path.substr(2);
+        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        return (std::filesystem::path(drive_c) / rest).string();
+    }
+    return path;
+}
+
+
 }  // namespace qvx

@@ -15,8 +15,9 @@
 //                          from the program folder; absent or empty: "TARSEL QVX LOGS" in the
 //                          program folder
 //   Drive_C=/srv/qvx/c     the folder that stands for drive C in the Windows paths QVX.INI
-//                          holds (the Harkel status files' "C:\Harkel1.txt"); a relative path
-//                          is taken from the program folder; absent or empty: the program folder
+//                          holds (the Harkel status files' "C:\Harkel1.txt", the fast sub-clip
+//                          tool's user-field files); a relative path is taken from the program
+//                          folder; absent or empty: the program folder
 //
 // The default user applies only until the users are first saved from User Management: the save
 // writes User_1 to USER.INI, hashed, and from then on LOCAL.INI's user is not used.
@@ -41,5 +42,9 @@ struct LocalSettings {
 // The settings of <program_folder>/LOCAL.INI; a missing or unreadable file gives the defaults.
 LocalSettings LoadLocalSettings(const std::string& program_folder);
 LocalSettings LocalSettingsFrom(const platform::IniFile& file, const std::string& program_folder);
+
+// Where a path stored in QVX.INI lies on this computer: "C:\dir\file" in drive_c/dir/file; other
+// paths as they are (backslashes as "/"); "" for a blank path.
+std::string MapStationPath(const std::string& stored, const std::string& drive_c);
 
 }  // namespace qvx

@@ -11,11 +11,13 @@
 #include "panels/channel_panel.h"
 #include "panels/controller_server_keys.h"
 #include "panels/fast_cue_dialog.h"
+#include "panels/fast_subclip_settings.h"
 #include "panels/preset_out_dialog.h"
 #include "panels/re_stripe_dialog.h"
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_follow_up.h"
+#include "station/dialog_windows.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 
@@ -63,6 +65,10 @@ void ChannelPanels::Attach(Station& st) {
     // their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSRV>(station, *this);
+    });
+    // The settings of the panels' fast sub-clip tool.
+    st.dialogs().SetFactory(DialogId::SetFastSubClip, [this](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmSetFastSubClip>(station, *server_);
     });
 }
 

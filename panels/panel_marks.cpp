@@ -15,6 +15,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
+#include "spotbase/id_fields.h"
 #include "station/station.h"
 
 namespace qvx {
@@ -81,6 +82,8 @@ Timecode CalcSubClipDuration(VideoStandard standard, const Timecode& in, const T
     const FrameCount a = in.FramesAt(standard);
     FrameCount b = out.FramesAt(standard);
     if (b < a) b += FramesPerDay(standard);
+    // A start more than a day after the end (hours above 23) has no duration.
+    if (b < a) return Timecode(standard, 0);
     return Timecode(standard, b - a);
 }
 
@@ -743,6 +746,8 @@ void PanelMarks::PrepareSubClipFields() {
     const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
     txtSubID.SetMaxLength(d && d->ExtendedIDs ? std::max(8, d->MaxIDLength) : 8);
     txtSubDesc.SetMaxLength(d ? d->MaxDescriptionLength : 25);
+    // The agencies and types the domain's clips carry; a channel without a domain offers none.
+    FillDomainLists(st_, cc ? cc->domain : 0, cmbSubAG, cmbSubTYPE);
 }
 
 void PanelMarks::Load() {
@@ -754,6 +759,14 @@ void PanelMarks::Load() {
     for (int i = 1; i <= 4; ++i) {
         const std::string& title = g.UserFieldTitles[static_cast<size_t>(i)];
         lblSubUDF(i).SetCaption(title.empty() ? "Field " + std::to_string(i) : title);
+    }
+    // The user-field lists as they are now: a later reload reaches panels opened afterwards.
+    const UserFieldLists* lists = st_.roles().Find<UserFieldLists>();
+    for (int i = 1; i <= 4; ++i) {
+        cmbSubField(i).Clear();
+        if (!lists) continue;
+        for (const std::string& entry : lists->UdfList(i))
+            if (!entry.empty()) cmbSubField(i).AddItem(entry);
     }
     // The metadata and marks start cleared on the panel only: the channel's stored marks are its
     // own and come back when the panel shows the channel.

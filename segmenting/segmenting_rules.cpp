@@ -113,7 +113,9 @@ SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, 
                             FramesToTimecode(standard, stop - at)});
         at = stop;
     }
-    r.reached_limit = true;
+    // The limit is reached only when some of the parent is left over: a parent used up by the
+    // last piece allowed is a whole split.
+    r.reached_limit = at < end;
     return r;
 }
 

@@ -62,7 +62,8 @@ std::vector<std::string> SegmentPlayBlocks();
 std::string SegmentPauseBlock(int knob_mode);
 
 // SplitSegmentClip: consecutive pieces of `duration` from `parent_som`, the last cut at
-// `parent_eom`, at most `limit`; `reached_limit` when `limit` pieces were made (the operator is then told).
+// `parent_eom`, at most `limit`; `reached_limit` when `limit` pieces were made and the parent is not
+// used up (the operator is then told): a parent that makes exactly `limit` pieces is split whole.
 struct SplitPiece {
     std::string som, eom, duration;
 };

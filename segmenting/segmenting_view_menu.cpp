@@ -92,7 +92,12 @@ void frmPgmSeg::SplitSegmentClip(const std::string& duration) {
     }
     // A parent used up sorts the list by ID; a split stopped by the limit keeps the order made.
     list.FillRows(rows, !split.reached_limit);
-    if (split.reached_limit) Warn(seg_text::kSplitLimitText);
+    if (split.reached_limit) {
+        // The selection stays where the cleared grid put it (row 1, the tick column).
+        list.Grid.SetCol(seg_col::kSelected);
+        list.Grid.SetColSel(seg_col::kSelected);
+        Warn(seg_text::kSplitLimitText);
+    }
 }
 
 void frmPgmSeg::RunSegmentMenuCommand(int button) {

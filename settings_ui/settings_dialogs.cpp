@@ -12,6 +12,7 @@
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/orvik_settings.h"
 #include "settings_ui/server_settings.h"
+#include "settings_ui/text_import_settings.h"
 #include "station/dialog_windows.h"
 #include "station/station.h"
 
@@ -26,6 +27,7 @@ void SettingsDialogs::Attach(Station& st) {
     d.SetFactory(DialogId::SetGen, [this](Station& s) { return std::make_unique<frmSetGen>(s, *parts_); });
     d.SetFactory(DialogId::SetGPI, [this](Station& s) { return std::make_unique<frmSetGPI>(s, *parts_); });
     d.SetFactory(DialogId::SetOrvik, [this](Station& s) { return std::make_unique<frmSetOrvik>(s, *parts_); });
+    d.SetFactory(DialogId::SetVSC, [this](Station& s) { return std::make_unique<frmSetVSC>(s, *parts_); });
 }
 
 bool IsDottedQuad(std::string_view address) {

@@ -1,8 +1,8 @@
 // The station settings dialogs join the station here: the Settings menu's "Network Card
-// Settings", "Server Settings", "General Settings", "GPI Settings" and "Orvik Settings" open the
-// windows of this folder. Each dialog is modeless, edits only its own controls (or a working
-// copy) until its OK button, and closes, forgetting its edits, as soon as another window of the
-// station becomes active.
+// Settings", "Server Settings", "General Settings", "GPI Settings", "Orvik Settings" and "Virtual
+// Subclip / Digitizing Text File Import Settings" open the windows of this folder. Each dialog is
+// modeless, edits only its own controls (or a working copy) until its OK button, and closes,
+// forgetting its edits, as soon as another window of the station becomes active.
 #pragma once
 
 #include <array>

@@ -81,6 +81,8 @@ void SpotBase::Attach(Station& st) {
     SpotBaseColumns = MakeSpotBaseColumns(0, st.strings(), st.settings().general.UserFieldTitles);
     st.roles().Register<SpotBaseStartup>(*this);
     st.roles().Register<SpotBaseCommands>(*this);
+    udf_lists_ = std::make_unique<UserFieldListStore>(st.settings().features, st.local().DriveC, st.log());
+    st.roles().Register<UserFieldLists>(*udf_lists_);
     st.views().SetFactory(ViewKindId::SpotBaseView, [this](Station& s, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmSpotBase>(s, *this);
     });

@@ -26,6 +26,7 @@
 #include "station/station_roles.h"
 #include "station/station_subsystem.h"
 #include "station/view_windows.h"
+#include "spotbase/user_field_lists.h"
 #include "vozavivav/clip_store_roles.h"
 #include "vozavivav/spotbase_fill.h"
 #include "vozavivav/spotbase_search.h"
@@ -104,8 +105,12 @@ public:
     // The look settings of the fill (colours, custom rule, video standard).
     SpotBaseLookSettings LookSettings() const;
 
+    // The fast sub-clip tool's user-field lists (the UserFieldLists role).
+    UserFieldListStore& user_field_lists() { return *udf_lists_; }
+
 private:
     Station* st_ = nullptr;
+    std::unique_ptr<UserFieldListStore> udf_lists_;
 };
 
 class frmSpotBase : public ViewForm {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/umd_settings.h"
@@ -61,10 +62,14 @@ public:
     virtual void BuildSpotBaseTree() = 0;
 };
 
-// The SpotBase's user-defined field lists (LoadUdfList1..4), read at start-up.
+// The user-field lists of the fast sub-clip tool (LoadUdfList1..4): read from the files
+// UDF_File_1..4 at start-up and at every Apply of the tool's settings; a channel panel fills its
+// four user-field drop-downs from them when it opens.
 class UserFieldLists : public SubsystemRole {
 public:
     virtual void LoadUdfLists() = 0;
+    // The entries of list 1..4 in file order (none for another number).
+    virtual const std::vector<std::string>& UdfList(int list) const = 0;
 };
 
 // The EventBase's start-up steps: the working tables emptied, then the auto-load of Last_File.

@@ -60,19 +60,6 @@ std::string HarkelFileBytes(const StatusChannel* channels, const std::optional<H
     return bytes;
 }
 
-std::string MapStationPath(const std::string& stored, const std::string& drive_c) {
-    std::string path(Trim(stored));
-    if (path.empty()) return {};
-    for (char& ch : path)
-        if (ch == '\\') ch = '/';
-    if (path.size() >= 2 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':') {
-        std::string rest = path.substr(2);
-        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-        return (std::filesystem::path(drive_c) / rest).string();
-    }
-    return path;
-}
-
 HarkelExport::HarkelExport(platform::EventLoop& loop, const FeatureSettings& settings, const ChannelReadout& channels,
                            HarkelSources& sources, const ActivityLog& log, std::string drive_c)
     : settings_(settings),

@@ -18,6 +18,7 @@
 
 #include "core/activity_log.h"
 #include "core/dates.h"
+#include "core/local_settings.h"   // MapStationPath
 #include "core/settings.h"
 #include "platform/event_loop.h"
 #include "platform/timer.h"
@@ -55,9 +56,6 @@ std::string BuildHarkelStatusLine(const StatusChannel& channel);
 std::string BuildHarkelEventLine(const StatusChannel& channel, const std::optional<HarkelEvent>& event);
 // The file's bytes: the status lines, then the event lines, each ended by CR LF.
 std::string HarkelFileBytes(const StatusChannel* channels, const std::optional<HarkelEvent>* events, int count);
-// Where a stored path lies on this computer: "C:\dir\file" in drive_c/dir/file; other paths as
-// they are (backslashes as "/"); "" for a blank path.
-std::string MapStationPath(const std::string& stored, const std::string& drive_c);
 
 class HarkelExport {
 public:

@@ -11,7 +11,9 @@
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
+#include "panels/fast_subclip_settings.h"
 #include "panels/panel_marks.h"
+#include "station/dialog_windows.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/gui_test_support.h"
 
@@ -84,6 +86,26 @@ TEST(PanelMarksGui, KeysInTheWindowSetTheMarksAndTheFullPanelShowsThem) {
     p->marks().lblSubED.Click();
     Settle();
     SaveScreenshotImage(w, "channel_panel_kill_date.png");
+}
+
+TEST(PanelMarksGui, TheFastSubClipSettingsDialog) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f("[Fast_SubClip]\r\nUDF_File_1=C:\\QVX\\UDF\\Agencies.txt\r\nUDF_File_3=/srv/qvx/fields/regions.txt\r\n");
+    qvx_test::GuiArgs args("panel_marks_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    auto* d = dynamic_cast<frmSetFastSubClip*>(f.t.st->dialogs().Open(DialogId::SetFastSubClip));
+    ASSERT_NE(d, nullptr);
+    f.t.Advance(100);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* w = r.WindowOf(*d);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    const auto overflows = gui::FindTextOverflows(r, *d);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*d, overflows);
+    SaveScreenshotImage(w, "fast_subclip_settings.png");
+    d->cmdCancel.Click();
+    Settle();
 }
 
 }  // namespace

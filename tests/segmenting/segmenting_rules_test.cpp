@@ -116,10 +116,20 @@ TEST(SplitClip, EqualPiecesCutAtTheEndAndLimitedToAHundred) {
     EXPECT_EQ(r.pieces.size(), 100u);
     EXPECT_TRUE(r.reached_limit);
     EXPECT_EQ(r.pieces[99].duration, "00:00:00;00");
-    // Exactly a hundred pieces: the limit message still comes.
+    // Exactly a hundred pieces use the parent up: a whole split, no limit message.
     r = SplitClip("10:00:00;00", "10:00:04;00", "00:00:00;01", VideoStandard::Pal);
     EXPECT_EQ(r.pieces.size(), 100u);
+    EXPECT_FALSE(r.reached_limit);
+    EXPECT_EQ(r.pieces[99].eom, "10:00:04;00");
+    // One frame more is left over: the limit.
+    r = SplitClip("10:00:00;00", "10:00:04;01", "00:00:00;01", VideoStandard::Pal);
+    EXPECT_EQ(r.pieces.size(), 100u);
     EXPECT_TRUE(r.reached_limit);
+    // A parent shorter than the duration: one piece covering it.
+    r = SplitClip("10:00:00;00", "10:00:03;00", "00:00:05;00", VideoStandard::Pal);
+    ASSERT_EQ(r.pieces.size(), 1u);
+    EXPECT_EQ(r.pieces[0].duration, "00:00:03;00");
+    EXPECT_FALSE(r.reached_limit);
     // A parent ending just before midnight: the last piece ends there, none starts again at 0.
     r = SplitClip("23:50:00;00", "23:59:59;24", "00:10:00;00", VideoStandard::Pal);
     ASSERT_EQ(r.pieces.size(), 1u);

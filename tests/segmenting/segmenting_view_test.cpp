@@ -308,6 +308,43 @@ TEST(SegmentingSplit, OneMinuteAndTenMinuteClips) {
     EXPECT_EQ(w->Row(100)[4], "10:08:20;00");
 }
 
+TEST(SegmentingSplit, AParentUsedUpInExactlyAHundredPiecesIsSortedWithoutTheLimitMessage) {
+    SegFixture f;
+    // 500 seconds in pieces of 5 s: exactly a hundred, across the ID's digit boundary.
+    SimClip promo;
+    promo.som_frames = kTenHours;
+    promo.duration_frames = 500 * 30;
+    promo.description = "Promo";
+    promo.description.resize(25, '\0');
+    f.sim->options().AddClip(Id8("PROMO9"), promo);
+    frmPgmSeg* w = f.Open(1, "PROMO9");
+    f.t.services.ClearBoxes();
+    f.Menu(*w, 4);   // Split
+    f.Menu(*w, 2);   // 5 s
+    ASSERT_EQ(w->list.Grid.Rows(), 101);
+    EXPECT_TRUE(f.t.services.Boxes().empty()) << f.Box();
+    // Used up: sorted by ID as text, the selection on row 1's ID.
+    EXPECT_EQ(w->Row(1)[1], "PROMO10");
+    EXPECT_EQ(w->Row(2)[1], "PROMO100");
+    EXPECT_EQ(w->Row(100)[1], "PROMO99");
+    EXPECT_EQ(w->list.Grid.Row(), 1);
+    EXPECT_EQ(w->list.Grid.Col(), 1);
+    std::string last_end;
+    for (int r = 1; r <= 100; ++r) last_end = std::max(last_end, w->Row(r)[4]);
+    EXPECT_EQ(last_end, "10:08:20;00") << "the last piece ends at the parent's end";
+
+    // Ten minutes in 5 s: stopped by the limit, the rows in the order made, the selection left.
+    f.Load(*w, 1, "LONG10");
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 2);
+    EXPECT_EQ(f.Box(), "The split command is limited to 100 subclips.  100 subclips have been made.");
+    std::string id = "LONG10";
+    for (int i = 0; i < 100; ++i) id = IncrementID(id, 8);
+    EXPECT_EQ(w->Row(1)[1], IncrementID("LONG10", 8));
+    EXPECT_EQ(w->Row(100)[1], id) << "in the order made";
+    EXPECT_EQ(w->list.Grid.Col(), 0);
+}
+
 TEST(SegmentingFiles, SaveOpenImportAndWhatAFailedReadLeaves) {
     SegFixture f;
     frmPgmSeg* w = f.Open();

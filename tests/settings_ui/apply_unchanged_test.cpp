@@ -27,7 +27,7 @@ struct DialogCase {
 const DialogCase kDialogs[] = {
     {"frmSetNic", DialogId::SetNic, 0},   {"frmSetServers", DialogId::SetServers, 1},
     {"frmSetGen", DialogId::SetGen, 0},   {"frmSetGPI", DialogId::SetGPI, 0},
-    {"frmSetOrvik", DialogId::SetOrvik, 0},
+    {"frmSetOrvik", DialogId::SetOrvik, 0}, {"frmSetVSC", DialogId::SetVSC, 0},
 };
 
 void PressOK(SettingsStation& t, DialogId id) {

@@ -15,6 +15,7 @@
 #include "settings_ui/network_card_settings.h"
 #include "settings_ui/orvik_settings.h"
 #include "settings_ui/server_settings.h"
+#include "settings_ui/text_import_settings.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/settings_ui/settings_station.h"
 
@@ -117,6 +118,14 @@ TEST(SettingsGui, EveryTabAndPageOfTheSettingsDialogs) {
             d->SSTab2(1).UserSelectTab(p);
             Save(r, *d, "settings_gpi_outputs" + std::to_string(p + 1) + ".png");
         }
+        d->cmdCANCEL.Click();
+        Settle();
+        t.Advance(10);
+    }
+    {
+        auto* d = dynamic_cast<qvx::frmSetVSC*>(t.st->dialogs().Open(DialogId::SetVSC));
+        ASSERT_NE(d, nullptr);
+        Save(r, *d, "settings_text_import.png");
         d->cmdCANCEL.Click();
         Settle();
         t.Advance(10);

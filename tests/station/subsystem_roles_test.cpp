@@ -62,6 +62,7 @@ public:
     }
     void BuildSpotBaseTree() override { calls_.push_back("BuildSpotBaseTree"); }
     void LoadUdfLists() override { calls_.push_back("LoadUdfLists"); }
+    const std::vector<std::string>& UdfList(int) const override { return no_entries_; }
     void ResetWorkingTables() override { calls_.push_back("ResetWorkingTables"); }
     std::optional<std::string> LoadEventBaseFile(const std::string& path) override {
         calls_.push_back("LoadEventBaseFile " + path);
@@ -73,6 +74,7 @@ public:
 
 private:
     std::vector<std::string>& calls_;
+    std::vector<std::string> no_entries_;
 };
 
 }  // namespace
