@@ -1,7 +1,5 @@
 #include "devices/controller/search_knob.h"
 
-#include <vector>
-
 #include "core/settings.h"
 #include "devices/controller/search_knob_messages.h"
 #include "platform/serial_port.h"
@@ -14,10 +12,6 @@ constexpr int kPollIntervalMs = 50;
 constexpr int kDebounceMs = 1000;
 
 bool OnlyBlanks(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-bool IsMarkerByte(uint8_t b) {
-    return b == kSearchKnobKeyMarker || b == kSearchKnobJogMarker || b == kSearchKnobShuttleMarker;
-}
 
 }  // namespace
 
@@ -39,21 +33,7 @@ void SearchKnobController::Send(const std::string& bytes) {
 void SearchKnobController::Poll() {
     UpdateSearchKnobDisplay("");
     if (!port_.PortOpen() || port_.InBufferCount() < 2) return;
-    const std::string read = port_.Input();
-    // The key messages of the read, in order, and the newest message of all: a wheel message is
-    // handled only when it is the newest, a key message always.
-    const std::string_view newest = FindSearchKnobMessage(read);
-    if (newest.size() != 2) return;
-    const size_t newest_at = static_cast<size_t>(newest.data() - read.data());
-    std::vector<size_t> keys;
-    for (size_t i = 0; i + 1 < newest_at; ++i) {
-        if (static_cast<uint8_t>(read[i]) == kSearchKnobKeyMarker && !IsMarkerByte(static_cast<uint8_t>(read[i + 1]))) {
-            keys.push_back(i);
-            ++i;
-        }
-    }
-    for (size_t at : keys) HandleMessage(kSearchKnobKeyMarker, static_cast<uint8_t>(read[at + 1]));
-    HandleMessage(static_cast<uint8_t>(newest[0]), static_cast<uint8_t>(newest[1]));
+    for (const SearchKnobReadMessage& m : SearchKnobMessagesOfRead(port_.Input())) HandleMessage(m.marker, m.data);
 }
 
 void SearchKnobController::HandleMessage(uint8_t marker, int data) {

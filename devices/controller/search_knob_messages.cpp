@@ -1,6 +1,8 @@
 #include "devices/controller/search_knob_messages.h"
 
 #include <array>
+#include <cstddef>
+#include <optional>
 
 namespace qvx {
 
@@ -44,6 +46,32 @@ std::string_view FindSearchKnobMessage(std::string_view bytes) {
         if (IsSearchKnobMarker(bytes[i])) return bytes.substr(i, 2);
     }
     return bytes;
+}
+
+std::vector<SearchKnobReadMessage> SearchKnobMessagesOfRead(std::string_view bytes) {
+    std::vector<SearchKnobReadMessage> out;
+    const std::string_view newest = FindSearchKnobMessage(bytes);
+    // Two bytes without a marker are kept whole and are no message either.
+    if (newest.size() != 2 || !IsSearchKnobMarker(newest[0])) return out;
+    const size_t newest_at = static_cast<size_t>(newest.data() - bytes.data());
+    const bool newest_is_key = static_cast<uint8_t>(newest[0]) == kSearchKnobKeyMarker;
+    // The older complete messages: every key message, and (when the newest is a key message)
+    // the newest wheel message among them.
+    std::optional<size_t> wheel_slot;
+    for (size_t i = 0; i + 1 < newest_at; ++i) {
+        if (!IsSearchKnobMarker(bytes[i]) || IsSearchKnobMarker(bytes[i + 1])) continue;
+        const SearchKnobReadMessage m{static_cast<uint8_t>(bytes[i]), static_cast<uint8_t>(bytes[i + 1])};
+        ++i;
+        if (m.marker == kSearchKnobKeyMarker) {
+            out.push_back(m);
+        } else if (newest_is_key) {
+            if (wheel_slot) out.erase(out.begin() + static_cast<std::ptrdiff_t>(*wheel_slot));
+            wheel_slot = out.size();
+            out.push_back(m);
+        }
+    }
+    out.push_back({static_cast<uint8_t>(newest[0]), static_cast<uint8_t>(newest[1])});
+    return out;
 }
 
 SearchKnobKeyCode DecodeSearchKnobKey(int code) {

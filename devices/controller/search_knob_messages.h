@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvx {
 
@@ -25,6 +26,18 @@ inline constexpr int kSearchKnobTypeORC200 = 2;
 // before the last byte that holds a marker (0x80, 0x81, 0x82). Without such a marker the bytes
 // come back whole (and, unless they are exactly two, are no message).
 std::string_view FindSearchKnobMessage(std::string_view bytes);
+
+// One message of a read: its marker byte and its data byte.
+struct SearchKnobReadMessage {
+    uint8_t marker = 0;
+    uint8_t data = 0;
+    friend bool operator==(const SearchKnobReadMessage&, const SearchKnobReadMessage&) = default;
+};
+// The messages of one read the poll hands on, in the order they came: every key message (a key
+// pressed in the same 50 ms as a wheel movement is not lost) and the newest jog or shuttle
+// message; older wheel messages are dropped. The newest complete message (FindSearchKnobMessage)
+// comes last; nothing when the read holds no complete message.
+std::vector<SearchKnobReadMessage> SearchKnobMessagesOfRead(std::string_view bytes);
 
 // What a key message's code means.
 struct SearchKnobKeyCode {

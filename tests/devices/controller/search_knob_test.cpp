@@ -21,6 +21,10 @@ TEST(SearchKnobPoll, BytesOfOneReadToTheCallsTheyMake) {
         {"a key, then a lone shuttle marker", KnobBytes({0x80, 0x4F, 0x82}), {KeyCall(1, 4, 0)}},
         {"a key sharing the read with a jog step is handled too", KnobBytes({0x80, 0x48, 0x81, 0x03}),
          {KeyCall(1, 4, 1), WheelCall(1, 4, true, 3)}},
+        {"a jog step, then a key: both", KnobBytes({0x81, 0x05, 0x80, 0x4F}),
+         {WheelCall(1, 4, true, 5), KeyCall(1, 4, 0)}},
+        {"two jog steps and a key: the newer step and the key", KnobBytes({0x81, 0x05, 0x81, 0x06, 0x80, 0x48}),
+         {WheelCall(1, 4, true, 6), KeyCall(1, 4, 1)}},
         {"two keys in one read, both handled", KnobBytes({0x80, 0x48, 0x80, 0x49}), {KeyCall(1, 4, 1), KeyCall(1, 4, 2)}},
         {"a shuttle move after a jog step: only the shuttle", KnobBytes({0x81, 0x02, 0x82, 0x0A}),
          {WheelCall(1, 4, false, 5)}},
@@ -244,6 +248,18 @@ TEST(SearchKnobDisplay, SwitchedOffWritesNothing) {
     r.knob.ReleaseSearchKnob();
     r.Tick();
     EXPECT_TRUE(r.sim.DisplayWrites().empty());
+}
+
+TEST(SearchKnobMessages, MessagesOfARead) {
+    using M = SearchKnobReadMessage;
+    EXPECT_EQ(SearchKnobMessagesOfRead(KnobBytes({0x80, 0x48, 0x81, 0x02, 0x80, 0x49, 0x81, 0x05})),
+              (std::vector<M>{{0x80, 0x48}, {0x80, 0x49}, {0x81, 0x05}}));
+    EXPECT_EQ(SearchKnobMessagesOfRead(KnobBytes({0x82, 0x01, 0x80, 0x48, 0x81, 0x02, 0x80, 0x49})),
+              (std::vector<M>{{0x80, 0x48}, {0x81, 0x02}, {0x80, 0x49}}));
+    EXPECT_TRUE(SearchKnobMessagesOfRead(KnobBytes({0x10, 0x20})).empty());
+    EXPECT_TRUE(SearchKnobMessagesOfRead(KnobBytes({0x80})).empty());
+    EXPECT_EQ(SearchKnobMessagesOfRead(KnobBytes({0x80, 0x81, 0x05})), (std::vector<M>{{0x81, 0x05}}))
+        << "a marker is no key code";
 }
 
 TEST(SearchKnobMessages, NewestMessageFinder) {
