@@ -116,6 +116,10 @@ frmSetJLC::frmSetJLC(Station& station, Settings& settings)
         hint.SetAlignment(platform::Alignment::Center);
         hint.SetBackColor(platform::Rgb(24, 52, 40));
         hint.SetForeColor(platform::Rgb(140, 255, 170));
+        platform::Font lcd;
+        lcd.size = 7;
+        lcd.bold = true;
+        hint.SetFont(lcd);
         hint.SetCaption("");
         PagePopup(page).SetVisible(false);
         PageItems(page)(0).OnClick = [this, page] { MenuClick(page, 0); };
@@ -269,16 +273,16 @@ void frmSetJLC::DrawController(platform::PictureBox& p) {
     p.SetForeColor(Rgb(200, 204, 210));
     p.PrintAt(cx - 300, cy + 720, "SHUTTLE");
     p.PrintAt(cx - 150, cy + 180, "JOG");
-    p.PrintAt(820 + ox, 960 + oy, "1");
-    p.PrintAt(4430 + ox, 960 + oy, "2");
+    p.PrintAt(700 + ox, 1140 + oy, "1");
+    p.PrintAt(4500 + ox, 1140 + oy, "2");
 }
 
 void frmSetJLC::DrawHints(platform::PictureBox& p, int page) {
-    static const char* const kMode[kJlcPages] = {"server channel", "tape deck", "router",
-                                                 "processing amplifier or converter"};
+    static const char* const kMode[kJlcPages] = {"Server channel keys", "Tape deck keys", "Router keys",
+                                                 "Processing amplifier and converter keys"};
     p.SetBackColor(platform::Rgb(236, 233, 216));
     p.SetForeColor(platform::Rgb(0, 0, 0));
-    p.PrintAt(120, 60, std::string("Keys of the controller while it drives a ") + kMode[page] + ".");
+    p.PrintAt(120, 60, kMode[page]);
     p.PrintAt(120, 330, "Point at a key: its function shows in the display.");
     p.PrintAt(120, 600, "Click a key: choose its function from the list.");
 }
