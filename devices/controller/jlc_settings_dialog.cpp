@@ -89,7 +89,11 @@ frmSetJLC::frmSetJLC(Station& station, Settings& settings)
         picture.SetContainer(SSTab1, page);
         picture.SetBorderStyle(0);
         picture.Move(kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight);
-        picture.OnMouseMove = [this](int, int, int, int) { Image1_MouseMove(); };
+        // A move over a key reaches the picture too (the key passes it on): only the picture's
+        // own area clears the hints.
+        picture.OnMouseMove = [this, page](int, int, int x, int y) {
+            if (KeyAt(page, x, y) < 0) Image1_MouseMove();
+        };
         DrawController(picture);
 
         platform::PictureBox& hints = Image2(page);
@@ -207,6 +211,15 @@ std::string frmSetJLC::FunctionCaption(int page, int number) const {
     if (list.empty()) return "";
     if (number < 0 || number >= static_cast<int>(list.size())) return list[0];
     return list[static_cast<size_t>(number)];
+}
+
+int frmSetJLC::KeyAt(int page, int x, int y) {
+    platform::ControlArray<platform::CommandButton>& keys = KeyButtons(page);
+    for (int k = 0; k < kSearchKnobKeyCount; ++k) {
+        const platform::CommandButton& b = keys(k);
+        if (x >= b.Left() && x < b.Left() + b.Width() && y >= b.Top() && y < b.Top() + b.Height()) return k;
+    }
+    return -1;
 }
 
 void frmSetJLC::KeyClick(int page, int key_index) {

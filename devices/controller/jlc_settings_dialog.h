@@ -64,6 +64,8 @@ public:
     void KeyMouseMove(int page, int key_index);
     void MenuClick(int page, int item);
     void Image1_MouseMove();
+    // The key (0..19) whose button lies at (x, y) of the page's picture, -1 for none.
+    int KeyAt(int page, int x, int y);
     void cmdOK_Click();
     void cmdCancel_Click();
 

@@ -82,6 +82,13 @@ TEST(JlcDialog, FunctionListsAndDefaultsOfAFreshStation) {
         d.KeyMouseMove(3, k);
         EXPECT_EQ(d.lblPROCDISP.Caption(), "Button Disabled");
     }
+    // A move over a key that reaches the picture keeps the hint; the picture's own area clears it.
+    const platform::CommandButton& key1 = d.cmdSVKey(0);
+    d.Image1(0).UserMouseMove(0, 0, key1.Left() + 10, key1.Top() + 10);
+    EXPECT_EQ(d.lblSVDISP.Caption(), "Display TC / Label");
+    d.Image1(0).UserMouseMove(0, 0, 30, 30);
+    EXPECT_EQ(d.lblSVDISP.Caption(), "");
+    d.KeyMouseMove(3, 0);
     d.Image1_MouseMove();
     EXPECT_EQ(d.lblSVDISP.Caption(), "");
     EXPECT_EQ(d.lblPROCDISP.Caption(), "");
