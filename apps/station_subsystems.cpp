@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "automation/automation.h"
+#include "devices/controller/controller_subsystem.h"
 #include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp/procamp_subsystem.h"
@@ -35,6 +36,7 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<IdInformationEditor>());   // after the SpotBase it opens from
     station.AddSubsystem(std::make_unique<IdEditors>());   // Add ID, Load ID, Create Subclip
     station.AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+    station.AddSubsystem(std::make_unique<ExternalController>());   // the jog/shuttle controller
     station.AddSubsystem(std::make_unique<Digitizing>());   // the VTR panels' Digitize entry opens it
     station.AddSubsystem(std::make_unique<Segmenting>());   // the channel panels' segment command opens it
     station.AddSubsystem(std::make_unique<ChannelPanels>());

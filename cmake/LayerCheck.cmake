@@ -83,6 +83,12 @@ qvx_layer_case(deck_cannot_include_router deck devices/router/router_take_panel.
 qvx_layer_case(router_cannot_include_deck router devices/deck/vtr_panels.h REFUSED)
 qvx_layer_case(converter_cannot_include_procamp converter devices/procamp/procamp_panel.h REFUSED)
 qvx_layer_case(procamp_cannot_include_converter procamp devices/converter/converter_panel.h REFUSED)
+# The external controller drives every kind through the routines they play (controller_roles.h):
+# it sees none of their folders, and no kind sees the controller.
+qvx_layer_case(controller_cannot_include_deck controller devices/deck/vtr_panels.h REFUSED)
+qvx_layer_case(controller_cannot_include_joining_subsystem controller devices/device_link_subsystem.h REFUSED)
+qvx_layer_case(device_link_cannot_include_controller device_link devices/controller/search_knob.h REFUSED)
+qvx_layer_case(controller_sees_controller_roles controller devices/link/controller_roles.h SEEN)
 qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
 qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
 qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)

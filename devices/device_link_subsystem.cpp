@@ -4,11 +4,13 @@
 #include "devices/deck/overall_vtr_view.h"
 #include "devices/deck/vtr_knob_routines.h"
 #include "devices/deck/vtr_panels.h"
+#include "devices/link/controller_roles.h"
 #include "devices/device_settings_dialogs.h"
 #include "devices/router/router_knob_routines.h"
 #include "devices/router/router_take_panel.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 #include "station/station_sockets.h"
 #include "station/view_windows.h"
 
@@ -49,6 +51,7 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     active_ = std::make_unique<ActiveDevice>(settings, static_cast<ActiveDeviceSite&>(*this));
     // The processing-amplifier, converter and VTR panels call the station's SelectActiveDevice.
     st.roles().Register<ActiveDeviceSelection>(*this);
+    st.roles().Register<DeckTimecodes>(*this);
 
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
     // Open tape-deck panels take the saved captions and key locks on their next tick.
@@ -94,6 +97,19 @@ void DeviceLinkSubsystem::WakeSendPump() {
 
 void DeviceLinkSubsystem::SendRouterTake(int router, const std::string& take) {
     SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
+}
+
+void DeviceLinkSubsystem::UpdateSearchKnobDisplay(const std::string& line) {
+    if (SearchKnob* knob = st_ ? st_->roles().Find<SearchKnob>() : nullptr) knob->UpdateSearchKnobDisplay(line);
+}
+
+SearchKnobState* DeviceLinkSubsystem::SearchKnobController() {
+    SearchKnobControl* control = st_ ? st_->roles().Find<SearchKnobControl>() : nullptr;
+    return control ? &control->Controller() : nullptr;
+}
+
+std::string DeviceLinkSubsystem::VTRTimecodeText(int vtr) const {
+    return link_ ? link_->VTRTimecode(vtr).Text() : "";
 }
 
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {

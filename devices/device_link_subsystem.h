@@ -34,6 +34,7 @@ class DeviceLinkSubsystem : public StationSubsystem,
                             public DeviceLinkPumping,
                             public ActiveDeviceSelection,
                             public DeviceWindowSite,
+                            public DeckTimecodes,
                             private DeviceLinkSite,
                             private DeviceLinkSockets,
                             private ActiveDeviceSite {
@@ -84,9 +85,13 @@ private:
     int DigitizeViewVTR(int slot) const override;
     void WriteLog(std::string_view line) override;
     void WakeSendPump() override;
-    // The test-centre take, as an ordinary router take. (UpdateSearchKnobDisplay keeps its
-    // default: the external controller's display is not driven from here.)
+    // The test-centre take, as an ordinary router take.
     void SendRouterTake(int router, const std::string& take) override;
+    // The external controller's display line and state, when the station has the controller.
+    void UpdateSearchKnobDisplay(const std::string& line) override;
+    SearchKnobState* SearchKnobController() override;
+    // DeckTimecodes: the external controller's display of a deck.
+    std::string VTRTimecodeText(int vtr) const override;
 
     Station* st_ = nullptr;
     std::optional<StationParts> parts_;

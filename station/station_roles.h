@@ -83,11 +83,12 @@ public:
 };
 
 // The search knob's controller: its poll (timeSK_JLC) once its port is open, and the knob given
-// back by a panel that had it.
+// back by a panel that had it; a device selection's display line (UpdateSearchKnobDisplay).
 class SearchKnob : public SubsystemRole {
 public:
     virtual void StartControllerPoll() = 0;
     virtual void ReleaseSearchKnob() = 0;
+    virtual void UpdateSearchKnobDisplay(const std::string& line) { (void)line; }
 };
 
 // --- List paging ------------------------------------------------------------------------------------

@@ -95,13 +95,16 @@ std::string TestCenterTake(const Settings& settings, int kind, int index) {
 }
 
 void ActiveDevice::SelectActiveDevice(int kind, int index) {
+    SearchKnobState* controller = site_.SearchKnobController();
     if (kind >= kActiveDeviceChannel && kind <= kActiveDeviceConverterKind) {
         const std::string line = ActiveDeviceDisplayLine(settings_, kind, index);
         site_.UpdateSearchKnobDisplay(line);
-        controller_.DeviceKind = static_cast<int16_t>(kind);
-        controller_.Device = static_cast<int16_t>(index);
+        if (controller) {
+            controller->DeviceKind = static_cast<int16_t>(kind);
+            controller->Device = static_cast<int16_t>(index);
+        }
     }
-    controller_.LastDisplay.clear();
+    if (controller) controller->LastDisplay.clear();
     const std::string take = TestCenterTake(settings_, kind, index);
     if (!take.empty()) site_.SendRouterTake(settings_.testCenter.TestCenterRouter, take);
 }

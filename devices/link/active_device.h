@@ -19,7 +19,8 @@ inline constexpr int kActiveDeviceProcAmpKind = 4;
 inline constexpr int kActiveDeviceConverterKind = 5;
 
 // The external controller's device state (SearchKnobDeviceKind, SearchKnobDevice,
-// SearchKnobLastDisplay). The controller itself owns them; the active device writes them.
+// SearchKnobLastDisplay, ...). The controller owns them (SearchKnobControl); the active device
+// writes the driven kind and device through ActiveDeviceSite::SearchKnobController.
 struct SearchKnobState {
     int16_t DeviceKind = 0;    // 0 none, 1 channel, 2 VTR, 3 router, 4 processing amplifier, 5 converter
     int16_t Device = 0;
@@ -45,6 +46,8 @@ class ActiveDeviceSite {
 public:
     // UpdateSearchKnobDisplay of the external controller (it drops the line while switched off).
     virtual void UpdateSearchKnobDisplay(const std::string& /*line*/) {}
+    // The external controller's state, or nullptr in a station without the controller.
+    virtual SearchKnobState* SearchKnobController() { return nullptr; }
     // SendDeviceServerCommand(2, router, take, 0).
     virtual void SendRouterTake(int router, const std::string& take) = 0;
 
@@ -59,13 +62,9 @@ public:
     // SelectActiveDevice(kind, index).
     void SelectActiveDevice(int kind, int index);
 
-    SearchKnobState& controller() { return controller_; }
-    const SearchKnobState& controller() const { return controller_; }
-
 private:
     const Settings& settings_;
     ActiveDeviceSite& site_;
-    SearchKnobState controller_;
 };
 
 }  // namespace qvx

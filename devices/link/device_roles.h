@@ -3,6 +3,8 @@
 // plays does nothing.
 #pragma once
 
+#include <string>
+
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -13,6 +15,14 @@ namespace qvx {
 class ActiveDeviceSelection : public SubsystemRole {
 public:
     virtual void SelectActiveDevice(int kind, int unit) = 0;
+};
+
+// The tape decks' last time codes as the device link holds them (VTRTimecode, as TimecodeText;
+// "" before the deck has answered): the external controller's display. Played by the device link
+// subsystem.
+class DeckTimecodes : public SubsystemRole {
+public:
+    virtual std::string VTRTimecodeText(int vtr) const = 0;
 };
 
 // The windows that show the decks' labels and key locks, told when the tape-deck settings dialog

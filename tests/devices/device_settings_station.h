@@ -12,6 +12,7 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/deck/vtr_settings_dialog.h"
+#include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/link/device_roles.h"
 #include "devices/router/router_settings_dialog.h"
@@ -36,6 +37,7 @@ public:
         if (before_start) before_start(t);
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        knob = &t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
         // Counts the VTR panels' refreshes and passes each on to them.
         panels_told.panels = t.st->roles().Find<qvx::VtrSettingsFollowers>();
         panels_told.count = &vtr_settings_saved;
@@ -94,6 +96,7 @@ public:
     platform::UdpSocket server{t.loop};
     std::vector<std::string> got;
     qvx::DeviceLinkSubsystem* dl = nullptr;
+    qvx::ExternalController* knob = nullptr;   // the controller whose state SelectActiveDevice writes
     int vtr_settings_saved = 0;   // times the VTR panels were told the settings were saved
 
 private:

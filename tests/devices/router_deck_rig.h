@@ -18,6 +18,7 @@
 #include "device_server/router_take_builders.h"
 #include "device_server/serial_pump.h"
 #include "device_server/station_service.h"
+#include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "tests/devices/router_lists_fixture.h"
 #include "tests/station/test_station.h"
@@ -71,6 +72,7 @@ public:
         t.extra_ini += more_ini;
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        knob = &t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
         t.st->Start();
         t.Advance(50);
     }
@@ -124,6 +126,7 @@ public:
     std::unique_ptr<qvx::TapeDeckSim> deck;
     qvx_test::BrindleServer ds{"brindle_router_panel"};
     qvx::DeviceLinkSubsystem* dl = nullptr;
+    qvx::ExternalController* knob = nullptr;   // the controller whose state SelectActiveDevice writes
 };
 
 }  // namespace router_test

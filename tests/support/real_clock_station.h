@@ -28,6 +28,7 @@ struct RealClockStation {
         qvx::StationOptions options;
         options.hash_cost = qvx::PasswordHashCost::Minimum();
         options.ports = qvx::StationPorts{0, 0, 0, 0, 0};
+        options.com_ports = com_ports;
         st = std::make_unique<qvx::Station>(loop, st_services, st_desktop, st_home.str(), options);
     }
 
@@ -44,6 +45,7 @@ struct RealClockStation {
     platform::TestServices st_services{st_home.str(), (st_home / "logs").string()};
     platform::Desktop st_desktop;
     std::unique_ptr<qvx::Station> st;
+    std::function<std::string(int port)> com_ports;   // COM port number -> device path (serial tests)
 };
 
 }  // namespace qvx_test

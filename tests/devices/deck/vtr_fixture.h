@@ -17,6 +17,7 @@
 #include "core/timecode.h"
 #include "devices/deck/vtr_panel.h"
 #include "devices/deck/vtr_panels.h"
+#include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "platform/udp_socket.h"
 #include "station/view_windows.h"
@@ -135,6 +136,7 @@ struct VtrStation {
         t.extra_ini = "[General_Settings]\r\nVideo_Standard=PAL\r\n" + ini;
         t.Create();
         dl = &t.st->AddSubsystem(std::make_unique<qvx::DeviceLinkSubsystem>());
+        knob = &t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
         t.Start();
         t.LoginAsAdmin();
         t.Advance(100);
@@ -156,6 +158,7 @@ struct VtrStation {
     station_test::TestStation t;
     FakeDeckServer server{t.loop};
     qvx::DeviceLinkSubsystem* dl = nullptr;
+    qvx::ExternalController* knob = nullptr;   // the controller whose state SelectActiveDevice writes
 };
 
 }  // namespace vtr_test

@@ -143,8 +143,8 @@ TEST(VtrPanel, OpensOnDeckOneWithThePillAndTheMenuAndShowsTheDeckItIsTurnedTo) {
     EXPECT_EQ(p->ButtonPicture(frmVTR::kBtStop), vp::kStopOn);
     EXPECT_EQ(p->ButtonPicture(frmVTR::kBtSTBY), vp::kStbyOn);
     EXPECT_EQ(p->LampPicture(frmVTR::kLampMiddle), vp::kLampHalted);
-    EXPECT_EQ(s.dl->active().controller().DeviceKind, 2);
-    EXPECT_EQ(s.dl->active().controller().Device, 3);
+    EXPECT_EQ(s.knob->Controller().DeviceKind, 2);
+    EXPECT_EQ(s.knob->Controller().Device, 3);
 }
 
 TEST(VtrPanel, PagesOfPillsChooseDecksAndADoubleClickCollapsesThePanel) {
@@ -741,7 +741,7 @@ TEST(VtrPanel, ALayoutRestoreOpensThePanelOnItsSavedDeckAndSwitchesAnOpenOne) {
     EXPECT_EQ(p->Deck(), 6);
     EXPECT_EQ(p->cmbCH.ListIndex(), 5);
     EXPECT_EQ(p->PillPicture(6), qvx::vtr_picture::kPillOn);
-    EXPECT_EQ(s.dl->active().controller().Device, 6);
+    EXPECT_EQ(s.knob->Controller().Device, 6);
 }
 
 }  // namespace

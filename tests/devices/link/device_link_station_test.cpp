@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/link/device_roles.h"
 #include "devices/procamp/procamp_subsystem.h"
@@ -24,6 +25,7 @@ struct LinkStation {
     std::vector<std::string> got;
     ProcAmps* procs = nullptr;
     DeviceLinkSubsystem* dl = nullptr;
+    ExternalController* knob = nullptr;   // the controller whose state SelectActiveDevice writes
 
     LinkStation() {
         EXPECT_TRUE(server.Bind("127.0.0.1", 0).ok());
@@ -38,6 +40,7 @@ struct LinkStation {
         t.Create();
         procs = &t.st->AddSubsystem(std::make_unique<ProcAmps>());
         dl = &t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+        knob = &t.st->AddSubsystem(std::make_unique<qvx::ExternalController>());
         t.Start();
         t.Advance(100);
     }
@@ -54,8 +57,8 @@ TEST(DeviceLinkStation, AProcessingAmplifierPanelBecomingActiveTakesTheTestCentr
     ASSERT_EQ(s.got.size(), 1u);
     EXPECT_EQ(s.got[0].substr(4, 2), std::string("\x02\x07", 2));
     EXPECT_EQ(s.got[0].substr(6), "C 1111111100120005CMP1    MON     ");
-    EXPECT_EQ(s.dl->active().controller().DeviceKind, 4);
-    EXPECT_EQ(s.dl->active().controller().Device, 1);
+    EXPECT_EQ(s.knob->Controller().DeviceKind, 4);
+    EXPECT_EQ(s.knob->Controller().Device, 1);
     // The device server answers from its port to the station's wsDS(1): the card comes clear.
     (void)s.server.SendTo("127.0.0.1", s.t.st->sockets().wsDS(1)->LocalPort(), s.got[0].substr(0, 6) + "\x10\x01");
     s.t.Advance(5);

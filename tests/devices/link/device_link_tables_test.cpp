@@ -168,17 +168,19 @@ TEST(ActiveDevice, SelectingWritesTheControllerAndSendsATakeEveryTime) {
         std::vector<std::pair<int, std::string>> takes;
         void UpdateSearchKnobDisplay(const std::string& l) override { lines.push_back(l); }
         void SendRouterTake(int r, const std::string& t) override { takes.emplace_back(r, t); }
+        SearchKnobState* SearchKnobController() override { return &knob; }
+        SearchKnobState knob;
     } site;
     ActiveDevice a(s, site);
     std::vector<std::string>& lines = site.lines;
     std::vector<std::pair<int, std::string>>& takes = site.takes;
-    a.controller().LastDisplay = "old";
+    site.knob.LastDisplay = "old";
     a.SelectActiveDevice(2, 3);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], std::string("\xA0\x00", 2) + "Deck three      ");
-    EXPECT_EQ(a.controller().DeviceKind, 2);
-    EXPECT_EQ(a.controller().Device, 3);
-    EXPECT_EQ(a.controller().LastDisplay, "");
+    EXPECT_EQ(site.knob.DeviceKind, 2);
+    EXPECT_EQ(site.knob.Device, 3);
+    EXPECT_EQ(site.knob.LastDisplay, "");
     a.SelectActiveDevice(1, 4);
     EXPECT_EQ(lines[1], std::string("\xA0\x00", 2) + "A label of twent");
     a.SelectActiveDevice(2, 3);
@@ -187,6 +189,6 @@ TEST(ActiveDevice, SelectingWritesTheControllerAndSendsATakeEveryTime) {
     EXPECT_EQ(takes[0].first, 2);
     a.SelectActiveDevice(3, 2);   // the router take panel: controller only
     EXPECT_EQ(takes.size(), 3u);
-    EXPECT_EQ(a.controller().DeviceKind, 3);
+    EXPECT_EQ(site.knob.DeviceKind, 3);
     EXPECT_EQ(lines.back(), std::string("\xA0\x00", 2) + "RTR             ");
 }

@@ -71,7 +71,7 @@ TEST(RouterTakePanel, ListsTheShownRecordsOfTheLabelEditorsFilesWithTheirIcons) 
     // Choosing an item hands the focus to "Take / Done".
     EXPECT_TRUE(p->cmdTAKE(2).HasFocus());
     // Activation makes the router the external controller's device; it never takes anything.
-    EXPECT_EQ(r.dl->active().controller().DeviceKind, qvx::kActiveDeviceRouter);
+    EXPECT_EQ(r.knob->Controller().DeviceKind, qvx::kActiveDeviceRouter);
     EXPECT_EQ(r.t.st->views().handover().SearchKnobPanel, 0);
 }
 

@@ -268,6 +268,6 @@ TEST(RouterSettingsDialog, TheStationUsesTheSavedRouterAndTestCentre) {
     EXPECT_EQ(got[0].header.equipment, kEquipmentRouter);
     EXPECT_EQ(got[0].header.device_id, 6);
     EXPECT_EQ(got[0].payload, "C 1111111100210009DECK2   TC      ");
-    EXPECT_EQ(s.dl->active().controller().DeviceKind, kActiveDeviceVtr);
-    EXPECT_EQ(s.dl->active().controller().Device, 2);
+    EXPECT_EQ(s.knob->Controller().DeviceKind, kActiveDeviceVtr);
+    EXPECT_EQ(s.knob->Controller().Device, 2);
 }

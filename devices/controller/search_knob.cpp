@@ -1,0 +1,143 @@
+#include "devices/controller/search_knob.h"
+
+#include "core/settings.h"
+#include "devices/controller/search_knob_messages.h"
+#include "platform/serial_port.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int kPollIntervalMs = 50;
+constexpr int kDebounceMs = 1000;
+
+bool OnlyBlanks(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+SearchKnobController::SearchKnobController(platform::EventLoop& loop, platform::SerialPort& port,
+                                           const GeneralSettings& general, SearchKnobSite& site)
+    : port_(port), general_(general), site_(site), poll_(loop, kPollIntervalMs), debounce_(loop, kDebounceMs) {
+    poll_.OnTimer = [this] { Poll(); };
+    debounce_.OnTimer = [this] { debounce_.SetEnabled(false); };
+}
+
+bool SearchKnobController::InUse() const { return SearchKnobInUse(general_); }
+
+void SearchKnobController::StartPoll() { poll_.SetEnabled(true); }
+
+void SearchKnobController::Send(const std::string& bytes) {
+    if (port_.PortOpen()) (void)port_.Output(bytes);
+}
+
+void SearchKnobController::Poll() {
+    UpdateSearchKnobDisplay("");
+    if (!port_.PortOpen() || port_.InBufferCount() < 2) return;
+    for (const SearchKnobReadMessage& m : SearchKnobMessagesOfRead(port_.Input())) HandleMessage(m.marker, m.data);
+}
+
+void SearchKnobController::HandleMessage(uint8_t marker, int data) {
+    const int kind = state_.DeviceKind;
+    const int device = state_.Device;
+    switch (marker) {
+    case kSearchKnobKeyMarker:
+        HandleKey(data);
+        return;
+    case kSearchKnobJogMarker:
+        if (data <= 64) {
+            state_.JogPosition = static_cast<int16_t>(state_.JogPosition + 2 * data);
+            if (state_.JogPosition > 80) state_.JogPosition = 1;
+            site_.RunWheel(kind, device, true, data);
+        } else {
+            state_.JogPosition = static_cast<int16_t>(state_.JogPosition - 2 * (128 - data));
+            if (state_.JogPosition < 1) state_.JogPosition = 80;
+            site_.RunWheel(kind, device, true, data - 128);
+        }
+        return;
+    case kSearchKnobShuttleMarker: {
+        const int position = SearchKnobShuttlePosition(general_.SearchKnobType, data);
+        if (position != 0) site_.RunWheel(kind, device, false, position);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void SearchKnobController::HandleKey(int code) {
+    const SearchKnobKeyCode key = DecodeSearchKnobKey(code);
+    const int kind = state_.DeviceKind;
+    const int device = state_.Device;
+    switch (key.kind) {
+    case SearchKnobKeyCode::Kind::Press:
+        state_.LastKey = static_cast<int16_t>(key.key_index);
+        debounce_.Restart();
+        site_.RunKey(kind, device, key.key_index);
+        return;
+    case SearchKnobKeyCode::Kind::Repeat:
+        if (state_.LastKey == key.key_index && debounce_.Enabled()) return;
+        state_.LastKey = static_cast<int16_t>(key.key_index);
+        site_.RunKey(kind, device, key.key_index);
+        return;
+    case SearchKnobKeyCode::Kind::JogPlusOne:
+        site_.RunWheel(kind, device, true, 1);
+        return;
+    case SearchKnobKeyCode::Kind::ShuttleCentre:
+        site_.RunWheel(kind, device, false, 1);
+        return;
+    case SearchKnobKeyCode::Kind::Ignored:
+        return;
+    }
+}
+
+void SearchKnobController::UpdateSearchKnobDisplay(std::string_view line) {
+    if (!InUse()) return;
+    if (!line.empty()) {
+        for (int slot = 1; slot <= 5; ++slot) {
+            if (queue_[slot].empty()) {
+                queue_[slot] = std::string(line);
+                break;
+            }
+        }
+    }
+    for (int n = 0; n < 5 && OnlyBlanks(queue_[0]); ++n) {
+        for (int slot = 0; slot < 5; ++slot) queue_[slot] = std::move(queue_[slot + 1]);
+        queue_[5].clear();
+    }
+    if (!OnlyBlanks(queue_[0])) {
+        Send(queue_[0]);
+        queue_[0].clear();
+        return;
+    }
+    const std::string text = RefreshText();
+    if (text.empty()) return;
+    const std::string refresh = SearchKnobDisplayLine(text);
+    if (refresh == state_.LastDisplay) return;
+    Send(refresh);
+    state_.LastDisplay = refresh;
+}
+
+std::string SearchKnobController::RefreshText() const {
+    const int device = state_.Device;
+    switch (state_.DeviceKind) {
+    case kActiveDeviceChannel:
+        if (state_.ServerTimecodeMode) return SearchKnobTimecodeForm(site_.ChannelTimecodeText(device));
+        return SearchKnobServerLabelForm(site_.ChannelLabel(device), site_.ChannelTimecodeText(device));
+    case kActiveDeviceVtr:
+        if (state_.VtrTimecodeMode) return SearchKnobTimecodeForm(site_.VtrTimecodeText(device));
+        return SearchKnobLabelForm(site_.VtrLabel(device));
+    case kActiveDeviceProcAmpKind:
+        return SearchKnobLabelForm(site_.ProcLabel(device));
+    default:
+        return "";
+    }
+}
+
+void SearchKnobController::ReleaseSearchKnob() {
+    if (!InUse()) return;
+    state_.DeviceKind = 0;
+    state_.Device = 0;
+    Send(SearchKnobDisplayLine(kSearchKnobIdleText));
+}
+
+}  // namespace qvx

@@ -1,0 +1,95 @@
+// The controller in the station, on the manual clock: start-up opens the port and shows the idle
+// text, a device window's selection shows its label and then its refresh, keys reach the routines
+// of the driven kind, and a port that will not open leaves the controller off for the run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <memory>
+#include <string>
+
+#include "devices/controller/controller_subsystem.h"
+#include "devices/controller/search_knob_messages.h"
+#include "devices/device_link_subsystem.h"
+#include "devices/link/controller_roles.h"
+#include "tests/station/test_station.h"
+#include "tools/search_knob_sim.h"
+
+namespace qvx {
+namespace {
+
+const std::string kControllerOn = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
+
+struct RecordingRoutines : ServerKnobRoutines {
+    std::vector<std::pair<int, int>> keys;
+    void RunKey(int device, int key_index) override { keys.emplace_back(device, key_index); }
+    void RunWheel(int, bool, int) override {}
+};
+
+struct KnobStation {
+    KnobStation() : sim(t.loop, 1) {
+        t.com_ports = [this](int port) { return port == 1 ? sim.DevicePath() : std::string(); };
+        t.extra_ini = kControllerOn + "[VTR 3]\r\nVTR_Label=Deck 3\r\nVTR_IP_Address=\r\n";
+        t.Create();
+        dl = &t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+        knob = &t.st->AddSubsystem(std::make_unique<ExternalController>());
+        t.st->roles().Register<ServerKnobRoutines>(routines);
+        t.Start();
+        Settle(20);
+    }
+    void Settle(int ms) {
+        for (int i = 0; i < ms; i += 5) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            t.Advance(5);
+        }
+    }
+    station_test::TestStation t;
+    SearchKnobSim sim;
+    DeviceLinkSubsystem* dl = nullptr;
+    ExternalController* knob = nullptr;
+    RecordingRoutines routines;
+};
+
+TEST(SearchKnobStation, StartUpShowsTheIdleTextAndSelectionShowsTheDevice) {
+    KnobStation s;
+    EXPECT_TRUE(s.t.st->comSearch().PortOpen());
+    EXPECT_EQ(s.t.st->comSearch().Settings(), "38400,n,8,1");
+    EXPECT_TRUE(s.knob->controller().PollRunning());
+    EXPECT_EQ(s.sim.DisplayWrites(), std::vector<std::string>{"   TARSEL QVX   "});
+    // A deck window becomes active: its label, then (in label mode) the refresh, which is the
+    // same text but goes out because the selection emptied the last refresh.
+    s.sim.ClearDisplayWrites();
+    s.dl->SelectActiveDevice(kActiveDeviceVtr, 3);
+    s.Settle(200);
+    EXPECT_EQ(s.knob->Controller().DeviceKind, kActiveDeviceVtr);
+    EXPECT_EQ(s.knob->Controller().Device, 3);
+    EXPECT_EQ(s.sim.DisplayWrites(), (std::vector<std::string>{"Deck 3          ", "Deck 3          "}));
+    // A channel drives the server routines; release drives nothing.
+    s.dl->SelectActiveDevice(kActiveDeviceChannel, 7);
+    s.sim.PressKey(12);
+    s.Settle(100);
+    EXPECT_EQ(s.routines.keys, (std::vector<std::pair<int, int>>{{7, 11}}));
+    s.knob->ReleaseSearchKnob();
+    s.Settle(20);
+    EXPECT_EQ(s.sim.Display(), "   TARSEL QVX   ");
+    s.sim.PressKey(12);
+    s.Settle(100);
+    EXPECT_EQ(s.routines.keys.size(), 1u);
+}
+
+TEST(SearchKnobStation, APortThatWillNotOpenSwitchesTheControllerOffForTheRun) {
+    station_test::TestStation t;
+    t.com_ports = [](int) { return std::string("/nonexistent/tty"); };
+    t.extra_ini = kControllerOn;
+    t.Create();
+    ExternalController* knob = &t.st->AddSubsystem(std::make_unique<ExternalController>());
+    t.services.QueueAnswer(platform::MsgAnswer::OK);
+    t.fail_unscripted = false;
+    t.Start();
+    t.Advance(100);
+    EXPECT_FALSE(knob->controller().PollRunning());
+    EXPECT_FALSE(SearchKnobInUse(t.st->settings().general));
+}
+
+}  // namespace
+}  // namespace qvx

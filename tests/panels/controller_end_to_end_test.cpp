@@ -1,0 +1,161 @@
+// The external controller end to end on the real clock: the controller simulator on a
+// pseudo-terminal drives a channel panel of a headless station, so Play reaches the video-server
+// simulator as 20 01, the jog wheel sends jog blocks, and the display follows the channel's time
+// code.
+//
+// The server channel's routines here are the test's own, minimal ones (Play, the display mode,
+// jog through the panel's knob): they call the panel's own handlers, as the station's do.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/controller/controller_subsystem.h"
+#include "devices/controller/search_knob_messages.h"
+#include "devices/device_link_subsystem.h"
+#include "devices/link/controller_roles.h"
+#include "panels/channel_panel.h"
+#include "panels/channel_panels.h"
+#include "server_link/jog_shuttle.h"
+#include "server_link/server_link.h"
+#include "station/view_windows.h"
+#include "tests/panels/panel_fixture.h"
+#include "tests/support/real_clock_station.h"
+#include "tools/search_knob_sim.h"
+
+namespace qvx {
+namespace {
+
+const std::string kE2eControllerOn = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
+
+// The server routines of the test: Play (function 13) and "Display TC / Label" (29) on the panel
+// that has the controller, and jog through that panel's knob in jog mode.
+struct KnobPanelRoutines : ServerKnobRoutines {
+    Station* st = nullptr;
+    ChannelPanels* panels = nullptr;
+    frmSRV* Panel() const {
+        const int slot = st->views().handover().SearchKnobPanel;
+        return slot >= 1 ? panels->Panel(slot) : nullptr;
+    }
+    void RunKey(int, int key_index) override {
+        frmSRV* p = Panel();
+        if (!p) return;
+        const int function = st->settings().searchKnob.SearchKnobSVKeys[static_cast<size_t>(key_index)];
+        if (function == 13) p->btPlay_Click();
+        if (function == 29) {
+            SearchKnobState& k = st->roles().Find<SearchKnobControl>()->Controller();
+            k.ServerTimecodeMode = !k.ServerTimecodeMode;
+        }
+    }
+    void RunWheel(int, bool jog, int) override {
+        frmSRV* p = Panel();
+        if (!p || !jog) return;
+        if (st->link().jog_shuttle().SearchMode(p->Slot()) != kSearchModeJog) p->btMode_Click(1);
+        // The jog position (1..80) as an angle of the knob.
+        const int position = st->roles().Find<SearchKnobControl>()->Controller().JogPosition;
+        const double angle = (position - 1) * 4.5 * 3.14159265358979 / 180.0;
+        const double w = p->imgKNOB.Width(), h = p->imgKNOB.Height();
+        p->knob().MouseMove(platform::kLeftButton, static_cast<int>(w / 2 + std::sin(angle) * w / 3),
+                            static_cast<int>(h / 2 - std::cos(angle) * h / 3));
+    }
+};
+
+struct KnobEndToEnd : qvx_test::RealClockStation {
+    VideoServerSim server{loop};
+    SearchKnobSim controller{loop, 1};
+    ChannelPanels* panels = nullptr;
+    KnobPanelRoutines routines;
+
+    KnobEndToEnd() : RealClockStation("qvx_knob_test") {
+        server.AddChannel({1, "127.0.0.1", 0, 1, 1});
+        SimClip news;
+        news.duration_frames = 1800;
+        server.options().AddClip(qvx_test::Id8("NEWS01"), news);
+        com_ports = [this](int port) { return port == 1 ? controller.DevicePath() : std::string(); };
+        std::string q = kE2eControllerOn;
+        for (int n = 0; n <= 96; ++n) {
+            q += "[SV " + std::to_string(n) + "]\r\nSV_Label=" + (n == 1 ? std::string("SV1") : "SV-" + std::to_string(n)) + "\r\n";
+            if (n == 1) q += "SV_IP_Address=127.0.0.1\r\nSV_Port=" + std::to_string(server.Port(1)) + "\r\nSV_Channel=1\r\nSV_Domain=1\r\n";
+        }
+        CreateStation(q);
+        st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+        st->AddSubsystem(std::make_unique<ExternalController>());
+        panels = &st->AddSubsystem(std::make_unique<ChannelPanels>());
+        routines.st = st.get();
+        routines.panels = panels;
+        st->roles().Register<ServerKnobRoutines>(routines);
+        st->Start();
+    }
+    ~KnobEndToEnd() { st.reset(); }
+
+    std::vector<std::string> Blocks(uint8_t first) {
+        std::vector<std::string> out;
+        for (const std::string& b : server.Channel(1)->ReceivedBlocks())
+            if (!b.empty() && static_cast<uint8_t>(b[0]) == first) out.push_back(b);
+        return out;
+    }
+};
+
+TEST(SearchKnobEndToEnd, TheControllerDrivesAChannelPanel) {
+    KnobEndToEnd e;
+    ASSERT_TRUE(e.controller.Ok());
+    ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display() == "   TARSEL QVX   "; })) << e.controller.Display();
+    e.st->users().SetCurrentUserIndex(1);
+    ASSERT_TRUE(e.RunUntil([&] { return e.st->link().Channel(1)->ChannelOnline; }));
+
+    const int slot = e.st->views().OpenNewView(ViewKindId::ServerView);
+    ASSERT_NE(slot, 0);
+    ASSERT_TRUE(e.RunUntil([&] { return e.panels->Panel(slot) != nullptr; }));
+    frmSRV* p = e.panels->Panel(slot);
+    (void)e.RunUntil([] { return false; }, 300);   // the panel's first tick starts it
+    p->UserActivated();
+    p->Pill_Click(1);   // the operator picks channel 1 on the panel
+    ASSERT_EQ(p->Channel(), 1);
+    // The panel selects its channel: its label, then the label form with the time code.
+    ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display().rfind("SV1  ", 0) == 0; })) << [&] {
+        std::string all;
+        for (const std::string& w : e.controller.DisplayWrites()) all += "[" + w + "]";
+        return all;
+    }();
+
+    e.server.Channel(1)->LoadId(qvx_test::Id8("NEWS01"));
+    ASSERT_TRUE(e.RunUntil([&] { return !e.st->link().Channel(1)->ChannelTimecode.Text().empty(); }));
+    e.server.Channel(1)->ClearReceived();
+    e.controller.PressKey(12);   // key 12: Play by default
+    ASSERT_TRUE(e.RunUntil([&] {
+        for (const std::string& b : e.Blocks(0x20))
+            if (b == std::string("\x20\x01", 2)) return true;
+        return false;
+    })) << "Play reaches the server as 20 01";
+
+    // The display follows the time code (label form: the label and the time code).
+    ASSERT_TRUE(e.RunUntil([&] {
+        const std::string tc = e.st->link().Channel(1)->ChannelTimecode.Text();
+        return tc.size() == 11 && e.controller.Display() == SearchKnobServerLabelForm("SV1", tc);
+    })) << e.controller.Display();
+    const std::string first = e.controller.Display();
+    ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display() != first; }, 3000)) << "it moves with the channel";
+
+    // Key 2: the time code form.
+    e.controller.PressKey(2);
+    ASSERT_TRUE(e.RunUntil([&] { return e.controller.Display().rfind("  ", 0) == 0 && e.controller.Display()[4] == ':'; }))
+        << e.controller.Display();
+
+    // The jog wheel: jog blocks (21 11 ..) go out through the panel's knob.
+    e.server.Channel(1)->ClearReceived();
+    for (int i = 0; i < 6; ++i) {
+        e.controller.Jog(3);
+        (void)e.RunUntil([] { return false; }, 60);
+    }
+    ASSERT_TRUE(e.RunUntil([&] {
+        for (const std::string& b : e.Blocks(0x21))
+            if (b.size() >= 2 && b[1] == 0x11) return true;
+        return false;
+    })) << "jog blocks reach the server";
+    EXPECT_TRUE(e.st_services.Boxes().empty());
+}
+
+}  // namespace
+}  // namespace qvx
