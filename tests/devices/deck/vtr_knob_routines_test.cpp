@@ -257,8 +257,8 @@ TEST(VtrController, DeckChoicesTurnTheDrivingPanelAndTheControllerFollows) {
         k.Run(r.function, from);
         EXPECT_EQ(p->Deck(), r.want) << r.function << " from " << from;
         EXPECT_EQ(p->cmbCH.ListIndex(), r.want - 1);
-        EXPECT_EQ(k.s.dl->active().controller().DeviceKind, qvx::kActiveDeviceVtr);
-        EXPECT_EQ(k.s.dl->active().controller().Device, r.want);
+        EXPECT_EQ(k.knob.state.DeviceKind, qvx::kActiveDeviceVtr);
+        EXPECT_EQ(k.knob.state.Device, r.want);
     }
     // Chosen by a digitizing view (no driving panel): the panels stay as they are.
     k.s.t.st->views().handover().SearchKnobPanel = 0;
