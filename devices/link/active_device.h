@@ -25,8 +25,8 @@ struct SearchKnobState {
     int16_t DeviceKind = 0;    // 0 none, 1 channel, 2 VTR, 3 router, 4 processing amplifier, 5 converter
     int16_t Device = 0;
     std::string LastDisplay;   // emptied so that the controller's next refresh goes out
-    int16_t JogPosition = 1;                 // SearchKnobJogPosition, 1..80
-    int16_t LastKey = -1;                    // SearchKnobLastKey: the last key index handled
+    int16_t JogPosition = 0;                 // SearchKnobJogPosition: 0 at start, then 1..80
+    int16_t LastKey = 0;                     // SearchKnobLastKey: the last key index handled
     bool ServerTimecodeMode = false;         // SearchKnobServerTimecodeMode: show the channel's time code
     bool VtrTimecodeMode = false;            // SearchKnobVtrTimecodeMode: show the deck's time code
     // SearchKnobWheelSkip: the processing-amplifier and converter knobs take every other jog

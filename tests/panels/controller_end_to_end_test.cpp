@@ -2,12 +2,9 @@
 // pseudo-terminal drives a channel panel of a headless station, so Play reaches the video-server
 // simulator as 20 01, the jog wheel sends jog blocks, and the display follows the channel's time
 // code.
-//
-// The server channel's routines here are the test's own, minimal ones (Play, the display mode,
-// jog through the panel's knob): they call the panel's own handlers, as the station's do.
+// The server channel's routines are the station's own (the channel panels play them).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,43 +27,10 @@ namespace {
 
 const std::string kE2eControllerOn = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=1\r\nSearch_Knob_Type=1\r\n";
 
-// The server routines of the test: Play (function 13) and "Display TC / Label" (29) on the panel
-// that has the controller, and jog through that panel's knob in jog mode.
-struct KnobPanelRoutines : ServerKnobRoutines {
-    Station* st = nullptr;
-    ChannelPanels* panels = nullptr;
-    frmSRV* Panel() const {
-        const int slot = st->views().handover().SearchKnobPanel;
-        return slot >= 1 ? panels->Panel(slot) : nullptr;
-    }
-    void RunKey(int, int key_index) override {
-        frmSRV* p = Panel();
-        if (!p) return;
-        const int function = st->settings().searchKnob.SearchKnobSVKeys[static_cast<size_t>(key_index)];
-        if (function == 13) p->btPlay_Click();
-        if (function == 29) {
-            SearchKnobState& k = st->roles().Find<SearchKnobControl>()->Controller();
-            k.ServerTimecodeMode = !k.ServerTimecodeMode;
-        }
-    }
-    void RunWheel(int, bool jog, int) override {
-        frmSRV* p = Panel();
-        if (!p || !jog) return;
-        if (st->link().jog_shuttle().SearchMode(p->Slot()) != kSearchModeJog) p->btMode_Click(1);
-        // The jog position (1..80) as an angle of the knob.
-        const int position = st->roles().Find<SearchKnobControl>()->Controller().JogPosition;
-        const double angle = (position - 1) * 4.5 * 3.14159265358979 / 180.0;
-        const double w = p->imgKNOB.Width(), h = p->imgKNOB.Height();
-        p->knob().MouseMove(platform::kLeftButton, static_cast<int>(w / 2 + std::sin(angle) * w / 3),
-                            static_cast<int>(h / 2 - std::cos(angle) * h / 3));
-    }
-};
-
 struct KnobEndToEnd : qvx_test::RealClockStation {
     VideoServerSim server{loop};
     SearchKnobSim controller{loop, 1};
     ChannelPanels* panels = nullptr;
-    KnobPanelRoutines routines;
 
     KnobEndToEnd() : RealClockStation("qvx_knob_test") {
         server.AddChannel({1, "127.0.0.1", 0, 1, 1});
@@ -83,9 +47,6 @@ struct KnobEndToEnd : qvx_test::RealClockStation {
         st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         st->AddSubsystem(std::make_unique<ExternalController>());
         panels = &st->AddSubsystem(std::make_unique<ChannelPanels>());
-        routines.st = st.get();
-        routines.panels = panels;
-        st->roles().Register<ServerKnobRoutines>(routines);
         st->Start();
     }
     ~KnobEndToEnd() { st.reset(); }
