@@ -1,5 +1,7 @@
 #include "devices/controller/search_knob_messages.h"
 
+#include "text/code_page.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -111,11 +113,15 @@ std::string SearchKnobTimecodeForm(std::string_view timecode) {
     return "  " + std::string(timecode) + "   ";
 }
 
-std::string SearchKnobLabelForm(std::string_view label) { return Padded(label); }
+// The controller shows single bytes of the Windows code page; a label is held as UTF-8, so it is
+// converted before it is measured and cut ("?" for a character the code page lacks), never cut
+// inside a character.
+std::string SearchKnobLabelForm(std::string_view label) { return Padded(Utf8ToWindows1252(label)); }
 
 std::string SearchKnobServerLabelForm(std::string_view label, std::string_view timecode) {
-    std::string s = Padded(label);
-    if (label.size() <= 5) {
+    const std::string shown = Utf8ToWindows1252(label);
+    std::string s = Padded(shown);
+    if (shown.size() <= 5) {
         const std::string_view tc = timecode.substr(0, 11);
         s.replace(5, tc.size(), tc);
     }

@@ -4,6 +4,7 @@
 #include "core/station_limits.h"
 #include "core/text_utils.h"
 #include "devices/link/router_takes.h"
+#include "text/code_page.h"
 
 namespace qvx {
 
@@ -45,7 +46,9 @@ std::string DeviceLabel(const Settings& s, int kind, int index, bool& known) {
 
 std::string ActiveDeviceDisplayLine(const Settings& settings, int kind, int index) {
     bool known = false;
-    std::string label = DeviceLabel(settings, kind, index, known);
+    // The controller shows single bytes of the Windows code page: the label is converted before
+    // it is cut, never cut inside a character.
+    std::string label = Utf8ToWindows1252(DeviceLabel(settings, kind, index, known));
     if (!known) return "";
     label.resize(16, ' ');
     return std::string("\xA0\x00", 2) + label;

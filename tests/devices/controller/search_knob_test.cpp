@@ -167,6 +167,13 @@ TEST(SearchKnobDisplay, RefreshFormsPerKind) {
         {"channel, label of 5", 1, false, "SV-12", "SV-1210:00:00;00"},
         {"channel, label of 6", 1, false, "Studio", "Studio          "},
         {"channel, label of 20", 1, false, "A long channel label", "A long channel l"},
+        // Labels are held as UTF-8; the display shows bytes of the Windows code page, counted
+        // and cut as characters ("?" where the code page has no such letter).
+        {"channel, accented label of 4", 1, false, "St\xC3\xBC" "1", "St\xFC" "1 10:00:00;00"},
+        {"deck, Cyrillic label", 2, false, "\xD0\xA1\xD1\x82\xD1\x83\xD0\xB4\xD0\xB8\xD1\x8F 9",
+         "?????? 9        "},
+        {"deck, long accented label", 2, false, "Caf\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "Caf\xE9 \xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9"},
         {"deck, time code", 2, true, "Deck 3", "  10:00:00;00   "},
         {"deck, label", 2, false, "Deck 3", "Deck 3          "},
         {"processing amplifier", 4, false, "Proc 2", "Proc 2          "},
