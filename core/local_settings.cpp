@@ -22,6 +22,10 @@ LocalSettings LocalSettingsFrom(const platform::IniFile& file, const std::string
                                  : (home / std::filesystem::path(folder)).string();
     const std::string drive_c(Trim(file.Get("Paths", "Drive_C", "")));
     s.DriveC = drive_c.empty() ? home.string() : (home / std::filesystem::path(drive_c)).string();
+    for (int port = 1; port <= kLocalComPortCount; ++port) {
+        const std::string device(Trim(file.Get("Com_Port_" + std::to_string(port), "Device_Path", "")));
+        if (!device.empty()) s.ComPorts[port] = device;
+    }
     return s;
 }
 

@@ -19,10 +19,16 @@
 //                          tool's user-field files); a relative path is taken from the program
 //                          folder; absent or empty: the program folder
 //
+//   [Com_Port_2]
+//   Device_Path=/dev/ttyUSB0   the device of serial port COM2 (the external controller's
+//                          Search_Knob_Com_Port); each of COM1..COM24 may have its section; a
+//                          port without one is /dev/ttyS<n-1>
+//
 // The default user applies only until the users are first saved from User Management: the save
 // writes User_1 to USER.INI, hashed, and from then on LOCAL.INI's user is not used.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "core/users.h"
@@ -32,11 +38,13 @@ namespace qvx {
 
 inline constexpr const char* kLocalIniName = "LOCAL.INI";
 inline constexpr const char* kDefaultLogFolderName = "TARSEL QVX LOGS";
+inline constexpr int kLocalComPortCount = 24;   // COM1..COM24
 
 struct LocalSettings {
     DefaultUserSetting DefaultUser;
     std::string LogFolder;   // absolute or relative to the program folder, as read
     std::string DriveC;      // the folder for "C:\" paths
+    std::map<int, std::string> ComPorts;   // COMn -> its device, for the ports that name one
 };
 
 // The settings of <program_folder>/LOCAL.INI; a missing or unreadable file gives the defaults.

@@ -138,8 +138,10 @@ Station::Station(platform::EventLoop& loop, platform::Services& services,
       layouts_(registry_, IniPathsFor(program_folder_).ScreenIniPath) {
     settings_.paths = IniPathsFor(program_folder_);
     operator_ = std::make_unique<StationOperator>(users_, services_);
-    comSearch_ = options_.com_ports ? std::make_unique<platform::SerialPort>(loop_, options_.com_ports)
-                                    : std::make_unique<platform::SerialPort>(loop_);
+    // The controller's port: a test's own paths, else the devices LOCAL.INI names for this
+    // computer's COM ports (/dev/ttyS<n-1> for the rest).
+    comSearch_ = std::make_unique<platform::SerialPort>(
+        loop_, options_.com_ports ? platform::ComPortPaths(options_.com_ports) : platform::ComPortPathsWith(local_.ComPorts));
     link_ = std::make_unique<ServerLink>(loop_, LinkServices{});
     decoders_ = std::make_unique<ReplyDecoders>(*link_, loop_);
     sockets_ = std::make_unique<StationSockets>(loop_);

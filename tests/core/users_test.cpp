@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -444,6 +446,17 @@ TEST(LocalSettings, DefaultUserAndLogFolderComeFromLocalIni) {
         EXPECT_EQ(s.DefaultUser.Privilege, r.want);
         EXPECT_EQ(s.LogFolder, "/var/log/qvx");
     }
+}
+
+TEST(LocalSettings, ComPortsNameTheirDevices) {
+    TempHome home;
+    EXPECT_TRUE(LoadLocalSettings(home.str()).ComPorts.empty());
+    WriteBytes(home / "LOCAL.INI",
+               "[Com_Port_2]\r\nDevice_Path= /dev/ttyUSB0 \r\n[Com_Port_3]\r\nDevice_Path=\r\n"
+               "[Com_Port_24]\r\nDevice_Path=/dev/pts/7\r\n[Com_Port_25]\r\nDevice_Path=/dev/ttyX\r\n");
+    const LocalSettings s = LoadLocalSettings(home.str());
+    // A blank path and a port past COM24 name nothing.
+    EXPECT_EQ(s.ComPorts, (std::map<int, std::string>{{2, "/dev/ttyUSB0"}, {24, "/dev/pts/7"}}));
 }
 
 TEST(LocalSettings, DefaultPasswordMayBeGivenAsAHash) {

@@ -77,6 +77,24 @@ TEST(SearchKnobStation, StartUpShowsTheIdleTextAndSelectionShowsTheDevice) {
     EXPECT_EQ(s.routines.keys.size(), 1u);
 }
 
+TEST(SearchKnobStation, LocalIniNamesTheDeviceOfTheControllersComPort) {
+    // No test paths: the station takes COM2's device from LOCAL.INI, as on an operator's computer.
+    station_test::TestStation t;
+    SearchKnobSim sim(t.loop, 1);
+    station_test::WriteFile(t.home / "LOCAL.INI", "[Com_Port_2]\r\nDevice_Path=" + sim.DevicePath() + "\r\n");
+    t.extra_ini = "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=2\r\nSearch_Knob_Type=1\r\n";
+    t.Create();
+    t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
+    t.st->AddSubsystem(std::make_unique<ExternalController>());
+    t.Start();
+    for (int i = 0; i < 20 && sim.DisplayWrites().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        t.Advance(5);
+    }
+    EXPECT_TRUE(t.st->comSearch().PortOpen());
+    EXPECT_EQ(sim.DisplayWrites(), std::vector<std::string>{"   TARSEL QVX   "});
+}
+
 TEST(SearchKnobStation, APortThatWillNotOpenSwitchesTheControllerOffForTheRun) {
     station_test::TestStation t;
     t.com_ports = [](int) { return std::string("/nonexistent/tty"); };
