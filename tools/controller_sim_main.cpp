@@ -1,7 +1,7 @@
 // qvx-controller-sim: the external jog/shuttle controller on a pseudo-terminal, for the station's
-// demo. The line's device path is printed (and, with --link PATH, linked there so that QVX.INI's
-// controller port can name a fixed path); the 16-character display is shown as the station writes
-// it. From a terminal the keyboard works the controller:
+// demo. The line's device path is printed (and, with --link PATH, linked there so that LOCAL.INI
+// can name it as the controller port's device); the 16-character display is shown as the station
+// writes it. From a terminal the keyboard works the controller:
 //   1..9, 0      keys 1..10 pressed        q..p      keys 11..20 pressed
 //   ! .. )       keys 1..10 held (repeat)  Q..P      keys 11..20 held (repeat)
 //   , .          jog one step back / on    < >       jog five steps back / on
