@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "digitize/digitizing.h"
+#include "segment_lists/list_file_io.h"
 #include "segment_lists/text_import.h"
 #include "segment_lists/vsc_file.h"
 #include "segmenting/segmenting_view.h"
@@ -154,12 +155,11 @@ bool Segmenting::SaveSegmentList(int view) {
     if (!path) return false;
     const VscHeader header{w->lblID.Caption(), w->lblDes.Caption(), SystemTimeZoneBiasMinutes()};
     const std::string bytes = WriteVirtualSubclipFile(header, w->list.Rows());
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        sv.MsgBox("Error! ( The file could not be written: " + *path + " ) ( 75 )", platform::MsgButtons::OK,
-                  platform::MsgIcon::Critical, "Error");
+    // Written beside the chosen file and renamed over it: a failed save leaves the old list whole
+    // and this one modified.
+    if (const std::optional<ListFileFailure> failure = WriteListFileBytes(*path, bytes)) {
+        sv.MsgBox("Error! ( " + failure->description + ": " + *path + " ) ( " + std::to_string(failure->number) + " )",
+                  platform::MsgButtons::OK, platform::MsgIcon::Critical, "Error");
         return false;
     }
     w->SetListModified(false);

@@ -2,6 +2,8 @@
 // leaves), and list files moved between a digitizing and a segmenting view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 
 #include "digitize/digitizing.h"
@@ -128,6 +130,20 @@ TEST(SegmentListsBetweenViews, ADigitizeListOpensInASegmentingViewAndBack) {
     EXPECT_EQ(second, V({"1", "NEWS9", "Ночь", "10:00:20;00", "10:00:40;00", "00:00:20;00", "01/01/2028", "AP", "T", "0", "", "",
                          ""}));
     EXPECT_FALSE(dv->ListModified());
+
+    // The segmenting view's save goes beside the file and is renamed over it: a save that fails
+    // (its folder is gone) says why, leaves no temporary file and keeps the list modified.
+    sv->SetListModified(true);
+    const std::string gone = (f.folder / "gone" / "list.vsc").string();
+    f.t.services.ClearBoxes();
+    f.t.services.QueueSaveFile(gone);
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    f.Menu(*sv, 4);
+    EXPECT_TRUE(sv->ListModified());
+    EXPECT_FALSE(std::filesystem::exists(gone + ".saving"));
+    EXPECT_NE(f.Box().find("( 53 )"), std::string::npos) << f.Box();
+    EXPECT_TRUE(std::filesystem::exists(seg_path));
+    EXPECT_FALSE(std::filesystem::exists(seg_path + ".saving"));
 }
 
 }  // namespace
