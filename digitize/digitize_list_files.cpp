@@ -39,6 +39,16 @@ std::string Digitizing::DefaultKillDate() const {
     return ShortDateText(KillDatePlusOneMonth(st_->loop().clock().LocalNow().ToDate()));
 }
 
+std::string Digitizing::FileErrorText(const ListFileFailure& failure) const {
+    return st_->Text(kListTextError) + "! ( " + failure.description + " ) ( " + std::to_string(failure.number) + " )";
+}
+
+bool Digitizing::ReadListFileOrShow(const std::string& path, std::string& bytes) {
+    const std::optional<ListFileFailure> failure = ReadListFileBytes(path, bytes);
+    if (failure) ShowFileError(FileErrorText(*failure));
+    return !failure;
+}
+
 void Digitizing::ShowFileError(const std::string& text) {
     st_->services().MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Critical, st_->Text(kListTextError));
 }
@@ -70,7 +80,7 @@ std::optional<std::string> Digitizing::WriteDigitizeList(const std::string& path
     const VscHeader header{w->lblID.Caption(), w->lblDes.Caption(), SystemTimeZoneBiasMinutes()};
     const std::string bytes = WriteVirtualSubclipFile(header, w->list.Rows());
     if (const std::optional<ListFileFailure> f = WriteListFileBytes(path, bytes))
-        return st_->Text(kListTextError) + "! ( " + f->description + " ) ( " + std::to_string(f->number) + " )";
+        return FileErrorText(*f);
     return std::nullopt;
 }
 
@@ -112,10 +122,7 @@ bool Digitizing::ReadDigitizeList(const std::string& path, int view) {
     frmVTRDIG* w = View(view);
     if (!w) return false;
     std::string bytes;
-    if (const std::optional<ListFileFailure> f = ReadListFileBytes(path, bytes)) {
-        ShowFileError(st_->Text(kListTextError) + "! ( " + f->description + " ) ( " + std::to_string(f->number) + " )");
-        return false;
-    }
+    if (!ReadListFileOrShow(path, bytes)) return false;
     VscContents c = ReadVirtualSubclipFile(bytes, VscReader::Digitizing, SystemTimeZoneBiasMinutes(), Standard());
     if (c.error) {
         // A damaged list is not half-read into the view: the list the operator had stays.
@@ -135,10 +142,7 @@ bool Digitizing::ImportDigitizeText(const std::string& path, int view) {
     frmVTRDIG* w = View(view);
     if (!w) return false;
     std::string bytes;
-    if (const std::optional<ListFileFailure> f = ReadListFileBytes(path, bytes)) {
-        ShowFileError(st_->Text(kListTextError) + "! ( " + f->description + " ) ( " + std::to_string(f->number) + " )");
-        return false;
-    }
+    if (!ReadListFileOrShow(path, bytes)) return false;
     if (IsZtaMultiSegmentFile(bytes)) return ImportDigitizeZTA(path, view);
     SegmentImport in = ReadDigitizeTextRows(bytes, st_->settings().textImport, Standard(), DefaultKillDate());
     if (!in.rows.empty()) DigitizeNextID[static_cast<size_t>(view)] = in.last_id;
@@ -151,10 +155,7 @@ bool Digitizing::ImportDigitizeZTA(const std::string& path, int view) {
     frmVTRDIG* w = View(view);
     if (!w) return false;
     std::string bytes;
-    if (const std::optional<ListFileFailure> f = ReadListFileBytes(path, bytes)) {
-        ShowFileError(st_->Text(kListTextError) + "! ( " + f->description + " ) ( " + std::to_string(f->number) + " )");
-        return false;
-    }
+    if (!ReadListFileOrShow(path, bytes)) return false;
     SegmentImport in = ReadDigitizeZtaRows(bytes, Standard(), DefaultKillDate());
     if (in.refused) {
         // Refused at line 11: the list the operator had stays, and so does its flag.

@@ -27,6 +27,8 @@
 
 namespace qvx {
 
+struct ListFileFailure;
+
 class DeviceLink;
 class DeviceLinkSubsystem;
 class Station;
@@ -127,6 +129,10 @@ private:
     void WirePopup();
     // Shows a list file failure in the station's error box.
     void ShowFileError(const std::string& text);
+    // The error box's text of a list file failure: "Error! ( description ) ( number )".
+    std::string FileErrorText(const ListFileFailure& failure) const;
+    // A list file's bytes; a file that cannot be read is shown and gives false.
+    bool ReadListFileOrShow(const std::string& path, std::string& bytes);
     bool ReplaceList(int view, std::vector<SegmentFields> rows, bool by_start);
     void MarkUntypeable(int view, const std::vector<SegmentFields>& rows);
 
