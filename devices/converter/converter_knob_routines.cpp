@@ -13,17 +13,6 @@
 
 namespace qvx {
 
-namespace {
-
-// The operator's level without a message: what the wheel checks before it turns the knob (a
-// message box per jog message would bury the operator).
-bool Kv2KnobOperatorMay(Station& st) {
-    const OperatorPrivileges& op = st.privileges();
-    return op.CurrentUserIndex() > 0 && EffectivePrivilege(op.CurrentPrivilege()) >= kOperator;
-}
-
-}  // namespace
-
 int Kv2PanelKeyOfFunction(int function) {
     // Functions 1..13 are the panel's keys 1..13; then Black, Chroma, Hue, Mem, Option and the two
     // favourite keys (the page's "User 1" and "User 2"), which the panel numbers otherwise.
@@ -52,13 +41,10 @@ void Kv2KnobPlayer::RunFunction(int unit, int function) {
         kv2s_.SendKV2Command(unit, Kv2KeyPayload(Kv2PanelKeyOfFunction(function), KeyHold::Press));
         return;
     }
-    if (function < kNextUnit || function > kLastUnitChoice) return;   // 0 "Button Disabled", unknown
+    const int next = UnitOfKnobFunction(function, kv2s_.KV2PanelUnit(), kKv2UnitCount);
+    if (next == 0) return;   // 0 "Button Disabled", unknown
     frmKV2* panel = kv2s_.panel();
     if (!panel) return;
-    const int now = kv2s_.KV2PanelUnit();
-    int next = function - kFirstUnitChoice + 1;
-    if (function == kNextUnit) next = now >= kKv2UnitCount ? 1 : now + 1;
-    if (function == kPreviousUnit) next = now <= 1 ? kKv2UnitCount : now - 1;
     st.views().SetSelection(ViewKindId::Kv2Panel, 0, static_cast<int16_t>(next));
     panel->KV2_CHANGE();   // the controller drives the new unit from here on
 }
@@ -67,14 +53,8 @@ void Kv2KnobPlayer::RunWheel(int unit, bool jog, int value) {
     if (!jog || KeyLocked(unit)) return;
     frmKV2* panel = kv2s_.panel();
     if (!panel || !panel->Visible()) return;
-    Station& st = kv2s_.station();
-    if (!Kv2KnobOperatorMay(st)) return;
-    SearchKnobControl* control = st.roles().Find<SearchKnobControl>();
-    if (!control) return;
-    // Every other jog message turns the knob (one alternation with the processing amplifier's).
-    bool& skip = control->Controller().ProcWheelSkip;
-    skip = !skip;
-    if (!skip) return;
+    // Every other jog message turns the knob (one alternation with the other kind's).
+    if (!UnitWheelTurns(kv2s_.station())) return;
     panel->ControllerKnobStep(value >= 0);
 }
 

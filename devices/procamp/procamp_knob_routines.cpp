@@ -13,17 +13,6 @@
 
 namespace qvx {
 
-namespace {
-
-// The operator's level without a message: what the wheel checks before it turns the knob (a
-// message box per jog message would bury the operator).
-bool ProcKnobOperatorMay(Station& st) {
-    const OperatorPrivileges& op = st.privileges();
-    return op.CurrentUserIndex() > 0 && EffectivePrivilege(op.CurrentPrivilege()) >= kOperator;
-}
-
-}  // namespace
-
 int ProcPanelKeyOfFunction(int function) {
     // Functions 1..12 are the panel's keys 1..12; then Luma, Black, Chroma, Hue, Memory, Option
     // and the two user keys, whose bitmaps the panel numbers otherwise.
@@ -52,13 +41,10 @@ void ProcKnobPlayer::RunFunction(int unit, int function) {
         procs_.SendProcCommand(true, unit, ProcKeyPayload(ProcPanelKeyOfFunction(function), KeyHold::Press), kProcTagPanel);
         return;
     }
-    if (function < kNextUnit || function > kLastUnitChoice) return;   // 0 "Button Disabled", unknown
+    const int next = UnitOfKnobFunction(function, procs_.ProcPanelUnit(), kProcUnitCount);
+    if (next == 0) return;   // 0 "Button Disabled", unknown
     frmPROC* panel = procs_.panel();
     if (!panel) return;
-    const int now = procs_.ProcPanelUnit();
-    int next = function - kFirstUnitChoice + 1;
-    if (function == kNextUnit) next = now >= kProcUnitCount ? 1 : now + 1;
-    if (function == kPreviousUnit) next = now <= 1 ? kProcUnitCount : now - 1;
     st.views().SetSelection(ViewKindId::ProcPanel, 0, static_cast<int16_t>(next));
     panel->PROC_CHANGE();   // the controller drives the new unit from here on
 }
@@ -67,14 +53,8 @@ void ProcKnobPlayer::RunWheel(int unit, bool jog, int value) {
     if (!jog || KeyLocked(unit)) return;
     frmPROC* panel = procs_.panel();
     if (!panel || !panel->Visible()) return;
-    Station& st = procs_.station();
-    if (!ProcKnobOperatorMay(st)) return;
-    SearchKnobControl* control = st.roles().Find<SearchKnobControl>();
-    if (!control) return;
-    // Every other jog message turns the knob (one alternation with the converter's).
-    bool& skip = control->Controller().ProcWheelSkip;
-    skip = !skip;
-    if (!skip) return;
+    // Every other jog message turns the knob (one alternation with the other kind's).
+    if (!UnitWheelTurns(procs_.station())) return;
     panel->ControllerKnobStep(value >= 0);
 }
 

@@ -9,17 +9,14 @@
 #pragma once
 
 #include "devices/link/controller_roles.h"
+#include "devices/link/unit_knob_page.h"
 
 namespace qvx {
 
 class ProcAmps;
 
 // The functions of the processing-amplifier key page, which the converters share.
-namespace proc_knob {
-inline constexpr int kFirstKey = 1, kLastKey = 20;         // the unit's front-panel keys
-inline constexpr int kNextUnit = 21, kPreviousUnit = 22;
-inline constexpr int kFirstUnitChoice = 23, kLastUnitChoice = 38;
-}  // namespace proc_knob
+namespace proc_knob = unit_knob;
 
 // The panel key (1..20, ProcKeys()) that controller function 1..20 presses: the key with the
 // controller's bitmap; 0 for any other function.

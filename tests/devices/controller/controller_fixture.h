@@ -65,6 +65,14 @@ struct KnobRig {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         clock.Advance(std::chrono::milliseconds(0));
     }
+    // Waits (real time, at most a second) until the simulator has read `count` display writes: a
+    // pseudo-terminal hands bytes over in the kernel's own time, later on a loaded machine.
+    void AwaitDisplayWrites(size_t count) {
+        for (int i = 0; i < 1000 && sim.DisplayWrites().size() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock.Advance(std::chrono::milliseconds(0));
+        }
+    }
     // Bytes from the controller, then one poll tick.
     void Tick() {
         Settle();

@@ -197,6 +197,8 @@ TEST(SearchKnobDisplay, RefreshFormsPerKind) {
             EXPECT_TRUE(r.sim.DisplayWrites().empty());
             continue;
         }
+        r.AwaitDisplayWrites(1);
+        r.Tick();
         EXPECT_EQ(r.sim.DisplayWrites(), std::vector<std::string>{c.shown}) << "sent once, not again while unchanged";
         EXPECT_EQ(r.sim.StrayBytes(), 0u);
     }
