@@ -134,18 +134,7 @@ frmGang::frmGang(Station& station, GangControl& gang)
     SetKeyPreview(true);
 
     // The title bar.
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(Rgb(24, 26, 30));
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFont(PanelFont(9, true));
-    lblFORM.SetWordWrap(false);
-    imgEXIT.SetStretch(true);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgEXIT.SetMousePointer(platform::kPointerHand);
-    imgEXIT.SetToolTipText("Close");
+    panel_look::StyleViewTitleBar(picFORM, Rgb(24, 26, 30), imgFORM, lblFORM, imgEXIT);
 
     // The rows, 32 on each tab.
     // The tab row in the headings' small bold type, so that it stays low enough for the two

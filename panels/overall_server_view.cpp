@@ -145,18 +145,7 @@ frmOASRV::frmOASRV(Station& station, ChannelOverviews& overviews)
     Move(0, 0, width, height);
 
     // The title bar: the caption is the drag handle, the close box unloads the view.
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(kHeaderBack);
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFont(PanelFont(9, true));
-    lblFORM.SetWordWrap(false);
-    imgEXIT.SetStretch(true);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgEXIT.SetMousePointer(platform::kPointerHand);
-    imgEXIT.SetToolTipText("Close");
+    panel_look::StyleViewTitleBar(picFORM, kHeaderBack, imgFORM, lblFORM, imgEXIT);
 
     // The grid: a read-only board, no selection shown (the refresh colours rows by selecting them).
     gridOA.SetFixedRows(1);

@@ -8,6 +8,10 @@
 
 namespace qvx::panel_look {
 
+// The bar's look: its back colour, the stretched inactive title picture, the caption in white
+// 9 pt bold on one line, the close box with the hand pointer and its tool tip.
+void StyleViewTitleBar(platform::PictureBox& bar, platform::Color back, platform::Image& title, platform::Label& caption,
+                       platform::Image& exit);
 void WireViewTitleBar(platform::Form& form, platform::Image& title, platform::Label& caption, platform::Image& exit);
 
 }  // namespace qvx::panel_look

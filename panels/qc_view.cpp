@@ -239,18 +239,7 @@ void frmQC::ReleaseSearchKnob() {
 int frmQC::PiconChannel(int picon) const { return presenter_ ? presenter_->PiconChannel(picon) : 0; }
 
 void frmQC::StyleControls() {
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(Rgb(24, 26, 30));
-    imgFORM.SetStretch(true);
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetFont(PanelFont(9, true));
-    lblFORM.SetWordWrap(false);
-    imgEXIT.SetStretch(true);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgEXIT.SetMousePointer(platform::kPointerHand);
-    imgEXIT.SetToolTipText("Close");
+    panel_look::StyleViewTitleBar(picFORM, Rgb(24, 26, 30), imgFORM, lblFORM, imgEXIT);
 
     // Time code.
     shTCBack.SetFillColor(Rgb(12, 12, 14));
