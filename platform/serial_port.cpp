@@ -303,6 +303,7 @@ void SerialPort::ReadAvailable() {
     for (;;) {
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
+            bytes_read_ += static_cast<uint64_t>(n);
             const size_t room = kMaxInputBuffer - std::min(kMaxInputBuffer, in_.size());
             in_.append(buf, std::min(room, static_cast<size_t>(n)));
             continue;
@@ -350,6 +351,7 @@ bool SerialPort::FlushOut() {
     while (!out_.empty()) {
         const ssize_t n = ::write(fd_, out_.data(), out_.size());
         if (n > 0) {
+            bytes_written_ += static_cast<uint64_t>(n);
             out_.erase(0, static_cast<size_t>(n));
             continue;
         }

@@ -104,6 +104,9 @@ public:
     // Writes bytes (what the line cannot take at once is sent as it drains).
     SerialStatus Output(std::string_view bytes);
     size_t OutBufferCount() const { return out_.size(); }
+    // Bytes read from and written to the line since the port was made (diagnostics, tests).
+    uint64_t BytesRead() const { return bytes_read_; }
+    uint64_t BytesWritten() const { return bytes_written_; }
 
     // Optional: called from the loop when bytes arrived.
     std::function<void()> OnDataArrival;
@@ -131,6 +134,8 @@ private:
     bool reading_ = false;
     unsigned watched_ = 0;
     uint64_t opening_ = 0;   // counts the openings, so a late loss report finds its own
+    uint64_t bytes_read_ = 0;
+    uint64_t bytes_written_ = 0;
     std::string in_;
     std::string out_;
     std::shared_ptr<char> life_ = std::make_shared<char>();

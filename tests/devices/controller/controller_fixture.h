@@ -59,16 +59,31 @@ struct KnobRig {
         knob.StartPoll();
     }
     // Lets the kernel hand over what either side wrote, then runs the loop without moving time.
+    // A pseudo-terminal hands bytes over in the kernel's own time (later on a loaded machine), so
+    // this waits (real time, at most two seconds) until every byte the simulator sent is either
+    // read by the port or waiting in the line, and every byte the port wrote reached the simulator.
     void Settle() {
-        for (int i = 0; i < 200 && (sim.line().PendingToProgram() > 0 || sim.line().PendingFromProgram() > 0); ++i)
+        const auto delivered = [&] {
+            return port.BytesRead() + static_cast<uint64_t>(sim.line().PendingToProgram()) >= sim.line().BytesSent() &&
+                   sim.line().BytesReceived() >= port.BytesWritten();
+        };
+        for (int i = 0; i < 2000 && !delivered(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            clock.Advance(std::chrono::milliseconds(0));
+        }
         clock.Advance(std::chrono::milliseconds(0));
     }
     // Waits (real time, at most a second) until the simulator has read `count` display writes: a
     // pseudo-terminal hands bytes over in the kernel's own time, later on a loaded machine.
     void AwaitDisplayWrites(size_t count) {
         for (int i = 0; i < 1000 && sim.DisplayWrites().size() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock.Advance(std::chrono::milliseconds(0));
+        }
+    }
+    // Waits the same way until the simulator shows `text`.
+    void AwaitDisplay(const std::string& text) {
+        for (int i = 0; i < 1000 && sim.Display() != text; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             clock.Advance(std::chrono::milliseconds(0));
         }

@@ -37,6 +37,12 @@ struct KnobStation {
         t.Start();
         Settle(20);
     }
+    // Runs the station in 5 ms steps until `done` holds (at most a second of real time): the
+    // pseudo-terminal hands bytes over in the kernel's own time, later on a loaded machine.
+    template <class F>
+    void SettleUntil(F done) {
+        for (int i = 0; i < 1000 && !done(); ++i) Settle(5);
+    }
     void Settle(int ms) {
         for (int i = 0; i < ms; i += 5) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -55,12 +61,14 @@ TEST(SearchKnobStation, StartUpShowsTheIdleTextAndSelectionShowsTheDevice) {
     EXPECT_TRUE(s.t.st->comSearch().PortOpen());
     EXPECT_EQ(s.t.st->comSearch().Settings(), "38400,n,8,1");
     EXPECT_TRUE(s.knob->controller().PollRunning());
+    s.SettleUntil([&] { return !s.sim.DisplayWrites().empty(); });
     EXPECT_EQ(s.sim.DisplayWrites(), std::vector<std::string>{"   TARSEL QVX   "});
     // A deck window becomes active: its label, then (in label mode) the refresh, which is the
     // same text but goes out because the selection emptied the last refresh.
     s.sim.ClearDisplayWrites();
     s.dl->SelectActiveDevice(kActiveDeviceVtr, 3);
     s.Settle(200);
+    s.SettleUntil([&] { return s.sim.DisplayWrites().size() >= 2; });
     EXPECT_EQ(s.knob->Controller().DeviceKind, kActiveDeviceVtr);
     EXPECT_EQ(s.knob->Controller().Device, 3);
     EXPECT_EQ(s.sim.DisplayWrites(), (std::vector<std::string>{"Deck 3          ", "Deck 3          "}));
@@ -68,9 +76,11 @@ TEST(SearchKnobStation, StartUpShowsTheIdleTextAndSelectionShowsTheDevice) {
     s.dl->SelectActiveDevice(kActiveDeviceChannel, 7);
     s.sim.PressKey(12);
     s.Settle(100);
+    s.SettleUntil([&] { return !s.routines.keys.empty(); });
     EXPECT_EQ(s.routines.keys, (std::vector<std::pair<int, int>>{{7, 11}}));
     s.knob->ReleaseSearchKnob();
     s.Settle(20);
+    s.SettleUntil([&] { return s.sim.Display() == "   TARSEL QVX   "; });
     EXPECT_EQ(s.sim.Display(), "   TARSEL QVX   ");
     s.sim.PressKey(12);
     s.Settle(100);
@@ -87,7 +97,7 @@ TEST(SearchKnobStation, LocalIniNamesTheDeviceOfTheControllersComPort) {
     t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
     t.st->AddSubsystem(std::make_unique<ExternalController>());
     t.Start();
-    for (int i = 0; i < 20 && sim.DisplayWrites().empty(); ++i) {
+    for (int i = 0; i < 1000 && sim.DisplayWrites().empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         t.Advance(5);
     }

@@ -215,6 +215,7 @@ TEST(SearchKnobDisplay, NoTimecodeYetWritesNothingInTimecodeMode) {
     r.site.channel_tc = "00:00:01;03";
     r.Tick();
     r.Tick();
+    r.AwaitDisplayWrites(2);
     EXPECT_EQ(r.sim.DisplayWrites(), (std::vector<std::string>{"  00:00:01;02   ", "  00:00:01;03   "}));
 }
 
@@ -222,10 +223,12 @@ TEST(SearchKnobDisplay, ALabelLineGoesOutEvenWhenEqualAndLeavesTheLastRefresh) {
     KnobRig r;
     r.Drive(4, 2);
     r.Tick();
+    r.AwaitDisplayWrites(1);
     ASSERT_EQ(r.sim.DisplayWrites().size(), 1u);
     const std::string last = r.knob.state().LastDisplay;
     r.knob.UpdateSearchKnobDisplay(SearchKnobDisplayLine("Proc 2"));
     r.Settle();
+    r.AwaitDisplayWrites(2);
     EXPECT_EQ(r.sim.DisplayWrites().size(), 2u) << "the same text is sent again";
     EXPECT_EQ(r.knob.state().LastDisplay, last);
     r.Tick();
@@ -237,6 +240,7 @@ TEST(SearchKnobDisplay, ReleaseWritesTheIdleTextAndDrivesNothing) {
     r.Drive(1, 3);
     r.knob.ReleaseSearchKnob();
     r.Settle();
+    r.AwaitDisplay("   TARSEL QVX   ");
     EXPECT_EQ(r.knob.state().DeviceKind, 0);
     EXPECT_EQ(r.knob.state().Device, 0);
     EXPECT_EQ(r.sim.Display(), "   TARSEL QVX   ");
