@@ -163,16 +163,27 @@ SegmentImport ReadDigitizeTextRows(std::string_view bytes, const TextImportSetti
     return out;
 }
 
+namespace {
+
+// The ZTA file's line 11, which must open with "MULTI SEG" (any case): empty for a file too short
+// to hold it (nothing imported) and for a refused one (`refused` set).
+std::string_view ZtaHeadLine(const std::vector<std::string_view>& lines, SegmentImport& out) {
+    if (lines.size() < 11) return {};
+    if (!StartsWithUpper(lines[10], "MULTI SEG")) {
+        out.refused = true;
+        return {};
+    }
+    return lines[10];
+}
+
+}  // namespace
+
 SegmentImport ReadDigitizeZtaRows(std::string_view bytes, VideoStandard standard, const std::string& kill_date) {
     using namespace segment_col;
     SegmentImport out;
     const auto lines = SplitTextLines(bytes);
-    if (lines.size() < 11) return out;
-    const std::string_view head = lines[10];
-    if (!StartsWithUpper(head, "MULTI SEG")) {
-        out.refused = true;
-        return out;
-    }
+    const std::string_view head = ZtaHeadLine(lines, out);
+    if (head.empty()) return out;
     const std::string_view parent = TrimBlanks(CharsAt(head, 13, 32));
     const std::string_view description = TrimBlanks(CharsAt(head, 48, 32));
     const std::string parent_text = Windows1252ToUtf8(parent);
@@ -214,12 +225,8 @@ SegmentImport ImportSegmentZta(std::string_view bytes, VideoStandard standard, c
     using namespace segment_col;
     SegmentImport out;
     const auto lines = SplitTextLines(bytes);
-    if (lines.size() < 11) return out;
-    const std::string_view head = lines[10];
-    if (!StartsWithUpper(head, "MULTI SEG")) {
-        out.refused = true;
-        return out;
-    }
+    const std::string_view head = ZtaHeadLine(lines, out);
+    if (head.empty()) return out;
     const std::string parent = Windows1252ToUtf8(TrimBlanks(CharsAt(head, 13, 32)));
     const std::string description = Windows1252ToUtf8(TrimBlanks(CharsAt(head, 48, 32)));
     int taken = 0;
