@@ -162,7 +162,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             const ChannelLinkRecord* r = link.Channel(channel);
             if (!r) return;
             const Timecode tc = r->ChannelTimecode;
-            ForEachPanel(channel, [n, tc](frmSRV& p) { p.marks().MarkFromController(n == kSvKeyMarkIn, tc); });
+            ForEachPanel(channel, [n, tc](frmSRV& p) { p.marks().MarkAt(n == kSvKeyMarkIn, tc); });
             break;
         }
         case kSvKeyEject:

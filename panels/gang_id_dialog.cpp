@@ -46,7 +46,7 @@ int GangAddTabOf(int row) { return 2 - (row - 1) / kGangRowsPerTab; }
 }  // namespace
 
 // The field family of one row: its own domain's rules, Enter runs OK.
-class frmGangAdd::RowFields : public IdFieldsOwner {
+class frmGangAdd::RowFields final : public IdFieldsOwner {
 public:
     RowFields(frmGangAdd& dialog, int row) : dialog_(dialog), row_(row) {}
     IdFieldRules FieldRules() const override {

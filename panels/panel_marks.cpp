@@ -514,22 +514,17 @@ void PanelMarks::MarkButton_MouseUp(bool in, int shift) {
     const int c = host_.HostChannel();
     if (shift == 0) {
         if (!host_.HostMayCommand(c, false)) return;
-        const Timecode tc = CurrentTimecode(c);
-        if (in) {
-            SetMarkIn(tc);
-            SetSom(tc);
-        } else {
-            SetMarkOut(tc);
-            SetEom(tc);
-        }
-    } else if (shift == kModifierShift) {
+        MarkAt(in, CurrentTimecode(c));
+        return;
+    }
+    if (shift == kModifierShift) {
         if (!host_.HostMayCommand(c, true)) return;
         CueTo(c, (in ? lblMarkIn_ : lblMarkOut_).Value());
     }
     Press(in ? btENIN : btENOUT, kMarkButtonPressed);
 }
 
-void PanelMarks::MarkFromController(bool in, const Timecode& tc) {
+void PanelMarks::MarkAt(bool in, const Timecode& tc) {
     if (in) {
         SetMarkIn(tc);
         SetSom(tc);

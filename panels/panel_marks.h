@@ -160,9 +160,10 @@ public:
     // The mark in / out buttons and the sub-clip go-to buttons, for the in (true) or out side.
     void MarkButton_MouseUp(bool in, int shift);
     void GotoMark_MouseUp(bool in, int shift);
-    // The external controller's Mark In / Mark Out key (the caller has run its checks): the mark
-    // and the sub clip's start or end take the time code, the mark button lights.
-    void MarkFromController(bool in, const Timecode& tc);
+    // A plain click on the mark button, or the external controller's Mark In / Mark Out key (the
+    // caller has run its checks): the mark and the sub clip's start or end take the time code, the
+    // mark button lights.
+    void MarkAt(bool in, const Timecode& tc);
 
     // --- The panel's side ----------------------------------------------------------------------------
     // The panel loads: the fast sub-clip tool tips, the user-field titles, the metadata cleared.
