@@ -24,7 +24,7 @@
 
 namespace brindle {
 
-class NetworkLink : public NetworkDevices {
+class NetworkLink final : public NetworkDevices {
 public:
     explicit NetworkLink(DeviceServer& ds);
     ~NetworkLink();
