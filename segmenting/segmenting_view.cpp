@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "devices/link/device_roles.h"
 #include "forms/forms_pictures.h"
 #include "segmenting/segmenting.h"
 #include "server_link/id_conversations.h"
