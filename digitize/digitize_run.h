@@ -21,6 +21,7 @@
 
 #include "core/timecode.h"
 #include "digitize/digitize_rules.h"
+#include "digitize/list_channel_facts.h"
 #include "platform/timer.h"
 
 namespace platform {
@@ -31,15 +32,10 @@ namespace qvx {
 
 struct ChannelConversation;
 
-// What the run reads of a server channel.
-struct DigitizeChannelFacts {
-    bool configured = false;
-    std::string label;
-    int domain = 1;
-    bool long_ids = false;
-    bool unicode = false;
-    int max_id_length = 8;
-    int max_description_length = 25;
+// What the run reads of a server channel: its set-up and ID form (an unknown channel counts in
+// domain 1), its state and what the run needs of its recording.
+struct DigitizeChannelFacts : ListChannelFacts {
+    DigitizeChannelFacts() { domain = 1; }
     bool recording = false;
     bool cued = false;
     std::string loaded_id;       // ClipID8 the channel reports loaded

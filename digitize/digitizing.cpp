@@ -120,21 +120,12 @@ VideoStandard Digitizing::Standard() const { return StandardOf(st_->settings().g
 DigitizeChannelFacts Digitizing::Channel(int channel) const {
     DigitizeChannelFacts f;
     ServerLink& link = st_->link();
+    if (!ReadListChannelFacts(link, channel, f)) return f;
     const LinkChannelConfig* cc = link.ChannelConfig(channel);
-    if (!cc) return f;
-    f.configured = cc->enabled;
-    f.label = cc->label;
-    f.domain = cc->domain;
     f.key_locked = cc->key_lock;
     f.play_only = cc->function == 1;
     f.protect_server = cc->protect_server;
     f.protect_record = cc->protect_record;
-    if (const ServerDomain* d = link.Domain(cc->domain)) {
-        f.long_ids = d->LongIDs;
-        f.unicode = d->Unicode;
-        f.max_id_length = d->MaxIDLength;
-        f.max_description_length = d->MaxDescriptionLength;
-    }
     if (ChannelState* s = link.ChannelStates(channel)) {
         f.recording = s->Recording;
         f.cued = s->Cued;

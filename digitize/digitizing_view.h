@@ -13,21 +13,14 @@
 #include <vector>
 
 #include "devices/link/device_events.h"
-#include "devices/link/panel_window.h"
 #include "digitize/digitize_run.h"
-#include "digitize/segment_info_dialog.h"
-#include "digitize/segment_list_view.h"
+#include "digitize/segment_list_window.h"
 
 namespace qvx {
 
 class Digitizing;
 
-class frmVTRDIG : public PanelWindow,
-                  public SegmentListOwner,
-                  public DeviceObserver,
-                  public DigitizeRows,
-                  public DigitizeRunView,
-                  public SegmentInfoHost {
+class frmVTRDIG : public SegmentListWindow, public DeviceObserver, public DigitizeRows, public DigitizeRunView {
 public:
     frmVTRDIG(Station& station, Digitizing& digitizing);
     ~frmVTRDIG() override;
@@ -39,38 +32,21 @@ public:
     DigitizeRun& run() { return *run_; }
     // Runs one tick of the state machine at once (the server answered the record cue).
     void timeDIG_Timer() { run_->timeDIG_Timer(); }
-    bool Started() const { return started_; }
-    bool ListModified() const { return modified_; }
-    void SetListModified(bool modified) { modified_ = modified; }
     // SetUpDigitizeGrid: the list emptied to its header row and one empty row.
     void SetUpDigitizeGrid();
 
-    // SegmentInfoHost: the segment information dialog's row and what OK hands back.
-    SegmentListView& SegmentInfoList() override { return list; }
+    // SegmentInfoHost: what the dialog's OK hands back.
     void SegmentInfoAccepted(const std::string& id, const std::string& description,
                              const std::string& kill_date) override;
     // The dialog on the current row (double-click, a key from column 3 on, the pop-up's Edit).
-    void OpenSegmentInfo();
+    void OpenSegmentInfo() override;
 
-    // --- Controls --------------------------------------------------------------------------------
-    platform::Image imgSIZE{picFORM, "imgSIZE"};
-    platform::Image imgEXIT{picFORM, "imgEXIT"};
+    // --- Controls (the shared ones: segment_list_window.h) --------------------------------------
     platform::Label lblVTRCap{*this, "lblVTRCap", "VTR:"};
     platform::Label lblVTR{*this, "lblVTR"};
-    platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
-    platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
-    platform::Label lblMarkInCap{*this, "lblMarkInCap", "Mark In:"};
-    platform::Label lblMarkIn{*this, "lblMarkIn", "00:00:00;00"};
-    platform::Label lblMarkOutCap{*this, "lblMarkOutCap", "Mark Out:"};
-    platform::Label lblMarkOut{*this, "lblMarkOut", "00:00:00;00"};
-    platform::Label lblIDCap{*this, "lblIDCap", "ID #:"};
-    platform::Label lblID{*this, "lblID"};
-    platform::Label lblDesCap{*this, "lblDesCap", "Description:"};
-    platform::Label lblDes{*this, "lblDes"};
     platform::Label lblStatusCap{*this, "lblStatusCap", "Status:"};
     platform::Label lblSTATUS{*this, "lblSTATUS"};
     platform::Label lblCUETIME{*this, "lblCUETIME"};
-    platform::Label lblWARNING{*this, "lblWARNING"};
     platform::Label lblDIG{*this, "lblDIG", "Digitizing Server"};
     platform::ComboBox cmbSV{*this, "cmbSV"};
     platform::CheckBox chk169{*this, "chk169"};
@@ -81,42 +57,28 @@ public:
     platform::ControlArray<platform::Label> lblDIGTC{*this, "lblDIGTC", 0, 1};
     platform::ControlArray<platform::Image> imgVTRPill{*this, "imgVTRPill", 0, 2};
     platform::ControlArray<platform::Label> lblVTRPill{*this, "lblVTRPill", 0, 2};
-    platform::Label lblVIRT{*this, "lblVIRT", "Digitize List"};
-    SegmentListView list;
-
-    platform::Timer timeStart;
-    platform::Timer timeWARNING;
 
     // --- Handlers (public: tests drive them as the operator would) ------------------------------
-    void timeStart_Timer();
-    void timeWARNING_Timer();
+    void timeStart_Timer() override;
+    void timeWARNING_Timer() override;
     void cmbSV_Click();
     void chk169_Click();
     void chk43_Click();
     void chkTC_Click(int i);
     void Pill_Click(int pill);
-    void btMenu_Click(int button);
-    void imgSIZE_Click();
-    void Grid_KeyDown(int& key, int shift);
-    void Grid_KeyPress(int& key);
-    void Grid_MouseDown(int button);
-    void Grid_DblClick();
 
-    // The soft menu, the pills, the hidden key box (SegmentListOwner).
+    // The soft menu and the pills (SegmentListOwner).
     void RunMenuButton(int button) override;
     void RunPill(int pill) override;
-    void HiddenKeyPress(int& key) override;
     void RunDigitizeMenuCommand(int button);
-    int MenuPage() const;
-    int VTRListStart() const { return vtr_list_start_; }
+    int MenuPage() const override;
+    int VTRListStart() const { return source_list_start_; }
 
     // The grid pop-up's commands on this view (the main window's menuVTRPop acts on
     // DigitizePopupView).
     void PopupAddBlank();
     void PopupPlayPause();
     void PopupGoto(bool out);
-    void PopupMark(bool out);
-    void PopupDelete();
 
     // AddDigitizeRow(id): a row from the marks, sorted in.
     void AddDigitizeRow(const std::string& id);
@@ -130,13 +92,26 @@ public:
     DigitizeRows& rows() { return *this; }
 
 private:
-    PanelTitleBar TitleBar() override;
-    void Form_Load() override;
     void Form_Unload() override;
-    void Form_Activate() override;
-    void Form_Deactivate() override;
-    void Layout() override;
-    void QueryUnload(int& cancel);
+    void QueryUnload(int& cancel) override;
+    void LayoutOwnControls(int width) override;
+    void LoadOwnControls() override;
+
+    // The shared window's hooks: the view's source is its deck, its rows are typed for the
+    // recording channel.
+    VideoStandard Standard() const override;
+    int Source() const override { return Deck(); }
+    std::string SourceTimecode() const override;
+    std::string SourceLabel(int vtr) const override;
+    void SelectSource(int vtr) override { SelectVtr(vtr); }
+    ListChannelFacts ChannelIdForm() const override;
+    void AddRowFromMarks() override;
+    void OpenFastCue() override;
+    void OpenGridPopup() override;
+    bool TakeUnusedRow(int row) override;
+    void IdTyped(int row, const std::string& id) override;
+    bool MarksTake(const std::string& deck_tc) const override;
+    std::array<std::string, 7> MenuCaptions(int page) const override;
 
     // DigitizeRows.
     int RowCount() const override { return list.Grid.Rows(); }
@@ -151,25 +126,17 @@ private:
     void RunningChanged(bool running) override;
 
     void SelectVtr(int vtr);
-    void PaintMenu();
-    void PaintVtrWindow();
     void ShowDeckTime(int vtr);
     void Route();
     void DigitizeOrStop();
     bool AskRoute(int channel, bool protect);
-    std::string VtrLabel(int vtr) const;
     std::vector<std::string> NewRowCells(const std::string& id) const;
     std::string KillDateForNewRow() const;
     bool DeckGuard();
-    VideoStandard Standard() const;
 
     Digitizing& dig_;
     std::unique_ptr<DigitizeRun> run_;
-    bool started_ = false;
-    bool modified_ = false;   // DigitizeListModified
-    int vtr_list_start_ = 1;
     int watched_vtr_ = 0;
-    bool cell_replace_ = false;
 };
 
 }  // namespace qvx

@@ -201,4 +201,12 @@ void SegmentListView::ToggleWidth() {
                form_.Height());
 }
 
+void SegmentListView::BringToFront() {
+    Grid.ZOrder(0);
+    for (int i = 1; i <= kListCheckBoxes; ++i) chkGRID(i).ZOrder(0);
+    txtHIDE.ZOrder(0);
+    for (int k = 1; k <= 6; ++k) btMenu(k).ZOrder(0);
+    for (int k = 0; k <= 6; ++k) lblMenu(k).ZOrder(0);
+}
+
 }  // namespace qvx

@@ -97,6 +97,10 @@ public:
     // The width toggle: narrow when wider than the threshold, else wide.
     void ToggleWidth();
 
+    // The grid, its overlay, the key box and the soft menu in front of the window's other
+    // controls, in that order (and so last in the keyboard's order).
+    void BringToFront();
+
 private:
     platform::Form& form_;
     SegmentListOwner& owner_;

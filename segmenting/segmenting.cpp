@@ -102,17 +102,7 @@ VideoStandard Segmenting::Standard() const { return StandardOf(st_->settings().g
 SegmentChannelFacts Segmenting::Channel(int channel) const {
     SegmentChannelFacts f;
     ServerLink& link = st_->link();
-    const LinkChannelConfig* cc = link.ChannelConfig(channel);
-    if (!cc) return f;
-    f.configured = cc->enabled;
-    f.label = cc->label;
-    f.domain = cc->domain;
-    if (const ServerDomain* d = link.Domain(cc->domain)) {
-        f.long_ids = d->LongIDs;
-        f.unicode = d->Unicode;
-        f.max_id_length = d->MaxIDLength;
-        f.max_description_length = d->MaxDescriptionLength;
-    }
+    if (!ReadListChannelFacts(link, channel, f)) return f;
     if (ChannelState* s = link.ChannelStates(channel)) {
         f.recording = s->Recording;
         f.playing = s->Playing;

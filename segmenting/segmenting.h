@@ -11,6 +11,7 @@
 
 #include "channel_views/channel_menu_roles.h"
 #include "core/timecode.h"
+#include "digitize/list_channel_facts.h"
 #include "segmenting/segmenting_rules.h"
 #include "station/station_subsystem.h"
 
@@ -19,14 +20,9 @@ namespace qvx {
 class Station;
 class frmPgmSeg;
 
-// What a segmenting view reads of a channel: its set-up, its domain's ID form, its state and the
-// clip loaded on it.
-struct SegmentChannelFacts {
-    bool configured = false;
-    std::string label;
-    int domain = 0;
-    bool long_ids = false, unicode = false;
-    int max_id_length = 8, max_description_length = 25;
+// What a segmenting view reads of a channel: its set-up and its domain's ID form (the shared
+// facts), its state and the clip loaded on it.
+struct SegmentChannelFacts : ListChannelFacts {
     bool online = false, recording = false, playing = false, locked = false;
     std::string timecode = std::string(kEmptyTimecode);
     std::string loaded_id, loaded_id32;

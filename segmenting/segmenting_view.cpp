@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "devices/link/device_roles.h"
 #include "forms/forms_pictures.h"
 #include "segmenting/segmenting.h"
 #include "server_link/id_conversations.h"
@@ -21,73 +20,48 @@ namespace {
 using namespace panel_colour;
 using platform::Rgb;
 
-const PanelTitleGeometry kTitle{315, 2130, 30, 30, 645};
-constexpr int kClientWidth = 6090;
-constexpr int kClientHeight = 7065;
-
 const std::vector<std::string> kHeaders = {"", "ID", "Description", "Start TC", "End TC", "Duration", "Kill Date",
                                            "Agency", "Type", "Status"};
 const std::vector<int> kWidths = {250, 2000, 2000, 1000, 1000, 1000, 1000, 1000, 1000, 0};
 
+const SegmentListWindowShape kShape{ViewKindId::SegmentingView,
+                                    "frmPgmSeg",
+                                    "Server Segmenting",
+                                    7065,
+                                    kSegmentingSlots,
+                                    seg_col::kSegmentColumns,
+                                    ListOrder::ById,
+                                    "Virtual Subclips",
+                                    "NO COMMUNICATION",
+                                    96,
+                                    1,
+                                    930,
+                                    3030,
+                                    6240,
+                                    6480};
+
 }  // namespace
 
 frmPgmSeg::frmPgmSeg(Station& station, Segmenting& segmenting)
-    : PanelWindow(station, ViewKindId::SegmentingView, "frmPgmSeg", kClientWidth, kClientHeight, kPanelBack),
-      list(*this, station.loop(), *this, seg_col::kSegmentColumns, ListOrder::ById),
-      timeStart(station.loop(), 1),
+    : SegmentListWindow(station, kShape),
       timeSUBCLIP(station.loop(), 500),
-      timeWARNING(station.loop(), 500),
       seg_(segmenting),
       presenter_(station.decoders(), *this) {
-    StylePanelTitleBar(TitleBar());
-    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSIZE_Click(); });
-    imgSIZE.OnClick = [this] { imgSIZE_Click(); };
-    OnQueryUnload = [this](int& cancel, platform::UnloadMode) { QueryUnload(cancel); };
-    timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeSUBCLIP.OnTimer = [this] { timeSUBCLIP_Timer(); };
-    timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
-
-    for (platform::Label* l : {&lblSVCap, &lblMarkInCap, &lblMarkOutCap, &lblIDCap, &lblDesCap, &lblVIRT})
-        StylePanelText(*l, 8, kCaptionGrey, true);
-    for (platform::Label* l : {&lblSV, &lblMarkIn, &lblMarkOut, &lblID, &lblDes}) StylePanelText(*l, 8, kValueText, true);
-    StylePanelText(lblWARNING, 9, Rgb(255, 64, 64), true);
+    StylePanelText(lblSVCap, 8, kCaptionGrey, true);
+    StylePanelText(lblSV, 8, kValueText, true);
     lblWARNING.SetVisible(false);
-    StyleTimecodeWindow(shTCBack, lblTC);
-    for (int i = 1; i <= 4; ++i) lblTC(i).SetFontSize(14);
     for (int i = 1; i <= 2; ++i) {
         StyleUnitPill(imgSVPill(i), lblSVPill(i), 120 + (i - 1) * 1440, 1950, 330, 60);
         imgSVPill(i).OnClick = [this, i] { Pill_Click(i); };
         lblSVPill(i).OnClick = [this, i] { Pill_Click(i); };
     }
-
-    // The soft menu.
-    StylePanelText(list.lblMenu(0), 7, kCaptionGrey, true);
-    for (int k = 1; k <= 6; ++k) {
-        platform::Shape& s = list.btMenu(k);
-        s.SetShape(platform::ShapeKind::RoundedRectangle);
-        s.SetFilled(true);
-        s.SetFillColor(Rgb(70, 74, 82));
-        s.SetBorderColor(Rgb(10, 10, 10));
-        StylePanelText(list.lblMenu(k), 7.5, platform::kWhite, true, platform::Alignment::Center);
-        list.lblMenu(k).SetMousePointer(platform::kPointerHand);
-        s.OnClick = [this, k] { btMenu_Click(k); };
-        list.lblMenu(k).OnClick = [this, k] { btMenu_Click(k); };
-    }
-    list.Grid.OnKeyDown = [this](int& key, int shift) { Grid_KeyDown(key, shift); };
-    list.Grid.OnKeyPress = [this](int& key) { Grid_KeyPress(key); };
-    list.Grid.OnMouseDown = [this](int button, int, int, int) { Grid_MouseDown(button); };
     list.Grid.OnMouseMove = [this](int button, int, int, int) { Grid_MouseMove(button, list.Grid.MouseRow()); };
-    list.Grid.OnDblClick = [this] { Grid_DblClick(); };
-    list.Grid.OnGotFocus = [this] { list.Grid.SetBackColorSel(platform::kHighlight); };
-    list.Grid.OnLostFocus = [this] { list.Grid.SetBackColorSel(Rgb(128, 128, 128)); };
-    for (platform::Label* l : {&lblID, &lblDes, &lblSV}) l->OnClick = [this] { list.txtHIDE.SetFocus(); };
-    OnClick = [this] { list.txtHIDE.SetFocus(); };
-    Layout();
+    lblSV.OnClick = [this] { list.txtHIDE.SetFocus(); };
+    FinishControls();
 }
 
 frmPgmSeg::~frmPgmSeg() = default;
-
-PanelTitleBar frmPgmSeg::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSIZE, imgEXIT}; }
 
 int frmPgmSeg::Channel() const { return st_.views().Selection(ViewKindId::SegmentingView, Slot()); }
 
@@ -98,38 +72,17 @@ int frmPgmSeg::MenuPage() const {
 
 VideoStandard frmPgmSeg::Standard() const { return seg_.Standard(); }
 
-std::string frmPgmSeg::ChannelLabel(int channel) const { return seg_.Channel(channel).label; }
+std::string frmPgmSeg::SourceLabel(int channel) const { return seg_.Channel(channel).label; }
 
-void frmPgmSeg::Warn(const std::string& text) {
-    st_.services().MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Warning!");
-}
+std::string frmPgmSeg::SourceTimecode() const { return seg_.Channel(Channel()).timecode; }
 
-void frmPgmSeg::Layout() {
-    const int w = Width();
-    LayoutPanelTitleBar(TitleBar(), kTitle, w, Height());
-    imgSIZE.SetPicture(w >= kListWideThreshold ? platform::kPicArrowLeft : platform::kPicArrowRight);
-    lblFORM.Move(120, 30, std::max(0, w - 2130), 270);
+ListChannelFacts frmPgmSeg::ChannelIdForm() const { return seg_.Channel(Channel()); }
+
+void frmPgmSeg::LayoutOwnControls(int w) {
     lblSVCap.Move(120, 450, 400, 240);
     lblSV.Move(520, 450, 2500, 240);
-    shTCBack.Move(3150, 360, 2820, 480);
-    for (int i = 1; i <= 4; ++i) lblTC(i).Move(3330 + (i - 1) * 630, 390, 630, 420);
-    lblMarkInCap.Move(120, 930, 900, 240);
-    lblMarkIn.Move(1050, 930, 1300, 240);
-    lblMarkOutCap.Move(2700, 930, 1000, 240);
-    lblMarkOut.Move(3750, 930, 1300, 240);
-    lblIDCap.Move(120, 1200, 900, 240);
-    lblID.Move(1050, 1200, std::max(0, w - 1170), 240);
-    lblDesCap.Move(120, 1440, 1100, 240);
-    lblDes.Move(1250, 1440, std::max(0, w - 1370), 240);
     lblWARNING.Move(3300, 2010, 2600, 285);
     lblVIRT.Move(90, 2790, std::max(0, w - 210), 240);
-    list.Place(90, 3030, std::max(0, w - 210), 3165);
-    list.lblMenu(0).Move(90, 6240, 3000, 210);
-    for (int k = 1; k <= 6; ++k) {
-        const int left = 90 + (k - 1) * 990;
-        list.btMenu(k).Move(left, 6480, 945, 420);
-        list.lblMenu(k).Move(left, 6570, 945, 240);
-    }
 }
 
 // --- What the presenter writes ------------------------------------------------------------------------
@@ -162,26 +115,11 @@ std::string frmPgmSeg::Text(ViewControl control, int) const {
 
 // --- Loading and start-up --------------------------------------------------------------------------------
 
-void frmPgmSeg::Form_Load() {
-    lblFORM.SetCaption("Server Segmenting");
+void frmPgmSeg::LoadOwnControls() {
     lblSVPill(1).SetCaption("Subclip");
     lblSVPill(2).SetCaption("Done");
     for (int i = 1; i <= 2; ++i) imgSVPill(i).SetPicture(platform::kPicPillOff);
-    const Settings& s = st_.settings();
-    if (!s.general.FontNames[1].empty()) {
-        for (platform::Label* l : {&lblID, &lblDes}) {
-            platform::Font f = l->Font();
-            f.name = s.general.FontNames[1];
-            if (s.general.FontSizes[1] > 0) f.size = s.general.FontSizes[1];
-            f.bold = s.general.FontBold[1];
-            f.italic = s.general.FontItalic[1];
-            l->SetFont(f);
-        }
-    }
     list.Grid.SetBackColorSel(Rgb(128, 128, 128));
-    for (int i = 1; i <= 4; ++i) lblTC(i).SetCaption(i < 3 ? "00:" : i == 3 ? "00;" : "00");
-    timeStart.SetEnabled(true);
-    timeWARNING.SetEnabled(true);
 }
 
 void frmPgmSeg::SetUpSegmentGrid() { list.SetUp(kHeaders, kWidths); }
@@ -223,35 +161,17 @@ void frmPgmSeg::timeStart_Timer() {
 void frmPgmSeg::SelectChannel(int channel) {
     const int n = Slot();
     st_.views().SetSelection(ViewKindId::SegmentingView, n, static_cast<int16_t>(channel));
-    lblSV.SetCaption(ChannelLabel(channel));
-    st_.views().handover().SearchKnobPanel = 0;
-    if (ActiveDeviceSelection* a = st_.roles().Find<ActiveDeviceSelection>()) a->SelectActiveDevice(1, channel);
+    lblSV.SetCaption(SourceLabel(channel));
+    MakeSourceActive(channel);
     presenter_.Show(channel);
     presenter_.ShowTimecode();
 }
-
-void frmPgmSeg::Form_Activate() {
-    ShowTitleActive(true);
-    if (Channel() >= 1) {
-        st_.views().handover().SearchKnobPanel = 0;
-        if (ActiveDeviceSelection* a = st_.roles().Find<ActiveDeviceSelection>()) a->SelectActiveDevice(1, Channel());
-    }
-}
-
-void frmPgmSeg::Form_Deactivate() {
-    ShowTitleActive(false);
-    ReleaseSearchKnob();
-}
-
-void frmPgmSeg::imgSIZE_Click() { list.ToggleWidth(); }
 
 void frmPgmSeg::Pill_Click(int pill) {
     if (pill < 1 || pill > 2) return;
     imgSVPill(pill).SetPicture(platform::kPicPillGreen);
     list.PillPressed(pill);
 }
-
-void frmPgmSeg::btMenu_Click(int button) { list.MenuPressed(button); }
 
 // --- Rows ---------------------------------------------------------------------------------------------------
 
@@ -269,72 +189,12 @@ void frmPgmSeg::AddSegmentRow(const std::string& id) {
                       id);
 }
 
-void frmPgmSeg::HiddenKeyPress(int& key) {
-    const int n = Slot();
-    const std::string tc = seg_.Channel(Channel()).timecode;
-    if (key == 'm' || key == 'M') lblMarkIn.SetCaption(tc);
-    if (key == '<' || key == ',') lblMarkOut.SetCaption(tc);
-    if (key == ' ' && n >= 1 && n <= kSegmentingSlots && MarkCheck()) {
-        std::string& next = seg_.SegmentNextID[static_cast<size_t>(n)];
-        if (!DigTrim(next).empty()) {
-            modified_ = true;
-            next = IncrementID(next, seg_.Channel(Channel()).max_id_length);
-            AddSegmentRow(next);
-        }
-    }
-    key = 0;
-}
-
-bool frmPgmSeg::MarkCheck() {
-    const VideoStandard std = Standard();
-    if (TimecodeToFrames(std, DigTrim(lblMarkOut.Caption())) < TimecodeToFrames(std, DigTrim(lblMarkIn.Caption()))) {
-        Warn(seg_text::kBadTimecode);
-        return false;
-    }
-    return true;
-}
-
-void frmPgmSeg::Grid_KeyDown(int& key, int) {
+void frmPgmSeg::AddRowFromMarks() {
+    std::string& next = seg_.SegmentNextID[static_cast<size_t>(Slot())];
+    if (DigTrim(next).empty()) return;
     modified_ = true;
-    if (key == 46 && list.Grid.Col() <= 2) SetCell(list.Grid.Row(), list.Grid.Col(), "");
-}
-
-void frmPgmSeg::Grid_KeyPress(int& key) {
-    int k = key;
-    key = 0;   // the grid never edits a cell itself
-    const SegmentChannelFacts cf = seg_.Channel(Channel());
-    if (!cf.unicode) k = FilterDescriptionKey(k);
-    if (k == 0) return;
-    const int r = list.Grid.Row();
-    const int c = list.Grid.Col();
-    // Typing never starts a row in this view.
-    if (r < 1 || DigTrim(Cell(r, seg_col::kSom)).empty()) return;
-    if (c >= 3) {
-        Grid_DblClick();
-        return;
-    }
-    const bool upper = st_.settings().general.IDUpperCase;
-    std::string text = Cell(r, c);
-    if (k == 8) {
-        if (!text.empty()) {
-            text.pop_back();
-            SetCell(r, c, text);
-            cell_replace_ = false;
-        }
-        return;
-    }
-    if (cell_replace_) {
-        SetCell(r, c, std::string(1, static_cast<char>(UpperCaseIDKey(k, upper))));
-        cell_replace_ = false;
-        return;
-    }
-    if (c == seg_col::kId) {
-        if (static_cast<int>(DigTrim(text).size()) >= cf.max_id_length) return;
-        SetCell(r, c, text + static_cast<char>(UpperCaseIDKey(k, upper)));
-    } else if (c == seg_col::kDescription) {
-        if (static_cast<int>(DigTrim(text).size()) >= cf.max_description_length) return;
-        SetCell(r, c, text + static_cast<char>(k));
-    }
+    next = IncrementID(next, seg_.Channel(Channel()).max_id_length);
+    AddSegmentRow(next);
 }
 
 // A left press cues the channel to the row's start (columns 0..3) or end (4 on): only on a
@@ -351,15 +211,9 @@ void frmPgmSeg::CueRow() {
     st_.link().SendChannelCommand(c, SegmentCueBlock(t), request_tag::kOrdinary, false);
 }
 
-void frmPgmSeg::Grid_MouseDown(int button) {
-    list.Grid.SetFocus();
-    list.Grid.SetRowSel(list.Grid.Row());
-    if (button == platform::kLeftButton) CueRow();
-    if (button == platform::kRightButton) {
-        seg_.SegmentingPopupView = Slot();
-        PopupMenu(st_.main_window().menuSVPop);
-    }
-    cell_replace_ = true;
+void frmPgmSeg::OpenGridPopup() {
+    seg_.SegmentingPopupView = Slot();
+    PopupMenu(st_.main_window().menuSVPop);
 }
 
 void frmPgmSeg::Grid_MouseMove(int button, int mouse_row) {
@@ -369,11 +223,9 @@ void frmPgmSeg::Grid_MouseMove(int button, int mouse_row) {
     Grid_MouseDown(platform::kLeftButton);
 }
 
-void frmPgmSeg::Grid_DblClick() {
-    const int r = list.Grid.Row();
-    if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
+void frmPgmSeg::OpenSegmentInfo() {
     if (SegmentInfoDialog* d = st_.roles().Find<SegmentInfoDialog>())
-        d->ShowSegmentInfo(false, Slot(), r, list.Grid.Col(), seg_.Channel(Channel()).domain);
+        d->ShowSegmentInfo(false, Slot(), list.Grid.Row(), list.Grid.Col(), seg_.Channel(Channel()).domain);
 }
 
 void frmPgmSeg::SegmentInfoAccepted(const std::string&, const std::string&, const std::string&) {
@@ -406,38 +258,6 @@ void frmPgmSeg::PopupPlayPause() {
 }
 
 void frmPgmSeg::PopupEdit() { Grid_DblClick(); }
-
-void frmPgmSeg::PopupMark(bool out) {
-    const int r = list.Grid.Row();
-    const VideoStandard std = Standard();
-    const std::string tc = seg_.Channel(Channel()).timecode;
-    const FrameCount n = TimecodeToFrames(std, DigTrim(tc));
-    if (!out && TimecodeToFrames(std, DigTrim(Cell(r, seg_col::kEom))) < n) {
-        Warn(seg_text::kBadTimecode);
-        return;
-    }
-    if (out && n < TimecodeToFrames(std, DigTrim(Cell(r, seg_col::kSom)))) {
-        Warn(seg_text::kBadTimecode);
-        return;
-    }
-    if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
-    SetCell(r, out ? seg_col::kEom : seg_col::kSom, tc);
-    SetCell(r, seg_col::kDuration, CalcTimecode(std, Cell(r, seg_col::kEom), Cell(r, seg_col::kSom), TimecodeOp::Subtract));
-    modified_ = true;
-}
-
-void frmPgmSeg::PopupDelete() {
-    const int r = list.Grid.Row();
-    if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
-    if (list.Grid.Rows() > 2) {
-        list.Grid.RemoveItem(r);
-        modified_ = true;
-    } else {
-        for (int c = 0; c < seg_col::kSegmentColumns; ++c) SetCell(1, c, "");
-        modified_ = false;
-    }
-    list.SyncChecks();
-}
 
 void frmPgmSeg::PopupCreateSubclip() {
     if (!st_.privileges().MayProceed(kOperator)) return;

@@ -13,84 +13,51 @@
 
 #include "channel_views/segmenting_view_presenter.h"
 #include "channel_views/view_controls.h"
-#include "devices/link/panel_window.h"
-#include "digitize/segment_info_dialog.h"
-#include "digitize/segment_list_view.h"
+#include "digitize/segment_list_window.h"
 #include "segmenting/segmenting_rules.h"
 
 namespace qvx {
 
 class Segmenting;
 
-class frmPgmSeg : public PanelWindow, public SegmentListOwner, public ViewControls, public SegmentInfoHost {
+class frmPgmSeg : public SegmentListWindow, public ViewControls {
 public:
     frmPgmSeg(Station& station, Segmenting& segmenting);
     ~frmPgmSeg() override;
 
     int View() const { return Slot(); }
     int Channel() const;
-    bool Started() const { return started_; }
-    bool ListModified() const { return modified_; }
-    void SetListModified(bool modified) { modified_ = modified; }
-    // SegmentInfoHost: the segment information dialog edits a row of this list; its OK marks the
-    // list modified.
-    SegmentListView& SegmentInfoList() override { return list; }
+    // SegmentInfoHost: the dialog's OK marks the list modified.
     void SegmentInfoAccepted(const std::string& id, const std::string& description,
                              const std::string& kill_date) override;
     bool BatchRunning() const { return timeSUBCLIP.Enabled(); }
     int BatchRow() const { return batch_row_; }
 
-    // --- Controls --------------------------------------------------------------------------------
-    platform::Image imgSIZE{picFORM, "imgSIZE"};
-    platform::Image imgEXIT{picFORM, "imgEXIT"};
+    // --- Controls (the shared ones: segment_list_window.h) --------------------------------------
     platform::Label lblSVCap{*this, "lblSVCap", "SV:"};
     platform::Label lblSV{*this, "lblSV"};
-    platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
-    platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
-    platform::Label lblMarkInCap{*this, "lblMarkInCap", "Mark In:"};
-    platform::Label lblMarkIn{*this, "lblMarkIn", "00:00:00;00"};
-    platform::Label lblMarkOutCap{*this, "lblMarkOutCap", "Mark Out:"};
-    platform::Label lblMarkOut{*this, "lblMarkOut", "00:00:00;00"};
-    platform::Label lblIDCap{*this, "lblIDCap", "ID #:"};
-    platform::Label lblID{*this, "lblID"};
-    platform::Label lblDesCap{*this, "lblDesCap", "Description:"};
-    platform::Label lblDes{*this, "lblDes"};
-    platform::Label lblWARNING{*this, "lblWARNING", "NO COMMUNICATION"};
     platform::ControlArray<platform::Image> imgSVPill{*this, "imgSVPill", 1, 2};
     platform::ControlArray<platform::Label> lblSVPill{*this, "lblSVPill", 1, 2};
-    platform::Label lblVIRT{*this, "lblVIRT", "Virtual Subclips"};
-    SegmentListView list;
 
-    platform::Timer timeStart;
     platform::Timer timeSUBCLIP;
-    platform::Timer timeWARNING;
 
     // --- Handlers (public: tests drive them as the operator would) ------------------------------
-    void timeStart_Timer();
+    void timeStart_Timer() override;
     void timeSUBCLIP_Timer();
-    void timeWARNING_Timer();
+    void timeWARNING_Timer() override;
     void Pill_Click(int pill);
-    void btMenu_Click(int button);
-    void imgSIZE_Click();
-    void Grid_KeyDown(int& key, int shift);
-    void Grid_KeyPress(int& key);
-    void Grid_MouseDown(int button);
     void Grid_MouseMove(int button, int mouse_row);
-    void Grid_DblClick();
 
-    // SegmentListOwner: the soft menu, the pills, the hidden key box.
+    // SegmentListOwner: the soft menu, the pills.
     void RunMenuButton(int button) override;
     void RunPill(int pill) override;
-    void HiddenKeyPress(int& key) override;
     void RunSegmentMenuCommand(int button);
-    int MenuPage() const;
-    int ChannelListStart() const { return channel_list_start_; }
+    int MenuPage() const override;
+    int ChannelListStart() const { return source_list_start_; }
 
     // The grid pop-up's commands on this view (menuSVPop acts on SegmentingPopupView).
     void PopupPlayPause();
     void PopupEdit();
-    void PopupMark(bool out);
-    void PopupDelete();
     void PopupCreateSubclip();
 
     // AddSegmentRow(id): a row from the marks with the loaded clip's kill date, agency and type,
@@ -125,32 +92,32 @@ public:
     void DrawLine(ViewControl, int, int, int, int, int, platform::Color) override {}
 
 private:
-    PanelTitleBar TitleBar() override;
-    void Form_Load() override;
     void Form_Unload() override;
-    void Form_Activate() override;
-    void Form_Deactivate() override;
-    void Layout() override;
-    void QueryUnload(int& cancel);
+    void QueryUnload(int& cancel) override;
+    void LayoutOwnControls(int width) override;
+    void LoadOwnControls() override;
 
-    std::string Cell(int row, int col) const { return list.Grid.TextMatrix(row, col); }
-    void SetCell(int row, int col, const std::string& text) { list.Grid.SetTextMatrix(row, col, text); }
+    // The shared window's hooks: the view's source is its server channel.
+    VideoStandard Standard() const override;
+    int Source() const override { return Channel(); }
+    std::string SourceTimecode() const override;
+    std::string SourceLabel(int channel) const override;
+    void SelectSource(int channel) override { SelectChannel(channel); }
+    ListChannelFacts ChannelIdForm() const override;
+    void AddRowFromMarks() override;
+    void OpenFastCue() override;
+    void OpenSegmentInfo() override;
+    void OpenGridPopup() override;
+    void GridLeftPress() override { CueRow(); }
+    std::array<std::string, 7> MenuCaptions(int page) const override;
+    std::string MenuTip(int page) const override;
+
     void CueRow();
     void SetUpSegmentGrid();
-    void PaintMenu();
-    void PaintChannelWindow();
-    bool MarkCheck();
     void StartBatch();
-    void Warn(const std::string& text);
-    std::string ChannelLabel(int channel) const;
-    VideoStandard Standard() const;
 
     Segmenting& seg_;
     SegmentingViewPresenter presenter_;
-    bool started_ = false;
-    bool modified_ = false;        // SegmentListModified
-    bool cell_replace_ = false;    // SegmentCellReplace
-    int channel_list_start_ = 1;   // SegmentChannelListStart
     int batch_row_ = 0;            // SubclipBatchRow of this view's batch
     bool awaiting_answer_ = false; // this view's request is on the sub-clip road
 };

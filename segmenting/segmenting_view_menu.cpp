@@ -1,5 +1,6 @@
-// The segmenting view's soft menu: six pages (Main, Server, Mark, Split, File, Caption), the
-// 96-channel window of the Server page, the split of the loaded clip and the File page.
+// The segmenting view's soft menu: six pages (Main, Server, Mark, Split, File, Caption); the
+// shared window runs Main, the Server page's window of the 96 channels and the Mark page, this
+// view the split of the loaded clip and the File page.
 #include "segmenting/segmenting_view.h"
 
 #include <algorithm>
@@ -17,51 +18,30 @@ void frmPgmSeg::RunMenuButton(int button) {
     RunSegmentMenuCommand(button);
 }
 
-void frmPgmSeg::PaintChannelWindow() {
-    const int s = channel_list_start_;
-    auto& m = list.lblMenu;
-    if (s <= 1) {
-        for (int k = 2; k <= 5; ++k) m(k).SetCaption(ChannelLabel(k - 1));
-        m(6).SetCaption(">>");
-    } else if (s >= 92) {
-        m(2).SetCaption("<<");
-        for (int k = 3; k <= 6; ++k) m(k).SetCaption(ChannelLabel(90 + k));
-    } else {
-        m(2).SetCaption("<<");
-        for (int k = 3; k <= 5; ++k) m(k).SetCaption(ChannelLabel(s + k - 2));
-        m(6).SetCaption(">>");
+std::array<std::string, 7> frmPgmSeg::MenuCaptions(int page) const {
+    const auto& split = st_.settings().general.SegmentingSplitDurations;
+    switch (page) {
+        case 1: return {"Main Menu", "Main", "Server", "Mark", "Split", "File", "Caption"};
+        case 2: return {"Server Menu", "Main", "", "", "", "", ""};
+        case 3: return {"Mark Menu", "Main", "In", "Out", "Add", "Update", "Fast Cue"};
+        case 4: return {"Split Menu", "Main", split[1], split[2], split[3], split[4], split[5]};
+        case 5: return {"File Menu", "Main", "Open", "Import", "Save", "Clear", "TXT/ZTA"};
+        case 6: return {"Caption Menu", "Main", "View", "Open", "", "", ""};
+        default: return {};
     }
 }
 
-void frmPgmSeg::PaintMenu() {
-    const auto& split = st_.settings().general.SegmentingSplitDurations;
-    const std::string pages[7][7] = {
-        {},
-        {"Main Menu", "Main", "Server", "Mark", "Split", "File", "Caption"},
-        {"Server Menu", "Main", "", "", "", "", ""},
-        {"Mark Menu", "Main", "In", "Out", "Add", "Update", "Fast Cue"},
-        {"Split Menu", "Main", split[1], split[2], split[3], split[4], split[5]},
-        {"File Menu", "Main", "Open", "Import", "Save", "Clear", "TXT/ZTA"},
-        {"Caption Menu", "Main", "View", "Open", "", "", ""},
-    };
-    const int page = MenuPage();
-    if (page < 1 || page > 6) return;
-    for (int k = 0; k <= 6; ++k) list.lblMenu(k).SetCaption(pages[page][k]);
-    const std::string tip = page == 5 ? seg_text::kFileTip : "";
-    list.lblMenu(6).SetToolTipText(tip);
-    list.btMenu(6).SetToolTipText(tip);
-    if (page == 2) PaintChannelWindow();
+std::string frmPgmSeg::MenuTip(int page) const { return page == 5 ? seg_text::kFileTip : ""; }
+
+void frmPgmSeg::OpenFastCue() {
+    if (FastCueWindow* cue = st_.roles().Find<FastCueWindow>()) cue->ShowFastCue(Channel());
 }
 
 void frmPgmSeg::ClearList() {
     modified_ = false;
-    lblID.SetCaption("");
+    ClearLabels();
     const int n = Slot();
     if (n >= 1 && n <= kSegmentingSlots) seg_.SegmentNextID[static_cast<size_t>(n)].clear();
-    lblDes.SetCaption("");
-    lblMarkIn.SetCaption(std::string(kEmptyTimecode));
-    lblMarkOut.SetCaption(std::string(kEmptyTimecode));
-    for (int i = 1; i <= 4; ++i) lblTC(i).SetCaption(i < 3 ? "00:" : i == 3 ? "00;" : "00");
     if (ChannelLinkRecord* r = st_.link().Channel(Channel())) r->ChannelCachedID.clear();
     SetUpSegmentGrid();
 }
@@ -104,58 +84,10 @@ void frmPgmSeg::RunSegmentMenuCommand(int button) {
     const int n = Slot();
     if (n < 1 || n > kSegmentingSlots || button < 1 || button > 6) return;
     int& page = seg_.SegmentMenuPage[static_cast<size_t>(n)];
-    if (page < 1 || page > 6) return;
-    if (button == 1) {
-        page = 1;
-        PaintMenu();
-        return;
-    }
+    // Main, the Server page's channel window and the Mark page.
+    if (RunSharedMenuPage(page, button)) return;
     const int ch = Channel();
     switch (page) {
-        case 1:
-            if (button == 2) channel_list_start_ = 1;
-            page = button;
-            PaintMenu();
-            return;
-        case 2: {
-            int& s = channel_list_start_;
-            if (button == 2) {
-                if (s == 1) SelectChannel(1);
-                s = std::max(1, s - 1);
-            } else if (button >= 3 && button <= 5) {
-                SelectChannel(s + button - 2);
-            } else if (button == 6) {
-                if (s == 92) SelectChannel(96);
-                s = std::min(92, s + 1);
-            }
-            PaintChannelWindow();
-            return;
-        }
-        case 3: {
-            const std::string tc = seg_.Channel(ch).timecode;
-            if (button == 2) lblMarkIn.SetCaption(tc);
-            if (button == 3) lblMarkOut.SetCaption(tc);
-            if (button == 4 && MarkCheck()) {
-                std::string& next = seg_.SegmentNextID[static_cast<size_t>(n)];
-                if (DigTrim(next).empty()) return;
-                modified_ = true;
-                next = IncrementID(next, seg_.Channel(ch).max_id_length);
-                AddSegmentRow(next);
-            }
-            if (button == 5 && MarkCheck()) {
-                modified_ = true;
-                const int r = list.Grid.Row();
-                if (!DigTrim(Cell(r, seg_col::kSom)).empty()) {
-                    SetCell(r, seg_col::kSom, lblMarkIn.Caption());
-                    SetCell(r, seg_col::kEom, lblMarkOut.Caption());
-                    SetCell(r, seg_col::kDuration,
-                            CalcTimecode(Standard(), lblMarkOut.Caption(), lblMarkIn.Caption(), TimecodeOp::Subtract));
-                }
-            }
-            if (button == 6)
-                if (FastCueWindow* cue = st_.roles().Find<FastCueWindow>()) cue->ShowFastCue(ch);
-            return;
-        }
         case 4: {
             const std::string duration = st_.settings().general.SegmentingSplitDurations[static_cast<size_t>(button - 1)];
             SetUpSegmentGrid();

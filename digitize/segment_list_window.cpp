@@ -1,0 +1,357 @@
+#include "digitize/segment_list_window.h"
+
+#include <algorithm>
+
+#include "devices/link/device_roles.h"
+#include "forms/forms_pictures.h"
+#include "server_link/id_utilities.h"
+#include "station/station.h"
+
+namespace qvx {
+
+namespace {
+
+using namespace panel_colour;
+using platform::Rgb;
+
+const PanelTitleGeometry kListWindowTitle{315, 2130, 30, 30, 645};
+constexpr int kListWindowWidth = 6090;
+constexpr const char* kListBadMarks = "Bad timecode.  Please check your Mark In and Out points.";
+
+}  // namespace
+
+SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowShape& shape)
+    : PanelWindow(station, shape.kind, shape.name, kListWindowWidth, shape.height, kPanelBack),
+      lblWARNING(*this, "lblWARNING", shape.warning),
+      lblVIRT(*this, "lblVIRT", shape.list_caption),
+      list(*this, station.loop(), *this, shape.columns, shape.order),
+      timeStart(station.loop(), 1),
+      timeWARNING(station.loop(), 500),
+      shape_(shape) {
+    StylePanelTitleBar(TitleBar());
+    WirePanelTitleBar(*this, TitleBar(), [this] { imgSIZE_Click(); }, [this] { imgSIZE_Click(); });
+    imgSIZE.OnClick = [this] { imgSIZE_Click(); };
+    OnQueryUnload = [this](int& cancel, platform::UnloadMode) { QueryUnload(cancel); };
+    timeStart.OnTimer = [this] { timeStart_Timer(); };
+    timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
+
+    for (platform::Label* l : {&lblMarkInCap, &lblMarkOutCap, &lblIDCap, &lblDesCap, &lblVIRT})
+        StylePanelText(*l, 8, kCaptionGrey, true);
+    for (platform::Label* l : {&lblMarkIn, &lblMarkOut, &lblID, &lblDes}) StylePanelText(*l, 8, kValueText, true);
+    StylePanelText(lblWARNING, 9, Rgb(255, 64, 64), true);
+    StyleTimecodeWindow(shTCBack, lblTC);
+    for (int i = 1; i <= 4; ++i) lblTC(i).SetFontSize(14);
+
+    // The soft menu.
+    StylePanelText(list.lblMenu(0), 7, kCaptionGrey, true);
+    for (int k = 1; k <= 6; ++k) {
+        platform::Shape& s = list.btMenu(k);
+        s.SetShape(platform::ShapeKind::RoundedRectangle);
+        s.SetFilled(true);
+        s.SetFillColor(Rgb(70, 74, 82));
+        s.SetBorderColor(Rgb(10, 10, 10));
+        StylePanelText(list.lblMenu(k), 7.5, platform::kWhite, true, platform::Alignment::Center);
+        list.lblMenu(k).SetMousePointer(platform::kPointerHand);
+        s.OnClick = [this, k] { btMenu_Click(k); };
+        list.lblMenu(k).OnClick = [this, k] { btMenu_Click(k); };
+    }
+    list.Grid.OnKeyDown = [this](int& key, int shift) { Grid_KeyDown(key, shift); };
+    list.Grid.OnKeyPress = [this](int& key) { Grid_KeyPress(key); };
+    list.Grid.OnMouseDown = [this](int button, int, int, int) { Grid_MouseDown(button); };
+    list.Grid.OnDblClick = [this] { Grid_DblClick(); };
+    list.Grid.OnGotFocus = [this] { list.Grid.SetBackColorSel(platform::kHighlight); };
+    list.Grid.OnLostFocus = [this] { list.Grid.SetBackColorSel(Rgb(128, 128, 128)); };
+    for (platform::Label* l : {&lblID, &lblDes}) l->OnClick = [this] { list.txtHIDE.SetFocus(); };
+    OnClick = [this] { list.txtHIDE.SetFocus(); };
+}
+
+SegmentListWindow::~SegmentListWindow() = default;
+
+void SegmentListWindow::FinishControls() {
+    list.BringToFront();
+    Layout();
+}
+
+PanelTitleBar SegmentListWindow::TitleBar() { return {picFORM, imgFORM, lblFORM, imgSIZE, imgSIZE, imgEXIT}; }
+
+void SegmentListWindow::Warn(const std::string& text) {
+    st_.services().MsgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Warning!");
+}
+
+void SegmentListWindow::Layout() {
+    const int w = Width();
+    LayoutPanelTitleBar(TitleBar(), kListWindowTitle, w, Height());
+    imgSIZE.SetPicture(w >= kListWideThreshold ? platform::kPicArrowLeft : platform::kPicArrowRight);
+    lblFORM.Move(120, 30, std::max(0, w - 2130), 270);
+    shTCBack.Move(3150, 360, 2820, 480);
+    for (int i = 1; i <= 4; ++i) lblTC(i).Move(3330 + (i - 1) * 630, 390, 630, 420);
+    const int marks = shape_.marks_top;
+    lblMarkInCap.Move(120, marks, 900, 240);
+    lblMarkIn.Move(1050, marks, 1300, 240);
+    lblMarkOutCap.Move(2700, marks, 1000, 240);
+    lblMarkOut.Move(3750, marks, 1300, 240);
+    lblIDCap.Move(120, marks + 270, 900, 240);
+    lblID.Move(1050, marks + 270, std::max(0, w - 1170), 240);
+    lblDesCap.Move(120, marks + 510, 1100, 240);
+    lblDes.Move(1250, marks + 510, std::max(0, w - 1370), 240);
+    list.Place(90, shape_.list_top, std::max(0, w - 210), 3165);
+    list.lblMenu(0).Move(90, shape_.menu_caption_top, 3000, 210);
+    for (int k = 1; k <= 6; ++k) {
+        const int left = 90 + (k - 1) * 990;
+        list.btMenu(k).Move(left, shape_.menu_button_top, 945, 420);
+        list.lblMenu(k).Move(left, shape_.menu_button_top + 90, 945, 240);
+    }
+    LayoutOwnControls(w);
+}
+
+// --- Loading and activation ----------------------------------------------------------------------------------
+
+void SegmentListWindow::Form_Load() {
+    lblFORM.SetCaption(shape_.title);
+    LoadOwnControls();
+    const Settings& s = st_.settings();
+    if (!s.general.FontNames[1].empty()) {
+        for (platform::Label* l : {&lblID, &lblDes}) {
+            platform::Font f = l->Font();
+            f.name = s.general.FontNames[1];
+            if (s.general.FontSizes[1] > 0) f.size = s.general.FontSizes[1];
+            f.bold = s.general.FontBold[1];
+            f.italic = s.general.FontItalic[1];
+            l->SetFont(f);
+        }
+    }
+    ResetTimecodeLabels();
+    timeStart.SetEnabled(true);
+    timeWARNING.SetEnabled(true);
+}
+
+void SegmentListWindow::ResetTimecodeLabels() {
+    for (int i = 1; i <= 4; ++i) lblTC(i).SetCaption(i < 3 ? "00:" : i == 3 ? "00;" : "00");
+}
+
+void SegmentListWindow::ClearLabels() {
+    lblID.SetCaption("");
+    lblDes.SetCaption("");
+    lblMarkIn.SetCaption(std::string(kEmptyTimecode));
+    lblMarkOut.SetCaption(std::string(kEmptyTimecode));
+    ResetTimecodeLabels();
+}
+
+void SegmentListWindow::MakeSourceActive(int source) {
+    st_.views().handover().SearchKnobPanel = 0;
+    if (ActiveDeviceSelection* a = st_.roles().Find<ActiveDeviceSelection>())
+        a->SelectActiveDevice(shape_.source_device_kind, source);
+}
+
+void SegmentListWindow::Form_Activate() {
+    ShowTitleActive(true);
+    if (Source() >= 1) MakeSourceActive(Source());
+}
+
+void SegmentListWindow::Form_Deactivate() {
+    ShowTitleActive(false);
+    ReleaseSearchKnob();
+}
+
+void SegmentListWindow::imgSIZE_Click() { list.ToggleWidth(); }
+
+void SegmentListWindow::btMenu_Click(int button) { list.MenuPressed(button); }
+
+// --- The soft menu ---------------------------------------------------------------------------------------------
+
+void SegmentListWindow::PaintSourceWindow() {
+    const int s = source_list_start_;
+    const int last_start = shape_.sources - 4;
+    auto& m = list.lblMenu;
+    if (s <= 1) {
+        for (int k = 2; k <= 5; ++k) m(k).SetCaption(SourceLabel(k - 1));
+        m(6).SetCaption(">>");
+    } else if (s >= last_start) {
+        m(2).SetCaption("<<");
+        for (int k = 3; k <= 6; ++k) m(k).SetCaption(SourceLabel(last_start - 2 + k));
+    } else {
+        m(2).SetCaption("<<");
+        for (int k = 3; k <= 5; ++k) m(k).SetCaption(SourceLabel(s + k - 2));
+        m(6).SetCaption(">>");
+    }
+}
+
+void SegmentListWindow::PaintMenu() {
+    const int page = MenuPage();
+    if (page < 1 || page > 6) return;
+    const std::array<std::string, 7> captions = MenuCaptions(page);
+    for (int k = 0; k <= 6; ++k) list.lblMenu(k).SetCaption(captions[static_cast<size_t>(k)]);
+    const std::string tip = MenuTip(page);
+    list.lblMenu(6).SetToolTipText(tip);
+    list.btMenu(6).SetToolTipText(tip);
+    if (page == 2) PaintSourceWindow();
+}
+
+bool SegmentListWindow::RunSharedMenuPage(int& page, int button) {
+    if (page < 1 || page > 6) return true;
+    if (button == 1) {
+        page = 1;
+        PaintMenu();
+        return true;
+    }
+    switch (page) {
+        case 1:
+            if (button == 2) source_list_start_ = 1;
+            page = button;
+            PaintMenu();
+            return true;
+        case 2: {
+            int& s = source_list_start_;
+            const int last_start = shape_.sources - 4;
+            if (button == 2) {
+                if (s == 1) SelectSource(1);
+                s = std::max(1, s - 1);
+            } else if (button >= 3 && button <= 5) {
+                SelectSource(s + button - 2);
+            } else if (button == 6) {
+                if (s == last_start) SelectSource(shape_.sources);
+                s = std::min(last_start, s + 1);
+            }
+            PaintSourceWindow();
+            return true;
+        }
+        case 3: RunMarkMenuButton(button); return true;
+        default: return false;
+    }
+}
+
+void SegmentListWindow::RunMarkMenuButton(int button) {
+    const std::string tc = SourceTimecode();
+    if (button == 2) lblMarkIn.SetCaption(tc);
+    if (button == 3) lblMarkOut.SetCaption(tc);
+    if (button == 4 && MarkCheck()) AddRowFromMarks();
+    if (button == 5 && MarkCheck()) {
+        modified_ = true;
+        const int r = list.Grid.Row();
+        if (!DigTrim(Cell(r, seg_col::kSom)).empty()) {
+            SetCell(r, seg_col::kSom, lblMarkIn.Caption());
+            SetCell(r, seg_col::kEom, lblMarkOut.Caption());
+            SetCell(r, seg_col::kDuration,
+                    CalcTimecode(Standard(), lblMarkOut.Caption(), lblMarkIn.Caption(), TimecodeOp::Subtract));
+        }
+    }
+    if (button == 6) OpenFastCue();
+}
+
+bool SegmentListWindow::MarkCheck() {
+    const VideoStandard std = Standard();
+    if (TimecodeToFrames(std, DigTrim(lblMarkOut.Caption())) < TimecodeToFrames(std, DigTrim(lblMarkIn.Caption()))) {
+        Warn(kListBadMarks);
+        return false;
+    }
+    return true;
+}
+
+void SegmentListWindow::HiddenKeyPress(int& key) {
+    const int n = Slot();
+    const std::string tc = SourceTimecode();
+    if (key == 'm' || key == 'M') lblMarkIn.SetCaption(tc);
+    if (key == '<' || key == ',') lblMarkOut.SetCaption(tc);
+    if (key == ' ' && n >= 1 && n <= shape_.slots && MarkCheck()) AddRowFromMarks();
+    key = 0;
+}
+
+// --- The grid ------------------------------------------------------------------------------------------------
+
+void SegmentListWindow::Grid_KeyDown(int& key, int) {
+    modified_ = true;
+    if (key == 46 && list.Grid.Col() <= 2) SetCell(list.Grid.Row(), list.Grid.Col(), "");
+}
+
+void SegmentListWindow::Grid_KeyPress(int& key) {
+    int k = key;
+    key = 0;   // the grid never edits a cell itself
+    const ListChannelFacts cf = ChannelIdForm();
+    if (!cf.unicode) k = FilterDescriptionKey(k);
+    if (k == 0) return;
+    const int r = list.Grid.Row();
+    const int c = list.Grid.Col();
+    if (r < 1) return;
+    if (DigTrim(Cell(r, seg_col::kSom)).empty() && !TakeUnusedRow(r)) return;
+    if (c >= 3) {
+        Grid_DblClick();
+        return;
+    }
+    const bool upper = st_.settings().general.IDUpperCase;
+    std::string text = Cell(r, c);
+    if (k == 8) {
+        if (!text.empty()) {
+            text.pop_back();
+            SetCell(r, c, text);
+            cell_replace_ = false;
+        }
+        return;
+    }
+    if (cell_replace_) {
+        const std::string one(1, static_cast<char>(UpperCaseIDKey(k, upper)));
+        SetCell(r, c, one);
+        if (c == seg_col::kId) IdTyped(r, one);
+        cell_replace_ = false;
+        return;
+    }
+    if (c == seg_col::kId) {
+        if (static_cast<int>(DigTrim(text).size()) >= cf.max_id_length) return;
+        text += static_cast<char>(UpperCaseIDKey(k, upper));
+        SetCell(r, c, text);
+        IdTyped(r, text);
+    } else if (c == seg_col::kDescription) {
+        if (static_cast<int>(DigTrim(text).size()) >= cf.max_description_length) return;
+        SetCell(r, c, text + static_cast<char>(k));
+    }
+}
+
+void SegmentListWindow::Grid_MouseDown(int button) {
+    // A press on the list takes the keyboard there, so that what is typed next goes to the cell.
+    list.Grid.SetFocus();
+    list.Grid.SetRowSel(list.Grid.Row());
+    if (button == platform::kLeftButton) GridLeftPress();
+    if (button == platform::kRightButton) OpenGridPopup();
+    cell_replace_ = true;
+}
+
+void SegmentListWindow::Grid_DblClick() {
+    if (DigTrim(Cell(list.Grid.Row(), seg_col::kSom)).empty()) return;
+    OpenSegmentInfo();
+}
+
+// --- The grid's pop-up menu ----------------------------------------------------------------------------------
+
+void SegmentListWindow::PopupMark(bool out) {
+    const int r = list.Grid.Row();
+    const VideoStandard std = Standard();
+    const std::string tc = SourceTimecode();
+    if (!MarksTake(tc)) return;
+    const FrameCount n = TimecodeToFrames(std, DigTrim(tc));
+    if (!out && TimecodeToFrames(std, DigTrim(Cell(r, seg_col::kEom))) < n) {
+        Warn(kListBadMarks);
+        return;
+    }
+    if (out && n < TimecodeToFrames(std, DigTrim(Cell(r, seg_col::kSom)))) {
+        Warn(kListBadMarks);
+        return;
+    }
+    if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
+    SetCell(r, out ? seg_col::kEom : seg_col::kSom, tc);
+    SetCell(r, seg_col::kDuration, CalcTimecode(std, Cell(r, seg_col::kEom), Cell(r, seg_col::kSom), TimecodeOp::Subtract));
+    modified_ = true;
+}
+
+void SegmentListWindow::PopupDelete() {
+    const int r = list.Grid.Row();
+    if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
+    if (list.Grid.Rows() > 2) {
+        list.Grid.RemoveItem(r);
+        modified_ = true;
+    } else {
+        for (int c = 0; c < list.Columns(); ++c) SetCell(1, c, "");
+        modified_ = false;
+    }
+    list.SyncChecks();
+}
+
+}  // namespace qvx
