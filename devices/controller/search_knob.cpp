@@ -37,6 +37,9 @@ void SearchKnobController::Poll() {
 }
 
 void SearchKnobController::HandleMessage(uint8_t marker, int data) {
+    // A data byte is 0..127: a byte with the top bit set (a marker or line noise in the data's
+    // place) makes no message, so the jog position never leaves 1..80.
+    if (data < 0 || data > 127) return;
     const int kind = state_.DeviceKind;
     const int device = state_.Device;
     switch (marker) {

@@ -36,6 +36,9 @@ TEST(SearchKnobPoll, BytesOfOneReadToTheCallsTheyMake) {
         {"no marker", KnobBytes({0x10, 0x20}), {}},
         {"a jog step of 0", KnobBytes({0x81, 0x00}), {WheelCall(1, 4, true, 0)}},
         {"jog back one", KnobBytes({0x81, 0x7F}), {WheelCall(1, 4, true, -1)}},
+        {"a jog data byte above 127 is no step", KnobBytes({0x81, 0xC0}), {}},
+        {"a marker as the last byte's data is no message", KnobBytes({0x81, 0x81}), {}},
+        {"a shuttle data byte above 127 is no position", KnobBytes({0x82, 0xFF}), {}},
         {"every key of the table", KnobBytes({0x80, 0x4F, 0x80, 0x52}), {KeyCall(1, 4, 0), KeyCall(1, 4, 19)}},
     };
     for (const Case& c : cases) {
@@ -95,7 +98,8 @@ TEST(SearchKnobPoll, JogPositionWrapsToOneAndEighty) {
     struct Case {
         int from, value, to;
     };
-    for (const Case c : {Case{79, 1, 1}, Case{2, 126, 80}, Case{10, 5, 20}, Case{40, 120, 24}, Case{78, 1, 80}}) {
+    for (const Case c : {Case{79, 1, 1}, Case{2, 126, 80}, Case{10, 5, 20}, Case{40, 120, 24}, Case{78, 1, 80},
+                         Case{40, 0xC0, 40}, Case{80, 0xFF, 80}}) {
         SCOPED_TRACE(std::to_string(c.from) + " + " + std::to_string(c.value));
         KnobRig r;
         r.knob.state().JogPosition = static_cast<int16_t>(c.from);
