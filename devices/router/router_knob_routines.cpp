@@ -31,8 +31,12 @@ void RouterKnobPlayer::RunKey(int, int key_index) {
 void RouterKnobPlayer::RunFunction(int function) {
     using namespace router_knob;
     if (function < kNextRouter || function > kLastRouterChoice) return;   // 0 "Button Disabled", unknown
+    // Take never goes out blind: with the panel hidden or closed, the press only shows it (the
+    // router, source and destination the next press takes).
+    const bool was_shown = PanelIfShown() != nullptr;
     frmRTR* panel = ShownPanel();
     if (!panel) return;
+    if (function == kTake && !was_shown) return;
     switch (function) {
     case kNextRouter:
     case kPreviousRouter:

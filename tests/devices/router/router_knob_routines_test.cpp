@@ -162,7 +162,18 @@ TEST(RouterController, TakeIsThePanelsTakeAndDoneItReachesTheRouterAndClosesTheP
     EXPECT_EQ(k.r.dl->last_take().router, 2);
     EXPECT_EQ(k.player->Target(), rk::kTargetDestination);   // outlives the panel
 
-    // The next Take with the panel closed: the panel shows the last take first, then takes it.
+    // The next Take with the panel closed only shows the panel with the last take: nothing goes
+    // out blind. The press after it takes.
+    k.Run(rk::kTake);
+    EXPECT_TRUE(k.Shown());
+    k.r.t.Advance(50);
+    EXPECT_EQ(k.r.LogLines("Router Take.").size(), 1u);
+    EXPECT_EQ(k.r.router.Received(), wire);
+    // Hidden behind the operator's back: the same.
+    k.Panel()->Hide();
+    k.Run(rk::kTake);
+    EXPECT_TRUE(k.Shown());
+    EXPECT_EQ(k.r.LogLines("Router Take.").size(), 1u);
     k.Run(rk::kTake);
     EXPECT_EQ(k.r.LogLines("Router Take.").size(), 2u);
     ASSERT_TRUE(k.r.RouterReceives(2 * wire.size()));
