@@ -439,10 +439,9 @@ void frmQC::Form_Load() {
         if (shown) p.chkAuto.SetValue(1);
         p.chkAuto.SetToolTipText(std::string(kQcMemberTip));
     }
-    lblMarkIn.Show(Timecode::Blank(Standard()));
-    lblMarkOut.Show(Timecode::Blank(Standard()));
-    lblSom.Show(Timecode::Blank(Standard()));
-    lblEom.Show(Timecode::Blank(Standard()));
+    // The clip's time codes and the marks start at zero, as the panel's fields read before any
+    // clip or mark is known.
+    for (TimecodeLabel* l : {&lblMarkIn, &lblMarkOut, &lblSom, &lblEom}) l->Show(Timecode());
     presenter_->Show(kQc);
     timeAutoRotate.SetInterval(QcRotateIntervalMs(g.QCRotate));
     Form_Resize();

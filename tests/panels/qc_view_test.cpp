@@ -1023,6 +1023,16 @@ TEST(QcView, SettingsSavedRetitleAndRepaintTheKeyLampWithinAProgressTick) {
     EXPECT_EQ(v->shKey.FillColor(), platform::Rgb(192, 192, 192));
 }
 
+TEST(QcView, OpenedOnALoadedClipTheMarksReadZero) {
+    QcFixture f;
+    f.LoadOn(0, "LONG1");
+    frmQC* v = f.Open();
+    f.t.Advance(3000);
+    EXPECT_EQ(v->lblEom.Caption(), "00:05:00;00");
+    EXPECT_EQ(v->lblMarkIn.Caption(), "00:00:00;00");
+    EXPECT_EQ(v->lblMarkOut.Caption(), "00:00:00;00");
+}
+
 TEST(QcView, TheTitleBarFollowsTheWindowsWidth) {
     QcFixture f;
     frmQC* v = f.Open();
