@@ -439,10 +439,9 @@ void frmQC::Form_Load() {
         if (shown) p.chkAuto.SetValue(1);
         p.chkAuto.SetToolTipText(std::string(kQcMemberTip));
     }
-    lblMarkIn.Show(Timecode::Blank(Standard()));
-    lblMarkOut.Show(Timecode::Blank(Standard()));
-    lblSom.Show(Timecode::Blank(Standard()));
-    lblEom.Show(Timecode::Blank(Standard()));
+    // The clip's time codes and the marks start at zero, as the panel's fields read before any
+    // clip or mark is known.
+    for (TimecodeLabel* l : {&lblMarkIn, &lblMarkOut, &lblSom, &lblEom}) l->Show(Timecode());
     presenter_->Show(kQc);
     timeAutoRotate.SetInterval(QcRotateIntervalMs(g.QCRotate));
     Form_Resize();
@@ -485,7 +484,7 @@ void frmQC::Form_Deactivate() {
 void frmQC::Form_Resize() {
     const int w = Width();
     picFORM.Move(0, 0, std::max(0, w - 30), kTitleHeight);
-    imgFORM.Move(0, 0, std::max(0, w - 420), kTitleHeight);
+    imgFORM.Move(0, 0, std::max(0, w - 1835), kTitleHeight);
     lblFORM.Move(120, 38, std::max(0, w - 1835), 270);
     imgEXIT.Move(w - 410, 45, 255, 255);
 }
@@ -904,6 +903,9 @@ void frmQC::timeStart_Timer() {
     ShowQCMenuPage(kMainMenuPage);
     RunQCMenuCommand(1);
     lblFORM.SetCaption(QcTitle());
+    // The key-lock lamp shows the QC channel's lock from the start, not only after the server
+    // settings were saved.
+    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : kLightGrey);
     int mode = kSearchModeShuttle;
     if (const ChannelState* s = link.ChannelStates(kQc)) {
         if (s->Jog) mode = kSearchModeJog;

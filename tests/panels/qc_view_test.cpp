@@ -855,5 +855,209 @@ TEST(QcTrim, FrontAndBackSendTheirRangeThenAskForTheClipItem) {
     }
 }
 
+
+TEST(QcTrim, AProtectedClipStopsBothSidesBeforeTheQuestionAndNoSendsNothing) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    const auto tc = [](const char* text) { return Timecode::FromText(VideoStandard::Ntsc, text); };
+    v->lblSom.Show(tc("00:00:00;00"));
+    v->lblEom.Show(tc("00:05:00;00"));
+    v->lblMarkIn.Show(tc("00:00:10;00"));
+    v->lblMarkOut.Show(tc("00:04:00;00"));
+    // No: the question names the ID as the view shows it, No is its default, nothing goes out.
+    f.Clear(0);
+    f.t.services.QueueAnswer(platform::MsgAnswer::No);
+    v->TrimQCClip(false);
+    f.t.Advance(100);
+    const platform::MessageBoxRequest* ask = f.t.services.LastBox();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->text, "Are you sure?  Press yes to TRIM ID " + v->lblID.Caption());
+    EXPECT_EQ(ask->title, "Warning!");
+    EXPECT_EQ(ask->buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(ask->icon, platform::MsgIcon::Question);
+    EXPECT_EQ(ask->default_button, 2);
+    EXPECT_TRUE(f.Commands(0).empty());
+    // A mark outside the clip: the critical "Trim Error".
+    v->lblMarkIn.Show(tc("00:06:00;00"));
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    v->TrimQCClip(true);
+    ASSERT_NE(f.t.services.LastBox(), nullptr);
+    EXPECT_EQ(f.t.services.LastBox()->text, "Invalid Mark In Point");
+    EXPECT_EQ(f.t.services.LastBox()->title, "Trim Error");
+    EXPECT_EQ(f.t.services.LastBox()->icon, platform::MsgIcon::Critical);
+    v->lblMarkIn.Show(tc("00:00:10;00"));
+    // Protected on the server: both sides stop before the question; Protect then lifts it.
+    v->ToggleQCClipProtect();
+    f.t.Advance(3000);
+    ASSERT_TRUE(f.t.st->decoders().Readings(0)->ClipProtected);
+    for (bool front : {true, false}) {
+        SCOPED_TRACE(front);
+        f.Clear(0);
+        f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+        v->TrimQCClip(front);
+        f.t.Advance(100);
+        EXPECT_EQ(f.t.services.LastBox()->text, "The clip you are trying to trim is protected.  Operation aborted.");
+        EXPECT_EQ(f.t.services.LastBox()->title, "Trim Error!");
+        EXPECT_EQ(f.t.services.LastBox()->icon, platform::MsgIcon::Question);
+        EXPECT_TRUE(f.Commands(0).empty());
+    }
+    v->ToggleQCClipProtect();
+    f.t.Advance(100);
+    EXPECT_EQ(f.Commands(0), Blocks({B({0xCC, 0x84}) + Id8("LONG1") + B({0x00, 0x01, 0x00, 0x00})}));
+}
+
+TEST(QcMenu, MarkAndSubclipCommandsHandTheQcChannelsClipOver) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    IdConversations& c = f.t.st->conversations();
+    f.link().SendChannelCommand(0, B({0x20, 0x01}), 0, false);
+    f.t.Advance(1500);
+    const std::string now = f.link().Channel(0)->ChannelTimecode.Text();
+    f.Clear(0);
+    for (int page : {3, 4, 6}) {
+        SCOPED_TRACE(page);
+        v->ShowQCMenuPage(page);
+        v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:01;00"));
+        v->lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:01;00"));
+        v->RunQCMenuCommand(3);
+        v->RunQCMenuCommand(4);
+        EXPECT_EQ(v->lblMarkIn.Caption(), now);
+        EXPECT_EQ(v->lblMarkOut.Caption(), now);
+        EXPECT_EQ(v->MenuPage(), page);
+    }
+    EXPECT_TRUE(f.Commands(0).empty());
+    // Subclip (mark page) and Add (sub-clip page) hand over the marks, the channel and the parent.
+    for (int page : {3, 4}) {
+        SCOPED_TRACE(page);
+        v->ShowQCMenuPage(page);
+        v->lblMarkIn.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:20;00"));
+        v->lblMarkOut.Show(Timecode::FromText(VideoStandard::Ntsc, "00:00:10;00"));   // before the in: not tested here
+        c.SubClipChannel = 9;
+        c.SubClipParentID.clear();
+        v->RunQCMenuCommand(page == 3 ? 2 : 5);
+        EXPECT_EQ(c.SubClipChannel, 0);
+        EXPECT_EQ(c.SubClipSOM.Text(), "00:00:20;00");
+        EXPECT_EQ(c.SubClipEOM.Text(), "00:00:10;00");
+        EXPECT_EQ(CleanIDText(c.SubClipParentID), "LONG1");
+    }
+}
+
+TEST(QcKnob, ModeButtonsSendTheirStillAndAKeyLockSilencesKnobModesMenuAndKeys) {
+    {
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.LoadOn(0, "LONG1");
+        struct Row {
+            int mode;
+            ViewControl button;
+            std::string block;
+        };
+        const Row rows[] = {{kSearchModeJog, ViewControl::btJog, B({0x21, 0x11, 0x00})},
+                            {kSearchModeShuttle, ViewControl::btSH, B({0x21, 0x13, 0x00})},
+                            {kSearchModeVar, ViewControl::btVar, B({0x21, 0x12, 0x00})}};
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.mode);
+            f.Clear(0);
+            v->btMode_Click(r.mode);
+            EXPECT_EQ(f.link().jog_shuttle().SearchMode(0), r.mode);
+            EXPECT_EQ(v->Picture(r.button, 0), 1);
+            f.t.Advance(100);
+            EXPECT_EQ(f.Commands(0), Blocks({r.block}));
+        }
+        // Pause follows only the knob mode: with none set it sends nothing, but shows its press.
+        f.link().jog_shuttle().SetSearchMode(0, 0);
+        f.Clear(0);
+        v->btPause_Click();
+        f.t.Advance(100);
+        EXPECT_TRUE(f.Commands(0).empty());
+        EXPECT_EQ(v->Picture(ViewControl::btPause, 0), 29);
+        // IN and OUT ask no privilege.
+        f.t.w().LogOff();
+        f.t.services.ClearBoxes();
+        v->btENIN_Click();
+        v->btENOUT_Click();
+        EXPECT_TRUE(f.t.BoxTexts().empty());
+        EXPECT_EQ(v->lblMarkIn.Caption(), f.link().Channel(0)->ChannelTimecode.Text());
+    }
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Key_Lock=1\r\n");
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    f.t.w().LogOff();   // a key lock speaks before the privilege: no box at all
+    f.t.services.ClearBoxes();
+    f.qc->knob_shared().KnobLastAngle = 0;
+    f.Clear(0);
+    v->btMode_Click(kSearchModeJog);
+    v->Knob_MouseMove(platform::kLeftButton, 10, 10);
+    v->Knob_MouseUp(platform::kLeftButton);
+    v->MenuPress(2);
+    v->Form_KeyPress('c');
+    f.t.Advance(400);
+    EXPECT_TRUE(f.Commands(0).empty());
+    EXPECT_TRUE(f.t.BoxTexts().empty());
+    EXPECT_EQ(f.qc->knob_shared().KnobLastAngle, 180);   // the release still rests the knob
+    EXPECT_EQ(v->MenuPage(), 1);
+}
+
+TEST(QcView, WatchdogMarksThePiconWhoseClipTheQcChannelHolds) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.LoadOn(1, "LONG1", 100);
+    f.LoadOn(2, "TEN1", 100);
+    f.LoadOn(0, "LONG1");
+    EXPECT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconYellow);
+    EXPECT_EQ(v->Picon(2).lblPiconSV.BackColor(), kQcPiconGrey);
+}
+
+TEST(QcView, SettingsSavedRetitleAndRepaintTheKeyLampWithinAProgressTick) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Key_Lock=1\r\n");
+    frmQC* v = f.Open();
+    f.t.Advance(1000);
+    EXPECT_EQ(v->shKey.FillColor(), platform::Rgb(255, 0, 0));   // locked from the start
+    f.t.st->settings().channels.ChannelLabel[0] = "QC-A";
+    f.t.st->settings().channels.ChannelKeyLock[0] = false;
+    v->ChannelLabelsChanged();
+    f.t.Advance(400);
+    EXPECT_EQ(v->lblFORM.Caption(), "QC QC-A");
+    EXPECT_EQ(v->shKey.FillColor(), platform::Rgb(192, 192, 192));
+}
+
+TEST(QcView, OpenedOnALoadedClipTheMarksReadZero) {
+    QcFixture f;
+    f.LoadOn(0, "LONG1");
+    frmQC* v = f.Open();
+    f.t.Advance(3000);
+    EXPECT_EQ(v->lblEom.Caption(), "00:05:00;00");
+    EXPECT_EQ(v->lblMarkIn.Caption(), "00:00:00;00");
+    EXPECT_EQ(v->lblMarkOut.Caption(), "00:00:00;00");
+}
+
+TEST(QcView, TheTitleBarFollowsTheWindowsWidth) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    const int w = v->Width();
+    EXPECT_EQ(v->picFORM.Width(), w - 30);
+    EXPECT_EQ(v->imgFORM.Width(), w - 1835);
+    EXPECT_EQ(v->lblFORM.Width(), w - 1835);
+    EXPECT_EQ(v->imgEXIT.Left(), w - 410);
+}
+
+TEST(QcDrop, TheWindowAndItsPanelTakeDropsButNotThePiconsTabsOrLamps) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    for (platform::Control* c : std::initializer_list<platform::Control*>{
+             v, &v->btEject, &v->btEnd, &v->btENIN, &v->btENOUT, &v->btFF, &v->btFrFw, &v->btFrRev, &v->btLoop,
+             &v->btPause, &v->btPlay, &v->btPlRev, &v->btRec, &v->btRew, &v->btStart, &v->btStop, &v->Knob,
+             &v->shMode(1), &v->shMode(2), &v->shMode(3), &v->btMenu(1), &v->btMenu(6), &v->lblMenu(0), &v->lblMenu(6),
+             &v->lblID, &v->lblDes, &v->lblDur, &v->lblDurRem, &v->lblSom, &v->lblEom, &v->lblMarkIn, &v->lblMarkOut,
+             &v->lblDF, &v->lblTC(1), &v->lblTC(4), &v->lblGeneral(0), &v->lblGeneral(16), &v->picMeter, &v->picPROG})
+        EXPECT_TRUE(static_cast<bool>(c->OnDragDrop)) << c->Name();
+    for (platform::Control* c : std::initializer_list<platform::Control*>{
+             &v->Picon(1).picPicon, &v->Picon(1).lblPiconSV, &v->Picon(1).lblPiconID, &v->Picon(1).chkAuto,
+             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop})
+        EXPECT_FALSE(static_cast<bool>(c->OnDragDrop)) << c->Name();
+}
+
 }  // namespace
 }  // namespace qvx
