@@ -90,6 +90,31 @@ TEST(GangTransport, RefusedMembersAreSkippedAndNoMemberSaysSo) {
     EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>(3, "No members of the gang selected."));
 }
 
+TEST(GangTransport, AChannelAnotherApplicationHoldsIsRefusedWithItsMessage) {
+    const std::string locked = "This function can't be executed because this server channel is locked by another application.";
+    GangFixture f(3);
+    frmGang* w = f.Open();
+    f.locks.locked = [](int c) { return c == 1; };
+    f.Member(1, kGangPlayer);
+    f.Member(2, kGangPlayer);
+    f.Settle();
+    f.Clear();
+    f.t.fail_unscripted = false;
+    w->btTransport_Click(GangButton::Pause);
+    w->cmdCue_Click(0);
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>(2, locked));
+    EXPECT_TRUE(f.BlockTexts(1).empty());
+    EXPECT_EQ(f.BlockTexts(2), (std::vector<std::string>{S(sc::kShuttleStill), S(sc::kCueAt) + std::string(4, '\0')}));
+    f.t.services.ClearBoxes();
+    f.Clear();
+    w->btStop_Click(1);
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(), (std::vector<std::string>{locked, "The following servers were not stopped: SV-1"}));
+    EXPECT_TRUE(f.BlockTexts(1).empty());
+    EXPECT_FALSE(f.BlockTexts(2).empty());
+}
+
 TEST(GangTransport, PlayStartsOneMemberAtOnceAndTwoAtOneServerTime) {
     for (int players : {1, 2}) {
         SCOPED_TRACE(players);
