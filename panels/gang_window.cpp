@@ -69,6 +69,7 @@ constexpr int kG_HeadHeight = 195;     // a heading line
 constexpr int kG_FirstRowTop = 795;    // below the tab row and the two heading lines
 constexpr int kG_TabRowExtra = kG_FirstRowTop - 660;   // beyond the design's window heights
 constexpr int kG_RowPitch = 330;
+constexpr int kG_HeadsPerTab = 8;   // two heading lines over the columns of a page
 constexpr int kG_KeyR = 82;
 
 constexpr platform::Color kG_Back = panel_colour::kPanelBack;
@@ -148,11 +149,12 @@ frmGang::frmGang(Station& station, GangControl& gang)
         SSTab1.SetTabCaption(t, captions[t]);
         struct Head { const char* text; int left, width, top; };
         constexpr int kFirst = kG_TabRowHeight + 30, kSecond = kFirst + kG_HeadHeight;
-        const Head heads[6] = {{"Gang Members", 360, 2835, kFirst}, {"Player Gang", 360, 1395, kSecond},
-                               {"Recorder Gang", 1800, 1395, kSecond}, {"Current Status", 3240, 1395, kSecond},
-                               {"Current Time Code", 4680, 1395, kSecond}, {"Currently Loaded ID", 6120, 3765, kSecond}};
-        for (int h = 0; h < 6; ++h) {
-            platform::Label& l = lblHead(t * 6 + h);
+        const Head heads[kG_HeadsPerTab] = {{"Gang Members", 360, 2835, kFirst}, {"Player Gang", 360, 1395, kSecond},
+                                            {"Recorder Gang", 1800, 1395, kSecond}, {"Current", 3240, 1395, kFirst},
+                                            {"Status", 3240, 1395, kSecond}, {"Current", 4680, 1395, kFirst},
+                                            {"Time Code", 4680, 1395, kSecond}, {"Currently Loaded ID", 6120, 3765, kSecond}};
+        for (int h = 0; h < kG_HeadsPerTab; ++h) {
+            platform::Label& l = lblHead(t * kG_HeadsPerTab + h);
             l.SetContainer(SSTab1, t);
             StylePanelText(l, 6.5, kG_Caption, true, platform::Alignment::Center);
             l.SetCaption(heads[h].text);

@@ -78,7 +78,7 @@ public:
     platform::Label lblFORM{picFORM, "lblFORM"};
     platform::Image imgEXIT{picFORM, "imgEXIT"};
     platform::TabStrip SSTab1{*this, "SSTab1", 3};
-    platform::ControlArray<platform::Label> lblHead{SSTab1, "lblHead", 0, 17};
+    platform::ControlArray<platform::Label> lblHead{SSTab1, "lblHead", 0, 23};   // 8 a tab
     platform::ControlArray<platform::Image> imgPlayPill{SSTab1, "imgPlayPill", 1, kMaxChannel};
     platform::ControlArray<platform::Label> lblPlayPill{SSTab1, "lblPlayPill", 1, kMaxChannel};
     platform::ControlArray<platform::Image> imgRecPill{SSTab1, "imgRecPill", 1, kMaxChannel};

@@ -46,6 +46,11 @@ TEST(GangWindow, LayoutFollowsGangChannels) {
         if (r.rows < 96) EXPECT_FALSE(w->lblID(r.rows + 1).Visible());
         EXPECT_EQ(w->lblPlayPill(5).Caption(), "SV-5");
         EXPECT_EQ(w->lblFORM.Caption(), "Gang Control");
+        // The column headings of the page shown, first line then second.
+        std::vector<std::string> heads;
+        for (int h = 0; h < 8; ++h) heads.push_back(w->lblHead(2 * 8 + h).Caption());
+        EXPECT_EQ(heads, (std::vector<std::string>{"Gang Members", "Player Gang", "Recorder Gang", "Current", "Status",
+                                                   "Current", "Time Code", "Currently Loaded ID"}));
     }
 }
 
