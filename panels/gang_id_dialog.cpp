@@ -45,12 +45,14 @@ int GangAddTabOf(int row) { return 2 - (row - 1) / kGangRowsPerTab; }
 
 }  // namespace
 
-// The field family of one row: its own domain's rules, Enter runs OK.
+// The field family of one row: its own domain's rules, Enter runs OK. The shared metadata
+// (description, agency, type; row -1) takes the rules of domain 1.
 class frmGangAdd::RowFields final : public IdFieldsOwner {
 public:
     RowFields(frmGangAdd& dialog, int row) : dialog_(dialog), row_(row) {}
     IdFieldRules FieldRules() const override {
-        return IdFieldRulesOf(dialog_.DomainOfChannel(row_), dialog_.st_.settings().general.IDUpperCase);
+        const ServerDomain* d = row_ < 0 ? dialog_.st_.link().Domain(1) : dialog_.DomainOfChannel(row_);
+        return IdFieldRulesOf(d, dialog_.st_.settings().general.IDUpperCase);
     }
     void RunOk() override { dialog_.cmdOK_Click(); }
 
@@ -173,9 +175,10 @@ frmGangAdd::frmGangAdd(Station& station, GangControl& gang)
     notice.proREC.Move(120, 360, 4200, 240);
     cmdOK.SetEnabled(false);
 
-    WireDescriptionField(*rows_[0], description.txtDESC);
-    WireAgencyField(*rows_[0], description.cmbAG);
-    WireTypeField(*rows_[0], description.cmbTYPE);
+    shared_fields_ = std::make_unique<RowFields>(*this, -1);
+    WireDescriptionField(*shared_fields_, description.txtDESC);
+    WireAgencyField(*shared_fields_, description.cmbAG);
+    WireTypeField(*shared_fields_, description.cmbTYPE);
     // Enter in the description runs OK as in an ID row; the agency and type fields do not.
     for (platform::ComboBox* c : {&cmbDur, &cmbSOM, &cmbPR}) timecodes_.Wire(*c);
     for (platform::ComboBox* c : {&cmbSOM, &cmbPR}) {
@@ -491,6 +494,7 @@ void frmGangAdd::cmdOK_Click() {
     if (zero && !OpenEnded()) {
         // A zero duration records open-ended; the check box keeps the operator's choice.
         imgOE.SetPicture(platform::kPicGangOn);
+        imgOE.SetTag(std::to_string(kGA_PictureOpenOn));
         timecodes_.Set(cmbDur, std::string(kEmptyTimecode));
         cmbDur.SetEnabled(false);
     }

@@ -121,6 +121,7 @@ private:
     GangControl& gang_;
     TimecodeBoxes timecodes_;
     std::vector<std::unique_ptr<RowFields>> rows_;
+    std::unique_ptr<RowFields> shared_fields_;   // description, agency and type: domain 1's rules
     std::vector<GangSourceItem> sources_;
     int rows_shown_ = kMaxChannel;
     int progress_ = 0;

@@ -11,6 +11,7 @@
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
 #include "panels/clip_drop.h"
+#include "panels/dialog_parts.h"
 #include "panels/gang_control.h"
 #include "panels/panel_look.h"
 #include "server_link/id_blocks.h"
@@ -68,6 +69,7 @@ constexpr int kG_HeadHeight = 195;     // a heading line
 constexpr int kG_FirstRowTop = 795;    // below the tab row and the two heading lines
 constexpr int kG_TabRowExtra = kG_FirstRowTop - 660;   // beyond the design's window heights
 constexpr int kG_RowPitch = 330;
+constexpr int kG_HeadsPerTab = 8;   // two heading lines over the columns of a page
 constexpr int kG_KeyR = 82;
 
 constexpr platform::Color kG_Back = panel_colour::kPanelBack;
@@ -147,11 +149,12 @@ frmGang::frmGang(Station& station, GangControl& gang)
         SSTab1.SetTabCaption(t, captions[t]);
         struct Head { const char* text; int left, width, top; };
         constexpr int kFirst = kG_TabRowHeight + 30, kSecond = kFirst + kG_HeadHeight;
-        const Head heads[6] = {{"Gang Members", 360, 2835, kFirst}, {"Player Gang", 360, 1395, kSecond},
-                               {"Recorder Gang", 1800, 1395, kSecond}, {"Current Status", 3240, 1395, kSecond},
-                               {"Current Time Code", 4680, 1395, kSecond}, {"Currently Loaded ID", 6120, 3765, kSecond}};
-        for (int h = 0; h < 6; ++h) {
-            platform::Label& l = lblHead(t * 6 + h);
+        const Head heads[kG_HeadsPerTab] = {{"Gang Members", 360, 2835, kFirst}, {"Player Gang", 360, 1395, kSecond},
+                                            {"Recorder Gang", 1800, 1395, kSecond}, {"Current", 3240, 1395, kFirst},
+                                            {"Status", 3240, 1395, kSecond}, {"Current", 4680, 1395, kFirst},
+                                            {"Time Code", 4680, 1395, kSecond}, {"Currently Loaded ID", 6120, 3765, kSecond}};
+        for (int h = 0; h < kG_HeadsPerTab; ++h) {
+            platform::Label& l = lblHead(t * kG_HeadsPerTab + h);
             l.SetContainer(SSTab1, t);
             StylePanelText(l, 6.5, kG_Caption, true, platform::Alignment::Center);
             l.SetCaption(heads[h].text);
@@ -486,10 +489,12 @@ void frmGang::lblID_DragDrop(int channel) {
     if (channel < 1 || channel > kMaxChannel) return;
     ServerLink& link = server_.link;
     // The drop asks once before it disturbs a recording: the guard asks when Record_Termination
-    // is on, and the drop itself when it is off.
+    // is on, and the drop itself when it is off, after the guard's refusals (off line, key lock,
+    // locked by another application), which the load's own checks show.
     if (!st_.settings().general.RecordTermination) {
         const ChannelState* s = link.ChannelStates(channel);
-        if (s && s->Recording && link.Online(channel)) {
+        const LinkChannelConfig* config = link.ChannelConfig(channel);
+        if (s && s->Recording && link.Online(channel) && !(config && config->key_lock) && !LockedElsewhere(channel)) {
             const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
                 GangText(kG_TextInRecord), GangText(kG_TextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 1});
             if (a != platform::MsgAnswer::Yes) return;
@@ -629,8 +634,21 @@ void frmGang::Warn(const std::string& text) {
                                                       platform::MsgIcon::Exclamation, 1});
 }
 
-bool frmGang::MemberPasses(int channel) {
-    return server_.link.CheckChannelCommand(channel, false, false, false, false, true);
+bool frmGang::MemberPasses(int channel) { return MayCommand(channel, false, false, true); }
+
+bool frmGang::LockedElsewhere(int channel) const {
+    const ChannelLockTable* locks = st_.roles().Find<ChannelLockTable>();
+    if (!locks || !locks->ChannelLocked(channel)) return false;
+    const LinkChannelConfig* config = server_.link.ChannelConfig(channel);
+    return server_.link.Online(channel) && !(config && config->key_lock);
+}
+
+bool frmGang::MayCommand(int channel, bool record, bool quiet, bool ask) {
+    if (LockedElsewhere(channel)) {
+        if (!quiet) ShowChannelLocked(st_, 1);
+        return false;
+    }
+    return server_.link.CheckChannelCommand(channel, false, record, false, quiet, ask);
 }
 
 void frmGang::Send(int channel, std::string_view block, ProtectCopy copy, int tag) {
@@ -656,10 +674,9 @@ std::string frmGang::LoadedID(int channel) {
 
 bool frmGang::CheckStartAll(bool both) {
     const GangState& g = gang_.state();
-    ServerLink& link = server_.link;
     for (int c = 1; c <= kMaxChannel; ++c) {
         if (g.IsRecorder(c)) {
-            if (!link.CheckChannelCommand(c, false, true, false, false, true)) return false;
+            if (!MayCommand(c, true, false, true)) return false;
             if (Recording(c)) {
                 Warn(kG_TextAlreadyRecording);
                 return false;
@@ -859,9 +876,9 @@ void frmGang::btStop_Click(int index) {
         const bool quiet = !first;
         // The question the first check asks: a No there is the operator's answer for the whole Stop.
         const bool asked = !quiet && gs.RecordTermination && Recording(c) && link.Online(c) &&
-                           !st_.settings().channels.ChannelKeyLock[static_cast<size_t>(c)];
+                           !st_.settings().channels.ChannelKeyLock[static_cast<size_t>(c)] && !LockedElsewhere(c);
         first = false;
-        if (!link.CheckChannelCommand(c, false, false, false, quiet, true)) {
+        if (!MayCommand(c, false, quiet, true)) {
             if (asked) return;
             // A member that may not be stopped (off line, key lock) leaves the others running no
             // longer: Stop goes on and names it at the end.
@@ -937,8 +954,8 @@ void frmGang::btAccept_Click() {
             return;
         }
         if (field < 1 || field > 5 || text.empty()) continue;
-        // A key-locked channel takes nothing from the gang either.
-        if (!link.CheckChannelCommand(c, false, false, false, false, false)) continue;
+        // A key-locked channel, or one another application holds, takes nothing from the gang either.
+        if (!MayCommand(c, false, false, false)) continue;
         std::string block = sc::kTextAttribute.Block();
         block.push_back(static_cast<char>(9 + text.size()));
         block += PadID8(LoadedID(c));

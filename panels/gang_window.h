@@ -78,7 +78,7 @@ public:
     platform::Label lblFORM{picFORM, "lblFORM"};
     platform::Image imgEXIT{picFORM, "imgEXIT"};
     platform::TabStrip SSTab1{*this, "SSTab1", 3};
-    platform::ControlArray<platform::Label> lblHead{SSTab1, "lblHead", 0, 17};
+    platform::ControlArray<platform::Label> lblHead{SSTab1, "lblHead", 0, 23};   // 8 a tab
     platform::ControlArray<platform::Image> imgPlayPill{SSTab1, "imgPlayPill", 1, kMaxChannel};
     platform::ControlArray<platform::Label> lblPlayPill{SSTab1, "lblPlayPill", 1, kMaxChannel};
     platform::ControlArray<platform::Image> imgRecPill{SSTab1, "imgRecPill", 1, kMaxChannel};
@@ -174,6 +174,13 @@ private:
     // The member check of every gang action but Stop: not a record command, full checks, its
     // messages, the question when the member records.
     bool MemberPasses(int channel);
+    // The command guard of a gang action on a member with its state checks: off line and key
+    // lock first (the link's guard), then a channel locked by another application (message 792),
+    // then the guard's question before a recording is disturbed.
+    bool MayCommand(int channel, bool record, bool quiet, bool ask);
+    // The channel is locked by another application, and neither off line nor key-locked (whose
+    // messages come first).
+    bool LockedElsewhere(int channel) const;
     void Send(int channel, std::string_view block, ProtectCopy copy, int tag = 0);
     void SendOnly(int channel, std::string_view block, int tag = 0);
     std::string Label(int channel) const;

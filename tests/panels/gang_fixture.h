@@ -1,7 +1,8 @@
 // A station with the channel panels, the automation (its problem windows) and gang control, on
 // the manual clock, whose channels 1..served are each served by the video-server simulator on
 // loopback; every channel is labelled "SV-n". `channel_keys` adds keys to a channel's section
-// (protect partners, key locks); `general` adds General_Settings keys.
+// (protect partners, key locks); `general` adds General_Settings keys; `locks` says which channels
+// another application holds.
 #pragma once
 
 #include <map>
@@ -33,6 +34,7 @@ inline std::string S(const ServerCommand& c) { return std::string(std::string_vi
 }  // namespace gang_test
 
 struct GangFixture {
+    LockTableDouble locks;   // another application's channel locks, none until a test sets them
     station_test::TestStation t;
     std::unique_ptr<VideoServerSim> sim;
     GangControl* gang = nullptr;
@@ -68,6 +70,7 @@ struct GangFixture {
         automation = &t.st->AddSubsystem(std::make_unique<Automation>());
         t.st->AddSubsystem(std::make_unique<IdEditors>());
         gang = &t.st->AddSubsystem(std::make_unique<GangControl>());
+        t.st->roles().Register<ChannelLockTable>(locks);
         StartAndLogIn(t);
     }
 

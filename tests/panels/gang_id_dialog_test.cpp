@@ -99,6 +99,24 @@ TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWh
     EXPECT_EQ(d->txtID(2).Text(), "MINE");
 }
 
+TEST(GangIdDialog, TheSharedFieldsFollowDomainOnesRules) {
+    // Channel 0 stands in another domain, one that takes any character: the description, agency
+    // and type still follow domain 1, which filters.
+    DialogFixture f(3, "", {{0, "SV_Domain=2\r\n"}});
+    f.Member(2, kGangRecorder);
+    frmGangAdd* d = f.OpenDialog();
+    f.link().Domain(2)->Unicode = true;
+    f.link().Domain(1)->Unicode = false;
+    for (platform::TextBox* box : {&d->description.txtDESC}) {
+        box->SetFocus();
+        for (int key : {'A', ',', 'B'}) box->UserKeyPress(key);
+        EXPECT_EQ(box->Text(), "AB");
+    }
+    d->description.cmbTYPE.SetFocus();
+    for (int key : {'T', '[', 'V'}) d->description.cmbTYPE.UserKeyPress(key);
+    EXPECT_EQ(d->description.cmbTYPE.Text(), "TV");
+}
+
 TEST(GangIdDialog, RefusalsComeBeforeAnythingIsStoredOrSent) {
     struct Row { const char* name; const char* id2; const char* id3; bool open_ended; std::string box; };
     const Row rows[] = {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "automation/problem_window.h"
+#include "core/users.h"
 #include "server_link/server_command.h"
 #include "tests/panels/gang_fixture.h"
 
@@ -88,6 +89,31 @@ TEST(GangTransport, RefusedMembersAreSkippedAndNoMemberSaysSo) {
     w->cmdCue_Click(0);
     w->btPlay_Click();
     EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>(3, "No members of the gang selected."));
+}
+
+TEST(GangTransport, AChannelAnotherApplicationHoldsIsRefusedWithItsMessage) {
+    const std::string locked = "This function can't be executed because this server channel is locked by another application.";
+    GangFixture f(3);
+    frmGang* w = f.Open();
+    f.locks.locked = [](int c) { return c == 1; };
+    f.Member(1, kGangPlayer);
+    f.Member(2, kGangPlayer);
+    f.Settle();
+    f.Clear();
+    f.t.fail_unscripted = false;
+    w->btTransport_Click(GangButton::Pause);
+    w->cmdCue_Click(0);
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>(2, locked));
+    EXPECT_TRUE(f.BlockTexts(1).empty());
+    EXPECT_EQ(f.BlockTexts(2), (std::vector<std::string>{S(sc::kShuttleStill), S(sc::kCueAt) + std::string(4, '\0')}));
+    f.t.services.ClearBoxes();
+    f.Clear();
+    w->btStop_Click(1);
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(), (std::vector<std::string>{locked, "The following servers were not stopped: SV-1"}));
+    EXPECT_TRUE(f.BlockTexts(1).empty());
+    EXPECT_FALSE(f.BlockTexts(2).empty());
 }
 
 TEST(GangTransport, PlayStartsOneMemberAtOnceAndTwoAtOneServerTime) {
@@ -298,6 +324,43 @@ TEST(GangAbort, StopsEjectsAndDeletesExactlyTheCapturedIDs) {
     EXPECT_TRUE(f.BlockTexts(2).empty()) << "a recorder that is not recording is left alone";
     EXPECT_TRUE(f.BlockTexts(3).empty()) << "a key-locked recorder is neither stopped nor deleted";
     EXPECT_EQ(f.sim->Channel(3)->transport(), SimCodec::Transport::Recording);
+}
+
+TEST(GangAbort, NeedsTheLevelThatMayDeleteWhereTheOtherButtonsNeedAnOperator) {
+    const std::string no_privilege =
+        "You currently do not have the privilege to perform this function.  Contact your administrator.";
+    GangFixture f(2, "SpotBase_Color_9_Field=2\r\nSpotBase_Color_9_Text=OK\r\n");
+    frmGang* w = f.Open();
+    f.Member(1, kGangRecorder);
+    f.sim->Channel(1)->LoadId(Id8("REC1"));
+    f.Transport(1, S(sc::kRecord));
+    f.Settle(8000);
+    UserRecord op;
+    op.Name = "op";
+    op.Privilege = kOperator;
+    f.t.st->users().SetUser(2, op);
+    f.t.st->users().SetCurrentUserIndex(2);
+    f.Clear();
+    f.t.fail_unscripted = false;
+    w->imgAbort_Click();
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{no_privilege}) << "an operator may not delete the recordings";
+    EXPECT_TRUE(f.BlockTexts(1).empty());
+    EXPECT_FALSE(w->timeDelete.Enabled());
+    f.t.services.ClearBoxes();
+    w->btAccept_Click();   // an operator may accept
+    f.t.Advance(300);
+    EXPECT_TRUE(f.t.BoxTexts().empty());
+    EXPECT_EQ(f.BlockTexts(1).size(), 1u);
+    // Nobody logged on: the Start All gesture is refused at the left press, and nothing starts.
+    f.t.st->users().SetCurrentUserIndex(0);
+    f.Clear();
+    f.Gesture(2);
+    f.t.Advance(300);
+    EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>(2, no_privilege)) << "each press asks";
+    EXPECT_FALSE(w->LeftButtonHeld());
+    EXPECT_FALSE(w->timeGangStart.Enabled());
+    EXPECT_EQ(f.reports().GangStartPending[1], 0);
 }
 
 TEST(GangAbort, NothingRecordingOrNoChangesNothing) {

@@ -46,6 +46,11 @@ TEST(GangWindow, LayoutFollowsGangChannels) {
         if (r.rows < 96) EXPECT_FALSE(w->lblID(r.rows + 1).Visible());
         EXPECT_EQ(w->lblPlayPill(5).Caption(), "SV-5");
         EXPECT_EQ(w->lblFORM.Caption(), "Gang Control");
+        // The column headings of the page shown, first line then second.
+        std::vector<std::string> heads;
+        for (int h = 0; h < 8; ++h) heads.push_back(w->lblHead(2 * 8 + h).Caption());
+        EXPECT_EQ(heads, (std::vector<std::string>{"Gang Members", "Player Gang", "Recorder Gang", "Current", "Status",
+                                                   "Current", "Time Code", "Currently Loaded ID"}));
     }
 }
 
@@ -178,10 +183,13 @@ TEST(GangStartAll, GestureNeedsTheLeftButtonHeldOrTheKeys) {
 TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
     struct Row { const char* name; int setup; const char* message; };
     // setup: 1 a recorder off line (no server), 2 a recorder already recording, 3 a recorder
-    // holding a clip of ten seconds, 4 the same with Extend_Record on (passes).
+    // holding a clip of ten seconds, 4 the same with Extend_Record on (passes), 5 a recorder that
+    // another application holds.
     const Row rows[] = {
         {"recorder off line", 1,
          "This function can't be executed because the server channel is off line (no communication)."},
+        {"recorder held by another application", 5,
+         "This function can't be executed because this server channel is locked by another application."},
         {"recorder in record", 2, "Operation aborted because one of the server channels is already in record."},
         {"clip longer than a frame", 3,
          "Recording within or extending existing ID's is no longer supported.  Contact Vesmer Ruzavaravaziva for more details."},
@@ -195,8 +203,9 @@ TEST(GangStartAll, RefusalsEndItBeforeAnythingIsSentOrMarked) {
         f.Member(2, kGangRecorder);
         f.Member(3, kGangRecorder);
         if (r.setup == 1) f.Member(9, kGangRecorder);
+        if (r.setup == 5) f.locks.locked = [](int c) { return c == 3; };
         if (r.setup == 2) f.Transport(3, S(sc::kRecord));
-        if (r.setup >= 3) {
+        if (r.setup == 3 || r.setup == 4) {
             f.link().SendChannelCommand(3, sc::kClipInformation + Id8("NEWS01"), 0, false);
             f.sim->Channel(3)->LoadId(Id8("NEWS01"));
         }
@@ -366,6 +375,8 @@ TEST(GangClipDrop, LoadsTheDroppedClipAndAsksOnceBeforeARecording) {
         platform::MsgAnswer answer;
         std::vector<std::string> boxes;
         bool loaded;
+        const char* keys = "";   // channel 2's keys
+        bool held = false;       // another application holds channel 2
     };
     const std::string question = "This server channel is currently in record.  Are you sure you would like to proceed?";
     const Row rows[] = {
@@ -375,11 +386,17 @@ TEST(GangClipDrop, LoadsTheDroppedClipAndAsksOnceBeforeARecording) {
         {"recording, asked by the guard, Yes", "Record_Termination=1\r\n", true, 1, platform::MsgAnswer::Yes, {question}, true},
         {"recording, asked by the drop, No", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::No, {question}, false},
         {"recording, asked by the drop, Yes", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::Yes, {question}, true},
+        // The guard's refusals come before the drop's own question: nothing is asked then.
+        {"recording, key lock on", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::None,
+         {"This function can't be executed because this server channel has the key lock on."}, false, "SV_Key_Lock=1\r\n"},
+        {"recording, held by another application", "Record_Termination=0\r\n", true, 1, platform::MsgAnswer::None,
+         {"This function can't be executed because this server channel is locked by another application."}, false, "", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        GangFixture f(2, r.general, {}, true);
+        GangFixture f(2, r.general, {{2, r.keys}}, true);
         frmGang* w = f.Open();
+        if (r.held) f.locks.locked = [](int c) { return c == 2; };
         if (r.recording) f.Transport(2, S(sc::kRecord));
         f.Settle(8000);
         f.spotbase->DragClipID = Id8("NEWS01");

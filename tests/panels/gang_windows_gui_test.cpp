@@ -43,12 +43,12 @@ void ExpectHeadingsBelowTheTabs(gui::Renderer& r, frmGang& w) {
     ASSERT_FALSE(bars.empty());
     const int bar_bottom = bars.front()->geometry().bottom();
     const int t = w.SSTab1.Tab();
-    QWidget* first = r.WidgetOf(w.lblHead(t * 6));
-    QWidget* second = r.WidgetOf(w.lblHead(t * 6 + 1));
+    QWidget* first = r.WidgetOf(w.lblHead(t * 8));
+    QWidget* second = r.WidgetOf(w.lblHead(t * 8 + 1));
     QWidget* row = r.WidgetOf(w.imgPlayPill(96 - 32 * t - 31));
     ASSERT_TRUE(first && second && row);
     const int first_top = first->mapTo(tabs, QPoint(0, 0)).y();
-    EXPECT_GT(first_top, bar_bottom) << "\"" << w.lblHead(t * 6).Caption() << "\" under the tab row";
+    EXPECT_GT(first_top, bar_bottom) << "\"" << w.lblHead(t * 8).Caption() << "\" under the tab row";
     EXPECT_GE(second->mapTo(tabs, QPoint(0, 0)).y(), first_top + first->height());
     EXPECT_GE(row->mapTo(tabs, QPoint(0, 0)).y(), second->mapTo(tabs, QPoint(0, 0)).y() + second->height());
 }
