@@ -357,6 +357,9 @@ bool frmAddID::StartCreation(int ch, const std::string& id, int main_domain) {
         link.SendChannelCommand(ch, LongIdLookupBlock(c->AddIDNewID32), kTagCreation, false);
     } else {
         c->AddIDNewID = PadID8(id);
+        // A domain taking IDs of 9 to 32 characters creates the clip by its long ID after the
+        // answer: that is the ID asked for here, never one left from an earlier creation.
+        c->AddIDNewID32 = CleanIDText(c->AddIDNewID);
         if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = c->AddIDNewID;
         link.SendChannelCommand(ch, server_command::kClipInformation + c->AddIDNewID, kTagCreation, false);
     }

@@ -179,6 +179,7 @@ void frmSubClip::cmdOK_Click() {
         link.SendChannelCommand(ch, LongIdLookupBlock(conv.SubClipID32), kTagSubClip, false);
     } else {
         conv.SubClipID = PadID8(txtID.Text());
+        conv.SubClipID32 = name;   // the long ID a 9..32-character domain creates after the answer
         if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = conv.SubClipID;
         link.SendChannelCommand(ch, server_command::kClipInformation + conv.SubClipID, kTagSubClip, false);
     }

@@ -560,6 +560,7 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
         std::string id = id_text;
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
         cv->AddIDNewID = PadID8(id);
+        cv->AddIDNewID32 = CleanIDText(cv->AddIDNewID);   // the long ID a 9..32-character domain creates
         if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = cv->AddIDNewID;
         link.SendChannelCommand(channel, server_command::kClipInformation + cv->AddIDNewID, kGA_TagSetUp, false);
     }
