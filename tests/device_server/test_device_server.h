@@ -227,8 +227,7 @@ struct TestDeviceServer {
     std::string Ask(const std::string& datagram) {
         const size_t before = station.answers.size();
         station.socket.SendTo("127.0.0.1", StationPort(), datagram);
-        loop.RunOnce(0);
-        qvx_test::RunLoopUntil(loop, [&] { return station.answers.size() != before; });
+        for (int i = 0; i < 200 && station.answers.size() == before; ++i) loop.RunOnce(i < 5 ? 0 : 1);
         Quiesce();
         return station.answers.size() > before ? station.answers.back() : std::string();
     }
