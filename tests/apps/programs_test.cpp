@@ -57,6 +57,20 @@ struct Child {
         return true;
     }
 
+    // Reads the rest of what an ended program printed: all of it is in the pipe, up to its end,
+    // however late this process comes to read it (bounded all the same).
+    void ReadToEnd() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[512];
+            const ssize_t n = ::read(out, buf, sizeof buf);
+            if (n <= 0) return;
+            output.append(buf, static_cast<size_t>(n));
+        }
+    }
+
     // Waits until the program has taken SIGTERM over (its signal watcher blocks the signal and
     // reads it from its loop), so that a stop sent now is the program's own clean stop however
     // busy the machine is; false when that did not happen in time.
@@ -245,7 +259,7 @@ TEST(Programs, ASecondStationOnTheSameFolderIsRefused) {
     ASSERT_TRUE(first.WaitFor("(Ctrl-C stops it)", std::chrono::seconds(20))) << first.output;
     Child second = Start(QVX_PROGRAM, {"--home", home.string(), "--headless"}, false);
     EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 1);
-    second.WaitFor("\x01never", std::chrono::milliseconds(100));
+    second.ReadToEnd();
     EXPECT_NE(second.output.find("Program already running"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find(
                   "This program is already running.  Please check if it has been minimized."),
@@ -268,7 +282,7 @@ TEST(Programs, AnswerHelpVersionAndBadOptions) {
         SCOPED_TRACE(std::string(r.path) + " " + r.args[0]);
         Child c = Start(r.path, r.args, false);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), r.rc);
-        c.WaitFor("\x01never", std::chrono::milliseconds(50));
+        c.ReadToEnd();
         EXPECT_NE(c.output.find(r.says), std::string::npos) << c.output;
     }
 }

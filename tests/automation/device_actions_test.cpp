@@ -38,6 +38,7 @@
 #include "station/alarm_window.h"
 #include "tests/station/test_station.h"
 #include "tests/support/brindle_rig.h"
+#include "tests/support/real_time_wait.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unit_address.h"
 #include "tools/converter_sim.h"
@@ -752,8 +753,7 @@ struct BrindleRig {
     }
     // Lets the serial line deliver what the device server wrote (bounded, in real time).
     bool Settle(size_t bytes) {
-        for (int i = 0; i < 500 && router.Received().size() < bytes; ++i) t.loop.RunOnce(2);
-        return router.Received().size() >= bytes;
+        return qvx_test::RunLoopUntil(t.loop, [&] { return router.Received().size() >= bytes; });
     }
 
     // With the deck, the device server polls it all the time and its commands wait for the

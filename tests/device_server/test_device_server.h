@@ -26,6 +26,7 @@
 #include "platform/event_loop.h"
 #include "platform/services.h"
 #include "platform/udp_socket.h"
+#include "tests/support/real_time_wait.h"
 #include "tests/support/temp_folder.h"
 #include "tools/router_sim.h"
 #include "tools/tape_deck_sim.h"
@@ -135,17 +136,17 @@ struct TestDeviceServer {
     // Today's device server log.
     std::string Log() { return qvx_test::ReadBytes(ds->log().FilePath(clock.LocalNow())); }
 
-    // Waits until every byte on every serial line has reached its reader (bounded).
+    // Waits until every byte on every serial line has reached its reader (real time, bounded).
     void Quiesce() {
-        for (int i = 0; i < 400; ++i) {
-            loop.RunOnce(0);
-            bool settled = true;
-            for (auto& [com, d] : decks) settled = settled && LineSettled(com, d->line());
-            for (auto& [com, r] : routers) settled = settled && LineSettled(com, r->line());
-            if (settled) return;
-            loop.RunOnce(1);
-        }
-        ADD_FAILURE() << "a serial line did not settle";
+        loop.RunOnce(0);
+        const bool settled = qvx_test::RunLoopUntil(loop, [&] {
+            for (auto& [com, d] : decks)
+                if (!LineSettled(com, d->line())) return false;
+            for (auto& [com, r] : routers)
+                if (!LineSettled(com, r->line())) return false;
+            return true;
+        });
+        if (!settled) ADD_FAILURE() << "a serial line did not settle";
     }
     bool LineSettled(int com, qvx::PtyLine& line) {
         brindle::SerialPump& p = ds->pump();
@@ -252,11 +253,7 @@ inline const std::string kPlay = Bytes({0x20, 0x01, 0x21});
 // Runs the loop in real time (the clock stands) until the condition holds; bounded.
 template <class Pred>
 bool Until(TestDeviceServer& t, Pred pred) {
-    for (int i = 0; i < 3000; ++i) {
-        if (pred()) return true;
-        t.loop.RunOnce(1);
-    }
-    return pred();
+    return qvx_test::RunLoopUntil(t.loop, pred);
 }
 
 }  // namespace brindle_test

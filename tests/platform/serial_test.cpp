@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "tests/support/real_time_wait.h"
 
 using namespace std::chrono_literals;
 using platform::SerialPort;
@@ -124,10 +125,11 @@ struct PtyPort : ::testing::Test {
     platform::ComPortPaths Paths() {
         return platform::ComPortPathsWith({{3, slave_path}, {4, "/dev/qvx-no-such-port"}});
     }
-    // The equipment's side: bytes the port wrote, waiting up to a second for them.
+    // The equipment's side: bytes the port wrote, waiting (real time, bounded) for them.
     std::string ReadMaster(size_t want) {
         std::string got;
-        for (int i = 0; i < 100 && got.size() < want; ++i) {
+        const auto end = std::chrono::steady_clock::now() + qvx_test::kHandOverLimit;
+        while (got.size() < want && std::chrono::steady_clock::now() < end) {
             pollfd p{master, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0) continue;
             char buf[256];
@@ -137,10 +139,7 @@ struct PtyPort : ::testing::Test {
         return got;
     }
     // A pseudo-terminal hands bytes over asynchronously; let the loop wait for them (bounded).
-    bool Settle(const std::function<bool()>& done) {
-        for (int i = 0; i < 100 && !done(); ++i) loop.RunOnce(10);
-        return done();
-    }
+    bool Settle(const std::function<bool()>& done) { return qvx_test::RunLoopUntil(loop, done); }
 };
 
 }  // namespace

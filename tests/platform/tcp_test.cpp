@@ -23,9 +23,14 @@ struct TcpLoopback : ::testing::Test {
     platform::ManualClock clock;
     platform::EventLoop loop{clock};
 
-    // Loopback traffic is handled by the kernel at once; a few passes of the loop settle it.
+    // Loopback traffic is mostly handled by the kernel within the sending call, but a loaded
+    // machine may hand it over later: each millisecond the clock moves, the loop also waits for
+    // the sockets (up to a millisecond of real time) while the condition does not hold yet.
     bool Settle(const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) clock.Advance(1ms);
+        for (int i = 0; i < 200 && !done(); ++i) {
+            clock.Advance(1ms);
+            if (!done()) loop.RunOnce(1);
+        }
         return done();
     }
 

@@ -17,6 +17,7 @@
 #include "device_server/station_service.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
+#include "tests/support/real_time_wait.h"
 #include "tests/support/temp_folder.h"
 #include "tools/pty_line.h"
 
@@ -84,17 +85,15 @@ public:
         return p.BytesWritten(com) == line.BytesReceived() &&
                line.BytesSent() == p.BytesRead(com) + static_cast<uint64_t>(p.comPORT(com).InBufferCount());
     }
-    // Runs `loop` (in real time, bounded) until every line of `lines` (COM port, simulator's line)
-    // has settled; false when one did not.
+    // Runs `loop` (in real time, at most kHandOverLimit) until every line of `lines` (COM port,
+    // simulator's line) has settled; false when one did not.
     bool Quiesce(platform::EventLoop& loop, const std::vector<std::pair<int, qvx::PtyLine*>>& lines) const {
-        for (int i = 0; i < 400; ++i) {
-            loop.RunOnce(0);
-            bool settled = true;
-            for (const auto& [com, line] : lines) settled = settled && LineSettled(com, *line);
-            if (settled) return true;
-            loop.RunOnce(1);
-        }
-        return false;
+        loop.RunOnce(0);
+        return RunLoopUntil(loop, [&] {
+            for (const auto& [com, line] : lines)
+                if (!LineSettled(com, *line)) return false;
+            return true;
+        });
     }
 
     brindle::DeviceServer* operator->() const { return server_.get(); }

@@ -15,6 +15,7 @@
 #include "tools/network_router_sim.h"
 #include "tools/router_sim.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/real_time_wait.h"
 
 using namespace std::chrono_literals;
 using qvx::RouterSimCore;
@@ -189,11 +190,12 @@ TEST(RouterSim, OnAPseudoTerminalItAnswersAtOnceOrAfterItsDelay) {
     ASSERT_TRUE(router.Ok());
     platform::SerialPort port(loop, [&](int) { return router.DevicePath(); });
     ASSERT_TRUE(port.Open());
+    // The line hands bytes over in the kernel's own time: each wait is for what should arrive.
     const auto pump = [&](size_t want) {
-        for (int i = 0; i < 500 && static_cast<size_t>(port.InBufferCount()) < want; ++i) loop.RunOnce(1);
+        qvx_test::RunLoopUntil(loop, [&] { return static_cast<size_t>(port.InBufferCount()) >= want; });
     };
     ASSERT_TRUE(port.Output(kProBelConnect.substr(0, 5)));
-    for (int i = 0; i < 500 && router.Arrivals().empty(); ++i) loop.RunOnce(1);
+    ASSERT_TRUE(qvx_test::RunLoopUntil(loop, [&] { return !router.Arrivals().empty(); }));
     EXPECT_TRUE(router.Messages().empty()) << "half a message waits for the rest";
     ASSERT_TRUE(port.Output(kProBelConnect.substr(5)));
     pump(kDleAck.size() + kProBelConnected.size());
@@ -203,7 +205,7 @@ TEST(RouterSim, OnAPseudoTerminalItAnswersAtOnceOrAfterItsDelay) {
 
     router.SetAnswerDelayMs(300);
     ASSERT_TRUE(port.Output(kProBelConnect));
-    for (int i = 0; i < 50 && router.Messages().size() < 2; ++i) loop.RunOnce(1);
+    qvx_test::RunLoopUntil(loop, [&] { return router.Messages().size() >= 2; });
     ASSERT_EQ(router.Messages().size(), 2u);
     clock.Advance(299ms);
     loop.RunOnce(5);
@@ -216,7 +218,7 @@ TEST(RouterSim, OnAPseudoTerminalItAnswersAtOnceOrAfterItsDelay) {
     router.SetAnswerDelayMs(0);
     router.SetSilent(true);
     ASSERT_TRUE(port.Output(RouterSimCore::ProBelFrame(Bytes({0x02, 0x10, 0x00, 0x0B, 0x08}))));
-    for (int i = 0; i < 50 && router.Messages().size() < 3; ++i) loop.RunOnce(1);
+    ASSERT_TRUE(qvx_test::RunLoopUntil(loop, [&] { return router.Messages().size() >= 3; }));
     loop.RunOnce(5);
     EXPECT_EQ(router.Source(12, 1, 1), 9);
     EXPECT_EQ(port.InBufferCount(), 0);
@@ -228,10 +230,7 @@ TEST(NetworkRouterSim, ATcpRouterTakesItsLoginThenCommandsAndAUdpRouterAnswersTh
     qvx::TcpRouterSim tcp(loop, "127.0.0.1", 0, RouterWire::ProBelMatrix1);
     ASSERT_TRUE(tcp.Ok());
     tcp.SetLogin("admin", "s3cret");
-    const auto run_until = [&](auto pred) {
-        for (int i = 0; i < 500 && !pred(); ++i) loop.RunOnce(1);
-        return pred();
-    };
+    const auto run_until = [&](auto pred) { return qvx_test::RunLoopUntil(loop, pred); };
 
     struct Client {
         explicit Client(platform::EventLoop& loop) : socket(loop) {

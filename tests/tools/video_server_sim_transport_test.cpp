@@ -13,6 +13,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/udp_socket.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/real_time_wait.h"
 #include "tests/support/unit_address.h"
 #include "tests/tools/server_sim_peer.h"
 #include "tools/clip_catalogue_sim.h"
@@ -245,7 +246,7 @@ TEST(ClipCatalogueSimAddress, TheClipFileLeavesFromTheServedAddress) {
         station.SendTo(served, sim.Port(),
                        Bytes({'1', 0, 1, '1', 0, 0xCF, 0xA0, 0x10, 0x01, 127, 0, 5, 1, port >> 8, port & 0xFF, 0x36}) +
                            std::string(8, '\0'));
-        for (int i = 0; i < 200 && file.size() < sim.BulkFile().size(); ++i) loop.RunOnce(10);
+        qvx_test::RunLoopUntil(loop, [&] { return file.size() >= sim.BulkFile().size(); });
         EXPECT_EQ(from, served);
         EXPECT_EQ(file, sim.BulkFile());
         EXPECT_EQ(sim.BulkConnections(), 1);
@@ -322,7 +323,7 @@ TEST(SpotBaseDemoAddress, TheDemoDomainsServeOnTheirAddress) {
     std::optional<platform::Datagram> got;
     station.OnDataArrival = [&](const platform::Datagram& d) { got = d; };
     station.SendTo(address, kPort, Bytes({'1', 0, 1, '1', 0, 0xC1, 0x4C, 0x02}));
-    for (int i = 0; i < 50 && !got; ++i) loop.RunOnce(10);
+    qvx_test::RunLoopUntil(loop, [&] { return got.has_value(); });
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->host.Text(), address);
     EXPECT_EQ(got->data.substr(5), Bytes({0xD0, 0x4C}));
