@@ -7,17 +7,9 @@
 
 namespace qvx {
 
-Kv2KnobPlayer::Kv2KnobPlayer(Converters& kv2s) : kv2s_(kv2s) {}
-
-Station& Kv2KnobPlayer::KnobStation() { return kv2s_.station(); }
-
-const Settings& Kv2KnobPlayer::KnobSettings() const { return kv2s_.settings(); }
-
-int Kv2KnobPlayer::KnobUnitCount() const { return kKv2UnitCount; }
+Kv2KnobPlayer::Kv2KnobPlayer(Converters& kv2s) : UnitKnobPlayer(kv2s.station(), kKv2UnitCount), kv2s_(kv2s) {}
 
 bool Kv2KnobPlayer::KnobUnitLocked(int unit) const { return kv2s_.settings().kv2s.KV2KeyLock[static_cast<size_t>(unit)]; }
-
-int Kv2KnobPlayer::KnobPanelUnit() const { return kv2s_.KV2PanelUnit(); }
 
 UnitPanelWindow* Kv2KnobPlayer::KnobPanel() { return kv2s_.panel(); }
 

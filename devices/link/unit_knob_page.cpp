@@ -40,29 +40,26 @@ int UnitPanelKeyOfFunction(int function) {
     return function >= kFirstKey && function <= kLastKey ? kKeys[static_cast<size_t>(function)] : 0;
 }
 
-bool UnitKnobPlayer::KeyLocked(int unit) const {
-    return unit < 1 || unit > KnobUnitCount() || KnobUnitLocked(unit);
-}
+bool UnitKnobPlayer::KeyLocked(int unit) const { return unit < 1 || unit > unit_count_ || KnobUnitLocked(unit); }
 
 void UnitKnobPlayer::RunUnitKey(int unit, int key_index) {
     if (key_index < 0 || key_index >= kSearchKnobKeyCount) return;
-    RunFunction(unit, KnobSettings().searchKnob.SearchKnobProcKeys[static_cast<size_t>(key_index)]);
+    RunFunction(unit, st_.settings().searchKnob.SearchKnobProcKeys[static_cast<size_t>(key_index)]);
 }
 
 void UnitKnobPlayer::RunFunction(int unit, int function) {
     using namespace unit_knob;
     if (KeyLocked(unit)) return;
-    Station& st = KnobStation();
     if (function >= kFirstKey && function <= kLastKey) {
-        if (!st.privileges().MayProceed(kOperator)) return;
+        if (!st_.privileges().MayProceed(kOperator)) return;
         PressUnitKey(unit, UnitPanelKeyOfFunction(function));
         return;
     }
-    const int next = UnitOfKnobFunction(function, KnobPanelUnit(), KnobUnitCount());
-    if (next == 0) return;   // 0 "Button Disabled", unknown
     UnitPanelWindow* panel = KnobPanel();
     if (!panel) return;
-    st.views().SetSelection(panel->kind(), 0, static_cast<int16_t>(next));
+    const int next = UnitOfKnobFunction(function, panel->Unit(), unit_count_);
+    if (next == 0) return;   // 0 "Button Disabled", unknown
+    st_.views().SetSelection(panel->kind(), 0, static_cast<int16_t>(next));
     panel->SelectionChanged();   // the controller drives the new unit from here on
 }
 
@@ -71,7 +68,7 @@ void UnitKnobPlayer::RunUnitWheel(int unit, bool jog, int value) {
     UnitPanelWindow* panel = KnobPanel();
     if (!panel || !panel->Visible()) return;
     // Every other jog message turns the knob (one alternation with the other kind's).
-    if (!UnitWheelTurns(KnobStation())) return;
+    if (!UnitWheelTurns(st_)) return;
     panel->ControllerKnobStep(value >= 0);
 }
 

@@ -12,7 +12,6 @@ namespace qvx {
 
 class Station;
 class UnitPanelWindow;
-struct Settings;
 
 namespace unit_knob {
 inline constexpr int kFirstKey = 1, kLastKey = 20;         // the unit's front-panel keys
@@ -34,7 +33,7 @@ bool UnitWheelTurns(Station& st);
 int UnitPanelKeyOfFunction(int function);
 
 // The key page played on one kind's units: each kind's player derives from it and its own
-// controller role, and says what differs (its units, key lock, panel and key message).
+// controller role, and says what differs (its key lock, its panel and its key message).
 class UnitKnobPlayer {
 public:
     // The kind's RunKey / RunWheel while the controller drives `unit`.
@@ -43,23 +42,22 @@ public:
     void RunFunction(int unit, int function);
 
 protected:
+    // The kind's units 1..unit_count.
+    UnitKnobPlayer(Station& st, int unit_count) : st_(st), unit_count_(unit_count) {}
     ~UnitKnobPlayer() = default;
 
-    virtual Station& KnobStation() = 0;
-    // The settings the kind's panel reads (the controller's key table among them).
-    virtual const Settings& KnobSettings() const = 0;
-    virtual int KnobUnitCount() const = 0;
-    // The station-side key lock of unit 1..KnobUnitCount.
+    // The station-side key lock of unit 1..unit_count.
     virtual bool KnobUnitLocked(int unit) const = 0;
-    // The unit the kind's panel shows.
-    virtual int KnobPanelUnit() const = 0;
-    // The kind's panel when it is loaded.
+    // The kind's panel while it is loaded (it shows the unit the keys step from).
     virtual UnitPanelWindow* KnobPanel() = 0;
     // Sends the press of panel key `key` to `unit`, as the panel's own key does.
     virtual void PressUnitKey(int unit, int key) = 0;
 
 private:
     bool KeyLocked(int unit) const;
+
+    Station& st_;
+    int unit_count_;
 };
 
 }  // namespace qvx

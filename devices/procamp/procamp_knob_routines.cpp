@@ -7,19 +7,11 @@
 
 namespace qvx {
 
-ProcKnobPlayer::ProcKnobPlayer(ProcAmps& procs) : procs_(procs) {}
-
-Station& ProcKnobPlayer::KnobStation() { return procs_.station(); }
-
-const Settings& ProcKnobPlayer::KnobSettings() const { return procs_.settings(); }
-
-int ProcKnobPlayer::KnobUnitCount() const { return kProcUnitCount; }
+ProcKnobPlayer::ProcKnobPlayer(ProcAmps& procs) : UnitKnobPlayer(procs.station(), kProcUnitCount), procs_(procs) {}
 
 bool ProcKnobPlayer::KnobUnitLocked(int unit) const {
     return procs_.settings().procs.ProcKeyLock[static_cast<size_t>(unit)];
 }
-
-int ProcKnobPlayer::KnobPanelUnit() const { return procs_.ProcPanelUnit(); }
 
 UnitPanelWindow* ProcKnobPlayer::KnobPanel() { return procs_.panel(); }
 

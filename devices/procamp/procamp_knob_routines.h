@@ -29,11 +29,7 @@ public:
     void RunWheel(int unit, bool jog, int value) override { RunUnitWheel(unit, jog, value); }
 
 private:
-    Station& KnobStation() override;
-    const Settings& KnobSettings() const override;
-    int KnobUnitCount() const override;
     bool KnobUnitLocked(int unit) const override;
-    int KnobPanelUnit() const override;
     UnitPanelWindow* KnobPanel() override;
     void PressUnitKey(int unit, int key) override;
 
