@@ -7,7 +7,7 @@
 
 namespace qvx {
 
-Kv2KnobPlayer::Kv2KnobPlayer(Converters& kv2s) : UnitKnobPlayer(kv2s.station(), kKv2UnitCount), kv2s_(kv2s) {}
+Kv2KnobPlayer::Kv2KnobPlayer(Converters& kv2s) : UnitKnobPlayerOf(kv2s.station(), kKv2UnitCount), kv2s_(kv2s) {}
 
 bool Kv2KnobPlayer::KnobUnitLocked(int unit) const { return kv2s_.settings().kv2s.KV2KeyLock[static_cast<size_t>(unit)]; }
 

@@ -20,13 +20,10 @@ namespace kv2_knob = unit_knob;
 // controller's bitmap; 0 for any other function.
 inline int Kv2PanelKeyOfFunction(int function) { return UnitPanelKeyOfFunction(function); }
 
-class Kv2KnobPlayer : public ConverterKnobRoutines, public UnitKnobPlayer {
+// Plays RunSearchKnobKV2Key / RunSearchKnobKV2Wheel while the controller drives a unit.
+class Kv2KnobPlayer : public UnitKnobPlayerOf<ConverterKnobRoutines> {
 public:
     explicit Kv2KnobPlayer(Converters& kv2s);
-
-    // RunSearchKnobKV2Key / RunSearchKnobKV2Wheel while the controller drives `unit`.
-    void RunKey(int unit, int key_index) override { RunUnitKey(unit, key_index); }
-    void RunWheel(int unit, bool jog, int value) override { RunUnitWheel(unit, jog, value); }
 
 private:
     bool KnobUnitLocked(int unit) const override;

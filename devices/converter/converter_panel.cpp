@@ -301,8 +301,7 @@ void frmKV2::ShowKeyLock() { shKey.SetFillColor(KeyLockColour(KeyLocked())); }
 void frmKV2::Form_Load() {
     kv2s_.PanelLoaded(this);
     if (st_.views().Selection(ViewKindId::Kv2Panel, 0) < 1) st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 1);
-    for (int n = 1; n <= kKv2UnitCount; ++n)
-        lblKV2Pill(n).SetCaption(kv2s_.settings().kv2s.KV2Label[static_cast<size_t>(n)]);
+    NameUnitPills(lblKV2Pill, kv2s_.settings().kv2s.KV2Label);
     UPPILL();
     LabelKV2Panel(Unit());
     ShowKeyLock();
@@ -333,9 +332,7 @@ void frmKV2::Layout() {
 // --- Units ----------------------------------------------------------------------------------------
 
 void frmKV2::UPPILL() {
-    const int unit = Unit();
-    ShowUnitPills(imgKV2Pill, lblKV2Pill, kKv2UnitCount, unit);
-    if (unit >= 1 && unit <= kKv2UnitCount) lblFORM.SetCaption(kv2s_.settings().kv2s.KV2Label[static_cast<size_t>(unit)]);
+    ShowUnitShown(imgKV2Pill, lblKV2Pill, kv2s_.settings().kv2s.KV2Label);
 }
 
 void frmKV2::KV2_CHANGE() {
@@ -391,15 +388,10 @@ void frmKV2::DeviceChanged(int kind, int, DeviceChange what) {
 }
 
 Kv2Dot frmKV2::Dot(int line, int column, int bit) const {
-    if (line < 1 || line > kv2::kDisplayLines || column < 1 || column > static_cast<int>(kv2::kLineBytes) || bit < 0 || bit > 7)
-        return Kv2Dot::Blank;
-    return dots_[static_cast<size_t>(line)][static_cast<size_t>((column - 1) * 8 + bit)];
+    return DotOfDisplay<Kv2Dot>(dots_, kv2::kDisplayLines, kv2::kLineBytes, line, column, bit);
 }
 
-void frmKV2::ClearDisplay() {
-    for (auto& l : dots_) l.fill(Kv2Dot::Blank);
-    picVFD.Cls();
-}
+void frmKV2::ClearDisplay() { ClearDotDisplay<Kv2Dot>(dots_, picVFD); }
 
 void frmKV2::DrawKV2DisplayLine(int line) {
     if (line < 1 || line > kv2::kDisplayLines) return;

@@ -82,6 +82,17 @@ bool UnitPanelWindow::MaySend() {
 
 // --- Units ----------------------------------------------------------------------------------------
 
+void UnitPanelWindow::NameUnitPills(platform::ControlArray<platform::Label>& names, std::span<const std::string> labels) {
+    for (int n = 1; n <= unit_kind_.unit_count; ++n) names(n).SetCaption(labels[static_cast<size_t>(n)]);
+}
+
+void UnitPanelWindow::ShowUnitShown(platform::ControlArray<platform::Image>& pills,
+                                    platform::ControlArray<platform::Label>& names, std::span<const std::string> labels) {
+    const int unit = Unit();
+    ShowUnitPills(pills, names, unit_kind_.unit_count, unit);
+    if (unit >= 1 && unit <= unit_kind_.unit_count) lblFORM.SetCaption(labels[static_cast<size_t>(unit)]);
+}
+
 void UnitPanelWindow::Pill_Click(int unit) {
     if (unit < 1 || unit > unit_kind_.unit_count) return;
     st_.views().SetSelection(kind(), 0, static_cast<int16_t>(unit));

@@ -15,6 +15,7 @@
 // turn. Each kind keeps its own controls, its own names for the state below, and what it sends.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "devices/link/device_frame.h"
@@ -114,6 +115,11 @@ protected:
     void LayoutTitleBar();
     // The unit shown becomes the station's active device.
     void SelectActiveDevice();
+    // Names pill 1..unit_count after labels[1..unit_count] (the units' labels of the settings).
+    void NameUnitPills(platform::ControlArray<platform::Label>& names, std::span<const std::string> labels);
+    // Lights the pill of the unit shown and names the unit in the title (UPPILL).
+    void ShowUnitShown(platform::ControlArray<platform::Image>& pills, platform::ControlArray<platform::Label>& names,
+                       std::span<const std::string> labels);
     void Form_Activate() override;
     void Form_Deactivate() override;
 

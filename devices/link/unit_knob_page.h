@@ -32,8 +32,8 @@ bool UnitWheelTurns(Station& st);
 // (both kinds' panels number their keys alike); 0 for any other function.
 int UnitPanelKeyOfFunction(int function);
 
-// The key page played on one kind's units: each kind's player derives from it and its own
-// controller role, and says what differs (its key lock, its panel and its key message).
+// The key page played on one kind's units: each kind's player derives from UnitKnobPlayerOf its
+// own controller role, and says what differs (its key lock, its panel and its key message).
 class UnitKnobPlayer {
 public:
     // The kind's RunKey / RunWheel while the controller drives `unit`.
@@ -58,6 +58,17 @@ private:
 
     Station& st_;
     int unit_count_;
+};
+
+// The key page playing a kind's controller role (ProcKnobRoutines, ConverterKnobRoutines).
+template <class Role>
+class UnitKnobPlayerOf : public Role, public UnitKnobPlayer {
+public:
+    void RunKey(int unit, int key_index) final { RunUnitKey(unit, key_index); }
+    void RunWheel(int unit, bool jog, int value) final { RunUnitWheel(unit, jog, value); }
+
+protected:
+    using UnitKnobPlayer::UnitKnobPlayer;
 };
 
 }  // namespace qvx

@@ -7,7 +7,7 @@
 
 namespace qvx {
 
-ProcKnobPlayer::ProcKnobPlayer(ProcAmps& procs) : UnitKnobPlayer(procs.station(), kProcUnitCount), procs_(procs) {}
+ProcKnobPlayer::ProcKnobPlayer(ProcAmps& procs) : UnitKnobPlayerOf(procs.station(), kProcUnitCount), procs_(procs) {}
 
 bool ProcKnobPlayer::KnobUnitLocked(int unit) const {
     return procs_.settings().procs.ProcKeyLock[static_cast<size_t>(unit)];

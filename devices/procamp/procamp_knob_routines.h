@@ -20,13 +20,10 @@ namespace proc_knob = unit_knob;
 // controller's bitmap; 0 for any other function.
 inline int ProcPanelKeyOfFunction(int function) { return UnitPanelKeyOfFunction(function); }
 
-class ProcKnobPlayer : public ProcKnobRoutines, public UnitKnobPlayer {
+// Plays RunSearchKnobProcKey / RunSearchKnobProcWheel while the controller drives a unit.
+class ProcKnobPlayer : public UnitKnobPlayerOf<ProcKnobRoutines> {
 public:
     explicit ProcKnobPlayer(ProcAmps& procs);
-
-    // RunSearchKnobProcKey / RunSearchKnobProcWheel while the controller drives `unit`.
-    void RunKey(int unit, int key_index) override { RunUnitKey(unit, key_index); }
-    void RunWheel(int unit, bool jog, int value) override { RunUnitWheel(unit, jog, value); }
 
 private:
     bool KnobUnitLocked(int unit) const override;

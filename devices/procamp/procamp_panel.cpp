@@ -240,8 +240,7 @@ std::string frmPROC::KeyPayload(int key, KeyHold hold) const { return ProcKeyPay
 void frmPROC::Form_Load() {
     procs_.PanelLoaded(this);
     procs_.Events().Subscribe(kDeviceKindProcAmp, DeviceEvents::kEveryDevice, *this);
-    for (int n = 1; n <= kProcUnitCount; ++n)
-        lblPROCPill(n).SetCaption(procs_.settings().procs.ProcLabel[static_cast<size_t>(n)]);
+    NameUnitPills(lblPROCPill, procs_.settings().procs.ProcLabel);
     UPPILL();
     shKey.SetFillColor(KeyLockColour(KeyLocked()));
     // Opens wide and short.
@@ -276,9 +275,7 @@ void frmPROC::Layout() {
 // --- Units ----------------------------------------------------------------------------------------
 
 void frmPROC::UPPILL() {
-    const int unit = Unit();
-    ShowUnitPills(imgPROCPill, lblPROCPill, kProcUnitCount, unit);
-    if (unit >= 1 && unit <= kProcUnitCount) lblFORM.SetCaption(procs_.settings().procs.ProcLabel[static_cast<size_t>(unit)]);
+    ShowUnitShown(imgPROCPill, lblPROCPill, procs_.settings().procs.ProcLabel);
 }
 
 void frmPROC::PROC_CHANGE() {
@@ -378,16 +375,10 @@ void frmPROC::SetFaderLeft(int fader, int left) {
 // --- Display and lamps -------------------------------------------------------------------------------
 
 ProcDot frmPROC::Dot(int row, int column, int bit) const {
-    if (row < 1 || row > proc::kDisplayRows || column < 1 || column > static_cast<int>(proc::kDisplayColumns) || bit < 0 ||
-        bit > 7)
-        return ProcDot::Blank;
-    return dots_[static_cast<size_t>(row)][static_cast<size_t>((column - 1) * 8 + bit)];
+    return DotOfDisplay<ProcDot>(dots_, proc::kDisplayRows, proc::kDisplayColumns, row, column, bit);
 }
 
-void frmPROC::ClearDisplay() {
-    for (auto& row : dots_) row.fill(ProcDot::Blank);
-    picVFD.Cls();
-}
+void frmPROC::ClearDisplay() { ClearDotDisplay<ProcDot>(dots_, picVFD); }
 
 void frmPROC::DrawProcDisplayRow(int row) {
     if (row < 1 || row > proc::kDisplayRows) return;
