@@ -331,9 +331,7 @@ void frmKV2::Layout() {
 
 // --- Units ----------------------------------------------------------------------------------------
 
-void frmKV2::UPPILL() {
-    ShowUnitShown(imgKV2Pill, lblKV2Pill, kv2s_.settings().kv2s.KV2Label);
-}
+void frmKV2::UPPILL() { ShowUnitShown(imgKV2Pill, lblKV2Pill, kv2s_.settings().kv2s.KV2Label); }
 
 void frmKV2::KV2_CHANGE() {
     if (!Loaded()) return;

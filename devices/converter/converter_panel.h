@@ -5,9 +5,8 @@
 // own: every key, hold, knob step and knob push is sent to the unit shown, and what the unit
 // shows comes back on the converters' display stream, whose changes the panel follows.
 //
-// A unit whose station-side key lock is set ignores key presses and knob turns without a message
-// (the knob push still sends Enter); an operator below level 1 gets the privilege refusal and
-// nothing is sent.
+// A unit whose station-side key lock is set ignores key presses, knob turns and the knob's push
+// without a message; an operator below level 1 gets the privilege refusal and nothing is sent.
 #pragma once
 
 #include <array>

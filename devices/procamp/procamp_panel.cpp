@@ -274,9 +274,7 @@ void frmPROC::Layout() {
 
 // --- Units ----------------------------------------------------------------------------------------
 
-void frmPROC::UPPILL() {
-    ShowUnitShown(imgPROCPill, lblPROCPill, procs_.settings().procs.ProcLabel);
-}
+void frmPROC::UPPILL() { ShowUnitShown(imgPROCPill, lblPROCPill, procs_.settings().procs.ProcLabel); }
 
 void frmPROC::PROC_CHANGE() {
     if (!Loaded()) return;
