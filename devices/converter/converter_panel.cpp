@@ -126,19 +126,8 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     shPlate.Move(120, 2115, 3945, 1455);
 
     // Knob and key lock.
-    KNOB.SetBorderStyle(0);
-    KNOB.SetBackColor(kPanelBack);
-    KNOB.Move(4230, 600, 855, 855);
-    KNOB.SetMousePointer(platform::kPointerHand);
-    shKey.SetFilled(true);
-    shKey.SetBorderColor(Rgb(20, 20, 20));
-    shKey.Move(4590, 1545, 135, 135);
-    lblKEY.SetTransparent(true);
-    lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(PanelFont(kSmallestPanelText));
-    lblKEY.SetAlignment(platform::Alignment::Center);
-    lblKEY.SetWordWrap(false);
-    lblKEY.Move(4230, 1725, 855, 180);
+    StyleKnobBox(KNOB, kPanelBack, {4230, 600, 855, 855});
+    StyleKeyLockLamp(shKey, lblKEY, kCaptionText, 4590, 1545, {4230, 1725, 855, 180});
 
     // Keys: the shape draws the key, the captions lie on it, the image above takes the mouse.
     for (int n = 1; n <= kv2::kKeys; ++n) {

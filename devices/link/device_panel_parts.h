@@ -104,6 +104,15 @@ void ShowUnitPills(platform::ControlArray<platform::Image>& pills, platform::Con
 
 // The key-lock lamp: red while the station-side key lock is set.
 platform::Color KeyLockColour(bool locked);
+// The key-lock lamp (135 twips at lamp_left, lamp_top) and its "KEY LOCK" caption at (left, top,
+// width, height) in the panel's caption colour.
+struct PanelBox {
+    int left, top, width, height;
+};
+void StyleKeyLockLamp(platform::Shape& lamp, platform::Label& caption, platform::Color text, int lamp_left, int lamp_top,
+                      const PanelBox& caption_box);
+// The knob's picture box on the panel's colour, with the hand pointer.
+void StyleKnobBox(platform::PictureBox& knob, platform::Color back, const PanelBox& box);
 
 // The knob's radii (twips): face, detent marks from / to, the two rings, pointer from / to.
 struct KnobLook {

@@ -79,21 +79,10 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         l.SetAlignment(platform::Alignment::Center);
         l.Move(4545, i == 1 ? 450 : 795, 600, i == 1 ? 345 : 255);
     }
-    lblKEY.SetTransparent(true);
-    lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(PanelFont(kSmallestPanelText));
-    lblKEY.SetAlignment(platform::Alignment::Center);
-    lblKEY.SetWordWrap(false);
-    lblKEY.Move(4500, 1110, 690, 195);
-    shKey.SetFilled(true);
-    shKey.SetBorderColor(Rgb(20, 20, 20));
-    shKey.Move(4740, 1320, 135, 135);
+    StyleKeyLockLamp(shKey, lblKEY, kCaptionText, 4740, 1320, {4500, 1110, 690, 195});
 
     // The knob.
-    KNOB.SetBorderStyle(0);
-    KNOB.SetBackColor(kPanelBack);
-    KNOB.Move(5190, 450, 1305, 1245);
-    KNOB.SetMousePointer(platform::kPointerHand);
+    StyleKnobBox(KNOB, kPanelBack, {5190, 450, 1305, 1245});
 
     // Keys and lamps.
     Picture1.SetBorderStyle(0);
