@@ -6,7 +6,7 @@
 namespace qvx {
 
 uint8_t GangState::Membership(int channel) const {
-    return IsServerChannel(channel) ? GangMembership[static_cast<size_t>(channel)] : kGangNone;
+    return IsServerChannel(channel) ? GangMembership[static_cast<size_t>(channel)] : uint8_t{kGangNone};
 }
 
 bool GangState::AnyRecorder() const {

@@ -1,12 +1,9 @@
 // The external controller's keys and wheel on a converter (the controller drives the unit of the
 // converter panel while that panel is the active window). The converters share the processing
-// amplifiers' key page: a key presses one front-panel key of the unit (the key bitmap of the
-// panel's own key) or steps or chooses the converter unit the panel shows; the wheel turns the
-// panel's knob, whose 25 ms timer sends one knob step.
-//
-// A key-locked unit ignores every key and the wheel. A front-panel key asks for the operator's
-// level as the panel's key does (with its refusal); the wheel sends nothing, silently, for an
-// operator below it. Choosing a unit needs no level. Played by the converters.
+// amplifiers' key page (devices/link/unit_knob_page.h): a key presses one front-panel key of the
+// unit (the key bitmap of the panel's own key) or steps or chooses the converter unit the panel
+// shows; the wheel turns the panel's knob, whose 25 ms timer sends one knob step. Played by the
+// converters.
 #pragma once
 
 #include "devices/link/controller_roles.h"
@@ -21,19 +18,17 @@ namespace kv2_knob = unit_knob;
 
 // The panel key (Kv2Keys()) that controller function 1..20 presses: the key with the
 // controller's bitmap; 0 for any other function.
-int Kv2PanelKeyOfFunction(int function);
+inline int Kv2PanelKeyOfFunction(int function) { return UnitPanelKeyOfFunction(function); }
 
-class Kv2KnobPlayer : public ConverterKnobRoutines {
+// Plays RunSearchKnobKV2Key / RunSearchKnobKV2Wheel while the controller drives a unit.
+class Kv2KnobPlayer : public UnitKnobPlayerOf<ConverterKnobRoutines> {
 public:
     explicit Kv2KnobPlayer(Converters& kv2s);
 
-    // RunSearchKnobKV2Key / RunSearchKnobKV2Wheel while the controller drives `unit`.
-    void RunKey(int unit, int key_index) override;
-    void RunWheel(int unit, bool jog, int value) override;
-    void RunFunction(int unit, int function);
-
 private:
-    bool KeyLocked(int unit) const;
+    bool KnobUnitLocked(int unit) const override;
+    UnitPanelWindow* KnobPanel() override;
+    void PressUnitKey(int unit, int key) override;
 
     Converters& kv2s_;
 };

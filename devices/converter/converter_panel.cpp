@@ -19,6 +19,8 @@ using platform::Rgb;
 constexpr int kTitleHeight = 345;
 constexpr PanelSizes kSizes{kKv2WideWidth, kKv2NarrowWidth, kKv2ShortHeight, kKv2TallHeight};
 constexpr PanelTitleGeometry kTitleGeometry{kTitleHeight, 2300, 60, 45, 720};
+constexpr UnitPanelKind kUnitKind{kKv2UnitCount, kv2::kKeys, kActiveDeviceConverter, kKv2KeyEnter,
+                                  {405, 360, 400, 330, 285, 90, 270}};
 constexpr platform::Color kPanelBack = Rgb(50, 53, 58);
 constexpr platform::Color kCaptionText = Rgb(222, 224, 228);
 constexpr platform::Color kRuleColour = Rgb(150, 152, 158);
@@ -106,10 +108,7 @@ int KeyOn(int key) { return Flashable(key) ? kKv2KeyFlashGreen : kKv2KeyGreen; }
 }  // namespace
 
 frmKV2::frmKV2(Station& station, Converters& converters)
-    : UnitPanelWindow(station, ViewKindId::Kv2Panel, "frmKV2", kPanelBack, kSizes, kTitleGeometry),
-      timeBUT1(station.loop(), 2000, false),
-      timeBUT2(station.loop(), 5000, false),
-      timeKNOB(station.loop(), 25, false),
+    : UnitPanelWindow(station, ViewKindId::Kv2Panel, "frmKV2", kPanelBack, kSizes, kTitleGeometry, kUnitKind),
       timeFlash(station.loop(), 500, false),
       kv2s_(converters) {
     // Model caption and display.
@@ -127,19 +126,8 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     shPlate.Move(120, 2115, 3945, 1455);
 
     // Knob and key lock.
-    KNOB.SetBorderStyle(0);
-    KNOB.SetBackColor(kPanelBack);
-    KNOB.Move(4230, 600, 855, 855);
-    KNOB.SetMousePointer(platform::kPointerHand);
-    shKey.SetFilled(true);
-    shKey.SetBorderColor(Rgb(20, 20, 20));
-    shKey.Move(4590, 1545, 135, 135);
-    lblKEY.SetTransparent(true);
-    lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(PanelFont(kSmallestPanelText));
-    lblKEY.SetAlignment(platform::Alignment::Center);
-    lblKEY.SetWordWrap(false);
-    lblKEY.Move(4230, 1725, 855, 180);
+    StyleKnobBox(KNOB, kPanelBack, {4230, 600, 855, 855});
+    StyleKeyLockLamp(shKey, lblKEY, kCaptionText, 4590, 1545, {4230, 1725, 855, 180});
 
     // Keys: the shape draws the key, the captions lie on it, the image above takes the mouse.
     for (int n = 1; n <= kv2::kKeys; ++n) {
@@ -265,9 +253,6 @@ frmKV2::frmKV2(Station& station, Converters& converters)
     KNOB.OnMouseUp = [this](int button, int, int, int) { KNOB_MouseUp(button); };
     for (int n = 1; n <= kKv2UnitCount; ++n)
         WireUnitPill(*this, imgKV2Pill(n), lblKV2Pill(n), [this, n] { Pill_Click(n); }, [this, n] { Pill_DblClick(n); }, true);
-    timeBUT1.OnTimer = [this] { timeBUT_Timer(KeyHold::Held2s, timeBUT1); };
-    timeBUT2.OnTimer = [this] { timeBUT_Timer(KeyHold::Held5s, timeBUT2); };
-    timeKNOB.OnTimer = [this] { timeKNOB_Timer(); };
     timeFlash.OnTimer = [this] { timeFlash_Timer(); };
     kv2s_.Events().Subscribe(kDeviceKindConverter, DeviceEvents::kEveryDevice, *this);
 
@@ -294,17 +279,9 @@ bool frmKV2::KeyLocked() const {
     return u >= 1 && u <= kKv2UnitCount && kv2s_.settings().kv2s.KV2KeyLock[static_cast<size_t>(u)];
 }
 
-bool frmKV2::MaySend() {
-    if (KeyLocked()) return false;
-    return st_.privileges().CheckPrivilege(1) == kPrivilegeGo;
-}
-
 void frmKV2::Send(const std::string& payload) { kv2s_.SendKV2Command(Unit(), payload); }
 
-void frmKV2::SelectActiveDevice() {
-    st_.views().handover().SearchKnobPanel = 0;
-    if (auto* active = st_.roles().Find<ActiveDeviceSelection>()) active->SelectActiveDevice(kActiveDeviceConverter, Unit());
-}
+std::string frmKV2::KeyPayload(int key, KeyHold hold) const { return Kv2KeyPayload(key, hold); }
 
 void frmKV2::ShowKeyLock() { shKey.SetFillColor(KeyLockColour(KeyLocked())); }
 
@@ -313,8 +290,7 @@ void frmKV2::ShowKeyLock() { shKey.SetFillColor(KeyLockColour(KeyLocked())); }
 void frmKV2::Form_Load() {
     kv2s_.PanelLoaded(this);
     if (st_.views().Selection(ViewKindId::Kv2Panel, 0) < 1) st_.views().SetSelection(ViewKindId::Kv2Panel, 0, 1);
-    for (int n = 1; n <= kKv2UnitCount; ++n)
-        lblKV2Pill(n).SetCaption(kv2s_.settings().kv2s.KV2Label[static_cast<size_t>(n)]);
+    NameUnitPills(lblKV2Pill, kv2s_.settings().kv2s.KV2Label);
     UPPILL();
     LabelKV2Panel(Unit());
     ShowKeyLock();
@@ -344,11 +320,7 @@ void frmKV2::Layout() {
 
 // --- Units ----------------------------------------------------------------------------------------
 
-void frmKV2::UPPILL() {
-    const int unit = Unit();
-    ShowUnitPills(imgKV2Pill, lblKV2Pill, kKv2UnitCount, unit);
-    if (unit >= 1 && unit <= kKv2UnitCount) lblFORM.SetCaption(kv2s_.settings().kv2s.KV2Label[static_cast<size_t>(unit)]);
-}
+void frmKV2::UPPILL() { ShowUnitShown(imgKV2Pill, lblKV2Pill, kv2s_.settings().kv2s.KV2Label); }
 
 void frmKV2::KV2_CHANGE() {
     if (!Loaded()) return;
@@ -360,17 +332,6 @@ void frmKV2::KV2_CHANGE() {
     SelectActiveDevice();
     LabelKV2Panel(Unit());
     ConnectDisplay();
-}
-
-void frmKV2::Pill_Click(int unit) {
-    if (unit < 1 || unit > kKv2UnitCount) return;
-    st_.views().SetSelection(ViewKindId::Kv2Panel, 0, static_cast<int16_t>(unit));
-    KV2_CHANGE();
-}
-
-void frmKV2::Pill_DblClick(int unit) {
-    Pill_Click(unit);
-    Move(Left(), Top(), Width(), kKv2ShortHeight);
 }
 
 void frmKV2::LabelKV2Panel(int unit) {
@@ -394,78 +355,15 @@ void frmKV2::ConnectDisplay() {
 
 // --- Keys -------------------------------------------------------------------------------------------
 
-void frmKV2::imgBUT_MouseDown(int key) {
-    if (key < 1 || key > kv2::kKeys || !MaySend()) return;
-    KV2KeyHeld = false;
-    KV2PressedKey = key;
-    timeBUT1.Restart();
-    timeBUT2.Restart();
-}
-
-void frmKV2::imgBUT_MouseUp(int) {
-    if (!KV2KeyHeld && KV2PressedKey >= 1 && KV2PressedKey <= kv2::kKeys) Send(Kv2KeyPayload(KV2PressedKey, KeyHold::Press));
-    timeBUT1.SetEnabled(false);
-    timeBUT2.SetEnabled(false);
-    KV2PressedKey = 0;
-}
-
-void frmKV2::timeBUT_Timer(KeyHold hold, platform::Timer& timer) {
-    timer.SetEnabled(false);
-    if (KV2PressedKey < 1 || KV2PressedKey > kv2::kKeys) return;
-    KV2KeyHeld = true;
-    Send(Kv2KeyPayload(KV2PressedKey, hold));
-}
+void frmKV2::imgBUT_MouseDown(int key) { HoldPanelKey(key); }
 
 // --- Knob -------------------------------------------------------------------------------------------
-
-void frmKV2::KNOB_MouseDown() { KV2KnobSector = 0; }
 
 void frmKV2::KNOB_MouseMove(int button, int x, int y) {
     if (button != platform::kLeftButton) return;
     if (!MaySend()) return;
-    const int s = ProcKnobPosition(ProcKnobAngle(x, y, KNOB.Width(), KNOB.Height()));
-    ShowKnobPicture(s);
-    const int last = KV2KnobSector;
-    if (last > 0 && s != last) {
-        KV2KnobDirection = KnobTurnedClockwise(last, s);
-        timeKNOB.Restart();
-    }
-    KV2KnobSector = s;
+    DragKnob(x, y);
 }
-
-void frmKV2::KNOB_MouseUp(int button) {
-    if (button == platform::kLeftButton) {
-        ShowKnobPicture(1);
-        return;
-    }
-    // Any other button pushes the knob: the unit's Enter. Like every other action on the panel it
-    // is refused for a key-locked unit or an operator without the privilege.
-    if (!MaySend()) return;
-    Send(Kv2KeyPayload(kKv2KeyEnter, KeyHold::Press));
-}
-
-void frmKV2::ShowKnobPicture(int position) {
-    if (position < 1 || position > 20) return;
-    knob_picture_ = position;
-    DrawKnob();
-}
-
-void frmKV2::ControllerKnobStep(bool clockwise) {
-    int s = KV2KnobSector + (clockwise ? 1 : -1);
-    if (s > 20) s = 1;
-    if (s < 1) s = 20;
-    KV2KnobSector = s;
-    KV2KnobDirection = clockwise;
-    ShowKnobPicture(s);
-    timeKNOB.Restart();
-}
-
-void frmKV2::timeKNOB_Timer() {
-    timeKNOB.SetEnabled(false);
-    Send(FrontPanelKnobPayload(KV2KnobDirection ? 1 : -1));
-}
-
-void frmKV2::DrawKnob() { DrawPanelKnob(KNOB, {405, 360, 400, 330, 285, 90, 270}, knob_picture_); }
 
 // --- Display ------------------------------------------------------------------------------------------
 
@@ -477,15 +375,10 @@ void frmKV2::DeviceChanged(int kind, int, DeviceChange what) {
 }
 
 Kv2Dot frmKV2::Dot(int line, int column, int bit) const {
-    if (line < 1 || line > kv2::kDisplayLines || column < 1 || column > static_cast<int>(kv2::kLineBytes) || bit < 0 || bit > 7)
-        return Kv2Dot::Blank;
-    return dots_[static_cast<size_t>(line)][static_cast<size_t>((column - 1) * 8 + bit)];
+    return DotOfDisplay<Kv2Dot>(dots_, kv2::kDisplayLines, kv2::kLineBytes, line, column, bit);
 }
 
-void frmKV2::ClearDisplay() {
-    for (auto& l : dots_) l.fill(Kv2Dot::Blank);
-    picVFD.Cls();
-}
+void frmKV2::ClearDisplay() { ClearDotDisplay<Kv2Dot>(dots_, picVFD); }
 
 void frmKV2::DrawKV2DisplayLine(int line) {
     if (line < 1 || line > kv2::kDisplayLines) return;

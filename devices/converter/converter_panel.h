@@ -5,9 +5,8 @@
 // own: every key, hold, knob step and knob push is sent to the unit shown, and what the unit
 // shows comes back on the converters' display stream, whose changes the panel follows.
 //
-// A unit whose station-side key lock is set ignores key presses and knob turns without a message
-// (the knob push still sends Enter); an operator below level 1 gets the privilege refusal and
-// nothing is sent.
+// A unit whose station-side key lock is set ignores key presses, knob turns and the knob's push
+// without a message; an operator below level 1 gets the privilege refusal and nothing is sent.
 #pragma once
 
 #include <array>
@@ -68,19 +67,16 @@ public:
     Kv2Dot Dot(int line, int column, int bit) const;
     int LampPicture(int lamp) const;
     int KeyPicture(int key) const;
-    int KnobPicture() const { return knob_picture_; }
     int LinesDrawn(int line) const { return line >= 1 && line <= 4 ? lines_drawn_[static_cast<size_t>(line)] : 0; }
     int LampBlocksShown() const { return lamp_blocks_shown_; }
     Kv2DisplayStream& stream();
     const Kv2DisplayState& display() const;
-    void ShowKnobPicture(int position);
-    // The external controller turns the knob one sector (the step leaves 25 ms after its last turn).
-    void ControllerKnobStep(bool clockwise);
 
-    int KV2PressedKey = 0;
-    bool KV2KeyHeld = false;
-    int KV2KnobSector = 0;
-    bool KV2KnobDirection = true;   // clockwise
+    // The key held down and the knob's sector (the panels' shared state).
+    int& KV2PressedKey = held_key_;
+    bool& KV2KeyHeld = hold_sent_;
+    int& KV2KnobSector = knob_step_;
+    bool& KV2KnobDirection = knob_clockwise_;   // clockwise
     bool KV2FlashPhase = false;     // lit phase
     std::array<int, kv2::kLamps + 1> KV2LampState{};
     std::array<int, kv2::kKeys + 1> KV2KeyFlashState{};
@@ -103,19 +99,11 @@ public:
     platform::ControlArray<platform::Image> imgKV2Pill{*this, "imgKV2Pill", 1, kKv2UnitCount};
     platform::ControlArray<platform::Label> lblKV2Pill{*this, "lblKV2Pill", 1, kKv2UnitCount};
 
-    platform::Timer timeBUT1;
-    platform::Timer timeBUT2;
-    platform::Timer timeKNOB;
     platform::Timer timeFlash;
 
     // Handlers (public so that tests can drive them as the operator would).
     void imgBUT_MouseDown(int key);
-    void imgBUT_MouseUp(int key);
-    void KNOB_MouseDown();
     void KNOB_MouseMove(int button, int x, int y);
-    void KNOB_MouseUp(int button);
-    void Pill_Click(int unit);
-    void Pill_DblClick(int unit);
     void timeFlash_Timer();
 
 private:
@@ -124,17 +112,14 @@ private:
     void DeviceChanged(int kind, int unit, DeviceChange what) override;
     void Form_Load() override;
     void Form_Unload() override;
-    void timeBUT_Timer(KeyHold hold, platform::Timer& timer);
-    void timeKNOB_Timer();
-    void Send(const std::string& payload);
-    bool KeyLocked() const;
-    bool MaySend();
-    void SelectActiveDevice() override;
+    void Send(const std::string& payload) override;
+    std::string KeyPayload(int key, KeyHold hold) const override;
+    bool KeyLocked() const override;
+    platform::PictureBox& Knob() override { return KNOB; }
     void ShowKeyLock();
     void ClearDisplay();
     void ConnectDisplay();
     void RenderDisplay();
-    void DrawKnob();
     void SetLampPicture(int lamp, int picture);
     void SetKeyPicture(int key, int picture);
     void Layout() override;
@@ -145,7 +130,6 @@ private:
     std::array<int, kv2::kKeys + 1> key_picture_{};
     std::array<int, kv2::kDisplayLines + 1> lines_drawn_{};
     int lamp_blocks_shown_ = 0;
-    int knob_picture_ = 1;
 };
 
 }  // namespace qvx

@@ -160,6 +160,22 @@ void ShowUnitPills(platform::ControlArray<platform::Image>& pills, platform::Con
 
 platform::Color KeyLockColour(bool locked) { return locked ? Rgb(255, 0, 0) : Rgb(192, 192, 192); }
 
+void StyleKeyLockLamp(platform::Shape& lamp, platform::Label& caption, platform::Color text, int lamp_left, int lamp_top,
+                      const PanelBox& caption_box) {
+    StylePanelText(caption, kSmallestPanelText, text, false, platform::Alignment::Center);
+    caption.Move(caption_box.left, caption_box.top, caption_box.width, caption_box.height);
+    lamp.SetFilled(true);
+    lamp.SetBorderColor(Rgb(20, 20, 20));
+    lamp.Move(lamp_left, lamp_top, 135, 135);
+}
+
+void StyleKnobBox(platform::PictureBox& knob, platform::Color back, const PanelBox& box) {
+    knob.SetBorderStyle(0);
+    knob.SetBackColor(back);
+    knob.Move(box.left, box.top, box.width, box.height);
+    knob.SetMousePointer(platform::kPointerHand);
+}
+
 int ProcKnobAngle(int x, int y, int w, int h) {
     const double dx = std::nearbyint(w / 2.0 - x);   // above 0: left of the centre
     const double dy = std::nearbyint(h / 2.0 - y);   // above 0: above the centre

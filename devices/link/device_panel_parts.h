@@ -104,6 +104,15 @@ void ShowUnitPills(platform::ControlArray<platform::Image>& pills, platform::Con
 
 // The key-lock lamp: red while the station-side key lock is set.
 platform::Color KeyLockColour(bool locked);
+// The key-lock lamp (135 twips at lamp_left, lamp_top) and its "KEY LOCK" caption at (left, top,
+// width, height) in the panel's caption colour.
+struct PanelBox {
+    int left, top, width, height;
+};
+void StyleKeyLockLamp(platform::Shape& lamp, platform::Label& caption, platform::Color text, int lamp_left, int lamp_top,
+                      const PanelBox& caption_box);
+// The knob's picture box on the panel's colour, with the hand pointer.
+void StyleKnobBox(platform::PictureBox& knob, platform::Color back, const PanelBox& box);
 
 // The knob's radii (twips): face, detent marks from / to, the two rings, pointer from / to.
 struct KnobLook {
@@ -124,6 +133,21 @@ void DrawPanelKnob(platform::PictureBox& knob, const KnobLook& look, int positio
 // --- The dot-matrix display ---------------------------------------------------------------------
 // A display row is 8 dot lines of `columns` byte columns; dot (c, j) is bit j of byte c. Dot is
 // an enum with Blank (never painted since cleared), Unlit and Lit.
+
+// Dot (row 1..row_count, column 1..columns, bit 0..7) of `rows`; Blank outside the display.
+template <class Dot, class Rows>
+Dot DotOfDisplay(const Rows& rows, int row_count, size_t columns, int row, int column, int bit) {
+    if (row < 1 || row > row_count || column < 1 || column > static_cast<int>(columns) || bit < 0 || bit > 7)
+        return Dot::Blank;
+    return rows[static_cast<size_t>(row)][static_cast<size_t>((column - 1) * 8 + bit)];
+}
+
+// Every dot back to never painted, and the display's picture cleared.
+template <class Dot, class Rows>
+void ClearDotDisplay(Rows& rows, platform::PictureBox& pic) {
+    for (auto& row : rows) row.fill(Dot::Blank);
+    pic.Cls();
+}
 
 // Paints a row from the bytes the unit sent. A short text is drawn up to its last byte; the
 // columns after it keep their dots.

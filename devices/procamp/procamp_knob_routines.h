@@ -1,11 +1,9 @@
 // The external controller's keys and wheel on a processing amplifier (the controller drives the
-// unit of the processing-amplifier panel while that panel is the active window). A key presses
-// one front-panel key of the unit (the key bitmap of the panel's own key) or steps or chooses the
-// unit the panel shows; the wheel turns the panel's knob, whose 25 ms timer sends one knob step.
-//
-// A key-locked unit ignores every key and the wheel. A front-panel key asks for the operator's
-// level as the panel's key does (with its refusal); the wheel sends nothing, silently, for an
-// operator below it. Choosing a unit needs no level. Played by the processing amplifiers.
+// unit of the processing-amplifier panel while that panel is the active window), on the key page
+// the converters share (devices/link/unit_knob_page.h): a key presses one front-panel key of the
+// unit (the key bitmap of the panel's own key) or steps or chooses the unit the panel shows; the
+// wheel turns the panel's knob, whose 25 ms timer sends one knob step. Played by the processing
+// amplifiers.
 #pragma once
 
 #include "devices/link/controller_roles.h"
@@ -20,19 +18,17 @@ namespace proc_knob = unit_knob;
 
 // The panel key (1..20, ProcKeys()) that controller function 1..20 presses: the key with the
 // controller's bitmap; 0 for any other function.
-int ProcPanelKeyOfFunction(int function);
+inline int ProcPanelKeyOfFunction(int function) { return UnitPanelKeyOfFunction(function); }
 
-class ProcKnobPlayer : public ProcKnobRoutines {
+// Plays RunSearchKnobProcKey / RunSearchKnobProcWheel while the controller drives a unit.
+class ProcKnobPlayer : public UnitKnobPlayerOf<ProcKnobRoutines> {
 public:
     explicit ProcKnobPlayer(ProcAmps& procs);
 
-    // RunSearchKnobProcKey / RunSearchKnobProcWheel while the controller drives `unit`.
-    void RunKey(int unit, int key_index) override;
-    void RunWheel(int unit, bool jog, int value) override;
-    void RunFunction(int unit, int function);
-
 private:
-    bool KeyLocked(int unit) const;
+    bool KnobUnitLocked(int unit) const override;
+    UnitPanelWindow* KnobPanel() override;
+    void PressUnitKey(int unit, int key) override;
 
     ProcAmps& procs_;
 };

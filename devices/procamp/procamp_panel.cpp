@@ -24,6 +24,8 @@ constexpr int kTallHeight = 3195;
 constexpr int kTitleHeight = 315;
 constexpr PanelSizes kSizes{kFullWidth, kNarrowWidth, kShortHeight, kTallHeight};
 constexpr PanelTitleGeometry kTitleGeometry{kTitleHeight, 1845, 45, 30, 750};
+// A push on the knob presses key 1, the unit's Enter.
+constexpr UnitPanelKind kUnitKind{kProcUnitCount, kProcKeys, kActiveDeviceProcAmp, 1, {585, 530, 575, 480, 420, 120, 400}};
 constexpr int kFaderMin = 1200;   // fader knob's left edge at gain step 88 (-20 dB)
 constexpr int kFaderMax = 3600;   // at 168 (+20 dB)
 constexpr int kFaderTops[kProcFaders + 1] = {0, 1995, 2250, 2520, 2760};
@@ -59,10 +61,7 @@ int LampOn(const ProcLamp& l) { return LampOff(l) + 1; }
 // --- The window -----------------------------------------------------------------------------------
 
 frmPROC::frmPROC(Station& station, ProcAmps& procs)
-    : UnitPanelWindow(station, ViewKindId::ProcPanel, "frmPROC", kPanelBack, kSizes, kTitleGeometry),
-      timeBUT1(station.loop(), 2000, false),
-      timeBUT2(station.loop(), 5000, false),
-      timeKNOB(station.loop(), 25, false),
+    : UnitPanelWindow(station, ViewKindId::ProcPanel, "frmPROC", kPanelBack, kSizes, kTitleGeometry, kUnitKind),
       timeFaders(station.loop(), 100, false),
       timeGETFADERS(station.loop(), 250, false),
       procs_(procs) {
@@ -80,21 +79,10 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
         l.SetAlignment(platform::Alignment::Center);
         l.Move(4545, i == 1 ? 450 : 795, 600, i == 1 ? 345 : 255);
     }
-    lblKEY.SetTransparent(true);
-    lblKEY.SetForeColor(kCaptionText);
-    lblKEY.SetFont(PanelFont(kSmallestPanelText));
-    lblKEY.SetAlignment(platform::Alignment::Center);
-    lblKEY.SetWordWrap(false);
-    lblKEY.Move(4500, 1110, 690, 195);
-    shKey.SetFilled(true);
-    shKey.SetBorderColor(Rgb(20, 20, 20));
-    shKey.Move(4740, 1320, 135, 135);
+    StyleKeyLockLamp(shKey, lblKEY, kCaptionText, 4740, 1320, {4500, 1110, 690, 195});
 
     // The knob.
-    KNOB.SetBorderStyle(0);
-    KNOB.SetBackColor(kPanelBack);
-    KNOB.Move(5190, 450, 1305, 1245);
-    KNOB.SetMousePointer(platform::kPointerHand);
+    StyleKnobBox(KNOB, kPanelBack, {5190, 450, 1305, 1245});
 
     // Keys and lamps.
     Picture1.SetBorderStyle(0);
@@ -201,9 +189,6 @@ frmPROC::frmPROC(Station& station, ProcAmps& procs)
     }
     for (int n = 1; n <= kProcUnitCount; ++n)
         WireUnitPill(*this, imgPROCPill(n), lblPROCPill(n), [this, n] { Pill_Click(n); }, [this, n] { Pill_DblClick(n); }, false);
-    timeBUT1.OnTimer = [this] { timeBUT_Timer(KeyHold::Held2s, timeBUT1); };
-    timeBUT2.OnTimer = [this] { timeBUT_Timer(KeyHold::Held5s, timeBUT2); };
-    timeKNOB.OnTimer = [this] { timeKNOB_Timer(); };
     timeFaders.OnTimer = [this] { timeFaders_Timer(); };
     timeGETFADERS.OnTimer = [this] { timeGETFADERS_Timer(); };
 
@@ -235,25 +220,16 @@ bool frmPROC::KeyLocked() const {
     return u >= 1 && u <= kProcUnitCount && procs_.settings().procs.ProcKeyLock[static_cast<size_t>(u)];
 }
 
-bool frmPROC::MaySend() {
-    if (KeyLocked()) return false;
-    return st_.privileges().CheckPrivilege(1) == kPrivilegeGo;
-}
-
 void frmPROC::Send(const std::string& payload) { procs_.SendProcCommand(true, Unit(), payload, kProcTagPanel); }
 
-void frmPROC::SelectActiveDevice() {
-    st_.views().handover().SearchKnobPanel = 0;
-    if (auto* active = st_.roles().Find<ActiveDeviceSelection>()) active->SelectActiveDevice(kActiveDeviceProcAmp, Unit());
-}
+std::string frmPROC::KeyPayload(int key, KeyHold hold) const { return ProcKeyPayload(key, hold); }
 
 // --- Load, unload, activation, size -----------------------------------------------------------------
 
 void frmPROC::Form_Load() {
     procs_.PanelLoaded(this);
     procs_.Events().Subscribe(kDeviceKindProcAmp, DeviceEvents::kEveryDevice, *this);
-    for (int n = 1; n <= kProcUnitCount; ++n)
-        lblPROCPill(n).SetCaption(procs_.settings().procs.ProcLabel[static_cast<size_t>(n)]);
+    NameUnitPills(lblPROCPill, procs_.settings().procs.ProcLabel);
     UPPILL();
     shKey.SetFillColor(KeyLockColour(KeyLocked()));
     // Opens wide and short.
@@ -287,11 +263,7 @@ void frmPROC::Layout() {
 
 // --- Units ----------------------------------------------------------------------------------------
 
-void frmPROC::UPPILL() {
-    const int unit = Unit();
-    ShowUnitPills(imgPROCPill, lblPROCPill, kProcUnitCount, unit);
-    if (unit >= 1 && unit <= kProcUnitCount) lblFORM.SetCaption(procs_.settings().procs.ProcLabel[static_cast<size_t>(unit)]);
-}
+void frmPROC::UPPILL() { ShowUnitShown(imgPROCPill, lblPROCPill, procs_.settings().procs.ProcLabel); }
 
 void frmPROC::PROC_CHANGE() {
     if (!Loaded()) return;
@@ -308,17 +280,6 @@ void frmPROC::PROC_CHANGE() {
     SelectActiveDevice();
 }
 
-void frmPROC::Pill_Click(int unit) {
-    if (unit < 1 || unit > kProcUnitCount) return;
-    st_.views().SetSelection(ViewKindId::ProcPanel, 0, static_cast<int16_t>(unit));
-    PROC_CHANGE();
-}
-
-void frmPROC::Pill_DblClick(int unit) {
-    Pill_Click(unit);
-    Move(Left(), Top(), Width(), kShortHeight);
-}
-
 void frmPROC::ParkFaders() {
     for (int i = 1; i <= kProcFaders; ++i) imgFADER(i).SetLeft(kFaderMin);
 }
@@ -326,81 +287,17 @@ void frmPROC::ParkFaders() {
 // --- Keys -------------------------------------------------------------------------------------------
 
 void frmPROC::imgBUT_MouseDown(int key) {
-    if (key < 1 || key > kProcKeys || !MaySend()) return;
-    SetKeyPicture(key, kProcKeyPressed);
-    ProcKeyHoldSent = false;
-    ProcHeldKey = key;
-    timeBUT1.Restart();
-    timeBUT2.Restart();
-}
-
-void frmPROC::imgBUT_MouseUp(int) {
-    // The release sends the short press unless a hold message went out already; the key keeps its
-    // pressed look until the unit's lamp block redraws the keys.
-    if (!ProcKeyHoldSent && ProcHeldKey >= 1 && ProcHeldKey <= kProcKeys) Send(ProcKeyPayload(ProcHeldKey, KeyHold::Press));
-    timeBUT1.SetEnabled(false);
-    timeBUT2.SetEnabled(false);
-    ProcHeldKey = 0;
-}
-
-void frmPROC::timeBUT_Timer(KeyHold hold, platform::Timer& timer) {
-    timer.SetEnabled(false);
-    if (ProcHeldKey < 1 || ProcHeldKey > kProcKeys) return;
-    ProcKeyHoldSent = true;
-    Send(ProcKeyPayload(ProcHeldKey, hold));
+    // The key shows pressed until the unit's lamp block redraws the keys.
+    if (HoldPanelKey(key)) SetKeyPicture(key, kProcKeyPressed);
 }
 
 // --- Knob -------------------------------------------------------------------------------------------
 
-void frmPROC::KNOB_MouseDown() { ProcKnobLastStep = 0; }
-
 void frmPROC::KNOB_MouseMove(int button, int x, int y) {
     if (!(button & platform::kLeftButton)) return;
     if (!MaySend()) return;
-    const int p = ProcKnobPosition(ProcKnobAngle(x, y, KNOB.Width(), KNOB.Height()));
-    knob_picture_ = p;
-    DrawKnob();
-    if (ProcKnobLastStep > 0 && p != ProcKnobLastStep) {
-        ProcKnobDirection = KnobTurnedClockwise(ProcKnobLastStep, p);
-        timeKNOB.Restart();
-    }
-    ProcKnobLastStep = p;
+    DragKnob(x, y);
 }
-
-void frmPROC::KNOB_MouseUp(int button) {
-    if (button == platform::kLeftButton) {
-        knob_picture_ = 1;
-        DrawKnob();
-        return;
-    }
-    // Any other button pushes the knob: the unit's Enter. Like every other action on the panel
-    // it is refused for a key-locked unit or an operator without the privilege.
-    if (!MaySend()) return;
-    Send(ProcKeyPayload(1, KeyHold::Press));
-}
-
-void frmPROC::ShowKnobPicture(int position) {
-    if (position < 1 || position > 20) return;
-    knob_picture_ = position;
-    DrawKnob();
-}
-
-void frmPROC::ControllerKnobStep(bool clockwise) {
-    int p = ProcKnobLastStep + (clockwise ? 1 : -1);
-    if (p > 20) p = 1;
-    if (p < 1) p = 20;
-    ProcKnobLastStep = p;
-    ProcKnobDirection = clockwise;
-    ShowKnobPicture(p);
-    timeKNOB.Restart();
-}
-
-void frmPROC::timeKNOB_Timer() {
-    timeKNOB.SetEnabled(false);
-    Send(FrontPanelKnobPayload(ProcKnobDirection ? 1 : -1));
-}
-
-void frmPROC::DrawKnob() { DrawPanelKnob(KNOB, {585, 530, 575, 480, 420, 120, 400}, knob_picture_); }
 
 // --- Faders -------------------------------------------------------------------------------------------
 
@@ -465,16 +362,10 @@ void frmPROC::SetFaderLeft(int fader, int left) {
 // --- Display and lamps -------------------------------------------------------------------------------
 
 ProcDot frmPROC::Dot(int row, int column, int bit) const {
-    if (row < 1 || row > proc::kDisplayRows || column < 1 || column > static_cast<int>(proc::kDisplayColumns) || bit < 0 ||
-        bit > 7)
-        return ProcDot::Blank;
-    return dots_[static_cast<size_t>(row)][static_cast<size_t>((column - 1) * 8 + bit)];
+    return DotOfDisplay<ProcDot>(dots_, proc::kDisplayRows, proc::kDisplayColumns, row, column, bit);
 }
 
-void frmPROC::ClearDisplay() {
-    for (auto& row : dots_) row.fill(ProcDot::Blank);
-    picVFD.Cls();
-}
+void frmPROC::ClearDisplay() { ClearDotDisplay<ProcDot>(dots_, picVFD); }
 
 void frmPROC::DrawProcDisplayRow(int row) {
     if (row < 1 || row > proc::kDisplayRows) return;

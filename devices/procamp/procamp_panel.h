@@ -63,16 +63,11 @@ public:
     ProcDot Dot(int row, int column, int bit) const;
     int LampPicture(int lamp) const;   // ProcPicture 1..6
     int KeyPicture(int key) const;     // 7, 9 or 10
-    int KnobPicture() const { return knob_picture_; }
-    // The knob drawn turned to position 1..20 (the external controller's jog turns it too).
-    void ShowKnobPicture(int position);
-    // The external controller turns the knob one position (the step leaves 25 ms after its last
-    // turn); from 0, after a press on the knob, it starts at the top.
-    void ControllerKnobStep(bool clockwise);
-    int ProcHeldKey = 0;
-    bool ProcKeyHoldSent = false;
-    bool ProcKnobDirection = true;   // clockwise
-    int ProcKnobLastStep = 0;
+    // The front-panel key held down and the knob's turn (the panels' shared state).
+    int& ProcHeldKey = held_key_;
+    bool& ProcKeyHoldSent = hold_sent_;
+    bool& ProcKnobDirection = knob_clockwise_;   // clockwise
+    int& ProcKnobLastStep = knob_step_;
     std::array<int, kProcFaders + 1> ProcFaderValue{0, 88, 88, 88, 88};
     std::array<bool, kProcFaders + 1> ProcFaderLinked{};
     int ProcFaderMoved = 0;
@@ -101,41 +96,29 @@ public:
     platform::ControlArray<platform::Image> imgPROCPill{*this, "imgPROCPill", 1, kProcUnitCount};
     platform::ControlArray<platform::Label> lblPROCPill{*this, "lblPROCPill", 1, kProcUnitCount};
 
-    platform::Timer timeBUT1;
-    platform::Timer timeBUT2;
-    platform::Timer timeKNOB;
     platform::Timer timeFaders;
     platform::Timer timeGETFADERS;
 
     // Handlers (public so that tests can drive them as the operator would).
     void imgBUT_MouseDown(int key);
-    void imgBUT_MouseUp(int key);
-    void KNOB_MouseDown();
     void KNOB_MouseMove(int button, int x, int y);
-    void KNOB_MouseUp(int button);
     void imgFADER_MouseDown(int fader, int x);
     void imgFADER_MouseMove(int fader, int button, int x);
     void chkFADER_Click(int fader);
-    void Pill_Click(int unit);
-    void Pill_DblClick(int unit);
 
 private:
     // A change of the unit on the panel (the decoder raises only those).
     void DeviceChanged(int kind, int unit, DeviceChange what) override;
     void Form_Load() override;
     void Form_Unload() override;
-    void timeBUT_Timer(KeyHold hold, platform::Timer& timer);
-    void timeKNOB_Timer();
     void timeFaders_Timer();
     void timeGETFADERS_Timer();
-    void Send(const std::string& payload);
-    // The key lock and the privilege check every operator action passes before anything is sent.
-    bool MaySend();
-    bool KeyLocked() const;
-    void SelectActiveDevice() override;
+    void Send(const std::string& payload) override;
+    std::string KeyPayload(int key, KeyHold hold) const override;
+    bool KeyLocked() const override;
+    platform::PictureBox& Knob() override { return KNOB; }
     void ClearDisplay();
     void RenderDisplay();
-    void DrawKnob();
     void SetKeyPicture(int key, int picture);
     void SetLampPicture(int lamp, int picture);
     void ParkFaders();
@@ -145,7 +128,6 @@ private:
     std::array<std::array<ProcDot, proc::kDisplayColumns * 8>, proc::kDisplayRows + 1> dots_{};
     std::array<int, kProcLamps + 1> lamp_picture_{};
     std::array<int, kProcKeys + 1> key_picture_{};
-    int knob_picture_ = 1;
     int fader_x0_ = 0;
 };
 

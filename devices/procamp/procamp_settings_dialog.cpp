@@ -42,7 +42,6 @@ std::array<StoredRoute, 4> StoredRoutes(ProcUnitSettings& p, int unit) {
 frmSetProc::frmSetProc(Station& station, ProcAmps& procs)
     : platform::Form(station.desktop(), "frmSetProc"),
       st_(station),
-      procs_(procs),
       settings_(procs.SettingsToChange()),
       download_(station.loop(), procs.link(), procs.decoder()) {
     LayOutSettingsDialog(*this, st_.Text(419), {16200, 6360, 5640, 5880, 12480, 14280}, tab1, cmdOK, st_.Text(116), cmdCANCEL,

@@ -83,7 +83,6 @@ private:
     void RestoreDefaults();
 
     Station& st_;
-    ProcAmps& procs_;
     Settings& settings_;   // the processing amplifiers', changed and saved here
     ProcDownload download_;
     std::array<ProcSettingValues, kProcUnitCount + 1> defaults_before_{};
