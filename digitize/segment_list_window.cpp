@@ -309,7 +309,7 @@ void SegmentListWindow::Grid_MouseDown(int button) {
     // A press on the list takes the keyboard there, so that what is typed next goes to the cell.
     list.Grid.SetFocus();
     list.Grid.SetRowSel(list.Grid.Row());
-    if (button == platform::kLeftButton) GridLeftPress();
+    if (button == platform::kLeftButton && !GridLeftPress()) return;
     if (button == platform::kRightButton) OpenGridPopup();
     cell_replace_ = true;
 }

@@ -115,8 +115,9 @@ protected:
     virtual bool TakeUnusedRow(int) { return false; }
     // A key typed into a row's ID.
     virtual void IdTyped(int, const std::string&) {}
-    // A left press on a row.
-    virtual void GridLeftPress() {}
+    // A left press on a row; false when the view refuses the press, which then ends there (the
+    // next key does not replace the cell).
+    virtual bool GridLeftPress() { return true; }
     // Whether the pop-up's marks may take this time code of the source.
     virtual bool MarksTake(const std::string&) const { return true; }
     // The view's own controls: placed after the shared ones at every resize; set at loading.

@@ -1,8 +1,5 @@
 #include "segmenting/segmenting.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "digitize/digitizing.h"
 #include "segment_lists/list_file_io.h"
 #include "segment_lists/text_import.h"
@@ -166,14 +163,14 @@ bool Segmenting::OpenSegmentList(int view, bool text_mode) {
     rq.file_must_exist = false;
     const std::optional<std::string> path = sv.OpenFileDialog(rq);
     if (!path) return false;
-    // A file that cannot be read leaves the view's list (and whether it is saved) as it was.
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        sv.MsgBox("Error! ( File not found: " + *path + " ) ( 53 )", platform::MsgButtons::OK, platform::MsgIcon::Critical,
-                  "Error");
+    // A file that cannot be read leaves the view's list (and whether it is saved) as it was; the
+    // box names why (a missing file, no access, a folder) as the station numbers its file errors.
+    std::string bytes;
+    if (const std::optional<ListFileFailure> failure = ReadListFileBytes(*path, bytes)) {
+        sv.MsgBox("Error! ( " + failure->description + ": " + *path + " ) ( " + std::to_string(failure->number) + " )",
+                  platform::MsgButtons::OK, platform::MsgIcon::Critical, "Error");
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const VideoStandard standard = Standard();
     const SegmentChannelFacts cf = Channel(w->Channel());
     std::vector<SegmentFields> rows;

@@ -20,6 +20,8 @@ namespace {
 using namespace panel_colour;
 using platform::Rgb;
 
+constexpr int kSegTextChannelLocked = 792;   // "... locked by another application."
+
 const std::vector<std::string> kHeaders = {"", "ID", "Description", "Start TC", "End TC", "Duration", "Kill Date",
                                            "Agency", "Type", "Status"};
 const std::vector<int> kWidths = {250, 2000, 2000, 1000, 1000, 1000, 1000, 1000, 1000, 0};
@@ -199,16 +201,20 @@ void frmPgmSeg::AddRowFromMarks() {
 
 // A left press cues the channel to the row's start (columns 0..3) or end (4 on): only on a
 // channel that answers, is not locked and not recording, and only for an operator whom the
-// station lets drive the channel; anyone else's click just selects the row.
-void frmPgmSeg::CueRow() {
+// station lets drive the channel; anyone else's click just selects the row. A channel off line,
+// key-locked or locked by another application refuses the press quietly: false, and the press
+// ends there.
+bool frmPgmSeg::CueRow() {
     const int c = Channel();
     const SegmentChannelFacts cf = seg_.Channel(c);
-    if (cf.recording) return;
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, true)) return;
-    if (st_.privileges().CurrentPrivilege() < kOperator) return;
+    if (cf.recording) return true;
+    if (!st_.link().CheckChannelCommand(c, true, false, false, true, true)) return false;
+    if (cf.locked) return false;
+    if (st_.privileges().CurrentPrivilege() < kOperator) return true;
     const std::string t = Cell(list.Grid.Row(), CueColumnFor(list.Grid.Col()));
-    if (DigTrim(t).empty()) return;
+    if (DigTrim(t).empty()) return true;
     st_.link().SendChannelCommand(c, SegmentCueBlock(t), request_tag::kOrdinary, false);
+    return true;
 }
 
 void frmPgmSeg::OpenGridPopup() {
@@ -241,6 +247,10 @@ void frmPgmSeg::PopupPlayPause() {
     const SegmentChannelFacts cf = seg_.Channel(ch);
     if (cf.recording) return;
     if (!st_.link().CheckChannelCommand(ch, true, false, false, false, false)) return;
+    if (cf.locked) {
+        Warn(st_.Text(kSegTextChannelLocked));
+        return;
+    }
     if (!st_.privileges().MayProceed(kOperator)) return;
     if (!cf.playing) {
         for (const std::string& b : SegmentPlayBlocks()) st_.link().SendChannelCommand(ch, b, request_tag::kOrdinary, false);

@@ -108,11 +108,11 @@ private:
     void OpenFastCue() override;
     void OpenSegmentInfo() override;
     void OpenGridPopup() override;
-    void GridLeftPress() override { CueRow(); }
+    bool GridLeftPress() override { return CueRow(); }
     std::array<std::string, 7> MenuCaptions(int page) const override;
     std::string MenuTip(int page) const override;
 
-    void CueRow();
+    bool CueRow();
     void SetUpSegmentGrid();
     void StartBatch();
 

@@ -21,6 +21,7 @@
 #include "station/main_window.h"
 #include "station/station.h"
 #include "station/view_windows.h"
+#include "tests/channel_views/menu_role_doubles.h"
 #include "tests/segmenting/segmenting_station.h"
 #include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
@@ -127,6 +128,50 @@ TEST(SegmentingView, WithNobodyLoggedInAClickOnlySelects) {
     f.Pill(*w, 1);
     EXPECT_NE(f.Box().find("privilege"), std::string::npos) << f.Box();
     EXPECT_FALSE(w->BatchRunning());
+}
+
+// A channel locked by another application: a left press neither cues nor arms the cell for
+// replacement (the next key appends), Play / Pause says why and sends nothing; unlocked, the same
+// press cues and the next key replaces the cell.
+TEST(SegmentingView, AChannelLockedByAnotherApplicationTakesNoCueAndNoPlay) {
+    LockTableDouble locks;   // outlives the station that asks it
+    SegFixture f;
+    bool locked = true;
+    locks.locked = [&locked](int channel) { return locked && channel == 1; };
+    f.t.st->roles().Register<ChannelLockTable>(locks);
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "A1", "10:00:01;02", "10:00:03;04"}}});
+    struct Case {
+        bool locked;
+        V sent;
+        std::string id_after_key;   // the ID cell after a press and the key "X"
+    };
+    const Case cases[] = {
+        {true, {}, "A1X"},
+        {false, {"24 31 " + Bcd("10:00:01;02") + " /0"}, "X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locked ? "locked" : "unlocked");
+        locked = c.locked;
+        w->list.Grid.SetTextMatrix(1, 1, "A1");
+        w->list.Grid.SetRow(1);
+        w->list.Grid.SetCol(1);
+        f.sim->Channel(1)->ClearReceived();
+        w->Grid_MouseDown(platform::kLeftButton);
+        f.t.Advance(300);
+        EXPECT_EQ(f.Blocks(), c.sent);
+        int key = 'X';
+        w->Grid_KeyPress(key);
+        EXPECT_EQ(w->list.Grid.TextMatrix(1, 1), c.id_after_key);
+    }
+    locked = true;
+    f.sim->Channel(1)->ClearReceived();
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    w->PopupPlayPause();
+    f.t.Advance(1000);
+    EXPECT_EQ(f.Box(), "This function can't be executed because this server channel is locked by another application.");
+    EXPECT_TRUE(f.Blocks().empty());
 }
 
 TEST(SegmentingView, PlayThenPauseInTheKnobModeAndShuttleBeyondTheTwelvePanels) {
@@ -383,6 +428,15 @@ TEST(SegmentingFiles, SaveOpenImportAndWhatAFailedReadLeaves) {
     f.t.services.QueueAnswer(MsgAnswer::OK);
     f.Menu(*w, 2);
     EXPECT_NE(f.Box().find("missing.vsc"), std::string::npos) << f.Box();
+    EXPECT_NE(f.Box().find("( 53 )"), std::string::npos) << f.Box();
+    EXPECT_EQ(w->Row(1)[1], "NEWS02");
+    EXPECT_TRUE(w->ListModified());
+    // Nor does a folder chosen as the file: it is no empty list.
+    f.t.services.QueueOpenFile(f.folder.string());
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.Menu(*w, 2);
+    EXPECT_NE(f.Box().find("Path/File access error"), std::string::npos) << f.Box();
+    EXPECT_NE(f.Box().find("( 75 )"), std::string::npos) << f.Box();
     EXPECT_EQ(w->Row(1)[1], "NEWS02");
     EXPECT_TRUE(w->ListModified());
     // A ZTA export refused at line 11 likewise, with its message.
