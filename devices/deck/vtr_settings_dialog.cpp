@@ -20,7 +20,7 @@ constexpr const char* kNoPreRoll = "00:00:00;00";
 }  // namespace
 
 frmSetVTR::frmSetVTR(Station& station, DeviceWindowSite& devices)
-    : platform::Form(station.desktop(), "frmSetVTR"), st_(station), devices_(devices), settings_(devices.SettingsToChange()) {
+    : platform::Form(station.desktop(), "frmSetVTR"), st_(station), settings_(devices.SettingsToChange()) {
     LayOutSettingsDialog(*this, st_.Text(109), {15360, 5220, 4440, 4710, 11730, 13545}, tab1, cmdOK, st_.Text(116),
                          cmdCancel, st_.Text(117));
 

@@ -70,7 +70,6 @@ private:
     void Form_Load();
 
     Station& st_;
-    DeviceWindowSite& devices_;
     Settings& settings_;   // the device link's, changed and saved here
     // The pre-roll boxes' accepted texts, one per deck.
     std::array<std::unique_ptr<TimecodeBox>, kVtrCount + 1> pre_roll_;
