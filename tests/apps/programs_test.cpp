@@ -173,14 +173,21 @@ std::set<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
-// brindle keeps its daily log in the program folder.
-std::set<std::string> FilesAfter(const std::set<std::string>& files, const std::string& program) {
+// brindle keeps its daily log in the program folder: one file named by the day, which is the day
+// the run started or (a run across midnight) the next; `found` says which the folder holds.
+std::set<std::string> FilesAfter(const std::set<std::string>& files, const std::string& program,
+                                  const std::set<std::string>& found) {
     std::set<std::string> want = files;
     if (program == "brindle") {
         const std::time_t now = std::time(nullptr);
-        char day[16];
-        std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&now));
-        want.insert(std::string("Brindle_") + day + ".TXT");
+        std::string name;
+        for (const std::time_t t : {now, now - 24 * 3600}) {
+            char day[16];
+            std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&t));
+            name = std::string("Brindle_") + day + ".TXT";
+            if (found.count(name)) break;
+        }
+        want.insert(found.count(name) ? name : std::string("Brindle_") + "<today>.TXT");
     }
     return want;
 }
@@ -211,7 +218,10 @@ TEST(Programs, RunHeadlessAndStopOnSigterm) {
             << c.output;
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
-        EXPECT_EQ(Entries(home), FilesAfter(files, p.name));
+        {
+            const auto entries = Entries(home);
+            EXPECT_EQ(entries, FilesAfter(files, p.name, entries));
+        }
         if (p.name == std::string("qvx")) {
             // The station's day in its activity log: one file, started and closed.
             const auto logs = Entries(home / "TARSEL QVX LOGS");
@@ -248,7 +258,10 @@ TEST(Programs, RunOnTheOffscreenScreenAndStopOnSigterm) {
         ASSERT_TRUE(c.WaitUntilItHandlesSigterm(std::chrono::seconds(20))) << c.output;
         ::kill(c.pid, SIGTERM);
         EXPECT_EQ(c.Wait(std::chrono::seconds(20)), 0) << c.output;
-        EXPECT_EQ(Entries(home), FilesAfter(files, p.name));
+        {
+            const auto entries = Entries(home);
+            EXPECT_EQ(entries, FilesAfter(files, p.name, entries));
+        }
     }
 }
 

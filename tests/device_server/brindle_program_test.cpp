@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "core/device_link_protocol.h"
@@ -77,11 +78,16 @@ int FreeUdpPort(platform::EventLoop& loop) {
     return s.LocalPort();
 }
 
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    char day[16];
-    std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&now));
-    return day;
+// The daily logs in the folder, oldest day first (a run across midnight writes two).
+std::string DailyLogs(const std::filesystem::path& home) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("Brindle_", 0) == 0 && n.size() == 20 && n.substr(16) == ".TXT") names.insert(n);
+    }
+    std::string all;
+    for (const std::string& n : names) all += qvx_test::ReadBytes(home / n);
+    return all;
 }
 
 }  // namespace
@@ -132,7 +138,7 @@ TEST(BrindleProgram, ServesAStationFromADeckAndReportsEveryStartUpFailure) {
     EXPECT_NE(b.output.find("brindle: start-up failure: There is a problem with the communication settings on port# 5."),
               std::string::npos) << b.output;
     EXPECT_NE(b.output.find("(Ctrl-C stops it)"), std::string::npos);
-    const std::string log = qvx_test::ReadBytes(home / ("Brindle_" + Today() + ".TXT"));
+    const std::string log = DailyLogs(home.str());
     EXPECT_NE(log.find(" Program Started.  Device Server KRT Version 2.15\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Program Closed.\r\n"), std::string::npos) << log;
 }
