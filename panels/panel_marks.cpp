@@ -739,7 +739,9 @@ void PanelMarks::cmdSubClip_Click() {
 void PanelMarks::PrepareSubClipFields() {
     const LinkChannelConfig* cc = server_.link.ChannelConfig(host_.HostChannel());
     const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
-    txtSubID.SetMaxLength(d && d->ExtendedIDs ? std::max(8, d->MaxIDLength) : 8);
+    // A domain taking IDs longer than 8 characters is asked by the long ID (CF C4): the box takes
+    // the domain's length there.
+    txtSubID.SetMaxLength(d && d->LongIDs ? std::max(8, d->MaxIDLength) : 8);
     txtSubDesc.SetMaxLength(d ? d->MaxDescriptionLength : 25);
     // The agencies and types the domain's clips carry; a channel without a domain offers none.
     FillDomainLists(st_, cc ? cc->domain : 0, cmbSubAG, cmbSubTYPE);

@@ -11,6 +11,7 @@
 
 #include "id_editors/add_id_window.h"
 #include "id_editors/id_editors.h"
+#include "id_editors/load_id_window.h"
 #include "id_editors/sub_clip_window.h"
 #include "spotbase/spot_info_window.h"
 #include "spotbase/spotbase_window.h"
@@ -290,6 +291,53 @@ TEST(RenameOnStation, UnicodeLongIdRenameWithAndWithoutPellamMode) {
             // The message names the name asked for, not whatever the channel last loaded.
             EXPECT_EQ(rig.Boxes(), Confirmation(r.new_id) + "Winter promo 2026 ID already exists and cannot be replaced!  Please try a different name.\n");
         }
+    }
+}
+
+// --- Load ID --------------------------------------------------------------------------------------
+
+// The typed ID goes to the channel and, when the channel's play protection is on, to its protect
+// partner in the partner's own form (the ID itself, not the partner's protect name); a partner that
+// is key-locked, or play protection off, leaves the partner out without a word.
+TEST(LoadIdOnStation, ThePartnerFollowsOnlyWithPlayProtectionAndWithoutKeyLock) {
+    struct Row {
+        const char* name;
+        int channel, partner, protect_play;
+        bool partner_locked;
+        const char* id;
+        std::vector<Sent> main, partner_sent;
+    };
+    const std::vector<Sent> eight = {{5, Block({0xA8, 0x18}) + Id8("NEWS01")}};
+    const std::vector<Sent> unicode = {{0, kUnicodeMode}, {5, Block({0xCF, 0xC4, 34}) + Utf16("Summer promo 2026")}};
+    const Row rows[] = {
+        {"8-byte domain, partner follows", 1, 3, 1, false, "NEWS01", eight, eight},
+        {"8-byte domain, play protection off", 1, 3, 0, false, "NEWS01", eight, {}},
+        {"8-byte domain, partner key-locked", 1, 3, 1, true, "NEWS01", eight, {}},
+        {"long-ID Unicode domain, partner follows", 2, 4, 2, false, "Summer promo 2026", unicode, unicode},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig;
+        rig.t.st->link().ChannelConfig(r.channel)->protect_play = r.protect_play;
+        rig.t.st->link().ChannelConfig(r.partner)->key_lock = r.partner_locked;
+        rig.editors.ShowLoadId(r.channel);
+        frmLoadID& w = *rig.editors.load_id();
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserSetText(r.id);
+        w.cmdOK.Click();
+        rig.t.Advance(5);
+        // The load's lookups: the Unicode mode block, A8 18 and CF C4.
+        const auto lookups = [&rig](int channel) {
+            std::vector<Sent> out;
+            for (const Sent& s : rig.SentTo(channel)) {
+                const auto c1 = static_cast<uint8_t>(s.block[0]), c2 = static_cast<uint8_t>(s.block[1]);
+                if ((c1 == 0xA8 && c2 == 0x18) || (c1 == 0xCF && c2 == 0xC4) || (c1 == 0xC8 && c2 == 0xB1)) out.push_back(s);
+            }
+            return out;
+        };
+        EXPECT_EQ(lookups(r.channel), r.main);
+        EXPECT_EQ(lookups(r.partner), r.partner_sent);
+        EXPECT_EQ(rig.Boxes(), "");
     }
 }
 

@@ -241,6 +241,28 @@ TEST(SubClipArea, AgencyAndTypeListsFollowTheChannelsDomain) {
     p->cmbCH.UserSelect(0);
     f.t.Advance(300);
     EXPECT_EQ(Items(p->marks().cmbSubAG), (Entries{"AP", "Reuters"}));
+
+    // The ID box takes the domain's ID length where the domain takes IDs longer than 8 characters
+    // (the tool then asks by the long ID), 8 elsewhere whatever the length reported.
+    struct Limits {
+        bool long_ids, extended_ids;
+        int max_id, max_description, id_box;
+    };
+    const Limits limits[] = {{false, false, 20, 25, 8}, {true, false, 20, 25, 20}, {true, true, 32, 120, 32}};
+    for (const Limits& l : limits) {
+        SCOPED_TRACE(l.max_id);
+        ServerDomain& d = *f.t.st->link().Domain(1);
+        d.LongIDs = l.long_ids;
+        d.ExtendedIDs = l.extended_ids;
+        d.MaxIDLength = l.max_id;
+        d.MaxDescriptionLength = l.max_description;
+        p->cmbCH.UserSelect(1);
+        f.t.Advance(300);
+        p->cmbCH.UserSelect(0);
+        f.t.Advance(300);
+        EXPECT_EQ(p->marks().txtSubID.MaxLength(), l.id_box);
+        EXPECT_EQ(p->marks().txtSubDesc.MaxLength(), l.max_description);
+    }
 }
 
 TEST(SubClipDuration, CountsAcrossMidnightAtBothRates) {
