@@ -143,7 +143,9 @@ void frmSubClip::Form_Load() {
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC, &lblPAR})
         ApplyEntryFont(settings, *f, false);
     ApplyEntryFonts(settings, description, long_fields);
-    Layout(!(d && d->LongIDs));
+    // The user fields, department and title are text attributes, which only the clips of domains
+    // taking IDs of 33 characters or more carry.
+    Layout(!(d && d->ExtendedIDs));
 }
 
 void frmSubClip::Warn(const std::string& text) {

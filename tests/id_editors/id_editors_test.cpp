@@ -249,6 +249,42 @@ TEST(SubClipWindow, OneCreationAtATime) {
     EXPECT_FALSE(conv.SubClipBusy().Busy());
 }
 
+// The user fields, department and title are offered where the domain's clips carry text
+// attributes (IDs of 33 characters or more) and nowhere else, so that nothing typed is dropped.
+TEST(SubClipWindow, TheExtraFieldsShowOnlyWhereClipsCarryTextAttributes) {
+    struct Row {
+        const char* name;
+        bool long_ids, extended_ids;
+        int max_id;
+        bool compact;
+    };
+    const Row rows[] = {
+        {"8-byte domain", false, false, 8, true},
+        {"IDs of 9 to 32 characters", true, false, 20, true},
+        {"IDs of 33 characters or more", true, true, 32, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Editors e;
+        ServerDomain& d = *e.f.t.st->link().Domain(1);
+        d.LongIDs = r.long_ids;
+        d.ExtendedIDs = r.extended_ids;
+        d.MaxIDLength = r.max_id;
+        HandOverSubClip(e.f.conv());
+        e.editors.ShowSubClip(1);
+        frmSubClip& w = *e.editors.sub_clip();
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_EQ(w.Compact(), r.compact);
+        EXPECT_EQ(w.long_fields.txtFIELD(1).Visible(), !r.compact);
+        EXPECT_EQ(w.long_fields.txtTitle.Visible(), !r.compact);
+        if (r.compact) {
+            EXPECT_EQ(w.ScaleHeight(), 3930);
+            EXPECT_EQ(w.cmdOK.Top(), 3360);
+        }
+        w.Close();
+    }
+}
+
 TEST(SpotInfoKillDate, LastServerDayWritesItsWordAndLaterYearsAreRefused) {
     Editors e;
     frmSpotInfo& w = e.f.Open(1, "NEWS01", "NEWS01");
