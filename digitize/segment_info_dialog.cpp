@@ -176,7 +176,7 @@ void frmVDINFO::Form_Load() {
     Layout(!digitizing);
 
     const ServerDomain* d = Domain();
-    txtID.SetMaxLength(d && d->ExtendedIDs ? d->MaxIDLength : 8);
+    txtID.SetMaxLength(d && d->LongIDs ? d->MaxIDLength : 8);
     txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
     FillDomainLists(st_, steer_.SegmentInfoChannel, cmbAG, cmbTYPE);
 

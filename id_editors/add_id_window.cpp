@@ -173,7 +173,7 @@ void frmAddID::Form_Load() {
     cmdOK.SetCaption(st_.Text(182));
     cmdCancel.SetCaption(st_.Text(117));
 
-    txtID.SetMaxLength(d && d->ExtendedIDs ? d->MaxIDLength : 8);
+    txtID.SetMaxLength(d && d->LongIDs ? d->MaxIDLength : 8);
     description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
     FillDomainLists(st_, d ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
     const bool wide = st_.conversations().FollowUp().Channel(channel) &&
@@ -202,14 +202,14 @@ void frmAddID::Form_Load() {
     else
         lblED.SetCaption(KillDateText(OneMonthFrom(today)));
 
-    const std::string previous = c ? (d && d->ExtendedIDs ? c->AddIDNewID32 : c->AddIDNewID) : std::string();
+    const std::string previous = c ? (d && d->LongIDs ? c->AddIDNewID32 : c->AddIDNewID) : std::string();
     txtID.SetText(ProposeNextId(previous, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     memory_.FirmwareWaitTicks = 0;
     notice.picREC.SetVisible(false);
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC}) ApplyEntryFont(settings, *f, false);
     ApplyEntryFonts(settings, description, long_fields);
-    Layout(!(d && d->LongIDs));
+    Layout(!(d && d->ExtendedIDs));
 }
 
 void frmAddID::ShowToggles() {
@@ -283,7 +283,7 @@ void frmAddID::cmdOK_Click() {
     const int64_t now = st_.loop().clock().NowMs();
     const int64_t started = memory_.started_ms[static_cast<size_t>(channel)];
     if (started != 0 && !c->ChannelIdReplyReceived && now - started < kAddIdCreationLimitMs) {
-        Warn("The ID creation on " + cc->label + " (" + (d && d->ExtendedIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)) +
+        Warn("The ID creation on " + cc->label + " (" + (d && d->LongIDs ? c->AddIDNewID32 : CleanIDText(c->AddIDNewID)) +
              ") has not ended yet.  Please wait for it before starting another.");
         return;
     }
@@ -296,10 +296,10 @@ void frmAddID::cmdOK_Click() {
     std::string protect_id;
     if (protect_records) {
         const ServerDomain* pd = link.Domain(pc->domain);
-        const bool ext = pd && pd->ExtendedIDs;
+        const bool ext = pd && pd->LongIDs;
         protect_id = link.ProtectChannelID(d_number, pc->domain, ext ? WithoutTrailingBlanks(txtID.Text()) : txtID.Text());
         protect_id = ext ? CutToChars(WithoutTrailingBlanks(protect_id), 32) : PadID8(protect_id);
-        const std::string main_id = d && d->ExtendedIDs ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : PadID8(txtID.Text());
+        const std::string main_id = d && d->LongIDs ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : PadID8(txtID.Text());
         if (pc->domain == d_number && protect_id == main_id) {
             Warn("The protect channel " + pc->label + " would record the same ID " + CleanIDText(main_id) +
                  ".  Please enter a shorter ID.");
@@ -351,15 +351,12 @@ bool frmAddID::StartCreation(int ch, const std::string& id, int main_domain) {
     ChannelConversation* c = st_.conversations().Channel(ch);
     const ServerDomain* d = DomainOf(ch);
     if (!c) return false;
-    if (d && d->ExtendedIDs) {
+    if (d && d->LongIDs) {
         c->AddIDNewID32 = CutToChars(WithoutTrailingBlanks(id), 32);
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(c->AddIDNewID32), kTagCreation, false);
     } else {
         c->AddIDNewID = PadID8(id);
-        // A domain taking IDs of 9 to 32 characters creates the clip by its long ID after the
-        // answer: that is the ID asked for here, never one left from an earlier creation.
-        c->AddIDNewID32 = CleanIDText(c->AddIDNewID);
         if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = c->AddIDNewID;
         link.SendChannelCommand(ch, server_command::kClipInformation + c->AddIDNewID, kTagCreation, false);
     }

@@ -67,7 +67,7 @@ void frmLoadID::Form_Load() {
     lblLANGID.SetCaption(st_.Text(kTextEnterId));
     cmdOK.SetCaption(st_.Text(kTextOk));
     cmdCancel.SetCaption(st_.Text(kTextCancel));
-    txtID.SetMaxLength(d && d->ExtendedIDs ? d->MaxIDLength : 8);
+    txtID.SetMaxLength(d && d->LongIDs ? d->MaxIDLength : 8);
     ApplyEntryFont(st_.settings(), txtID, false);
 }
 
@@ -107,7 +107,7 @@ void frmLoadID::SendLoad(int ch) {
     ChannelConversation* c = st_.conversations().Channel(ch);
     if (!c) return;
     const ServerDomain* d = DomainOf(ch);
-    if (d && d->ExtendedIDs) {
+    if (d && d->LongIDs) {
         c->LoadIDRequestedID = txtID.Text();
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(c->LoadIDRequestedID), kLoadTag, false);

@@ -105,7 +105,7 @@ void frmSubClip::Form_Load() {
     const GeneralSettings& g = settings.general;
     const LinkChannelConfig* cc = link.ChannelConfig(conv.SubClipChannel);
     const ServerDomain* d = Domain();
-    const bool extended = d && d->ExtendedIDs;
+    const bool long_ids = d && d->LongIDs;
     ShowTitle(true);
     const std::pair<platform::Label*, int> captions[] = {
         {&lblLANGID, 236},  {&lblLANGPAR, 237}, {&description.lblLANGDESC, 208}, {&description.lblLANGAG, 209}, {&description.lblLANGTYPE, 210},
@@ -117,7 +117,7 @@ void frmSubClip::Form_Load() {
     for (int n = 1; n <= 4; ++n) long_fields.lblLANGFIELD(n).SetCaption(g.UserFieldTitles[static_cast<size_t>(n)]);
     cmdOK.SetCaption(st_.Text(182));
     cmdCancel.SetCaption(st_.Text(117));
-    txtID.SetMaxLength(extended ? d->MaxIDLength : 8);
+    txtID.SetMaxLength(long_ids ? d->MaxIDLength : 8);
     description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);
     FillDomainLists(st_, cc ? cc->domain : 0, description.cmbAG, description.cmbTYPE);
     description.cmbAG.SetText("");
@@ -133,12 +133,12 @@ void frmSubClip::Form_Load() {
     times.lblEOM.SetCaption(eom);
     times.lblDUR.SetCaption(duration);
     const ChannelLinkRecord* rec = link.Channel(conv.SubClipChannel);
-    lblPAR.SetCaption(extended ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string()) : CleanIDText(conv.SubClipParentID));
+    lblPAR.SetCaption(long_ids ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string()) : CleanIDText(conv.SubClipParentID));
     if (!Trim(conv.SubClipKillDate).empty())
         lblED.SetCaption(conv.SubClipKillDate);
     else
         lblED.SetCaption(KillDateText(OneMonthFrom(st_.loop().clock().LocalNow().ToDate())));
-    txtID.SetText(ProposeNextId(extended ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
+    txtID.SetText(ProposeNextId(long_ids ? conv.SubClipID32 : conv.SubClipID, d ? d->MaxIDLength : 8));
     cmdOK.SetEnabled(!Trim(txtID.Text()).empty());
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC, &lblPAR})
         ApplyEntryFont(settings, *f, false);
@@ -165,8 +165,8 @@ void frmSubClip::cmdOK_Click() {
         case SubClipRefusal::None: break;
     }
     const ServerDomain* d = Domain();
-    const bool extended = d && d->ExtendedIDs;
-    const std::string name = extended ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : CleanIDText(PadID8(txtID.Text()));
+    const bool long_ids = d && d->LongIDs;
+    const std::string name = long_ids ? CutToChars(WithoutTrailingBlanks(txtID.Text()), 32) : CleanIDText(PadID8(txtID.Text()));
     // The road's variables belong to one creation at a time.
     SubClipRoad& road = conv.SubClipBusy();
     if (!road.Take("the sub-clip window", name)) {
@@ -175,13 +175,12 @@ void frmSubClip::cmdOK_Click() {
     }
     if (!road.AbandonedText().empty()) st_.WriteLog(road.AbandonedText());
     const int ch = conv.SubClipChannel;
-    if (extended) {
+    if (long_ids) {
         conv.SubClipID32 = name;
         if (d->Unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         link.SendChannelCommand(ch, LongIdLookupBlock(conv.SubClipID32), kTagSubClip, false);
     } else {
         conv.SubClipID = PadID8(txtID.Text());
-        conv.SubClipID32 = name;   // the long ID a 9..32-character domain creates after the answer
         if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSubClip)) slot->ClipInfoRequestedID = conv.SubClipID;
         link.SendChannelCommand(ch, server_command::kClipInformation + conv.SubClipID, kTagSubClip, false);
     }

@@ -220,7 +220,7 @@ const ServerDomain* frmGangAdd::DomainOfChannel(int channel) const { return st_.
 
 int frmGangAdd::MaxIdLength(int channel) const {
     const ServerDomain* d = DomainOfChannel(channel);
-    return d && d->ExtendedIDs ? std::max(8, d->MaxIDLength) : 8;
+    return d && d->LongIDs ? std::max(8, d->MaxIDLength) : 8;
 }
 
 AddIdMemory* frmGangAdd::memory() {
@@ -459,7 +459,7 @@ bool frmGangAdd::CheckMembers() {
         if (!link.CheckChannelCommand(p, false, true, true, true, true)) continue;
         if (DomainNumber(p) != DomainNumber(e)) continue;
         const ServerDomain* d = DomainOfChannel(e);
-        const bool ext = d && d->ExtendedIDs;
+        const bool ext = d && d->LongIDs;
         const std::string typed = ext ? WithoutTrailingBlanks(txtID(e).Text()) : txtID(e).Text();
         const std::string mine = ext ? CutToChars(typed, 32) : PadID8(typed);
         std::string theirs = link.ProtectChannelID(DomainNumber(e), DomainNumber(p), typed);
@@ -550,7 +550,7 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
     ChannelConversation* cv = st_.conversations().Channel(channel);
     const ServerDomain* d = DomainOfChannel(channel);
     if (!cv) return;
-    if (d && d->ExtendedIDs) {
+    if (d && d->LongIDs) {
         std::string id = WithoutTrailingBlanks(id_text);
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
         cv->AddIDNewID32 = CutToChars(WithoutTrailingBlanks(id), 32);
@@ -560,7 +560,6 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
         std::string id = id_text;
         if (as_partner) id = link.ProtectChannelID(main_domain, DomainNumber(channel), id);
         cv->AddIDNewID = PadID8(id);
-        cv->AddIDNewID32 = CleanIDText(cv->AddIDNewID);   // the long ID a 9..32-character domain creates
         if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoCreation)) slot->ClipInfoRequestedID = cv->AddIDNewID;
         link.SendChannelCommand(channel, server_command::kClipInformation + cv->AddIDNewID, kGA_TagSetUp, false);
     }

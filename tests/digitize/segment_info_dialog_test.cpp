@@ -251,7 +251,9 @@ TEST(SegmentInfoDialog, LengthsAndFiltersFollowTheViewsDomain) {
     const Case cases[] = {{false, false, 8, 8, "T1"}, {true, false, 32, 32, "T1"}, {true, true, 64, 64, "T1:"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.max_id) + (c.unicode ? " Unicode" : ""));
-        dom->ExtendedIDs = c.extended;
+        // As the domain-size answer sets them: IDs longer than 8, and 33 or more for extended.
+        dom->LongIDs = c.extended;
+        dom->ExtendedIDs = c.extended && c.max_id > 32;
         dom->Unicode = c.unicode;
         dom->MaxIDLength = c.max_id;
         qvx::frmVDINFO* d = f.OpenAt(1, 10);

@@ -179,29 +179,32 @@ TEST(AddIdWindow, LongIdDomainFullLayoutAndChecksInOrder) {
     EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x20') + std::string(32, 'X'));
 }
 
-// A domain whose server takes IDs of 9 to 32 characters: the editors ask in the 8-byte form, and
-// the creation that follows the answer (on such a domain by the long-ID creation block) names the
-// ID the operator typed, never a long ID left over from an earlier creation.
-TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsTheCreationNamesTheTypedId) {
+// A domain whose server takes IDs of 9 to 32 characters (IDs longer than 8, no extended clip
+// fields): the Add ID window takes IDs as long as the domain's, asks by the long ID (CF C4) like
+// the creation that follows the answer, and keeps the compact layout, whose hidden fields such a
+// domain's clips cannot carry.
+TEST(AddIdWindow, OnADomainOfNineToThirtyTwoCharacterIdsItAsksByTheLongIdInTheCompactLayout) {
     Editors e;
     ServerDomain& d = *e.f.t.st->link().Domain(1);
     d.LongIDs = true;
     d.ExtendedIDs = false;
-    e.f.conv().Channel(1)->AddIDNewID32 = "OLDLONGID";
+    d.Unicode = false;
+    d.MaxIDLength = 20;
     e.editors.ShowAddId(1);
     frmAddID& w = *e.editors.add_id();
     ASSERT_TRUE(w.Loaded());
-    EXPECT_EQ(w.txtID.MaxLength(), 8);
-    w.txtID.UserTyped("AB");
+    EXPECT_EQ(w.txtID.MaxLength(), 20);
+    EXPECT_TRUE(w.Compact());
+    w.txtID.UserTyped("NEWS0001LONG");
     e.f.sim->Channel(1)->ClearReceived();
     w.cmdOK.Click();
-    e.f.t.Advance(500);
-    const auto asks = Blocks(*e.f.sim, 1, 0xC8, 0x4A);
-    ASSERT_GE(asks.size(), 1u);
-    EXPECT_EQ(asks[0].block, std::string("\xC8\x4A" "AB\0\0\0\0\0\0", 10));
-    EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "AB");
-    for (const TaggedBlock& b : Blocks(*e.f.sim, 1, 0xCF, 0xC2))
-        EXPECT_EQ(b.block.find("OLDLONGID"), std::string::npos) << "a stale long ID was created";
+    e.f.t.Advance(20);
+    EXPECT_EQ(Blocks(*e.f.sim, 1, 0xC8, 0x4A).size(), 0u);
+    const auto asks = Blocks(*e.f.sim, 1, 0xCF, 0xC4);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].tag, 3);
+    EXPECT_EQ(asks[0].block.substr(2), std::string(1, '\x0C') + "NEWS0001LONG");
+    EXPECT_EQ(e.f.conv().Channel(1)->AddIDNewID32, "NEWS0001LONG");
 }
 
 // The channel menu's hand-over for a sub clip of NEWS01 on channel 1, from 1 s to 5 s.
