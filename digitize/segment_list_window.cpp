@@ -58,6 +58,7 @@ SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowSh
     list.Grid.OnKeyDown = [this](int& key, int shift) { Grid_KeyDown(key, shift); };
     list.Grid.OnKeyPress = [this](int& key) { Grid_KeyPress(key); };
     list.Grid.OnMouseDown = [this](int button, int, int, int) { Grid_MouseDown(button); };
+    list.Grid.OnMouseMove = [this](int button, int, int, int) { Grid_MouseMove(button, list.Grid.MouseRow()); };
     list.Grid.OnDblClick = [this] { Grid_DblClick(); };
     list.Grid.OnGotFocus = [this] { list.Grid.SetBackColorSel(platform::kHighlight); };
     list.Grid.OnLostFocus = [this] { list.Grid.SetBackColorSel(Rgb(128, 128, 128)); };
@@ -312,6 +313,13 @@ void SegmentListWindow::Grid_MouseDown(int button) {
     if (button == platform::kLeftButton && !GridLeftPress()) return;
     if (button == platform::kRightButton) OpenGridPopup();
     cell_replace_ = true;
+}
+
+void SegmentListWindow::Grid_MouseMove(int button, int mouse_row) {
+    if (button != platform::kLeftButton || mouse_row < 1 || mouse_row >= list.Grid.Rows()) return;
+    if (mouse_row == list.Grid.Row()) return;
+    list.Grid.SetRow(mouse_row);
+    Grid_MouseDown(platform::kLeftButton);
 }
 
 void SegmentListWindow::Grid_DblClick() {

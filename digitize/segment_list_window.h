@@ -79,6 +79,9 @@ public:
     void Grid_KeyDown(int& key, int shift);
     void Grid_KeyPress(int& key);
     void Grid_MouseDown(int button);
+    // Dragging with the left button held: the data row under the pointer becomes the current row
+    // and is pressed as by a left press, so the selection follows the pointer row by row.
+    void Grid_MouseMove(int button, int mouse_row);
     void Grid_DblClick();
     // The hidden key box: M takes Mark In, < takes Mark Out from the source, the space bar adds a
     // row from the marks.

@@ -58,7 +58,6 @@ frmPgmSeg::frmPgmSeg(Station& station, Segmenting& segmenting)
         imgSVPill(i).OnClick = [this, i] { Pill_Click(i); };
         lblSVPill(i).OnClick = [this, i] { Pill_Click(i); };
     }
-    list.Grid.OnMouseMove = [this](int button, int, int, int) { Grid_MouseMove(button, list.Grid.MouseRow()); };
     lblSV.OnClick = [this] { list.txtHIDE.SetFocus(); };
     FinishControls();
 }
@@ -220,13 +219,6 @@ bool frmPgmSeg::CueRow() {
 void frmPgmSeg::OpenGridPopup() {
     seg_.SegmentingPopupView = Slot();
     PopupMenu(st_.main_window().menuSVPop);
-}
-
-void frmPgmSeg::Grid_MouseMove(int button, int mouse_row) {
-    if (button != platform::kLeftButton || mouse_row < 1 || mouse_row >= list.Grid.Rows()) return;
-    if (mouse_row == list.Grid.Row()) return;
-    list.Grid.SetRow(mouse_row);
-    Grid_MouseDown(platform::kLeftButton);
 }
 
 void frmPgmSeg::OpenSegmentInfo() {

@@ -46,7 +46,6 @@ public:
     void timeSUBCLIP_Timer();
     void timeWARNING_Timer() override;
     void Pill_Click(int pill);
-    void Grid_MouseMove(int button, int mouse_row);
 
     // SegmentListOwner: the soft menu, the pills.
     void RunMenuButton(int button) override;

@@ -97,14 +97,14 @@ public:
     platform::Menu menuAbout{*this, "menuAbout", "&About"};
 
     // Pop-up menus of the segmenting and digitizing grids (hidden on the menu bar).
-    platform::Menu menuSVPop{*this, "menuSVPop", "SVPop"};
+    platform::Menu menuSVPop{*this, "menuSVPop", "PopUpSV"};
     platform::Menu menuSVPopPlay{menuSVPop, "menuSVPopPlay", "Play / Pause"};
     platform::Menu menuSVPopEdit{menuSVPop, "menuSVPopEdit", "Edit"};
     platform::Menu menuSVPopMarkIn{menuSVPop, "menuSVPopMarkIn", "Mark In"};
     platform::Menu menuSVPopMarkOut{menuSVPop, "menuSVPopMarkOut", "Mark Out"};
     platform::Menu menuSVPopDelete{menuSVPop, "menuSVPopDelete", "Delete Virtual Subclip"};
     platform::Menu menuSVPopSC{menuSVPop, "menuSVPopSC", "Create Subclip"};
-    platform::Menu menuVTRPop{*this, "menuVTRPop", "VTRPop"};
+    platform::Menu menuVTRPop{*this, "menuVTRPop", "PopUpVTR"};
     platform::Menu menuVTRPopBlank{menuVTRPop, "menuVTRPopBlank", "Add Blank"};
     platform::Menu menuVTRPopPlay{menuVTRPop, "menuVTRPopPlay", "Play / Pause"};
     platform::Menu menuVTRPopEdit{menuVTRPop, "menuVTRPopEdit", "Edit"};

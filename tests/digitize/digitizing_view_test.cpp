@@ -174,6 +174,45 @@ TEST(DigitizingRows, TypingOnARowNotInUseFillsThatRow) {
     EXPECT_EQ(v.lblID.Caption(), "qxxxxxxx");
 }
 
+TEST(DigitizingRows, DraggingWithTheLeftButtonMovesTheCurrentRow) {
+    DigitizeStation s;
+    qvx::frmVTRDIG& v = *s.Open();
+    v.lblMarkIn.SetCaption("10:00:00;00");
+    v.lblMarkOut.SetCaption("10:00:10;00");
+    for (int i = 0; i < 3; ++i) {
+        int key = ' ';
+        v.HiddenKeyPress(key);
+    }
+    ASSERT_EQ(v.list.Grid.Rows(), 4);
+    v.list.Grid.UserSelectCell(1, 1);
+    int a = 'x';
+    v.Grid_KeyPress(a);
+    ASSERT_EQ(s.Row(v, 1)[1], "x") << "the click made the first key replace the ID";
+    int b = 'y';
+    v.Grid_KeyPress(b);
+    ASSERT_EQ(s.Row(v, 1)[1], "xy");
+    // The pointer, button held, goes over row 3: it becomes the current row, pressed as by a
+    // left press, so the next key replaces its ID.
+    v.list.Grid.UserPointAt(3, 1);
+    v.list.Grid.UserMouseMove(platform::kLeftButton, 0, 100, 800);
+    EXPECT_EQ(v.list.Grid.Row(), 3);
+    EXPECT_EQ(v.list.Grid.RowSel(), 3);
+    int c = 'z';
+    v.Grid_KeyPress(c);
+    EXPECT_EQ(s.Row(v, 3)[1], "z");
+    EXPECT_EQ(v.lblID.Caption(), "z");
+    // Without the left button, or over the header row, the pointer selects nothing.
+    struct Case { int button, row; };
+    for (const Case m : {Case{0, 2}, Case{platform::kRightButton, 2}, Case{platform::kLeftButton, 0}}) {
+        v.list.Grid.UserPointAt(m.row, 1);
+        v.list.Grid.UserMouseMove(m.button, 0, 100, 300);
+        EXPECT_EQ(v.list.Grid.Row(), 3) << "button " << m.button << " row " << m.row;
+    }
+    // The grid's pop-up is the main window's hidden menu of that name.
+    EXPECT_EQ(s.t.w().menuVTRPop.Caption(), "PopUpVTR");
+    EXPECT_FALSE(s.t.w().menuVTRPop.Visible());
+}
+
 TEST(DigitizingPopup, MarksWithoutADeckTimeChangeNothing) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);
