@@ -79,14 +79,7 @@ bool ServerKnobFunctions::KeyLocked(int channel) const {
 }
 
 bool ServerKnobFunctions::Usable(int channel, bool record) {
-    ServerLink& link = panels_.server().link;
-    // Another application's lock comes after the line and the key lock, before the question on a
-    // recording channel: the guard's own order with the lock table's test in its place.
-    if (panels_.menu().ChannelLocked(channel) && link.Online(channel) && !KeyLocked(channel)) {
-        ShowChannelLocked(st_, 1);
-        return false;
-    }
-    return link.CheckChannelCommand(channel, false, record, false, false, true);
+    return GuardInLockOrder(st_, panels_.server().link, panels_.menu().ChannelLocked(channel), channel, record, false, true);
 }
 
 bool ServerKnobFunctions::Privileged(int level) { return st_.privileges().CheckPrivilege(level) == kPrivilegeGo; }

@@ -189,6 +189,19 @@ void ShowChannelLocked(Station& st, int default_button) {
                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, default_button);
 }
 
+bool LockToTell(ServerLink& link, bool locked, int channel) {
+    const LinkChannelConfig* config = link.ChannelConfig(channel);
+    return locked && link.Online(channel) && !(config && config->key_lock);
+}
+
+bool GuardInLockOrder(Station& st, ServerLink& link, bool locked, int channel, bool record, bool quiet, bool ask) {
+    if (LockToTell(link, locked, channel)) {
+        if (!quiet) ShowChannelLocked(st, 1);
+        return false;
+    }
+    return link.CheckChannelCommand(channel, false, record, false, quiet, ask);
+}
+
 bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
                      bool ask_if_recording) {
     if (channel < 1 || channel > 96) return false;

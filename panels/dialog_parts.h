@@ -113,6 +113,15 @@ bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<b
 // guard's quiet form, a locked channel refused silently, the privilege read rather than asked.
 bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play);
 
+// A channel locked by another application (`locked`: the lock table's word) whose lock is the
+// one to tell: it is on line and not key-locked, whose own messages come first.
+bool LockToTell(ServerLink& link, bool locked, int channel);
+// The command guard in its own order with the lock table's test in its place: off line and key lock
+// (the link's guard), a channel locked by another application (message 792, told unless `quiet`),
+// then the guard's question before a recording is disturbed (`ask`). The external controller's
+// keys and the gang's member checks.
+bool GuardInLockOrder(Station& st, ServerLink& link, bool locked, int channel, bool record, bool quiet, bool ask);
+
 // A message box of the station's services.
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,
                                   platform::MsgIcon icon, int default_button = 1);

@@ -636,19 +636,15 @@ void frmGang::Warn(const std::string& text) {
 
 bool frmGang::MemberPasses(int channel) { return MayCommand(channel, false, false, true); }
 
-bool frmGang::LockedElsewhere(int channel) const {
+bool frmGang::TableLocked(int channel) const {
     const ChannelLockTable* locks = st_.roles().Find<ChannelLockTable>();
-    if (!locks || !locks->ChannelLocked(channel)) return false;
-    const LinkChannelConfig* config = server_.link.ChannelConfig(channel);
-    return server_.link.Online(channel) && !(config && config->key_lock);
+    return locks && locks->ChannelLocked(channel);
 }
 
+bool frmGang::LockedElsewhere(int channel) const { return LockToTell(server_.link, TableLocked(channel), channel); }
+
 bool frmGang::MayCommand(int channel, bool record, bool quiet, bool ask) {
-    if (LockedElsewhere(channel)) {
-        if (!quiet) ShowChannelLocked(st_, 1);
-        return false;
-    }
-    return server_.link.CheckChannelCommand(channel, false, record, false, quiet, ask);
+    return GuardInLockOrder(st_, server_.link, TableLocked(channel), channel, record, quiet, ask);
 }
 
 void frmGang::Send(int channel, std::string_view block, ProtectCopy copy, int tag) {

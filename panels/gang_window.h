@@ -181,6 +181,7 @@ private:
     // The channel is locked by another application, and neither off line nor key-locked (whose
     // messages come first).
     bool LockedElsewhere(int channel) const;
+    bool TableLocked(int channel) const;   // the lock table's word alone
     void Send(int channel, std::string_view block, ProtectCopy copy, int tag = 0);
     void SendOnly(int channel, std::string_view block, int tag = 0);
     std::string Label(int channel) const;
