@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/settings.h"
@@ -15,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
+#include "tests/support/real_time_wait.h"
 #include "tools/search_knob_sim.h"
 
 namespace qvx {
@@ -60,33 +60,22 @@ struct KnobRig {
     }
     // Lets the kernel hand over what either side wrote, then runs the loop without moving time.
     // A pseudo-terminal hands bytes over in the kernel's own time (later on a loaded machine), so
-    // this waits (real time, at most two seconds) until every byte the simulator sent is either
-    // read by the port or waiting in the line, and every byte the port wrote reached the simulator.
+    // this waits until every byte the simulator sent is either read by the port or waiting in the
+    // line, and every byte the port wrote reached the simulator.
     void Settle() {
-        const auto delivered = [&] {
+        qvx_test::RunLoopUntil(loop, [&] {
             return port.BytesRead() + static_cast<uint64_t>(sim.line().PendingToProgram()) >= sim.line().BytesSent() &&
                    sim.line().BytesReceived() >= port.BytesWritten();
-        };
-        for (int i = 0; i < 2000 && !delivered(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.Advance(std::chrono::milliseconds(0));
-        }
+        });
         clock.Advance(std::chrono::milliseconds(0));
     }
-    // Waits (real time, at most a second) until the simulator has read `count` display writes: a
-    // pseudo-terminal hands bytes over in the kernel's own time, later on a loaded machine.
+    // Waits the same way until the simulator has read `count` display writes.
     void AwaitDisplayWrites(size_t count) {
-        for (int i = 0; i < 1000 && sim.DisplayWrites().size() < count; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.Advance(std::chrono::milliseconds(0));
-        }
+        qvx_test::RunLoopUntil(loop, [&] { return sim.DisplayWrites().size() >= count; });
     }
     // Waits the same way until the simulator shows `text`.
     void AwaitDisplay(const std::string& text) {
-        for (int i = 0; i < 1000 && sim.Display() != text; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.Advance(std::chrono::milliseconds(0));
-        }
+        qvx_test::RunLoopUntil(loop, [&] { return sim.Display() == text; });
     }
     // Bytes from the controller, then one poll tick.
     void Tick() {
