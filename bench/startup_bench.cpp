@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,15 +95,20 @@ bool WaitForLine(int fd, const char* marker) {
     }
 }
 
-void Finish(Child& c, int signal) {
+// Ends the child and gives its processor time (user and system) in seconds.
+double Finish(Child& c, int signal) {
     if (signal) ::kill(c.pid, signal);
     int status = 0;
-    ::waitpid(c.pid, &status, 0);
+    struct rusage usage {};
+    ::wait4(c.pid, &status, 0, &usage);
     ::close(c.out);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 void BM_ExecToReady(benchmark::State& state) {
     const StartupHome h(static_cast<int>(state.range(0)));
+    double cpu = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         Child c = Spawn({QVX_PROGRAM, "--headless", "--home", h.home.string()});
@@ -112,7 +118,7 @@ void BM_ExecToReady(benchmark::State& state) {
         }
         const bool ready = WaitForLine(c.out, "running headless");
         const auto end = Clock::now();
-        Finish(c, SIGTERM);
+        cpu += Finish(c, SIGTERM);
         if (!ready) {
             state.SkipWithError("qvx ended before it was ready");
             break;
@@ -120,10 +126,14 @@ void BM_ExecToReady(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
     state.counters["events"] = static_cast<double>(state.range(0));
+    // The program's own processor time to its end (the shut-down after the signal included): the
+    // part of the start a loaded machine does not stretch.
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ExecToReady)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ExecVersion(benchmark::State& state) {
+    double cpu = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         Child c = Spawn({QVX_PROGRAM, "--version"});
@@ -132,9 +142,10 @@ void BM_ExecVersion(benchmark::State& state) {
             break;
         }
         WaitForLine(c.out, "\n");
-        Finish(c, 0);
+        cpu += Finish(c, 0);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ExecVersion)->UseManualTime()->Unit(benchmark::kMillisecond);
 
