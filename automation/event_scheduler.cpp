@@ -259,9 +259,9 @@ void EventScheduler::VisitEvent(int index, EventRecord& e, EventMemo& memo) {
 }
 
 bool EventScheduler::QuietTick(const EventTable* table) const {
-    return memo_valid_ && table && table == memo_table_ && table->Revision() == memo_revision_ &&
+    return memo_valid_ && table && table == memo_table_ && table->WholeRevision() <= memo_revision_ &&
            today_ == memo_today_ && now_ >= memo_now_ && c_.EjectStart() == memo_eject_ &&
-           memo_.size() == static_cast<size_t>(table->Size());
+           memo_.size() <= static_cast<size_t>(table->Size());
 }
 
 void EventScheduler::TakeNextEvents(const EventTable* table, bool full) {
@@ -312,9 +312,16 @@ void EventScheduler::timeMain_Timer() {
     changed_ = false;
     EventTable* table = c_.Events();
     const bool quiet = QuietTick(table);
+    // After an edit only the events it reached (and those appended) lose their memos: the rest
+    // still wait for what they waited for.
+    bool edited = false;
     if (!quiet) {
         next_events_clear_ = true;
         memo_.assign(table ? static_cast<size_t>(table->Size()) : 1, EventMemo{});
+    } else if (table->Revision() != memo_revision_) {
+        edited = true;
+        memo_.resize(static_cast<size_t>(table->Size()));
+        for (int i : table->ChangedSince(memo_revision_)) memo_[static_cast<size_t>(i)] = EventMemo{};
     }
     if (table) {
         EventRecords& events = table->Records();
@@ -324,10 +331,11 @@ void EventScheduler::timeMain_Timer() {
                 Pending(m.wake);
                 continue;
             }
+            ++visits_;
             VisitEvent(static_cast<int>(i), events[i], m);
         }
     }
-    TakeNextEvents(table, !quiet);
+    TakeNextEvents(table, !quiet || edited);
     // What the memos hold for: the revision after this tick's own writes.
     memo_valid_ = table != nullptr;
     memo_table_ = table;

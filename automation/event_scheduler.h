@@ -26,9 +26,11 @@
 // leaves a memo: the earliest moment it waits for (start, end or eject) and its server slots that
 // count for the channels' next events; a tick visits only the events whose moment has come, and
 // every event whose last visit changed something, loaded an action or is inside its pre-record
-// eject window (those are visited on every tick). Every event is visited when the table's
-// revision moved since the last tick (an edit, a load, a mirror copy, any non-const access), the
-// date changed, the time of day went back, the eject setting changed, or the station was not the
+// eject window (those are visited on every tick). An edit of single events (the editor's store, a
+// delete, a status written, any non-const access of one event) takes those events' memos away, so
+// the next tick visits them and keeps the rest. Every event is visited when a change may have
+// reached the whole table since the last tick (a load, a mirror copy, a new EventBase), the date
+// changed, the time of day went back, the eject setting changed, or the station was not the
 // master on the last tick. The calls a visit makes (an action's load, the pre-record eject)
 // change nothing but the event visited. The channels' next events are then taken from the memos,
 // so a tick over a large table reads a few hundred kilobytes, not the whole table.
@@ -87,6 +89,9 @@ public:
     double ChannelNextStart(int channel) const;
     int ChannelNextEventIndex(int channel) const;
     int ChannelNextEventSlot(int channel) const;
+    // How many visits of events the ticks have made so far (diagnostics: a quiet table costs a
+    // few visits a tick, an edit the events it reached).
+    uint64_t Visits() const { return visits_; }
 
 private:
     struct SlotRef {
@@ -146,6 +151,7 @@ private:
     DateValue memo_today_;
     double memo_now_ = 0;
     bool memo_eject_ = false;
+    uint64_t visits_ = 0;
     // The visit under way: its memo, its own moments, and whether it must be visited next tick.
     EventMemo* visit_ = nullptr;
     double visit_pending_ = std::numeric_limits<double>::infinity();

@@ -79,6 +79,8 @@ UmdSettings UmdSettingsFrom(const platform::IniFile& file);
 // Writes every key of every section (97 sections of 64 keys) into the file, in the station's
 // order; texts trimmed.
 void PutUmdSettings(const UmdSettings& table, platform::IniFile& file);
+// The same for one channel's section (0..96).
+void PutUmdChannel(const UmdSettings& table, int channel, platform::IniFile& file);
 
 // The file at path: a missing or unreadable file gives the defaults.
 UmdSettings LoadUmdSettingsFile(const std::string& path);

@@ -47,7 +47,7 @@ void TrackLastDevice(LatestEnd& latest, bool next_day, double end_seconds, int16
 }
 
 void EventTable::Reset() {
-    ++revision_;
+    whole_revision_ = ++revision_;
     const TableRoomChange room(events_, 1);
     events_.clear();
     events_.emplace_back();
@@ -57,6 +57,14 @@ void EventTable::Reset() {
 void EventTable::RenewIdentities() {
     ids_.resize(events_.size());
     for (uint64_t& id : ids_) id = next_id_++;
+    touched_.assign(events_.size(), revision_);
+}
+
+std::vector<int> EventTable::ChangedSince(uint64_t revision) const {
+    std::vector<int> out;
+    for (size_t i = 1; i < touched_.size(); ++i)
+        if (touched_[i] > revision) out.push_back(static_cast<int>(i));
+    return out;
 }
 
 void EventTable::Reserve(int elements) {
@@ -67,13 +75,14 @@ void EventTable::Reserve(int elements) {
 
 int EventTable::Append() {
     if (UBound() >= kMaxStoredEvents) return 0;
-    ++revision_;
     {
         const TableRoomChange room(events_, 1);
         events_.emplace_back();
     }
     ids_.resize(events_.size());
     ids_.back() = next_id_++;
+    touched_.resize(events_.size());
+    Touch(UBound());
     return UBound();
 }
 
@@ -92,7 +101,7 @@ int EventTable::Store(const EventRecord& given, int index) {
         if (index == 0) index = Append();
         if (index == 0) return 0;
     }
-    ++revision_;
+    Touch(index);
     events_[static_cast<size_t>(index)] = record;
     if (!in_place && static_cast<size_t>(index) < ids_.size()) ids_[static_cast<size_t>(index)] = next_id_++;
     return index;
@@ -100,7 +109,7 @@ int EventTable::Store(const EventRecord& given, int index) {
 
 bool EventTable::Free(int index) {
     if (index < 1 || index > UBound()) return false;
-    ++revision_;
+    Touch(index);
     if (static_cast<size_t>(index) < ids_.size()) ids_[static_cast<size_t>(index)] = next_id_++;
     OverallPart& o = events_[static_cast<size_t>(index)].overall;
     o.FromDate = NeverDate();

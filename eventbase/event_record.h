@@ -218,9 +218,16 @@ public:
     // worked out from the stored events (the scheduler's quiet events) works it out again when
     // the revision has moved. The editor's copy, element 0, does not count.
     uint64_t Revision() const { return revision_; }
+    // The revision of the last change that may have reached every element at once (a reset, a
+    // table put in this one's place, a write through Records()). Changes since then reached
+    // single elements, which ChangedSince names.
+    uint64_t WholeRevision() const { return whole_revision_; }
+    // The stored elements (1..UBound) that may have changed after `revision`, in index order.
+    // Meaningful for a revision at or after WholeRevision(); an element appended since counts.
+    std::vector<int> ChangedSince(uint64_t revision) const;
     // The element at index; nullptr out of range.
     EventRecord* Event(int index) {
-        if (index >= 1) ++revision_;
+        if (index >= 1) Touch(index);
         return Valid(index) ? &events_[static_cast<size_t>(index)] : nullptr;
     }
     const EventRecord* Event(int index) const {
@@ -253,7 +260,7 @@ public:
     // Every element; writing through the vector after the call is not seen by Revision. The number
     // of elements changes only through the table (which keeps the room past them closed).
     EventRecords& Records() {
-        ++revision_;
+        whole_revision_ = ++revision_;
         return events_;
     }
     const EventRecords& Records() const { return events_; }
@@ -265,12 +272,20 @@ private:
             events_ = std::move(events);
         }
         revision_ = std::max(revision_, other_revision) + 1;
+        whole_revision_ = revision_;
         RenewIdentities();
     }
     void RenewIdentities();
+    // A change that may reach the element at index (1..): a new revision, kept for the element.
+    void Touch(int index) {
+        ++revision_;
+        if (index >= 1 && static_cast<size_t>(index) < touched_.size()) touched_[static_cast<size_t>(index)] = revision_;
+    }
 
     EventRecords events_;
     uint64_t revision_ = 1;
+    uint64_t whole_revision_ = 1;
+    std::vector<uint64_t> touched_;   // per element: the revision of its last Touch
     std::vector<uint64_t> ids_;   // Identity, index for index
     uint64_t next_id_ = 1;
 };

@@ -255,6 +255,13 @@ void EventBaseStore::ResetEventGrid() {
 }
 
 void EventBaseStore::FillEventGrid() {
+    // Making the list window lists the table (its load fills it): a fill that has to make the
+    // window first leaves the listing to that (start-up's fill after the auto-load, say), rather
+    // than building every row twice.
+    if (frmEvent* made = EventWindowIfAny(); !made || !made->Loaded()) {
+        EventWindow();
+        return;
+    }
     frmEvent& w = EventWindow();
     platform::Grid& g = w.gridEvent;
     // The selection follows its event, not its row number: a Delete after a refill must never

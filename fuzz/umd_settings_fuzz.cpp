@@ -1,10 +1,14 @@
 // UMD.INI is edited by hand as often as by the settings dialog: any bytes must load into a table
 // without a crash, a line source must come out within the list or at or below zero, and the
-// table written back must load again as the same table.
+// table written back must load again as the same table. Only the channels the input holds are
+// written back (the others are the defaults, read and written alike; the tests write whole
+// tables): writing all 97 sections would make every input cost a whole settings save.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "core/umd_settings.h"
@@ -20,8 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int16_t source : display.Line)
                 if (source > qvx::kLineLabel) std::abort();
 
+    static const std::map<std::string, int, std::less<>> channel_of_fold = [] {
+        std::map<std::string, int, std::less<>> m;
+        for (int c = 0; c < qvx::kServerChannelCount; ++c)
+            m.emplace(*platform::FoldedName(qvx::UmdSectionName(c)), c);
+        return m;
+    }();
     platform::IniFile written;
-    qvx::PutUmdSettings(table, written);
+    for (std::string_view fold : file.SectionFolds())
+        if (const auto it = channel_of_fold.find(fold); it != channel_of_fold.end())
+            qvx::PutUmdChannel(table, it->second, written);
     platform::IniFile again;
     again.Parse(written.Bytes());
     // What writing changes: a lone CR inside a text (which reading keeps) is written as a blank,

@@ -26,12 +26,6 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-std::optional<std::string> FoldedName(std::string_view utf8) {
-    auto bytes = qvx::Utf8ToWindows1252Exact(TrimBlanks(utf8));
-    if (!bytes) return std::nullopt;
-    return qvx::FoldWindows1252(*bytes);
-}
-
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
 
 IniStatus Failure(int err, const std::string& what, const std::string& path) {
@@ -51,7 +45,32 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+// The stored value of a key line as Find reads it: trimmed and cut to the read limit.
+std::string_view StoredValue(std::string_view raw, std::size_t value_pos) {
+    std::string_view v = TrimBlanks(raw.substr(value_pos));
+    return v.size() > kIniReadLimit ? v.substr(0, kIniReadLimit) : v;
+}
+
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
+
+std::optional<std::string> FoldedName(std::string_view utf8) {
+    utf8 = TrimBlanks(utf8);
+    // Names are nearly always plain ASCII, which is already Windows-1252.
+    if (IsAscii(utf8)) return qvx::FoldWindows1252(utf8);
+    auto bytes = qvx::Utf8ToWindows1252Exact(utf8);
+    if (!bytes) return std::nullopt;
+    return qvx::FoldWindows1252(*bytes);
+}
+
+std::string IniValueText(std::string_view stored) {
+    return IsAscii(stored) ? std::string(stored) : qvx::Windows1252ToUtf8(stored);
+}
 
 IniStatus IniFile::Load(const std::string& path) {
     path_ = path;
@@ -168,9 +187,7 @@ const IniFile::Line* IniFile::FindLine(std::string_view section, std::string_vie
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
     const Line* l = FindLine(section, key);
     if (!l) return std::nullopt;
-    std::string_view v = TrimBlanks(std::string_view(l->raw).substr(l->value_pos));
-    if (v.size() > kIniReadLimit) v = v.substr(0, kIniReadLimit);
-    return qvx::Windows1252ToUtf8(v);
+    return IniValueText(StoredValue(l->raw, l->value_pos));
 }
 
 std::optional<std::string> IniFile::FindWhole(std::string_view section,
@@ -191,36 +208,98 @@ bool IniFile::HasSection(std::string_view section) const {
     return sf && FindSection(*sf) != nullptr;
 }
 
-bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    section = TrimBlanks(section);
-    key = TrimBlanks(key);
-    const auto bad = [](std::string_view n) {
-        return n.empty() || n.find_first_of("\r\n") != std::string_view::npos;
-    };
-    if (bad(section) || bad(key) || section.find(']') != std::string_view::npos ||
-        key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
-        return false;
-    const auto section_bytes = qvx::Utf8ToWindows1252Exact(section);
-    const auto key_bytes = qvx::Utf8ToWindows1252Exact(key);
-    if (!section_bytes || !key_bytes) return false;
-
-    std::string line = *key_bytes + "=" + qvx::Utf8ToWindows1252(value);
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-
-    const std::string sfold = qvx::FoldWindows1252(*section_bytes);
-    Section* s = FindSection(sfold);
-    if (!s) {
-        Section ns;
-        ns.header = "[" + *section_bytes + "]";
-        sections_.push_back(std::move(ns));
-        section_index_.emplace(sfold, sections_.size() - 1);
-        s = &sections_.back();
+std::vector<IniFile::Entry> IniFile::Entries(std::string_view section) const {
+    std::vector<Entry> out;
+    const auto sf = FoldedName(section);
+    const Section* s = sf ? FindSection(*sf) : nullptr;
+    if (!s) return out;
+    out.reserve(s->keys.size());
+    for (std::size_t i = 0; i < s->lines.size(); ++i) {
+        const Line& l = s->lines[i];
+        if (l.key_fold.empty()) continue;
+        // A later line of a key already seen is kept in the file but never read.
+        if (s->keys.find(l.key_fold)->second != i) continue;
+        out.push_back({l.key_fold, StoredValue(l.raw, l.value_pos)});
     }
-    const std::string kfold = qvx::FoldWindows1252(*key_bytes);
+    return out;
+}
+
+std::vector<std::string_view> IniFile::SectionFolds() const {
+    std::vector<std::string_view> out;
+    out.reserve(section_index_.size());
+    for (const auto& [fold, index] : section_index_) out.push_back(fold);
+    return out;
+}
+
+namespace {
+
+bool BadName(std::string_view n) {
+    return n.empty() || n.find_first_of("\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+IniFile::Section* IniFile::SectionToWrite(std::string_view section) {
+    section = TrimBlanks(section);
+    if (BadName(section) || section.find(']') != std::string_view::npos) return nullptr;
+    const auto section_bytes = qvx::Utf8ToWindows1252Exact(section);
+    if (!section_bytes) return nullptr;
+    const std::string sfold = qvx::FoldWindows1252(*section_bytes);
+    if (Section* s = FindSection(sfold)) return s;
+    Section ns;
+    ns.header = "[" + *section_bytes + "]";
+    sections_.push_back(std::move(ns));
+    section_index_.emplace(sfold, sections_.size() - 1);
+    return &sections_.back();
+}
+
+bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    // A bad key changes nothing, not even by adding its section.
+    const std::string_view k = TrimBlanks(key);
+    if (BadName(k) || k.find('=') != std::string_view::npos || k.front() == ';' || k.front() == '[' ||
+        !qvx::Utf8ToWindows1252Exact(k))
+        return false;
+    Section* s = SectionToWrite(section);
+    return s && SetIn(*s, key, value);
+}
+
+bool IniFile::SetMany(std::string_view section, std::span<const KeyValue> keys) {
+    Section* s = SectionToWrite(section);
+    if (!s) return false;
+    bool all = true;
+    for (const KeyValue& kv : keys) all = SetIn(*s, kv.key, kv.value) && all;
+    return all;
+}
+
+bool IniFile::SetIn(Section& section, std::string_view key, std::string_view value) {
+    Section* s = &section;
+    key = TrimBlanks(key);
+    if (BadName(key) || key.find('=') != std::string_view::npos || key.front() == ';' ||
+        key.front() == '[')
+        return false;
+    std::string line;
+    std::size_t key_size = 0;
+    if (IsAscii(key)) {
+        line.reserve(key.size() + 1 + value.size());
+        line.append(key);
+        key_size = key.size();
+    } else {
+        const auto key_bytes = qvx::Utf8ToWindows1252Exact(key);
+        if (!key_bytes) return false;
+        line = *key_bytes;
+        key_size = key_bytes->size();
+    }
+    line += '=';
+    if (IsAscii(value)) line.append(value);
+    else line += qvx::Utf8ToWindows1252(value);
+    std::replace_if(line.begin() + static_cast<std::ptrdiff_t>(key_size), line.end(),
+                    [](char c) { return c == '\r' || c == '\n'; }, ' ');
+
+    std::string kfold = qvx::FoldWindows1252(std::string_view(line).substr(0, key_size));
     if (const auto it = s->keys.find(kfold); it != s->keys.end()) {
         Line& l = s->lines[it->second];
         l.raw = std::move(line);
-        l.value_pos = key_bytes->size() + 1;
+        l.value_pos = key_size + 1;
         return true;
     }
     // A new key goes after the section's last non-blank line, so blank lines that part it from
@@ -230,13 +309,13 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     Line l;
     l.raw = std::move(line);
     l.key_fold = kfold;
-    l.value_pos = key_bytes->size() + 1;
+    l.value_pos = key_size + 1;
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
     if (at + 1 < s->lines.size()) {
         for (auto& [k, index] : s->keys)
             if (index >= at) ++index;
     }
-    s->keys.emplace(kfold, at);
+    s->keys.emplace(std::move(kfold), at);
     return true;
 }
 

@@ -39,6 +39,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -84,11 +85,31 @@ public:
     std::optional<std::string> FindWhole(std::string_view section, std::string_view key) const;
     bool HasSection(std::string_view section) const;
 
+    // One key line of a section, for a reader that takes a whole section in one pass.
+    struct Entry {
+        std::string_view key_fold;   // the key's name folded as names are matched (FoldedName)
+        std::string_view value;      // the value's bytes as stored (Windows-1252), as Find cuts them
+    };
+    // The keys of `section` in file order, each name once (its first occurrence, the one Find
+    // reads); nothing when the section is missing. The views hold until the file is changed.
+    std::vector<Entry> Entries(std::string_view section) const;
+    // The folded names of the file's sections, each once, in no set order: a reader that looks
+    // for a family of sections walks these instead of asking for every name it might find.
+    std::vector<std::string_view> SectionFolds() const;
+
     // Stores `value` (UTF-8; CR and LF become blanks) under `key` in `section`. Returns false,
     // changing nothing, for a name that cannot be stored: an empty name, a name holding CR, LF
     // or a character Windows-1252 lacks, a section name holding "]", a key holding "=" or
     // beginning with ";" or "[".
     bool Set(std::string_view section, std::string_view key, std::string_view value);
+    // As Set for many keys of one section, in order, finding (or adding) the section once: a
+    // table written whole costs one pass. Keys that cannot be stored are skipped; returns false
+    // when any was (or the section name cannot be stored, and then nothing is written).
+    struct KeyValue {
+        std::string_view key;
+        std::string_view value;
+    };
+    bool SetMany(std::string_view section, std::span<const KeyValue> keys);
 
     // Writes the whole file atomically to the path of Load() (or SaveAs' path).
     IniStatus Save() const;
@@ -113,6 +134,8 @@ private:
         std::unordered_map<std::string, std::size_t> keys;   // first occurrence of each key
     };
 
+    Section* SectionToWrite(std::string_view section);
+    bool SetIn(Section& s, std::string_view key, std::string_view value);
     Section* FindSection(const std::string& fold);
     const Section* FindSection(const std::string& fold) const;
     const Line* FindLine(std::string_view section, std::string_view key) const;
@@ -124,6 +147,13 @@ private:
 };
 
 // One key of a file on disk, read as IniFile::Get reads it (the occasional single reads).
+// A section or key name as names are matched: Windows-1252, blanks trimmed, letter case folded;
+// nothing for a name the code page cannot hold.
+std::optional<std::string> FoldedName(std::string_view utf8);
+
+// A value's bytes as stored (Windows-1252) in memory's UTF-8.
+std::string IniValueText(std::string_view stored);
+
 std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key,
                          std::string_view default_value);
 

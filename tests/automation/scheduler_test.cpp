@@ -161,6 +161,40 @@ TEST(Scheduler, EditOfAnEventBetweenItsMomentsIsSeenOnTheNextTick) {
     EXPECT_EQ(t.scheduler().ChannelNextStart(3), Seconds(12, 30, 0));
 }
 
+// After an edit of single events the next tick visits those events, not the whole table: the
+// rest keep what their last visit found (their moments and their channels' next events), and the
+// edited, freed and appended events count at once.
+TEST(Scheduler, AnEditIsVisitedAloneAndTheRestKeepWhatTheyFound) {
+    AutomationStation t;
+    t.Start();   // 08:00
+    std::vector<int> events;
+    for (int n = 0; n < 200; ++n)
+        events.push_back(t.Add(t.ServerEvent(Seconds(8, 30, 0) + n * 60, 30, 1 + n % 8, 7, "")));
+    t.Advance(20);
+    uint64_t visits = t.scheduler().Visits();
+    t.Advance(20);
+    EXPECT_EQ(t.scheduler().Visits() - visits, 0u) << "nothing due, nothing edited";
+
+    t.table().Event(events[3])->overall.Description = "Edited";
+    t.table().Event(events[3])->server[0].head.StartSeconds = Seconds(8, 20, 0);
+    visits = t.scheduler().Visits();
+    t.Advance(20);
+    EXPECT_EQ(t.scheduler().Visits() - visits, 1u);
+    EXPECT_EQ(t.scheduler().ChannelNextEvent(4), "Edited @ 08:33:00;00 To 08:33:30;00");
+    EXPECT_EQ(t.scheduler().ChannelNextStart(4), Seconds(8, 20, 0));
+    EXPECT_EQ(t.scheduler().ChannelNextEventIndex(1), events[0]) << "an event not edited keeps its place";
+
+    const int added = t.Add(t.ServerEvent(Seconds(8, 5, 0), 30, 1, 7, ""));
+    t.table().Free(events[0]);
+    visits = t.scheduler().Visits();
+    t.Advance(20);
+    EXPECT_EQ(t.scheduler().Visits() - visits, 2u);
+    EXPECT_EQ(t.scheduler().ChannelNextEventIndex(1), added);
+    t.AdvanceTo(Seconds(8, 10, 0));
+    EXPECT_EQ(t.scheduler().ChannelNextEventIndex(1), events[8]) << "the freed event is gone";
+    EXPECT_EQ(t.table().Event(added)->overall.Status, qvx::kStatusEnded) << "the appended event ran";
+}
+
 TEST(Scheduler, SkipOnceSkipsOneRunThenTheEventIsActiveAgain) {
     AutomationStation t;
     t.Start();

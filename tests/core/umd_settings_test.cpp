@@ -92,6 +92,26 @@ TEST_F(UmdFile, SavingKeepsOddValuesAndForeignLinesAndLoadsBackTheSameTable) {
     EXPECT_EQ(back, t);
 }
 
+// The table is read section by section in one pass; what a hand-edited file may hold is read as
+// single reads would read it: names in any letter case, the first of two sections or keys of one
+// name, Windows-1252 texts, and a section that holds no key of the station's.
+TEST_F(UmdFile, OnePassReadingFollowsTheFileRules) {
+    platform::IniFile f;
+    f.Parse("[sv_5_umd_settings]\r\nip_address_2= 10.0.0.7 \r\nIP_ADDRESS_2=10.9.9.9\r\n"
+            "Address_2=Caf\xE9\r\nLine_1_2=3\r\n[SV_5_UMD_Settings]\r\nTally_Type_2=1\r\n"
+            "[SV_6_UMD_Settings]\r\nNotes=none\r\n[SV_97_UMD_Settings]\r\nIP_Address_1=1.2.3.4\r\n");
+    const qvx::UmdSettings t = qvx::UmdSettingsFrom(f);
+    const qvx::UmdDisplaySettings& d = t.At(5, 2);
+    EXPECT_EQ(d.IPAddress, "10.0.0.7") << "the first key of the name, trimmed";
+    EXPECT_EQ(d.Address, "Caf\xC3\xA9");
+    EXPECT_EQ(d.Line[0], qvx::kLineStatus);
+    EXPECT_EQ(d.TallyType, qvx::kTallyDisabled) << "a second section of the name is never read";
+    EXPECT_EQ(t.At(6, 1), qvx::UmdDisplaySettings{});
+    qvx::UmdSettings only_five;
+    only_five.At(5, 2) = d;
+    EXPECT_EQ(t, only_five) << "no channel 97, and every other display at its defaults";
+}
+
 TEST_F(UmdFile, AFileThatCannotBeReadIsNotOverwritten) {
     std::filesystem::create_directory(Path());   // a folder where the file should be
     EXPECT_FALSE(qvx::SaveUmdSettingsFile(Path(), qvx::UmdSettings{}).ok());

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +174,54 @@ TEST(IniFileWrite, ManyKeysStayFindable) {
     EXPECT_EQ(g.Get("sv 3", "key_7", ""), "changed");
     EXPECT_EQ(g.Get("SV 19", "Key_49", ""), std::to_string(19 * 49));
     EXPECT_EQ(g.Get("SV 0", "Key_0", "x"), "0");
+}
+
+// A table written whole (SetMany) lands byte for byte where key-by-key writes put it: existing keys
+// in place, new keys after the section's last non-blank line, names refused as Set refuses them.
+TEST(IniFileWrite, ManyKeysAtOnceWriteWhatKeyByKeyWrites) {
+    const std::string start =
+        "; notes\r\n[SV_1]\r\nB=old\r\nb=second b, never read\r\n\r\n[Other]\r\nX=1\r\n";
+    const std::vector<std::pair<std::string, std::string>> writes = {
+        {"A", "new"}, {"b", "changed"}, {"a=b", "refused"}, {"Caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {" C ", "line\r\nbreak"}, {"\xCE\xA9", "refused"}, {"A", "twice"}};
+    for (const char* section : {"SV_1", "sv_1", "New section"}) {
+        SCOPED_TRACE(section);
+        IniFile one_by_one, at_once;
+        one_by_one.Parse(start);
+        at_once.Parse(start);
+        std::vector<IniFile::KeyValue> kv;
+        bool all = true;
+        for (const auto& [k, v] : writes) {
+            all = one_by_one.Set(section, k, v) && all;
+            kv.push_back({k, v});
+        }
+        EXPECT_EQ(at_once.SetMany(section, kv), all);
+        EXPECT_FALSE(all);
+        EXPECT_EQ(at_once.Bytes(), one_by_one.Bytes());
+    }
+    IniFile f;
+    const IniFile::KeyValue one[] = {{"k", "v"}};
+    EXPECT_FALSE(f.SetMany("S]", one));
+    EXPECT_EQ(f.Bytes(), "");
+}
+
+// A reader that takes a section in one pass sees what Find sees: each key once (its first line),
+// values trimmed and cut to the read limit, names folded, and every section name once.
+TEST(IniFileRead, EntriesAndSectionNamesAreWhatFindReads) {
+    IniFile f;
+    f.Parse("[Sect]\r\nKey= a \r\n; k=comment\r\nKEY=later\r\nnoequals\r\nL=" + std::string(300, 'x') +
+            "\r\nCaf\xE9=\xE9t\xE9\r\n[sect]\r\nKey=other section\r\n[Two]\r\n");
+    const auto e = f.Entries("SECT");
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].key_fold, *platform::FoldedName("Key"));
+    EXPECT_EQ(e[0].value, "a");
+    EXPECT_EQ(e[1].value.size(), platform::kIniReadLimit);
+    EXPECT_EQ(e[2].key_fold, *platform::FoldedName("Caf\xC3\xA9"));
+    EXPECT_EQ(platform::IniValueText(e[2].value), *f.Find("Sect", "caf\xC3\xA9"));
+    EXPECT_TRUE(f.Entries("missing").empty());
+    auto folds = f.SectionFolds();
+    std::sort(folds.begin(), folds.end());
+    EXPECT_EQ(folds, (std::vector<std::string_view>{"sect", "two"}));
 }
 
 TEST_F(IniFileDisk, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
