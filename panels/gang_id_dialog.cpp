@@ -508,9 +508,9 @@ bool frmGangAdd::CheckMembers() {
 void frmGangAdd::cmdOK_Click() {
     if (!st_.privileges().MayProceed(1)) return;
     GangState& g = gang_.state();
-    // Duplicates: two rows alike as typed (trimmed), or alike once cut to what their servers
-    // keep. A fast-naming base too long for the domain leaves every row the same ID after the
-    // cut, and two recorders would record into one clip.
+    // Duplicates: two rows alike as typed (trimmed), or two rows of one domain alike once cut to
+    // what their servers keep. A fast-naming base too long for the domain leaves every row the
+    // same ID after the cut, and two recorders would record into one clip.
     std::array<std::string, kChannelCount> typed, kept;
     for (int i = 1; i <= kMaxChannel; ++i) {
         typed[static_cast<size_t>(i)] = std::string(Trim(txtID(i).Text()));
@@ -522,7 +522,7 @@ void frmGangAdd::cmdOK_Click() {
         for (int j = i + 1; j <= kMaxChannel; ++j) {
             const size_t b = static_cast<size_t>(j);
             if (typed[b].empty()) continue;
-            if (typed[a] == typed[b] || kept[a] == kept[b]) {
+            if (typed[a] == typed[b] || (kept[a] == kept[b] && DomainNumber(i) == DomainNumber(j))) {
                 Warn(GangAddText(kGA_TextDuplicate));
                 return;
             }
