@@ -190,7 +190,9 @@ void frmAddID::Form_Load() {
     for (int n = 1; n <= 16; ++n)
         if (!g.DefaultDurations[static_cast<size_t>(n)].empty()) cmbDUR.AddItem(g.DefaultDurations[static_cast<size_t>(n)]);
     if (CharCount(memory_.LastDuration) != 11) memory_.LastDuration = "00:00:30;00";
-    timecodes_.Set(cmbDUR, open_ended_ ? std::string(kEmptyTimecode) : memory_.LastDuration);
+    // The last duration shows even while open ended (greyed), so that switching open ended off
+    // offers it and an OK keeps it for the next recording.
+    timecodes_.Set(cmbDUR, memory_.LastDuration);
     timecodes_.Set(txtPreset, c ? std::string(c->AddIDPresetTimecode) : std::string(kEmptyTimecode));
     ShowToggles();
 
@@ -266,7 +268,9 @@ void frmAddID::cmdOK_Click() {
 
     AddIdEntry entry;
     entry.id = txtID.Text();
-    entry.duration = cmbDUR.Text();
+    // An open-ended recording has no length: the greyed duration it shows is only the one offered
+    // for the next fixed one, so neither the space nor the maximum is checked against it.
+    entry.duration = open_ended_ ? std::string(kEmptyTimecode) : cmbDUR.Text();
     entry.remaining = rec ? rec->ChannelRecordTimeLeft.Text() : std::string();
     entry.loop = loop_;
     entry.open_ended = open_ended_;
@@ -308,12 +312,13 @@ void frmAddID::cmdOK_Click() {
     }
 
     StartCreation(channel, txtID.Text(), d_number);
+    const std::string duration = open_ended_ ? std::string(kEmptyTimecode) : std::string(Trim(cmbDUR.Text()));
     const auto store = [&](ChannelConversation& t) {
         t.AddIDDescription = std::string(Trim(description.txtDESC.Text()));
         t.AddIDAgency = std::string(Trim(description.cmbAG.Text()));
         t.AddIDType = std::string(Trim(description.cmbTYPE.Text()));
         t.AddIDKillDate = std::string(Trim(lblED.Caption()));
-        t.AddIDDuration = std::string(Trim(cmbDUR.Text()));
+        t.AddIDDuration = duration;
         t.AddIDAspect169 = chk169.Value() != 0;
         t.AddIDTimecodeMode = std::max(0, cmbTC.ListIndex());
         t.AddIDPresetTimecode = std::string(Trim(txtPreset.Text()));
@@ -328,8 +333,11 @@ void frmAddID::cmdOK_Click() {
         t.ChannelIdAccepted = false;
     };
     store(*c);
+    link.SetRecordDuration(channel, duration);
     memory_.LastKillDate = c->AddIDKillDate;
-    memory_.LastDuration = c->AddIDDuration;
+    // An open-ended recording keeps the last fixed duration for the next one (a zero duration
+    // would make every later recording open ended).
+    if (!open_ended_) memory_.LastDuration = duration;
     if (FollowUpChannel* f = conv.FollowUp().Channel(channel)) f->ChannelNewIDWide = c->AddIDAspect169;
     memory_.started_ms[static_cast<size_t>(channel)] = now;
     if (protect_records) {
@@ -337,6 +345,7 @@ void frmAddID::cmdOK_Click() {
         if (pcv) {
             StartCreation(p, protect_id, -1);
             store(*pcv);
+            link.SetRecordDuration(p, duration);
             if (FollowUpChannel* f = conv.FollowUp().Channel(p)) f->ChannelNewIDWide = c->AddIDAspect169;
             memory_.started_ms[static_cast<size_t>(p)] = now;
         }

@@ -43,7 +43,6 @@ void GangControl::ShowGangIdDialog() {
     if (!add_) add_ = std::make_unique<frmGangAdd>(*st_, *this);
     if (add_->Loaded()) add_->Unload();
     add_->Show();
-    add_->Move(100, 100, add_->Width(), add_->Height());
     add_->Activate();
 }
 

@@ -61,6 +61,14 @@ private:
     int row_;
 };
 
+std::string GangKeptId(std::string_view text, const ServerDomain* domain) {
+    if (domain && domain->LongIDs) {
+        const int longest = std::clamp(domain->MaxIDLength, 9, 32);
+        return CutToChars(WithoutTrailingBlanks(std::string(text)), static_cast<size_t>(longest));
+    }
+    return CleanIDText(PadID8(text));
+}
+
 std::vector<GangSourceItem> GangSourceItems(const GangState& gang, const std::array<std::string, kChannelCount>& labels) {
     std::vector<GangSourceItem> items{{GangAddText(kGA_TextPreset), kGangSourcePreset}, {GangAddText(kGA_TextRegen), kGangSourceRegen}};
     for (int c = 1; c <= kMaxChannel; ++c)
@@ -233,6 +241,13 @@ std::string frmGangAdd::LastDuration() {
     return m ? m->LastDuration : std::string();
 }
 
+std::string frmGangAdd::RecordedDuration() const {
+    const std::string typed(Trim(cmbDur.Text()));
+    if (OpenEnded() || TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), typed) == 0)
+        return std::string(kEmptyTimecode);
+    return typed;
+}
+
 std::string frmGangAdd::LastKillDate() {
     AddIdMemory* m = memory();
     return m ? m->LastKillDate : std::string();
@@ -294,7 +309,9 @@ void frmGangAdd::Form_Load() {
     cmbTC.SetListIndex(g.GangLastTCIndex >= 0 && g.GangLastTCIndex < static_cast<int>(sources_.size()) ? g.GangLastTCIndex : 0);
     cmbTC_Click();
     if (AddIdMemory* m = memory(); m && CharCount(m->LastDuration) != 11) m->LastDuration = "00:00:30;00";
-    timecodes_.Set(cmbDur, OpenEnded() ? std::string(kEmptyTimecode) : (LastDuration().empty() ? "00:00:30;00" : LastDuration()));
+    // Open ended is on at every opening; the duration field shows the last duration greyed, which
+    // switching open ended off offers and an open-ended OK leaves as it is.
+    timecodes_.Set(cmbDur, LastDuration().empty() ? "00:00:30;00" : LastDuration());
     const platform::Date today = st_.loop().clock().LocalNow().ToDate();
     if (gs.AddIDKillDays != 0) lblED.SetCaption(KillDateText(today + std::chrono::days(gs.AddIDKillDays)));
     else if (!Trim(LastKillDate()).empty()) lblED.SetCaption(LastKillDate());
@@ -346,7 +363,7 @@ void frmGangAdd::Layout() {
         lblServer(n).SetVisible(n <= rows_shown_);
         txtID(n).SetVisible(n <= rows_shown_);
     }
-    Move(100, 100, kGA_Width, height);
+    PlaceOverMainWindow(kGA_Width, height);
     title.Layout(kGA_Width);
     (void)page_height;
     SSTab1.Move(120, 1080, 4320, height - 1080 - 600);
@@ -354,6 +371,21 @@ void frmGangAdd::Layout() {
     cmdOK.Move(kGA_Width - 2640, button_top, 1200, 375);
     cmdCancel.Move(kGA_Width - 1320, button_top, 1200, 375);
     date.Place(kGA_Right + 1500, 2400, height);
+}
+
+// Centred on the station's main window, as the station's other dialogs open, and kept on the
+// screen: at the screen's corner it covered the main window's menu bar.
+void frmGangAdd::PlaceOverMainWindow(int width, int height) {
+    const platform::Desktop& d = desktop();
+    const platform::Form* main = d.MdiParent();
+    int left = (d.ScreenWidth() - width) / 2, top = (d.ScreenHeight() - height) / 2;
+    if (main && main != this && main->Visible()) {
+        left = main->Left() + (main->Width() - width) / 2;
+        top = main->Top() + (main->Height() - height) / 2;
+    }
+    left = std::clamp(left, 0, std::max(0, d.ScreenWidth() - width));
+    top = std::clamp(top, 0, std::max(0, d.ScreenHeight() - height));
+    Move(left, top, width, height);
 }
 
 void frmGangAdd::Form_Unload() {
@@ -412,7 +444,7 @@ void frmGangAdd::imgOE_Click() {
 
 void frmGangAdd::ApplyOpenEnded() {
     const bool on = OpenEnded();
-    imgOE.SetPicture(on ? platform::kPicGangOn : platform::kPicGangOff);
+    imgOE.SetPicture(on ? platform::kPicPillGreen : platform::kPicPillOff);
     imgOE.SetTag(std::to_string(on ? kGA_PictureOpenOn : kGA_PictureOpenOff));
     if (on) {
         timecodes_.Set(cmbDur, std::string(kEmptyTimecode));
@@ -440,10 +472,10 @@ bool frmGangAdd::CheckMembers() {
         if (!g.IsRecorder(e)) continue;
         AddIdEntry entry;
         entry.id = txtID(e).Text();
-        entry.duration = cmbDur.Text();
+        entry.duration = RecordedDuration();
         const ChannelLinkRecord* r = link.Channel(e);
         entry.remaining = r ? r->ChannelRecordTimeLeft.Text() : std::string();
-        entry.open_ended = OpenEnded() || cmbDur.Text() == kEmptyTimecode;
+        entry.open_ended = entry.duration == kEmptyTimecode;
         entry.max_record_hours = gs.SVMaxRecordDuration;
         entry.standard = StandardOf(gs.VideoStandardPal);
         const AddIdVerdict verdict = CheckAddId(entry);
@@ -476,12 +508,21 @@ bool frmGangAdd::CheckMembers() {
 void frmGangAdd::cmdOK_Click() {
     if (!st_.privileges().MayProceed(1)) return;
     GangState& g = gang_.state();
-    // Duplicates, exactly as typed (trimmed).
+    // Duplicates: two rows alike as typed (trimmed), or two rows of one domain alike once cut to
+    // what their servers keep. A fast-naming base too long for the domain leaves every row the
+    // same ID after the cut, and two recorders would record into one clip.
+    std::array<std::string, kChannelCount> typed, kept;
     for (int i = 1; i <= kMaxChannel; ++i) {
-        const std::string a(Trim(txtID(i).Text()));
-        if (a.empty()) continue;
-        for (int j = 1; j <= kMaxChannel; ++j) {
-            if (j != i && a == Trim(txtID(j).Text())) {
+        typed[static_cast<size_t>(i)] = std::string(Trim(txtID(i).Text()));
+        kept[static_cast<size_t>(i)] = GangKeptId(txtID(i).Text(), DomainOfChannel(i));
+    }
+    for (int i = 1; i <= kMaxChannel; ++i) {
+        const size_t a = static_cast<size_t>(i);
+        if (typed[a].empty()) continue;
+        for (int j = i + 1; j <= kMaxChannel; ++j) {
+            const size_t b = static_cast<size_t>(j);
+            if (typed[b].empty()) continue;
+            if (typed[a] == typed[b] || (kept[a] == kept[b] && DomainNumber(i) == DomainNumber(j))) {
                 Warn(GangAddText(kGA_TextDuplicate));
                 return;
             }
@@ -493,7 +534,7 @@ void frmGangAdd::cmdOK_Click() {
     const bool zero = TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), cmbDur.Text()) == 0;
     if (zero && !OpenEnded()) {
         // A zero duration records open-ended; the check box keeps the operator's choice.
-        imgOE.SetPicture(platform::kPicGangOn);
+        imgOE.SetPicture(platform::kPicPillGreen);
         imgOE.SetTag(std::to_string(kGA_PictureOpenOn));
         timecodes_.Set(cmbDur, std::string(kEmptyTimecode));
         cmbDur.SetEnabled(false);
@@ -538,7 +579,8 @@ void frmGangAdd::cmdOK_Click() {
     for (int i = 1; i <= 4; ++i) g.GangLastUserFields[static_cast<size_t>(i)] = std::string(Trim(long_fields.txtFIELD(i).Text()));
     if (AddIdMemory* m = memory()) {
         m->LastKillDate = std::string(Trim(lblED.Caption()));
-        m->LastDuration = std::string(Trim(cmbDur.Text()));
+        // Open-ended recordings leave the last fixed duration for the next creation.
+        if (RecordedDuration() != kEmptyTimecode) m->LastDuration = RecordedDuration();
     }
     // The IDs are on their way: the next opening proposes the ones after them.
     g.GangDraftKept = false;
@@ -568,19 +610,19 @@ void frmGangAdd::SetUp(int channel, const std::string& id_text, int main_domain,
 void frmGangAdd::StoreTables(int channel, int member) {
     ChannelConversation* cv = st_.conversations().Channel(channel);
     if (!cv) return;
-    const bool zero = TimecodeToFrames(StandardOf(st_.settings().general.VideoStandardPal), cmbDur.Text()) == 0;
+    const std::string duration = RecordedDuration();
     cv->AddIDDescription = std::string(Trim(description.txtDESC.Text()));
     cv->AddIDAgency = std::string(Trim(description.cmbAG.Text()));
     cv->AddIDType = std::string(Trim(description.cmbTYPE.Text()));
     cv->AddIDKillDate = std::string(Trim(lblED.Caption()));
-    cv->AddIDDuration = std::string(Trim(cmbDur.Text()));
-    if (ChannelLinkRecord* r = st_.link().Channel(channel)) r->ChannelRecordDuration = cv->AddIDDuration;
+    cv->AddIDDuration = duration;
+    st_.link().SetRecordDuration(channel, duration);
     for (int i = 1; i <= 4; ++i) cv->AddIDUserFields[static_cast<size_t>(i)] = std::string(Trim(long_fields.txtFIELD(i).Text()));
     cv->AddIDDepartment = std::string(Trim(long_fields.txtDepartment.Text()));
     cv->AddIDTitle = std::string(Trim(long_fields.txtTitle.Text()));
     cv->AddIDTimecodeMode = 0;
     cv->AddIDLoopRecord = false;   // gang recordings never loop
-    cv->AddIDOpenEndedRecord = OpenEnded() || zero;
+    cv->AddIDOpenEndedRecord = duration == kEmptyTimecode;
     cv->AddIDByAddIDWindow = false;
     cv->AddIDByGangAdd = true;
     cv->ChannelIdReplyReceived = false;

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/forms.h"
@@ -28,6 +29,7 @@ namespace qvx {
 class Station;
 class GangControl;
 struct AddIdMemory;
+struct ServerDomain;
 
 inline constexpr int kGangAddProgressMs = 60;
 // RecordSetupProgress stops counting here: the bar is full, and a dialog left waiting for hours
@@ -41,6 +43,12 @@ struct GangSourceItem {
     int code = 0;
 };
 std::vector<GangSourceItem> GangSourceItems(const GangState& gang, const std::array<std::string, kChannelCount>& labels);
+
+// The ID a member's server keeps for a row's text, in the form its domain takes: on a domain of
+// long IDs the text without its trailing blanks cut to the domain's ID length (32 characters at
+// most, whole characters); elsewhere the 8-byte ID the row sends, read without its NULs and
+// surrounding blanks. Two rows whose kept IDs agree would record into one clip.
+std::string GangKeptId(std::string_view text, const ServerDomain* domain);
 
 // The IDs the rows propose at an opening: nothing for a non-member; after a creation the next ID
 // of each row's last one within the row's longest ID; after an abort (or at the first opening)
@@ -104,6 +112,7 @@ private:
     void Form_Load();
     void Form_Unload();
     void Layout();
+    void PlaceOverMainWindow(int width, int height);
     void UpdateActualSom();
     void Warn(const std::string& text);
     int DomainNumber(int channel) const;
@@ -112,6 +121,9 @@ private:
     AddIdMemory* memory();
     std::string LastDuration();
     std::string LastKillDate();
+    // The duration the members record: the typed one, or "00:00:00;00" for an open-ended
+    // recording (open ended on, or a zero duration) whatever the greyed field shows.
+    std::string RecordedDuration() const;
     // The member's and its partner's set-up; false when a check refuses (its box was shown).
     bool CheckMembers();
     void SetUp(int channel, const std::string& id_text, int main_domain, bool as_partner, int member);

@@ -14,6 +14,7 @@
 #include "panels/dialog_parts.h"
 #include "panels/gang_control.h"
 #include "panels/panel_look.h"
+#include "server_link/clip_attributes.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"
@@ -940,8 +941,10 @@ void frmGang::btAccept_Click() {
     const GeneralSettings& gs = st_.settings().general;
     ServerLink& link = server_.link;
     const int field = gs.SpotBaseColor9Field;
-    // The count byte holds 9 + the text's length: a longer text would wrap it.
-    const std::string text = gs.SpotBaseColor9Text.substr(0, std::min(gs.SpotBaseColor9Text.size(), kGangAcceptTextLimit));
+    // The count byte holds 9 + the text's length: a longer text is cut, between whole
+    // characters, so that the link can still put it on the wire in the domain's form (which
+    // counts its own bytes).
+    const std::string text = CutToChars(gs.SpotBaseColor9Text, kGangAcceptTextLimit);
     int sent = 0;
     for (int c = 1; c <= kMaxChannel; ++c) {
         if (!g.IsRecorder(c) || !link.Online(c) || LoadedID(c).empty()) continue;
@@ -953,7 +956,7 @@ void frmGang::btAccept_Click() {
         // A key-locked channel, or one another application holds, takes nothing from the gang either.
         if (!MayCommand(c, false, false, false)) continue;
         std::string block = sc::kTextAttribute.Block();
-        block.push_back(static_cast<char>(9 + text.size()));
+        block.push_back(static_cast<char>(std::min<size_t>(255, 9 + text.size())));
         block += PadID8(LoadedID(c));
         block.push_back(static_cast<char>(12 + field));
         block += text;

@@ -103,6 +103,9 @@ bool ServerLink::Online(int channel) const {
 void ServerLink::SetChannelTrace(int channel, bool on) {
     if (Valid(channel)) tables_.channels[channel].ChannelTrace = on;
 }
+void ServerLink::SetRecordDuration(int channel, std::string_view duration) {
+    if (Valid(channel)) tables_.channels[channel].ChannelRecordDuration = std::string(duration);
+}
 
 // --- Guards ------------------------------------------------------------------------------------
 

@@ -127,6 +127,9 @@ public:
     char StationAddress() const { return tables_.station_address; }
     bool Online(int channel) const;
     void SetChannelTrace(int channel, bool on);
+    // The duration of the channel's next recording as the operator confirmed it ("00:00:00;00"
+    // for an open-ended one): the recording's time left and progress count down from it.
+    void SetRecordDuration(int channel, std::string_view duration);
 
     ReplyDispatcher& dispatcher() { return dispatcher_; }
     // The parts, with their own seams for tests and fuzz targets.

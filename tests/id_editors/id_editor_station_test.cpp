@@ -227,6 +227,62 @@ TEST(AddIdOnStation, AnExistingIdIsReplacedOnlyWhenItIsNeitherParentNorProtected
     }
 }
 
+// The recording's duration: OK hands the confirmed one to the channel and its partner (their
+// time left and progress count down from it), an open-ended recording gets none, and the last
+// fixed duration stays offered, also while the window opens open ended.
+TEST(AddIdOnStation, OkSetsTheRecordDurationOnChannelAndPartnerAndOpenEndedKeepsTheLastOne) {
+    struct Row {
+        const char* name;
+        bool opens_open_ended;   // Add_ID_Open_Ended
+        bool click_open_ended;   // the operator switches it on
+        const char* shown;       // the duration box after the opening / the click
+        bool box_enabled;
+        const char* recorded;    // ChannelRecordDuration and AddIDDuration of channel and partner
+    };
+    const Row rows[] = {
+        {"fixed duration", false, false, "00:02:00;00", true, "00:02:00;00"},
+        {"opened open ended", true, false, "00:02:00;00", false, "00:00:00;00"},
+        {"switched to open ended", false, true, "00:00:00;00", false, "00:00:00;00"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig;
+        ServerLink& link = rig.t.st->link();
+        // The channel and its partner last recorded an hour-long event.
+        link.SetRecordDuration(1, "01:00:00;00");
+        link.SetRecordDuration(3, "01:00:00;00");
+        rig.editors.memory().LastDuration = "00:02:00;00";
+        rig.t.st->settings().general.AddIDOpenEnded = r.opens_open_ended;
+        rig.editors.ShowAddId(1);
+        frmAddID& w = *rig.editors.add_id();
+        ASSERT_TRUE(w.Loaded());
+        if (r.click_open_ended) w.imgOE.Click();
+        EXPECT_EQ(w.OpenEnded(), r.opens_open_ended || r.click_open_ended);
+        EXPECT_EQ(w.cmbDUR.Text(), r.shown);
+        EXPECT_EQ(w.cmbDUR.Enabled(), r.box_enabled);
+        // Little record time left: only a fixed duration is measured against it.
+        if (!r.box_enabled) link.Channel(1)->ChannelRecordTimeLeft = Timecode::FromFields(VideoStandard::Ntsc, {0, 0, 10, 0});
+        w.txtID.UserTyped("AB");
+        w.cmdOK.Click();
+        rig.t.Advance(5);
+        EXPECT_EQ(rig.Boxes(), "");
+        for (int ch : {1, 3}) {
+            SCOPED_TRACE(ch);
+            EXPECT_EQ(link.Channel(ch)->ChannelRecordDuration, r.recorded);
+            EXPECT_EQ(std::string(rig.conv().Channel(ch)->AddIDDuration), r.recorded);
+            EXPECT_EQ(rig.conv().Channel(ch)->AddIDOpenEndedRecord, !r.box_enabled);
+        }
+        EXPECT_FALSE(rig.SentTo(3).empty()) << "the partner's creation started";
+        EXPECT_EQ(rig.editors.memory().LastDuration, "00:02:00;00");
+        // The next Add ID, open ended off, offers the last fixed duration.
+        w.Close();
+        rig.t.st->settings().general.AddIDOpenEnded = false;
+        rig.editors.ShowAddId(1);
+        EXPECT_EQ(rig.editors.add_id()->cmbDUR.Text(), "00:02:00;00");
+        EXPECT_TRUE(rig.editors.add_id()->cmbDUR.Enabled());
+    }
+}
+
 // --- Renames --------------------------------------------------------------------------------------
 
 std::string Confirmation(const std::string& new_id) {

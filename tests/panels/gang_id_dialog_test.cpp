@@ -4,6 +4,7 @@
 // source and SOM, and the progress count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,6 @@ TEST(GangIdDialog, FastNamingFillsEveryRecorderRowAndEnablesOk) {
     frmGangAdd* d = f.OpenDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(f.state().GangAddOpen);
-    EXPECT_EQ(d->Left(), 100);
-    EXPECT_EQ(d->Top(), 100);
     EXPECT_EQ(d->RowsShown(), 16);
     EXPECT_EQ(d->SSTab1.TabCaption(2), "1-16");
     EXPECT_FALSE(d->txtID(17).Visible());
@@ -71,6 +70,33 @@ TEST(GangIdDialog, FastNamingFillsEveryRecorderRowAndEnablesOk) {
     EXPECT_FALSE(d->cmdOK.Enabled());
     EXPECT_TRUE(d->OpenEnded()) << "open-ended at every opening";
     EXPECT_FALSE(d->cmbDur.Enabled());
+}
+
+// The dialog opens centred on the main window (not at the screen's corner over its menu bar),
+// and wholly on the screen where the main window stands near an edge.
+TEST(GangIdDialog, OpensCentredOnTheMainWindowAndOnTheScreen) {
+    struct Row { const char* name; int left, top, width, height; };
+    const Row rows[] = {
+        {"main window in the middle", 3000, 1500, 21000, 16000},
+        {"main window at the right edge", 24000, 0, 12000, 9000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(3);
+        f.Member(2, kGangRecorder);
+        platform::Form& main = f.t.w();
+        main.Move(r.left, r.top, r.width, r.height);
+        frmGangAdd* d = f.OpenDialog();
+        ASSERT_NE(d, nullptr);
+        const platform::Desktop& desk = d->desktop();
+        const int want_left = std::clamp(r.left + (r.width - d->Width()) / 2, 0, desk.ScreenWidth() - d->Width());
+        const int want_top = std::clamp(r.top + (r.height - d->Height()) / 2, 0, desk.ScreenHeight() - d->Height());
+        EXPECT_EQ(d->Left(), want_left);
+        EXPECT_EQ(d->Top(), want_top);
+        EXPECT_GE(d->Left(), 0);
+        EXPECT_LE(d->Left() + d->Width(), desk.ScreenWidth());
+        EXPECT_LE(d->Top() + d->Height(), desk.ScreenHeight());
+    }
 }
 
 TEST(GangIdDialog, ProposesTheNextIdsAfterACreationTheSameAfterAnAbortAndKeepsWhatWasTyped) {
@@ -212,6 +238,97 @@ TEST(GangIdDialog, ThePartnerGetsTheProtectIdAndOneThatWouldBeTheSameIsRefused) 
             EXPECT_EQ(f.SetUps(2)[0], (Block{S(sc::kClipInformation) + Id8(r.id), 3}));
             EXPECT_EQ(f.SetUps(3)[0], (Block{S(sc::kClipInformation) + Id8(r.theirs), 3}));
         }
+    }
+}
+
+// Fast naming with a base the domain's ID length cannot hold with its "-n": every row would be
+// cut to one ID on the servers, and the recorders would record into one clip. OK refuses it as
+// it refuses two rows typed alike; a base that fits (in characters, not bytes) goes out.
+TEST(GangIdDialog, RowsThatTheDomainCutsToOneIdAreDuplicates) {
+    enum Kind { EightByte, Long, Extended };
+    struct Row { const char* name; Kind kind; std::string base; bool refused; };
+    std::string cyrillic31, cyrillic16;
+    for (int i = 0; i < 31; ++i) cyrillic31 += "Ж";
+    for (int i = 0; i < 16; ++i) cyrillic16 += "Ж";
+    const Row rows[] = {
+        {"8-byte, ASCII, cut", EightByte, "GANGQCREC", true},
+        {"8-byte, ASCII, fits", EightByte, "NEWS1", false},
+        {"8-byte, non-ASCII, cut", EightByte, "ÄBCDEFG", true},
+        {"8-byte, non-ASCII, fits", EightByte, "ÄB", false},
+        {"12-character domain, ASCII, cut", Long, "PROMOTIONAL", true},
+        {"12-character domain, ASCII, fits", Long, "PROMOTION", false},
+        {"12-character domain, non-ASCII, cut", Long, "ÄÖÜÄÖÜÄÖÜÄÖ", true},
+        {"12-character domain, non-ASCII, fits", Long, "ÄÖÜÄÖÜÄÖÜ", false},
+        {"32-character Unicode domain, ASCII, cut", Extended, std::string(31, 'A'), true},
+        {"32-character Unicode domain, ASCII, fits", Extended, std::string(29, 'A'), false},
+        {"32-character Unicode domain, non-ASCII, cut", Extended, cyrillic31, true},
+        {"32-character Unicode domain, 34 bytes in 18 characters", Extended, cyrillic16, false},
+    };
+    const std::string duplicate = "Two or more gang members have the same ID.  Please change to unique ID's and try again.";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(5);
+        ServerDomain* dom = f.link().Domain(1);
+        dom->LongIDs = r.kind != EightByte;
+        dom->ExtendedIDs = dom->Unicode = r.kind == Extended;
+        dom->MaxIDLength = r.kind == EightByte ? 8 : r.kind == Long ? 12 : 32;
+        for (int c : {3, 4, 5}) f.Member(c, kGangRecorder);
+        frmGangAdd* d = f.OpenDialog();
+        d->txtID(0).SetText(r.base);
+        EXPECT_EQ(d->txtID(4).Text(), r.base + "-4");
+        f.Clear();
+        f.t.fail_unscripted = false;
+        d->cmdOK_Click();
+        f.t.Advance(50);
+        if (r.refused) {
+            EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{duplicate});
+            for (int c : {3, 4, 5}) EXPECT_TRUE(f.SetUps(c).empty()) << c;
+            EXPECT_EQ(f.state().GangLastIDs[0], "");
+        } else {
+            EXPECT_TRUE(f.t.BoxTexts().empty());
+            for (int c : {3, 4, 5}) EXPECT_FALSE(f.SetUps(c).empty()) << c;
+        }
+    }
+}
+
+// Open ended is on at every opening with the last duration greyed; an open-ended OK gives the
+// members and their partners no duration to count down and leaves the last fixed duration for
+// the next creation (here and in the Add ID window).
+TEST(GangIdDialog, OpenEndedShowsAndKeepsTheLastDurationAndSetsNoRecordDuration) {
+    struct Row { const char* name; int clicks; const char* typed; const char* shown; const char* recorded; const char* last; };
+    const Row rows[] = {
+        {"as opened", 0, nullptr, "00:02:00;00", "00:00:00;00", "00:02:00;00"},
+        {"switched off, 45 s typed", 1, "000045", "00:00:45;00", "00:00:45;00", "00:00:45;00"},
+        {"switched off and on again", 2, nullptr, "00:00:00;00", "00:00:00;00", "00:02:00;00"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f(3, "", {{2, "SV_Protect_Server=3\r\nSV_Protect_Record=1\r\n"}});
+        f.Member(2, kGangRecorder);
+        AddIdMemory& memory = f.t.st->FindSubsystem<IdEditors>()->memory();
+        memory.LastDuration = "00:02:00;00";
+        f.link().SetRecordDuration(2, "01:00:00;00");
+        f.link().SetRecordDuration(3, "01:00:00;00");
+        frmGangAdd* d = f.OpenDialog();
+        EXPECT_TRUE(d->OpenEnded());
+        EXPECT_EQ(d->cmbDur.Text(), "00:02:00;00");
+        EXPECT_FALSE(d->cmbDur.Enabled());
+        for (int i = 0; i < r.clicks; ++i) d->imgOE_Click();
+        if (r.typed) {
+            d->cmbDur.SetFocus();
+            for (const char* k = r.typed; *k; ++k) d->cmbDur.UserKeyPress(*k);
+        }
+        EXPECT_EQ(d->cmbDur.Text(), r.shown);
+        d->txtID(2).SetText("GANG2");
+        d->cmdOK_Click();
+        f.t.Advance(50);
+        EXPECT_TRUE(f.t.BoxTexts().empty());
+        for (int c : {2, 3}) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(f.link().Channel(c)->ChannelRecordDuration, r.recorded);
+            EXPECT_EQ(f.t.st->conversations().Channel(c)->AddIDOpenEndedRecord, std::string(r.recorded) == "00:00:00;00");
+        }
+        EXPECT_EQ(memory.LastDuration, r.last);
     }
 }
 

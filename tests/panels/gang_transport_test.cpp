@@ -282,6 +282,46 @@ TEST(GangAccept, WritesTheAcceptTextIntoTheChosenField) {
     }
 }
 
+// An accept text too long for the count byte is cut between whole characters (246 of them), so
+// that the link can still write it: as Windows-1252 bytes, or as UTF-16 on a Unicode domain,
+// which the link cuts again to what its count byte holds.
+TEST(GangAccept, ALongTextIsCutBetweenWholeCharacters) {
+    std::string euros = "a", e_acute;
+    for (int i = 0; i < 130; ++i) euros += "\u20AC";   // three bytes each: byte 246 falls inside one
+    for (int i = 0; i < 300; ++i) e_acute += "\u00E9";
+    struct Row { const char* name; bool unicode; std::string text; std::string wire; };
+    const Row rows[] = {
+        {"8-byte domain, euro signs", false, euros, "a" + std::string(130, '\x80')},
+        {"8-byte domain, 300 accented letters", false, e_acute, std::string(246, '\xE9')},
+        {"Unicode domain, euro signs", true, euros, [] {
+             std::string w("a\0", 2);
+             for (int i = 0; i < 122; ++i) w += "\xAC\x20";
+             return w;
+         }()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        GangFixture f(1, "SpotBase_Color_9_Field=5\r\n");
+        frmGang* w = f.Open();
+        f.Member(1, kGangRecorder);
+        f.sim->Channel(1)->LoadId(Id8("REC1"));
+        f.Settle(8000);
+        f.t.st->settings().general.SpotBaseColor9Text = r.text;
+        f.link().Domain(1)->Unicode = r.unicode;
+        f.Clear();
+        f.t.fail_unscripted = false;
+        w->btAccept_Click();
+        f.t.Advance(100);
+        std::string want = S(sc::kTextAttribute);
+        want.push_back(static_cast<char>(9 + r.wire.size()));
+        want += Id8("REC1");
+        want.push_back('\x11');
+        want += r.wire;
+        EXPECT_EQ(f.BlockTexts(1), std::vector<std::string>{want});
+        EXPECT_TRUE(f.t.BoxTexts().empty());
+    }
+}
+
 TEST(GangAbort, StopsEjectsAndDeletesExactlyTheCapturedIDs) {
     GangFixture f(4, "", {{3, "SV_Key_Lock=1\r\n"}});
     frmGang* w = f.Open();

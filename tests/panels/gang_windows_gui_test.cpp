@@ -6,12 +6,19 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTabBar>
 #include <QWidget>
+
+#include <algorithm>
+#include <fstream>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
+#include "forms/forms_pictures.h"
 #include "panels/gang_id_dialog.h"
 #include "tests/panels/gang_fixture.h"
 #include "tests/support/gui_test_support.h"
@@ -21,6 +28,7 @@ namespace {
 
 using gang_test::S;
 using qvx_test::CountColour;
+using qvx_test::OutputFolder;
 using qvx_test::SaveScreenshotImage;
 using qvx_test::Settle;
 namespace sc = server_command;
@@ -121,6 +129,76 @@ TEST(GangWindowsGui, NinetySixRowsAndTheGangIdDialog) {
     EXPECT_TRUE(dialog_overflows.empty()) << gui::Describe(*d, dialog_overflows);
     SaveScreenshotImage(dq, "gang_id_dialog.png");
     EXPECT_EQ(d->txtID(2).Text(), "NEWS-2");
+}
+
+// Qt's offscreen screen at the size of a station monitor (one screen for the test's process).
+void UseScreen(int width, int height) {
+    const std::filesystem::path config =
+        OutputFolder() / ("screen_" + std::to_string(width) + "x" + std::to_string(height) + ".json");
+    std::ofstream(config) << "{\"windowFrameMargins\": false, \"screens\": [{\"name\": \"station\", "
+                          << "\"x\": 0, \"y\": 0, \"width\": " << width << ", \"height\": " << height
+                          << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.string()).c_str(), 1);
+}
+
+// The whole screen as the operator sees it: the main window at the back, the others over it.
+QImage ScreenShot(QSize screen) {
+    QImage img(screen, QImage::Format_RGB32);
+    img.fill(QColor(24, 24, 28));
+    QPainter p(&img);
+    std::vector<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow()) windows.push_back(w);
+    std::stable_sort(windows.begin(), windows.end(), [](QWidget* a, QWidget* b) {
+        return (qobject_cast<QMainWindow*>(a) ? 0 : 1) < (qobject_cast<QMainWindow*>(b) ? 0 : 1);
+    });
+    for (QWidget* w : windows) p.drawPixmap(w->geometry().topLeft(), w->grab());
+    return img;
+}
+
+// On a station monitor the gang ID dialog opens centred on the main window, clear of its menu
+// bar, and its Open Ended toggle is the station's on/off picture beside its caption.
+TEST(GangWindowsGui, TheGangIdDialogOpensCentredOnTheMainWindow) {
+    UseScreen(1600, 1000);
+    GangFixture f(3, "Gang_Channels=16\r\n");
+    qvx_test::GuiArgs args("gang_windows_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmGang* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    for (int c : {1, 2, 3}) w->Pill_MouseDown(GangPill::Recorder, c, platform::kLeftButton, 0);
+    f.t.Advance(500);
+    Settle();
+    w->AddIDs_Click();
+    f.t.Advance(50);
+    Settle();
+    frmGangAdd* d = f.gang->GangIdDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtID(0).SetText("NEWS");
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* dq = r.WindowOf(*d);
+    QWidget* mq = r.WindowOf(f.t.w());
+    ASSERT_TRUE(dq && mq);
+    // The main window's size counts its frame, which the offscreen platform does not draw: its
+    // centre is where the window manager's frame puts it, within the frame's edges of what Qt shows.
+    const platform::Form& main = f.t.w();
+    const QPoint main_centre((main.Left() + main.Width() / 2) / 15, (main.Top() + main.Height() / 2) / 15);
+    const QRect main_rect = mq->frameGeometry(), dialog_rect = dq->frameGeometry();
+    EXPECT_NEAR(dialog_rect.center().x(), main_centre.x(), 2);
+    EXPECT_NEAR(dialog_rect.center().y(), main_centre.y(), 2);
+    EXPECT_NEAR(main_centre.x(), main_rect.center().x(), 8);
+    EXPECT_NEAR(main_centre.y(), main_rect.center().y(), 16);
+    EXPECT_TRUE(main_rect.contains(dialog_rect)) << "the dialog stands on the main window";
+    QMenuBar* menu = mq->findChild<QMenuBar*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GT(dialog_rect.top(), menu->mapToGlobal(QPoint(0, menu->height())).y()) << "the menu bar stays in sight";
+    EXPECT_EQ(d->imgOE.Picture(), platform::kPicPillGreen) << "open ended at the opening";
+    EXPECT_EQ(d->lblLANGOE.Caption(), "Open Ended");
+    const auto overflows = gui::FindTextOverflows(r, *d);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*d, overflows);
+    const QImage screen = ScreenShot(QSize(1600, 1000));
+    EXPECT_TRUE(screen.save(QString::fromStdString((OutputFolder() / "gang_id_dialog_on_the_main_window.png").string())));
+    SaveScreenshotImage(dq, "gang_id_dialog_open_ended.png");
 }
 
 }  // namespace
