@@ -158,6 +158,11 @@ SimClip& SimCatalogue::AddClip(const std::string& id8, SimClip clip) {
     return c;
 }
 
+void SimCatalogue::NoteChanged(const std::string& id8) {
+    if (clips.count(id8) == 0 || std::find(added.begin(), added.end(), id8) != added.end()) return;
+    added.push_back(id8);
+}
+
 bool SimCatalogue::RemoveClip(const std::string& id8) {
     auto it = clips.find(id8);
     if (it == clips.end()) return false;
@@ -326,7 +331,10 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
             clip.record_date = SimServerDate(today.year, today.month, today.day);
         } else if (t != Transport::Recording && transport_ == Transport::Recording) {
             auto it = clips.find(loaded_id_);
-            if (it != clips.end()) it->second.duration_frames = std::max<int64_t>(0, frames - record_start_frames_);
+            if (it != clips.end()) {
+                it->second.duration_frames = std::max<int64_t>(0, frames - record_start_frames_);
+                cat.NoteChanged(loaded_id_);
+            }
         }
     }
     transport_ = t;
@@ -550,6 +558,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (!clip) return reply(SimBytes({0xD0, 0x00}));
             clip->som_frames = BcdToFrames(block, 2, fps_);
             clip->som_drop_frame = (static_cast<uint8_t>(block[2]) & 0x40) != 0;
+            cat.NoteChanged(Id8(block, 6));
             return reply(ack);
         }
         case 0x2031: {  // cue the loaded clip to its first frame
@@ -634,6 +643,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (mask & 32) clip.agency = f.substr(39, 15);
             if (mask & 64) clip.type = f.substr(54, 5);
             ++clip.attribute_writes;
+            cat.NoteChanged(Id8(block, 2));
             return reply(ack);
         }
         case 0xCFCC: {  // one text attribute: count, ID, number, text
@@ -643,6 +653,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (!target || count < 9) return reply(SimBytes({0xD0, 0x00}));
             target->attributes[static_cast<uint8_t>(block[11])] = block.substr(12, count - 9);
             ++target->attribute_writes;
+            cat.NoteChanged(Id8(block, 3));
             return reply(ack);
         }
         case 0xC151: {
@@ -877,7 +888,10 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
         }
         case 0xCC84: {  // protection of a clip: ClipID8, 00 01 00, then 01 on or 00 off
             auto it = cat.clips.find(Id8(block, 2));
-            if (it != cat.clips.end() && block.size() >= 14) it->second.protect = (block[13] & 0x01) != 0;
+            if (it != cat.clips.end() && block.size() >= 14) {
+                it->second.protect = (block[13] & 0x01) != 0;
+                cat.NoteChanged(it->first);
+            }
             return ack;
         }
         case 0xA810:    // delete
@@ -897,6 +911,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             if (auto made = cat.clips.find(Id8(block, 2)); made != cat.clips.end() && made->second.family == parent) {
                 made->second.som_frames = sub.som_frames;
                 made->second.duration_frames = sub.duration_frames;
+                cat.NoteChanged(made->first);
                 return ack;
             }
             cat.AddClip(Id8(block, 2), sub);
@@ -941,6 +956,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             std::string name = cf_text(8);
             if (cat.max_id_length > 8) {
                 it->second.long_id = name;
+                cat.NoteChanged(it->first);
             } else {
                 name.resize(8, '\0');
                 SimClip clip = it->second;

@@ -73,7 +73,10 @@ struct SimCatalogue {
     int max_id_length = 8;                  // answered to C0 C3
     std::string version = "SIM 3.00.0";     // server software version, 10 characters
     std::map<std::string, SimClip> clips;   // by ID (8 bytes, NUL-padded)
-    std::vector<std::string> added;         // ClipID8s created since the last added-ID list
+    // ClipID8s created or changed since the last added-ID list: a server lists a clip whose
+    // recording ended, whose fields or attributes were written or that was renamed there too, so
+    // that a station's catalogue reads it again.
+    std::vector<std::string> added;
     std::vector<std::pair<std::string, std::string>> removed;   // ClipID8 and long ID
     int next_server_id = 1;                 // numbers the ClipID8s the server gives long IDs
     // Attribute numbers the domain's servers keep no value of: C9 C3 for them is answered D0 C3, as
@@ -84,6 +87,8 @@ struct SimCatalogue {
     SimClip& AddClip(const std::string& id8, SimClip clip = {});
     // Removes a clip (noted as removed); a sub clip no longer counts for its parent.
     bool RemoveClip(const std::string& id8);
+    // Notes a clip of the catalogue as changed (listed with the added IDs; once per list).
+    void NoteChanged(const std::string& id8);
 };
 
 // The server date word of a calendar date (0 outside 1900..2027).
