@@ -781,6 +781,15 @@ void SimCodec::KeepCreated() {
     if (!pending_long_id_.empty()) kept.long_id = pending_long_id_;
 }
 
+std::string SimCodec::LongIdOwner(const SimCatalogue& cat, const std::string& long_id) const {
+    std::string id8 = cat.FindLongId(long_id);
+    // An ID created and not recorded yet is known too.
+    for (const auto& [made, clip] : created_)
+        if (id8.empty() && clip.long_id == long_id) id8 = made;
+    if (id8.empty() && record_cued_ && !pending_long_id_.empty() && pending_long_id_ == long_id) id8 = loaded_id_;
+    return id8;
+}
+
 SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
     auto it = cat.clips.find(id8);
     if (it != cat.clips.end()) return &it->second;
@@ -879,11 +888,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             return SimBytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
         }
         case 0xCFC4: {  // the ClipID8 of a long ID
-            std::string id8 = cat.FindLongId(cf_text(0));
-            // An ID created and not recorded yet is known too.
-            for (const auto& [made, clip] : created_)
-                if (id8.empty() && clip.long_id == cf_text(0)) id8 = made;
-            if (id8.empty() && record_cued_ && !pending_long_id_.empty() && pending_long_id_ == cf_text(0)) id8 = loaded_id_;
+            const std::string id8 = LongIdOwner(cat, cf_text(0));
             return id8.empty() ? SimBytes({0xD0, 0xC4}) : SimBytes({0xD8, 0xC4}) + id8;
         }
         case 0xCC84: {  // protection of a clip: ClipID8, 00 01 00, then 01 on or 00 off
@@ -952,6 +957,19 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
         case 0xCFCA: {  // rename: the ClipID8 and the new name
             if (block.size() < 11) return ack;
             auto it = cat.clips.find(Id8(block, 3));
+            if (it == cat.clips.end() && cat.max_id_length > 8) {
+                // A clip created and not recorded yet is renamed as well: it records under the
+                // new name.
+                const std::string id8 = Id8(block, 3);
+                if (record_cued_ && id8 == loaded_id_ && !pending_long_id_.empty()) {
+                    pending_long_id_ = cf_text(8);
+                    return ack;
+                }
+                if (auto made = created_.find(id8); made != created_.end()) {
+                    made->second.long_id = cf_text(8);
+                    return ack;
+                }
+            }
             if (it == cat.clips.end()) return SimBytes({0xD0, 0x00});
             std::string name = cf_text(8);
             if (cat.max_id_length > 8) {
@@ -1056,6 +1074,8 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     codec.received_.push_back({d.data, now, false, ++arrivals_});
     if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
     const std::string answer = codec.Spoiled(codec.Answer(d.data, now, *this));
+    if (d.data.size() >= 7 && static_cast<uint8_t>(d.data[5]) == 0xCF && static_cast<uint8_t>(d.data[6]) == 0xA0)
+        SendBulk(server, codec, d.data.substr(5));
     ScheduleSettle(codec);
     if (answer.empty()) return;
     codec.received_.back().answered = true;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/tcp_socket.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 
@@ -93,6 +94,12 @@ struct SimCatalogue {
 
 // The server date word of a calendar date (0 outside 1900..2027).
 uint16_t SimServerDate(int year, int month, int day);
+
+// The bulk clip file of a catalogue as a server of its domain sends it (server_bulk_sim.cpp):
+// a record per clip with its ClipID8, its information block, its long name and its attribute
+// area; `unicode` says whether the clips' text attributes were written as UTF-16LE (else single
+// bytes, which the file carries as UTF-16LE all the same).
+std::string SimCatalogueBulkFile(const SimCatalogue& catalogue, int fps, bool unicode);
 
 
 // One codec of a simulated server: its transport state and its fault settings.
@@ -198,6 +205,7 @@ public:
 
 private:
     friend class VideoServerSim;
+    friend std::string SimCatalogueBulkFile(const SimCatalogue& catalogue, int fps, bool unicode);
     // Answers one datagram (the state changes it asks for are made); "" for no answer.
     std::string Answer(const std::string& datagram, int64_t now_ms, VideoServerSim& server);
     // The catalogue commands: lists, ID status, long IDs, deletion, sub clips, renames.
@@ -289,6 +297,8 @@ private:
     // The ID record-cued now is left for another: the server keeps it as created.
     void KeepCreated();
     SimClip* PendingOr(SimCatalogue& cat, const std::string& id8);
+    // The ClipID8 that holds a long ID: a clip of the catalogue, or one created and not recorded.
+    std::string LongIdOwner(const SimCatalogue& cat, const std::string& long_id) const;
     int cue_delay_ms_ = 0, out_delay_ms_ = 0;
     int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;
     bool reverse_ = false;
@@ -384,6 +394,15 @@ private:
     // Wakes the codec when its recording or play ends, or its timed start is due, so that its
     // state changes on time whether or not the station asks.
     void ScheduleSettle(SimCodec& codec);
+    // The bulk download command (CF A0 with the station's address and port): the catalogue of the
+    // codec's domain goes to that address (loopback only) over TCP, from the server's address.
+    void SendBulk(const Server& server, const SimCodec& codec, const std::string& block);
+    struct Upload {
+        std::unique_ptr<platform::TcpSocket> socket;
+        std::unique_ptr<platform::Timer> drain;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Upload>> uploads_;
 
     platform::EventLoop& loop_;
     SimOptions options_;
