@@ -92,7 +92,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
         const std::string id = PadID8(clip.id8);
         NoteLoadId(server, channel, id);
         link.SendChannelCommand(channel, server_command::kClipInformation + id, request_tag::kLoadId, false);
-    } else if (own && own->ExtendedIDs) {
+    } else if (own && own->LongIDs) {
         QueueExtendedLoad(server, channel, own, CleanIDText(clip.id32));
     } else {
         QueuePaddedLoad(server, channel, PadID8(clip.id32));
@@ -106,7 +106,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     if (ValidDropChannel(partner) && partner != channel && st.settings().channels.ChannelProtectPlay[c] >= 1 &&
         link.CheckChannelCommand(partner, true, false, true, true, true) && !(channel_locked && channel_locked(partner))) {
         const ServerDomain* theirs = link.Domain(DomainOf(st, partner));
-        if (theirs && theirs->ExtendedIDs)
+        if (theirs && theirs->LongIDs)
             QueueExtendedLoad(server, partner, theirs, CleanIDText(clip.id32));
         else
             QueuePaddedLoad(server, partner, PadID8(CleanIDText(clip.id32)));

@@ -81,7 +81,7 @@ void ShowLoadedId(ServerLink& link, int channel, platform::Label& id) {
     const ChannelLinkRecord* record = link.Channel(channel);
     const LinkChannelConfig* config = link.ChannelConfig(channel);
     const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
-    if (record) id.SetCaption(domain && domain->ExtendedIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+    if (record) id.SetCaption(domain && domain->LongIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
 }
 
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {

@@ -103,10 +103,10 @@ OverallServerRow OverallServerRowOf(ServerLink& link, int channel, const std::st
         row.cells[1] = c->ChannelTimecode.Text();
         const ChannelState* s = link.ChannelStates(channel);
         row.cells[2] = s ? s->StatusText : "";
-        bool extended = false;
+        bool long_ids = false;
         if (const LinkChannelConfig* cc = link.ChannelConfig(channel))
-            if (const ServerDomain* d = link.Domain(cc->domain)) extended = d->ExtendedIDs;
-        row.cells[3] = extended ? c->ChannelLoadedID32 : ShownLoadedID(c->ChannelLoadedID);
+            if (const ServerDomain* d = link.Domain(cc->domain)) long_ids = d->LongIDs;
+        row.cells[3] = long_ids ? c->ChannelLoadedID32 : ShownLoadedID(c->ChannelLoadedID);
         row.cells[4] = countdown;
         if (s && s->Recording) row.row_colour = kOverallRecording;
         else if (s && s->Playing) row.row_colour = kOverallPlaying;

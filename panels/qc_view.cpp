@@ -573,7 +573,7 @@ void frmQC::Pick(int picon, bool by_rotation) {
     const LinkChannelConfig* qc = link.ChannelConfig(kQc);
     const ServerDomain* domain = qc ? link.Domain(qc->domain) : nullptr;
     ChannelConversation* conversation = server_.conversations.Channel(kQc);
-    if (domain && domain->ExtendedIDs) {
+    if (domain && domain->LongIDs) {   // IDs longer than 8 characters: asked for by the long ID
         const std::string id = CleanIDText(shown->ChannelLoadedID32);
         if (QcEmptyId(id)) return;
         if (conversation) conversation->LoadIDRequestedID = id;
@@ -709,7 +709,7 @@ void frmQC::DropClip(const DraggedClip& clip) {
     const LinkChannelConfig* pc = link.ChannelConfig(p);
     const ServerDomain* theirs = pc ? link.Domain(pc->domain) : nullptr;
     ChannelConversation* partner = server_.conversations.Channel(p);
-    if (theirs && theirs->ExtendedIDs) {
+    if (theirs && theirs->LongIDs) {
         const std::string long_id = CleanIDText(clip.id32.empty() ? clip.id8 : clip.id32);
         if (partner) partner->LoadIDRequestedID = long_id;
         if (theirs->Unicode) link.SendChannelCommand(p, server_command::kUnicodeMode, request_tag::kOrdinary, false);

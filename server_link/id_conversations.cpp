@@ -106,6 +106,15 @@ void IdConversations::TellLoadAnswered(int channel) {
     if (c && load_answers_) load_answers_->LoadAnswered(channel, c->LoadIDRequestedID);
 }
 
+void IdConversations::TellLoadRefused(int channel, const std::string& warning) {
+    ChannelConversation* c = Channel(channel);
+    if (!c) return;
+    ++c->LoadAnswerCount;
+    const std::string id = c->LoadIDRequestedID;
+    link_.services().Warn(warning, BoxIcon::Exclamation, 2);
+    if (load_answers_) load_answers_->LoadAnswered(channel, id);
+}
+
 void IdConversations::Attach() {
     ReplyDispatcher& d = link_.dispatcher();
     // A decoder that throws is logged with its name and the reply's handling ends there.

@@ -158,6 +158,10 @@ public:
     void SetLoadAnswers(LoadAnswers* listener) { load_answers_ = listener; }
     // The server answered the load asked on a channel (its LoadIDRequestedID).
     void TellLoadAnswered(int channel);
+    // The server does not know the ID of that load: the answer ends every wait for it before the
+    // operator is warned, so that nothing goes on waiting (and warns again) while the box is open;
+    // the listener hears of the answer once the box is closed.
+    void TellLoadRefused(int channel, const std::string& warning);
     // The status follow-ups and the second dispatcher that carry these conversations on; the
     // station attaches them (FollowUp().Attach()) once the conversations are attached.
     ReplyFollowUp& FollowUp();

@@ -215,9 +215,7 @@ void IdCreationConversation::DecodeIdExistenceReply(const ServerReplyContext& r)
     switch (r.tag) {
         case request_tag::kLoadId:
             if (!exists) {
-                link_.services().Warn(CleanIDText(c->LoadIDRequestedID) + " " + Text(kTextNotInVozavIvav),
-                                      BoxIcon::Exclamation, 2);
-                conv_.TellLoadAnswered(r.channel);
+                conv_.TellLoadRefused(r.channel, CleanIDText(c->LoadIDRequestedID) + " " + Text(kTextNotInVozavIvav));
                 return;
             }
             Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);

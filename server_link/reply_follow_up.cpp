@@ -87,8 +87,8 @@ void LongIdNotFound(ServerLink& link, IdConversations& conv, const ServerReplyCo
             SendCreation(link, r.channel, kNoParent, c->AddIDNewID32, 3);
             return;
         case 5: {
-            link.services().Warn(CleanIDText(c->LoadIDRequestedID) + " " + link.services().Text(kTextIdNotInVozavIvav));
-            conv.TellLoadAnswered(r.channel);
+            conv.TellLoadRefused(r.channel, CleanIDText(c->LoadIDRequestedID) + " " +
+                                                link.services().Text(kTextIdNotInVozavIvav));
             return;
         }
         case 6:

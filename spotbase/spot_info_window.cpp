@@ -31,6 +31,9 @@ constexpr int kTextEnterValidId = 231;
 constexpr int kTextRenameFrom = 284;
 constexpr int kTextRenameTo = 285;
 constexpr int kTextProceed = 286;
+constexpr int kTextDescription = 208;
+constexpr int kTextAgency = 209;
+constexpr int kTextType = 210;
 
 std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
 
@@ -133,8 +136,10 @@ void frmSpotInfo::Form_Load() {
     IdConversations& c = st_.conversations();
     const Settings& settings = st_.settings();
     const ServerDomain* d = Domain();
-    const bool extended = d && d->ExtendedIDs;
+    // IDs longer than 8 characters can be renamed; the domains of 32-character IDs keep the
+    // description, the agency and the extra fields as text attributes.
     const bool long_ids = d && d->LongIDs;
+    const bool extra_fields = d && d->ExtendedIDs;
     SetCaption(st_.Text(kTextTitle));
     title.lblFORM.SetCaption(st_.Text(kTextTitle));
     const std::pair<platform::Label*, int> captions[] = {
@@ -174,7 +179,7 @@ void frmSpotInfo::Form_Load() {
     if (ClipInfoSlot* slot = st_.decoders().ClipInfo(kClipInfoSpotInfo)) slot->ClipInfoRequestedID = c.SpotInfoID;
     st_.link().SendChannelCommand(c.SpotInfoChannel, server_command::kClipInformation + c.SpotInfoID, 2, false);
 
-    if (extended) {
+    if (long_ids) {
         txtID.SetText(WithoutTrailingBlanksOf(c.SpotInfoID32));
         txtID.SetEnabled(true);
         txtID.SetMaxLength(d->MaxIDLength);
@@ -191,7 +196,7 @@ void frmSpotInfo::Form_Load() {
     for (int n = 1; n <= 4; ++n) long_fields.txtFIELD(n).SetMaxLength(limit);
     for (platform::Control* f : std::initializer_list<platform::Control*>{&txtID, &description.txtDESC}) ApplyEntryFont(settings, *f, false);
     ApplyEntryFonts(settings, description, long_fields);
-    Layout(!long_ids);
+    Layout(!extra_fields);
 }
 
 void frmSpotInfo::FillAfd(bool four_three, std::string_view value) {
@@ -213,8 +218,8 @@ void frmSpotInfo::cmdOK_Click() {
     ServerLink& link = st_.link();
     const int ch = c.SpotInfoChannel;
     const ServerDomain* d = Domain();
-    const bool extended = d && d->ExtendedIDs;
     const bool long_ids = d && d->LongIDs;
+    const bool extra_fields = d && d->ExtendedIDs;
     const bool unicode = d && d->Unicode;
     const bool block_read = (c.SpotInfoRead & 1u) != 0;
     const auto attribute_read = [&c](int number) { return (c.SpotInfoRead & (1u << number)) != 0; };
@@ -241,13 +246,28 @@ void frmSpotInfo::cmdOK_Click() {
         area.replace(12, 2, word);
         mask += 8;
     }
-    if (block_read && !long_ids) {
-        if (changed(Trimmed(description.txtDESC.Text()), c.SpotInfoDescription) && PutField(area, 15, Trimmed(description.txtDESC.Text()), 25))
-            mask += 16;
-        if (changed(Trimmed(description.cmbAG.Text()), c.SpotInfoAgency) && PutField(area, 40, Trimmed(description.cmbAG.Text()), 15)) mask += 32;
+    // Where the clip has no text attributes, its description and agency are fixed fields.
+    // A fixed field keeps single-byte text: a text it cannot keep is refused with a word, and the
+    // window stays open, rather than closing as if it had been saved.
+    const auto put_fixed = [&](size_t pos1, const std::string& text, size_t width, int bit, int caption) {
+        if (PutField(area, pos1, text, width)) {
+            mask += bit;
+            return true;
+        }
+        warn(st_.Text(caption) + " \"" + text + "\" has characters the server cannot keep in that field.");
+        return false;
+    };
+    if (block_read && !extra_fields) {
+        if (changed(Trimmed(description.txtDESC.Text()), c.SpotInfoDescription) &&
+            !put_fixed(15, Trimmed(description.txtDESC.Text()), 25, 16, kTextDescription))
+            return;
+        if (changed(Trimmed(description.cmbAG.Text()), c.SpotInfoAgency) &&
+            !put_fixed(40, Trimmed(description.cmbAG.Text()), 15, 32, kTextAgency))
+            return;
     }
-    if (block_read && changed(Trimmed(description.cmbTYPE.Text()), c.SpotInfoType) && PutField(area, 55, Trimmed(description.cmbTYPE.Text()), 5))
-        mask += 64;
+    if (block_read && changed(Trimmed(description.cmbTYPE.Text()), c.SpotInfoType) &&
+        !put_fixed(55, Trimmed(description.cmbTYPE.Text()), 5, 64, kTextType))
+        return;
     c.SpotInfoNewDescription = Trimmed(description.txtDESC.Text());
     c.SpotInfoNewAgency = Trimmed(description.cmbAG.Text());
     c.SpotInfoNewDepartment = Trimmed(long_fields.txtDepartment.Text());
@@ -258,7 +278,7 @@ void frmSpotInfo::cmdOK_Click() {
 
     const std::string old_id = WithoutTrailingBlanksOf(c.SpotInfoID32);
     const std::string new_id = WithoutTrailingBlanksOf(txtID.Text());
-    if (extended && new_id != old_id) {
+    if (long_ids && new_id != old_id) {
         if (Trimmed(new_id).empty()) {
             warn(st_.Text(kTextEnterValidId));
             txtID.SetText(old_id);
@@ -288,7 +308,7 @@ void frmSpotInfo::cmdOK_Click() {
         return;   // the rename's end writes the rest and closes the window
     }
     if (mask != 0) link.SendChannelCommand(ch, server_command::kClipFields + body, 2, false);
-    if (long_ids) {
+    if (extra_fields) {
         if (unicode) link.SendChannelCommand(ch, server_command::kUnicodeMode, 0, false);
         const std::pair<int, std::pair<const std::string*, std::string>> texts[] = {
             {12, {&c.SpotInfoNewDescription, c.SpotInfoDescription}},

@@ -1,7 +1,7 @@
 // The ID information window (frmSpotInfo): one clip of a server domain, read from the clip's
 // server through the channel the opener chose (SpotInfoChannel) and shown field by field as the
-// replies arrive; the operator's changes go back to the server with OK. On an extended-ID domain
-// the ID itself can be renamed: after a confirmation the rename conversation of the reply
+// replies arrive; the operator's changes go back to the server with OK. On a domain of IDs longer
+// than 8 characters the ID itself can be renamed: after a confirmation the rename conversation of the reply
 // follow-up runs, writes the changed fields once the server has renamed the clip and closes the
 // window; a name the server already has leaves it open with the old name back in txtID.
 //

@@ -200,8 +200,10 @@ void SpotBase::UpdateSpotBaseExtraColumns() {
     if (shown != SpotBaseColumnsDomain) {
         const ServerDomain* before = st_->link().Domain(SpotBaseColumnsDomain);
         const ServerDomain* now = st_->link().Domain(shown);
-        const bool long_before = SpotBaseColumnsDomain >= 1 && before && before->LongIDs;
-        const bool long_now = now && now->LongIDs;
+        // The extra columns belong to the domains whose clips carry the extra fields (32-character
+        // IDs), not to every domain of IDs longer than 8 characters.
+        const bool long_before = SpotBaseColumnsDomain >= 1 && before && before->ExtendedIDs;
+        const bool long_now = now && now->ExtendedIDs;
         if (long_before != long_now) {
             if (frmSpotBase* w = window()) {
                 for (int i = kSpotBaseFirstExtraColumn; i < kSpotBaseColumnCount; ++i) {
@@ -523,7 +525,7 @@ void frmSpotBase::FillSpotBaseGrid(int domain, bool focus) {
     for (int r = 1; r < 50 && gridSB.RowIsVisible(r); ++r) v = r;
     const int id_col = sb_.SpotBaseColumns[0].Position;
     const ServerDomain* dom = st_.link().Domain(domain);
-    const bool long_ids = dom && dom->LongIDs;
+    const bool long_ids = dom && dom->ExtendedIDs;   // the clips carry the extra fields
     int remembered_row = gridSB.Row();
     std::string remembered_text;
     int last_coloured = 0;

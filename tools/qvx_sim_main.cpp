@@ -39,7 +39,9 @@ const char* kUsage =
     "                   as a server's counter that has stopped (e.g. 7,10)\n"
     "  --spotbase-demo N  also serve a 100,000-clip domain on port N and a long-ID domain on N+1\n"
     "                   (on the address); the served channels of the domain of the channel on\n"
-    "                   port N hold its clips\n";
+    "                   port N hold its clips; a channel set on port N+1 is a server of the\n"
+    "                   long-ID domain: it records, creates and renames IDs (by reference, as\n"
+    "                   with --operations 200 unless told otherwise)\n";
 
 // A whole number at the start of the text (after blanks), or the fallback.
 long LeadingNumber(const std::string& text, long fallback) {
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     std::set<int> frozen;
     int port_override = 0;
     int demo_port = 0;
+    bool operations_told = false;
     qvx::SimOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
         } else if (a == "--spotbase-demo" && value(v)) {
             demo_port = static_cast<int>(LeadingNumber(v, 0));
         } else if (a == "--operations" && value(v)) {
+            operations_told = true;
             options.operation_references = true;
             options.operation_ms = static_cast<int>(LeadingNumber(v, 200));
             if (options.operation_ms < 0 || options.operation_ms > 600000) {
@@ -176,17 +180,26 @@ int main(int argc, char** argv) {
 
     platform::RealClock clock;
     platform::EventLoop loop(clock);
-    qvx::VideoServerSim sim(loop, options);
     int served = 0;
     // The domain of the channel the station reaches on the demo's port: the demo's large domain.
     int demo_domain = 0;
     bool demo_filled = false;
+    // The domain of a channel set on the demo's second port: the long-ID demo domain, served
+    // by the video server itself so that its IDs can be created, recorded and renamed.
+    int demo_long_domain = 0;
+    bool demo_long_filled = false;
     for (int ch = 0; ch <= 96 && demo_port > 0; ++ch) {
         const std::string section = "SV " + std::to_string(ch);
-        if (LeadingNumber(ini.Get(section, "SV_Port", "331"), 331) == demo_port &&
-            Normal(ini.Get(section, "SV_IP_Address", "")) == address)
-            demo_domain = static_cast<int>(LeadingNumber(ini.Get(section, "SV_Domain", "1"), 1));
+        if (Normal(ini.Get(section, "SV_IP_Address", "")) != address || (!only.empty() && only.count(ch) == 0)) continue;
+        const long port = LeadingNumber(ini.Get(section, "SV_Port", "331"), 331);
+        const int domain = static_cast<int>(LeadingNumber(ini.Get(section, "SV_Domain", "1"), 1));
+        if (port == demo_port) demo_domain = domain;
+        if (port == demo_port + 1 && !port_override && domain >= 1 && domain <= 8) demo_long_domain = domain;
     }
+    // The long-ID demo server answers creations and renames with a reference, as such a server
+    // does.
+    if (demo_long_domain > 0 && !operations_told) options.operation_references = true;
+    qvx::VideoServerSim sim(loop, options);
     for (int ch = 0; ch <= 96; ++ch) {
         if (!only.empty() && only.count(ch) == 0) continue;
         const std::string section = "SV " + std::to_string(ch);
@@ -194,8 +207,10 @@ int main(int argc, char** argv) {
         const int port = port_override
                              ? port_override
                              : static_cast<int>(LeadingNumber(ini.Get(section, "SV_Port", "331"), 331));
-        // The demo's domains answer on their own two ports: a channel set there is theirs.
-        if (demo_port > 0 && !port_override && (port == demo_port || port == demo_port + 1)) continue;
+        // The demo's large domain answers on its own port: a channel set there is its.
+        if (demo_port > 0 && !port_override && port == demo_port) continue;
+        const bool demo_long = demo_port > 0 && !port_override && port == demo_port + 1;
+        if (demo_long && demo_long_domain == 0) continue;
         const int codec = static_cast<int>(
             LeadingNumber(ini.Get(section, "SV_Channel", std::to_string((ch + 3) % 4 + 1)), 1));
         const int domain = static_cast<int>(LeadingNumber(ini.Get(section, "SV_Domain", "1"), 1));
@@ -204,6 +219,11 @@ int main(int argc, char** argv) {
         if (demo_port > 0 && domain >= 1 && domain <= 8 && domain == demo_domain && !demo_filled) {
             qvx::AddDemoClipsToServer(sim.options().Catalogue(domain), qvx::kDemoClipCount, clock.LocalNow());
             demo_filled = true;
+        }
+        if (demo_long && domain == demo_long_domain && !demo_long_filled) {
+            qvx::AddDemoLongIdClipsToServer(sim.options().Catalogue(domain), qvx::kDemoLongIdClipCount,
+                                            clock.LocalNow());
+            demo_long_filled = true;
         }
         const auto st = sim.AddChannel({ch, address, port, codec, domain >= 1 && domain <= 8 ? domain : 1});
         if (!st) {
@@ -217,7 +237,8 @@ int main(int argc, char** argv) {
         ++served;
     }
     std::string demo_errors;
-    const qvx::SpotBaseDemo demo = qvx::ServeSpotBaseDemo(loop, address, demo_port, &demo_errors);
+    const qvx::SpotBaseDemo demo =
+        qvx::ServeSpotBaseDemo(loop, address, demo_port, &demo_errors, /*long_ids=*/demo_long_domain == 0);
     std::cerr << demo_errors;
     if (served == 0 && !demo.large) {
         std::cerr << "qvx-sim: no channel of " << ini_path << " is configured on " << address << "\n";

@@ -49,7 +49,7 @@ std::string SimCodec::StartOperation(int code, const std::string& block, int64_t
         const std::string name = end > 11 ? WireText(std::string_view(block).substr(11, end - 11)) : std::string();
         std::string padded = name;
         padded.resize(8, '\0');
-        if (!cat.FindLongId(name).empty() || (cat.max_id_length <= 8 && cat.clips.count(padded))) op.outcome = 11;
+        if (!LongIdOwner(cat, name).empty() || (cat.max_id_length <= 8 && cat.clips.count(padded))) op.outcome = 11;
     }
     operations_[ref] = std::move(op);
     switch (code) {

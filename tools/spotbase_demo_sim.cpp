@@ -143,8 +143,45 @@ void AddDemoClipsToServer(SimCatalogue& catalogue, uint32_t count, const platfor
     }
 }
 
+void AddDemoLongIdClipsToServer(SimCatalogue& catalogue, uint32_t count, const platform::LocalDateTime& today) {
+    catalogue.max_id_length = 33;
+    catalogue.version = "608.0.1";
+    const auto trimmed = [](std::string t) {
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+        return t;
+    };
+    // The station writes the texts of a domain that is not Unicode as single bytes: so they are
+    // kept (the file's UTF-16LE texts are plain ASCII).
+    const auto single_byte = [](const std::string& utf16) {
+        std::string out;
+        for (size_t i = 0; i + 1 < utf16.size(); i += 2) out += utf16[i];
+        return out;
+    };
+    for (uint32_t n = 1; n <= count; ++n) {
+        const SimCatalogueClip c = MakeDemoLongIdClip(n, today);
+        const std::string& b = c.block;
+        SimClip clip;
+        clip.format_byte = static_cast<uint8_t>(b[8]);
+        clip.som_frames = int64_t{10} * 60 * 60 * 30;   // 10:00:00;00, as the block says
+        clip.duration_frames = static_cast<uint8_t>(b[16]) | static_cast<uint8_t>(b[17]) << 8 | static_cast<uint8_t>(b[18]) << 16;
+        clip.record_date = static_cast<uint16_t>(static_cast<uint8_t>(b[40]) | static_cast<uint8_t>(b[41]) << 8);
+        clip.kill_date = static_cast<uint16_t>(static_cast<uint8_t>(b[42]) | static_cast<uint8_t>(b[43]) << 8);
+        clip.description = b.substr(47, 25);
+        clip.agency = b.substr(73, 15);
+        clip.type = b.substr(89, 5);
+        clip.long_id = c.long_name;
+        const std::string family = b.substr(0, 8);
+        if (family != c.id8) clip.family = family;
+        clip.attributes[1] = SimAttribute(c.attributes, 1);
+        for (int k : {7, 8, 9, 14, 15, 16, 17}) clip.attributes[k] = single_byte(SimAttribute(c.attributes, k));
+        clip.attributes[12] = trimmed(clip.description);
+        clip.attributes[13] = trimmed(clip.agency);
+        catalogue.clips[c.id8] = std::move(clip);
+    }
+}
+
 SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, const std::string& address, int port,
-                               std::string* errors) {
+                               std::string* errors, bool long_ids) {
     SpotBaseDemo demo;
     if (port <= 0 || port >= 65535) return demo;
     const platform::LocalDateTime today = loop.clock().LocalNow();
@@ -163,7 +200,7 @@ SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, const std::string& add
         return sim;
     };
     demo.large = serve(port, CatalogueSimOptions{8, "608.0.1"}, kDemoClipCount, false);
-    demo.long_ids = serve(port + 1, CatalogueSimOptions{33, "608.0.1"}, kDemoLongIdClipCount, true);
+    if (long_ids) demo.long_ids = serve(port + 1, CatalogueSimOptions{33, "608.0.1"}, kDemoLongIdClipCount, true);
     return demo;
 }
 

@@ -39,11 +39,17 @@ struct SpotBaseDemo {
 // server channels of that domain load, cue and play the clips the SpotBase view lists.
 void AddDemoClipsToServer(SimCatalogue& catalogue, uint32_t count, const platform::LocalDateTime& today);
 
+// Puts the clips of the long-ID demo domain into a video server's catalogue (its IDs up to 32
+// characters with the extra fields, its software able to send the bulk clip file), so that a
+// server channel of that domain lists, loads, creates and renames them as a server does.
+void AddDemoLongIdClipsToServer(SimCatalogue& catalogue, uint32_t count, const platform::LocalDateTime& today);
+
 // Serves both demo domains on address:port and port + 1 (a loopback address; their clip files
 // leave from it too); nothing when port is 0 or a port cannot be bound (the reason is written to
-// `errors`).
+// `errors`). With `long_ids` false the long-ID domain is left to a video server that serves a
+// channel on port + 1 (AddDemoLongIdClipsToServer).
 SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, const std::string& address, int port,
-                               std::string* errors = nullptr);
+                               std::string* errors = nullptr, bool long_ids = true);
 inline SpotBaseDemo ServeSpotBaseDemo(platform::EventLoop& loop, int port, std::string* errors = nullptr) {
     return ServeSpotBaseDemo(loop, "127.0.0.1", port, errors);
 }

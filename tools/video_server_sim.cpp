@@ -158,6 +158,11 @@ SimClip& SimCatalogue::AddClip(const std::string& id8, SimClip clip) {
     return c;
 }
 
+void SimCatalogue::NoteChanged(const std::string& id8) {
+    if (clips.count(id8) == 0 || std::find(added.begin(), added.end(), id8) != added.end()) return;
+    added.push_back(id8);
+}
+
 bool SimCatalogue::RemoveClip(const std::string& id8) {
     auto it = clips.find(id8);
     if (it == clips.end()) return false;
@@ -326,7 +331,10 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
             clip.record_date = SimServerDate(today.year, today.month, today.day);
         } else if (t != Transport::Recording && transport_ == Transport::Recording) {
             auto it = clips.find(loaded_id_);
-            if (it != clips.end()) it->second.duration_frames = std::max<int64_t>(0, frames - record_start_frames_);
+            if (it != clips.end()) {
+                it->second.duration_frames = std::max<int64_t>(0, frames - record_start_frames_);
+                cat.NoteChanged(loaded_id_);
+            }
         }
     }
     transport_ = t;
@@ -550,6 +558,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (!clip) return reply(SimBytes({0xD0, 0x00}));
             clip->som_frames = BcdToFrames(block, 2, fps_);
             clip->som_drop_frame = (static_cast<uint8_t>(block[2]) & 0x40) != 0;
+            cat.NoteChanged(Id8(block, 6));
             return reply(ack);
         }
         case 0x2031: {  // cue the loaded clip to its first frame
@@ -634,6 +643,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (mask & 32) clip.agency = f.substr(39, 15);
             if (mask & 64) clip.type = f.substr(54, 5);
             ++clip.attribute_writes;
+            cat.NoteChanged(Id8(block, 2));
             return reply(ack);
         }
         case 0xCFCC: {  // one text attribute: count, ID, number, text
@@ -643,6 +653,7 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             if (!target || count < 9) return reply(SimBytes({0xD0, 0x00}));
             target->attributes[static_cast<uint8_t>(block[11])] = block.substr(12, count - 9);
             ++target->attribute_writes;
+            cat.NoteChanged(Id8(block, 3));
             return reply(ack);
         }
         case 0xC151: {
@@ -770,6 +781,15 @@ void SimCodec::KeepCreated() {
     if (!pending_long_id_.empty()) kept.long_id = pending_long_id_;
 }
 
+std::string SimCodec::LongIdOwner(const SimCatalogue& cat, const std::string& long_id) const {
+    std::string id8 = cat.FindLongId(long_id);
+    // An ID created and not recorded yet is known too.
+    for (const auto& [made, clip] : created_)
+        if (id8.empty() && clip.long_id == long_id) id8 = made;
+    if (id8.empty() && record_cued_ && !pending_long_id_.empty() && pending_long_id_ == long_id) id8 = loaded_id_;
+    return id8;
+}
+
 SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
     auto it = cat.clips.find(id8);
     if (it != cat.clips.end()) return &it->second;
@@ -868,16 +888,15 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             return SimBytes({0xDF, 0xC3}) + std::string(1, CountByte(value.size())) + value;
         }
         case 0xCFC4: {  // the ClipID8 of a long ID
-            std::string id8 = cat.FindLongId(cf_text(0));
-            // An ID created and not recorded yet is known too.
-            for (const auto& [made, clip] : created_)
-                if (id8.empty() && clip.long_id == cf_text(0)) id8 = made;
-            if (id8.empty() && record_cued_ && !pending_long_id_.empty() && pending_long_id_ == cf_text(0)) id8 = loaded_id_;
+            const std::string id8 = LongIdOwner(cat, cf_text(0));
             return id8.empty() ? SimBytes({0xD0, 0xC4}) : SimBytes({0xD8, 0xC4}) + id8;
         }
         case 0xCC84: {  // protection of a clip: ClipID8, 00 01 00, then 01 on or 00 off
             auto it = cat.clips.find(Id8(block, 2));
-            if (it != cat.clips.end() && block.size() >= 14) it->second.protect = (block[13] & 0x01) != 0;
+            if (it != cat.clips.end() && block.size() >= 14) {
+                it->second.protect = (block[13] & 0x01) != 0;
+                cat.NoteChanged(it->first);
+            }
             return ack;
         }
         case 0xA810:    // delete
@@ -897,6 +916,7 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             if (auto made = cat.clips.find(Id8(block, 2)); made != cat.clips.end() && made->second.family == parent) {
                 made->second.som_frames = sub.som_frames;
                 made->second.duration_frames = sub.duration_frames;
+                cat.NoteChanged(made->first);
                 return ack;
             }
             cat.AddClip(Id8(block, 2), sub);
@@ -937,10 +957,24 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
         case 0xCFCA: {  // rename: the ClipID8 and the new name
             if (block.size() < 11) return ack;
             auto it = cat.clips.find(Id8(block, 3));
+            if (it == cat.clips.end() && cat.max_id_length > 8) {
+                // A clip created and not recorded yet is renamed as well: it records under the
+                // new name.
+                const std::string id8 = Id8(block, 3);
+                if (record_cued_ && id8 == loaded_id_ && !pending_long_id_.empty()) {
+                    pending_long_id_ = cf_text(8);
+                    return ack;
+                }
+                if (auto made = created_.find(id8); made != created_.end()) {
+                    made->second.long_id = cf_text(8);
+                    return ack;
+                }
+            }
             if (it == cat.clips.end()) return SimBytes({0xD0, 0x00});
             std::string name = cf_text(8);
             if (cat.max_id_length > 8) {
                 it->second.long_id = name;
+                cat.NoteChanged(it->first);
             } else {
                 name.resize(8, '\0');
                 SimClip clip = it->second;
@@ -1040,6 +1074,8 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     codec.received_.push_back({d.data, now, false, ++arrivals_});
     if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
     const std::string answer = codec.Spoiled(codec.Answer(d.data, now, *this));
+    if (d.data.size() >= 7 && static_cast<uint8_t>(d.data[5]) == 0xCF && static_cast<uint8_t>(d.data[6]) == 0xA0)
+        SendBulk(server, codec, d.data.substr(5));
     ScheduleSettle(codec);
     if (answer.empty()) return;
     codec.received_.back().answered = true;

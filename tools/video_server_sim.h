@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/tcp_socket.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
 
@@ -73,7 +74,10 @@ struct SimCatalogue {
     int max_id_length = 8;                  // answered to C0 C3
     std::string version = "SIM 3.00.0";     // server software version, 10 characters
     std::map<std::string, SimClip> clips;   // by ID (8 bytes, NUL-padded)
-    std::vector<std::string> added;         // ClipID8s created since the last added-ID list
+    // ClipID8s created or changed since the last added-ID list: a server lists a clip whose
+    // recording ended, whose fields or attributes were written or that was renamed there too, so
+    // that a station's catalogue reads it again.
+    std::vector<std::string> added;
     std::vector<std::pair<std::string, std::string>> removed;   // ClipID8 and long ID
     int next_server_id = 1;                 // numbers the ClipID8s the server gives long IDs
     // Attribute numbers the domain's servers keep no value of: C9 C3 for them is answered D0 C3, as
@@ -84,10 +88,18 @@ struct SimCatalogue {
     SimClip& AddClip(const std::string& id8, SimClip clip = {});
     // Removes a clip (noted as removed); a sub clip no longer counts for its parent.
     bool RemoveClip(const std::string& id8);
+    // Notes a clip of the catalogue as changed (listed with the added IDs; once per list).
+    void NoteChanged(const std::string& id8);
 };
 
 // The server date word of a calendar date (0 outside 1900..2027).
 uint16_t SimServerDate(int year, int month, int day);
+
+// The bulk clip file of a catalogue as a server of its domain sends it (server_bulk_sim.cpp):
+// a record per clip with its ClipID8, its information block, its long name and its attribute
+// area; `unicode` says whether the clips' text attributes were written as UTF-16LE (else single
+// bytes, which the file carries as UTF-16LE all the same).
+std::string SimCatalogueBulkFile(const SimCatalogue& catalogue, int fps, bool unicode);
 
 
 // One codec of a simulated server: its transport state and its fault settings.
@@ -193,6 +205,7 @@ public:
 
 private:
     friend class VideoServerSim;
+    friend std::string SimCatalogueBulkFile(const SimCatalogue& catalogue, int fps, bool unicode);
     // Answers one datagram (the state changes it asks for are made); "" for no answer.
     std::string Answer(const std::string& datagram, int64_t now_ms, VideoServerSim& server);
     // The catalogue commands: lists, ID status, long IDs, deletion, sub clips, renames.
@@ -284,6 +297,8 @@ private:
     // The ID record-cued now is left for another: the server keeps it as created.
     void KeepCreated();
     SimClip* PendingOr(SimCatalogue& cat, const std::string& id8);
+    // The ClipID8 that holds a long ID: a clip of the catalogue, or one created and not recorded.
+    std::string LongIdOwner(const SimCatalogue& cat, const std::string& long_id) const;
     int cue_delay_ms_ = 0, out_delay_ms_ = 0;
     int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;
     bool reverse_ = false;
@@ -379,6 +394,15 @@ private:
     // Wakes the codec when its recording or play ends, or its timed start is due, so that its
     // state changes on time whether or not the station asks.
     void ScheduleSettle(SimCodec& codec);
+    // The bulk download command (CF A0 with the station's address and port): the catalogue of the
+    // codec's domain goes to that address (loopback only) over TCP, from the server's address.
+    void SendBulk(const Server& server, const SimCodec& codec, const std::string& block);
+    struct Upload {
+        std::unique_ptr<platform::TcpSocket> socket;
+        std::unique_ptr<platform::Timer> drain;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Upload>> uploads_;
 
     platform::EventLoop& loop_;
     SimOptions options_;

@@ -106,6 +106,47 @@ TEST(LoadIdDialog, LongIdGoesAsTypedAndAnUnansweredLoadIsToldOnce) {
     EXPECT_NE(e.f.t.Log().find("did not answer the load of NEWS01"), std::string::npos);
 }
 
+// An ID the server does not know is answered at once; the operator reads the "does not exist"
+// box while the clock runs on past the dialog's answer bound. The answer ended the wait: no
+// second box about an unanswered load, and no such line in the activity log.
+TEST(LoadIdDialog, AnAnswerOfNoSuchIdEndsTheWaitWhileItsBoxIsOpen) {
+    struct Row {
+        const char* name;
+        int channel;
+        bool unicode;   // the domain's IDs are Unicode text (else single-byte letters only)
+        const char* typed;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"8-byte domain, ASCII", 1, false, "ZZZ", "ZZZ"},
+        {"long-ID domain, ASCII", 2, false, "No such promo", "No such promo"},
+        {"long-ID Unicode domain, non-ASCII", 2, true, "Été promo Жук", "Été promo Жук"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Editors e;
+        e.f.t.st->link().Domain(row.channel)->Unicode = row.unicode;
+        e.editors.ShowLoadId(row.channel);
+        frmLoadID& w = *e.editors.load_id();
+        w.txtID.UserTyped(row.typed);
+        e.f.t.services.ClearBoxes();
+        int boxes_open = 0;
+        e.f.t.services.SetOnBox([&](const platform::MessageBoxRequest&) {
+            // The operator takes his time over the box.
+            if (++boxes_open == 1) e.f.t.Advance(frmLoadID::kAnswerLimitMs + 5000);
+            return platform::MsgAnswer::None;
+        });
+        w.cmdOK.Click();
+        e.f.t.Advance(500);
+        e.f.t.Advance(frmLoadID::kAnswerLimitMs + 1000);
+        e.f.t.services.SetOnBox(nullptr);
+        ASSERT_EQ(e.f.t.BoxTexts().size(), 1u);
+        EXPECT_EQ(e.f.t.BoxTexts()[0], std::string(row.shown) + " does not exist in the VozavIvav.");
+        EXPECT_EQ(e.f.t.Log().find("did not answer the load"), std::string::npos);
+        EXPECT_TRUE(w.Loaded());   // the dialog stays for another ID
+    }
+}
+
 TEST(AddIdWindow, EightByteCreationAndASecondOkWhileItRuns) {
     Editors e;
     e.editors.ShowAddId(1);

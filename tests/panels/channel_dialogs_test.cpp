@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "panels/dialog_parts.h"
 #include "tests/panels/dialog_fixture.h"
 
 namespace qvx {
@@ -272,6 +273,36 @@ TEST(FastCueDialog, OpeningAgainChangesOnlyTheTargetAndTheExitCloses) {
 }
 
 // --- Re-Stripe -----------------------------------------------------------------------------------
+
+// The re-stripe and preset-out dialogs name the loaded clip by its long ID on every domain of IDs
+// longer than 8 characters, the domains of 32-character IDs among them.
+TEST(ReStripeDialog, TheLoadedIdShowsInTheDomainsOwnForm) {
+    struct Row {
+        const char* name;
+        bool long_ids, extended;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"8-byte IDs", false, false, "REC"},
+        {"IDs up to 20 characters", true, false, "Été promo 2026"},
+        {"32-character IDs", true, true, "Été promo 2026"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DialogFixture f;
+        ServerLink& link = f.t.st->link();
+        ServerDomain* d = link.Domain(link.ChannelConfig(1)->domain);
+        ASSERT_NE(d, nullptr);
+        d->LongIDs = r.long_ids;
+        d->ExtendedIDs = r.extended;
+        link.Channel(1)->ChannelLoadedID = Id8("REC");
+        link.Channel(1)->ChannelLoadedID32 = "Été promo 2026";
+        platform::Form form(f.t.desktop, "frmShown");
+        platform::Label id{form, "lblID"};
+        ShowLoadedId(link, 1, id);
+        EXPECT_EQ(id.Caption(), r.shown);
+    }
+}
 
 TEST(ReStripeDialog, TheDropFrameBoxesFollowTheClipsRate) {
     struct Row {

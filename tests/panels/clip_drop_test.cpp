@@ -111,9 +111,12 @@ struct DropFixture {
         st().settings().channels.ChannelProtectServer[1] = static_cast<int16_t>(partner);
         st().settings().channels.ChannelProtectPlay[1] = static_cast<int16_t>(play);
     }
-    void DomainKind(int domain, bool extended, bool unicode) {
+    // A domain of 32-character IDs (extended) also takes IDs longer than 8 characters.
+    void DomainKind(int domain, bool extended, bool unicode) { DomainIds(domain, extended, extended, unicode); }
+    void DomainIds(int domain, bool long_ids, bool extended, bool unicode) {
         ServerDomain* d = st().link().Domain(domain);
         ASSERT_NE(d, nullptr);
+        d->LongIDs = long_ids;
         d->ExtendedIDs = extended;
         d->Unicode = unicode;
     }
@@ -171,6 +174,46 @@ TEST(ClipDrop, QueuesTheLoadOfTheChannelsIdFormAndItsProtectPartnersOwn) {
         if (c.protect.empty()) EXPECT_TRUE(Loads(*f.sim, 2).empty());
         const std::string expect_kept = c.pellam && c.ext1 ? CleanIDText(c.id32) : c.pellam ? PadID8(c.id32) : PadID8(c.id8);
         EXPECT_EQ(kept, expect_kept);
+    }
+}
+
+// The load asks by the long ID wherever the domain takes IDs longer than 8 characters, not only
+// on domains of 32-character IDs; the protect partner by its own domain the same way.
+TEST(ClipDrop, EveryDomainOfIdsLongerThan8AsksByTheLongId) {
+    struct Case {
+        const char* name;
+        bool long_ids, extended, unicode;
+        std::string id32;
+        std::vector<DropSent> sent;   // to the channel, and the same to its partner
+    };
+    const std::vector<Case> cases = {
+        {"8-byte domain", false, false, false, "CLIP7", {{B({0xA8, 0x18}) + Padded("CLIP7"), 5}}},
+        {"IDs up to 20 characters, ASCII", true, false, false, "Autumn promo 2026",
+         {{B({0xCF, 0xC4, 0x11}) + S("Autumn promo 2026"), 5}}},
+        {"IDs up to 20 characters, non-ASCII", true, false, false, "Été 2026",
+         {{B({0xCF, 0xC4, 0x08}) + S("\xC9t\xE9 2026"), 5}}},
+        {"32-character IDs, ASCII", true, true, false, "Summer promo 2026",
+         {{B({0xCF, 0xC4, 0x11}) + S("Summer promo 2026"), 5}}},
+        {"32-character IDs on Unicode, non-ASCII", true, true, true, "Жук",
+         {{kCodePage, 0}, {B({0xCF, 0xC4, 0x06}) + S("\x16\x04\x43\x04\x3A\x04", 6), 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        ASSERT_NE(f.p, nullptr);
+        f.t.fail_unscripted = false;   // the server's "does not exist" answers
+        f.st().settings().general.PellamMode = true;
+        f.st().settings().channels.ChannelDomain[2] = 2;
+        f.DomainIds(1, c.long_ids, c.extended, c.unicode);
+        f.DomainIds(2, c.long_ids, c.extended, c.unicode);
+        f.Protect(2, 1);
+        f.Press("X", c.id32);
+        f.p->DRAGnDROP();
+        EXPECT_EQ(f.st().conversations().Channel(1)->LoadIDRequestedID,
+                  c.long_ids ? c.id32 : PadID8(c.id32));
+        f.t.Advance(1500);
+        EXPECT_EQ(First(Loads(*f.sim, 1), c.sent.size()), c.sent);
+        EXPECT_EQ(First(Loads(*f.sim, 2), c.sent.size()), c.sent);
     }
 }
 

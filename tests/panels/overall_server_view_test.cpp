@@ -288,16 +288,32 @@ TEST(OverallServerView, UnconfiguredChannelRows) {
     EXPECT_EQ(OverallServerRowOf(link, 3, "--:--:--:--", 1, 2).cells[3], "Communication");
 }
 
+// The long ID shows wherever the domain's IDs may be longer than 8 characters, the domains of
+// 32-character IDs among them (their server reports both).
 TEST(OverallServerView, ShowsTheLongIdOnADomainWithExtendedIds) {
-    OverviewFixture f(2);
-    ServerLink& link = f.link();
-    f.t.Advance(500);
-    ChannelLinkRecord& c = *link.Channel(1);
-    c.ChannelLoadedID = OverviewFixture::Id8("A0000012");
-    c.ChannelLoadedID32 = "PROMO-SUMMER-2026";
-    EXPECT_EQ(OverallServerRowOf(link, 1, "--:--:--:--", 1, 2).cells[3], "A0000012");
-    link.Domain(1)->ExtendedIDs = true;
-    EXPECT_EQ(OverallServerRowOf(link, 1, "--:--:--:--", 1, 2).cells[3], "PROMO-SUMMER-2026");
+    struct Row {
+        const char* name;
+        bool long_ids, extended;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"8-byte IDs", false, false, "A0000012"},
+        {"IDs up to 20 characters", true, false, "PROMO-SUMMER-2026"},
+        {"32-character IDs", true, true, "PROMO-SUMMER-2026"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OverviewFixture f(2);
+        ServerLink& link = f.link();
+        f.t.Advance(500);
+        ChannelLinkRecord& c = *link.Channel(1);
+        c.ChannelLoadedID = OverviewFixture::Id8("A0000012");
+        c.ChannelLoadedID32 = "PROMO-SUMMER-2026";
+        EXPECT_EQ(OverallServerRowOf(link, 1, "--:--:--:--", 1, 2).cells[3], "A0000012");
+        link.Domain(1)->LongIDs = row.long_ids;
+        link.Domain(1)->ExtendedIDs = row.extended;
+        EXPECT_EQ(OverallServerRowOf(link, 1, "--:--:--:--", 1, 2).cells[3], row.shown);
+    }
 }
 
 TEST(OverallServerView, WithoutAnEventBaseNoChannelHasANextEvent) {

@@ -150,6 +150,29 @@ TEST(QcPick, OnALongIdDomainTheQcChannelLoadsTheLongId) {
     EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
 }
 
+// A domain of IDs up to 20 characters (no extra fields, no Unicode) is a long-ID domain too: the
+// QC channel asks for the picon's clip by its long ID.
+TEST(QcPick, OnADomainOfIdsUpTo20CharactersTheQcChannelLoadsTheLongId) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 20);
+    frmQC* v = f.Open();
+    f.t.Advance(3000);
+    const LinkChannelConfig* qc = f.link().ChannelConfig(0);
+    const ServerDomain* d = qc ? f.link().Domain(qc->domain) : nullptr;
+    ASSERT_TRUE(d && d->LongIDs && !d->ExtendedIDs);
+    f.LoadOn(1, "LONG1");
+    // The long ID as the channel reports it (single-byte text on this domain).
+    f.link().Channel(1)->ChannelLoadedID32 = "Evening News 1900";
+    f.t.fail_unscripted = false;   // what the server answers the lookup is not looked at here
+    f.Clear(0);
+    v->lblPiconSV_Click(1);
+    f.t.Advance(100);
+    const auto loads = f.WithHead(0, B({0xCF, 0xC4}));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].first, B({0xCF, 0xC4, 17}) + "Evening News 1900");
+    EXPECT_EQ(loads[0].second, 5);
+    EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
+}
+
 TEST(QcPick, ARecordingOfThreeHundredFramesOrFewerIsOnlyLoaded) {
     QcFixture f;
     frmQC* v = f.Open();

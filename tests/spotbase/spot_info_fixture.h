@@ -1,7 +1,9 @@
 // A whole station on the manual clock with the SpotBase view and the ID information window,
-// against a video-server simulator serving an 8-byte domain (channel 1: NEWS01) and a long-ID
-// domain (channel 2: "Summer promo 2026" with department, title and user field 2, and "Winter
-// promo 2026"), each channel its own server; creations and renames run by reference.
+// against a video-server simulator serving an 8-byte domain (channel 1: NEWS01), a long-ID
+// domain of 32-character IDs with the extra fields (channel 2: "Summer promo 2026" with
+// department, title and user field 2, and "Winter promo 2026") and a domain of IDs up to 20
+// characters without them (channel 3: "Autumn promo 2026" described "Autumn" by agency "ACME"),
+// each channel its own server; creations and renames run by reference.
 #pragma once
 
 #include <memory>
@@ -20,14 +22,15 @@ using station_test::TestStation;
 
 using qvx_test::Id8;
 
-// Channel 1 serves domain 1 (8-byte IDs), channel 2 domain 2 (long IDs), each its own server.
-inline std::string ServerSections(int port1, int port2) {
+// Channel n (1..3) serves domain n on a server of its own.
+inline std::string ServerSections(int port1, int port2, int port3) {
     std::string ini;
     for (int n = 0; n <= 32; ++n) {
         ini += "[SV " + std::to_string(n) + "]\r\n";
-        if (n == 1 || n == 2) {
-            ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(n == 1 ? port1 : port2) +
-                   "\r\nSV_Channel=1\r\nSV_Domain=" + std::to_string(n) + "\r\n";
+        if (n >= 1 && n <= 3) {
+            ini += "SV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
+                   std::to_string(n == 1 ? port1 : n == 2 ? port2 : port3) + "\r\nSV_Channel=1\r\nSV_Domain=" +
+                   std::to_string(n) + "\r\n";
         } else {
             ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
         }
@@ -48,6 +51,7 @@ struct SpotInfoFixture {
         sim = std::make_unique<VideoServerSim>(t.loop, options);
         sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
         sim->AddChannel({2, "127.0.0.1", 0, 1, 2});
+        sim->AddChannel({3, "127.0.0.1", 0, 1, 3});
         SimCatalogue& short_ids = sim->options().Catalogue(1);
         SimClip news;
         news.duration_frames = 900;
@@ -72,9 +76,20 @@ struct SpotInfoFixture {
         SimClip other;
         other.long_id = "Winter promo 2026";
         long_ids.AddClip(Id8("S0000002"), other);
-        t.extra_ini = ServerSections(sim->Port(1), sim->Port(2)) +
+        SimCatalogue& medium_ids = sim->options().Catalogue(3);
+        medium_ids.max_id_length = 20;
+        SimClip autumn;
+        autumn.duration_frames = 300;
+        autumn.long_id = "Autumn promo 2026";
+        autumn.description = std::string("Autumn").append(19, '\0');
+        autumn.agency = std::string("ACME").append(11, '\0');
+        autumn.record_date = SimServerDate(2026, 9, 1);
+        autumn.kill_date = SimServerDate(2026, 11, 30);
+        medium_ids.AddClip(Id8("M0000001"), autumn);
+        t.extra_ini = ServerSections(sim->Port(1), sim->Port(2), sim->Port(3)) +
                       "[VozavIvav_Domain_1]\r\nName=News\r\nMax_Records=2\r\n"
-                      "[VozavIvav_Domain_2]\r\nName=Promos\r\nMax_Records=2\r\n";
+                      "[VozavIvav_Domain_2]\r\nName=Promos\r\nMax_Records=2\r\n"
+                      "[VozavIvav_Domain_3]\r\nName=Seasons\r\nMax_Records=2\r\n";
         t.Create();
         sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
         editor = &t.st->AddSubsystem(std::make_unique<IdInformationEditor>());

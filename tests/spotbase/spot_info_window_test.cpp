@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tests/spotbase/spot_info_fixture.h"
+#include "station/view_windows.h"
+#include "text/code_page.h"
 
 namespace qvx {
 namespace {
@@ -99,6 +101,149 @@ TEST(SpotInfoWindow, ARenameOnALongIdDomainEndsWithTheWindowClosedOrTheOldNameBa
             w.cmdCancel.Click();
             EXPECT_FALSE(w.Loaded());
         }
+    }
+}
+
+// What the operator changes reaches the server on every kind of domain: the description and
+// the agency as fixed fields where the clip has no text attributes (8-byte IDs, and IDs of up to
+// 32 characters whose server reports less than 33), as text attributes on the domains of
+// 32-character IDs with the extra fields; the ID itself is renamable wherever IDs are longer
+// than 8 characters.
+TEST(SpotInfoWindow, TheOperatorsEditsReachTheServerOnEveryDomainKind) {
+    struct Row {
+        const char* name;
+        int channel;
+        const char* id8;
+        const char* id32;
+        const char* description;
+        const char* agency;
+        bool renamable;
+        bool extra_fields;
+    };
+    const Row rows[] = {
+        {"8-byte, ASCII", 1, "NEWS01", "NEWS01", "Late news", "BBC", false, false},
+        {"8-byte, non-ASCII", 1, "NEWS01", "NEWS01", "Café crème", "Zoë", false, false},
+        {"up to 20 characters, ASCII", 3, "M0000001", "Autumn promo 2026", "Late autumn", "ACME TWO", true, false},
+        {"up to 20 characters, non-ASCII", 3, "M0000001", "Autumn promo 2026", "Été indien", "Société", true, false},
+        {"32 characters with extra fields, ASCII", 2, "S0000001", "Summer promo 2026", "Beach", "SUNCO", true, true},
+        {"32 characters with extra fields, non-ASCII", 2, "S0000001", "Summer promo 2026", "Plage d'été", "Sóleil", true,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SpotInfoFixture f;
+        frmSpotInfo& w = f.Open(row.channel, Id8(row.id8), row.id32);
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_EQ(w.txtID.Enabled(), row.renamable);
+        EXPECT_EQ(w.Compact(), !row.extra_fields);
+        w.description.txtDESC.UserSetText(row.description);
+        w.description.cmbAG.SetText(row.agency);
+        if (row.extra_fields) w.long_fields.txtFIELD(1).UserSetText("Desk 7");
+        w.cmdOK.Click();
+        EXPECT_FALSE(w.Loaded());   // saved, and closed
+        f.t.Advance(1000);
+        const SimClip& clip = f.sim->options().Catalogue(row.channel).clips[Id8(row.id8)];
+        const auto field = [](const std::string& bytes) {
+            return Windows1252ToUtf8(bytes.substr(0, bytes.find('\0')));
+        };
+        if (row.extra_fields) {
+            EXPECT_EQ(field(clip.attributes.count(12) ? clip.attributes.at(12) : ""), row.description);
+            EXPECT_EQ(field(clip.attributes.count(13) ? clip.attributes.at(13) : ""), row.agency);
+            EXPECT_EQ(field(clip.attributes.count(14) ? clip.attributes.at(14) : ""), "Desk 7");
+        } else {
+            EXPECT_EQ(field(clip.description), row.description);
+            EXPECT_EQ(field(clip.agency), row.agency);
+            EXPECT_TRUE(clip.attributes.empty());   // no text attribute where the clip keeps none
+        }
+    }
+}
+
+// A text a fixed field cannot hold (not single-byte) is refused with a word and the window stays
+// open with nothing sent, rather than closing as if the text were saved.
+TEST(SpotInfoWindow, AFixedFieldTextTheServerCannotKeepIsRefusedAloud) {
+    for (const int channel : {1, 3}) {
+        SCOPED_TRACE(channel);
+        SpotInfoFixture f;
+        frmSpotInfo& w = f.Open(channel, Id8(channel == 1 ? "NEWS01" : "M0000001"), channel == 1 ? "NEWS01" : "Autumn promo 2026");
+        ASSERT_TRUE(w.Loaded());
+        f.t.fail_unscripted = false;
+        f.t.services.ClearBoxes();
+        f.sim->Channel(channel)->ClearReceived();
+        w.description.txtDESC.UserSetText("Жук");
+        w.cmdOK.Click();
+        EXPECT_TRUE(w.Loaded());
+        ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+        EXPECT_NE(f.t.BoxTexts()[0].find("Жук"), std::string::npos);
+        f.t.Advance(500);
+        for (const std::string& b : f.sim->Channel(channel)->ReceivedBlocks())
+            EXPECT_NE(b.substr(0, 2), std::string("\xCF\x44", 2));
+    }
+}
+
+// A domain of IDs up to 20 characters renames as the long-ID domains do, and the description
+// changed with the rename follows in the fixed fields once the server has renamed the clip.
+TEST(SpotInfoWindow, ARenameOnADomainOfIdsUpTo20CharactersTakesTheFixedFieldsAlong) {
+    SpotInfoFixture f;
+    frmSpotInfo& w = f.Open(3, Id8("M0000001"), "Autumn promo 2026");
+    ASSERT_TRUE(w.Loaded());
+    ASSERT_TRUE(w.txtID.Enabled());
+    w.txtID.UserSetText("Herbst 2026");
+    w.description.txtDESC.UserSetText("Herbst");
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    w.cmdOK.Click();
+    f.t.Advance(2000);
+    EXPECT_FALSE(w.Loaded());
+    const SimClip& clip = f.sim->options().Catalogue(3).clips[Id8("M0000001")];
+    EXPECT_EQ(clip.long_id, "Herbst 2026");
+    EXPECT_EQ(clip.description.substr(0, 7), std::string("Herbst\0", 7));
+    EXPECT_NE(f.t.Log().find("Rename!  User renamed ID from Autumn promo 2026 to Herbst 2026"), std::string::npos);
+}
+
+// A clip changed on its server comes back into the SpotBase: the server lists it with the IDs
+// added since the station last asked, the station reads it again and the shown row follows,
+// without a restart. Shown for a description changed through the ID information window on each
+// kind of domain.
+TEST(SpotInfoWindow, TheSpotBaseRowFollowsAChangeMadeThroughTheWindow) {
+    struct Row {
+        const char* name;
+        int channel;
+        const char* id8;
+        const char* id32;
+        const char* shown_id;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"8-byte", 1, "NEWS01", "NEWS01", "NEWS01", "Late news"},
+        {"up to 20 characters", 3, "M0000001", "Autumn promo 2026", "Autumn promo 2026", "Été indien"},
+        {"32 characters with extra fields", 2, "S0000001", "Summer promo 2026", "Summer promo 2026", "Plage d'été"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SpotInfoFixture f;
+        f.t.st->views().ShowView(ViewKindId::SpotBaseView, true);
+        frmSpotBase& sb = *f.sb->window();
+        const int node = sb.treeView.IdOf("P0" + std::to_string(row.channel) + "C01I0");
+        ASSERT_NE(node, 0);
+        sb.treeView.UserNodeClick(node);
+        f.t.Advance(500);
+        const auto description_shown = [&]() -> std::string {
+            for (int r = 1; r < sb.gridSB.Rows(); ++r)
+                if (sb.gridSB.TextMatrix(r, 0) == row.shown_id) {
+                    const std::string cell = sb.gridSB.TextMatrix(r, 1);
+                    return cell.substr(0, cell.find('\0'));   // a fixed field as stored, NUL-padded
+                }
+            return "(no row)";
+        };
+        ASSERT_NE(description_shown(), "(no row)");
+        EXPECT_NE(description_shown(), row.description);
+
+        frmSpotInfo& w = f.Open(row.channel, Id8(row.id8), row.id32);
+        ASSERT_TRUE(w.Loaded());
+        w.description.txtDESC.UserSetText(row.description);
+        w.cmdOK.Click();
+        ASSERT_FALSE(w.Loaded());
+        f.t.Advance(8000);   // the next added-ID lists, the clip read again, the grid refreshed
+        EXPECT_EQ(description_shown(), row.description);
     }
 }
 

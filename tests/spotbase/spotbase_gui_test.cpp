@@ -104,6 +104,7 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     t.Advance(3000);
     t.LoginAsAdmin();
     t.st->link().Domain(2)->LongIDs = true;
+    t.st->link().Domain(2)->ExtendedIDs = true;   // the demo's long-ID domain: 32-character IDs
     LoadDemo(*t.st, 1, kDemoClipCount);
     LoadLongIds(*t.st, 2, kDemoLongIdClipCount);
     sb.BuildSpotBaseTree();

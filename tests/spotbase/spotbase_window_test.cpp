@@ -415,9 +415,14 @@ TEST(SpotBaseWindow, SavedFiltersSwitchOnAndOffInEveryDomain) {
     EXPECT_EQ(s.sb->SpotBaseFilterText, "");
 }
 
+// The extra columns belong to the domains of 32-character IDs whose clips carry the extra fields
+// (their server reports both flags); a domain of IDs up to 32 characters without them shows its
+// long IDs in the base columns only.
 TEST(SpotBaseWindow, LongIdDomainsShowTheExtraColumnsAndTheirIds) {
     SpotBaseStation s;
     s.st().link().Domain(2)->LongIDs = true;
+    s.st().link().Domain(2)->ExtendedIDs = true;
+    s.st().link().Domain(3)->LongIDs = true;
     s.AddClips(2, "W", 3);
     s.AddClips(3, "X", 3);
     s.Open();
@@ -428,8 +433,9 @@ TEST(SpotBaseWindow, LongIdDomainsShowTheExtraColumnsAndTheirIds) {
     EXPECT_EQ(w.gridSB.ColWidth(20), 2000);
     EXPECT_EQ(s.IdAt(1), "LONG-W0001");
     EXPECT_EQ(s.Cell(1, 21), Id8("W0001"));
-    s.Click("P03C00I0");   // not a long-ID domain: hidden again
+    s.Click("P03C00I0");   // IDs longer than 8 characters without the extra fields: hidden again
     EXPECT_EQ(w.gridSB.ColWidth(13), 0);
+    EXPECT_EQ(s.IdAt(1), "LONG-X0001");
     s.Click("P01C00I0");   // same flag: no width changes
     EXPECT_EQ(w.gridSB.ColWidth(13), 0);
 }

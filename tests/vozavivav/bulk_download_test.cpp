@@ -6,6 +6,8 @@
 
 #include "paging_station.h"
 #include "vozavivav/bulk_file.h"
+#include "tools/spotbase_demo_sim.h"
+#include "tools/video_server_sim.h"
 
 namespace qvx {
 namespace {
@@ -163,6 +165,40 @@ TEST(BulkDownload, AHundredThousandClipsFillTheDomainThenPagingTakesOver) {
     EXPECT_EQ(s.T().RowCount, 100000);
     EXPECT_EQ(s.store.FindRow(1, ClipCatalogueSim::MakeClip(5).id8), 0);
     EXPECT_NE(s.store.FindRow(1, ClipCatalogueSim::MakeClip(100001).id8), 0);
+}
+
+// A video server of a long-ID domain (the SpotBase demo's) sends its catalogue's clip file: the
+// station fills the domain from it, long names, fixed fields and text attributes included, and
+// asks for no full list.
+TEST(BulkDownload, AVideoServersClipFileFillsTheDomain) {
+    PagingStation s;
+    VideoServerSim server(s.loop);
+    ASSERT_TRUE(server.AddChannel({1, "127.0.0.1", 0, 1, 1}));
+    AddDemoLongIdClipsToServer(server.options().Catalogue(1), 40, s.clock.LocalNow());
+    const SimCatalogueClip first = MakeDemoLongIdClip(1, s.clock.LocalNow());
+    LinkConfig config;
+    LinkChannelConfig& c = config.channels[1];
+    c.enabled = true;
+    c.address = "127.0.0.1";
+    c.port = std::to_string(server.Port(1));
+    c.domain = 1;
+    config.domains[1].bulk_download = true;
+    s.decoders.Attach();
+    s.conv.Attach();
+    s.clip_store.Start();
+    s.bulk = &s.clip_store.bulk();
+    s.link.Start(config);
+    s.link.SendChannelCommand(1, Raw({0xC0, 0xC2}), 1, false);
+    s.RunUntilLoaded(60000);
+    ASSERT_EQ(s.T().RowCount, 40);
+    bool asked_full_list = false;
+    for (const std::string& b : server.Channel(1)->ReceivedBlocks())
+        if (b.substr(0, 2) == Raw({0xC1, 0x4C}) && b.size() > 2 && (b[2] & 0x0F) == 1) asked_full_list = true;
+    EXPECT_FALSE(asked_full_list);
+    const VozavIvavClip r = s.T().Clip(s.store.FindRow(1, first.id8));
+    EXPECT_EQ(r.Code, first.long_name);
+    EXPECT_EQ(r.Department, "Sport");   // the first demo clip's department, a text attribute
+    EXPECT_EQ(r.Description.substr(0, 14), "Morning Show 1");
 }
 
 TEST(BulkDownload, TheStationsOwnClipFileListenerCarriesTheFile) {
