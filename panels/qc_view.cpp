@@ -155,8 +155,17 @@ frmQC::frmQC(Station& station, QcViews& views)
                                      static_cast<platform::Control*>(&p.lblPiconSV), static_cast<platform::Control*>(&p.lblPiconID),
                                      static_cast<platform::Control*>(&p.lblPiconStat), static_cast<platform::Control*>(&p.lblPiconTC),
                                      static_cast<platform::Control*>(&p.lblPiconEB)}) {
-            c->OnMouseDown = [this, i](int, int, int, int) { Picon_MouseDown(i); };
-            c->OnClick = [this, i] { lblPiconSV_Click(i); };
+            c->OnMouseDown = [this, i](int, int, int, int) {
+                picon_pressed_ = i;
+                Picon_MouseDown(i);
+            };
+            // A click on a label of the picon reaches the tile beneath it too: the first control
+            // that reports the click chooses, once per press.
+            c->OnClick = [this, i] {
+                if (picon_pressed_ != i) return;
+                picon_pressed_ = 0;
+                lblPiconSV_Click(i);
+            };
         }
     }
     chkAuto0.OnClick = [this] { chkAuto_Click(0); };

@@ -290,6 +290,7 @@ private:
     int cue_play_step_ = 0;
     int rotate_position_ = 0;
     int knob_picture_ = 1;
+    int picon_pressed_ = 0;   // the picon the mouse went down on, until its click chooses it
     bool left_button_held_ = false;
     bool relabel_ = false;
 };

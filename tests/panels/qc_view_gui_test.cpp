@@ -4,12 +4,16 @@
 // still while it records ("KRT FAULT").
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include "gui/application.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "tests/panels/qc_fixture.h"
@@ -66,6 +70,69 @@ TEST(QcViewGui, TallLayoutWithThirtyTwoPicons) {
 TEST(QcViewGui, WideLayoutWithSixteenPicons) {
     // Wide 16: channels 1-6 on picons 1-6, 7-12 on 8-13, 13-16 on 15-18; channel 10 on picon 11.
     Shoot("QC_Channels=16\r\nQC_Vertical=0\r\n", 16, 10, 11, "qc_view_wide_16.png");
+}
+
+// One click on a picon, wherever on it, is one choice: the QC channel gets one load, one cue and
+// one play, clicked through Qt's own mouse events on each control of the picon and on the bare
+// tile. An ID the server does not hold brings one refusal, not one per control under the mouse.
+TEST(QcViewGui, OneClickOnAPiconLoadsCuesAndPlaysOnce) {
+    struct Row {
+        const char* name;
+        std::function<platform::Control&(QcPicon&)> control;
+        int x, y;   // twips inside the control; -1: its middle
+    };
+    const Row rows[] = {
+        {"label", [](QcPicon& p) -> platform::Control& { return p.lblPiconSV; }, -1, -1},
+        {"loaded ID", [](QcPicon& p) -> platform::Control& { return p.lblPiconID; }, -1, -1},
+        {"time code", [](QcPicon& p) -> platform::Control& { return p.lblPiconTC; }, -1, -1},
+        {"meter", [](QcPicon& p) -> platform::Control& { return p.picPiconMeter; }, -1, -1},
+        {"bare tile", [](QcPicon& p) -> platform::Control& { return p.picPicon; }, 700, 1275},
+    };
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f;
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(1, "LONG1");
+    Settle();
+    gui::Renderer& r = session.renderer();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::Control& c = row.control(v->Picon(1));
+        QWidget* w = r.WidgetOf(c);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        const QPoint at = row.x < 0 ? w->rect().center() : QPoint(gui::Px(row.x), gui::Px(row.y));
+        ASSERT_EQ(w->childAt(at), nullptr) << "the point lies on the control itself";
+        f.Clear(0);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        f.t.Advance(1000);
+        int loads = 0, cues = 0, plays = 0;
+        for (const std::string& b : f.Commands(0)) {
+            loads += b.compare(0, 2, B({0xA8, 0x18})) == 0;
+            cues += b.compare(0, 2, B({0x24, 0x31})) == 0;
+            plays += b == B({0x20, 0x01});
+        }
+        EXPECT_EQ(loads, 1);
+        EXPECT_EQ(cues, 1);
+        EXPECT_EQ(plays, 1);
+        EXPECT_EQ(v->chkAuto0.Value(), 0) << "a press on a picon stops the rotation";
+        v->chkAuto0.SetValue(1);
+    }
+    // A channel holding an ID the server has not recorded: one load, one refusal.
+    f.LoadOn(2, "NOSUCH");
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    f.Clear(0);
+    QWidget* label = r.WidgetOf(v->Picon(2).lblPiconStat);
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+    Settle();
+    f.t.Advance(3000);
+    EXPECT_EQ(f.WithHead(0, B({0xA8, 0x18})).size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
 }
 
 }  // namespace
