@@ -1055,7 +1055,7 @@ TEST(QcDrop, TheWindowAndItsPanelTakeDropsButNotThePiconsTabsOrLamps) {
         EXPECT_TRUE(static_cast<bool>(c->OnDragDrop)) << c->Name();
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &v->Picon(1).picPicon, &v->Picon(1).lblPiconSV, &v->Picon(1).lblPiconID, &v->Picon(1).chkAuto,
-             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop})
+             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop(1), &v->lbBot(7), &v->Label15(1)})
         EXPECT_FALSE(static_cast<bool>(c->OnDragDrop)) << c->Name();
 }
 
