@@ -181,6 +181,32 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     }
 }
 
+// A recording watched behind live, chosen with a click on its picon: the QC channel plays past
+// the end its server knows of, and the panel's time left reads 00:00:00;00, not a wrapped day.
+TEST(QcViewGui, ARecordingWatchedBehindLiveShowsNoTimeLeft) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f;
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.sim->Channel(1)->LoadId(Id8("REC101"));
+    f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
+    f.t.Advance(30000);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* picon = r.WidgetOf(v->Picon(1).lblPiconSV);
+    ASSERT_NE(picon, nullptr);
+    QTest::mouseClick(picon, Qt::LeftButton, Qt::NoModifier, picon->rect().center());
+    Settle();
+    f.t.Advance(5000);
+    Settle();
+    ASSERT_TRUE(f.link().ChannelStates(0)->Playing);
+    EXPECT_EQ(v->lblID.Caption(), "REC101");
+    EXPECT_EQ(v->lblDurRem.Caption(), "00:00:00;00");
+    EXPECT_FALSE(SaveScreenshotImage(r.WindowOf(*v), "qc_view_behind_live.png").isNull());
+}
+
 // One click on a picon, wherever on it, is one choice: the QC channel gets one load, one cue and
 // one play, clicked through Qt's own mouse events on each control of the picon and on the bare
 // tile. An ID the server does not hold brings one refusal, not one per control under the mouse.
