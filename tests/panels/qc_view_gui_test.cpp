@@ -61,6 +61,8 @@ void Shoot(const char* general, int channels, int frozen_channel, int frozen_pic
     ASSERT_NE(w, nullptr);
     const QImage shot = SaveScreenshotImage(w, file);
     ASSERT_FALSE(shot.isNull());
+    const auto overflows = gui::FindTextOverflows(r, *v);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*v, overflows);
     EXPECT_EQ(v->Picon(frozen_picon).lblPiconID.Caption(), "KRT FAULT");
     EXPECT_GT(CountColour(shot, QColor(255, 0, 0)), 500) << "recording picons";
     EXPECT_GT(CountColour(shot, QColor(0, 255, 0)), 500) << "playing picons";
@@ -255,6 +257,17 @@ TEST(QcViewGui, OneClickOnAPiconLoadsCuesAndPlaysOnce) {
         EXPECT_EQ(plays, 1);
         EXPECT_EQ(v->chkAuto0.Value(), 0) << "a press on a picon stops the rotation";
         v->chkAuto0.SetValue(1);
+    }
+    // The member box on the tile is no choice: a click only turns it.
+    {
+        QWidget* box = r.WidgetOf(v->Picon(1).chkAuto);
+        ASSERT_NE(box, nullptr);
+        f.Clear(0);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        Settle();
+        f.t.Advance(1000);
+        EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
+        EXPECT_EQ(v->Picon(1).chkAuto.Value(), 0);
     }
     // A channel holding an ID the server has not recorded: one load, one refusal.
     f.LoadOn(2, "NOSUCH");
