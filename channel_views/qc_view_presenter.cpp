@@ -120,7 +120,8 @@ void QCViewPresenter::ShowTimecode() {
     const ChannelView v = decoders_.View(channel_);
     if (!v.Valid()) return;
     qvx::ShowTimecode(view_, v.record->ChannelTimecode.Text());
-    const Timecode left = ShownTimeLeft(StandardOf(decoders_.link().StationConfig().video_standard_pal), *v.record, *v.clip, v.state->Recording);
+    const VideoStandard vs = StandardOf(decoders_.link().StationConfig().video_standard_pal);
+    const Timecode left = ShownTimeLeft(vs, *v.record, *v.clip, v.state->Recording);
     view_.SetCaption(ViewControl::lblDurRem, 0, left.Text());
 }
 
