@@ -283,8 +283,9 @@ void frmQC::StyleControls() {
         StylePanelText(lblGeneral(k), 8, kCaptionGrey, false, platform::Alignment::Left);
         lblGeneral(k).SetCaption(captions[k]);
     }
-    lblGeneral(4).Move(3840, 480, 900, 240);
-    lblID.Move(4800, 450, 1350, 285);
+    // The ID's caption is short: the ID takes the room a long ID needs.
+    lblGeneral(4).Move(3840, 480, 420, 240);
+    lblID.Move(4260, 450, 1980, 285);
     lblGeneral(6).Move(3840, 780, 900, 240);
     lblDur.Move(4800, 765, 1350, 255);
     StylePanelText(lblRemCap, 8, kCaptionGrey, false, platform::Alignment::Left);
@@ -446,7 +447,7 @@ void frmQC::PlacePanel() {
     constexpr int kMeterTop = 450, kMeterHeight = 1830;
     picMeter.Move(6540, kMeterTop, 720, kMeterHeight);
     const int top_down[7] = {16, 15, 12, 11, 14, 9, 7};   // 0, -6, -10, -13, -16, -25, -50
-    for (int k = 0; k < 7; ++k) lblGeneral(top_down[k]).Move(6150, kMeterTop + k * kMeterHeight / 6 - 90, 360, 180);
+    for (int k = 0; k < 7; ++k) lblGeneral(top_down[k]).Move(6255, kMeterTop + k * kMeterHeight / 6 - 90, 270, 180);
     chkAuto0.Move(3000, 4275, 240, 240);
     lblAutoRotate.Move(3270, 4290, 2000, 240);
     for (int k = 1; k <= kQcPages; ++k) {

@@ -183,6 +183,23 @@ TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
     }
 }
 
+// On a domain of long IDs the panel shows the clip's whole long ID.
+TEST(QcViewGui, ALongIdShowsWhole) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 48);
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(0, "LONG1");
+    Settle();
+    ASSERT_EQ(v->lblID.Caption(), "Evening News 1900");
+    gui::Renderer& r = session.renderer();
+    EXPECT_FALSE(SaveScreenshotImage(r.WindowOf(*v), "qc_view_long_id.png").isNull());
+    const auto overflows = gui::FindTextOverflows(r, *v);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*v, overflows);
+}
+
 // A recording watched behind live, chosen with a click on its picon: the QC channel plays past
 // the end its server knows of, and the panel's time left reads 00:00:00;00, not a wrapped day.
 TEST(QcViewGui, ARecordingWatchedBehindLiveShowsNoTimeLeft) {
