@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "channel_views/channel_labels.h"
 #include "channel_views/channel_menu.h"
@@ -155,8 +156,17 @@ frmQC::frmQC(Station& station, QcViews& views)
                                      static_cast<platform::Control*>(&p.lblPiconSV), static_cast<platform::Control*>(&p.lblPiconID),
                                      static_cast<platform::Control*>(&p.lblPiconStat), static_cast<platform::Control*>(&p.lblPiconTC),
                                      static_cast<platform::Control*>(&p.lblPiconEB)}) {
-            c->OnMouseDown = [this, i](int, int, int, int) { Picon_MouseDown(i); };
-            c->OnClick = [this, i] { lblPiconSV_Click(i); };
+            c->OnMouseDown = [this, i](int, int, int, int) {
+                picon_pressed_ = i;
+                Picon_MouseDown(i);
+            };
+            // A click on a label of the picon reaches the tile beneath it too: the first control
+            // that reports the click chooses, once per press.
+            c->OnClick = [this, i] {
+                if (picon_pressed_ != i) return;
+                picon_pressed_ = 0;
+                lblPiconSV_Click(i);
+            };
         }
     }
     chkAuto0.OnClick = [this] { chkAuto_Click(0); };
@@ -184,9 +194,15 @@ frmQC::frmQC(Station& station, QcViews& views)
     click(btENOUT, [this] { btENOUT_Click(); });
     Knob.OnMouseMove = [this](int button, int, int x, int y) { Knob_MouseMove(button, x, y); };
     Knob.OnMouseUp = [this](int button, int, int, int) { Knob_MouseUp(button); };
-    click(shMode(1), [this] { btMode_Click(kSearchModeShuttle); });
-    click(shMode(2), [this] { btMode_Click(kSearchModeJog); });
-    click(shMode(3), [this] { btMode_Click(kSearchModeVar); });
+    // The mode buttons and their captions on them; the start and reverse-play symbols on
+    // theirs. A shape takes no mouse: the caption on it does.
+    for (int k = 1; k <= 3; ++k) {
+        const int mode = k == 1 ? kSearchModeShuttle : k == 2 ? kSearchModeJog : kSearchModeVar;
+        click(shMode(k), [this, mode] { btMode_Click(mode); });
+        click(Label15(k), [this, mode] { btMode_Click(mode); });
+    }
+    click(lblStartSym, [this] { btStart_Click(); });
+    click(lblPlRevSym, [this] { btPlRev_Click(); });
     for (int k = 1; k <= 6; ++k) {
         click(btMenu(k), [this, k] { MenuPress(k); });
         btMenu(k).OnDblClick = [this, k] { MenuPress(k); };
@@ -207,6 +223,8 @@ frmQC::frmQC(Station& station, QcViews& views)
                                              &lblID, &lblDes, &lblDur, &lblDurRem, &lblSom, &lblEom, &lblMarkIn,
                                              &lblMarkOut, &lblDF, &picMeter, &picPROG};
     for (int k = 1; k <= 3; ++k) drops.push_back(&shMode(k));
+    drops.push_back(&lblStartSym);
+    drops.push_back(&lblPlRevSym);
     for (int k = 1; k <= 6; ++k) drops.push_back(&btMenu(k));
     for (int k = 0; k <= 6; ++k) drops.push_back(&lblMenu(k));
     for (int k = 1; k <= 4; ++k) drops.push_back(&lblTC(k));
@@ -240,121 +258,162 @@ int frmQC::PiconChannel(int picon) const { return presenter_ ? presenter_->Picon
 
 void frmQC::StyleControls() {
     panel_look::StyleViewTitleBar(picFORM, Rgb(24, 26, 30), imgFORM, lblFORM, imgEXIT);
+    // A shape shows its colour only filled: every lamp, ring and button face of the panel is.
+    const auto face = [](platform::Shape& s, platform::Color fill) {
+        s.SetFilled(true);
+        s.SetFillColor(fill);
+        s.SetBorderColor(Rgb(10, 10, 10));
+    };
 
     // Time code.
-    shTCBack.SetFillColor(Rgb(12, 12, 14));
-    shTCBack.Move(120, 450, 3600, 660);
+    face(shTCBack, Rgb(12, 12, 14));
+    shTCBack.SetBorderColor(Rgb(70, 72, 78));
+    shTCBack.Move(120, 420, 3600, 705);
     const char* tc[5] = {"", "00:", "00:", "00;", "00"};
     for (int k = 1; k <= 4; ++k) {
-        StylePanelText(lblTC(k), 26, Rgb(255, 60, 40), true, platform::Alignment::Left, "Courier New");
+        StylePanelText(lblTC(k), 24, Rgb(255, 60, 40), true, platform::Alignment::Left, "Courier New");
         lblTC(k).SetCaption(tc[k]);
-        lblTC(k).Move(180 + (k - 1) * 870, 480, 900, 600);
+        lblTC(k).Move(240 + (k - 1) * 870, 428, 900, 690);
     }
-    // Clip fields and their captions.
+    // The clip: ID, duration and time left beside the time code; the description on a line of
+    // its own under it, as wide as the panel, so that a server's whole description shows; then
+    // the clip's start and end and the two marks, each caption clear of its value.
     const char* captions[7] = {"Mark In:", "Mark Out:", "S.O.M.", "E.O.M.", "ID #:", "Description:", "Duration:"};
     for (int k = 0; k <= 6; ++k) {
         StylePanelText(lblGeneral(k), 8, kCaptionGrey, false, platform::Alignment::Left);
         lblGeneral(k).SetCaption(captions[k]);
     }
-    lblGeneral(4).Move(3840, 450, 1000, 240);
-    lblID.Move(4860, 450, 1290, 240);
-    lblGeneral(5).Move(3840, 720, 1000, 240);
-    lblDes.Move(4860, 720, 1290, 240);
-    lblGeneral(6).Move(3840, 990, 1000, 240);
-    lblDur.Move(4860, 990, 1290, 240);
-    lblDurRem.Move(4860, 1230, 1290, 240);
+    // The ID's caption is short: the ID takes the room a long ID needs.
+    lblGeneral(4).Move(3840, 480, 420, 240);
+    lblID.Move(4260, 450, 1980, 285);
+    lblGeneral(6).Move(3840, 780, 900, 240);
+    lblDur.Move(4800, 765, 1350, 255);
+    StylePanelText(lblRemCap, 8, kCaptionGrey, false, platform::Alignment::Left);
+    lblRemCap.Move(3810, 1035, 960, 240);
+    lblDurRem.Move(4800, 1020, 1350, 255);
     lblDurRem.SetToolTipText("Remaining");
-    lblGeneral(2).Move(120, 1230, 660, 240);
-    lblSom.Move(780, 1230, 1320, 240);
-    lblGeneral(3).Move(2160, 1230, 660, 240);
-    lblEom.Move(2820, 1230, 1320, 240);
-    lblGeneral(0).Move(120, 1500, 660, 240);
-    lblMarkIn.Move(780, 1500, 1320, 240);
-    lblGeneral(1).Move(2160, 1500, 660, 240);
-    lblMarkOut.Move(2820, 1500, 1320, 240);
-    lblDF.Move(4200, 1230, 600, 240);
-    lblEE.Move(4200, 1500, 600, 240);
+    lblGeneral(5).Move(120, 1170, 1020, 240);
+    lblDes.Move(1140, 1140, 5010, 285);
+    lblGeneral(2).Move(120, 1470, 780, 240);
+    lblSom.Move(900, 1450, 1260, 260);
+    lblGeneral(3).Move(2280, 1470, 780, 240);
+    lblEom.Move(3060, 1450, 1260, 260);
+    lblGeneral(0).Move(120, 1710, 780, 240);
+    lblMarkIn.Move(900, 1690, 1260, 260);
+    lblGeneral(1).Move(2280, 1710, 780, 240);
+    lblMarkOut.Move(3060, 1690, 1260, 260);
+    lblDF.Move(4440, 1455, 600, 240);
+    lblEE.Move(4440, 1695, 600, 240);
     for (platform::Label* l : {&lblID, &lblDes, &lblDur, &lblDurRem, &lblDF, &lblEE})
         StylePanelText(*l, 8, kValueText, true, platform::Alignment::Left);
     for (TimecodeLabel* l : {&lblSom, &lblEom, &lblMarkIn, &lblMarkOut})
         StylePanelText(*l, 8, kValueText, true, platform::Alignment::Left, "Courier New");
     // Lamps.
-    shKey.Move(4860, 1530, 180, 180);
-    shKey.SetFillColor(kLightGrey);
+    face(shKey, kLightGrey);
+    shKey.Move(5100, 1485, 180, 180);
     StylePanelText(lblKEY, 7, kCaptionGrey, false, platform::Alignment::Left);
-    lblKEY.Move(5100, 1515, 1000, 210);
-    shProtect.Move(4860, 1770, 180, 180);
-    shProtect.SetFillColor(Rgb(50, 52, 56));
+    lblKEY.Move(5340, 1470, 800, 210);
+    face(shProtect, kLightGrey);
+    shProtect.Move(5100, 1725, 180, 180);
     StylePanelText(lblPROTECT, 7, kCaptionGrey, false, platform::Alignment::Left);
-    lblPROTECT.Move(5100, 1755, 1000, 210);
+    lblPROTECT.Move(5340, 1710, 800, 210);
     StylePanelText(lblWARNING, 10, Rgb(255, 60, 40), true, platform::Alignment::Center);
-    lblWARNING.Move(120, 3975, 4300, 300);
+    lblWARNING.Move(120, 3990, 4300, 285);
     lblWARNING.SetVisible(false);
     StylePanelText(lblCRASH, 9, Rgb(255, 60, 40), true, platform::Alignment::Center);
-    lblCRASH.Move(120, 3975, 4300, 300);
+    lblCRASH.Move(120, 3990, 4300, 285);
     lblCRASH.SetVisible(false);
 
-    // Transport: an upper row (loop, start, frame back, frame forward, end, record) and a lower row
-    // (eject, rewind, reverse play, pause, play, fast forward, stop), with IN and OUT at the right.
-    struct Place { platform::Image* button; int picture; int left, top; };
+    // Transport: an upper row (loop, start, frame back, record, frame forward, end, then IN and
+    // OUT) and a lower row (eject, rewind, reverse play, pause, play, fast forward, stop), each
+    // button on its ring under its own caption.
+    struct Place {
+        platform::Image* button;
+        int picture;
+        int left, top;
+        platform::Label* caption;
+        const char* text;
+        const char* tip;
+    };
+    constexpr int kUpper = 2160, kLower = 2880;
     const Place places[kButtons + 1] = {
-        {nullptr, 0, 0, 0},
-        {&btLoop, platform::kPicLoop, 120, 1860}, {&btStart, platform::kPicCue, 690, 1860},
-        {&btFrRev, platform::kPicStepBack, 1260, 1860}, {&btFrFw, platform::kPicStepForward, 2400, 1860},
-        {&btEnd, platform::kPicCue, 2970, 1860}, {&btEject, platform::kPicEject, 120, 2640},
-        {&btRew, platform::kPicRewind, 690, 2640}, {&btPlRev, platform::kPicPlay, 1260, 2640},
-        {&btPause, platform::kPicPause, 1830, 2640}, {&btPlay, platform::kPicPlay, 2400, 2640},
-        {&btFF, platform::kPicFastForward, 2970, 2640}, {&btStop, platform::kPicStop, 3540, 2640},
-        {&btRec, platform::kPicRecord, 1830, 1860}, {&btENIN, platform::kPicStepBack, 3540, 1860},
-        {&btENOUT, platform::kPicStepForward, 4110, 1860},
+        {nullptr, 0, 0, 0, nullptr, "", ""},
+        {&btLoop, platform::kPicLoop, 120, kUpper, &lbTop(1), "LOOP", "Loop"},
+        {&btStart, platform::kPicNone, 690, kUpper, &lbTop(2), "START", "Cue to the start"},
+        {&btFrRev, platform::kPicStepBack, 1260, kUpper, &lbTop(3), "FRAME", "Frame back"},
+        {&btFrFw, platform::kPicStepForward, 2400, kUpper, &lbTop(5), "FRAME", "Frame forward"},
+        {&btEnd, platform::kPicCue, 2970, kUpper, &lbTop(6), "END",
+         "Cue near the end and play (double click: cue to the end)"},
+        {&btEject, platform::kPicEject, 120, kLower, &lbBot(1), "EJECT", "Eject"},
+        {&btRew, platform::kPicRewind, 690, kLower, &lbBot(2), "REW", "Rewind"},
+        {&btPlRev, platform::kPicNone, 1260, kLower, &lbBot(3), "PLAY", "Reverse play"},
+        {&btPause, platform::kPicPause, 1830, kLower, &lbBot(4), "PAUSE", "Pause"},
+        {&btPlay, platform::kPicPlay, 2400, kLower, &lbBot(5), "PLAY", "Play"},
+        {&btFF, platform::kPicFastForward, 2970, kLower, &lbBot(6), "F FWD", "Fast forward"},
+        {&btStop, platform::kPicStop, 3540, kLower, &lbBot(7), "STOP", "Stop"},
+        {&btRec, platform::kPicRecord, 1830, kUpper, &lbTop(4), "", "Record (hold the left button, press the right)"},
+        {&btENIN, platform::kPicStepBack, 3540, kUpper, &lbINOUT(1), "IN", "Mark In"},
+        {&btENOUT, platform::kPicStepForward, 4110, kUpper, &lbINOUT(2), "OUT", "Mark Out"},
     };
     for (int k = 1; k <= kButtons; ++k) {
-        shBT(k).Move(places[k].left, places[k].top + 240, 480, 480);
+        const Place& at = places[k];
+        face(shBT(k), kRingDark);
         shBT(k).SetShape(platform::ShapeKind::RoundedRectangle);
-        shBT(k).SetFillColor(kRingDark);
-        places[k].button->Move(places[k].left + 60, places[k].top + 300, 360, 360);
-        places[k].button->SetStretch(true);
-        places[k].button->SetPicture(places[k].picture);
-        places[k].button->SetMousePointer(platform::kPointerHand);
+        shBT(k).Move(at.left, at.top, 480, 480);
+        at.button->Move(at.left + 60, at.top + 60, 360, 360);
+        at.button->SetStretch(true);
+        at.button->SetPicture(at.picture);
+        at.button->SetMousePointer(platform::kPointerHand);
+        at.button->SetToolTipText(at.tip);
+        StylePanelText(*at.caption, 6, kCaptionGrey, true, platform::Alignment::Center);
+        at.caption->SetCaption(at.text);
+        at.caption->Move(at.left - 60, at.top - 210, 600, 195);
     }
-    StylePanelText(lbTop, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
-    lbTop.SetCaption("LOOP   START   FRAME               FRAME    END       ");
-    lbTop.Move(120, 1860, 3600, 220);
-    StylePanelText(lbBot, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
-    lbBot.SetCaption(" EJECT     REW     PLAY     PAUSE   PLAY     F FWD    STOP");
-    lbBot.Move(120, 2640, 4100, 220);
-    StylePanelText(lbINOUT, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
-    lbINOUT.SetCaption(" IN   OUT");
-    lbINOUT.Move(3540, 1860, 1100, 220);
-    imgSLL.Move(4800, 2880, 150, 150);
-    imgSLM.Move(5010, 2880, 150, 150);
-    imgSLR.Move(5220, 2880, 150, 150);
-    for (platform::Shape* s : {&imgSLL, &imgSLM, &imgSLR}) s->SetFillColor(Rgb(50, 52, 56));
+    // Their keys: the symbol on a dark face where the other buttons have their pictures.
+    StylePanelText(lblStartSym, 9, Rgb(230, 230, 230), true, platform::Alignment::Center, "DejaVu Sans");
+    lblStartSym.SetCaption("|\u25C0\u25C0");
+    StylePanelText(lblPlRevSym, 12, Rgb(40, 200, 60), true, platform::Alignment::Center, "DejaVu Sans");
+    lblPlRevSym.SetCaption("\u25C0");
+    struct Key { platform::Shape* face; platform::Label* symbol; platform::Image* button; };
+    for (const Key& k : {Key{&shStartFace, &lblStartSym, &btStart}, Key{&shPlRevFace, &lblPlRevSym, &btPlRev}}) {
+        face(*k.face, Rgb(52, 52, 58));
+        k.face->Move(k.button->Left(), k.button->Top(), k.button->Width(), k.button->Height());
+        k.symbol->Move(k.button->Left(), k.button->Top() + (k.button->Height() - 300) / 2, k.button->Width(), 300);
+        k.symbol->SetMousePointer(platform::kPointerHand);
+        k.symbol->SetToolTipText(k.button->ToolTipText());
+    }
+    for (int k = 0; k < 3; ++k) {
+        platform::Shape& lamp = k == 0 ? imgSLL : k == 1 ? imgSLM : imgSLR;
+        face(lamp, Rgb(50, 52, 56));
+        lamp.Move(4800 + k * 210, 3045, 150, 150);
+    }
 
-    // Knob and its modes.
+    // Knob and its mode buttons (shuttle, jog, variable speed), each captioned on its face.
     Knob.Move(5580, 2340, 1200, 1200);
     Knob.SetStretch(true);
     Knob.SetPicture(KnobPictureNumber(1));
-    StylePanelText(Label15, 7, kCaptionGrey, false, platform::Alignment::Left, "Courier New");
-    Label15.SetCaption("SHUTTLE   JOG      VAR");
-    Label15.Move(4560, 3900, 2700, 220);
+    const char* modes[4] = {"", "SHUTTLE", "JOG", "VAR"};
     for (int k = 1; k <= 3; ++k) {
-        shMode(k).Move(4620 + (k - 1) * 900, 3630, 600, 240);
+        face(shMode(k), Rgb(60, 62, 68));
         shMode(k).SetShape(platform::ShapeKind::RoundedRectangle);
-        shMode(k).SetFillColor(Rgb(60, 62, 68));
+        shMode(k).Move(4560 + (k - 1) * 900, 3660, 780, 300);
+        StylePanelText(Label15(k), 6, kValueText, true, platform::Alignment::Center);
+        Label15(k).SetCaption(modes[k]);
+        Label15(k).Move(4560 + (k - 1) * 900, 3705, 780, 210);
+        Label15(k).SetMousePointer(platform::kPointerHand);
     }
     // Soft menu.
     StylePanelText(lblMenu(0), 8, kValueText, true, platform::Alignment::Left);
-    lblMenu(0).Move(120, 3360, 1800, 240);
+    lblMenu(0).Move(120, 3405, 1800, 240);
     for (int k = 1; k <= 6; ++k) {
-        btMenu(k).Move(120 + (k - 1) * 720, 3630, 660, 300);
+        face(btMenu(k), Rgb(60, 62, 68));
         btMenu(k).SetShape(platform::ShapeKind::RoundedRectangle);
-        btMenu(k).SetFillColor(Rgb(60, 62, 68));
+        btMenu(k).Move(120 + (k - 1) * 720, 3660, 660, 300);
         StylePanelText(lblMenu(k), 7, kValueText, false, platform::Alignment::Center);
-        lblMenu(k).Move(120 + (k - 1) * 720, 3680, 660, 220);
+        lblMenu(k).Move(120 + (k - 1) * 720, 3705, 660, 210);
+        lblMenu(k).SetMousePointer(platform::kPointerHand);
     }
     // Meter with its scale, and the progress bar.
-    picMeter.Move(7380 - 1200, 420, 900, 1860);
     picMeter.SetBorderStyle(0);
     picMeter.SetBackColor(platform::kBlack);
     const int scale[7] = {7, 9, 11, 12, 14, 15, 16};
@@ -373,8 +432,8 @@ void frmQC::StyleControls() {
     chkAuto0.SetToolTipText("When enabled, the selected record channels will rotate while they are in record.");
     StylePanelText(lblAutoRotate, 7, kCaptionGrey, false, platform::Alignment::Left);
     for (int k = 1; k <= kQcPages; ++k) {
+        face(imgPage(k), k == 1 ? kPageChosen : kPageOther);
         imgPage(k).SetShape(platform::ShapeKind::RoundedRectangle);
-        imgPage(k).SetFillColor(k == 1 ? kPageChosen : kPageOther);
         StylePanelText(lblPage(k), 7, kValueText, true, platform::Alignment::Center);
         lblPage(k).SetCaption(kPageCaptions[k]);
         lblPage(k).SetToolTipText(kPageTips[k]);
@@ -382,11 +441,13 @@ void frmQC::StyleControls() {
     PlacePanel();
 }
 
-// The meter, scale, member box and page tabs along the panel's right edge.
+// The meter with its scale, the member box and the page tabs along the panel's right and lower
+// edges. The scale reads from 0 at the meter's top to -50 at its foot, in the order of its values.
 void frmQC::PlacePanel() {
-    picMeter.Move(6540, 450, 720, 1830);
-    const int scale[7] = {16, 15, 12, 14, 11, 9, 7};
-    for (int k = 0; k < 7; ++k) lblGeneral(scale[k]).Move(6180, 420 + k * 270, 330, 200);
+    constexpr int kMeterTop = 450, kMeterHeight = 1830;
+    picMeter.Move(6540, kMeterTop, 720, kMeterHeight);
+    const int top_down[7] = {16, 15, 12, 11, 14, 9, 7};   // 0, -6, -10, -13, -16, -25, -50
+    for (int k = 0; k < 7; ++k) lblGeneral(top_down[k]).Move(6255, kMeterTop + k * kMeterHeight / 6 - 90, 270, 180);
     chkAuto0.Move(3000, 4275, 240, 240);
     lblAutoRotate.Move(3270, 4290, 2000, 240);
     for (int k = 1; k <= kQcPages; ++k) {

@@ -122,6 +122,7 @@ public:
     platform::Label lblDes{*this, "lblDes"};
     platform::Label lblDur{*this, "lblDur"};
     platform::Label lblDurRem{*this, "lblDurRem"};
+    platform::Label lblRemCap{*this, "lblRemCap", "Remaining:"};   // the caption of lblDurRem
     TimecodeLabel lblSom{*this, "lblSom"};
     TimecodeLabel lblEom{*this, "lblEom"};
     TimecodeLabel lblMarkIn{*this, "lblMarkIn"};
@@ -155,9 +156,18 @@ public:
     platform::Image btRec{*this, "btRec"};
     platform::Image btENIN{*this, "btENIN"};
     platform::Image btENOUT{*this, "btENOUT"};
-    platform::Label lbTop{*this, "lbTop"};
-    platform::Label lbBot{*this, "lbBot"};
-    platform::Label lbINOUT{*this, "lbINOUT"};
+    // The buttons' captions, one over each button: the upper row (loop, start, frame back,
+    // record, frame forward, end), the lower row (eject, rewind, reverse play, pause, play, fast
+    // forward, stop) and the two mark buttons. The record button has none.
+    platform::ControlArray<platform::Label> lbTop{*this, "lbTop", 1, 6};
+    platform::ControlArray<platform::Label> lbBot{*this, "lbBot", 1, 7};
+    platform::ControlArray<platform::Label> lbINOUT{*this, "lbINOUT", 1, 2};
+    // The symbols the picture list has no drawing for, drawn as text on a key face of their own:
+    // cue to the start and reverse play.
+    platform::Shape shStartFace{*this, "shStartFace", platform::ShapeKind::RoundedRectangle};
+    platform::Shape shPlRevFace{*this, "shPlRevFace", platform::ShapeKind::RoundedRectangle};
+    platform::Label lblStartSym{*this, "lblStartSym"};
+    platform::Label lblPlRevSym{*this, "lblPlRevSym"};
     platform::Shape imgSLL{*this, "imgSLL", platform::ShapeKind::Circle};
     platform::Shape imgSLM{*this, "imgSLM", platform::ShapeKind::Circle};
     platform::Shape imgSLR{*this, "imgSLR", platform::ShapeKind::Circle};
@@ -165,7 +175,8 @@ public:
     // Knob.
     platform::Image Knob{*this, "Knob"};
     platform::ControlArray<platform::Shape> shMode{*this, "shMode", 1, 3};   // shuttle, jog, var
-    platform::Label Label15{*this, "Label15"};
+    // The mode buttons' captions, on the buttons (a click on one is a click on its button).
+    platform::ControlArray<platform::Label> Label15{*this, "Label15", 1, 3};
 
     // Soft menu.
     platform::ControlArray<platform::Shape> btMenu{*this, "btMenu", 1, 6};
@@ -290,6 +301,7 @@ private:
     int cue_play_step_ = 0;
     int rotate_position_ = 0;
     int knob_picture_ = 1;
+    int picon_pressed_ = 0;   // the picon the mouse went down on, until its click chooses it
     bool left_button_held_ = false;
     bool relabel_ = false;
 };

@@ -4,12 +4,20 @@
 // still while it records ("KRT FAULT").
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include "gui/application.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "tests/panels/qc_fixture.h"
@@ -53,6 +61,8 @@ void Shoot(const char* general, int channels, int frozen_channel, int frozen_pic
     ASSERT_NE(w, nullptr);
     const QImage shot = SaveScreenshotImage(w, file);
     ASSERT_FALSE(shot.isNull());
+    const auto overflows = gui::FindTextOverflows(r, *v);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*v, overflows);
     EXPECT_EQ(v->Picon(frozen_picon).lblPiconID.Caption(), "KRT FAULT");
     EXPECT_GT(CountColour(shot, QColor(255, 0, 0)), 500) << "recording picons";
     EXPECT_GT(CountColour(shot, QColor(0, 255, 0)), 500) << "playing picons";
@@ -66,6 +76,228 @@ TEST(QcViewGui, TallLayoutWithThirtyTwoPicons) {
 TEST(QcViewGui, WideLayoutWithSixteenPicons) {
     // Wide 16: channels 1-6 on picons 1-6, 7-12 on 8-13, 13-16 on 15-18; channel 10 on picon 11.
     Shoot("QC_Channels=16\r\nQC_Vertical=0\r\n", 16, 10, 11, "qc_view_wide_16.png");
+}
+
+// The pixels of the window's picture under a control.
+QImage Under(const QImage& shot, gui::Renderer& r, const frmQC& v, const platform::Control& c) {
+    QWidget* win = r.WindowOf(v);
+    QWidget* w = r.WidgetOf(c);
+    if (!win || !w) return {};
+    return shot.copy(QRect(w->mapTo(win, QPoint(0, 0)), w->size()));
+}
+
+QRect Box(gui::Renderer& r, const frmQC& v, const platform::Control& c) {
+    QWidget* win = r.WindowOf(v);
+    QWidget* w = r.WidgetOf(c);
+    return win && w ? QRect(w->mapTo(win, QPoint(0, 0)), w->size()) : QRect();
+}
+
+// The QC channel's own panel as an operator reads it: a protected clip with a description of the
+// server's full 25 characters, playing in reverse in jog mode, marks set. Every text fits its
+// place, the meter's scale reads in the order of its values, each transport caption stands over
+// its own button, reverse play shows its own arrow, the mode buttons and lamps show their colours.
+TEST(QcViewGui, ThePanelShowsItsClipLampsAndButtonsAsTheyAre) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f;
+    SimClip& clip = f.sim->options().clips[Id8("LONG1")];
+    clip.protect = true;
+    clip.description = "Evening News at seven pm.";
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    gui::Renderer& r = session.renderer();
+    QWidget* win = r.WindowOf(*v);
+    ASSERT_NE(win, nullptr);
+    Settle();
+    // At rest: reverse play and play are two different buttons to look at.
+    {
+        const QImage rest = SaveScreenshotImage(win, "qc_view_panel_at_rest.png");
+        EXPECT_NE(Under(rest, r, *v, v->shBT(8)), Under(rest, r, *v, v->shBT(10))) << "reverse play looks like play";
+        EXPECT_NE(Under(rest, r, *v, v->shBT(2)), Under(rest, r, *v, v->shBT(5))) << "start looks like end";
+    }
+    f.LoadOn(0, "LONG1");
+    QWidget* jog = r.WidgetOf(v->Label15(2));
+    ASSERT_NE(jog, nullptr);
+    QTest::mouseClick(jog, Qt::LeftButton, Qt::NoModifier, jog->rect().center());
+    Settle();
+    f.t.Advance(500);
+    EXPECT_EQ(f.WithHead(0, B({0x21, 0x11, 0x00})).size(), 1u) << "the JOG button takes a click";
+    QWidget* out = r.WidgetOf(v->btENOUT);
+    ASSERT_NE(out, nullptr);
+    QTest::mouseClick(out, Qt::LeftButton, Qt::NoModifier, out->rect().center());
+    Settle();
+    f.sim->Channel(0)->SetReversePlaying(true);
+    v->btPlRev_Click();
+    f.t.Advance(3000);
+    Settle();
+    ASSERT_EQ(v->lblDes.Caption(), "Evening News at seven pm.");
+    ASSERT_TRUE(f.t.st->decoders().Readings(0)->ClipProtected);
+    const QImage shot = SaveScreenshotImage(win, "qc_view_panel.png");
+    ASSERT_FALSE(shot.isNull());
+
+    const auto overflows = gui::FindTextOverflows(r, *v);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*v, overflows);
+    // Each caption ends before its value begins.
+    const std::pair<platform::Control*, platform::Control*> pairs[] = {
+        {&v->lblGeneral(0), &v->lblMarkIn}, {&v->lblGeneral(1), &v->lblMarkOut}, {&v->lblGeneral(2), &v->lblSom},
+        {&v->lblGeneral(3), &v->lblEom},    {&v->lblGeneral(4), &v->lblID},      {&v->lblGeneral(5), &v->lblDes},
+        {&v->lblGeneral(6), &v->lblDur},    {&v->lblRemCap, &v->lblDurRem}};
+    for (const auto& [caption, value] : pairs) {
+        SCOPED_TRACE(caption->Name());
+        EXPECT_LE(Box(r, *v, *caption).right(), Box(r, *v, *value).left());
+    }
+    // The scale from the meter's top down: 0, -6, -10, -13, -16, -25, -50.
+    std::vector<std::pair<int, int>> scale;   // value, centre height
+    for (int k : {7, 9, 11, 12, 14, 15, 16})
+        scale.emplace_back(std::stoi(v->lblGeneral(k).Caption()), Box(r, *v, v->lblGeneral(k)).center().y());
+    std::sort(scale.begin(), scale.end(), [](auto a, auto b) { return a.first > b.first; });
+    for (size_t k = 1; k < scale.size(); ++k) EXPECT_GT(scale[k].second, scale[k - 1].second) << scale[k].first;
+    const QRect meter = Box(r, *v, v->picMeter);
+    EXPECT_NEAR(scale.front().second, meter.top(), 8);
+    EXPECT_NEAR(scale.back().second, meter.bottom(), 8);
+    // Each caption over its own ring.
+    struct Cap { platform::Label* caption; int ring; const char* text; };
+    const Cap caps[] = {{&v->lbTop(1), 1, "LOOP"},  {&v->lbTop(2), 2, "START"}, {&v->lbTop(3), 3, "FRAME"},
+                        {&v->lbTop(4), 13, ""},     {&v->lbTop(5), 4, "FRAME"}, {&v->lbTop(6), 5, "END"},
+                        {&v->lbBot(1), 6, "EJECT"}, {&v->lbBot(2), 7, "REW"},   {&v->lbBot(3), 8, "PLAY"},
+                        {&v->lbBot(4), 9, "PAUSE"}, {&v->lbBot(5), 10, "PLAY"}, {&v->lbBot(6), 11, "F FWD"},
+                        {&v->lbBot(7), 12, "STOP"}, {&v->lbINOUT(1), 14, "IN"}, {&v->lbINOUT(2), 15, "OUT"}};
+    for (const Cap& c : caps) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.caption->Caption(), c.text);
+        const QRect cap = Box(r, *v, *c.caption), ring = Box(r, *v, v->shBT(c.ring));
+        EXPECT_NEAR(cap.center().x(), ring.center().x(), 2);
+        EXPECT_LE(cap.bottom(), ring.top());
+        EXPECT_GE(cap.bottom(), ring.top() - 4);
+    }
+    // Lamps and buttons in their colours: the protection lamp red, reverse play's ring green and
+    // play's dark, the mode buttons faces, not outlines.
+    EXPECT_GT(CountColour(Under(shot, r, *v, v->shProtect), QColor(255, 0, 0)), 40) << "PROTECT lit";
+    EXPECT_GT(CountColour(Under(shot, r, *v, v->shBT(8)), QColor(40, 220, 70)), 200) << "reverse play lit";
+    EXPECT_EQ(CountColour(Under(shot, r, *v, v->shBT(10)), QColor(40, 220, 70)), 0) << "play dark";
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const QImage face = Under(shot, r, *v, v->shMode(k));
+        EXPECT_LT(CountColour(face, QColor(40, 42, 47)), face.width() * face.height() / 4) << "an empty outline";
+    }
+}
+
+// On a domain of long IDs the panel shows the clip's whole long ID.
+TEST(QcViewGui, ALongIdShowsWhole) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "", false, 8, 48);
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(0, "LONG1");
+    Settle();
+    ASSERT_EQ(v->lblID.Caption(), "Evening News 1900");
+    gui::Renderer& r = session.renderer();
+    EXPECT_FALSE(SaveScreenshotImage(r.WindowOf(*v), "qc_view_long_id.png").isNull());
+    const auto overflows = gui::FindTextOverflows(r, *v);
+    EXPECT_TRUE(overflows.empty()) << gui::Describe(*v, overflows);
+}
+
+// A recording watched behind live, chosen with a click on its picon: the QC channel plays past
+// the end its server knows of, and the panel's time left reads 00:00:00;00, not a wrapped day.
+TEST(QcViewGui, ARecordingWatchedBehindLiveShowsNoTimeLeft) {
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f;
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.sim->Channel(1)->LoadId(Id8("REC101"));
+    f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
+    f.t.Advance(30000);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* picon = r.WidgetOf(v->Picon(1).lblPiconSV);
+    ASSERT_NE(picon, nullptr);
+    QTest::mouseClick(picon, Qt::LeftButton, Qt::NoModifier, picon->rect().center());
+    Settle();
+    f.t.Advance(5000);
+    Settle();
+    ASSERT_TRUE(f.link().ChannelStates(0)->Playing);
+    EXPECT_EQ(v->lblID.Caption(), "REC101");
+    EXPECT_EQ(v->lblDurRem.Caption(), "00:00:00;00");
+    EXPECT_FALSE(SaveScreenshotImage(r.WindowOf(*v), "qc_view_behind_live.png").isNull());
+}
+
+// One click on a picon, wherever on it, is one choice: the QC channel gets one load, one cue and
+// one play, clicked through Qt's own mouse events on each control of the picon and on the bare
+// tile. An ID the server does not hold brings one refusal, not one per control under the mouse.
+TEST(QcViewGui, OneClickOnAPiconLoadsCuesAndPlaysOnce) {
+    struct Row {
+        const char* name;
+        std::function<platform::Control&(QcPicon&)> control;
+        int x, y;   // twips inside the control; -1: its middle
+    };
+    const Row rows[] = {
+        {"label", [](QcPicon& p) -> platform::Control& { return p.lblPiconSV; }, -1, -1},
+        {"loaded ID", [](QcPicon& p) -> platform::Control& { return p.lblPiconID; }, -1, -1},
+        {"time code", [](QcPicon& p) -> platform::Control& { return p.lblPiconTC; }, -1, -1},
+        {"meter", [](QcPicon& p) -> platform::Control& { return p.picPiconMeter; }, -1, -1},
+        {"bare tile", [](QcPicon& p) -> platform::Control& { return p.picPicon; }, 700, 1275},
+    };
+    qvx_test::UseOffscreenUnlessSet();
+    QcFixture f;
+    qvx_test::GuiArgs args("qc_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.LoadOn(1, "LONG1");
+    Settle();
+    gui::Renderer& r = session.renderer();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::Control& c = row.control(v->Picon(1));
+        QWidget* w = r.WidgetOf(c);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        const QPoint at = row.x < 0 ? w->rect().center() : QPoint(gui::Px(row.x), gui::Px(row.y));
+        ASSERT_EQ(w->childAt(at), nullptr) << "the point lies on the control itself";
+        f.Clear(0);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        f.t.Advance(1000);
+        int loads = 0, cues = 0, plays = 0;
+        for (const std::string& b : f.Commands(0)) {
+            loads += b.compare(0, 2, B({0xA8, 0x18})) == 0;
+            cues += b.compare(0, 2, B({0x24, 0x31})) == 0;
+            plays += b == B({0x20, 0x01});
+        }
+        EXPECT_EQ(loads, 1);
+        EXPECT_EQ(cues, 1);
+        EXPECT_EQ(plays, 1);
+        EXPECT_EQ(v->chkAuto0.Value(), 0) << "a press on a picon stops the rotation";
+        v->chkAuto0.SetValue(1);
+    }
+    // The member box on the tile is no choice: a click only turns it.
+    {
+        QWidget* box = r.WidgetOf(v->Picon(1).chkAuto);
+        ASSERT_NE(box, nullptr);
+        f.Clear(0);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        Settle();
+        f.t.Advance(1000);
+        EXPECT_TRUE(f.WithHead(0, B({0xA8, 0x18})).empty());
+        EXPECT_EQ(v->Picon(1).chkAuto.Value(), 0);
+    }
+    // A channel holding an ID the server has not recorded: one load, one refusal.
+    f.LoadOn(2, "NOSUCH");
+    f.t.services.ClearBoxes();
+    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+    f.Clear(0);
+    QWidget* label = r.WidgetOf(v->Picon(2).lblPiconStat);
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+    Settle();
+    f.t.Advance(3000);
+    EXPECT_EQ(f.WithHead(0, B({0xA8, 0x18})).size(), 1u);
+    EXPECT_EQ(f.t.services.Boxes().size(), 1u);
 }
 
 }  // namespace

@@ -817,6 +817,60 @@ TEST(QcMenu, ProtectWithNoIdLoadedAsksForOneAndSendsNothing) {
     EXPECT_EQ(f.Commands(0), Blocks({B({0xCC, 0x84}) + Id8("LONG1") + B({0x00, 0x01, 0x00, 0x01})}));
 }
 
+// Time left on the QC panel never wraps round a day. A recording watched behind live is a clip
+// whose end the QC channel's server does not know yet: the channel plays on past it, and the time
+// left is 00:00:00;00, not the end plus a day less the time code. A finished clip counts down.
+TEST(QcView, TimeLeftOfAClipPlayedPastItsKnownEndIsZeroNotAWrappedDay) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    f.sim->Channel(1)->LoadId(Id8("REC101"));
+    f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
+    f.LoadOn(2, "LONG1");
+    f.t.Advance(20000);
+    ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
+    struct Row { const char* name; int picon; bool past_end; };
+    for (const Row& r : {Row{"recording behind live", 1, true}, Row{"finished clip near its end", 2, false}}) {
+        SCOPED_TRACE(r.name);
+        v->lblPiconSV_Click(r.picon);
+        f.t.Advance(4000);
+        ASSERT_TRUE(f.link().ChannelStates(0)->Playing);
+        const std::string left = v->lblDurRem.Caption();
+        EXPECT_NE(left.substr(0, 3), "23:");
+        if (r.past_end) {
+            EXPECT_EQ(left, "00:00:00;00");
+            EXPECT_EQ(f.link().Channel(0)->ChannelTimeRemaining.Text().substr(0, 3), "23:") << "the table counts round the day";
+        } else {
+            const FrameCount frames = Timecode::FromText(VideoStandard::Ntsc, left).FramesAt(VideoStandard::Ntsc);
+            EXPECT_GT(frames, 0);
+            EXPECT_LE(frames, 10 * 30);
+        }
+    }
+}
+
+// The PROTECT lamp shows what the server reports of the clip on the QC channel: lit red while
+// it is protected, light grey once Protect has lifted it, and filled either way (a lamp that
+// only outlines its colour reads grey whatever it holds).
+TEST(QcLamps, ProtectLampFollowsTheClipsProtectionOnTheServer) {
+    QcFixture f;
+    f.sim->options().clips[Id8("LONG1")].protect = true;
+    frmQC* v = f.Open();
+    f.LoadOn(0, "LONG1");
+    ASSERT_TRUE(f.t.st->decoders().Readings(0)->ClipProtected);
+    EXPECT_TRUE(v->shProtect.Filled());
+    EXPECT_EQ(v->shProtect.FillColor(), platform::Rgb(255, 0, 0));
+    v->ToggleQCClipProtect();
+    f.t.Advance(6000);
+    EXPECT_FALSE(f.sim->options().clips[Id8("LONG1")].protect);
+    EXPECT_EQ(v->shProtect.FillColor(), platform::Rgb(192, 192, 192));
+    v->ToggleQCClipProtect();
+    f.t.Advance(6000);
+    EXPECT_EQ(v->shProtect.FillColor(), platform::Rgb(255, 0, 0));
+    // Every lamp, ring and button face of the panel shows its fill.
+    for (const platform::Shape* s : {&v->shKey, &v->shBT(1), &v->shBT(frmQC::kButtons), &v->shMode(1), &v->btMenu(1),
+                                     &v->imgPage(1), &v->imgSLM, &v->shTCBack})
+        EXPECT_TRUE(s->Filled()) << s->Name();
+}
+
 TEST(QcMenu, InfoReadsTheClipThroughTheQcChannel) {
     QcFixture f;
     frmQC* v = f.Open();
@@ -1078,7 +1132,7 @@ TEST(QcDrop, TheWindowAndItsPanelTakeDropsButNotThePiconsTabsOrLamps) {
         EXPECT_TRUE(static_cast<bool>(c->OnDragDrop)) << c->Name();
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &v->Picon(1).picPicon, &v->Picon(1).lblPiconSV, &v->Picon(1).lblPiconID, &v->Picon(1).chkAuto,
-             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop})
+             &v->lblPage(1), &v->imgPage(1), &v->lblFORM, &v->chkAuto0, &v->shKey, &v->shProtect, &v->lbTop(1), &v->lbBot(7), &v->Label15(1)})
         EXPECT_FALSE(static_cast<bool>(c->OnDragDrop)) << c->Name();
 }
 
