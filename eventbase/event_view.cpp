@@ -4,6 +4,7 @@
 
 #include "core/text_utils.h"
 #include "core/users.h"
+#include "eventbase/editor_state.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
@@ -30,6 +31,8 @@ constexpr int kLampFirstMs = 1;
 constexpr int kLampMs = 500;
 constexpr platform::Color kLampGreen = platform::Rgb(0, 160, 0);
 constexpr platform::Color kLampRed = platform::Rgb(200, 0, 0);
+constexpr const char* kDropEditorChanges =
+    "The event editor holds changes that have not been stored.  Open the chosen event and drop them?";
 
 }  // namespace
 
@@ -186,16 +189,35 @@ void frmEvent::gridEvent_Click() {
 
 void frmEvent::gridEvent_DblClick() {
     if (gridEvent.MouseRow() <= 0) return;
-    const int index = SelectedEventIndex();
-    if (index < 1) return;
-    OpenEditor(index);
+    // The empty row of an empty list holds no event: the editor opens for a new one, as Add does.
+    OpenEditor(SelectedEventIndex());
 }
 
 void frmEvent::OpenEditor(int index) {
+    EventBaseFlags& eb = st_.eventbase;
+    if (index < 1) {
+        eb.EditEventIndex = 0;
+        st_.dialogs().Open(DialogId::AddEvent);
+        return;
+    }
+    const EventEditorState* editor = st_.FindSubsystem<EventEditorState>();
+    if (editor && editor->EditorShownEvent() == index) {
+        // The editor shows this event already: it comes to the front as it stands.
+        eb.EditEventIndex = static_cast<int16_t>(index);
+        st_.dialogs().Open(DialogId::AddEvent);
+        return;
+    }
+    // Loading another event drops what the operator changed in the editor: only when told so.
+    if (editor && editor->EditorHoldsUnsavedChanges() &&
+        st_.services().MsgBox(kDropEditorChanges, platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                              st_.Text(206), 2) != platform::MsgAnswer::Yes) {
+        FocusGrid();
+        return;
+    }
     // The editor loads the chosen event at its activation, also while it is open on another one:
     // what it stores is always the event it shows.
-    st_.eventbase.EditEventIndex = static_cast<int16_t>(index);
-    st_.eventbase.EditorReload = true;
+    eb.EditEventIndex = static_cast<int16_t>(index);
+    eb.EditorReload = true;
     st_.dialogs().Open(DialogId::AddEvent);
 }
 
