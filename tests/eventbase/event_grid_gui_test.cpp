@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <cstdlib>
 
 #include "gui/application.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/eventbase/store_station.h"
@@ -71,6 +73,16 @@ TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->grab().save(QString::fromStdString((OutputFolder() / "eventbase_grid.png").string())));
+    // Every cell's text shows whole in its column (the cells keep three pixels each side).
+    const QFontMetrics fm(gui::ToQFont(w.gridEvent.Font()));
+    for (int c = 0; c <= 8; ++c) {
+        for (int r = 0; r < w.gridEvent.Rows(); ++r) {
+            const std::string text = w.gridEvent.TextMatrix(r, c);
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(text)) + 6, gui::Px(w.gridEvent.ColWidth(c)))
+                << "row " << r << " column " << c << ": " << text;
+            if (fm.horizontalAdvance(QString::fromStdString(text)) + 6 > gui::Px(w.gridEvent.ColWidth(c))) break;
+        }
+    }
     QWidget* main = session.renderer().WindowOf(t.w());
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->grab().save(QString::fromStdString((OutputFolder() / "eventbase_in_main_window.png").string())));
