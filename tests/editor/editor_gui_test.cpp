@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -229,6 +232,50 @@ TEST(EditorGui, UseSettingsBelowClickedWithTheMouseOpensTheSettingsAndDownloads)
     ASSERT_EQ(table.UBound(), 1);
     EXPECT_TRUE(table.Event(1)->proc[0].head.Enabled);
     EXPECT_FALSE(table.Event(1)->proc[0].Default) << "stored as using the unit's defaults";
+}
+
+// Home in a duration box, pressed on the rendered box: the next digits are typed from the first
+// place, as in the start-time boxes, and do not overwrite the frames.
+TEST(EditorGui, HomeInADurationBoxTypesFromTheFirstPlace) {
+    qvx_test::UseOffscreenUnlessSet();
+    qvx_test::GuiArgs args("editor_gui_test");
+    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    f.StartAndLogIn();
+    frmAddEvent& w = f.Add();
+    f.t.Advance(200);
+    f.On(w.cmdALARMENABLE).Click();
+    qvx_test::Settle();
+    gui::Renderer& r = session.renderer();
+    struct Row {
+        const char* name;
+        platform::Control* box;
+        std::function<std::string()> text;
+        std::function<void()> caret_to_end;
+    };
+    const Row rows[] = {
+        {"duration box", &w.cmbALARMDUR, [&w] { return w.cmbALARMDUR.Text(); },
+         [&w] { w.cmbALARMDUR.SetSelStart(11); }},
+        {"start-time box", &w.txtALARMSTTIME, [&w] { return w.txtALARMSTTIME.Text(); },
+         [&w] { w.txtALARMSTTIME.SetSelStart(11); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        f.On(*row.box).SetFocus();
+        qvx_test::Settle();
+        QWidget* widget = r.WidgetOf(*row.box);
+        ASSERT_NE(widget, nullptr);
+        QWidget* keys = widget;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) keys = combo->lineEdit();
+        ASSERT_NE(keys, nullptr);
+        ASSERT_EQ(row.text(), "00:00:00;00");
+        row.caret_to_end();
+        qvx_test::Settle();
+        QTest::keyClick(keys, Qt::Key_Home);
+        QTest::keyClicks(keys, "0130");
+        qvx_test::Settle();
+        EXPECT_EQ(row.text(), "01:30:00;00");
+    }
 }
 
 }  // namespace
