@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -783,6 +784,26 @@ TEST_F(GuiMdiTest, AWindowThatClosesWhenLeftStaysForTheLateReportOfTheWindowBefo
     EXPECT_EQ(desktop.ActiveForm(), &view);
     main.Unload();
     Settle();
+}
+
+// A message box with a short text under a long title (the EventBase's scheduling conflicts) is
+// as wide as its title, so that the window manager does not cut it.
+TEST_F(GuiTest, AMessageBoxIsAsWideAsItsTitle) {
+    gui::GuiServices services(".", ".", "QVX");
+    int width = 0, title = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        title = gui::MessageBoxTitleWidth(box->windowTitle());
+        box->grab().save(QString::fromStdString(OutputFolder() + "/message_box_long_title.png"));
+        box->accept();
+        box->done(QMessageBox::Ok);
+    });
+    services.MsgBox("Scheduling conflict with:\rDescription:News\rFrom:01/07/2026", platform::MsgButtons::OK,
+                    platform::MsgIcon::Exclamation, "Server Scheduling Conflict");
+    EXPECT_GT(title, 0);
+    EXPECT_GE(width, title);
 }
 
 TEST(GuiServices, FiltersBecomeQtNameFilters) {
