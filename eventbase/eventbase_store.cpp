@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kCountdownIntervalMs = 5000;
 constexpr const char* kEventBaseFolder = "EventBase";
+constexpr const char* kRunFailedMark = "Failed: ";
 
 // The EventBase dialogs open where the last EventBase file was, or else in the station home's
 // EventBase folder (made when missing); a name typed without its extension gets it.
@@ -297,6 +298,7 @@ void EventBaseStore::FillEventGrid() {
     for (size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(row, c, rows[r].cells[static_cast<size_t>(c)]);
+        if (RunFailed(rows[r].index)) g.SetTextMatrix(row, 4, kRunFailedMark + rows[r].cells[4]);
         if (rows[r].index == selected_event) row_of_selected = row;
     }
     w.StatusBar1.SetPanelText(2, SortStatusText(st_->strings(), view.EventSortColumn, view.EventSortAscending));
@@ -341,6 +343,26 @@ void EventBaseStore::timeEBNext_Timer() {
     const DateValue today = Today();
     const double now = std::floor(NowSeconds());
     GetNextEventCountdowns(table_, today, now, countdowns_);
+}
+
+void EventBaseStore::MarkRunFailed(int index) {
+    const EventRecord* e = table_.Event(index);
+    if (index < 1 || !e || e->IsFree()) return;
+    run_failed_[table_.Identity(index)] = Today();
+    FillEventGrid();
+}
+
+void EventBaseStore::RunStarting(int index) {
+    if (index < 1 || index > table_.UBound()) return;
+    const auto it = run_failed_.find(table_.Identity(index));
+    if (it == run_failed_.end() || !(it->second < Today())) return;
+    run_failed_.erase(it);
+    FillEventGrid();
+}
+
+bool EventBaseStore::RunFailed(int index) const {
+    if (index < 1 || index > table_.UBound()) return false;
+    return run_failed_.count(table_.Identity(index)) > 0;
 }
 
 std::string EventBaseStore::CheckConflicts(int skip_index) {

@@ -68,10 +68,16 @@ TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
     frmEvent& w = t.view();
     w.Move(0, 0, 16800, 9000);
     t.store->ShowEventBaseFile((t.home / "Daily schedule.ebf").string());
+    // Two events whose last run failed (a problem window was raised for them).
+    t.store->MarkRunFailed(1);
+    t.store->MarkRunFailed(2);
     t.store->FillEventGrid();
     t.Advance(1000);
     Settle();
     EXPECT_EQ(w.StatusBar1.PanelText(1), " 300 Events");
+    int failed = 0;
+    for (int r = 1; r < w.gridEvent.Rows(); ++r) failed += w.gridEvent.TextMatrix(r, 4).rfind("Failed: ", 0) == 0;
+    EXPECT_EQ(failed, 2);
     EXPECT_TRUE(w.lblRedEnabled.Visible());
 
     QWidget* window = session.renderer().WindowOf(w);
