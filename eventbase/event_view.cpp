@@ -30,6 +30,7 @@ constexpr int kListGridTop = 1015;
 constexpr int kListGridLeft = 100;
 constexpr int kGridHeightLess = 1465;
 constexpr int kGridWidthLess = 320;
+constexpr int kListBorder = 120;   // the sizing border the window's outer size counts (8 pixels)
 constexpr int kListStatusHeight = 330;
 constexpr int kListScrollRoom = 360;   // the grid's vertical scroll bar and sunken border
 // The smallest window (twips): the tool strip and a few rows still show.
@@ -169,9 +170,12 @@ void frmEvent::Form_Resize() {
     lblRedEnabled.Move(6 * 1080 + 120, top + 30, 1200, 300);
     lblRedActive.Move(lblRedEnabled.Left() + 1260, top + 30, 1200, 300);
     lblFILE.Move(0, kListFileTop - kListTitleHeight, right, kListFileHeight);
-    if (h > kGridHeightLess && w > kGridWidthLess) {
-        gridEvent.Move(kListGridLeft, kListGridTop, w - kGridWidthLess, h - kGridHeightLess);
-    }
+    // Height less 1465 and width less 320 of the whole window, its border included; measured
+    // inside the border, so that the grid ends where the window's inside does whatever border
+    // the desktop gives it.
+    const int grid_w = ScaleWidth() - (kGridWidthLess - (w - ScaleWidth() > 0 ? kListBorder : 0));
+    const int grid_h = ScaleHeight() - (kGridHeightLess - (h - ScaleHeight() > 0 ? kListBorder : 0));
+    if (grid_w > 0 && grid_h > 0) gridEvent.Move(kListGridLeft, kListGridTop, grid_w, grid_h);
     StatusBar1.Move(0, ScaleHeight() - kListStatusHeight, ScaleWidth(), kListStatusHeight);
     FitDevicesColumn();
 }
