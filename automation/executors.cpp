@@ -75,6 +75,7 @@ int Executors::LoadExecutor(ExecutorKind kind, int event_index, int slot, int16_
     const EventTable* table = c_.Events();
     const EventRecord* e = table ? table->Event(event_index) : nullptr;
     started_[k][static_cast<size_t>(n)] = e ? *e : EventRecord{};
+    if (phase == kPhaseStart) c_.RunStarting(event_index);
     return n;
 }
 
@@ -110,6 +111,11 @@ const EventRecord* Executors::EventOf(ExecutorKind kind, int n) {
     if (!s) return nullptr;
     if (EventStillThere(kind, n)) return std::as_const(*c_.Events()).Event(s->EventIndex);
     return &started_[static_cast<size_t>(kind)][static_cast<size_t>(n)];
+}
+
+void Executors::MarkRunFailed(ExecutorKind kind, int n) {
+    const ExecutorSlot* s = Slot(kind, n);
+    if (s && EventStillThere(kind, n)) c_.MarkRunFailed(s->EventIndex);
 }
 
 void Executors::FinishExecutor(ExecutorKind kind, int n) {

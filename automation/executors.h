@@ -72,6 +72,8 @@ public:
     // The event the element serves: the table's event while it is still the one the action was
     // started for, otherwise the copy taken at the load.
     const EventRecord* EventOf(ExecutorKind kind, int n);
+    // The action's event (when it is still in the table) is marked in the list as failed.
+    void MarkRunFailed(ExecutorKind kind, int n);
     // Whether the table still holds the event the element was started for.
     bool EventStillThere(ExecutorKind kind, int n);
 

@@ -132,6 +132,7 @@ void ServerActionExecutor::Log(Tick& t, int channel, const std::string& head, co
 void ServerActionExecutor::ShowEventProblem(Tick& t, int channel, const std::string& head, const std::string& id) {
     const std::string text = c_.Text(kProblemText) + "\r(" + c_.Channel(channel).label + ") " + t.event->overall.Description;
     if (c_.show_problem) c_.show_problem(text);
+    executors_.MarkRunFailed(ExecutorKind::Server, t.n);
     c_.WriteLog(head + Details(t, id));
 }
 

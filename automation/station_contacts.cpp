@@ -38,6 +38,14 @@ void StationContacts::FillEventGrid() {
     if (EventBaseStore* s = Store()) s->FillEventGrid();
 }
 
+void StationContacts::MarkRunFailed(int index) {
+    if (EventBaseStore* s = Store()) s->MarkRunFailed(index);
+}
+
+void StationContacts::RunStarting(int index) {
+    if (EventBaseStore* s = Store()) s->RunStarting(index);
+}
+
 void StationContacts::MarkEventBaseChanged() {
     if (EventBaseStore* s = Store()) s->EventBaseChanged = true;
 }

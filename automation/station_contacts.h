@@ -57,6 +57,9 @@ public:
     EventTable* Events();
     void DeleteEvent(int index);
     void FillEventGrid();
+    // An action of the event raised a problem; an action of its run starts (the list's mark).
+    void MarkRunFailed(int index);
+    void RunStarting(int index);
     // EventBaseChanged: a peer station copies the table again.
     void MarkEventBaseChanged();
     bool MasterActive() const;

@@ -132,6 +132,7 @@ void VtrActionExecutor::Check(int n, const EventRecord& e, const VtrPart& part, 
     if (doing) return;
     const std::string text = c_.Text(kVtrProblemText) + "\r(" + c_.VtrLabel(deck) + ") " + e.overall.Description;
     if (c_.show_problem) c_.show_problem(text);
+    executors_.MarkRunFailed(ExecutorKind::Vtr, n);
     c_.WriteLog("VTR" + std::to_string(deck) +
                 (code == vtr_command::kRecord ? " did not go into record.  Warning presented to user."
                                               : " did not go into play.  Warning presented to user."));

@@ -68,6 +68,26 @@ void frmAddEvent::BindEvent(int index) {
     cmdOK(0).SetVisible(true);
 }
 
+void frmAddEvent::ShowAsNewEvent() {
+    bound_index_ = 0;
+    bound_identity_ = 0;
+    title.lblFORM.SetCaption(st_.Text(293));
+    SetCaption(st_.Text(293));
+    cmdOK(1).SetCaption(st_.Text(293));
+    cmdOK(0).SetVisible(false);
+}
+
+EventInput frmAddEvent::EditedInput() {
+    EventInput in = ReadEventInput();
+    for (int s = 1; s <= 2; ++s)
+        if (Ticked(chkONLINE(s))) in.server[static_cast<size_t>(s - 1)].audio = {};
+    return in;
+}
+
+void frmAddEvent::TakeLoadedInput() { loaded_input_ = EditedInput(); }
+
+bool frmAddEvent::HoldsUnsavedChanges() { return loaded_input_ && !(EditedInput() == *loaded_input_); }
+
 EventInput frmAddEvent::ReadEventInput() {
     EventInput in;
     in.from = dateFROM.Value();

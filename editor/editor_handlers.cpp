@@ -206,11 +206,15 @@ void frmAddEvent::Form_Load() {
     FORM_PREP();
     st_.eventbase.EditorReload = true;
     FONT_SET();
+    TakeLoadedInput();
 }
 
 void frmAddEvent::Form_Activate() {
     title.ShowActive(true);
     EventBaseFlags& eb = st_.eventbase;
+    // Add chosen (in the list or the EventBase menu) while a stored event is open: the editor
+    // keeps what it shows and stores it as a new event; the stored event stays as it is.
+    if (eb.EditEventIndex == 0 && bound_index_ != 0) ShowAsNewEvent();
     if (!eb.EditorReload) return;
     // The defaults a Cancel or a store asked for come first, should the closing timer not have
     // put them back yet.
@@ -220,6 +224,7 @@ void frmAddEvent::Form_Activate() {
         // A waiting CSV row wins over an event chosen in the list.
         eb.CsvRowPending = false;
         LOAD_CSV();
+        TakeLoadedInput();
     } else if (eb.EditEventIndex > 0 && store) {
         const EventTable& table = store->table();
         const EventRecord* chosen = table.Event(eb.EditEventIndex);
@@ -230,6 +235,7 @@ void frmAddEvent::Form_Activate() {
             store->table().Working() = *chosen;
             BindEvent(eb.EditEventIndex);
             LOAD_DATA();
+            TakeLoadedInput();
         }
     }
     eb.EditorReload = false;
@@ -246,6 +252,7 @@ void frmAddEvent::cmdCANCEL_Click() {
 void frmAddEvent::timeCLOSE_Timer() {
     FORM_PREP();
     timeCLOSE.SetEnabled(false);
+    TakeLoadedInput();
 }
 
 // --- Enable buttons ---------------------------------------------------------------------------------

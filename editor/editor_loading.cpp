@@ -224,12 +224,7 @@ void frmAddEvent::LOAD_CSV() {
     const std::array<std::string, 12> row = st_.eventbase.PendingCsvRow;
     namespace f = csv_field;
     // The row becomes a new event whatever the editor showed before.
-    bound_index_ = 0;
-    bound_identity_ = 0;
-    title.lblFORM.SetCaption(st_.Text(293));
-    SetCaption(st_.Text(293));
-    cmdOK(1).SetCaption(st_.Text(293));
-    cmdOK(0).SetVisible(false);
+    ShowAsNewEvent();
 
     const platform::Date d = EventCsvDate(row[f::kStartDate]);
     dateFROM.SetValue(d);

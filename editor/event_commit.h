@@ -31,6 +31,7 @@ struct SlotTimeInput {
     bool enabled = false;
     std::string start{kEmptyTimecode};
     std::string duration{kEmptyTimecode};
+    friend bool operator==(const SlotTimeInput&, const SlotTimeInput&) = default;
 };
 
 // Server command positions (cmbSVCMD).
@@ -57,6 +58,7 @@ struct ServerSlotInput {
     bool increment = false;
     bool aspect_4_3 = false;
     std::array<int, 16> audio{};   // sldAudio1..16 positions
+    friend bool operator==(const ServerSlotInput&, const ServerSlotInput&) = default;
 };
 
 struct VtrSlotInput {
@@ -66,12 +68,14 @@ struct VtrSlotInput {
     int end_command_pos = -1;
     std::string start_timecode{kEmptyTimecode};
     std::string end_timecode{kEmptyTimecode};
+    friend bool operator==(const VtrSlotInput&, const VtrSlotInput&) = default;
 };
 
 // A router source as its label-list record gives it: the physical input and its levels.
 struct RouterSourceFacts {
     int16_t number = 0;
     std::array<bool, 8> levels{};
+    friend bool operator==(const RouterSourceFacts&, const RouterSourceFacts&) = default;
 };
 
 struct RouterSlotInput {
@@ -87,6 +91,7 @@ struct RouterSlotInput {
     // the item's key is outside the lists (the slot's numbers and levels then stay as they were).
     std::optional<RouterSourceFacts> source;
     std::optional<int16_t> destination;
+    friend bool operator==(const RouterSlotInput&, const RouterSlotInput&) = default;
 };
 
 struct AlarmInput {
@@ -95,6 +100,7 @@ struct AlarmInput {
     std::string start_message;
     int end_type_pos = -1;
     std::string end_message;
+    friend bool operator==(const AlarmInput&, const AlarmInput&) = default;
 };
 
 struct GpiInput {
@@ -102,6 +108,7 @@ struct GpiInput {
     int gpi_pos = -1;
     int start_output_pos = -1;
     int end_output_pos = -1;
+    friend bool operator==(const GpiInput&, const GpiInput&) = default;
 };
 
 struct ProcSlotInput {
@@ -113,6 +120,7 @@ struct ProcSlotInput {
     bool gimme_bars = false;     // chkProcGimme
     int preset_pos = -1;         // cmbPreset (converters)
     EventProcRow settings{};     // the slot's EventProcSettings
+    friend bool operator==(const ProcSlotInput&, const ProcSlotInput&) = default;
 };
 
 // Everything the commit reads of the editor.
@@ -131,6 +139,7 @@ struct EventInput {
     AlarmInput alarm;
     GpiInput gpi;
     std::array<ProcSlotInput, kProcSlots> proc;
+    friend bool operator==(const EventInput&, const EventInput&) = default;
 };
 
 // What the checks ask of the station: the channel guard (which shows its own refusal) and

@@ -35,4 +35,14 @@ void EventEditor::EditorLevelsChanged(int slot) {
     if (frmAddEvent* w = Window(); w && w->Loaded()) w->ShowReportedLevels(slot);
 }
 
+int EventEditor::EditorShownEvent() const {
+    const frmAddEvent* w = Window();
+    return w && w->Loaded() && w->Visible() ? w->BoundIndex() : 0;
+}
+
+bool EventEditor::EditorHoldsUnsavedChanges() const {
+    frmAddEvent* w = Window();
+    return w && w->Loaded() && w->Visible() && w->HoldsUnsavedChanges();
+}
+
 }  // namespace qvx

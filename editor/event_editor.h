@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "eventbase/editor_state.h"
 #include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 
@@ -13,7 +14,7 @@ namespace qvx {
 class Station;
 class frmAddEvent;
 
-class EventEditor : public StationSubsystem, public EditorLevelsView {
+class EventEditor : public StationSubsystem, public EditorLevelsView, public EventEditorState {
 public:
     EventEditor();
     ~EventEditor() override;
@@ -24,6 +25,8 @@ public:
     frmAddEvent* Window() const;
 
     void EditorLevelsChanged(int slot) override;
+    int EditorShownEvent() const override;
+    bool EditorHoldsUnsavedChanges() const override;
 
 private:
     Station* st_ = nullptr;

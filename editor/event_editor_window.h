@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/timecode.h"
@@ -311,6 +312,12 @@ public:
     // title and button "Update Event" and the Insert Event button.
     void BindEvent(int index);
     int BoundIndex() const { return bound_index_; }
+    // The shown content becomes a new event (Add chosen while a stored event is open): the
+    // title and button read "Add Event", Insert Event goes, and the stored event stays as it is.
+    void ShowAsNewEvent();
+    // What the operator changed since the editor last showed the new-event defaults, a stored
+    // event or a CSV row; the faders of an on-line slot follow the channel and count as no change.
+    bool HoldsUnsavedChanges();
     // What the commit reads of the controls.
     EventInput ReadEventInput();
 
@@ -371,6 +378,10 @@ private:
     int quiet_fader_writes_ = 0;
     int bound_index_ = 0;
     uint64_t bound_identity_ = 0;
+    // The controls as the last load left them (HoldsUnsavedChanges).
+    void TakeLoadedInput();
+    EventInput EditedInput();
+    std::optional<EventInput> loaded_input_;
     bool router_fallback_ = false;
     bool resetting_router_ = false;
     std::array<int, 3> proc_downloads_{};

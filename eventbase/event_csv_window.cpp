@@ -50,6 +50,7 @@ frmEventCSV::frmEventCSV(Station& station) : platform::Form(station.desktop(), "
     cmdDone.Move(kWidth - 1320, kHeight - 525, 1200, 405);
     gridCSV.Move(120, kTitleHeight + 555, kWidth - 240, kHeight - kTitleHeight - 555 - 645);
     gridCSV.SetFixedCols(0);
+    gridCSV.SetLeftCol(0);
     gridCSV.SetSelectionMode(1);
     gridCSV.SetAllowUserResizing(true);
 
@@ -78,6 +79,9 @@ void frmEventCSV::CSV_GRID_PREP() {
         gridCSV.SetTextMatrix(0, c, kColumns[c].title);
         gridCSV.SetColAlignment(c, kColumns[c].alignment);
     }
+    // Every file starts at its first row and its first column, Start Date.
+    gridCSV.SetLeftCol(0);
+    gridCSV.SetTopRow(1);
 }
 
 void frmEventCSV::imgTB_Click() {

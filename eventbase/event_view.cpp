@@ -4,6 +4,7 @@
 
 #include "core/text_utils.h"
 #include "core/users.h"
+#include "eventbase/editor_state.h"
 #include "eventbase/eventbase_store.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
@@ -14,22 +15,33 @@ namespace qvx {
 
 namespace {
 
-// The dates are written in full (mm/dd/yyyy) and the day marks have fourteen characters: both
-// need a little more than the narrowest widths.
-constexpr int kColumnWidths[kEventGridColumns] = {1150, 1150, 1350, 1100, 2500, 1200, 1200, 1200, 2500, 0, 0};
-constexpr int kToolbarTop = 90;
-constexpr int kToolbarHeight = 375;
-constexpr int kFileTop = 555;
-constexpr int kFileHeight = 285;
-constexpr int kGridTop = 900;
-constexpr int kStatusHeight = 330;
+// The columns' widths (twips) as the window sets them when it loads; the Devices column then
+// takes whatever the grid has to the right of the others, so that its list shows whole.
+constexpr int kColumnWidths[kEventGridColumns] = {1000, 1000, 1200, 1100, 2500, 1200, 1200, 1200, 2500, 0, 0};
+constexpr int kDevicesColumn = 8;
+// The title strip, the tool strip below it (tools, lamps and view choice, then the file's name)
+// and the grid, whose height and width follow the window's: height - 1465, width - 320.
+constexpr int kListTitleHeight = 315;
+constexpr int kListToolbarTop = 345;
+constexpr int kListToolbarHeight = 375;
+constexpr int kListFileTop = 735;
+constexpr int kListFileHeight = 255;
+constexpr int kListGridTop = 1015;
+constexpr int kListGridLeft = 100;
+constexpr int kGridHeightLess = 1465;
+constexpr int kGridWidthLess = 320;
+constexpr int kListBorder = 120;   // the sizing border the window's outer size counts (8 pixels)
+constexpr int kListStatusHeight = 330;
+constexpr int kListScrollRoom = 360;   // the grid's vertical scroll bar and sunken border
 // The smallest window (twips): the tool strip and a few rows still show.
-constexpr int kMinWidth = 4000;
-constexpr int kMinHeight = 2000;
+constexpr int kListMinWidth = 4000;
+constexpr int kListMinHeight = 2000;
 constexpr int kLampFirstMs = 1;
 constexpr int kLampMs = 500;
 constexpr platform::Color kLampGreen = platform::Rgb(0, 160, 0);
 constexpr platform::Color kLampRed = platform::Rgb(200, 0, 0);
+constexpr const char* kDropEditorChanges =
+    "The event editor holds changes that have not been stored.  Open the chosen event and drop them?";
 
 }  // namespace
 
@@ -38,9 +50,28 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
       timeRedundancy(station.loop(), kLampFirstMs, false),
       store_(store) {
     const ViewSize size = DefaultViewSize(ViewKindId::EventView);
-    SetCaption(station.Text(386));
+    // Its own title strip (picFORM) is the only one: no caption and no control box of the
+    // frame's, only the sizing border.
     SetBorderStyle(platform::BorderStyle::Sizable);
+    SetControlBox(false);
     Move(0, 0, size.width, size.height);
+
+    picFORM.SetBorderStyle(0);
+    picFORM.SetBackColor(platform::kTitleBarBack);
+    imgFORM.SetPicture(platform::kPicTitleInactive);
+    imgFORM.SetStretch(true);
+    lblFORM.SetCaption(station.Text(386));
+    lblFORM.SetTransparent(true);
+    lblFORM.SetForeColor(platform::kWhite);
+    lblFORM.SetWordWrap(false);
+    platform::Font tf = lblFORM.Font();
+    tf.bold = true;
+    tf.size = 9.75;
+    lblFORM.SetFont(tf);
+    imgEXIT.SetPicture(platform::kPicExit);
+    imgEXIT.SetStretch(true);
+    imgEXIT.SetToolTipText("Close");
+    picTOP.SetBorderStyle(0);
 
     static const char* kToolCaptions[] = {"Add", "Open", "Save", "Delete", "Export", "Import"};
     static const char* kToolTips[] = {"Add Event", "Load EventBase", "Save EventBase",
@@ -48,7 +79,7 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
     imgTB.ForEach([&](int i, platform::CommandButton& b) {
         b.SetCaption(kToolCaptions[i - 1]);
         b.SetToolTipText(kToolTips[i - 1]);
-        b.Move(120 + (i - 1) * 1080, kToolbarTop, 1020, kToolbarHeight);
+        b.Move((i - 1) * 1080, kListToolbarTop - kListTitleHeight, 1020, kListToolbarHeight);
     });
     imgTB.WireEach([this](int i, platform::CommandButton& b) { b.OnClick = [this, i] { imgTB_Click(i); }; });
 
@@ -91,6 +122,11 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
 
     OnLoad = [this] { Form_Load(); };
     OnResize = [this] { Form_Resize(); };
+    OnActivate = [this] { imgFORM.SetPicture(platform::kPicTitleActive); };
+    OnDeactivate = [this] { imgFORM.SetPicture(platform::kPicTitleInactive); };
+    lblFORM.OnMouseDown = [this](int button, int, int, int) { lblFORM_MouseDown(button); };
+    lblFILE.OnMouseDown = [this](int, int, int, int) { lblFILE_MouseDown(); };
+    imgEXIT.OnClick = [this] { imgEXIT_Click(); };
     cmbVIEW.OnClick = [this] { cmbVIEW_Click(); };
     dpVIEW.OnChange = [this] { dpVIEW_Change(); };
     gridEvent.OnClick = [this] { gridEvent_Click(); };
@@ -112,22 +148,54 @@ void frmEvent::Form_Load() {
 }
 
 void frmEvent::Form_Resize() {
-    if (Width() < kMinWidth || Height() < kMinHeight) {
-        Move(Left(), Top(), std::max(Width(), kMinWidth), std::max(Height(), kMinHeight));
+    if (Width() < kListMinWidth || Height() < kListMinHeight) {
+        Move(Left(), Top(), std::max(Width(), kListMinWidth), std::max(Height(), kListMinHeight));
         return;   // the move raises the resize again
     }
-    const int w = std::max(6000, ScaleWidth());
-    const int h = std::max(3000, ScaleHeight());
-    const int right = w - 120;
-    dpVIEW.Move(right - 1500, kToolbarTop + 15, 1500, 315);
-    cmbVIEW.Move(right - 1500 - 90 - 1800, kToolbarTop + 15, 1800, 315);
-    lblVIEW.Move(cmbVIEW.Left() - 690, kToolbarTop + 60, 600, 255);
-    lblRedEnabled.Move(120 + 6 * 1080 + 120, kToolbarTop + 30, 1200, 300);
-    lblRedActive.Move(lblRedEnabled.Left() + 1260, kToolbarTop + 30, 1200, 300);
-    lblFILE.Move(120, kFileTop, w - 240, kFileHeight);
-    StatusBar1.Move(0, h - kStatusHeight, w, kStatusHeight);
-    gridEvent.Move(120, kGridTop, w - 240, std::max(600, h - kStatusHeight - 60 - kGridTop));
+    const int w = Width();
+    const int h = Height();
+    picFORM.Move(0, 0, w + 200, kListTitleHeight);
+    imgFORM.Move(0, 0, std::max(0, w - 1935), kListTitleHeight);
+    lblFORM.Move(120, 45, std::max(0, w - 1935), kListTitleHeight - 60);
+    if (w > 580) imgEXIT.Move(w - 560, 30, 255, 255);
+    // The tool strip stands over the grid; in its own coordinates the tools and lamps start at
+    // the left, the view choice ends over the grid's right edge, and the file's name runs across
+    // the grid's width below them.
+    picTOP.Move(kListGridLeft, kListTitleHeight, std::max(0, w - 315), kListGridTop - kListTitleHeight);
+    const int top = kListToolbarTop - kListTitleHeight;
+    const int right = std::max(0, w - kGridWidthLess);
+    dpVIEW.Move(right - 1500, top + 15, 1500, 315);
+    cmbVIEW.Move(right - 1500 - 90 - 1800, top + 15, 1800, 315);
+    lblVIEW.Move(cmbVIEW.Left() - 690, top + 60, 600, 255);
+    lblRedEnabled.Move(6 * 1080 + 120, top + 30, 1200, 300);
+    lblRedActive.Move(lblRedEnabled.Left() + 1260, top + 30, 1200, 300);
+    lblFILE.Move(0, kListFileTop - kListTitleHeight, right, kListFileHeight);
+    // Height less 1465 and width less 320 of the whole window, its border included; measured
+    // inside the border, so that the grid ends where the window's inside does whatever border
+    // the desktop gives it.
+    const int grid_w = ScaleWidth() - (kGridWidthLess - (w - ScaleWidth() > 0 ? kListBorder : 0));
+    const int grid_h = ScaleHeight() - (kGridHeightLess - (h - ScaleHeight() > 0 ? kListBorder : 0));
+    if (grid_w > 0 && grid_h > 0) gridEvent.Move(kListGridLeft, kListGridTop, grid_w, grid_h);
+    StatusBar1.Move(0, ScaleHeight() - kListStatusHeight, ScaleWidth(), kListStatusHeight);
+    FitDevicesColumn();
 }
+
+void frmEvent::FitDevicesColumn() {
+    // What the other columns leave of the grid, less the room of its scroll bar and borders.
+    int others = 0;
+    for (int c = 0; c < kEventGridColumns; ++c)
+        if (c != kDevicesColumn) others += gridEvent.ColWidth(c);
+    const int room = gridEvent.Width() - others - kListScrollRoom;
+    gridEvent.SetColWidth(kDevicesColumn, std::max(kColumnWidths[kDevicesColumn], room));
+}
+
+void frmEvent::lblFORM_MouseDown(int button) {
+    if (button == platform::kLeftButton) BeginWindowDrag();
+}
+
+void frmEvent::lblFILE_MouseDown() { Activate(); }
+
+void frmEvent::imgEXIT_Click() { st_.views().CloseView(ViewKindId::EventView); }
 
 void frmEvent::FocusGrid() {
     if (Visible()) gridEvent.SetFocus();
@@ -186,16 +254,35 @@ void frmEvent::gridEvent_Click() {
 
 void frmEvent::gridEvent_DblClick() {
     if (gridEvent.MouseRow() <= 0) return;
-    const int index = SelectedEventIndex();
-    if (index < 1) return;
-    OpenEditor(index);
+    // The empty row of an empty list holds no event: the editor opens for a new one, as Add does.
+    OpenEditor(SelectedEventIndex());
 }
 
 void frmEvent::OpenEditor(int index) {
+    EventBaseFlags& eb = st_.eventbase;
+    if (index < 1) {
+        eb.EditEventIndex = 0;
+        st_.dialogs().Open(DialogId::AddEvent);
+        return;
+    }
+    const EventEditorState* editor = st_.FindSubsystem<EventEditorState>();
+    if (editor && editor->EditorShownEvent() == index) {
+        // The editor shows this event already: it comes to the front as it stands.
+        eb.EditEventIndex = static_cast<int16_t>(index);
+        st_.dialogs().Open(DialogId::AddEvent);
+        return;
+    }
+    // Loading another event drops what the operator changed in the editor: only when told so.
+    if (editor && editor->EditorHoldsUnsavedChanges() &&
+        st_.services().MsgBox(kDropEditorChanges, platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                              st_.Text(206), 2) != platform::MsgAnswer::Yes) {
+        FocusGrid();
+        return;
+    }
     // The editor loads the chosen event at its activation, also while it is open on another one:
     // what it stores is always the event it shows.
-    st_.eventbase.EditEventIndex = static_cast<int16_t>(index);
-    st_.eventbase.EditorReload = true;
+    eb.EditEventIndex = static_cast<int16_t>(index);
+    eb.EditorReload = true;
     st_.dialogs().Open(DialogId::AddEvent);
 }
 

@@ -17,15 +17,23 @@ class frmEvent : public ViewForm {
 public:
     frmEvent(Station& station, EventBaseStore& store);
 
+    // The title strip: the title picture, the title ("EventBase") that moves the window when
+    // pressed, and the exit picture that hides it.
+    platform::PictureBox picFORM{*this, "picFORM"};
+    platform::Image imgFORM{picFORM, "imgFORM"};
+    platform::Label lblFORM{picFORM, "lblFORM"};
+    platform::Image imgEXIT{picFORM, "imgEXIT"};
+    // The tool strip: the tools, the lamps, the view choice and the EventBase file's name.
+    platform::PictureBox picTOP{*this, "picTOP"};
     // 1 Add Event, 2 Load EventBase, 3 Save EventBase, 4 Delete Event, 5 Export To Text, 6 Import
     // CSV File.
-    platform::ControlArray<platform::CommandButton> imgTB{*this, "imgTB", 1, 6};
-    platform::Label lblRedEnabled{*this, "lblRedEnabled"};
-    platform::Label lblRedActive{*this, "lblRedActive"};
-    platform::Label lblVIEW{*this, "lblVIEW"};
-    platform::ComboBox cmbVIEW{*this, "cmbVIEW", platform::ComboStyle::DropdownList};
-    platform::DatePicker dpVIEW{*this, "dpVIEW"};
-    platform::Label lblFILE{*this, "lblFILE"};
+    platform::ControlArray<platform::CommandButton> imgTB{picTOP, "imgTB", 1, 6};
+    platform::Label lblRedEnabled{picTOP, "lblRedEnabled"};
+    platform::Label lblRedActive{picTOP, "lblRedActive"};
+    platform::Label lblVIEW{picTOP, "lblVIEW"};
+    platform::ComboBox cmbVIEW{picTOP, "cmbVIEW", platform::ComboStyle::DropdownList};
+    platform::DatePicker dpVIEW{picTOP, "dpVIEW"};
+    platform::Label lblFILE{picTOP, "lblFILE"};
     platform::Grid gridEvent{*this, "gridEvent", 2, 11};
     platform::StatusBar StatusBar1{*this, "StatusBar1", 2};
     platform::Timer timeRedundancy;
@@ -47,9 +55,14 @@ public:
     void gridEvent_MouseMove(int button);
     void imgTB_Click(int index);
     void timeRedundancy_Timer();
+    void lblFORM_MouseDown(int button);
+    void lblFILE_MouseDown();
+    void imgEXIT_Click();
 
 private:
     void Form_Resize();
+    // The Devices column takes the grid's width that the other columns leave.
+    void FitDevicesColumn();
     void OpenEditor(int index);
     void FocusGrid();
     EventBaseStore& store_;

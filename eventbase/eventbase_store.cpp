@@ -1,6 +1,8 @@
 #include "eventbase/eventbase_store.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
@@ -22,17 +24,38 @@ namespace qvx {
 namespace {
 
 constexpr int kCountdownIntervalMs = 5000;
+constexpr const char* kEventBaseFolder = "EventBase";
+constexpr const char* kRunFailedMark = "Failed: ";
 
+// The EventBase dialogs open where the last EventBase file was, or else in the station home's
+// EventBase folder (made when missing); a name typed without its extension gets it.
 platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const std::string& extension,
-                                            const std::string& file_name, bool save) {
+                                            const std::string& last_path, bool save) {
+    namespace fs = std::filesystem;
     platform::FileDialogRequest r;
     r.title = st.Text(title);
     r.filter = st.Text(386) + " (*." + extension + ")|*." + extension;
     r.filter_index = 1;
-    r.file_name = file_name;
+    r.default_extension = extension;
     r.overwrite_prompt = save;
     r.file_must_exist = !save;
+    const fs::path last(last_path);
+    if (!last_path.empty() && last.has_parent_path()) {
+        r.initial_folder = last.parent_path().string();
+        r.file_name = last.filename().string();
+    } else {
+        const fs::path folder = fs::path(st.ProgramFolder()) / kEventBaseFolder;
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        r.initial_folder = folder.string();
+        r.file_name = last_path;
+    }
     return r;
+}
+
+// A save dialog's answer with the file kind's extension when the operator typed none.
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    return std::filesystem::path(path).extension().empty() ? path + "." + extension : path;
 }
 
 }  // namespace
@@ -129,9 +152,10 @@ void EventBaseStore::RememberFile(const std::string& path) {
 }
 
 EventBaseStore::SaveOutcome EventBaseStore::SaveEventBaseAs() {
-    const std::optional<std::string> path =
+    std::optional<std::string> path =
         st_->services().SaveFileDialog(EventBaseDialog(*st_, 471, "ebf", dialog_file_name_, true));
     if (!path) return SaveOutcome::Cancelled;
+    path = WithExtension(*path, "ebf");
     dialog_file_name_ = *path;
     if (std::optional<EventBaseFileError> error = SaveEventBase(table_, *path)) {
         st_->WriteLog("EventBase could not be saved: " + *path + " (" + error->description + ")");
@@ -202,9 +226,10 @@ void EventBaseStore::NewEventBase() {
 }
 
 void EventBaseStore::ExportEventBaseAs() {
-    const std::optional<std::string> path =
+    std::optional<std::string> path =
         st_->services().SaveFileDialog(EventBaseDialog(*st_, 798, "txt", dialog_file_name_, true));
     if (!path) return;
+    path = WithExtension(*path, "txt");
     dialog_file_name_ = *path;
     if (!ExportEventBase(table_, st_->settings(), *path)) {
         st_->WriteLog("EventBase export could not be written: " + *path);
@@ -280,6 +305,7 @@ void EventBaseStore::FillEventGrid() {
     for (size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(row, c, rows[r].cells[static_cast<size_t>(c)]);
+        if (RunFailed(rows[r].index)) g.SetTextMatrix(row, 4, kRunFailedMark + rows[r].cells[4]);
         if (rows[r].index == selected_event) row_of_selected = row;
     }
     w.StatusBar1.SetPanelText(2, SortStatusText(st_->strings(), view.EventSortColumn, view.EventSortAscending));
@@ -324,6 +350,26 @@ void EventBaseStore::timeEBNext_Timer() {
     const DateValue today = Today();
     const double now = std::floor(NowSeconds());
     GetNextEventCountdowns(table_, today, now, countdowns_);
+}
+
+void EventBaseStore::MarkRunFailed(int index) {
+    const EventRecord* e = table_.Event(index);
+    if (index < 1 || !e || e->IsFree()) return;
+    run_failed_[table_.Identity(index)] = Today();
+    FillEventGrid();
+}
+
+void EventBaseStore::RunStarting(int index) {
+    if (index < 1 || index > table_.UBound()) return;
+    const auto it = run_failed_.find(table_.Identity(index));
+    if (it == run_failed_.end() || !(it->second < Today())) return;
+    run_failed_.erase(it);
+    FillEventGrid();
+}
+
+bool EventBaseStore::RunFailed(int index) const {
+    if (index < 1 || index > table_.UBound()) return false;
+    return run_failed_.count(table_.Identity(index)) > 0;
 }
 
 std::string EventBaseStore::CheckConflicts(int skip_index) {

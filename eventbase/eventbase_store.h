@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -82,6 +83,13 @@ public:
     // The list window (created, not shown, when it does not exist yet).
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;
+    // The automation's word that an action of the event's run raised a problem (a problem
+    // window): its row's description reads "Failed: ..." until a run of it on a later day starts.
+    // Kept in memory only, by the event's identity: files and the partner station never see it.
+    void MarkRunFailed(int index);
+    // An action of the event's run starts: a failure of an earlier day's run is forgotten.
+    void RunStarting(int index);
+    bool RunFailed(int index) const;
 
     // --- The redundancy link ---------------------------------------------------------------
     RedundancyLink& redundancy() { return *redundancy_; }
@@ -114,6 +122,7 @@ private:
     EventTable table_;
     std::string current_file_;
     std::string dialog_file_name_;   // the name last chosen in a file dialog
+    std::map<uint64_t, DateValue> run_failed_;   // event identity: the day its run failed
     ChannelCountdowns countdowns_;
     std::unique_ptr<platform::Timer> timeEBNext_;
     std::unique_ptr<RedundancyLink> redundancy_;

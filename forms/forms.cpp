@@ -247,6 +247,13 @@ void Control::UserMouseUp(int button, int shift, int x, int y) {
     Raise(OnMouseUp, button, shift, x, y);
 }
 
+void Control::UserMouseClickRelease(int button, int shift, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    Raise(OnMouseUp, button, shift, x, y);
+    Click();   // ignored when MouseUp has hidden, disabled or unloaded the control
+}
+
 void Control::UserMouseMove(int button, int shift, int x, int y) {
     EventScope scope(desktop());
     if (!AcceptsUserInput()) return;

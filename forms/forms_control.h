@@ -207,6 +207,10 @@ public:
     void DblClick();
     void UserMouseDown(int button, int shift, int x, int y);
     void UserMouseUp(int button, int shift, int x, int y);
+    // The operator's click with the mouse, as the button comes up over the control after going
+    // down there: MouseUp, then Click. A check box or an option button turns first, so that its
+    // MouseUp handler reads the value the click gave it (MouseDown, the turn, MouseUp, Click).
+    virtual void UserMouseClickRelease(int button, int shift, int x, int y);
     void UserMouseMove(int button, int shift, int x, int y);
     // A key went down. Returns true when the front end should go on with the key's own action
     // (caret movement and the like); false when a handler cancelled the key (set the code to

@@ -860,6 +860,14 @@ void CheckBox::Click() {
     if (!AcceptsUserInput()) return;
     SetValue(value_ == 1 ? 0 : 1);
 }
+void CheckBox::UserMouseClickRelease(int button, int shift, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    value_ = value_ == 1 ? 0 : 1;
+    Notify(Prop::Value);
+    Raise(OnMouseUp, button, shift, x, y);
+    Raise(OnClick);
+}
 void CheckBox::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     const auto& o = static_cast<const CheckBox&>(other);
@@ -909,6 +917,17 @@ void OptionButton::Click() {
     } else {
         SetValue(true);
     }
+}
+void OptionButton::UserMouseClickRelease(int button, int shift, int x, int y) {
+    EventScope scope(desktop());
+    if (!AcceptsUserInput()) return;
+    if (!value_) {
+        ClearGroup();
+        value_ = true;
+        Notify(Prop::Value);
+    }
+    Raise(OnMouseUp, button, shift, x, y);
+    Raise(OnClick);
 }
 void OptionButton::CopyFrom(const Control& other) {
     Control::CopyFrom(other);

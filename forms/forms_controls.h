@@ -411,6 +411,8 @@ public:
 
     // The operator's click ticks a cleared or greyed box and clears a ticked one (Click).
     void Click() override;
+    // The mouse's click: the box turns, MouseUp reads the new value, then Click.
+    void UserMouseClickRelease(int button, int shift, int x, int y) override;
 
 protected:
     void CopyFrom(const Control& other) override;
@@ -444,6 +446,8 @@ public:
 
     // The operator's click selects the button (Click, also when it was selected already).
     void Click() override;
+    // The mouse's click: the button is selected, MouseUp reads it, then Click.
+    void UserMouseClickRelease(int button, int shift, int x, int y) override;
 
 protected:
     void CopyFrom(const Control& other) override;

@@ -2,6 +2,7 @@
 // The base adapter, its helpers and the factory by control kind are in adapters.cpp.
 #include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -128,23 +129,69 @@ void IndicatorColours(QWidget* w, const Control* c) {
     w->update();
 }
 
-class CheckAdapter : public ControlAdapter {
+// What check boxes and option buttons share: the keyboard's click (Space) comes from the widget,
+// the mouse's from the release handled here, so that the box turns before its MouseUp handler
+// runs and Click comes last (MouseDown, the turn, MouseUp, Click), as the station's handlers read
+// the box in its MouseUp. The widget never turns itself: the model decides and the widget follows.
+class IndicatorAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
 
 protected:
     bool NativeClick() const override { return true; }
+    bool FilterEvent(QObject* o, QEvent* e) override {
+        if (!c_ || o != widget_) return ControlAdapter::FilterEvent(o, e);
+        switch (e->type()) {
+            case QEvent::MouseButtonDblClick: {
+                // A double click is a second press (MouseDown), and its release a second click.
+                const bool handled = ControlAdapter::FilterEvent(o, e);
+                if (!Gone()) pressed_inside_ = true;
+                return handled;
+            }
+            case QEvent::MouseButtonRelease: {
+                auto* me = static_cast<QMouseEvent*>(e);
+                const QPoint p = me->position().toPoint();
+                const bool click = me->button() == Qt::LeftButton && widget_->rect().contains(p) && pressed_inside_ &&
+                                   !suppress_click_;
+                suppress_click_ = false;
+                pressed_inside_ = false;
+                if (auto* b = qobject_cast<QAbstractButton*>(widget_.data())) b->setDown(false);
+                const int button = VbButton(me->button()), shift = VbShift(me->modifiers());
+                if (click) {
+                    c_->UserMouseClickRelease(button, shift, Tw(p.x()), Tw(p.y()));
+                } else {
+                    c_->UserMouseUp(button, shift, Tw(p.x()), Tw(p.y()));
+                }
+                FollowModel();
+                return true;   // the widget would turn itself and click a second time
+            }
+            default: return ControlAdapter::FilterEvent(o, e);
+        }
+    }
+    // The keyboard's click (Space on the focused box).
+    void KeyClicked() {
+        if (syncing_ || !c_) return;
+        c_->Click();
+        FollowModel();
+    }
+    void FollowModel() {
+        if (!c_ || !widget_) return;
+        syncing_ = true;
+        ApplyKind(Change{Prop::Value});   // the model decides the state
+        syncing_ = false;
+    }
+    void ApplyColours() override { IndicatorColours(widget_, c_); }
+};
+
+class CheckAdapter : public IndicatorAdapter {
+public:
+    using IndicatorAdapter::IndicatorAdapter;
+
+protected:
     QWidget* CreateWidget(QWidget* parent) override {
         auto* b = new QCheckBox(parent);
         b->setTristate(true);
-        QObject::connect(b, &QCheckBox::clicked, &guard_, [this] {
-            if (syncing_ || !c_) return;
-            c_->Click();
-            if (!c_ || !widget_) return;
-            syncing_ = true;
-            ApplyKind(Change{Prop::Value});   // the model decides the state
-            syncing_ = false;
-        });
+        QObject::connect(b, &QCheckBox::clicked, &guard_, [this] { KeyClicked(); });
         return b;
     }
     void ApplyKind(const Change&) override {
@@ -155,26 +202,17 @@ protected:
         b->setCheckState(m.Value() == 1 ? Qt::Checked : m.Value() == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
         b->setLayoutDirection(m.Alignment() == Alignment::Right ? Qt::RightToLeft : Qt::LeftToRight);
     }
-    void ApplyColours() override { IndicatorColours(widget_, c_); }
 };
 
-class OptionAdapter : public ControlAdapter {
+class OptionAdapter : public IndicatorAdapter {
 public:
-    using ControlAdapter::ControlAdapter;
+    using IndicatorAdapter::IndicatorAdapter;
 
 protected:
-    bool NativeClick() const override { return true; }
     QWidget* CreateWidget(QWidget* parent) override {
         auto* b = new QRadioButton(parent);
         b->setAutoExclusive(false);   // the model keeps the groups
-        QObject::connect(b, &QRadioButton::clicked, &guard_, [this] {
-            if (syncing_ || !c_) return;
-            c_->Click();
-            if (!c_ || !widget_) return;
-            syncing_ = true;
-            ApplyKind(Change{Prop::Value});
-            syncing_ = false;
-        });
+        QObject::connect(b, &QRadioButton::clicked, &guard_, [this] { KeyClicked(); });
         return b;
     }
     void ApplyKind(const Change&) override {
@@ -184,7 +222,6 @@ protected:
         b->setText(Q(m.Caption()));
         b->setChecked(m.Value());
     }
-    void ApplyColours() override { IndicatorColours(widget_, c_); }
 };
 
 }  // namespace

@@ -273,11 +273,15 @@ protected:
                 auto* me = static_cast<QMouseEvent*>(e);
                 const auto [r, c] = HitTest(me->position().toPoint());
                 grid().UserPointAt(r, c);
-                const bool handled = ControlAdapter::FilterEvent(o, e);
-                if (Gone()) return true;
+                // A left press makes the pressed cell current before MouseDown, so that the
+                // window's MouseDown handler acts on the row pressed, not the one before it.
                 if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton && r >= 0 && c >= 0) {
                     grid().UserSelectCell(r, c, VbShift(me->modifiers()));
-                } else if (e->type() == QEvent::MouseMove && (me->buttons() & Qt::LeftButton) && r >= 0 && c >= 0) {
+                    if (Gone()) return true;
+                }
+                const bool handled = ControlAdapter::FilterEvent(o, e);
+                if (Gone()) return true;
+                if (e->type() == QEvent::MouseMove && (me->buttons() & Qt::LeftButton) && r >= 0 && c >= 0) {
                     grid().UserSelectCell(r, c, kShiftMask);
                 }
                 if (!Gone()) Sync();

@@ -257,6 +257,10 @@ protected:
                     combo().UserSetText(S(t));
                     Sync();
                 });
+                // Home, End, the arrows and the mouse move the caret: the model's caret follows,
+                // so that the next key filtered by the model lands where the operator sees it.
+                QObject::connect(w->lineEdit(), &QLineEdit::cursorPositionChanged, &guard_, [this] { SelectionToModel(); });
+                QObject::connect(w->lineEdit(), &QLineEdit::selectionChanged, &guard_, [this] { SelectionToModel(); });
             }
         }
         if (ch.prop == Prop::Items || ch.prop == Prop::Refresh || ch.prop == Prop::Style ||
@@ -272,9 +276,33 @@ protected:
         }
         w->setCurrentIndex(m.ListIndex());
         if (editable && w->lineEdit()) {
+            QLineEdit* l = w->lineEdit();
             const QString want = Q(m.Text());
-            if (w->lineEdit()->text() != want) w->lineEdit()->setText(want);
+            if (l->text() != want) l->setText(want);
+            const int s = ToQtPos(want, m.SelStart());
+            const int e = ToQtPos(want, m.SelStart() + m.SelLength());
+            if (e > s) {
+                l->setSelection(s, e - s);
+            } else {
+                l->setCursorPosition(s);
+            }
         }
+    }
+
+    void SelectionToModel() {
+        if (syncing_ || !c_ || !cw() || !cw()->lineEdit()) return;
+        const QLineEdit* l = cw()->lineEdit();
+        const QString t = l->text();
+        const int start = l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
+        const int len = l->hasSelectedText() ? static_cast<int>(l->selectedText().size()) : 0;
+        const int s = FromQtPos(t, start);
+        const int n = FromQtPos(t, start + len) - s;
+        ComboBox& m = combo();
+        if (m.SelStart() == s && m.SelLength() == n) return;
+        syncing_ = true;
+        m.SetSelStart(s);
+        m.SetSelLength(n);
+        syncing_ = false;
     }
 };
 

@@ -4,8 +4,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <map>
 #include <vector>
@@ -23,6 +26,9 @@ GuiServices::GuiServices(std::string program_folder, std::string log_folder, std
 
 namespace {
 
+// The title bar's own buttons and margins (pixels).
+constexpr int kTitleBarButtonsRoom = 120;
+
 QMessageBox::StandardButton ToQt(MsgAnswer a) {
     switch (a) {
         case MsgAnswer::OK: return QMessageBox::Ok;
@@ -37,6 +43,22 @@ QMessageBox::StandardButton ToQt(MsgAnswer a) {
 }
 
 }  // namespace
+
+int MessageBoxTitleWidth(const QString& title) {
+    // The window manager draws the title bold, beside its buttons: room for both.
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(title) * 6 / 5 + kTitleBarButtonsRoom;
+}
+
+static void FitTitle(QMessageBox& mb) {
+    // A box sizes itself to its text: under a short text a long title ("Server Scheduling
+    // Conflict") would be cut by the window manager. The box is made as wide as its title.
+    auto* grid = qobject_cast<QGridLayout*>(mb.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(MessageBoxTitleWidth(mb.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 MsgAnswer GuiServices::MsgBox(const MessageBoxRequest& box) {
     if (!qApp) return SystemServices::MsgBox(box);
@@ -55,6 +77,7 @@ MsgAnswer GuiServices::MsgBox(const MessageBoxRequest& box) {
         case MsgIcon::Information: mb.setIcon(QMessageBox::Information); break;
         default: mb.setIcon(QMessageBox::NoIcon); break;
     }
+    FitTitle(mb);
     std::map<QAbstractButton*, MsgAnswer> answers;
     for (MsgAnswer a : box.Answers()) answers[mb.addButton(ToQt(a))] = a;
     for (auto& [b, a] : answers) {

@@ -2,11 +2,17 @@
 // beep and the mouse buttons held; the clock, folders and lock as on a program without one.
 #pragma once
 
+#include <QString>
+
 #include <string>
 
 #include "platform/services.h"
 
 namespace gui {
+
+// The width (pixels) a message box keeps at least, so that the window manager shows its title
+// whole: the title in bold and the title bar's buttons.
+int MessageBoxTitleWidth(const QString& title);
 
 class GuiServices : public platform::SystemServices {
 public:

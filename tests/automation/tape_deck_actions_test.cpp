@@ -3,6 +3,7 @@
 // checks, and the One Time deletion.
 #include <algorithm>
 
+#include "eventbase/event_view.h"
 #include "tests/automation/deck_station.h"
 
 namespace deck_test {
@@ -236,6 +237,51 @@ TEST(TapeDeckAction, ActionsOfTwoSlotsRunSideBySideEachOnItsOwnElement) {
     t.AdvanceTo(Seconds(8, 0, 6));
     EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
     EXPECT_EQ(t.LogLines("VTR3").size(), 2u);
+}
+
+}  // namespace
+}  // namespace deck_test
+
+namespace deck_test {
+namespace {
+
+// A run whose deck did not record is marked in the event list ("Failed: " before its
+// description) as well as by the problem window, until a run of the event on a later day starts.
+TEST(TapeDeckAction, AFailedRunIsMarkedInTheEventListUntilALaterDaysRunStarts) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    t.fake->recording = false;
+    qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 60, cmd::kRecord, cmd::kNone);
+    e.overall.Description = "Weekly magazine";
+    const int index = t.Add(e);
+    qvx::EventRecord other = t.VtrEvent(Seconds(9, 0, 0), 60, cmd::kRecord, cmd::kNone);
+    other.overall.Description = "Later show";
+    const int other_index = t.Add(other);
+    t.store->FillEventGrid();
+    auto description_of = [&t](int event) {
+        platform::Grid& g = t.store->EventWindow().gridEvent;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, qvx::kEventGridIndexColumn) == std::to_string(event)) return g.TextMatrix(r, 4);
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(description_of(index), "Weekly magazine");
+    t.AdvanceTo(Seconds(8, 0, 5) + 0.5);
+    ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+    EXPECT_EQ(description_of(index), "Failed: Weekly magazine");
+    EXPECT_EQ(description_of(other_index), "Later show");
+    EXPECT_TRUE(t.store->RunFailed(index));
+
+    // The next day's run starts, and records: the mark goes.
+    t.fake->recording = true;
+    const platform::LocalDateTime now = t.clock.LocalNow();
+    const platform::Date tomorrow = now.ToDate() + std::chrono::days(1);
+    t.clock.SetLocal({static_cast<int>(tomorrow.Year()), static_cast<int>(tomorrow.Month()), static_cast<int>(tomorrow.Day()),
+                      7, 59, 58, 0, (now.weekday + 1) % 7});
+    t.Advance(1000);
+    EXPECT_EQ(description_of(index), "Failed: Weekly magazine") << "until the run starts";
+    t.AdvanceTo(Seconds(8, 0, 2));
+    EXPECT_FALSE(t.store->RunFailed(index));
+    EXPECT_EQ(description_of(index), "Weekly magazine");
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "gui/application.h"
@@ -162,6 +167,115 @@ TEST(EditorGui, StoredEventShowsUpdateAndInsert) {
     qvx_test::SaveScreenshot(window, "editor_update_event.png");
     const auto overflows = gui::FindTextOverflows(r, w);
     EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
+}
+
+// The operator's clicks with the mouse, through Qt's own event path, on a processing amplifier's
+// "Use Settings Below": the box ticks, "Use Default" clears, the settings and the download open up
+// and the unit's settings are asked for once; the event stored keeps its own settings. "Use
+// Default" clicked takes it all back without a download.
+TEST(EditorGui, UseSettingsBelowClickedWithTheMouseOpensTheSettingsAndDownloads) {
+    qvx_test::UseOffscreenUnlessSet();
+    qvx_test::GuiArgs args("editor_gui_test");
+    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n",
+                    "[PROC 1]\r\nPROC_Label=TBX 410 Studio\r\n", false);
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    f.StartAndLogIn();
+    frmAddEvent& w = f.Add();
+    f.t.Advance(200);
+    qvx_test::Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* window = r.WindowOf(w);
+    ASSERT_NE(window, nullptr);
+
+    f.On(w.cmdPROCENABLE(1)).Click();
+    f.On(w.txtPROCSTTIME(1)).SetFocus();
+    w.txtPROCSTTIME(1).SetSelStart(0);
+    w.txtPROCSTTIME(1).UserTyped("21");
+    f.On(w.cmbPROCDUR(1)).UserSelect(3);
+    w.txtDESC.SetText("Studio look for the late news");
+    f.On(w.chkProcSB(1));
+    qvx_test::Settle();
+    QWidget* below = r.WidgetOf(w.chkProcSB(1));
+    QWidget* by_default = r.WidgetOf(w.chkProcDef(1));
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(by_default, nullptr);
+    ASSERT_TRUE(below->isVisible() && below->isEnabled());
+    ASSERT_EQ(w.chkProcDef(1).Value(), 1);
+    ASSERT_EQ(w.chkProcSB(1).Value(), 0);
+
+    QTest::mouseClick(below, Qt::LeftButton);
+    qvx_test::Settle();
+    EXPECT_EQ(w.chkProcSB(1).Value(), 1);
+    EXPECT_EQ(w.chkProcDef(1).Value(), 0) << "both boxes ticked";
+    EXPECT_TRUE(w.tabPROC(1).Enabled());
+    EXPECT_TRUE(w.cmdProcGet(1).Enabled());
+    EXPECT_TRUE(w.cmdProcLoad(1).Enabled());
+    EXPECT_EQ(w.ProcDownloadsStarted(1), 1);
+    EXPECT_EQ(qobject_cast<QCheckBox*>(by_default)->checkState(), Qt::Unchecked);
+    qvx_test::SaveScreenshot(window, "editor_proc_use_settings_below_clicked.png");
+
+    QTest::mouseClick(by_default, Qt::LeftButton);
+    qvx_test::Settle();
+    EXPECT_EQ(w.chkProcDef(1).Value(), 1);
+    EXPECT_EQ(w.chkProcSB(1).Value(), 0);
+    EXPECT_FALSE(w.tabPROC(1).Enabled());
+    EXPECT_FALSE(w.cmdProcGet(1).Enabled());
+    EXPECT_EQ(w.ProcDownloadsStarted(1), 1) << "back to the default: no download";
+
+    QTest::mouseClick(below, Qt::LeftButton);
+    f.t.Advance(3000);   // the download runs to its end
+    qvx_test::Settle();
+    EXPECT_EQ(w.ProcDownloadsStarted(1), 2);
+    f.On(w.cmdOK(1)).Click();
+    ASSERT_FALSE(w.Visible());
+    const qvx::EventTable& table = f.t.st->FindSubsystem<qvx::EventBaseStore>()->table();
+    ASSERT_EQ(table.UBound(), 1);
+    EXPECT_TRUE(table.Event(1)->proc[0].head.Enabled);
+    EXPECT_FALSE(table.Event(1)->proc[0].Default) << "stored as using the unit's defaults";
+}
+
+// Home in a duration box, pressed on the rendered box: the next digits are typed from the first
+// place, as in the start-time boxes, and do not overwrite the frames.
+TEST(EditorGui, HomeInADurationBoxTypesFromTheFirstPlace) {
+    qvx_test::UseOffscreenUnlessSet();
+    qvx_test::GuiArgs args("editor_gui_test");
+    EditorFixture f("Video_Standard=PAL\r\n", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    f.StartAndLogIn();
+    frmAddEvent& w = f.Add();
+    f.t.Advance(200);
+    f.On(w.cmdALARMENABLE).Click();
+    qvx_test::Settle();
+    gui::Renderer& r = session.renderer();
+    struct Row {
+        const char* name;
+        platform::Control* box;
+        std::function<std::string()> text;
+        std::function<void()> caret_to_end;
+    };
+    const Row rows[] = {
+        {"duration box", &w.cmbALARMDUR, [&w] { return w.cmbALARMDUR.Text(); },
+         [&w] { w.cmbALARMDUR.SetSelStart(11); }},
+        {"start-time box", &w.txtALARMSTTIME, [&w] { return w.txtALARMSTTIME.Text(); },
+         [&w] { w.txtALARMSTTIME.SetSelStart(11); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        f.On(*row.box).SetFocus();
+        qvx_test::Settle();
+        QWidget* widget = r.WidgetOf(*row.box);
+        ASSERT_NE(widget, nullptr);
+        QWidget* keys = widget;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) keys = combo->lineEdit();
+        ASSERT_NE(keys, nullptr);
+        ASSERT_EQ(row.text(), "00:00:00;00");
+        row.caret_to_end();
+        qvx_test::Settle();
+        QTest::keyClick(keys, Qt::Key_Home);
+        QTest::keyClicks(keys, "0130");
+        qvx_test::Settle();
+        EXPECT_EQ(row.text(), "01:30:00;00");
+    }
 }
 
 }  // namespace

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
+#include "eventbase/event_csv_window.h"
 #include "gui/application.h"
+#include "station/dialog_windows.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/eventbase/store_station.h"
@@ -61,17 +68,81 @@ TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
     frmEvent& w = t.view();
     w.Move(0, 0, 16800, 9000);
     t.store->ShowEventBaseFile((t.home / "Daily schedule.ebf").string());
+    // Two events whose last run failed (a problem window was raised for them).
+    t.store->MarkRunFailed(1);
+    t.store->MarkRunFailed(2);
     t.store->FillEventGrid();
     t.Advance(1000);
     Settle();
     EXPECT_EQ(w.StatusBar1.PanelText(1), " 300 Events");
+    int failed = 0;
+    for (int r = 1; r < w.gridEvent.Rows(); ++r) failed += w.gridEvent.TextMatrix(r, 4).rfind("Failed: ", 0) == 0;
+    EXPECT_EQ(failed, 2);
     EXPECT_TRUE(w.lblRedEnabled.Visible());
 
     QWidget* window = session.renderer().WindowOf(w);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->grab().save(QString::fromStdString((OutputFolder() / "eventbase_grid.png").string())));
+    // Every cell's text shows whole in its column (the cells keep three pixels each side).
+    const QFontMetrics fm(gui::ToQFont(w.gridEvent.Font()));
+    for (int c = 0; c <= 8; ++c) {
+        for (int r = 0; r < w.gridEvent.Rows(); ++r) {
+            const std::string text = w.gridEvent.TextMatrix(r, c);
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(text)) + 6, gui::Px(w.gridEvent.ColWidth(c)))
+                << "row " << r << " column " << c << ": " << text;
+            if (fm.horizontalAdvance(QString::fromStdString(text)) + 6 > gui::Px(w.gridEvent.ColWidth(c))) break;
+        }
+    }
     QWidget* main = session.renderer().WindowOf(t.w());
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->grab().save(QString::fromStdString((OutputFolder() / "eventbase_in_main_window.png").string())));
+}
+
+// The CSV import on screen: a file read into the grid shows from its first column (Start Date)
+// on; a double-click on the title row, through Qt's own event path, hands nothing to the editor,
+// and one on a data row hands that row.
+TEST(EventCsvGui, TheGridStartsAtStartDateAndTheTitleRowIsNeverHandedOver) {
+    qvx_test::UseOffscreenUnlessSet();
+    StoreStation t;
+    t.Build();
+    qvx_test::GuiArgs args("eventbase_csv_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(250);
+    const std::filesystem::path file = t.home / "plan.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "Start Date,Overall Description,Server Start Time,Server Duration,Server ID,Server Channel,"
+               "Server Description,Server Agency,Router Start Time,Router Number,Router Source,Router Destination\r\n";
+        for (int n = 1; n <= 12; ++n)
+            out << "1/" << n + 8 << "/2026,Evening news " << n << ",18:00:00;00,00:30:00;00,NEWS" << n
+                << ",1,Evening news,AP,17:59:00;00,2,CAM1,TX\r\n";
+    }
+    auto* csv = dynamic_cast<frmEventCSV*>(t.st->dialogs().Open(DialogId::EventCSV));
+    ASSERT_NE(csv, nullptr);
+    t.services.QueueOpenFile(file.string());
+    csv->imgTB(2).Click();
+    t.Advance(50);
+    Settle();
+    ASSERT_EQ(csv->gridCSV.Rows(), 13);
+    EXPECT_EQ(csv->gridCSV.LeftCol(), 0);
+    QWidget* window = session.renderer().WindowOf(*csv);
+    ASSERT_NE(window, nullptr);
+    qvx_test::SaveScreenshot(window, "eventbase_csv_import.png");
+
+    QWidget* grid = session.renderer().WidgetOf(csv->gridCSV);
+    ASSERT_NE(grid, nullptr);
+    // The title row: nothing waits for the editor, and the editor does not open.
+    const int title_y = 2 + gui::Px(csv->gridCSV.RowHeight(0)) / 2;
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, QPoint(40, title_y));
+    t.Advance(50);
+    EXPECT_FALSE(t.st->eventbase.CsvRowPending);
+    EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::AddEvent));
+    // The third data row: handed over whole.
+    const QPoint third(40, 2 + gui::Px(csv->gridCSV.RowPos(3)) + gui::Px(csv->gridCSV.RowHeight(3)) / 2);
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, third);
+    t.Advance(50);
+    EXPECT_TRUE(t.st->eventbase.CsvRowPending || t.st->dialogs().IsOpen(DialogId::AddEvent));
+    EXPECT_EQ(t.st->eventbase.PendingCsvRow[1], "Evening news 3");
 }

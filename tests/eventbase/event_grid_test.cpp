@@ -6,6 +6,7 @@
 #include "platform/event_loop.h"
 #include "station/dialog_windows.h"
 #include "tests/eventbase/store_station.h"
+#include "tests/support/window_moves.h"
 
 using namespace qvx;
 using namespace eventbase_test;
@@ -365,4 +366,64 @@ TEST(EventGrid, DraggingWithTheLeftButtonMovesTheCurrentRow) {
     t.grid().UserPointAt(0, 2);
     t.view().gridEvent_MouseMove(platform::kLeftButton);
     EXPECT_EQ(t.grid().Row(), 3) << "never onto the title row";
+}
+
+// The list's columns as it sets them when it loads, the Devices column taking what the others
+// leave of the grid; the grid following the window (width less 320, height less 1465 twips); the
+// painted title strip: a left press on the title moves the window, the exit picture hides it, a
+// press on the file's name makes the window active.
+TEST(EventGrid, ColumnsResizeRuleAndThePaintedTitleStrip) {
+    StoreStation t;
+    t.BuildAndStart();
+    qvx_test::WindowMoveRecorder moves;
+    t.desktop.SetObserver(&moves);
+    t.st->views().ShowView(ViewKindId::EventView, true);
+    frmEvent& w = t.view();
+    ASSERT_TRUE(w.Visible());
+    EXPECT_EQ(w.lblFORM.Caption(), "EventBase");
+    const int widths[] = {1000, 1000, 1200, 1100, 2500, 1200, 1200, 1200};
+    for (int c = 0; c < 8; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(t.grid().ColWidth(c), widths[c]);
+    }
+    EXPECT_EQ(t.grid().ColWidth(9), 0);
+    EXPECT_EQ(t.grid().ColWidth(10), 0);
+
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{12000, 7000}, {16800, 9000}, {9000, 4000}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+        w.Move(w.Left(), w.Top(), s.width, s.height);
+        EXPECT_EQ(t.grid().Width(), s.width - 320);
+        EXPECT_EQ(t.grid().Height(), s.height - 1465);
+        EXPECT_EQ(w.picTOP.Width(), s.width - 315);
+        EXPECT_EQ(w.lblFORM.Width(), s.width - 1935);
+        EXPECT_EQ(w.imgEXIT.Left(), s.width - 560);
+        int others = 0;
+        for (int c = 0; c < 8; ++c) others += t.grid().ColWidth(c);
+        EXPECT_EQ(t.grid().ColWidth(8), std::max(2500, s.width - 320 - others - 360));
+        EXPECT_LE(t.grid().Top() + t.grid().Height(), w.StatusBar1.Top()) << "the grid ends over the status bar";
+    }
+    w.Move(w.Left(), w.Top(), 1000, 500);
+    EXPECT_EQ(w.Width(), 4000);
+    EXPECT_EQ(w.Height(), 2000);
+
+    w.lblFORM.UserMouseDown(platform::kRightButton, 0, 100, 100);
+    EXPECT_TRUE(moves.moves.empty());
+    w.lblFORM.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    ASSERT_EQ(moves.moves.size(), 1u);
+    EXPECT_EQ(moves.moves[0], &w);
+
+    t.w().Activate();
+    ASSERT_NE(t.desktop.ActiveForm(), &w);
+    w.lblFILE.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+    EXPECT_EQ(t.desktop.ActiveForm(), &w);
+
+    w.imgEXIT.Click();
+    EXPECT_FALSE(w.Visible());
+    EXPECT_TRUE(w.Loaded()) << "hidden, not unloaded";
+    EXPECT_FALSE(t.st->eventbase.EventViewOpen);
+    t.desktop.SetObserver(nullptr);
 }

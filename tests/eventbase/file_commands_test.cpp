@@ -28,13 +28,21 @@ TEST(FileCommands, SaveAsThenOpenBringsTheSameEventsBack) {
     StoreStation t;
     t.BuildAndStart();
     StoreTwo(t);
-    const std::string path = (t.home / "evening").string();   // no extension: used as typed
-    t.services.QueueSaveFile(path);
+    // Typed without its extension: saved as an EventBase file all the same.
+    const std::string typed = (t.home / "evening").string();
+    const std::string path = typed + ".ebf";
+    t.services.QueueSaveFile(typed);
     EXPECT_EQ(t.store->SaveEventBaseAs(), EventBaseStore::SaveOutcome::Saved);
     ASSERT_FALSE(t.services.FileDialogs().empty());
-    EXPECT_EQ(t.services.FileDialogs().back().title, "Save EventBase File");
-    EXPECT_EQ(t.services.FileDialogs().back().filter, "EventBase (*.ebf)|*.ebf");
+    const platform::FileDialogRequest first = t.services.FileDialogs().back();
+    EXPECT_EQ(first.title, "Save EventBase File");
+    EXPECT_EQ(first.filter, "EventBase (*.ebf)|*.ebf");
+    EXPECT_EQ(first.default_extension, "ebf");
+    // No EventBase file yet: the dialog opens in the home's EventBase folder.
+    EXPECT_EQ(first.initial_folder, (t.home / "EventBase").string());
+    EXPECT_TRUE(std::filesystem::is_directory(t.home / "EventBase"));
     EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(typed));
     EXPECT_FALSE(t.store->Modified());
     EXPECT_EQ(t.view().lblFILE.Caption(), path);
     EXPECT_EQ(LastFile(t), path);
@@ -45,10 +53,18 @@ TEST(FileCommands, SaveAsThenOpenBringsTheSameEventsBack) {
     ASSERT_EQ(t.store->table().UBound(), 2);
     EXPECT_EQ(t.store->table().Event(2)->overall.Description, FullEvent(1).overall.Description);
     EXPECT_EQ(t.services.FileDialogs().back().title, "Open EventBase File");
-    EXPECT_EQ(t.services.FileDialogs().back().file_name, path);   // the last name chosen
+    // Then where the last file was, with its name.
+    EXPECT_EQ(t.services.FileDialogs().back().initial_folder, t.home.path().string());
+    EXPECT_EQ(t.services.FileDialogs().back().file_name, "evening.ebf");
     EXPECT_EQ(t.ListedIndexes().size(), 2u);
     EXPECT_EQ(t.store->EventBaseChanged, true);
     EXPECT_TRUE(t.services.Boxes().empty());
+
+    // An export typed without its extension is a text file.
+    t.services.QueueSaveFile((t.home / "report").string());
+    t.store->ExportEventBaseAs();
+    EXPECT_EQ(t.services.FileDialogs().back().default_extension, "txt");
+    EXPECT_TRUE(std::filesystem::exists(t.home / "report.txt"));
 }
 
 TEST(FileCommands, CancelledDialogsChangeNothing) {

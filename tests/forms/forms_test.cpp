@@ -284,6 +284,44 @@ TEST(Forms, OptionButtonsFormOneGroupPerContainer) {
     EXPECT_TRUE(a2.Value());
 }
 
+// The mouse's click on a check box or option button: MouseDown, the turn, MouseUp, Click, so
+// that a window's MouseUp handler reads the value the click gave the box.
+TEST(Forms, AMouseClickTurnsTheBoxBeforeMouseUpAndClicksLast) {
+    Desktop d;
+    Form f(d, "frmBoxes");
+    f.Show();
+    CheckBox chk(f, "chkProcSB");
+    OptionButton o1(f, "opt1"), o2(f, "opt2");
+    o2.SetValue(true);
+    std::vector<std::string> log;
+    chk.OnMouseDown = [&](int, int, int, int) { log.push_back("down " + std::to_string(chk.Value())); };
+    chk.OnMouseUp = [&](int, int, int, int) { log.push_back("up " + std::to_string(chk.Value())); };
+    chk.OnClick = [&] { log.push_back("click " + std::to_string(chk.Value())); };
+    chk.UserMouseDown(kLeftButton, 0, 30, 30);
+    chk.UserMouseClickRelease(kLeftButton, 0, 30, 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 0", "up 1", "click 1"}));
+    log.clear();
+    chk.SetValue(2);   // greyed: the click ticks it
+    log.clear();
+    chk.UserMouseClickRelease(kLeftButton, 0, 30, 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"up 1", "click 1"}));
+
+    auto both = [&] { return std::string(o1.Value() ? "1" : "-") + (o2.Value() ? "2" : "-"); };
+    o1.OnMouseUp = [&](int, int, int, int) { log.push_back("up " + both()); };
+    o1.OnClick = [&] { log.push_back("click " + both()); };
+    log.clear();
+    o1.UserMouseClickRelease(kLeftButton, 0, 30, 30);
+    o1.UserMouseClickRelease(kLeftButton, 0, 30, 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"up 1-", "click 1-", "up 1-", "click 1-"}));
+
+    // A disabled box takes no click.
+    chk.SetEnabled(false);
+    log.clear();
+    chk.UserMouseClickRelease(kLeftButton, 0, 30, 30);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(chk.Value(), 1);
+}
+
 TEST(Forms, ControlArraysLoadCopiesUnloadAndGuardIndexes) {
     Desktop d;
     ScriptedDesktop obs;

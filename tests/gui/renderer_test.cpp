@@ -12,12 +12,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -374,6 +377,74 @@ TEST_F(GuiTest, PropertyChangesReachTheWidgetsAndClicksReachTheModel) {
     EXPECT_EQ(r.WindowOf(f), nullptr);
 }
 
+// A mouse click on a check box, an option button and a grid row, through Qt's own event path:
+// the box turns (and the grid's pressed cell becomes current) before the handlers the window
+// wired read it. A check box or option button: MouseDown with the old value, MouseUp and Click
+// with the new one, in that order; a grid: MouseDown finds the pressed row current.
+TEST_F(GuiTest, AMouseClickTurnsTheBoxBeforeItsMouseUpAndSelectsTheGridRowBeforeItsMouseDown) {
+    frmAllKinds f(desktop);
+    gui::Renderer r(desktop, pictures);
+    f.Show();
+    Settle();
+    std::vector<std::string> seen;
+    auto watch = [&seen](Control& c, std::function<std::string()> value) {
+        c.OnMouseDown = [&seen, value](int, int, int, int) { seen.push_back("down " + value()); };
+        c.OnMouseUp = [&seen, value](int, int, int, int) { seen.push_back("up " + value()); };
+        c.OnClick = [&seen, value] { seen.push_back("click " + value()); };
+    };
+
+    watch(f.chkShow, [&f] { return std::to_string(f.chkShow.Value()); });
+    QWidget* chk = r.WidgetOf(f.chkShow);
+    ASSERT_NE(chk, nullptr);
+    ASSERT_EQ(f.chkShow.Value(), 1);
+    QTest::mouseClick(chk, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 1", "up 0", "click 0"}));
+    EXPECT_EQ(qobject_cast<QCheckBox*>(chk)->checkState(), Qt::Unchecked);
+    seen.clear();
+    QTest::mouseClick(chk, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 0", "up 1", "click 1"}));
+    EXPECT_EQ(qobject_cast<QCheckBox*>(chk)->checkState(), Qt::Checked);
+
+    // A press that leaves the box before the button comes up turns nothing and clicks nothing.
+    seen.clear();
+    QTest::mousePress(chk, Qt::LeftButton);
+    QTest::mouseRelease(chk, Qt::LeftButton, {}, QPoint(chk->width() + 40, chk->height() + 40));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 1", "up 1"}));
+    EXPECT_EQ(f.chkShow.Value(), 1);
+
+    // The keyboard's click turns the box and clicks, with no MouseUp.
+    seen.clear();
+    chk->setFocus();
+    Settle();
+    QTest::keyClick(chk, Qt::Key_Space);
+    EXPECT_EQ(seen, (std::vector<std::string>{"click 0"}));
+    EXPECT_EQ(f.chkShow.Value(), 0);
+
+    watch(f.optA, [&f] { return std::string(f.optA.Value() ? "A" : "-") + (f.optB.Value() ? "B" : "-"); });
+    QWidget* opt = r.WidgetOf(f.optA);
+    ASSERT_NE(opt, nullptr);
+    ASSERT_TRUE(f.optB.Value());
+    seen.clear();
+    QTest::mouseClick(opt, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down -B", "up A-", "click A-"}));
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(opt)->isChecked());
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(r.WidgetOf(f.optB))->isChecked());
+    // Clicked again it stays selected and still clicks.
+    seen.clear();
+    QTest::mouseClick(opt, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down A-", "up A-", "click A-"}));
+
+    watch(f.gridEvent, [&f] { return std::to_string(f.gridEvent.Row()); });
+    QWidget* grid = r.WidgetOf(f.gridEvent);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(f.gridEvent.Row(), 2);
+    const QPoint row5(2 + gui::Px(f.gridEvent.ColWidth(0)) + 20, 2 + gui::Px(f.gridEvent.RowPos(5)) + 4);
+    seen.clear();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, row5);
+    EXPECT_EQ(f.gridEvent.Row(), 5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 5", "up 5", "click 5"}));
+}
+
 TEST_F(GuiTest, ArrayElementsLoadedLaterGetWidgetsAndLoseThemWhenUnloaded) {
     Form f(desktop, "frmPills");
     ControlArray<Label> lblPill(f, "lblPill", 1, 1);
@@ -713,6 +784,26 @@ TEST_F(GuiMdiTest, AWindowThatClosesWhenLeftStaysForTheLateReportOfTheWindowBefo
     EXPECT_EQ(desktop.ActiveForm(), &view);
     main.Unload();
     Settle();
+}
+
+// A message box with a short text under a long title (the EventBase's scheduling conflicts) is
+// as wide as its title, so that the window manager does not cut it.
+TEST_F(GuiTest, AMessageBoxIsAsWideAsItsTitle) {
+    gui::GuiServices services(".", ".", "QVX");
+    int width = 0, title = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        title = gui::MessageBoxTitleWidth(box->windowTitle());
+        box->grab().save(QString::fromStdString(OutputFolder() + "/message_box_long_title.png"));
+        box->accept();
+        box->done(QMessageBox::Ok);
+    });
+    services.MsgBox("Scheduling conflict with:\rDescription:News\rFrom:01/07/2026", platform::MsgButtons::OK,
+                    platform::MsgIcon::Exclamation, "Server Scheduling Conflict");
+    EXPECT_GT(title, 0);
+    EXPECT_GE(width, title);
 }
 
 TEST(GuiServices, FiltersBecomeQtNameFilters) {

@@ -1,0 +1,21 @@
+// What the event list asks of the event editor before it hands the editor another stored event.
+// The editor sits above the EventBase and plays this part; the list finds it among the station's
+// subsystems (none when the station runs without an editor).
+#pragma once
+
+namespace qvx {
+
+class EventEditorState {
+public:
+    // The stored event the open editor shows (its index in the EventTable); 0 when the editor
+    // is hidden or shows a new event.
+    virtual int EditorShownEvent() const = 0;
+    // The open editor holds changes the operator has not stored (since it last showed the
+    // new-event defaults, a stored event or a CSV row).
+    virtual bool EditorHoldsUnsavedChanges() const = 0;
+
+protected:
+    ~EventEditorState() = default;
+};
+
+}  // namespace qvx

@@ -1,0 +1,161 @@
+// The event list and the editor together, as the operator uses them: Add while a stored event is
+// open stores the shown content as a new event and keeps the stored one; a double-click on
+// another event while the editor holds unsaved changes asks first; a double-click on the empty
+// row of an empty list opens the editor for a new event.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "eventbase/event_view.h"
+#include "eventbase/event_grid.h"
+#include "station/main_window.h"
+#include "tests/editor/commit_fixture.h"
+
+namespace editor_test {
+namespace {
+
+using qvx::EventRecord;
+
+struct ListFixture : CommitFixture {
+    qvx::frmEvent& list() { return store->EventWindow(); }
+    // The operator turns to the event list (the editor is no longer the active window).
+    qvx::frmEvent& ToTheList() {
+        qvx::frmEvent& l = list();
+        l.Show();
+        l.Activate();
+        t.Advance(50);
+        return l;
+    }
+    // The grid row that holds the stored event (its array number in the hidden column).
+    int RowOf(int index) {
+        platform::Grid& g = list().gridEvent;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, qvx::kEventGridIndexColumn) == std::to_string(index)) return r;
+        ADD_FAILURE() << "event " << index << " is not listed";
+        return 1;
+    }
+    // A double-click on a data row of the list, as the operator's mouse gives it.
+    void DoubleClickRow(int row) {
+        platform::Grid& g = ToTheList().gridEvent;
+        g.UserPointAt(row, 4);
+        g.UserSelectCell(row, 4);
+        g.UserMouseDown(platform::kLeftButton, 0, 100, 100);
+        g.UserMouseClickRelease(platform::kLeftButton, 0, 100, 100);
+        g.DblClick();
+        t.Advance(50);
+    }
+    void DoubleClickEvent(int index) { DoubleClickRow(RowOf(index)); }
+    // Two stored alarm events, "A" (1) and "B" (2).
+    void StoreAAndB() {
+        Commit(AlarmEvent("10", "A"), 1);
+        Commit(AlarmEvent("11", "B"), 1);
+        ASSERT_EQ(Descriptions(), (std::vector<std::string>{"A", "B"}));
+        t.Advance(200);
+    }
+};
+
+TEST(EditorAndList, AddWhileAStoredEventIsOpenStoresTheShownContentAsANewEventAndKeepsTheStoredOne) {
+    struct Row {
+        const char* name;
+        std::function<void(ListFixture&)> add;
+    };
+    const Row rows[] = {
+        {"the list's Add Event", [](ListFixture& f) { f.ToTheList().imgTB(1).Click(); }},
+        {"EventBase > Add", [](ListFixture& f) { f.t.w().menuEBAdd.Click(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ListFixture f;
+        f.StoreAAndB();
+        const EventRecord a = *f.table().Event(1);
+        f.DoubleClickEvent(1);
+        frmAddEvent& w = f.w();
+        ASSERT_TRUE(w.Visible());
+        ASSERT_EQ(w.BoundIndex(), 1);
+        ASSERT_EQ(w.cmdOK(1).Caption(), "Update Event");
+        w.txtDESC.SetText("A for tomorrow");
+
+        r.add(f);
+        ASSERT_TRUE(w.Visible());
+        EXPECT_EQ(w.txtDESC.Text(), "A for tomorrow") << "the editor keeps what it shows";
+        EXPECT_EQ(w.BoundIndex(), 0);
+        EXPECT_EQ(w.cmdOK(1).Caption(), "Add Event");
+        EXPECT_EQ(w.title.lblFORM.Caption(), "Add Event");
+        EXPECT_FALSE(w.cmdOK(0).Visible());
+        f.Commit(w, 1);
+        EXPECT_FALSE(w.Visible());
+        EXPECT_EQ(f.Descriptions(), (std::vector<std::string>{"A", "B", "A for tomorrow"}));
+        EXPECT_TRUE(*f.table().Event(1) == a) << "the stored event stays as it was";
+    }
+}
+
+TEST(EditorAndList, ADoubleClickOnAnotherEventAsksBeforeDroppingTheEditorsChanges) {
+    ListFixture f;
+    f.StoreAAndB();
+    const std::string question =
+        "The event editor holds changes that have not been stored.  Open the chosen event and drop them?";
+
+    // Nothing changed: the other event opens without a word.
+    f.DoubleClickEvent(1);
+    frmAddEvent& w = f.w();
+    ASSERT_EQ(w.BoundIndex(), 1);
+    f.t.services.ClearBoxes();
+    f.DoubleClickEvent(2);
+    EXPECT_TRUE(f.t.services.Boxes().empty()) << f.LastBoxText();
+    EXPECT_EQ(w.BoundIndex(), 2);
+    EXPECT_EQ(w.txtDESC.Text(), "B");
+
+    // Changed, and the operator keeps the changes: the editor stays on B as edited.
+    w.txtDESC.SetText("B moved");
+    f.t.services.QueueAnswer(platform::MsgAnswer::No);
+    f.DoubleClickEvent(1);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(f.LastBoxText(), question);
+    EXPECT_EQ(f.LastBoxTitle(), "Warning!");
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(w.BoundIndex(), 2);
+    EXPECT_EQ(w.txtDESC.Text(), "B moved");
+    // ... and a later activation of the editor keeps them too.
+    w.Activate();
+    f.t.Advance(50);
+    EXPECT_EQ(w.txtDESC.Text(), "B moved");
+    EXPECT_EQ(w.BoundIndex(), 2);
+
+    // A double-click on the event the editor shows brings it forward as it stands.
+    f.t.services.ClearBoxes();
+    f.DoubleClickEvent(2);
+    EXPECT_TRUE(f.t.services.Boxes().empty()) << f.LastBoxText();
+    EXPECT_EQ(w.txtDESC.Text(), "B moved");
+
+    // Told to drop them: the chosen event opens; nothing was stored.
+    f.t.services.QueueAnswer(platform::MsgAnswer::Yes);
+    f.DoubleClickEvent(1);
+    ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+    EXPECT_EQ(w.BoundIndex(), 1);
+    EXPECT_EQ(w.txtDESC.Text(), "A");
+    EXPECT_EQ(f.Descriptions(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(EditorAndList, ADoubleClickOnTheEmptyRowOfAnEmptyListOpensTheEditorForANewEvent) {
+    ListFixture f;
+    platform::Grid& g = f.ToTheList().gridEvent;
+    ASSERT_EQ(g.Rows(), 2);
+    ASSERT_EQ(g.TextMatrix(1, qvx::kEventGridIndexColumn), "");
+    f.DoubleClickRow(1);
+    frmAddEvent* w = f.editor->Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Visible());
+    EXPECT_EQ(w->cmdOK(1).Caption(), "Add Event");
+    EXPECT_EQ(w->BoundIndex(), 0);
+    // A double-click on the title row still opens nothing.
+    w->Hide();
+    f.ToTheList();
+    g.UserPointAt(0, 4);
+    g.DblClick();
+    EXPECT_FALSE(w->Visible());
+}
+
+}  // namespace
+}  // namespace editor_test
