@@ -210,8 +210,8 @@ void SegmentListView::PillPressed(int pill) {
     timeBUT.SetEnabled(true);
 }
 
-void SegmentListView::ToggleWidth() {
-    form_.Move(form_.Left(), form_.Top(), form_.Width() > kListWideThreshold ? kListNarrowWidth : kListWideWidth,
+void SegmentListView::ToggleWidth(int wide_width) {
+    form_.Move(form_.Left(), form_.Top(), form_.Width() > kListWideThreshold ? kListNarrowWidth : wide_width,
                form_.Height());
 }
 

@@ -97,8 +97,8 @@ public:
     int PendingMenu() const { return pending_menu_; }
     int PendingPill() const { return pending_pill_; }
 
-    // The width toggle: narrow when wider than the threshold, else wide.
-    void ToggleWidth();
+    // The width toggle: narrow when wider than the threshold, else `wide_width`.
+    void ToggleWidth(int wide_width = kListWideWidth);
 
     // The grid, its overlay, the key box and the soft menu in front of the window's other
     // controls, in that order (and so last in the keyboard's order).

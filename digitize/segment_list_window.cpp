@@ -155,7 +155,7 @@ void SegmentListWindow::Form_Deactivate() {
     ReleaseSearchKnob();
 }
 
-void SegmentListWindow::imgSIZE_Click() { list.ToggleWidth(); }
+void SegmentListWindow::imgSIZE_Click() { list.ToggleWidth(shape_.wide_width); }
 
 void SegmentListWindow::btMenu_Click(int button) { list.MenuPressed(button); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -293,6 +294,48 @@ TEST(DigitizingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
         if (c.unicode) EXPECT_EQ(desc, before + c.typed.left(3).toStdString());
         if (std::string(c.name) == "Unicode Cyrillic") SaveScreenshotImage(win, "digitizing_view_typed_cyrillic.png");
     }
+}
+
+// The list's columns at both widths: narrow, the columns the narrow window has room for, each
+// caption inside its column; wide, every column of the list shown whole (Bin included) with
+// every caption inside its column, none running into the next.
+TEST(DigitizingViewGui, NarrowAndWideColumnsFitTheirCaptions) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    const char* marks[][2] = {{"10:00:10;00", "10:00:40;00"}, {"10:01:00;00", "10:01:30;00"}};
+    for (const auto& m : marks) v.AddRow(m[0], m[1]);
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(grid, nullptr);
+    const platform::Grid& g = w->list.Grid;
+    const QFontMetrics fm(gui::ToQFont(g.Font()));
+    const auto check = [&](const char* name, bool every_column) {
+        SCOPED_TRACE(name);
+        const int room = grid->width() - 4 - 20;   // the frame and the vertical scroll bar
+        int x = 0, last_whole = 0;
+        for (int c = 0; c < g.Cols(); ++c) {
+            const int px = gui::Px(g.ColWidth(c));
+            if (px == 0) continue;   // the hidden Status
+            const std::string caption = g.TextMatrix(0, c);
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(caption)) + 6, px) << "\"" << caption << "\" fits its column";
+            x += px;
+            if (x <= room) last_whole = c;
+        }
+        if (every_column) EXPECT_EQ(last_whole, qvx::seg_col::kBin) << "every column shown whole";
+        else EXPECT_GE(last_whole, qvx::seg_col::kSom) << "the narrow window shows ID, Description and Start TC";
+    };
+    ASSERT_LT(w->Width(), qvx::kListWideThreshold);
+    check("narrow", false);
+    SaveScreenshotImage(win, "digitizing_view_narrow.png");
+    w->imgSIZE_Click();
+    v.s.t.Advance(50);
+    Settle();
+    ASSERT_GT(w->Width(), qvx::kListWideThreshold);
+    check("wide", true);
+    SaveScreenshotImage(win, "digitizing_view_wide.png");
 }
 
 }  // namespace
