@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/device_link_protocol.h"
+#include "server_link/clip_attributes.h"
 #include "server_link/id_utilities.h"
 
 namespace qvx {
@@ -34,11 +35,13 @@ std::string Bcd(const TimecodeBcd& bcd) { return std::string(reinterpret_cast<co
 const std::string kUnicodeMode("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
 
 std::string LongIdBlock(std::string_view id) {
-    std::string cut(id.substr(0, std::min<size_t>(id.size(), 32)));
+    const std::string cut = CutLongId(id);
     return std::string("\xCF\xC4", 2) + static_cast<char>(cut.size()) + cut;
 }
 
 }  // namespace
+
+std::string CutLongId(std::string_view id) { return CutToChars(id, kLongIdChars); }
 
 RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
                                bool typed_only) {

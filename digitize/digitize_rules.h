@@ -89,13 +89,18 @@ bool DescriptionTypeable(std::string_view description);
 
 // --- Server blocks --------------------------------------------------------------------------------
 // ID preparation for the record cue (tag 8): A8 18 + ClipID8 on 8-byte domains; on long-ID domains
-// C8 B1 00 00 00 02 00 00 00 02 (tag 0, Unicode only) and CF C4 + length + ID.
+// C8 B1 00 00 00 02 00 00 00 02 (tag 0, Unicode only) and CF C4 + length + ID cut to 32 characters.
+// A long ID as the servers take it: its first 32 characters (not bytes: a Cyrillic or Japanese ID
+// keeps whole characters, and as many of them as an ASCII one).
+inline constexpr size_t kLongIdChars = 32;
+std::string CutLongId(std::string_view id);
+
 struct TaggedBlock {
     std::string block;
     int tag = 0;
 };
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode);
-// ID creation (tag 3): C8 4A + ClipID8, or [C8 B1 ...] + CF C4 + length + ID cut to 32.
+// ID creation (tag 3): C8 4A + ClipID8, or [C8 B1 ...] + CF C4 + length + ID cut to 32 characters.
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode);
 // 44 15 + BCD of the out point (no drop-frame).
 std::string OutPointBlock(std::string_view out_point);

@@ -162,7 +162,7 @@ void DigitizeRun::PrepareDigitizeID(int row, int channel, bool protect) {
         id = site_.ProtectChannelID(main.domain, t.domain, DigTrimRight(cell));
     else
         id = main.long_ids ? DigTrimRight(cell) : cell;
-    if (t.long_ids) cv->AddIDNewID32 = id.substr(0, std::min<size_t>(id.size(), 32));
+    if (t.long_ids) cv->AddIDNewID32 = CutLongId(id);
     else cv->AddIDNewID = PadID8(id);
     for (const TaggedBlock& b : CreateIdBlocks(t.long_ids ? cv->AddIDNewID32 : id, t.long_ids, t.unicode))
         site_.SendChannelCommand(target, b.block, b.tag, false);
@@ -223,7 +223,7 @@ void DigitizeRun::timeID_Timer() {
                 const std::string pid = site_.ProtectChannelID(main.domain, pf.domain, id);
                 const auto shape = [&](const std::string& s) -> std::string {
                     const std::string t = DigTrimRight(s);
-                    return pf.long_ids ? t.substr(0, std::min<size_t>(t.size(), 32)) : PadID8(s);
+                    return pf.long_ids ? CutLongId(t) : PadID8(s);
                 };
                 if (shape(pid) == shape(main.long_ids ? id : rows_.Cell(row_, seg_col::kId))) {
                     Fail(row_, dig_text::kProtectIdClash);
@@ -302,13 +302,15 @@ void DigitizeRun::timeDIG_Timer() {
     const auto prepare = [&](int target, const std::string& tid) {
         const DigitizeChannelFacts t = site_.Channel(target);
         ChannelConversation* cv = site_.Conversation(target);
-        if (cv) cv->LoadIDRequestedID = t.long_ids ? tid : PadID8(tid);
+        if (cv) cv->LoadIDRequestedID = t.long_ids ? CutLongId(tid) : PadID8(tid);
         for (const TaggedBlock& b : PrepareIdBlocks(tid, t.long_ids, t.unicode))
             site_.SendChannelCommand(target, b.block, b.tag, false);
         if (cv) cv->ChannelPrepareAcknowledged = false;
     };
-    const bool main_ack = !mc || mc->ChannelPrepareAcknowledged;
-    const bool prot_ack = !pc || pc->ChannelPrepareAcknowledged;
+    // Only an acknowledgement heard counts: a channel the station holds no conversation for
+    // never acknowledged anything, so its row fails at the last look as an unanswered one does.
+    const bool main_ack = mc && mc->ChannelPrepareAcknowledged;
+    const bool prot_ack = p <= 0 || (pc && pc->ChannelPrepareAcknowledged);
     const int64_t now = loop_.NowMs();
 
     switch (state) {

@@ -26,6 +26,10 @@ using platform::Rgb;
 const std::vector<std::string> kHeaders = {"",     "ID",     "Description", "Start TC", "End TC", "Duration", "Kill Date",
                                            "Agency", "Type", "Status",      "Tape #",   "Store Room", "Bin"};
 const std::vector<int> kWidths = {250, 2000, 2000, 1000, 1000, 1000, 1000, 1000, 1000, 0, 1000, 1000, 1000};
+// Opened wide, the window shows every column of the list whole, Bin included: the columns
+// (13250 twips, a pixel more each once on screen), the grid's frame and its vertical scroll bar,
+// and the margins around the grid.
+constexpr int kDigitizeWideWidth = 14000;
 
 const SegmentListWindowShape kShape{ViewKindId::DigitizingView,
                                     "frmVTRDIG",
@@ -41,7 +45,8 @@ const SegmentListWindowShape kShape{ViewKindId::DigitizingView,
                                     900,
                                     3150,
                                     6390,
-                                    6660};
+                                    6660,
+                                    kDigitizeWideWidth};
 
 }  // namespace
 

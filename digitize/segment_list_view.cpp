@@ -125,9 +125,23 @@ void SegmentListView::AddRowSorted(const std::vector<std::string>& fields, const
         Grid.SetRow(found);
         Grid.SetRowSel(found);
     }
-    Grid.SetTopRow(std::max(1, Grid.RowSel()));
-    Grid.SetFocus();
+    // The list stays in view: the new row at the bottom with the rows above it shown (not scrolled
+    // up to be the only row left), and the keyboard stays with the view's key box, so that the
+    // mark and add keys go on working row after row.
+    ShowRowAtBottom(std::max(1, Grid.RowSel()));
+    txtHIDE.SetFocus();
     SyncChecks();
+}
+
+void SegmentListView::ShowRowAtBottom(int row) {
+    if (row < 1 || row >= Grid.Rows()) return;
+    int room = Grid.Height() - platform::PixelsToTwips(4);
+    for (int r = 0; r < Grid.FixedRows() && r < Grid.Rows(); ++r) room -= Grid.RowHeight(r);
+    room -= Grid.RowHeight(row);
+    int top = row;
+    while (top > 1 && room - Grid.RowHeight(top - 1) >= 0) room -= Grid.RowHeight(--top);
+    // A list that fits from its first row is shown from there.
+    Grid.SetTopRow(top);
 }
 
 void SegmentListView::SortByStart() {
@@ -196,8 +210,8 @@ void SegmentListView::PillPressed(int pill) {
     timeBUT.SetEnabled(true);
 }
 
-void SegmentListView::ToggleWidth() {
-    form_.Move(form_.Left(), form_.Top(), form_.Width() > kListWideThreshold ? kListNarrowWidth : kListWideWidth,
+void SegmentListView::ToggleWidth(int wide_width) {
+    form_.Move(form_.Left(), form_.Top(), form_.Width() > kListWideThreshold ? kListNarrowWidth : wide_width,
                form_.Height());
 }
 

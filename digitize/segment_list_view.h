@@ -75,8 +75,11 @@ public:
     void SetCell(int row, int col, const std::string& text) { Grid.SetTextMatrix(row, col, text); }
     // Fills row 1 in place when the list is empty (by Start TC blank, or by ID blank for a list
     // kept by ID), else appends; then sorts in the list's order (stable) and selects the last row
-    // whose ID is `id`, scrolled to the top.
+    // whose ID is `id`, shown at the bottom of the list with the rows above it; the keyboard goes
+    // to the key box.
     void AddRowSorted(const std::vector<std::string>& fields, const std::string& id);
+    // Scrolls so that `row` is the lowest row shown, with as many rows above it as fit.
+    void ShowRowAtBottom(int row);
     // Sorts the data rows by Start TC.
     void SortByStart();
     // Sorts the data rows in the list's order.
@@ -94,8 +97,8 @@ public:
     int PendingMenu() const { return pending_menu_; }
     int PendingPill() const { return pending_pill_; }
 
-    // The width toggle: narrow when wider than the threshold, else wide.
-    void ToggleWidth();
+    // The width toggle: narrow when wider than the threshold, else `wide_width`.
+    void ToggleWidth(int wide_width = kListWideWidth);
 
     // The grid, its overlay, the key box and the soft menu in front of the window's other
     // controls, in that order (and so last in the keyboard's order).

@@ -6,6 +6,7 @@
 #include "forms/forms_pictures.h"
 #include "server_link/id_utilities.h"
 #include "station/station.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -154,7 +155,7 @@ void SegmentListWindow::Form_Deactivate() {
     ReleaseSearchKnob();
 }
 
-void SegmentListWindow::imgSIZE_Click() { list.ToggleWidth(); }
+void SegmentListWindow::imgSIZE_Click() { list.ToggleWidth(shape_.wide_width); }
 
 void SegmentListWindow::btMenu_Click(int button) { list.MenuPressed(button); }
 
@@ -264,11 +265,42 @@ void SegmentListWindow::Grid_KeyDown(int& key, int) {
     if (key == 46 && list.Grid.Col() <= 2) SetCell(list.Grid.Row(), list.Grid.Col(), "");
 }
 
+namespace {
+
+// What a key gives a cell on a Unicode domain: any character but the control characters (the
+// grid's Return and Escape are no part of an ID or a description) and what is no character.
+bool TypeableOnUnicode(int k) {
+    if (k == 8) return true;
+    if (k < 32 || k == 127 || (k >= 0x80 && k < 0xA0)) return false;
+    if (k >= 0xD800 && k <= 0xDFFF) return false;
+    return k <= 0x10FFFF;
+}
+
+std::string CharText(int k) {
+    std::string s;
+    AppendUtf8(s, static_cast<char32_t>(k));
+    return s;
+}
+
+// The text without its last character (a whole one, however many bytes it takes).
+std::string WithoutLastChar(const std::string& text) {
+    std::u32string chars = ToChars(text);
+    if (!chars.empty()) chars.pop_back();
+    return FromChars(chars);
+}
+
+int CharsOf(std::string_view text) { return static_cast<int>(CharCount(text)); }
+
+}  // namespace
+
 void SegmentListWindow::Grid_KeyPress(int& key) {
     int k = key;
     key = 0;   // the grid never edits a cell itself
     const ListChannelFacts cf = ChannelIdForm();
+    // A single-byte domain takes what the description filter lets through; a Unicode domain takes
+    // whole characters, counted as characters against its lengths.
     if (!cf.unicode) k = FilterDescriptionKey(k);
+    else if (!TypeableOnUnicode(k)) k = 0;
     if (k == 0) return;
     const int r = list.Grid.Row();
     const int c = list.Grid.Col();
@@ -282,27 +314,27 @@ void SegmentListWindow::Grid_KeyPress(int& key) {
     std::string text = Cell(r, c);
     if (k == 8) {
         if (!text.empty()) {
-            text.pop_back();
+            text = WithoutLastChar(text);
             SetCell(r, c, text);
             cell_replace_ = false;
         }
         return;
     }
     if (cell_replace_) {
-        const std::string one(1, static_cast<char>(UpperCaseIDKey(k, upper)));
+        const std::string one = CharText(UpperCaseIDKey(k, upper));
         SetCell(r, c, one);
         if (c == seg_col::kId) IdTyped(r, one);
         cell_replace_ = false;
         return;
     }
     if (c == seg_col::kId) {
-        if (static_cast<int>(DigTrim(text).size()) >= cf.max_id_length) return;
-        text += static_cast<char>(UpperCaseIDKey(k, upper));
+        if (CharsOf(DigTrim(text)) >= cf.max_id_length) return;
+        text += CharText(UpperCaseIDKey(k, upper));
         SetCell(r, c, text);
         IdTyped(r, text);
     } else if (c == seg_col::kDescription) {
-        if (static_cast<int>(DigTrim(text).size()) >= cf.max_description_length) return;
-        SetCell(r, c, text + static_cast<char>(k));
+        if (CharsOf(DigTrim(text)) >= cf.max_description_length) return;
+        SetCell(r, c, text + CharText(k));
     }
 }
 

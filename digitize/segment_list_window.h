@@ -39,6 +39,8 @@ struct SegmentListWindowShape {
     int list_top;
     int menu_caption_top;
     int menu_button_top;
+    // The width the width arrow opens the window to (twips).
+    int wide_width = kListWideWidth;
 };
 
 class SegmentListWindow : public PanelWindow, public SegmentListOwner, public SegmentInfoHost {

@@ -307,10 +307,13 @@ void frmSRV::StyleControls() {
     txtCUE.SetText(std::string(kEmptyTimecode));
     txtCUE.Move(600, kSplitTop + 240, 1800, 360);
     const char* spin_tips[4] = {"Hours", "Minutes", "Seconds", "Frames"};
+    // Each spinner an up arrow over a down arrow, as tall as the cue box and a little more, so
+    // that both arrows are buttons a pointer hits (side by side in the room of four they were
+    // slivers a few pixels wide).
     for (int i = 0; i <= 3; ++i) {
-        UpDownSV(i).SetOrientation(1);
+        UpDownSV(i).SetOrientation(0);
         UpDownSV(i).SetToolTipText(spin_tips[i]);
-        UpDownSV(i).Move(2460 + i * 315, kSplitTop + 240, 285, 360);
+        UpDownSV(i).Move(2460 + i * 330, kSplitTop + 180, 300, 480);
     }
     StylePanelText(lblMarkIn, 9, kValueText, true, platform::Alignment::Left, "Courier New");
     lblMarkIn.Move(3840, kSplitTop + 285, 1740, 285);

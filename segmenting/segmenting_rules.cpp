@@ -119,4 +119,9 @@ SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, 
     return r;
 }
 
+std::string SubClipStillBeingCreatedText(std::string_view name, std::string_view holder) {
+    return "Sub clip " + std::string(name) + " (" + std::string(holder) +
+           ") is still being created.  Please try again when it is done.";
+}
+
 }  // namespace qvx

@@ -264,7 +264,11 @@ void frmPgmSeg::PopupEdit() { Grid_DblClick(); }
 void frmPgmSeg::PopupCreateSubclip() {
     if (!st_.privileges().MayProceed(kOperator)) return;
     const int r = list.Grid.Row();
-    if (CheckSegmentRow(r)) (void)MakeSubclip(r);
+    if (!CheckSegmentRow(r) || MakeSubclip(r)) return;
+    // Another creation holds the station's sub-clip road: say so, as the sub-clip window does,
+    // rather than leave the operator's choice without a word.
+    const SubClipRoad& road = st_.conversations().SubClipBusy();
+    Warn(SubClipStillBeingCreatedText(road.Name(), road.Holder()));
 }
 
 // --- Sub-clip creation ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct FakeSite : qvx::DigitizeSite {
     }
     qvx::DigitizeDeckFacts Deck(int) const override { return deck; }
     qvx::ChannelConversation* Conversation(int channel) override {
+        if (no_conversation.count(channel)) return nullptr;
         return channel >= 0 && channel <= 96 ? &conv[static_cast<size_t>(channel)] : nullptr;
     }
     void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) override {
@@ -82,6 +84,7 @@ struct FakeSite : qvx::DigitizeSite {
     std::map<int, qvx::DigitizeChannelFacts> channels;
     qvx::DigitizeDeckFacts deck;
     std::array<qvx::ChannelConversation, 97> conv{};
+    std::set<int> no_conversation;   // channels the station holds no conversation record for
     std::vector<Sent> sent;
     std::map<int, std::string> durations;
     std::vector<int> cleared_cache;

@@ -145,6 +145,99 @@ TEST(DigitizeIdPreparation, EveryRowRefusedEndsTheRunQuietly) {
     EXPECT_EQ(r.site.conv[1].AddIDTimecodeMode, 2) << "the saved mode comes back";
 }
 
+// A long ID goes to the server cut to 32 characters, never to 32 bytes: a Cyrillic or Japanese
+// ID keeps whole characters, as many as an ASCII one would, in the creation (CF C4), in the
+// new-ID field the answer completes the clip from and in the preparation before the record cue.
+// An 8-byte domain keeps its ClipID8.
+TEST(DigitizeIdPreparation, LongIdsAreCutToCharactersNotBytes) {
+    const auto repeat = [](const std::string& unit, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += unit;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        bool long_ids, unicode;
+        std::string id, sent;   // the cell, what the server is asked for
+    };
+    const std::string ascii40 = repeat("ABCDEFGHIJ", 4);
+    const std::string cyr20 = repeat("Ж", 20);                 // 40 bytes, 20 characters
+    const std::string cyr40 = repeat("ЖЗИЙ", 10);              // 80 bytes, 40 characters
+    const std::string jp12 = repeat("日本語", 4);               // 36 bytes, 12 characters
+    const std::string jp40 = repeat("日本語字", 10);            // 120 bytes, 40 characters
+    const Case cases[] = {
+        {"8-byte ASCII", false, false, "ABCDEFGHIJK", "ABCDEFGH"},
+        {"long ASCII", true, false, ascii40, ascii40.substr(0, 32)},
+        {"long Unicode ASCII", true, true, ascii40, ascii40.substr(0, 32)},
+        {"long Unicode Cyrillic of 20", true, true, cyr20, cyr20},
+        {"long Unicode Cyrillic of 40", true, true, cyr40, repeat("ЖЗИЙ", 8)},
+        {"long Unicode Japanese of 12", true, true, jp12, jp12},
+        {"long Unicode Japanese of 40", true, true, jp40, repeat("日本語字", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRig r;
+        r.site.channels[1].long_ids = c.long_ids;
+        r.site.channels[1].unicode = c.unicode;
+        r.site.channels[1].max_id_length = c.long_ids ? 32 : 8;
+        r.rows.Add("1", c.id, "10:00:10;00", "10:00:20;00", "00:00:10;00");
+        r.run.Start();
+        r.Advance(1);
+        const V created = r.site.Take();
+        ASSERT_FALSE(created.empty());
+        if (!c.long_ids) {
+            EXPECT_EQ(created.back(), "SV1 C8 4A " + Hex(c.sent) + " /3");
+            continue;
+        }
+        EXPECT_EQ(r.site.conv[1].AddIDNewID32, c.sent);
+        EXPECT_EQ(created.back(), "SV1 CF C4 " + Hex(std::string(1, static_cast<char>(c.sent.size())) + c.sent) + " /3");
+        r.AnswerIds(true);
+        r.Advance(500);   // ready: the state machine takes the row
+        r.Advance(500);   // state 1: the preparation
+        const V prepared = r.site.Take();
+        ASSERT_FALSE(prepared.empty());
+        EXPECT_EQ(prepared.back(), "SV1 CF C4 " + Hex(std::string(1, static_cast<char>(c.sent.size())) + c.sent) + " /8");
+        EXPECT_EQ(r.site.conv[1].LoadIDRequestedID, c.sent);
+    }
+}
+
+// The state machine hears the preparation acknowledged only through a channel's conversation
+// record: a channel the station holds none for has acknowledged nothing, and its row fails at
+// the last look, never cued and rolled on a preparation nobody confirmed.
+TEST(DigitizeRow, AChannelWithoutAConversationRecordHasAcknowledgedNothing) {
+    struct Case {
+        const char* name;
+        bool protect;
+        int missing;
+    };
+    const Case cases[] = {{"the recording channel", false, 1}, {"the protect partner", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRig r;
+        if (c.protect) {
+            r.site.channels[1].protect_server = 2;
+            r.site.channels[1].protect_record = 4;   // On Digitize View Only
+        }
+        r.rows.Add("1", "AB", "10:00:10;00", "10:00:20;00", "00:00:10;00", "1");
+        r.site.no_conversation.insert(c.missing);
+        r.run.timeDIG.SetEnabled(true);
+        r.Advance(500);
+        ASSERT_EQ(r.rows.Status(1), "2") << "the preparation went out";
+        for (auto& cv : r.site.conv) cv.ChannelPrepareAcknowledged = true;   // every record held says yes
+        for (int i = 0; i < 3; ++i) r.Advance(500);
+        EXPECT_EQ(r.rows.Status(1), "5") << "still waiting";
+        r.Advance(500);
+        EXPECT_EQ(r.rows.Status(1), "6");
+        r.Advance(500);
+        EXPECT_EQ(r.rows.Status(1), "99");
+        EXPECT_EQ(r.rows.Cell(1, 2), qvx::dig_text::kIdPrepareTimeOut);
+        for (const std::string& b : r.site.Take()) {
+            EXPECT_EQ(b.find("A0 02"), std::string::npos) << b;
+            EXPECT_EQ(b.find("VTR3"), std::string::npos) << "the deck is never cued: " << b;
+        }
+    }
+}
+
 // One row through every state: the blocks, tags and order, the record 4833 ms after the PLAY,
 // the non-drop-frame stripe, the deck stopped and the run ended.
 TEST(DigitizeRow, EveryStateSendsItsBlocksInOrder) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
+#include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/gui_test_support.h"
 
@@ -145,6 +147,195 @@ TEST(DigitizingViewGui, AClickedCellTakesWhatIsTyped) {
     w->list.Grid.SetFocus();
     Settle();
     SaveScreenshotImage(win, "digitizing_view_typed_row.png");
+}
+
+// Text typed key by key as a keyboard sends it, whatever its script: each character a key press
+// and release carrying that character (the key code a keyboard gives it: the capital letter).
+void TypeText(QWidget* to, const QString& text) {
+    for (int i = 0; i < text.size(); ++i) {
+        QString ch = text.mid(i, 1);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) ch = text.mid(i++, 2);
+        const int key = ch.size() == 1 ? ch.toUpper().at(0).unicode() : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, to, static_cast<Qt::Key>(key), ch, Qt::NoModifier);
+    }
+}
+
+// A key typed as the operator types it: to whatever holds the window's keyboard.
+void TypeKey(QWidget* win, char key) {
+    QWidget* to = win->focusWidget() ? win->focusWidget() : win;
+    QTest::keyClick(to, key);
+    Settle();
+}
+
+// The deck's time code as the view reads it, after the deck was moved to `frames`.
+std::string MoveDeck(ViewOnScreen& v, int64_t frames) {
+    v.s.server.frames = frames;
+    for (int i = 0; i < 40; ++i) {
+        v.s.t.Advance(100);
+        const std::string tc = v.s.dig->Deck(3).timecode;
+        if (qvx::TimecodeToFrames(qvx::VideoStandard::Pal, tc) == frames) break;
+    }
+    Settle();
+    return v.s.dig->Deck(3).timecode;
+}
+
+// Rows added one after another with the view's own keys (m, <, Space) through Qt's key path:
+// the keys keep working after every add (the keyboard stays with the view, never left on a row's
+// check box), and the list stays in view: the new row is the lowest row shown, with the rows
+// above it, and a list that fits is shown whole.
+TEST(DigitizingViewGui, TheMarkAndAddKeysKeepWorkingAndTheListStaysInView) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    ASSERT_NE(win, nullptr);
+    win->activateWindow();
+    w->list.txtHIDE.SetFocus();   // the view as it opens: the keyboard with its key box
+    Settle();
+    const platform::Grid& g = w->list.Grid;
+    const int64_t ten = 10LL * 3600 * 25;
+    const int rows = 14;   // more than the 11 the grid shows
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const std::string in = MoveDeck(v, ten + i * 1000);
+        TypeKey(win, 'm');
+        ASSERT_EQ(w->lblMarkIn.Caption(), in) << "m took the mark in";
+        const std::string out = MoveDeck(v, ten + i * 1000 + 500);
+        TypeKey(win, '<');
+        ASSERT_EQ(w->lblMarkOut.Caption(), out) << "< took the mark out";
+        TypeKey(win, ' ');
+        ASSERT_EQ(w->list.DataRows(), i + 1) << "space added the row";
+        const int newest = g.Rows() - 1;   // sorted by start: the newest is last
+        EXPECT_EQ(g.TextMatrix(newest, qvx::seg_col::kSom), in);
+        EXPECT_EQ(g.Row(), newest) << "the new row is selected";
+        EXPECT_TRUE(g.RowIsVisible(newest)) << "the new row is shown";
+        const int shown = std::min(i + 1, qvx::kListCheckBoxes);
+        EXPECT_EQ(g.TopRow(), newest - shown + 1) << "the rows above the new one are shown with it";
+        // What the window shows: the newest row's ID is drawn, and so is the one above it.
+        if (i >= 1) {
+            bool above = false;
+            for (int k = 1; k <= qvx::kListCheckBoxes; ++k) above |= w->list.chkGRID(k).Visible() && g.TopRow() + k - 1 == newest - 1;
+            EXPECT_TRUE(above) << "the row above carries its check box";
+        }
+    }
+    EXPECT_EQ(g.TopRow(), rows - qvx::kListCheckBoxes + 1);
+    SaveScreenshotImage(win, "digitizing_view_rows_added_by_keys.png");
+}
+
+// Typing into the grid on a Unicode domain through Qt's key path: whole characters go into the
+// cell (Cyrillic and Japanese as typed, never one byte of them), Backspace takes one character
+// back, and the domain's lengths count characters. A single-byte domain refuses what it cannot
+// carry and keeps its lengths.
+TEST(DigitizingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
+    struct Case {
+        const char* name;
+        bool unicode;
+        int max_id;
+        QString typed;
+        std::string want;             // the ID cell after the typing
+        std::string after_backspace;  // and after one Backspace
+    };
+    const auto repeat = [](const char* unit, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += unit;
+        return s;
+    };
+    const Case cases[] = {
+        {"Unicode ASCII", true, 32, "SPOT7", "SPOT7", "SPOT"},
+        {"Unicode Cyrillic", true, 32, QString::fromUtf8("ЖУРНАЛ"), "ЖУРНАЛ", "ЖУРНА"},
+        {"Unicode Japanese", true, 32, QString::fromUtf8("日本語"), "日本語", "日本"},
+        {"Unicode Cyrillic at the limit", true, 32, QString::fromUtf8(repeat("Ж", 34).c_str()), repeat("Ж", 32),
+         repeat("Ж", 31)},
+        {"single-byte Cyrillic refused", false, 8, QString::fromUtf8("AЖB"), "AB", "A"},
+        {"single-byte at the limit", false, 8, "ABCDEFGHIJ", "ABCDEFGH", "ABCDEFG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewOnScreen v;
+        qvx::frmVTRDIG* w = v.w;
+        ASSERT_NE(w, nullptr);
+        qvx::ServerDomain* d = v.s.t.st->link().Domain(1);
+        ASSERT_NE(d, nullptr);
+        d->LongIDs = c.max_id > 8;
+        d->Unicode = c.unicode;
+        d->MaxIDLength = static_cast<uint8_t>(c.max_id);
+        d->MaxDescriptionLength = c.unicode ? 120 : 25;
+        v.AddRow("10:00:10;00", "10:00:40;00");   // row 1
+        Settle();
+        gui::Renderer& r = v.session.renderer();
+        QWidget* win = r.WindowOf(*w);
+        QWidget* grid = r.WidgetOf(w->list.Grid);
+        ASSERT_NE(grid, nullptr);
+        const platform::Grid& g = w->list.Grid;
+        int x = 2 + gui::Px(g.ColWidth(0)) + gui::Px(g.ColWidth(1)) / 2;
+        int y = 2 + gui::Px(g.RowHeight(0)) + gui::Px(g.RowHeight(1)) / 2;
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        Settle();
+        ASSERT_EQ(g.Col(), qvx::seg_col::kId);
+        ASSERT_EQ(win->focusWidget(), grid);
+        TypeText(grid, c.typed);
+        Settle();
+        EXPECT_EQ(w->list.Cell(1, qvx::seg_col::kId), c.want);
+        EXPECT_EQ(w->lblID.Caption(), c.want) << "the ID label shows what was typed";
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        Settle();
+        EXPECT_EQ(w->list.Cell(1, qvx::seg_col::kId), c.after_backspace);
+        // The description takes the same characters, Return adds nothing.
+        QTest::keyClick(grid, Qt::Key_Right);
+        Settle();
+        ASSERT_EQ(g.Col(), qvx::seg_col::kDescription);
+        const std::string before = w->list.Cell(1, qvx::seg_col::kDescription);
+        TypeText(grid, c.typed.left(3));
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        const std::string desc = w->list.Cell(1, qvx::seg_col::kDescription);
+        EXPECT_EQ(desc.find('\r'), std::string::npos);
+        if (c.unicode) EXPECT_EQ(desc, before + c.typed.left(3).toStdString());
+        if (std::string(c.name) == "Unicode Cyrillic") SaveScreenshotImage(win, "digitizing_view_typed_cyrillic.png");
+    }
+}
+
+// The list's columns at both widths: narrow, the columns the narrow window has room for, each
+// caption inside its column; wide, every column of the list shown whole (Bin included) with
+// every caption inside its column, none running into the next.
+TEST(DigitizingViewGui, NarrowAndWideColumnsFitTheirCaptions) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    const char* marks[][2] = {{"10:00:10;00", "10:00:40;00"}, {"10:01:00;00", "10:01:30;00"}};
+    for (const auto& m : marks) v.AddRow(m[0], m[1]);
+    Settle();
+    gui::Renderer& r = v.session.renderer();
+    QWidget* win = r.WindowOf(*w);
+    QWidget* grid = r.WidgetOf(w->list.Grid);
+    ASSERT_NE(grid, nullptr);
+    const platform::Grid& g = w->list.Grid;
+    const QFontMetrics fm(gui::ToQFont(g.Font()));
+    const auto check = [&](const char* name, bool every_column) {
+        SCOPED_TRACE(name);
+        const int room = grid->width() - 4 - 20;   // the frame and the vertical scroll bar
+        int x = 0, last_whole = 0;
+        for (int c = 0; c < g.Cols(); ++c) {
+            const int px = gui::Px(g.ColWidth(c));
+            if (px == 0) continue;   // the hidden Status
+            const std::string caption = g.TextMatrix(0, c);
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(caption)) + 6, px) << "\"" << caption << "\" fits its column";
+            x += px;
+            if (x <= room) last_whole = c;
+        }
+        if (every_column) EXPECT_EQ(last_whole, qvx::seg_col::kBin) << "every column shown whole";
+        else EXPECT_GE(last_whole, qvx::seg_col::kSom) << "the narrow window shows ID, Description and Start TC";
+    };
+    ASSERT_LT(w->Width(), qvx::kListWideThreshold);
+    check("narrow", false);
+    SaveScreenshotImage(win, "digitizing_view_narrow.png");
+    w->imgSIZE_Click();
+    v.s.t.Advance(50);
+    Settle();
+    ASSERT_GT(w->Width(), qvx::kListWideThreshold);
+    check("wide", true);
+    SaveScreenshotImage(win, "digitizing_view_wide.png");
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "gui/application.h"
 #include "gui/renderer.h"
@@ -64,6 +68,58 @@ TEST(ChannelPanelGui, StoppedPlayingAndRecording) {
     SaveScreenshotImage(w, "channel_panel_full_no_communication.png");
     const auto full_overflows = gui::FindTextOverflows(r, *p);
     EXPECT_TRUE(full_overflows.empty()) << gui::Describe(*p, full_overflows);
+}
+
+// The cue box's four spinners at the full size: each an up arrow over a down arrow big enough
+// to hit (never slivers a few pixels wide), side by side between the cue box and the marks, and
+// a click on an arrow through Qt steps the cue box.
+TEST(ChannelPanelGui, TheCueSpinnersAreButtonsAPointerHits) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    p->imgSIZE_Click(1);
+    f.t.Advance(500);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    QWidget* w = r.WindowOf(*p);
+    ASSERT_NE(w, nullptr);
+    QWidget* cue = r.WidgetOf(p->txtCUE);
+    ASSERT_NE(cue, nullptr);
+    QRect previous;
+    for (int i = 0; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* spin = r.WidgetOf(p->UpDownSV(i));
+        ASSERT_NE(spin, nullptr);
+        ASSERT_TRUE(spin->isVisible());
+        const QList<QToolButton*> arrows = spin->findChildren<QToolButton*>();
+        ASSERT_EQ(arrows.size(), 2);
+        for (QToolButton* a : arrows) {
+            EXPECT_GE(a->width(), 16) << "an arrow wide enough to hit";
+            EXPECT_GE(a->height(), 14) << "an arrow tall enough to hit";
+        }
+        EXPECT_NE(arrows[0]->geometry().top(), arrows[1]->geometry().top()) << "one over the other";
+        const QRect g = spin->geometry();
+        EXPECT_GE(g.left(), cue->geometry().right()) << "right of the cue box";
+        if (i > 0) EXPECT_GT(g.left(), previous.right()) << "beside the one before, not over it";
+        previous = g;
+    }
+    EXPECT_LT(previous.right(), r.WidgetOf(p->lblMarkIn)->geometry().left()) << "clear of the marks";
+    // The hours' up arrow, then the frames' down arrow, clicked as the operator clicks them.
+    const auto arrow = [&](int i, bool up) {
+        QList<QToolButton*> a = r.WidgetOf(p->UpDownSV(i))->findChildren<QToolButton*>();
+        std::sort(a.begin(), a.end(), [](QToolButton* x, QToolButton* y) { return x->y() < y->y(); });
+        return up ? a.front() : a.back();
+    };
+    QTest::mouseClick(arrow(0, true), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(p->txtCUE.Text(), "01:00:00;00");
+    QTest::mouseClick(arrow(3, false), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(p->txtCUE.Text().substr(0, 8), "00:59:59");
+    SaveScreenshotImage(w, "channel_panel_cue_spinners.png");
 }
 
 }  // namespace

@@ -329,6 +329,35 @@ TEST(SegmentingBatch, OneBatchAtATimeAndNeverPastTheLastRow) {
     EXPECT_EQ(f.seg->BatchView(), 0);
 }
 
+// The pop-up's "Create Sub Clip" while another creation holds the station's sub-clip road (the
+// sub-clip window's, or another view's batch waiting for its answer): nothing is sent and the
+// operator is told which clip is still being created, in the sub-clip window's words. Once the
+// road is free the same choice creates the row's sub-clip.
+TEST(SegmentingRows, ThePopUpsCreateSubClipSaysWhatIsStillBeingCreated) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    f.Rows(*w, {{{"1", "SUB1", "10:00:01;00", "10:00:02;00"}}});
+    w->list.Grid.SetRow(1);
+    SubClipRoad& road = f.t.st->conversations().SubClipBusy();
+    ASSERT_TRUE(road.Take("the sub-clip window", "CLIP10"));
+    f.seg->SegmentingPopupView = w->View();
+    f.t.services.QueueAnswer(MsgAnswer::OK);
+    f.t.st->main_window().menuSVPopSC.OnClick();   // chosen in the pop-up
+    EXPECT_EQ(f.Box(), "Sub clip CLIP10 (the sub-clip window) is still being created.  Please try again when it is done.");
+    f.t.Advance(1000);
+    EXPECT_TRUE(f.Blocks().empty()) << testing::PrintToString(f.Blocks());
+    // The creation under way ends: the choice goes through.
+    f.t.st->conversations().SubclipReplyReceived = true;
+    const size_t boxes = f.t.BoxTexts().size();
+    f.t.st->main_window().menuSVPopSC.OnClick();   // chosen in the pop-up
+    f.t.Advance(1000);
+    EXPECT_EQ(f.t.BoxTexts().size(), boxes) << "no refusal this time";
+    const V sent = f.Blocks();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().rfind("C8 4A", 0), 0u) << sent.front();
+}
+
 TEST(SegmentingSplit, OneMinuteAndTenMinuteClips) {
     SegFixture f;
     frmPgmSeg* w = f.Open();

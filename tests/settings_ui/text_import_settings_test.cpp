@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "segment_lists/text_import.h"
 #include "settings_ui/text_import_settings.h"
 #include "tests/settings_ui/settings_station.h"
 
@@ -60,6 +61,36 @@ TEST(TextImportSettings, AFreshStationShowsTheDefaultsAndTheLists) {
     EXPECT_EQ(d.cmbFormat(2).List(3), "EOM FFSSMMHH");
     EXPECT_EQ(d.cmbFormat(2).List(11), "DUR FFSSMMHH");
     EXPECT_EQ(d.cmbFormat(2).List(15), "DUR SSMMHH");
+}
+
+// Every layout's name says how the import reads it: a line written by the name (HH, MM, SS and
+// FF replaced by the hours, minutes, seconds and frames of one time code, the separators kept)
+// gives that time code back. Layout 3 reads frames, seconds, minutes and hours, so it is
+// "FFSSMMHH"; a name ending in FF would have the import read the hours from where it says frames.
+TEST(TextImportSettings, EveryLayoutsNameSaysWhereTheImportReadsEachPart) {
+    const std::vector<std::string> names = qvx::ImportFormatNames(false);
+    ASSERT_EQ(names.size(), 8u);
+    for (int format = 0; format < 8; ++format) {
+        const std::string& name = names[static_cast<size_t>(format)];
+        SCOPED_TRACE(name);
+        const bool frames = name.find("FF") != std::string::npos;
+        std::string line = name;
+        const std::pair<const char*, const char*> parts[] = {{"HH", "11"}, {"MM", "22"}, {"SS", "33"}, {"FF", "14"}};
+        for (const auto& [field, digits] : parts) {
+            const size_t at = line.find(field);
+            if (at != std::string::npos) line.replace(at, 2, digits);
+        }
+        EXPECT_EQ(qvx::ParseImportTimecode(line, 1, format, qvx::VideoStandard::Pal),
+                  qvx::TimecodeText(frames ? "11:22:33;14" : "11:22:33;00"))
+            << line;
+    }
+    // The end and duration lists name the same layouts.
+    const std::vector<std::string> ends = qvx::ImportFormatNames(true);
+    ASSERT_EQ(ends.size(), 16u);
+    for (int f = 0; f < 8; ++f) {
+        EXPECT_EQ(ends[static_cast<size_t>(f)], "EOM " + names[static_cast<size_t>(f)]);
+        EXPECT_EQ(ends[static_cast<size_t>(f) + 8], "DUR " + names[static_cast<size_t>(f)]);
+    }
 }
 
 TEST(TextImportSettings, ApplyWritesTheChoicesAndTheDialogShowsThemAgain) {
