@@ -8,7 +8,12 @@
 #
 # BUILD_DIR holds apps/qvx and tools/qvx-sim (a release tree, e.g. build/run). CHANNELS "default"
 # measures a station on a fresh home instead: an INI with no server channel sections (the default
-# channels stand at addresses no server answers) and no devices. The station's card is
+# channels stand at addresses no server answers) and no devices. CHANNELS "full" measures the
+# demo's whole home (scripts/run): 96 channels eight to a server, the QC channel on a server of its
+# own, the processing amplifier, the converter, the device server brindle with a tape deck and a
+# router on their pseudo-terminals, a UMD display, the alarm box and the external controller, each
+# on its simulator (BUILD_DIR then needs the other simulators and brindle too); the station's
+# device link binds port 891, which takes root or cap_net_bind_service. The station's card is
 # 127.0.77.1 and the simulator serves on 127.0.77.2 (QVX_IDLE_ADDRESS and QVX_IDLE_SIM_ADDRESS),
 # so a demo station on 127.0.0.1 can run beside it; every datagram stays on this computer
 # (QVX_LOOPBACK_ONLY). QVX_IDLE_SETTLE: seconds left for the start-up before measuring (15);
@@ -26,8 +31,8 @@ if [ ! -x "$BUILD/apps/qvx" ] || [ ! -x "$BUILD/tools/qvx-sim" ]; then
     echo "idle_station.sh: $BUILD holds no apps/qvx and tools/qvx-sim" >&2
     exit 2
 fi
-if ! [[ $CHANNELS =~ ^([0-9]+|default)$ ]] || { [ "$CHANNELS" != default ] && ((CHANNELS < 1 || CHANNELS > 96)); }; then
-    echo "idle_station.sh: CHANNELS is 1..96 or default, not \"$CHANNELS\"" >&2
+if ! [[ $CHANNELS =~ ^([0-9]+|default|full)$ ]] || { [[ $CHANNELS =~ ^[0-9]+$ ]] && ((CHANNELS < 1 || CHANNELS > 96)); }; then
+    echo "idle_station.sh: CHANNELS is 1..96, default or full, not \"$CHANNELS\"" >&2
     exit 2
 fi
 if ! [[ $SECONDS_IDLE =~ ^[0-9]+$ ]] || ((SECONDS_IDLE < 1)); then
@@ -40,7 +45,9 @@ SIM_ADDRESS=${QVX_IDLE_SIM_ADDRESS:-127.0.77.2}
 HOME_DIR=$(mktemp -d /tmp/qvx-idle.XXXXXX)
 SIM_PORT=$((41000 + RANDOM % 2000))
 SIM_ARGS=()
-if [ "$CHANNELS" = default ]; then
+if [ "$CHANNELS" = full ]; then
+    :   # the demo's home, written below with its simulators
+elif [ "$CHANNELS" = default ]; then
     printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n' "$STATION_ADDRESS" > "$HOME_DIR/QVX.INI"
 else {
     SIM_ARGS=(--pal)   # the station below runs PAL
@@ -61,12 +68,77 @@ else {
 } > "$HOME_DIR/QVX.INI"
 fi
 
-"$BUILD/tools/qvx-sim" --home "$HOME_DIR" --address "$SIM_ADDRESS" --port "$SIM_PORT" "${SIM_ARGS[@]}" >/dev/null 2>&1 &
-SIM=$!
+PIDS=()
+trap 'kill "${PIDS[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$HOME_DIR"' EXIT
+if [ "$CHANNELS" = full ]; then
+    for tool in qvx-procamp-sim qvx-converter-sim qvx-umd-sim qvx-alarm-sim qvx-deck-sim qvx-router-sim qvx-controller-sim; do
+        if [ ! -x "$BUILD/tools/$tool" ]; then echo "idle_station.sh: $BUILD holds no tools/$tool" >&2; exit 2; fi
+    done
+    if [ ! -x "$BUILD/apps/brindle" ]; then echo "idle_station.sh: $BUILD holds no apps/brindle" >&2; exit 2; fi
+    # The demo's pieces on the next addresses: processing amplifier, converter, device server and
+    # the status outputs (UMD display and alarm box).
+    IFS=. read -r A B C D <<< "$STATION_ADDRESS"
+    PROC_ADDRESS=$A.$B.$C.$((D + 2)) KV2_ADDRESS=$A.$B.$C.$((D + 3))
+    BRINDLE_ADDRESS=$A.$B.$C.$((D + 4)) STATUS_ADDRESS=$A.$B.$C.$((D + 5))
+    BRINDLE_PORT=$((SIM_PORT + 20))
+    BRINDLE_HOME=$HOME_DIR/brindle
+    mkdir -p "$BRINDLE_HOME"
+    {
+        printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n' "$STATION_ADDRESS"
+        printf '[General_Settings]\r\nVideo_Standard=PAL\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=2\r\n'
+        for ((c = 0; c <= 96; c++)); do
+            # Eight codecs a server, a port each; the QC channel is codec 1 of the server after them.
+            if ((c == 0)); then port=$((SIM_PORT + 12)) codec=1; else port=$((SIM_PORT + (c - 1) / 8)) codec=$(( (c - 1) % 8 + 1 )); fi
+            printf '[SV %d]\r\nSV_IP_Address=%s\r\nSV_IP_Address_2=\r\nSV_Port=%d\r\nSV_Channel=%d\r\n' \
+                "$c" "$SIM_ADDRESS" "$port" "$codec"
+        done
+        printf '[PROC 1]\r\nPROC_Label=Proc Amp 1\r\nPROC_IP_Address=%s\r\nPROC_Port=4750\r\nPROC_DCN_Number=5057201C\r\nPROC_Nic_Card=1\r\n' "$PROC_ADDRESS"
+        printf '[KV2 1]\r\nKV2_Label=Converter 1\r\nKV2_IP_Address=%s\r\nKV2_Port=4750\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Nic_Card=1\r\n' "$KV2_ADDRESS"
+        printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=%s\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' "$BRINDLE_ADDRESS" "$BRINDLE_PORT"
+        for ((v = 2; v <= 16; v++)); do printf '[VTR %d]\r\nVTR_IP_Address=\r\n' "$v"; done
+        printf '[RTR 1]\r\nRTR_Label=Router 1\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=%s\r\nRTR_Port=%d\r\nRTR_Number=1\r\n' "$BRINDLE_ADDRESS" "$BRINDLE_PORT"
+        printf '[Arduino_Alarm]\r\nIP=%s\r\nPort=1395\r\n' "$STATUS_ADDRESS"
+    } > "$HOME_DIR/QVX.INI"
+    printf '[Com_Port_2]\r\nDevice_Path=%s\r\n' "$HOME_DIR/controller" > "$HOME_DIR/LOCAL.INI"
+    printf '[SV_1_UMD_Settings]\r\nIP_Address_1=%s\r\nLine_1_1=3\r\nLine_2_1=5\r\nVirtual_GPI_1=1\r\nTally_Type_1=1\r\n' \
+        "$STATUS_ADDRESS" > "$HOME_DIR/UMD.INI"
+    {
+        printf '[Network_Settings]\r\nCard_1_IP=%s\r\nCard_1_Port=%s\r\n' "$BRINDLE_ADDRESS" "$BRINDLE_PORT"
+        printf '[Stations]\r\nStation_1=%s\r\n' "$STATION_ADDRESS"
+        printf '[Com_Port_1]\r\nPort_Enable=1\r\nDevice_Type=1\r\nID_Number=1\r\nProtocol=1\r\nDevice_Path=%s\r\n' "$BRINDLE_HOME/deck1"
+        printf '[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=5\r\nDevice_Path=%s\r\n' "$BRINDLE_HOME/router1"
+        for ((n = 3; n <= 32; n++)); do printf '[Com_Port_%d]\r\nPort_Enable=0\r\n' "$n"; done
+    } > "$BRINDLE_HOME/Brindle.INI"
+    "$BUILD/tools/qvx-sim" --home "$HOME_DIR" --address "$SIM_ADDRESS" --pal >/dev/null 2>&1 &
+    PIDS+=($!)
+    "$BUILD/tools/qvx-procamp-sim" --home "$HOME_DIR" --address "$PROC_ADDRESS" >/dev/null 2>&1 &
+    PIDS+=($!)
+    "$BUILD/tools/qvx-converter-sim" --home "$HOME_DIR" --address "$KV2_ADDRESS" >/dev/null 2>&1 &
+    PIDS+=($!)
+    "$BUILD/tools/qvx-umd-sim" --address "$STATUS_ADDRESS" --port 9801 >/dev/null 2>&1 &
+    PIDS+=($!)
+    "$BUILD/tools/qvx-alarm-sim" --address "$STATUS_ADDRESS" --port 1395 >/dev/null 2>&1 &
+    PIDS+=($!)
+    "$BUILD/tools/qvx-deck-sim" --link "$BRINDLE_HOME/deck" >/dev/null 2>&1 &
+    PIDS+=($!)
+    "$BUILD/tools/qvx-router-sim" --link "$BRINDLE_HOME/router" >/dev/null 2>&1 &
+    PIDS+=($!)
+    "$BUILD/tools/qvx-controller-sim" --link "$HOME_DIR/controller" </dev/null >/dev/null 2>&1 &
+    PIDS+=($!)
+    for _ in $(seq 50); do
+        [ -e "$BRINDLE_HOME/deck1" ] && [ -e "$BRINDLE_HOME/router1" ] && [ -e "$HOME_DIR/controller" ] && break
+        sleep 0.1
+    done
+    "$BUILD/apps/brindle" --home "$BRINDLE_HOME" --headless >/dev/null 2>&1 &
+    PIDS+=($!)
+else
+    "$BUILD/tools/qvx-sim" --home "$HOME_DIR" --address "$SIM_ADDRESS" --port "$SIM_PORT" "${SIM_ARGS[@]}" >/dev/null 2>&1 &
+    PIDS+=($!)
+fi
 sleep 1
 "$BUILD/apps/qvx" --home "$HOME_DIR" --headless >/dev/null 2>&1 &
 QVX=$!
-trap 'kill $QVX $SIM 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$HOME_DIR"' EXIT
+PIDS+=($QVX)
 sleep ${QVX_IDLE_SETTLE:-15}   # start-up, first polls and the periodic requests settle
 
 [ -n "${QVX_IDLE_PERF:-}" ] && perf record -F 4000 -g -p "$QVX" -o "$QVX_IDLE_PERF" -- sleep "${QVX_IDLE_PERF_SECONDS:-20}" >/dev/null 2>&1

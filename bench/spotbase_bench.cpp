@@ -94,8 +94,12 @@ struct BenchStation {
     frmSpotBase& w() { return *sb->window(); }
 };
 
+// The station the benchmarks share. Each holds the Qt application (its GUI session), so it must
+// be gone before the program's own exit tears down Qt's globals: main empties this before it
+// returns (a static owner would destroy the station after Qt, crashing every run at exit).
+std::map<uint32_t, std::unique_ptr<BenchStation>> stations;
+
 BenchStation& StationWith(uint32_t clips) {
-    static std::map<uint32_t, std::unique_ptr<BenchStation>> stations;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!stations.count(clips)) {
         stations.clear();   // one large station at a time
@@ -189,3 +193,12 @@ BENCHMARK(BM_SearchKeystroke)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillis
 BENCHMARK(BM_HeaderSort)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DomainSwitch)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshDuringBulkLoad)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    stations.clear();   // the stations and their Qt application, before Qt's globals go
+    benchmark::Shutdown();
+    return 0;
+}

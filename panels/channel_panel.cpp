@@ -373,6 +373,13 @@ void frmSRV::timeStart_Timer() {
     presenter_->PaintChannelButtons();
     started_ = true;
     link.SendChannelCommand(c, server_command::kAudioCount, 0, false);
+    // A new panel becomes the active window before its first tick has chosen its channel; the
+    // activation found none to drive. What the active panel shows is what the controller drives:
+    // it takes the controller now, as an activation on the channel would have.
+    if (IsActive() && c >= 1) {
+        st_.views().handover().SearchKnobPanel = static_cast<int16_t>(slot);
+        SelectActiveDevice();
+    }
     timeProg_Timer();
 }
 

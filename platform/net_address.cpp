@@ -116,9 +116,13 @@ std::string Ipv4Address::Text() const {
     return AddressText(a);
 }
 
-bool DestinationAllowed(const sockaddr_in& a) {
+bool LoopbackOnly() {
     const char* v = std::getenv("QVX_LOOPBACK_ONLY");
-    if (v == nullptr || std::string_view(v) != "1") return true;
+    return v != nullptr && std::string_view(v) == "1";
+}
+
+bool DestinationAllowed(const sockaddr_in& a) {
+    if (!LoopbackOnly()) return true;
     return (ntohl(a.sin_addr.s_addr) >> 24) == 127;
 }
 

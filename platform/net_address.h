@@ -70,5 +70,7 @@ int AddressPort(const sockaddr_in& a);
 // outside 127.0.0.0/8 (a station's default settings name real server addresses). Senders then
 // answer Unreachable, as for a network that is not there.
 bool DestinationAllowed(const sockaddr_in& a);
+// Whether that mode is on (QVX_LOOPBACK_ONLY=1).
+bool LoopbackOnly();
 
 }  // namespace platform

@@ -67,6 +67,15 @@ std::optional<speed_t> StandardSpeed(int baud) {
 
 std::string PortName(int port) { return "COM" + std::to_string(port); }
 
+// Gives the port back to the system. The exclusive-use flag belongs to the terminal, not to this
+// descriptor: left set, it outlives the close while anything else holds the line (the far end of
+// a pseudo-terminal, a getty), and from then on only a privileged process may open the port, so
+// an ordinary user's device server would never get its deck back after a reopen.
+void ReleasePort(int fd) {
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);   // also drops the lock
+}
+
 }  // namespace
 
 SerialSettingsParse ParseSerialSettings(std::string_view text) {
@@ -216,7 +225,7 @@ SerialStatus SerialPort::Open() {
     SerialStatus s = Apply();
     if (s) s = ApplyLines();
     if (!s) {
-        ::close(fd_);
+        ReleasePort(fd_);
         fd_ = -1;
         return s;
     }
@@ -234,7 +243,7 @@ void SerialPort::Close() {
     if (fd_ < 0) return;
     if (watched_ != 0) loop_.UnwatchFd(fd_);
     watched_ = 0;
-    ::close(fd_);   // also drops the lock
+    ReleasePort(fd_);
     fd_ = -1;
     reading_ = false;
     in_.clear();

@@ -3,8 +3,10 @@
 namespace qvx {
 
 bool LinkViews::IsShown(int channel) const {
-    for (int slot = 1; slot <= 12; ++slot)
-        if (WindowChannel[slot] == channel || SegmentingViewChannel[slot] == channel) return true;
+    // A free slot holds 0, which is also the QC channel's number: only the QC view shows that one.
+    if (channel >= 1)
+        for (int slot = 1; slot <= 12; ++slot)
+            if (WindowChannel[slot] == channel || SegmentingViewChannel[slot] == channel) return true;
     return QCViewChannel == channel;
 }
 

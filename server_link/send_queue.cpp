@@ -225,6 +225,11 @@ void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
     std::string want = nic >= 1 && nic < static_cast<int>(cards.size()) ? cards[static_cast<size_t>(nic)] : "";
     const size_t first = want.find_first_not_of(" \t");
     want = first == std::string::npos ? "" : want.substr(first, want.find_last_not_of(" \t") - first + 1);
+    // Where the card cannot be had (none named, or its address not on this computer): a station
+    // kept to this computer listens on the loopback only; otherwise the system picks the card by
+    // the route to the server.
+    const std::string fallback = platform::LoopbackOnly() ? "127.0.0.1" : "";
+    if (want.empty()) want = fallback;
     std::string& bound = bound_for_[static_cast<size_t>(channel)];
     if (socket.IsOpen() && bound == want) return;
     // A new path on another card: the socket moves there (an answer still owed on the old one is
@@ -233,12 +238,20 @@ void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
     bound = want;
     if (socket.Bind(want, 0).ok()) return;
     // Said once per card: the start-up has told the operator of a card that is not there.
-    if (!card_failure_told_[static_cast<size_t>(nic)]) {
-        card_failure_told_[static_cast<size_t>(nic)] = true;
-        services_.Log("Network card " + std::to_string(nic) + " (" + want +
-                      ") cannot be used by the server channels; they send from any address");
+    // (A card number outside 1..4, as a hand-edited file may hold, is told as card 0.)
+    const size_t told = nic >= 1 && nic < static_cast<int>(card_failure_told_.size()) ? static_cast<size_t>(nic) : 0;
+    if (!card_failure_told_[told]) {
+        card_failure_told_[told] = true;
+        services_.Log("Network card " + std::to_string(nic) + " (" + want + ") cannot be used by the server channels; " +
+                      (fallback.empty() ? "they send from any address" : "they send from " + fallback));
     }
-    (void)socket.Bind("", 0);
+    (void)socket.Bind(fallback, 0);
+}
+
+std::string SendQueue::ChannelLocalAddress(int channel) const {
+    if (!LinkTables::Valid(channel)) return "";
+    const platform::UdpSocket* s = sockets_[static_cast<size_t>(channel)].get();
+    return s && s->IsOpen() ? s->LocalAddress() : "";
 }
 
 void SendQueue::IdlePoll(int channel, int tag) {
@@ -350,12 +363,14 @@ void SendQueue::SendChannelCommandDelayed(int channel, std::string_view block, i
 // --- The send pump and the resends ---------------------------------------------------------
 
 std::array<bool, kChannelCount> SendQueue::ShownChannels() const {
-    // An empty window slot reads as channel 0, as the idle poll reads it too (IsShown).
+    // As the idle poll reads them (IsShown): a free slot (0) shows no channel, the QC channel
+    // is shown by the QC view alone (PumpNeeded keeps the pump turning while it is open).
     std::array<bool, kChannelCount> shown{};
     for (int slot = 1; slot <= 12; ++slot) {
         for (int ch : {views_.WindowChannel[slot], views_.SegmentingViewChannel[slot]})
-            if (LinkTables::Valid(ch)) shown[static_cast<size_t>(ch)] = true;
+            if (ch >= 1 && LinkTables::Valid(ch)) shown[static_cast<size_t>(ch)] = true;
     }
+    if (views_.QCViewChannel == 0) shown[0] = true;
     return shown;
 }
 

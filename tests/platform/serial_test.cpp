@@ -1,14 +1,22 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +182,70 @@ TEST_F(PtyPort, OpensWithTheSettingsAppliedAsRawLine) {
         EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
         EXPECT_EQ(tio.c_oflag & OPOST, 0u);
         EXPECT_EQ(platform::SerialLineSpeed(master), r.baud);
+    }
+}
+
+namespace {
+
+// Whether the line is held for one program's use alone (the terminal's exclusive-use flag), read
+// through a descriptor of our own. Opening it is what a privileged process may always do; an
+// ordinary user's process is refused while the flag is set, so nullopt there means "held".
+std::optional<bool> HeldExclusively(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    int held = 0;
+    const int r = ::ioctl(fd, TIOCGEXCL, &held);
+    ::close(fd);
+    if (r != 0) return std::nullopt;
+    return held != 0;
+}
+
+// The errno an ordinary user's process meets opening the line (0 when it opens). A test run as
+// root asks a child that has given up its privileges (the line handed to it for the test), so
+// that the root run meets what the operator's device server meets.
+int OrdinaryUsersOpen(const std::string& path) {
+    const auto try_open = [&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return errno;
+        ::close(fd);
+        return 0;
+    };
+    if (::geteuid() != 0) return try_open();
+    constexpr uid_t kNobody = 65534;
+    if (::chown(path.c_str(), kNobody, kNobody) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(250);
+        ::_exit(try_open());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A device server run by an ordinary user closes its port when the deck goes silent and opens it
+// again: the line must be free for it (and for any other program) once the port is closed, while
+// the far end of the line stays as it was.
+TEST_F(PtyPort, AClosedPortLeavesTheLineFreeForAnOrdinaryUsersReopen) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        SerialPort port(loop, Paths());
+        ASSERT_TRUE(port.SetCommPort(3));
+        const auto opened = port.Open();
+        ASSERT_TRUE(opened) << opened.error;
+        // While open the line is the port's alone.
+        const std::optional<bool> held = HeldExclusively(slave_path);
+        EXPECT_TRUE(!held || *held);
+        EXPECT_EQ(OrdinaryUsersOpen(slave_path), EBUSY);
+
+        port.Close();
+        EXPECT_EQ(HeldExclusively(slave_path), std::optional<bool>(false));
+        const int e = OrdinaryUsersOpen(slave_path);
+        EXPECT_EQ(e, 0) << (e > 0 ? std::strerror(e) : "the check could not run");
+        // The next round opens the port again, as the device server does when the deck returns.
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "tests/server_link/link_test_station.h"
 #include "tests/support/unit_address.h"
@@ -135,6 +136,55 @@ TEST(ServerLinkSockets, ChannelsSendFromTheirCardsAddress) {
     t.link.SendChannelCommand(5, kPlay, 0, false);
     t.Advance(20);
     EXPECT_EQ(from(5), card2);
+}
+
+// A channel whose card cannot be had (none named, no address, an address not on this computer)
+// never listens on every card of the station: a station kept to this computer (the demo, the
+// tests) binds it to the loopback; elsewhere the system picks the card by the route to the server.
+TEST(ServerLinkSockets, AChannelWithoutAUsableCardListensOnTheLoopbackWhenKeptToThisComputer) {
+    const char* before = std::getenv("QVX_LOOPBACK_ONLY");
+    const std::string saved = before ? before : "";
+    for (bool loopback_only : {true, false}) {
+        SCOPED_TRACE(loopback_only ? "loopback only" : "any network");
+        if (loopback_only) ::setenv("QVX_LOOPBACK_ONLY", "1", 1); else ::unsetenv("QVX_LOOPBACK_ONLY");
+        TestStation t;
+        platform::UdpSocket server(t.loop);
+        ASSERT_TRUE(server.Bind("127.0.0.1", 0).ok());
+        int heard = 0;
+        server.OnDataArrival = [&](const platform::Datagram&) { ++heard; };
+        const std::string card1 = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+            platform::UdpSocket probe(t.loop);
+            return probe.Bind(a, 0).ok();
+        });
+        ASSERT_NE(card1, "");
+        t.config.station.card_addresses = {"", card1, "", "", "192.0.2.77"};
+        struct Row { int channel, nic; std::string want; };
+        const std::string unset = loopback_only ? "127.0.0.1" : "0.0.0.0";
+        const Row rows[] = {
+            {5, 1, card1},   // a card with its address: always there
+            {6, 2, unset},   // a card without an address
+            {7, 4, unset},   // a card whose address is not on this computer
+            {8, 0, unset},   // no card named
+            {9, 7, unset},   // a card number the station does not have
+        };
+        for (const Row& r : rows) {
+            LinkChannelConfig& c = t.config.channels[static_cast<size_t>(r.channel)];
+            c.enabled = true;
+            c.address = "127.0.0.1";
+            c.port = std::to_string(server.LocalPort());
+            c.codec = 1;
+            c.nic = r.nic;
+        }
+        t.Start();
+        for (const Row& r : rows) t.link.SendChannelCommand(r.channel, kPlay, 0, false);
+        t.Advance(20);
+        EXPECT_EQ(heard, 5) << "every channel reaches its server";
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.channel);
+            EXPECT_EQ(t.link.queue().ChannelLocalAddress(r.channel), r.want);
+        }
+    }
+    if (before) ::setenv("QVX_LOOPBACK_ONLY", saved.c_str(), 1); else ::unsetenv("QVX_LOOPBACK_ONLY");
 }
 
 TEST(ServerLinkWatchdog, ListChannelLossClearsOrKeepsTheClipStore) {

@@ -112,6 +112,38 @@ TEST(ServerLinkPump, AWindowOpenedOnARestingLinkStartsItsIdlePolls) {
     EXPECT_GT(t.link.timeBuffer().Interval(), 1);
 }
 
+// A free window slot shows no channel: an answering QC channel is not polled as a shown one and
+// the pump rests, until the QC view opens on it.
+TEST(ServerLinkPump, FreeWindowSlotsLeaveTheQCChannelUnshownAndThePumpResting) {
+    TestStation t;
+    t.Serve(0);
+    t.Serve(5);   // a channel no window shows, for comparison
+    t.Start();
+    t.Advance(3000);
+    EXPECT_FALSE(t.link.IsShown(0));
+    EXPECT_GT(t.link.timeBuffer().Interval(), 1) << "the pump rests";
+    EXPECT_EQ(t.Sim(0).ReceivedCount(), t.Sim(5).ReceivedCount()) << "polled as a channel no window shows";
+    EXPECT_EQ(t.Sim(0).ReceivedCount(), 0u);
+
+    // The QC view opens: now the QC channel is shown and polled on the full schedule.
+    t.link.QCViewChannel = 0;
+    const size_t before = t.Sim(0).ReceivedCount();
+    t.Advance(1000);
+    EXPECT_TRUE(t.link.IsShown(0));
+    EXPECT_EQ(t.link.timeBuffer().Interval(), 1);
+    EXPECT_GT(t.Sim(0).ReceivedCount(), before + 5);
+
+    // A panel on channel 5 beside free slots: channel 5 shown, the QC channel again not once the
+    // QC view is closed.
+    t.link.QCViewChannel = -1;
+    t.link.WindowChannel[3] = 5;
+    EXPECT_TRUE(t.link.IsShown(5));
+    EXPECT_FALSE(t.link.IsShown(0));
+    t.link.WindowChannel[3] = 0;
+    t.Advance(1000);
+    EXPECT_GT(t.link.timeBuffer().Interval(), 1);
+}
+
 // An outer loop that runs nothing of its own; attached, the resting pump makes every look.
 struct QuietOuterLoop : platform::EventLoop::Observer {
     void FdWatchChanged(int, unsigned) override {}

@@ -11,6 +11,7 @@
 #include "settings_ui/server_settings.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/dialog_windows.h"
+#include "station/alarm_window.h"
 #include "status_outputs/status_outputs.h"
 #include "tests/station/test_station.h"
 #include "tests/support/unit_address.h"
@@ -120,4 +121,23 @@ TEST(StatusStation, TheAlarmBoxHearsTheStationAndAnAlarmWindow) {
     s.Step(200);
     EXPECT_FALSE(s.alarm->AlarmOn(1));
     EXPECT_EQ(s.alarm->Texts().back(), "OFF1");
+}
+
+// Two alarm windows share the box's alarm: the operator's OK on one leaves the box sounding for
+// the other, which nobody has seen yet; the box hears OFF only when the last one closes.
+TEST(StatusStation, TheAlarmBoxStaysOnWhileAnotherAlarmWindowIsStillOpen) {
+    StatusStation s;
+    ASSERT_TRUE(s.alarm);
+    auto& first = s.base.st->ShowAlarm("Tape deck 2 did not cue", false);
+    auto& second = s.base.st->ShowAlarm("Router 1 did not take", false);
+    s.Step(1000);
+    ASSERT_TRUE(s.alarm->AlarmOn(1));
+    const size_t heard = s.alarm->Texts().size();
+    first.Unload();
+    s.Step(1500);
+    EXPECT_TRUE(s.alarm->AlarmOn(1));
+    for (size_t i = heard; i < s.alarm->Texts().size(); ++i) EXPECT_NE(s.alarm->Texts()[i], "OFF1") << i;
+    second.UserClose();
+    s.Step(1000);
+    EXPECT_FALSE(s.alarm->AlarmOn(1));
 }
