@@ -165,12 +165,14 @@ std::string StartLedger::Explain(const Entry& e, double from, double to, std::op
             if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward) &&
                 static_cast<double>(f.at_ms) / 1000.0 <= to && static_cast<double>(f.at_ms) / 1000.0 >= from - 3700.0)
                 return std::string(DrillFaultName(f.kind)) + when(f);
-    // The automation's clock off run time: the start came on time by that clock (within a
-    // frame of its due less the clock's offset), and the clock is off by the last step of a
-    // station's clock before it, or as the station set it from its servers' clock.
+    // The automation's clock off run time: off by the last step of a station's clock before the
+    // start, or as the station set it from its servers' clock.
     if (late_ms) {
         for (const double off : {OffsetAt(from), OffsetAt(to)}) {
-            if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
+            // On time by that clock or not: the stations' clocks agree with their servers to the
+            // second only, and a start off run time while the clock is off is put down to the
+            // clock (named in the seed's lines with the offset, for a look).
+            if (std::fabs(off) <= 5.0) continue;
             const DrillFault* step = nullptr;
             for (const DrillFault& f : faults_)
                 if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
