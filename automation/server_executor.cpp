@@ -32,6 +32,9 @@ constexpr int kExactRecordCloseMs = 3000;
 // clip is on air at the start itself.
 constexpr int kExactPlayLeadMs = 364;
 constexpr int kMaxTimerInterval = 65535;
+// A transport command queued behind others is waited for up to this tick (about 10 s); one still
+// unanswered then is reported.
+constexpr int kTransportWaitTicks = 11;
 
 std::string TrimRight(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -437,10 +440,6 @@ void ServerActionExecutor::ExactPlay(Tick& t) {
 // --- Stop, Pause, Rewind, Fast Forward ------------------------------------------------------------
 
 void ServerActionExecutor::Transport(Tick& t) {
-    if (t.ticks >= 2) {
-        Finish(t);
-        return;
-    }
     std::string_view block;
     std::string head;
     ProtectCopy copy = ProtectCopy::Play;
@@ -463,11 +462,33 @@ void ServerActionExecutor::Transport(Tick& t) {
             head = " (send fast forward command).   Event Details:";
             break;
     }
-    c_.SendChannelCommand(t.ch, block, 0);
+    if (t.ticks >= 2) {
+        TransportDelivered(t, head);
+        return;
+    }
+    t.job->CommandTicket = c_.SendWatchedCommand(t.ch, block, 0);
     c_.SendWithProtect(t.ch, block, 0, copy);
     // A transport command names no clip: its line carries no ID (an earlier action's ID left in
     // the job would name a clip this command has nothing to do with).
     Log(t, t.ch, head, "");
+}
+
+// A transport command has no check of the channel's state: what it can be sure of is whether the
+// server answered it. A command the channel gave up on (its resends ran out unanswered, or it
+// never left the station) may never have reached the server, and is reported as a failed record
+// or play is; one still queued behind the channel's other datagrams is waited for, a tick at a
+// time, as long as kTransportWaitTicks allows.
+void ServerActionExecutor::TransportDelivered(Tick& t, const std::string& head) {
+    const CommandFate fate = c_.CommandDelivery(t.job->CommandTicket);
+    if (fate == CommandFate::Waiting && t.ticks < kTransportWaitTicks) {
+        SetInterval(t, 1000);
+        return;
+    }
+    if (fate != CommandFate::Answered)
+        ShowEventProblem(t, t.ch, "EVENT ERROR (Not Answered).   SV" + std::to_string(t.ch) + head, "");
+    c_.ForgetCommand(t.job->CommandTicket);
+    t.job->CommandTicket = 0;
+    Finish(t);
 }
 
 }  // namespace qvx

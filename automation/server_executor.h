@@ -10,6 +10,10 @@
 // protect partner takes part only when it may: never a key-locked partner, and never a play-only
 // partner for a recording, as for the channel itself.
 //
+// A transport command (Stop, Pause, Rewind, Fast Forward) has no state check: its element ends once
+// the server answered the command, and a command the channel gave up on (never answered) raises a
+// problem window and an "EVENT ERROR (Not Answered)" line naming the channel and the command.
+//
 // The first tick of every start also measures how late the action started against its time and
 // writes it to the channel's protocol trace (with EventBase_Trace on):
 //   18:00:00_64800.002_EVENT_START_= SV5 due 18:00:00.000 late 2 ms
@@ -96,6 +100,7 @@ private:
     void PlayFirstTick(Tick& t, bool exact);
     void PlayCheck(Tick& t, bool exact);
     void Transport(Tick& t);
+    void TransportDelivered(Tick& t, const std::string& head);
 
     StationContacts& c_;
     Executors& executors_;

@@ -64,6 +64,9 @@ struct ServerJob {
     // requests that follow them (emptied when the job starts).
     std::string MainCreatedRef;
     std::string ProtectCreatedRef;
+    // The watch on the command a transport action sent to its channel (0 none): the action ends
+    // once the server answered it, and reports it when the channel gave it up.
+    int CommandTicket = 0;
 };
 
 // The first-range request tag of job `index` (1..100): index + 10.

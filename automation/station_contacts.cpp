@@ -70,6 +70,14 @@ void StationContacts::SendChannelCommand(int channel, std::string_view block, in
     st_.link().SendChannelCommand(channel, block, tag, false);
 }
 
+int StationContacts::SendWatchedCommand(int channel, std::string_view block, int tag) {
+    return st_.link().SendWatchedCommand(channel, block, tag);
+}
+
+CommandFate StationContacts::CommandDelivery(int ticket) const { return st_.link().DeliveryOf(ticket); }
+
+void StationContacts::ForgetCommand(int ticket) { st_.link().ForgetDelivery(ticket); }
+
 void StationContacts::SendWithProtect(int channel, std::string_view block, int tag, ProtectCopy command) {
     st_.link().SendWithProtect(channel, block, tag, command);
 }

@@ -20,6 +20,7 @@
 #include "devices/link/vtr_status.h"
 #include "eventbase/event_record.h"
 #include "platform/clock.h"
+#include "server_link/command_delivery.h"
 #include "server_link/command_guards.h"
 
 namespace platform {
@@ -74,6 +75,11 @@ public:
 
     // --- Server channels --------------------------------------------------------------------------
     void SendChannelCommand(int channel, std::string_view block, int tag);
+    // SendChannelCommand with a watch on its datagram; CommandDelivery(ticket) tells later whether
+    // the server answered it (ServerLink::SendWatchedCommand). Forget the ticket once judged.
+    int SendWatchedCommand(int channel, std::string_view block, int tag);
+    CommandFate CommandDelivery(int ticket) const;
+    void ForgetCommand(int ticket);
     // The protect partner's copy of a command, as ServerLink::SendWithProtect.
     void SendWithProtect(int channel, std::string_view block, int tag, ProtectCopy command);
     AutomationChannel Channel(int channel) const;

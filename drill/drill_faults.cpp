@@ -21,6 +21,7 @@ const char* DrillFaultName(DrillFaultKind kind) {
         case DrillFaultKind::DiskFullSave: return "disk full during an EventBase save";
         case DrillFaultKind::DiskFullLog: return "disk full during a log write";
         case DrillFaultKind::SaveBrokenOff: return "save broken off, its temporary file left";
+        case DrillFaultKind::ClockJitter: return "clock stepped by tens of ms around a start";
     }
     return "?";
 }
@@ -102,6 +103,33 @@ std::vector<DrillFault> GenerateFaults(DrillRandom& random, int hours) {
         f.kind = kind;
         f.length_ms = kind == DrillFaultKind::DiskFullSave ? 30 * 1000 : 0;
         place(f, longest);
+    }
+    std::stable_sort(faults.begin(), faults.end(), [](const DrillFault& a, const DrillFault& b) { return a.at_ms < b.at_ms; });
+    return faults;
+}
+
+std::vector<DrillFault> GenerateClockJitters(DrillRandom& random, int hours, const std::vector<int64_t>& due_ms) {
+    std::vector<DrillFault> faults;
+    const int64_t begin = 5 * 60 * 1000;
+    const int64_t end = static_cast<int64_t>(hours) * 3600 * 1000 - 5 * 60 * 1000;
+    std::vector<int64_t> dues;
+    for (int64_t d : due_ms)
+        if (d - 1000 >= begin && d + 1000 <= end) dues.push_back(d);
+    if (dues.empty()) return faults;
+    const int count = std::max(2, hours / 3);
+    for (int k = 0; k < count; ++k) {
+        const int64_t due = dues[static_cast<size_t>(random.Between(0, static_cast<int64_t>(dues.size()) - 1))];
+        const int64_t step = random.Between(10, 90) * (random.Chance(0.5) ? 1 : -1);
+        DrillFault there;
+        there.kind = DrillFaultKind::ClockJitter;
+        there.station = 1;
+        there.at_ms = due - random.Between(50, 950);
+        there.step_ms = step;
+        DrillFault back = there;
+        back.at_ms = due + random.Between(50, 950);
+        back.step_ms = -step;
+        faults.push_back(there);
+        faults.push_back(back);
     }
     std::stable_sort(faults.begin(), faults.end(), [](const DrillFault& a, const DrillFault& b) { return a.at_ms < b.at_ms; });
     return faults;

@@ -29,8 +29,9 @@ enum class DrillFaultKind {
     DiskFullSave,         // the disk full while the backup saves its EventBase copy
     DiskFullLog,          // the disk full while the master writes a log line
     SaveBrokenOff,        // a save broken off, its temporary file left behind
+    ClockJitter,          // the master's clock stepped by tens of ms just before a start, and back just after
 };
-inline constexpr int kDrillFaultKinds = 12;
+inline constexpr int kDrillFaultKinds = 13;
 const char* DrillFaultName(DrillFaultKind kind);
 
 struct DrillFault {
@@ -48,5 +49,10 @@ struct DrillFault {
 // The faults of a run of `hours`, in the order they begin; none in the run's first and last
 // five minutes, so that the stations are up when they come and the checks see them end.
 std::vector<DrillFault> GenerateFaults(DrillRandom& random, int hours);
+
+// Steps of the master's clock by 10-90 ms, forward or back, within a second before a server start
+// of `due_ms` (run times; one drawn in every three hours, at least two), each undone within a
+// second after it: the start comes off its time by the step. Two faults each, in time order.
+std::vector<DrillFault> GenerateClockJitters(DrillRandom& random, int hours, const std::vector<int64_t>& due_ms);
 
 }  // namespace qvx

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace qvx {
 
@@ -50,10 +51,12 @@ double RunSecondsOf(const DrillWindow& window, DateValue date, double seconds) {
 }
 
 StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& window) : window_(window) {
+    for (const PlannedEvent& p : schedule.events)
+        if (p.device == DrillDevice::Server && p.command >= 7 && p.command <= 10) transport_events_[p.number] = true;
     for (const DueStart& d : DueStarts(schedule, window)) {
         by_channel_[d.channel].push_back(entries_.size());
         by_event_[d.event].push_back(entries_.size());
-        entries_.push_back(Entry{d, {}, {}});
+        entries_.push_back(Entry{d, {}, {}, {}});
     }
 }
 
@@ -79,6 +82,110 @@ void StartLedger::Started(const ObservedStart& start) {
         return;
     }
     best->starts.push_back(start);
+}
+
+void StartLedger::Received(const ServerReceipt& r) {
+    Entry* best = nullptr;
+    if (r.event != 0) {
+        best = DueOfEvent(r.channel, r.event, r.run_seconds);
+    } else if (const auto it = by_channel_.find(r.channel); it != by_channel_.end()) {
+        // A transport block names no event: the channel's transport due nearest in time, or,
+        // while the automation's clock runs ahead (a forward step runs an hour's starts at once),
+        // the nearest of them not yet received.
+        Entry* nearest = nullptr;
+        Entry* free = nullptr;
+        double nearest_gap = 0, free_gap = 0;
+        for (size_t k : it->second) {
+            Entry& e = entries_[k];
+            if (!transport_events_.contains(e.due.event)) continue;
+            const double gap = std::fabs(e.due.RunSeconds(window_) - r.run_seconds);
+            if (gap > 7200.0) continue;
+            if (!nearest || gap < nearest_gap) nearest = &e, nearest_gap = gap;
+            if (e.received.empty() && (!free || gap < free_gap)) free = &e, free_gap = gap;
+        }
+        best = nearest;
+        if (nearest && !nearest->received.empty() && free && OffsetAt(r.run_seconds) > 1000.0) best = free;
+    }
+    if (!best) {
+        ObservedStart o;
+        o.station = 0;
+        o.channel = r.channel;
+        o.date = window_.first_date + DateValue::Days{std::floor((window_.start_seconds + r.run_seconds) / 86400.0)};
+        o.started_seconds = std::fmod(window_.start_seconds + r.run_seconds, 86400.0);
+        o.due_seconds = o.started_seconds;
+        o.true_run_seconds = r.run_seconds;
+        unexpected_.push_back(o);
+        return;
+    }
+    best->received.push_back(r.run_seconds);
+}
+
+void StartLedger::ClockOffset(double run_seconds, double offset_ms) {
+    if (!offsets_.empty() && std::fabs(offsets_.back().second - offset_ms) < 1.0) return;
+    offsets_.push_back({run_seconds, offset_ms});
+}
+
+double StartLedger::OffsetAt(double t) const {
+    const auto it = std::upper_bound(offsets_.begin(), offsets_.end(), t,
+                                     [](double v, const std::pair<double, double>& o) { return v < o.first; });
+    return it == offsets_.begin() ? 0.0 : std::prev(it)->second;
+}
+
+std::string StartLedger::Explain(const Entry& e, double from, double to, std::optional<double> late_ms) const {
+    const int server = (e.due.channel - 1) / kDrillCodecsPerServer + 1;
+    const auto when = [](const DrillFault& f) {
+        char b[32];
+        const long long s = f.at_ms / 1000;
+        std::snprintf(b, sizeof b, " at %lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+        return std::string(b);
+    };
+    for (const DrillFault& f : faults_) {
+        const double at = static_cast<double>(f.at_ms) / 1000.0;
+        const double end = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
+        switch (f.kind) {
+            case DrillFaultKind::LossBurst:
+            case DrillFaultKind::SilentServer:
+            case DrillFaultKind::SpoiledReplies:
+                // A start sent while its server lost datagrams, or queued behind the resends.
+                if (f.server == server && at <= to && end + 15.0 >= from)
+                    return std::string(DrillFaultName(f.kind)) + " (server " + std::to_string(f.server) + ")" + when(f);
+                break;
+            case DrillFaultKind::MasterRestart:
+                // The backup takes over some seconds after the master falls silent, and gives
+                // the automation back when the master is up again.
+                if (at - 15.0 <= to && end + 60.0 >= from) return std::string(DrillFaultName(f.kind)) + when(f);
+                break;
+            default: break;
+        }
+    }
+    // A start missing around a step of a station's clock: the step may have carried the clock
+    // over it, or the station away from its time.
+    if (!late_ms)
+        for (const DrillFault& f : faults_)
+            if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward) &&
+                static_cast<double>(f.at_ms) / 1000.0 <= to && static_cast<double>(f.at_ms) / 1000.0 >= from - 3700.0)
+                return std::string(DrillFaultName(f.kind)) + when(f);
+    // The automation's clock off run time: off by the last step of a station's clock before the
+    // start, or as the station set it from its servers' clock.
+    if (late_ms) {
+        for (const double off : {OffsetAt(from), OffsetAt(to)}) {
+            // On time by that clock or not: the stations' clocks agree with their servers to the
+            // second only, and a start off run time while the clock is off is put down to the
+            // clock (named in the seed's lines with the offset, for a look).
+            if (std::fabs(off) <= 5.0) continue;
+            const DrillFault* step = nullptr;
+            for (const DrillFault& f : faults_)
+                if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
+                     f.kind == DrillFaultKind::ClockJitter) &&
+                    static_cast<double>(f.at_ms) / 1000.0 <= to + 1.0)
+                    step = &f;
+            char b[48];
+            std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
+            return std::string(b) + (step ? " (" + std::string(DrillFaultName(step->kind)) + when(*step) + ")"
+                                          : " (as set from the servers' clock)");
+        }
+    }
+    return "";
 }
 
 void StartLedger::StartLogged(int key, int event, double run_seconds) {
@@ -207,6 +314,34 @@ DrillTally StartLedger::Tally() const {
     DrillTally t;
     std::vector<double> late;
     for (const Entry& e : entries_) {
+        if (IsServer(e)) {
+            // A server start is what its server received.
+            const size_t n = e.received.size();
+            if (n > 1) ++t.doubled;
+            if (!e.due.checked) continue;
+            ++t.due;
+            ++t.server_due;
+            const double due = e.due.RunSeconds(window_);
+            if (n == 0) {
+                if (e.reports.empty()) ++t.lost;
+                else if (Explain(e, due, due + 15.0).empty()) ++t.unexplained_reports;
+                else ++t.reported;
+                continue;
+            }
+            const double late_ms = (e.received.front() - due) * 1000.0;
+            late.push_back(late_ms);
+            if (late_ms > 1000.0) ++t.late_over_second;
+            if (std::fabs(late_ms) > kDrillLateMs) {
+                if (Explain(e, due, e.received.front(), late_ms).empty()) ++t.late_over_frame;
+                else ++t.late_explained;
+            }
+            if (n == 1) {
+                ++t.started;
+                ++t.received;
+                if (!e.reports.empty()) ++t.failed_reported;
+            }
+            continue;
+        }
         const size_t n = e.starts.size();
         if (RerunAfterRestart(e)) {
             ++t.rerun_after_restart;
@@ -242,8 +377,26 @@ DrillTally StartLedger::Tally() const {
 
 std::vector<std::string> StartLedger::Notes() const {
     std::vector<std::string> lines;
+    // The server starts off their time that a drawn fault explains, by the fault.
+    std::map<std::string, std::pair<int, double>> explained;
     for (const Entry& e : entries_) {
-        if (!RerunAfterRestart(e)) continue;
+        if (!IsServer(e) || !e.due.checked || e.received.empty()) continue;
+        const double due = e.due.RunSeconds(window_);
+        const double late_ms = (e.received.front() - due) * 1000.0;
+        if (std::fabs(late_ms) <= kDrillLateMs) continue;
+        const std::string why = Explain(e, due, e.received.front(), late_ms);
+        if (why.empty()) continue;
+        auto& [count, worst] = explained[why];
+        ++count;
+        if (std::fabs(late_ms) > std::fabs(worst)) worst = late_ms;
+    }
+    for (const auto& [why, c] : explained) {
+        char b[96];
+        std::snprintf(b, sizeof b, "%d server start%s off time by up to %.0f ms: ", c.first, c.first == 1 ? "" : "s", c.second);
+        lines.push_back(b + why);
+    }
+    for (const Entry& e : entries_) {
+        if (IsServer(e) || !RerunAfterRestart(e)) continue;
         lines.push_back("event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) + " due " +
                         DateTimeText(e.due.date, e.due.seconds) +
                         ": run again after a restart: its earlier run was made early by the stepped clock (" +
@@ -259,6 +412,33 @@ std::vector<std::string> StartLedger::Findings() const {
     for (const Entry& e : entries_) {
         const std::string head = "event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) +
                                  " due " + DateTimeText(e.due.date, e.due.seconds);
+        if (IsServer(e)) {
+            const double due = e.due.RunSeconds(window_);
+            const auto at = [&](double run) {
+                const double local = window_.start_seconds + run;
+                return DateTimeText(window_.first_date + DateValue::Days{std::floor(local / 86400.0)}, std::fmod(local, 86400.0));
+            };
+            if (e.received.size() > 1) {
+                std::string line = head + ": received " + std::to_string(e.received.size()) + " times (";
+                for (size_t k = 0; k < e.received.size(); ++k) line += (k ? ", " : "") + at(e.received[k]);
+                lines.push_back(line + ")");
+                continue;
+            }
+            if (!e.due.checked) continue;
+            if (e.received.empty()) {
+                if (e.reports.empty()) lines.push_back(head + ": lost (not received, not reported)");
+                else if (Explain(e, due, due + 15.0).empty())
+                    lines.push_back(head + ": not received, and no drawn fault explains its report (" + e.reports.front() + ")");
+                continue;
+            }
+            const double late_ms = (e.received.front() - due) * 1000.0;
+            if (std::fabs(late_ms) > kDrillLateMs && Explain(e, due, e.received.front(), late_ms).empty()) {
+                char b[64];
+                std::snprintf(b, sizeof b, ": received %.0f ms %s", std::fabs(late_ms), late_ms > 0 ? "late" : "early");
+                lines.push_back(head + b + " (" + at(e.received.front()) + "), no drawn fault explains it");
+            }
+            continue;
+        }
         if (RerunAfterRestart(e)) continue;
         if (e.starts.size() > 1) {
             std::string line = head + ": started " + std::to_string(e.starts.size()) + " times (";
@@ -281,7 +461,7 @@ std::vector<std::string> StartLedger::Findings() const {
 
 bool StartLedger::Holds() const {
     const DrillTally t = Tally();
-    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0;
+    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0;
 }
 
 }  // namespace qvx

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "drill/drill_faults.h"
 #include "drill/drill_schedule.h"
 
 namespace qvx {
@@ -26,6 +27,18 @@ struct ObservedStart {
     double true_run_seconds = -1;   // when it came on the equipment's clock (run time; -1 unknown)
 };
 
+// The first datagram of a server start as the simulated server received it: the first block of
+// a record or play (its ID query or cue, under a job's request tag; the ID names the event) or the
+// block of a transport command (no ID: it goes to the channel's transport due nearest in time).
+struct ServerReceipt {
+    int channel = 0;
+    int event = 0;            // the event its ID names; 0 for a transport command
+    double run_seconds = 0;   // when it arrived, on the equipment room's clock (run time)
+};
+
+// A start more than a frame (40 ms) off its due time is late unless a drawn fault explains it.
+inline constexpr double kDrillLateMs = 40.0;
+
 struct DrillTally {
     int due = 0;              // checked dues
     int device_due = 0;       // of them, the decks', router's, proc amp's, converter's and alarms'
@@ -39,6 +52,11 @@ struct DrillTally {
     // stepped on, and run again at their time by the master started again meanwhile (it keeps
     // the once-a-day stamps in memory only, so it cannot know of the early run).
     int rerun_after_restart = 0;
+    int server_due = 0;       // checked dues of the server channels
+    int received = 0;         // of them, received by their server exactly once
+    int late_over_frame = 0;  // server starts received more than 40 ms off their due, no fault explains
+    int late_explained = 0;   // server starts received more than 40 ms off their due, a drawn fault explains
+    int unexplained_reports = 0;   // server dues not received, reported, but no drawn fault explains it
     int unexpected = 0;       // starts no due explains
     int unattributed_reports = 0;
     double late_median_ms = 0;
@@ -52,6 +70,13 @@ public:
     StartLedger(const DrillSchedule& schedule, const DrillWindow& window);
 
     void Started(const ObservedStart& start);
+    // A start a simulated server received (server channels are judged by these alone).
+    void Received(const ServerReceipt& receipt);
+    // The faults drawn for the run: what explains a start that came late or did not come.
+    void SetFaults(std::vector<DrillFault> faults) { faults_ = std::move(faults); }
+    // The clock of the station that runs the automation is this far ahead of run time from
+    // run_seconds on (told when it changes).
+    void ClockOffset(double run_seconds, double offset_ms);
     // A station's log line says it started `event` on the device of ledger channel `key` at about
     // run time run_seconds (its clock's time less the clock's steps).
     void StartLogged(int key, int event, double run_seconds);
@@ -79,7 +104,17 @@ private:
         DueStart due;
         std::vector<ObservedStart> starts;
         std::vector<std::string> reports;
+        std::vector<double> received;   // run seconds of each receipt (server channels)
     };
+    static bool IsServer(const Entry& e) { return e.due.channel >= 1 && e.due.channel <= kDrillChannels; }
+    // The drawn fault that explains a server start off its time by late_ms (or missing, without
+    // late_ms) over run time [from, to], as a text ("" when none does).
+    std::string Explain(const Entry& e, double from, double to, std::optional<double> late_ms = std::nullopt) const;
+    // The offset of the automation's clock at run time t.
+    double OffsetAt(double t) const;
+    std::vector<DrillFault> faults_;
+    std::vector<std::pair<double, double>> offsets_;   // (run seconds, ms ahead)
+    std::map<int, bool> transport_events_;
     DrillWindow window_;
     std::vector<Entry> entries_;
     std::map<int, std::vector<size_t>> by_channel_;

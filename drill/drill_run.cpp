@@ -4,10 +4,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "automation/automation.h"
@@ -99,6 +102,71 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
         ledger.Started(o);
         w->cmdOK.Click();
     }
+}
+
+// What the drill has read of the servers' traffic: per channel, when each job's request tag last
+// carried a start's first block and the last transport block with its time, so that resends and
+// the job conversation's follow-ups are not counted as starts (they come within seconds).
+struct ReceiptCursor {
+    std::map<std::pair<int, int>, int64_t> job_first_block;   // (channel, tag) -> run ms
+    std::map<int, std::pair<std::string, int64_t>> transport;  // channel -> (datagram, run ms)
+};
+
+// The event a drill clip ID names: "D262" and a weekday digit (records), "P262" (plays).
+int DrillEventOfId(std::string_view id) {
+    if (id.size() < 4 || (id[0] != 'D' && id[0] != 'P')) return 0;
+    int n = 0;
+    for (size_t k = 1; k < 4; ++k) {
+        if (!std::isdigit(static_cast<unsigned char>(id[k]))) return 0;
+        n = n * 10 + (id[k] - '0');
+    }
+    return n;
+}
+
+// Tells the ledger of every server start the simulated servers received since the last look:
+// the first datagram of a record's or play's first block under a job's request tag (C8 4A or
+// A8 18 with the day's ID), and each transport block (20 00, 21 13 00, 20 20, 20 10) sent, not
+// resent. Protect partners (89..96) are left out: the start is counted on its own channel.
+void ReadServerStarts(DrillRig& rig, StartLedger& ledger, ReceiptCursor& cursor) {
+    static const std::string kTransport[] = {std::string("\x20\x00", 2), std::string("\x21\x13\x00", 3),
+                                             std::string("\x20\x20", 2), std::string("\x20\x10", 2)};
+    for (int ch = 1; ch < kDrillFirstProtected + kDrillProtectOffset; ++ch) {
+        const SimCodec* c = rig.servers().Channel(ch);
+        if (!c) continue;
+        for (const SimCodec::Received& r : c->ReceivedDatagrams()) {
+            const std::string& d = r.datagram;
+            if (d.size() < 7) continue;
+            const int tag = static_cast<uint8_t>(d[1]);
+            const std::string_view block = std::string_view(d).substr(5);
+            if (tag >= 11 && tag <= 110 && (block.starts_with("\xC8\x4A") || block.starts_with("\xA8\x18"))) {
+                auto [it, fresh] = cursor.job_first_block.try_emplace({ch, tag}, r.at_ms);
+                if (!fresh) {
+                    if (r.at_ms - it->second < 8000) continue;
+                    it->second = r.at_ms;
+                }
+                ledger.Received({ch, DrillEventOfId(block.substr(2)), static_cast<double>(r.at_ms) / 1000.0});
+                continue;
+            }
+            if (tag != 0 || std::find(std::begin(kTransport), std::end(kTransport), block) == std::end(kTransport)) continue;
+            auto& [last, at] = cursor.transport[ch];
+            if (last == d && r.at_ms - at < 1000) continue;   // a resend of the same datagram
+            last = d;
+            at = r.at_ms;
+            ledger.Received({ch, 0, static_cast<double>(r.at_ms) / 1000.0});
+        }
+    }
+}
+
+// How far the clock of the station that runs the automation is ahead of run time, in ms.
+std::optional<double> AutomationClockAheadMs(DrillRig& rig, const DrillWindow& window) {
+    for (DrillStation* s : {&rig.master(), &rig.backup()}) {
+        if (!s->Running() || !s->station()->run.MasterActive) continue;
+        const platform::LocalDateTime now = s->clock.LocalNow();
+        return (RunSecondsOf(window, DateOf(now), now.hour * 3600.0 + now.minute * 60.0 + now.second + now.millisecond / 1000.0) -
+                static_cast<double>(s->clock.NowMs()) / 1000.0) *
+               1000.0;
+    }
+    return std::nullopt;
 }
 
 // The lines of a station's activity logs the drill has read: bytes by file name.
@@ -345,6 +413,7 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, 
             return;
         case DrillFaultKind::ClockBack:
         case DrillFaultKind::ClockForward:
+        case DrillFaultKind::ClockJitter:
             if (on) rig.StepClock(station, f.step_ms);
             return;
         case DrillFaultKind::DeviceServerRestart:
@@ -456,6 +525,17 @@ DrillResult RunDrill(const DrillOptions& options) {
     r.faults = GenerateFaults(fault_random, options.hours);
     if (options.no_forward_step)
         std::erase_if(r.faults, [](const DrillFault& f) { return f.kind == DrillFaultKind::ClockForward; });
+    {
+        // Small steps of the master's clock around server starts, from a draw of their own (the
+        // other faults stay as the seed has them).
+        std::vector<int64_t> due_ms;
+        for (const DueStart& d : DueStarts(schedule, window))
+            if (d.checked && d.channel >= 1 && d.channel <= kDrillChannels)
+                due_ms.push_back(static_cast<int64_t>(std::llround(d.RunSeconds(window) * 1000.0)));
+        DrillRandom jitter_random = random.Fork(3);
+        for (const DrillFault& f : GenerateClockJitters(jitter_random, options.hours, due_ms)) r.faults.push_back(f);
+        std::stable_sort(r.faults.begin(), r.faults.end(), [](const DrillFault& a, const DrillFault& b) { return a.at_ms < b.at_ms; });
+    }
 
     r.folder = options.folder;
     if (r.folder.empty()) {
@@ -466,6 +546,8 @@ DrillResult RunDrill(const DrillOptions& options) {
     std::filesystem::create_directories(r.folder);
 
     StartLedger ledger(schedule, window);
+    ledger.SetFaults(r.faults);
+    ReceiptCursor receipts;
     LogCursor log_cursors[2];
     std::map<int, double> due_of_event;
     for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
@@ -496,7 +578,10 @@ DrillResult RunDrill(const DrillOptions& options) {
             Harvest(rig.master(), ledger, run_seconds, due_of_event);
             Harvest(rig.backup(), ledger, run_seconds, due_of_event);
             HarvestDevices(rig, ledger, false, window, log_cursors);
+            if (const std::optional<double> ahead = AutomationClockAheadMs(rig, window)) ledger.ClockOffset(run_seconds, *ahead);
             if (now >= next_forget) {
+                // What the servers received is read before it is dropped.
+                ReadServerStarts(rig, ledger, receipts);
                 rig.ForgetServerTraffic();
                 next_forget += kForgetTrafficMs;
             }
@@ -523,6 +608,7 @@ DrillResult RunDrill(const DrillOptions& options) {
             }
         }
         rig.RunTo(end_ms, step);
+        ReadServerStarts(rig, ledger, receipts);
         HarvestDevices(rig, ledger, true, window, log_cursors);
         r.steps = rig.Steps();
         r.fault_lines = journal.lines();
@@ -559,31 +645,35 @@ std::string ReplayCommand(const DrillOptions& o) {
 std::string DrillSummary(const std::vector<DrillResult>& results) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %8s %6s %7s %4s %7s %10s %9s %12s %8s %7s %5s %7s %s\n", "seed", "hours",
-                  "due", "started", "(devices)", "reported", "rerun", "failed", "lost", "doubled", "unexpected", "late med", "late max",
-                  "late>1s",
-                  "peak MB", "files", "steps", "result");
+    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %9s %8s %6s %7s %4s %7s %10s %9s %9s %9s %12s %8s %7s %5s %7s %s\n",
+                  "seed", "hours", "due", "started", "(devices)", "received", "reported", "rerun", "failed", "lost", "doubled",
+                  "unexpected", "late>40ms", "explained", "late med", "late max", "late>1s", "peak MB", "files", "steps", "result");
     out += line;
     for (const DrillResult& r : results) {
         const DrillTally& t = r.tally;
         char med[32], worst[32];
         std::snprintf(med, sizeof med, "%.0f ms", t.late_median_ms);
         std::snprintf(worst, sizeof worst, "%.0f ms", t.late_worst_ms);
-        char devices[32];
+        char devices[32], received[32];
         std::snprintf(devices, sizeof devices, "%d/%d", t.device_started, t.device_due);
-        std::snprintf(line, sizeof line, "%-10llu %5d %5d %7d %9s %8d %6d %7d %4d %7d %10d %9s %12s %8d %7s %5d %7lld %s (%lld datagrams)\n",
-                      static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, devices, t.reported,
-                      t.rerun_after_restart,
-                      t.failed_reported, t.lost, t.doubled, t.unexpected, med, worst, t.late_over_second,
-                      Megabytes(r.peak_bytes).c_str(),
-                      r.files_checked, static_cast<long long>(r.steps), r.Held() ? "held" : "FAILED",
-                      static_cast<long long>(r.server_datagrams));
+        std::snprintf(received, sizeof received, "%d/%d", t.received, t.server_due);
+        std::snprintf(line, sizeof line,
+                      "%-10llu %5d %5d %7d %9s %9s %8d %6d %7d %4d %7d %10d %9d %9d %9s %12s %8d %7s %5d %7lld %s (%lld datagrams)\n",
+                      static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, devices, received,
+                      t.reported, t.rerun_after_restart, t.failed_reported, t.lost + t.unexplained_reports, t.doubled,
+                      t.unexpected, t.late_over_frame, t.late_explained, med, worst, t.late_over_second,
+                      Megabytes(r.peak_bytes).c_str(), r.files_checked, static_cast<long long>(r.steps),
+                      r.Held() ? "held" : "FAILED", static_cast<long long>(r.server_datagrams));
         out += line;
     }
     out += "(due: starts owed in the checked part of the run; started: taken exactly once (devices: of the decks,\n"
-           " router, proc amp, converter and alarms, as the devices saw them); reported: not taken but reported\n"
-           " by a problem window or an EVENT ERROR line; rerun: run again after a restart, its earlier run made\n"
-           " early by the stepped clock; failed: taken once and reported as not done)\n";
+           " router, proc amp, converter and alarms, as the devices saw them; received: of the server starts, received\n"
+           " by their simulated server exactly once); reported: not taken but reported by a problem window or an\n"
+           " EVENT ERROR line, with a drawn fault to explain it (a server start reported with none counts as lost);\n"
+           " rerun: a device start run again after a restart, its earlier run made early by the stepped clock;\n"
+           " failed: taken once and reported as not done; late>40ms: server starts received more than a frame\n"
+           " from their due time (late or early) that no drawn fault explains; explained: those a fault explains,\n"
+           " named below; lateness is the server's receive time less the due time, both on the run's clock)\n";
     for (const DrillResult& r : results) {
         std::string checks;
         for (const DrillCheck& c : r.checks)

@@ -47,15 +47,24 @@ struct EventLoop::Impl {
 
     Impl() { epoll_fd = ::epoll_create1(EPOLL_CLOEXEC); }
     ~Impl() {
-        if (wall_fd >= 0) ::close(wall_fd);
+        if (wall_fd >= 0) wall_source->Close(wall_fd);
         if (epoll_fd >= 0) ::close(epoll_fd);
     }
 
     // A realtime timer far in the future that the kernel cancels whenever the clock is set.
-    static bool ArmWallClockFd(int fd) {
-        itimerspec at{};
-        at.it_value.tv_sec = std::time(nullptr) + int64_t{100} * 365 * 86400;
-        return ::timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0;
+    struct KernelSource final : EventLoop::WallClockSource {
+        int Open() override { return ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC); }
+        bool Arm(int fd) override {
+            itimerspec at{};
+            at.it_value.tv_sec = std::time(nullptr) + int64_t{100} * 365 * 86400;
+            return ::timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0;
+        }
+        long Read(int fd, uint64_t& expired) override { return ::read(fd, &expired, sizeof expired); }
+        void Close(int fd) override { ::close(fd); }
+    };
+    static EventLoop::WallClockSource& KernelWallClock() {
+        static KernelSource kernel;
+        return kernel;
     }
 
     // Activity watches: called (and dropped) before the next dispatch; idle watches: called (and
@@ -110,6 +119,8 @@ struct EventLoop::Impl {
     // timer descriptor through which the kernel tells of it.
     std::vector<Timer*> wall_clock;
     int wall_fd = -1;
+    EventLoop::WallClockSource* wall_source = &KernelWallClock();
+    bool wall_source_set = false;
 
     Observer* observer = nullptr;
     int dispatch_depth = 0;
@@ -420,12 +431,13 @@ void EventLoop::WatchWallClock(Timer& timer) {
         timer.wall_clock_watched_ = true;
         d.wall_clock.push_back(&timer);
     }
-    // A manual clock tells the loop itself when a test sets it.
-    if (d.manual != nullptr || d.wall_fd >= 0) return;
-    d.wall_fd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    // A manual clock tells the loop itself when a test sets it (unless the test stands in for the
+    // kernel's descriptor).
+    if ((d.manual != nullptr && !d.wall_source_set) || d.wall_fd >= 0) return;
+    d.wall_fd = d.wall_source->Open();
     if (d.wall_fd < 0) return;
-    if (!Impl::ArmWallClockFd(d.wall_fd)) {
-        ::close(d.wall_fd);
+    if (!d.wall_source->Arm(d.wall_fd)) {
+        d.wall_source->Close(d.wall_fd);
         d.wall_fd = -1;
         return;
     }
@@ -435,7 +447,7 @@ void EventLoop::WatchWallClock(Timer& timer) {
         // A read tells of the step once (then the descriptor is drained); a few are enough.
         for (int reads = 0; reads < 4; ++reads) {
             uint64_t expired = 0;
-            const ssize_t n = ::read(i.wall_fd, &expired, sizeof expired);
+            const long n = i.wall_source->Read(i.wall_fd, expired);
             if (n >= 0) continue;   // the far timer ran out: armed again below
             if (errno == ECANCELED) {
                 stepped = true;
@@ -443,9 +455,17 @@ void EventLoop::WatchWallClock(Timer& timer) {
             }
             if (errno != EINTR) break;
         }
-        Impl::ArmWallClockFd(i.wall_fd);
+        // A cancelled timer stays cancelled: armed again, it tells of the next step too.
+        i.wall_source->Arm(i.wall_fd);
         if (stepped) WallClockStepped();
     });
+}
+
+void EventLoop::SetWallClockSource(WallClockSource* source) {
+    Impl& d = *impl_;
+    if (d.wall_fd >= 0) return;   // the watch is set up already
+    d.wall_source = source != nullptr ? source : &Impl::KernelWallClock();
+    d.wall_source_set = source != nullptr;
 }
 
 void EventLoop::UnwatchWallClock(Timer& timer) {

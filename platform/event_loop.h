@@ -63,6 +63,22 @@ public:
     // watch per timer; a destroyed timer drops its watch.
     void WatchWallClock(Timer& timer);
     void UnwatchWallClock(Timer& timer);
+    // How the loop learns of a step on the computer's clock: a CLOCK_REALTIME timer descriptor,
+    // armed far ahead with cancel-on-set. Its read fails with ECANCELED once the clock was set,
+    // and it tells of the next step only when armed again. A stand-in (tests: a descriptor they
+    // make readable, reads they script) replaces the kernel's, even on a manual clock, when set
+    // before the first WatchWallClock; it must outlive the loop.
+    struct WallClockSource {
+        virtual ~WallClockSource() = default;
+        // The descriptor to watch, -1 when there is none.
+        virtual int Open() = 0;
+        virtual bool Arm(int fd) = 0;
+        // One read: 0 or more when the far timer ran out, -1 with errno set otherwise (ECANCELED:
+        // the clock was set; EAGAIN: nothing to read).
+        virtual long Read(int fd, uint64_t& expired) = 0;
+        virtual void Close(int fd) = 0;
+    };
+    void SetWallClockSource(WallClockSource* source);
 
     // --- Activity watches ---------------------------------------------------------------------
     // Calls fn once, before the next thing the loop runs: a descriptor's handler, a posted call,

@@ -17,6 +17,7 @@
 
 #include "core/timecode.h"
 #include "server_link/channel_state.h"
+#include "server_link/command_delivery.h"
 #include "server_link/link_config.h"
 #include "server_link/link_services.h"
 #include "server_link/reply_acceptance.h"
@@ -118,6 +119,8 @@ struct LinkTables {
     std::array<ServerDomain, kLinkDomains + 1> domains;
     // The only sender each channel takes answers from.
     std::array<ChannelPeer, kChannelCount> peers{};
+    // The commands whose delivery the automation asks about afterwards.
+    CommandDeliveries deliveries;
 
     static bool Valid(int channel) { return channel >= 0 && channel <= kMaxChannel; }
     static bool ValidDomain(int domain) { return domain >= 1 && domain <= kLinkDomains; }

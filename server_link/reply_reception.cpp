@@ -63,6 +63,7 @@ void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& dat
         case ReplyVerdict::Accepted:
             break;
     }
+    t_.deliveries.Accepted(channel, c.ChannelLastSent);
     queue_.Answered(channel);
     c.ChannelLastReplyHeader = std::string(reply.header);
 

@@ -83,6 +83,15 @@ public:
     void SendChannelCommand(int channel, std::string_view block, int tag, bool immediate) {
         queue_.SendChannelCommand(channel, block, tag, immediate);
     }
+    // SendChannelCommand (ordinary form) with a watch on the datagram: the ticket tells later
+    // whether the server answered it, it still waits, or it was given up (command_delivery.h).
+    int SendWatchedCommand(int channel, std::string_view block, int tag) {
+        const int before = CommandDeliveries::SequenceBefore(tables_, channel);
+        queue_.SendChannelCommand(channel, block, tag, false);
+        return tables_.deliveries.Watch(tables_, channel, tag, before);
+    }
+    CommandFate DeliveryOf(int ticket) const { return tables_.deliveries.Fate(tables_, ticket); }
+    void ForgetDelivery(int ticket) { tables_.deliveries.Forget(ticket); }
     // Sends block with tag to the channel 50 ms from now (the channel's delayed-send slot, one
     // shot); a reply handler uses it to ask again for a flag it waits for.
     void SendChannelCommandDelayed(int channel, std::string_view block, int tag) {

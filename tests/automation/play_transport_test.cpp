@@ -118,6 +118,69 @@ TEST(TransportAction, BlocksReachThePartnerAsItsProtectSettingsSay) {
     }
 }
 
+// A transport command has no state check: the server's answer is what shows it arrived. A
+// command the channel gave up on (four resends, never answered) is reported as a failed record
+// is, in a problem window and an "EVENT ERROR" line naming the channel and the command; one that
+// was answered, or answered on a resend, is not.
+TEST(TransportAction, CommandTheChannelGaveUpOnIsReported) {
+    struct Case {
+        int command;
+        const char* prefix;   // the block the server loses (resends included), "" none
+        bool silent;
+        bool reported;
+        const char* head;
+    };
+    const Case cases[] = {
+        {7, "", true, true, " (send stop command)."},
+        {7, "\x20\x00", false, true, " (send stop command)."},
+        {8, "", true, true, " (send pause command)."},
+        {9, "", true, true, " (send rewind command)."},
+        {10, "", true, true, " (send fast forward command)."},
+        {7, "", false, false, " (send stop command)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command) + (c.silent ? " silent" : "") + " lost " + Hex(c.prefix));
+        AutomationStation t;
+        t.Start();
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 30, 3, c.command, "X"));
+        if (c.silent) t.Sim(3).GoSilent();
+        if (*c.prefix) t.Sim(3).IgnoreRequests(c.prefix, -1);
+        t.AdvanceTo(Seconds(8, 0, 1) + 0.2);
+        const auto errors = t.LogLines(std::string("EVENT ERROR (Not Answered).   SV3") + c.head + "   Event Details:");
+        EXPECT_EQ(errors.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_NE(errors[0].find("Command:"), std::string::npos);
+            ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+            EXPECT_EQ(t.automation->ProblemWindows()[0]->ProblemText(),
+                      "Server did not start.  Check if KRT is active on this server channel.  Details below:\r(SV-3) News");
+        } else {
+            EXPECT_EQ(t.automation->ProblemWindows().size(), 0u);
+        }
+        EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+    }
+}
+
+// A transport command that waits in the queue behind the channel's other datagrams (each given up
+// in turn by a silent server) is waited for, and judged once the channel came to it.
+TEST(TransportAction, CommandQueuedBehindOthersIsJudgedWhenItsTurnCame) {
+    AutomationStation t;
+    t.Start();
+    t.Add(t.ServerEvent(Seconds(8, 0, 0), 30, 3, 7, "X"));
+    t.AdvanceTo(Seconds(8, 0, 0) - 0.5);
+    t.Sim(3).GoSilent();
+    // Ten status requests ahead of the Stop: each takes its four resends (about 2.5 s in all).
+    for (int k = 0; k < 10; ++k) t.st->link().SendChannelCommand(3, Bytes({0x61, 0x20, 0x0B}), 0, false);
+    t.AdvanceTo(Seconds(8, 0, 1) + 0.2);
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 1);
+    EXPECT_TRUE(t.LogLines("EVENT ERROR (Not Answered)").empty());
+    // The server comes back before the Stop's turn: it is answered, nothing is reported.
+    t.Sim(3).GoSilent(false);
+    t.AdvanceTo(Seconds(8, 0, 6) + 0.2);
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
+    EXPECT_TRUE(t.LogLines("EVENT ERROR (Not Answered)").empty());
+    EXPECT_EQ(t.automation->ProblemWindows().size(), 0u);
+}
+
 TEST(PlayAction, LongIdDomainCuesByTheLongIdAfterTheUnicodeBlock) {
     AutomationStation t;
     t.Start();

@@ -2,6 +2,7 @@
 // from one lost, taken twice or taken when nothing was owed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "drill/drill_faults.h"
@@ -105,8 +106,31 @@ TEST(DrillFaults, ASeedDrawsFaultsOfEveryKindInsideTheRunAwayFromItsEnds) {
             }
             ++kinds[static_cast<int>(f[k].kind)];
         }
-        for (int n : kinds) EXPECT_GT(n, 0) << hours;
+        // Every kind but the small steps around starts, which are drawn from the schedule.
+        for (int k = 0; k < kDrillFaultKinds; ++k)
+            if (static_cast<DrillFaultKind>(k) != DrillFaultKind::ClockJitter) EXPECT_GT(kinds[k], 0) << hours << " kind " << k;
     }
+}
+
+TEST(DrillFaults, SmallClockStepsStraddleAStartWithinASecondAndAreUndone) {
+    const std::vector<int64_t> dues = {600 * 1000, 4000 * 1000, 7000 * 1000, 7199 * 1000 + 500};
+    DrillRandom r(5);
+    const std::vector<DrillFault> f = GenerateClockJitters(r, 2, dues);
+    ASSERT_EQ(f.size(), 4u);
+    int64_t sum = 0;
+    for (const DrillFault& j : f) {
+        EXPECT_EQ(j.kind, DrillFaultKind::ClockJitter);
+        EXPECT_EQ(j.length_ms, 0);
+        EXPECT_GE(std::abs(j.step_ms), 10);
+        EXPECT_LE(std::abs(j.step_ms), 90);
+        // Within a second of one of the dues the run checks (not the one too near its end).
+        bool near = false;
+        for (int64_t d : dues) near = near || (std::abs(j.at_ms - d) < 1000 && d + 1000 <= 2 * 3600 * 1000 - 5 * 60 * 1000);
+        EXPECT_TRUE(near) << j.at_ms;
+        sum += j.step_ms;
+    }
+    EXPECT_EQ(sum, 0);
+    for (size_t k = 1; k < f.size(); ++k) EXPECT_LE(f[k - 1].at_ms, f[k].at_ms);
 }
 
 // The ledger over a schedule of two events on SV3 (10:00:00 every day) and SV4 (11:00:00, one
@@ -133,6 +157,12 @@ protected:
         p.due_seconds = start;
         return p;
     }
+    // The server of channel `channel` received the first block of its start at `at` (time of day
+    // on the run's first date), and the station measured it.
+    void Take(StartLedger& l, int channel, double due, double at, int station = 1) {
+        l.Started(Start(station, channel, due, at));
+        l.Received({channel, channel == 3 ? 1 : 2, at - w.start_seconds});
+    }
     ObservedStart Start(int station, int channel, double due, double at) {
         ObservedStart o;
         o.station = station;
@@ -148,37 +178,71 @@ protected:
 };
 
 TEST_F(LedgerCase, StartsTakenOnceOrReportedHold) {
+    // SV4's server (server 1) was silent at 11:00: the start it never received is reported.
+    DrillFault silent;
+    silent.kind = DrillFaultKind::SilentServer;
+    silent.server = 1;
+    silent.at_ms = 7100 * 1000;
+    silent.length_ms = 300 * 1000;
     StartLedger l(s, w);
-    l.Started(Start(1, 3, 36000, 36000.002));
+    l.SetFaults({silent});
+    Take(l, 3, 36000, 36000.002);
     l.Reported(1, "Event problem (SV-4) Drill 2", 7205);
     const DrillTally t = l.Tally();
     EXPECT_EQ(t.due, 2);
+    EXPECT_EQ(t.server_due, 2);
     EXPECT_EQ(t.started, 1);
+    EXPECT_EQ(t.received, 1);
     EXPECT_EQ(t.reported, 1);
     EXPECT_NEAR(t.late_worst_ms, 2, 0.01);
     EXPECT_TRUE(l.Holds());
     EXPECT_TRUE(l.Findings().empty());
 }
 
+// A server start counts by what the server received: a start the station measured (and even
+// reported as failed) but never sent, with nothing drawn to explain it, is a finding; so is a
+// start received twice, whatever made the second.
+TEST_F(LedgerCase, AStartTheServerNeverReceivedIsLostThoughTheStationMeasuredAndReportedIt) {
+    StartLedger l(s, w);
+    Take(l, 3, 36000, 36000);
+    l.Started(Start(1, 4, 39600, 39600));   // measured, not sent
+    l.Reported(1, "EVENT ERROR (Not Recording).   Event Details: Overall Description:Drill 2", 7211);
+    const DrillTally t = l.Tally();
+    EXPECT_EQ(t.received, 1);
+    EXPECT_EQ(t.unexplained_reports, 1);
+    EXPECT_FALSE(l.Holds());
+    ASSERT_EQ(l.Findings().size(), 1u);
+    EXPECT_EQ(l.Findings()[0].rfind("event 2 on SV4 due 2026-03-04 11:00:00.000: not received, and no drawn fault explains its "
+                                    "report (master: EVENT ERROR (Not Recording).",
+                                    0),
+              0u)
+        << l.Findings()[0];
+}
+
 TEST_F(LedgerCase, LostDoubledAndUnexpectedStartsAreFindings) {
     struct Case {
         const char* name;
-        std::vector<ObservedStart> starts;
+        std::vector<ServerReceipt> received;   // run seconds: 3600 is 10:00
         const char* finding;
     };
     const std::vector<Case> cases = {
-        {"nothing of event 2", {Start(1, 3, 36000, 36000)}, "event 2 on SV4 due 2026-03-04 11:00:00.000: lost"},
+        {"nothing of event 2", {{3, 1, 3600}}, "event 2 on SV4 due 2026-03-04 11:00:00.000: lost"},
         {"master and backup both",
-         {Start(1, 3, 36000, 36000), Start(2, 3, 36000, 36001), Start(1, 4, 39600, 39600)},
-         "event 1 on SV3 due 2026-03-04 10:00:00.000: started 2 times (master at 2026-03-04 10:00:00.000, backup at "
-         "2026-03-04 10:00:01.000)"},
-        {"a time nothing is owed",
-         {Start(1, 3, 36000, 36000), Start(1, 4, 39600, 39600), Start(1, 3, 37000, 37000)},
-         "unexpected start on SV3 by the master at 2026-03-04 10:16:40.000 (due 2026-03-04 10:16:40.000): no event owes it"},
+         {{3, 1, 3600}, {3, 1, 3601}, {4, 2, 7200}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times (2026-03-04 10:00:00.000, 2026-03-04 10:00:01.000)"},
+        {"a clip no event plays", {{3, 1, 3600}, {4, 2, 7200}, {3, 9, 4600}},
+         "unexpected start on SV3 by the device at 2026-03-04 10:16:40.000 (due 2026-03-04 10:16:40.000): no event owes it"},
+        {"a transport block where no transport is owed", {{3, 1, 3600}, {4, 2, 7200}, {3, 0, 4600}},
+         "unexpected start on SV3 by the device at 2026-03-04 10:16:40.000"},
+        // Made an hour early by a clock stepped on, and again at its time by a restarted master:
+        // the server got it twice, and that fails the run whatever caused it.
+        {"early and again after a restart", {{3, 1, 60}, {3, 1, 3600}, {4, 2, 7200}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times (2026-03-04 09:01:00.000, 2026-03-04 10:00:00.000)"},
     };
     for (const Case& c : cases) {
         StartLedger l(s, w);
-        for (const ObservedStart& o : c.starts) l.Started(o);
+        l.Restarted(1, 1800);
+        for (const ServerReceipt& r : c.received) l.Received(r);
         EXPECT_FALSE(l.Holds()) << c.name;
         const std::vector<std::string> f = l.Findings();
         ASSERT_EQ(f.size(), 1u) << c.name;
@@ -186,9 +250,67 @@ TEST_F(LedgerCase, LostDoubledAndUnexpectedStartsAreFindings) {
     }
 }
 
+// A server start is judged by its server's receive time on the run's clock: more than a frame
+// (40 ms) off its due, late or early, fails the run unless a drawn fault explains it, and the
+// explained ones are named by their fault.
+TEST_F(LedgerCase, AStartReceivedMoreThanAFrameOffItsTimeNeedsADrawnFault) {
+    DrillFault burst;
+    burst.kind = DrillFaultKind::LossBurst;
+    burst.server = 1;
+    burst.at_ms = 3500 * 1000;
+    burst.length_ms = 200 * 1000;
+    DrillFault other_server = burst;
+    other_server.server = 2;
+    DrillFault jitter;
+    jitter.kind = DrillFaultKind::ClockJitter;
+    jitter.at_ms = 3599 * 1000 + 500;
+    jitter.step_ms = -60;
+    struct Case {
+        const char* name;
+        double late_ms;
+        std::vector<DrillFault> faults;
+        double clock_offset_ms;   // of the automation's clock from just before the due
+        int over, explained;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {"on time", 12, {}, 0, 0, 0, ""},
+        {"within a frame", 39, {}, 0, 0, 0, ""},
+        {"late, nothing drawn", 41, {}, 0, 1, 0, ""},
+        {"early, nothing drawn", -45, {}, 0, 1, 0, ""},
+        {"late in a loss burst on its server", 160, {burst}, 0, 0, 1, "datagram loss burst (server 1) at 0:58:20"},
+        {"late in a loss burst on another server", 160, {other_server}, 0, 1, 0, ""},
+        {"late behind a clock stepped back", 70, {jitter}, -60, 0, 1, "the automation's clock -60 ms off (clock stepped by tens"},
+    };
+    for (const Case& c : cases) {
+        StartLedger l(s, w);
+        l.SetFaults(c.faults);
+        l.ClockOffset(0, 0);
+        if (c.clock_offset_ms != 0) l.ClockOffset(3599.5, c.clock_offset_ms);
+        l.ClockOffset(3601, 0);
+        l.Received({3, 1, 3600 + c.late_ms / 1000.0});
+        l.Received({4, 2, 7200.01});
+        const DrillTally t = l.Tally();
+        EXPECT_EQ(t.late_over_frame, c.over) << c.name;
+        EXPECT_EQ(t.late_explained, c.explained) << c.name;
+        EXPECT_EQ(l.Holds(), c.over == 0) << c.name;
+        const std::vector<std::string> notes = l.Notes();
+        if (*c.note) {
+            ASSERT_EQ(notes.size(), 1u) << c.name;
+            EXPECT_NE(notes[0].find(c.note), std::string::npos) << c.name << ": " << notes[0];
+        } else {
+            EXPECT_TRUE(notes.empty()) << c.name;
+        }
+        if (c.over) {
+            ASSERT_EQ(l.Findings().size(), 1u) << c.name;
+            EXPECT_NE(l.Findings()[0].find(c.late_ms > 0 ? "ms late" : "ms early"), std::string::npos) << c.name;
+        }
+    }
+}
+
 TEST_F(LedgerCase, AReportBeforeItsDueOrOfAnotherEventExcusesNothing) {
     StartLedger l(s, w);
-    l.Started(Start(1, 3, 36000, 36000));
+    Take(l, 3, 36000, 36000);
     l.Reported(1, "Drill 2", 3600);   // an hour before event 2 was due
     l.Reported(1, "Drill 9", 7300);   // no such event
     EXPECT_EQ(l.Tally().lost, 1);
@@ -211,16 +333,20 @@ TEST_F(LedgerCase, ARunAgainAfterARestartIsReportedOnlyWhenTheStepMadeTheFirstEa
         {"early, restarted before the early run", 60, 30, false},
         {"not early, restarted between", 3595, 3598, false},
     };
+    PlannedEvent deck = Event(3, kDrillDeckKey + 1, 10 * 3600.0, false);
+    deck.device = DrillDevice::Deck;
+    s.events.push_back(deck);
     for (const Case& c : cases) {
         StartLedger l(s, w);
-        ObservedStart first = Start(1, 3, 36000, 36000);
+        Take(l, 3, 36000, 36000);
+        ObservedStart first = Start(1, kDrillDeckKey + 1, 36000, 36000);
         first.true_run_seconds = c.first_true;
-        ObservedStart second = Start(1, 3, 36000, 36000.5);
+        ObservedStart second = Start(1, kDrillDeckKey + 1, 36000, 36000.5);
         second.true_run_seconds = 3600.5;
         l.Started(first);
         if (c.restart >= 0) l.Restarted(1, c.restart);
         l.Started(second);
-        l.Started(Start(1, 4, 39600, 39600));
+        Take(l, 4, 39600, 39600);
         const DrillTally t = l.Tally();
         EXPECT_EQ(t.rerun_after_restart, c.rerun ? 1 : 0) << c.name;
         EXPECT_EQ(t.doubled, c.rerun ? 0 : 1) << c.name;
@@ -249,8 +375,8 @@ TEST_F(LedgerCase, WhatADeviceSawGoesToTheDueNearestInTime) {
     };
     for (const Case& c : cases) {
         StartLedger l(s, w);
-        l.Started(Start(1, 3, 36000, 36000));
-        l.Started(Start(1, 4, 39600, 39600));
+        Take(l, 3, 36000, 36000);
+        Take(l, 4, 39600, 39600);
         for (const auto& [at, n] : c.seen) l.SeenOnDevice(kDrillDeckKey + 2, at, n);
         const DrillTally t = l.Tally();
         EXPECT_EQ(t.started, c.started) << c.name;
@@ -273,8 +399,8 @@ TEST_F(LedgerCase, StartsSeenTogetherGoToAsManyDues) {
         s.events.push_back(deck);
     }
     StartLedger l(s, w);
-    l.Started(Start(1, 3, 36000, 36000));
-    l.Started(Start(1, 4, 39600, 39600));
+    Take(l, 3, 36000, 36000);
+    Take(l, 4, 39600, 39600);
     l.SeenOnDevice(kDrillDeckKey + 1, 2 * 3600.0, 2);   // 11:00, an hour early for the first
     DrillTally t = l.Tally();
     EXPECT_EQ(t.device_started, 2);
@@ -311,8 +437,8 @@ TEST_F(LedgerCase, ADeviceStartGoesToTheEventItsLogLineNamesOrElseToADueNotYetSt
     };
     for (const Case& c : cases) {
         StartLedger l(s, w);
-        l.Started(Start(1, 3, 36000, 36000));
-        l.Started(Start(1, 4, 39600, 39600));
+        Take(l, 3, 36000, 36000);
+        Take(l, 4, 39600, 39600);
         for (const auto& [event, at] : c.logged) l.StartLogged(deck, event, at);
         l.SeenOnDevice(deck, first + 0.3, 1);
         l.SeenOnDevice(deck, first + 56, 1);

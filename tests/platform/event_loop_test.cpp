@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <memory>
@@ -276,6 +277,75 @@ TEST(EventLoopWallClock, ASetOfTheWallClockBringsAWatchingTimerForward) {
     clock.StepLocalAt(6000, 38);
     clock.Advance(2000ms);
     EXPECT_TRUE(log.empty()) << log.front();
+}
+
+// The kernel's side of the wall-clock watch, played by the test: a timer descriptor armed with
+// cancel-on-set. A step of the clock cancels an armed timer (its descriptor turns readable and
+// its read fails with ECANCELED) and leaves it cancelled: a step while it is not armed again
+// tells nothing.
+struct ScriptedWallClock : platform::EventLoop::WallClockSource {
+    Pipe pipe;
+    bool armed = false, cancelled = false, pending = false;
+    int arms = 0, reads = 0;
+    int Open() override { return pipe.r; }
+    bool Arm(int) override {
+        armed = true;
+        cancelled = false;
+        ++arms;
+        return true;
+    }
+    long Read(int, uint64_t&) override {
+        ++reads;
+        if (pending) (void)pipe.Take();
+        pending = false;
+        if (cancelled) {
+            cancelled = false;
+            errno = ECANCELED;
+            return -1;
+        }
+        errno = EAGAIN;
+        return -1;
+    }
+    void Close(int) override {}
+    // Another program sets the computer's clock.
+    void Step() {
+        if (!armed) return;
+        armed = false;
+        cancelled = true;
+        Wake();
+    }
+    // The descriptor turns readable for nothing the watch is waiting for.
+    void Wake() {
+        pipe.Put("x");
+        pending = true;
+    }
+};
+
+TEST(EventLoopWallClock, TheKernelsCancelledReadBringsTheTimerForwardAndTheWatchIsArmedAgain) {
+    ScriptedWallClock kernel;   // outlives the loop
+    platform::ManualClock clock(platform::LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4});
+    platform::EventLoop loop(clock);
+    loop.SetWallClockSource(&kernel);
+    std::vector<int64_t> ticks;
+    platform::Timer watching(loop, 10000, true);
+    watching.OnTimer = [&] { ticks.push_back(clock.NowMs()); };
+    loop.WatchWallClock(watching);
+    EXPECT_EQ(kernel.arms, 1);
+    // Three steps, a second or two apart: each one is told, so the watch was armed after each.
+    for (int64_t at : {1000, 3000, 3500}) {
+        clock.Advance(std::chrono::milliseconds(at - clock.NowMs()));
+        kernel.Step();
+        clock.Advance(0ms);
+    }
+    clock.Advance(1000ms);
+    EXPECT_EQ(ticks, (std::vector<int64_t>{1000, 3000, 3500}));
+    EXPECT_EQ(kernel.arms, 4);
+    EXPECT_TRUE(kernel.armed);
+    // A read that finds nothing cancelled (the descriptor woke for another reason) is no step.
+    kernel.Wake();
+    clock.Advance(10ms);
+    EXPECT_EQ(ticks.size(), 3u);
+    EXPECT_FALSE(kernel.pending);
 }
 
 TEST(EventLoopActivity, WatchesDoNotSeeAnOuterLoopsOwnHandlers) {
