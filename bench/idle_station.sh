@@ -15,7 +15,7 @@
 # QVX_IDLE_PERF=FILE also records a perf profile of QVX_IDLE_PERF_SECONDS (20) into FILE.
 # The wake-ups and datagrams are counted with perf (Debian: linux-perf) where this user may read
 # the station's system-call counters (root, or kernel.perf_event_paranoid at -1 with tracefs
-# readable); elsewhere the wake-ups are the station's voluntary context switches (/proc) and the
+# that user may read); elsewhere the wake-ups are the station's voluntary context switches (/proc) and the
 # datagrams are not counted ("n/a").
 set -euo pipefail
 usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; }

@@ -13,7 +13,7 @@
 #include "tests/support/unit_address.h"
 #include "tools/alarm_box_sim.h"
 
-namespace {
+namespace alarm_log_test {
 
 TEST(AlarmBoxSimLog, KeepsAlarmMessagesAndTheKeepAliveOnceAMinute) {
     platform::ManualClock clock;
@@ -58,4 +58,4 @@ TEST(AlarmBoxSimLog, KeepsAlarmMessagesAndTheKeepAliveOnceAMinute) {
     EXPECT_EQ(box->Datagrams().size(), 340u);   // every one still reached the box and was answered
 }
 
-}  // namespace
+}  // namespace alarm_log_test

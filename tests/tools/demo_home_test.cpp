@@ -12,7 +12,7 @@
 #include "platform/ini_file.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+namespace demo_home_test {
 
 // Runs scripts/run --prepare on the home; its output goes to <home>/prepare.out.
 int Prepare(const qvx_test::TempFolder& home) {
@@ -81,4 +81,4 @@ TEST(DemoHome, LabelsReadBackAndTheClockStaysTheComputersBeforeAndAfterASave) {
     }
 }
 
-}  // namespace
+}  // namespace demo_home_test

@@ -15,7 +15,7 @@
 #include "tests/support/temp_folder.h"
 
 namespace automation_test {
-namespace {
+namespace soak_test {
 
 // Seconds of a "HH:MM:SS;FF" time of the file.
 double TimeSeconds(const std::string& t) {
@@ -79,5 +79,5 @@ TEST(SoakEvents, ASpacingThatWouldCutARecordShortIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(folder / "soak.ebf"));
 }
 
-}  // namespace
+}  // namespace soak_test
 }  // namespace automation_test

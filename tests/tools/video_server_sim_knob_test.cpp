@@ -14,7 +14,7 @@
 #include "tools/video_server_sim.h"
 
 namespace qvx {
-namespace {
+namespace knob_test {
 
 using qvx_test::Bytes;
 using std::chrono::milliseconds;
@@ -51,7 +51,7 @@ TEST(VideoServerSimKnob, TheTimeCodeRunsAtTheSpeedTheBlockCarries) {
         {"shuttle reverse at twice play speed", *ShuttleBlock(15, ShuttleScale::Narrow), 1000, -60, 0x20, true, false},
         {"shuttle forward at ten times", *ShuttleBlock(9, ShuttleScale::Narrow), 1000, 300, 0x20, false, false},
         {"shuttle still", *ShuttleBlock(1, ShuttleScale::Narrow), 5000, 0, 0x20, false, true},
-        {"jog forward, nine steps (0.8)", *JogBlock(9, false), 1000, 24, 0x10, false, false},
+        {"jog forward, nine steps (0.79997)", *JogBlock(9, false), 1000, 23, 0x10, false, false},
         {"jog reverse, four steps (0.2)", *JogBlock(-4, false), 1000, -6, 0x10, true, false},
         {"jog still", *JogBlock(0, false), 5000, 0, 0x10, false, true},
         {"var forward at play speed (one speed byte)", *VarBlock(6, false), 1000, 30, 0x08, false, false},
@@ -166,5 +166,5 @@ TEST(VideoServerSimKnob, ARecordingKeepsRunningAndBadBlocksAreRefused) {
     }
 }
 
-}  // namespace
+}  // namespace knob_test
 }  // namespace qvx
