@@ -362,12 +362,11 @@ double SimCodec::SearchPosition(int64_t now_ms) const {
 std::string SimCodec::Search(const std::string& block, int64_t now_ms, VideoServerSim& server) {
     const int cmd1 = static_cast<uint8_t>(block[0]);
     const int cc = static_cast<uint8_t>(block[1]);
-    const int mode = cc & 0x0F, direction = cc >> 4;
-    // 21 cc carries one speed byte, 22 cc two; a block without them, or of another mode or
-    // direction, is refused and changes nothing.
+    const int mode = cc & 0x0F;          // 1 jog, 2 variable speed, 3 shuttle
+    const bool reverse = (cc >> 4) == 2;
+    // 21 cc carries one speed byte, 22 cc two; a block without them is refused and changes nothing.
     const size_t speed_bytes = cmd1 == 0x21 ? 1 : 2;
-    if (block.size() != 2 + speed_bytes || mode < 1 || mode > 3 || direction < 1 || direction > 2)
-        return SimBytes({0x11, 0x12});
+    if (block.size() != 2 + speed_bytes) return SimBytes({0x11, 0x12});
     // A knob turned on a recording channel leaves the recording running: a server does not give
     // up what it records for a knob.
     if (transport_ == Transport::Recording) return SimBytes({0x10, 0x01});
@@ -388,7 +387,7 @@ std::string SimCodec::Search(const std::string& block, int64_t now_ms, VideoServ
     frames_at_ = static_cast<int64_t>(std::floor(at));
     frames_fraction_ = at - static_cast<double>(frames_at_);
     changed_ms_ = now_ms;
-    search_speed_ = direction == 2 ? -speed : speed;
+    search_speed_ = reverse ? -speed : speed;
     return SimBytes({0x10, 0x01});
 }
 

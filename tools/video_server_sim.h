@@ -2,7 +2,8 @@
 // answers the station. Each datagram gets one answer datagram carrying the same 4-byte header;
 // the answer to a poll carries its data (status bytes, time code, loaded ID, meters, ...), the
 // answer to a command the acknowledgement 10 01. Transport commands change the codec's state;
-// its time code advances in frames while it plays or records. The server keeps a clip model: a
+// its time code advances in frames while it plays or records, and at the knob's speed, forwards
+// or backwards within the loaded clip, in jog, shuttle and variable speed (21 cc / 22 cc). The server keeps a clip model: a
 // recording makes the loaded ID a clip, clip information requests are answered with the clip's
 // information block, attribute writes change the clip; disk space, the server clock, audio levels
 // (by the codec's audio count) and the audio count are answered from the server's and the
