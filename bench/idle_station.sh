@@ -83,8 +83,8 @@ PERF=0
 if command -v perf >/dev/null && perf stat -x, -e "$EVENTS" -p "$QVX" -o /dev/null -- sleep 0.1 >/dev/null 2>&1; then
     PERF=1
 else
-    echo "idle_station.sh: perf cannot count the station's system calls here (not installed, or" \
-        "kernel.perf_event_paranoid is above -1 for this user): wake-ups from /proc, datagrams not counted" >&2
+    echo "idle_station.sh: perf cannot count the station's system calls here (not installed, or this user" \
+        "may not read the kernel's counters: see the README): wake-ups from /proc, datagrams not counted" >&2
 fi
 before=$(ticks)
 switches_before=$(switches)
