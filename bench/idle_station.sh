@@ -18,6 +18,10 @@
 # so a demo station on 127.0.0.1 can run beside it; every datagram stays on this computer
 # (QVX_LOOPBACK_ONLY). QVX_IDLE_SETTLE: seconds left for the start-up before measuring (15);
 # QVX_IDLE_PERF=FILE also records a perf profile of QVX_IDLE_PERF_SECONDS (20) into FILE.
+# The wake-ups and datagrams are counted with perf (Debian: linux-perf) where this user may read
+# the station's system-call counters (root, or kernel.perf_event_paranoid at -1 with tracefs
+# that user may read); elsewhere the wake-ups are the station's voluntary context switches (/proc) and the
+# datagrams are not counted ("n/a").
 set -euo pipefail
 usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; }
 case "${1:-}" in
@@ -144,21 +148,43 @@ sleep ${QVX_IDLE_SETTLE:-15}   # start-up, first polls and the periodic requests
 [ -n "${QVX_IDLE_PERF:-}" ] && perf record -F 4000 -g -p "$QVX" -o "$QVX_IDLE_PERF" -- sleep "${QVX_IDLE_PERF_SECONDS:-20}" >/dev/null 2>&1
 ticks() { awk '{print $14 + $15}' "/proc/$QVX/stat"; }
 HZ=$(getconf CLK_TCK)
+# Voluntary context switches of all the station's threads: each is a wait that blocked.
+switches() { cat /proc/"$QVX"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+EVENTS='syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg'
+PERF=0
+if command -v perf >/dev/null && perf stat -x, -e "$EVENTS" -p "$QVX" -o /dev/null -- sleep 0.1 >/dev/null 2>&1; then
+    PERF=1
+else
+    echo "idle_station.sh: perf cannot count the station's system calls here (not installed, or this user" \
+        "may not read the kernel's counters: see the README): wake-ups from /proc, datagrams not counted" >&2
+fi
 before=$(ticks)
+switches_before=$(switches)
 start=$(date +%s.%N)
-perf stat -x, -e 'syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg' \
-    -p "$QVX" -o "$HOME_DIR/perf.txt" -- sleep "$SECONDS_IDLE"
+if [ "$PERF" = 1 ]; then
+    perf stat -x, -e "$EVENTS" -p "$QVX" -o "$HOME_DIR/perf.txt" -- sleep "$SECONDS_IDLE"
+else
+    sleep "$SECONDS_IDLE"
+fi
 end=$(date +%s.%N)
 after=$(ticks)
-awk -v b="$before" -v a="$after" -v hz="$HZ" -v s="$start" -v e="$end" -v f="$HOME_DIR/perf.txt" -v ch="$CHANNELS" '
+switches_after=$(switches)
+awk -v b="$before" -v a="$after" -v hz="$HZ" -v s="$start" -v e="$end" -v f="$HOME_DIR/perf.txt" -v ch="$CHANNELS" \
+    -v perf="$PERF" -v sw=$((switches_after - switches_before)) '
 BEGIN {
     secs = e - s
-    while ((getline line < f) > 0) {
-        n = split(line, p, ",")
-        if (n < 3) continue
-        if (p[3] ~ /epoll/) waits += p[1]
-        if (p[3] ~ /send/) sends += p[1]
+    if (perf) {
+        while ((getline line < f) > 0) {
+            n = split(line, p, ",")
+            if (n < 3) continue
+            if (p[3] ~ /epoll/) waits += p[1]
+            if (p[3] ~ /send/) sends += p[1]
+        }
+        sent = sprintf("%.1f", sends / secs)
+    } else {
+        waits = sw
+        sent = "n/a"
     }
-    printf "channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s, %.1f datagrams sent/s\n",
-           ch, secs, 100 * (a - b) / hz / secs, waits / secs, sends / secs
+    printf "channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s, %s datagrams sent/s\n",
+           ch, secs, 100 * (a - b) / hz / secs, waits / secs, sent
 }'

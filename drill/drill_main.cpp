@@ -14,13 +14,17 @@ namespace {
 
 const char* kUsage =
     "usage: qvx-drill [--hours H] [--seed S] [--seeds N] [--events E] [--folder DIR] [--keep] [--no-forward-step]\n"
+    "                 [--help]\n"
+    "Runs the chaos drill (a day of station time on manual clocks) for each seed, prints the table\n"
+    "and exits 0 when every check of every run held.\n"
     "  --hours H    hours of station time (default 24; the run passes midnight half way)\n"
     "  --seed S     the first seed (default 1)\n"
     "  --seeds N    runs of seeds S .. S+N-1 (default 1)\n"
     "  --events E   events in the EventBase (default 500)\n"
     "  --folder DIR the stations' homes (one folder a seed under it); kept\n"
     "  --keep       keep the stations' homes of runs that held too\n"
-    "  --no-forward-step  leave the clock's forward step out (drawn all the same)\n";
+    "  --no-forward-step  leave the clock's forward step out (drawn all the same)\n"
+    "  --help       show this text\n";
 
 double CpuSeconds() {
     rusage u{};
@@ -47,6 +51,10 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         long long v = 0;
         const bool has = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         if (a == "--hours" && has && Number(argv[i + 1], v) && v >= 1 && v <= 240) base.hours = static_cast<int>(v), ++i;
         else if (a == "--seed" && has && Number(argv[i + 1], v)) base.seed = static_cast<uint64_t>(v), ++i;
         else if (a == "--seeds" && has && Number(argv[i + 1], v) && v >= 1 && v <= 1000) seeds = v, ++i;
@@ -55,7 +63,7 @@ int main(int argc, char** argv) {
         else if (a == "--keep") base.keep = true;
         else if (a == "--no-forward-step") base.no_forward_step = true;
         else {
-            std::cerr << kUsage;
+            std::cerr << "qvx-drill: unknown option or bad value \"" << a << "\"\n" << kUsage;
             return 2;
         }
     }

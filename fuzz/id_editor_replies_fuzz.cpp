@@ -46,10 +46,31 @@ constexpr int kTags[] = {2, 3, 4, 5, 6, 7, 8, 57, 58, 59, 60, 61, 62, 63, 64, 65
 constexpr uint16_t kCodes[] = {0xDF5F, 0xD000, 0xD284, 0xD084, 0x8118, 0xD8C4, 0xD0C4, 0xDFC3, 0xD0C3,
                                0xD4C2, 0xD4CA, 0xD44F, 0xD8B4, 0xD4B3, 0x7B20, 0x1001, 0xD1C3, 0xDFB1};
 
+// The station's home, a fresh folder under TMPDIR (or the system's temporary folder), removed
+// with what the station wrote in it when the run ends (the harness itself lives as long as the
+// process and is never destroyed).
+class HomeFolder {
+public:
+    HomeFolder() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "qvx_id_editor_fuzz_XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~HomeFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 std::string MakeHome() {
-    char pattern[] = "/tmp/qvx_id_editor_fuzz_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? made : "/tmp";
+    static HomeFolder folder;
+    return folder.path().empty() ? "/nonexistent/qvx_id_editor_fuzz" : folder.path();
 }
 
 struct Harness {

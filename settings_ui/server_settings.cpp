@@ -564,8 +564,10 @@ void frmSetServers::cmdOK_Click() {
     }
     for (int n = 0; n <= 96; ++n)
         if (ChannelLinkRecord* c = link.Channel(n)) c->ChannelReplySeen = false;
+    // Advice, not a failure: the settings are saved and in force; a restart only makes sure every
+    // window and link picks them up. The information icon says so.
     sv.MsgBox("Please restart the QVX software after making changes in Server Settings for best results.",
-              platform::MsgButtons::OK, platform::MsgIcon::Critical, "Restart QVX");
+              platform::MsgButtons::OK, platform::MsgIcon::Information, "Restart QVX");
     Unload();
 }
 

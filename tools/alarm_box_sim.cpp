@@ -1,6 +1,7 @@
 #include "tools/alarm_box_sim.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace qvx {
 
@@ -27,6 +28,26 @@ std::vector<std::string> AlarmBoxSim::Texts() const {
     std::vector<std::string> v;
     for (const Datagram& d : datagrams_) v.push_back(d.text);
     return v;
+}
+
+std::string AlarmBoxLog::Line(const AlarmBoxSim::Datagram& d, const AlarmBoxSim& box) {
+    const int64_t gap = d.at_ms - last_datagram_ms_;
+    last_datagram_ms_ = d.at_ms;
+    std::string alarms;
+    for (int n = 1; n <= 4; ++n) alarms += box.AlarmOn(n) ? '1' : '0';
+    const std::string head = std::to_string(d.at_ms) + " " + d.text;
+    if (d.text != "STATUS") return head + " (alarms " + alarms + ")";
+    ++keep_alives_;
+    std::string why;
+    if (!seen_keep_alive_) why = "keep-alive";
+    else if (gap >= kSilenceMs) why = "keep-alive again after " + std::to_string(gap / 1000) + " s of silence";
+    else if (d.at_ms - last_line_ms_ >= kKeepAliveLineMs)
+        why = "keep-alive, " + std::to_string(keep_alives_) + " since the last line";
+    if (why.empty()) return {};
+    seen_keep_alive_ = true;
+    last_line_ms_ = d.at_ms;
+    keep_alives_ = 0;
+    return head + " (" + why + "; alarms " + alarms + ")";
 }
 
 }  // namespace qvx

@@ -41,4 +41,25 @@ private:
     std::array<bool, 5> on_{};
 };
 
+// What the alarm box simulator's log keeps of the datagrams: every alarm message (ON<n> or OFF<n>)
+// and anything that is not the keep-alive, with the alarms' state after it; of the keep-alive,
+// which the station sends twice a second, the first, then one line a minute that counts those
+// that came, and one when it comes again after a silence (the station stopped or its network
+// went away).
+class AlarmBoxLog {
+public:
+    static constexpr int64_t kKeepAliveLineMs = 60000;
+    static constexpr int64_t kSilenceMs = 5000;
+
+    // The line for a datagram that came (its time first), or "" when it tells nothing new.
+    // `box` is the box the datagram reached, its alarms already set by it.
+    std::string Line(const AlarmBoxSim::Datagram& d, const AlarmBoxSim& box);
+
+private:
+    bool seen_keep_alive_ = false;
+    int64_t last_line_ms_ = 0;     // of the last keep-alive line
+    int64_t last_datagram_ms_ = 0;
+    int keep_alives_ = 0;          // since the last keep-alive line
+};
+
 }  // namespace qvx

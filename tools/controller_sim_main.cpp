@@ -30,10 +30,17 @@ constexpr const char* kKeyRow2 = "qwertyuiop";
 constexpr const char* kHeldRow1 = "!@#$%^&*()";
 constexpr const char* kHeldRow2 = "QWERTYUIOP";
 
-int Usage(const char* prog) {
-    std::cerr << "usage: " << prog << " [--model qk310|orc200] [--link PATH] [--help]\n"
-              << "  --model M   the controller model (default qk310)\n"
-              << "  --link PATH link the line's device path as PATH (its folder must exist)\n";
+const char* kUsage =
+    "usage: qvx-controller-sim [--model qk310|orc200] [--link PATH] [--help]\n"
+    "The external jog/shuttle controller on a pseudo-terminal. From a terminal its keys work the\n"
+    "controller: keys 1..0 and q..p (held: shifted), the jog on , . < >, the shuttle ring on [ ] \\;\n"
+    "the display the station writes shows there (else one line a change).\n"
+    "  --model M   the controller model (default qk310)\n"
+    "  --link PATH link the line's device path as PATH (its folder must exist)\n"
+    "  --help      show this text\n";
+
+int Usage(const std::string& what) {
+    std::cerr << "qvx-controller-sim: " << what << "\n" << kUsage;
     return 2;
 }
 
@@ -81,18 +88,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            (void)Usage(argv[0]);
+            std::cout << kUsage;
             return 0;
         }
         if (a == "--model" && i + 1 < argc) {
             const std::string m = argv[++i];
             if (m == "qk310" || m == "1") model = 1;
             else if (m == "orc200" || m == "2") model = 2;
-            else return Usage(argv[0]);
+            else return Usage("unknown model \"" + m + "\"");
         } else if (a == "--link" && i + 1 < argc) {
             link = argv[++i];
         } else {
-            return Usage(argv[0]);
+            return Usage("unknown option \"" + a + "\"");
         }
     }
 

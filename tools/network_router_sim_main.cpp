@@ -14,10 +14,21 @@
 
 namespace {
 
-int Usage(const char* prog) {
-    std::cerr << "usage: " << prog
-              << " [--tcp PORT] [--udp PORT] [--address 127.0.0.1] [--protocol auto|1..21]"
-                 " [--user NAME --password WORD]\n";
+const char* kUsage =
+    "usage: qvx-netrouter-sim [--tcp PORT] [--udp PORT] [--address A] [--protocol P]\n"
+    "                         [--user NAME --password WORD] [--help]\n"
+    "A router on the network: prints each take it reads and every answer it gives, with the time.\n"
+    "  --tcp PORT       the TCP port, one connection at a time (default: a free port, printed)\n"
+    "  --udp PORT       the UDP port (default: a free port, printed)\n"
+    "  --address A      the loopback address it listens on (default 127.0.0.1)\n"
+    "  --protocol P     auto, or 1..21: the protocol by its position in brindle's list\n"
+    "                   (default auto: told from each message)\n"
+    "  --user NAME      ask a TCP connection for this login name first ...\n"
+    "  --password WORD  ... and this password\n"
+    "  --help           show this text\n";
+
+int Usage(const std::string& what) {
+    std::cerr << "qvx-netrouter-sim: " << what << "\n" << kUsage;
     return 2;
 }
 
@@ -29,6 +40,10 @@ int main(int argc, char** argv) {
     qvx::RouterWire protocol = qvx::RouterWire::Auto;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         if (a == "--tcp" && i + 1 < argc) tcp_port = std::atoi(argv[++i]);
         else if (a == "--udp" && i + 1 < argc) udp_port = std::atoi(argv[++i]);
         else if (a == "--address" && i + 1 < argc) address = argv[++i];
@@ -36,9 +51,9 @@ int main(int argc, char** argv) {
         else if (a == "--password" && i + 1 < argc) password = argv[++i];
         else if (a == "--protocol" && i + 1 < argc) {
             const auto p = qvx::ParseRouterWire(argv[++i]);
-            if (!p) return Usage(argv[0]);
+            if (!p) return Usage(std::string("bad protocol \"") + argv[i] + "\"");
             protocol = *p;
-        } else return Usage(argv[0]);
+        } else return Usage("unknown option \"" + a + "\"");
     }
     platform::RealClock clock;
     platform::EventLoop loop(clock);

@@ -23,7 +23,9 @@ namespace {
 
 const char* kUsage =
     "usage: qvx-sim [--home DIR] [--address A] [--channels LIST] [--port N] [--pal]\n"
-    "               [--operations MS] [--operation-status N] [--freeze LIST] [--help]\n"
+    "               [--operations MS] [--operation-status N] [--freeze LIST]\n"
+    "               [--spotbase-demo N] [--help]\n"
+    "Serves the video-server channels of a station home on loopback.\n"
     "  --home DIR       station home holding QVX.INI (default: the current folder)\n"
     "  --address A      serve the channels whose SV_IP_Address is A, on A (a loopback\n"
     "                   address, default 127.0.0.1)\n"
@@ -41,7 +43,8 @@ const char* kUsage =
     "                   (on the address); the served channels of the domain of the channel on\n"
     "                   port N hold its clips; a channel set on port N+1 is a server of the\n"
     "                   long-ID domain: it records, creates and renames IDs (by reference, as\n"
-    "                   with --operations 200 unless told otherwise)\n";
+    "                   with --operations 200 unless told otherwise)\n"
+    "  --help           show this text\n";
 
 // A whole number at the start of the text (after blanks), or the fallback.
 long LeadingNumber(const std::string& text, long fallback) {

@@ -1,6 +1,7 @@
 #include "tools/video_server_sim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "text/code_page.h"
@@ -240,11 +241,13 @@ void SimCodec::LoadId(const std::string& id8) { loaded_id_ = id8; }
 int64_t SimCodec::Frames(int64_t now_ms) const {
     if (!frozen_ && (transport_ == Transport::Playing || transport_ == Transport::Recording))
         return frames_at_ + (now_ms - changed_ms_) * fps_ / 1000;
+    if (!frozen_ && Searching()) return static_cast<int64_t>(std::floor(SearchPosition(now_ms)));
     return frames_at_;
 }
 
 void SimCodec::SetFrames(int64_t frames, int64_t now_ms) {
     frames_at_ = frames;
+    frames_fraction_ = 0;
     changed_ms_ = now_ms;
 }
 
@@ -310,6 +313,7 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
     play_end_frames_ = -1;
     const int64_t frames = Frames(now_ms);
     SetFrames(frames, now_ms);
+    search_speed_ = 0;
     if (t == Transport::Recording && transport_ != Transport::Recording) record_end_frames_ = RecordEnd(frames);
     if (t != Transport::Recording) record_end_frames_ = -1;
     if (server && !loaded_id_.empty()) {
@@ -338,6 +342,61 @@ void SimCodec::SetTransport(Transport t, int64_t now_ms, VideoServerSim* server)
         }
     }
     transport_ = t;
+}
+
+// --- The knob modes -------------------------------------------------------------------------------
+
+bool SimCodec::Searching() const {
+    return transport_ == Transport::Jog || transport_ == Transport::Shuttle || transport_ == Transport::VarSpeed;
+}
+
+std::pair<int64_t, int64_t> SimCodec::SearchBounds() const {
+    if (options_ != nullptr && !loaded_id_.empty()) {
+        const SimCatalogue& cat = options_->Catalogue(domain_);
+        auto it = cat.clips.find(loaded_id_);
+        if (it != cat.clips.end() && it->second.duration_frames > 0)
+            return {it->second.som_frames, it->second.som_frames + it->second.duration_frames - 1};
+    }
+    return {0, int64_t{24} * 3600 * fps_ - 1};
+}
+
+double SimCodec::SearchPosition(int64_t now_ms) const {
+    const double moved = static_cast<double>(now_ms - changed_ms_) * fps_ * search_speed_ / 1000.0;
+    const double at = static_cast<double>(frames_at_) + frames_fraction_ + moved;
+    // A server's knob stops at the ends of the clip it holds.
+    return std::clamp(at, static_cast<double>(search_low_), static_cast<double>(search_high_));
+}
+
+std::string SimCodec::Search(const std::string& block, int64_t now_ms, VideoServerSim& server) {
+    const int cmd1 = static_cast<uint8_t>(block[0]);
+    const int cc = static_cast<uint8_t>(block[1]);
+    const int mode = cc & 0x0F;          // 1 jog, 2 variable speed, 3 shuttle
+    const bool reverse = (cc >> 4) == 2;
+    // 21 cc carries one speed byte, 22 cc two; a block without them is refused and changes nothing.
+    const size_t speed_bytes = cmd1 == 0x21 ? 1 : 2;
+    if (block.size() != 2 + speed_bytes) return SimBytes({0x11, 0x12});
+    // A knob turned on a recording channel leaves the recording running: a server does not give
+    // up what it records for a knob.
+    if (transport_ == Transport::Recording) return SimBytes({0x10, 0x01});
+    const double n = static_cast<uint8_t>(block[2]) + (speed_bytes == 2 ? static_cast<uint8_t>(block[3]) / 256.0 : 0.0);
+    // 21 cc 00 is the still form; any other speed data is the tape deck's: 10^(N/32 - 2).
+    const double speed = speed_bytes == 1 && n == 0 ? 0.0 : std::pow(10.0, n / 32.0 - 2.0);
+    const Transport t = mode == 1 ? Transport::Jog : mode == 3 ? Transport::Shuttle : Transport::VarSpeed;
+    // The channel goes on from where the last block left it, the part of a frame included: the
+    // station sends the knob's block every 150 ms, and a slow jog moves less than a frame in that.
+    double at = static_cast<double>(Frames(now_ms));
+    if (Searching() && !frozen_) at = SearchPosition(now_ms);
+    SetTransport(t, now_ms, &server);
+    cued_ = false;
+    const auto [low, high] = SearchBounds();
+    search_low_ = low;
+    search_high_ = high;
+    at = std::clamp(at, static_cast<double>(low), static_cast<double>(high));
+    frames_at_ = static_cast<int64_t>(std::floor(at));
+    frames_fraction_ = at - static_cast<double>(frames_at_);
+    changed_ms_ = now_ms;
+    search_speed_ = reverse ? -speed : speed;
+    return SimBytes({0x10, 0x01});
 }
 
 void SimCodec::SetRecordsWide(bool wide) {
@@ -441,6 +500,14 @@ std::string SimCodec::StatusBytes() const {
         case Transport::FastForward: b1 |= 0x04; break;
         case Transport::Rewind: b1 |= 0x08; b2 |= 0x04; break;
         case Transport::Still: b2 |= 0x02; break;
+        // The knob modes: their own bit, the direction, and still while the speed is 0.
+        case Transport::Jog: b2 |= 0x10; break;
+        case Transport::Shuttle: b2 |= 0x20; break;
+        case Transport::VarSpeed: b2 |= 0x08; break;
+    }
+    if (Searching()) {
+        if (search_speed_ < 0) b2 |= 0x04;
+        if (search_speed_ == 0) b2 |= 0x02;
     }
     if (cued_) b2 |= 0x01;
     if (out_set_) b3 |= 0x02;
@@ -496,6 +563,9 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
             SetTransport(Transport::Recording, now_ms, &server);
             cued_ = false;
             return reply(ack);
+        case 0x2111: case 0x2121: case 0x2112: case 0x2122: case 0x2113: case 0x2123:
+        case 0x2211: case 0x2221: case 0x2212: case 0x2222: case 0x2213: case 0x2223:
+            return reply(Search(block, now_ms, server));
         case 0x2010: SetTransport(Transport::FastForward, now_ms, &server); return reply(ack);
         case 0x2020: SetTransport(Transport::Rewind, now_ms, &server); return reply(ack);
         case 0x200F:   // eject

@@ -2,7 +2,8 @@
 // answers the station. Each datagram gets one answer datagram carrying the same 4-byte header;
 // the answer to a poll carries its data (status bytes, time code, loaded ID, meters, ...), the
 // answer to a command the acknowledgement 10 01. Transport commands change the codec's state;
-// its time code advances in frames while it plays or records. The server keeps a clip model: a
+// its time code advances in frames while it plays or records, and at the knob's speed, forwards
+// or backwards within the loaded clip, in jog, shuttle and variable speed (21 cc / 22 cc). The server keeps a clip model: a
 // recording makes the loaded ID a clip, clip information requests are answered with the clip's
 // information block, attribute writes change the clip; disk space, the server clock, audio levels
 // (by the codec's audio count) and the audio count are answered from the server's and the
@@ -137,9 +138,12 @@ public:
     // request the server lost, resends included); -1 leaves all of them unanswered.
     void IgnoreRequests(std::string prefix, int count) { ignored_[std::move(prefix)] = count; }
 
-    // State.
-    enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still };
+    // State. Jog, Shuttle and VarSpeed are the knob modes (21 cc / 22 cc blocks): the time code
+    // moves at SearchSpeed() times play speed, backwards when it is below 0.
+    enum class Transport { Stopped, Playing, Recording, FastForward, Rewind, Still, Jog, Shuttle, VarSpeed };
     Transport transport() const { return transport_; }
+    // The speed of the knob mode in force (a multiple of play speed, below 0 in reverse; 0 still).
+    double SearchSpeed() const { return search_speed_; }
     bool Cued() const { return cued_; }
     // Playing a clip to its end (A8 04 + ID cues a clip at its start, A0 05 plays it, A0 06 or
     // any other transport command ends that): status byte 10 bit 0 is set meanwhile, and at the
@@ -253,6 +257,14 @@ private:
     bool Ignores(const std::string& datagram);
     std::map<std::string, int> ignored_;
     void SetTransport(Transport t, int64_t now_ms, VideoServerSim* server = nullptr);
+    // The knob modes: 21 cc 00 (still), 21 cc N and 22 cc N N' (speed 10^(N/32 - 2) of play speed,
+    // N' in 256ths of N). The channel moves from where it stands, within the loaded clip.
+    std::string Search(const std::string& block, int64_t now_ms, VideoServerSim& server);
+    bool Searching() const;
+    // Where a knob mode has brought the time code, in frames with their fraction.
+    double SearchPosition(int64_t now_ms) const;
+    // The frames a knob mode stays within: the loaded clip's, else the day's.
+    std::pair<int64_t, int64_t> SearchBounds() const;
 
     std::vector<Received> received_;
     bool frozen_ = false;
@@ -268,6 +280,9 @@ private:
     bool out_set_ = false;
     std::string loaded_id_;
     int64_t frames_at_ = 0;       // time code when the transport last changed
+    double frames_fraction_ = 0;  // and the part of a frame a knob mode had moved beyond it
+    double search_speed_ = 0;     // the knob mode's signed speed
+    int64_t search_low_ = 0, search_high_ = 0;   // the knob mode's bounds (SearchBounds)
     int64_t changed_ms_ = 0;
     int fps_ = 30;
     int audio_count_ = 4;

@@ -16,12 +16,22 @@
 
 namespace {
 
+// How long each soak record runs. The station tests whether a record event's channels record
+// 10.5 s after the event starts (after the ID query, the cue-up, the out point and the record
+// command have gone); a record must still be running then, with room for a late start.
+constexpr long kRecordSeconds = 20;
+
 const char* kUsage =
-    "usage: qvx-soak-events --out FILE [--count N] [--spacing S] [--lead S] [--channels C]\n"
-    "  --count N      events (default 50)\n"
+    "usage: qvx-soak-events --out FILE [--count N] [--spacing S] [--lead S] [--channels C] [--help]\n"
+    "Writes the EventBase of the automation soak run: N one-day server events from S seconds ahead,\n"
+    "most of them 20 s records, every fifth a play of an earlier record, every seventh a stop.\n"
+    "  --out FILE     the EventBase file to write\n"
+    "  --count N      events (default 50, at most 999)\n"
     "  --spacing S    seconds between two starts (default 12)\n"
     "  --lead S       seconds from now to the first start (default 40)\n"
-    "  --channels C   server channels 1..C take the events in turn (default 8)\n";
+    "  --channels C   server channels 1..C take the events in turn (default 8); a channel's next\n"
+    "                 event (S x C seconds on) must come after its 20 s record has ended\n"
+    "  --help         show this text\n";
 
 std::string Clock(long seconds) {
     char b[32];
@@ -42,6 +52,10 @@ int main(int argc, char** argv) {
     int count = 50, spacing = 12, lead = 40, channels = 8;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         const auto number = [&](int& v) {
             if (i + 1 >= argc) return false;
             v = std::atoi(argv[++i]);
@@ -61,11 +75,16 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
+    if (static_cast<long>(spacing) * channels <= kRecordSeconds) {
+        std::cerr << "qvx-soak-events: a channel's events would come " << spacing * channels
+                  << " s apart, within its " << kRecordSeconds << " s record: give more --spacing or --channels\n";
+        return 2;
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     const long now_seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    const long last = now_seconds + lead + static_cast<long>(spacing) * (count - 1) + 30;
+    const long last = now_seconds + lead + static_cast<long>(spacing) * (count - 1) + kRecordSeconds + 30;
     if (last >= 86400) {
         std::cerr << "qvx-soak-events: the run would pass midnight; start it after midnight\n";
         return 1;
@@ -75,7 +94,7 @@ int main(int argc, char** argv) {
     qvx::EventTable table;
     for (int k = 1; k <= count; ++k) {
         const long start = now_seconds + lead + static_cast<long>(spacing) * (k - 1);
-        const long duration = 8;
+        const long duration = kRecordSeconds;
         qvx::EventRecord e;
         e.overall.FromDate = today;
         e.overall.ToDate = today;

@@ -187,6 +187,14 @@ TEST(SegmentingView, PlayThenPauseInTheKnobModeAndShuttleBeyondTheTwelvePanels) 
     f.t.Advance(300);
     EXPECT_EQ(f.Blocks(), V({"21 13 00 /0"}));
     EXPECT_EQ(f.t.st->link().jog_shuttle().SearchMode(1), kSearchModeShuttle) << "an unset mode becomes shuttle";
+    // The server stands still in shuttle now: the next press plays again.
+    f.t.Advance(1000);
+    ASSERT_FALSE(f.t.st->link().ChannelStates(1)->Playing);
+    f.sim->Channel(1)->ClearReceived();
+    w->PopupPlayPause();
+    f.t.Advance(1000);
+    EXPECT_EQ(f.Blocks(), V({"20 60 /0", "20 01 /0"}));
+    ASSERT_TRUE(f.t.st->link().ChannelStates(1)->Playing);
     f.t.st->link().jog_shuttle().SetSearchMode(1, kSearchModeJog);
     f.sim->Channel(1)->ClearReceived();
     w->PopupPlayPause();

@@ -121,6 +121,11 @@ TEST(UmdPage, ValuesWithoutAnEntryShowNoneAndStayAsStored) {
     r.t.services.QueueAnswer(MsgAnswer::OK);
     d.cmdOK.Click();
     ASSERT_EQ(r.store.saves, 1);
+    // The restart notice is advice on a save that worked: an information box, not an error.
+    ASSERT_TRUE(r.t.services.LastBox());
+    EXPECT_EQ(r.t.services.LastBox()->title, "Restart QVX");
+    EXPECT_EQ(r.t.services.LastBox()->icon, platform::MsgIcon::Information);
+    EXPECT_EQ(r.t.services.LastBox()->buttons, platform::MsgButtons::OK);
     EXPECT_EQ(r.store.table.At(7, 2).Protocol, 7);
     EXPECT_EQ(r.store.table.At(7, 2).Line[0], -1);
     EXPECT_EQ(r.store.table.At(7, 3).NetworkCard, 0);
