@@ -95,10 +95,13 @@ std::string ProtectChannelID(int main_domain, int protect_domain, std::string_vi
     // the main ID even where the suffix does not fit: the ID is shortened to make room for the
     // suffix, never the suffix cut off (which would make the protect recording replace the main
     // one). The result stays within the domain's longest ID.
+    // The lengths count characters, so that a non-ASCII ID is shortened between whole characters.
     const size_t limit = max_id_length >= 1 ? static_cast<size_t>(max_id_length) : SIZE_MAX;
-    if (trimmed.size() + protect_append.size() <= limit) return std::string(trimmed) + std::string(protect_append);
-    const std::string_view suffix = protect_append.substr(0, std::min(protect_append.size(), limit - 1));
-    return std::string(trimmed.substr(0, limit - suffix.size())) + std::string(suffix);
+    const std::u32string id_chars = ToChars(trimmed);
+    const std::u32string append_chars = ToChars(protect_append);
+    if (id_chars.size() + append_chars.size() <= limit) return std::string(trimmed) + std::string(protect_append);
+    const std::u32string suffix = append_chars.substr(0, std::min(append_chars.size(), limit - 1));
+    return FromChars(id_chars.substr(0, limit - suffix.size()) + suffix);
 }
 
 }  // namespace qvx

@@ -5,6 +5,7 @@
 
 #include "core/number_reading.h"
 #include "server_link/server_datagram.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -20,8 +21,6 @@ std::string PadWithNuls(std::string_view s) {
     out.resize(8, '\0');
     return out;
 }
-
-bool IsTailDigit(char c) { return c >= '1' && c <= '9'; }
 
 // Adds one to a decimal digit string, exactly, whatever its length.
 std::string AddOneDecimal(std::string digits) {
@@ -52,30 +51,33 @@ std::string CleanIDText(std::string_view text) {
 }
 
 std::string IncrementID(std::string_view id, int max_length) {
-    std::string t = CleanIDText(id);
+    // Lengths count characters: a domain's longest ID is so many characters, and cutting a
+    // character in two would send the server a broken ID.
+    std::u32string t = ToChars(CleanIDText(id));
     if (t.empty()) return "";
     const size_t max_len = max_length > 0 ? static_cast<size_t>(max_length) : 0;
-    size_t tail_start = std::string::npos;   // 0-based position of the tail, when there is one
-    if (t.back() == '0') {
-        t.back() = '1';
+    const auto is_tail_digit = [](char32_t c) { return c >= U'1' && c <= U'9'; };
+    size_t tail_start = std::u32string::npos;   // 0-based position of the tail, when there is one
+    if (t.back() == U'0') {
+        t.back() = U'1';
     } else {
         size_t p = t.size();
-        while (p > 0 && IsTailDigit(t[p - 1])) --p;
+        while (p > 0 && is_tail_digit(t[p - 1])) --p;
         if (p < t.size()) {
             tail_start = p;
-            t = t.substr(0, p) + AddOneDecimal(t.substr(p));
+            t = t.substr(0, p) + ToChars(AddOneDecimal(FromChars(t.substr(p))));
         } else if (t.size() < max_len) {
-            t += '1';
+            t += U'1';
         } else {
-            t = t.substr(0, max_len > 0 ? max_len - 1 : 0) + '1';
+            t = t.substr(0, max_len > 0 ? max_len - 1 : 0) + U'1';
         }
     }
     // A grown tail pushes out the character before it, so that a series keeps its prefix
     // as long as it can (SPOTNEW9 -> SPOTNE10).
-    if (t.size() > max_len && tail_start != std::string::npos && tail_start > 0)
+    if (t.size() > max_len && tail_start != std::u32string::npos && tail_start > 0)
         t.erase(tail_start - 1, 1);
     if (t.size() > max_len) t.resize(max_len);
-    return t;
+    return FromChars(t);
 }
 
 std::string PackServerDate(int year, int month, int day) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace qvx {
 namespace {
 
@@ -212,12 +214,14 @@ TEST(ProtectChannelID, NeverEqualsTheMainIdOnTheSameDomain) {
         {"ABCDEFGH", 8, "_PROT", "ABC_PROT"},
         {"ABCDEFGH", 4, "_PROT", "A_PR"},     // a suffix longer than the ID room keeps one ID character
         {std::string(40, 'X'), 32, "P", std::string(31, 'X') + "P"},
+        // Lengths count characters: sixteen Cyrillic letters fit a 32-character domain whole.
+        {"\xD0\x96\xD0\x96\xD0\x96\xD0\x96", 4, "P", "\xD0\x96\xD0\x96\xD0\x96P"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id + " " + r.append);
         const std::string got = ProtectChannelID(1, 1, r.id, r.max, r.append);
         EXPECT_EQ(got, r.want);
-        EXPECT_LE(got.size(), static_cast<size_t>(r.max));
+        EXPECT_LE(CharCount(got), static_cast<size_t>(r.max));
         EXPECT_NE(got, r.id.substr(0, r.max));
     }
 }

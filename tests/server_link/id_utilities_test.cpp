@@ -53,6 +53,10 @@ TEST(IncrementID, CountsUpTheNumericTailWithinTheLength) {
         {Nuls(4) + "  ", 8, ""},
         {"ABC" + Nuls(5), 8, "ABC1"},
         {"X99999999999999999999", 32, "X100000000000000000000"},   // exact beyond 15 digits
+        // Lengths count characters: a non-ASCII ID is cut between whole characters.
+        {"\xD0\x96\xD0\x96\xD0\x96", 3, "\xD0\x96\xD0\x96" "1"},
+        {"\xD0\x96\xD0\x969", 3, "\xD0\x96" "10"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 8, "\xE6\x97\xA5\xE6\x9C\xAC" "1"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id + " max " + std::to_string(r.max));
