@@ -93,9 +93,9 @@ TEST(DeviceLinkPump, ADeckShownInAWindowIsPolledAtOnceAndTheRestReturnsWhenItClo
     EXPECT_TRUE(s.Resting());
 }
 
-// A station on a home with no channel settings of its own has channel 0 at an address where no
-// server answers (the default addresses), its empty window slots read as channel 0 (so channel 0
-// is polled while idle) and no device configured. Each poll then waits out its resends; the pump
+// A station on a home with no channel settings of its own has a channel a panel shows at an
+// address where no server answers (the default addresses), so it is polled while idle, and no
+// device configured. Each poll then waits out its resends; the pump
 // turns only while an answer may still come promptly and in the millisecond the channel comes
 // clear, not every millisecond, and what goes to the address, and when, is what a pump turning
 // every millisecond sends.
@@ -111,7 +111,7 @@ TEST(DeviceLinkPump, RestsWhileTheOnlyWorkWaitsOnAChannelWhoseServerNeverAnswers
         platform::UdpSocket silent{t.loop};   // an address that never answers
         EXPECT_TRUE(silent.Bind("127.0.0.1", 0).ok());
         silent.OnDataArrival = [&](const platform::Datagram& d) { r.sent.emplace_back(t.loop.NowMs(), d.data); };
-        t.extra_ini = "[SV 0]\r\nSV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
+        t.extra_ini = "[SV 5]\r\nSV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
                       std::to_string(silent.LocalPort()) + "\r\n";
         t.Create();
         t.st->AddSubsystem(std::make_unique<ProcAmps>());
@@ -122,9 +122,10 @@ TEST(DeviceLinkPump, RestsWhileTheOnlyWorkWaitsOnAChannelWhoseServerNeverAnswers
             t.st->link().roles().Register<DeviceLinkPumping>(busy);
         }
         t.Start();
+        t.st->link().WindowChannel[1] = 5;   // a channel panel shows the channel
         t.Advance(700);
         // Commands queued behind the poll in flight.
-        for (uint8_t b : {0x00, 0x01, 0x02}) t.st->link().SendChannelCommand(0, std::string("\x20", 1) + static_cast<char>(b), 0, false);
+        for (uint8_t b : {0x00, 0x01, 0x02}) t.st->link().SendChannelCommand(5, std::string("\x20", 1) + static_cast<char>(b), 0, false);
         for (int ms = 0; ms < 3000; ++ms) {
             t.Advance(1);
             if (t.st->link().timeBuffer().Interval() == 1) ++r.awake_ms;
