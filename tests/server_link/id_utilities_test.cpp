@@ -55,7 +55,7 @@ TEST(IncrementID, CountsUpTheNumericTailWithinTheLength) {
         {"X99999999999999999999", 32, "X100000000000000000000"},   // exact beyond 15 digits
         // Lengths count characters: a non-ASCII ID is cut between whole characters.
         {"\xD0\x96\xD0\x96\xD0\x96", 3, "\xD0\x96\xD0\x96" "1"},
-        {"\xD0\x96\xD0\x969", 3, "\xD0\x96" "10"},
+        {"\xD0\x96\xD0\x96" "9", 3, "\xD0\x96" "10"},
         {"\xE6\x97\xA5\xE6\x9C\xAC", 8, "\xE6\x97\xA5\xE6\x9C\xAC" "1"},
     };
     for (const auto& r : rows) {
