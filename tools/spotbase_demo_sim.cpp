@@ -124,22 +124,33 @@ SimCatalogueClip MakeDemoLongIdClip(uint32_t n, const platform::LocalDateTime& t
     return c;
 }
 
+namespace {
+
+// A server's record of a demo clip, read from the clip's information block as the clip file holds
+// it: format, 10:00:00;00 start, duration, dates, texts and the family it was cut from.
+SimClip ServerClipOf(const SimCatalogueClip& c) {
+    const std::string& b = c.block;
+    const auto byte = [&b](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(b[i])); };
+    SimClip clip;
+    clip.format_byte = static_cast<uint8_t>(b[8]);
+    clip.som_frames = int64_t{10} * 60 * 60 * 30;   // 10:00:00;00, as the block says
+    clip.duration_frames = byte(16) | byte(17) << 8 | byte(18) << 16;
+    clip.record_date = static_cast<uint16_t>(byte(40) | byte(41) << 8);
+    clip.kill_date = static_cast<uint16_t>(byte(42) | byte(43) << 8);
+    clip.description = b.substr(47, 25);
+    clip.agency = b.substr(73, 15);
+    clip.type = b.substr(89, 5);
+    const std::string family = b.substr(0, 8);
+    if (family != c.id8) clip.family = family;
+    return clip;
+}
+
+}  // namespace
+
 void AddDemoClipsToServer(SimCatalogue& catalogue, uint32_t count, const platform::LocalDateTime& today) {
     for (uint32_t n = 1; n <= count; ++n) {
         const SimCatalogueClip c = MakeDemoClip(n, today);
-        const std::string& b = c.block;
-        SimClip clip;
-        clip.format_byte = static_cast<uint8_t>(b[8]);
-        clip.som_frames = int64_t{10} * 60 * 60 * 30;   // 10:00:00;00, as the block says
-        clip.duration_frames = static_cast<uint8_t>(b[16]) | static_cast<uint8_t>(b[17]) << 8 | static_cast<uint8_t>(b[18]) << 16;
-        clip.record_date = static_cast<uint16_t>(static_cast<uint8_t>(b[40]) | static_cast<uint8_t>(b[41]) << 8);
-        clip.kill_date = static_cast<uint16_t>(static_cast<uint8_t>(b[42]) | static_cast<uint8_t>(b[43]) << 8);
-        clip.description = b.substr(47, 25);
-        clip.agency = b.substr(73, 15);
-        clip.type = b.substr(89, 5);
-        const std::string family = b.substr(0, 8);
-        if (family != c.id8) clip.family = family;
-        catalogue.clips[c.id8] = std::move(clip);
+        catalogue.clips[c.id8] = ServerClipOf(c);
     }
 }
 
@@ -159,19 +170,8 @@ void AddDemoLongIdClipsToServer(SimCatalogue& catalogue, uint32_t count, const p
     };
     for (uint32_t n = 1; n <= count; ++n) {
         const SimCatalogueClip c = MakeDemoLongIdClip(n, today);
-        const std::string& b = c.block;
-        SimClip clip;
-        clip.format_byte = static_cast<uint8_t>(b[8]);
-        clip.som_frames = int64_t{10} * 60 * 60 * 30;   // 10:00:00;00, as the block says
-        clip.duration_frames = static_cast<uint8_t>(b[16]) | static_cast<uint8_t>(b[17]) << 8 | static_cast<uint8_t>(b[18]) << 16;
-        clip.record_date = static_cast<uint16_t>(static_cast<uint8_t>(b[40]) | static_cast<uint8_t>(b[41]) << 8);
-        clip.kill_date = static_cast<uint16_t>(static_cast<uint8_t>(b[42]) | static_cast<uint8_t>(b[43]) << 8);
-        clip.description = b.substr(47, 25);
-        clip.agency = b.substr(73, 15);
-        clip.type = b.substr(89, 5);
+        SimClip clip = ServerClipOf(c);
         clip.long_id = c.long_name;
-        const std::string family = b.substr(0, 8);
-        if (family != c.id8) clip.family = family;
         clip.attributes[1] = SimAttribute(c.attributes, 1);
         for (int k : {7, 8, 9, 14, 15, 16, 17}) clip.attributes[k] = single_byte(SimAttribute(c.attributes, k));
         clip.attributes[12] = trimmed(clip.description);
