@@ -263,30 +263,11 @@ std::string ClipCatalogueSim::Answer(const std::string& d) {
 
 void ClipCatalogueSim::SendBulk(const std::string& host, int port) {
     if (!Loopback(host)) return;
-    auto up = std::make_unique<Upload>();
-    Upload* u = up.get();
-    u->socket = std::make_unique<platform::TcpSocket>(loop_);
-    // The file comes from the address the server serves on: the station takes it only from the
-    // server it asked.
-    u->socket->SetLocalAddress(host_);
-    u->drain = std::make_unique<platform::Timer>(loop_, 1, false);
-    u->socket->OnConnect = [this, u] {
+    // The file comes from the address the server serves on, made when the station has connected.
+    uploads_.push_back(std::make_unique<SimFileUpload>(loop_, host_, host, port, [this] {
         ++bulk_connections_;
-        u->socket->Send(BulkFile());
-        u->drain->SetEnabled(true);
-    };
-    u->socket->OnError = [u](const platform::SocketStatus&) { u->done = true; };
-    u->socket->OnClose = [u] { u->socket->Close(); };
-    u->drain->OnTimer = [u] {
-        // The connection closes once the whole file has left, as the server ends a download.
-        if (u->socket->BytesWaitingToSend() == 0) {
-            u->drain->SetEnabled(false);
-            u->socket->Close();
-            u->done = true;
-        }
-    };
-    u->socket->Connect(host, port);
-    uploads_.push_back(std::move(up));
+        return BulkFile();
+    }));
 }
 
 }  // namespace qvx

@@ -34,6 +34,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
+#include "tools/sim_file_upload.h"
 
 namespace qvx {
 
@@ -119,12 +120,7 @@ private:
     std::map<int, int> list_requests_;
     int bulk_connections_ = 0;
     std::vector<std::string> received_blocks_;
-    struct Upload {
-        std::unique_ptr<platform::TcpSocket> socket;
-        std::unique_ptr<platform::Timer> drain;
-        bool done = false;
-    };
-    std::vector<std::unique_ptr<Upload>> uploads_;
+    std::vector<std::unique_ptr<SimFileUpload>> uploads_;
 };
 
 }  // namespace qvx

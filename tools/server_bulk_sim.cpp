@@ -79,33 +79,11 @@ void VideoServerSim::SendBulk(const Server& server, const SimCodec& codec, const
                              "." + std::to_string(byte(7));
     const int port = byte(8) * 256 + byte(9);
     if (host.rfind("127.", 0) != 0 || port == 0) return;
-    uploads_.erase(std::remove_if(uploads_.begin(), uploads_.end(), [](const auto& u) { return u->done; }),
+    uploads_.erase(std::remove_if(uploads_.begin(), uploads_.end(), [](const auto& u) { return u->Done(); }),
                    uploads_.end());
     const std::string file = SimCatalogueBulkFile(options_.Catalogue(codec.Domain()), options_.pal ? 25 : 30,
                                                   codec.UnicodeMode());
-    auto up = std::make_unique<Upload>();
-    Upload* u = up.get();
-    u->socket = std::make_unique<platform::TcpSocket>(loop_);
-    // The file comes from the server's own address: the station takes it only from the server it
-    // asked.
-    u->socket->SetLocalAddress(server.host);
-    u->drain = std::make_unique<platform::Timer>(loop_, 1, false);
-    u->socket->OnConnect = [u, file] {
-        (void)u->socket->Send(file);
-        u->drain->SetEnabled(true);
-    };
-    u->socket->OnError = [u](const platform::SocketStatus&) { u->done = true; };
-    u->socket->OnClose = [u] { u->socket->Close(); };
-    u->drain->OnTimer = [u] {
-        // The connection closes once the whole file has left, as the server ends a download.
-        if (u->socket->BytesWaitingToSend() == 0) {
-            u->drain->SetEnabled(false);
-            u->socket->Close();
-            u->done = true;
-        }
-    };
-    (void)u->socket->Connect(host, port);
-    uploads_.push_back(std::move(up));
+    uploads_.push_back(std::make_unique<SimFileUpload>(loop_, server.host, host, port, [file] { return file; }));
 }
 
 }  // namespace qvx

@@ -37,6 +37,7 @@
 #include "platform/tcp_socket.h"
 #include "platform/timer.h"
 #include "platform/udp_socket.h"
+#include "tools/sim_file_upload.h"
 
 namespace qvx {
 
@@ -412,12 +413,7 @@ private:
     // The bulk download command (CF A0 with the station's address and port): the catalogue of the
     // codec's domain goes to that address (loopback only) over TCP, from the server's address.
     void SendBulk(const Server& server, const SimCodec& codec, const std::string& block);
-    struct Upload {
-        std::unique_ptr<platform::TcpSocket> socket;
-        std::unique_ptr<platform::Timer> drain;
-        bool done = false;
-    };
-    std::vector<std::unique_ptr<Upload>> uploads_;
+    std::vector<std::unique_ptr<SimFileUpload>> uploads_;
 
     platform::EventLoop& loop_;
     SimOptions options_;
