@@ -376,10 +376,7 @@ void frmSRV::timeStart_Timer() {
     // A new panel becomes the active window before its first tick has chosen its channel; the
     // activation found none to drive. What the active panel shows is what the controller drives:
     // it takes the controller now, as an activation on the channel would have.
-    if (IsActive() && c >= 1) {
-        st_.views().handover().SearchKnobPanel = static_cast<int16_t>(slot);
-        SelectActiveDevice();
-    }
+    if (IsActive() && c >= 1) TakeSearchKnob();
     timeProg_Timer();
 }
 
@@ -402,8 +399,7 @@ void frmSRV::Form_Activate() {
     const int c = Channel();
     RedrawTitleCaption(ChannelLabel(c));
     if (c >= 1) {
-        st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
-        SelectActiveDevice();
+        TakeSearchKnob();
     }
 }
 
@@ -503,8 +499,7 @@ void frmSRV::SV_CHANGE() {
     presenter_->ShowTimecode();
     presenter_->PaintChannelButtons();
     link.SendChannelCommand(c, server_command::kAudioCount, 0, false);
-    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
-    SelectActiveDevice();
+    TakeSearchKnob();
 }
 
 void frmSRV::Pill_Click(int pill) {
@@ -537,8 +532,7 @@ void frmSRV::cmbCH_Click() {
     if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
     ShowKeyLock();
     ShowMarks();
-    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
-    SelectActiveDevice();
+    TakeSearchKnob();
     UPPILL();
     timePLREV.SetEnabled(false);
     presenter_->Show(c);
@@ -612,6 +606,12 @@ Timecode frmSRV::ShownTimecode(ViewControl control) const {
 }
 
 void frmSRV::ShowTimecode(ViewControl control, const Timecode& timecode) { SetTimecode(control, 0, timecode); }
+
+// The external controller drives what this panel shows: the knob's panel and the active device.
+void frmSRV::TakeSearchKnob() {
+    st_.views().handover().SearchKnobPanel = static_cast<int16_t>(Slot());
+    SelectActiveDevice();
+}
 
 void frmSRV::SelectActiveDevice() {
     const int c = Channel();

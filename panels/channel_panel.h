@@ -312,6 +312,7 @@ private:
     void FillChannelCombo();
     void ShowMarks();
     void Relabel();
+    void TakeSearchKnob();
     void SelectActiveDevice();
     void ShowMainMenuCaptions();
     void MenuPress(int button);
