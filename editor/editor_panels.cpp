@@ -154,13 +154,8 @@ void frmAddEvent::FONT_SET() {
 
 void frmAddEvent::FORM_PREP() {
     // The new-event defaults show no stored event.
-    bound_index_ = 0;
-    bound_identity_ = 0;
-    title.lblFORM.SetCaption(st_.Text(293));
-    SetCaption(st_.Text(293));
-    cmdOK(1).SetCaption(st_.Text(293));
+    ShowAsNewEvent();
     cmdOK(0).SetCaption(st_.Text(782));
-    cmdOK(0).SetVisible(false);
 
     const platform::Date today = st_.loop().clock().LocalNow().ToDate();
     dateFROM.SetValue(today);
