@@ -115,7 +115,7 @@ bool ChannelMenu::Press(int slot, int button) {
     // The panel's own check: the channel answers, has no key lock and is not locked by another
     // application; no question here (the entries that end a recording ask themselves).
     if (!Unlocked(channel)) return false;
-    if (!link_.CheckChannelCommand(channel, false, false, false, false, false)) return false;
+    if (!link_.CheckChannelCommand(channel, CommandCheck::None)) return false;
     if (!Privilege(kOperator)) return false;
     if (ChannelMenuPanel* again = Panel(slot)) {   // the boxes above may have let it close
         const int page = ChannelMenuPage[static_cast<size_t>(slot)];
@@ -281,11 +281,11 @@ bool ChannelMenu::Unlocked(int channel) const {
 }
 
 bool ChannelMenu::PlayGuard(int channel) const {
-    return Unlocked(channel) && link_.CheckChannelCommand(channel, true, false, false, false, true);
+    return Unlocked(channel) && link_.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::EndsRecording);
 }
 
 bool ChannelMenu::RecordGuard(int channel) const {
-    return Unlocked(channel) && link_.CheckChannelCommand(channel, false, true, false, false, true);
+    return Unlocked(channel) && link_.CheckChannelCommand(channel, CommandCheck::Record | CommandCheck::EndsRecording);
 }
 
 bool ChannelMenu::HasLoadedID(int channel) const {

@@ -301,7 +301,7 @@ void frmVTRDIG::DigitizeOrStop() {
         return;
     }
     if (!st_.privileges().MayProceed(kOperator)) return;
-    if (!st_.link().CheckChannelCommand(ch, false, true, true, false, false)) return;
+    if (!st_.link().CheckChannelCommand(ch, CommandCheck::Record | CommandCheck::Limited)) return;
     std::string total(kEmptyTimecode);
     bool any = false;
     for (int r = 1; r < RowCount(); ++r) {

@@ -25,7 +25,7 @@ class EditorChannelChecks final : public CommitChannelChecks {
 public:
     EditorChannelChecks(ServerLink& link, const Settings& settings) : link_(link), settings_(settings) {}
     bool CheckChannelCommand(int channel, bool record) override {
-        return link_.CheckChannelCommand(channel, false, record, true, false, false);
+        return link_.CheckChannelCommand(channel, CheckOf(record, CommandCheck::Record) | CommandCheck::Limited);
     }
     bool ExtendedDomain(int channel) const override {
         if (channel < 0 || channel > 96) return false;

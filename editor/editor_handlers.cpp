@@ -549,7 +549,7 @@ std::array<int, 17> frmAddEvent::FaderValues(int s) {
 // event list opens the editor without anyone logged in.
 void frmAddEvent::cmdAU_Click(int k, int s) {
     const int c = SlotChannel(s);
-    if (!parts_.link.CheckChannelCommand(c, false, false, true, false, false)) return;
+    if (!parts_.link.CheckChannelCommand(c, CommandCheck::Limited)) return;
     const bool live = chkOFFLINE(s).Value() != 1;
     if (live && !st_.privileges().MayProceed(kOperator)) return;
     const double level = c >= 1 && c <= 96
@@ -563,7 +563,7 @@ void frmAddEvent::cmdAU_Click(int k, int s) {
 
 void frmAddEvent::sldAudio_Moved(int s) {
     const int c = SlotChannel(s);
-    if (!parts_.link.CheckChannelCommand(c, false, false, true, false, false)) return;
+    if (!parts_.link.CheckChannelCommand(c, CommandCheck::Limited)) return;
     if (chkOFFLINE(s).Value() == 1) return;
     if (!st_.privileges().MayProceed(kOperator)) return;
     timeFADREQ.Restart();

@@ -296,7 +296,7 @@ void frmAddID::cmdOK_Click() {
     const int p = cc->protect_server;
     const LinkChannelConfig* pc = p >= 1 && p != channel ? link.ChannelConfig(p) : nullptr;
     const bool protect_records = pc && (cc->protect_record == 1 || cc->protect_record == 3 || cc->protect_record == 5) &&
-                                 link.CheckChannelCommand(p, false, true, true, true, false);
+                                 link.CheckChannelCommand(p, CommandCheck::Record | CommandCheck::Limited | CommandCheck::Quiet);
     std::string protect_id;
     if (protect_records) {
         const ServerDomain* pd = link.Domain(pc->domain);

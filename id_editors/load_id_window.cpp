@@ -94,7 +94,7 @@ void frmLoadID::cmdOK_Click() {
     if (const LinkChannelConfig* cc = link.ChannelConfig(channel)) {
         const int p = cc->protect_server;
         if (p >= 1 && p != channel && cc->protect_play >= 1 && link.ChannelConfig(p) &&
-            link.CheckChannelCommand(p, true, false, true, true, false))
+            link.CheckChannelCommand(p, CommandCheck::Play | CommandCheck::Limited | CommandCheck::Quiet))
             SendLoad(p);
     }
     if (const ChannelConversation* c = st_.conversations().Channel(channel)) answers_at_ok_ = c->LoadAnswerCount;

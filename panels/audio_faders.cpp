@@ -278,7 +278,7 @@ void AudioFaders::imgFADER_MouseDown(int column, int /*button*/, int y) {
 }
 
 bool AudioFaders::MayChange(int channel) {
-    return PanelMayCommand(st_, server_, [this](int c) { return host_.HostChannelLocked(c); }, channel, false, false, false);
+    return PanelMayCommand(st_, server_, [this](int c) { return host_.HostChannelLocked(c); }, channel, CommandCheck::None);
 }
 
 bool AudioFaders::MaySendQuietly(int channel) {

@@ -632,7 +632,9 @@ void frmSRV::UpDownSV_Step(int spinner, bool up) {
 
 bool frmSRV::MayCommand(int channel, bool record, bool ask_if_recording) {
     // A channel that another application holds is refused like the guard's refusals.
-    return PanelMayCommand(st_, server_, panels_.menu().LockTest(), channel, !record, record, ask_if_recording);
+    return PanelMayCommand(st_, server_, panels_.menu().LockTest(), channel,
+                           CheckOf(!record, CommandCheck::Play) | CheckOf(record, CommandCheck::Record) |
+                               CheckOf(ask_if_recording, CommandCheck::EndsRecording));
 }
 
 bool frmSRV::MayCommandQuietly(int channel) {
@@ -760,7 +762,7 @@ bool frmSRV::MayCommandSilently(int channel) {
     if (channel < 1 || channel > 96) return false;
     // Refused without a word: a key-locked channel and one locked by another application; then
     // the privilege, with its own message; then, without a word again, a channel off line.
-    if (!server_.link.CheckChannelCommand(channel, true, false, true, true, false) || LockedByApplication(channel))
+    if (!server_.link.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::Limited | CommandCheck::Quiet) || LockedByApplication(channel))
         return false;
     if (st_.privileges().CheckPrivilege(1) != kPrivilegeGo) return false;
     const ChannelLinkRecord* r = server_.link.Channel(channel);

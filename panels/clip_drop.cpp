@@ -66,7 +66,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     const StringTable& texts = StringTable::Station();
     // The guard shows its own message (off line, key lock) and asks before a recording channel is
     // disturbed; a channel that another application holds comes after off line and key lock.
-    if (!link.CheckChannelCommand(channel, true, false, false, false, true)) return ClipDropResult::Refused;
+    if (!link.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::EndsRecording)) return ClipDropResult::Refused;
     if (channel_locked && channel_locked(channel)) {
         st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
                                                          std::string(texts.Text(kDropTextWarningTitle)),
@@ -104,7 +104,7 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     const size_t c = static_cast<size_t>(channel);
     const int partner = st.settings().channels.ChannelProtectServer[c];
     if (ValidDropChannel(partner) && partner != channel && st.settings().channels.ChannelProtectPlay[c] >= 1 &&
-        link.CheckChannelCommand(partner, true, false, true, true, true) && !(channel_locked && channel_locked(partner))) {
+        link.CheckChannelCommand(partner, CommandCheck::Play | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording) && !(channel_locked && channel_locked(partner))) {
         const ServerDomain* theirs = link.Domain(DomainOf(st, partner));
         if (theirs && theirs->LongIDs)
             QueueExtendedLoad(server, partner, theirs, CleanIDText(clip.id32));

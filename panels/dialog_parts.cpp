@@ -169,7 +169,7 @@ OwnBoxScope::~OwnBoxScope() {
 bool DialogMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool record) {
     ServerLink& link = server.link;
     if (!link.ChannelConfig(channel)) return false;
-    if (!link.CheckChannelCommand(channel, !record, record, false, false, false)) return false;
+    if (!link.CheckChannelCommand(channel, CheckOf(!record, CommandCheck::Play) | CheckOf(record, CommandCheck::Record))) return false;
     if (channel_locked && channel_locked(channel)) {
         ShowChannelLocked(st);
         return false;
@@ -199,13 +199,13 @@ bool GuardInLockOrder(Station& st, ServerLink& link, bool locked, int channel, b
         if (!quiet) ShowChannelLocked(st, 1);
         return false;
     }
-    return link.CheckChannelCommand(channel, false, record, false, quiet, ask);
+    return link.CheckChannelCommand(channel, CheckOf(record, CommandCheck::Record) | CheckOf(quiet, CommandCheck::Quiet) | CheckOf(ask, CommandCheck::EndsRecording));
 }
 
-bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
-                     bool ask_if_recording) {
+bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel,
+                     CommandCheck checks) {
     if (channel < 1 || channel > 96) return false;
-    if (!server.link.CheckChannelCommand(channel, play, record, false, false, ask_if_recording)) return false;
+    if (!server.link.CheckChannelCommand(channel, checks)) return false;
     if (channel_locked && channel_locked(channel)) {
         ShowChannelLocked(st, 1);
         return false;
@@ -215,7 +215,7 @@ bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<b
 
 bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play) {
     if (channel < 1 || channel > 96) return false;
-    if (!server.link.CheckChannelCommand(channel, play, false, false, true, false)) return false;
+    if (!server.link.CheckChannelCommand(channel, CheckOf(play, CommandCheck::Play) | CommandCheck::Quiet)) return false;
     if (channel_locked && channel_locked(channel)) return false;
     return st.privileges().CurrentUserIndex() > 0 && static_cast<int>(st.privileges().CurrentPrivilege()) >= kOperator;
 }

@@ -9,8 +9,9 @@
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
-#include "platform/services.h"
 #include "panels/panel_link.h"
+#include "platform/services.h"
+#include "server_link/command_guards.h"
 
 namespace qvx {
 
@@ -104,11 +105,11 @@ bool PartnerLocked(const PanelLink& server, const std::function<bool(int)>& chan
 void ShowChannelLocked(Station& st, int default_button = 2);
 
 // The checks the channel panel's own controls (transport, marks, keys, faders) make for a command on
-// a channel 1..96: the command guard (play / record, asking before a recording is ended where
-// `ask_if_recording`), a channel locked by another application (message 792), then the operator's
+// a channel 1..96: the command guard (`checks`: play / record, asking before a recording is ended
+// with EndsRecording), a channel locked by another application (message 792), then the operator's
 // privilege.
-bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play, bool record,
-                     bool ask_if_recording);
+bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel,
+                     CommandCheck checks);
 // The same for a command sent without a word to the operator (a held key, the faders' timer): the
 // guard's quiet form, a locked channel refused silently, the privilege read rather than asked.
 bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel, bool play);

@@ -155,7 +155,7 @@ void frmCUE::SendToChannel(int channel) {
     ServerLink& link = server_.link;
     if (!link.ChannelConfig(channel)) return;
     // Of the guard only the key lock applies here: an off-line channel is cued like any other.
-    if (!link.CheckChannelCommand(channel, true, false, true, false, false)) return;
+    if (!link.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::Limited)) return;
     // A channel another application holds takes no cue from here either.
     if (panels_.menu().ChannelLocked(channel)) {
         ShowChannelLocked(st_);

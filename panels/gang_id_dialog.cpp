@@ -488,7 +488,7 @@ bool frmGangAdd::CheckMembers() {
         const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(e)];
         const int mode = st_.settings().channels.ChannelProtectRecord[static_cast<size_t>(e)];
         if (p < 1 || p > kMaxChannel || p == e || !(mode == 1 || mode == 3 || mode == 5)) continue;
-        if (!link.CheckChannelCommand(p, false, true, true, true, true)) continue;
+        if (!link.CheckChannelCommand(p, CommandCheck::Record | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording)) continue;
         if (DomainNumber(p) != DomainNumber(e)) continue;
         const ServerDomain* d = DomainOfChannel(e);
         const bool ext = d && d->LongIDs;
@@ -568,7 +568,7 @@ void frmGangAdd::cmdOK_Click() {
         const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(e)];
         const int mode = st_.settings().channels.ChannelProtectRecord[static_cast<size_t>(e)];
         if (p >= 1 && p <= kMaxChannel && p != e && (mode == 1 || mode == 3 || mode == 5) &&
-            link.CheckChannelCommand(p, false, true, true, true, true)) {
+            link.CheckChannelCommand(p, CommandCheck::Record | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording)) {
             SetUp(p, txtID(e).Text(), DomainNumber(e), true, e);
             StoreTables(p, e);
         }

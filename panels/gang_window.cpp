@@ -990,7 +990,7 @@ void frmGang::imgAbort_Click() {
         abort_long_[i] = false;
         if (!g.IsRecorder(c) || !Recording(c)) continue;
         // A key-locked channel is left alone: neither stopped nor deleted.
-        if (!link.CheckChannelCommand(c, false, false, true, true, false)) continue;
+        if (!link.CheckChannelCommand(c, CommandCheck::Limited | CommandCheck::Quiet)) continue;
         abort_ids_[i] = LoadedID(c);
         if (const LinkChannelConfig* cfg = link.ChannelConfig(c))
             if (const ServerDomain* d = link.Domain(cfg->domain)) abort_long_[i] = d->ExtendedIDs;

@@ -142,7 +142,7 @@ void PanelKeys::CrashRecord() {
                                                           platform::MsgIcon::Critical, 1});
         return;
     }
-    if (!link.CheckChannelCommand(c, false, true, false, false, true)) return;
+    if (!link.CheckChannelCommand(c, CommandCheck::Record | CommandCheck::EndsRecording)) return;
     if (!link.CheckRecordDelay(c)) return;
     RequestCrashId(c, c);
     panel_.lblCRASH.SetVisible(true);
@@ -152,7 +152,7 @@ void PanelKeys::CrashRecord() {
     const int partner = cc->protect_server;
     if (partner <= 0 || partner == c || !link.Channel(partner)) return;
     // The partner's refusals are silent and leave the main channel's request as it is.
-    if (!link.CheckChannelCommand(partner, false, true, true, true, true)) return;
+    if (!link.CheckChannelCommand(partner, CommandCheck::Record | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording)) return;
     if (!PartnerRecordsFromServerView(cc->protect_record)) return;
     RequestCrashId(partner, c);
 }

@@ -933,7 +933,7 @@ void frmQC::btRec_MouseDown(int button) {
     // The QC channel records as a channel panel's channel does: a play-only channel refuses,
     // and a channel that records already is asked about and not started again.
     ServerLink& link = server_.link;
-    if (!link.CheckChannelCommand(kQc, false, true, false, false, true)) return;
+    if (!link.CheckChannelCommand(kQc, CommandCheck::Record | CommandCheck::EndsRecording)) return;
     const ChannelState* s = link.ChannelStates(kQc);
     if (s && s->Recording) return;
     Send(server_command::kRecord);

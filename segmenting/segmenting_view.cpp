@@ -207,7 +207,7 @@ bool frmPgmSeg::CueRow() {
     const int c = Channel();
     const SegmentChannelFacts cf = seg_.Channel(c);
     if (cf.recording) return true;
-    if (!st_.link().CheckChannelCommand(c, true, false, false, true, true)) return false;
+    if (!st_.link().CheckChannelCommand(c, CommandCheck::Play | CommandCheck::Quiet | CommandCheck::EndsRecording)) return false;
     if (cf.locked) return false;
     if (st_.privileges().CurrentPrivilege() < kOperator) return true;
     const std::string t = Cell(list.Grid.Row(), CueColumnFor(list.Grid.Col()));
@@ -238,7 +238,7 @@ void frmPgmSeg::PopupPlayPause() {
     const int ch = Channel();
     const SegmentChannelFacts cf = seg_.Channel(ch);
     if (cf.recording) return;
-    if (!st_.link().CheckChannelCommand(ch, true, false, false, false, false)) return;
+    if (!st_.link().CheckChannelCommand(ch, CommandCheck::Play)) return;
     if (cf.locked) {
         Warn(st_.Text(kSegTextChannelLocked));
         return;

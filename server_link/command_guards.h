@@ -30,6 +30,29 @@ struct GuardRequest {
     bool ends_recording = false;  // the command would end a running recording
 };
 
+// What a command is, for the guard: the flags of a GuardRequest, written where the command is
+// checked (CommandCheck::Record | CommandCheck::EndsRecording) rather than as a row of bools.
+enum class CommandCheck : uint8_t {
+    None = 0,
+    Play = 1 << 0,
+    Record = 1 << 1,
+    Limited = 1 << 2,
+    Quiet = 1 << 3,
+    EndsRecording = 1 << 4,
+};
+constexpr CommandCheck operator|(CommandCheck a, CommandCheck b) {
+    return static_cast<CommandCheck>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr bool Has(CommandCheck set, CommandCheck flag) {
+    return (static_cast<uint8_t>(set) & static_cast<uint8_t>(flag)) != 0;
+}
+// The flag when `on`, else none: CheckOf(record, CommandCheck::Record).
+constexpr CommandCheck CheckOf(bool on, CommandCheck flag) { return on ? flag : CommandCheck::None; }
+constexpr GuardRequest RequestOf(CommandCheck c) {
+    return GuardRequest{Has(c, CommandCheck::Play), Has(c, CommandCheck::Record), Has(c, CommandCheck::Limited),
+                        Has(c, CommandCheck::Quiet), Has(c, CommandCheck::EndsRecording)};
+}
+
 // True when the command may go. At most one box is shown per call. record_termination is the
 // station's Record_Termination setting (ask before a command ends a recording).
 bool CheckChannelCommand(const GuardChannel& channel, const GuardRequest& request,

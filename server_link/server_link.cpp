@@ -107,6 +107,34 @@ void ServerLink::SetRecordDuration(int channel, std::string_view duration) {
     if (Valid(channel)) tables_.channels[channel].ChannelRecordDuration = std::string(duration);
 }
 
+void ServerLink::ForgetCachedID(int channel) {
+    if (Valid(channel)) tables_.channels[channel].ChannelCachedID.clear();
+}
+
+void ServerLink::SetMarkIn(int channel, const Timecode& tc) {
+    if (Valid(channel)) tables_.channels[channel].ChannelMarkIn = tc;
+}
+
+void ServerLink::SetMarkOut(int channel, const Timecode& tc) {
+    if (Valid(channel)) tables_.channels[channel].ChannelMarkOut = tc;
+}
+
+void ServerLink::MakeLoadedIdPollDue(int channel) {
+    if (Valid(channel)) tables_.channels[channel].ChannelPollAge.LoadedID = 0;
+}
+
+void ServerLink::AskLoadedIdAfresh(int channel) {
+    if (!Valid(channel)) return;
+    ChannelLinkRecord& r = tables_.channels[channel];
+    r.ChannelPollAge.LoadedID = 0;
+    r.ChannelIDPollCount = 0;
+    r.ChannelCachedID.clear();
+}
+
+void ServerLink::ForgetReplySeen(int channel) {
+    if (Valid(channel)) tables_.channels[channel].ChannelReplySeen = false;
+}
+
 // --- Guards ------------------------------------------------------------------------------------
 
 GuardChannel ServerLink::GuardOf(int channel) const {
@@ -121,16 +149,9 @@ GuardChannel ServerLink::GuardOf(int channel) const {
     return g;
 }
 
-bool ServerLink::CheckChannelCommand(int channel, bool play, bool record, bool limited,
-                                     bool quiet, bool ends_recording) {
+bool ServerLink::CheckChannelCommand(int channel, CommandCheck checks) {
     if (!Valid(channel)) return true;   // a bad index leaves the answer true
-    GuardRequest rq;
-    rq.play = play;
-    rq.record = record;
-    rq.limited = limited;
-    rq.quiet = quiet;
-    rq.ends_recording = ends_recording;
-    return qvx::CheckChannelCommand(GuardOf(channel), rq, tables_.config.station.record_termination,
+    return qvx::CheckChannelCommand(GuardOf(channel), RequestOf(checks), tables_.config.station.record_termination,
                                     services_);
 }
 
@@ -151,8 +172,9 @@ void ServerLink::SendWithProtect(int channel, std::string_view block, int tag, P
     const int partner = cc.protect_server;
     if (partner == 0 || partner == channel || !Valid(partner)) return;
     // A partner with the key lock on, or a play-only partner for a record, is skipped silently.
-    if (!CheckChannelCommand(partner, Has(command, ProtectCopy::Play), Has(command, ProtectCopy::Record), true, true,
-                             true))
+    if (!CheckChannelCommand(partner, CheckOf(Has(command, ProtectCopy::Play), CommandCheck::Play) |
+                                          CheckOf(Has(command, ProtectCopy::Record), CommandCheck::Record) |
+                                          CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording))
         return;
     if (!ProtectPartnerTakes(command, cc.protect_play, cc.protect_record)) return;
     SendChannelCommand(partner, block, tag, Has(command, ProtectCopy::Immediate));

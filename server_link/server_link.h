@@ -99,8 +99,7 @@ public:
     }
 
     // The command guards, on the channel's own tables.
-    bool CheckChannelCommand(int channel, bool play, bool record, bool limited, bool quiet,
-                             bool ends_recording);
+    bool CheckChannelCommand(int channel, CommandCheck checks);
     bool CheckRecordDelay(int channel);
     bool ConfirmInterruptChannel(int channel);
     // Repeats a command on the channel's protect partner as its protect settings ask, given what
@@ -139,6 +138,21 @@ public:
     // The duration of the channel's next recording as the operator confirmed it ("00:00:00;00"
     // for an open-ended one): the recording's time left and progress count down from it.
     void SetRecordDuration(int channel, std::string_view duration);
+    // The link's records are the link's: a window or a run changes them only through these named
+    // commands (a bad channel number does nothing).
+    // Forgets the loaded clip's cached ID, so that the next loaded-ID reply reads the clip's
+    // information again (after a command that changed the clip: marks, protection, a rename).
+    void ForgetCachedID(int channel);
+    // The channel's marks, which every window that drives the channel shares.
+    void SetMarkIn(int channel, const Timecode& tc);
+    void SetMarkOut(int channel, const Timecode& tc);
+    // Makes the loaded-ID poll due at the next idle turn.
+    void MakeLoadedIdPollDue(int channel);
+    // Asks for the loaded clip afresh: the poll due, its count restarted and the cached ID
+    // forgotten, so that the reply reads the clip's information again.
+    void AskLoadedIdAfresh(int channel);
+    // Forgets that the channel's server was heard (the server settings' re-test of the channels).
+    void ForgetReplySeen(int channel);
 
     ReplyDispatcher& dispatcher() { return dispatcher_; }
     // The parts, with their own seams for tests and fuzz targets.

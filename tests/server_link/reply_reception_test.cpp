@@ -288,11 +288,11 @@ TEST(ServerLinkGuards, ChannelGuardsReadTheLinksTables) {
     TestStation t;
     t.Serve(1).key_lock = true;
     t.Start();
-    EXPECT_FALSE(t.link.CheckChannelCommand(1, true, false, false, false, false));
+    EXPECT_FALSE(t.link.CheckChannelCommand(1, CommandCheck::Play));
     ASSERT_EQ(t.boxes.size(), 1u);   // offline comes first
     EXPECT_EQ(t.boxes[0].text,
               "This function can't be executed because the server channel is off line (no communication).");
-    EXPECT_TRUE(t.link.CheckChannelCommand(200, true, false, false, false, false));
+    EXPECT_TRUE(t.link.CheckChannelCommand(200, CommandCheck::Play));
 }
 
 }  // namespace
