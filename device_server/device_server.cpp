@@ -37,7 +37,7 @@ DeviceServer::DeviceServer(platform::EventLoop& loop, platform::Services& servic
       options_(std::move(options)),
       settings_path_((std::filesystem::path(program_folder_) / kSettingsFileName).string()),
       log_(loop.clock(), program_folder_),
-      builders_(AllRouterTakeBuilders()) {
+      router_takes_(&kRouterTakeTable) {
     platform::ComPortPaths paths = options_.com_ports;
     if (!paths) {
         // The device behind a COM port: this computer's Device_Path of the port, else the default.

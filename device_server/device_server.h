@@ -88,7 +88,10 @@ public:
     // The network routers' player (the network device link unless a stand-in took its place).
     NetworkDevices& network_devices() { return *network_devices_; }
     void SetNetworkDevices(NetworkDevices& player) { network_devices_ = &player; }
-    RouterTakeBuilders& builders() { return builders_; }
+    // The protocol table the router takes go through: the device server's own, or a table of
+    // stand-in builders a test gives it (kept by the caller while the device server runs).
+    const RouterTakeTable& router_takes() const { return *router_takes_; }
+    void UseRouterTakes(const RouterTakeTable& table) { router_takes_ = &table; }
 
     // Queues and caches by device ID 0..16 (0 serves no device); another ID gives a spare that
     // serves nothing.
@@ -155,7 +158,7 @@ private:
     DeviceServerSettings settings_;
     DeviceServerLog log_;
     NetworkDevices* network_devices_ = nullptr;
-    RouterTakeBuilders builders_;
+    const RouterTakeTable* router_takes_;
     std::array<CommandQueue, kDeviceIds + 1> vtr_queues_{};
     std::array<CommandQueue, kDeviceIds + 1> router_queues_{};
     std::array<VTRCache, kDeviceIds + 1> vtr_caches_{};

@@ -4,17 +4,18 @@
 
 #include "device_server/device_server_log.h"
 #include "device_server/device_server_settings.h"
+#include "device_server/router_take_builders.h"
 
 namespace brindle {
 
 std::string_view RouterProtocolName(int position) {
-    static constexpr std::array<std::string_view, kRouterProtocols> kNames = {
-        "Tarsel (Movrin)", "Image", "Utah", "ProBel (Matrix 1)", "Sony", "ZVK", "GVG 7000", "BTS",
-        "PESA 4 Level", "PESA 6 Level", "ES Bus", "NVision", "ProBel (Matrix 0)", "VideoQuip S-103",
-        "Evertz / Quartz", "ProBel 02 Protocol", "GVG Native Protocol", "Utah Zero Based",
-        "Utah AVS-1", "Evertz 16 Levels", "Ross NK"};
-    if (position < 1 || position > kRouterProtocols) return {};
-    return kNames[static_cast<size_t>(position - 1)];
+    const RouterTakeRow* row = FindRouterTakeRow(kRouterTakeTable, position);
+    return row ? row->name : std::string_view{};
+}
+
+const RouterTakeRow* FindRouterTakeRow(const RouterTakeTable& table, int position) {
+    if (position < 1 || position > kRouterProtocols) return nullptr;
+    return &table[static_cast<size_t>(position - 1)];
 }
 
 namespace {
@@ -24,53 +25,22 @@ bool LevelSelected(std::string_view take, int level) {
     return i < take.size() && take[i] == '1';
 }
 
-template <class Fn, class... Args>
-TranslatedTake Call(const Fn& fn, Args&&... args) {
-    TranslatedTake t;
-    if (!fn) {
-        t.builder_missing = true;
-        return t;
-    }
-    t.bytes = fn(std::forward<Args>(args)...);
-    return t;
-}
-
 }  // namespace
 
-TranslatedTake TranslateRouterTake(int position, std::string_view take, const RouterTakeBuilders& b,
+TranslatedTake TranslateRouterTake(int position, std::string_view take, const RouterTakeTable& table,
                                    const DeviceServerLog& log) {
     TranslatedTake t;
-    switch (position) {
-        case kProtocolTarsel: t = Call(b.BuildTarselTake, take); break;
-        case kProtocolImage: t = Call(b.BuildImageTake, take); break;
-        case kProtocolUtah: t = Call(b.BuildUtahTake, take, int16_t{0}); break;
-        case kProtocolUtahZeroBased: t = Call(b.BuildUtahTake, take, int16_t{-1}); break;
-        case kProtocolProBelMatrix1:
-        case kProtocolProBelMatrix0: {
-            if (!b.BuildProBelTake) {
-                t.builder_missing = true;
-                break;
-            }
-            const int16_t matrix = position == kProtocolProBelMatrix1 ? 1 : 0;
+    const RouterTakeRow* row = FindRouterTakeRow(table, position);
+    // 0, 6 "ZVK", 21 "Ross NK" and unknown positions send nothing.
+    if (row && row->form != RouterTakeForm::NoTake) {
+        if (!row->build) {
+            t.builder_missing = true;
+        } else if (TakePerLevel(row->form)) {
             for (int level = 1; level <= 8; ++level)
-                if (LevelSelected(take, level))
-                    t.bytes += b.BuildProBelTake(take, matrix, static_cast<int16_t>(level - 1));
-            break;
+                if (LevelSelected(take, level)) t.bytes += row->build(take, row->form, level - 1, nullptr);
+        } else {
+            t.bytes = row->build(take, row->form, 0, nullptr);
         }
-        case kProtocolSony: t = Call(b.BuildSonyRouterTake, take); break;
-        case kProtocolGvg7000: t = Call(b.BuildGvgTake, take, int16_t{0}); break;
-        case kProtocolGvgNative: t = Call(b.BuildGvgTake, take, int16_t{-1}); break;
-        case kProtocolBts: t = Call(b.BuildBtsTake, take); break;
-        case kProtocolPesa4: t = Call(b.BuildPesaTake, take, int16_t{4}); break;
-        case kProtocolPesa6: t = Call(b.BuildPesaTake, take, int16_t{6}); break;
-        case kProtocolEsBus: t = Call(b.BuildEsBusTake, take); break;
-        case kProtocolNVision: t = Call(b.BuildNVisionTake, take); break;
-        case kProtocolVideoQuip: t = Call(b.BuildVideoQuipTake, take); break;
-        case kProtocolEvertz: t = Call(b.BuildEvertzTake, take, int16_t{0}); break;
-        case kProtocolEvertz16: t = Call(b.BuildEvertzTake, take, int16_t{-1}); break;
-        case kProtocolProBel02: t = Call(b.BuildProBel02Take, take); break;
-        case kProtocolUtahAvs1: t = Call(b.BuildUtahAvsTake, take); break;
-        default: break;   // 0, 6 "ZVK", 21 "Ross NK" and unknown positions send nothing
     }
     if (t.builder_missing) {
         log.WriteDeviceServerLog("Router take not sent: protocol " + std::to_string(position) + " \"" +

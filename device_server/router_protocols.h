@@ -1,13 +1,12 @@
 // The router protocols the device server speaks, by their 1-based position in the list the
 // settings store, and the dispatch of a station's take to the builder of the router's protocol.
 //
-// The builders themselves are filled in by the protocol modules (RouterTakeBuilders); a position
-// whose builder is not there sends nothing and says so in the log.
+// The builders themselves are the rows of the protocol table (RouterTakeTable,
+// router_take_builders.h); a position whose row has no builder sends nothing and says so in the log.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,26 +47,47 @@ std::string_view RouterProtocolName(int position);
 inline constexpr const char* kVtrProtocolName = "Sony 9 Pin";
 inline constexpr const char* kTimecodeReaderProtocolName = "AEC-uBOX";
 
-// The builders of the router protocols. Each takes the station's take text and returns the
-// router's command bytes, empty when the protocol cannot express the take.
-struct RouterTakeBuilders {
-    using Plain = std::function<std::string(std::string_view take)>;
-    using WithFlag = std::function<std::string(std::string_view take, int16_t flag)>;
-    Plain BuildTarselTake;
-    Plain BuildImageTake;
-    WithFlag BuildUtahTake;        // flag: 0 numbers less one, -1 numbers unchanged
-    std::function<std::string(std::string_view take, int16_t matrix, int16_t level_index)> BuildProBelTake;
-    Plain BuildSonyRouterTake;
-    WithFlag BuildGvgTake;         // flag: 0 by names, -1 native (index numbers)
-    Plain BuildBtsTake;
-    WithFlag BuildPesaTake;        // flag: the level count, 4 or 6
-    Plain BuildEsBusTake;
-    Plain BuildNVisionTake;
-    Plain BuildVideoQuipTake;
-    WithFlag BuildEvertzTake;      // flag: 0 eight levels, -1 with the sixteen-level letters
-    Plain BuildProBel02Take;
-    Plain BuildUtahAvsTake;
+// Which form of its protocol family a position takes: Utah numbered less one or unchanged, ProBel
+// matrix 1 or 0, GVG by labels or by index, PESA with four or six levels, Evertz with or without
+// the sixteen-level letters.
+enum class RouterTakeForm : uint8_t {
+    NoTake,           // the device server sends this protocol no takes (ZVK, Ross NK)
+    Only,             // the protocol has one form
+    NumbersLessOne,   // Utah: numbers less one
+    NumbersAsGiven,   // Utah Zero Based: numbers unchanged
+    Matrix1,          // ProBel (Matrix 1): one message per selected level
+    Matrix0,          // ProBel (Matrix 0): one message per selected level
+    ByLabels,         // GVG 7000: by the labels
+    ByIndex,          // GVG Native: by index numbers
+    FourLevels,       // PESA 4 Level
+    SixLevels,        // PESA 6 Level
+    EightLevels,      // Evertz / Quartz
+    SixteenLevels,    // Evertz 16 Levels: with the sixteen-level letters
 };
+
+// A builder as the table holds it: the station's take text, the row's form, the level index 0..7
+// of a protocol that sends one message per selected level (ProBel; 0 for the others), and where to
+// say why a take is refused (may be null). It returns the router's command bytes, empty when the
+// protocol cannot express the take.
+using RouterTakeBuilder = std::string (*)(std::string_view take, RouterTakeForm form, int level_index, std::string* why);
+
+// One router protocol: its position in the settings' list, its name there, its builder (null:
+// not built into this device server) and how the builder is called.
+struct RouterTakeRow {
+    int position;
+    std::string_view name;
+    RouterTakeBuilder build;
+    RouterTakeForm form;
+};
+// Every position 1..21, in order: row n - 1 is position n.
+using RouterTakeTable = std::array<RouterTakeRow, kRouterProtocols>;
+
+// The row of a position 1..21 of `table`; null outside.
+const RouterTakeRow* FindRouterTakeRow(const RouterTakeTable& table, int position);
+// A protocol whose takes go out as one message per selected level.
+constexpr bool TakePerLevel(RouterTakeForm form) {
+    return form == RouterTakeForm::Matrix1 || form == RouterTakeForm::Matrix0;
+}
 
 // What the dispatch made of a take.
 struct TranslatedTake {
@@ -77,7 +97,7 @@ struct TranslatedTake {
 
 // The router's command for a take at a protocol position. Position 1 also writes "Tarsel Router: "
 // and the bytes to the log; a missing builder is logged and sends nothing.
-TranslatedTake TranslateRouterTake(int position, std::string_view take, const RouterTakeBuilders& builders,
+TranslatedTake TranslateRouterTake(int position, std::string_view take, const RouterTakeTable& table,
                                    const DeviceServerLog& log);
 
 // The protocol position of the first enabled COM port, then network device, with that equipment

@@ -139,9 +139,9 @@ std::string BuildProBel02Take(std::string_view take, std::string* why) {
 
 // --- Decimal-text takes -----------------------------------------------------------------------
 
-std::string BuildUtahTake(std::string_view take, int16_t flag, std::string* why) {
+std::string BuildUtahTake(std::string_view take, RouterTakeForm form, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
-    const int less = flag == 0 ? 1 : 0;
+    const int less = form == RouterTakeForm::NumbersLessOne ? 1 : 0;
     std::string s, d;
     if (!ThreeDigits(t.source - less, s) || !ThreeDigits(t.destination - less, d))
         return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) +
@@ -174,13 +174,13 @@ std::string BuildBtsTake(std::string_view take, std::string* why) {
     return "ZS" + d + s + "\r";
 }
 
-std::string BuildPesaTake(std::string_view take, int16_t level_count, std::string* why) {
+std::string BuildPesaTake(std::string_view take, RouterTakeForm form, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
     std::string s, d;
     if (!PesaField(t.source, s) || !PesaField(t.destination, d))
         return Refused(why, "source " + N(t.source) + " or destination " + N(t.destination) + " outside 0..1099");
     std::string m = "H" + d;
-    const int levels = level_count > 4 ? 6 : 4;
+    const int levels = form == RouterTakeForm::SixLevels ? 6 : 4;
     for (int l = 0; l < levels; ++l) m += t.levels[static_cast<size_t>(l)] ? s : std::string("000");
     const int sum = SumBytes(m) % 256;
     m += static_cast<char>(0x30 + sum / 16);
@@ -203,22 +203,22 @@ std::string BuildTarselTake(std::string_view take, std::string* why) {
     return m;
 }
 
-std::string BuildEvertzTake(std::string_view take, int16_t flag, std::string* why) {
+std::string BuildEvertzTake(std::string_view take, RouterTakeForm form, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
     if (t.source < 0 || t.destination < 0) return Refused(why, "negative source or destination");
     static constexpr char kLetters[] = "VABCDEFG";
     std::string m = ".S";
     for (int l = 0; l < 8; ++l)
         if (t.levels[static_cast<size_t>(l)]) m += kLetters[l];
-    if (flag == -1) m += "HIJKLMNOPQ";
+    if (form == RouterTakeForm::SixteenLevels) m += "HIJKLMNOPQ";
     m += N(t.destination) + "," + N(t.source) + "\r";
     return m;
 }
 
-std::string BuildGvgTake(std::string_view take, int16_t flag, std::string* why) {
+std::string BuildGvgTake(std::string_view take, RouterTakeForm form, std::string* why) {
     const qvx::RouterTake t = qvx::ReadRouterTake(take);
     std::string m = "\x01N0";
-    if (flag == 0) {
+    if (form == RouterTakeForm::ByLabels) {
         m += "TD\t" + TrimBlanks(t.destination_label) + "\t" + TrimBlanks(t.source_label);
     } else {
         if (t.source < 1 || t.destination < 1)
@@ -249,55 +249,65 @@ std::string BuildImageTake(std::string_view take, std::string* why) {
     return m;
 }
 
-RouterTakeBuilders AllRouterTakeBuilders() {
-    RouterTakeBuilders b;
-    b.BuildTarselTake = [](std::string_view t) { return BuildTarselTake(t); };
-    b.BuildImageTake = [](std::string_view t) { return BuildImageTake(t); };
-    b.BuildUtahTake = [](std::string_view t, int16_t f) { return BuildUtahTake(t, f); };
-    b.BuildProBelTake = [](std::string_view t, int16_t m, int16_t l) { return BuildProBelTake(t, m, l); };
-    b.BuildSonyRouterTake = [](std::string_view t) { return BuildSonyRouterTake(t); };
-    b.BuildGvgTake = [](std::string_view t, int16_t f) { return BuildGvgTake(t, f); };
-    b.BuildBtsTake = [](std::string_view t) { return BuildBtsTake(t); };
-    b.BuildPesaTake = [](std::string_view t, int16_t f) { return BuildPesaTake(t, f); };
-    b.BuildEsBusTake = [](std::string_view t) { return BuildEsBusTake(t); };
-    b.BuildNVisionTake = [](std::string_view t) { return BuildNVisionTake(t); };
-    b.BuildVideoQuipTake = [](std::string_view t) { return BuildVideoQuipTake(t); };
-    b.BuildEvertzTake = [](std::string_view t, int16_t f) { return BuildEvertzTake(t, f); };
-    b.BuildProBel02Take = [](std::string_view t) { return BuildProBel02Take(t); };
-    b.BuildUtahAvsTake = [](std::string_view t) { return BuildUtahAvsTake(t); };
-    return b;
+namespace {
+
+// The table's calls of the builders above.
+template <std::string (*Build)(std::string_view, std::string*)>
+std::string OneForm(std::string_view take, RouterTakeForm, int, std::string* why) {
+    return Build(take, why);
 }
+
+template <std::string (*Build)(std::string_view, RouterTakeForm, std::string*)>
+std::string OfForm(std::string_view take, RouterTakeForm form, int, std::string* why) {
+    return Build(take, form, why);
+}
+
+std::string ProBelLevelTake(std::string_view take, RouterTakeForm form, int level_index, std::string* why) {
+    return BuildProBelTake(take, form == RouterTakeForm::Matrix1 ? 1 : 0, static_cast<int16_t>(level_index), why);
+}
+
+}  // namespace
+
+constexpr RouterTakeTable kRouterTakeTable = {{
+    {kProtocolTarsel, "Tarsel (Movrin)", OneForm<BuildTarselTake>, RouterTakeForm::Only},
+    {kProtocolImage, "Image", OneForm<BuildImageTake>, RouterTakeForm::Only},
+    {kProtocolUtah, "Utah", OfForm<BuildUtahTake>, RouterTakeForm::NumbersLessOne},
+    {kProtocolProBelMatrix1, "ProBel (Matrix 1)", ProBelLevelTake, RouterTakeForm::Matrix1},
+    {kProtocolSony, "Sony", OneForm<BuildSonyRouterTake>, RouterTakeForm::Only},
+    {kProtocolZvk, "ZVK", nullptr, RouterTakeForm::NoTake},
+    {kProtocolGvg7000, "GVG 7000", OfForm<BuildGvgTake>, RouterTakeForm::ByLabels},
+    {kProtocolBts, "BTS", OneForm<BuildBtsTake>, RouterTakeForm::Only},
+    {kProtocolPesa4, "PESA 4 Level", OfForm<BuildPesaTake>, RouterTakeForm::FourLevels},
+    {kProtocolPesa6, "PESA 6 Level", OfForm<BuildPesaTake>, RouterTakeForm::SixLevels},
+    {kProtocolEsBus, "ES Bus", OneForm<BuildEsBusTake>, RouterTakeForm::Only},
+    {kProtocolNVision, "NVision", OneForm<BuildNVisionTake>, RouterTakeForm::Only},
+    {kProtocolProBelMatrix0, "ProBel (Matrix 0)", ProBelLevelTake, RouterTakeForm::Matrix0},
+    {kProtocolVideoQuip, "VideoQuip S-103", OneForm<BuildVideoQuipTake>, RouterTakeForm::Only},
+    {kProtocolEvertz, "Evertz / Quartz", OfForm<BuildEvertzTake>, RouterTakeForm::EightLevels},
+    {kProtocolProBel02, "ProBel 02 Protocol", OneForm<BuildProBel02Take>, RouterTakeForm::Only},
+    {kProtocolGvgNative, "GVG Native Protocol", OfForm<BuildGvgTake>, RouterTakeForm::ByIndex},
+    {kProtocolUtahZeroBased, "Utah Zero Based", OfForm<BuildUtahTake>, RouterTakeForm::NumbersAsGiven},
+    {kProtocolUtahAvs1, "Utah AVS-1", OneForm<BuildUtahAvsTake>, RouterTakeForm::Only},
+    {kProtocolEvertz16, "Evertz 16 Levels", OfForm<BuildEvertzTake>, RouterTakeForm::SixteenLevels},
+    {kProtocolRossNk, "Ross NK", nullptr, RouterTakeForm::NoTake},
+}};
+
+// Row n - 1 is position n: the dispatch finds a row by its position.
+static_assert([] {
+    for (size_t i = 0; i < kRouterTakeTable.size(); ++i)
+        if (kRouterTakeTable[i].position != static_cast<int>(i + 1)) return false;
+    return true;
+}());
 
 std::string RouterTakeRefusal(int position, std::string_view take) {
     std::string why;
-    switch (position) {
-        case kProtocolTarsel: BuildTarselTake(take, &why); break;
-        case kProtocolImage: BuildImageTake(take, &why); break;
-        case kProtocolUtah: BuildUtahTake(take, 0, &why); break;
-        case kProtocolUtahZeroBased: BuildUtahTake(take, -1, &why); break;
-        case kProtocolProBelMatrix1:
-        case kProtocolProBelMatrix0:
-            BuildProBelTake(take, 0, 0, &why);
-            if (why.empty()) {
-                bool any = false;
-                for (size_t i = 2; i < 10 && i < take.size(); ++i) any = any || take[i] == '1';
-                if (!any) why = "no level selected";
-            }
-            break;
-        case kProtocolSony: BuildSonyRouterTake(take, &why); break;
-        case kProtocolGvg7000: BuildGvgTake(take, 0, &why); break;
-        case kProtocolGvgNative: BuildGvgTake(take, -1, &why); break;
-        case kProtocolBts: BuildBtsTake(take, &why); break;
-        case kProtocolPesa4: BuildPesaTake(take, 4, &why); break;
-        case kProtocolPesa6: BuildPesaTake(take, 6, &why); break;
-        case kProtocolEsBus: BuildEsBusTake(take, &why); break;
-        case kProtocolNVision: BuildNVisionTake(take, &why); break;
-        case kProtocolVideoQuip: BuildVideoQuipTake(take, &why); break;
-        case kProtocolEvertz: BuildEvertzTake(take, 0, &why); break;
-        case kProtocolEvertz16: BuildEvertzTake(take, -1, &why); break;
-        case kProtocolProBel02: BuildProBel02Take(take, &why); break;
-        case kProtocolUtahAvs1: BuildUtahAvsTake(take, &why); break;
-        default: break;
+    const RouterTakeRow* row = FindRouterTakeRow(kRouterTakeTable, position);
+    if (!row || !row->build) return why;
+    row->build(take, row->form, 0, &why);
+    if (why.empty() && TakePerLevel(row->form)) {
+        bool any = false;
+        for (size_t i = 2; i < 10 && i < take.size(); ++i) any = any || take[i] == '1';
+        if (!any) why = "no level selected";
     }
     return why;
 }

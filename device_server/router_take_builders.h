@@ -28,21 +28,21 @@ std::string BuildVideoQuipTake(std::string_view take, std::string* why = nullptr
 std::string BuildProBelTake(std::string_view take, int16_t matrix, int16_t level_index, std::string* why = nullptr);
 std::string BuildProBel02Take(std::string_view take, std::string* why = nullptr);
 
-// Decimal-text takes. Utah: flag 0 numbers less one, -1 numbers unchanged; PESA: the level count.
-std::string BuildUtahTake(std::string_view take, int16_t flag, std::string* why = nullptr);
+// Decimal-text takes. Utah: NumbersLessOne or NumbersAsGiven; PESA: FourLevels or SixLevels.
+std::string BuildUtahTake(std::string_view take, RouterTakeForm form, std::string* why = nullptr);
 std::string BuildUtahAvsTake(std::string_view take, std::string* why = nullptr);
 std::string BuildBtsTake(std::string_view take, std::string* why = nullptr);
-std::string BuildPesaTake(std::string_view take, int16_t level_count, std::string* why = nullptr);
+std::string BuildPesaTake(std::string_view take, RouterTakeForm form, std::string* why = nullptr);
 
-// Text takes with hexadecimal numbers, level letters or labels. Evertz: flag -1 adds the
-// sixteen-level letters; GVG: flag 0 by labels, any other by index numbers.
+// Text takes with hexadecimal numbers, level letters or labels. Evertz: SixteenLevels adds the
+// sixteen-level letters; GVG: ByLabels or ByIndex.
 std::string BuildTarselTake(std::string_view take, std::string* why = nullptr);
-std::string BuildEvertzTake(std::string_view take, int16_t flag, std::string* why = nullptr);
-std::string BuildGvgTake(std::string_view take, int16_t flag, std::string* why = nullptr);
+std::string BuildEvertzTake(std::string_view take, RouterTakeForm form, std::string* why = nullptr);
+std::string BuildGvgTake(std::string_view take, RouterTakeForm form, std::string* why = nullptr);
 std::string BuildImageTake(std::string_view take, std::string* why = nullptr);
 
-// Every builder of this device server, for its protocol table.
-RouterTakeBuilders AllRouterTakeBuilders();
+// The device server's protocol table: every position's name, builder and form.
+extern const RouterTakeTable kRouterTakeTable;
 
 // Why the builder of a protocol position sends nothing for a take ("" when it sends something,
 // or the position has no builder).

@@ -93,7 +93,7 @@ std::string StationService::Answer(std::string_view datagram) {
             ds_.Notice("Router take refused: no open port serves router " + std::to_string(id) + ".");
             return header + qvx::BuildRefusal(qvx::RefusalReason::NoPort);
         }
-        const TranslatedTake t = TranslateRouterTake(protocol, payload, ds_.builders(), ds_.log());
+        const TranslatedTake t = TranslateRouterTake(protocol, payload, ds_.router_takes(), ds_.log());
         if (BlankMessage(t.bytes)) {
             // A missing builder has said so in the log already; show it all the same.
             std::string why;

@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
 #include "device_server/network_link.h"
+#include "device_server/router_take_builders.h"
 #include "device_server/station_service.h"
 #include "forms/forms.h"
 #include "platform/clock.h"
@@ -25,6 +27,8 @@ struct World {
     platform::TestServices services{"/nonexistent/brindle-fuzz", "/nonexistent/brindle-fuzz"};
     platform::Desktop desktop;
     brindle::DeviceServer ds{loop, services, desktop, "/nonexistent/brindle-fuzz"};
+    // The device server's protocol table, a few builders replaced by stand-ins.
+    brindle::RouterTakeTable takes = brindle::kRouterTakeTable;
     // Every router counts as served by the network and nothing is sent to one.
     struct EveryRouterServed : brindle::NetworkDevices {
         brindle::NetworkLink* link = nullptr;
@@ -43,11 +47,21 @@ struct World {
         }
         every_router_served.link = &ds.network();
         ds.SetNetworkDevices(every_router_served);
-        brindle::RouterTakeBuilders& b = ds.builders();
-        b.BuildTarselTake = [](std::string_view t) { return std::string(t.substr(0, 5)); };
-        b.BuildUtahTake = [](std::string_view t, int16_t) { return std::string(t); };
-        b.BuildProBelTake = [](std::string_view, int16_t m, int16_t l) { return std::string(1, static_cast<char>(m + l)); };
-        b.BuildGvgTake = [](std::string_view, int16_t) { return std::string(); };
+        const auto with = [this](std::initializer_list<int> positions, brindle::RouterTakeBuilder build) {
+            for (int p : positions) takes[static_cast<size_t>(p - 1)].build = build;
+        };
+        with({brindle::kProtocolTarsel}, [](std::string_view t, brindle::RouterTakeForm, int, std::string*) {
+            return std::string(t.substr(0, 5));
+        });
+        with({brindle::kProtocolUtah, brindle::kProtocolUtahZeroBased},
+             [](std::string_view t, brindle::RouterTakeForm, int, std::string*) { return std::string(t); });
+        with({brindle::kProtocolProBelMatrix1, brindle::kProtocolProBelMatrix0},
+             [](std::string_view, brindle::RouterTakeForm f, int l, std::string*) {
+                 return std::string(1, static_cast<char>((f == brindle::RouterTakeForm::Matrix1 ? 1 : 0) + l));
+             });
+        with({brindle::kProtocolGvg7000, brindle::kProtocolGvgNative},
+             [](std::string_view, brindle::RouterTakeForm, int, std::string*) { return std::string(); });
+        ds.UseRouterTakes(takes);
     }
 };
 

@@ -24,6 +24,15 @@ namespace {
 const std::string kDleAck = Bytes({0x10, 0x06});
 const std::string kDleNak = Bytes({0x10, 0x15});
 
+// A ProBel builder whose takes lose a checksum bit on their way while probel_take_corrupt is set.
+bool probel_take_corrupt = false;
+std::string CorruptibleProBelTake(std::string_view take, brindle::RouterTakeForm form, int level, std::string*) {
+    std::string m = brindle::BuildProBelTake(take, form == brindle::RouterTakeForm::Matrix1 ? 1 : 0,
+                                             static_cast<int16_t>(level));
+    if (probel_take_corrupt) m[m.size() - 3] = static_cast<char>(m[m.size() - 3] ^ 0x01);
+    return m;
+}
+
 std::string Log(TestDeviceServer& t) { return qvx_test::ReadBytes(t.home / "Brindle_20260314.TXT"); }
 
 // The log lines holding `text`, without their time.
@@ -167,17 +176,16 @@ TEST(RouterAnswers, AProBelTakeIsAcknowledgedAndReportedAndTheAnswerIsLoggedNotP
 }
 
 TEST(RouterAnswers, ARefusedTakeIsShownAndTheNextTakeGoesThrough) {
+    const brindle::RouterTakeTable takes =
+        RouterTakesWith({brindle::kProtocolProBelMatrix1, brindle::kProtocolProBelMatrix0}, CorruptibleProBelTake);
     TestDeviceServer t;
     qvx::RouterSim& router = t.AddRouter(2, 4, brindle::kProtocolProBelMatrix0);
     router.SetProtocol(RouterWire::ProBelMatrix0);
     t.Create();
     // A take whose checksum went wrong on its way.
-    bool corrupt = true;
-    t.ds->builders().BuildProBelTake = [&](std::string_view take, int16_t matrix, int16_t level) {
-        std::string m = brindle::BuildProBelTake(take, matrix, level);
-        if (corrupt) m[m.size() - 3] = static_cast<char>(m[m.size() - 3] ^ 0x01);
-        return m;
-    };
+    bool& corrupt = probel_take_corrupt;
+    corrupt = true;
+    t.ds->UseRouterTakes(takes);
     t.ds->Start();
     t.Step(260ms);
     t.Ask(t.station.Datagram(kEquipmentRouter, 4, LevelsTake({true}, 3, 9)));

@@ -7,6 +7,7 @@
 #include "device_server/device_server_log.h"
 #include "device_server/device_server_settings.h"
 #include "device_server/router_protocols.h"
+#include "device_server/router_take_builders.h"
 #include "device_server/vtr_cache.h"
 #include "platform/clock.h"
 #include "tests/support/temp_folder.h"
@@ -16,6 +17,33 @@ using namespace brindle;
 
 namespace {
 using qvx_test::Bytes;
+
+// Stand-in builders for the dispatch: each names the protocol and the number its form stood for
+// in the settings (Utah 0 / -1, PESA's level count, GVG 0 / -1, Evertz 0 / -1).
+std::vector<std::string> dispatch_calls;
+int DispatchFlag(RouterTakeForm f) {
+    switch (f) {
+        case RouterTakeForm::NumbersAsGiven:
+        case RouterTakeForm::ByIndex:
+        case RouterTakeForm::SixteenLevels: return -1;
+        case RouterTakeForm::FourLevels: return 4;
+        case RouterTakeForm::SixLevels: return 6;
+        default: return 0;
+    }
+}
+std::string DispatchCall(const char* name, RouterTakeForm f, const char* bytes) {
+    dispatch_calls.push_back(name + std::to_string(DispatchFlag(f)));
+    return bytes;
+}
+std::string DispatchUtah(std::string_view, RouterTakeForm f, int, std::string*) { return DispatchCall("utah", f, "U"); }
+std::string DispatchPesa(std::string_view, RouterTakeForm f, int, std::string*) { return DispatchCall("pesa", f, "P"); }
+std::string DispatchGvg(std::string_view, RouterTakeForm f, int, std::string*) { return DispatchCall("gvg", f, "G"); }
+std::string DispatchEvertz(std::string_view, RouterTakeForm f, int, std::string*) { return DispatchCall("evertz", f, "E"); }
+std::string DispatchProBel(std::string_view, RouterTakeForm f, int level, std::string*) {
+    return "[" + std::to_string(f == RouterTakeForm::Matrix1 ? 1 : 0) + ":" + std::to_string(level) + "]";
+}
+std::string DispatchTarsel(std::string_view, RouterTakeForm, int, std::string*) { return "@ X:02/B,1\r"; }
+
 }  // namespace
 
 TEST(CommandQueue, FillsTheFirstEmptySlotAndReplacesTheLastWhenFull) {
@@ -55,16 +83,20 @@ TEST(RouterProtocols, DispatchCallsTheBuilderWithItsFixedArgument) {
     qvx_test::TempFolder home;
     platform::ManualClock clock;
     DeviceServerLog log(clock, home.str());
-    RouterTakeBuilders b;
-    std::vector<std::string> calls;
-    b.BuildUtahTake = [&](std::string_view, int16_t f) { calls.push_back("utah" + std::to_string(f)); return std::string("U"); };
-    b.BuildPesaTake = [&](std::string_view, int16_t f) { calls.push_back("pesa" + std::to_string(f)); return std::string("P"); };
-    b.BuildGvgTake = [&](std::string_view, int16_t f) { calls.push_back("gvg" + std::to_string(f)); return std::string("G"); };
-    b.BuildEvertzTake = [&](std::string_view, int16_t f) { calls.push_back("evertz" + std::to_string(f)); return std::string("E"); };
-    b.BuildProBelTake = [&](std::string_view, int16_t m, int16_t l) {
-        return "[" + std::to_string(m) + ":" + std::to_string(l) + "]";
+    // The device server's table with stand-ins for some builders and none for the others.
+    RouterTakeTable b = kRouterTakeTable;
+    for (RouterTakeRow& row : b) row.build = nullptr;
+    std::vector<std::string>& calls = dispatch_calls;
+    calls.clear();
+    const auto with = [&](std::initializer_list<int> positions, RouterTakeBuilder build) {
+        for (int p : positions) b[static_cast<size_t>(p - 1)].build = build;
     };
-    b.BuildTarselTake = [](std::string_view) { return std::string("@ X:02/B,1\r"); };
+    with({kProtocolUtah, kProtocolUtahZeroBased}, DispatchUtah);
+    with({kProtocolPesa4, kProtocolPesa6}, DispatchPesa);
+    with({kProtocolGvg7000, kProtocolGvgNative}, DispatchGvg);
+    with({kProtocolEvertz, kProtocolEvertz16}, DispatchEvertz);
+    with({kProtocolProBelMatrix1, kProtocolProBelMatrix0}, DispatchProBel);
+    with({kProtocolTarsel}, DispatchTarsel);
     const std::string take = qvx::BuildRouterTake({{true, false, true}, 2, 12, "CAM", "MON"});
     struct Row { int position; const char* want; const char* call; };
     const Row rows[] = {

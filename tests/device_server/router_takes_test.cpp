@@ -53,7 +53,7 @@ protected:
     qvx_test::TempFolder home;
     platform::ManualClock clock;
     DeviceServerLog log{clock, home.str()};
-    RouterTakeBuilders builders = AllRouterTakeBuilders();
+    const RouterTakeTable& builders = kRouterTakeTable;
 
     void Check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {

@@ -20,6 +20,19 @@ void StepUntilBlocks(TestDeviceServer& t, qvx::TapeDeckSim& d, size_t count, int
     ASSERT_GE(d.ReceivedBlocks().size(), count);
 }
 
+// Stand-in builders: the take the Sony builder was given; twelve bytes for any take; takes
+// numbered T1;, T2;, ... in the order they are built.
+std::string service_seen_take;
+std::string SeenSonyTake(std::string_view take, brindle::RouterTakeForm, int, std::string*) {
+    service_seen_take = std::string(take);
+    return "SONY-TAKE";
+}
+std::string TwelveByteTake(std::string_view, brindle::RouterTakeForm, int, std::string*) { return "ABCDEFGHIJKL"; }
+int numbered_takes = 0;
+std::string NumberedTake(std::string_view, brindle::RouterTakeForm, int, std::string*) {
+    return "T" + std::to_string(++numbered_takes) + ";";
+}
+
 }  // namespace
 
 TEST(StationService, IdlePollsAlternateAndTheCacheAnswersByteForByte) {
@@ -220,14 +233,13 @@ TEST(StationService, LateRepliesAreNeverMergedIntoTheNextAnswer) {
 }
 
 TEST(StationService, RouterTakesAreQueuedAcknowledgedAndSentOnTheNextTick) {
+    const brindle::RouterTakeTable takes = RouterTakesWith({brindle::kProtocolSony}, SeenSonyTake);
     TestDeviceServer t;
     qvx::RouterSim& router = t.AddRouter(1, 2, brindle::kProtocolSony);
     t.Create();
-    std::string seen_take;
-    t.ds->builders().BuildSonyRouterTake = [&](std::string_view take) {
-        seen_take = std::string(take);
-        return std::string("SONY-TAKE");
-    };
+    std::string& seen_take = service_seen_take;
+    seen_take.clear();
+    t.ds->UseRouterTakes(takes);
     t.ds->Start();
     t.Step(260ms);   // the router port's first reply interval (250 ms) runs out
     qvx::RouterTake take;
@@ -250,11 +262,12 @@ TEST(StationService, RouterTakesAreQueuedAcknowledgedAndSentOnTheNextTick) {
 }
 
 TEST(StationService, AUtahAvsTakeGoesOutOneBytePerSevenMillisecondsWithoutBlocking) {
+    const brindle::RouterTakeTable takes = RouterTakesWith({brindle::kProtocolUtahAvs1}, TwelveByteTake);
     TestDeviceServer t;
     qvx::RouterSim& router = t.AddRouter(2, 1, brindle::kProtocolUtahAvs1);
     qvx::TapeDeckSim& deck = t.AddDeck(3, 1);
     t.Create();
-    t.ds->builders().BuildUtahAvsTake = [](std::string_view) { return std::string("ABCDEFGHIJKL"); };
+    t.ds->UseRouterTakes(takes);
     t.ds->Start();
     t.Step(510ms);
     t.Ask(t.station.Datagram(kEquipmentRouter, 1, qvx::BuildRouterTake({})));
@@ -276,12 +289,14 @@ TEST(StationService, AUtahAvsTakeGoesOutOneBytePerSevenMillisecondsWithoutBlocki
 }
 
 TEST(StationService, RequestsNothingCanCarryOutAreRefusedNotAcknowledged) {
+    const brindle::RouterTakeTable takes =
+        RouterTakesWith({brindle::kProtocolProBelMatrix1, brindle::kProtocolProBelMatrix0}, nullptr);
     TestDeviceServer t;
     t.AddRouter(1, 1, brindle::kProtocolProBelMatrix1);   // its builder is not in this test
     t.AddRouter(2, 4, brindle::kProtocolZvk);             // sends nothing
     t.Section(4, "Port_Enable=1\r\nDevice_Type=2\r\nID_Number=3\r\nProtocol=5\r\n");   // no such port
     t.Start();
-    t.ds->builders().BuildProBelTake = nullptr;
+    t.ds->UseRouterTakes(takes);
     const std::string take = qvx::BuildRouterTake({{true, false, true}, 1, 2, "A", "B"});
     const auto refusal = [](uint8_t why) { return Bytes({0x11, 0x12, why}); };
     struct Row { const char* what; uint8_t equipment; uint8_t id; std::string payload; std::string want; };
@@ -339,11 +354,13 @@ TEST(StationService, OnlyStationsTheSettingsNameAreObeyedAndAnswersGoToTheSender
 }
 
 TEST(StationService, AFullQueueIsLoggedAndShownAndKeepsItsOldestTakes) {
+    const brindle::RouterTakeTable takes =
+        RouterTakesWith({brindle::kProtocolUtah, brindle::kProtocolUtahZeroBased}, NumberedTake);
     TestDeviceServer t;
     qvx::RouterSim& router = t.AddRouter(1, 1, brindle::kProtocolUtah);   // 1500 ms between messages
     t.Create();
-    int n = 0;
-    t.ds->builders().BuildUtahTake = [&](std::string_view, int16_t) { return "T" + std::to_string(++n) + ";"; };
+    numbered_takes = 0;
+    t.ds->UseRouterTakes(takes);
     t.ds->Start();
     t.Step(1510ms);
     t.Ask(t.station.Datagram(kEquipmentRouter, 1, qvx::BuildRouterTake({})));

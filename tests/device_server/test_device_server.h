@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/device_link_protocol.h"
 #include "device_server/device_server.h"
 #include "device_server/main_window.h"
+#include "device_server/router_take_builders.h"
 #include "device_server/serial_pump.h"
 #include "device_server/station_service.h"
 #include "forms/forms.h"
@@ -58,6 +60,14 @@ struct FakeStation {
         return qvx::BuildDeviceServerHeader(h) + std::string(payload);
     }
 };
+
+// The device server's protocol table with the builder of each of `positions` replaced by `build`
+// (null: that protocol is not built in), for DeviceServer::UseRouterTakes.
+inline brindle::RouterTakeTable RouterTakesWith(std::initializer_list<int> positions, brindle::RouterTakeBuilder build) {
+    brindle::RouterTakeTable table = brindle::kRouterTakeTable;
+    for (int p : positions) table[static_cast<size_t>(p - 1)].build = build;
+    return table;
+}
 
 struct TestDeviceServer {
     qvx_test::TempFolder home{"brindle_test"};
