@@ -92,6 +92,20 @@ qvx_layer_case(controller_sees_controller_roles controller devices/link/controll
 qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
 qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
 qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
+# The device wire stands below the station: it sees neither the station nor a window of the panel
+# kit. The panel kit (every panel's window, parts and time-code label) stands on the station and
+# the forms alone: it sees no device wire, no device kind and no channel panel; the parts the
+# kinds' windows share see no kind.
+qvx_layer_case(device_link_cannot_include_station device_link station/station.h REFUSED)
+qvx_layer_case(device_link_cannot_include_panel_kit device_link panel_kit/panel_window.h REFUSED)
+qvx_layer_case(panel_kit_cannot_include_device_link panel_kit devices/link/device_link.h REFUSED)
+qvx_layer_case(panel_kit_cannot_include_device_parts panel_kit devices/parts/unit_panel_window.h REFUSED)
+qvx_layer_case(panel_kit_cannot_include_panels panel_kit panels/channel_panel.h REFUSED)
+qvx_layer_case(device_parts_cannot_include_deck device_parts devices/deck/vtr_panels.h REFUSED)
+qvx_layer_case(panel_kit_sees_station panel_kit station/view_windows.h SEEN)
+qvx_layer_case(deck_sees_panel_kit deck panel_kit/panel_window.h SEEN)
+qvx_layer_case(procamp_sees_device_parts procamp devices/parts/unit_panel_window.h SEEN)
+qvx_layer_case(panels_see_panel_kit panels panel_kit/timecode_label.h SEEN)
 # The status outputs sit on the station, the link and the core services; the settings dialogs that
 # edit their UMD settings and the automation that feeds their files reach them only through roles.
 qvx_layer_case(settings_ui_cannot_include_status_outputs settings_ui status_outputs/status_outputs.h REFUSED)

@@ -13,10 +13,10 @@
 #include <array>
 #include <string>
 
-#include "devices/link/panel_window.h"
 #include "digitize/list_channel_facts.h"
 #include "digitize/segment_info_dialog.h"
 #include "digitize/segment_list_view.h"
+#include "panel_kit/panel_window.h"
 
 namespace qvx {
 

@@ -6,6 +6,7 @@
 #include "core/users.h"
 #include "eventbase/editor_state.h"
 #include "eventbase/eventbase_store.h"
+#include "panel_kit/title_strip.h"
 #include "platform/event_loop.h"
 #include "platform/services.h"
 #include "station/dialog_windows.h"
@@ -56,21 +57,10 @@ frmEvent::frmEvent(Station& station, EventBaseStore& store)
     SetControlBox(false);
     Move(0, 0, size.width, size.height);
 
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(platform::kTitleBarBack);
-    imgFORM.SetPicture(platform::kPicTitleInactive);
-    imgFORM.SetStretch(true);
+    StyleTitleStrip(picFORM, imgFORM, lblFORM, imgEXIT,
+                    {.back = platform::kTitleBarBack, .inactive_picture = platform::kPicTitleInactive,
+                     .caption_font = ListViewTitleFont(lblFORM), .hand_on_close = false});
     lblFORM.SetCaption(station.Text(386));
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetWordWrap(false);
-    platform::Font tf = lblFORM.Font();
-    tf.bold = true;
-    tf.size = 9.75;
-    lblFORM.SetFont(tf);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgEXIT.SetStretch(true);
-    imgEXIT.SetToolTipText("Close");
     picTOP.SetBorderStyle(0);
 
     static const char* kToolCaptions[] = {"Add", "Open", "Save", "Delete", "Export", "Import"};

@@ -7,7 +7,7 @@
 #include "channel_views/transport_painting.h"
 #include "core/string_table.h"
 #include "core/timecode.h"
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "panels/channel_panels.h"
 #include "panels/clip_drop.h"

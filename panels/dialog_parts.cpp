@@ -8,8 +8,8 @@
 #include "core/string_table.h"
 #include "core/timecode.h"
 #include "core/users.h"
-#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
+#include "panel_kit/panel_parts.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 

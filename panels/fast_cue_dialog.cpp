@@ -7,7 +7,7 @@
 #include "core/timecode.h"
 #include "core/users.h"
 #include "devices/device_link_subsystem.h"
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "panels/channel_panels.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"

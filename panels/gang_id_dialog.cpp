@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/string_table.h"
-#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editor_rules.h"
 #include "id_editors/id_editors.h"
+#include "panel_kit/panel_parts.h"
 #include "panels/gang_control.h"
 #include "panels/gang_window.h"
 #include "server_link/clip_attributes.h"

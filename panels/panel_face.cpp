@@ -2,7 +2,7 @@
 
 #include "channel_views/channel_labels.h"
 #include "channel_views/transport_painting.h"
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "server_link/server_command.h"
 
 namespace qvx {

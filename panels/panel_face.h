@@ -12,8 +12,8 @@
 
 #include "channel_views/view_controls.h"
 #include "core/timecode.h"
-#include "devices/link/timecode_label.h"
 #include "forms/forms_controls.h"
+#include "panel_kit/timecode_label.h"
 
 namespace qvx {
 

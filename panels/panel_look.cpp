@@ -1,24 +1,16 @@
 #include "panels/panel_look.h"
 
-#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
+#include "panel_kit/title_strip.h"
+#include "panel_kit/panel_parts.h"
 
 namespace qvx::panel_look {
 
 void StyleViewTitleBar(platform::PictureBox& bar, platform::Color back, platform::Image& title, platform::Label& caption,
                        platform::Image& exit) {
-    bar.SetBorderStyle(0);
-    bar.SetBackColor(back);
-    title.SetStretch(true);
-    title.SetPicture(platform::kPicTitleInactive);
-    caption.SetTransparent(true);
-    caption.SetForeColor(platform::kWhite);
-    caption.SetFont(PanelFont(9, true));
-    caption.SetWordWrap(false);
-    exit.SetStretch(true);
-    exit.SetPicture(platform::kPicExit);
-    exit.SetMousePointer(platform::kPointerHand);
-    exit.SetToolTipText("Close");
+    StyleTitleStrip(bar, title, caption, exit,
+                    {.back = back, .inactive_picture = platform::kPicTitleInactive, .caption_font = PanelFont(9, true),
+                     .hand_on_close = true});
 }
 
 void WireViewTitleBar(platform::Form& form, platform::Image& title, platform::Label& caption, platform::Image& exit) {

@@ -6,7 +6,7 @@
 #include "core/string_table.h"
 #include "core/text_utils.h"
 #include "core/users.h"
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "panels/panel_knob.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_conversations.h"

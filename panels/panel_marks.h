@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "channel_views/view_controls.h"
-#include "devices/link/timecode_label.h"
+#include "panel_kit/timecode_label.h"
 #include "core/timecode.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"

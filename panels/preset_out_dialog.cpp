@@ -4,7 +4,7 @@
 #include "channel_views/channel_menu.h"
 #include "core/text_utils.h"
 #include "core/timecode.h"
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "panels/channel_panels.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"

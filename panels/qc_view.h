@@ -22,8 +22,8 @@
 
 #include "channel_views/qc_view_presenter.h"
 #include "channel_views/view_controls.h"
-#include "devices/link/timecode_label.h"
 #include "forms/forms_controls.h"
+#include "panel_kit/timecode_label.h"
 #include "panels/clip_drop.h"
 #include "panels/panel_face.h"
 #include "panels/panel_link.h"

@@ -5,7 +5,7 @@
 #include "core/string_table.h"
 #include "core/text_utils.h"
 #include "core/timecode.h"
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "panels/channel_panels.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/string_table.h"
-#include "devices/link/device_panel_parts.h"
 #include "forms/forms_pictures.h"
+#include "panel_kit/panel_parts.h"
 #include "panels/channel_overviews.h"
 #include "panels/panel_look.h"
 #include "server_link/reply_decoders.h"

@@ -6,6 +6,7 @@
 #include "core/text_utils.h"
 #include "core/users.h"
 #include "forms/forms_pictures.h"
+#include "panel_kit/title_strip.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
@@ -303,20 +304,9 @@ frmSpotBase::frmSpotBase(Station& station, SpotBase& spotbase)
     const ViewSize size = DefaultViewSize(ViewKindId::SpotBaseView);
     Move(0, 0, size.width, size.height);
 
-    picFORM.SetBorderStyle(0);
-    picFORM.SetBackColor(platform::kTitleBarBack);
-    imgFORM.SetPicture(platform::kPicTitleSpotBaseInactive);
-    imgFORM.SetStretch(true);
-    lblFORM.SetTransparent(true);
-    lblFORM.SetForeColor(platform::kWhite);
-    lblFORM.SetWordWrap(false);
-    platform::Font tf = lblFORM.Font();
-    tf.bold = true;
-    tf.size = 9.75;
-    lblFORM.SetFont(tf);
-    imgEXIT.SetPicture(platform::kPicExit);
-    imgEXIT.SetStretch(true);
-    imgEXIT.SetToolTipText("Close");
+    StyleTitleStrip(picFORM, imgFORM, lblFORM, imgEXIT,
+                    {.back = platform::kTitleBarBack, .inactive_picture = platform::kPicTitleSpotBaseInactive,
+                     .caption_font = ListViewTitleFont(lblFORM), .hand_on_close = false});
 
     treeView.Move(30, kTitleBarHeight, 2800, 4000);
     treeView.SetIndentation(285);

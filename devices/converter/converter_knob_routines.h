@@ -1,13 +1,13 @@
 // The external controller's keys and wheel on a converter (the controller drives the unit of the
 // converter panel while that panel is the active window). The converters share the processing
-// amplifiers' key page (devices/link/unit_knob_page.h): a key presses one front-panel key of the
+// amplifiers' key page (devices/parts/unit_knob_page.h): a key presses one front-panel key of the
 // unit (the key bitmap of the panel's own key) or steps or chooses the converter unit the panel
 // shows; the wheel turns the panel's knob, whose 25 ms timer sends one knob step. Played by the
 // converters.
 #pragma once
 
 #include "devices/link/controller_roles.h"
-#include "devices/link/unit_knob_page.h"
+#include "devices/parts/unit_knob_page.h"
 
 namespace qvx {
 

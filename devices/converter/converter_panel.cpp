@@ -5,9 +5,9 @@
 
 #include "core/users.h"
 #include "devices/converter/converter_subsystem.h"
-#include "devices/link/device_panel_parts.h"
 #include "devices/link/device_roles.h"
 #include "forms/forms_pictures.h"
+#include "panel_kit/panel_parts.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -15,8 +15,8 @@
 
 #include "devices/converter/converter_protocol.h"
 #include "devices/converter/converter_stream.h"
-#include "devices/link/device_panel_parts.h"
-#include "devices/link/panel_window.h"
+#include "devices/parts/unit_panel_window.h"
+#include "panel_kit/panel_parts.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
 

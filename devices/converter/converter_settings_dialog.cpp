@@ -5,7 +5,7 @@
 #include "core/number_reading.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
-#include "devices/link/device_settings_parts.h"
+#include "devices/parts/device_settings_parts.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -12,7 +12,7 @@
 #include <array>
 
 #include "core/station_limits.h"
-#include "devices/link/device_settings_parts.h"
+#include "devices/parts/device_settings_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 

@@ -24,7 +24,7 @@
 
 #include "core/station_limits.h"
 #include "devices/link/device_events.h"
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
 

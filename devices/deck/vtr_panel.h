@@ -25,9 +25,9 @@
 
 #include "core/timecode.h"
 #include "devices/link/device_events.h"
-#include "devices/link/device_panel_parts.h"
-#include "devices/link/panel_window.h"
-#include "devices/link/timecode_label.h"
+#include "panel_kit/panel_parts.h"
+#include "panel_kit/panel_window.h"
+#include "panel_kit/timecode_label.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"

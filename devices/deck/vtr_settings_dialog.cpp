@@ -6,8 +6,8 @@
 #include "core/text_utils.h"
 #include "devices/link/device_link.h"
 #include "devices/link/device_roles.h"
-#include "devices/link/device_settings_parts.h"
 #include "devices/link/device_window_site.h"
+#include "devices/parts/device_settings_parts.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/station_limits.h"
-#include "devices/link/device_settings_fields.h"
+#include "devices/parts/device_settings_fields.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 

@@ -5,7 +5,7 @@
 // plays does nothing, as does kind 0.
 #pragma once
 
-#include "station/station_subsystem.h"
+#include "core/subsystem_roles.h"
 
 namespace qvx {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "station/station_subsystem.h"
+#include "core/subsystem_roles.h"
 
 namespace qvx {
 

@@ -1,13 +1,13 @@
 // The external controller's keys and wheel on a processing amplifier (the controller drives the
 // unit of the processing-amplifier panel while that panel is the active window), on the key page
-// the converters share (devices/link/unit_knob_page.h): a key presses one front-panel key of the
+// the converters share (devices/parts/unit_knob_page.h): a key presses one front-panel key of the
 // unit (the key bitmap of the panel's own key) or steps or chooses the unit the panel shows; the
 // wheel turns the panel's knob, whose 25 ms timer sends one knob step. Played by the processing
 // amplifiers.
 #pragma once
 
 #include "devices/link/controller_roles.h"
-#include "devices/link/unit_knob_page.h"
+#include "devices/parts/unit_knob_page.h"
 
 namespace qvx {
 

@@ -5,10 +5,10 @@
 
 #include "core/number_reading.h"
 #include "core/users.h"
-#include "devices/link/device_panel_parts.h"
 #include "devices/link/device_roles.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "forms/forms_pictures.h"
+#include "panel_kit/panel_parts.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/link/device_panel_parts.h"
-#include "devices/link/panel_window.h"
+#include "devices/parts/unit_panel_window.h"
 #include "devices/procamp/procamp_protocol.h"
 #include "devices/procamp/procamp_replies.h"
+#include "panel_kit/panel_parts.h"
 #include "platform/timer.h"
 #include "station/view_windows.h"
 

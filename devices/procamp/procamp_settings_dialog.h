@@ -11,7 +11,7 @@
 #include <array>
 
 #include "core/station_limits.h"
-#include "devices/link/device_settings_parts.h"
+#include "devices/parts/device_settings_parts.h"
 #include "devices/procamp/procamp_download.h"
 #include "devices/procamp/procamp_protocol.h"
 #include "forms/forms.h"

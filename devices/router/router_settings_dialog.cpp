@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/settings.h"
-#include "devices/link/device_settings_fields.h"
-#include "devices/link/device_settings_parts.h"
+#include "devices/parts/device_settings_fields.h"
+#include "devices/parts/device_settings_parts.h"
 #include "station/station.h"
 
 namespace qvx {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 #include "station/view_windows.h"
 
 namespace qvx {

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "devices/link/device_panel_parts.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
+#include "panel_kit/panel_parts.h"
 
 namespace qvx_test {
 

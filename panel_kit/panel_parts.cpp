@@ -1,4 +1,4 @@
-#include "devices/link/device_panel_parts.h"
+#include "panel_kit/panel_parts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "devices/link/device_settings_fields.h"
+#include "devices/parts/device_settings_fields.h"
 
 #include "core/settings_store.h"
 #include "core/timecode.h"

@@ -1,4 +1,4 @@
-#include "devices/link/device_settings_parts.h"
+#include "devices/parts/device_settings_parts.h"
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"

@@ -1,4 +1,4 @@
-#include "devices/link/unit_knob_page.h"
+#include "devices/parts/unit_knob_page.h"
 
 #include <array>
 
@@ -6,7 +6,7 @@
 #include "core/users.h"
 #include "devices/link/active_device.h"
 #include "devices/link/controller_roles.h"
-#include "devices/link/panel_window.h"
+#include "devices/parts/unit_panel_window.h"
 #include "station/station.h"
 #include "station/view_windows.h"
 
