@@ -1,0 +1,443 @@
+// The house rules as a build test: reads the program's sources and names every breach of a rule
+// with its file, line and the rule's one-line reason. The rules read the source text, not the
+// types: each says exactly what it looks for (docs/ARCHITECTURE.md, "The house rules").
+//
+//   house_rules --root DIR --places FILE [--exemptions FILE] --rule NAME
+//
+// Checks rule NAME over the program code under DIR (every .h and .cpp; tests/, fuzz/, bench/ and
+// build folders are not program code). The places file names, per rule, where the rule does not
+// apply and why (the catalogue itself, another wire's protocol, a file or screen edge); a place
+// that is not there fails. The exemption file names each remaining breach (rule, file, a text of
+// its line, why); an exemption that matches no breach is stale and fails too, so the list can only
+// shrink. The planted fixtures (tests/rules/planted/) are trees of their own given as DIR. Exit
+// status: 0 clean, 1 a breach or a stale or malformed entry, 2 a usage or file error.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- The rules ----------------------------------------------------------------------------------
+
+struct Rule {
+    std::string_view name;
+    std::string_view reason;
+};
+
+constexpr Rule kServerCommandBytes{
+    "server-command-bytes",
+    "a server command's bytes are spelled once, in the catalogue (server_link/server_command.h): take the named "
+    "command"};
+constexpr Rule kTimecodeTextArithmetic{
+    "timecode-text-arithmetic",
+    "time codes are values (Timecode) inside the station's engine: text only at the file and the screen"};
+constexpr Rule kMutableLinkRecord{
+    "mutable-link-record",
+    "only the server link writes its records: read through ChannelView or a const record, change through a named "
+    "ServerLink command"};
+constexpr Rule kBareBoolRun{
+    "bare-bool-run",
+    "three bare bool literals in a row say nothing at the call: pass a flags type or named values"};
+
+constexpr const Rule* kRules[] = {&kServerCommandBytes, &kTimecodeTextArithmetic, &kMutableLinkRecord, &kBareBoolRun};
+
+// The folders where time codes must be values: the automation, the features and the panels.
+const std::vector<std::string> kEngineFolders = {"automation/", "gang/",       "qc/",    "digitize/",
+                                                 "editor/",     "segmenting/", "panels/"};
+
+// Not program code: the tests, fuzz targets, benchmarks and build trees.
+const std::vector<std::string> kNotProgramCode = {"tests/", "fuzz/", "bench/", "build/", ".git/"};
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// --- Reading the source -------------------------------------------------------------------------
+
+// A source file in two views of equal length and line breaks: `code` with the comments blanked
+// (literals kept), `bare` with the literals' contents blanked too.
+struct Source {
+    std::string path;   // relative to the root, with '/'
+    std::string text;
+    std::string code;
+    std::string bare;
+    std::vector<size_t> line_starts;
+
+    int LineOf(size_t offset) const {
+        return static_cast<int>(std::upper_bound(line_starts.begin(), line_starts.end(), offset) - line_starts.begin());
+    }
+    std::string LineText(int line) const {
+        const size_t from = line_starts[static_cast<size_t>(line - 1)];
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        std::string l = text.substr(from, to - from);
+        const size_t b = l.find_first_not_of(" \t");
+        return b == std::string::npos ? std::string() : l.substr(b);
+    }
+};
+
+Source Read(const fs::path& file, std::string rel) {
+    Source s;
+    s.path = std::move(rel);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    s.text = all.str();
+    s.code = s.text;
+    s.bare = s.text;
+    const std::string& t = s.text;
+    const auto blank = [&](std::string& view, size_t from, size_t to) {
+        for (size_t i = from; i < to && i < view.size(); ++i)
+            if (view[i] != '\n') view[i] = ' ';
+    };
+    size_t i = 0;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+            size_t e = t.find('\n', i);
+            if (e == std::string::npos) e = t.size();
+            blank(s.code, i, e);
+            blank(s.bare, i, e);
+            i = e;
+        } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+            size_t e = t.find("*/", i + 2);
+            e = e == std::string::npos ? t.size() : e + 2;
+            blank(s.code, i, e);
+            blank(s.bare, i, e);
+            i = e;
+        } else if (c == 'R' && i + 1 < t.size() && t[i + 1] == '"' &&
+                   (i == 0 || !(std::isalnum(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '_'))) {
+            // A raw string: R"delim( ... )delim".
+            const size_t open = t.find('(', i + 2);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + t.substr(i + 2, open - i - 2) + "\"";
+            size_t e = t.find(close, open);
+            e = e == std::string::npos ? t.size() : e + close.size();
+            blank(s.bare, open + 1, e - close.size());
+            i = e;
+        } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(t[i - 1]))))) {
+            // A string or character literal (a quote between digits separates a number's digits).
+            size_t e = i + 1;
+            while (e < t.size() && t[e] != c && t[e] != '\n') e += t[e] == '\\' ? 2 : 1;
+            e = std::min(e + 1, t.size());
+            blank(s.bare, i + 1, e - 1);
+            i = e;
+        } else {
+            ++i;
+        }
+    }
+    s.line_starts.push_back(0);
+    for (size_t k = 0; k < t.size(); ++k)
+        if (t[k] == '\n') s.line_starts.push_back(k + 1);
+    return s;
+}
+
+// The offset just past the bracket that closes the one at `open` in `v`, or npos.
+size_t Closing(const std::string& v, size_t open) {
+    const char o = v[open];
+    const char c = o == '(' ? ')' : o == '[' ? ']' : '}';
+    int depth = 0;
+    for (size_t i = open; i < v.size(); ++i) {
+        if (v[i] == o) ++depth;
+        if (v[i] == c && --depth == 0) return i + 1;
+    }
+    return std::string::npos;
+}
+
+// The innermost bracket still open at `at`: '(', '[', '{' or 0 when none.
+char InnermostOpen(const std::string& v, size_t at) {
+    int round = 0, square = 0, curly = 0;
+    for (size_t i = at; i-- > 0;) {
+        switch (v[i]) {
+            case ')': ++round; break;
+            case ']': ++square; break;
+            case '}': ++curly; break;
+            case '(':
+                if (round-- == 0) return '(';
+                break;
+            case '[':
+                if (square-- == 0) return '[';
+                break;
+            case '{':
+                if (curly-- == 0) return '{';
+                break;
+            default: break;
+        }
+    }
+    return 0;
+}
+
+struct Breach {
+    std::string path;
+    int line;
+    std::string text;   // the source line
+};
+
+// --- The rules' readings --------------------------------------------------------------------------
+
+// Bytes spelled as literals: a string literal opening with two byte escapes ("\x20\x02",
+// "\0\1"); a braced list opening with two hexadecimal numbers ({0x20, 0x02}); a braced list opening
+// with a byte made from a hexadecimal number or escape ({static_cast<char>(0x21), ...},
+// {'\x21', ...}).
+void ServerCommandBytes(const Source& s, std::vector<Breach>& out) {
+    static const std::regex kEscapes(R"re("(\\x[0-9A-Fa-f]{1,2}|\\[0-7]{1,3}){2})re");
+    static const std::regex kHexList(R"(\{\s*0[xX][0-9A-Fa-f]{1,2}\s*,\s*0[xX][0-9A-Fa-f]{1,2}\b)");
+    static const std::regex kByteList(
+        R"re(\{\s*(static_cast\s*<\s*(char|uint8_t|unsigned char)\s*>\s*\(\s*0[xX][0-9A-Fa-f]{1,2}\s*\)|char\s*\(\s*0[xX][0-9A-Fa-f]{1,2}\s*\)|'\\x[0-9A-Fa-f]{1,2}')\s*,)re");
+    std::set<int> lines;
+    for (const std::regex* re : {&kEscapes, &kHexList, &kByteList})
+        for (auto it = std::sregex_iterator(s.code.begin(), s.code.end(), *re); it != std::sregex_iterator(); ++it)
+            lines.insert(s.LineOf(static_cast<size_t>(it->position())));
+    for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
+}
+
+// In the engine folders: a call of a helper that works on time-code text (TimecodeToFrames,
+// FramesToTimecode, TimecodeToSeconds, SecondsToTimecode, ReadTimecodeFields), or a CalcTimecode /
+// CalcTimecodeWrap that does not show it works on values: none of its operands is a
+// TimecodeOperand(...) or a label's .Value(), and its result is not declared a Timecode.
+void TimecodeTextArithmetic(const Source& s, std::vector<Breach>& out) {
+    static const std::regex kTextHelpers(
+        R"(\b(TimecodeToFrames|FramesToTimecode|TimecodeToSeconds|SecondsToTimecode|ReadTimecodeFields)\s*\()");
+    static const std::regex kCalc(R"(\b(CalcTimecode|CalcTimecodeWrap)\s*\()");
+    static const std::regex kValueOperand(R"(\bTimecodeOperand\s*\(|\.Value\s*\(\s*\))");
+    static const std::regex kDeclaredValue(R"(\bTimecode\s*&?\s*[A-Za-z_]\w*\s*=\s*(\w+::)*$)");
+    std::set<int> lines;
+    const std::string& v = s.bare;
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kTextHelpers); it != std::sregex_iterator(); ++it)
+        lines.insert(s.LineOf(static_cast<size_t>(it->position())));
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kCalc); it != std::sregex_iterator(); ++it) {
+        const size_t at = static_cast<size_t>(it->position());
+        const size_t open = at + static_cast<size_t>(it->length()) - 1;
+        const size_t end = Closing(v, open);
+        if (end == std::string::npos) continue;
+        const std::string args = v.substr(open, end - open);
+        if (std::regex_search(args, kValueOperand)) continue;
+        size_t stmt = v.find_last_of(";{}", at == 0 ? 0 : at - 1);
+        stmt = stmt == std::string::npos ? 0 : stmt + 1;
+        if (std::regex_search(v.substr(stmt, at - stmt), kDeclaredValue)) continue;
+        lines.insert(s.LineOf(at));
+    }
+    for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
+}
+
+// A pointer or reference to a ChannelLinkRecord, ChannelState or ChannelReadings that is not
+// const; a non-const auto pointer or reference taken from the link's record accessors (Channel,
+// ChannelStates, Readings); a field of such an accessor's result written in place
+// (link.Channel(c)->ChannelCachedID.clear(), ...->X = y).
+void MutableLinkRecord(const Source& s, std::vector<Breach>& out) {
+    static const std::regex kRecordRef(R"(\b(ChannelLinkRecord|ChannelState|ChannelReadings)\s*[*&])");
+    static const std::regex kConstBefore(R"(\bconst\s+(\w+::)?$)");
+    static const std::regex kAutoFromAccessor(
+        R"(\bauto\s*[*&]\s*[A-Za-z_]\w*\s*=\s*[^;]*\b(Channel|ChannelStates|Readings)\s*\()");
+    static const std::regex kAccessor(R"(\b(Channel|ChannelStates|Readings)\s*\()");
+    static const std::regex kWrite(
+        R"(^\s*->\s*\w+(\s*\[[^\]]*\])*\s*(=[^=]|\+=|-=|\*=|/=|\|=|&=|\+\+|--|\.\s*(clear|push_back|emplace_back|assign|append|erase|insert|resize|fill|swap)\s*\())");
+    std::set<int> lines;
+    const std::string& v = s.bare;
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kRecordRef); it != std::sregex_iterator(); ++it) {
+        const size_t at = static_cast<size_t>(it->position());
+        const size_t from = at >= 40 ? at - 40 : 0;
+        if (std::regex_search(v.substr(from, at - from), kConstBefore)) continue;
+        lines.insert(s.LineOf(at));
+    }
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kAutoFromAccessor); it != std::sregex_iterator(); ++it) {
+        const size_t at = static_cast<size_t>(it->position());
+        const size_t from = at >= 6 ? at - 6 : 0;
+        if (v.substr(from, at - from).find("const") != std::string::npos) continue;
+        lines.insert(s.LineOf(at));
+    }
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kAccessor); it != std::sregex_iterator(); ++it) {
+        const size_t open = static_cast<size_t>(it->position() + it->length()) - 1;
+        const size_t end = Closing(v, open);
+        if (end == std::string::npos) continue;
+        const size_t line_end = v.find(';', end);
+        if (std::regex_search(v.substr(end, line_end == std::string::npos ? std::string::npos : line_end - end + 1),
+                              kWrite))
+            lines.insert(s.LineOf(static_cast<size_t>(it->position())));
+    }
+    for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
+}
+
+// Three bool literals in a row as arguments of one call (a braced list of values is a table's
+// row, not a call).
+void BareBoolRun(const Source& s, std::vector<Breach>& out) {
+    static const std::regex kRun(R"(\b(true|false)\s*,\s*(true|false)\s*,\s*(true|false)\b)");
+    std::set<int> lines;
+    const std::string& v = s.bare;
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kRun); it != std::sregex_iterator(); ++it) {
+        const size_t at = static_cast<size_t>(it->position());
+        if (InnermostOpen(v, at) == '(') lines.insert(s.LineOf(at));
+    }
+    for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
+}
+
+// --- Places and exemptions ------------------------------------------------------------------------
+
+struct Place {
+    std::string rule, path, why;
+    int line;
+};
+
+struct Exemption {
+    std::string rule, path, pattern, why;
+    int line;
+    int matched = 0;
+};
+
+std::string Trim(std::string s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool KnownRule(const std::string& name) {
+    return std::any_of(std::begin(kRules), std::end(kRules), [&](const Rule* r) { return r->name == name; });
+}
+
+// Reads "field | field | ... " lines ('#' starts a comment line); `fields` per line, the last one
+// the reason, which must not be empty. Problems are reported and counted.
+std::vector<std::vector<std::string>> ReadTable(const fs::path& file, size_t fields, int& problems) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << file.string() << ": cannot be read\n";
+        ++problems;
+        return rows;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        const std::string t = Trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        std::vector<std::string> row;
+        size_t from = 0;
+        for (size_t k = 0; k + 1 < fields; ++k) {
+            const size_t bar = t.find(" | ", from);
+            if (bar == std::string::npos) break;
+            row.push_back(Trim(t.substr(from, bar - from)));
+            from = bar + 3;
+        }
+        row.push_back(Trim(t.substr(from)));
+        if (row.size() != fields || row.back().empty() || !KnownRule(row[0])) {
+            std::cerr << file.string() << ":" << n << ": malformed: want " << fields
+                      << " fields \"rule | ... | why\" with a known rule and a reason: " << t << "\n";
+            ++problems;
+            continue;
+        }
+        row.push_back(std::to_string(n));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool Covers(const std::string& place, const std::string& path) {
+    return place == path || (!place.empty() && place.back() == '/' && StartsWith(path, place));
+}
+
+int Usage() {
+    std::cerr << "usage: house_rules --root DIR --places FILE [--exemptions FILE] --rule NAME\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> opt;
+    for (int i = 1; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
+    if (argc % 2 == 0 || !opt.count("--root") || !opt.count("--places") || !opt.count("--rule")) return Usage();
+    const fs::path root = opt["--root"];
+    const std::string rule_name = opt["--rule"];
+    const Rule* rule = nullptr;
+    for (const Rule* r : kRules)
+        if (r->name == rule_name) rule = r;
+    if (!rule) {
+        std::cerr << "no such rule: " << rule_name << "\n";
+        return Usage();
+    }
+
+    int problems = 0;
+    std::vector<Place> places;
+    for (auto& row : ReadTable(opt["--places"], 3, problems)) {
+        if (row[0] != rule_name) continue;
+        places.push_back({row[0], row[1], row[2], std::stoi(row[3])});
+        // A place that names a file or folder that is not there no longer says anything.
+        if (!fs::exists(root / row[1])) {
+            std::cerr << opt["--places"] << ":" << row[3] << ": " << row[1] << " is not there: remove or correct the place\n";
+            ++problems;
+        }
+    }
+    std::vector<Exemption> exemptions;
+    if (opt.count("--exemptions"))
+        for (auto& row : ReadTable(opt["--exemptions"], 4, problems))
+            if (row[0] == rule_name) exemptions.push_back({row[0], row[1], row[2], row[3], std::stoi(row[4])});
+
+    // The sources, in a fixed order.
+    std::vector<std::string> files;
+    if (!fs::is_directory(root)) {
+        std::cerr << root.string() << ": no such folder\n";
+        return 2;
+    }
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = fs::relative(it->path(), root).generic_string();
+        if (it->is_directory()) {
+            if (std::any_of(kNotProgramCode.begin(), kNotProgramCode.end(),
+                            [&](const std::string& f) { return StartsWith(rel + "/", f); }))
+                it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = it->path().extension().string();
+        if (ext == ".h" || ext == ".cpp") files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<Breach> breaches;
+    for (const std::string& rel : files) {
+        if (std::any_of(places.begin(), places.end(), [&](const Place& p) { return Covers(p.path, rel); })) continue;
+        if (rule == &kTimecodeTextArithmetic &&
+            std::none_of(kEngineFolders.begin(), kEngineFolders.end(),
+                         [&](const std::string& f) { return StartsWith(rel, f); }))
+            continue;
+        if (rule == &kMutableLinkRecord && StartsWith(rel, "server_link/")) continue;
+        const Source s = Read(root / rel, rel);
+        if (rule == &kServerCommandBytes) ServerCommandBytes(s, breaches);
+        if (rule == &kTimecodeTextArithmetic) TimecodeTextArithmetic(s, breaches);
+        if (rule == &kMutableLinkRecord) MutableLinkRecord(s, breaches);
+        if (rule == &kBareBoolRun) BareBoolRun(s, breaches);
+    }
+
+    int reported = 0;
+    for (const Breach& b : breaches) {
+        bool exempt = false;
+        for (Exemption& e : exemptions)
+            if (e.path == b.path && b.text.find(e.pattern) != std::string::npos) {
+                ++e.matched;
+                exempt = true;
+            }
+        if (exempt) continue;
+        ++reported;
+        std::cout << b.path << ":" << b.line << ": " << rule->name << ": " << rule->reason << "\n    " << b.text << "\n";
+    }
+    int stale = 0;
+    for (const Exemption& e : exemptions)
+        if (e.matched == 0) {
+            ++stale;
+            std::cout << opt["--exemptions"] << ":" << e.line << ": stale exemption (" << e.path << ", \"" << e.pattern
+                      << "\"): it matches no breach of " << rule->name << " any more; remove it\n";
+        }
+    std::cout << rule->name << ": " << breaches.size() - static_cast<size_t>(reported) << " exempted, " << reported
+              << " breach(es), " << stale << " stale exemption(s)\n";
+    return reported > 0 || stale > 0 || problems > 0 ? 1 : 0;
+}
