@@ -20,6 +20,10 @@ std::string DateTimeText(DateValue date, double seconds) {
     return b;
 }
 
+// How long a step of a station's clock may keep the automation off time: until the next clock set
+// from the servers (every half minute, but none in the minutes around midnight).
+constexpr double kStepReachSeconds = 600.0;
+
 const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
 
 }  // namespace
@@ -120,6 +124,25 @@ void StartLedger::Received(const ServerReceipt& r) {
     best->received.push_back(r.run_seconds);
 }
 
+bool StartLedger::InStepReach(double t) const {
+    for (const DrillFault& f : faults_) {
+        const double at = static_cast<double>(f.at_ms) / 1000.0;
+        if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
+             f.kind == DrillFaultKind::ClockJitter) &&
+            t >= at - 1.0 && t <= at + kStepReachSeconds)
+            return true;
+    }
+    return false;
+}
+
+// The offsets of the automation's clock from the run's, but where a drawn step moved it.
+std::vector<std::pair<double, double>> StartLedger::ClockSetOffsets() const {
+    std::vector<std::pair<double, double>> set;
+    for (const auto& o : offsets_)
+        if (!InStepReach(o.first)) set.push_back(o);
+    return set;
+}
+
 void StartLedger::ClockOffset(double run_seconds, double offset_ms) {
     if (!offsets_.empty() && std::fabs(offsets_.back().second - offset_ms) < 1.0) return;
     offsets_.push_back({run_seconds, offset_ms});
@@ -165,24 +188,27 @@ std::string StartLedger::Explain(const Entry& e, double from, double to, std::op
             if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward) &&
                 static_cast<double>(f.at_ms) / 1000.0 <= to && static_cast<double>(f.at_ms) / 1000.0 >= from - 3700.0)
                 return std::string(DrillFaultName(f.kind)) + when(f);
-    // The automation's clock off run time: off by the last step of a station's clock before the
-    // start, or as the station set it from its servers' clock.
+    // The automation's clock off run time by a drawn step of a station's clock (a clock set from
+    // the servers puts it right within half a minute): a start on time by that clock, within a
+    // frame, is explained by the step. The clock set itself keeps the clock within a frame of the
+    // servers', so an offset with no step behind it explains nothing.
     if (late_ms) {
+        const DrillFault* step = nullptr;
+        for (const DrillFault& f : faults_) {
+            const double at = static_cast<double>(f.at_ms) / 1000.0;
+            if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
+                 f.kind == DrillFaultKind::ClockJitter) &&
+                at <= to + 1.0 && at >= from - kStepReachSeconds)
+                step = &f;
+        }
         for (const double off : {OffsetAt(from), OffsetAt(to)}) {
-            // On time by that clock or not: the stations' clocks agree with their servers to the
-            // second only, and a start off run time while the clock is off is put down to the
-            // clock (named in the seed's lines with the offset, for a look).
-            if (std::fabs(off) <= 5.0) continue;
-            const DrillFault* step = nullptr;
-            for (const DrillFault& f : faults_)
-                if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
-                     f.kind == DrillFaultKind::ClockJitter) &&
-                    static_cast<double>(f.at_ms) / 1000.0 <= to + 1.0)
-                    step = &f;
+            if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
             char b[48];
             std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
-            return std::string(b) + (step ? " (" + std::string(DrillFaultName(step->kind)) + when(*step) + ")"
-                                          : " (as set from the servers' clock)");
+            if (step) return std::string(b) + " (" + DrillFaultName(step->kind) + when(*step) + ")";
+            // The servers' time code counts whole frames, and a station sets its clock to the
+            // frame the server was in when it answered: a frame behind at most.
+            if (off < 0 && off >= -kDrillLateMs) return std::string(b) + " (as set from the servers' time code, a frame at most)";
         }
     }
     return "";
@@ -364,6 +390,11 @@ DrillTally StartLedger::Tally() const {
             else ++t.lost;
         }
     }
+    for (const auto& [at, off] : ClockSetOffsets()) {
+        t.clock_min_ms = std::min(t.clock_min_ms, off);
+        t.clock_max_ms = std::max(t.clock_max_ms, off);
+        if (std::fabs(off) > kDrillLateMs) ++t.clock_off;
+    }
     t.unexpected = static_cast<int>(unexpected_.size());
     t.unattributed_reports = unattributed_reports_;
     t.late_count = static_cast<int>(late.size());
@@ -390,6 +421,14 @@ std::vector<std::string> StartLedger::Notes() const {
         ++count;
         if (std::fabs(late_ms) > std::fabs(worst)) worst = late_ms;
     }
+    if (const std::vector<std::pair<double, double>> set = ClockSetOffsets(); !set.empty()) {
+        const auto [lo, hi] = std::minmax_element(set.begin(), set.end(),
+                                                  [](const auto& a, const auto& b) { return a.second < b.second; });
+        char b[160];
+        std::snprintf(b, sizeof b, "the automation's clock, as set from the servers' clock: %+.0f to %+.0f ms off the run's",
+                      lo->second, hi->second);
+        lines.push_back(b);
+    }
     for (const auto& [why, c] : explained) {
         char b[96];
         std::snprintf(b, sizeof b, "%d server start%s off time by up to %.0f ms: ", c.first, c.first == 1 ? "" : "s", c.second);
@@ -407,6 +446,22 @@ std::vector<std::string> StartLedger::Notes() const {
     return lines;
 }
 
+std::string StartLedger::TakenAgainOnTakeover(double first, double second) const {
+    // The backup copies the master's whole table (with the marks of the runs of the day) after each
+    // change, which takes a second or two: the takeover, 6-8 s after the master's last answer,
+    // runs again what the master ran in that time.
+    constexpr double kCopyLagSeconds = 15.0;
+    for (const double k : kills_) {
+        if (first < 0 || first > k || k - first > kCopyLagSeconds || second < k) continue;
+        char b[200];
+        std::snprintf(b, sizeof b,
+                      ": the master ran it %.1f s before it was killed, and the backup, taking over, had no copy of that run yet",
+                      k - first);
+        return b;
+    }
+    return "";
+}
+
 std::vector<std::string> StartLedger::Findings() const {
     std::vector<std::string> lines;
     for (const Entry& e : entries_) {
@@ -421,7 +476,7 @@ std::vector<std::string> StartLedger::Findings() const {
             if (e.received.size() > 1) {
                 std::string line = head + ": received " + std::to_string(e.received.size()) + " times (";
                 for (size_t k = 0; k < e.received.size(); ++k) line += (k ? ", " : "") + at(e.received[k]);
-                lines.push_back(line + ")");
+                lines.push_back(line + ")" + TakenAgainOnTakeover(e.received[0], e.received[1]));
                 continue;
             }
             if (!e.due.checked) continue;
@@ -447,10 +502,21 @@ std::vector<std::string> StartLedger::Findings() const {
                 line += (k ? ", " : "") + std::string(StationName(s.station)) + " at " +
                         DateTimeText(s.date, s.started_seconds);
             }
-            lines.push_back(line + ")");
+            lines.push_back(line + ")" + TakenAgainOnTakeover(e.starts[0].true_run_seconds, e.starts[1].true_run_seconds));
         } else if (e.due.checked && e.starts.empty() && e.reports.empty()) {
             lines.push_back(head + ": lost (not started, not reported)");
         }
+    }
+    for (const auto& [at, off] : ClockSetOffsets()) {
+        if (std::fabs(off) <= kDrillLateMs) continue;
+        const double local = window_.start_seconds + at;
+        char b[200];
+        std::snprintf(b, sizeof b,
+                      "the automation's clock %+.0f ms off the run's at %s: more than a frame, and no drawn step of a clock to explain it",
+                      off,
+                      DateTimeText(window_.first_date + DateValue::Days{std::floor(local / 86400.0)}, std::fmod(local, 86400.0)).c_str());
+        lines.push_back(b);
+        break;
     }
     for (const ObservedStart& s : unexpected_)
         lines.push_back("unexpected start on " + DrillChannelName(s.channel) + " by the " + StationName(s.station) +
@@ -461,7 +527,8 @@ std::vector<std::string> StartLedger::Findings() const {
 
 bool StartLedger::Holds() const {
     const DrillTally t = Tally();
-    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0;
+    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0 &&
+           t.clock_off == 0;
 }
 
 }  // namespace qvx

@@ -59,6 +59,11 @@ struct DrillTally {
     int unexplained_reports = 0;   // server dues not received, reported, but no drawn fault explains it
     int unexpected = 0;       // starts no due explains
     int unattributed_reports = 0;
+    // The automation's clock off the run's, as the stations set it from the servers' (where no
+    // drawn step of a clock moved it): its range, and how many times it was more than a frame off.
+    double clock_min_ms = 0;
+    double clock_max_ms = 0;
+    int clock_off = 0;
     double late_median_ms = 0;
     double late_worst_ms = 0;
     int late_count = 0;
@@ -89,6 +94,8 @@ public:
     void SeenOnDevice(int key, double run_seconds, int starts);
     // The station was started again (from its files) at run time run_seconds.
     void Restarted(int station, double run_seconds) { restarts_.push_back({station, run_seconds}); }
+    // The master was killed at run time run_seconds.
+    void Killed(double run_seconds) { kills_.push_back(run_seconds); }
     // A problem window or log line of a station naming the event, at run time run_seconds.
     void Reported(int station, const std::string& text, double run_seconds);
 
@@ -112,6 +119,9 @@ private:
     std::string Explain(const Entry& e, double from, double to, std::optional<double> late_ms = std::nullopt) const;
     // The offset of the automation's clock at run time t.
     double OffsetAt(double t) const;
+    // Whether a drawn step of a station's clock may still keep the automation off at run time t.
+    bool InStepReach(double t) const;
+    std::vector<std::pair<double, double>> ClockSetOffsets() const;
     std::vector<DrillFault> faults_;
     std::vector<std::pair<double, double>> offsets_;   // (run seconds, ms ahead)
     std::map<int, bool> transport_events_;
@@ -130,6 +140,10 @@ private:
     void Credit(Entry& e, int key, double run_seconds);
     std::vector<ObservedStart> unexpected_;
     std::vector<std::pair<int, double>> restarts_;
+    std::vector<double> kills_;
+    // Why a start came twice, where a kill of the master explains it: the master ran it just
+    // before it was killed, and the backup, taking over, had no copy of that run yet.
+    std::string TakenAgainOnTakeover(double first, double second) const;
     // Whether the entry's two starts are a run the stepped clock made early and its run again
     // after a restart of the station.
     bool RerunAfterRestart(const Entry& e) const;
