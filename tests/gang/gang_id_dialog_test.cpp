@@ -10,11 +10,11 @@
 
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editors.h"
-#include "panels/gang_id_dialog.h"
+#include "gang/gang_id_dialog.h"
 #include "server_link/id_blocks.h"
 #include "server_link/server_command.h"
 #include "server_link/server_domain.h"
-#include "tests/panels/gang_fixture.h"
+#include "tests/gang/gang_fixture.h"
 
 namespace qvx {
 namespace {

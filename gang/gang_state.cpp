@@ -1,4 +1,4 @@
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 
 #include "forms/forms_control.h"
 #include "server_link/server_command.h"

@@ -1,4 +1,4 @@
-#include "panels/gang_id_dialog.h"
+#include "gang/gang_id_dialog.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editor_rules.h"
 #include "id_editors/id_editors.h"
-#include "panels/gang_control.h"
-#include "panels/gang_window.h"
+#include "gang/gang_control.h"
+#include "gang/gang_window.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_blocks.h"

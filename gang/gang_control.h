@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "channel_views/channel_menu_roles.h"
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 #include "panels/panel_link.h"
 #include "station/station_subsystem.h"
 

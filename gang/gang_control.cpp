@@ -1,10 +1,10 @@
-#include "panels/gang_control.h"
+#include "gang/gang_control.h"
 
 #include <memory>
 
 #include "automation/automation.h"
-#include "panels/gang_id_dialog.h"
-#include "panels/gang_window.h"
+#include "gang/gang_id_dialog.h"
+#include "gang/gang_window.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_follow_up.h"
 #include "station/station.h"

@@ -19,7 +19,7 @@
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 #include "platform/timer.h"
 #include "server_link/id_utilities.h"
 #include "spotbase/id_fields.h"

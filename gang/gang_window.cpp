@@ -1,4 +1,4 @@
-#include "panels/gang_window.h"
+#include "gang/gang_window.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "panels/channel_panels.h"
 #include "panels/clip_drop.h"
 #include "panels/dialog_parts.h"
-#include "panels/gang_control.h"
+#include "gang/gang_control.h"
 #include "panels/panel_look.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/id_blocks.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "forms/forms_controls.h"
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 #include "panels/panel_link.h"
 #include "platform/timer.h"
 #include "server_link/command_guards.h"

@@ -9,7 +9,7 @@
 
 #include "panels/channel_panel.h"
 #include "server_link/server_command.h"
-#include "tests/panels/gang_fixture.h"
+#include "tests/gang/gang_fixture.h"
 
 namespace qvx {
 namespace {
