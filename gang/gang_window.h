@@ -104,12 +104,14 @@ public:
     platform::Image imgAdd{*this, "imgAdd"};
     platform::Label lblAdd{*this, "lblAdd"};
 
-    platform::Timer timeMAIN;
-    platform::Timer timeBlink;
-    platform::Timer timeGangStart;
-    platform::Timer timeAlarm;
-    platform::Timer timeDelete;
-    platform::Timer timeContBut;
+    // Each timer is a cadence a server or the operator sees; the rows have none (they follow
+    // their channels' changes).
+    platform::Timer timeMAIN;        // the poll: one request to one channel every 20 ms
+    platform::Timer timeBlink;       // the Start All buttons blinking while the gang records
+    platform::Timer timeGangStart;   // the countdown, one step a second, and the re-stripe at 7 s
+    platform::Timer timeAlarm;       // the record watch, every 3 s, a full interval after an alert's OK
+    platform::Timer timeDelete;      // the abort's delete sequence, one step a second
+    platform::Timer timeContBut;     // a pressed button's picture back after 250 ms
 
     // --- Handlers (public so that tests drive them as the operator and the timers would) -----
     void Pill_MouseDown(GangPill pill, int channel, int button, int shift);
