@@ -15,7 +15,7 @@
 #include "segmenting/segmenting.h"
 #include "panels/channel_panels.h"
 #include "panels/qc_views.h"
-#include "panels/gang_control.h"
+#include "gang/gang_control.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"
 #include "spotbase/spot_info_window.h"

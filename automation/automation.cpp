@@ -50,6 +50,7 @@ void Automation::Attach(Station& st) {
     scheduler_->Start();
     protect_->Start();
     st.roles().Register<NextServerEvents>(*this);
+    st.roles().Register<GangProblemAlerts>(*this);
 }
 
 std::optional<NextServerEvent> Automation::NextServerEventOf(int channel) const {
@@ -85,6 +86,11 @@ frmPROBLEM& Automation::ShowEventProblem(const std::string& text) {
     };
     raw->Show();
     return *raw;
+}
+
+void Automation::ShowGangProblem(const std::string& text) {
+    gang_.GangProblemShown = true;
+    ShowEventProblem(text).SetTag(kGangProblemTag);
 }
 
 void Automation::ProblemClosed(frmPROBLEM* window) {

@@ -41,7 +41,7 @@ struct GangAlerts {
     std::function<void()> restart_record_watch;
 };
 
-class Automation : public StationSubsystem, public NextServerEvents {
+class Automation : public StationSubsystem, public NextServerEvents, public GangProblemAlerts {
 public:
     Automation();
     ~Automation() override;
@@ -71,6 +71,11 @@ public:
     // The scheduler's next server event of the channel; none when it names no event, or an
     // event that is no longer stored.
     std::optional<NextServerEvent> NextServerEventOf(int channel) const override;
+
+    // GangProblemAlerts: the gang window's alerts through gang().
+    bool GangProblemShown() const override { return gang_.GangProblemShown; }
+    void ShowGangProblem(const std::string& text) override;
+    void SetGangRecordWatch(std::function<void()> restart) override { gang_.restart_record_watch = std::move(restart); }
 
 private:
     void ProblemClosed(frmPROBLEM* window);

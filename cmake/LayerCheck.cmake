@@ -146,3 +146,12 @@ qvx_layer_case(segmenting_sees_segment_lists segmenting segment_lists/vsc_file.h
 qvx_layer_case(spotbase_cannot_include_id_editors spotbase id_editors/add_id_window.h REFUSED)
 qvx_layer_case(server_link_cannot_include_id_editors server_link id_editors/id_editors.h REFUSED)
 qvx_layer_case(id_editors_see_id_fields id_editors spotbase/id_fields.h SEEN)
+# Gang control sits above the channel panels whose parts it uses: nothing below sees it, and the
+# panels' soft menu and the record follow-up reach it only through the roles they own.
+qvx_layer_case(panels_cannot_include_gang panels gang/gang_window.h REFUSED)
+qvx_layer_case(channel_views_cannot_include_gang channel_views gang/gang_control.h REFUSED)
+qvx_layer_case(server_link_cannot_include_gang server_link gang/gang_state.h REFUSED)
+# It reaches the automation's problem windows and the ID editors' memory through the station's
+# roles, never their subsystems.
+qvx_layer_case(gang_cannot_include_automation gang automation/automation.h REFUSED)
+qvx_layer_case(gang_sees_panels gang panels/clip_drop.h SEEN)

@@ -24,6 +24,7 @@ void IdEditors::Attach(Station& st) {
     st.roles().Register<AddIdWindow>(*this);
     st.roles().Register<LoadIdWindow>(*this);
     st.roles().Register<SubClipWindow>(*this);
+    st.roles().Register<AddIdMemoryHolder>(*this);
     st.link().roles().Register<AddIdWindows>(*this);
     st.link().roles().Register<LoadIdWindowClosing>(*this);
     st.link().roles().Register<SubClipWindowClosing>(*this);

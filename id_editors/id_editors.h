@@ -36,13 +36,21 @@ struct AddIdMemory {
 // asked again.
 inline constexpr int64_t kAddIdCreationLimitMs = 60000;
 
+// What Add ID keeps between openings, as the gang ID dialog shares it: the dialog offers the last
+// duration and kill date as Add ID does, and stores them back (played by the ID editors).
+class AddIdMemoryHolder : public SubsystemRole {
+public:
+    virtual AddIdMemory& SharedAddIdMemory() = 0;
+};
+
 class IdEditors : public StationSubsystem,
                   public AddIdWindow,
                   public LoadIdWindow,
                   public SubClipWindow,
                   public AddIdWindows,
                   public LoadIdWindowClosing,
-                  public SubClipWindowClosing {
+                  public SubClipWindowClosing,
+                  public AddIdMemoryHolder {
 public:
     IdEditors();
     ~IdEditors() override;
@@ -61,6 +69,7 @@ public:
     frmLoadID* load_id() const { return load_id_.get(); }
     frmSubClip* sub_clip() const { return sub_clip_.get(); }
     AddIdMemory& memory() { return memory_; }
+    AddIdMemory& SharedAddIdMemory() override { return memory_; }
 
 private:
     Station* st_ = nullptr;

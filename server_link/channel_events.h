@@ -37,6 +37,8 @@ enum class ChannelChange : uint16_t {
     ReversePlay = 1 << 11,    // the reverse-play lamp (ReversePlayLit of the reply follow-up)
     RecordAspect = 1 << 12,   // the channel's record aspect (ChannelRecordWide) became known or changed
     RemainingTime = 1 << 13,  // the record time left on the channel's server (ChannelRecordTimeLeft)
+    Online = 1 << 14,         // the channel went on line (its server answered) or off line (the
+                              // silence watchdog cleared its state): ChannelOnline
 };
 
 QVX_CHANGE_FLAGS(ChannelChange);

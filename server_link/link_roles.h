@@ -111,4 +111,14 @@ public:
     virtual std::string CurrentUserName() const = 0;
 };
 
+// --- Channel changes ---------------------------------------------------------------------------
+
+// Told when a channel goes on line (its server answered after a silence or at start) and when the
+// silence watchdog has taken an on-line channel off line and cleared its state; the reply decoders
+// play it and raise ChannelChange::Online for the windows that show the channel.
+class ChannelOnlineNotice : public SubsystemRole {
+public:
+    virtual void ChannelOnlineChanged(int channel) = 0;
+};
+
 }  // namespace qvx

@@ -84,10 +84,13 @@ void LinkTimers::timeSVONLINE_Timer(int channel) {
     if (own.Interval() != kSilenceWatchdogMs) own.SetInterval(kSilenceWatchdogMs);
     // The next question, to the address taken below, starts a new count.
     c.ChannelUnansweredSinceMs = -1;
+    const bool was_online = c.ChannelOnline;
     ClearChannelOnSilence(channel);
     LoseListChannel(channel);
     FailOver(channel);
     if (ChannelOfflineWatch* w = roles_.Find<ChannelOfflineWatch>()) w->ChannelWentOffline(channel);
+    if (was_online)
+        if (ChannelOnlineNotice* n = roles_.Find<ChannelOnlineNotice>()) n->ChannelOnlineChanged(channel);
 }
 
 // The channel is offline: forget everything it reported, so that nothing on screen or in the

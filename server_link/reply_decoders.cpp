@@ -36,9 +36,17 @@ ReplyDecoders::ReplyDecoders(ServerLink& link, platform::EventLoop& loop)
     };
 }
 
-ReplyDecoders::~ReplyDecoders() { timeSETTIME_->SetEnabled(false); }
+ReplyDecoders::~ReplyDecoders() {
+    timeSETTIME_->SetEnabled(false);
+    link_.roles().Unregister<ChannelOnlineNotice>(*this);
+}
+
+void ReplyDecoders::ChannelOnlineChanged(int channel) {
+    if (Valid(channel)) events_.Raise(channel, ChannelChange::Online);
+}
 
 void ReplyDecoders::Attach() {
+    link_.roles().Register<ChannelOnlineNotice>(*this);
     ReplyDispatcher& d = link_.dispatcher();
     d.SetDecoder(ReplyRoute::Timecode, [this](const ServerReplyContext& r) { DecodeTimecodeReply(r); });
     d.SetDecoder(ReplyRoute::LoadedId, [this](const ServerReplyContext& r) { DecodeLoadedIdReply(r); });

@@ -31,13 +31,14 @@
 #include "server_link/channel_view.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
+#include "server_link/link_roles.h"
 #include "server_link/reply_dispatcher.h"
 #include "server_link/server_clock.h"
 #include "server_link/server_link.h"
 
 namespace qvx {
 
-class ReplyDecoders {
+class ReplyDecoders : public ChannelOnlineNotice {
 public:
     ReplyDecoders(ServerLink& link, platform::EventLoop& loop);
     ~ReplyDecoders();
@@ -52,6 +53,8 @@ public:
     std::string CurrentUserName() const;
     // The changes of the channels, for the windows that show them.
     ChannelEvents& Events() { return events_; }
+    // ChannelOnlineNotice (registered on the link by Attach): ChannelChange::Online.
+    void ChannelOnlineChanged(int channel) override;
     // The link whose replies these are: the windows read the channel records and states there.
     ServerLink& link() { return link_; }
 

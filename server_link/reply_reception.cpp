@@ -51,6 +51,7 @@ void ReplyReception::wsSV_DataArrival(int channel, const platform::Datagram& dat
             if (t_.DomainUnicode(channel))
                 queue_.SendChannelCommand(channel, server_command::kUnicodeMode, request_tag::kOrdinary, false);
             c.ChannelOnline = true;
+            if (ChannelOnlineNotice* n = roles_.Find<ChannelOnlineNotice>()) n->ChannelOnlineChanged(channel);
         }
     }
 

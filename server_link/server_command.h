@@ -122,6 +122,8 @@ inline constexpr ServerCommand kClipProperty{0xCC, 0x84};
 inline constexpr std::string_view kLoopMark{"\x00\x02\x00\x02", 4};
 // kClipProperty + ClipID8 + kProtectFlag + 01 (protected) or 00.
 inline constexpr std::string_view kProtectFlag{"\x00\x01\x00", 3};
+// kClipProperty + ClipID8 + kProtectFlagOn: the clip is protected (the gang's Stop of a recorder).
+inline constexpr std::string_view kProtectFlagOn{"\x00\x01\x00\x01", 4};
 // + the new ID, the parent's ID and the start and end time codes: a sub clip.
 inline constexpr ServerCommand kSubClip{0xCF, 0x85};
 // The input a recording takes: the one selected on the channel, or the channel's own choice.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +136,21 @@ public:
     virtual std::optional<int> SortColumnAtPosition(int position) = 0;
     // The name of the sort key in the SpotBase window's status bar.
     virtual void ShowSpotBaseSortKey(int sort_key) = 0;
+};
+
+// --- The gang -----------------------------------------------------------------------------------------
+
+// The automation's problem windows as the gang window's record watch raises them (played by the
+// automation): one gang alert at a time, tagged as the gang's, and the watch's next check a full
+// interval after the operator has closed it.
+class GangProblemAlerts : public SubsystemRole {
+public:
+    // A gang alert is open: the watch raises no second one.
+    virtual bool GangProblemShown() const = 0;
+    // Opens a problem window with the text as the gang's alert ("GANG").
+    virtual void ShowGangProblem(const std::string& text) = 0;
+    // What the closing of a gang alert restarts: the open gang window's record watch, or nothing.
+    virtual void SetGangRecordWatch(std::function<void()> restart) = 0;
 };
 
 }  // namespace qvx

@@ -17,7 +17,8 @@
 //
 // Every gang action walks the members in channel order, checks each with the link's command
 // guard and queues its blocks without waiting; the window's own poll (one channel every 20 ms)
-// shows the result, and its rows are repainted every 750 ms.
+// asks the members no other window polls, and each member's row is drawn when the reply decoders
+// tell of a change on its channel (or the channel goes on or off line).
 #pragma once
 
 #include <array>
@@ -25,9 +26,10 @@
 #include <vector>
 
 #include "forms/forms_controls.h"
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 #include "panels/panel_link.h"
 #include "platform/timer.h"
+#include "server_link/channel_events.h"
 #include "server_link/command_guards.h"
 #include "station/view_windows.h"
 
@@ -35,11 +37,8 @@ namespace qvx {
 
 class GangControl;
 class ServerReports;
-class ServerLink;
-class frmPROBLEM;
 
 inline constexpr int kGangPollMs = 20;
-inline constexpr int kGangPrintMs = 750;
 inline constexpr int kGangBlinkMs = 500;
 inline constexpr int kGangCountdownMs = 1000;
 inline constexpr int kGangAlarmMs = 3000;
@@ -64,10 +63,7 @@ inline constexpr int kGangButtons = static_cast<int>(GangButton::Count);
 // 36 and 44).
 int GangButtonUpPicture(GangButton b);
 
-// The row of the gang window for a channel of the given membership, from the link's tables.
-GangRow GangRowOf(ServerLink& link, uint8_t membership, int channel);
-
-class frmGang : public ViewForm {
+class frmGang : public ViewForm, private ChannelObserver {
 public:
     frmGang(Station& station, GangControl& gang);
     ~frmGang() override;
@@ -108,13 +104,14 @@ public:
     platform::Image imgAdd{*this, "imgAdd"};
     platform::Label lblAdd{*this, "lblAdd"};
 
-    platform::Timer timeMAIN;
-    platform::Timer timePRINT;
-    platform::Timer timeBlink;
-    platform::Timer timeGangStart;
-    platform::Timer timeAlarm;
-    platform::Timer timeDelete;
-    platform::Timer timeContBut;
+    // Each timer is a cadence a server or the operator sees; the rows have none (they follow
+    // their channels' changes).
+    platform::Timer timeMAIN;        // the poll: one request to one channel every 20 ms
+    platform::Timer timeBlink;       // the Start All buttons blinking while the gang records
+    platform::Timer timeGangStart;   // the countdown, one step a second, and the re-stripe at 7 s
+    platform::Timer timeAlarm;       // the record watch, every 3 s, a full interval after an alert's OK
+    platform::Timer timeDelete;      // the abort's delete sequence, one step a second
+    platform::Timer timeContBut;     // a pressed button's picture back after 250 ms
 
     // --- Handlers (public so that tests drive them as the operator and the timers would) -----
     void Pill_MouseDown(GangPill pill, int channel, int button, int shift);
@@ -132,7 +129,8 @@ public:
     void btAccept_Click();
     void imgAbort_Click();
     void timeMAIN_Timer();
-    void timePRINT_Timer();
+    // A channel's membership changed (a pill, GangControl::SetMembership): its pills and its row.
+    void MembershipChanged(int channel);
     void timeBlink_Timer();
     void timeGangStart_Timer();
     void timeAlarm_Timer();
@@ -154,6 +152,12 @@ public:
     int RowsShown() const { return rows_shown_; }
 
 private:
+    // ChannelObserver: a member's channel changed; its row shows the change.
+    void ChannelChanged(int channel, ChannelChange what) override;
+    // Subscribes to a member's channel and leaves a non-member's.
+    void FollowMember(int channel);
+    void DrawRow(int channel);
+    bool LongIds(int channel);
     void Form_Load();
     void Form_Unload();
     void Layout();
@@ -191,11 +195,14 @@ private:
 
     GangControl& gang_;
     const PanelLink& server_;
+    ChannelEvents& events_;
     ServerReports& reports_;
     GangPoll poll_;
     std::array<int, kGangButtons> pictures_{};
     std::array<int, kChannelCount> play_pill_{};
     std::array<int, kChannelCount> rec_pill_{};
+    // The time code each row shows, which a click on it copies into the cue box.
+    std::array<Timecode, kChannelCount> row_tc_;
     int add_picture_ = kPicturePillOff;
     int rows_shown_ = kMaxChannel;
     int countdown_step_ = 0;

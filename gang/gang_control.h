@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "channel_views/channel_menu_roles.h"
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 #include "panels/panel_link.h"
 #include "station/station_subsystem.h"
 
@@ -16,7 +16,6 @@ namespace qvx {
 
 class frmGang;
 class ServerReports;
-struct GangAlerts;
 
 class frmGangAdd;
 
@@ -31,12 +30,13 @@ public:
     void ShowGangWindow() override;
 
     GangState& state() { return state_; }
+    // Makes a channel 1..96 a player, a recorder or no member (kGangNone); the open gang window
+    // shows the change at once.
+    void SetMembership(int channel, uint8_t membership);
     const PanelLink& server() const { return *server_; }
     // The link's reports: GangStartPending and the server-clock request of the timed start.
     ServerReports& reports();
     Station& station() { return *st_; }
-    // The automation's gang alert (GangProblemShown), or nothing in a station without automation.
-    GangAlerts* alerts();
 
     // Opens the gang ID dialog (Add ID(s)) at (100, 100).
     void ShowGangIdDialog();

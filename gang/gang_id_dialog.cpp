@@ -1,4 +1,4 @@
-#include "panels/gang_id_dialog.h"
+#include "gang/gang_id_dialog.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editor_rules.h"
 #include "id_editors/id_editors.h"
+#include "gang/gang_control.h"
+#include "gang/gang_window.h"
 #include "panel_kit/panel_parts.h"
-#include "panels/gang_control.h"
-#include "panels/gang_window.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_blocks.h"
@@ -232,8 +232,8 @@ int frmGangAdd::MaxIdLength(int channel) const {
 }
 
 AddIdMemory* frmGangAdd::memory() {
-    IdEditors* editors = st_.FindSubsystem<IdEditors>();
-    return editors ? &editors->memory() : nullptr;
+    AddIdMemoryHolder* editors = st_.roles().Find<AddIdMemoryHolder>();
+    return editors ? &editors->SharedAddIdMemory() : nullptr;
 }
 
 std::string frmGangAdd::LastDuration() {
@@ -417,8 +417,9 @@ void frmGangAdd::txtID_Change(int row) {
 }
 
 void frmGangAdd::UpdateActualSom() {
-    lblSOM(3).SetCaption(CalcTimecode(StandardOf(st_.settings().general.VideoStandardPal), cmbSOM.Text(), cmbPR.Text(),
-                                      TimecodeOp::Subtract));
+    const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
+    actual_som_ = CalcTimecode(vs, TimecodeOperand(vs, cmbSOM.Text()), TimecodeOperand(vs, cmbPR.Text()), TimecodeOp::Subtract);
+    lblSOM(3).SetCaption(actual_som_.Text());
 }
 
 void frmGangAdd::cmbTC_Click() {
@@ -430,10 +431,14 @@ void frmGangAdd::cmbTC_Click() {
     cmbSOM.SetBackColor(preset ? platform::kBlack : kGA_Grey);
     cmbPR.SetBackColor(preset ? platform::kBlack : kGA_Grey);
     if (!preset) return;
-    if (CharCount(g.GangLastSOM) != 11) g.GangLastSOM = std::string(kEmptyTimecode);
-    if (CharCount(g.GangLastPreroll) != 11) g.GangLastPreroll = st_.settings().general.GangPreroll;
-    timecodes_.Set(cmbSOM, g.GangLastSOM);
-    timecodes_.Set(cmbPR, g.GangLastPreroll);
+    const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
+    if (g.GangLastSOM.TextLength() != 11) g.GangLastSOM = Timecode();
+    // The pre-roll of the last set-up, else the station's Gang_Preroll as the settings hold it.
+    const bool last_preroll = g.GangLastPreroll.TextLength() == 11;
+    const std::string preroll = last_preroll ? g.GangLastPreroll.Text() : st_.settings().general.GangPreroll;
+    if (!last_preroll) g.GangLastPreroll = TimecodeOperand(vs, preroll);
+    timecodes_.Set(cmbSOM, g.GangLastSOM.Text());
+    timecodes_.Set(cmbPR, preroll);
     UpdateActualSom();
 }
 
@@ -473,8 +478,8 @@ bool frmGangAdd::CheckMembers() {
         AddIdEntry entry;
         entry.id = txtID(e).Text();
         entry.duration = RecordedDuration();
-        const ChannelLinkRecord* r = link.Channel(e);
-        entry.remaining = r ? r->ChannelRecordTimeLeft.Text() : std::string();
+        const ChannelView v = st_.decoders().View(e);
+        entry.remaining = v.Valid() ? v.record->ChannelRecordTimeLeft.Text() : std::string();
         entry.open_ended = entry.duration == kEmptyTimecode;
         entry.max_record_hours = gs.SVMaxRecordDuration;
         entry.standard = StandardOf(gs.VideoStandardPal);
@@ -549,10 +554,11 @@ void frmGangAdd::cmdOK_Click() {
     if (code >= 1 && code <= kMaxChannel) {
         som_caption = "SOM= " + st_.settings().channels.ChannelLabel[static_cast<size_t>(code)];
     } else if (code == kGangSourcePreset) {
-        g.GangSOM = std::string(Trim(lblSOM(3).Caption()));
+        // The actual SOM the dialog shows: the typed SOM less the pre-roll.
+        g.GangSOM = actual_som_;
         g.GangLastSOM = g.GangSOM;
-        g.GangLastPreroll = std::string(Trim(cmbPR.Text()));
-        som_caption = "SOM= " + g.GangSOM;
+        g.GangLastPreroll = TimecodeOperand(StandardOf(st_.settings().general.VideoStandardPal), Trim(cmbPR.Text()));
+        som_caption = "SOM= " + g.GangSOM.Text();
     } else {
         som_caption = "SOM= " + GangAddText(kGA_TextRegen);
     }

@@ -13,8 +13,8 @@
 #include "automation/automation.h"
 #include "id_editors/id_editors.h"
 #include "panels/channel_panels.h"
-#include "panels/gang_control.h"
-#include "panels/gang_window.h"
+#include "gang/gang_control.h"
+#include "gang/gang_window.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
@@ -84,7 +84,8 @@ struct GangFixture {
         return w;
     }
 
-    void Member(int channel, uint8_t membership) { state().GangMembership[static_cast<size_t>(channel)] = membership; }
+    // A membership as a pill sets it: the open window shows it (its row follows the channel).
+    void Member(int channel, uint8_t membership) { gang->SetMembership(channel, membership); }
 
     // Lets every channel answer a status, time code and loaded-ID request (the gang window's poll
     // needs 96 x 3 ticks of 20 ms for a full round; the link's own polls do the rest).

@@ -10,11 +10,11 @@
 
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editors.h"
-#include "panels/gang_id_dialog.h"
+#include "gang/gang_id_dialog.h"
 #include "server_link/id_blocks.h"
 #include "server_link/server_command.h"
 #include "server_link/server_domain.h"
-#include "tests/panels/gang_fixture.h"
+#include "tests/gang/gang_fixture.h"
 
 namespace qvx {
 namespace {
@@ -347,8 +347,8 @@ TEST(GangIdDialog, OkStoresThePresetSomLessThePreRoll) {
     d->cmdOK_Click();
     f.t.Advance(50);
     EXPECT_EQ(f.state().GangTCSource, kGangSourcePreset);
-    EXPECT_EQ(f.state().GangSOM, "00:59:50;00");
-    EXPECT_EQ(f.state().GangLastSOM, "00:59:50;00");
+    EXPECT_EQ(f.state().GangSOM.Text(), "00:59:50;00");
+    EXPECT_EQ(f.state().GangLastSOM.Text(), "00:59:50;00");
     EXPECT_EQ(f.w->lblSOM.Caption(), "SOM= 00:59:50;00");
     EXPECT_EQ(f.state().GangLastIDs[0], "GANG");
     EXPECT_EQ(f.state().GangLastIDs[1], "GANG1");

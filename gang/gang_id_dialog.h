@@ -19,7 +19,7 @@
 
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 #include "platform/timer.h"
 #include "server_link/id_utilities.h"
 #include "spotbase/id_fields.h"
@@ -136,6 +136,8 @@ private:
     std::unique_ptr<RowFields> shared_fields_;   // description, agency and type: domain 1's rules
     std::vector<GangSourceItem> sources_;
     int rows_shown_ = kMaxChannel;
+    // The actual SOM lblSOM(3) shows (the SOM less the pre-roll), which OK stores as the gang's.
+    Timecode actual_som_ = Timecode::Blank(VideoStandard::Ntsc);
     int progress_ = 0;
     int icon_frame_ = 0;
     int box_depth_ = 0;

@@ -5,8 +5,8 @@
 // (GangStartPending) are the server link's (server_link/gang_start.h): its clock reply starts them.
 //
 // Beside the data, the pure rules of the gang window that need no control: a click on a
-// membership pill, the pictures of the pills, the window's one-channel-a-tick poll and the texts
-// of the Start All countdown.
+// membership pill, the pictures of the pills, the window's one-channel-a-tick poll, the texts of
+// the Start All countdown and what a member's row shows of its channel.
 #pragma once
 
 #include <array>
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/timecode.h"
+#include "server_link/channel_view.h"
 #include "server_link/server_datagram.h"
 
 namespace qvx {
@@ -35,7 +37,8 @@ inline constexpr uint8_t kGangSourceRegen = 200;    // "Regen / Ext"
 struct GangState {
     std::array<uint8_t, kChannelCount> GangMembership{};
     uint8_t GangTCSource = kGangSourceUnset;
-    std::string GangSOM;   // a time-code text, empty until the first set-up
+    // The start of message the recordings are re-striped with: blank until the first set-up.
+    Timecode GangSOM = Timecode::Blank(VideoStandard::Ntsc);
     bool GangViewOpen = false;
     bool GangAddOpen = false;
 
@@ -43,8 +46,8 @@ struct GangState {
     // empty again after an abort (the same IDs are then offered unchanged).
     std::array<std::string, kChannelCount> GangLastIDs;
     int GangLastTCIndex = 0;
-    std::string GangLastSOM;
-    std::string GangLastPreroll;
+    Timecode GangLastSOM = Timecode::Blank(VideoStandard::Ntsc);
+    Timecode GangLastPreroll = Timecode::Blank(VideoStandard::Ntsc);
     std::string GangLastDescription;
     std::string GangLastAgency;
     std::string GangLastType;
@@ -109,10 +112,14 @@ GangCountdownText CountdownTextAt(int step);
 // and the waiting members are dropped so that a late answer starts nothing.
 inline constexpr std::string_view kGangNoServerClock = "Not started: no server time";
 
-// The row of the gang window for a channel, from what the link knows.
+// The row of the gang window for a channel, from what the link knows: a non-member's row is
+// empty (its time code blank), an off-line member's says so.
 struct GangRow {
-    std::string tc, stat, id;
+    Timecode tc = Timecode::Blank(VideoStandard::Ntsc);
+    std::string stat, id;
     enum class Look { Idle, Recording, Playing, Offline } look = Look::Idle;
 };
+// `long_ids`: the channel's domain keeps long IDs, which the row shows in place of the 8-byte ID.
+GangRow GangRowOf(const ChannelView& channel, uint8_t membership, bool long_ids);
 
 }  // namespace qvx

@@ -9,7 +9,7 @@
 
 #include "panels/channel_panel.h"
 #include "server_link/server_command.h"
-#include "tests/panels/gang_fixture.h"
+#include "tests/gang/gang_fixture.h"
 
 namespace qvx {
 namespace {
@@ -137,6 +137,87 @@ TEST(GangWindow, RowsShowMembersStateAndOffline) {
     EXPECT_EQ(w->txtCue.Text(), "00:00:00;00");
     w->lblTC_Click(2);
     EXPECT_EQ(w->txtCue.Text(), w->lblTC(2).Caption());
+}
+
+// What a row showed when a change of its channel was told: an observer subscribed after the
+// window hears each change once the window has heard it.
+struct GangRowWatch : ChannelObserver {
+    frmGang& w;
+    int channel;
+    struct Seen {
+        ChannelChange what;
+        bool online, playing;
+        std::string stat;
+        platform::Color back;
+    };
+    std::vector<Seen> seen;
+    GangRowWatch(frmGang& window, int c) : w(window), channel(c) {}
+    void ChannelChanged(int ch, ChannelChange what) override {
+        if (ch != channel) return;
+        const ChannelView v = w.station().decoders().View(ch);
+        seen.push_back({what, v.record->ChannelOnline, v.state->Playing, w.lblStat(ch).Caption(), w.lblStat(ch).BackColor()});
+    }
+};
+
+TEST(GangRows, AMemberRowShowsEachChangeOfItsChannelWhenItIsTold) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.Member(2, kGangPlayer);
+    f.sim->Channel(2)->LoadId(Id8("NEWS01"));
+    f.Settle();
+    ChannelEvents& events = f.t.st->decoders().Events();
+    GangRowWatch watch(*w, 2);
+    events.Subscribe(2, watch);
+    // Playing: the status that says so is on the row when its change is told, not a tick later.
+    f.Transport(2, S(sc::kPlay));
+    f.Settle(8000);
+    bool played = false;
+    for (const GangRowWatch::Seen& s : watch.seen) {
+        if (!Names(s.what, ChannelChange::Transport)) continue;
+        played = played || s.playing;
+        EXPECT_EQ(s.back, s.playing ? platform::Rgb(0, 255, 0) : platform::kBlack) << s.stat;
+    }
+    EXPECT_TRUE(played);
+    // The server falls silent: the watchdog takes the channel off line and the row says so then.
+    watch.seen.clear();
+    f.sim->Channel(2)->GoSilent();
+    f.Settle(12000);
+    std::vector<std::string> told;
+    for (const GangRowWatch::Seen& s : watch.seen)
+        if (Names(s.what, ChannelChange::Online)) told.push_back(std::string(s.online ? "on " : "off ") + s.stat);
+    EXPECT_EQ(told, std::vector<std::string>{"off No Comm"});
+    EXPECT_EQ(w->lblID(2).Caption(), " No Communication");
+    // It answers again: on line, the row drawn from the state the link starts afresh.
+    watch.seen.clear();
+    f.sim->Channel(2)->GoSilent(false);
+    f.Settle(6000);
+    told.clear();
+    for (const GangRowWatch::Seen& s : watch.seen)
+        if (Names(s.what, ChannelChange::Online)) told.push_back(std::string(s.online ? "on " : "off ") + s.stat);
+    EXPECT_EQ(told, std::vector<std::string>{"on "});
+    EXPECT_NE(w->lblStat(2).Caption(), "No Comm");
+    events.UnsubscribeAll(watch);
+}
+
+TEST(GangRows, ARowFollowsItsMembershipAtOnceAndALeaverIsNoLongerDrawn) {
+    GangFixture f(2);
+    frmGang* w = f.Open();
+    f.Member(7, kGangRecorder);   // no server: off line
+    EXPECT_EQ(w->lblStat(7).Caption(), "No Comm") << "drawn when it joins, not at a tick";
+    f.Member(2, kGangPlayer);
+    f.Transport(2, S(sc::kPlay));
+    f.Settle(3000);
+    EXPECT_EQ(w->lblStat(2).BackColor(), platform::Rgb(0, 255, 0));
+    // A pill takes it out: the row empties at once and the channel's changes no longer reach it.
+    w->Pill_MouseDown(GangPill::Player, 2, platform::kLeftButton, 0);
+    EXPECT_EQ(w->lblStat(2).Caption(), "");
+    EXPECT_EQ(w->lblTC(2).Caption(), "");
+    EXPECT_EQ(w->lblStat(2).BackColor(), platform::kBlack);
+    f.link().SendChannelCommand(2, sc::kStatusSense, 0, false);
+    f.Settle(3000);
+    EXPECT_EQ(w->lblStat(2).Caption(), "");
+    w->lblTC_Click(2);
+    EXPECT_EQ(w->txtCue.Text(), "00:00:00;00") << "an empty row copies nothing";
 }
 
 TEST(GangStartAll, GestureNeedsTheLeftButtonHeldOrTheKeys) {
@@ -287,7 +368,7 @@ TEST(GangStartAll, CountdownThenReStripeWithTheDropFrameFlagAndTheWatch) {
     f.Member(1, kGangRecorder);
     f.Member(2, kGangRecorder);
     f.state().GangTCSource = kGangSourcePreset;
-    f.state().GangSOM = "01:00:00;00";
+    f.state().GangSOM = Timecode::FromTextFields(VideoStandard::Ntsc, "01:00:00;00");
     f.sim->Channel(1)->LoadId(Id8("REC1"));
     f.sim->Channel(2)->LoadId(Id8("REC2"));
     f.Settle(8000);

@@ -1,10 +1,9 @@
-#include "panels/gang_control.h"
+#include "gang/gang_control.h"
 
 #include <memory>
 
-#include "automation/automation.h"
-#include "panels/gang_id_dialog.h"
-#include "panels/gang_window.h"
+#include "gang/gang_id_dialog.h"
+#include "gang/gang_window.h"
 #include "server_link/id_conversations.h"
 #include "server_link/reply_follow_up.h"
 #include "station/station.h"
@@ -58,10 +57,10 @@ void GangControl::UnloadGangAdd() {
 
 ServerReports& GangControl::reports() { return server_->conversations.FollowUp().Reports(); }
 
-GangAlerts* GangControl::alerts() {
-    if (!st_) return nullptr;
-    Automation* a = st_->FindSubsystem<Automation>();
-    return a ? &a->gang() : nullptr;
+void GangControl::SetMembership(int channel, uint8_t membership) {
+    if (!IsServerChannel(channel)) return;
+    state_.GangMembership[static_cast<size_t>(channel)] = membership;
+    if (frmGang* w = Window()) w->MembershipChanged(channel);
 }
 
 frmGang* GangControl::Window() const {

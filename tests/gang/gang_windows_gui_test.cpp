@@ -19,8 +19,8 @@
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "forms/forms_pictures.h"
-#include "panels/gang_id_dialog.h"
-#include "tests/panels/gang_fixture.h"
+#include "gang/gang_id_dialog.h"
+#include "tests/gang/gang_fixture.h"
 #include "tests/support/gui_test_support.h"
 
 namespace qvx {

@@ -1,5 +1,6 @@
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 
+#include "channel_views/channel_labels.h"
 #include "forms/forms_control.h"
 #include "server_link/server_command.h"
 
@@ -74,6 +75,27 @@ GangCountdownText CountdownTextAt(int step) {
         case 7: return {true, ""};
         default: return {false, ""};
     }
+}
+
+GangRow GangRowOf(const ChannelView& channel, uint8_t membership, bool long_ids) {
+    GangRow row;
+    if (membership == kGangNone) return row;
+    if (!channel.Valid() || !channel.record->ChannelOnline) {
+        row.tc = Timecode();   // "00:00:00;00"
+        row.stat = "No Comm";
+        row.id = " No Communication";
+        row.look = GangRow::Look::Offline;
+        return row;
+    }
+    const ChannelLinkRecord& c = *channel.record;
+    const ChannelState& s = *channel.state;
+    row.tc = c.ChannelTimecode;
+    row.stat = s.StatusText;
+    if (!long_ids) row.id = ShownLoadedID(c.ChannelLoadedID) + " ";
+    else row.id = c.ChannelLoadedID.empty() ? std::string() : c.ChannelLoadedID32 + " ";
+    if (s.Recording) row.look = GangRow::Look::Recording;
+    else if (s.Playing) row.look = GangRow::Look::Playing;
+    return row;
 }
 
 }  // namespace qvx

@@ -11,7 +11,7 @@
 #include "automation/problem_window.h"
 #include "core/users.h"
 #include "server_link/server_command.h"
-#include "tests/panels/gang_fixture.h"
+#include "tests/gang/gang_fixture.h"
 
 namespace qvx {
 namespace {

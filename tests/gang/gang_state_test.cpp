@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms/forms_control.h"
-#include "panels/gang_state.h"
+#include "gang/gang_state.h"
 #include "server_link/server_command.h"
 
 namespace qvx {

@@ -1,18 +1,13 @@
-#include "panels/gang_window.h"
+#include "gang/gang_window.h"
 
 #include <algorithm>
 
-#include "automation/automation.h"
-#include "automation/problem_window.h"
-#include "channel_views/channel_labels.h"
-#include "channel_views/channel_menu.h"
+#include "channel_views/channel_menu_roles.h"
 #include "core/string_table.h"
 #include "forms/forms_pictures.h"
-#include "panel_kit/panel_parts.h"
-#include "panels/channel_panels.h"
 #include "panels/clip_drop.h"
 #include "panels/dialog_parts.h"
-#include "panels/gang_control.h"
+#include "gang/gang_control.h"
 #include "panels/panel_look.h"
 #include "server_link/clip_attributes.h"
 #include "server_link/id_blocks.h"
@@ -22,6 +17,7 @@
 #include "server_link/server_link.h"
 #include "server_link/server_reports.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 
 namespace qvx {
 
@@ -84,7 +80,7 @@ std::string GangText(int number) { return std::string(StringTable::Station().Tex
 
 // The tab (0 "65-96", 1 "33-64", 2 "1-32") and the row 0..31 on it of a channel.
 int GangTabOf(int channel) { return 2 - (channel - 1) / kGangRowsPerTab; }
-int GangRowOf(int channel) { return (channel - 1) % kGangRowsPerTab; }
+int GangRowOnTab(int channel) { return (channel - 1) % kGangRowsPerTab; }
 
 constexpr ProtectCopy kG_PlayerSet = ProtectCopy::Play | ProtectCopy::FromServerView;
 constexpr ProtectCopy kG_RecorderSet = ProtectCopy::Record | ProtectCopy::FromServerView;
@@ -122,7 +118,6 @@ int GangButtonUpPicture(GangButton b) { return kG_Looks[static_cast<int>(b)].up;
 frmGang::frmGang(Station& station, GangControl& gang)
     : ViewForm(station, ViewKindId::GangView, "frmGang"),
       timeMAIN(station.loop(), kGangPollMs, false),
-      timePRINT(station.loop(), 1, false),
       timeBlink(station.loop(), kGangBlinkMs, false),
       timeGangStart(station.loop(), kGangCountdownMs, false),
       timeAlarm(station.loop(), kGangAlarmMs, false),
@@ -130,7 +125,9 @@ frmGang::frmGang(Station& station, GangControl& gang)
       timeContBut(station.loop(), kGangReleaseMs, false),
       gang_(gang),
       server_(gang.server()),
+      events_(gang.server().decoders.Events()),
       reports_(gang.reports()) {
+    row_tc_.fill(Timecode::Blank(VideoStandard::Ntsc));
     ViewForm::SetCaption(GangText(kG_TextTitle));
     SetBorderStyle(platform::BorderStyle::None);
     SetBackColor(kG_Back);
@@ -163,7 +160,7 @@ frmGang::frmGang(Station& station, GangControl& gang)
         }
     }
     for (int c = 1; c <= kMaxChannel; ++c) {
-        const int tab = GangTabOf(c), top = kG_FirstRowTop + GangRowOf(c) * kG_RowPitch;
+        const int tab = GangTabOf(c), top = kG_FirstRowTop + GangRowOnTab(c) * kG_RowPitch;
         imgPlayPill(c).SetContainer(SSTab1, tab);
         imgPlayPill(c).SetStretch(true);
         imgPlayPill(c).Move(360, top, 1395, 315);
@@ -319,7 +316,6 @@ frmGang::frmGang(Station& station, GangControl& gang)
     cue_accepted_ = txtCue.Text();
 
     timeMAIN.OnTimer = [this] { timeMAIN_Timer(); };
-    timePRINT.OnTimer = [this] { timePRINT_Timer(); };
     timeBlink.OnTimer = [this] { timeBlink_Timer(); };
     timeGangStart.OnTimer = [this] { timeGangStart_Timer(); };
     timeAlarm.OnTimer = [this] { timeAlarm_Timer(); };
@@ -328,7 +324,8 @@ frmGang::frmGang(Station& station, GangControl& gang)
 }
 
 frmGang::~frmGang() {
-    if (GangAlerts* a = gang_.alerts()) a->restart_record_watch = nullptr;
+    events_.UnsubscribeAll(*this);
+    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) a->SetGangRecordWatch(nullptr);
 }
 
 VideoStandard frmGang::Standard() const { return StandardOf(st_.settings().general.VideoStandardPal); }
@@ -341,22 +338,24 @@ void frmGang::Form_Load() {
     lblFORM.SetCaption(GangText(kG_TextTitle));
     SSTab1.SetTab(2);
     Layout();
-    for (int c = 1; c <= kMaxChannel; ++c) ShowPills(c);
+    for (int c = 1; c <= kMaxChannel; ++c) {
+        ShowPills(c);
+        FollowMember(c);
+        DrawRow(c);
+    }
     add_picture_ = kPicturePillOff;
     imgAdd.SetPicture(platform::kPicPillOff);
     countdown_step_ = blink_phase_ = delete_step_ = 0;
     left_held_ = false;
     poll_.Restart();
-    if (GangAlerts* a = gang_.alerts()) {
+    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) {
         // The problem window's OK gives the next check a full interval.
-        a->restart_record_watch = [this] {
+        a->SetGangRecordWatch([this] {
             if (!timeAlarm.Enabled()) return;
             timeAlarm.SetEnabled(false);
             timeAlarm.SetEnabled(true);
-        };
+        });
     }
-    timePRINT.SetInterval(1);
-    timePRINT.SetEnabled(true);
     timeMAIN.SetEnabled(true);
 }
 
@@ -392,11 +391,13 @@ void frmGang::Layout() {
 
 void frmGang::Form_Unload() {
     gang_.state().GangViewOpen = false;
-    if (GangAlerts* a = gang_.alerts()) a->restart_record_watch = nullptr;
-    // The window's timers end with it: a countdown, blink, abort or watch in progress stops here,
-    // while members already waiting for the server time are still started by its answer.
-    for (platform::Timer* t : {&timeMAIN, &timePRINT, &timeBlink, &timeGangStart, &timeAlarm, &timeDelete, &timeContBut})
+    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) a->SetGangRecordWatch(nullptr);
+    // The window's timers and its rows' subscriptions end with it: a countdown, blink, abort or
+    // watch in progress stops here, while members already waiting for the server time are still
+    // started by its answer.
+    for (platform::Timer* t : {&timeMAIN, &timeBlink, &timeGangStart, &timeAlarm, &timeDelete, &timeContBut})
         t->SetEnabled(false);
+    events_.UnsubscribeAll(*this);
 }
 
 // --- Pictures ----------------------------------------------------------------------------------------
@@ -455,7 +456,7 @@ std::string frmGang::Label(int channel) const {
 void frmGang::Pill_MouseDown(GangPill pill, int channel, int button, int shift) {
     if (channel < 1 || channel > kMaxChannel) return;
     if (button == platform::kLeftButton) {
-        for (int c : ClickGangPill(gang_.state(), pill, channel, shift)) ShowPills(c);
+        for (int c : ClickGangPill(gang_.state(), pill, channel, shift)) MembershipChanged(c);
     } else if (button == platform::kRightButton) {
         OpenPanelFor(channel);
     }
@@ -480,8 +481,9 @@ void frmGang::OpenPanelFor(int channel) {
 
 void frmGang::lblTC_Click(int channel) {
     if (channel < 1 || channel > kMaxChannel) return;
-    const std::string text = lblTC(channel).Caption();
-    if (text.size() != 11) return;
+    const Timecode& shown = row_tc_[static_cast<size_t>(channel)];
+    if (shown.TextLength() != 11) return;
+    const std::string text = shown.Text();
     cue_accepted_ = text;
     txtCue.SetText(text);
 }
@@ -493,19 +495,17 @@ void frmGang::lblID_DragDrop(int channel) {
     // is on, and the drop itself when it is off, after the guard's refusals (off line, key lock,
     // locked by another application), which the load's own checks show.
     if (!st_.settings().general.RecordTermination) {
-        const ChannelState* s = link.ChannelStates(channel);
         const LinkChannelConfig* config = link.ChannelConfig(channel);
-        if (s && s->Recording && link.Online(channel) && !(config && config->key_lock) && !LockedElsewhere(channel)) {
+        if (Recording(channel) && link.Online(channel) && !(config && config->key_lock) && !LockedElsewhere(channel)) {
             const platform::MsgAnswer a = st_.services().MsgBox(platform::MessageBoxRequest{
                 GangText(kG_TextInRecord), GangText(kG_TextWarning), platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 1});
             if (a != platform::MsgAnswer::Yes) return;
         }
     }
-    ChannelLockedFn locked;
-    if (ChannelPanels* panels = st_.FindSubsystem<ChannelPanels>()) locked = panels->menu().LockTest();
-    // The load is the panel drop's: its guard, privilege and domain checks, the channel's own
-    // load request (whose answer the reply follow-up carries on for this channel) and its partner.
-    DropClipOnChannel(st_, server_, channel, CurrentDraggedClip(st_), locked);
+    // The load is the panel drop's: its guard, privilege and domain checks (another application's
+    // lock through the station's lock table), the channel's own load request (whose answer the
+    // reply follow-up carries on for this channel) and its partner.
+    DropClipOnChannel(st_, server_, channel, CurrentDraggedClip(st_), [this](int c) { return TableLocked(c); });
     Activate();
 }
 
@@ -536,49 +536,54 @@ void frmGang::timeMAIN_Timer() {
                [&link](int n, std::string_view block) {
                    link.SendChannelCommand(n, block, request_tag::kOrdinary, false);
                    // The loaded-ID answer then fetches the clip's information again.
-                   if (block == std::string_view(sc::kLoadedIdRequest))
-                       if (ChannelLinkRecord* r = link.Channel(n)) r->ChannelCachedID.clear();
+                   if (block == std::string_view(sc::kLoadedIdRequest)) link.ForgetCachedID(n);
                });
 }
 
-GangRow GangRowOf(ServerLink& link, uint8_t membership, int channel) {
-    GangRow row;
-    if (membership == kGangNone) return row;
-    const ChannelLinkRecord* c = link.Channel(channel);
-    if (!c || !link.Online(channel)) {
-        row.tc = std::string(kEmptyTimecode);
-        row.stat = "No Comm";
-        row.id = " No Communication";
-        row.look = GangRow::Look::Offline;
-        return row;
-    }
-    row.tc = c->ChannelTimecode.Text();
-    const ChannelState* s = link.ChannelStates(channel);
-    row.stat = s ? s->StatusText : std::string();
-    bool long_ids = false;
-    if (const LinkChannelConfig* cfg = link.ChannelConfig(channel))
-        if (const ServerDomain* d = link.Domain(cfg->domain)) long_ids = d->LongIDs;
-    if (!long_ids) row.id = ShownLoadedID(c->ChannelLoadedID) + " ";
-    else row.id = c->ChannelLoadedID.empty() ? std::string() : c->ChannelLoadedID32 + " ";
-    if (s && s->Recording) row.look = GangRow::Look::Recording;
-    else if (s && s->Playing) row.look = GangRow::Look::Playing;
-    return row;
+// --- The rows, drawn on the members' changes ------------------------------------------------------------
+
+void frmGang::MembershipChanged(int channel) {
+    if (channel < 1 || channel > kMaxChannel) return;
+    ShowPills(channel);
+    FollowMember(channel);
+    DrawRow(channel);
 }
 
-void frmGang::timePRINT_Timer() {
-    timePRINT.SetInterval(kGangPrintMs);
-    for (int c = 1; c <= kMaxChannel; ++c) {
-        const GangRow row = GangRowOf(server_.link, gang_.state().Membership(c), c);
-        platform::Color back = kG_RowBlack, fore = platform::kWhite;
-        if (row.look == GangRow::Look::Recording) back = kG_RowRed, fore = platform::kBlack;
-        else if (row.look == GangRow::Look::Playing) back = kG_RowGreen, fore = platform::kBlack;
-        else if (row.look == GangRow::Look::Offline) back = kG_RowYellow, fore = platform::kBlack;
-        const std::pair<platform::Label*, const std::string*> cells[3] = {{&lblTC(c), &row.tc}, {&lblStat(c), &row.stat}, {&lblID(c), &row.id}};
-        for (const auto& [l, text] : cells) {
-            if (l->Caption() != *text) l->SetCaption(*text);
-            l->SetBackColor(back);
-            l->SetForeColor(fore);
-        }
+void frmGang::FollowMember(int channel) {
+    if (gang_.state().Membership(channel) != kGangNone) events_.Subscribe(channel, *this);
+    else events_.Unsubscribe(channel, *this);
+}
+
+void frmGang::ChannelChanged(int channel, ChannelChange what) {
+    // What a row shows: the status text and its colour, the time code, the loaded ID, and
+    // whether the channel's server answers at all.
+    constexpr ChannelChange kShown = ChannelChange::Transport | ChannelChange::Timecode | ChannelChange::LoadedId |
+                                     ChannelChange::NothingLoaded | ChannelChange::LoadedLongId |
+                                     ChannelChange::LongIdUnknown | ChannelChange::Online;
+    if (Loaded() && Names(what, kShown)) DrawRow(channel);
+}
+
+bool frmGang::LongIds(int channel) {
+    ServerLink& link = server_.link;
+    const LinkChannelConfig* cfg = link.ChannelConfig(channel);
+    const ServerDomain* d = cfg ? link.Domain(cfg->domain) : nullptr;
+    return d && d->LongIDs;
+}
+
+void frmGang::DrawRow(int channel) {
+    if (channel < 1 || channel > kMaxChannel) return;
+    const GangRow row = GangRowOf(server_.decoders.View(channel), gang_.state().Membership(channel), LongIds(channel));
+    platform::Color back = kG_RowBlack, fore = platform::kWhite;
+    if (row.look == GangRow::Look::Recording) back = kG_RowRed, fore = platform::kBlack;
+    else if (row.look == GangRow::Look::Playing) back = kG_RowGreen, fore = platform::kBlack;
+    else if (row.look == GangRow::Look::Offline) back = kG_RowYellow, fore = platform::kBlack;
+    row_tc_[static_cast<size_t>(channel)] = row.tc;
+    lblTC(channel).SetCaption(row.tc.Text());
+    lblStat(channel).SetCaption(row.stat);
+    lblID(channel).SetCaption(row.id);
+    for (platform::Label* l : {&lblTC(channel), &lblStat(channel), &lblID(channel)}) {
+        l->SetBackColor(back);
+        l->SetForeColor(fore);
     }
 }
 
@@ -658,13 +663,13 @@ void frmGang::SendOnly(int channel, std::string_view block, int tag) {
 }
 
 bool frmGang::Recording(int channel) {
-    const ChannelState* s = server_.link.ChannelStates(channel);
-    return s && s->Recording;
+    const ChannelView v = server_.decoders.View(channel);
+    return v.Valid() && v.state->Recording;
 }
 
 std::string frmGang::LoadedID(int channel) {
-    const ChannelLinkRecord* r = server_.link.Channel(channel);
-    return r ? r->ChannelLoadedID : std::string();
+    const ChannelView v = server_.decoders.View(channel);
+    return v.Valid() ? v.record->ChannelLoadedID : std::string();
 }
 
 // --- Start All ----------------------------------------------------------------------------------------
@@ -679,9 +684,9 @@ bool frmGang::CheckStartAll(bool both) {
                 return false;
             }
             if (!st_.settings().general.ExtendRecord) {
-                const ClipInfoSlot* info = server_.decoders.ClipInfo(c);
+                const ChannelView v = server_.decoders.View(c);
                 const FrameCount frames =
-                    info && !info->ClipInfoDuration.IsBlank() ? TimecodeToFrames(Standard(), info->ClipInfoDuration.Text()) : 0;
+                    v.Valid() && !v.clip->ClipInfoDuration.IsBlank() ? v.clip->ClipInfoDuration.FramesAt(Standard()) : 0;
                 if (frames > 1) {
                     Warn(kG_TextNotSupported);
                     return false;
@@ -716,7 +721,7 @@ void frmGang::StartAll(int index) {
     reports_.AskGangStartTime();
     StartCountdown();
     if (g.GangTCSource >= 1 && g.GangTCSource <= kMaxChannel)
-        if (const ChannelLinkRecord* r = server_.link.Channel(g.GangTCSource)) g.GangSOM = r->ChannelTimecode.Text();
+        if (const ChannelView v = server_.decoders.View(g.GangTCSource); v.Valid()) g.GangSOM = v.record->ChannelTimecode;
     if (both) {
         SetButtonPicture(GangButton::PlRec0, kG_PicturePlayLit);
         SetButtonPicture(GangButton::PlRec1, kG_PictureRecordLit);
@@ -764,18 +769,19 @@ void frmGang::ReStripe() {
     const GangState& g = gang_.state();
     ServerLink& link = server_.link;
     const bool stripe = (g.GangTCSource >= 1 && g.GangTCSource <= kMaxChannel) || g.GangTCSource == kGangSourcePreset;
-    const std::string som = GangBcd(TimecodeToBcd(g.GangSOM.size() == 11 ? g.GangSOM : std::string(kEmptyTimecode), true));
+    // A SOM that is no time code (none set up yet) re-stripes from 00:00:00;00.
+    const std::string som = GangBcd(TimecodeToBcd(g.GangSOM.TextLength() == 11 ? g.GangSOM : Timecode(), true));
     bool found = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
         if (!g.IsRecorder(c) || !Recording(c)) continue;
         found = true;
         if (!stripe) continue;
         SendOnly(c, sc::kReStripe + som + PadID8(LoadedID(c)));
-        if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+        link.ForgetCachedID(c);
         const int p = st_.settings().channels.ChannelProtectServer[static_cast<size_t>(c)];
         if (p >= 1 && p <= kMaxChannel && p != c) {
             link.SendWithProtect(c, sc::kReStripe + som + PadID8(LoadedID(p)), request_tag::kOrdinary, kG_RecorderSet);
-            if (ChannelLinkRecord* r = link.Channel(p)) r->ChannelCachedID.clear();
+            link.ForgetCachedID(p);
         }
     }
     if (!found) return;
@@ -811,9 +817,9 @@ void frmGang::btTransport_Click(GangButton button) {
                 Send(c, sc::kFrameForward, kG_PlayerSet);
                 break;
             case GangButton::End: {
-                const ClipInfoSlot* info = server_.decoders.ClipInfo(c);
-                if (info && !info->ClipInfoEOM.IsBlank() && info->ClipInfoEOM.Text().size() == 11)
-                    Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(info->ClipInfoEOM.Text(), false)), kG_PlayerSet);
+                const ChannelView v = server_.decoders.View(c);
+                if (v.Valid() && !v.clip->ClipInfoEOM.IsBlank() && v.clip->ClipInfoEOM.TextLength() == 11)
+                    Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(v.clip->ClipInfoEOM, false)), kG_PlayerSet);
                 break;
             }
             default: return;
@@ -885,18 +891,18 @@ void frmGang::btStop_Click(int index) {
         timeAlarm.SetEnabled(false);
         blink_phase_ = 0;
         lblSOM.SetCaption("");
-        const ChannelState* s = link.ChannelStates(c);
-        if (s && s->Recording) {
+        const ChannelView v = server_.decoders.View(c);
+        if (v.Valid() && v.state->Recording) {
             Send(c, sc::kEject, kG_RecorderSet);
             if (!gs.ExtendRecord && gs.GangProtect)
-                SendOnly(c, sc::kClipProperty + PadID8(LoadedID(c)) + std::string("\x00\x01\x00\x01", 4));
-            if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+                SendOnly(c, sc::kClipProperty + PadID8(LoadedID(c)) + std::string(sc::kProtectFlagOn));
+            link.ForgetCachedID(c);
             if (!gs.ExtendRecord) {
                 Send(c, sc::kInPointReset, kG_BothSet);
                 Send(c, sc::kAutoModeOff, kG_BothSet);
                 Send(c, sc::kUnload, kG_BothSet);
             }
-        } else if (s && s->Stopped) {
+        } else if (v.Valid() && v.state->Stopped) {
             Send(c, sc::kEject, kG_PlayerSet);
         } else {
             Send(c, sc::kStop, kG_PlayerSet);
@@ -924,10 +930,10 @@ void frmGang::cmdCue_Click(int index) {
             Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(txtCue.Text(), false)), kG_PlayerSet);
             continue;
         }
-        const ChannelLinkRecord* r = server_.link.Channel(c);
-        const std::string now = r ? r->ChannelTimecode.Text() : std::string();
-        if (now.size() != 11) continue;
-        const std::string cue = CalcTimecode(Standard(), now, st_.settings().general.GangPreroll, TimecodeOp::Subtract);
+        const ChannelView v = server_.decoders.View(c);
+        if (!v.Valid() || v.record->ChannelTimecode.TextLength() != 11) continue;
+        const Timecode preroll = TimecodeOperand(Standard(), st_.settings().general.GangPreroll);
+        const Timecode cue = CalcTimecode(Standard(), v.record->ChannelTimecode, preroll, TimecodeOp::Subtract);
         Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(cue, false)), kG_PlayerSet);
     }
     if (!any) Warn(kG_TextNoMembers);
@@ -1035,8 +1041,8 @@ void frmGang::timeDelete_Timer() {
 }
 
 void frmGang::timeAlarm_Timer() {
-    GangAlerts* alerts = gang_.alerts();
-    if (alerts && alerts->GangProblemShown) return;
+    GangProblemAlerts* alerts = st_.roles().Find<GangProblemAlerts>();
+    if (alerts && alerts->GangProblemShown()) return;
     const GangState& g = gang_.state();
     std::string text = GangText(kG_TextNoLongerRecording);
     bool any = false;
@@ -1054,11 +1060,7 @@ void frmGang::timeAlarm_Timer() {
         return;
     }
     if (listed == 0) return;
-    Automation* automation = st_.FindSubsystem<Automation>();
-    if (!automation || !alerts) return;
-    alerts->GangProblemShown = true;
-    frmPROBLEM& w = automation->ShowEventProblem(text);
-    w.SetTag(kGangProblemTag);
+    if (alerts) alerts->ShowGangProblem(text);
 }
 
 }  // namespace qvx
