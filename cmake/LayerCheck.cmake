@@ -132,3 +132,10 @@ qvx_layer_case(segmenting_sees_segment_lists segmenting segment_lists/vsc_file.h
 qvx_layer_case(spotbase_cannot_include_id_editors spotbase id_editors/add_id_window.h REFUSED)
 qvx_layer_case(server_link_cannot_include_id_editors server_link id_editors/id_editors.h REFUSED)
 qvx_layer_case(id_editors_see_id_fields id_editors spotbase/id_fields.h SEEN)
+# The QC view is a room of its own above the channel panels whose face and knob it shares: the
+# panels, the channel views and the link never see it (they reach it through roles), and it sees
+# the panels' parts.
+qvx_layer_case(panels_cannot_include_qc panels qc/qc_view.h REFUSED)
+qvx_layer_case(channel_views_cannot_include_qc channel_views qc/qc_views.h REFUSED)
+qvx_layer_case(server_link_cannot_include_qc server_link qc/qc_views.h REFUSED)
+qvx_layer_case(qc_sees_panel_face qc panels/panel_face.h SEEN)

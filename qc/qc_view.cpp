@@ -1,4 +1,4 @@
-#include "panels/qc_view.h"
+#include "qc/qc_view.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "panels/panel_face.h"
 #include "panels/panel_knob.h"
 #include "panels/panel_look.h"
-#include "panels/qc_views.h"
+#include "qc/qc_views.h"
 #include "server_link/channel_progress.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"

@@ -1,4 +1,4 @@
-#include "panels/qc_views.h"
+#include "qc/qc_views.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "eventbase/eventbase_store.h"
 #include "channel_views/channel_menu.h"
 #include "panels/channel_panels.h"
-#include "panels/qc_view.h"
+#include "qc/qc_view.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/view_windows.h"

@@ -27,7 +27,7 @@
 #include "panels/clip_drop.h"
 #include "panels/panel_face.h"
 #include "panels/panel_link.h"
-#include "panels/qc_layout.h"
+#include "qc/qc_layout.h"
 #include "platform/timer.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
