@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "devices/device_link_subsystem.h"
-#include "devices/link/active_device.h"
-#include "eventbase/eventbase_store.h"
 #include "channel_views/channel_menu.h"
-#include "panels/channel_panels.h"
+#include "devices/link/active_device.h"
+#include "devices/link/device_roles.h"
+#include "panels/channel_panel_shares.h"
 #include "qc/qc_view.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -44,13 +44,13 @@ void QcViews::UpdateQCLamps(int channel) {
 
 KnobShared& QcViews::knob_shared() {
     if (st_)
-        if (ChannelPanels* p = st_->FindSubsystem<ChannelPanels>()) return p->knob_shared();
+        if (ChannelPanelShares* p = st_->roles().Find<ChannelPanelShares>()) return p->SharedKnob();
     return own_knob_;
 }
 
 std::string QcViews::NextEventCountdown(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount) {
-        if (const EventBaseStore* store = st_->FindSubsystem<EventBaseStore>()) {
+        if (const NextEventCountdowns* store = st_->roles().Find<NextEventCountdowns>()) {
             const std::string& text = store->ChannelNextCountdown(channel);
             if (!text.empty()) return text;
         }
@@ -60,12 +60,12 @@ std::string QcViews::NextEventCountdown(int channel) const {
 
 void QcViews::NoteSpotInfoFromChannel() {
     if (st_)
-        if (ChannelPanels* p = st_->FindSubsystem<ChannelPanels>()) p->menu().HandOver.SpotInfoFromChannel = true;
+        if (ChannelPanelShares* p = st_->roles().Find<ChannelPanelShares>()) p->MenuHandOver().SpotInfoFromChannel = true;
 }
 
 void QcViews::SelectActiveChannel(int channel) {
     if (!st_) return;
-    if (DeviceLinkSubsystem* d = st_->FindSubsystem<DeviceLinkSubsystem>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
+    if (ActiveDeviceSelection* d = st_->roles().Find<ActiveDeviceSelection>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
 }
 
 }  // namespace qvx
