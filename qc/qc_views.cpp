@@ -16,9 +16,7 @@ namespace qvx {
 
 QcViews::QcViews() = default;
 
-QcViews::~QcViews() {
-    if (server_) server_->link.roles().Unregister<QcLamps>(*this);
-}
+QcViews::~QcViews() = default;
 
 void QcViews::Wire(const StationParts& parts) {
     server_.emplace(PanelLink{parts.link, parts.decoders, parts.conversations});
@@ -26,7 +24,6 @@ void QcViews::Wire(const StationParts& parts) {
 
 void QcViews::Attach(Station& st) {
     st_ = &st;
-    server_->link.roles().Register<QcLamps>(*this);
     st.views().SetFactory(ViewKindId::QcView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmQC>(station, *this);
     });
@@ -35,11 +32,6 @@ void QcViews::Attach(Station& st) {
 frmQC* QcViews::View() const {
     return st_ && st_->views().IsOpen(ViewKindId::QcView) ? dynamic_cast<frmQC*>(st_->views().Window(ViewKindId::QcView))
                                                           : nullptr;
-}
-
-void QcViews::UpdateQCLamps(int channel) {
-    if (channel != 0) return;
-    if (frmQC* v = View()) v->UpdateQCLamps();
 }
 
 KnobShared& QcViews::knob_shared() {

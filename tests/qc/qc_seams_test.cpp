@@ -1,6 +1,8 @@
 // What the QC view asks of its neighbours and how it follows its channels, seen from outside: the
 // next-event countdowns and the channel panels' knob and hand-over reached through the station's
-// roles (a stand-in player is heard as the real one is).
+// roles (a stand-in player is heard as the real one is); the picon marks, the title and the
+// progress bar drawn on the channels' changes, not on a later tick; the watchdog's count kept in
+// the view's own state, never in the link's.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +14,8 @@
 #include "panels/panel_knob.h"
 #include "qc/qc_view.h"
 #include "qc/qc_views.h"
+#include "server_link/channel_state.h"
+#include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/station_roles.h"
 #include "tests/qc/qc_fixture.h"
@@ -88,6 +92,78 @@ TEST(QcRoles, TheKnobTurnsWithTheChannelPanelsAndInfoHandsOverThroughTheirMenu) 
         v->Knob_MouseUp(platform::kLeftButton);   // the release rests the shared knob
         EXPECT_EQ(shares.knob.KnobLastAngle, 180);
     }
+}
+
+// --- Drawn on the channels' changes ----------------------------------------------------------------
+
+TEST(QcFollows, ThePiconMarkFollowsTheLoadsWithoutWaitingForTheWatchdog) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    v->timeMain.SetEnabled(false);   // no watchdog tick: what changes, changes on the notices
+    f.LoadOn(1, "LONG1", 100);
+    f.LoadOn(2, "TEN1", 100);
+    f.LoadOn(0, "LONG1");
+    EXPECT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconYellow);
+    EXPECT_EQ(v->Picon(2).lblPiconSV.BackColor(), kQcPiconGrey);
+    // The picon's channel takes the QC channel's other clip: the mark moves with it.
+    f.LoadOn(0, "TEN1");
+    EXPECT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconGrey);
+    EXPECT_EQ(v->Picon(2).lblPiconSV.BackColor(), kQcPiconYellow);
+}
+
+TEST(QcFollows, SilenceTakesTheMarksAndTheProgressBack) {
+    struct Row { int silent; bool qc; };
+    const Row rows[] = {{1, false}, {0, true}};   // the picon's channel; the QC channel
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.silent);
+        QcFixture f;
+        frmQC* v = f.Open();
+        ASSERT_NE(v, nullptr);
+        f.LoadOn(1, "LONG1", 100);
+        f.LoadOn(0, "LONG1");
+        f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);   // records, no duration: a full bar
+        f.t.Advance(1500);
+        ASSERT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconYellow);
+        ASSERT_EQ(v->LitProgressSegments(), 90);
+        f.sim->Channel(r.silent)->GoSilent(true);
+        f.t.Advance(8000);
+        ASSERT_FALSE(f.link().Channel(r.silent)->ChannelOnline);
+        f.t.Advance(500);
+        EXPECT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconGrey);
+        EXPECT_EQ(v->LitProgressSegments(), r.qc ? 0 : 90);
+    }
+}
+
+TEST(QcFollows, SavedSettingsRetitleAtOnce) {
+    QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Key_Lock=1\r\n");
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.t.Advance(1000);
+    f.t.st->settings().channels.ChannelLabel[0] = "QC-A";
+    f.t.st->settings().channels.ChannelKeyLock[0] = false;
+    v->ChannelLabelsChanged();
+    EXPECT_EQ(v->lblFORM.Caption(), "QC QC-A");
+    EXPECT_EQ(v->shKey.FillColor(), platform::Rgb(192, 192, 192));
+}
+
+TEST(QcFollows, TheWatchdogCountsInTheViewAndLeavesTheLinksStateAlone) {
+    QcFixture f;
+    frmQC* v = f.Open();
+    ASSERT_NE(v, nullptr);
+    f.sim->Channel(5)->LoadId(Id8("LONG1"));
+    f.link().SendChannelCommand(5, B({0x20, 0x02}), 0, false);
+    f.t.Advance(2000);
+    ASSERT_TRUE(f.link().ChannelStates(5)->Recording);
+    f.sim->Channel(5)->FreezeTimecode(true);
+    f.t.Advance(1000);
+    v->timeMain.SetEnabled(false);
+    const ChannelState before = *f.link().ChannelStates(5);
+    const int16_t count = f.qc->PiconFrozenCount[5];
+    v->timeMain_Timer();
+    v->timeMain_Timer();
+    EXPECT_EQ(*f.link().ChannelStates(5), before);
+    EXPECT_EQ(f.qc->PiconFrozenCount[5], count + 2);
 }
 
 }  // namespace
