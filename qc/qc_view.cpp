@@ -49,8 +49,7 @@ constexpr int kQcTextLoadAnId = 690, kQcTextIdError = 691;
 constexpr int kQcTextTrimError = 201, kQcTextInvalidIn = 202, kQcTextInvalidOut = 203, kQcTextTrimAsk = 205, kQcTextWarning = 206;
 constexpr std::string_view kTrimProtected = "The clip you are trying to trim is protected.  Operation aborted.";
 constexpr std::string_view kTrimProtectedTitle = "Trim Error!";
-constexpr int kAttributeItem = 0x0B;
-constexpr int kTagClipItem = 12;
+constexpr int kTagTrimmedClipItem = 12;   // the tag of the item the trim asks for
 
 constexpr const char* kPageCaptions[4] = {"", "1-32", "33-64", "65-96"};
 constexpr const char* kPageTips[4] = {"", "QC Channels 1-32", "QC Channels 33-64", "QC Channels 65-96"};
@@ -1312,12 +1311,8 @@ void frmQC::ToggleQCClipProtect() {
         ShowMessage(QcText(kQcTextLoadAnId), QcText(kQcTextIdError), static_cast<int>(platform::MsgIcon::Critical));
         return;
     }
-    const bool is_protected = v.readings->ClipProtected;
-    std::string id = v.record->ChannelLoadedID;
-    id.resize(8, '\0');
-    std::string block = server_command::kClipProperty + id + std::string(server_command::kProtectFlag);
-    block.push_back(is_protected ? '\0' : '\x01');
-    Send(block);
+    // The flag turns over: a protected clip is unprotected.
+    Send(server_command::ProtectFlagBlock(v.record->ChannelLoadedID, !v.readings->ClipProtected));
     server_.link.ForgetCachedID(kQc);
 }
 
@@ -1352,7 +1347,7 @@ void frmQC::TrimQCClip(bool front) {
     link.ForgetCachedID(kQc);
     std::string id = r->ChannelLoadedID;
     id.resize(8, '\0');
-    Send(server_command::kAttribute + id + static_cast<char>(kAttributeItem), kTagClipItem);
+    Send(server_command::kAttribute + id + server_command::kTrimmedClipItem, kTagTrimmedClipItem);
 }
 
 // --- ViewControls ---------------------------------------------------------------------------------------------
