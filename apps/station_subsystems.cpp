@@ -14,7 +14,7 @@
 #include "panels/channel_overviews.h"
 #include "segmenting/segmenting.h"
 #include "panels/channel_panels.h"
-#include "panels/qc_views.h"
+#include "qc/qc_views.h"
 #include "gang/gang_control.h"
 #include "settings_ui/settings_dialogs.h"
 #include "station/station.h"

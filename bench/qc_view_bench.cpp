@@ -14,8 +14,8 @@
 #include "forms/forms.h"
 #include "bench_station.h"
 #include "panels/channel_panels.h"
-#include "panels/qc_view.h"
-#include "panels/qc_views.h"
+#include "qc/qc_view.h"
+#include "qc/qc_views.h"
 #include "server_link/reply_decoders.h"
 #include "station/view_windows.h"
 

@@ -155,3 +155,10 @@ qvx_layer_case(server_link_cannot_include_gang server_link gang/gang_state.h REF
 # roles, never their subsystems.
 qvx_layer_case(gang_cannot_include_automation gang automation/automation.h REFUSED)
 qvx_layer_case(gang_sees_panels gang panels/clip_drop.h SEEN)
+# The QC view is a room of its own above the channel panels whose face and knob it shares: the
+# panels, the channel views and the link never see it (they reach it through roles), and it sees
+# the panels' parts.
+qvx_layer_case(panels_cannot_include_qc panels qc/qc_view.h REFUSED)
+qvx_layer_case(channel_views_cannot_include_qc channel_views qc/qc_views.h REFUSED)
+qvx_layer_case(server_link_cannot_include_qc server_link qc/qc_views.h REFUSED)
+qvx_layer_case(qc_sees_panel_face qc panels/panel_face.h SEEN)

@@ -58,6 +58,7 @@ void ChannelPanels::Attach(Station& st) {
     if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>())
         d->vtr_panels().ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
     st.roles().Register<DeckFastCue>(*this);
+    st.roles().Register<ChannelPanelShares>(*this);
     // The external controller's keys and wheel on a server channel act on the panels.
     controller_keys_ = std::make_unique<ServerKnobFunctions>(st, *this);
     st.roles().Register<ServerKnobRoutines>(*controller_keys_);
@@ -86,6 +87,8 @@ frmSRV* ChannelPanels::Panel(int slot) const {
     if (!st_ || slot < 1 || slot > 12) return nullptr;
     return dynamic_cast<frmSRV*>(st_->views().Window(ViewKindId::ServerView, slot));
 }
+
+ChannelMenuHandOver& ChannelPanels::MenuHandOver() { return menu_->HandOver; }
 
 std::string ChannelPanels::NextEventCountdown(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount) {

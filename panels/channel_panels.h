@@ -15,6 +15,7 @@
 #include "forms/forms.h"
 
 #include "panels/audio_faders.h"
+#include "panels/channel_panel_shares.h"
 #include "panels/panel_knob.h"
 #include "server_link/id_conversations.h"
 #include "station/station_subsystem.h"
@@ -40,7 +41,8 @@ class ChannelPanels : public StationSubsystem,
                       public ReStripeWindow,
                       public PresetOutWindow,
                       public DeckFastCue,
-                      public CrashRecordNotices {
+                      public CrashRecordNotices,
+                      public ChannelPanelShares {
 public:
     ChannelPanels();
     ~ChannelPanels() override;
@@ -74,6 +76,9 @@ public:
 
     // The knob state all panels' knobs share.
     KnobShared& knob_shared() { return knob_shared_; }
+    // ChannelPanelShares: the same knob state, and the soft menu's hand-over, for the QC view.
+    KnobShared& SharedKnob() override { return knob_shared_; }
+    ChannelMenuHandOver& MenuHandOver() override;
     // The fader banks' slots and the channels' audio levels.
     FaderTables& fader_tables() { return fader_tables_; }
 

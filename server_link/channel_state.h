@@ -59,7 +59,6 @@ struct ChannelState {
     bool Status10Bit0 = false;
     bool Status10Bit1 = false;
     std::string StatusText;            // one word for the transport state
-    int16_t FrozenTimecodeCount = 0;   // kept by the QC view
     int16_t RecordDelaySeconds = 0;    // seconds before a new manual record is allowed
 
     friend bool operator==(const ChannelState&, const ChannelState&) = default;

@@ -73,12 +73,6 @@ public:
     virtual void HideCrashNotice(int channel) = 0;
 };
 
-// The QC view's lamps of the channel it shows (UpdateQCLamps), after each of its status replies.
-class QcLamps : public SubsystemRole {
-public:
-    virtual void UpdateQCLamps(int channel) = 0;
-};
-
 // --- The ID windows --------------------------------------------------------------------------------
 
 // The Add ID and gang Add ID windows: their progress display (timeFirm started) once the server

@@ -412,15 +412,13 @@ void ReplyFollowUp::StatusViews(int channel) {
     const ChannelState* st = link_.ChannelStates(channel);
     FollowUpChannel* c = Channel(channel);
     if (!st || !c) return;
-    // The channel's panels and picons draw the new state.
+    // The channel's panels, picons and the QC view's lamps draw the new state.
     decoders_.Events().Raise(channel, ChannelChange::Transport);
     // The level poll follows what the output shows: input levels while it shows the input.
     if (c->ChannelLastEE != st->EE) {
         Send(channel, st->EE ? server_command::kLevelsSlowInput : server_command::kLevelsSlow, 0);
         c->ChannelLastEE = st->EE;
     }
-    if (link_.QCViewChannel == channel)
-        if (QcLamps* lamps = link_.roles().Find<QcLamps>()) lamps->UpdateQCLamps(channel);
 }
 
 void ReplyFollowUp::WriteManualAttributes(int channel) {

@@ -237,6 +237,20 @@ constexpr std::string_view AudioLevelsCommand(int audio_count, bool input = true
     return input ? kInputLevels[i].Bytes() : kOutputLevels[i].Bytes();
 }
 
+// --- The data of the commands above, from typed values -----------------------------------------
+// The protect flag of a clip: kClipProperty + the clip's ID (cut or padded with NULs to eight
+// bytes) + kProtectFlag + 01 to protect it, 00 to take the protection off.
+inline std::string ProtectFlagBlock(std::string_view id, bool protect) {
+    std::string id8(id.substr(0, 8));
+    id8.resize(8, '\0');
+    std::string block = kClipProperty + id8 + std::string(kProtectFlag);
+    block.push_back(protect ? '\x01' : '\x00');
+    return block;
+}
+// kAttribute + ClipID8 + this item: the item of the clip's stored information that the QC view's
+// trim asks for once it has cut the clip (its answer, under tag 12, changes nothing).
+inline constexpr char kTrimmedClipItem = 0x0B;
+
 }  // namespace server_command
 
 }  // namespace qvx

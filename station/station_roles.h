@@ -153,4 +153,15 @@ public:
     virtual void SetGangRecordWatch(std::function<void()> restart) = 0;
 };
 
+// --- Countdowns -------------------------------------------------------------------------------------
+
+// Each channel's countdown to its next scheduled server event as the EventBase store last worked
+// it out ("hh:mm:ss;00", "--:--:--:--" with nothing due; empty before its first tick). The windows
+// that show a channel's next event (the QC view's picons) read it here. Played by the EventBase
+// store.
+class NextEventCountdowns : public SubsystemRole {
+public:
+    virtual const std::string& ChannelNextCountdown(int channel) const = 0;
+};
+
 }  // namespace qvx

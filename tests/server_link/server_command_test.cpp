@@ -81,5 +81,22 @@ TEST(AudioLevelsCommand, FollowsTheChannelsAudioCount) {
     }
 }
 
+// The protect flag's block names the clip by eight bytes, as the server keeps its IDs.
+TEST(ProtectFlagBlock, NamesTheClipByEightBytesAndSetsOrClearsTheFlag) {
+    struct Row { std::string id; bool protect; std::string want; };
+    const std::vector<Row> rows = {
+        {"LONG1", true, Bytes({0xCC, 0x84}) + std::string("LONG1\0\0\0", 8) + Bytes({0x00, 0x01, 0x00, 0x01})},
+        {"LONG1", false, Bytes({0xCC, 0x84}) + std::string("LONG1\0\0\0", 8) + Bytes({0x00, 0x01, 0x00, 0x00})},
+        {"ABCDEFGHIJ", true, Bytes({0xCC, 0x84}) + "ABCDEFGH" + Bytes({0x00, 0x01, 0x00, 0x01})},
+        {"", false, Bytes({0xCC, 0x84}) + std::string(8, '\0') + Bytes({0x00, 0x01, 0x00, 0x00})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id + (r.protect ? " protect" : " unprotect"));
+        EXPECT_EQ(sc::ProtectFlagBlock(r.id, r.protect), r.want);
+    }
+    EXPECT_EQ(sc::kAttribute + std::string("LONG1\0\0\0", 8) + sc::kTrimmedClipItem,
+              Bytes({0xC9, 0xC3}) + std::string("LONG1\0\0\0", 8) + Bytes({0x0B}));
+}
+
 }  // namespace
 }  // namespace qvx

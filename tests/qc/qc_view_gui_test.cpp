@@ -20,7 +20,7 @@
 #include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
-#include "tests/panels/qc_fixture.h"
+#include "tests/qc/qc_fixture.h"
 #include "tests/support/gui_test_support.h"
 
 namespace qvx {

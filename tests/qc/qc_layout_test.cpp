@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "panels/panel_knob.h"
-#include "panels/qc_layout.h"
+#include "qc/qc_layout.h"
 #include "server_link/channel_progress.h"
 
 namespace qvx {

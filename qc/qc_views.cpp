@@ -1,24 +1,22 @@
-#include "panels/qc_views.h"
+#include "qc/qc_views.h"
 
 #include <memory>
 
-#include "devices/device_link_subsystem.h"
-#include "devices/link/active_device.h"
-#include "eventbase/eventbase_store.h"
 #include "channel_views/channel_menu.h"
-#include "panels/channel_panels.h"
-#include "panels/qc_view.h"
+#include "devices/link/active_device.h"
+#include "devices/link/device_roles.h"
+#include "panels/channel_panel_shares.h"
+#include "qc/qc_view.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 #include "station/view_windows.h"
 
 namespace qvx {
 
 QcViews::QcViews() = default;
 
-QcViews::~QcViews() {
-    if (server_) server_->link.roles().Unregister<QcLamps>(*this);
-}
+QcViews::~QcViews() = default;
 
 void QcViews::Wire(const StationParts& parts) {
     server_.emplace(PanelLink{parts.link, parts.decoders, parts.conversations});
@@ -26,7 +24,6 @@ void QcViews::Wire(const StationParts& parts) {
 
 void QcViews::Attach(Station& st) {
     st_ = &st;
-    server_->link.roles().Register<QcLamps>(*this);
     st.views().SetFactory(ViewKindId::QcView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmQC>(station, *this);
     });
@@ -37,20 +34,15 @@ frmQC* QcViews::View() const {
                                                           : nullptr;
 }
 
-void QcViews::UpdateQCLamps(int channel) {
-    if (channel != 0) return;
-    if (frmQC* v = View()) v->UpdateQCLamps();
-}
-
 KnobShared& QcViews::knob_shared() {
     if (st_)
-        if (ChannelPanels* p = st_->FindSubsystem<ChannelPanels>()) return p->knob_shared();
+        if (ChannelPanelShares* p = st_->roles().Find<ChannelPanelShares>()) return p->SharedKnob();
     return own_knob_;
 }
 
 std::string QcViews::NextEventCountdown(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount) {
-        if (const EventBaseStore* store = st_->FindSubsystem<EventBaseStore>()) {
+        if (const NextEventCountdowns* store = st_->roles().Find<NextEventCountdowns>()) {
             const std::string& text = store->ChannelNextCountdown(channel);
             if (!text.empty()) return text;
         }
@@ -60,12 +52,12 @@ std::string QcViews::NextEventCountdown(int channel) const {
 
 void QcViews::NoteSpotInfoFromChannel() {
     if (st_)
-        if (ChannelPanels* p = st_->FindSubsystem<ChannelPanels>()) p->menu().HandOver.SpotInfoFromChannel = true;
+        if (ChannelPanelShares* p = st_->roles().Find<ChannelPanelShares>()) p->MenuHandOver().SpotInfoFromChannel = true;
 }
 
 void QcViews::SelectActiveChannel(int channel) {
     if (!st_) return;
-    if (DeviceLinkSubsystem* d = st_->FindSubsystem<DeviceLinkSubsystem>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
+    if (ActiveDeviceSelection* d = st_->roles().Find<ActiveDeviceSelection>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
 }
 
 }  // namespace qvx

@@ -1,4 +1,4 @@
-#include "panels/qc_view.h"
+#include "qc/qc_view.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "panels/panel_face.h"
 #include "panels/panel_knob.h"
 #include "panels/panel_look.h"
-#include "panels/qc_views.h"
+#include "qc/qc_views.h"
 #include "server_link/channel_progress.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
@@ -49,8 +49,7 @@ constexpr int kQcTextLoadAnId = 690, kQcTextIdError = 691;
 constexpr int kQcTextTrimError = 201, kQcTextInvalidIn = 202, kQcTextInvalidOut = 203, kQcTextTrimAsk = 205, kQcTextWarning = 206;
 constexpr std::string_view kTrimProtected = "The clip you are trying to trim is protected.  Operation aborted.";
 constexpr std::string_view kTrimProtectedTitle = "Trim Error!";
-constexpr int kAttributeItem = 0x0B;
-constexpr int kTagClipItem = 12;
+constexpr int kTagTrimmedClipItem = 12;   // the tag of the item the trim asks for
 
 constexpr const char* kPageCaptions[4] = {"", "1-32", "33-64", "65-96"};
 constexpr const char* kPageTips[4] = {"", "QC Channels 1-32", "QC Channels 33-64", "QC Channels 65-96"};
@@ -120,7 +119,6 @@ frmQC::frmQC(Station& station, QcViews& views)
       timeChase(station.loop(), 250, false),
       timeStart(station.loop(), 1, false),
       timeWARNING(station.loop(), 500, false),
-      timeProg(station.loop(), 400, false),
       timeContBut(station.loop(), 250, false),
       timePLREV(station.loop(), 250, false),
       timeJOG(station.loop(), 100, false),
@@ -181,7 +179,6 @@ frmQC::frmQC(Station& station, QcViews& views)
     timeChase.OnTimer = [this] { timeChase_Timer(); };
     timeStart.OnTimer = [this] { timeStart_Timer(); };
     timeWARNING.OnTimer = [this] { timeWARNING_Timer(); };
-    timeProg.OnTimer = [this] { timeProg_Timer(); };
     timeContBut.OnTimer = [this] { timeContBut_Timer(); };
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
     timeJOG.OnTimer = [this] { timeJOG_Timer(); };
@@ -238,7 +235,7 @@ frmQC::frmQC(Station& station, QcViews& views)
     presenter_ = std::make_unique<QCViewPresenter>(server_.decoders, *this);
 }
 
-frmQC::~frmQC() = default;
+frmQC::~frmQC() { server_.decoders.Events().UnsubscribeAll(*this); }
 
 VideoStandard frmQC::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
 
@@ -504,9 +501,11 @@ void frmQC::Form_Load() {
     // clip or mark is known.
     for (TimecodeLabel* l : {&lblMarkIn, &lblMarkOut, &lblSom, &lblEom}) l->Show(Timecode());
     presenter_->Show(kQc);
+    FollowChannels();
+    ShowHeldMarks();
     timeAutoRotate.SetInterval(QcRotateIntervalMs(g.QCRotate));
     Form_Resize();
-    for (platform::Timer* t : {&timePrint, &timeMain, &timeAutoRotate, &timeStart, &timeWARNING, &timeProg}) t->SetEnabled(true);
+    for (platform::Timer* t : {&timePrint, &timeMain, &timeAutoRotate, &timeStart, &timeWARNING}) t->SetEnabled(true);
 }
 
 void frmQC::ShowPiconChannels() {
@@ -518,11 +517,12 @@ void frmQC::ShowPiconChannels() {
 
 void frmQC::Form_Unload() {
     for (platform::Timer* t : {&timePrint, &timeMain, &timeAutoRotate, &timeCuePlay, &timeChase, &timeStart, &timeWARNING,
-                               &timeProg, &timeContBut, &timePLREV, &timeJOG, &timeSearch, &timeMenuBut})
+                               &timeContBut, &timePLREV, &timeJOG, &timeSearch, &timeMenuBut})
         t->SetEnabled(false);
     views_.QCViewLeft = Left();
     views_.QCViewTop = Top();
     if (presenter_) presenter_->Close();
+    server_.decoders.Events().UnsubscribeAll(*this);
     st_.dialogs().RemoveSettingsListener(this);
     ReleaseSearchKnob();
 }
@@ -573,6 +573,8 @@ void frmQC::Page_MouseDown(int page) {
         p.colour = kQcPiconGrey;
         p.picPicon.SetBackColor(kQcPiconGrey);
     }
+    FollowChannels();
+    ShowHeldMarks();
     timePrint.SetInterval(1);
     timePrint.Restart();
 }
@@ -605,8 +607,8 @@ void frmQC::timePrint_Timer() {
 bool frmQC::KeyLocked() const { return st_.settings().channels.ChannelKeyLock[kQc]; }
 
 bool frmQC::Online() const {
-    const ChannelLinkRecord* r = server_.link.Channel(kQc);
-    return r && r->ChannelOnline;
+    const ChannelView v = server_.decoders.View(kQc);
+    return v.Valid() && v.record->ChannelOnline;
 }
 
 void frmQC::Send(std::string_view block, int tag) { server_.link.SendChannelCommand(kQc, block, tag, false); }
@@ -621,10 +623,11 @@ void frmQC::lblPiconSV_Click(int picon) { Pick(picon, false); }
 void frmQC::Pick(int picon, bool by_rotation) {
     const int c = PiconChannel(picon);
     ServerLink& link = server_.link;
-    const ChannelLinkRecord* shown = link.Channel(c);
+    const ChannelView view = server_.decoders.View(c);
+    const ChannelLinkRecord* shown = view.record;
     // A pick changes what the QC channel holds: it asks what any other command of the QC channel
     // asks, quietly but for the privilege. A picon with nothing loaded has nothing to load.
-    if (c < 1 || !shown || KeyLocked() || !Online()) return;
+    if (c < 1 || !view.Valid() || KeyLocked() || !Online()) return;
     // The rotation's own steps ask nobody: a station left without an operator shows no box
     // every interval.
     const OperatorPrivileges& who = st_.privileges();
@@ -654,7 +657,7 @@ void frmQC::Pick(int picon, bool by_rotation) {
 void frmQC::timeCuePlay_Timer() {
     const int c = watched_channel_;
     const VideoStandard vs = Standard();
-    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    const ClipInfoSlot* clip = server_.decoders.View(c).clip;
     if (!clip || clip->ClipInfoDuration.FramesAt(vs) <= kQcShortRecording) {
         timeCuePlay.SetEnabled(false);
         return;
@@ -688,20 +691,18 @@ void frmQC::timeAutoRotate_Timer() {
     timeAutoRotate.SetInterval(QcRotateIntervalMs(st_.settings().general.QCRotate));
     const int start = rotate_position_;
     if (chkAuto0.Value() != 1) return;
-    ServerLink& link = server_.link;
-    const ChannelLinkRecord* qc = link.Channel(kQc);
+    const ChannelLinkRecord* qc = server_.decoders.View(kQc).record;
     for (int n = 0; n < kQcPiconCount; ++n) {
         rotate_position_ = rotate_position_ >= kQcPiconCount ? 1 : rotate_position_ + 1;
         const int c = PiconChannel(rotate_position_);
-        const ChannelState* s = c >= 1 ? link.ChannelStates(c) : nullptr;
-        if (!s || !s->Recording || Picon(rotate_position_).chkAuto.Value() != 1) continue;
+        const ChannelView v = server_.decoders.View(c);
+        if (c < 1 || !v.Valid() || !v.state->Recording || Picon(rotate_position_).chkAuto.Value() != 1) continue;
         if (rotate_position_ != start) {
             Pick(rotate_position_, true);
             return;
         }
         // The only member recording: loaded again only once it records another clip.
-        const ChannelLinkRecord* r = link.Channel(c);
-        if (r && qc && r->ChannelLoadedID != qc->ChannelLoadedID) {
+        if (qc && v.record->ChannelLoadedID != qc->ChannelLoadedID) {
             Pick(rotate_position_, true);
             return;
         }
@@ -711,27 +712,37 @@ void frmQC::timeAutoRotate_Timer() {
 
 // --- The picon watchdog ------------------------------------------------------------------------------------
 
+// Every tick: a channel that went silent blinks "NO COMM.", one whose time code stands still while
+// it plays or records blinks "KRT FAULT" from its 26th such tick on. Both are counted and blinked
+// per tick; the link raises no change when a channel falls silent, so this is also where a silent
+// channel's mark is taken back.
 void frmQC::timeMain_Timer() {
-    ServerLink& link = server_.link;
     for (int i = 1; i <= kQcPiconCount; ++i) {
         const int c = PiconChannel(i);
         if (c < 1) continue;   // a hidden picon
         QcPicon& p = Picon(i);
-        ChannelLinkRecord* r = link.Channel(c);
-        ChannelState* s = link.ChannelStates(c);
-        if (!r || !s) continue;
-        if (r->ChannelOnline) {
-            Timecode& last = views_.PiconLastTimecode[static_cast<size_t>(c)];
-            const bool moved = !(r->ChannelTimecode.Text() == last.Text());
-            const QcWatch w = QcWatchTick(s->FrozenTimecodeCount, moved, s->Playing, s->Recording);
-            s->FrozenTimecodeCount = w.count;
+        const ChannelView v = server_.decoders.View(c);
+        if (!v.Valid()) continue;
+        const size_t at = static_cast<size_t>(c);
+        if (v.record->ChannelOnline) {
+            Timecode& last = views_.PiconLastTimecode[at];
+            int16_t& frozen = views_.PiconFrozenCount[at];
+            // Moved: it shows other fields than at the last tick (a blank reply is no zero).
+            const bool moved = !v.record->ChannelTimecode.SameText(last);
+            const QcWatch w = QcWatchTick(frozen, moved, v.state->Playing, v.state->Recording);
+            frozen = w.count;
             if (w.fault) {
                 p.colour = QcBlink(p.colour);
                 p.picPicon.SetBackColor(p.colour);
                 p.lblPiconID.SetCaption(std::string(kQcKrtFault));
             }
-            last = r->ChannelTimecode;
-        } else if (r->ChannelReplySeen) {
+            last = v.record->ChannelTimecode;
+            continue;
+        }
+        // Silent: the link has forgotten what the channel reported, its clip among it.
+        views_.PiconFrozenCount[at] = 0;
+        ShowHeldMark(i);
+        if (v.record->ChannelReplySeen) {
             p.colour = QcBlink(p.colour);
             p.picPicon.SetBackColor(p.colour);
             p.lblPiconID.SetCaption(std::string(kQcNoComm));
@@ -740,15 +751,55 @@ void frmQC::timeMain_Timer() {
             p.lblPiconStat.SetCaption(std::string(kQcDisabled));
         }
     }
-    const ChannelLinkRecord* qc = link.Channel(kQc);
-    const std::string held = qc ? qc->ChannelLoadedID : std::string();
-    for (int i = 1; i <= kQcPiconCount; ++i) {
-        if (PiconChannel(i) < 1) continue;
-        const ChannelLinkRecord* r = link.Channel(PiconChannel(i));
-        const bool same = !QcEmptyId(held) && r && r->ChannelLoadedID == held;
-        const platform::Color want = same ? kQcPiconYellow : kQcPiconGrey;
-        if (Picon(i).lblPiconSV.BackColor() != want) Picon(i).lblPiconSV.SetBackColor(want);
+}
+
+// --- What the view draws of its channels together ------------------------------------------------------------
+
+namespace {
+// The changes after which a channel may hold another clip (the loaded ID, or on long-ID domains the
+// long ID that follows it).
+constexpr ChannelChange kHeldClipChanges =
+    ChannelChange::LoadedId | ChannelChange::NothingLoaded | ChannelChange::LoadedLongId | ChannelChange::LongIdUnknown;
+// The changes that move the QC channel's progress: its time code, its clip, recording or not.
+constexpr ChannelChange kProgressChanges =
+    ChannelChange::Timecode | ChannelChange::ClipInfo | ChannelChange::NothingLoaded | ChannelChange::Transport;
+}  // namespace
+
+void frmQC::FollowChannels() {
+    ChannelEvents& events = server_.decoders.Events();
+    events.UnsubscribeAll(*this);
+    events.Subscribe(kQc, *this);
+    for (int i = 1; i <= kQcPiconCount; ++i)
+        if (const int c = PiconChannel(i); c >= 1) events.Subscribe(c, *this);
+}
+
+void frmQC::ChannelChanged(int channel, ChannelChange what) {
+    if (channel == kQc) {
+        // Every status reply of the QC channel, changed or not, paints its lamps.
+        if (Names(what, ChannelChange::Transport)) UpdateQCLamps();
+        if (Names(what, kHeldClipChanges)) ShowHeldMarks();
+        if (Names(what, kProgressChanges)) ShowProgress();
+        return;
     }
+    if (!Names(what, kHeldClipChanges)) return;
+    for (int i = 1; i <= kQcPiconCount; ++i)
+        if (PiconChannel(i) == channel) ShowHeldMark(i);
+}
+
+void frmQC::ShowHeldMark(int picon) {
+    const int c = PiconChannel(picon);
+    if (c < 1) return;
+    const ChannelView qc = server_.decoders.View(kQc);
+    const ChannelView shown = server_.decoders.View(c);
+    const bool same = qc.Valid() && shown.Valid() && !QcEmptyId(qc.record->ChannelLoadedID) &&
+                      shown.record->ChannelLoadedID == qc.record->ChannelLoadedID;
+    const platform::Color want = same ? kQcPiconYellow : kQcPiconGrey;
+    platform::Label& label = Picon(picon).lblPiconSV;
+    if (label.BackColor() != want) label.SetBackColor(want);
+}
+
+void frmQC::ShowHeldMarks() {
+    for (int i = 1; i <= kQcPiconCount; ++i) ShowHeldMark(i);
 }
 
 // --- A clip dropped on the view ------------------------------------------------------------------------------
@@ -817,7 +868,7 @@ void frmQC::btPause_Click() {
 
 void frmQC::btStop_Click() {
     if (!Admit()) return;
-    const ChannelState* s = server_.link.ChannelStates(kQc);
+    const ChannelState* s = server_.decoders.View(kQc).state;
     Send(s && (s->Recording || s->Stopped) ? server_command::kEject : server_command::kStop);
     SetPicture(ViewControl::btStop, 0, panel_picture::kStopPressed);
 }
@@ -869,7 +920,7 @@ void frmQC::btEject_Click() {
     Send(server_command::kAutoModeOff);
     Send(server_command::kUnload);
     // The next idle loaded-ID request waits its full interval again.
-    if (ChannelLinkRecord* r = server_.link.Channel(kQc)) r->ChannelPollAge.LoadedID = 0;
+    server_.link.MakeLoadedIdPollDue(kQc);
     Press(kEject, panel_picture::kEjectPressed, true);
 }
 
@@ -879,7 +930,7 @@ void frmQC::btEnd_Click() {
     if (!Admit()) return;
     const VideoStandard vs = Standard();
     const std::string& back = st_.settings().general.CueBackTime;
-    const ClipInfoSlot* clip = server_.decoders.ClipInfo(kQc);
+    const ClipInfoSlot* clip = server_.decoders.View(kQc).clip;
     if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
         CueTo(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract));
         timeChase.Restart();
@@ -898,13 +949,13 @@ void frmQC::btEnd_DblClick() {
 
 void frmQC::btENIN_Click() {
     if (KeyLocked() || !Online()) return;
-    if (const ChannelLinkRecord* r = server_.link.Channel(kQc)) lblMarkIn.Show(r->ChannelTimecode);
+    if (const ChannelLinkRecord* r = server_.decoders.View(kQc).record) lblMarkIn.Show(r->ChannelTimecode);
     Press(kIn, qc_picture::kMarkPressed, true);
 }
 
 void frmQC::btENOUT_Click() {
     if (KeyLocked() || !Online()) return;
-    if (const ChannelLinkRecord* r = server_.link.Channel(kQc)) lblMarkOut.Show(r->ChannelTimecode);
+    if (const ChannelLinkRecord* r = server_.decoders.View(kQc).record) lblMarkOut.Show(r->ChannelTimecode);
     Press(kOut, qc_picture::kMarkPressed, true);
 }
 
@@ -934,7 +985,7 @@ void frmQC::btRec_MouseDown(int button) {
     // and a channel that records already is asked about and not started again.
     ServerLink& link = server_.link;
     if (!link.CheckChannelCommand(kQc, CommandCheck::Record | CommandCheck::EndsRecording)) return;
-    const ChannelState* s = link.ChannelStates(kQc);
+    const ChannelState* s = server_.decoders.View(kQc).state;
     if (s && s->Recording) return;
     Send(server_command::kRecord);
     SetPicture(ViewControl::btRec, 0, panel_picture::kRecPressed);
@@ -960,15 +1011,14 @@ void frmQC::timePLREV_Timer() { Send(server_command::kReversePlayPoll); }
 void frmQC::timeStart_Timer() {
     timeStart.SetEnabled(false);
     ServerLink& link = server_.link;
-    if (ChannelLinkRecord* r = link.Channel(kQc)) r->ChannelCachedID.clear();
+    link.ForgetCachedID(kQc);
     ShowQCMenuPage(kMainMenuPage);
     RunQCMenuCommand(1);
-    lblFORM.SetCaption(QcTitle());
     // The key-lock lamp shows the QC channel's lock from the start, not only after the server
     // settings were saved.
-    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : kLightGrey);
+    ShowTitleAndKeyLamp();
     int mode = kSearchModeShuttle;
-    if (const ChannelState* s = link.ChannelStates(kQc)) {
+    if (const ChannelState* s = server_.decoders.View(kQc).state) {
         if (s->Jog) mode = kSearchModeJog;
         if (s->VarSpeed) mode = kSearchModeVar;
     }
@@ -976,35 +1026,42 @@ void frmQC::timeStart_Timer() {
     presenter_->ShowTimecode();
     UpdateQCLamps();
     Send(server_command::kAudioCount);
-    timeProg_Timer();
+    ShowProgress();
 }
 
+// The blink of "NO COMMUNICATION" while the QC channel is silent. The link raises no change when
+// the channel falls silent and forgets its clip and time code: the marks and the progress bar,
+// drawn on the channel's changes, are taken back here.
 void frmQC::timeWARNING_Timer() {
     if (Online()) {
         if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
         return;
     }
     lblWARNING.SetVisible(!lblWARNING.Visible());
+    ShowHeldMarks();
+    ShowProgress();
 }
 
-void frmQC::timeProg_Timer() {
+void frmQC::ShowProgress() {
     const int n = ProgressSegments(ChannelProgress(server_.link, server_.decoders, kQc));
+    if (n == progress_lit_) return;
     progress_lit_ = n;
     picPROG.Cls();
     for (int i = 1; i <= 90; ++i)
         picPROG.DrawLine(30 * i - 15, 15, 30 * i - 15, 205, i <= n ? Rgb(0, 255, 255) : Rgb(0, 64, 64), 1);
-    if (relabel_) {
-        relabel_ = false;
-        lblFORM.SetCaption(QcTitle());
-        shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : kLightGrey);
-    }
+}
+
+void frmQC::ChannelLabelsChanged() { ShowTitleAndKeyLamp(); }
+
+void frmQC::ShowTitleAndKeyLamp() {
+    lblFORM.SetCaption(QcTitle());
+    shKey.SetFillColor(KeyLocked() ? Rgb(255, 0, 0) : kLightGrey);
 }
 
 void frmQC::UpdateQCLamps() {
-    const ChannelState* s = server_.link.ChannelStates(kQc);
-    const ChannelLinkRecord* r = server_.link.Channel(kQc);
-    if (!s || !r) return;
-    PaintChannelButtons(*this, *s, r->ChannelLoopMode);
+    const ChannelView v = server_.decoders.View(kQc);
+    if (!v.Valid()) return;
+    PaintChannelButtons(*this, *v.state, v.record->ChannelLoopMode);
 }
 
 // --- Knob ----------------------------------------------------------------------------------------------------
@@ -1079,22 +1136,20 @@ void frmQC::btMode_Click(int mode) {
 // --- Keys ----------------------------------------------------------------------------------------------------
 
 namespace {
-bool QcKeysAdmit(Station& st, const ServerLink& link, bool key_locked) {
-    const ChannelLinkRecord* r = const_cast<ServerLink&>(link).Channel(0);
-    if (!r || !r->ChannelOnline) return false;
-    const ChannelState* s = const_cast<ServerLink&>(link).ChannelStates(0);
-    if (s && s->Recording) return false;
+bool QcKeysAdmit(Station& st, const ChannelView& qc, bool key_locked) {
+    if (!qc.Valid() || !qc.record->ChannelOnline) return false;
+    if (qc.state->Recording) return false;
     if (key_locked) return false;
     return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 }  // namespace
 
 void frmQC::Form_KeyDown(int key_code) {
-    if (!QcKeysAdmit(st_, server_.link, KeyLocked())) return;
+    if (!QcKeysAdmit(st_, server_.decoders.View(kQc), KeyLocked())) return;
     const SubsystemRoles& roles = st_.roles();
     switch (key_code) {
         case 40: {
-            const ChannelState* s = server_.link.ChannelStates(kQc);
+            const ChannelState* s = server_.decoders.View(kQc).state;
             if (s && s->Playing) btPause_Click();
             else btPlay_Click();
             break;
@@ -1111,7 +1166,7 @@ void frmQC::Form_KeyDown(int key_code) {
 }
 
 void frmQC::Form_KeyPress(int key_ascii) {
-    if (!QcKeysAdmit(st_, server_.link, KeyLocked())) return;
+    if (!QcKeysAdmit(st_, server_.decoders.View(kQc), KeyLocked())) return;
     switch (key_ascii) {
         case ' ': btPause_Click(); break;
         case ',': case '<': btENOUT_Click(); break;
@@ -1161,14 +1216,13 @@ void frmQC::ShowQCMenuPage(int page) {
 }
 
 bool frmQC::HasLoadedID() const {
-    const ChannelLinkRecord* r = const_cast<ServerLink&>(server_.link).Channel(kQc);
+    const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
     return r && !QcEmptyId(r->ChannelLoadedID);
 }
 
 void frmQC::RunQCMenuCommand(int button) {
     IdConversations& c = server_.conversations;
-    ServerLink& link = server_.link;
-    ChannelLinkRecord* r = link.Channel(kQc);
+    const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
     const SubsystemRoles& roles = st_.roles();
     const auto no_id = [this] {
         ShowMessage(QcText(kQcTextLoadAnId), QcText(kQcTextIdError), static_cast<int>(platform::MsgIcon::Critical));
@@ -1178,7 +1232,7 @@ void frmQC::RunQCMenuCommand(int button) {
         c.SubClipSOM = lblMarkIn.Value();
         c.SubClipEOM = lblMarkOut.Value();
         c.SubClipChannel = kQc;
-        if (const ClipInfoSlot* clip = server_.decoders.ClipInfo(kQc)) c.SubClipParentID = clip->ClipInfoID;
+        if (const ClipInfoSlot* clip = server_.decoders.View(kQc).clip) c.SubClipParentID = clip->ClipInfoID;
         if (SubClipWindow* w = roles.Find<SubClipWindow>()) w->ShowSubClip(kQc);
     };
     const auto mark = [&](bool in) {
@@ -1250,21 +1304,16 @@ void frmQC::RunQCMenuCommand(int button) {
 }
 
 void frmQC::ToggleQCClipProtect() {
-    ChannelLinkRecord* r = server_.link.Channel(kQc);
-    if (!r) return;
+    const ChannelView v = server_.decoders.View(kQc);
+    if (!v.Valid()) return;
     // Nothing loaded: there is no clip to protect, and a block without an ID would name none.
     if (!HasLoadedID()) {
         ShowMessage(QcText(kQcTextLoadAnId), QcText(kQcTextIdError), static_cast<int>(platform::MsgIcon::Critical));
         return;
     }
-    const ChannelReadings* readings = server_.decoders.Readings(kQc);
-    const bool is_protected = readings && readings->ClipProtected;
-    std::string id = r->ChannelLoadedID;
-    id.resize(8, '\0');
-    std::string block = server_command::kClipProperty + id + std::string(server_command::kProtectFlag);
-    block.push_back(is_protected ? '\0' : '\x01');
-    Send(block);
-    r->ChannelCachedID.clear();
+    // The flag turns over: a protected clip is unprotected.
+    Send(server_command::ProtectFlagBlock(v.record->ChannelLoadedID, !v.readings->ClipProtected));
+    server_.link.ForgetCachedID(kQc);
 }
 
 void frmQC::TrimQCClip(bool front) {
@@ -1282,7 +1331,7 @@ void frmQC::TrimQCClip(bool front) {
         ShowMessage(QcText(kQcTextInvalidIn), QcText(kQcTextTrimError), static_cast<int>(platform::MsgIcon::Critical));
         return;
     }
-    const ChannelReadings* readings = server_.decoders.Readings(kQc);
+    const ChannelReadings* readings = server_.decoders.View(kQc).readings;
     if (readings && readings->ClipProtected) {
         ShowMessage(std::string(kTrimProtected), std::string(kTrimProtectedTitle), static_cast<int>(platform::MsgIcon::Question));
         return;
@@ -1293,12 +1342,12 @@ void frmQC::TrimQCClip(bool front) {
     ServerLink& link = server_.link;
     if (front) SendTrimFront(link, kQc, lblSom.Value(), lblMarkIn.Value());
     else SendInOut(link, kQc, lblMarkOut.Value(), lblEom.Value());
-    ChannelLinkRecord* r = link.Channel(kQc);
+    const ChannelLinkRecord* r = server_.decoders.View(kQc).record;
     if (!r) return;
-    r->ChannelCachedID.clear();
+    link.ForgetCachedID(kQc);
     std::string id = r->ChannelLoadedID;
     id.resize(8, '\0');
-    Send(server_command::kAttribute + id + static_cast<char>(kAttributeItem), kTagClipItem);
+    Send(server_command::kAttribute + id + server_command::kTrimmedClipItem, kTagTrimmedClipItem);
 }
 
 // --- ViewControls ---------------------------------------------------------------------------------------------

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "panels/channel_panels.h"
-#include "panels/qc_view.h"
-#include "panels/qc_views.h"
+#include "qc/qc_view.h"
+#include "qc/qc_views.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/jog_shuttle.h"
@@ -21,7 +21,7 @@
 #include "server_link/server_link.h"
 #include "station/station.h"
 #include "station/view_windows.h"
-#include "tests/panels/qc_fixture.h"
+#include "tests/qc/qc_fixture.h"
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 

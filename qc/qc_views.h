@@ -1,18 +1,18 @@
 // The QC view in the station: installs the window of the "Quality Control View" kind (frmQC) so
-// that toolbar button 0 and a layout restore open the real view, plays the link's QcLamps (the
-// view's lamps after each status reply of the QC channel), and keeps what outlives one opening of
-// the view: its last place (QCViewLeft, QCViewTop) and each channel's time code as the picon
-// watchdog last saw it (PiconLastTimecode). Added once to the station (apps/station_subsystems.cpp).
+// that toolbar button 0 and a layout restore open the real view, and keeps what outlives one
+// opening of the view: its last place (QCViewLeft, QCViewTop) and, for the picon watchdog, each
+// channel's time code as it last saw it (PiconLastTimecode) and how many of its ticks in a row
+// that time code stood still. Added once to the station (apps/station_subsystems.cpp).
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "core/timecode.h"
 #include "panels/panel_knob.h"
 #include "panels/panel_link.h"
-#include "server_link/id_conversation_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -20,7 +20,7 @@ namespace qvx {
 class frmQC;
 class Station;
 
-class QcViews : public StationSubsystem, public QcLamps {
+class QcViews : public StationSubsystem {
 public:
     QcViews();
     ~QcViews() override;
@@ -32,9 +32,6 @@ public:
 
     // The open view, or nothing.
     frmQC* View() const;
-
-    // QcLamps.
-    void UpdateQCLamps(int channel) override;
 
     // The knob state the view's knob shares with the channel panels' (its own without them).
     KnobShared& knob_shared();
@@ -52,6 +49,10 @@ public:
     int QCViewTop = 0;
     // PiconLastTimecode(0..96).
     std::array<Timecode, 97> PiconLastTimecode{};
+    // The frozen time-code count of channel 0..96: the watchdog's ticks in a row in which the
+    // channel played or recorded and its time code stood still. Counted again from 0 once the
+    // channel has fallen silent, as the link then forgets what the channel reported.
+    std::array<int16_t, 97> PiconFrozenCount{};
 
 private:
     Station* st_ = nullptr;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "panels/channel_panels.h"
-#include "panels/qc_view.h"
-#include "panels/qc_views.h"
+#include "qc/qc_view.h"
+#include "qc/qc_views.h"
 #include "server_link/server_link.h"
 #include "spotbase/spotbase_window.h"
 #include "station/station.h"

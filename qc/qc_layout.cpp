@@ -1,4 +1,4 @@
-#include "panels/qc_layout.h"
+#include "qc/qc_layout.h"
 
 #include <cstdlib>
 #include <string>

@@ -12,7 +12,11 @@
 //
 // Everything the view sends goes to the QC channel through the link's queue; picks, drops and
 // the panel's controls first check the QC channel's key lock, that it answers and the operator's
-// level. QCViewPresenter draws what the replies bring on the view through ViewControls.
+// level. QCViewPresenter draws what the replies bring on the view through ViewControls; the view
+// itself follows the change notices of the QC channel and the picons' channels for what it draws
+// of them together (the lamps, the progress bar, the picon whose clip the QC channel holds). It
+// reads the channels through the decoders' ChannelView and changes the link's records only
+// through the link's named commands.
 #pragma once
 
 #include <array>
@@ -27,8 +31,9 @@
 #include "panels/clip_drop.h"
 #include "panels/panel_face.h"
 #include "panels/panel_link.h"
-#include "panels/qc_layout.h"
+#include "qc/qc_layout.h"
 #include "platform/timer.h"
+#include "server_link/channel_events.h"
 #include "station/dialog_windows.h"
 #include "station/view_windows.h"
 
@@ -66,7 +71,7 @@ struct QcPicon {
     platform::Color colour = kQcPiconGrey;
 };
 
-class frmQC : public ViewForm, public ViewControls, public SettingsListener {
+class frmQC : public ViewForm, public ViewControls, public SettingsListener, public ChannelObserver {
 public:
     frmQC(Station& station, QcViews& views);
     ~frmQC() override;
@@ -104,10 +109,15 @@ public:
     void DrawLine(ViewControl control, int index, int x1, int y1, int x2, int y2, platform::Color color) override;
     void SetTimerEnabled(ViewControl control, int index, bool enabled) override;
 
-    // SettingsListener: the server settings were committed (PanelRefreshPending of the view).
-    void ChannelLabelsChanged() override { relabel_ = true; }
+    // SettingsListener: the server settings were committed: the title and the key-lock lamp
+    // follow the QC channel's label and lock.
+    void ChannelLabelsChanged() override;
 
-    // UpdateQCLamps: the panel's transport buttons and lamps from the QC channel's status.
+    // ChannelObserver: a change of the QC channel or of a picon's channel.
+    void ChannelChanged(int channel, ChannelChange what) override;
+
+    // UpdateQCLamps: the panel's transport buttons and lamps from the QC channel's status, after
+    // each of its status replies.
     void UpdateQCLamps();
 
     // --- Controls ---------------------------------------------------------------------------------
@@ -199,7 +209,6 @@ public:
     platform::Timer timeChase;
     platform::Timer timeStart;
     platform::Timer timeWARNING;
-    platform::Timer timeProg;
     platform::Timer timeContBut;
     platform::Timer timePLREV;
     platform::Timer timeJOG;
@@ -236,7 +245,6 @@ public:
     void btRec_MouseUp(int button);
     void timeStart_Timer();
     void timeWARNING_Timer();
-    void timeProg_Timer();
     void timeContBut_Timer();
     void timePLREV_Timer();
     // Knob.
@@ -266,6 +274,14 @@ private:
     void ReleaseSearchKnob();
     void PlacePanel();
     void ShowPiconChannels();
+    // Subscribes to the change notices of the QC channel and of the channels the picons show.
+    void FollowChannels();
+    // The back colour of picon i's label: yellow while its channel holds the QC channel's clip.
+    void ShowHeldMark(int picon);
+    void ShowHeldMarks();
+    // The progress bar of the QC channel, drawn again when its lit segments change.
+    void ShowProgress();
+    void ShowTitleAndKeyLamp();
     // Loads the picon's clip on the QC channel and starts the cue-play; the rotation's picks read
     // the operator's level without asking.
     void Pick(int picon, bool by_rotation);
@@ -303,7 +319,6 @@ private:
     int knob_picture_ = 1;
     int picon_pressed_ = 0;   // the picon the mouse went down on, until its click chooses it
     bool left_button_held_ = false;
-    bool relabel_ = false;
 };
 
 }  // namespace qvx
