@@ -9,17 +9,9 @@
 #include <vector>
 
 #include "core/timecode.h"
-#include "platform/calendar.h"
+#include "list_views/list_rules.h"
 
 namespace qvx {
-
-// Columns of a digitize list row (SegmentRow); a virtual sub-clip list has the first ten.
-namespace seg_col {
-inline constexpr int kSelected = 0, kId = 1, kDescription = 2, kSom = 3, kEom = 4, kDuration = 5, kKillDate = 6,
-                     kAgency = 7, kType = 8, kStatus = 9, kTape = 10, kStoreRoom = 11, kBin = 12;
-inline constexpr int kDigitizeColumns = 13;
-inline constexpr int kSegmentColumns = 10;
-}  // namespace seg_col
 
 // DigitizeState, the number in a row's Status column.
 namespace dig_state {
@@ -51,12 +43,6 @@ inline constexpr int kRecordStartLimitMs = 10000;     // recording flag after th
 // The record command follows the deck's PLAY by this much, whatever the pre-roll.
 inline constexpr int kRecordDelayMs = 4833;
 
-// A cell's text without its surrounding blanks, without its trailing blanks, and read as the
-// station reads a number (leading digits; blank or anything else 0).
-std::string DigTrim(std::string_view s);
-std::string DigTrimRight(std::string_view s);
-int CellNumber(std::string_view text);
-
 // Outcome of CheckDigitizeRow.
 enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId, UntypeableDescription };
 
@@ -76,17 +62,6 @@ std::string RowCheckMessage(RowCheck check, std::string_view id_cell);
 // than `total`; a text of any other length skips the check.
 bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard);
 
-// A new row's kill date when none was confirmed: today plus one calendar month, a day the next
-// month lacks becoming its last day.
-platform::Date KillDatePlusOneMonth(platform::Date today);
-// The date as the station's short date text (mm/dd/yyyy).
-std::string ShortDateText(platform::Date date);
-
-// The row's ID cell as typing could have entered it: every character passes the ID key filter.
-bool IdTypeable(std::string_view id);
-// The same for a description and the description key filter.
-bool DescriptionTypeable(std::string_view description);
-
 // --- Server blocks --------------------------------------------------------------------------------
 // ID preparation for the record cue (tag 8): A8 18 + ClipID8 on 8-byte domains; on long-ID domains
 // C8 B1 00 00 00 02 00 00 00 02 (tag 0, Unicode only) and CF C4 + length + ID cut to 32 characters.
@@ -95,10 +70,6 @@ bool DescriptionTypeable(std::string_view description);
 inline constexpr size_t kLongIdChars = 32;
 std::string CutLongId(std::string_view id);
 
-struct TaggedBlock {
-    std::string block;
-    int tag = 0;
-};
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode);
 // ID creation (tag 3): C8 4A + ClipID8, or [C8 B1 ...] + CF C4 + length + ID cut to 32 characters.
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode);

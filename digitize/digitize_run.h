@@ -21,7 +21,7 @@
 
 #include "core/timecode.h"
 #include "digitize/digitize_rules.h"
-#include "digitize/list_channel_facts.h"
+#include "list_views/list_channel_facts.h"
 #include "platform/timer.h"
 
 namespace platform {

@@ -34,6 +34,7 @@ void Digitizing::Attach(Station& st) {
     st.roles().Register<DigitizingViewWindow>(*this);
     st.roles().Register<DigitizeListFiles>(*this);
     st.roles().Register<SegmentInfoDialog>(*this);
+    st.roles().Register<ConfirmedKillDate>(*this);
     st.link().roles().Register<DigitizingPrerollStep>(*this);
     WirePopup();
 }

@@ -20,7 +20,8 @@
 
 #include "channel_views/channel_menu_roles.h"
 #include "digitize/digitize_run.h"
-#include "digitize/segment_info_dialog.h"
+#include "list_views/list_view_roles.h"
+#include "list_views/segment_info_dialog.h"
 #include "segment_lists/segment_rows.h"
 #include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
@@ -44,19 +45,13 @@ public:
     virtual void OpenDigitizeList(int view, bool text_mode) = 0;
 };
 
-// frmVDINFO on a row of a list: a digitize list (`digitizing`) or a segmenting view's virtual
-// sub-clip list; the view's slot, the row, the column that gets the focus, the server domain.
-class SegmentInfoDialog : public SubsystemRole {
-public:
-    virtual void ShowSegmentInfo(bool digitizing, int view, int row, int column, int domain) = 0;
-};
-
 class Digitizing : public StationSubsystem,
                    public DigitizingViewWindow,
                    public DigitizingPrerollStep,
                    public DigitizeSite,
                    public DigitizeListFiles,
-                   public SegmentInfoDialog {
+                   public SegmentInfoDialog,
+                   public ConfirmedKillDate {
 public:
     Digitizing();
     ~Digitizing() override;
@@ -106,6 +101,8 @@ public:
     std::array<std::string, kDigitizingSlots + 1> DigitizeNextID{};
     std::array<int, kDigitizingSlots + 1> DigitizeMenuPage{};
     std::string LastKillDate;
+    // ConfirmedKillDate: LastKillDate, which the segmenting views' imports take too.
+    std::string LastConfirmedKillDate() const override { return LastKillDate; }
     int DigitizePopupView = 0;
 
     // DigitizeSite.

@@ -14,7 +14,7 @@
 
 #include "devices/link/device_events.h"
 #include "digitize/digitize_run.h"
-#include "digitize/segment_list_window.h"
+#include "list_views/segment_list_window.h"
 
 namespace qvx {
 

@@ -1,6 +1,6 @@
 #include "segmenting/segmenting.h"
 
-#include "digitize/digitizing.h"
+#include "list_views/list_view_roles.h"
 #include "segment_lists/list_file_io.h"
 #include "segment_lists/text_import.h"
 #include "segment_lists/vsc_file.h"
@@ -123,8 +123,10 @@ SegmentChannelFacts Segmenting::Channel(int channel) const {
 }
 
 std::string Segmenting::KillDateForImport() const {
-    if (const Digitizing* d = st_->FindSubsystem<Digitizing>())
-        if (!DigTrim(d->LastKillDate).empty()) return d->LastKillDate;
+    if (const ConfirmedKillDate* k = st_->roles().Find<ConfirmedKillDate>()) {
+        const std::string last = k->LastConfirmedKillDate();
+        if (!DigTrim(last).empty()) return last;
+    }
     return ShortDateText(KillDatePlusOneMonth(st_->loop().clock().LocalNow().ToDate()));
 }
 

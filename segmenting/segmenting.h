@@ -11,7 +11,7 @@
 
 #include "channel_views/channel_menu_roles.h"
 #include "core/timecode.h"
-#include "digitize/list_channel_facts.h"
+#include "list_views/list_channel_facts.h"
 #include "segmenting/segmenting_rules.h"
 #include "station/station_subsystem.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/timecode.h"
-#include "digitize/digitize_rules.h"
+#include "list_views/list_rules.h"
 
 namespace qvx {
 

@@ -13,7 +13,7 @@
 
 #include "channel_views/segmenting_view_presenter.h"
 #include "channel_views/view_controls.h"
-#include "digitize/segment_list_window.h"
+#include "list_views/segment_list_window.h"
 #include "segmenting/segmenting_rules.h"
 
 namespace qvx {

@@ -1,9 +1,9 @@
-#include "digitize/segment_info_dialog.h"
+#include "list_views/segment_info_dialog.h"
 
 #include <initializer_list>
 
 #include "core/settings.h"
-#include "digitize/digitize_rules.h"
+#include "list_views/list_rules.h"
 #include "forms/forms_pictures.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_link.h"

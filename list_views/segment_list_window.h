@@ -14,9 +14,9 @@
 #include <string>
 
 #include "devices/link/panel_window.h"
-#include "digitize/list_channel_facts.h"
-#include "digitize/segment_info_dialog.h"
-#include "digitize/segment_list_view.h"
+#include "list_views/list_channel_facts.h"
+#include "list_views/segment_info_dialog.h"
+#include "list_views/segment_list_view.h"
 
 namespace qvx {
 
