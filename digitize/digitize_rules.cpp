@@ -5,20 +5,20 @@
 
 #include "core/device_link_protocol.h"
 #include "server_link/clip_attributes.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
-std::string Bcd(const TimecodeBcd& bcd) { return std::string(reinterpret_cast<const char*>(bcd.data()), bcd.size()); }
+// The four BCD bytes as the data a command carries.
+std::string BcdData(const TimecodeBcd& bcd) { return std::string(bcd.begin(), bcd.end()); }
 
-const std::string kUnicodeMode("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
-
-std::string LongIdBlock(std::string_view id) {
-    const std::string cut = CutLongId(id);
-    return std::string("\xCF\xC4", 2) + static_cast<char>(cut.size()) + cut;
-}
+// A time code as a cell or a caller's text shows it, its fields kept as they stand (the bytes they
+// make are the text's, whatever the rate).
+Timecode CellFields(std::string_view text) { return Timecode::FromTextFields(VideoStandard::Ntsc, text); }
 
 }  // namespace
 
@@ -62,36 +62,44 @@ bool StorageShort(std::string_view remaining, std::string_view total, VideoStand
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode) {
     std::vector<TaggedBlock> out;
     if (!long_ids) {
-        out.push_back({std::string("\xA8\x18", 2) + PadID8(id), 8});
+        out.push_back({server_command::kIdExistence + PadID8(id), 8});
         return out;
     }
-    if (unicode) out.push_back({kUnicodeMode, 0});
-    out.push_back({LongIdBlock(id), 8});
+    if (unicode) out.push_back({server_command::kUnicodeMode.Block(), 0});
+    out.push_back({LongIdLookupBlock(CutLongId(id)), 8});
     return out;
 }
 
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode) {
     std::vector<TaggedBlock> out;
     if (!long_ids) {
-        out.push_back({std::string("\xC8\x4A", 2) + PadID8(id), 3});
+        out.push_back({server_command::kClipInformation + PadID8(id), 3});
         return out;
     }
-    if (unicode) out.push_back({kUnicodeMode, 0});
-    out.push_back({LongIdBlock(DigTrimRight(id)), 3});
+    if (unicode) out.push_back({server_command::kUnicodeMode.Block(), 0});
+    out.push_back({LongIdLookupBlock(CutLongId(DigTrimRight(id))), 3});
     return out;
 }
 
-std::string OutPointBlock(std::string_view out_point) {
-    return std::string("\x44\x15", 2) + Bcd(TimecodeToBcd(out_point, false));
+std::string OutPointBlock(const Timecode& out_point) {
+    return server_command::kOutPoint + BcdData(TimecodeToBcd(out_point, false));
+}
+
+std::string OutPointBlock(std::string_view out_point) { return OutPointBlock(CellFields(out_point)); }
+
+std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id) {
+    return server_command::kReStripe + BcdData(TimecodeToBcd(som, drop_frame)) + std::string(loaded_id);
 }
 
 std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id) {
-    return std::string("\xCC\xB6", 2) + Bcd(TimecodeToBcd(som, drop_frame)) + std::string(loaded_id);
+    return StripeBlock(CellFields(som), drop_frame, loaded_id);
 }
 
-std::string DeckCueBlock(std::string_view cue_point) {
-    return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + Bcd(TimecodeToBcd(cue_point, false)));
+std::string DeckCueBlock(const Timecode& cue_point) {
+    return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + BcdData(TimecodeToBcd(cue_point, false)));
 }
+
+std::string DeckCueBlock(std::string_view cue_point) { return DeckCueBlock(CellFields(cue_point)); }
 
 std::optional<std::string> CueTimeText(int count) {
     if (count < 1 || count > 16) return std::nullopt;

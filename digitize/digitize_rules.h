@@ -63,23 +63,30 @@ std::string RowCheckMessage(RowCheck check, std::string_view id_cell);
 bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard);
 
 // --- Server blocks --------------------------------------------------------------------------------
-// ID preparation for the record cue (tag 8): A8 18 + ClipID8 on 8-byte domains; on long-ID domains
-// C8 B1 00 00 00 02 00 00 00 02 (tag 0, Unicode only) and CF C4 + length + ID cut to 32 characters.
+// Every block is a command of the server catalogue (server_link/server_command.h) with its data.
+// ID preparation for the record cue (tag 8): kIdExistence + ClipID8 on 8-byte domains; on long-ID
+// domains kUnicodeMode (tag 0, Unicode only) and kLongIdLookup + length + ID cut to 32 characters.
 // A long ID as the servers take it: its first 32 characters (not bytes: a Cyrillic or Japanese ID
 // keeps whole characters, and as many of them as an ASCII one).
 inline constexpr size_t kLongIdChars = 32;
 std::string CutLongId(std::string_view id);
 
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode);
-// ID creation (tag 3): C8 4A + ClipID8, or [C8 B1 ...] + CF C4 + length + ID cut to 32 characters.
+// ID creation (tag 3): kClipInformation + ClipID8, or [kUnicodeMode] + kLongIdLookup + length + ID
+// cut to 32 characters.
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode);
-// 44 15 + BCD of the out point (no drop-frame).
-std::string OutPointBlock(std::string_view out_point);
-// CC B6 + BCD of the SOM with the drop-frame flag + the loaded ClipID8.
-std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id);
+// kOutPoint + BCD of the out point (no drop-frame).
+std::string OutPointBlock(const Timecode& out_point);
+// kReStripe + BCD of the SOM with the drop-frame flag + the loaded ClipID8.
+std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id);
 
 // --- Tape-deck blocks ------------------------------------------------------------------------------
 // 24 31 + BCD of the cue point + checksum.
+std::string DeckCueBlock(const Timecode& cue_point);
+
+// The same blocks of a time code as a list's cell shows it (its fields as they stand).
+std::string OutPointBlock(std::string_view out_point);
+std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id);
 std::string DeckCueBlock(std::string_view cue_point);
 
 // "VTR Cue Time:" + " hh:mm:ss;00" after `count` 15 s ticks of the count-down (1..16); nothing for

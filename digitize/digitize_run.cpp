@@ -6,19 +6,13 @@
 #include "platform/event_loop.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
-const std::string kRecordBlock("\x20\x02", 2);
-const std::string kStopBlock("\x20\x00", 2);
-const std::string kStatusRequest("\x61\x20\x0B", 3);
-const std::string kTimecodeRequest("\x61\x0C\x03", 3);
-const std::string kLoadedIdRequest("\xC0\x03", 2);
-const std::string kHandshake("\xC1\xA4\x01", 3);
-const std::string kCueRecord("\xA0\x02", 2);
-const std::string kDeckTimeSense("\x61\x0C\x03\x70", 4);
+namespace sc = server_command;
 constexpr int kDeckTimeSenseTag = 5;
 constexpr int kDeckPlayTagBase = 10;
 constexpr int kAddIdVitc2 = 4;
@@ -117,8 +111,8 @@ void DigitizeRun::StopAll(bool send_stops) {
     const int ch = view_.Channel();
     if (send_stops) {
         const int p = ProtectTakingPart(ch);
-        site_.SendChannelCommand(ch, kStopBlock, 0, false);
-        if (p > 0) site_.SendChannelCommand(p, kStopBlock, 0, false);
+        site_.SendChannelCommand(ch, sc::kStop, 0, false);
+        if (p > 0) site_.SendChannelCommand(p, sc::kStop, 0, false);
         site_.SendDeckCommand(view_.Deck(), vtr_block::kStop, 0);
     }
     view_.ShowStatus("");
@@ -286,7 +280,7 @@ void DigitizeRun::timeDIG_Timer() {
     const DigitizeDeckFacts deck = site_.Deck(vtr);
     ChannelConversation* mc = site_.Conversation(ch);
     ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
-    const auto both = [&](const std::string& block) {
+    const auto both = [&](std::string_view block) {
         site_.SendChannelCommand(ch, block, 0, false);
         if (p > 0) site_.SendChannelCommand(p, block, 0, false);
     };
@@ -330,7 +324,7 @@ void DigitizeRun::timeDIG_Timer() {
             return;
         case dig_state::kCue:
             view_.ShowStatus("Cueing VTR for digitizing ID: " + id);
-            both(kCueRecord);
+            both(sc::kRecordCue);
             cue_deck();
             SetState(row_, dig_state::kOutPoint);
             return;
@@ -340,7 +334,7 @@ void DigitizeRun::timeDIG_Timer() {
             for (int c : {ch, p}) {
                 if (c <= 0) continue;
                 site_.SendChannelCommand(c, OutPointBlock(out), 0, false);
-                site_.SendChannelCommand(c, kStatusRequest, 0, false);
+                site_.SendChannelCommand(c, sc::kStatusSense, 0, false);
                 site_.SetRecordDuration(c, rows_.Cell(row_, seg_col::kDuration));
             }
             cue_deck();
@@ -366,16 +360,16 @@ void DigitizeRun::timeDIG_Timer() {
                     Fail(row_, dig_text::kServerCueTimeOut);
                     return;
                 }
-                site_.SendChannelCommand(!main_cued ? ch : p, kStatusRequest, 0, false);
+                site_.SendChannelCommand(!main_cued ? ch : p, sc::kStatusSense, 0, false);
                 return;
             }
             if (cue_timeout_count_ >= 16) Fail(row_, dig_text::kCueTimeOut);
             return;
         case 10: case 11: case 12: case 13:
             SetState(row_, state + 1);
-            site_.SendDeckCommand(vtr, kDeckTimeSense, kDeckTimeSenseTag);
-            both(kTimecodeRequest);
-            both(kLoadedIdRequest);
+            site_.SendDeckCommand(vtr, kTimeSenseRequest, kDeckTimeSenseTag);
+            both(sc::kTimecodeSense);
+            both(sc::kLoadedIdRequest);
             site_.SetPrerollStep(v, 0);
             handshake_since_ = -1;
             return;
@@ -390,7 +384,7 @@ void DigitizeRun::timeDIG_Timer() {
                     return;
                 }
                 site_.SetPrerollStep(v, 1);
-                site_.SendChannelCommand(ch, kHandshake, v, true);
+                site_.SendChannelCommand(ch, sc::kRecordCueStatus, v, true);
                 return;
             }
             if (step != 2) return;
@@ -429,18 +423,18 @@ void DigitizeRun::timeDIG_Timer() {
                     return;
                 }
             }
-            both(kStatusRequest);
+            both(sc::kStatusSense);
             return;
         case dig_state::kRecording:
             if (!cf.recording) {
                 SetState(row_, dig_state::kDeckStop);
                 return;
             }
-            both(kStatusRequest);
+            both(sc::kStatusSense);
             if (deck.servo_check && !deck.servo_lock) {
-                site_.SendChannelCommand(ch, kStopBlock, 0, false);
+                site_.SendChannelCommand(ch, sc::kStop, 0, false);
                 site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
-                if (p > 0) site_.SendChannelCommand(p, kStopBlock, 0, false);
+                if (p > 0) site_.SendChannelCommand(p, sc::kStop, 0, false);
                 Fail(row_, dig_text::kServoProblem);
             }
             return;
@@ -464,8 +458,8 @@ void DigitizeRun::timeDIG_Timer() {
 void DigitizeRun::SendRecord() {
     const int64_t now = loop_.NowMs();
     const int v = view_.View();
-    site_.SendChannelCommand(record_channel_, kRecordBlock, 0, true);
-    if (protect_record_channel_ > 0) site_.SendChannelCommand(protect_record_channel_, kRecordBlock, 0, true);
+    site_.SendChannelCommand(record_channel_, sc::kRecord, 0, true);
+    if (protect_record_channel_ > 0) site_.SendChannelCommand(protect_record_channel_, sc::kRecord, 0, true);
     last_lateness_ms_ = now - (site_.RollStart(v) + kRecordDelayMs);
     site_.RecordStartLateness(record_channel_, v, last_lateness_ms_);
     record_pending_ = false;
