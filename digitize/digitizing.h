@@ -31,7 +31,7 @@ namespace qvx {
 struct ListFileFailure;
 
 class DeviceLink;
-class DeviceLinkSubsystem;
+class DigitizingDecks;
 class Station;
 class frmVTRDIG;
 
@@ -93,8 +93,10 @@ public:
     // The open view of a slot, nullptr when none.
     frmVTRDIG* View(int slot) const;
     Station& station() const { return *st_; }
+    // The tape decks' side of the station (the device link subsystem's role), nullptr before the
+    // device link has joined; its link, nullptr then too.
+    DigitizingDecks* Decks() const;
     DeviceLink* Link() const;
-    DeviceLinkSubsystem* DeviceLinkPart() const;
 
     // Per-view values that outlive the windows.
     std::array<int, kDigitizingSlots + 1> DigitizeViewChannel{};
@@ -136,7 +138,6 @@ private:
     std::unique_ptr<frmVDINFO> segment_info_;
 
     Station* st_ = nullptr;
-    mutable DeviceLinkSubsystem* device_link_ = nullptr;
     int64_t last_lateness_ = 0;
 };
 

@@ -5,8 +5,6 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/deck/vtr_panel_blocks.h"
-#include "devices/deck/vtr_panels.h"
-#include "devices/device_link_subsystem.h"
 #include "devices/link/device_link.h"
 #include "devices/link/device_roles.h"
 #include "digitize/digitizing.h"
@@ -264,7 +262,7 @@ bool frmVTRDIG::AskRoute(int channel, bool protect) {
                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Router Error");
         return true;
     }
-    if (DeviceLinkSubsystem* d = dig_.DeviceLinkPart())
+    if (DigitizingDecks* d = dig_.Decks())
         (void)d->TakeFromLists(cf.destination_router, deck.source_input, cf.destination_output);
     return true;
 }
@@ -471,13 +469,8 @@ void frmVTRDIG::PopupPlayPause() {
     // A playing deck pauses at speed 0 in the knob mode of the tape-deck view numbered like the
     // deck (shuttle when none is set, which it then becomes). The views are numbered 1..8: decks
     // 9..16 have no such entry and pause in shuttle.
-    int mode = kVtrKnobShuttle;
-    DeviceLinkSubsystem* link = dig_.DeviceLinkPart();
-    if (link && d >= 0 && d <= kDeviceViewSlots) {
-        int16_t& entry = link->vtr_panels().VTRViewKnobMode[static_cast<size_t>(d)];
-        if (entry == 0) entry = kVtrKnobShuttle;
-        mode = entry;
-    }
+    DigitizingDecks* decks = dig_.Decks();
+    const int mode = decks ? decks->DeckPauseKnobMode(d) : kVtrKnobShuttle;
     const std::string_view block = mode == kVtrKnobJog   ? vtr_block::kJogStill
                                    : mode == kVtrKnobVar ? vtr_block::kVarStill
                                                          : vtr_block::kShuttleStill;

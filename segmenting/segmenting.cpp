@@ -5,7 +5,9 @@
 #include "segment_lists/text_import.h"
 #include "segment_lists/vsc_file.h"
 #include "segmenting/segmenting_view.h"
+#include "server_link/channel_view.h"
 #include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/main_window.h"
 #include "station/station.h"
@@ -100,18 +102,19 @@ SegmentChannelFacts Segmenting::Channel(int channel) const {
     SegmentChannelFacts f;
     ServerLink& link = st_->link();
     if (!ReadListChannelFacts(link, channel, f)) return f;
-    if (ChannelState* s = link.ChannelStates(channel)) {
-        f.recording = s->Recording;
-        f.playing = s->Playing;
+    const ChannelView v = st_->decoders().View(channel);
+    if (v.state) {
+        f.recording = v.state->Recording;
+        f.playing = v.state->Playing;
     }
-    if (const ChannelLinkRecord* r = link.Channel(channel)) {
+    if (const ChannelLinkRecord* r = v.record) {
         f.online = r->ChannelOnline;
         f.timecode = r->ChannelTimecode.Text();
         f.loaded_id = r->ChannelLoadedID;
         f.loaded_id32 = r->ChannelLoadedID32;
     }
     if (const ChannelLockTable* locks = st_->roles().Find<ChannelLockTable>()) f.locked = locks->ChannelLocked(channel);
-    if (const ClipInfoSlot* ci = st_->decoders().ClipInfo(channel)) {
+    if (const ClipInfoSlot* ci = v.clip) {
         f.clip_id = ci->ClipInfoID;
         f.clip_som = ci->ClipInfoSOM.Text();
         f.clip_eom = ci->ClipInfoEOM.Text();

@@ -141,7 +141,7 @@ void frmPgmSeg::timeStart_Timer() {
     int c = Channel();
     if (c < 1) c = 1;
     SelectChannel(c);
-    if (ChannelLinkRecord* r = st_.link().Channel(c)) r->ChannelCachedID.clear();
+    st_.link().ForgetCachedID(c);
     const ViewHandOver& h = st_.views().handover();
     const VideoStandard std = Standard();
     if (TimecodeToFrames(std, DigTrim(h.SubClipEOM.Text())) > TimecodeToFrames(std, DigTrim(h.SubClipSOM.Text()))) {

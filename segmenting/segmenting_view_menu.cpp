@@ -42,7 +42,7 @@ void frmPgmSeg::ClearList() {
     ClearLabels();
     const int n = Slot();
     if (n >= 1 && n <= kSegmentingSlots) seg_.SegmentNextID[static_cast<size_t>(n)].clear();
-    if (ChannelLinkRecord* r = st_.link().Channel(Channel())) r->ChannelCachedID.clear();
+    st_.link().ForgetCachedID(Channel());
     SetUpSegmentGrid();
 }
 
