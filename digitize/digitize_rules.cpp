@@ -24,18 +24,25 @@ Timecode CellFields(std::string_view text) { return Timecode::FromTextFields(Vid
 
 std::string CutLongId(std::string_view id) { return CutToChars(id, kLongIdChars); }
 
-RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
+RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
                                bool typed_only) {
     const std::string id = DigTrim(row.id);
     if (id.empty()) return RowCheck::NoId;
     if (typed_only && !IdTypeable(id)) return RowCheck::UntypeableId;
     if (typed_only && !DescriptionTypeable(row.description)) return RowCheck::UntypeableDescription;
-    if (TimecodeToFrames(standard, row.duration) == 0) return RowCheck::ZeroDuration;
-    if (TimecodeToFrames(standard, DigTrim(row.eom)) < TimecodeToFrames(standard, DigTrim(row.som)))
-        return RowCheck::SomAfterEom;
-    if (TimecodeToFrames(standard, DigTrim(preroll)) > TimecodeToFrames(standard, DigTrim(row.som)))
-        return RowCheck::SomBelowPreroll;
+    // The cells as the values they show (the duration's fields read where they stand).
+    const Timecode duration = Timecode::FromTextFields(standard, row.duration);
+    const Timecode som = CellTimecode(standard, row.som);
+    const Timecode eom = CellTimecode(standard, row.eom);
+    if (duration.Frames() == 0) return RowCheck::ZeroDuration;
+    if (eom.Frames() < som.Frames()) return RowCheck::SomAfterEom;
+    if (preroll.FramesAt(standard) > som.Frames()) return RowCheck::SomBelowPreroll;
     return RowCheck::Good;
+}
+
+RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
+                               bool typed_only) {
+    return CheckDigitizeRowCells(row, CellTimecode(standard, preroll), standard, typed_only);
 }
 
 std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
@@ -54,9 +61,14 @@ std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
     return {};
 }
 
+bool StorageShort(const Timecode& remaining, const Timecode& total, VideoStandard standard) {
+    if (remaining.TextLength() != 11) return false;
+    return remaining.FramesAt(standard) < total.FramesAt(standard);
+}
+
 bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard) {
     if (remaining.size() != 11) return false;
-    return TimecodeToFrames(standard, remaining) < TimecodeToFrames(standard, total);
+    return StorageShort(Timecode::FromTextFields(standard, remaining), Timecode::FromTextFields(standard, total), standard);
 }
 
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode) {

@@ -1,6 +1,7 @@
-// The pure rules of tape digitizing: the digitize list's columns, the row check before a run, the
-// storage check, a new row's kill date, the blocks a run sends to the server channels and the tape
-// deck, the cue count-down and the texts the operator reads. No window, timer or socket here.
+// The pure rules of tape digitizing: the row check before a run, the storage check, the blocks a
+// run sends to the server channels and the tape deck, the cue count-down and the texts the
+// operator reads (the list's columns and cells, which the segmenting views share, are
+// list_views/list_rules.h). No window, timer or socket here.
 #pragma once
 
 #include <optional>
@@ -53,13 +54,18 @@ struct RowCells {
 // The row check before a run. `typed_only`: the ID and the description must hold only what typing
 // could enter (the ID and description key filters, unless the domain is Unicode); a list imported
 // from a file may hold anything.
+RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
+                               bool typed_only);
+// The same with the deck's pre-roll as its setting's text.
 RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
                                bool typed_only);
 // The message the check shows (empty for Good): the Part's texts with the ID in parentheses.
 std::string RowCheckMessage(RowCheck check, std::string_view id_cell);
 
-// True when the remaining record time (as the server reported it: an 11-character text) is less
-// than `total`; a text of any other length skips the check.
+// True when the remaining record time (as the server reported it: fields that show as an
+// 11-character time code) is less than `total`; anything else (no report yet) skips the check.
+bool StorageShort(const Timecode& remaining, const Timecode& total, VideoStandard standard);
+// The same of the two as texts: a remaining time of any other length than 11 skips the check.
 bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard);
 
 // --- Server blocks --------------------------------------------------------------------------------

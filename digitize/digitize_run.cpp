@@ -284,9 +284,11 @@ void DigitizeRun::timeDIG_Timer() {
         site_.SendChannelCommand(ch, block, 0, false);
         if (p > 0) site_.SendChannelCommand(p, block, 0, false);
     };
+    const VideoStandard standard = site_.Standard();
     const auto cue_deck = [&] {
-        const std::string cue = CalcTimecode(site_.Standard(), DigTrim(rows_.Cell(row_, seg_col::kSom)), deck.preroll,
-                                             TimecodeOp::Subtract);
+        // The pre-roll before the row's start: where the tape is cued.
+        const Timecode cue = CalcTimecode(standard, CellOperand(standard, rows_.Cell(row_, seg_col::kSom)),
+                                          deck.preroll, TimecodeOp::Subtract);
         site_.SendDeckCommand(vtr, DeckCueBlock(cue), 0);
         view_.ShowCueTime(kCueTimeStart);
         cue_timeout_count_ = 0;
@@ -329,8 +331,9 @@ void DigitizeRun::timeDIG_Timer() {
             SetState(row_, dig_state::kOutPoint);
             return;
         case dig_state::kOutPoint: {
-            const std::string out =
-                tape_tc ? rows_.Cell(row_, seg_col::kEom) : DigTrim(rows_.Cell(row_, seg_col::kDuration));
+            // The recording stops at the tape's end point, or after the row's duration.
+            const Timecode out = tape_tc ? Timecode::FromTextFields(standard, rows_.Cell(row_, seg_col::kEom))
+                                         : CellTimecode(standard, rows_.Cell(row_, seg_col::kDuration));
             for (int c : {ch, p}) {
                 if (c <= 0) continue;
                 site_.SendChannelCommand(c, OutPointBlock(out), 0, false);
@@ -495,18 +498,19 @@ void DigitizeRun::timeStripe_Timer() {
     const int ch = view_.Channel();
     timeStripe.SetEnabled(false);
     if (row_ < 1 || row_ >= rows_.RowCount()) return;
-    const std::string som = DigTrim(rows_.Cell(row_, seg_col::kSom));
+    // The row's start as the tape's time code, stamped only when the cell holds a whole one.
+    const Timecode som = CellOperand(site_.Standard(), rows_.Cell(row_, seg_col::kSom));
     const DigitizeChannelFacts cf = site_.Channel(ch);
     bool df = cf.rate_code == 1;
     if (view_.TimecodeDF()) df = true;
     if (view_.TimecodeNDF()) df = false;
-    if (som.size() == 11) {
+    if (!som.IsBlank()) {
         site_.SendChannelCommand(ch, StripeBlock(som, df, cf.loaded_id), 0, false);
         site_.ClearCachedID(ch);
     }
     if (protect_record_channel_ > 0) {
         const DigitizeChannelFacts pf = site_.Channel(protect_record_channel_);
-        if (som.size() == 11) {
+        if (!som.IsBlank()) {
             site_.SendChannelCommand(protect_record_channel_, StripeBlock(som, pf.rate_code == 1, pf.loaded_id), 0,
                                      false);
             site_.ClearCachedID(protect_record_channel_);

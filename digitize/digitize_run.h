@@ -40,7 +40,8 @@ struct DigitizeChannelFacts : ListChannelFacts {
     bool cued = false;
     std::string loaded_id;       // ClipID8 the channel reports loaded
     int rate_code = 0;           // 1: drop-frame time code
-    std::string remaining;       // record time left as the server reported it
+    // Record time left as the server reported it (blank before it has).
+    Timecode remaining = Timecode::Blank(VideoStandard::Ntsc);
     int protect_server = 0;
     int protect_record = 0;
     bool key_locked = false;
@@ -61,8 +62,10 @@ struct DigitizeDeckFacts {
     bool cassette_out = false;
     bool local = false;
     bool key_locked = false;
-    std::string preroll = "00:00:05;00";
-    std::string timecode;        // "" when the deck reports none
+    // The deck's pre-roll setting (VTR_Pre-Roll), read where the setting is read.
+    Timecode preroll = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:05;00");
+    // The deck's time code, blank when the deck reports none.
+    Timecode timecode = Timecode::Blank(VideoStandard::Ntsc);
     int source_router = 0;
     int source_input = 0;
 };

@@ -135,7 +135,7 @@ DigitizeChannelFacts Digitizing::Channel(int channel) const {
     }
     if (v.record) {
         f.loaded_id = v.record->ChannelLoadedID;
-        f.remaining = v.record->ChannelRecordTimeLeft.Text();
+        f.remaining = v.record->ChannelRecordTimeLeft;
     }
     if (v.readings) f.wide = v.readings->RecordWide;
     if (v.clip) f.rate_code = v.clip->ClipInfoRateCode;
@@ -154,7 +154,7 @@ DigitizeDeckFacts Digitizing::Deck(int vtr) const {
     const size_t i = static_cast<size_t>(vtr);
     f.label = s.VTRLabel[i];
     f.key_locked = s.VTRKeyLock[i];
-    f.preroll = s.VTRPreRoll[i];
+    f.preroll = CellTimecode(Standard(), s.VTRPreRoll[i]);
     f.servo_check = s.VTRServoCheck[i];
     f.source_router = s.VTRSourceRouter[i];
     f.source_input = s.VTRSourceInput[i];
@@ -166,7 +166,7 @@ DigitizeDeckFacts Digitizing::Deck(int vtr) const {
         f.playing = st.Play;
         f.cassette_out = st.CassetteOut;
         f.local = st.Local;
-        f.timecode = link->VTRTimecode(vtr).Text();
+        f.timecode = link->VTRTimecode(vtr);
     }
     return f;
 }

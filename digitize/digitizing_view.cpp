@@ -108,7 +108,7 @@ VideoStandard frmVTRDIG::Standard() const { return dig_.Standard(); }
 
 std::string frmVTRDIG::SourceLabel(int vtr) const { return dig_.Deck(vtr).label; }
 
-std::string frmVTRDIG::SourceTimecode() const { return dig_.Deck(Deck()).timecode; }
+Timecode frmVTRDIG::SourceTimecode() const { return dig_.Deck(Deck()).timecode; }
 
 ListChannelFacts frmVTRDIG::ChannelIdForm() const { return dig_.Channel(Channel()); }
 
@@ -163,9 +163,9 @@ void frmVTRDIG::timeStart_Timer() {
     dig_.DigitizeViewChannel[static_cast<size_t>(n)] = 1;
     ViewHandOver& h = st_.views().handover();
     const VideoStandard std = Standard();
-    if (TimecodeToFrames(std, DigTrim(h.DigitizeMarkOut.Text())) > TimecodeToFrames(std, DigTrim(h.DigitizeMarkIn.Text()))) {
-        lblMarkIn.SetCaption(h.DigitizeMarkIn.Text());
-        lblMarkOut.SetCaption(h.DigitizeMarkOut.Text());
+    if (h.DigitizeMarkOut.FramesAt(std) > h.DigitizeMarkIn.FramesAt(std)) {
+        lblMarkIn.Show(h.DigitizeMarkIn);
+        lblMarkOut.Show(h.DigitizeMarkOut);
         const DigitizeChannelFacts cf = dig_.Channel(Channel());
         std::string& next = dig_.DigitizeNextID[static_cast<size_t>(n)];
         next = IncrementID(next, cf.max_id_length);
@@ -195,8 +195,9 @@ void frmVTRDIG::DeviceChanged(int kind, int device, DeviceChange what) {
 }
 
 void frmVTRDIG::ShowDeckTime(int vtr) {
-    const std::string tc = dig_.Deck(vtr).timecode;
-    if (tc.size() < 11) return;
+    const Timecode time = dig_.Deck(vtr).timecode;
+    if (time.TextLength() < 11) return;
+    const std::string tc = time.Text();
     lblTC(1).SetCaption(tc.substr(0, 2) + ":");
     lblTC(2).SetCaption(tc.substr(3, 2) + ":");
     lblTC(3).SetCaption(tc.substr(6, 2) + ";");
@@ -300,13 +301,14 @@ void frmVTRDIG::DigitizeOrStop() {
     }
     if (!st_.privileges().MayProceed(kOperator)) return;
     if (!st_.link().CheckChannelCommand(ch, CommandCheck::Record | CommandCheck::Limited)) return;
-    std::string total(kEmptyTimecode);
+    const VideoStandard standard = Standard();
+    Timecode total(standard, 0);
     bool any = false;
     for (int r = 1; r < RowCount(); ++r) {
         if (CellNumber(Cell(r, seg_col::kSelected)) != 1) continue;
         if (!CheckDigitizeRow(r)) return;
         any = true;
-        total = CalcTimecode(Standard(), total, DigTrim(Cell(r, seg_col::kDuration)), TimecodeOp::Add);
+        total = CalcTimecode(standard, total, CellOperand(standard, Cell(r, seg_col::kDuration)), TimecodeOp::Add);
     }
     if (!any) {
         sv.MsgBox("There are no valid ID's selected for digitizing.", platform::MsgButtons::OK,
@@ -316,9 +318,9 @@ void frmVTRDIG::DigitizeOrStop() {
     const int p = run_->ProtectTakingPart(ch);
     for (int c : {ch, p}) {
         if (c <= 0) continue;
-        const std::string left = dig_.Channel(c).remaining;
-        if (StorageShort(left, total, Standard())) {
-            sv.MsgBox("There is not enough storage space to digitize all the selected ID's. " + left,
+        const Timecode left = dig_.Channel(c).remaining;
+        if (StorageShort(left, total, standard)) {
+            sv.MsgBox("There is not enough storage space to digitize all the selected ID's. " + left.Text(),
                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Warning!");
             return;
         }
@@ -336,7 +338,7 @@ void frmVTRDIG::timeWARNING_Timer() {
     bool warning = false;
     if (d.cassette_out) lblWARNING.SetCaption("NO-TAPE"), warning = true;
     if (d.local) lblWARNING.SetCaption("LOCAL"), warning = true;
-    if (DigTrim(d.timecode).empty()) lblWARNING.SetCaption("NO COMMUNICATION"), warning = true;
+    if (d.timecode.IsBlank()) lblWARNING.SetCaption("NO COMMUNICATION"), warning = true;
     if (warning) lblWARNING.SetVisible(!lblWARNING.Visible());
     else if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
 }
@@ -390,9 +392,8 @@ std::string frmVTRDIG::KillDateForNewRow() const {
 }
 
 std::vector<std::string> frmVTRDIG::NewRowCells(const std::string& id) const {
-    const std::string u = CalcTimecode(Standard(), lblMarkOut.Caption(), lblMarkIn.Caption(), TimecodeOp::Subtract);
-    return {"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), u, KillDateForNewRow(), "", "",
-            "0", "", "", ""};
+    return {"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), MarkedDuration(), KillDateForNewRow(),
+            "", "", "0", "", "", ""};
 }
 
 void frmVTRDIG::AddDigitizeRow(const std::string& id) { list.AddRowSorted(NewRowCells(id), id); }
@@ -486,7 +487,7 @@ void frmVTRDIG::PopupGoto(bool out) {
 
 // A deck without a time code gives nothing to take: the row keeps its points (never an empty
 // start, which would take the row out of the list).
-bool frmVTRDIG::MarksTake(const std::string& deck_tc) const { return DigTrim(deck_tc).size() == 11; }
+bool frmVTRDIG::MarksTake(const Timecode& deck_tc) const { return deck_tc.TextLength() == 11; }
 
 // --- Closing ----------------------------------------------------------------------------------------------
 

@@ -32,6 +32,11 @@ std::string InfoTimecodeOf(const std::string& cell) {
     return t.size() == 11 ? t : std::string(kEmptyTimecode);
 }
 
+// A time-code box's text as an operand of the duration (blank unless a whole time code).
+Timecode BoxOperand(VideoStandard standard, const platform::TextBox& box) {
+    return TimecodeOperand(standard, InfoTrimmed(box.Text()));
+}
+
 }  // namespace
 
 frmVDINFO::frmVDINFO(Station& station, const SegmentInfoSteering& steering)
@@ -154,8 +159,8 @@ void frmVDINFO::WireTapeField(platform::TextBox& box) {
 }
 
 void frmVDINFO::UpdateDuration() {
-    lblDUR.SetCaption(CalcTimecode(Standard(), InfoTrimmed(txtEOM.Text()), InfoTrimmed(txtSOM.Text()),
-                                   TimecodeOp::Subtract));
+    const VideoStandard vs = Standard();
+    lblDUR.SetCaption(CalcTimecode(vs, BoxOperand(vs, txtEOM), BoxOperand(vs, txtSOM), TimecodeOp::Subtract).Text());
 }
 
 void frmVDINFO::Form_Load() {
@@ -264,7 +269,7 @@ void frmVDINFO::cmdOK_Click() {
     const VideoStandard vs = Standard();
     const std::string som = InfoTrimmed(txtSOM.Text());
     const std::string eom = InfoTrimmed(txtEOM.Text());
-    if (TimecodeToFrames(vs, eom) <= TimecodeToFrames(vs, som)) {
+    if (Timecode::FromTextFields(vs, eom) <= Timecode::FromTextFields(vs, som)) {
         Warn(st_.Text(kInfoTextSomAfterEom));
         return;
     }

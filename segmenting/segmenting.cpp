@@ -25,7 +25,7 @@ constexpr const char* kTextFilter = "Text File (*.txt)|*.txt";
 Segmenting::Segmenting() {
     for (int v = 0; v <= kSegmentingSlots; ++v) {
         SegmentMenuPage[static_cast<size_t>(v)] = 1;
-        SegmentParentSOM[static_cast<size_t>(v)] = std::string(kEmptyTimecode);
+        SegmentParentSOM[static_cast<size_t>(v)] = Timecode();
     }
 }
 
@@ -109,15 +109,15 @@ SegmentChannelFacts Segmenting::Channel(int channel) const {
     }
     if (const ChannelLinkRecord* r = v.record) {
         f.online = r->ChannelOnline;
-        f.timecode = r->ChannelTimecode.Text();
+        f.timecode = r->ChannelTimecode;
         f.loaded_id = r->ChannelLoadedID;
         f.loaded_id32 = r->ChannelLoadedID32;
     }
     if (const ChannelLockTable* locks = st_->roles().Find<ChannelLockTable>()) f.locked = locks->ChannelLocked(channel);
     if (const ClipInfoSlot* ci = v.clip) {
         f.clip_id = ci->ClipInfoID;
-        f.clip_som = ci->ClipInfoSOM.Text();
-        f.clip_eom = ci->ClipInfoEOM.Text();
+        f.clip_som = ci->ClipInfoSOM;
+        f.clip_eom = ci->ClipInfoEOM;
         f.clip_kill_date = CleanIDText(ci->ClipInfoKillDate);
         f.clip_agency = CleanIDText(ci->ClipInfoAgency);
         f.clip_type = CleanIDText(ci->ClipInfoType);

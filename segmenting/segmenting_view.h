@@ -99,7 +99,7 @@ private:
     // The shared window's hooks: the view's source is its server channel.
     VideoStandard Standard() const override;
     int Source() const override { return Channel(); }
-    std::string SourceTimecode() const override;
+    Timecode SourceTimecode() const override;
     std::string SourceLabel(int channel) const override;
     void SelectSource(int channel) override { SelectChannel(channel); }
     ListChannelFacts ChannelIdForm() const override;
