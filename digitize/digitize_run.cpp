@@ -41,7 +41,7 @@ DigitizeRun::DigitizeRun(platform::EventLoop& loop, DigitizeSite& site, Digitize
     };
 }
 
-DigitizeRun::~DigitizeRun() = default;
+DigitizeRun::~DigitizeRun() { Unwatch(); }
 
 int DigitizeRun::ProtectTakingPart(int channel) const {
     const DigitizeChannelFacts c = site_.Channel(channel);
@@ -96,6 +96,7 @@ void DigitizeRun::Start() {
     }
     row_ = 0;
     id_wait_since_ = -1;
+    FollowSources();
     timeID.SetInterval(1);
     timeID.SetEnabled(true);
 }
@@ -124,6 +125,7 @@ void DigitizeRun::StopAll(bool send_stops) {
     record_pending_ = false;
     timeID.SetEnabled(false);
     RestoreModes();
+    Unwatch();
     view_.RunningChanged(false);
 }
 
@@ -138,6 +140,7 @@ void DigitizeRun::EndRun() {
     record_pending_ = false;
     timeID.SetEnabled(false);
     RestoreModes();
+    Unwatch();
     view_.RunningChanged(false);
 }
 
@@ -251,6 +254,7 @@ void DigitizeRun::timeID_Timer() {
     }
     running_ = false;
     RestoreModes();
+    Unwatch();
     view_.RunningChanged(false);
 }
 
@@ -262,6 +266,7 @@ void DigitizeRun::timeDIG_Timer() {
     const int vtr = view_.Deck();
     const bool tape_tc = view_.TimecodeDF() || view_.TimecodeNDF();
     const int p = ProtectTakingPart(ch);
+    if (running_) FollowSources();
     if (row_ < 1) row_ = 1;
     if (row_ >= rows_.RowCount()) {
         EndRun();
@@ -347,9 +352,7 @@ void DigitizeRun::timeDIG_Timer() {
         }
         case dig_state::kWaitCue:
             if (deck.cue_complete) {
-                view_.ShowStatus("VTR Cued for ID: " + id);
-                view_.ShowCueTime("");
-                timeTIMEOUT.SetEnabled(false);
+                DeckCued(id);
                 const bool main_cued = cf.cued;
                 const bool prot_cued = p <= 0 || site_.Channel(p).cued;
                 if (main_cued && prot_cued) {
@@ -412,12 +415,7 @@ void DigitizeRun::timeDIG_Timer() {
             if (!record_pending_) {
                 view_.ShowStatus("Digitizing ID: " + id);
                 if (cf.recording) {
-                    SetState(row_, dig_state::kRecording);
-                    record_sent_at_ = -1;
-                    if (tape_tc) {
-                        timeStripe.SetEnabled(true);
-                        protect_record_channel_ = p;
-                    }
+                    RecordingSeen(p, tape_tc);
                 } else if (record_sent_at_ >= 0 && now - record_sent_at_ >= kRecordStartLimitMs) {
                     // The server never started: the rolled deck stops, the row fails.
                     record_sent_at_ = -1;
@@ -434,12 +432,7 @@ void DigitizeRun::timeDIG_Timer() {
                 return;
             }
             both(sc::kStatusSense);
-            if (deck.servo_check && !deck.servo_lock) {
-                site_.SendChannelCommand(ch, sc::kStop, 0, false);
-                site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
-                if (p > 0) site_.SendChannelCommand(p, sc::kStop, 0, false);
-                Fail(row_, dig_text::kServoProblem);
-            }
+            if (deck.servo_check && !deck.servo_lock) ServoLost(ch, p, vtr);
             return;
         case dig_state::kDeckStop:
             view_.ShowStatus("Digitizing done on ID: " + id);
@@ -453,6 +446,98 @@ void DigitizeRun::timeDIG_Timer() {
         default:
             if (state >= 19 && state <= 24) SetState(row_, state + 1);
             return;
+    }
+}
+
+// --- What the run watches -----------------------------------------------------------------------------
+
+void DigitizeRun::DeckCued(const std::string& id) {
+    view_.ShowStatus("VTR Cued for ID: " + id);
+    view_.ShowCueTime("");
+    timeTIMEOUT.SetEnabled(false);
+}
+
+void DigitizeRun::RecordingSeen(int protect, bool tape_tc) {
+    SetState(row_, dig_state::kRecording);
+    record_sent_at_ = -1;
+    if (tape_tc) {
+        timeStripe.SetEnabled(true);
+        protect_record_channel_ = protect;
+    }
+}
+
+void DigitizeRun::ServoLost(int channel, int protect, int vtr) {
+    // A recording from a deck that lost its servo lock is no good: both ends stop, the row fails.
+    site_.SendChannelCommand(channel, server_command::kStop, 0, false);
+    site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
+    if (protect > 0) site_.SendChannelCommand(protect, server_command::kStop, 0, false);
+    Fail(row_, dig_text::kServoProblem);
+}
+
+void DigitizeRun::FollowSources() {
+    const int ch = view_.Channel();
+    const int p = site_.Channel(ch).protect_server;
+    const int vtr = view_.Deck();
+    if (ch == watched_channel_ && p == watched_protect_ && vtr == watched_vtr_) return;
+    Unwatch();
+    watched_channel_ = ch;
+    watched_protect_ = p;
+    watched_vtr_ = vtr;
+    site_.WatchChannel(ch, *this);
+    if (p > 0 && p != ch) site_.WatchChannel(p, *this);
+    site_.WatchDeck(vtr, *this);
+}
+
+void DigitizeRun::Unwatch() {
+    if (watched_channel_ == 0 && watched_protect_ == 0 && watched_vtr_ == 0) return;
+    site_.StopWatching(*this, *this);
+    watched_channel_ = watched_protect_ = watched_vtr_ = 0;
+}
+
+void DigitizeRun::ChannelChanged(int channel, ChannelChange what) {
+    if (!Names(what, ChannelChange::Transport)) return;
+    if (channel != view_.Channel() && channel != ProtectTakingPart(view_.Channel())) return;
+    Watch();
+}
+
+void DigitizeRun::DeviceChanged(int kind, int device, DeviceChange what) {
+    if (kind != kDeviceKindVtr || device != view_.Deck() || !Names(what, DeviceChange::Status)) return;
+    Watch();
+}
+
+void DigitizeRun::Watch() {
+    // Only a row the state machine is on, while the run goes on; the polls and the sends that keep
+    // the server's and the deck's cadence stay with the tick.
+    if (!running_ || !timeDIG.Enabled() || row_ < 1 || row_ >= rows_.RowCount()) return;
+    if (CellNumber(rows_.Cell(row_, seg_col::kSelected)) != 1) return;
+    const int ch = view_.Channel();
+    const int p = ProtectTakingPart(ch);
+    const int vtr = view_.Deck();
+    switch (State(row_)) {
+        case dig_state::kWaitCue: {
+            if (!site_.Deck(vtr).cue_complete) return;
+            DeckCued(IdOf(row_));
+            if (site_.Channel(ch).cued && (p <= 0 || site_.Channel(p).cued)) {
+                channel_cue_since_ = -1;
+                SetState(row_, dig_state::kPollFirst);
+            }
+            return;
+        }
+        case dig_state::kRecordStart:
+            if (record_pending_ || !site_.Channel(ch).recording) return;
+            view_.ShowStatus("Digitizing ID: " + IdOf(row_));
+            RecordingSeen(p, view_.TimecodeDF() || view_.TimecodeNDF());
+            return;
+        case dig_state::kRecording: {
+            if (!site_.Channel(ch).recording) {
+                SetState(row_, dig_state::kDeckStop);
+                return;
+            }
+            const DigitizeDeckFacts deck = site_.Deck(vtr);
+            if (deck.servo_check && !deck.servo_lock) ServoLost(ch, p, vtr);
+            return;
+        }
+        default: return;
     }
 }
 

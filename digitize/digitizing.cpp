@@ -208,6 +208,19 @@ void Digitizing::SetPrerollStep(int view, int step) {
     st_->conversations().FollowUp().Reports().SetDigitizePrerollStep(view, step);
 }
 
+void Digitizing::WatchChannel(int channel, ChannelObserver& observer) {
+    st_->decoders().Events().Subscribe(channel, observer);
+}
+
+void Digitizing::WatchDeck(int vtr, DeviceObserver& observer) {
+    if (DeviceLink* l = Link()) l->Events().Subscribe(kDeviceKindVtr, vtr, observer);
+}
+
+void Digitizing::StopWatching(ChannelObserver& channels, DeviceObserver& decks) {
+    st_->decoders().Events().UnsubscribeAll(channels);
+    if (DeviceLink* l = Link()) l->Events().UnsubscribeAll(decks);
+}
+
 void Digitizing::RecordStartLateness(int channel, int view, int64_t late_ms) {
     last_lateness_ = late_ms;
     ProtocolTrace& trace = st_->trace();

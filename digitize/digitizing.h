@@ -122,6 +122,9 @@ public:
     int PrerollStep(int view) const override;
     void SetPrerollStep(int view, int step) override;
     void RecordStartLateness(int channel, int view, int64_t late_ms) override;
+    void WatchChannel(int channel, ChannelObserver& observer) override;
+    void WatchDeck(int vtr, DeviceObserver& observer) override;
+    void StopWatching(ChannelObserver& channels, DeviceObserver& decks) override;
     int64_t LastLatenessMs() const { return last_lateness_; }
 
 private:
