@@ -382,9 +382,9 @@ void SegmentListWindow::PopupMark(bool out) {
     }
     if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
     SetCell(r, out ? seg_col::kEom : seg_col::kSom, tc.Text());
-    // The row's points as its cells now show them.
-    const Timecode eom = TimecodeOperand(std, Cell(r, seg_col::kEom));
-    const Timecode som = TimecodeOperand(std, Cell(r, seg_col::kSom));
+    // The row's points: the one just taken, and the other as its cell shows it.
+    const Timecode eom = out ? tc : TimecodeOperand(std, Cell(r, seg_col::kEom));
+    const Timecode som = out ? TimecodeOperand(std, Cell(r, seg_col::kSom)) : tc;
     SetCell(r, seg_col::kDuration, CalcTimecode(std, eom, som, TimecodeOp::Subtract).Text());
     modified_ = true;
 }
