@@ -2,14 +2,16 @@
 // station. It makes the views for the station's view windows, opens one on a deck for the VTR
 // panels (DigitizingViewWindow), runs a view's state machine at once when the server answers its
 // record cue (DigitizingPrerollStep), acts for the main window's grid pop-up menuVTRPop on the
-// view that opened it, and is the views' DigitizeSite: the server link, the ID conversations, the
-// server reports and the device link, each used through its own public calls.
+// view that opened it, and is the views' DigitizeSite: the server link (its records changed only
+// through its named commands, a channel read through its ChannelView), the ID conversations, the
+// server reports, the channels' and the decks' change notices, and the decks through the
+// DigitizingDecks role the device link subsystem plays.
 //
 // The per-view values that outlive a window (DigitizeViewChannel, DigitizeNextID,
-// DigitizeMenuPage) and the station-wide LastKillDate live here. It plays the views' list files
-// (DigitizeListFiles: .vsc save and open, the text and ZTA imports, digitize_list_files.cpp) and
-// holds the one segment information dialog (SegmentInfoDialog, frmVDINFO), which the segmenting
-// views open for their rows too.
+// DigitizeMenuPage) and the station-wide LastKillDate live here (played as ConfirmedKillDate for
+// the segmenting views' imports). It plays the views' list files (DigitizeListFiles: .vsc save and
+// open, the text and ZTA imports, digitize_list_files.cpp) and holds the one segment information
+// dialog (SegmentInfoDialog, frmVDINFO), which the segmenting views open for their rows too.
 #pragma once
 
 #include <array>
