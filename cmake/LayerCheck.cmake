@@ -135,9 +135,15 @@ qvx_layer_case(digitize_sees_device_link digitize devices/link/device_link.h SEE
 qvx_layer_case(segment_lists_cannot_include_station segment_lists station/station.h REFUSED)
 qvx_layer_case(segment_lists_cannot_include_forms segment_lists forms/forms.h REFUSED)
 qvx_layer_case(segment_lists_sees_core segment_lists core/timecode.h SEEN)
-# Server segmenting sits above the digitizing views whose list view it shares: the digitizing
-# views, the link and the panels never see it; the panels open it through their menu's role.
+# Server segmenting and tape digitizing stand side by side on the list window they share
+# (list_views/): neither sees the other, the list window sees neither, and the link and the panels
+# never see segmenting; the panels open it through their menu's role.
 qvx_layer_case(digitize_cannot_include_segmenting digitize segmenting/segmenting.h REFUSED)
+qvx_layer_case(segmenting_cannot_include_digitize segmenting digitize/digitizing.h REFUSED)
+qvx_layer_case(list_views_cannot_include_digitize list_views digitize/digitize_run.h REFUSED)
+qvx_layer_case(list_views_cannot_include_segmenting list_views segmenting/segmenting_view.h REFUSED)
+qvx_layer_case(segmenting_sees_list_views segmenting list_views/segment_list_window.h SEEN)
+qvx_layer_case(digitize_sees_list_views digitize list_views/segment_info_dialog.h SEEN)
 qvx_layer_case(server_link_cannot_include_segmenting server_link segmenting/segmenting_view.h REFUSED)
 qvx_layer_case(panels_cannot_include_segmenting panels segmenting/segmenting.h REFUSED)
 qvx_layer_case(segmenting_sees_segment_lists segmenting segment_lists/vsc_file.h SEEN)

@@ -2,6 +2,7 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/deck/overall_vtr_view.h"
+#include "devices/deck/vtr_panel_blocks.h"
 #include "devices/deck/vtr_knob_routines.h"
 #include "devices/deck/vtr_panels.h"
 #include "devices/link/controller_roles.h"
@@ -52,6 +53,7 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     // The processing-amplifier, converter and VTR panels call the station's SelectActiveDevice.
     st.roles().Register<ActiveDeviceSelection>(*this);
     st.roles().Register<DeckTimecodes>(*this);
+    st.roles().Register<DigitizingDecks>(*this);
 
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
     // Open tape-deck panels take the saved captions and key locks on their next tick.
@@ -126,6 +128,13 @@ bool DeviceLinkSubsystem::TakeFromLists(int router, int source, int destination)
     if (take.empty()) return false;
     SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
     return true;
+}
+
+int DeviceLinkSubsystem::DeckPauseKnobMode(int vtr) {
+    if (vtr < 0 || vtr > kDeviceViewSlots || !vtr_panels_) return kVtrKnobShuttle;
+    int16_t& entry = vtr_panels_->VTRViewKnobMode[static_cast<size_t>(vtr)];
+    if (entry == 0) entry = kVtrKnobShuttle;
+    return entry;
 }
 
 }  // namespace qvx

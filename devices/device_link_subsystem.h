@@ -35,6 +35,7 @@ class DeviceLinkSubsystem : public StationSubsystem,
                             public ActiveDeviceSelection,
                             public DeviceWindowSite,
                             public DeckTimecodes,
+                            public DigitizingDecks,
                             private DeviceLinkSite,
                             private DeviceLinkSockets,
                             private ActiveDeviceSite {
@@ -59,7 +60,9 @@ public:
     void SelectActiveDevice(int kind, int index) override;
     // A take of router `router` from source record `source` to destination record `destination`
     // of its label lists (levels from the source); false when a record is not in the lists.
-    bool TakeFromLists(int router, int source, int destination);
+    bool TakeFromLists(int router, int source, int destination) override;
+    // DigitizingDecks: the pause's knob mode of the tape-deck view numbered like the deck.
+    int DeckPauseKnobMode(int vtr) override;
 
     LastRouterTake& last_take() override { return last_take_; }
     // The tape-deck panels (frmVTR) and what they share.

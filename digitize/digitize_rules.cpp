@@ -1,60 +1,48 @@
 #include "digitize/digitize_rules.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/device_link_protocol.h"
 #include "server_link/clip_attributes.h"
+#include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
-std::string DigTrim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string DigTrimRight(std::string_view s) {
-    size_t e = s.size();
-    while (e > 0 && s[e - 1] == ' ') --e;
-    return std::string(s.substr(0, e));
-}
-
-int CellNumber(std::string_view text) {
-    const std::string t = DigTrim(text);
-    return t.empty() ? 0 : static_cast<int>(std::strtol(t.c_str(), nullptr, 10));
-}
-
 namespace {
 
-std::string Bcd(const TimecodeBcd& bcd) { return std::string(reinterpret_cast<const char*>(bcd.data()), bcd.size()); }
+// The four BCD bytes as the data a command carries.
+std::string BcdData(const TimecodeBcd& bcd) { return std::string(bcd.begin(), bcd.end()); }
 
-const std::string kUnicodeMode("\xC8\xB1\x00\x00\x00\x02\x00\x00\x00\x02", 10);
-
-std::string LongIdBlock(std::string_view id) {
-    const std::string cut = CutLongId(id);
-    return std::string("\xCF\xC4", 2) + static_cast<char>(cut.size()) + cut;
-}
+// A time code as a cell or a caller's text shows it, its fields kept as they stand (the bytes they
+// make are the text's, whatever the rate).
+Timecode CellFields(std::string_view text) { return Timecode::FromTextFields(VideoStandard::Ntsc, text); }
 
 }  // namespace
 
 std::string CutLongId(std::string_view id) { return CutToChars(id, kLongIdChars); }
 
-RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
+RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
                                bool typed_only) {
     const std::string id = DigTrim(row.id);
     if (id.empty()) return RowCheck::NoId;
     if (typed_only && !IdTypeable(id)) return RowCheck::UntypeableId;
     if (typed_only && !DescriptionTypeable(row.description)) return RowCheck::UntypeableDescription;
-    if (TimecodeToFrames(standard, row.duration) == 0) return RowCheck::ZeroDuration;
-    if (TimecodeToFrames(standard, DigTrim(row.eom)) < TimecodeToFrames(standard, DigTrim(row.som)))
-        return RowCheck::SomAfterEom;
-    if (TimecodeToFrames(standard, DigTrim(preroll)) > TimecodeToFrames(standard, DigTrim(row.som)))
-        return RowCheck::SomBelowPreroll;
+    // The cells as the values they show (the duration's fields read where they stand).
+    const Timecode duration = Timecode::FromTextFields(standard, row.duration);
+    const Timecode som = CellTimecode(standard, row.som);
+    const Timecode eom = CellTimecode(standard, row.eom);
+    if (duration.Frames() == 0) return RowCheck::ZeroDuration;
+    if (eom.Frames() < som.Frames()) return RowCheck::SomAfterEom;
+    if (preroll.FramesAt(standard) > som.Frames()) return RowCheck::SomBelowPreroll;
     return RowCheck::Good;
+}
+
+RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
+                               bool typed_only) {
+    return CheckDigitizeRowCells(row, CellTimecode(standard, preroll), standard, typed_only);
 }
 
 std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
@@ -73,71 +61,57 @@ std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
     return {};
 }
 
+bool StorageShort(const Timecode& remaining, const Timecode& total, VideoStandard standard) {
+    if (remaining.TextLength() != 11) return false;
+    return remaining.FramesAt(standard) < total.FramesAt(standard);
+}
+
 bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard) {
     if (remaining.size() != 11) return false;
-    return TimecodeToFrames(standard, remaining) < TimecodeToFrames(standard, total);
-}
-
-platform::Date KillDatePlusOneMonth(platform::Date today) {
-    using namespace std::chrono;
-    const year_month_day ymd{today.Days()};
-    year_month_day next = ymd + months{1};
-    if (!next.ok()) next = year_month_day_last{next.year(), month_day_last{next.month()}};
-    return platform::Date::FromCivil(static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
-                                     static_cast<unsigned>(next.day()));
-}
-
-std::string ShortDateText(platform::Date date) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", date.Month() % 100, date.Day() % 100, date.Year() % 10000);
-    return buf;
-}
-
-bool IdTypeable(std::string_view id) {
-    for (unsigned char ch : id)
-        if (FilterIDKey(ch) == 0 || ch == 8) return false;
-    return true;
-}
-
-bool DescriptionTypeable(std::string_view description) {
-    for (unsigned char ch : description)
-        if (FilterDescriptionKey(ch) == 0 || ch == 8) return false;
-    return true;
+    return StorageShort(Timecode::FromTextFields(standard, remaining), Timecode::FromTextFields(standard, total), standard);
 }
 
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode) {
     std::vector<TaggedBlock> out;
     if (!long_ids) {
-        out.push_back({std::string("\xA8\x18", 2) + PadID8(id), 8});
+        out.push_back({server_command::kIdExistence + PadID8(id), 8});
         return out;
     }
-    if (unicode) out.push_back({kUnicodeMode, 0});
-    out.push_back({LongIdBlock(id), 8});
+    if (unicode) out.push_back({server_command::kUnicodeMode.Block(), 0});
+    out.push_back({LongIdLookupBlock(CutLongId(id)), 8});
     return out;
 }
 
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode) {
     std::vector<TaggedBlock> out;
     if (!long_ids) {
-        out.push_back({std::string("\xC8\x4A", 2) + PadID8(id), 3});
+        out.push_back({server_command::kClipInformation + PadID8(id), 3});
         return out;
     }
-    if (unicode) out.push_back({kUnicodeMode, 0});
-    out.push_back({LongIdBlock(DigTrimRight(id)), 3});
+    if (unicode) out.push_back({server_command::kUnicodeMode.Block(), 0});
+    out.push_back({LongIdLookupBlock(CutLongId(DigTrimRight(id))), 3});
     return out;
 }
 
-std::string OutPointBlock(std::string_view out_point) {
-    return std::string("\x44\x15", 2) + Bcd(TimecodeToBcd(out_point, false));
+std::string OutPointBlock(const Timecode& out_point) {
+    return server_command::kOutPoint + BcdData(TimecodeToBcd(out_point, false));
+}
+
+std::string OutPointBlock(std::string_view out_point) { return OutPointBlock(CellFields(out_point)); }
+
+std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id) {
+    return server_command::kReStripe + BcdData(TimecodeToBcd(som, drop_frame)) + std::string(loaded_id);
 }
 
 std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id) {
-    return std::string("\xCC\xB6", 2) + Bcd(TimecodeToBcd(som, drop_frame)) + std::string(loaded_id);
+    return StripeBlock(CellFields(som), drop_frame, loaded_id);
 }
 
-std::string DeckCueBlock(std::string_view cue_point) {
-    return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + Bcd(TimecodeToBcd(cue_point, false)));
+std::string DeckCueBlock(const Timecode& cue_point) {
+    return AddVTRChecksum(std::string(vtr_block::kCueUpWithData) + BcdData(TimecodeToBcd(cue_point, false)));
 }
+
+std::string DeckCueBlock(std::string_view cue_point) { return DeckCueBlock(CellFields(cue_point)); }
 
 std::optional<std::string> CueTimeText(int count) {
     if (count < 1 || count > 16) return std::nullopt;

@@ -1,6 +1,7 @@
-// The pure rules of tape digitizing: the digitize list's columns, the row check before a run, the
-// storage check, a new row's kill date, the blocks a run sends to the server channels and the tape
-// deck, the cue count-down and the texts the operator reads. No window, timer or socket here.
+// The pure rules of tape digitizing: the row check before a run, the storage check, the blocks a
+// run sends to the server channels and the tape deck, the cue count-down and the texts the
+// operator reads (the list's columns and cells, which the segmenting views share, are
+// list_views/list_rules.h). No window, timer or socket here.
 #pragma once
 
 #include <optional>
@@ -9,17 +10,9 @@
 #include <vector>
 
 #include "core/timecode.h"
-#include "platform/calendar.h"
+#include "list_views/list_rules.h"
 
 namespace qvx {
-
-// Columns of a digitize list row (SegmentRow); a virtual sub-clip list has the first ten.
-namespace seg_col {
-inline constexpr int kSelected = 0, kId = 1, kDescription = 2, kSom = 3, kEom = 4, kDuration = 5, kKillDate = 6,
-                     kAgency = 7, kType = 8, kStatus = 9, kTape = 10, kStoreRoom = 11, kBin = 12;
-inline constexpr int kDigitizeColumns = 13;
-inline constexpr int kSegmentColumns = 10;
-}  // namespace seg_col
 
 // DigitizeState, the number in a row's Status column.
 namespace dig_state {
@@ -51,12 +44,6 @@ inline constexpr int kRecordStartLimitMs = 10000;     // recording flag after th
 // The record command follows the deck's PLAY by this much, whatever the pre-roll.
 inline constexpr int kRecordDelayMs = 4833;
 
-// A cell's text without its surrounding blanks, without its trailing blanks, and read as the
-// station reads a number (leading digits; blank or anything else 0).
-std::string DigTrim(std::string_view s);
-std::string DigTrimRight(std::string_view s);
-int CellNumber(std::string_view text);
-
 // Outcome of CheckDigitizeRow.
 enum class RowCheck { Good, NoId, ZeroDuration, SomAfterEom, SomBelowPreroll, UntypeableId, UntypeableDescription };
 
@@ -67,48 +54,45 @@ struct RowCells {
 // The row check before a run. `typed_only`: the ID and the description must hold only what typing
 // could enter (the ID and description key filters, unless the domain is Unicode); a list imported
 // from a file may hold anything.
+RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
+                               bool typed_only);
+// The same with the deck's pre-roll as its setting's text.
 RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
                                bool typed_only);
 // The message the check shows (empty for Good): the Part's texts with the ID in parentheses.
 std::string RowCheckMessage(RowCheck check, std::string_view id_cell);
 
-// True when the remaining record time (as the server reported it: an 11-character text) is less
-// than `total`; a text of any other length skips the check.
+// True when the remaining record time (as the server reported it: fields that show as an
+// 11-character time code) is less than `total`; anything else (no report yet) skips the check.
+bool StorageShort(const Timecode& remaining, const Timecode& total, VideoStandard standard);
+// The same of the two as texts: a remaining time of any other length than 11 skips the check.
 bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard);
 
-// A new row's kill date when none was confirmed: today plus one calendar month, a day the next
-// month lacks becoming its last day.
-platform::Date KillDatePlusOneMonth(platform::Date today);
-// The date as the station's short date text (mm/dd/yyyy).
-std::string ShortDateText(platform::Date date);
-
-// The row's ID cell as typing could have entered it: every character passes the ID key filter.
-bool IdTypeable(std::string_view id);
-// The same for a description and the description key filter.
-bool DescriptionTypeable(std::string_view description);
-
 // --- Server blocks --------------------------------------------------------------------------------
-// ID preparation for the record cue (tag 8): A8 18 + ClipID8 on 8-byte domains; on long-ID domains
-// C8 B1 00 00 00 02 00 00 00 02 (tag 0, Unicode only) and CF C4 + length + ID cut to 32 characters.
+// Every block is a command of the server catalogue (server_link/server_command.h) with its data.
+// ID preparation for the record cue (tag 8): kIdExistence + ClipID8 on 8-byte domains; on long-ID
+// domains kUnicodeMode (tag 0, Unicode only) and kLongIdLookup + length + ID cut to 32 characters.
 // A long ID as the servers take it: its first 32 characters (not bytes: a Cyrillic or Japanese ID
 // keeps whole characters, and as many of them as an ASCII one).
 inline constexpr size_t kLongIdChars = 32;
 std::string CutLongId(std::string_view id);
 
-struct TaggedBlock {
-    std::string block;
-    int tag = 0;
-};
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode);
-// ID creation (tag 3): C8 4A + ClipID8, or [C8 B1 ...] + CF C4 + length + ID cut to 32 characters.
+// ID creation (tag 3): kClipInformation + ClipID8, or [kUnicodeMode] + kLongIdLookup + length + ID
+// cut to 32 characters.
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode);
-// 44 15 + BCD of the out point (no drop-frame).
-std::string OutPointBlock(std::string_view out_point);
-// CC B6 + BCD of the SOM with the drop-frame flag + the loaded ClipID8.
-std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id);
+// kOutPoint + BCD of the out point (no drop-frame).
+std::string OutPointBlock(const Timecode& out_point);
+// kReStripe + BCD of the SOM with the drop-frame flag + the loaded ClipID8.
+std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id);
 
 // --- Tape-deck blocks ------------------------------------------------------------------------------
 // 24 31 + BCD of the cue point + checksum.
+std::string DeckCueBlock(const Timecode& cue_point);
+
+// The same blocks of a time code as a list's cell shows it (its fields as they stand).
+std::string OutPointBlock(std::string_view out_point);
+std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id);
 std::string DeckCueBlock(std::string_view cue_point);
 
 // "VTR Cue Time:" + " hh:mm:ss;00" after `count` 15 s ticks of the count-down (1..16); nothing for

@@ -6,19 +6,13 @@
 #include "platform/event_loop.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_command.h"
 
 namespace qvx {
 
 namespace {
 
-const std::string kRecordBlock("\x20\x02", 2);
-const std::string kStopBlock("\x20\x00", 2);
-const std::string kStatusRequest("\x61\x20\x0B", 3);
-const std::string kTimecodeRequest("\x61\x0C\x03", 3);
-const std::string kLoadedIdRequest("\xC0\x03", 2);
-const std::string kHandshake("\xC1\xA4\x01", 3);
-const std::string kCueRecord("\xA0\x02", 2);
-const std::string kDeckTimeSense("\x61\x0C\x03\x70", 4);
+namespace sc = server_command;
 constexpr int kDeckTimeSenseTag = 5;
 constexpr int kDeckPlayTagBase = 10;
 constexpr int kAddIdVitc2 = 4;
@@ -47,7 +41,7 @@ DigitizeRun::DigitizeRun(platform::EventLoop& loop, DigitizeSite& site, Digitize
     };
 }
 
-DigitizeRun::~DigitizeRun() = default;
+DigitizeRun::~DigitizeRun() { Unwatch(); }
 
 int DigitizeRun::ProtectTakingPart(int channel) const {
     const DigitizeChannelFacts c = site_.Channel(channel);
@@ -102,6 +96,7 @@ void DigitizeRun::Start() {
     }
     row_ = 0;
     id_wait_since_ = -1;
+    FollowSources();
     timeID.SetInterval(1);
     timeID.SetEnabled(true);
 }
@@ -117,8 +112,8 @@ void DigitizeRun::StopAll(bool send_stops) {
     const int ch = view_.Channel();
     if (send_stops) {
         const int p = ProtectTakingPart(ch);
-        site_.SendChannelCommand(ch, kStopBlock, 0, false);
-        if (p > 0) site_.SendChannelCommand(p, kStopBlock, 0, false);
+        site_.SendChannelCommand(ch, sc::kStop, 0, false);
+        if (p > 0) site_.SendChannelCommand(p, sc::kStop, 0, false);
         site_.SendDeckCommand(view_.Deck(), vtr_block::kStop, 0);
     }
     view_.ShowStatus("");
@@ -130,6 +125,7 @@ void DigitizeRun::StopAll(bool send_stops) {
     record_pending_ = false;
     timeID.SetEnabled(false);
     RestoreModes();
+    Unwatch();
     view_.RunningChanged(false);
 }
 
@@ -144,6 +140,7 @@ void DigitizeRun::EndRun() {
     record_pending_ = false;
     timeID.SetEnabled(false);
     RestoreModes();
+    Unwatch();
     view_.RunningChanged(false);
 }
 
@@ -257,6 +254,7 @@ void DigitizeRun::timeID_Timer() {
     }
     running_ = false;
     RestoreModes();
+    Unwatch();
     view_.RunningChanged(false);
 }
 
@@ -268,6 +266,7 @@ void DigitizeRun::timeDIG_Timer() {
     const int vtr = view_.Deck();
     const bool tape_tc = view_.TimecodeDF() || view_.TimecodeNDF();
     const int p = ProtectTakingPart(ch);
+    if (running_) FollowSources();
     if (row_ < 1) row_ = 1;
     if (row_ >= rows_.RowCount()) {
         EndRun();
@@ -286,13 +285,15 @@ void DigitizeRun::timeDIG_Timer() {
     const DigitizeDeckFacts deck = site_.Deck(vtr);
     ChannelConversation* mc = site_.Conversation(ch);
     ChannelConversation* pc = p > 0 ? site_.Conversation(p) : nullptr;
-    const auto both = [&](const std::string& block) {
+    const auto both = [&](std::string_view block) {
         site_.SendChannelCommand(ch, block, 0, false);
         if (p > 0) site_.SendChannelCommand(p, block, 0, false);
     };
+    const VideoStandard standard = site_.Standard();
     const auto cue_deck = [&] {
-        const std::string cue = CalcTimecode(site_.Standard(), DigTrim(rows_.Cell(row_, seg_col::kSom)), deck.preroll,
-                                             TimecodeOp::Subtract);
+        // The pre-roll before the row's start: where the tape is cued.
+        const Timecode cue = CalcTimecode(standard, CellOperand(standard, rows_.Cell(row_, seg_col::kSom)),
+                                          deck.preroll, TimecodeOp::Subtract);
         site_.SendDeckCommand(vtr, DeckCueBlock(cue), 0);
         view_.ShowCueTime(kCueTimeStart);
         cue_timeout_count_ = 0;
@@ -330,17 +331,18 @@ void DigitizeRun::timeDIG_Timer() {
             return;
         case dig_state::kCue:
             view_.ShowStatus("Cueing VTR for digitizing ID: " + id);
-            both(kCueRecord);
+            both(sc::kRecordCue);
             cue_deck();
             SetState(row_, dig_state::kOutPoint);
             return;
         case dig_state::kOutPoint: {
-            const std::string out =
-                tape_tc ? rows_.Cell(row_, seg_col::kEom) : DigTrim(rows_.Cell(row_, seg_col::kDuration));
+            // The recording stops at the tape's end point, or after the row's duration.
+            const Timecode out = tape_tc ? Timecode::FromTextFields(standard, rows_.Cell(row_, seg_col::kEom))
+                                         : CellTimecode(standard, rows_.Cell(row_, seg_col::kDuration));
             for (int c : {ch, p}) {
                 if (c <= 0) continue;
                 site_.SendChannelCommand(c, OutPointBlock(out), 0, false);
-                site_.SendChannelCommand(c, kStatusRequest, 0, false);
+                site_.SendChannelCommand(c, sc::kStatusSense, 0, false);
                 site_.SetRecordDuration(c, rows_.Cell(row_, seg_col::kDuration));
             }
             cue_deck();
@@ -350,9 +352,7 @@ void DigitizeRun::timeDIG_Timer() {
         }
         case dig_state::kWaitCue:
             if (deck.cue_complete) {
-                view_.ShowStatus("VTR Cued for ID: " + id);
-                view_.ShowCueTime("");
-                timeTIMEOUT.SetEnabled(false);
+                DeckCued(id);
                 const bool main_cued = cf.cued;
                 const bool prot_cued = p <= 0 || site_.Channel(p).cued;
                 if (main_cued && prot_cued) {
@@ -366,16 +366,16 @@ void DigitizeRun::timeDIG_Timer() {
                     Fail(row_, dig_text::kServerCueTimeOut);
                     return;
                 }
-                site_.SendChannelCommand(!main_cued ? ch : p, kStatusRequest, 0, false);
+                site_.SendChannelCommand(!main_cued ? ch : p, sc::kStatusSense, 0, false);
                 return;
             }
             if (cue_timeout_count_ >= 16) Fail(row_, dig_text::kCueTimeOut);
             return;
         case 10: case 11: case 12: case 13:
             SetState(row_, state + 1);
-            site_.SendDeckCommand(vtr, kDeckTimeSense, kDeckTimeSenseTag);
-            both(kTimecodeRequest);
-            both(kLoadedIdRequest);
+            site_.SendDeckCommand(vtr, kTimeSenseRequest, kDeckTimeSenseTag);
+            both(sc::kTimecodeSense);
+            both(sc::kLoadedIdRequest);
             site_.SetPrerollStep(v, 0);
             handshake_since_ = -1;
             return;
@@ -390,7 +390,7 @@ void DigitizeRun::timeDIG_Timer() {
                     return;
                 }
                 site_.SetPrerollStep(v, 1);
-                site_.SendChannelCommand(ch, kHandshake, v, true);
+                site_.SendChannelCommand(ch, sc::kRecordCueStatus, v, true);
                 return;
             }
             if (step != 2) return;
@@ -415,12 +415,7 @@ void DigitizeRun::timeDIG_Timer() {
             if (!record_pending_) {
                 view_.ShowStatus("Digitizing ID: " + id);
                 if (cf.recording) {
-                    SetState(row_, dig_state::kRecording);
-                    record_sent_at_ = -1;
-                    if (tape_tc) {
-                        timeStripe.SetEnabled(true);
-                        protect_record_channel_ = p;
-                    }
+                    RecordingSeen(p, tape_tc);
                 } else if (record_sent_at_ >= 0 && now - record_sent_at_ >= kRecordStartLimitMs) {
                     // The server never started: the rolled deck stops, the row fails.
                     record_sent_at_ = -1;
@@ -429,20 +424,15 @@ void DigitizeRun::timeDIG_Timer() {
                     return;
                 }
             }
-            both(kStatusRequest);
+            both(sc::kStatusSense);
             return;
         case dig_state::kRecording:
             if (!cf.recording) {
                 SetState(row_, dig_state::kDeckStop);
                 return;
             }
-            both(kStatusRequest);
-            if (deck.servo_check && !deck.servo_lock) {
-                site_.SendChannelCommand(ch, kStopBlock, 0, false);
-                site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
-                if (p > 0) site_.SendChannelCommand(p, kStopBlock, 0, false);
-                Fail(row_, dig_text::kServoProblem);
-            }
+            both(sc::kStatusSense);
+            if (deck.servo_check && !deck.servo_lock) ServoLost(ch, p, vtr);
             return;
         case dig_state::kDeckStop:
             view_.ShowStatus("Digitizing done on ID: " + id);
@@ -459,13 +449,105 @@ void DigitizeRun::timeDIG_Timer() {
     }
 }
 
+// --- What the run watches -----------------------------------------------------------------------------
+
+void DigitizeRun::DeckCued(const std::string& id) {
+    view_.ShowStatus("VTR Cued for ID: " + id);
+    view_.ShowCueTime("");
+    timeTIMEOUT.SetEnabled(false);
+}
+
+void DigitizeRun::RecordingSeen(int protect, bool tape_tc) {
+    SetState(row_, dig_state::kRecording);
+    record_sent_at_ = -1;
+    if (tape_tc) {
+        timeStripe.SetEnabled(true);
+        protect_record_channel_ = protect;
+    }
+}
+
+void DigitizeRun::ServoLost(int channel, int protect, int vtr) {
+    // A recording from a deck that lost its servo lock is no good: both ends stop, the row fails.
+    site_.SendChannelCommand(channel, server_command::kStop, 0, false);
+    site_.SendDeckCommand(vtr, vtr_block::kStop, 0);
+    if (protect > 0) site_.SendChannelCommand(protect, server_command::kStop, 0, false);
+    Fail(row_, dig_text::kServoProblem);
+}
+
+void DigitizeRun::FollowSources() {
+    const int ch = view_.Channel();
+    const int p = site_.Channel(ch).protect_server;
+    const int vtr = view_.Deck();
+    if (ch == watched_channel_ && p == watched_protect_ && vtr == watched_vtr_) return;
+    Unwatch();
+    watched_channel_ = ch;
+    watched_protect_ = p;
+    watched_vtr_ = vtr;
+    site_.WatchChannel(ch, *this);
+    if (p > 0 && p != ch) site_.WatchChannel(p, *this);
+    site_.WatchDeck(vtr, *this);
+}
+
+void DigitizeRun::Unwatch() {
+    if (watched_channel_ == 0 && watched_protect_ == 0 && watched_vtr_ == 0) return;
+    site_.StopWatching(*this, *this);
+    watched_channel_ = watched_protect_ = watched_vtr_ = 0;
+}
+
+void DigitizeRun::ChannelChanged(int channel, ChannelChange what) {
+    if (!Names(what, ChannelChange::Transport)) return;
+    if (channel != view_.Channel() && channel != ProtectTakingPart(view_.Channel())) return;
+    Watch();
+}
+
+void DigitizeRun::DeviceChanged(int kind, int device, DeviceChange what) {
+    if (kind != kDeviceKindVtr || device != view_.Deck() || !Names(what, DeviceChange::Status)) return;
+    Watch();
+}
+
+void DigitizeRun::Watch() {
+    // Only a row the state machine is on, while the run goes on; the polls and the sends that keep
+    // the server's and the deck's cadence stay with the tick.
+    if (!running_ || !timeDIG.Enabled() || row_ < 1 || row_ >= rows_.RowCount()) return;
+    if (CellNumber(rows_.Cell(row_, seg_col::kSelected)) != 1) return;
+    const int ch = view_.Channel();
+    const int p = ProtectTakingPart(ch);
+    const int vtr = view_.Deck();
+    switch (State(row_)) {
+        case dig_state::kWaitCue: {
+            if (!site_.Deck(vtr).cue_complete) return;
+            DeckCued(IdOf(row_));
+            if (site_.Channel(ch).cued && (p <= 0 || site_.Channel(p).cued)) {
+                channel_cue_since_ = -1;
+                SetState(row_, dig_state::kPollFirst);
+            }
+            return;
+        }
+        case dig_state::kRecordStart:
+            if (record_pending_ || !site_.Channel(ch).recording) return;
+            view_.ShowStatus("Digitizing ID: " + IdOf(row_));
+            RecordingSeen(p, view_.TimecodeDF() || view_.TimecodeNDF());
+            return;
+        case dig_state::kRecording: {
+            if (!site_.Channel(ch).recording) {
+                SetState(row_, dig_state::kDeckStop);
+                return;
+            }
+            const DigitizeDeckFacts deck = site_.Deck(vtr);
+            if (deck.servo_check && !deck.servo_lock) ServoLost(ch, p, vtr);
+            return;
+        }
+        default: return;
+    }
+}
+
 // --- Record start, stripe, cue count-down ----------------------------------------------------------------
 
 void DigitizeRun::SendRecord() {
     const int64_t now = loop_.NowMs();
     const int v = view_.View();
-    site_.SendChannelCommand(record_channel_, kRecordBlock, 0, true);
-    if (protect_record_channel_ > 0) site_.SendChannelCommand(protect_record_channel_, kRecordBlock, 0, true);
+    site_.SendChannelCommand(record_channel_, sc::kRecord, 0, true);
+    if (protect_record_channel_ > 0) site_.SendChannelCommand(protect_record_channel_, sc::kRecord, 0, true);
     last_lateness_ms_ = now - (site_.RollStart(v) + kRecordDelayMs);
     site_.RecordStartLateness(record_channel_, v, last_lateness_ms_);
     record_pending_ = false;
@@ -501,18 +583,19 @@ void DigitizeRun::timeStripe_Timer() {
     const int ch = view_.Channel();
     timeStripe.SetEnabled(false);
     if (row_ < 1 || row_ >= rows_.RowCount()) return;
-    const std::string som = DigTrim(rows_.Cell(row_, seg_col::kSom));
+    // The row's start as the tape's time code, stamped only when the cell holds a whole one.
+    const Timecode som = CellOperand(site_.Standard(), rows_.Cell(row_, seg_col::kSom));
     const DigitizeChannelFacts cf = site_.Channel(ch);
     bool df = cf.rate_code == 1;
     if (view_.TimecodeDF()) df = true;
     if (view_.TimecodeNDF()) df = false;
-    if (som.size() == 11) {
+    if (!som.IsBlank()) {
         site_.SendChannelCommand(ch, StripeBlock(som, df, cf.loaded_id), 0, false);
         site_.ClearCachedID(ch);
     }
     if (protect_record_channel_ > 0) {
         const DigitizeChannelFacts pf = site_.Channel(protect_record_channel_);
-        if (som.size() == 11) {
+        if (!som.IsBlank()) {
             site_.SendChannelCommand(protect_record_channel_, StripeBlock(som, pf.rate_code == 1, pf.loaded_id), 0,
                                      false);
             site_.ClearCachedID(protect_record_channel_);

@@ -6,6 +6,10 @@
 // The run is the view's timers (timeID, timeDIG, timeRECORD, timeStripe, timeTIMEOUT) and their
 // ticks; it reaches the station through DigitizeSite, the view's rows through DigitizeRows and what
 // the view shows through DigitizeRunView, so that it is tested on a manual clock without a window.
+// The ticks keep the cadence the server and the deck see (the status requests of a row's waits,
+// the four time-sense rounds, the record cue's question, the ID creations one at a time); what the
+// run only watches (the deck cued, the recording started and ended, the deck's servo lock) it acts
+// on as soon as the channel's or the deck's change is told, and the next tick finds it done.
 //
 // Beyond the plain rules: a row is ready only when every channel asked accepted its ID; only rows
 // selected with "1" are prepared; a protect ID that comes back the same as the recording
@@ -20,9 +24,11 @@
 #include <string_view>
 
 #include "core/timecode.h"
+#include "devices/link/device_events.h"
 #include "digitize/digitize_rules.h"
-#include "digitize/list_channel_facts.h"
+#include "list_views/list_channel_facts.h"
 #include "platform/timer.h"
+#include "server_link/channel_events.h"
 
 namespace platform {
 class EventLoop;
@@ -40,7 +46,8 @@ struct DigitizeChannelFacts : ListChannelFacts {
     bool cued = false;
     std::string loaded_id;       // ClipID8 the channel reports loaded
     int rate_code = 0;           // 1: drop-frame time code
-    std::string remaining;       // record time left as the server reported it
+    // Record time left as the server reported it (blank before it has).
+    Timecode remaining = Timecode::Blank(VideoStandard::Ntsc);
     int protect_server = 0;
     int protect_record = 0;
     bool key_locked = false;
@@ -61,8 +68,10 @@ struct DigitizeDeckFacts {
     bool cassette_out = false;
     bool local = false;
     bool key_locked = false;
-    std::string preroll = "00:00:05;00";
-    std::string timecode;        // "" when the deck reports none
+    // The deck's pre-roll setting (VTR_Pre-Roll), read where the setting is read.
+    Timecode preroll = Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:05;00");
+    // The deck's time code, blank when the deck reports none.
+    Timecode timecode = Timecode::Blank(VideoStandard::Ntsc);
     int source_router = 0;
     int source_input = 0;
 };
@@ -89,6 +98,12 @@ public:
     virtual void SetPrerollStep(int view, int step) = 0;
     // How late the record command of the view left, for the trace.
     virtual void RecordStartLateness(int channel, int view, int64_t late_ms) = 0;
+    // The change notices of a run's channels (their transport state) and of its deck (its
+    // status), while the run goes on. A site without them (a scripted station) leaves the run to
+    // its ticks.
+    virtual void WatchChannel(int, ChannelObserver&) {}
+    virtual void WatchDeck(int, DeviceObserver&) {}
+    virtual void StopWatching(ChannelObserver&, DeviceObserver&) {}
 
 protected:
     ~DigitizeSite() = default;
@@ -123,7 +138,7 @@ protected:
     ~DigitizeRunView() = default;
 };
 
-class DigitizeRun {
+class DigitizeRun : public ChannelObserver, public DeviceObserver {
 public:
     DigitizeRun(platform::EventLoop& loop, DigitizeSite& site, DigitizeRows& rows, DigitizeRunView& view);
     ~DigitizeRun();
@@ -152,6 +167,10 @@ public:
     void timeStripe_Timer();
     void timeTIMEOUT_Timer();
 
+    // The change notices of the run's channels and deck (public: tests tell them as the link does).
+    void ChannelChanged(int channel, ChannelChange what) override;
+    void DeviceChanged(int kind, int device, DeviceChange what) override;
+
     platform::Timer timeID;
     platform::Timer timeDIG;
     platform::Timer timeRECORD;
@@ -169,6 +188,15 @@ private:
     void SetState(int row, int state);
     void PrepareDigitizeID(int row, int channel, bool protect);
     std::string IdOf(int row) const;
+    // The run's channel, its partner and its deck watched (again, when the view's choice moved);
+    // no longer watched.
+    void FollowSources();
+    void Unwatch();
+    // What the run does on what it watches, whether a tick or a change notice found it.
+    void Watch();
+    void DeckCued(const std::string& id);
+    void RecordingSeen(int protect, bool tape_tc);
+    void ServoLost(int channel, int protect, int vtr);
 
     platform::EventLoop& loop_;
     DigitizeSite& site_;
@@ -192,6 +220,8 @@ private:
     int64_t channel_cue_since_ = -1;
     int64_t handshake_since_ = -1;
     int64_t record_sent_at_ = -1;
+    // What the run is subscribed to (0: nothing).
+    int watched_channel_ = 0, watched_protect_ = 0, watched_vtr_ = 0;
 };
 
 }  // namespace qvx

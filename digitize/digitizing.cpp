@@ -4,10 +4,12 @@
 #include <fstream>
 
 #include "core/protocol_trace.h"
-#include "devices/device_link_subsystem.h"
+#include "devices/link/device_roles.h"
 #include "devices/link/device_link.h"
 #include "digitize/digitizing_view.h"
+#include "server_link/channel_view.h"
 #include "server_link/id_conversations.h"
+#include "server_link/reply_decoders.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_link.h"
 #include "server_link/server_reports.h"
@@ -34,18 +36,18 @@ void Digitizing::Attach(Station& st) {
     st.roles().Register<DigitizingViewWindow>(*this);
     st.roles().Register<DigitizeListFiles>(*this);
     st.roles().Register<SegmentInfoDialog>(*this);
+    st.roles().Register<ConfirmedKillDate>(*this);
     st.link().roles().Register<DigitizingPrerollStep>(*this);
     WirePopup();
 }
 
-DeviceLinkSubsystem* Digitizing::DeviceLinkPart() const {
-    // The device link may join the station after this subsystem: looked up at first use.
-    if (!device_link_ && st_) device_link_ = st_->FindSubsystem<DeviceLinkSubsystem>();
-    return device_link_;
+DigitizingDecks* Digitizing::Decks() const {
+    // The device link may join the station after this subsystem: its role is found at each use.
+    return st_ ? st_->roles().Find<DigitizingDecks>() : nullptr;
 }
 
 DeviceLink* Digitizing::Link() const {
-    DeviceLinkSubsystem* d = DeviceLinkPart();
+    DigitizingDecks* d = Decks();
     return d ? &d->link() : nullptr;
 }
 
@@ -126,16 +128,17 @@ DigitizeChannelFacts Digitizing::Channel(int channel) const {
     f.play_only = cc->function == 1;
     f.protect_server = cc->protect_server;
     f.protect_record = cc->protect_record;
-    if (ChannelState* s = link.ChannelStates(channel)) {
-        f.recording = s->Recording;
-        f.cued = s->Cued;
+    const ChannelView v = st_->decoders().View(channel);
+    if (v.state) {
+        f.recording = v.state->Recording;
+        f.cued = v.state->Cued;
     }
-    if (const ChannelLinkRecord* r = link.Channel(channel)) {
-        f.loaded_id = r->ChannelLoadedID;
-        f.remaining = r->ChannelRecordTimeLeft.Text();
+    if (v.record) {
+        f.loaded_id = v.record->ChannelLoadedID;
+        f.remaining = v.record->ChannelRecordTimeLeft;
     }
-    if (ChannelReadings* rd = st_->decoders().Readings(channel)) f.wide = rd->RecordWide;
-    if (ClipInfoSlot* ci = st_->decoders().ClipInfo(channel)) f.rate_code = ci->ClipInfoRateCode;
+    if (v.readings) f.wide = v.readings->RecordWide;
+    if (v.clip) f.rate_code = v.clip->ClipInfoRateCode;
     const auto& ch = st_->settings().channels;
     if (channel >= 0 && channel < static_cast<int>(ch.ChannelDestinationRouter.size())) {
         f.destination_router = ch.ChannelDestinationRouter[static_cast<size_t>(channel)];
@@ -151,7 +154,7 @@ DigitizeDeckFacts Digitizing::Deck(int vtr) const {
     const size_t i = static_cast<size_t>(vtr);
     f.label = s.VTRLabel[i];
     f.key_locked = s.VTRKeyLock[i];
-    f.preroll = s.VTRPreRoll[i];
+    f.preroll = CellTimecode(Standard(), s.VTRPreRoll[i]);
     f.servo_check = s.VTRServoCheck[i];
     f.source_router = s.VTRSourceRouter[i];
     f.source_input = s.VTRSourceInput[i];
@@ -163,7 +166,7 @@ DigitizeDeckFacts Digitizing::Deck(int vtr) const {
         f.playing = st.Play;
         f.cassette_out = st.CassetteOut;
         f.local = st.Local;
-        f.timecode = link->VTRTimecode(vtr).Text();
+        f.timecode = link->VTRTimecode(vtr);
     }
     return f;
 }
@@ -175,7 +178,7 @@ void Digitizing::SendChannelCommand(int channel, std::string_view block, int tag
 }
 
 void Digitizing::SendDeckCommand(int vtr, std::string_view block, int tag) {
-    if (DeviceLinkSubsystem* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindVtr, vtr, block, tag);
+    if (DigitizingDecks* d = Decks()) d->SendDeviceServerCommand(kDeviceKindVtr, vtr, block, tag);
 }
 
 std::string Digitizing::ProtectChannelID(int main_domain, int protect_domain, std::string_view id) const {
@@ -183,12 +186,10 @@ std::string Digitizing::ProtectChannelID(int main_domain, int protect_domain, st
 }
 
 void Digitizing::SetRecordDuration(int channel, const std::string& duration) {
-    if (ChannelLinkRecord* r = st_->link().Channel(channel)) r->ChannelRecordDuration = duration;
+    st_->link().SetRecordDuration(channel, duration);
 }
 
-void Digitizing::ClearCachedID(int channel) {
-    if (ChannelLinkRecord* r = st_->link().Channel(channel)) r->ChannelCachedID.clear();
-}
+void Digitizing::ClearCachedID(int channel) { st_->link().ForgetCachedID(channel); }
 
 int64_t Digitizing::RollStart(int view) const {
     DeviceLink* l = Link();
@@ -205,6 +206,19 @@ int Digitizing::PrerollStep(int view) const {
 
 void Digitizing::SetPrerollStep(int view, int step) {
     st_->conversations().FollowUp().Reports().SetDigitizePrerollStep(view, step);
+}
+
+void Digitizing::WatchChannel(int channel, ChannelObserver& observer) {
+    st_->decoders().Events().Subscribe(channel, observer);
+}
+
+void Digitizing::WatchDeck(int vtr, DeviceObserver& observer) {
+    if (DeviceLink* l = Link()) l->Events().Subscribe(kDeviceKindVtr, vtr, observer);
+}
+
+void Digitizing::StopWatching(ChannelObserver& channels, DeviceObserver& decks) {
+    st_->decoders().Events().UnsubscribeAll(channels);
+    if (DeviceLink* l = Link()) l->Events().UnsubscribeAll(decks);
 }
 
 void Digitizing::RecordStartLateness(int channel, int view, int64_t late_ms) {

@@ -2,14 +2,16 @@
 // station. It makes the views for the station's view windows, opens one on a deck for the VTR
 // panels (DigitizingViewWindow), runs a view's state machine at once when the server answers its
 // record cue (DigitizingPrerollStep), acts for the main window's grid pop-up menuVTRPop on the
-// view that opened it, and is the views' DigitizeSite: the server link, the ID conversations, the
-// server reports and the device link, each used through its own public calls.
+// view that opened it, and is the views' DigitizeSite: the server link (its records changed only
+// through its named commands, a channel read through its ChannelView), the ID conversations, the
+// server reports, the channels' and the decks' change notices, and the decks through the
+// DigitizingDecks role the device link subsystem plays.
 //
 // The per-view values that outlive a window (DigitizeViewChannel, DigitizeNextID,
-// DigitizeMenuPage) and the station-wide LastKillDate live here. It plays the views' list files
-// (DigitizeListFiles: .vsc save and open, the text and ZTA imports, digitize_list_files.cpp) and
-// holds the one segment information dialog (SegmentInfoDialog, frmVDINFO), which the segmenting
-// views open for their rows too.
+// DigitizeMenuPage) and the station-wide LastKillDate live here (played as ConfirmedKillDate for
+// the segmenting views' imports). It plays the views' list files (DigitizeListFiles: .vsc save and
+// open, the text and ZTA imports, digitize_list_files.cpp) and holds the one segment information
+// dialog (SegmentInfoDialog, frmVDINFO), which the segmenting views open for their rows too.
 #pragma once
 
 #include <array>
@@ -20,7 +22,8 @@
 
 #include "channel_views/channel_menu_roles.h"
 #include "digitize/digitize_run.h"
-#include "digitize/segment_info_dialog.h"
+#include "list_views/list_view_roles.h"
+#include "list_views/segment_info_dialog.h"
 #include "segment_lists/segment_rows.h"
 #include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
@@ -30,7 +33,7 @@ namespace qvx {
 struct ListFileFailure;
 
 class DeviceLink;
-class DeviceLinkSubsystem;
+class DigitizingDecks;
 class Station;
 class frmVTRDIG;
 
@@ -44,19 +47,13 @@ public:
     virtual void OpenDigitizeList(int view, bool text_mode) = 0;
 };
 
-// frmVDINFO on a row of a list: a digitize list (`digitizing`) or a segmenting view's virtual
-// sub-clip list; the view's slot, the row, the column that gets the focus, the server domain.
-class SegmentInfoDialog : public SubsystemRole {
-public:
-    virtual void ShowSegmentInfo(bool digitizing, int view, int row, int column, int domain) = 0;
-};
-
 class Digitizing : public StationSubsystem,
                    public DigitizingViewWindow,
                    public DigitizingPrerollStep,
                    public DigitizeSite,
                    public DigitizeListFiles,
-                   public SegmentInfoDialog {
+                   public SegmentInfoDialog,
+                   public ConfirmedKillDate {
 public:
     Digitizing();
     ~Digitizing() override;
@@ -98,14 +95,18 @@ public:
     // The open view of a slot, nullptr when none.
     frmVTRDIG* View(int slot) const;
     Station& station() const { return *st_; }
+    // The tape decks' side of the station (the device link subsystem's role), nullptr before the
+    // device link has joined; its link, nullptr then too.
+    DigitizingDecks* Decks() const;
     DeviceLink* Link() const;
-    DeviceLinkSubsystem* DeviceLinkPart() const;
 
     // Per-view values that outlive the windows.
     std::array<int, kDigitizingSlots + 1> DigitizeViewChannel{};
     std::array<std::string, kDigitizingSlots + 1> DigitizeNextID{};
     std::array<int, kDigitizingSlots + 1> DigitizeMenuPage{};
     std::string LastKillDate;
+    // ConfirmedKillDate: LastKillDate, which the segmenting views' imports take too.
+    std::string LastConfirmedKillDate() const override { return LastKillDate; }
     int DigitizePopupView = 0;
 
     // DigitizeSite.
@@ -123,6 +124,9 @@ public:
     int PrerollStep(int view) const override;
     void SetPrerollStep(int view, int step) override;
     void RecordStartLateness(int channel, int view, int64_t late_ms) override;
+    void WatchChannel(int channel, ChannelObserver& observer) override;
+    void WatchDeck(int vtr, DeviceObserver& observer) override;
+    void StopWatching(ChannelObserver& channels, DeviceObserver& decks) override;
     int64_t LastLatenessMs() const { return last_lateness_; }
 
 private:
@@ -139,7 +143,6 @@ private:
     std::unique_ptr<frmVDINFO> segment_info_;
 
     Station* st_ = nullptr;
-    mutable DeviceLinkSubsystem* device_link_ = nullptr;
     int64_t last_lateness_ = 0;
 };
 

@@ -5,8 +5,6 @@
 
 #include "core/device_link_protocol.h"
 #include "devices/deck/vtr_panel_blocks.h"
-#include "devices/deck/vtr_panels.h"
-#include "devices/device_link_subsystem.h"
 #include "devices/link/device_link.h"
 #include "devices/link/device_roles.h"
 #include "digitize/digitizing.h"
@@ -110,7 +108,7 @@ VideoStandard frmVTRDIG::Standard() const { return dig_.Standard(); }
 
 std::string frmVTRDIG::SourceLabel(int vtr) const { return dig_.Deck(vtr).label; }
 
-std::string frmVTRDIG::SourceTimecode() const { return dig_.Deck(Deck()).timecode; }
+Timecode frmVTRDIG::SourceTimecode() const { return dig_.Deck(Deck()).timecode; }
 
 ListChannelFacts frmVTRDIG::ChannelIdForm() const { return dig_.Channel(Channel()); }
 
@@ -165,9 +163,9 @@ void frmVTRDIG::timeStart_Timer() {
     dig_.DigitizeViewChannel[static_cast<size_t>(n)] = 1;
     ViewHandOver& h = st_.views().handover();
     const VideoStandard std = Standard();
-    if (TimecodeToFrames(std, DigTrim(h.DigitizeMarkOut.Text())) > TimecodeToFrames(std, DigTrim(h.DigitizeMarkIn.Text()))) {
-        lblMarkIn.SetCaption(h.DigitizeMarkIn.Text());
-        lblMarkOut.SetCaption(h.DigitizeMarkOut.Text());
+    if (h.DigitizeMarkOut.FramesAt(std) > h.DigitizeMarkIn.FramesAt(std)) {
+        lblMarkIn.Show(h.DigitizeMarkIn);
+        lblMarkOut.Show(h.DigitizeMarkOut);
         const DigitizeChannelFacts cf = dig_.Channel(Channel());
         std::string& next = dig_.DigitizeNextID[static_cast<size_t>(n)];
         next = IncrementID(next, cf.max_id_length);
@@ -197,8 +195,9 @@ void frmVTRDIG::DeviceChanged(int kind, int device, DeviceChange what) {
 }
 
 void frmVTRDIG::ShowDeckTime(int vtr) {
-    const std::string tc = dig_.Deck(vtr).timecode;
-    if (tc.size() < 11) return;
+    const Timecode time = dig_.Deck(vtr).timecode;
+    if (time.TextLength() < 11) return;
+    const std::string tc = time.Text();
     lblTC(1).SetCaption(tc.substr(0, 2) + ":");
     lblTC(2).SetCaption(tc.substr(3, 2) + ":");
     lblTC(3).SetCaption(tc.substr(6, 2) + ";");
@@ -264,7 +263,7 @@ bool frmVTRDIG::AskRoute(int channel, bool protect) {
                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Router Error");
         return true;
     }
-    if (DeviceLinkSubsystem* d = dig_.DeviceLinkPart())
+    if (DigitizingDecks* d = dig_.Decks())
         (void)d->TakeFromLists(cf.destination_router, deck.source_input, cf.destination_output);
     return true;
 }
@@ -302,13 +301,14 @@ void frmVTRDIG::DigitizeOrStop() {
     }
     if (!st_.privileges().MayProceed(kOperator)) return;
     if (!st_.link().CheckChannelCommand(ch, CommandCheck::Record | CommandCheck::Limited)) return;
-    std::string total(kEmptyTimecode);
+    const VideoStandard standard = Standard();
+    Timecode total(standard, 0);
     bool any = false;
     for (int r = 1; r < RowCount(); ++r) {
         if (CellNumber(Cell(r, seg_col::kSelected)) != 1) continue;
         if (!CheckDigitizeRow(r)) return;
         any = true;
-        total = CalcTimecode(Standard(), total, DigTrim(Cell(r, seg_col::kDuration)), TimecodeOp::Add);
+        total = CalcTimecode(standard, total, CellOperand(standard, Cell(r, seg_col::kDuration)), TimecodeOp::Add);
     }
     if (!any) {
         sv.MsgBox("There are no valid ID's selected for digitizing.", platform::MsgButtons::OK,
@@ -318,9 +318,9 @@ void frmVTRDIG::DigitizeOrStop() {
     const int p = run_->ProtectTakingPart(ch);
     for (int c : {ch, p}) {
         if (c <= 0) continue;
-        const std::string left = dig_.Channel(c).remaining;
-        if (StorageShort(left, total, Standard())) {
-            sv.MsgBox("There is not enough storage space to digitize all the selected ID's. " + left,
+        const Timecode left = dig_.Channel(c).remaining;
+        if (StorageShort(left, total, standard)) {
+            sv.MsgBox("There is not enough storage space to digitize all the selected ID's. " + left.Text(),
                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Warning!");
             return;
         }
@@ -338,7 +338,7 @@ void frmVTRDIG::timeWARNING_Timer() {
     bool warning = false;
     if (d.cassette_out) lblWARNING.SetCaption("NO-TAPE"), warning = true;
     if (d.local) lblWARNING.SetCaption("LOCAL"), warning = true;
-    if (DigTrim(d.timecode).empty()) lblWARNING.SetCaption("NO COMMUNICATION"), warning = true;
+    if (d.timecode.IsBlank()) lblWARNING.SetCaption("NO COMMUNICATION"), warning = true;
     if (warning) lblWARNING.SetVisible(!lblWARNING.Visible());
     else if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
 }
@@ -392,9 +392,8 @@ std::string frmVTRDIG::KillDateForNewRow() const {
 }
 
 std::vector<std::string> frmVTRDIG::NewRowCells(const std::string& id) const {
-    const std::string u = CalcTimecode(Standard(), lblMarkOut.Caption(), lblMarkIn.Caption(), TimecodeOp::Subtract);
-    return {"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), u, KillDateForNewRow(), "", "",
-            "0", "", "", ""};
+    return {"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), MarkedDuration(), KillDateForNewRow(),
+            "", "", "0", "", "", ""};
 }
 
 void frmVTRDIG::AddDigitizeRow(const std::string& id) { list.AddRowSorted(NewRowCells(id), id); }
@@ -471,13 +470,8 @@ void frmVTRDIG::PopupPlayPause() {
     // A playing deck pauses at speed 0 in the knob mode of the tape-deck view numbered like the
     // deck (shuttle when none is set, which it then becomes). The views are numbered 1..8: decks
     // 9..16 have no such entry and pause in shuttle.
-    int mode = kVtrKnobShuttle;
-    DeviceLinkSubsystem* link = dig_.DeviceLinkPart();
-    if (link && d >= 0 && d <= kDeviceViewSlots) {
-        int16_t& entry = link->vtr_panels().VTRViewKnobMode[static_cast<size_t>(d)];
-        if (entry == 0) entry = kVtrKnobShuttle;
-        mode = entry;
-    }
+    DigitizingDecks* decks = dig_.Decks();
+    const int mode = decks ? decks->DeckPauseKnobMode(d) : kVtrKnobShuttle;
     const std::string_view block = mode == kVtrKnobJog   ? vtr_block::kJogStill
                                    : mode == kVtrKnobVar ? vtr_block::kVarStill
                                                          : vtr_block::kShuttleStill;
@@ -493,7 +487,7 @@ void frmVTRDIG::PopupGoto(bool out) {
 
 // A deck without a time code gives nothing to take: the row keeps its points (never an empty
 // start, which would take the row out of the list).
-bool frmVTRDIG::MarksTake(const std::string& deck_tc) const { return DigTrim(deck_tc).size() == 11; }
+bool frmVTRDIG::MarksTake(const Timecode& deck_tc) const { return deck_tc.TextLength() == 11; }
 
 // --- Closing ----------------------------------------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 
 #include "devices/link/device_events.h"
 #include "digitize/digitize_run.h"
-#include "digitize/segment_list_window.h"
+#include "list_views/segment_list_window.h"
 
 namespace qvx {
 
@@ -101,7 +101,7 @@ private:
     // recording channel.
     VideoStandard Standard() const override;
     int Source() const override { return Deck(); }
-    std::string SourceTimecode() const override;
+    Timecode SourceTimecode() const override;
     std::string SourceLabel(int vtr) const override;
     void SelectSource(int vtr) override { SelectVtr(vtr); }
     ListChannelFacts ChannelIdForm() const override;
@@ -110,7 +110,7 @@ private:
     void OpenGridPopup() override;
     bool TakeUnusedRow(int row) override;
     void IdTyped(int row, const std::string& id) override;
-    bool MarksTake(const std::string& deck_tc) const override;
+    bool MarksTake(const Timecode& deck_tc) const override;
     std::array<std::string, 7> MenuCaptions(int page) const override;
 
     // DigitizeRows.

@@ -1,11 +1,13 @@
 #include "segmenting/segmenting.h"
 
-#include "digitize/digitizing.h"
+#include "list_views/list_view_roles.h"
 #include "segment_lists/list_file_io.h"
 #include "segment_lists/text_import.h"
 #include "segment_lists/vsc_file.h"
 #include "segmenting/segmenting_view.h"
+#include "server_link/channel_view.h"
 #include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
 #include "server_link/server_link.h"
 #include "station/main_window.h"
 #include "station/station.h"
@@ -23,7 +25,7 @@ constexpr const char* kTextFilter = "Text File (*.txt)|*.txt";
 Segmenting::Segmenting() {
     for (int v = 0; v <= kSegmentingSlots; ++v) {
         SegmentMenuPage[static_cast<size_t>(v)] = 1;
-        SegmentParentSOM[static_cast<size_t>(v)] = std::string(kEmptyTimecode);
+        SegmentParentSOM[static_cast<size_t>(v)] = Timecode();
     }
 }
 
@@ -100,21 +102,22 @@ SegmentChannelFacts Segmenting::Channel(int channel) const {
     SegmentChannelFacts f;
     ServerLink& link = st_->link();
     if (!ReadListChannelFacts(link, channel, f)) return f;
-    if (ChannelState* s = link.ChannelStates(channel)) {
-        f.recording = s->Recording;
-        f.playing = s->Playing;
+    const ChannelView v = st_->decoders().View(channel);
+    if (v.state) {
+        f.recording = v.state->Recording;
+        f.playing = v.state->Playing;
     }
-    if (const ChannelLinkRecord* r = link.Channel(channel)) {
+    if (const ChannelLinkRecord* r = v.record) {
         f.online = r->ChannelOnline;
-        f.timecode = r->ChannelTimecode.Text();
+        f.timecode = r->ChannelTimecode;
         f.loaded_id = r->ChannelLoadedID;
         f.loaded_id32 = r->ChannelLoadedID32;
     }
     if (const ChannelLockTable* locks = st_->roles().Find<ChannelLockTable>()) f.locked = locks->ChannelLocked(channel);
-    if (const ClipInfoSlot* ci = st_->decoders().ClipInfo(channel)) {
+    if (const ClipInfoSlot* ci = v.clip) {
         f.clip_id = ci->ClipInfoID;
-        f.clip_som = ci->ClipInfoSOM.Text();
-        f.clip_eom = ci->ClipInfoEOM.Text();
+        f.clip_som = ci->ClipInfoSOM;
+        f.clip_eom = ci->ClipInfoEOM;
         f.clip_kill_date = CleanIDText(ci->ClipInfoKillDate);
         f.clip_agency = CleanIDText(ci->ClipInfoAgency);
         f.clip_type = CleanIDText(ci->ClipInfoType);
@@ -123,8 +126,10 @@ SegmentChannelFacts Segmenting::Channel(int channel) const {
 }
 
 std::string Segmenting::KillDateForImport() const {
-    if (const Digitizing* d = st_->FindSubsystem<Digitizing>())
-        if (!DigTrim(d->LastKillDate).empty()) return d->LastKillDate;
+    if (const ConfirmedKillDate* k = st_->roles().Find<ConfirmedKillDate>()) {
+        const std::string last = k->LastConfirmedKillDate();
+        if (!DigTrim(last).empty()) return last;
+    }
     return ShortDateText(KillDatePlusOneMonth(st_->loop().clock().LocalNow().ToDate()));
 }
 

@@ -11,7 +11,7 @@
 
 #include "channel_views/channel_menu_roles.h"
 #include "core/timecode.h"
-#include "digitize/list_channel_facts.h"
+#include "list_views/list_channel_facts.h"
 #include "segmenting/segmenting_rules.h"
 #include "station/station_subsystem.h"
 
@@ -24,10 +24,13 @@ class frmPgmSeg;
 // facts), its state and the clip loaded on it.
 struct SegmentChannelFacts : ListChannelFacts {
     bool online = false, recording = false, playing = false, locked = false;
-    std::string timecode = std::string(kEmptyTimecode);
+    Timecode timecode;   // the channel's time code ("00:00:00;00" before it has one)
     std::string loaded_id, loaded_id32;
-    // The loaded clip's information (texts cleaned of their padding).
-    std::string clip_id, clip_som, clip_eom, clip_kill_date, clip_agency, clip_type;
+    // The loaded clip's information (texts cleaned of their padding; its points blank while the
+    // channel has no clip information).
+    std::string clip_id, clip_kill_date, clip_agency, clip_type;
+    Timecode clip_som = Timecode::Blank(VideoStandard::Ntsc);
+    Timecode clip_eom = Timecode::Blank(VideoStandard::Ntsc);
 };
 
 class Segmenting : public StationSubsystem, public SegmentingViewWindows {
@@ -51,7 +54,7 @@ public:
     // Per-view values that outlive the windows (index 1..12).
     std::array<std::string, kSegmentingSlots + 1> SegmentNextID{};
     std::array<int, kSegmentingSlots + 1> SegmentMenuPage{};
-    std::array<std::string, kSegmentingSlots + 1> SegmentParentSOM{};
+    std::array<Timecode, kSegmentingSlots + 1> SegmentParentSOM{};
     int SegmentingPopupView = 0;
     bool SegmentImportRenames = false;
 

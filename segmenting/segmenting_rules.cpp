@@ -33,7 +33,7 @@ std::string SentSubclipId(std::string_view id, bool long_ids) {
     return CleanIDText(PadID8(id));
 }
 
-SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParent& parent, VideoStandard standard) {
+SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParentClip& parent, VideoStandard standard) {
     const std::string id = DigTrim(row.id);
     if (id.empty()) return SegmentCheck::NoId;
     const std::string parent_id = DigTrim(parent.id);
@@ -41,12 +41,18 @@ SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParen
     if (!parent_id.empty() && SentSubclipId(row.id, parent.long_ids) == SentSubclipId(parent_id, parent.long_ids))
         return SegmentCheck::SameAsParent;
     if (!parent.unicode && !IdTypeable(row.id)) return SegmentCheck::UntypeableId;
-    const auto frames = [standard](std::string_view t) { return TimecodeToFrames(standard, DigTrim(t)); };
+    const auto frames = [standard](std::string_view cell) { return CellTimecode(standard, cell).Frames(); };
     if (frames(row.duration) == 0) return SegmentCheck::ZeroDuration;
     if (frames(row.eom) < frames(row.som)) return SegmentCheck::SomAfterEom;
-    if (frames(parent.som) > frames(row.som)) return SegmentCheck::SomBeforeParent;
-    if (frames(parent.eom) < frames(row.eom)) return SegmentCheck::EomAfterParent;
+    if (parent.som.FramesAt(standard) > frames(row.som)) return SegmentCheck::SomBeforeParent;
+    if (parent.eom.FramesAt(standard) < frames(row.eom)) return SegmentCheck::EomAfterParent;
     return SegmentCheck::Good;
+}
+
+SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParent& parent, VideoStandard standard) {
+    const SegmentParentClip clip{parent.id, CellTimecode(standard, parent.som), CellTimecode(standard, parent.eom),
+                                 parent.long_ids, parent.unicode};
+    return CheckSegmentRowCells(row, clip, standard);
 }
 
 std::string SegmentCheckMessage(SegmentCheck check, std::string_view id_cell) {
@@ -79,9 +85,13 @@ SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unic
     return q;
 }
 
-std::string SegmentCueBlock(std::string_view timecode) {
+std::string SegmentCueBlock(const Timecode& timecode) {
     const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
     return server_command::kCueAt + std::string_view(reinterpret_cast<const char*>(bcd.data()), bcd.size());
+}
+
+std::string SegmentCueBlock(std::string_view timecode) {
+    return SegmentCueBlock(Timecode::FromTextFields(VideoStandard::Ntsc, timecode));
 }
 
 int CueColumnFor(int grid_column) { return grid_column <= seg_col::kSom ? seg_col::kSom : seg_col::kEom; }
@@ -98,25 +108,34 @@ std::string SegmentPauseBlock(int knob_mode) {
     }
 }
 
-SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, std::string_view duration,
+SplitResult SplitClip(const Timecode& parent_som, const Timecode& parent_eom, const Timecode& duration,
                       VideoStandard standard, int limit) {
     SplitResult r;
-    const FrameCount end = TimecodeToFrames(standard, DigTrim(parent_eom));
-    const FrameCount step = TimecodeToFrames(standard, DigTrim(duration));
-    FrameCount at = TimecodeToFrames(standard, DigTrim(parent_som));
+    const FrameCount end = parent_eom.FramesAt(standard);
+    const FrameCount step = duration.FramesAt(standard);
+    FrameCount at = parent_som.FramesAt(standard);
+    r.next_som = Timecode(standard, at);
     // A zero duration makes pieces of no length until the limit, as the operator's setting asks.
     const FrameCount length = std::max<FrameCount>(step, 0);
     for (int i = 0; i < limit; ++i) {
         if (end <= at) return r;
         const FrameCount stop = std::min(at + length, end);
-        r.pieces.push_back({FramesToTimecode(standard, at), FramesToTimecode(standard, stop),
-                            FramesToTimecode(standard, stop - at)});
+        // The rows' cells show each piece's points and length.
+        r.pieces.push_back({Timecode(standard, at).Text(), Timecode(standard, stop).Text(),
+                            Timecode(standard, stop - at).Text()});
         at = stop;
+        r.next_som = Timecode(standard, at);
     }
     // The limit is reached only when some of the parent is left over: a parent used up by the
     // last piece allowed is a whole split.
     r.reached_limit = at < end;
     return r;
+}
+
+SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, std::string_view duration,
+                      VideoStandard standard, int limit) {
+    return SplitClip(CellTimecode(standard, parent_som), CellTimecode(standard, parent_eom),
+                     CellTimecode(standard, duration), standard, limit);
 }
 
 std::string SubClipStillBeingCreatedText(std::string_view name, std::string_view holder) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/timecode.h"
-#include "digitize/digitize_rules.h"
+#include "list_views/list_rules.h"
 
 namespace qvx {
 
@@ -23,6 +23,13 @@ struct SegmentRowCells {
 };
 // What a row is checked against: the parent's ID as the view shows it, the clip's start and end
 // as the server reported them, and the domain's ID form.
+struct SegmentParentClip {
+    std::string id;
+    Timecode som, eom;
+    bool long_ids = false;
+    bool unicode = false;
+};
+// The same with the clip's start and end as texts.
 struct SegmentParent {
     std::string id;
     std::string som, eom;
@@ -38,6 +45,7 @@ std::string SentSubclipId(std::string_view id, bool long_ids);
 // the parent's own (cut to its 8 bytes or 32 characters) is refused: the server would answer that
 // it exists and offer to replace the parent. On a domain that is not Unicode, an ID holding
 // characters typing could not enter is refused too (list files and imports skip the key filter).
+SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParentClip& parent, VideoStandard standard);
 SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParent& parent, VideoStandard standard);
 // The refusal's text with the row's ID cell in parentheses; empty for Good.
 std::string SegmentCheckMessage(SegmentCheck check, std::string_view id_cell);
@@ -51,7 +59,9 @@ struct SubclipQuery {
 };
 SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unicode);
 
-// 24 31 + the BCD of a row's point (no drop-frame flag): the channel cues its clip there.
+// kCueAt + the BCD of a row's point (no drop-frame flag): the channel cues its clip there. The
+// text form takes a cell's fields as they stand.
+std::string SegmentCueBlock(const Timecode& timecode);
 std::string SegmentCueBlock(std::string_view timecode);
 // A click's cue point: the Start TC from columns 0..3, the End TC from 4 on.
 int CueColumnFor(int grid_column);
@@ -64,14 +74,20 @@ std::string SegmentPauseBlock(int knob_mode);
 // SplitSegmentClip: consecutive pieces of `duration` from `parent_som`, the last cut at
 // `parent_eom`, at most `limit`; `reached_limit` when `limit` pieces were made and the parent is not
 // used up (the operator is then told): a parent that makes exactly `limit` pieces is split whole.
+// The pieces are the rows' cells; `next_som` is where the next split of the parent starts (the
+// last piece's end, or `parent_som` when nothing was made).
 struct SplitPiece {
     std::string som, eom, duration;
 };
 struct SplitResult {
     std::vector<SplitPiece> pieces;
     bool reached_limit = false;
+    Timecode next_som;
 };
 inline constexpr int kSplitLimit = 100;
+SplitResult SplitClip(const Timecode& parent_som, const Timecode& parent_eom, const Timecode& duration,
+                      VideoStandard standard, int limit = kSplitLimit);
+// The same of texts (the durations of the Split page's settings are texts).
 SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, std::string_view duration,
                       VideoStandard standard, int limit = kSplitLimit);
 

@@ -75,7 +75,7 @@ VideoStandard frmPgmSeg::Standard() const { return seg_.Standard(); }
 
 std::string frmPgmSeg::SourceLabel(int channel) const { return seg_.Channel(channel).label; }
 
-std::string frmPgmSeg::SourceTimecode() const { return seg_.Channel(Channel()).timecode; }
+Timecode frmPgmSeg::SourceTimecode() const { return seg_.Channel(Channel()).timecode; }
 
 ListChannelFacts frmPgmSeg::ChannelIdForm() const { return seg_.Channel(Channel()); }
 
@@ -141,12 +141,12 @@ void frmPgmSeg::timeStart_Timer() {
     int c = Channel();
     if (c < 1) c = 1;
     SelectChannel(c);
-    if (ChannelLinkRecord* r = st_.link().Channel(c)) r->ChannelCachedID.clear();
+    st_.link().ForgetCachedID(c);
     const ViewHandOver& h = st_.views().handover();
     const VideoStandard std = Standard();
-    if (TimecodeToFrames(std, DigTrim(h.SubClipEOM.Text())) > TimecodeToFrames(std, DigTrim(h.SubClipSOM.Text()))) {
-        lblMarkIn.SetCaption(h.SubClipSOM.Text());
-        lblMarkOut.SetCaption(h.SubClipEOM.Text());
+    if (h.SubClipEOM.FramesAt(std) > h.SubClipSOM.FramesAt(std)) {
+        lblMarkIn.Show(h.SubClipSOM);
+        lblMarkOut.Show(h.SubClipEOM);
         const SegmentChannelFacts cf = seg_.Channel(c);
         const std::string parent = cf.long_ids ? cf.loaded_id32 : cf.loaded_id;
         if (!CleanIDText(parent).empty()) {
@@ -184,9 +184,8 @@ std::vector<std::string> frmPgmSeg::Row(int row) const {
 
 void frmPgmSeg::AddSegmentRow(const std::string& id) {
     const SegmentChannelFacts cf = seg_.Channel(Channel());
-    const std::string u = CalcTimecode(Standard(), lblMarkOut.Caption(), lblMarkIn.Caption(), TimecodeOp::Subtract);
-    list.AddRowSorted({"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), u, cf.clip_kill_date,
-                       cf.clip_agency, cf.clip_type, "0"},
+    list.AddRowSorted({"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), MarkedDuration(),
+                       cf.clip_kill_date, cf.clip_agency, cf.clip_type, "0"},
                       id);
 }
 
@@ -212,7 +211,8 @@ bool frmPgmSeg::CueRow() {
     if (st_.privileges().CurrentPrivilege() < kOperator) return true;
     const std::string t = Cell(list.Grid.Row(), CueColumnFor(list.Grid.Col()));
     if (DigTrim(t).empty()) return true;
-    st_.link().SendChannelCommand(c, SegmentCueBlock(t), request_tag::kOrdinary, false);
+    st_.link().SendChannelCommand(c, SegmentCueBlock(Timecode::FromTextFields(Standard(), t)), request_tag::kOrdinary,
+                                  false);
     return true;
 }
 
@@ -277,7 +277,7 @@ bool frmPgmSeg::CheckSegmentRow(int row) {
     const SegmentChannelFacts cf = seg_.Channel(Channel());
     const SegmentRowCells cells{Cell(row, seg_col::kId), Cell(row, seg_col::kSom), Cell(row, seg_col::kEom),
                                 Cell(row, seg_col::kDuration)};
-    const SegmentParent parent{lblID.Caption(), cf.clip_som, cf.clip_eom, cf.long_ids, cf.unicode};
+    const SegmentParentClip parent{lblID.Caption(), cf.clip_som, cf.clip_eom, cf.long_ids, cf.unicode};
     const SegmentCheck check = CheckSegmentRowCells(cells, parent, Standard());
     if (check == SegmentCheck::Good) return true;
     Warn(SegmentCheckMessage(check, cells.id));

@@ -13,7 +13,7 @@
 
 #include "channel_views/segmenting_view_presenter.h"
 #include "channel_views/view_controls.h"
-#include "digitize/segment_list_window.h"
+#include "list_views/segment_list_window.h"
 #include "segmenting/segmenting_rules.h"
 
 namespace qvx {
@@ -99,7 +99,7 @@ private:
     // The shared window's hooks: the view's source is its server channel.
     VideoStandard Standard() const override;
     int Source() const override { return Channel(); }
-    std::string SourceTimecode() const override;
+    Timecode SourceTimecode() const override;
     std::string SourceLabel(int channel) const override;
     void SelectSource(int channel) override { SelectChannel(channel); }
     ListChannelFacts ChannelIdForm() const override;

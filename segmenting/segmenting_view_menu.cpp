@@ -42,7 +42,7 @@ void frmPgmSeg::ClearList() {
     ClearLabels();
     const int n = Slot();
     if (n >= 1 && n <= kSegmentingSlots) seg_.SegmentNextID[static_cast<size_t>(n)].clear();
-    if (ChannelLinkRecord* r = st_.link().Channel(Channel())) r->ChannelCachedID.clear();
+    st_.link().ForgetCachedID(Channel());
     SetUpSegmentGrid();
 }
 
@@ -50,9 +50,11 @@ void frmPgmSeg::SplitSegmentClip(const std::string& duration) {
     const int n = Slot();
     if (n < 1 || n > kSegmentingSlots) return;
     const SegmentChannelFacts cf = seg_.Channel(Channel());
-    std::string& parent_som = seg_.SegmentParentSOM[static_cast<size_t>(n)];
+    Timecode& parent_som = seg_.SegmentParentSOM[static_cast<size_t>(n)];
     std::string& next = seg_.SegmentNextID[static_cast<size_t>(n)];
-    const SplitResult split = SplitClip(parent_som, cf.clip_eom, duration, Standard());
+    const VideoStandard standard = Standard();
+    // The Split page's duration is a setting's text, read here.
+    const SplitResult split = SplitClip(parent_som, cf.clip_eom, CellTimecode(standard, duration), standard);
     std::vector<SegmentFields> rows;
     for (const SplitPiece& p : split.pieces) {
         next = IncrementID(next, cf.max_id_length);
@@ -68,8 +70,9 @@ void frmPgmSeg::SplitSegmentClip(const std::string& duration) {
         row[seg_col::kType] = cf.clip_type;
         row[seg_col::kStatus] = "0";
         rows.push_back(std::move(row));
-        parent_som = p.eom;
     }
+    // The next split of the parent goes on where this one stopped.
+    if (!split.pieces.empty()) parent_som = split.next_som;
     // A parent used up sorts the list by ID; a split stopped by the limit keeps the order made.
     list.FillRows(rows, !split.reached_limit);
     if (split.reached_limit) {

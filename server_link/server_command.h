@@ -101,6 +101,9 @@ inline constexpr ServerCommand kLoadId{0x28, 0x31};
 inline constexpr ServerCommand kRecordCueUp{0xA8, 0x02};
 // + time code + ClipID8: the record cue-up with a preset start time code.
 inline constexpr ServerCommand kRecordCueUpAt{0xAC, 0x02};
+// Cues the channel to record the ID it was last prepared with (kIdExistence + ClipID8 or
+// kLongIdLookup + long ID under the digitizing preparation's tag): the digitizing run's cue.
+inline constexpr ServerCommand kRecordCue{0xA0, 0x02};
 // + ClipID8: cue a clip at its start to play it to its end (loop playback).
 inline constexpr ServerCommand kLoopCue{0xA8, 0x04};
 // Play the loaded clip from here to its end; end that play.

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/subsystem_roles.h"
 
 namespace qvx {
+
+class DeviceLink;
 
 // SelectActiveDevice(kind, unit) of the station: the external controller shows the device's label
 // and turns its knob for it from then on (a VTR panel, kind 1; a processing amplifier, 4; a
@@ -42,5 +45,19 @@ public:
 
 // A digitizing view on a deck, for the VTR panels' Digitize entry: DigitizingViewWindow
 // (channel_views/channel_menu_roles.h), the one role of every window that opens one.
+
+// What a digitizing view and its run ask of the tape decks: the link with the decks' published
+// state, their changes and each view's roll stamp; a command to a deck (SendDeviceServerCommand of
+// the station); a router take from the label lists (the view's Route pill); and the knob mode in
+// which a playing deck pauses, the one of the tape-deck view numbered like the deck (shuttle when
+// none is set, which it then becomes; decks without such a view pause in shuttle). Played by the
+// device link subsystem.
+class DigitizingDecks : public SubsystemRole {
+public:
+    virtual DeviceLink& link() = 0;
+    virtual void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) = 0;
+    virtual bool TakeFromLists(int router, int source, int destination) = 0;
+    virtual int DeckPauseKnobMode(int vtr) = 0;
+};
 
 }  // namespace qvx

@@ -33,11 +33,11 @@ struct FakeSite : qvx::DigitizeSite {
         for (int c = 0; c <= 96; ++c) {
             channels[c].configured = true;
             channels[c].label = "SV-" + std::to_string(c);
-            channels[c].remaining = "23:59:59;29";
+            channels[c].remaining = qvx::Timecode::FromTextFields(qvx::VideoStandard::Pal, "23:59:59;29");
         }
         deck.label = "Deck 3";
         deck.servo_lock = true;
-        deck.timecode = "10:00:00;00";
+        deck.timecode = qvx::Timecode::FromTextFields(qvx::VideoStandard::Pal, "10:00:00;00");
     }
     qvx::VideoStandard Standard() const override { return qvx::VideoStandard::Pal; }
     qvx::DigitizeChannelFacts Channel(int channel) const override {

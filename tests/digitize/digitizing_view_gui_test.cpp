@@ -19,6 +19,7 @@
 #include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
 #include "tests/support/gui_test_support.h"
+#include "tests/support/timecode_values.h"
 
 namespace digitize_test {
 namespace {
@@ -40,8 +41,8 @@ struct ViewOnScreen {
     ViewOnScreen() { s.dig->DigitizeNextID[1] = "SPOT100"; }
     // A row between the marks, as the hidden key box's space adds it.
     void AddRow(const char* mark_in, const char* mark_out) {
-        w->lblMarkIn.SetCaption(mark_in);
-        w->lblMarkOut.SetCaption(mark_out);
+        w->lblMarkIn.Show(qvx_test::TcValue(mark_in));
+        w->lblMarkOut.Show(qvx_test::TcValue(mark_out));
         int key = ' ';
         w->HiddenKeyPress(key);
     }
@@ -172,11 +173,11 @@ std::string MoveDeck(ViewOnScreen& v, int64_t frames) {
     v.s.server.frames = frames;
     for (int i = 0; i < 40; ++i) {
         v.s.t.Advance(100);
-        const std::string tc = v.s.dig->Deck(3).timecode;
+        const std::string tc = v.s.dig->Deck(3).timecode.Text();
         if (qvx::TimecodeToFrames(qvx::VideoStandard::Pal, tc) == frames) break;
     }
     Settle();
-    return v.s.dig->Deck(3).timecode;
+    return v.s.dig->Deck(3).timecode.Text();
 }
 
 // Rows added one after another with the view's own keys (m, <, Space) through Qt's key path:

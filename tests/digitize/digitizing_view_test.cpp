@@ -7,6 +7,7 @@
 #include "devices/deck/vtr_panel_blocks.h"
 #include "station/main_window.h"
 #include "tests/digitize/digitize_station.h"
+#include "tests/support/timecode_values.h"
 
 namespace digitize_test {
 namespace {
@@ -117,8 +118,8 @@ TEST(DigitizingRows, SpaceAddsRowsFromTheMarksSortedByStart) {
     qvx::frmVTRDIG* w = s.OpenOn(3);
     s.dig->DigitizeNextID[1] = "A1";
     const auto mark = [&](const char* in, const char* out) {
-        w->lblMarkIn.SetCaption(in);
-        w->lblMarkOut.SetCaption(out);
+        w->lblMarkIn.Show(qvx_test::TcValue(in));
+        w->lblMarkOut.Show(qvx_test::TcValue(out));
         int key = ' ';
         w->HiddenKeyPress(key);
         EXPECT_EQ(key, 0);
@@ -177,8 +178,8 @@ TEST(DigitizingRows, TypingOnARowNotInUseFillsThatRow) {
 TEST(DigitizingRows, DraggingWithTheLeftButtonMovesTheCurrentRow) {
     DigitizeStation s;
     qvx::frmVTRDIG& v = *s.Open();
-    v.lblMarkIn.SetCaption("10:00:00;00");
-    v.lblMarkOut.SetCaption("10:00:10;00");
+    v.lblMarkIn.Show(qvx_test::TcValue("10:00:00;00"));
+    v.lblMarkOut.Show(qvx_test::TcValue("10:00:10;00"));
     for (int i = 0; i < 3; ++i) {
         int key = ' ';
         v.HiddenKeyPress(key);
@@ -216,8 +217,8 @@ TEST(DigitizingRows, DraggingWithTheLeftButtonMovesTheCurrentRow) {
 TEST(DigitizingPopup, MarksWithoutADeckTimeChangeNothing) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);
-    w->lblMarkIn.SetCaption("10:00:10;00");
-    w->lblMarkOut.SetCaption("10:00:20;00");
+    w->lblMarkIn.Show(qvx_test::TcValue("10:00:10;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:20;00"));
     int key = ' ';
     w->HiddenKeyPress(key);
     w->list.Grid.UserSelectCell(1, 1);
@@ -241,8 +242,8 @@ TEST(DigitizingPopup, PlayPauseAndGotoSendTheirBlocksToTheViewsDeck) {
         DigitizeStation s;
         qvx::frmVTRDIG* w = s.OpenOn(deck);
         ASSERT_EQ(w->Deck(), deck);
-        w->lblMarkIn.SetCaption("01:02:03;04");
-        w->lblMarkOut.SetCaption("01:02:13;04");
+        w->lblMarkIn.Show(qvx_test::TcValue("01:02:03;04"));
+        w->lblMarkOut.Show(qvx_test::TcValue("01:02:13;04"));
         int key = ' ';
         w->HiddenKeyPress(key);
         w->list.Grid.UserSelectCell(1, 1);
@@ -340,8 +341,8 @@ TEST(DigitizingClose, ASaveThatDoesNotHappenKeepsTheViewOpen) {
     DigitizeStation s;
     s.t.st->roles().Register<qvx::DigitizeListFiles>(files);
     qvx::frmVTRDIG* w = s.OpenOn(3);
-    w->lblMarkIn.SetCaption("10:00:10;00");
-    w->lblMarkOut.SetCaption("10:00:20;00");
+    w->lblMarkIn.Show(qvx_test::TcValue("10:00:10;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:20;00"));
     int key = ' ';
     w->HiddenKeyPress(key);
     ASSERT_TRUE(w->ListModified());

@@ -6,6 +6,7 @@
 
 #include "server_link/server_link.h"
 #include "tests/digitize/digitize_station.h"
+#include "tests/support/timecode_values.h"
 
 namespace digitize_test {
 namespace {
@@ -174,8 +175,8 @@ TEST(SegmentInfoDialog, FindsItsRowAgainAfterASortAndRefusesWhenItIsGone) {
     qvx::frmVDINFO* d = f.OpenAt(2, 2);
     d->txtDESC.SetText("Edited");
     // The view adds a row that sorts before it while the dialog is open.
-    f.w->lblMarkIn.SetCaption("09:00:00;00");
-    f.w->lblMarkOut.SetCaption("09:00:10;00");
+    f.w->lblMarkIn.Show(qvx_test::TcValue("09:00:00;00"));
+    f.w->lblMarkOut.Show(qvx_test::TcValue("09:00:10;00"));
     f.w->AddDigitizeRow("EARLY");
     ASSERT_EQ(f.Row(3)[1], " B2 ");
     EXPECT_EQ(d->TargetRow(), 3);

@@ -12,6 +12,7 @@
 #include "gui/text_fit.h"
 #include "tests/segmenting/segmenting_station.h"
 #include "tests/support/gui_test_support.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
@@ -29,8 +30,8 @@ TEST(SegmentingViewGui, ASplitListAndTheWarning) {
     f.Menu(*w, 4);   // Split
     f.Menu(*w, 3);   // 15 s
     ASSERT_EQ(w->list.Grid.Rows(), 5);
-    w->lblMarkIn.SetCaption("10:00:15;00");
-    w->lblMarkOut.SetCaption("10:00:30;00");
+    w->lblMarkIn.Show(qvx_test::TcValue("10:00:15;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:30;00"));
     f.t.Advance(600);
     Settle();
     gui::Renderer& r = session.renderer();
@@ -87,8 +88,8 @@ TEST(SegmentingViewGui, TheAddKeyKeepsWorkingAndTheListStaysInView) {
     const platform::Grid& g = w->list.Grid;
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
-        w->lblMarkIn.SetCaption("10:00:0" + std::to_string(i % 10) + ";00");
-        w->lblMarkOut.SetCaption("10:00:30;00");
+        w->lblMarkIn.Show(qvx_test::TcValue("10:00:0" + std::to_string(i % 10) + ";00"));
+        w->lblMarkOut.Show(qvx_test::TcValue("10:00:30;00"));
         TypeToFocus(win, " ");
         ASSERT_EQ(w->list.DataRows(), i + 1) << "the space bar added the row";
         const int sel = g.Row();
@@ -96,9 +97,10 @@ TEST(SegmentingViewGui, TheAddKeyKeepsWorkingAndTheListStaysInView) {
         EXPECT_EQ(g.TopRow(), std::max(1, sel - kListCheckBoxes + 1)) << "shown at the bottom with the rows above";
         EXPECT_TRUE(g.RowIsVisible(sel));
     }
-    w->lblMarkIn.SetCaption("x");
+    w->lblMarkIn.Show(qvx::Timecode::Blank(qvx::VideoStandard::Ntsc));
     TypeToFocus(win, "m");
     EXPECT_NE(w->lblMarkIn.Caption(), "x") << "m still takes the mark";
+    EXPECT_FALSE(w->lblMarkIn.Value().IsBlank()) << "m took the channel's time code";
     SaveScreenshotImage(win, "segmenting_view_rows_added_by_keys.png");
 }
 

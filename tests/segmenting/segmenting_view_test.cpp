@@ -25,6 +25,7 @@
 #include "tests/segmenting/segmenting_station.h"
 #include "tests/support/byte_text.h"
 #include "tools/video_server_sim.h"
+#include "tests/support/timecode_values.h"
 
 namespace qvx {
 namespace {
@@ -587,20 +588,20 @@ TEST(SegmentingRows, MarksKeysAddUpdateAndThePopUpsMarksAndDelete) {
     EXPECT_EQ(w->Row(1), V({"1", "NEWS02", "Evening news", "10:00:20;00", "10:00:30;00", "00:00:10;00", w->Row(1)[6], "AP",
                             "", "0"}));
     f.Menu(*w, 3);   // Mark
-    w->lblMarkIn.SetCaption("10:00:01;00");
-    w->lblMarkOut.SetCaption("10:00:02;00");
+    w->lblMarkIn.Show(qvx_test::TcValue("10:00:01;00"));
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:02;00"));
     f.Menu(*w, 4);   // Add: appended, sorted by ID, selected
     ASSERT_EQ(w->list.Grid.Rows(), 3);
     EXPECT_EQ(w->Row(2)[1], "NEWS03");
     EXPECT_EQ(w->list.Grid.Row(), 2);
     // A mark out before the mark in: the warning, nothing added.
-    w->lblMarkOut.SetCaption("10:00:00;10");
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:00;10"));
     f.t.services.QueueAnswer(MsgAnswer::OK);
     f.Menu(*w, 4);
     EXPECT_EQ(f.Box(), "Bad timecode.  Please check your Mark In and Out points.");
     EXPECT_EQ(w->list.Grid.Rows(), 3);
     // Update rewrites the current row's points.
-    w->lblMarkOut.SetCaption("10:00:05;00");
+    w->lblMarkOut.Show(qvx_test::TcValue("10:00:05;00"));
     f.Menu(*w, 5);
     EXPECT_EQ(w->Row(2)[5], "00:00:04;00");
 

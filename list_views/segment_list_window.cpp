@@ -1,6 +1,7 @@
-#include "digitize/segment_list_window.h"
+#include "list_views/segment_list_window.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "devices/link/device_roles.h"
 #include "forms/forms_pictures.h"
@@ -38,7 +39,8 @@ SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowSh
 
     for (platform::Label* l : {&lblMarkInCap, &lblMarkOutCap, &lblIDCap, &lblDesCap, &lblVIRT})
         StylePanelText(*l, 8, kCaptionGrey, true);
-    for (platform::Label* l : {&lblMarkIn, &lblMarkOut, &lblID, &lblDes}) StylePanelText(*l, 8, kValueText, true);
+    for (platform::Label* l : std::initializer_list<platform::Label*>{&lblMarkIn, &lblMarkOut, &lblID, &lblDes})
+        StylePanelText(*l, 8, kValueText, true);
     StylePanelText(lblWARNING, 9, Rgb(255, 64, 64), true);
     StyleTimecodeWindow(shTCBack, lblTC);
     for (int i = 1; i <= 4; ++i) lblTC(i).SetFontSize(14);
@@ -134,8 +136,8 @@ void SegmentListWindow::ResetTimecodeLabels() {
 void SegmentListWindow::ClearLabels() {
     lblID.SetCaption("");
     lblDes.SetCaption("");
-    lblMarkIn.SetCaption(std::string(kEmptyTimecode));
-    lblMarkOut.SetCaption(std::string(kEmptyTimecode));
+    lblMarkIn.Show(Timecode());
+    lblMarkOut.Show(Timecode());
     ResetTimecodeLabels();
 }
 
@@ -223,9 +225,9 @@ bool SegmentListWindow::RunSharedMenuPage(int& page, int button) {
 }
 
 void SegmentListWindow::RunMarkMenuButton(int button) {
-    const std::string tc = SourceTimecode();
-    if (button == 2) lblMarkIn.SetCaption(tc);
-    if (button == 3) lblMarkOut.SetCaption(tc);
+    const Timecode tc = SourceTimecode();
+    if (button == 2) lblMarkIn.Show(tc);
+    if (button == 3) lblMarkOut.Show(tc);
     if (button == 4 && MarkCheck()) AddRowFromMarks();
     if (button == 5 && MarkCheck()) {
         modified_ = true;
@@ -233,8 +235,7 @@ void SegmentListWindow::RunMarkMenuButton(int button) {
         if (!DigTrim(Cell(r, seg_col::kSom)).empty()) {
             SetCell(r, seg_col::kSom, lblMarkIn.Caption());
             SetCell(r, seg_col::kEom, lblMarkOut.Caption());
-            SetCell(r, seg_col::kDuration,
-                    CalcTimecode(Standard(), lblMarkOut.Caption(), lblMarkIn.Caption(), TimecodeOp::Subtract));
+            SetCell(r, seg_col::kDuration, MarkedDuration());
         }
     }
     if (button == 6) OpenFastCue();
@@ -242,18 +243,22 @@ void SegmentListWindow::RunMarkMenuButton(int button) {
 
 bool SegmentListWindow::MarkCheck() {
     const VideoStandard std = Standard();
-    if (TimecodeToFrames(std, DigTrim(lblMarkOut.Caption())) < TimecodeToFrames(std, DigTrim(lblMarkIn.Caption()))) {
+    if (lblMarkOut.Value().FramesAt(std) < lblMarkIn.Value().FramesAt(std)) {
         Warn(kListBadMarks);
         return false;
     }
     return true;
 }
 
+std::string SegmentListWindow::MarkedDuration() const {
+    return CalcTimecode(Standard(), lblMarkOut.Value(), lblMarkIn.Value(), TimecodeOp::Subtract).Text();
+}
+
 void SegmentListWindow::HiddenKeyPress(int& key) {
     const int n = Slot();
-    const std::string tc = SourceTimecode();
-    if (key == 'm' || key == 'M') lblMarkIn.SetCaption(tc);
-    if (key == '<' || key == ',') lblMarkOut.SetCaption(tc);
+    const Timecode tc = SourceTimecode();
+    if (key == 'm' || key == 'M') lblMarkIn.Show(tc);
+    if (key == '<' || key == ',') lblMarkOut.Show(tc);
     if (key == ' ' && n >= 1 && n <= shape_.slots && MarkCheck()) AddRowFromMarks();
     key = 0;
 }
@@ -364,20 +369,23 @@ void SegmentListWindow::Grid_DblClick() {
 void SegmentListWindow::PopupMark(bool out) {
     const int r = list.Grid.Row();
     const VideoStandard std = Standard();
-    const std::string tc = SourceTimecode();
+    const Timecode tc = SourceTimecode();
     if (!MarksTake(tc)) return;
-    const FrameCount n = TimecodeToFrames(std, DigTrim(tc));
-    if (!out && TimecodeToFrames(std, DigTrim(Cell(r, seg_col::kEom))) < n) {
+    const FrameCount n = tc.FramesAt(std);
+    if (!out && CellTimecode(std, Cell(r, seg_col::kEom)).Frames() < n) {
         Warn(kListBadMarks);
         return;
     }
-    if (out && n < TimecodeToFrames(std, DigTrim(Cell(r, seg_col::kSom)))) {
+    if (out && n < CellTimecode(std, Cell(r, seg_col::kSom)).Frames()) {
         Warn(kListBadMarks);
         return;
     }
     if (DigTrim(Cell(r, seg_col::kSom)).empty()) return;
-    SetCell(r, out ? seg_col::kEom : seg_col::kSom, tc);
-    SetCell(r, seg_col::kDuration, CalcTimecode(std, Cell(r, seg_col::kEom), Cell(r, seg_col::kSom), TimecodeOp::Subtract));
+    SetCell(r, out ? seg_col::kEom : seg_col::kSom, tc.Text());
+    // The row's points: the one just taken, and the other as its cell shows it.
+    const Timecode eom = out ? tc : TimecodeOperand(std, Cell(r, seg_col::kEom));
+    const Timecode som = out ? TimecodeOperand(std, Cell(r, seg_col::kSom)) : tc;
+    SetCell(r, seg_col::kDuration, CalcTimecode(std, eom, som, TimecodeOp::Subtract).Text());
     modified_ = true;
 }
 

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "digitize/segment_list_view.h"
+#include "list_views/segment_list_view.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "platform/timer.h"

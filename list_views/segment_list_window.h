@@ -13,10 +13,11 @@
 #include <array>
 #include <string>
 
-#include "digitize/list_channel_facts.h"
-#include "digitize/segment_info_dialog.h"
-#include "digitize/segment_list_view.h"
+#include "list_views/list_channel_facts.h"
+#include "list_views/segment_info_dialog.h"
+#include "list_views/segment_list_view.h"
 #include "panel_kit/panel_window.h"
+#include "panel_kit/timecode_label.h"
 
 namespace qvx {
 
@@ -59,9 +60,9 @@ public:
     platform::Shape shTCBack{*this, "shTCBack", platform::ShapeKind::RoundedRectangle};
     platform::ControlArray<platform::Label> lblTC{*this, "lblTC", 1, 4};
     platform::Label lblMarkInCap{*this, "lblMarkInCap", "Mark In:"};
-    platform::Label lblMarkIn{*this, "lblMarkIn", "00:00:00;00"};
+    TimecodeLabel lblMarkIn{*this, "lblMarkIn", Timecode()};
     platform::Label lblMarkOutCap{*this, "lblMarkOutCap", "Mark Out:"};
-    platform::Label lblMarkOut{*this, "lblMarkOut", "00:00:00;00"};
+    TimecodeLabel lblMarkOut{*this, "lblMarkOut", Timecode()};
     platform::Label lblIDCap{*this, "lblIDCap", "ID #:"};
     platform::Label lblID{*this, "lblID"};
     platform::Label lblDesCap{*this, "lblDesCap", "Description:"};
@@ -99,9 +100,10 @@ protected:
 
     // --- What each view says ---------------------------------------------------------------------
     virtual VideoStandard Standard() const = 0;
-    // The source the view is on (a channel or a deck) and its time code.
+    // The source the view is on (a channel or a deck) and its time code (blank when it reports
+    // none).
     virtual int Source() const = 0;
-    virtual std::string SourceTimecode() const = 0;
+    virtual Timecode SourceTimecode() const = 0;
     virtual std::string SourceLabel(int source) const = 0;
     virtual void SelectSource(int source) = 0;
     // The ID form of the channel the view's rows are typed for.
@@ -124,7 +126,7 @@ protected:
     // next key does not replace the cell).
     virtual bool GridLeftPress() { return true; }
     // Whether the pop-up's marks may take this time code of the source.
-    virtual bool MarksTake(const std::string&) const { return true; }
+    virtual bool MarksTake(const Timecode&) const { return true; }
     // The view's own controls: placed after the shared ones at every resize; set at loading.
     virtual void LayoutOwnControls(int width) = 0;
     virtual void LoadOwnControls() = 0;
@@ -148,6 +150,9 @@ protected:
     void MakeSourceActive(int source);
     // Mark Out not before Mark In, else the refusal shown.
     bool MarkCheck();
+    // Mark Out less Mark In, as the list's Duration shows it ("00:00:00;00" when either is no
+    // whole time code or the difference is negative).
+    std::string MarkedDuration() const;
     void Warn(const std::string& text);
     // The header labels and the time code emptied (Clear of the File page).
     void ClearLabels();

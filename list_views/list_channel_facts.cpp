@@ -1,4 +1,4 @@
-#include "digitize/list_channel_facts.h"
+#include "list_views/list_channel_facts.h"
 
 #include "server_link/server_link.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/timecode.h"
-#include "digitize/digitize_rules.h"
+#include "list_views/list_rules.h"
 #include "segment_lists/segment_rows.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"

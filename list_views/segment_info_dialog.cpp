@@ -1,9 +1,9 @@
-#include "digitize/segment_info_dialog.h"
+#include "list_views/segment_info_dialog.h"
 
 #include <initializer_list>
 
 #include "core/settings.h"
-#include "digitize/digitize_rules.h"
+#include "list_views/list_rules.h"
 #include "forms/forms_pictures.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_link.h"
@@ -30,6 +30,11 @@ std::string InfoTrimmed(std::string_view text) { return std::string(Trim(text));
 std::string InfoTimecodeOf(const std::string& cell) {
     const std::string t = InfoTrimmed(cell);
     return t.size() == 11 ? t : std::string(kEmptyTimecode);
+}
+
+// A time-code box's text as an operand of the duration (blank unless a whole time code).
+Timecode BoxOperand(VideoStandard standard, const platform::TextBox& box) {
+    return TimecodeOperand(standard, InfoTrimmed(box.Text()));
 }
 
 }  // namespace
@@ -154,8 +159,8 @@ void frmVDINFO::WireTapeField(platform::TextBox& box) {
 }
 
 void frmVDINFO::UpdateDuration() {
-    lblDUR.SetCaption(CalcTimecode(Standard(), InfoTrimmed(txtEOM.Text()), InfoTrimmed(txtSOM.Text()),
-                                   TimecodeOp::Subtract));
+    const VideoStandard vs = Standard();
+    lblDUR.SetCaption(CalcTimecode(vs, BoxOperand(vs, txtEOM), BoxOperand(vs, txtSOM), TimecodeOp::Subtract).Text());
 }
 
 void frmVDINFO::Form_Load() {
@@ -264,7 +269,7 @@ void frmVDINFO::cmdOK_Click() {
     const VideoStandard vs = Standard();
     const std::string som = InfoTrimmed(txtSOM.Text());
     const std::string eom = InfoTrimmed(txtEOM.Text());
-    if (TimecodeToFrames(vs, eom) <= TimecodeToFrames(vs, som)) {
+    if (Timecode::FromTextFields(vs, eom) <= Timecode::FromTextFields(vs, som)) {
         Warn(st_.Text(kInfoTextSomAfterEom));
         return;
     }

@@ -1,4 +1,4 @@
-#include "digitize/segment_list_view.h"
+#include "list_views/segment_list_view.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,63 @@
+#include "list_views/list_rules.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "server_link/id_utilities.h"
+
+namespace qvx {
+
+std::string DigTrim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string DigTrimRight(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] == ' ') --e;
+    return std::string(s.substr(0, e));
+}
+
+int CellNumber(std::string_view text) {
+    const std::string t = DigTrim(text);
+    return t.empty() ? 0 : static_cast<int>(std::strtol(t.c_str(), nullptr, 10));
+}
+
+Timecode CellTimecode(VideoStandard standard, std::string_view cell) {
+    const std::string t = DigTrim(cell);
+    return t.empty() ? Timecode::Blank(standard) : Timecode::FromTextFields(standard, t);
+}
+
+Timecode CellOperand(VideoStandard standard, std::string_view cell) { return TimecodeOperand(standard, DigTrim(cell)); }
+
+platform::Date KillDatePlusOneMonth(platform::Date today) {
+    using namespace std::chrono;
+    const year_month_day ymd{today.Days()};
+    year_month_day next = ymd + months{1};
+    if (!next.ok()) next = year_month_day_last{next.year(), month_day_last{next.month()}};
+    return platform::Date::FromCivil(static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
+                                     static_cast<unsigned>(next.day()));
+}
+
+std::string ShortDateText(platform::Date date) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", date.Month() % 100, date.Day() % 100, date.Year() % 10000);
+    return buf;
+}
+
+bool IdTypeable(std::string_view id) {
+    for (unsigned char ch : id)
+        if (FilterIDKey(ch) == 0 || ch == 8) return false;
+    return true;
+}
+
+bool DescriptionTypeable(std::string_view description) {
+    for (unsigned char ch : description)
+        if (FilterDescriptionKey(ch) == 0 || ch == 8) return false;
+    return true;
+}
+
+}  // namespace qvx

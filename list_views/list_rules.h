@@ -1,0 +1,53 @@
+// The rules both list views (the digitizing and the segmenting views) share: the list's columns,
+// how a cell's text is read, what typing could have entered into an ID or a description, and the
+// kill date a new row takes. Pure functions: no window, timer or socket here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/timecode.h"
+#include "platform/calendar.h"
+
+namespace qvx {
+
+// Columns of a list row (SegmentRow): a digitize list has all thirteen, a virtual sub-clip list
+// the first ten.
+namespace seg_col {
+inline constexpr int kSelected = 0, kId = 1, kDescription = 2, kSom = 3, kEom = 4, kDuration = 5, kKillDate = 6,
+                     kAgency = 7, kType = 8, kStatus = 9, kTape = 10, kStoreRoom = 11, kBin = 12;
+inline constexpr int kDigitizeColumns = 13;
+inline constexpr int kSegmentColumns = 10;
+}  // namespace seg_col
+
+// A cell's text without its surrounding blanks, without its trailing blanks, and read as the
+// station reads a number (leading digits; blank or anything else 0).
+std::string DigTrim(std::string_view s);
+std::string DigTrimRight(std::string_view s);
+int CellNumber(std::string_view text);
+
+// A time-code cell (Start TC, End TC, Duration) as the value it shows: its text without the
+// surrounding blanks, its fields kept as they stand; a blank cell counts 0 and shows "".
+Timecode CellTimecode(VideoStandard standard, std::string_view cell);
+// A time-code cell as an operand of the time-code arithmetic (TimecodeOperand of its text without
+// the surrounding blanks): anything but eleven characters counts as no time code.
+Timecode CellOperand(VideoStandard standard, std::string_view cell);
+
+// A new row's kill date when none was confirmed: today plus one calendar month, a day the next
+// month lacks becoming its last day.
+platform::Date KillDatePlusOneMonth(platform::Date today);
+// The date as the station's short date text (mm/dd/yyyy).
+std::string ShortDateText(platform::Date date);
+
+// The row's ID cell as typing could have entered it: every character passes the ID key filter.
+bool IdTypeable(std::string_view id);
+// The same for a description and the description key filter.
+bool DescriptionTypeable(std::string_view description);
+
+// A block for a server channel and the request tag its answer comes back under.
+struct TaggedBlock {
+    std::string block;
+    int tag = 0;
+};
+
+}  // namespace qvx
