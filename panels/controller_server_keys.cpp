@@ -74,7 +74,7 @@ frmSRV* ServerKnobFunctions::FirstPanel(int channel) const {
 }
 
 bool ServerKnobFunctions::KeyLocked(int channel) const {
-    const LinkChannelConfig* config = panels_.server().link.ChannelConfig(channel);
+    const LinkChannelConfig* config = panels_.server().View(channel).config;
     return config && config->key_lock;
 }
 
@@ -123,6 +123,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
     }
     ServerLink& link = panels_.server().link;
+    const ChannelView view = panels_.server().View(channel);
     ChannelMenu& menu = panels_.menu();
     IdConversations& conversations = panels_.server().conversations;
     switch (n) {
@@ -152,7 +153,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         case kSvKeyMarkIn:
         case kSvKeyMarkOut: {
-            const ChannelLinkRecord* r = link.Channel(channel);
+            const ChannelLinkRecord* r = view.record;
             if (!r) return;
             const Timecode tc = r->ChannelTimecode;
             ForEachPanel(channel, [n, tc](frmSRV& p) { p.marks().MarkAt(n == kSvKeyMarkIn, tc); });
@@ -189,7 +190,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             Send(channel, server_command::kPlay, true, false);
             break;
         case kSvKeyStop: {
-            const ChannelState* state = link.ChannelStates(channel);
+            const ChannelState* state = view.state;
             if (state && state->Recording) Send(channel, server_command::kEject, false, true);
             else if (state && state->Stopped) Send(channel, server_command::kEject, true, false);
             else Send(channel, server_command::kStop, true, false);
@@ -232,7 +233,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
                 conversations.SubClipSOM = p->lblMarkIn.Value();
                 conversations.SubClipEOM = p->lblMarkOut.Value();
                 conversations.SubClipChannel = channel;
-                const ClipInfoSlot* clip = panels_.server().decoders.ClipInfo(channel);
+                const ClipInfoSlot* clip = view.clip;
                 conversations.SubClipParentID = clip ? clip->ClipInfoID : std::string();
                 if (SubClipWindow* w = st_.roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
             }
@@ -245,7 +246,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
                                (n == kSvKeyTrimFront ? " Trim Front" : " Trim Back") + " key pressed, nothing sent");
             break;
         case kSvKeyIdInformation: {
-            const ChannelLinkRecord* r = link.Channel(channel);
+            const ChannelLinkRecord* r = view.record;
             if (!r) return;
             conversations.SpotInfoID = r->ChannelLoadedID;
             conversations.SpotInfoID32 = CleanIDText(r->ChannelLoadedID32);
@@ -256,7 +257,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         }
         case kSvKeyProtect: {
-            ChannelLinkRecord* r = link.Channel(channel);
+            const ChannelLinkRecord* r = view.record;
             if (!r) return;
             // The protection of a stored clip needs the level of the panel's protect entry.
             if (!Privileged(kDeletionLevel)) return;
@@ -266,7 +267,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             std::string block = server_command::kClipProperty.Block() + id + std::string(server_command::kProtectFlag);
             block.push_back(conv && conv->ChannelClipProtected ? '\0' : '\x01');
             link.SendChannelCommand(channel, block, 0, false);
-            r->ChannelCachedID.clear();
+            link.ForgetCachedID(channel);
             break;
         }
         case kSvKeySegmenting: {

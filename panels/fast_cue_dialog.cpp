@@ -101,7 +101,7 @@ void frmCUE::Reload() {
     std::string home;
     if (server) {
         if (unit >= 0 && unit < kServerChannelCount) label = st_.settings().channels.ChannelLabel[static_cast<size_t>(unit)];
-        if (const ChannelLinkRecord* r = server_.link.Channel(unit)) home = r->ChannelTimecode.Text();
+        if (const ChannelLinkRecord* r = server_.View(unit).record) home = r->ChannelTimecode.Text();
     } else if (unit >= 1 && unit <= kVtrCount) {
         label = st_.settings().vtrs.VTRLabel[static_cast<size_t>(unit)];
         if (DeviceLinkSubsystem* dl = st_.FindSubsystem<DeviceLinkSubsystem>()) home = dl->link().VTRTimecode(unit).Text();
@@ -161,7 +161,7 @@ void frmCUE::SendToChannel(int channel) {
         ShowChannelLocked(st_);
         return;
     }
-    const ChannelState* state = link.ChannelStates(channel);
+    const ChannelState* state = server_.View(channel).state;
     if (state && state->Recording) return;
     const std::string block = FastCueBlock(txtCUE.Text());
     link.SendChannelCommand(channel, block, 0, false);

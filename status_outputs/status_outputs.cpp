@@ -61,11 +61,7 @@ std::optional<HarkelEvent> StatusOutputs::NextEventOf(int channel) const {
 void StatusOutputs::AskLoadedId(int channel) {
     // Forgetting the cached ID makes the loaded-ID reply ask for the clip's information again,
     // so the description is fresh when the lines are built.
-    if (ChannelLinkRecord* record = link_->Channel(channel)) {
-        record->ChannelPollAge.LoadedID = 0;
-        record->ChannelIDPollCount = 0;
-        record->ChannelCachedID.clear();
-    }
+    link_->AskLoadedIdAfresh(channel);
     link_->SendChannelCommand(channel, server_command::kLoadedIdRequest, 0, false);
 }
 
