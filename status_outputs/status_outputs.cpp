@@ -19,7 +19,7 @@ void StatusOutputs::Wire(const StationParts& parts) {
 
 void StatusOutputs::Attach(Station& st) {
     st_ = &st;
-    readout_ = std::make_unique<LinkChannelReadout>(*link_, *decoders_);
+    readout_ = std::make_unique<LinkChannelReadout>(*decoders_);
     umd_ = std::make_unique<UmdOutput>(st.loop(), umd_settings_, *readout_);
     harkel_ = std::make_unique<HarkelExport>(st.loop(), st.settings().features, *readout_, *this, st.log(),
                                              st.local().DriveC);
