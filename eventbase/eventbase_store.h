@@ -32,7 +32,7 @@ class Station;
 class frmEvent;
 class RedundancyLink;
 
-class EventBaseStore : public StationSubsystem, public EventBaseStartup, public EventBaseCommands {
+class EventBaseStore : public StationSubsystem, public EventBaseStartup, public EventBaseCommands, public ChannelNextCountdowns {
 public:
     EventBaseStore();
     ~EventBaseStore() override;
@@ -99,7 +99,7 @@ public:
 
     // --- Countdowns -------------------------------------------------------------------------
     // ChannelNextCountdown(channel), channels 1..96; empty until the first tick of timeEBNext.
-    const std::string& ChannelNextCountdown(int channel) const;
+    const std::string& ChannelNextCountdown(int channel) const override;
     void timeEBNext_Timer();
 
     // --- The editor's conflict check: "OK", or empty after the warning was shown ---------------

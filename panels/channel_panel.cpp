@@ -623,9 +623,11 @@ void frmSRV::SelectActiveDevice() {
 void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? TimecodeOp::Add : TimecodeOp::Subtract);
-    if (knob_) knob_->SetCueText(next);
-    else txtCUE.SetText(next);
+    // The box's text and the spinner's step, read as values; the box shows the result.
+    const Timecode next = CalcTimecode(vs, TimecodeOperand(vs, txtCUE.Text()), TimecodeOperand(vs, kCueSteps[spinner]),
+                                       up ? TimecodeOp::Add : TimecodeOp::Subtract);
+    if (knob_) knob_->SetCueText(next.Text());
+    else txtCUE.SetText(next.Text());
 }
 
 // --- Transport ---------------------------------------------------------------------------------------------
@@ -775,8 +777,8 @@ void frmSRV::btEnd_DblClick() {
     const ClipInfoSlot* clip = server_.View(c).clip;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.CueBackTime;
-    // The back time is the settings' text.
-    if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
+    // The back time is the settings' text, read as a value.
+    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < clip->ClipInfoDuration.FramesAt(vs)) {
         server_.link.SendChannelCommand(
             c, PanelCueBlock(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract)), 0, false);
         timeChase.Restart();

@@ -1,13 +1,8 @@
 #include "panels/channel_panels.h"
 
-#include "automation/automation.h"
-#include "automation/event_scheduler.h"
 #include "channel_views/channel_menu.h"
 #include "core/users.h"
 #include "devices/link/active_device.h"
-#include "devices/device_link_subsystem.h"
-#include "devices/deck/vtr_panels.h"
-#include "eventbase/eventbase_store.h"
 #include "panels/channel_panel.h"
 #include "panels/controller_server_keys.h"
 #include "panels/fast_cue_dialog.h"
@@ -19,6 +14,7 @@
 #include "server_link/reply_follow_up.h"
 #include "station/dialog_windows.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -55,8 +51,7 @@ void ChannelPanels::Attach(Station& st) {
     st.roles().Register<PresetOutWindow>(*this);
     // The tape-deck panels share the knob's last angle with the channel panels (one knob design,
     // one pointer) and open this Fast Cue dialog on their deck.
-    if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>())
-        d->vtr_panels().ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
+    if (DeckKnobSharing* decks = st.roles().Find<DeckKnobSharing>()) decks->ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
     st.roles().Register<DeckFastCue>(*this);
     // The external controller's keys and wheel on a server channel act on the panels.
     controller_keys_ = std::make_unique<ServerKnobFunctions>(st, *this);
@@ -89,7 +84,7 @@ frmSRV* ChannelPanels::Panel(int slot) const {
 
 std::string ChannelPanels::NextEventCountdown(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount) {
-        if (const EventBaseStore* store = st_->FindSubsystem<EventBaseStore>()) {
+        if (const ChannelNextCountdowns* store = st_->roles().Find<ChannelNextCountdowns>()) {
             const std::string& text = store->ChannelNextCountdown(channel);
             if (!text.empty()) return text;
         }
@@ -99,13 +94,13 @@ std::string ChannelPanels::NextEventCountdown(int channel) const {
 
 std::string ChannelPanels::ChannelNextEvent(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount)
-        if (Automation* a = st_->FindSubsystem<Automation>()) return a->scheduler().ChannelNextEvent(channel);
+        if (const ChannelNextEvents* events = st_->roles().Find<ChannelNextEvents>()) return events->ChannelNextEventText(channel);
     return "";
 }
 
 void ChannelPanels::SelectActiveChannel(int channel) {
     if (!st_) return;
-    if (DeviceLinkSubsystem* d = st_->FindSubsystem<DeviceLinkSubsystem>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
+    if (ActiveDeviceSelection* d = st_->roles().Find<ActiveDeviceSelection>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
 }
 
 // --- The channel dialogs -------------------------------------------------------------------------------

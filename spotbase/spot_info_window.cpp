@@ -358,7 +358,7 @@ void frmSpotInfo::Close() {
 
 IdInformationEditor::~IdInformationEditor() {
     if (st_) {
-        if (SpotBase* sb = st_->FindSubsystem<SpotBase>()) sb->ShowSpotInfo = nullptr;
+        st_->roles().Unregister<SpotBaseSpotInfo>(*this);
         st_->link().roles().Unregister<SpotInfoWindowClosing>(*this);
         st_->link().roles().Unregister<AfdChoiceView>(*this);
     }
@@ -367,7 +367,7 @@ IdInformationEditor::~IdInformationEditor() {
 void IdInformationEditor::Attach(Station& st) {
     st_ = &st;
     st.roles().Register<SpotInfoWindow>(*this);
-    if (SpotBase* sb = st.FindSubsystem<SpotBase>()) sb->ShowSpotInfo = [this] { ShowSpotInfo(); };
+    st.roles().Register<SpotBaseSpotInfo>(*this);
     st.link().roles().Register<SpotInfoWindowClosing>(*this);
     st.link().roles().Register<AfdChoiceView>(*this);
 }
