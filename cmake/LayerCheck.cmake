@@ -92,6 +92,11 @@ qvx_layer_case(controller_sees_controller_roles controller devices/link/controll
 qvx_layer_case(automation_cannot_include_deck_through_devices automation devices/deck/vtr_panel.h REFUSED)
 qvx_layer_case(deck_sees_device_link deck devices/link/device_link.h SEEN)
 qvx_layer_case(devices_sees_deck devices devices/deck/vtr_panels.h SEEN)
+# The controller's server keys stand beside the controller and above the channel panels whose hooks
+# they use: neither the controller nor the panels see them.
+qvx_layer_case(controller_cannot_include_server_keys controller devices/controller/server_keys/controller_server_keys.h REFUSED)
+qvx_layer_case(panels_cannot_include_server_keys panels devices/controller/server_keys/controller_server_keys.h REFUSED)
+qvx_layer_case(server_keys_see_panels controller_server_keys panels/channel_panels.h SEEN)
 # The status outputs sit on the station, the link and the core services; the settings dialogs that
 # edit their UMD settings and the automation that feeds their files reach them only through roles.
 qvx_layer_case(settings_ui_cannot_include_status_outputs settings_ui status_outputs/status_outputs.h REFUSED)

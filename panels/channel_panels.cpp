@@ -4,7 +4,6 @@
 #include "core/users.h"
 #include "devices/link/active_device.h"
 #include "panels/channel_panel.h"
-#include "panels/controller_server_keys.h"
 #include "panels/fast_cue_dialog.h"
 #include "panels/fast_subclip_settings.h"
 #include "panels/preset_out_dialog.h"
@@ -53,9 +52,6 @@ void ChannelPanels::Attach(Station& st) {
     // one pointer) and open this Fast Cue dialog on their deck.
     if (DeckKnobSharing* decks = st.roles().Find<DeckKnobSharing>()) decks->ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
     st.roles().Register<DeckFastCue>(*this);
-    // The external controller's keys and wheel on a server channel act on the panels.
-    controller_keys_ = std::make_unique<ServerKnobFunctions>(st, *this);
-    st.roles().Register<ServerKnobRoutines>(*controller_keys_);
     // The other windows of the menu (Add ID, Load ID, sub clip, segmenting) join the station with
     // their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {

@@ -1,4 +1,4 @@
-#include "panels/controller_server_keys.h"
+#include "devices/controller/server_keys/controller_server_keys.h"
 
 #include <algorithm>
 #include <string>
@@ -52,8 +52,17 @@ KeyCheck CheckOf(int n) {
 
 }  // namespace
 
+ServerKnobFunctions::~ServerKnobFunctions() {
+    if (st_) st_->roles().Unregister<ServerKnobRoutines>(*this);
+}
+
+void ServerKnobFunctions::Attach(Station& st) {
+    st_ = &st;
+    st.roles().Register<ServerKnobRoutines>(*this);
+}
+
 SearchKnobState* ServerKnobFunctions::Controller() const {
-    SearchKnobControl* c = st_.roles().Find<SearchKnobControl>();
+    SearchKnobControl* c = st_->roles().Find<SearchKnobControl>();
     return c ? &c->Controller() : nullptr;
 }
 
@@ -79,10 +88,10 @@ bool ServerKnobFunctions::KeyLocked(int channel) const {
 }
 
 bool ServerKnobFunctions::Usable(int channel, bool record) {
-    return GuardInLockOrder(st_, panels_.server().link, panels_.menu().ChannelLocked(channel), channel, record, false, true);
+    return GuardInLockOrder(*st_, panels_.server().link, panels_.menu().ChannelLocked(channel), channel, record, false, true);
 }
 
-bool ServerKnobFunctions::Privileged(int level) { return st_.privileges().CheckPrivilege(level) == kPrivilegeGo; }
+bool ServerKnobFunctions::Privileged(int level) { return st_->privileges().CheckPrivilege(level) == kPrivilegeGo; }
 
 void ServerKnobFunctions::Send(int channel, std::string_view block, bool play, bool record) {
     ServerLink& link = panels_.server().link;
@@ -94,17 +103,17 @@ void ServerKnobFunctions::Send(int channel, std::string_view block, bool play, b
 }
 
 void ServerKnobFunctions::MovePanel(int channel) {
-    const int slot = st_.views().handover().SearchKnobPanel;
+    const int slot = st_->views().handover().SearchKnobPanel;
     if (slot < 1 || slot > 12) return;
     frmSRV* p = panels_.Panel(slot);
     if (!p || !p->Loaded()) return;
-    st_.views().SetSelection(ViewKindId::ServerView, slot, static_cast<int16_t>(channel));
+    st_->views().SetSelection(ViewKindId::ServerView, slot, static_cast<int16_t>(channel));
     p->SV_CHANGE();
 }
 
 void ServerKnobFunctions::RunKey(int channel, int key_index) {
     if (key_index < 0 || key_index >= kSearchKnobKeyCount) return;
-    RunFunction(channel, st_.settings().searchKnob.SearchKnobSVKeys[static_cast<size_t>(key_index)]);
+    RunFunction(channel, st_->settings().searchKnob.SearchKnobSVKeys[static_cast<size_t>(key_index)]);
 }
 
 void ServerKnobFunctions::RunFunction(int channel, int n) {
@@ -221,11 +230,11 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         case kSvKeyLoadId:
             menu.HandOver.LoadIDChannel = channel;
-            if (LoadIdWindow* w = st_.roles().Find<LoadIdWindow>()) w->ShowLoadId(channel);
+            if (LoadIdWindow* w = st_->roles().Find<LoadIdWindow>()) w->ShowLoadId(channel);
             break;
         case kSvKeyAddId:
             menu.HandOver.AddIDChannel = channel;
-            if (AddIdWindow* w = st_.roles().Find<AddIdWindow>()) w->ShowAddId(channel);
+            if (AddIdWindow* w = st_->roles().Find<AddIdWindow>()) w->ShowAddId(channel);
             break;
         case kSvKeyFastCue: panels_.OpenFastCue(true, channel); break;
         case kSvKeyAddSubclip:
@@ -235,14 +244,14 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
                 conversations.SubClipChannel = channel;
                 const ClipInfoSlot* clip = view.clip;
                 conversations.SubClipParentID = clip ? clip->ClipInfoID : std::string();
-                if (SubClipWindow* w = st_.roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
+                if (SubClipWindow* w = st_->roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
             }
             break;
         case kSvKeyTrimFront:
         case kSvKeyTrimBack:
             // What a trim from the controller should cut is not settled: the key is checked and
             // noted, and sends nothing.
-            st_.WriteLog("Search knob: SV:" + std::to_string(channel) +
+            st_->WriteLog("Search knob: SV:" + std::to_string(channel) +
                                (n == kSvKeyTrimFront ? " Trim Front" : " Trim Back") + " key pressed, nothing sent");
             break;
         case kSvKeyIdInformation: {
@@ -253,7 +262,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             menu.HandOver.SpotInfoFromChannel = true;
             if (CleanIDText(r->ChannelLoadedID).empty()) return;
             conversations.SpotInfoChannel = channel;
-            if (SpotInfoWindow* w = st_.roles().Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
+            if (SpotInfoWindow* w = st_->roles().Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
             break;
         }
         case kSvKeyProtect: {
@@ -272,7 +281,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
         }
         case kSvKeySegmenting: {
             menu.HandOver.SegmentingStartChannel = channel;
-            SegmentingViewWindows* views = st_.roles().Find<SegmentingViewWindows>();
+            SegmentingViewWindows* views = st_->roles().Find<SegmentingViewWindows>();
             if (!views) return;
             int free_slot = 0;
             for (int s = 1; s <= 12 && free_slot == 0; ++s)
@@ -281,7 +290,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             // The marks come from the panel the controller drives from when it shows the channel,
             // else from the first panel that does; with none the view starts without marks.
             frmSRV* source = nullptr;
-            const int own = st_.views().handover().SearchKnobPanel;
+            const int own = st_->views().handover().SearchKnobPanel;
             if (frmSRV* p = panels_.Panel(own); p && p->Loaded() && p->Channel() == channel) source = p;
             if (!source) source = FirstPanel(channel);
             menu.HandOver.SubClipSOM = source ? source->lblMarkIn.Value() : Timecode();
