@@ -3,4 +3,4 @@ set(QVX_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvx_main.cpp ${CMAKE_CURRENT_SOURCE_
 if(QVX_GUI)
     list(APPEND QVX_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qvx_gui.cpp)
 endif()
-qvx_program(qvx "${QVX_SOURCES}" DEPS segmenting digitize qc gang panels devices controller procamp converter settings_ui status_outputs automation event_editor id_editors eventbase spotbase station core)
+qvx_program(qvx "${QVX_SOURCES}" DEPS segmenting digitize qc gang controller_server_keys panels devices controller procamp converter settings_ui status_outputs automation event_editor id_editors eventbase spotbase station core)

@@ -4,6 +4,7 @@
 
 #include "automation/automation.h"
 #include "devices/controller/controller_subsystem.h"
+#include "devices/controller/server_keys/controller_server_keys.h"
 #include "devices/converter/converter_subsystem.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp/procamp_subsystem.h"
@@ -39,7 +40,8 @@ void InstallStationSubsystems(Station& station) {
     station.AddSubsystem(std::make_unique<ExternalController>());   // the jog/shuttle controller
     station.AddSubsystem(std::make_unique<Digitizing>());   // the VTR panels' Digitize entry opens it
     station.AddSubsystem(std::make_unique<Segmenting>());   // the channel panels' segment command opens it
-    station.AddSubsystem(std::make_unique<ChannelPanels>());
+    ChannelPanels& panels = station.AddSubsystem(std::make_unique<ChannelPanels>());
+    station.AddSubsystem(std::make_unique<ServerKnobFunctions>(panels));   // the controller's keys on the panels
     station.AddSubsystem(std::make_unique<ChannelOverviews>());
     station.AddSubsystem(std::make_unique<QcViews>());   // after the channel panels whose knob it shares
     station.AddSubsystem(std::make_unique<GangControl>());   // the gang window

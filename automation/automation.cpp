@@ -51,6 +51,11 @@ void Automation::Attach(Station& st) {
     protect_->Start();
     st.roles().Register<NextServerEvents>(*this);
     st.roles().Register<GangProblemAlerts>(*this);
+    st.roles().Register<ChannelNextEvents>(*this);
+}
+
+std::string Automation::ChannelNextEventText(int channel) const {
+    return scheduler_ ? scheduler_->ChannelNextEvent(channel) : std::string();
 }
 
 std::optional<NextServerEvent> Automation::NextServerEventOf(int channel) const {

@@ -41,7 +41,8 @@ struct GangAlerts {
     std::function<void()> restart_record_watch;
 };
 
-class Automation : public StationSubsystem, public NextServerEvents, public GangProblemAlerts {
+class Automation : public StationSubsystem, public NextServerEvents, public GangProblemAlerts,
+                   public ChannelNextEvents {
 public:
     Automation();
     ~Automation() override;
@@ -71,6 +72,8 @@ public:
     // The scheduler's next server event of the channel; none when it names no event, or an
     // event that is no longer stored.
     std::optional<NextServerEvent> NextServerEventOf(int channel) const override;
+    // The scheduler's text of the channel's next event (ChannelNextEvent).
+    std::string ChannelNextEventText(int channel) const override;
 
     // GangProblemAlerts: the gang window's alerts through gang().
     bool GangProblemShown() const override { return gang_.GangProblemShown; }

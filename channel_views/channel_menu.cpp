@@ -209,7 +209,7 @@ void ChannelMenu::RunChannelMenuCommand(int button, int slot) {
             ChannelMenuPanel* panel = nullptr;
             switch (button) {
                 case 2: {
-                    const ChannelState* state = link_.ChannelStates(channel);
+                    const ChannelState* state = decoders_.View(channel).state;
                     if (state && state->Recording) {
                         HandOver.PresetOutChannel = channel;
                         if (PresetOutWindow* w = roles_.Find<PresetOutWindow>()) w->ShowPresetOut(channel);
@@ -274,7 +274,7 @@ bool ChannelMenu::Privilege(PrivilegeLevel level) const {
 bool ChannelMenu::Unlocked(int channel) const {
     if (!ChannelLocked(channel)) return true;
     // Off line and key lock come first, with their own messages: leave those to the guard.
-    const LinkChannelConfig* config = link_.ChannelConfig(channel);
+    const LinkChannelConfig* config = decoders_.View(channel).config;
     if (!link_.Online(channel) || (config && config->key_lock)) return true;
     ShowBox(Text(792), Text(206), kWarningBox);
     return false;
@@ -289,7 +289,7 @@ bool ChannelMenu::RecordGuard(int channel) const {
 }
 
 bool ChannelMenu::HasLoadedID(int channel) const {
-    const ChannelLinkRecord* record = link_.Channel(channel);
+    const ChannelLinkRecord* record = decoders_.View(channel).record;
     if (record && !CleanIDText(record->ChannelLoadedID).empty()) return true;
     ShowBox(Text(690), Text(691), kErrorBox);
     return false;
@@ -306,7 +306,7 @@ void ChannelMenu::ShowBox(std::string text, std::string title, int kind) const {
 }
 
 void ChannelMenu::Info(int channel) {
-    const ChannelLinkRecord* record = link_.Channel(channel);
+    const ChannelLinkRecord* record = decoders_.View(channel).record;
     if (!record) return;
     conversations_.SpotInfoID = record->ChannelLoadedID;
     conversations_.SpotInfoID32 = CleanIDText(record->ChannelLoadedID32);
@@ -323,7 +323,7 @@ void ChannelMenu::SubClip(int slot, int channel) {
     conversations_.SubClipSOM = panel->ShownTimecode(ViewControl::lblMarkIn);
     conversations_.SubClipEOM = panel->ShownTimecode(ViewControl::lblMarkOut);
     conversations_.SubClipChannel = channel;
-    if (const ClipInfoSlot* clip = decoders_.ClipInfo(channel)) conversations_.SubClipParentID = clip->ClipInfoID;
+    if (const ClipInfoSlot* clip = decoders_.View(channel).clip) conversations_.SubClipParentID = clip->ClipInfoID;
     if (SubClipWindow* w = roles_.Find<SubClipWindow>()) w->ShowSubClip(channel);
 }
 
@@ -355,22 +355,22 @@ void ChannelMenu::FastCue(int channel) {
 
 void ChannelMenu::MarkIn(int slot, int channel) {
     ChannelMenuPanel* panel = Panel(slot);
-    ChannelLinkRecord* record = link_.Channel(channel);
+    const ChannelLinkRecord* record = decoders_.View(channel).record;
     if (!panel || !record) return;
     const Timecode tc = record->ChannelTimecode;
     panel->ShowTimecode(ViewControl::lblMarkIn, tc);
     panel->ShowTimecode(ViewControl::lblSubSOM, tc);
-    record->ChannelMarkIn = tc;   // the panel's marks are the channel's
+    link_.SetMarkIn(channel, tc);   // the panel's marks are the channel's
 }
 
 void ChannelMenu::MarkOut(int slot, int channel) {
     ChannelMenuPanel* panel = Panel(slot);
-    ChannelLinkRecord* record = link_.Channel(channel);
+    const ChannelLinkRecord* record = decoders_.View(channel).record;
     if (!panel || !record) return;
     const Timecode tc = record->ChannelTimecode;
     panel->ShowTimecode(ViewControl::lblMarkOut, tc);
     panel->ShowTimecode(ViewControl::lblSubEOM, tc);
-    record->ChannelMarkOut = tc;
+    link_.SetMarkOut(channel, tc);
 }
 
 void ChannelMenu::Cue(int channel, const Timecode& target) {
@@ -382,7 +382,7 @@ void ChannelMenu::Cue(int channel, const Timecode& target) {
 }
 
 void ChannelMenu::Protect(int channel) {
-    ChannelLinkRecord* record = link_.Channel(channel);
+    const ChannelLinkRecord* record = decoders_.View(channel).record;
     if (!record) return;
     // The protection of a stored clip is as much the clip's as its frames: it needs the level
     // that may delete clips.
@@ -395,11 +395,11 @@ void ChannelMenu::Protect(int channel) {
     std::string block = server_command::kClipProperty + id + std::string(server_command::kProtectFlag);
     block.push_back(is_protected ? '\0' : '\x01');
     link_.SendChannelCommand(channel, block, 0, false);
-    record->ChannelCachedID.clear();
+    link_.ForgetCachedID(channel);
 }
 
 void ChannelMenu::Trim(int slot, int channel, bool front) {
-    if (!link_.Channel(channel)) return;
+    if (!decoders_.View(channel).Valid()) return;
     if (!Unlocked(channel) || !Privilege(kDeletionLevel)) return;
     // Looked up after the checks: their boxes let other events run, the panel's closing too.
     ChannelMenuPanel* panel = Panel(slot);
@@ -424,11 +424,10 @@ void ChannelMenu::Trim(int slot, int channel, bool front) {
     question.icon = BoxIcon::Question;
     question.default_button = 2;
     if (link_.services().Show(question) != BoxAnswer::Yes) return;
-    ChannelLinkRecord* record = link_.Channel(channel);
-    if (!record) return;
+    if (!decoders_.View(channel).Valid()) return;
     if (front) SendTrimFront(link_, channel, som, mark_in);
     else SendInOut(link_, channel, mark_out, eom);
-    record->ChannelCachedID.clear();
+    link_.ForgetCachedID(channel);
 }
 
 }  // namespace qvx

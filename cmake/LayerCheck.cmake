@@ -106,6 +106,11 @@ qvx_layer_case(panel_kit_sees_station panel_kit station/view_windows.h SEEN)
 qvx_layer_case(deck_sees_panel_kit deck panel_kit/panel_window.h SEEN)
 qvx_layer_case(procamp_sees_device_parts procamp devices/parts/unit_panel_window.h SEEN)
 qvx_layer_case(panels_see_panel_kit panels panel_kit/timecode_label.h SEEN)
+# The controller's server keys stand beside the controller and above the channel panels whose hooks
+# they use: neither the controller nor the panels see them.
+qvx_layer_case(controller_cannot_include_server_keys controller devices/controller/server_keys/controller_server_keys.h REFUSED)
+qvx_layer_case(panels_cannot_include_server_keys panels devices/controller/server_keys/controller_server_keys.h REFUSED)
+qvx_layer_case(server_keys_see_panels controller_server_keys panels/channel_panels.h SEEN)
 # The status outputs sit on the station, the link and the core services; the settings dialogs that
 # edit their UMD settings and the automation that feeds their files reach them only through roles.
 qvx_layer_case(settings_ui_cannot_include_status_outputs settings_ui status_outputs/status_outputs.h REFUSED)

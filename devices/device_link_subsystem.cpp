@@ -54,6 +54,8 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     st.roles().Register<ActiveDeviceSelection>(*this);
     st.roles().Register<DeckTimecodes>(*this);
     st.roles().Register<DigitizingDecks>(*this);
+    st.roles().Register<DeckKnobSharing>(*this);
+    st.roles().Register<DeckCueing>(*this);
 
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
     // Open tape-deck panels take the saved captions and key locks on their next tick.
@@ -112,6 +114,16 @@ SearchKnobState* DeviceLinkSubsystem::SearchKnobController() {
 
 std::string DeviceLinkSubsystem::VTRTimecodeText(int vtr) const {
     return link_ ? link_->VTRTimecode(vtr).Text() : "";
+}
+
+void DeviceLinkSubsystem::ShareKnobLastAngle(int* angle) {
+    if (vtr_panels_) vtr_panels_->ShareKnobLastAngle(angle);
+}
+
+bool DeviceLinkSubsystem::DeckRecording(int vtr) const { return link_ && link_->Status(vtr).Record; }
+
+void DeviceLinkSubsystem::SendDeckCue(int vtr, std::string_view block) {
+    SendDeviceServerCommand(kDeviceKindVtr, vtr, block, 0);
 }
 
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {

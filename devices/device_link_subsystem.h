@@ -36,6 +36,8 @@ class DeviceLinkSubsystem : public StationSubsystem,
                             public DeviceWindowSite,
                             public DeckTimecodes,
                             public DigitizingDecks,
+                            public DeckKnobSharing,
+                            public DeckCueing,
                             private DeviceLinkSite,
                             private DeviceLinkSockets,
                             private ActiveDeviceSite {
@@ -67,6 +69,11 @@ public:
     LastRouterTake& last_take() override { return last_take_; }
     // The tape-deck panels (frmVTR) and what they share.
     VtrPanels& vtr_panels() { return *vtr_panels_; }
+    // DeckKnobSharing: the tape-deck panels' knob takes the channel panels' last angle.
+    void ShareKnobLastAngle(int* angle) override;
+    // DeckCueing: the Fast Cue dialog on a deck.
+    bool DeckRecording(int vtr) const override;
+    void SendDeckCue(int vtr, std::string_view block) override;
 
     // --- What the device windows show and change --------------------------------------------------
     // The settings as the panels and views read them.

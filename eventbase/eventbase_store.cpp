@@ -76,7 +76,7 @@ void EventBaseStore::Attach(Station& st) {
     });
     st.roles().Register<EventBaseStartup>(*this);
     st.roles().Register<EventBaseCommands>(*this);
-    st.roles().Register<NextEventCountdowns>(*this);
+    st.roles().Register<ChannelNextCountdowns>(*this);
 
     timeEBNext_ = std::make_unique<platform::Timer>(st.loop(), kCountdownIntervalMs, false);
     timeEBNext_->OnTimer = [this] { timeEBNext_Timer(); };

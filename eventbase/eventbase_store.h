@@ -35,7 +35,7 @@ class RedundancyLink;
 class EventBaseStore : public StationSubsystem,
                        public EventBaseStartup,
                        public EventBaseCommands,
-                       public NextEventCountdowns {
+                       public ChannelNextCountdowns {
 public:
     EventBaseStore();
     ~EventBaseStore() override;

@@ -9,6 +9,7 @@
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
@@ -261,7 +262,7 @@ void frmAddID::cmdOK_Click() {
     const GeneralSettings& g = st_.settings().general;
     const LinkChannelConfig* cc = link.ChannelConfig(channel);
     ChannelConversation* c = conv.Channel(channel);
-    const ChannelLinkRecord* rec = link.Channel(channel);
+    const ChannelLinkRecord* rec = st_.decoders().View(channel).record;
     if (!cc || !c) return;
     const int d_number = cc->domain;
     const ServerDomain* d = link.Domain(d_number);

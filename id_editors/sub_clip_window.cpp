@@ -6,6 +6,7 @@
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
@@ -132,7 +133,7 @@ void frmSubClip::Form_Load() {
     times.lblSOM.SetCaption(som);
     times.lblEOM.SetCaption(eom);
     times.lblDUR.SetCaption(duration);
-    const ChannelLinkRecord* rec = link.Channel(conv.SubClipChannel);
+    const ChannelLinkRecord* rec = st_.decoders().View(conv.SubClipChannel).record;
     lblPAR.SetCaption(long_ids ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string()) : CleanIDText(conv.SubClipParentID));
     if (!Trim(conv.SubClipKillDate).empty())
         lblED.SetCaption(conv.SubClipKillDate);

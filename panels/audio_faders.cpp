@@ -254,7 +254,7 @@ void AudioFaders::Image2_Click() {
         ShowColumns(1);
         return;
     }
-    const ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel());
+    const ChannelLinkRecord* r = server_.View(host_.HostChannel()).record;
     const int count = r ? r->ChannelAudioCount : 4;
     if (count < 8) {
         picFaders.SetVisible(false);
@@ -344,8 +344,9 @@ void AudioFaders::timeFaders_Timer() {
     pending_channel_ = 0;
     if (!MaySendQuietly(c)) return;
     ServerLink& link = server_.link;
-    const ChannelLinkRecord* r = link.Channel(c);
-    const ChannelState* state = link.ChannelStates(c);
+    const ChannelView v = server_.View(c);
+    const ChannelLinkRecord* r = v.record;
+    const ChannelState* state = v.state;
     if (!r) return;
     std::array<double, kAudioChannels + 1> levels{};
     for (int k = 1; k <= kAudioChannels; ++k) levels[static_cast<size_t>(k)] = tables_.Level(c, k);
@@ -369,10 +370,10 @@ void AudioFaders::SetLayout(int audio_count) {
 void AudioFaders::ChannelChanged(int channel, ChannelChange what) {
     if (channel != shown_.Channel() || channel < 1) return;
     if (Names(what, ChannelChange::AudioCount)) {
-        if (const ChannelLinkRecord* r = server_.link.Channel(channel)) SetLayout(r->ChannelAudioCount);
+        if (const ChannelLinkRecord* r = server_.View(channel).record) SetLayout(r->ChannelAudioCount);
     }
     if (!Names(what, ChannelChange::Faders)) return;
-    const ChannelReadings* readings = server_.decoders.Readings(channel);
+    const ChannelReadings* readings = server_.View(channel).readings;
     if (!readings) return;
     const ChannelLevels& f = readings->FaderLevels;
     // The reply's levels are the channel's (a counted reply sets all sixteen, those it does not

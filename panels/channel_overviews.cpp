@@ -3,11 +3,11 @@
 #include <memory>
 #include <utility>
 
-#include "eventbase/eventbase_store.h"
 #include "panels/overall_server_view.h"
 #include "panels/remaining_space_views.h"
 #include "server_link/server_datagram.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -72,7 +72,7 @@ void ChannelOverviews::ChooseRemainingSpaceChannel(int channel, const void* choo
 
 std::string ChannelOverviews::NextEventCountdown(int channel) const {
     if (st_ && channel >= 1 && channel <= kMaxChannel) {
-        if (const EventBaseStore* store = st_->FindSubsystem<EventBaseStore>()) {
+        if (const ChannelNextCountdowns* store = st_->roles().Find<ChannelNextCountdowns>()) {
             const std::string& text = store->ChannelNextCountdown(channel);
             if (!text.empty()) return text;
         }

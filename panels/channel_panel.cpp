@@ -349,7 +349,7 @@ void frmSRV::timeStart_Timer() {
     if (Channel() == 0) st_.views().SetSelection(ViewKindId::ServerView, slot, 1);
     const int c = Channel();
     ServerLink& link = server_.link;
-    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    link.ForgetCachedID(c);
     panels_.menu().StartPanel(slot, *this);
     SetPage(1);
     lblFORM.SetCaption(ChannelLabel(c));
@@ -359,7 +359,7 @@ void frmSRV::timeStart_Timer() {
     // The knob's mode follows what the channel does now: shuttle unless it jogs or runs at a
     // variable speed.
     int mode = kSearchModeShuttle;
-    if (const ChannelState* state = link.ChannelStates(c)) {
+    if (const ChannelState* state = server_.View(c).state) {
         if (state->Jog) mode = kSearchModeJog;
         if (state->VarSpeed) mode = kSearchModeVar;
     }
@@ -484,7 +484,7 @@ void frmSRV::SV_CHANGE() {
     if (!Loaded() || !started_) return;
     const int c = Channel();
     ServerLink& link = server_.link;
-    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    link.ForgetCachedID(c);
     UPPILL();
     ShowKeyLock();
     filling_combo_ = true;
@@ -529,7 +529,7 @@ void frmSRV::cmbCH_Click() {
     const int c = index + 1;
     st_.views().SetSelection(ViewKindId::ServerView, Slot(), static_cast<int16_t>(c));
     ServerLink& link = server_.link;
-    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+    link.ForgetCachedID(c);
     ShowKeyLock();
     ShowMarks();
     TakeSearchKnob();
@@ -551,7 +551,7 @@ void frmSRV::ShowKeyLock() {
 }
 
 void frmSRV::ShowMarks() {
-    const ChannelLinkRecord* r = server_.link.Channel(Channel());
+    const ChannelLinkRecord* r = server_.View(Channel()).record;
     if (!r) return;
     if (r->ChannelMarkIn.TextLength() == 11) lblMarkIn.Show(r->ChannelMarkIn);
     if (r->ChannelMarkOut.TextLength() == 11) lblMarkOut.Show(r->ChannelMarkOut);
@@ -623,9 +623,11 @@ void frmSRV::SelectActiveDevice() {
 void frmSRV::UpDownSV_Step(int spinner, bool up) {
     if (spinner < 0 || spinner > 3) return;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-    const std::string next = CalcTimecode(vs, txtCUE.Text(), kCueSteps[spinner], up ? TimecodeOp::Add : TimecodeOp::Subtract);
-    if (knob_) knob_->SetCueText(next);
-    else txtCUE.SetText(next);
+    // The box's text and the spinner's step, read as values; the box shows the result.
+    const Timecode next = CalcTimecode(vs, TimecodeOperand(vs, txtCUE.Text()), TimecodeOperand(vs, kCueSteps[spinner]),
+                                       up ? TimecodeOp::Add : TimecodeOp::Subtract);
+    if (knob_) knob_->SetCueText(next.Text());
+    else txtCUE.SetText(next.Text());
 }
 
 // --- Transport ---------------------------------------------------------------------------------------------
@@ -699,7 +701,7 @@ void frmSRV::btPause_Click() {
 void frmSRV::btStop_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    const ChannelState* state = server_.link.ChannelStates(c);
+    const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) SendPanelBlock(c, server_command::kEject, ProtectCopy::Record);
     else if (state && state->Stopped) SendPanelBlock(c, server_command::kEject, ProtectCopy::Play);
     else SendPanelBlock(c, server_command::kStop, ProtectCopy::Play);
@@ -765,18 +767,18 @@ bool frmSRV::MayCommandSilently(int channel) {
     if (!server_.link.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::Limited | CommandCheck::Quiet) || LockedByApplication(channel))
         return false;
     if (st_.privileges().CheckPrivilege(1) != kPrivilegeGo) return false;
-    const ChannelLinkRecord* r = server_.link.Channel(channel);
+    const ChannelLinkRecord* r = server_.View(channel).record;
     return r && r->ChannelOnline;
 }
 
 void frmSRV::btEnd_DblClick() {
     const int c = Channel();
     if (!MayCommandSilently(c)) return;
-    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    const ClipInfoSlot* clip = server_.View(c).clip;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     const std::string& back = st_.settings().general.CueBackTime;
-    // The back time is the settings' text.
-    if (clip && TimecodeToFrames(vs, back) < clip->ClipInfoDuration.FramesAt(vs)) {
+    // The back time is the settings' text, read as a value.
+    if (clip && Timecode::FromTextFields(vs, back).FramesAt(vs) < clip->ClipInfoDuration.FramesAt(vs)) {
         server_.link.SendChannelCommand(
             c, PanelCueBlock(CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, back), TimecodeOp::Subtract)), 0, false);
         timeChase.Restart();
@@ -787,7 +789,7 @@ void frmSRV::btEnd_DblClick() {
 void frmSRV::btEject_Click() {
     const int c = Channel();
     if (!MayCommand(c, false)) return;
-    const ChannelState* state = server_.link.ChannelStates(c);
+    const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) SendPanelBlock(c, server_command::kEject, ProtectCopy::Record);
     SendPanelBlock(c, server_command::kInPointReset, ProtectCopy::Play | ProtectCopy::Record);
     SendPanelBlock(c, server_command::kAutoModeOff, ProtectCopy::Play | ProtectCopy::Record);
@@ -819,10 +821,10 @@ void frmSRV::btRec_MouseDown(int button) {
     // The record gesture: the right button pressed on this panel's Rec button while the left is
     // held on it.
     if (!(record_left_held_ && button == platform::kRightButton)) return;
-    const ChannelState* state = server_.link.ChannelStates(c);
+    const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) return;
     if (!server_.link.CheckRecordDelay(c)) return;
-    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    const ClipInfoSlot* clip = server_.View(c).clip;
     const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
     if (!st_.settings().general.ExtendRecord && clip && clip->ClipInfoDuration.FramesAt(vs) > 1) {
         st_.services().MsgBox(platform::MessageBoxRequest{std::string(StringTable::Station().Text(kTextExtendingNotSupported)),
@@ -893,7 +895,7 @@ void frmSRV::timeProg_Timer() {
 void frmSRV::timeWARNING_Timer() {
     const int c = Channel();
     ServerLink& link = server_.link;
-    ChannelLinkRecord* r = link.Channel(c);
+    const ChannelLinkRecord* r = server_.View(c).record;
     if (r && r->ChannelOnline) {
         if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
     } else if (r) {
@@ -906,15 +908,7 @@ void frmSRV::timeWARNING_Timer() {
         // Once per outage: the buttons and lamps go idle until the channel answers again. The
         // link may have forgotten the channel's state already when it marked it off line; the
         // panel still shows what it drew before, so it repaints once either way.
-        ChannelStatusBytes* bytes = link.ChannelStatusBytesOf(c);
-        const bool stale = bytes && std::any_of(bytes->begin(), bytes->end(), [](int16_t b) { return b > 0; });
-        if (stale) {
-            bytes->fill(0);
-            if (ChannelState* s = link.ChannelStates(c)) {
-                s->Stopped = s->Rewind = s->FastForward = s->Recording = s->Playing = false;
-                s->ServoLock = s->Shuttle = s->Jog = s->VarSpeed = s->Still = s->EE = false;
-            }
-        }
+        const bool stale = link.IdleSilentChannel(c);
         if ((stale || !outage_painted_) && presenter_) presenter_->PaintChannelButtons();
         outage_painted_ = true;
     }

@@ -1,15 +1,9 @@
 #include "panels/channel_panels.h"
 
-#include "automation/automation.h"
-#include "automation/event_scheduler.h"
 #include "channel_views/channel_menu.h"
 #include "core/users.h"
 #include "devices/link/active_device.h"
-#include "devices/device_link_subsystem.h"
-#include "devices/deck/vtr_panels.h"
-#include "eventbase/eventbase_store.h"
 #include "panels/channel_panel.h"
-#include "panels/controller_server_keys.h"
 #include "panels/fast_cue_dialog.h"
 #include "panels/fast_subclip_settings.h"
 #include "panels/preset_out_dialog.h"
@@ -19,6 +13,7 @@
 #include "server_link/reply_follow_up.h"
 #include "station/dialog_windows.h"
 #include "station/station.h"
+#include "station/station_roles.h"
 #include "station/view_windows.h"
 
 namespace qvx {
@@ -55,13 +50,9 @@ void ChannelPanels::Attach(Station& st) {
     st.roles().Register<PresetOutWindow>(*this);
     // The tape-deck panels share the knob's last angle with the channel panels (one knob design,
     // one pointer) and open this Fast Cue dialog on their deck.
-    if (DeviceLinkSubsystem* d = st.FindSubsystem<DeviceLinkSubsystem>())
-        d->vtr_panels().ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
+    if (DeckKnobSharing* decks = st.roles().Find<DeckKnobSharing>()) decks->ShareKnobLastAngle(&knob_shared_.KnobLastAngle);
     st.roles().Register<DeckFastCue>(*this);
     st.roles().Register<ChannelPanelShares>(*this);
-    // The external controller's keys and wheel on a server channel act on the panels.
-    controller_keys_ = std::make_unique<ServerKnobFunctions>(st, *this);
-    st.roles().Register<ServerKnobRoutines>(*controller_keys_);
     // The other windows of the menu (Add ID, Load ID, sub clip, segmenting) join the station with
     // their own subsystems; until then their entries open nothing.
     st.views().SetFactory(ViewKindId::ServerView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
@@ -92,7 +83,7 @@ ChannelMenuHandOver& ChannelPanels::MenuHandOver() { return menu_->HandOver; }
 
 std::string ChannelPanels::NextEventCountdown(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount) {
-        if (const EventBaseStore* store = st_->FindSubsystem<EventBaseStore>()) {
+        if (const ChannelNextCountdowns* store = st_->roles().Find<ChannelNextCountdowns>()) {
             const std::string& text = store->ChannelNextCountdown(channel);
             if (!text.empty()) return text;
         }
@@ -102,13 +93,13 @@ std::string ChannelPanels::NextEventCountdown(int channel) const {
 
 std::string ChannelPanels::ChannelNextEvent(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount)
-        if (Automation* a = st_->FindSubsystem<Automation>()) return a->scheduler().ChannelNextEvent(channel);
+        if (const ChannelNextEvents* events = st_->roles().Find<ChannelNextEvents>()) return events->ChannelNextEventText(channel);
     return "";
 }
 
 void ChannelPanels::SelectActiveChannel(int channel) {
     if (!st_) return;
-    if (DeviceLinkSubsystem* d = st_->FindSubsystem<DeviceLinkSubsystem>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
+    if (ActiveDeviceSelection* d = st_->roles().Find<ActiveDeviceSelection>()) d->SelectActiveDevice(kActiveDeviceChannel, channel);
 }
 
 // --- The channel dialogs -------------------------------------------------------------------------------

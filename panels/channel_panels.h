@@ -29,7 +29,6 @@ class frmSRV;
 class frmCUE;
 class frmReStripe;
 class frmPresetOut;
-class ServerKnobFunctions;
 
 // The panels hear of the server's answers to the operator's loads (a clip dropped on play waits
 // for them), and play the soft menu's privilege check and open their own three channel dialogs
@@ -123,8 +122,6 @@ private:
     std::unique_ptr<platform::Form> preset_out_;
     std::vector<std::unique_ptr<platform::Form>> closed_dialogs_;
     std::unique_ptr<SubClipRequests> sub_clips_;
-    // The external controller's functions on a server channel (ServerKnobRoutines).
-    std::unique_ptr<ServerKnobFunctions> controller_keys_;
 };
 
 }  // namespace qvx

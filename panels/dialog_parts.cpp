@@ -77,7 +77,7 @@ void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int clie
     id.Move(510, top, client_width - 630, 285);
 }
 
-void ShowLoadedId(ServerLink& link, int channel, platform::Label& id) {
+void ShowLoadedId(const ServerLink& link, int channel, platform::Label& id) {
     const ChannelLinkRecord* record = link.Channel(channel);
     const LinkChannelConfig* config = link.ChannelConfig(channel);
     const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;

@@ -49,7 +49,7 @@ void StyleDialogWindow(platform::Form& form, int client_width, int client_height
 void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int client_width);
 // The ID loaded on the channel (its long form in a domain of long IDs) in `id`; left as it stands
 // for a channel the link does not know.
-void ShowLoadedId(ServerLink& link, int channel, platform::Label& id);
+void ShowLoadedId(const ServerLink& link, int channel, platform::Label& id);
 // The large amber time code box at the dialog's left, `top` twips down.
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip);
 

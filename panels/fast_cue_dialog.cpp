@@ -6,7 +6,7 @@
 #include "core/text_utils.h"
 #include "core/timecode.h"
 #include "core/users.h"
-#include "devices/device_link_subsystem.h"
+#include "devices/link/device_roles.h"
 #include "panel_kit/panel_parts.h"
 #include "panels/channel_panels.h"
 #include "server_link/server_command.h"
@@ -101,10 +101,10 @@ void frmCUE::Reload() {
     std::string home;
     if (server) {
         if (unit >= 0 && unit < kServerChannelCount) label = st_.settings().channels.ChannelLabel[static_cast<size_t>(unit)];
-        if (const ChannelLinkRecord* r = server_.link.Channel(unit)) home = r->ChannelTimecode.Text();
+        if (const ChannelLinkRecord* r = server_.View(unit).record) home = r->ChannelTimecode.Text();
     } else if (unit >= 1 && unit <= kVtrCount) {
         label = st_.settings().vtrs.VTRLabel[static_cast<size_t>(unit)];
-        if (DeviceLinkSubsystem* dl = st_.FindSubsystem<DeviceLinkSubsystem>()) home = dl->link().VTRTimecode(unit).Text();
+        if (const DeckTimecodes* decks = st_.roles().Find<DeckTimecodes>()) home = decks->VTRTimecodeText(unit);
     }
     if (Trim(home).empty()) home = std::string(kEmptyTimecode);
     lblLabel.SetCaption(label);
@@ -120,7 +120,9 @@ void frmCUE::Form_Deactivate() {
 void frmCUE::UpDownSV_Step(int index, bool up) {
     if (index >= 0 && index <= 3) {
         const VideoStandard vs = StandardOf(server_.link.StationConfig().video_standard_pal);
-        field_.Set(CalcTimecode(vs, txtCUE.Text(), kSteps[index], up ? TimecodeOp::Add : TimecodeOp::Subtract));
+        field_.Set(CalcTimecode(vs, TimecodeOperand(vs, txtCUE.Text()), TimecodeOperand(vs, kSteps[index]),
+                                up ? TimecodeOp::Add : TimecodeOp::Subtract)
+                       .Text());
     }
     SendFastCue();
 }
@@ -144,11 +146,11 @@ void frmCUE::SendFastCue() {
 
 void frmCUE::SendToDeck(int vtr) {
     if (vtr < 1 || vtr > kVtrCount) return;
-    DeviceLinkSubsystem* dl = st_.FindSubsystem<DeviceLinkSubsystem>();
-    if (!dl) return;
+    DeckCueing* decks = st_.roles().Find<DeckCueing>();
+    if (!decks) return;
     // The station's key lock on the deck and a deck in record are left alone, silently.
-    if (st_.settings().vtrs.VTRKeyLock[static_cast<size_t>(vtr)] || dl->link().Status(vtr).Record) return;
-    dl->SendDeviceServerCommand(kDeviceKindVtr, vtr, AddVTRChecksum(FastCueBlock(txtCUE.Text())), 0);
+    if (st_.settings().vtrs.VTRKeyLock[static_cast<size_t>(vtr)] || decks->DeckRecording(vtr)) return;
+    decks->SendDeckCue(vtr, AddVTRChecksum(FastCueBlock(txtCUE.Text())));
 }
 
 void frmCUE::SendToChannel(int channel) {
@@ -161,7 +163,7 @@ void frmCUE::SendToChannel(int channel) {
         ShowChannelLocked(st_);
         return;
     }
-    const ChannelState* state = link.ChannelStates(channel);
+    const ChannelState* state = server_.View(channel).state;
     if (state && state->Recording) return;
     const std::string block = FastCueBlock(txtCUE.Text());
     link.SendChannelCommand(channel, block, 0, false);

@@ -87,7 +87,7 @@ int OverallServerPoll::Step(int channel) const {
 
 // --- What a row shows -------------------------------------------------------------------------------
 
-OverallServerRow OverallServerRowOf(ServerLink& link, int channel, const std::string& countdown,
+OverallServerRow OverallServerRowOf(const ServerLink& link, int channel, const std::string& countdown,
                                     int red_hours, int yellow_hours) {
     OverallServerRow row;
     const ChannelLinkRecord* c = link.Channel(channel);

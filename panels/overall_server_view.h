@@ -77,7 +77,7 @@ struct OverallServerRow {
 
 // The row of a channel from the link's tables. countdown is NextEventCountdown of the channel;
 // red_hours and yellow_hours the EventBase's alarm limits.
-OverallServerRow OverallServerRowOf(ServerLink& link, int channel, const std::string& countdown,
+OverallServerRow OverallServerRowOf(const ServerLink& link, int channel, const std::string& countdown,
                                     int red_hours, int yellow_hours);
 
 class frmOASRV : public ViewForm {

@@ -30,12 +30,12 @@ PanelKeys::PanelKeys(Station& station, ChannelPanels& panels, frmSRV& panel, Pan
     : st_(station), panels_(panels), server_(panels.server()), panel_(panel), marks_(marks) {}
 
 bool PanelKeys::Playing(int channel) const {
-    const ChannelState* state = server_.link.ChannelStates(channel);
+    const ChannelState* state = server_.View(channel).state;
     return state && state->Playing;
 }
 
 bool PanelKeys::Admit() {
-    const ChannelState* state = server_.link.ChannelStates(panel_.Channel());
+    const ChannelState* state = server_.View(panel_.Channel()).state;
     if (state && state->Recording) return false;
     return st_.privileges().CheckPrivilege(1) == kPrivilegeGo;
 }
@@ -133,7 +133,7 @@ void PanelKeys::KeyPress(int key_ascii) {
 void PanelKeys::CrashRecord() {
     const int c = panel_.Channel();
     ServerLink& link = server_.link;
-    const ChannelLinkRecord* record = link.Channel(c);
+    const ChannelLinkRecord* record = server_.View(c).record;
     if (c < 1 || !record) return;
     // A crash record of this panel is already starting.
     if (panel_.lblCRASH.Visible()) return;
@@ -147,10 +147,10 @@ void PanelKeys::CrashRecord() {
     RequestCrashId(c, c);
     panel_.lblCRASH.SetVisible(true);
 
-    const LinkChannelConfig* cc = link.ChannelConfig(c);
+    const LinkChannelConfig* cc = server_.View(c).config;
     if (!cc) return;
     const int partner = cc->protect_server;
-    if (partner <= 0 || partner == c || !link.Channel(partner)) return;
+    if (partner <= 0 || partner == c || !server_.View(partner).Valid()) return;
     // The partner's refusals are silent and leave the main channel's request as it is.
     if (!link.CheckChannelCommand(partner, CommandCheck::Record | CommandCheck::Limited | CommandCheck::Quiet | CommandCheck::EndsRecording)) return;
     if (!PartnerRecordsFromServerView(cc->protect_record)) return;
@@ -160,9 +160,9 @@ void PanelKeys::CrashRecord() {
 void PanelKeys::RequestCrashId(int channel, int label_channel) {
     ServerLink& link = server_.link;
     ChannelConversation* conv = server_.conversations.Channel(channel);
-    const LinkChannelConfig* cc = link.ChannelConfig(channel);
-    if (!conv || !cc) return;
-    const ServerDomain* d = link.Domain(cc->domain);
+    const ChannelView v = server_.View(channel);
+    if (!conv || !v.config) return;
+    const ServerDomain* d = v.domain;
     const GeneralSettings& g = st_.settings().general;
     if (d && d->LongIDs) {
         std::string name;

@@ -211,7 +211,7 @@ void PanelKnob::CueKeyUp() {
 void PanelKnob::CueFromCueBox() {
     const int c = host_.HostChannel();
     if (!host_.HostMayCommand(c, true)) return;
-    const ChannelState* state = server_.link.ChannelStates(c);
+    const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) return;
     const TimecodeBcd bcd = TimecodeToBcd(cue_.Text(), false);
     std::string block = server_command::kCueAt.Block();

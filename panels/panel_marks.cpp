@@ -407,7 +407,7 @@ PanelMarks::~PanelMarks() = default;
 VideoStandard PanelMarks::Standard() const { return StandardOf(server_.link.StationConfig().video_standard_pal); }
 
 Timecode PanelMarks::CurrentTimecode(int channel) const {
-    const ChannelLinkRecord* r = server_.link.Channel(channel);
+    const ChannelLinkRecord* r = server_.View(channel).record;
     return r ? r->ChannelTimecode : Timecode();
 }
 
@@ -436,8 +436,7 @@ void PanelMarks::MetadataKeyPress(int& key) {
         return;
     }
     key = UpperCaseIDKey(key, st_.settings().general.IDUpperCase);
-    const LinkChannelConfig* cc = server_.link.ChannelConfig(host_.HostChannel());
-    const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
+    const ServerDomain* d = server_.View(host_.HostChannel()).domain;
     if (!(d && d->Unicode)) key = FilterIDKey(key);
 }
 
@@ -445,12 +444,12 @@ void PanelMarks::MetadataKeyPress(int& key) {
 
 void PanelMarks::SetMarkIn(const Timecode& tc) {
     lblMarkIn_.Show(tc);
-    if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkIn = tc;
+    server_.link.SetMarkIn(host_.HostChannel(), tc);
 }
 
 void PanelMarks::SetMarkOut(const Timecode& tc) {
     lblMarkOut_.Show(tc);
-    if (ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel())) r->ChannelMarkOut = tc;
+    server_.link.SetMarkOut(host_.HostChannel(), tc);
 }
 
 void PanelMarks::SetSom(const Timecode& tc) {
@@ -637,7 +636,7 @@ void PanelMarks::timeInToOut_Timer() {
         timeInToOut.SetInterval(1000);
         return;
     }
-    const ChannelState* state = link.ChannelStates(c);
+    const ChannelState* state = server_.View(c).state;
     if (state && state->Playing) return;
     // Play has ended at the out point: the out point goes back to the clip's end.
     link.SendChannelCommand(c, server_command::kOutPointReset, 0, false);
@@ -681,8 +680,7 @@ void PanelMarks::cmdSubClip_Click() {
     const int c = host_.HostChannel();
     // The guard and the privilege check, as every command of the panel to its channel.
     if (!host_.HostMayCommand(c, false)) return;
-    ServerLink& link = server_.link;
-    const ChannelLinkRecord* record = link.Channel(c);
+    const ChannelLinkRecord* record = server_.View(c).record;
     if (!record) return;
     if (CleanIDText(record->ChannelLoadedID).empty()) {
         ShowBox(MarksText(kTextLoadAnId), MarksText(kTextIdError), true);
@@ -702,11 +700,10 @@ void PanelMarks::cmdSubClip_Click() {
         ShowBox(MarksText(kTextBadTimecode), MarksText(kTextWarning), false);
         return;
     }
-    const LinkChannelConfig* cc = link.ChannelConfig(c);
-    const ServerDomain* d = cc ? link.Domain(cc->domain) : nullptr;
+    const ServerDomain* d = server_.View(c).domain;
     SubClipRequest r;
     r.channel = c;
-    if (const ClipInfoSlot* clip = server_.decoders.ClipInfo(c)) r.parent_id = clip->ClipInfoID;
+    if (const ClipInfoSlot* clip = server_.View(c).clip) r.parent_id = clip->ClipInfoID;
     r.long_ids = d && d->LongIDs;
     r.unicode = d && d->Unicode;
     if (r.long_ids) {
@@ -737,8 +734,9 @@ void PanelMarks::cmdSubClip_Click() {
 // --- The panel's side ------------------------------------------------------------------------------------------
 
 void PanelMarks::PrepareSubClipFields() {
-    const LinkChannelConfig* cc = server_.link.ChannelConfig(host_.HostChannel());
-    const ServerDomain* d = cc ? server_.link.Domain(cc->domain) : nullptr;
+    const ChannelView v = server_.View(host_.HostChannel());
+    const LinkChannelConfig* cc = v.config;
+    const ServerDomain* d = v.domain;
     // A domain taking IDs longer than 8 characters is asked by the long ID (CF C4): the box takes
     // the domain's length there.
     txtSubID.SetMaxLength(d && d->LongIDs ? std::max(8, d->MaxIDLength) : 8);
@@ -774,7 +772,7 @@ void PanelMarks::Load() {
 
 void PanelMarks::ShowChannel() {
     PrepareSubClipFields();
-    const ChannelLinkRecord* r = server_.link.Channel(host_.HostChannel());
+    const ChannelLinkRecord* r = server_.View(host_.HostChannel()).record;
     if (!r) return;
     // The sub clip's in and out points are the channel's marks as well.
     if (r->ChannelMarkIn.TextLength() == 11) {

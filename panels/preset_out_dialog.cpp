@@ -78,7 +78,8 @@ void frmPresetOut::SetOutPoint() {
     const std::string out = std::string(Trim(field_.Text()));
     if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, true)) return;
     ServerLink& link = server_.link;
-    const ChannelState* state = link.ChannelStates(c);
+    const ChannelView v = server_.View(c);
+    const ChannelState* state = v.state;
     if (!state || !state->Recording) {
         ShowDialogBox(st_, "The server channel is no longer in record.", "Not Recording!", platform::MsgButtons::OK,
                       platform::MsgIcon::Exclamation);
@@ -89,10 +90,9 @@ void frmPresetOut::SetOutPoint() {
     std::string block = server_command::kOutPoint.Block();
     for (uint8_t b : TimecodeToBcd(out, false)) block.push_back(static_cast<char>(b));
     link.SendChannelCommand(c, block, 0, false);
-    if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
-    const LinkChannelConfig* config = link.ChannelConfig(c);
-    const int partner = config ? config->protect_server : 0;
-    const ChannelState* partner_state = partner != c ? link.ChannelStates(partner) : nullptr;
+    link.ForgetCachedID(c);
+    const int partner = v.config ? v.config->protect_server : 0;
+    const ChannelState* partner_state = partner != c ? server_.View(partner).state : nullptr;
     if (partner_state && partner_state->Recording && !PartnerLocked(server_, panels_.menu().LockTest(), c))
         link.SendWithProtect(c, block, 0, ProtectCopy::Record | ProtectCopy::FromServerView);
 }

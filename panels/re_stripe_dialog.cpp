@@ -93,7 +93,7 @@ void frmReStripe::Form_Activate() {
     set_up_ = true;
     const int c = Channel();
     ShowLoadedId(server_.link, c, lblID);
-    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    const ClipInfoSlot* clip = server_.View(c).clip;
     field_.Set(clip ? clip->ClipInfoSOM.Text() : std::string(kEmptyTimecode));
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;
     if (rate == kRate30NonDrop) {
@@ -121,14 +121,15 @@ void frmReStripe::cmdReStripe_Click() {
     OwnBoxScope scope(*this, own_box_depth_);
     if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, false)) return;
     ServerLink& link = server_.link;
-    ChannelLinkRecord* record = link.Channel(c);
+    const ChannelView v = server_.View(c);
+    const ChannelLinkRecord* record = v.record;
     if (!record) return;
     // Without a clip there is nothing to re-stripe, and the server would cue nothing to its start.
     if (CleanIDText(record->ChannelLoadedID).empty()) {
         ShowDialogBox(st_, StationText(kReStripeTextLoadAnId), StationText(kReStripeTextIdError), platform::MsgButtons::OK, platform::MsgIcon::Critical);
         return;
     }
-    const ClipInfoSlot* clip = server_.decoders.ClipInfo(c);
+    const ClipInfoSlot* clip = v.clip;
     const int rate = clip ? clip->ClipInfoRateCode : kRate30NonDrop;
     const bool drop_frame = chkNDF.Value() != 1 && (rate == kRate30NonDrop || rate == kRate2997Drop);
 
@@ -151,10 +152,10 @@ void frmReStripe::cmdReStripe_Click() {
         if (som.size() != 11) return;
         link.SendChannelCommand(c, block, 0, false);
         // The next loaded-ID reply asks for the clip's information again: the new start shows.
-        if (ChannelLinkRecord* r = link.Channel(c)) r->ChannelCachedID.clear();
+        link.ForgetCachedID(c);
     };
 
-    const ChannelState* state = link.ChannelStates(c);
+    const ChannelState* state = v.state;
     if (state && state->Recording) {
         re_stripe();
         return;
@@ -173,7 +174,7 @@ void frmReStripe::cmdGoTo_Click() {
     OwnBoxScope scope(*this, own_box_depth_);
     if (!DialogMayCommand(st_, server_, panels_.menu().LockTest(), c, false)) return;
     ServerLink& link = server_.link;
-    const ChannelState* state = link.ChannelStates(c);
+    const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) {
         ShowDialogBox(st_, "This fuction is not supported during recordings.", "Error", platform::MsgButtons::OK,
                       platform::MsgIcon::Exclamation);

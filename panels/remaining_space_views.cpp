@@ -268,7 +268,7 @@ void frmHDSpace2::ChannelChanged(int channel, ChannelChange what) {
     // Only the shown channel's answers: a late answer of the channel shown before must not put its
     // server's figures under this channel's name.
     if (channel != Channel() || !Names(what, ChannelChange::DiskSpace)) return;
-    const ChannelReadings* r = server_.decoders.Readings(channel);
+    const ChannelReadings* r = server_.View(channel).readings;
     if (!r || !r->Space) return;
     const auto& offsets = st_.settings().general.RemainingSpaceOffset;
     qvx::ShowDiskSpace(*this, *r->Space, offsets[1], offsets[2]);

@@ -42,7 +42,7 @@ KnobShared& QcViews::knob_shared() {
 
 std::string QcViews::NextEventCountdown(int channel) const {
     if (st_ && channel >= 1 && channel < kServerChannelCount) {
-        if (const NextEventCountdowns* store = st_->roles().Find<NextEventCountdowns>()) {
+        if (const ChannelNextCountdowns* store = st_->roles().Find<ChannelNextCountdowns>()) {
             const std::string& text = store->ChannelNextCountdown(channel);
             if (!text.empty()) return text;
         }

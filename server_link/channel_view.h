@@ -20,8 +20,13 @@ struct ChannelView {
     const ChannelState* state = nullptr;         // transport state
     const ChannelReadings* readings = nullptr;   // levels, protection, disk space
     const ClipInfoSlot* clip = nullptr;          // the loaded clip's information (slot = channel)
+    // The link's copy of the channel's settings (label, server address, codec, domain, key lock)
+    // and the table of its domain (the IDs it shows, long or short); the domain is null for a
+    // channel whose setting names no domain 1..8.
+    const LinkChannelConfig* config = nullptr;
+    const ServerDomain* domain = nullptr;
 
-    // A channel 0..96 has all four; any other number none.
+    // A channel 0..96 has all four (and its settings); any other number none.
     bool Valid() const { return record && state && readings && clip; }
 };
 

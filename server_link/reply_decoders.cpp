@@ -75,6 +75,8 @@ ChannelView ReplyDecoders::View(int channel) const {
     v.state = link_.ChannelStates(channel);
     v.readings = &readings_[i];
     v.clip = &clip_info_[i];
+    v.config = link_.ChannelConfig(channel);
+    v.domain = v.config ? link_.Domain(v.config->domain) : nullptr;
     return v;
 }
 

@@ -214,6 +214,10 @@ inline constexpr ServerCommand kLongIdCreation{0xCF, 0xC2};
 inline constexpr ServerCommand kRename{0xCF, 0xCA};
 // + count + ClipID8 + number + text: one text attribute of a clip.
 inline constexpr ServerCommand kTextAttribute{0xCF, 0xCC};
+// The clip's AFD code as a text attribute: kTextAttribute + kAfdAttributeCount + ClipID8 +
+// kAfdAttributeNumber + the 14-byte code. The count covers the ID, the number and the code.
+inline constexpr char kAfdAttributeCount = 0x17;
+inline constexpr char kAfdAttributeNumber = 0x13;   // attribute 19
 // + list kind (01/21 all IDs, 02/22 added, 03/23 removed; 2x with long IDs): the first ID of a
 // list (reply_code::kListFirstId and the others of the list).
 inline constexpr ServerCommand kList{0xC1, 0x4C};

@@ -135,6 +135,27 @@ void ServerLink::ForgetReplySeen(int channel) {
     if (Valid(channel)) tables_.channels[channel].ChannelReplySeen = false;
 }
 
+const ChannelState* ServerLink::ChannelStates(int channel) const {
+    return Valid(channel) ? &tables_.states[channel] : nullptr;
+}
+const LinkChannelConfig* ServerLink::ChannelConfig(int channel) const {
+    return Valid(channel) ? &tables_.config.channels[channel] : nullptr;
+}
+const ServerDomain* ServerLink::Domain(int domain) const {
+    return domain >= 1 && domain <= 8 ? &tables_.domains[domain] : nullptr;
+}
+
+bool ServerLink::IdleSilentChannel(int channel) {
+    if (!Valid(channel)) return false;
+    ChannelStatusBytes& bytes = tables_.status_bytes[channel];
+    if (std::none_of(bytes.begin(), bytes.end(), [](int16_t b) { return b > 0; })) return false;
+    bytes.fill(0);
+    ChannelState& s = tables_.states[channel];
+    s.Stopped = s.Rewind = s.FastForward = s.Recording = s.Playing = false;
+    s.ServoLock = s.Shuttle = s.Jog = s.VarSpeed = s.Still = s.EE = false;
+    return true;
+}
+
 // --- Guards ------------------------------------------------------------------------------------
 
 GuardChannel ServerLink::GuardOf(int channel) const {

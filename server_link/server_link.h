@@ -153,6 +153,17 @@ public:
     void AskLoadedIdAfresh(int channel);
     // Forgets that the channel's server was heard (the server settings' re-test of the channels).
     void ForgetReplySeen(int channel);
+    // A channel that has gone silent: forgets the status bytes it last reported and idles its
+    // transport flags (stopped, rewind, fast forward, record, play, servo lock, shuttle, jog,
+    // variable speed, still, EE), so that the buttons and lamps drawn from them go idle until it
+    // answers again. True when any status byte was still held (the flags were then idled); no
+    // change is raised: the window that asks repaints what it shows.
+    bool IdleSilentChannel(int channel);
+    // The tables as a window reads them, when it holds the link and no view (checked: an index
+    // out of range gives nullptr).
+    const ChannelState* ChannelStates(int channel) const;
+    const LinkChannelConfig* ChannelConfig(int channel) const;
+    const ServerDomain* Domain(int domain) const;
 
     ReplyDispatcher& dispatcher() { return dispatcher_; }
     // The parts, with their own seams for tests and fuzz targets.

@@ -562,8 +562,7 @@ void frmSetServers::cmdOK_Click() {
         l->ChannelLabelsChanged();
         for (int d = 1; d <= 8; ++d) l->DomainNameChanged(d, shared.ServerDomains[static_cast<size_t>(d)].Name);
     }
-    for (int n = 0; n <= 96; ++n)
-        if (ChannelLinkRecord* c = link.Channel(n)) c->ChannelReplySeen = false;
+    for (int n = 0; n <= 96; ++n) link.ForgetReplySeen(n);
     // Advice, not a failure: the settings are saved and in force; a restart only makes sure every
     // window and link picks them up. The information icon says so.
     sv.MsgBox("Please restart the QVX software after making changes in Server Settings for best results.",

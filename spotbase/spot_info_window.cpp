@@ -334,16 +334,17 @@ void frmSpotInfo::cmdOK_Click() {
             std::string value = BuildAfdCode(choice);
             if (choice == 10 && c.SpotInfoARC.size() == 14 && c.SpotInfoARC[0] == '\x01') value = c.SpotInfoARC;
             if (value.size() == 14)
-                link.SendChannelCommand(ch, server_command::kTextAttribute.Block() + std::string("\x17", 1) + c.SpotInfoID +
-                                                std::string("\x13", 1) + value, 0, false);
+                link.SendChannelCommand(ch, server_command::kTextAttribute + server_command::kAfdAttributeCount + c.SpotInfoID +
+                                                server_command::kAfdAttributeNumber + value, 0, false);
         }
     }
     // Every channel panel that shows this clip reads its information again at its next
     // loaded-ID reply.
-    for (int slot = 1; slot <= 12; ++slot)
-        if (ChannelLinkRecord* rec = link.Channel(link.WindowChannel[static_cast<size_t>(slot)]);
-            rec && rec->ChannelLoadedID == c.SpotInfoID)
-            rec->ChannelCachedID.clear();
+    for (int slot = 1; slot <= 12; ++slot) {
+        const int shown = link.WindowChannel[static_cast<size_t>(slot)];
+        if (const ChannelLinkRecord* rec = st_.decoders().View(shown).record; rec && rec->ChannelLoadedID == c.SpotInfoID)
+            link.ForgetCachedID(shown);
+    }
     Close();
 }
 
@@ -357,7 +358,7 @@ void frmSpotInfo::Close() {
 
 IdInformationEditor::~IdInformationEditor() {
     if (st_) {
-        if (SpotBase* sb = st_->FindSubsystem<SpotBase>()) sb->ShowSpotInfo = nullptr;
+        st_->roles().Unregister<SpotBaseSpotInfo>(*this);
         st_->link().roles().Unregister<SpotInfoWindowClosing>(*this);
         st_->link().roles().Unregister<AfdChoiceView>(*this);
     }
@@ -366,7 +367,7 @@ IdInformationEditor::~IdInformationEditor() {
 void IdInformationEditor::Attach(Station& st) {
     st_ = &st;
     st.roles().Register<SpotInfoWindow>(*this);
-    if (SpotBase* sb = st.FindSubsystem<SpotBase>()) sb->ShowSpotInfo = [this] { ShowSpotInfo(); };
+    st.roles().Register<SpotBaseSpotInfo>(*this);
     st.link().roles().Register<SpotInfoWindowClosing>(*this);
     st.link().roles().Register<AfdChoiceView>(*this);
 }

@@ -26,6 +26,7 @@
 #include "spotbase/id_fields.h"
 #include "spotbase/spot_info_presenter.h"
 #include "server_link/link_roles.h"
+#include "station/station_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -88,7 +89,11 @@ private:
 // Plays the channel panels' soft menu's SpotInfoWindow.
 // Plays the ID conversations' SpotInfoWindowClosing: the rename's end closes the window.
 // Plays the clip information follow-up's AfdChoiceView: the chain's AFD answer fills cmbARC.
-class IdInformationEditor : public StationSubsystem, public SpotInfoWindow, public SpotInfoWindowClosing, public AfdChoiceView {
+class IdInformationEditor : public StationSubsystem,
+                            public SpotInfoWindow,
+                            public SpotBaseSpotInfo,
+                            public SpotInfoWindowClosing,
+                            public AfdChoiceView {
 public:
     IdInformationEditor() = default;
     ~IdInformationEditor() override;
@@ -100,6 +105,8 @@ public:
     void ShowSpotInfo(bool from_channel = false);
     // The soft menu's Info entry: the clip it handed over (SpotInfoID, -ID32, -Channel).
     void ShowSpotInfoOf(int) override { ShowSpotInfo(true); }
+    // The SpotBase's double-click on a clip.
+    void ShowSpotInfoFromSpotBase() override { ShowSpotInfo(); }
     void UnloadSpotInfo() override {
         if (window_) window_->Close();
     }

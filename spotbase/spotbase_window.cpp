@@ -101,6 +101,11 @@ std::optional<int> SpotBase::SortColumnAtPosition(int position) {
     return SpotBaseColumnAtPosition(SpotBaseColumns, position);
 }
 
+void SpotBase::ShowSpotInfo() {
+    if (!st_) return;
+    if (SpotBaseSpotInfo* info = st_->roles().Find<SpotBaseSpotInfo>()) info->ShowSpotInfoFromSpotBase();
+}
+
 void SpotBase::DomainNameChanged(int domain, const std::string& name) {
     frmSpotBase* w = window();
     if (!w) return;
@@ -736,7 +741,7 @@ void frmSpotBase::gridSB_DblClick() {
     c.SpotInfoID32 = id32;
     const ServerDomain* d = st_.link().Domain(st_.spotbase.SpotBaseDomain);
     c.SpotInfoChannel = d ? d->ListChannel : 0;
-    if (c.SpotInfoChannel > 0 && sb_.ShowSpotInfo) sb_.ShowSpotInfo();
+    if (c.SpotInfoChannel > 0) sb_.ShowSpotInfo();
 }
 
 void frmSpotBase::gridSB_MouseDown(int button, int, int, int) {

@@ -80,9 +80,9 @@ public:
     void DomainNameChanged(int domain, const std::string& name) override;
 
     // The ID information editor: shown with SpotInfoID, SpotInfoID32 and SpotInfoChannel (the
-    // server link's conversation variables) already set. Installed by the ID editors; until then
-    // a double-click sets the variables and opens nothing.
-    std::function<void()> ShowSpotInfo;
+    // server link's conversation variables) already set, through the station's SpotBaseSpotInfo;
+    // until the ID information editor plays it a double-click sets the variables and opens nothing.
+    void ShowSpotInfo();
 
     // --- State for the run -----------------------------------------------------------------------
     SpotBaseColumnTable SpotBaseColumns;

@@ -153,15 +153,29 @@ public:
     virtual void SetGangRecordWatch(std::function<void()> restart) = 0;
 };
 
-// --- Countdowns -------------------------------------------------------------------------------------
+// The ID information window as the SpotBase opens it (a double-click on a clip), SpotInfoID,
+// SpotInfoID32 and SpotInfoChannel already set. Played by the ID information editor; without it a
+// double-click sets the variables and opens nothing.
+class SpotBaseSpotInfo : public SubsystemRole {
+public:
+    virtual void ShowSpotInfoFromSpotBase() = 0;
+};
 
-// Each channel's countdown to its next scheduled server event as the EventBase store last worked
-// it out ("hh:mm:ss;00", "--:--:--:--" with nothing due; empty before its first tick). The windows
-// that show a channel's next event (the QC view's picons) read it here. Played by the EventBase
-// store.
-class NextEventCountdowns : public SubsystemRole {
+// --- What the channel windows show of the schedule ----------------------------------------------------
+
+// The countdown to a channel's next scheduled event (ChannelNextCountdown, channels 1..96; "" until
+// the EventBase has counted, or for a channel with nothing scheduled). Played by the EventBase
+// store; the channel panels, the overall server view and the QC view's picons show it.
+class ChannelNextCountdowns : public SubsystemRole {
 public:
     virtual const std::string& ChannelNextCountdown(int channel) const = 0;
+};
+
+// The scheduler's text of a channel's next event today ("" without one): the channel panel's
+// title tip. Played by the automation.
+class ChannelNextEvents : public SubsystemRole {
+public:
+    virtual std::string ChannelNextEventText(int channel) const = 0;
 };
 
 }  // namespace qvx

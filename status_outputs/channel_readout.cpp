@@ -1,29 +1,41 @@
 #include "status_outputs/channel_readout.h"
 
 #include "server_link/reply_decoders.h"
-#include "server_link/server_link.h"
 
 namespace qvx {
 
-StatusChannel LinkChannelReadout::Read(int channel) const {
-    StatusChannel s;
-    const LinkChannelConfig* config = link_.ChannelConfig(channel);
-    const ChannelLinkRecord* record = link_.Channel(channel);
-    const ChannelState* state = link_.ChannelStates(channel);
-    const ClipInfoSlot* clip = decoders_.ClipInfo(channel);
-    if (!config || !record || !state || !clip) return s;
-    s.label = config->label;
-    s.address = config->address;
-    s.codec = config->codec;
-    s.loaded_id = record->ChannelLoadedID;
-    s.loaded_id32 = record->ChannelLoadedID32;
-    if (const ServerDomain* domain = link_.Domain(config->domain)) s.long_ids = domain->LongIDs;
-    s.description = clip->ClipInfoDescription;
-    s.status_text = state->StatusText;
-    s.timecode = record->ChannelTimecode.Text();
-    s.recording = state->Recording;
-    s.playing = state->Playing;
-    return s;
+ChannelView LinkChannelReadout::View(int channel) const { return decoders_.View(channel); }
+
+std::string_view StatusLabel(const ChannelView& c) { return c.config ? std::string_view(c.config->label) : std::string_view(); }
+
+std::string_view StatusAddress(const ChannelView& c) {
+    return c.config ? std::string_view(c.config->address) : std::string_view();
 }
+
+int StatusCodec(const ChannelView& c) { return c.config ? c.config->codec : 0; }
+
+std::string_view StatusLoadedId(const ChannelView& c) {
+    return c.record ? std::string_view(c.record->ChannelLoadedID) : std::string_view();
+}
+
+std::string_view StatusLoadedId32(const ChannelView& c) {
+    return c.record ? std::string_view(c.record->ChannelLoadedID32) : std::string_view();
+}
+
+bool StatusLongIds(const ChannelView& c) { return c.domain && c.domain->LongIDs; }
+
+std::string_view StatusDescription(const ChannelView& c) {
+    return c.clip ? std::string_view(c.clip->ClipInfoDescription) : std::string_view();
+}
+
+std::string_view StatusWord(const ChannelView& c) {
+    return c.state ? std::string_view(c.state->StatusText) : std::string_view();
+}
+
+std::string StatusTimecodeText(const ChannelView& c) { return c.record ? std::string(c.record->ChannelTimecode.Text()) : std::string(); }
+
+bool StatusRecording(const ChannelView& c) { return c.state && c.state->Recording; }
+
+bool StatusPlaying(const ChannelView& c) { return c.state && c.state->Playing; }
 
 }  // namespace qvx

@@ -25,23 +25,23 @@ std::string Ansi(std::string_view utf8) { return Utf8ToWindows1252(utf8); }
 
 int HarkelChannelCount(uint8_t code) { return code <= 4 ? 16 * (code + 1) : 96; }
 
-std::string BuildHarkelStatusLine(const StatusChannel& c) {
+std::string BuildHarkelStatusLine(const ChannelView& c) {
     std::string line(kHarkelStatusWidth, ' ');
-    Put(line, 1, 10, Ansi(c.label));
-    Put(line, 12, 15, Ansi(c.address));
-    Put(line, 29, 1, std::to_string(c.codec));
-    Put(line, 31, 8, c.loaded_id);   // the server's own bytes
-    Put(line, 40, 32, Ansi(c.loaded_id32));
+    Put(line, 1, 10, Ansi(StatusLabel(c)));
+    Put(line, 12, 15, Ansi(StatusAddress(c)));
+    Put(line, 29, 1, std::to_string(StatusCodec(c)));
+    Put(line, 31, 8, std::string(StatusLoadedId(c)));   // the server's own bytes
+    Put(line, 40, 32, Ansi(StatusLoadedId32(c)));
     // The description slot keeps the last clip's text after an eject: nothing loaded, nothing
     // described.
-    if (!c.loaded_id.empty()) Put(line, 88, 64, Ansi(c.description));
-    Put(line, 153, 15, Ansi(c.status_text));
+    if (!StatusLoadedId(c).empty()) Put(line, 88, 64, Ansi(StatusDescription(c)));
+    Put(line, 153, 15, Ansi(StatusWord(c)));
     return line;
 }
 
-std::string BuildHarkelEventLine(const StatusChannel& c, const std::optional<HarkelEvent>& e) {
+std::string BuildHarkelEventLine(const ChannelView& c, const std::optional<HarkelEvent>& e) {
     std::string line(kHarkelEventWidth, ' ');
-    Put(line, 1, 10, Ansi(c.label));
+    Put(line, 1, 10, Ansi(StatusLabel(c)));
     if (!e) return line;
     Put(line, 12, 8, FormatDateMdy(e->from));
     Put(line, 21, 8, e->start);
@@ -53,7 +53,7 @@ std::string BuildHarkelEventLine(const StatusChannel& c, const std::optional<Har
     return line;
 }
 
-std::string HarkelFileBytes(const StatusChannel* channels, const std::optional<HarkelEvent>* events, int count) {
+std::string HarkelFileBytes(const ChannelView* channels, const std::optional<HarkelEvent>* events, int count) {
     std::string bytes;
     for (int n = 0; n < count; ++n) bytes += BuildHarkelStatusLine(channels[n]) + "\r\n";
     for (int n = 0; n < count; ++n) bytes += BuildHarkelEventLine(channels[n], events[n]) + "\r\n";
@@ -91,10 +91,10 @@ void HarkelExport::timeHarkel_Timer() {
         return;
     }
     phase_ = 0;
-    std::vector<StatusChannel> channels(static_cast<size_t>(count));
+    std::vector<ChannelView> channels(static_cast<size_t>(count));
     std::vector<std::optional<HarkelEvent>> events(static_cast<size_t>(count));
     for (int n = 1; n <= count; ++n) {
-        channels[static_cast<size_t>(n - 1)] = channels_.Read(n);
+        channels[static_cast<size_t>(n - 1)] = channels_.View(n);
         events[static_cast<size_t>(n - 1)] = sources_.NextEventOf(n);
     }
     const std::string bytes = HarkelFileBytes(channels.data(), events.data(), count);

@@ -52,10 +52,10 @@ protected:
 
 // The channels a File_32_Channels code exports.
 int HarkelChannelCount(uint8_t code);
-std::string BuildHarkelStatusLine(const StatusChannel& channel);
-std::string BuildHarkelEventLine(const StatusChannel& channel, const std::optional<HarkelEvent>& event);
+std::string BuildHarkelStatusLine(const ChannelView& channel);
+std::string BuildHarkelEventLine(const ChannelView& channel, const std::optional<HarkelEvent>& event);
 // The file's bytes: the status lines, then the event lines, each ended by CR LF.
-std::string HarkelFileBytes(const StatusChannel* channels, const std::optional<HarkelEvent>* events, int count);
+std::string HarkelFileBytes(const ChannelView* channels, const std::optional<HarkelEvent>* events, int count);
 
 class HarkelExport {
 public:

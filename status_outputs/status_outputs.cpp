@@ -19,7 +19,7 @@ void StatusOutputs::Wire(const StationParts& parts) {
 
 void StatusOutputs::Attach(Station& st) {
     st_ = &st;
-    readout_ = std::make_unique<LinkChannelReadout>(*link_, *decoders_);
+    readout_ = std::make_unique<LinkChannelReadout>(*decoders_);
     umd_ = std::make_unique<UmdOutput>(st.loop(), umd_settings_, *readout_);
     harkel_ = std::make_unique<HarkelExport>(st.loop(), st.settings().features, *readout_, *this, st.log(),
                                              st.local().DriveC);
@@ -61,11 +61,7 @@ std::optional<HarkelEvent> StatusOutputs::NextEventOf(int channel) const {
 void StatusOutputs::AskLoadedId(int channel) {
     // Forgetting the cached ID makes the loaded-ID reply ask for the clip's information again,
     // so the description is fresh when the lines are built.
-    if (ChannelLinkRecord* record = link_->Channel(channel)) {
-        record->ChannelPollAge.LoadedID = 0;
-        record->ChannelIDPollCount = 0;
-        record->ChannelCachedID.clear();
-    }
+    link_->AskLoadedIdAfresh(channel);
     link_->SendChannelCommand(channel, server_command::kLoadedIdRequest, 0, false);
 }
 

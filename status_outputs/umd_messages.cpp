@@ -23,34 +23,34 @@ int UmdTextWidth(int16_t protocol) {
     }
 }
 
-bool UmdTallyOn(const UmdDisplaySettings& display, const StatusChannel& channel) {
+bool UmdTallyOn(const UmdDisplaySettings& display, const ChannelView& channel) {
     switch (display.TallyType) {
-        case kTallyRecording: return channel.recording;
-        case kTallyPlaying: return channel.playing;
-        case kTallyLoadedId: return channel.loaded_id.size() == 8;
+        case kTallyRecording: return StatusRecording(channel);
+        case kTallyPlaying: return StatusPlaying(channel);
+        case kTallyLoadedId: return StatusLoadedId(channel).size() == 8;
         default: return false;
     }
 }
 
-std::string BuildUmdTallyMessage(const UmdDisplaySettings& display, const StatusChannel& channel) {
+std::string BuildUmdTallyMessage(const UmdDisplaySettings& display, const ChannelView& channel) {
     return "%16S" + std::to_string(display.VirtualGPI) + (UmdTallyOn(display, channel) ? "=1%Z" : "=0%Z");
 }
 
-std::string UmdLineText(int16_t source, const StatusChannel& channel) {
+std::string UmdLineText(int16_t source, const ChannelView& channel) {
     // The ClipID8 is the server's bytes, the long ID already text.
-    const std::string id = channel.long_ids ? CleanIDText(channel.loaded_id32)
-                                            : Windows1252ToUtf8(CleanIDText(channel.loaded_id));
+    const std::string id = StatusLongIds(channel) ? CleanIDText(StatusLoadedId32(channel))
+                                                  : Windows1252ToUtf8(CleanIDText(StatusLoadedId(channel)));
     switch (source) {
         case kLineId: return id;
-        case kLineDescription: return id.empty() ? std::string() : std::string(Trim(channel.description));
-        case kLineStatus: return std::string(Trim(channel.status_text));
-        case kLineTimecode: return std::string(Trim(channel.timecode));
-        case kLineLabel: return std::string(Trim(channel.label));
+        case kLineDescription: return id.empty() ? std::string() : std::string(Trim(StatusDescription(channel)));
+        case kLineStatus: return std::string(Trim(StatusWord(channel)));
+        case kLineTimecode: return std::string(Trim(StatusTimecodeText(channel)));
+        case kLineLabel: return std::string(Trim(StatusLabel(channel)));
         default: return {};
     }
 }
 
-std::string BuildUmdLineMessage(const UmdDisplaySettings& display, const StatusChannel& channel, int line,
+std::string BuildUmdLineMessage(const UmdDisplaySettings& display, const ChannelView& channel, int line,
                                 int width) {
     static constexpr const char* kLineCodes[] = {"%1S", "%2S", "%4S"};
     static constexpr const char* kColours[] = {"%85C", "%170C", "%255C"};

@@ -26,19 +26,19 @@ std::string UmdSafeText(std::string_view utf8);
 int UmdTextWidth(int16_t protocol);
 
 // Whether the display's tally is lit on the channel now.
-bool UmdTallyOn(const UmdDisplaySettings& display, const StatusChannel& channel);
+bool UmdTallyOn(const UmdDisplaySettings& display, const ChannelView& channel);
 
 // "%16S" + Virtual_GPI + "=1%Z" (lit) or "=0%Z".
-std::string BuildUmdTallyMessage(const UmdDisplaySettings& display, const StatusChannel& channel);
+std::string BuildUmdTallyMessage(const UmdDisplaySettings& display, const ChannelView& channel);
 
 // The text of line 1..3 by its source: the ID (long or short as the channel's domain shows them),
 // the clip's description, the status word, the time code or the label, trimmed; the ID and the
 // description are empty while no ID is loaded.
-std::string UmdLineText(int16_t source, const StatusChannel& channel);
+std::string UmdLineText(int16_t source, const ChannelView& channel);
 
 // The line message of line 1..3 at the given width: an empty text goes as `width` blanks, a
 // longer one is cut to `width` characters, a shorter one is sent as it is.
-std::string BuildUmdLineMessage(const UmdDisplaySettings& display, const StatusChannel& channel, int line,
+std::string BuildUmdLineMessage(const UmdDisplaySettings& display, const ChannelView& channel, int line,
                                 int width);
 
 }  // namespace qvx

@@ -69,15 +69,10 @@ void Offer(const std::string& text, const std::string& sent, std::string& pendin
 
 void UmdOutput::UpdateUmdMessages() {
     for (int c = 0; c < kServerChannelCount; ++c) {
-        bool read = false;
-        StatusChannel channel;
+        const ChannelView channel = channels_.View(c);
         for (int j = 1; j <= kUmdDisplays; ++j) {
             const UmdDisplaySettings& d = settings_.At(c, j);
             if (Trim(d.IPAddress).empty()) continue;
-            if (!read) {
-                channel = channels_.Read(c);
-                read = true;
-            }
             UmdMessageEntry& e = Entry(c, j);
             if (d.VirtualGPI >= 1 && d.TallyType >= 1)
                 Offer(BuildUmdTallyMessage(d, channel), e.sent_tally, e.pending_tally);

@@ -43,6 +43,22 @@ public:
     virtual void OpenDeckFastCue(int vtr) = 0;
 };
 
+// The tape-deck panels' knob shares its last angle with the channel panels' (one knob design, one
+// pointer): the channel panels hand theirs over when they join the station. Played by the device
+// link subsystem, which owns the tape-deck panels.
+class DeckKnobSharing : public SubsystemRole {
+public:
+    virtual void ShareKnobLastAngle(int* angle) = 0;
+};
+
+// What the Fast Cue dialog asks of tape deck 1..16: whether it records now (its last status), and
+// a cue block sent to it through the device server. Played by the device link subsystem.
+class DeckCueing : public SubsystemRole {
+public:
+    virtual bool DeckRecording(int vtr) const = 0;
+    virtual void SendDeckCue(int vtr, std::string_view block) = 0;
+};
+
 // A digitizing view on a deck, for the VTR panels' Digitize entry: DigitizingViewWindow
 // (channel_views/channel_menu_roles.h), the one role of every window that opens one.
 

@@ -3,6 +3,7 @@
 // captions can be told apart. The other channels have no server and stay off line.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,8 +58,10 @@ struct PanelFixture {
     std::unique_ptr<VideoServerSim> sim;
     ChannelPanels* panels = nullptr;
 
-    // extra: more sections of QVX.INI; sv1: more keys of channel 1's section.
-    explicit PanelFixture(std::string extra = "", std::string sv1 = "") {
+    // extra: more sections of QVX.INI; sv1: more keys of channel 1's section; join: what joins
+    // the station right after the panels (a subsystem built on them), before it starts.
+    using Join = std::function<void(Station&, ChannelPanels&)>;
+    explicit PanelFixture(std::string extra = "", std::string sv1 = "", const Join& join = {}) {
         sim = std::make_unique<VideoServerSim>(t.loop);
         sim->AddChannel({1, "127.0.0.1", 0, 1, 1});
         sim->AddChannel({2, "127.0.0.1", 0, 1, 1});
@@ -73,6 +76,7 @@ struct PanelFixture {
         t.extra_ini = ChannelSections(*sim, 2, sv1) + extra;
         t.Create();
         panels = &t.st->AddSubsystem(std::make_unique<ChannelPanels>());
+        if (join) join(*t.st, *panels);
         t.st->roles().Register<ChannelLockTable>(locks);
         StartAndLogIn(t);
     }
@@ -113,8 +117,8 @@ inline std::string ProtectKeys(int play = 1, int record = 1) {
 struct OpenPanelFixture : PanelFixture {
     frmSRV* p = nullptr;
 
-    explicit OpenPanelFixture(std::string sv1 = ProtectKeys(), std::string extra = "")
-        : PanelFixture(std::move(extra), std::move(sv1)) {
+    explicit OpenPanelFixture(std::string sv1 = ProtectKeys(), std::string extra = "", const Join& join = {})
+        : PanelFixture(std::move(extra), std::move(sv1), join) {
         p = Open();
         t.Advance(1000);
         Clear();

@@ -24,7 +24,7 @@ namespace qvx {
 namespace {
 
 // The EventBase store's countdowns, as a test sets them.
-struct Countdowns : NextEventCountdowns {
+struct Countdowns : ChannelNextCountdowns {
     std::array<std::string, 97> text{};
     const std::string& ChannelNextCountdown(int channel) const override { return text[static_cast<size_t>(channel)]; }
 };
@@ -42,7 +42,7 @@ TEST(QcRoles, PiconsShowTheCountdownsOfWhoeverKeepsThem) {
     countdowns.text[1] = "01:30:00;00";
     countdowns.text[2] = "00:59:00;00";
     QcFixture f;
-    f.t.st->roles().Register<NextEventCountdowns>(countdowns);
+    f.t.st->roles().Register<ChannelNextCountdowns>(countdowns);
     frmQC* v = f.Open();
     ASSERT_NE(v, nullptr);
     f.t.Advance(5);

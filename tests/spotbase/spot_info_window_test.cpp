@@ -19,7 +19,7 @@ using spot_info_test::SpotInfoFixture;
 
 TEST(SpotInfoWindow, ShowsTheClipAndWritesBackWhatTheOperatorChanged) {
     SpotInfoFixture f;
-    ASSERT_TRUE(f.sb->ShowSpotInfo);
+    ASSERT_TRUE(f.t.st->roles().Find<SpotBaseSpotInfo>());
     frmSpotInfo& w = f.Open(1, "NEWS01", "NEWS01");
     ASSERT_TRUE(w.Loaded());
     EXPECT_EQ(w.Caption(), "ID Information");

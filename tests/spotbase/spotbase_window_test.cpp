@@ -535,7 +535,12 @@ TEST(SpotBaseWindow, DoubleClickHandsTheClipToTheIdInformationEditor) {
     s.AddClips(1, "V", 10);
     s.Open();
     int shown = 0;
-    s.sb->ShowSpotInfo = [&] { ++shown; };
+    struct ShownCount : SpotBaseSpotInfo {
+        int* count;
+        explicit ShownCount(int* c) : count(c) {}
+        void ShowSpotInfoFromSpotBase() override { ++*count; }
+    } info{&shown};
+    s.st().roles().Register<SpotBaseSpotInfo>(info);
     frmSpotBase& w = s.w();
     w.gridSB.UserPointAt(3, 1);
     w.gridSB.UserSelectCell(3, 1);

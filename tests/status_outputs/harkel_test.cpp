@@ -32,22 +32,22 @@ protected:
         features.HarkelFilePaths[1] = "C:\\Harkel1.txt";
         features.HarkelFilePaths[2] = "C:\\out\\Harkel2.txt";
         std::filesystem::create_directory(home / "out");
-        for (int c = 3; c <= 96; ++c) channels.c[static_cast<size_t>(c)].label = "SV " + std::to_string(c);
-        channels.c[3].codec = 1;
-        for (int c = 3; c <= 96; ++c) channels.c[static_cast<size_t>(c)].codec = 1;
-        qvx::StatusChannel& one = channels.c[1];
-        one.label = "Ingest One";
-        one.address = "192.168.10.21";
-        one.codec = 3;
-        one.loaded_id = "NEWS0100";
-        one.loaded_id32 = "NEWS0100-EVENING-EDITION-LONG-ID";
-        one.description = "Evening news, first part   " + std::string(50, 'x');
-        one.status_text = "Recording";
-        qvx::StatusChannel& two = channels.c[2];
-        two.label = "A label longer than ten";
-        two.address = "10.0.0.2";
-        two.codec = 12;
-        two.description = "stale description";   // nothing loaded: not shown
+        for (int c = 3; c <= 96; ++c) channels.c[static_cast<size_t>(c)].config.label = "SV " + std::to_string(c);
+        channels.c[3].config.codec = 1;
+        for (int c = 3; c <= 96; ++c) channels.c[static_cast<size_t>(c)].config.codec = 1;
+        status_test::MadeUpChannel& one = channels.c[1];
+        one.config.label = "Ingest One";
+        one.config.address = "192.168.10.21";
+        one.config.codec = 3;
+        one.record.ChannelLoadedID = "NEWS0100";
+        one.record.ChannelLoadedID32 = "NEWS0100-EVENING-EDITION-LONG-ID";
+        one.clip.ClipInfoDescription = "Evening news, first part   " + std::string(50, 'x');
+        one.state.StatusText = "Recording";
+        status_test::MadeUpChannel& two = channels.c[2];
+        two.config.label = "A label longer than ten";
+        two.config.address = "10.0.0.2";
+        two.config.codec = 12;
+        two.clip.ClipInfoDescription = "stale description";   // nothing loaded: not shown
     }
     std::string File(int k) { return qvx_test::ReadBytes(home / (k == 1 ? "Harkel1.txt" : "out/Harkel2.txt")); }
     void Cycle() { Pass(6000, 2000); }
@@ -103,7 +103,7 @@ TEST_F(HarkelRig, AFileIsRewrittenOnlyWhenALineChanged) {
     Cycle();
     EXPECT_EQ(std::filesystem::last_write_time(home / "Harkel1.txt"), first);
     EXPECT_FALSE(std::filesystem::exists(home / "out/Harkel2.txt")) << "nothing changed, nothing written";
-    channels.c[7].status_text = "Playing";
+    channels.c[7].state.StatusText = "Playing";
     Cycle();
     EXPECT_NE(File(1).find("Playing"), std::string::npos);
     EXPECT_EQ(File(2), File(1));
@@ -154,8 +154,9 @@ TEST(HarkelLines, ChannelCountsAndPaths) {
 }
 
 TEST(HarkelLines, ColumnsOfAnEventLine) {
-    qvx::StatusChannel c;
-    c.label = "Twelve chars";
+    status_test::MadeUpChannel made;
+    made.config.label = "Twelve chars";
+    const qvx::ChannelView c = made.View();
     const std::string line = qvx::BuildHarkelEventLine(c, Event());
     ASSERT_EQ(line.size(), 200u);
     EXPECT_EQ(line.substr(0, 10), "Twelve cha");

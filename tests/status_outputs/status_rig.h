@@ -1,5 +1,6 @@
-// What the status outputs' tests share: channels made up by the test, a manual clock with its
-// loop, and a settle step that lets loopback sockets deliver what is in flight.
+// What the status outputs' tests share: channels made up by the test (the tables a channel's view
+// points into), a manual clock with its loop, and a settle step that lets loopback sockets
+// deliver what is in flight.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,17 +10,36 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "server_link/channel_state.h"
+#include "server_link/clip_info_block.h"
+#include "server_link/link_tables.h"
 #include "status_outputs/channel_readout.h"
+#include "tests/support/timecode_values.h"
 #include "tests/support/unit_address.h"
 
 namespace status_test {
 
+// One channel made up by a test: its link record and settings, its domain, its transport state
+// and the loaded clip's information, as a view shows them.
+struct MadeUpChannel {
+    qvx::ChannelLinkRecord record;
+    qvx::ChannelState state;
+    qvx::ChannelReadings readings;
+    qvx::ClipInfoSlot clip;
+    qvx::LinkChannelConfig config;
+    qvx::ServerDomain domain;
+
+    qvx::ChannelView View(int channel = 1) const {
+        return {channel, &record, &state, &readings, &clip, &config, &domain};
+    }
+};
+
 class FakeChannels final : public qvx::ChannelReadout {
 public:
-    qvx::StatusChannel Read(int channel) const override {
-        return channel >= 0 && channel < 97 ? c[static_cast<size_t>(channel)] : qvx::StatusChannel{};
+    qvx::ChannelView View(int channel) const override {
+        return channel >= 0 && channel < 97 ? c[static_cast<size_t>(channel)].View(channel) : qvx::ChannelView{};
     }
-    std::array<qvx::StatusChannel, 97> c;
+    std::array<MadeUpChannel, 97> c;
 };
 
 struct Clocked {

@@ -49,8 +49,8 @@ TEST_F(UmdRig, AfterStartUpEveryEnabledTallyAndLineGoesOnceThenOnlyChanges) {
     d.VirtualGPI = 7;
     d.TallyType = qvx::kTallyRecording;
     d.Line = {qvx::kLineStatus, 0, qvx::kLineLabel};   // line 3 set, line 2 not
-    channels.c[5].status_text = "Stopped";
-    channels.c[5].label = "REC 5";
+    channels.c[5].state.StatusText = "Stopped";
+    channels.c[5].config.label = "REC 5";
     out.Start();
 
     Pass(1000);   // the first refresh, and the slot connects
@@ -69,8 +69,8 @@ TEST_F(UmdRig, AfterStartUpEveryEnabledTallyAndLineGoesOnceThenOnlyChanges) {
     EXPECT_EQ(sim->Connections(), 1);
 
     // The channel records: the tally and the status change, the label does not.
-    channels.c[5].recording = true;
-    channels.c[5].status_text = "Recording";
+    channels.c[5].state.Recording = true;
+    channels.c[5].state.StatusText = "Recording";
     Pass(1500);
     EXPECT_EQ(sim->Messages().size(), 5u);
     EXPECT_EQ(sim->Tally(7), 1);
@@ -102,8 +102,8 @@ TEST_F(UmdRig, TwoAddressesOnOneSlotTakeTurnsOneConnectionEach) {
     ASSERT_TRUE(a && b);
     Use(2, 1, *a).Line[0] = qvx::kLineLabel;
     Use(9, 3, *b).Line[0] = qvx::kLineLabel;
-    channels.c[2].label = "TWO";
-    channels.c[9].label = "NINE";
+    channels.c[2].config.label = "TWO";
+    channels.c[9].config.label = "NINE";
     out.Start();
     Pass(1000);
     ASSERT_TRUE(Until([&] { return a->OpenConnections() == 1; }));
@@ -121,10 +121,10 @@ TEST_F(UmdRig, TwoAddressesOnOneSlotTakeTurnsOneConnectionEach) {
     // new one, and A's change after it brings the slot back to A.
     Pass(200);
     EXPECT_TRUE(Until([&] { return b->OpenConnections() == 0; }));
-    channels.c[9].label = "NINE*";
+    channels.c[9].config.label = "NINE*";
     Pass(3000);
     EXPECT_EQ(b->Line("1", 1).text, "NINE*");
-    channels.c[2].label = "TWO*";
+    channels.c[2].config.label = "TWO*";
     Pass(3000);
     EXPECT_EQ(a->Line("1", 1).text, "TWO*");
     EXPECT_EQ(a->Connections(), 2);
@@ -141,8 +141,8 @@ TEST_F(UmdRig, DisplaysSharingAnAddressShareTheConnectionWhateverTheirPortOrChan
     other.Address = "2";
     other.Line[1] = qvx::kLineLabel;
     other.Protocol = qvx::kUmdEvertz;
-    channels.c[1].label = "ONE";
-    channels.c[40].label = "A LABEL THAT IS THIRTY-THREE LONG";
+    channels.c[1].config.label = "ONE";
+    channels.c[40].config.label = "A LABEL THAT IS THIRTY-THREE LONG";
     out.Start();
     Pass(3000);
     EXPECT_EQ(sim->Connections(), 1);
@@ -154,7 +154,7 @@ TEST_F(UmdRig, AChangeThatComesBackBeforeItWentIsNotSent) {
     auto sim = Display();
     ASSERT_TRUE(sim);
     Use(3, 1, *sim).Line[0] = qvx::kLineStatus;
-    channels.c[3].status_text = "Stopped";
+    channels.c[3].state.StatusText = "Stopped";
     out.Start();
     Pass(2500);
     ASSERT_EQ(sim->Messages().size(), 1u);
@@ -162,10 +162,10 @@ TEST_F(UmdRig, AChangeThatComesBackBeforeItWentIsNotSent) {
     sim->Refuse();
     sim->Drop();
     Pass(500);
-    channels.c[3].status_text = "Playing";
+    channels.c[3].state.StatusText = "Playing";
     Pass(1000);
     EXPECT_FALSE(out.Messages(3, 1).pending_line[0].empty());
-    channels.c[3].status_text = "Stopped";
+    channels.c[3].state.StatusText = "Stopped";
     Pass(1000);
     EXPECT_FALSE(out.Messages(3, 1).AnyPending()) << "the display already shows Stopped";
     ASSERT_TRUE(sim->Listen());
@@ -178,12 +178,12 @@ TEST_F(UmdRig, ARefusedConnectionIsTriedAgainAndWhatWaitedGoesOnce) {
     auto sim = Display();
     ASSERT_TRUE(sim);
     Use(6, 1, *sim).Line[0] = qvx::kLineTimecode;
-    channels.c[6].timecode = "10:00:00;00";
+    channels.c[6].record.ChannelTimecode = qvx_test::TcValue("10:00:00;00");
     sim->Refuse();
     out.Start();
     Pass(5000);
     EXPECT_EQ(sim->Connections(), 0);
-    channels.c[6].timecode = "10:00:05;00";   // only the newest text waits
+    channels.c[6].record.ChannelTimecode = qvx_test::TcValue("10:00:05;00");   // only the newest text waits
     ASSERT_TRUE(sim->Listen());
     Pass(3000);
     EXPECT_EQ(sim->Texts(), (std::vector<std::string>{"%1D%1S%85C%1J10:00:05;00%Z"}));
@@ -193,7 +193,7 @@ TEST_F(UmdRig, ARefusedConnectionIsTriedAgainAndWhatWaitedGoesOnce) {
     sim->Drop();
     Pass(3000);
     EXPECT_EQ(sim->Connections(), 1);
-    channels.c[6].timecode = "10:00:09;00";
+    channels.c[6].record.ChannelTimecode = qvx_test::TcValue("10:00:09;00");
     Pass(3000);
     EXPECT_EQ(sim->Connections(), 2);
     EXPECT_EQ(sim->Texts().size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(UmdRig, ATextTheConnectionNeverTookStaysPendingAndGoesOnTheNextConnection
     auto sim = Display();
     ASSERT_TRUE(sim);
     Use(8, 1, *sim).Line[0] = qvx::kLineLabel;
-    channels.c[8].label = "EIGHT";
+    channels.c[8].config.label = "EIGHT";
     out.Start();
     Pass(1000);
     ASSERT_TRUE(Until([&] { return out.wsUMD(1).State() == platform::TcpState::Connected; }));

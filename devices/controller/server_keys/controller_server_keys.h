@@ -16,10 +16,16 @@
 // protect the level of the panel's protect entry; transport, marks, display and channel choices
 // need no level.
 //
-// Played by the channel panels' subsystem (ChannelPanels) as the station's ServerKnobRoutines.
+// The controller's own: a subsystem of its own beside the controller's folder, built on the channel
+// panels whose hooks it uses (it names them; nothing below it sees it). The station's program adds it
+// right after the channel panels (apps/station_subsystems.cpp), and it plays the station's
+// ServerKnobRoutines.
 #pragma once
 
+#include <string_view>
+
 #include "devices/link/controller_roles.h"
+#include "station/station_subsystem.h"
 
 namespace qvx {
 
@@ -64,9 +70,13 @@ enum ServerKnobFunction : int {
     kSvKeyChannel16 = 45,
 };
 
-class ServerKnobFunctions : public ServerKnobRoutines {
+class ServerKnobFunctions : public StationSubsystem, public ServerKnobRoutines {
 public:
-    ServerKnobFunctions(Station& station, ChannelPanels& panels) : st_(station), panels_(panels) {}
+    // The channel panels the keys act on (added to the station before this).
+    explicit ServerKnobFunctions(ChannelPanels& panels) : panels_(panels) {}
+    ~ServerKnobFunctions() override;
+    // Registers the keys and the wheel as the station's ServerKnobRoutines.
+    void Attach(Station& st) override;
 
     // RunSearchKnobServerKey: key index 0..19 while the controller drives `channel` (0..96).
     void RunKey(int channel, int key_index) override;
@@ -92,7 +102,7 @@ private:
     void MovePanel(int channel);
     SearchKnobState* Controller() const;
 
-    Station& st_;
+    Station* st_ = nullptr;
     ChannelPanels& panels_;
 };
 

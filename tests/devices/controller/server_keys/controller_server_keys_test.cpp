@@ -14,7 +14,7 @@
 #include "core/settings.h"
 #include "devices/link/active_device.h"
 #include "devices/link/controller_roles.h"
-#include "panels/controller_server_keys.h"
+#include "devices/controller/server_keys/controller_server_keys.h"
 #include "panels/fast_cue_dialog.h"
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
@@ -66,7 +66,9 @@ struct ControllerFixture : OpenPanelFixture {
     ServerKnobRoutines* routines = nullptr;
 
     explicit ControllerFixture(std::string sv1 = ProtectKeys(), std::string extra = "")
-        : OpenPanelFixture(std::move(sv1), std::move(extra)) {
+        : OpenPanelFixture(std::move(sv1), std::move(extra), [](Station& st, ChannelPanels& panels) {
+              st.AddSubsystem(std::make_unique<ServerKnobFunctions>(panels));
+          }) {
         auto& roles = t.st->roles();
         roles.Register<SearchKnobControl>(controller);
         roles.Register<LoadIdWindow>(windows);
@@ -108,7 +110,7 @@ struct ControllerFixture : OpenPanelFixture {
     }
 };
 
-TEST(ControllerServerKeys, RegisteredByTheChannelPanels) {
+TEST(ControllerServerKeys, RegisteredBesideTheChannelPanels) {
     ControllerFixture f;
     ASSERT_NE(f.routines, nullptr);
     EXPECT_NE(dynamic_cast<ServerKnobFunctions*>(f.routines), nullptr);

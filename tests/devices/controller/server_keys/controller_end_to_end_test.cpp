@@ -2,7 +2,8 @@
 // pseudo-terminal drives a channel panel of a headless station, so Play reaches the video-server
 // simulator as 20 01, the jog wheel sends jog blocks, and the display follows the channel's time
 // code.
-// The server channel's routines are the station's own (the channel panels play them).
+// The server channel's routines are the station's own (the controller's server keys on the channel
+// panels play them).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "devices/controller/controller_subsystem.h"
+#include "devices/controller/server_keys/controller_server_keys.h"
 #include "devices/controller/search_knob_messages.h"
 #include "devices/device_link_subsystem.h"
 #include "devices/link/controller_roles.h"
@@ -47,6 +49,7 @@ struct KnobEndToEnd : qvx_test::RealClockStation {
         st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
         st->AddSubsystem(std::make_unique<ExternalController>());
         panels = &st->AddSubsystem(std::make_unique<ChannelPanels>());
+        st->AddSubsystem(std::make_unique<ServerKnobFunctions>(*panels));
         st->Start();
     }
     ~KnobEndToEnd() { st.reset(); }

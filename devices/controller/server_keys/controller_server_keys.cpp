@@ -1,4 +1,4 @@
-#include "panels/controller_server_keys.h"
+#include "devices/controller/server_keys/controller_server_keys.h"
 
 #include <algorithm>
 #include <string>
@@ -52,8 +52,17 @@ KeyCheck CheckOf(int n) {
 
 }  // namespace
 
+ServerKnobFunctions::~ServerKnobFunctions() {
+    if (st_) st_->roles().Unregister<ServerKnobRoutines>(*this);
+}
+
+void ServerKnobFunctions::Attach(Station& st) {
+    st_ = &st;
+    st.roles().Register<ServerKnobRoutines>(*this);
+}
+
 SearchKnobState* ServerKnobFunctions::Controller() const {
-    SearchKnobControl* c = st_.roles().Find<SearchKnobControl>();
+    SearchKnobControl* c = st_->roles().Find<SearchKnobControl>();
     return c ? &c->Controller() : nullptr;
 }
 
@@ -74,15 +83,15 @@ frmSRV* ServerKnobFunctions::FirstPanel(int channel) const {
 }
 
 bool ServerKnobFunctions::KeyLocked(int channel) const {
-    const LinkChannelConfig* config = panels_.server().link.ChannelConfig(channel);
+    const LinkChannelConfig* config = panels_.server().View(channel).config;
     return config && config->key_lock;
 }
 
 bool ServerKnobFunctions::Usable(int channel, bool record) {
-    return GuardInLockOrder(st_, panels_.server().link, panels_.menu().ChannelLocked(channel), channel, record, false, true);
+    return GuardInLockOrder(*st_, panels_.server().link, panels_.menu().ChannelLocked(channel), channel, record, false, true);
 }
 
-bool ServerKnobFunctions::Privileged(int level) { return st_.privileges().CheckPrivilege(level) == kPrivilegeGo; }
+bool ServerKnobFunctions::Privileged(int level) { return st_->privileges().CheckPrivilege(level) == kPrivilegeGo; }
 
 void ServerKnobFunctions::Send(int channel, std::string_view block, bool play, bool record) {
     ServerLink& link = panels_.server().link;
@@ -94,17 +103,17 @@ void ServerKnobFunctions::Send(int channel, std::string_view block, bool play, b
 }
 
 void ServerKnobFunctions::MovePanel(int channel) {
-    const int slot = st_.views().handover().SearchKnobPanel;
+    const int slot = st_->views().handover().SearchKnobPanel;
     if (slot < 1 || slot > 12) return;
     frmSRV* p = panels_.Panel(slot);
     if (!p || !p->Loaded()) return;
-    st_.views().SetSelection(ViewKindId::ServerView, slot, static_cast<int16_t>(channel));
+    st_->views().SetSelection(ViewKindId::ServerView, slot, static_cast<int16_t>(channel));
     p->SV_CHANGE();
 }
 
 void ServerKnobFunctions::RunKey(int channel, int key_index) {
     if (key_index < 0 || key_index >= kSearchKnobKeyCount) return;
-    RunFunction(channel, st_.settings().searchKnob.SearchKnobSVKeys[static_cast<size_t>(key_index)]);
+    RunFunction(channel, st_->settings().searchKnob.SearchKnobSVKeys[static_cast<size_t>(key_index)]);
 }
 
 void ServerKnobFunctions::RunFunction(int channel, int n) {
@@ -123,6 +132,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
     }
     ServerLink& link = panels_.server().link;
+    const ChannelView view = panels_.server().View(channel);
     ChannelMenu& menu = panels_.menu();
     IdConversations& conversations = panels_.server().conversations;
     switch (n) {
@@ -152,7 +162,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         case kSvKeyMarkIn:
         case kSvKeyMarkOut: {
-            const ChannelLinkRecord* r = link.Channel(channel);
+            const ChannelLinkRecord* r = view.record;
             if (!r) return;
             const Timecode tc = r->ChannelTimecode;
             ForEachPanel(channel, [n, tc](frmSRV& p) { p.marks().MarkAt(n == kSvKeyMarkIn, tc); });
@@ -189,7 +199,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             Send(channel, server_command::kPlay, true, false);
             break;
         case kSvKeyStop: {
-            const ChannelState* state = link.ChannelStates(channel);
+            const ChannelState* state = view.state;
             if (state && state->Recording) Send(channel, server_command::kEject, false, true);
             else if (state && state->Stopped) Send(channel, server_command::kEject, true, false);
             else Send(channel, server_command::kStop, true, false);
@@ -220,11 +230,11 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             break;
         case kSvKeyLoadId:
             menu.HandOver.LoadIDChannel = channel;
-            if (LoadIdWindow* w = st_.roles().Find<LoadIdWindow>()) w->ShowLoadId(channel);
+            if (LoadIdWindow* w = st_->roles().Find<LoadIdWindow>()) w->ShowLoadId(channel);
             break;
         case kSvKeyAddId:
             menu.HandOver.AddIDChannel = channel;
-            if (AddIdWindow* w = st_.roles().Find<AddIdWindow>()) w->ShowAddId(channel);
+            if (AddIdWindow* w = st_->roles().Find<AddIdWindow>()) w->ShowAddId(channel);
             break;
         case kSvKeyFastCue: panels_.OpenFastCue(true, channel); break;
         case kSvKeyAddSubclip:
@@ -232,31 +242,31 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
                 conversations.SubClipSOM = p->lblMarkIn.Value();
                 conversations.SubClipEOM = p->lblMarkOut.Value();
                 conversations.SubClipChannel = channel;
-                const ClipInfoSlot* clip = panels_.server().decoders.ClipInfo(channel);
+                const ClipInfoSlot* clip = view.clip;
                 conversations.SubClipParentID = clip ? clip->ClipInfoID : std::string();
-                if (SubClipWindow* w = st_.roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
+                if (SubClipWindow* w = st_->roles().Find<SubClipWindow>()) w->ShowSubClip(channel);
             }
             break;
         case kSvKeyTrimFront:
         case kSvKeyTrimBack:
             // What a trim from the controller should cut is not settled: the key is checked and
             // noted, and sends nothing.
-            st_.WriteLog("Search knob: SV:" + std::to_string(channel) +
+            st_->WriteLog("Search knob: SV:" + std::to_string(channel) +
                                (n == kSvKeyTrimFront ? " Trim Front" : " Trim Back") + " key pressed, nothing sent");
             break;
         case kSvKeyIdInformation: {
-            const ChannelLinkRecord* r = link.Channel(channel);
+            const ChannelLinkRecord* r = view.record;
             if (!r) return;
             conversations.SpotInfoID = r->ChannelLoadedID;
             conversations.SpotInfoID32 = CleanIDText(r->ChannelLoadedID32);
             menu.HandOver.SpotInfoFromChannel = true;
             if (CleanIDText(r->ChannelLoadedID).empty()) return;
             conversations.SpotInfoChannel = channel;
-            if (SpotInfoWindow* w = st_.roles().Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
+            if (SpotInfoWindow* w = st_->roles().Find<SpotInfoWindow>(); w && channel >= 1) w->ShowSpotInfoOf(channel);
             break;
         }
         case kSvKeyProtect: {
-            ChannelLinkRecord* r = link.Channel(channel);
+            const ChannelLinkRecord* r = view.record;
             if (!r) return;
             // The protection of a stored clip needs the level of the panel's protect entry.
             if (!Privileged(kDeletionLevel)) return;
@@ -266,12 +276,12 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             std::string block = server_command::kClipProperty.Block() + id + std::string(server_command::kProtectFlag);
             block.push_back(conv && conv->ChannelClipProtected ? '\0' : '\x01');
             link.SendChannelCommand(channel, block, 0, false);
-            r->ChannelCachedID.clear();
+            link.ForgetCachedID(channel);
             break;
         }
         case kSvKeySegmenting: {
             menu.HandOver.SegmentingStartChannel = channel;
-            SegmentingViewWindows* views = st_.roles().Find<SegmentingViewWindows>();
+            SegmentingViewWindows* views = st_->roles().Find<SegmentingViewWindows>();
             if (!views) return;
             int free_slot = 0;
             for (int s = 1; s <= 12 && free_slot == 0; ++s)
@@ -280,7 +290,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             // The marks come from the panel the controller drives from when it shows the channel,
             // else from the first panel that does; with none the view starts without marks.
             frmSRV* source = nullptr;
-            const int own = st_.views().handover().SearchKnobPanel;
+            const int own = st_->views().handover().SearchKnobPanel;
             if (frmSRV* p = panels_.Panel(own); p && p->Loaded() && p->Channel() == channel) source = p;
             if (!source) source = FirstPanel(channel);
             menu.HandOver.SubClipSOM = source ? source->lblMarkIn.Value() : Timecode();
