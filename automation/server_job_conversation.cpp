@@ -454,7 +454,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
     const int c = protect ? job->ProtectChannel : job->Channel;
-    const ChannelState* st = link_.ChannelStates(c);
+    const ChannelState* st = decoders_.View(c).state;
     if (!st || !ValidChannel(c)) return;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     if (!st->Cued) {
@@ -481,7 +481,7 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
     const int c = protect ? job->ProtectChannel : job->Channel;
-    const ChannelState* reply_state = link_.ChannelStates(r.channel);
+    const ChannelState* reply_state = decoders_.View(r.channel).state;
     if (!reply_state || !ValidChannel(c)) return;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
@@ -529,7 +529,7 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
 }
 
 void ServerJobConversation::SendAudioLevels(int channel, const ServerJob& job, int t) {
-    const ChannelLinkRecord* rec = link_.Channel(channel);
+    const ChannelLinkRecord* rec = decoders_.View(channel).record;
     if (!rec) return;
     const int count = rec->ChannelAudioCount;
     const std::string_view command = server_command::AudioLevelsCommand(count);

@@ -30,12 +30,12 @@ class EventLoop;
 namespace qvx {
 
 class Station;
-class EventBaseStore;
+class AutomationEventBase;
 class ServerLink;
 struct ChannelState;
 struct ServerDomain;
 struct ClipInfoSlot;
-class DeviceLinkSubsystem;
+class DeviceServerCommands;
 
 // What the automation reads of one server channel's settings (as the link runs them).
 struct AutomationChannel {
@@ -140,10 +140,10 @@ public:
 
 private:
     Station& st_;
-    mutable EventBaseStore* store_ = nullptr;
-    EventBaseStore* Store() const;
-    DeviceLinkSubsystem* DeviceLinkPart();
-    DeviceLinkSubsystem* device_link_ = nullptr;
+    mutable AutomationEventBase* store_ = nullptr;
+    AutomationEventBase* Store() const;
+    DeviceServerCommands* DeviceLinkPart();
+    DeviceServerCommands* device_link_ = nullptr;
 };
 
 }  // namespace qvx

@@ -3,8 +3,11 @@
 // plays does nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "devices/link/vtr_status.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -38,6 +41,18 @@ public:
 class DeckFastCue : public SubsystemRole {
 public:
     virtual void OpenDeckFastCue(int vtr) = 0;
+};
+
+// The decks and routers as the automation drives them: one command to a device through its device
+// server (SendDeviceServerCommand), a deck's status as its last status reply had it (all false
+// before any reply) and how many status replies of the deck have come in since the start (a check
+// compares two counts to know whether a status came in between). Played by the device link
+// subsystem.
+class DeviceServerCommands : public SubsystemRole {
+public:
+    virtual void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) = 0;
+    virtual VTRStatus DeckStatus(int vtr) const = 0;
+    virtual uint64_t DeckStatusReplies(int vtr) const = 0;
 };
 
 // A digitizing view on a deck, for the VTR panels' Digitize entry: DigitizingViewWindow

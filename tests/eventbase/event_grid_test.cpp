@@ -254,14 +254,14 @@ TEST(EventGrid, ADoubleClickOpensTheEventInTheEditor) {
     t.grid().UserSelectCell(1, 4);
     t.grid().UserPointAt(1, 4);
     t.grid().DblClick();
-    EXPECT_EQ(t.st->eventbase.EditEventIndex, 2);
-    EXPECT_EQ(t.st->eventbase.EditorReload, true);
+    EXPECT_EQ(t.store->EditEventIndex(), 2);
+    EXPECT_EQ(t.store->EditorReloadPending(), true);
     EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
     // A double click on the header opens nothing.
-    t.st->eventbase.EditEventIndex = 0;
+    t.store->ShowEditorAsItStands(0);
     t.grid().UserPointAt(0, 4);
     t.grid().DblClick();
-    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+    EXPECT_EQ(t.store->EditEventIndex(), 0);
 }
 
 TEST(EventGrid, TheRedundancyLampsShowWhetherThisStationRunsTheAutomation) {
@@ -324,9 +324,9 @@ TEST(EventGrid, AddAndImportOpenTheEditorForANewEventAndTheImportWindow) {
     StoreStation t;
     t.BuildAndStart();
     t.LogOn(1);
-    t.st->eventbase.EditEventIndex = 5;
+    t.store->ShowEditorAsItStands(5);
     t.view().imgTB(1).Click();
-    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+    EXPECT_EQ(t.store->EditEventIndex(), 0);
     EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
     t.view().imgTB(6).Click();
     EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::EventCSV));
