@@ -106,8 +106,9 @@ std::string StationContacts::LoadedID(int channel) const {
     return c ? c->ChannelLoadedID : std::string();
 }
 
-void StationContacts::SetRecordDuration(int channel, const TimecodeText& duration) {
-    st_.link().SetRecordDuration(channel, duration);
+void StationContacts::SetRecordDuration(int channel, const Timecode& duration) {
+    // The link keeps the duration as the text the channel's views show.
+    st_.link().SetRecordDuration(channel, duration.Text());
 }
 
 const ServerDomain* StationContacts::Domain(int domain) const { return st_.link().Domain(domain); }
@@ -127,10 +128,16 @@ VideoStandard StationContacts::Standard() const {
 
 bool StationContacts::EjectStart() const { return st_.settings().general.EjectStart; }
 
-TimecodeText StationContacts::CueBackTime() const {
-    const std::string t(Trim(st_.settings().general.CueBackTime));
-    return t.empty() ? TimecodeText("00:00:10;00") : t;
+namespace {
+std::string CueBackText(const Settings& settings) {
+    const std::string t(Trim(settings.general.CueBackTime));
+    return t.empty() ? std::string("00:00:10;00") : t;
 }
+}  // namespace
+
+FrameCount StationContacts::CueBackFrames() const { return TimecodeToFrames(Standard(), CueBackText(st_.settings())); }
+
+Timecode StationContacts::CueBackTime() const { return TimecodeOperand(Standard(), CueBackText(st_.settings())); }
 
 void StationContacts::WriteLog(std::string_view text) const { st_.WriteLog(text); }
 

@@ -86,7 +86,8 @@ public:
     const ChannelState* State(int channel) const;
     bool Online(int channel) const;
     std::string LoadedID(int channel) const;
-    void SetRecordDuration(int channel, const TimecodeText& duration);
+    // The link's record duration of the channel (the recording's time left counts down from it).
+    void SetRecordDuration(int channel, const Timecode& duration);
     const ServerDomain* Domain(int domain) const;
     std::string ProtectChannelID(int domain, int protect_domain, std::string_view id) const;
     // The clip the reply decoding last described for the channel (its ClipInfo slot).
@@ -107,7 +108,12 @@ public:
 
     // --- Settings -------------------------------------------------------------------------------
     bool EjectStart() const;
-    TimecodeText CueBackTime() const;
+    // The protect chase's cue-back time (Cue_Back_Time; "00:00:10;00" when blank), read from the
+    // setting at each call: the frames its fields make (how long a recording must run before the
+    // chase cues), and as the operand of the cue point's arithmetic (none unless the setting is a
+    // full eleven-character time code).
+    FrameCount CueBackFrames() const;
+    Timecode CueBackTime() const;
 
     // --- Log, trace, texts, alerts ------------------------------------------------------------
     void WriteLog(std::string_view text) const;
