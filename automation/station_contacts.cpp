@@ -118,8 +118,7 @@ std::string StationContacts::ProtectChannelID(int domain, int protect_domain, st
 }
 
 const ClipInfoSlot* StationContacts::ClipInfo(int channel) const {
-    if (channel < 0 || channel > kMaxChannel) return nullptr;
-    return st_.decoders().ClipInfo(channel);
+    return st_.decoders().View(channel).clip;
 }
 
 VideoStandard StationContacts::Standard() const {

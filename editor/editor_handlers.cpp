@@ -329,7 +329,7 @@ void frmAddEvent::cmbSV_Click(int s) {
         for (int k = 1; k <= 16; ++k)
             SetFaderQuietly(k, s, 65535 - set.channels.ChannelAudioLevels[static_cast<size_t>(k)][static_cast<size_t>(c)]);
     }
-    const ChannelReadings* r = parts_.decoders.Readings(c);
+    const ChannelReadings* r = parts_.decoders.View(c).readings;
     const bool wide = r && r->RecordWide;
     chk43(s).SetValue(wide ? 0 : 1);
     chk169(s).SetValue(wide ? 1 : 0);
