@@ -37,8 +37,7 @@ bool ProtectFollow::RecordingLongerThanCueBack(int main) const {
     const ClipInfoSlot* clip = c_.ClipInfo(main);
     if (!clip) return false;
     const VideoStandard vs = c_.Standard();
-    // The cue-back time is the settings' text.
-    return TimecodeToFrames(vs, c_.CueBackTime()) < clip->ClipInfoDuration.FramesAt(vs);
+    return c_.CueBackFrames() < clip->ClipInfoDuration.FramesAt(vs);
 }
 
 void ProtectFollow::timeQCProtect_Timer() {
@@ -78,8 +77,7 @@ void ProtectFollow::timeQCProtect_Timer() {
         } else if (RecordingLongerThanCueBack(m)) {
             const ClipInfoSlot* clip = c_.ClipInfo(m);
             const VideoStandard vs = c_.Standard();
-            const Timecode target =
-                CalcTimecode(vs, clip->ClipInfoEOM, TimecodeOperand(vs, c_.CueBackTime()), TimecodeOp::Subtract);
+            const Timecode target = CalcTimecode(vs, clip->ClipInfoEOM, c_.CueBackTime(), TimecodeOp::Subtract);
             const TimecodeBcd bcd = TimecodeToBcd(target, false);
             c_.SendChannelCommand(p, server_command::kCueAt + std::string(bcd.begin(), bcd.end()), 0);
             cued = true;

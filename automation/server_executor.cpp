@@ -87,13 +87,16 @@ void ServerActionExecutor::RefreshServerJob(Tick& t) {
     j.MainIncrementCount = 0;
     j.ProtectIncrementCount = 0;
     j.Command = s.Command;
-    j.StartTime = s.head.StartTime;
-    j.Duration = s.head.Duration;
+    // The event's texts become values here, read as the time-code arithmetic reads its operands:
+    // a text that is not an eleven-character time code counts as none.
+    const VideoStandard vs = c_.Standard();
+    j.StartTime = TimecodeOperand(vs, s.head.StartTime);
+    j.Duration = TimecodeOperand(vs, s.head.Duration);
     j.KillDays = s.ExpireDays;
     j.Agency = s.Agency;
     j.ClipType = s.Type;
     j.TimecodeType = s.TimecodeType;
-    j.PresetTimecode = s.PresetTimecode.empty() ? TimecodeText(kEmptyTimecode) : s.PresetTimecode;
+    j.PresetTimecode = TimecodeOperand(vs, s.PresetTimecode.empty() ? kEmptyTimecode : std::string_view(s.PresetTimecode));
     for (size_t k = 0; k < 16; ++k) j.AudioLevels[k + 1] = s.AudioLevels[k];
     j.Aspect = s.Aspect;
 }
@@ -342,7 +345,7 @@ void ServerActionExecutor::ExactRecord(Tick& t) {
             return;
         case 6: {
             // A recording that passes midnight ends at the time code of the next day.
-            const TimecodeText end = CalcTimecodeWrap(c_.Standard(), t.job->StartTime, t.job->Duration, TimecodeOp::Add, true);
+            const Timecode end = CalcTimecodeWrap(c_.Standard(), t.job->StartTime, t.job->Duration, TimecodeOp::Add, true);
             const TimecodeBcd bcd = TimecodeToBcd(end, false);
             const std::string block = server_command::kEndTimecode + std::string(bcd.begin(), bcd.end());
             if (!Extended(t.d)) c_.SendChannelCommand(t.ch, block, 0);

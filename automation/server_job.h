@@ -46,8 +46,10 @@ struct ServerJob {
     std::string ProtectID;
     std::string MainLongID;          // up to 32 characters, for extended-ID commands and the log
     std::string ProtectLongID;
-    TimecodeText StartTime{kEmptyTimecode};
-    TimecodeText Duration{kEmptyTimecode};
+    // The slot's start time and duration as values: the scheduler's action reads them from the
+    // event once, and they go back to text only in the job's log lines.
+    Timecode StartTime;
+    Timecode Duration;
     std::string Description;
     std::string Agency;
     std::string ClipType;
@@ -59,7 +61,7 @@ struct ServerJob {
     std::array<double, 17> AudioLevels{};   // 1..16
     int Aspect = 1;                  // 1 = 4:3, 2 = 16:9
     int TimecodeType = 0;            // below 1 none, 1 preset, else a time-code mode
-    TimecodeText PresetTimecode{kEmptyTimecode};
+    Timecode PresetTimecode;         // the preset in point (TimecodeType 1)
     // The server's references to the clip creations of the job's two sides, kept for the status
     // requests that follow them (emptied when the job starts).
     std::string MainCreatedRef;

@@ -52,7 +52,7 @@ std::string StepLine(std::string_view head, int channel, const ServerJob& job, s
                      std::string_view long_id) {
     std::string line(head);
     line += SignedNumberText(channel);
-    line += " Duration:" + job.Duration;
+    line += " Duration:" + job.Duration.Text();
     line += " ID:" + std::string(id);
     line += " 32 Byte ID:" + std::string(long_id);
     line += " ID Description:" + job.Description;
@@ -62,7 +62,7 @@ std::string StepLine(std::string_view head, int channel, const ServerJob& job, s
 // The job lines of the recording's steps: "<head> <channel> Duration:...".
 std::string RecordLine(std::string_view head, int channel, const ServerJob& job, std::string_view id,
                        std::string_view long_id) {
-    return std::string(head) + " " + std::to_string(channel) + " Duration:" + job.Duration + " ID:" +
+    return std::string(head) + " " + std::to_string(channel) + " Duration:" + job.Duration.Text() + " ID:" +
            std::string(id) + " 32 Byte ID:" + std::string(long_id) + " ID Description:" + job.Description;
 }
 
@@ -411,7 +411,7 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
     }
     operation_waits_.End(side, r.tag);
     const auto tail = [&] {
-        return " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" + long_id +
+        return " " + std::to_string(side) + " Duration:" + job->Duration.Text() + " ID:" + id + " 32 Byte ID:" + long_id +
                " ID Description:" + job->Description;
     };
     if (status == 1) {
@@ -440,7 +440,7 @@ void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
     Send(side, kStatusSense, r.tag);
     link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
                                              : "Automation Event (Send record cue up).  SV:") +
-                         " " + std::to_string(side) + " Duration:" + job->Duration + " ID:" + id + " 32 Byte ID:" +
+                         " " + std::to_string(side) + " Duration:" + job->Duration.Text() + " ID:" + id + " 32 Byte ID:" +
                          (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
 }
 
@@ -454,7 +454,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
     const int c = protect ? job->ProtectChannel : job->Channel;
-    const ChannelState* st = link_.ChannelStates(c);
+    const ChannelState* st = decoders_.View(c).state;
     if (!st || !ValidChannel(c)) return;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     if (!st->Cued) {
@@ -464,7 +464,7 @@ void ServerJobConversation::DecodeOutPointStatus(const ServerReplyContext& r) {
     conv_.EndStatusWait(c, r.tag);
     // Each side takes its out point from the job's own in point: the preset time code stays as
     // the scheduler gave it, so the second side is not cut to the bare duration.
-    TimecodeText out = job->Duration;
+    Timecode out = job->Duration;
     if (job->TimecodeType == 1) out = CalcTimecodeWrap(Standard(), job->PresetTimecode, job->Duration, TimecodeOp::Add, false);
     const TimecodeBcd bcd = TimecodeToBcd(out, false);
     Send(c, server_command::kOutPoint + std::string(bcd.begin(), bcd.end()), r.tag);
@@ -481,7 +481,7 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
     if (!job) return;
     const bool protect = job->ProtectChannel == r.channel && r.channel != 0;
     const int c = protect ? job->ProtectChannel : job->Channel;
-    const ChannelState* reply_state = link_.ChannelStates(r.channel);
+    const ChannelState* reply_state = decoders_.View(r.channel).state;
     if (!reply_state || !ValidChannel(c)) return;
     const std::string& id = protect ? job->ProtectID : job->MainID;
     const std::string& long_id = protect ? job->ProtectLongID : job->MainLongID;
@@ -529,7 +529,7 @@ void ServerJobConversation::DecodeRecordStartStatus(const ServerReplyContext& r)
 }
 
 void ServerJobConversation::SendAudioLevels(int channel, const ServerJob& job, int t) {
-    const ChannelLinkRecord* rec = link_.Channel(channel);
+    const ChannelLinkRecord* rec = decoders_.View(channel).record;
     if (!rec) return;
     const int count = rec->ChannelAudioCount;
     const std::string_view command = server_command::AudioLevelsCommand(count);

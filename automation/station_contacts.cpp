@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include "core/text_utils.h"
-#include "devices/converter/converter_subsystem.h"
-#include "devices/device_link_subsystem.h"
-#include "devices/procamp/procamp_subsystem.h"
-#include "eventbase/eventbase_store.h"
+#include "devices/converter/converter_roles.h"
+#include "devices/link/device_events.h"
+#include "devices/link/device_roles.h"
+#include "devices/procamp/procamp_roles.h"
+#include "eventbase/eventbase_roles.h"
 #include "platform/event_loop.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_conversations.h"
@@ -20,34 +21,34 @@ namespace qvx {
 
 StationContacts::StationContacts(Station& station) : st_(station) {}
 
-EventBaseStore* StationContacts::Store() const {
-    if (!store_) store_ = st_.FindSubsystem<EventBaseStore>();
+AutomationEventBase* StationContacts::Store() const {
+    if (!store_) store_ = st_.roles().Find<AutomationEventBase>();
     return store_;
 }
 
 EventTable* StationContacts::Events() {
-    EventBaseStore* s = Store();
+    AutomationEventBase* s = Store();
     return s ? &s->table() : nullptr;
 }
 
 void StationContacts::DeleteEvent(int index) {
-    if (EventBaseStore* s = Store()) s->DeleteEvent(index);
+    if (AutomationEventBase* s = Store()) s->DeleteEvent(index);
 }
 
 void StationContacts::FillEventGrid() {
-    if (EventBaseStore* s = Store()) s->FillEventGrid();
+    if (AutomationEventBase* s = Store()) s->FillEventGrid();
 }
 
 void StationContacts::MarkRunFailed(int index) {
-    if (EventBaseStore* s = Store()) s->MarkRunFailed(index);
+    if (AutomationEventBase* s = Store()) s->MarkRunFailed(index);
 }
 
 void StationContacts::RunStarting(int index) {
-    if (EventBaseStore* s = Store()) s->RunStarting(index);
+    if (AutomationEventBase* s = Store()) s->RunStarting(index);
 }
 
 void StationContacts::MarkEventBaseChanged() {
-    if (EventBaseStore* s = Store()) s->EventBaseChanged = true;
+    if (AutomationEventBase* s = Store()) s->MarkEventBaseChanged();
 }
 
 bool StationContacts::MasterActive() const { return st_.run.MasterActive; }
@@ -97,16 +98,17 @@ AutomationChannel StationContacts::Channel(int channel) const {
     return a;
 }
 
-const ChannelState* StationContacts::State(int channel) const { return st_.link().ChannelStates(channel); }
+const ChannelState* StationContacts::State(int channel) const { return st_.decoders().View(channel).state; }
 bool StationContacts::Online(int channel) const { return st_.link().Online(channel); }
 
 std::string StationContacts::LoadedID(int channel) const {
-    const ChannelLinkRecord* c = st_.link().Channel(channel);
+    const ChannelLinkRecord* c = st_.decoders().View(channel).record;
     return c ? c->ChannelLoadedID : std::string();
 }
 
-void StationContacts::SetRecordDuration(int channel, const TimecodeText& duration) {
-    if (ChannelLinkRecord* c = st_.link().Channel(channel)) c->ChannelRecordDuration = duration;
+void StationContacts::SetRecordDuration(int channel, const Timecode& duration) {
+    // The link keeps the duration as the text the channel's views show.
+    st_.link().SetRecordDuration(channel, duration.Text());
 }
 
 const ServerDomain* StationContacts::Domain(int domain) const { return st_.link().Domain(domain); }
@@ -116,8 +118,7 @@ std::string StationContacts::ProtectChannelID(int domain, int protect_domain, st
 }
 
 const ClipInfoSlot* StationContacts::ClipInfo(int channel) const {
-    if (channel < 0 || channel > kMaxChannel) return nullptr;
-    return st_.decoders().ClipInfo(channel);
+    return st_.decoders().View(channel).clip;
 }
 
 VideoStandard StationContacts::Standard() const {
@@ -126,10 +127,16 @@ VideoStandard StationContacts::Standard() const {
 
 bool StationContacts::EjectStart() const { return st_.settings().general.EjectStart; }
 
-TimecodeText StationContacts::CueBackTime() const {
-    const std::string t(Trim(st_.settings().general.CueBackTime));
-    return t.empty() ? TimecodeText("00:00:10;00") : t;
+namespace {
+std::string CueBackText(const Settings& settings) {
+    const std::string t(Trim(settings.general.CueBackTime));
+    return t.empty() ? std::string("00:00:10;00") : t;
 }
+}  // namespace
+
+FrameCount StationContacts::CueBackFrames() const { return TimecodeToFrames(Standard(), CueBackText(st_.settings())); }
+
+Timecode StationContacts::CueBackTime() const { return TimecodeOperand(Standard(), CueBackText(st_.settings())); }
 
 void StationContacts::WriteLog(std::string_view text) const { st_.WriteLog(text); }
 
@@ -161,26 +168,26 @@ void StationContacts::WriteTraceNote(int channel, std::string_view line) {
 
 std::string StationContacts::Text(int number) const { return st_.Text(number); }
 
-DeviceLinkSubsystem* StationContacts::DeviceLinkPart() {
+DeviceServerCommands* StationContacts::DeviceLinkPart() {
     if (device_link_) return device_link_;
     // The device link joins the station after the automation: it is looked up at first use.
-    device_link_ = st_.FindSubsystem<DeviceLinkSubsystem>();
+    device_link_ = st_.roles().Find<DeviceServerCommands>();
     return device_link_;
 }
 
 void StationContacts::SendVtrCommand(int vtr, std::string_view block, int tag) {
-    if (DeviceLinkSubsystem* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindVtr, vtr, block, tag);
+    if (DeviceServerCommands* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindVtr, vtr, block, tag);
 }
 
 VTRStatus StationContacts::VtrStatus(int vtr) {
-    DeviceLinkSubsystem* d = DeviceLinkPart();
+    DeviceServerCommands* d = DeviceLinkPart();
     if (!d || vtr < 1 || vtr > kVtrCount) return VTRStatus{};
-    return d->link().Status(vtr);
+    return d->DeckStatus(vtr);
 }
 
 uint64_t StationContacts::VtrStatusReplies(int vtr) {
-    DeviceLinkSubsystem* d = DeviceLinkPart();
-    return d ? d->link().StatusReplies(vtr) : 0;
+    DeviceServerCommands* d = DeviceLinkPart();
+    return d ? d->DeckStatusReplies(vtr) : 0;
 }
 
 std::string StationContacts::VtrLabel(int vtr) const {
@@ -189,11 +196,11 @@ std::string StationContacts::VtrLabel(int vtr) const {
 }
 
 void StationContacts::SendRouterTake(int router, std::string_view take) {
-    if (DeviceLinkSubsystem* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindRouter, router, take, 0);
+    if (DeviceServerCommands* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindRouter, router, take, 0);
 }
 
 void StationContacts::SendProcCommand(int unit, std::string_view payload, int tag) {
-    if (ProcAmps* p = st_.FindSubsystem<ProcAmps>()) p->SendProcCommand(true, unit, payload, tag);
+    if (ProcAmpCommands* p = st_.roles().Find<ProcAmpCommands>()) p->SendProcCommand(true, unit, payload, tag);
 }
 
 std::optional<ProcSettingValues> StationContacts::ProcDefaults(int unit) const {
@@ -225,7 +232,7 @@ std::optional<ProcSettingValues> StationContacts::ProcDefaults(int unit) const {
 }
 
 void StationContacts::SendKV2PresetStep(int unit, int step, int preset) {
-    if (Converters* c = st_.FindSubsystem<Converters>()) c->SendKV2PresetStep(unit, step, preset);
+    if (ConverterPresetRecall* c = st_.roles().Find<ConverterPresetRecall>()) c->SendKV2PresetStep(unit, step, preset);
 }
 
 int StationContacts::Kv2UnityPreset(int unit) const {

@@ -30,12 +30,12 @@ class EventLoop;
 namespace qvx {
 
 class Station;
-class EventBaseStore;
+class AutomationEventBase;
 class ServerLink;
 struct ChannelState;
 struct ServerDomain;
 struct ClipInfoSlot;
-class DeviceLinkSubsystem;
+class DeviceServerCommands;
 
 // What the automation reads of one server channel's settings (as the link runs them).
 struct AutomationChannel {
@@ -86,7 +86,8 @@ public:
     const ChannelState* State(int channel) const;
     bool Online(int channel) const;
     std::string LoadedID(int channel) const;
-    void SetRecordDuration(int channel, const TimecodeText& duration);
+    // The link's record duration of the channel (the recording's time left counts down from it).
+    void SetRecordDuration(int channel, const Timecode& duration);
     const ServerDomain* Domain(int domain) const;
     std::string ProtectChannelID(int domain, int protect_domain, std::string_view id) const;
     // The clip the reply decoding last described for the channel (its ClipInfo slot).
@@ -107,7 +108,12 @@ public:
 
     // --- Settings -------------------------------------------------------------------------------
     bool EjectStart() const;
-    TimecodeText CueBackTime() const;
+    // The protect chase's cue-back time (Cue_Back_Time; "00:00:10;00" when blank), read from the
+    // setting at each call: the frames its fields make (how long a recording must run before the
+    // chase cues), and as the operand of the cue point's arithmetic (none unless the setting is a
+    // full eleven-character time code).
+    FrameCount CueBackFrames() const;
+    Timecode CueBackTime() const;
 
     // --- Log, trace, texts, alerts ------------------------------------------------------------
     void WriteLog(std::string_view text) const;
@@ -140,10 +146,10 @@ public:
 
 private:
     Station& st_;
-    mutable EventBaseStore* store_ = nullptr;
-    EventBaseStore* Store() const;
-    DeviceLinkSubsystem* DeviceLinkPart();
-    DeviceLinkSubsystem* device_link_ = nullptr;
+    mutable AutomationEventBase* store_ = nullptr;
+    AutomationEventBase* Store() const;
+    DeviceServerCommands* DeviceLinkPart();
+    DeviceServerCommands* device_link_ = nullptr;
 };
 
 }  // namespace qvx

@@ -31,7 +31,7 @@ const char* CommandName(int16_t code) {
 
 }  // namespace
 
-std::string VtrCommandBlock(int16_t code, const TimecodeText& cue) {
+std::string VtrCommandBlock(int16_t code, const Timecode& cue) {
     switch (code) {
         case vtr_command::kRecord: return std::string(vtr_block::kRecord);
         case vtr_command::kPlay: return std::string(vtr_block::kPlay);
@@ -101,7 +101,9 @@ void VtrActionExecutor::timeVTR_Timer(int n) {
 
     if (ticks <= kVtrCommandTicks) {
         if (ticks == 1) requested_[static_cast<size_t>(n)] = false;
-        const std::string block = VtrCommandBlock(code, start ? part.StartCueTC : part.EndCueTC);
+        // The event's cue text as a value: its fields, as they stand, are what the deck is sent.
+        const Timecode cue = Timecode::FromTextFields(c_.Standard(), start ? part.StartCueTC : part.EndCueTC);
+        const std::string block = VtrCommandBlock(code, cue);
         if (block.empty()) return;   // None
         c_.SendVtrCommand(deck, block, VtrCommandTag(code));
         if (ticks == 1)

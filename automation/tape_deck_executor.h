@@ -46,7 +46,7 @@ inline constexpr int kVtrCheckTick = 6;
 
 // The block a command code sends to the deck, checksum included ("" for None and any code
 // outside 1..10). The cue block carries the cue time code.
-std::string VtrCommandBlock(int16_t code, const TimecodeText& cue);
+std::string VtrCommandBlock(int16_t code, const Timecode& cue);
 // The request tag the block goes with: 0 for the cue, 1 for every other block.
 int VtrCommandTag(int16_t code);
 // The log text after "VTR" and the deck number, e.g. " Record (start of event).   Event Details:"

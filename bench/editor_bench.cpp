@@ -156,6 +156,7 @@ BENCHMARK(BM_EditorCommit)->Unit(benchmark::kMillisecond);
 
 void BM_EventCsvImport(benchmark::State& state) {
     bench::BenchHome s("csv_bench", EditorIni());
+    qvx::EventBaseStore& store = s.st->AddSubsystem(std::make_unique<qvx::EventBaseStore>());
     s.Start();
     const std::filesystem::path file = s.home / "plan.csv";
     {
@@ -167,7 +168,7 @@ void BM_EventCsvImport(benchmark::State& state) {
                 << n << "," << (n % 96 + 1) << ",Planned recording " << n << ",AP,09:59:00;00," << (n % 8 + 1)
                 << ",CAM" << (n % 40) << ",TX" << (n % 8) << "\r\n";
     }
-    qvx::frmEventCSV window(*s.st);
+    qvx::frmEventCSV window(*s.st, store);
     for (auto _ : state) {
         window.LOAD_CSV_FILE(file.string());
         benchmark::DoNotOptimize(window.gridCSV.Rows());

@@ -23,6 +23,7 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     if (!st_) return;
     if (vtr_knob_) st_->roles().Unregister<VtrKnobRoutines>(*vtr_knob_);
     if (router_knob_) st_->roles().Unregister<RouterKnobRoutines>(*router_knob_);
+    st_->roles().Unregister<DeviceServerCommands>(*this);
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kDeviceLinkCards; ++card)
         if (platform::UdpSocket* s = parts_->sockets.wsDS(card)) s->OnDataArrival = nullptr;
@@ -56,6 +57,8 @@ void DeviceLinkSubsystem::Attach(Station& st) {
     st.roles().Register<DigitizingDecks>(*this);
     st.roles().Register<DeckKnobSharing>(*this);
     st.roles().Register<DeckCueing>(*this);
+    // The automation's deck and router actions.
+    st.roles().Register<DeviceServerCommands>(*this);
 
     vtr_panels_ = std::make_unique<VtrPanels>(st, *this);
     // Open tape-deck panels take the saved captions and key locks on their next tick.
@@ -129,6 +132,13 @@ void DeviceLinkSubsystem::SendDeckCue(int vtr, std::string_view block) {
 void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
     if (link_) link_->SendDeviceServerCommand(kind, device, payload, tag);
 }
+
+VTRStatus DeviceLinkSubsystem::DeckStatus(int vtr) const {
+    if (!link_ || vtr < 1 || vtr > kVtrCount) return VTRStatus{};
+    return link_->Status(vtr);
+}
+
+uint64_t DeviceLinkSubsystem::DeckStatusReplies(int vtr) const { return link_ ? link_->StatusReplies(vtr) : 0; }
 
 void DeviceLinkSubsystem::SelectActiveDevice(int kind, int index) {
     if (active_) active_->SelectActiveDevice(kind, index);

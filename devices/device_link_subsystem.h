@@ -38,6 +38,7 @@ class DeviceLinkSubsystem : public StationSubsystem,
                             public DigitizingDecks,
                             public DeckKnobSharing,
                             public DeckCueing,
+                            public DeviceServerCommands,
                             private DeviceLinkSite,
                             private DeviceLinkSockets,
                             private ActiveDeviceSite {
@@ -60,6 +61,9 @@ public:
     void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) override;
     // SelectActiveDevice of the station.
     void SelectActiveDevice(int kind, int index) override;
+    // DeviceServerCommands: a deck's status and its count of status replies (the link's).
+    VTRStatus DeckStatus(int vtr) const override;
+    uint64_t DeckStatusReplies(int vtr) const override;
     // A take of router `router` from source record `source` to destination record `destination`
     // of its label lists (levels from the source); false when a record is not in the lists.
     bool TakeFromLists(int router, int source, int destination) override;

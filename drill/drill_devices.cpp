@@ -192,8 +192,8 @@ void DrillDevices::Note(int key, int64_t at_ms, int blocks) {
 }
 
 std::vector<DeviceSighting> DrillDevices::Look(int64_t now_ms, bool all) {
-    const std::string record = VtrCommandBlock(vtr_command::kRecord, TimecodeText{});
-    const std::string play = VtrCommandBlock(vtr_command::kPlay, TimecodeText{});
+    const std::string record = VtrCommandBlock(vtr_command::kRecord, Timecode{});
+    const std::string play = VtrCommandBlock(vtr_command::kPlay, Timecode{});
     for (size_t k = 0; k < decks_.size(); ++k) {
         if (!decks_[k]) continue;
         int n = 0;

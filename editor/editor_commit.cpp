@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "devices/link/router_takes.h"
 #include "editor/event_editor_window.h"
-#include "eventbase/eventbase_store.h"
+#include "eventbase/eventbase_roles.h"
 #include "router_labels/router_label_lists.h"
 #include "server_link/server_link.h"
 #include "station/router_lists.h"
@@ -52,7 +52,7 @@ std::optional<int> KeyRecord(const std::string& key) {
 }  // namespace
 
 void frmAddEvent::BindEvent(int index) {
-    const EventBaseStore* store = st_.FindSubsystem<EventBaseStore>();
+    const EventBaseEditing* store = EventBase();
     const EventRecord* e = store ? store->table().Event(index) : nullptr;
     if (index < 1 || !e || e->IsFree()) {
         bound_index_ = 0;
@@ -187,7 +187,7 @@ void frmAddEvent::cmdOK_Click(int index) {
     };
     if (!st_.privileges().MayProceed(kCommitPrivilege)) return;
     if (!st_.CheckMasterStation(true)) return;
-    EventBaseStore* store = st_.FindSubsystem<EventBaseStore>();
+    EventBaseEditing* store = EventBase();
     if (!store) return;
 
     const platform::LocalDateTime now = st_.loop().clock().LocalNow();
@@ -233,17 +233,13 @@ void frmAddEvent::cmdOK_Click(int index) {
     // From here on nothing yields until the window is hidden.
     const EventRecord stored = table.Working();
     const int at = table.Store(stored, target);
-    st_.eventbase.EditEventIndex = static_cast<int16_t>(bound);
     if (bound == 0) {
         bound_index_ = 0;
         bound_identity_ = 0;
     }
     (void)at;
-    store->FillEventGrid();
-    store->SetModified(true);
-    store->EventBaseChanged = true;
+    store->EditorStoredEvent(bound);
     timeCLOSE.SetEnabled(true);
-    st_.eventbase.EditorReload = true;
     Hide();
 }
 

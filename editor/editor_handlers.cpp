@@ -1,14 +1,16 @@
 // The editor's handlers: the window's life, the enable buttons, the device and command choices,
 // the typed fields, the unity buttons, Cancel, GPI Enable and the live audio levels.
 #include <cmath>
+#include <utility>
 
 #include "core/settings.h"
 #include "core/users.h"
 #include "editor/event_editor_window.h"
-#include "eventbase/eventbase_store.h"
+#include "eventbase/eventbase_roles.h"
 #include "forms/forms_pictures.h"
 #include "router_labels/router_label_lists.h"
 #include "server_link/id_utilities.h"
+#include "server_link/reply_decoders.h"
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "server_link/server_reports.h"
@@ -201,51 +203,54 @@ void frmAddEvent::WireServerFields(int s) {
 
 // --- The window's life ------------------------------------------------------------------------------
 
+EventBaseEditing* frmAddEvent::EventBase() const { return st_.roles().Find<EventBaseEditing>(); }
+
 void frmAddEvent::Form_Load() {
     LOAD_LANGUAGE();
     FORM_PREP();
-    st_.eventbase.EditorReload = true;
+    if (EventBaseEditing* eb = EventBase()) eb->EditorMustReload();
     FONT_SET();
     TakeLoadedInput();
 }
 
 void frmAddEvent::Form_Activate() {
     title.ShowActive(true);
-    EventBaseFlags& eb = st_.eventbase;
+    EventBaseEditing* eb = EventBase();
+    if (!eb) return;
     // Add chosen (in the list or the EventBase menu) while a stored event is open: the editor
     // keeps what it shows and stores it as a new event; the stored event stays as it is.
-    if (eb.EditEventIndex == 0 && bound_index_ != 0) ShowAsNewEvent();
-    if (!eb.EditorReload) return;
+    if (eb->EditEventIndex() == 0 && bound_index_ != 0) ShowAsNewEvent();
+    if (!eb->EditorReloadPending()) return;
     // The defaults a Cancel or a store asked for come first, should the closing timer not have
     // put them back yet.
     if (timeCLOSE.Enabled()) timeCLOSE_Timer();
-    EventBaseStore* store = st_.FindSubsystem<EventBaseStore>();
-    if (eb.CsvRowPending) {
+    if (eb->CsvRowPending()) {
         // A waiting CSV row wins over an event chosen in the list.
-        eb.CsvRowPending = false;
-        LOAD_CSV();
+        eb->CsvRowTaken();
+        const EventCsvRow row = eb->PendingCsvRow();
+        LOAD_CSV(row);
         TakeLoadedInput();
-    } else if (eb.EditEventIndex > 0 && store) {
-        const EventTable& table = store->table();
-        const EventRecord* chosen = table.Event(eb.EditEventIndex);
+    } else if (const int index = eb->EditEventIndex(); index > 0) {
+        EventTable& table = eb->table();
+        const EventRecord* chosen = std::as_const(table).Event(index);
         if (chosen && !chosen->IsFree()) {
             // The panels start from the defaults whatever the editor showed before, so nothing
             // of an earlier event stays on a panel the chosen one does not use.
             FORM_PREP();
-            store->table().Working() = *chosen;
-            BindEvent(eb.EditEventIndex);
+            table.Working() = *chosen;
+            BindEvent(index);
             LOAD_DATA();
             TakeLoadedInput();
         }
     }
-    eb.EditorReload = false;
+    eb->EditorReloaded();
 }
 
 void frmAddEvent::Form_Deactivate() { title.ShowActive(false); }
 
 void frmAddEvent::cmdCANCEL_Click() {
     timeCLOSE.SetEnabled(true);
-    st_.eventbase.EditorReload = true;
+    if (EventBaseEditing* eb = EventBase()) eb->EditorMustReload();
     Hide();
 }
 
@@ -324,7 +329,7 @@ void frmAddEvent::cmbSV_Click(int s) {
         for (int k = 1; k <= 16; ++k)
             SetFaderQuietly(k, s, 65535 - set.channels.ChannelAudioLevels[static_cast<size_t>(k)][static_cast<size_t>(c)]);
     }
-    const ChannelReadings* r = parts_.decoders.Readings(c);
+    const ChannelReadings* r = parts_.decoders.View(c).readings;
     const bool wide = r && r->RecordWide;
     chk43(s).SetValue(wide ? 0 : 1);
     chk169(s).SetValue(wide ? 1 : 0);
@@ -572,7 +577,7 @@ void frmAddEvent::sldAudio_Moved(int s) {
 
 void frmAddEvent::timeFaders_Timer(int s) {
     const int c = SlotChannel(s);
-    const ChannelLinkRecord* r = parts_.link.Channel(c);
+    const ChannelLinkRecord* r = parts_.decoders.View(c).record;
     if (r) {
         if (const std::optional<std::string> block = EditorLevelBlock(r->ChannelAudioCount, FaderValues(s)))
             parts_.link.SendChannelCommand(c, *block, 0, false);

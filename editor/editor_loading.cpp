@@ -8,11 +8,11 @@
 #include "devices/procamp/procamp_download.h"
 #include "devices/procamp/procamp_protocol.h"
 #include "devices/procamp/procamp_replies.h"
-#include "devices/procamp/procamp_subsystem.h"
+#include "devices/procamp/procamp_roles.h"
 #include "devices/procamp/procamp_values.h"
 #include "editor/event_editor_window.h"
 #include "eventbase/event_csv.h"
-#include "eventbase/eventbase_store.h"
+#include "eventbase/eventbase_roles.h"
 #include "router_labels/router_label_lists.h"
 #include "station/router_lists.h"
 #include "station/station.h"
@@ -79,9 +79,9 @@ void frmAddEvent::LoadRouterChoice(int s, const RouterPart& part) {
 }
 
 void frmAddEvent::LOAD_DATA() {
-    const EventBaseStore* store = st_.FindSubsystem<EventBaseStore>();
-    if (!store) return;
-    const EventRecord e = store->table().Working();
+    const EventBaseEditing* eventbase = EventBase();
+    if (!eventbase) return;
+    const EventRecord e = eventbase->table().Working();
     const OverallPart& o = e.overall;
 
     title.lblFORM.SetCaption(st_.Text(294));
@@ -220,8 +220,7 @@ void frmAddEvent::LOAD_DATA() {
 
 // --- A CSV import row -------------------------------------------------------------------------------
 
-void frmAddEvent::LOAD_CSV() {
-    const std::array<std::string, 12> row = st_.eventbase.PendingCsvRow;
+void frmAddEvent::LOAD_CSV(const EventCsvRow& row) {
     namespace f = csv_field;
     // The row becomes a new event whatever the editor showed before.
     ShowAsNewEvent();
@@ -308,7 +307,7 @@ void frmAddEvent::cmdProcGet_Click(int s) {
     ++proc_downloads_[static_cast<size_t>(s)];
     pgProc(s).SetValue(0);
     const int unit = cmbPROC(s).ListIndex() + 1;
-    ProcAmps* procs = st_.FindSubsystem<ProcAmps>();
+    ProcSettingsDownloads* procs = st_.roles().Find<ProcSettingsDownloads>();
     // A converter has no settings to read: its list entries lie after the 16 amplifiers.
     if (!procs || unit < 1 || unit > kProcUnitCount) return;
     std::unique_ptr<ProcDownload>& d = proc_download_[static_cast<size_t>(s)];

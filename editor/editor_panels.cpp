@@ -350,7 +350,7 @@ void frmAddEvent::SV_ENABLE(int s) {
     fr10(s).SetEnabled(true);
     fr11(s).SetEnabled(true);
     for (EditorArray<platform::Label>* a : {&lblSUN, &lblMON, &lblTUE, &lblWED, &lblTHU, &lblFRI, &lblSAT}) (*a)(s).SetEnabled(true);
-    const ChannelReadings* r = parts_.decoders.Readings(SlotChannel(s));
+    const ChannelReadings* r = parts_.decoders.View(SlotChannel(s)).readings;
     const bool wide = r && r->RecordWide;
     chk43(s).SetValue(wide ? 0 : 1);
     chk169(s).SetValue(wide ? 1 : 0);

@@ -15,9 +15,11 @@ std::vector<std::string> DurationPresets(VideoStandard standard, std::span<const
 }
 
 OverallTimes ComputeOverallTime(VideoStandard standard, std::span<const OverallSlotTimes> slots) {
+    // The boxes' texts are read once, as the time-code arithmetic reads its operands; the sums stay
+    // values until the frame's captions are written.
     std::string earliest{kEmptyTimecode};
     FrameCount earliest_frames = 2592000;   // a day at 30 frames, whatever the rate
-    std::string latest{kEmptyTimecode};
+    Timecode latest(standard, 0);
     FrameCount latest_frames = 0;
     for (const OverallSlotTimes& s : slots) {
         if (!s.enabled) continue;
@@ -26,21 +28,22 @@ OverallTimes ComputeOverallTime(VideoStandard standard, std::span<const OverallS
             earliest = s.start;
             earliest_frames = f;
         }
-        const std::string end = CalcTimecodeWrap(standard, s.start, s.duration, TimecodeOp::Add, false);
-        const FrameCount e = TimecodeToFrames(standard, end);
-        if (e > latest_frames) {
+        const Timecode end = CalcTimecodeWrap(standard, TimecodeOperand(standard, s.start),
+                                              TimecodeOperand(standard, s.duration), TimecodeOp::Add, false);
+        if (end.Frames() > latest_frames) {
             latest = end;
-            latest_frames = e;
+            latest_frames = end.Frames();
         }
     }
     OverallTimes out;
     out.start = earliest;
-    out.duration = CalcTimecodeWrap(standard, latest, earliest, TimecodeOp::Subtract, false);
-    if (ReadTimecodeFields(latest).hours > 23) {
-        out.end = CalcTimecodeWrap(standard, latest, "24:00:00;00", TimecodeOp::Subtract, false);
+    out.duration =
+        CalcTimecodeWrap(standard, latest, TimecodeOperand(standard, earliest), TimecodeOp::Subtract, false).Text();
+    if (latest.Fields().hours > 23) {
+        out.end = CalcTimecodeWrap(standard, latest, Timecode::Day(standard), TimecodeOp::Subtract, false).Text();
         out.next_day = true;
     } else {
-        out.end = latest;
+        out.end = latest.Text();
     }
     return out;
 }

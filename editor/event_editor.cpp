@@ -12,7 +12,9 @@
 namespace qvx {
 
 EventEditor::EventEditor() = default;
-EventEditor::~EventEditor() = default;
+EventEditor::~EventEditor() {
+    if (st_) st_->roles().Unregister<EventEditorState>(*this);
+}
 
 void EventEditor::Wire(const StationParts& parts) { parts_.emplace(parts); }
 
@@ -24,6 +26,8 @@ void EventEditor::Attach(Station& st) {
         return std::make_unique<frmAddEvent>(station, editor);
     });
     parts_->link.roles().Register<EditorLevelsView>(*this);
+    // The event list asks before it hands the editor another event.
+    st.roles().Register<EventEditorState>(*this);
 }
 
 frmAddEvent* EventEditor::Window() const {

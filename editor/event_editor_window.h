@@ -23,6 +23,7 @@
 #include "core/timecode.h"
 #include "editor/editor_rules.h"
 #include "editor/event_commit.h"
+#include "eventbase/event_csv.h"
 #include "forms/forms.h"
 #include "forms/forms_controls.h"
 #include "forms/title_bar.h"
@@ -37,6 +38,7 @@ class ServerReports;
 class ClipStoreLink;
 class StationRouterLists;
 class ProcDownload;
+class EventBaseEditing;
 
 // What the editor drives of the station: the server channels (checks, level blocks and requests,
 // domains, audio counts), the channels' readings (the aspect they record), the level replies
@@ -243,9 +245,9 @@ public:
     // Shows the event in the EventTable's working copy (element 0) in every control, in the
     // order the controls' own handlers need: a device list before the stored value lands.
     void LOAD_DATA();
-    // Shows the CSV row waiting in the station's EventBase flags as a new One Time event: a
-    // Record on server slot 1 and, when the row names a router, a take on router slot 1.
-    void LOAD_CSV();
+    // Shows a CSV row handed to the editor as a new One Time event: a Record on server slot 1
+    // and, when the row names a router, a take on router slot 1.
+    void LOAD_CSV(const EventCsvRow& row);
     // The settings of proc slot 1..2 (EventProcSettings) as the texts of the slot's value labels.
     void PROC_PRINT(int slot);
 
@@ -368,6 +370,9 @@ private:
     void DescriptionKeyPress(int slot, int& key);
     void FreeTextKeyPress(int slot, platform::ComboBox& box, int limit, int& key);
     void EveryDayIdChange(int slot);
+
+    // The EventBase store as the editor uses it (nullptr on a station without one).
+    EventBaseEditing* EventBase() const;
 
     Station& st_;
     EditorParts parts_;

@@ -1,11 +1,13 @@
 // What the event list asks of the event editor before it hands the editor another stored event.
-// The editor sits above the EventBase and plays this part; the list finds it among the station's
-// subsystems (none when the station runs without an editor).
+// The editor sits above the EventBase and plays this role, registered in the station's roles
+// (none when the station runs without an editor).
 #pragma once
+
+#include "station/station_subsystem.h"
 
 namespace qvx {
 
-class EventEditorState {
+class EventEditorState : public SubsystemRole {
 public:
     // The stored event the open editor shows (its index in the EventTable); 0 when the editor
     // is hidden or shows a new event.
@@ -13,9 +15,6 @@ public:
     // The open editor holds changes the operator has not stored (since it last showed the
     // new-event defaults, a stored event or a CSV row).
     virtual bool EditorHoldsUnsavedChanges() const = 0;
-
-protected:
-    ~EventEditorState() = default;
 };
 
 }  // namespace qvx

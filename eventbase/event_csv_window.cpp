@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "eventbase/eventbase_store.h"
 #include "forms/forms_pictures.h"
 #include "platform/services.h"
 #include "station/dialog_windows.h"
@@ -37,7 +38,8 @@ void ShowFileError(Station& st, const std::string& description, int number) {
 
 }  // namespace
 
-frmEventCSV::frmEventCSV(Station& station) : platform::Form(station.desktop(), "frmEventCSV"), st_(station) {
+frmEventCSV::frmEventCSV(Station& station, EventBaseStore& store)
+    : platform::Form(station.desktop(), "frmEventCSV"), st_(station), store_(store) {
     SetCaption("Import CSV File");
     title.DressWindow(kWidth);
     Move(0, 0, kWidth, kHeight);
@@ -124,13 +126,9 @@ void frmEventCSV::LOAD_CSV_FILE(const std::string& path) {
 void frmEventCSV::gridCSV_DblClick() {
     const int r = gridCSV.MouseRow();
     if (r < 1 || r >= gridCSV.Rows()) return;
-    EventBaseFlags& eb = st_.eventbase;
-    eb.PendingCsvRow = {};
-    for (int c = 0; c < kEventCsvFields; ++c) eb.PendingCsvRow[static_cast<size_t>(c)] = gridCSV.TextMatrix(r, c);
-    eb.CsvRowPending = true;
-    // The editor takes the row at its next activation, whatever it was showing: the row is always
-    // stored as a new event.
-    eb.EditorReload = true;
+    EventCsvRow row;
+    for (int c = 0; c < kEventCsvFields; ++c) row[static_cast<size_t>(c)] = gridCSV.TextMatrix(r, c);
+    store_.HandCsvRowToEditor(row);
     st_.dialogs().Open(DialogId::AddEvent);
 }
 

@@ -15,10 +15,12 @@
 namespace qvx {
 
 class Station;
+class EventBaseStore;
 
 class frmEventCSV : public platform::Form {
 public:
-    explicit frmEventCSV(Station& station);
+    // The store keeps the editor's hand-over the row goes to.
+    frmEventCSV(Station& station, EventBaseStore& store);
 
     PaintedTitleBar title{*this, TitlePress::MoveOnly};
     platform::ControlArray<platform::Image> imgTB{*this, "imgTB", 2, 2};
@@ -40,6 +42,7 @@ public:
 private:
     void Form_Load();
     Station& st_;
+    EventBaseStore& store_;
 };
 
 }  // namespace qvx

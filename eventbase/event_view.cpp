@@ -249,16 +249,15 @@ void frmEvent::gridEvent_DblClick() {
 }
 
 void frmEvent::OpenEditor(int index) {
-    EventBaseFlags& eb = st_.eventbase;
     if (index < 1) {
-        eb.EditEventIndex = 0;
+        store_.ShowEditorAsItStands(0);
         st_.dialogs().Open(DialogId::AddEvent);
         return;
     }
-    const EventEditorState* editor = st_.FindSubsystem<EventEditorState>();
+    const EventEditorState* editor = st_.roles().Find<EventEditorState>();
     if (editor && editor->EditorShownEvent() == index) {
         // The editor shows this event already: it comes to the front as it stands.
-        eb.EditEventIndex = static_cast<int16_t>(index);
+        store_.ShowEditorAsItStands(index);
         st_.dialogs().Open(DialogId::AddEvent);
         return;
     }
@@ -271,8 +270,7 @@ void frmEvent::OpenEditor(int index) {
     }
     // The editor loads the chosen event at its activation, also while it is open on another one:
     // what it stores is always the event it shows.
-    eb.EditEventIndex = static_cast<int16_t>(index);
-    eb.EditorReload = true;
+    store_.HandEventToEditor(index);
     st_.dialogs().Open(DialogId::AddEvent);
 }
 
@@ -312,7 +310,7 @@ void frmEvent::imgTB_Click(int index) {
         case 1:
             // A new event; an editor open on a stored event keeps it, and stores only over it.
             if (st_.CheckMasterStation(true)) {
-                st_.eventbase.EditEventIndex = 0;
+                store_.ShowEditorAsItStands(0);
                 st_.dialogs().Open(DialogId::AddEvent);
             }
             break;

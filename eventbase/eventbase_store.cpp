@@ -61,7 +61,12 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 }  // namespace
 
 EventBaseStore::EventBaseStore() = default;
-EventBaseStore::~EventBaseStore() = default;
+EventBaseStore::~EventBaseStore() {
+    if (!st_) return;
+    st_->roles().Unregister<EventEditorHandOver>(*this);
+    st_->roles().Unregister<AutomationEventBase>(*this);
+    st_->roles().Unregister<EventBaseEditing>(*this);
+}
 
 void EventBaseStore::Wire(const StationParts& parts) { parts_.emplace(parts); }
 
@@ -71,12 +76,15 @@ void EventBaseStore::Attach(Station& st) {
     st.views().SetFactory(ViewKindId::EventView, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmEvent>(station, *this);
     });
-    st.dialogs().SetFactory(DialogId::EventCSV, [](Station& station) -> std::unique_ptr<platform::Form> {
-        return std::make_unique<frmEventCSV>(station);
+    st.dialogs().SetFactory(DialogId::EventCSV, [this](Station& station) -> std::unique_ptr<platform::Form> {
+        return std::make_unique<frmEventCSV>(station, *this);
     });
     st.roles().Register<EventBaseStartup>(*this);
     st.roles().Register<EventBaseCommands>(*this);
     st.roles().Register<ChannelNextCountdowns>(*this);
+    st.roles().Register<EventEditorHandOver>(*this);
+    st.roles().Register<AutomationEventBase>(*this);
+    st.roles().Register<EventBaseEditing>(*this);
 
     timeEBNext_ = std::make_unique<platform::Timer>(st.loop(), kCountdownIntervalMs, false);
     timeEBNext_->OnTimer = [this] { timeEBNext_Timer(); };
@@ -351,6 +359,31 @@ void EventBaseStore::timeEBNext_Timer() {
     const DateValue today = Today();
     const double now = std::floor(NowSeconds());
     GetNextEventCountdowns(table_, today, now, countdowns_);
+}
+
+// --- The event editor's hand-over -----------------------------------------------------------------
+
+void EventBaseStore::HandEventToEditor(int index) {
+    edit_event_index_ = static_cast<int16_t>(index);
+    editor_reload_ = true;
+}
+
+void EventBaseStore::ShowEditorAsItStands(int index) { edit_event_index_ = static_cast<int16_t>(index); }
+
+void EventBaseStore::HandCsvRowToEditor(const EventCsvRow& row) {
+    pending_csv_row_ = row;
+    csv_row_pending_ = true;
+    // The editor takes the row at its next activation, whatever it was showing: the row is always
+    // stored as a new event.
+    editor_reload_ = true;
+}
+
+void EventBaseStore::EditorStoredEvent(int bound) {
+    edit_event_index_ = static_cast<int16_t>(bound);
+    FillEventGrid();
+    SetModified(true);
+    EventBaseChanged = true;
+    editor_reload_ = true;
 }
 
 void EventBaseStore::MarkRunFailed(int index) {

@@ -6,6 +6,11 @@
 // main window (EventBaseStartup: the start-up load; EventBaseCommands: the file menu and the list
 // refill) are registered in Attach.
 //
+// It keeps the event editor's hand-over: what the list, the CSV import and the main window ask the
+// editor to show, which the editor takes at its activation (EventBaseEditing, the editor's role;
+// EventEditorHandOver, the main window's). The automation reaches the table through
+// AutomationEventBase.
+//
 // EventBaseModified (unsaved changes) stays in the station's EventBaseFlags, which the main
 // window asks at exit; the store sets and clears it.
 #pragma once
@@ -21,7 +26,9 @@
 #include "eventbase/countdown.h"
 #include "eventbase/event_grid.h"
 #include "eventbase/event_record.h"
+#include "eventbase/event_csv.h"
 #include "eventbase/eventbase_file.h"
+#include "eventbase/eventbase_roles.h"
 #include "platform/timer.h"
 #include "station/station_roles.h"
 #include "station/station_subsystem.h"
@@ -35,7 +42,10 @@ class RedundancyLink;
 class EventBaseStore : public StationSubsystem,
                        public EventBaseStartup,
                        public EventBaseCommands,
-                       public ChannelNextCountdowns {
+                       public ChannelNextCountdowns,
+                       public EventEditorHandOver,
+                       public AutomationEventBase,
+                       public EventBaseEditing {
 public:
     EventBaseStore();
     ~EventBaseStore() override;
@@ -45,16 +55,17 @@ public:
     Station& station() const { return *st_; }
 
     // --- The table and its flags ----------------------------------------------------------------
-    EventTable& table() { return table_; }
-    const EventTable& table() const { return table_; }
+    EventTable& table() override { return table_; }
+    const EventTable& table() const override { return table_; }
     bool Modified() const;
     void SetModified(bool on);
     // EventBaseChanged: the table changed since the peer station last asked.
     bool EventBaseChanged = false;
+    void MarkEventBaseChanged() override { EventBaseChanged = true; }
 
     // DeleteEvent: frees the stored event at index (1..last) and refills the list; nothing for any
     // other index or a slot that is free already.
-    void DeleteEvent(int index);
+    void DeleteEvent(int index) override;
     // The start-up's and the scheduler's reset: element 0 alone.
     void ResetWorkingTables() override;
 
@@ -89,9 +100,9 @@ public:
     // The automation's word that an action of the event's run raised a problem (a problem
     // window): its row's description reads "Failed: ..." until a run of it on a later day starts.
     // Kept in memory only, by the event's identity: files and the partner station never see it.
-    void MarkRunFailed(int index);
+    void MarkRunFailed(int index) override;
     // An action of the event's run starts: a failure of an earlier day's run is forgotten.
-    void RunStarting(int index);
+    void RunStarting(int index) override;
     bool RunFailed(int index) const;
 
     // --- The redundancy link ---------------------------------------------------------------
@@ -106,7 +117,27 @@ public:
     void timeEBNext_Timer();
 
     // --- The editor's conflict check: "OK", or empty after the warning was shown ---------------
-    std::string CheckConflicts(int skip_index);
+    std::string CheckConflicts(int skip_index) override;
+    void EditorStoredEvent(int bound) override;
+
+    // --- The event editor's hand-over -------------------------------------------------------------
+    // Who opens the editor says here what it is to show, then opens it; the editor takes it at its
+    // activation.
+    // The editor loads event `index` (0: a new event) afresh at its next activation, whatever it
+    // showed: a double click on another event in the list, EventBase > Add.
+    void HandEventToEditor(int index) override;
+    // The editor comes forward as it stands: on the event it shows already, or (index 0) keeping
+    // what it shows, to be stored as a new event (the list's Add, a double click on no event).
+    void ShowEditorAsItStands(int index);
+    // The editor shows the CSV row as a new One Time event at its next activation.
+    void HandCsvRowToEditor(const EventCsvRow& row);
+    int EditEventIndex() const override { return edit_event_index_; }
+    bool EditorReloadPending() const override { return editor_reload_; }
+    bool CsvRowPending() const override { return csv_row_pending_; }
+    const EventCsvRow& PendingCsvRow() const override { return pending_csv_row_; }
+    void EditorMustReload() override { editor_reload_ = true; }
+    void EditorReloaded() override { editor_reload_ = false; }
+    void CsvRowTaken() override { csv_row_pending_ = false; }
 
     // The local date and the seconds since midnight of the station's clock.
     DateValue Today() const;
@@ -128,6 +159,11 @@ private:
     std::map<uint64_t, DateValue> run_failed_;   // event identity: the day its run failed
     ChannelCountdowns countdowns_;
     std::unique_ptr<platform::Timer> timeEBNext_;
+    // The editor's hand-over.
+    int16_t edit_event_index_ = 0;
+    bool editor_reload_ = false;
+    bool csv_row_pending_ = false;
+    EventCsvRow pending_csv_row_;
     std::unique_ptr<RedundancyLink> redundancy_;
 
     friend class frmEvent;

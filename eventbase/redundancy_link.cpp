@@ -21,12 +21,20 @@ constexpr int kStateIntervalMs = 1000;
 constexpr int kSendsPerRequest = 4;     // the send and three repeats
 constexpr int kSilentTicksBeforeTakeover = 5;
 
+// The redundancy link's own bytes (a protocol between two stations, not a server command), named
+// here once. A message is a header ("1", the code, kHeaderMark, a sequence digit), then a type
+// byte and its data.
+constexpr char kHeaderMark = 0x01;
 constexpr char kTypeNoData = 0x00;
 constexpr char kTypeChannelStatus = 0x01;
 constexpr char kTypeChanged = 0x02;
 constexpr char kTypeEndOfTable = 0x0A;
 constexpr int kTypeFirstSection = 11;
 constexpr int kTypeLastSection = kTypeFirstSection + kEventSectionCount - 1;   // 23
+// "Has the table changed?": the type and a 0; the same two bytes answer that it has.
+const std::string kChangedMessage{kTypeChanged, '\x00'};
+// The answer to a request there is nothing for.
+const std::string kNoDataAnswer{kTypeNoData, '\x10', '\x01'};
 
 // Whether a sender is the partner a setting names. The setting is read as a dotted address only,
 // which names a sender exactly when it reads as the sender's own dotted text: "localhost" or a
@@ -35,8 +43,6 @@ bool IsPeer(const std::string& setting, platform::Ipv4Address sender) {
     const auto peer = platform::Ipv4Address::OfDotted(setting);
     return peer && *peer == sender;
 }
-
-const std::string kNoDataAnswer("\x00\x10\x01", 3);
 
 int TypeOf(std::string_view message) {
     return message.size() >= 5 ? static_cast<unsigned char>(message[4]) : 0;
@@ -125,7 +131,7 @@ std::string RedundancyLink::BuildRedundancyHeader(int code) {
     sequence_digit_ = sequence_digit_ + 1 > 9 ? 0 : sequence_digit_ + 1;
     std::string h = "1";
     h += static_cast<char>(code & 0xFF);
-    h += '\x01';
+    h += kHeaderMark;
     h += static_cast<char>('0' + sequence_digit_);
     return h;
 }
@@ -149,7 +155,7 @@ void RedundancyLink::SendRedundancyRequest(std::string_view text, int code) {
     }
     if (resend_count_ > 0) return;   // a request is in flight; the head waits for it
     std::string message = queue_[0];
-    if (Trim(message).empty()) message = BuildRedundancyHeader(code) + std::string("\x02\x00", 2);
+    if (Trim(message).empty()) message = BuildRedundancyHeader(code) + kChangedMessage;
     SendNow(message);
 }
 
@@ -246,7 +252,7 @@ std::string RedundancyLink::AnswerRequest(std::string_view request) {
     if (type == kTypeChanged) {
         if (!store_.EventBaseChanged) return answer + kNoDataAnswer;
         store_.EventBaseChanged = false;
-        return answer + std::string("\x02\x00", 2);
+        return answer + kChangedMessage;
     }
     if (type >= kTypeFirstSection && type <= kTypeLastSection) {
         const int event = EventOf(payload);

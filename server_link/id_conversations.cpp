@@ -168,6 +168,12 @@ void IdConversations::Send(int channel, std::string_view block, int tag) {
 
 void IdConversations::SendRecordCueUp(int channel, int timecode_mode, std::string_view preset,
                                       std::string_view id, int tag) {
+    // The text's fields, at whatever rate: the BCD bytes do not depend on it.
+    SendRecordCueUp(channel, timecode_mode, Timecode::FromTextFields(VideoStandard::Ntsc, preset), id, tag);
+}
+
+void IdConversations::SendRecordCueUp(int channel, int timecode_mode, const Timecode& preset, std::string_view id,
+                                      int tag) {
     if (timecode_mode >= 1) Send(channel, TimecodeModeBlock(timecode_mode), 0);
     if (timecode_mode != 1) {
         Send(channel, server_command::kRecordCueUp + id, tag);

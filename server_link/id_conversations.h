@@ -233,6 +233,8 @@ public:
     // The record cue-up of an ID: the time-code mode (C1 B7) when there is one, then A8 02 + ID,
     // or AC 02 + preset time code + ID in the preset mode, under the flow's tag.
     void SendRecordCueUp(int channel, int timecode_mode, std::string_view preset, std::string_view id, int tag);
+    // The same with the preset in point as a value: its fields go out as BCD.
+    void SendRecordCueUp(int channel, int timecode_mode, const Timecode& preset, std::string_view id, int tag);
 
     // The delete audit: set while a deletion waits for the server's confirmation.
     struct PendingDeletion {

@@ -154,8 +154,8 @@ void MDIMain::Wire() {
     menuEBAdd.OnClick = [this] {
         if (!PrivilegeGo(kOperator)) return;
         OpenSingle(ViewKindId::EventView, true);
-        st_.eventbase.EditorReload = true;
-        st_.eventbase.EditEventIndex = 0;
+        // The editor loads a new event afresh, whatever it showed.
+        if (auto* eb = st_.roles().Find<EventEditorHandOver>()) eb->HandEventToEditor(0);
         st_.dialogs().Open(DialogId::AddEvent);
     };
     menuEBVIEW.OnClick = [this] { OpenSingle(ViewKindId::EventView, true); };

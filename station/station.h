@@ -107,16 +107,10 @@ struct StationRunFlags {
 };
 
 // The EventBase flags the main window reads and sets (owned here until the EventBase store
-// takes them over).
+// takes them over; the event editor's hand-over is the store's already).
 struct EventBaseFlags {
     bool EventBaseModified = false;
-    bool EditorReload = false;
-    int16_t EditEventIndex = 0;
     bool EventViewOpen = false;   // mirrors the EventBase view's open flag
-    // A CSV import row handed to the editor (its twelve fields), waiting for the editor's next
-    // activation while CsvRowPending is set.
-    bool CsvRowPending = false;
-    std::array<std::string, 12> PendingCsvRow;
 };
 
 // The SpotBase choices the main window's menus change.

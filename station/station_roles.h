@@ -125,6 +125,14 @@ public:
     virtual void FillEventGrid() = 0;
 };
 
+// The event editor's hand-over from the main window (EventBase > Add): the editor is to show
+// event `index` (0: a new event), loaded afresh at its next activation. The main window opens the
+// editor itself. Played by the EventBase store, which keeps the hand-over.
+class EventEditorHandOver : public SubsystemRole {
+public:
+    virtual void HandEventToEditor(int index) = 0;
+};
+
 // The SpotBase commands of the main window's VozavIvav menu and of the settings dialogs.
 class SpotBaseCommands : public SubsystemRole {
 public:

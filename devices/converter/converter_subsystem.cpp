@@ -13,6 +13,7 @@ Converters::Converters() = default;
 
 Converters::~Converters() {
     if (st_ && kv2_knob_) st_->roles().Unregister<ConverterKnobRoutines>(*kv2_knob_);
+    if (st_) st_->roles().Unregister<ConverterPresetRecall>(*this);
 }
 
 void Converters::Wire(const StationParts& parts) { parts_.emplace(parts); }
@@ -31,6 +32,8 @@ void Converters::Attach(Station& st) {
     // The external controller's keys and wheel while it drives the panel's unit.
     kv2_knob_ = std::make_unique<Kv2KnobPlayer>(*this);
     st.roles().Register<ConverterKnobRoutines>(*kv2_knob_);
+    // The automation's preset recalls.
+    st.roles().Register<ConverterPresetRecall>(*this);
 
     st.views().SetFactory(ViewKindId::Kv2Panel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmKV2>(station, *this);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "devices/converter/converter_link.h"
+#include "devices/converter/converter_roles.h"
 #include "devices/converter/converter_stream.h"
 #include "devices/link/device_events.h"
 #include "platform/udp_socket.h"
@@ -22,7 +23,7 @@ class frmKV2;
 
 inline constexpr int kActiveDeviceConverter = 5;
 
-class Converters : public StationSubsystem {
+class Converters : public StationSubsystem, public ConverterPresetRecall {
 public:
     Converters();
     ~Converters() override;
@@ -41,7 +42,7 @@ public:
     // The panel, the external controller: one command to unit 1..16 (the key lock is theirs to test).
     void SendKV2Command(int unit, std::string_view payload);
     // The automation: one step of a preset recall (see Kv2Link::SendKV2PresetStep).
-    void SendKV2PresetStep(int unit, int step, int preset);
+    void SendKV2PresetStep(int unit, int step, int preset) override;
 
     // The unit shown on the panel; 0 while the panel is not loaded.
     int KV2PanelUnit() const;

@@ -3,10 +3,12 @@
 // plays does nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/subsystem_roles.h"
+#include "devices/link/vtr_status.h"
 
 namespace qvx {
 
@@ -57,6 +59,18 @@ class DeckCueing : public SubsystemRole {
 public:
     virtual bool DeckRecording(int vtr) const = 0;
     virtual void SendDeckCue(int vtr, std::string_view block) = 0;
+};
+
+// The decks and routers as the automation drives them: one command to a device through its device
+// server (SendDeviceServerCommand), a deck's status as its last status reply had it (all false
+// before any reply) and how many status replies of the deck have come in since the start (a check
+// compares two counts to know whether a status came in between). Played by the device link
+// subsystem.
+class DeviceServerCommands : public SubsystemRole {
+public:
+    virtual void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) = 0;
+    virtual VTRStatus DeckStatus(int vtr) const = 0;
+    virtual uint64_t DeckStatusReplies(int vtr) const = 0;
 };
 
 // A digitizing view on a deck, for the VTR panels' Digitize entry: DigitizingViewWindow

@@ -20,6 +20,8 @@ ProcAmps::~ProcAmps() {
         if (platform::UdpSocket* s = parts_->sockets.wsPROC(card)) s->OnDataArrival = nullptr;
     parts_->link.roles().Unregister<ProcAmpPumping>(*this);
     if (proc_knob_) st_->roles().Unregister<ProcKnobRoutines>(*proc_knob_);
+    st_->roles().Unregister<ProcAmpCommands>(*this);
+    st_->roles().Unregister<ProcSettingsDownloads>(*this);
 }
 
 void ProcAmps::Wire(const StationParts& parts) { parts_.emplace(parts); }
@@ -54,6 +56,9 @@ void ProcAmps::Attach(Station& st) {
     // The external controller's keys and wheel while it drives the panel's unit.
     proc_knob_ = std::make_unique<ProcKnobPlayer>(*this);
     st.roles().Register<ProcKnobRoutines>(*proc_knob_);
+    // The automation's settings actions and the event editor's download of a slot's settings.
+    st.roles().Register<ProcAmpCommands>(*this);
+    st.roles().Register<ProcSettingsDownloads>(*this);
 
     st.views().SetFactory(ViewKindId::ProcPanel, [this](Station& station, int) -> std::unique_ptr<ViewForm> {
         return std::make_unique<frmPROC>(station, *this);

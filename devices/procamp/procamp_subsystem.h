@@ -11,6 +11,7 @@
 
 #include "devices/procamp/procamp_link.h"
 #include "devices/procamp/procamp_replies.h"
+#include "devices/procamp/procamp_roles.h"
 #include "server_link/link_roles.h"
 #include "station/station_subsystem.h"
 
@@ -21,7 +22,12 @@ class frmPROC;
 
 inline constexpr int kActiveDeviceProcAmp = 4;
 
-class ProcAmps : public StationSubsystem, public ProcAmpPumping, private ProcLinkSite, private ProcReplySite {
+class ProcAmps : public StationSubsystem,
+                 public ProcAmpPumping,
+                 public ProcAmpCommands,
+                 public ProcSettingsDownloads,
+                 private ProcLinkSite,
+                 private ProcReplySite {
 public:
     ProcAmps();
     ~ProcAmps() override;
@@ -35,13 +41,13 @@ public:
     bool NeedsPump() const override;
 
     Station& station() { return *st_; }
-    ProcLink& link() { return *link_; }
-    ProcReplyDecoder& decoder() { return *decoder_; }
+    ProcLink& link() override { return *link_; }
+    ProcReplyDecoder& decoder() override { return *decoder_; }
     // What the decoder keeps of the unit on the panel changed (display rows, lamps, faders).
     DeviceEvents& Events() { return decoder_->Events(); }
 
     // SendProcCommand of the station (see ProcLink).
-    void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag);
+    void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag) override;
     // The unit shown on the panel; 0 while the panel is not loaded.
     int ProcPanelUnit() const override;
     bool ProcPanelOpen() const { return panel_ != nullptr; }

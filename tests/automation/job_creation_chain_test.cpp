@@ -71,7 +71,7 @@ TEST(CreationChain, NewIdCueUpOutPointAttributesAndSubClipOnMainAndProtect) {
         job.ProtectID = row.long_ids ? "" : Id8("PROMOP");
         job.MainLongID = row.long_ids ? "Promo été main" : "";
         job.ProtectLongID = row.long_ids ? "Promo été protect" : "";
-        job.Duration = "00:00:10;00";
+        job.Duration = JobTime("00:00:10;00");
         job.Description = "Promo – été";
         job.KillDays = 7;
 
@@ -227,7 +227,7 @@ TEST(CreationChain, FailedOperationsNameTheirIdAndEndTheirFlow) {
         job.Channel = 3;
         job.Command = job_command::kRecord;
         job.MainLongID = "Late promo";
-        job.Duration = "00:00:05;00";
+        job.Duration = JobTime("00:00:05;00");
         job.Description = "Promo";
         const std::string& name = c.tag == 3 ? cv.AddIDNewID32 : c.tag == 6 ? t.conv.SubClipID32 : job.MainLongID;
         const Lines lines = t.Converse(3, Bytes({0xCF, 0xC4, static_cast<int>(name.size())}) + name, c.tag, 2000);

@@ -75,9 +75,9 @@ TEST(StatusFollowUp, AutomationRecordRunsOnMainAndProtectFromCueUpToRecording) {
     job.ProtectID = Id8("AUTO0002");
     job.MainLongID = "AUTO0001";
     job.ProtectLongID = "AUTO0002";
-    job.Duration = "00:00:10;00";
+    job.Duration = JobTime("00:00:10;00");
     job.TimecodeType = 1;
-    job.PresetTimecode = "01:00:00;00";
+    job.PresetTimecode = JobTime("01:00:00;00");
     job.Description = "Promo";
     job.KillDays = 7;
     for (int k = 1; k <= 16; ++k) job.AudioLevels[k] = 1000;
@@ -104,7 +104,7 @@ TEST(StatusFollowUp, AutomationRecordRunsOnMainAndProtectFromCueUpToRecording) {
                      " 32 Byte ID:AUTO0001 ID Description:Promo"), 1);
     EXPECT_EQ(logged("Automation Event (Protect) (Start Recording).  SV: 2 Duration:00:00:10;00 ID:" +
                      job.ProtectID + " 32 Byte ID:AUTO0002 ID Description:Promo"), 1);
-    EXPECT_EQ(job.PresetTimecode, "01:00:00;00");
+    EXPECT_EQ(job.PresetTimecode.Text(), "01:00:00;00");
 
     // A status reply that repeats the start (a request that was already queued) starts nothing.
     const Lines again = t.Converse(1, kStatusRequest, 111, 300);
@@ -160,7 +160,7 @@ TEST(FollowUpReplies, OperationStatusOfAnAutomationJobTakesItsSideAndLogs) {
     job.ProtectID = Id8("JOBP");
     job.MainLongID = "JOBM";
     job.ProtectLongID = "JOBP";
-    job.Duration = "00:00:05;00";
+    job.Duration = JobTime("00:00:05;00");
     job.Description = "Spot";
     job.ProtectCreatedRef = Bytes({0, 0, 0, 9});
     t.ClearExchanges();

@@ -46,7 +46,7 @@ ServerJob& RecordJob(IdStepStation& t, int index = 1) {
     j.Command = job_command::kRecord;
     j.MainID = Id8("AUTO");
     j.ProtectID = Id8("AUTOP");
-    j.Duration = "00:00:30;00";
+    j.Duration = JobTime("00:00:30;00");
     j.Description = "Evening promo";
     return j;
 }
@@ -193,7 +193,7 @@ TEST(ExactRecord, SecondLookTrimsTheHeadRecordedBeforeTheStartTime) {
     ServerJob& job = RecordJob(t, 3);
     job.Command = job_command::kExactRecord;
     job.MainID = Id8("EXACT");
-    job.StartTime = "10:00:05;00";
+    job.StartTime = JobTime("10:00:05;00");
     const Lines got = t.Converse(1, Cmd(0xC8, 0x4A) + Id8("EXACT"), 113);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[2], Tx(113, Cmd(0xA8, 0x11) + Bytes({0x00, 0x00, 0x00, 0x10}) + Bytes({0x29, 0x04, 0x00, 0x10})));

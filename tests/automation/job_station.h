@@ -8,6 +8,9 @@
 
 namespace qvx {
 
+// A job's time as the scheduler's action gives it: the text's fields, as a value.
+inline Timecode JobTime(std::string_view text) { return Timecode::FromTextFields(VideoStandard::Ntsc, text); }
+
 struct JobStation : ConversationStation {
     ServerJobConversation jobs{link, decoders, conv, loop};
 

@@ -35,8 +35,8 @@ ServerJob& Job(JobStation& t, int command, int channel, int protect) {
     j.Command = command;
     j.MainLongID = "Evening News";
     j.ProtectLongID = "Evening News P";
-    j.StartTime = "14:30:00;00";
-    j.Duration = "00:00:30;00";
+    j.StartTime = JobTime("14:30:00;00");
+    j.Duration = JobTime("00:00:30;00");
     j.Description = "Evening promo";
     return j;
 }

@@ -32,7 +32,7 @@ TEST(VtrCommandBlock, EachCommandHasItsBlockTagAndLogText) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code);
-        EXPECT_EQ(Hex(qvx::VtrCommandBlock(r.code, "01:02:03;04")), r.block);
+        EXPECT_EQ(Hex(qvx::VtrCommandBlock(r.code, qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "01:02:03;04"))), r.block);
         EXPECT_EQ(qvx::VtrCommandTag(r.code), r.tag);
         EXPECT_EQ(qvx::VtrCommandLogText(r.code, true), r.start_log);
     }

@@ -74,6 +74,8 @@ struct EditorFixture {
         return *w;
     }
     frmAddEvent& w() { return *editor->Window(); }
+    // The EventBase store, which keeps the editor's hand-over.
+    qvx::EventBaseStore& Store() { return *t.st->FindSubsystem<qvx::EventBaseStore>(); }
     // Brings the control's tab pages to the front, as the operator does before using it.
     template <class C>
     C& On(C& control) {

@@ -60,8 +60,7 @@ struct LoadFixture : CommitFixture {
     frmAddEvent& OpenEvent(int index) {
         ToTheList();
         t.Advance(200);
-        t.st->eventbase.EditEventIndex = static_cast<int16_t>(index);
-        t.st->eventbase.EditorReload = true;
+        store->HandEventToEditor(index);
         t.st->dialogs().Open(qvx::DialogId::AddEvent);
         return w();
     }
@@ -250,12 +249,10 @@ TEST(EditorCsv, ARowBecomesANewOneTimeRecordAndRouterEvent) {
     // The editor is open on the stored event when the row is handed over.
     frmAddEvent& w = f.OpenEvent(1);
     f.ToTheList();
-    f.t.st->eventbase.PendingCsvRow = {"1/9/2026", "Match, \"live\"", "10:00:00;00", "00:30:00;00", "MATCH1", "2",
-                                       "Evening match", "AP", "09:59:00;00", "2", " cam1-v ", "mon"};
-    f.t.st->eventbase.CsvRowPending = true;
-    f.t.st->eventbase.EditorReload = true;
+    f.store->HandCsvRowToEditor({"1/9/2026", "Match, \"live\"", "10:00:00;00", "00:30:00;00", "MATCH1", "2",
+                                 "Evening match", "AP", "09:59:00;00", "2", " cam1-v ", "mon"});
     f.t.st->dialogs().Open(qvx::DialogId::AddEvent);
-    EXPECT_FALSE(f.t.st->eventbase.CsvRowPending);
+    EXPECT_FALSE(f.store->CsvRowPending());
     EXPECT_EQ(w.BoundIndex(), 0) << "a row is always a new event";
     EXPECT_EQ(w.dateFROM.Value(), platform::Date::FromCivil(2026, 1, 9));
     EXPECT_EQ(w.chkFRI.Value(), 1);

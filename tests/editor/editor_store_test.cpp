@@ -125,7 +125,7 @@ TEST(EditorStore, FirstEventGrowsTheTableFreeElementsAreReusedThenItGrowsByOne) 
     f.Commit(f.AlarmEvent("11", "E"), 1);
     f.Commit(f.AlarmEvent("11", "F"), 1);
     EXPECT_EQ(f.Descriptions(), (std::vector<std::string>{"D", "E", "C", "F"})) << "full: one more element";
-    EXPECT_EQ(f.t.st->eventbase.EditEventIndex, 0);
+    EXPECT_EQ(f.store->EditEventIndex(), 0);
 }
 
 TEST(EditorStore, AStoreMarksTheEventBaseRefillsTheListHidesAndResetsTheEditor) {
@@ -137,7 +137,7 @@ TEST(EditorStore, AStoreMarksTheEventBaseRefillsTheListHidesAndResetsTheEditor) 
     EXPECT_FALSE(w.Visible());
     EXPECT_TRUE(f.store->Modified());
     EXPECT_TRUE(f.store->EventBaseChanged);
-    EXPECT_TRUE(f.t.st->eventbase.EditorReload);
+    EXPECT_TRUE(f.store->EditorReloadPending());
     EXPECT_EQ(f.store->EventWindow().gridEvent.TextMatrix(1, 4), "Evening");
     const EventRecord& stored = *f.table().Event(1);
     EXPECT_EQ(stored.overall.LastDevice, qvx::kAlarmSlotCode);
@@ -163,7 +163,7 @@ TEST(EditorStore, UpdateWritesOverTheShownEventOnlyAndInsertStoresACopyAsNew) {
     EXPECT_TRUE(w.cmdOK(0).Visible());
     f.Commit(w, 1);
     EXPECT_EQ(f.Descriptions(), (std::vector<std::string>{"A changed", "B"}));
-    EXPECT_EQ(f.t.st->eventbase.EditEventIndex, 1);
+    EXPECT_EQ(f.store->EditEventIndex(), 1);
     EXPECT_TRUE(*f.table().Event(2) == b);
 
     frmAddEvent& w2 = f.AlarmEvent("13", "B copy");
@@ -171,7 +171,7 @@ TEST(EditorStore, UpdateWritesOverTheShownEventOnlyAndInsertStoresACopyAsNew) {
     f.Commit(w2, 0);
     EXPECT_EQ(f.Descriptions(), (std::vector<std::string>{"A changed", "B", "B copy"}));
     EXPECT_TRUE(*f.table().Event(2) == b) << "Insert leaves the shown event as it was";
-    EXPECT_EQ(f.t.st->eventbase.EditEventIndex, 0);
+    EXPECT_EQ(f.store->EditEventIndex(), 0);
 }
 
 TEST(EditorStore, AConflictChangesNothingAndLeavesTheEditorOpen) {

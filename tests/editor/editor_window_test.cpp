@@ -26,7 +26,7 @@ TEST(EditorOpening, AddShowsTheNewEventDefaults) {
     frmAddEvent& w = f.Add();
     EXPECT_TRUE(w.Visible());
     EXPECT_TRUE(w.IsActive());
-    EXPECT_EQ(f.t.st->eventbase.EditorReload, false) << "the activation consumed the reload";
+    EXPECT_EQ(f.Store().EditorReloadPending(), false) << "the activation consumed the reload";
     EXPECT_EQ(w.title.lblFORM.Caption(), "Add Event");
     EXPECT_EQ(w.cmdOK(1).Caption(), "Add Event");
     EXPECT_EQ(w.cmdOK(0).Caption(), "Insert Event");
@@ -499,7 +499,7 @@ TEST(EditorButtons, CancelAndTheExitImageHideThenResetAfterATenthOfASecond) {
         if (exit_image) f.On(w.title.imgEXIT).Click(); else f.On(w.cmdCANCEL).Click();
         EXPECT_FALSE(w.Visible());
         EXPECT_TRUE(w.Loaded()) << "hidden, not unloaded";
-        EXPECT_TRUE(f.t.st->eventbase.EditorReload);
+        EXPECT_TRUE(f.Store().EditorReloadPending());
         f.t.Advance(90);
         EXPECT_TRUE(w.RouterSlotEnabled[3]) << "not yet reset";
         f.t.Advance(20);

@@ -137,12 +137,12 @@ TEST(EventCsvGui, TheGridStartsAtStartDateAndTheTitleRowIsNeverHandedOver) {
     const int title_y = 2 + gui::Px(csv->gridCSV.RowHeight(0)) / 2;
     QTest::mouseDClick(grid, Qt::LeftButton, {}, QPoint(40, title_y));
     t.Advance(50);
-    EXPECT_FALSE(t.st->eventbase.CsvRowPending);
+    EXPECT_FALSE(t.store->CsvRowPending());
     EXPECT_FALSE(t.st->dialogs().IsOpen(DialogId::AddEvent));
     // The third data row: handed over whole.
     const QPoint third(40, 2 + gui::Px(csv->gridCSV.RowPos(3)) + gui::Px(csv->gridCSV.RowHeight(3)) / 2);
     QTest::mouseDClick(grid, Qt::LeftButton, {}, third);
     t.Advance(50);
-    EXPECT_TRUE(t.st->eventbase.CsvRowPending || t.st->dialogs().IsOpen(DialogId::AddEvent));
-    EXPECT_EQ(t.st->eventbase.PendingCsvRow[1], "Evening news 3");
+    EXPECT_TRUE(t.store->CsvRowPending() || t.st->dialogs().IsOpen(DialogId::AddEvent));
+    EXPECT_EQ(t.store->PendingCsvRow()[1], "Evening news 3");
 }

@@ -254,14 +254,60 @@ TEST(EventGrid, ADoubleClickOpensTheEventInTheEditor) {
     t.grid().UserSelectCell(1, 4);
     t.grid().UserPointAt(1, 4);
     t.grid().DblClick();
-    EXPECT_EQ(t.st->eventbase.EditEventIndex, 2);
-    EXPECT_EQ(t.st->eventbase.EditorReload, true);
+    EXPECT_EQ(t.store->EditEventIndex(), 2);
+    EXPECT_EQ(t.store->EditorReloadPending(), true);
     EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
     // A double click on the header opens nothing.
-    t.st->eventbase.EditEventIndex = 0;
+    t.store->ShowEditorAsItStands(0);
     t.grid().UserPointAt(0, 4);
     t.grid().DblClick();
-    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+    EXPECT_EQ(t.store->EditEventIndex(), 0);
+}
+
+// The editor's hand-over is the store's: the main window, the automation and the editor find the
+// store through their roles, and what is handed to the editor waits in the store until the
+// editor's activation says it took it.
+TEST(EditorHandOver, WaitsInTheStoreUntilTheEditorTakesIt) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventBaseStore& s = *t.store;
+    EXPECT_EQ(t.st->roles().Find<EventEditorHandOver>(), static_cast<EventEditorHandOver*>(&s));
+    EXPECT_EQ(t.st->roles().Find<EventBaseEditing>(), static_cast<EventBaseEditing*>(&s));
+    EXPECT_EQ(t.st->roles().Find<AutomationEventBase>(), static_cast<AutomationEventBase*>(&s));
+    EXPECT_EQ(s.EditEventIndex(), 0);
+    EXPECT_FALSE(s.EditorReloadPending());
+
+    // Another event chosen in the list: loaded afresh at the next activation.
+    s.HandEventToEditor(3);
+    EXPECT_EQ(s.EditEventIndex(), 3);
+    EXPECT_TRUE(s.EditorReloadPending());
+    s.EditorReloaded();
+    EXPECT_FALSE(s.EditorReloadPending());
+    EXPECT_EQ(s.EditEventIndex(), 3) << "the editor still shows the event it was handed";
+    // The list's Add: the editor comes forward as it stands, to store what it shows as new.
+    s.ShowEditorAsItStands(0);
+    EXPECT_EQ(s.EditEventIndex(), 0);
+    EXPECT_FALSE(s.EditorReloadPending());
+
+    // A CSV row waits until the editor took it, and stays readable after.
+    const EventCsvRow row{"1/9/2026", "Match"};
+    s.HandCsvRowToEditor(row);
+    EXPECT_TRUE(s.CsvRowPending());
+    EXPECT_TRUE(s.EditorReloadPending());
+    s.CsvRowTaken();
+    EXPECT_FALSE(s.CsvRowPending());
+    EXPECT_EQ(s.PendingCsvRow(), row);
+
+    // A store over event 2: the EventBase is unsaved and changed for the partner, and the editor
+    // loads afresh still naming the event it stored over.
+    s.SetModified(false);
+    s.EventBaseChanged = false;
+    s.EditorReloaded();
+    s.EditorStoredEvent(2);
+    EXPECT_EQ(s.EditEventIndex(), 2);
+    EXPECT_TRUE(s.EditorReloadPending());
+    EXPECT_TRUE(s.Modified());
+    EXPECT_TRUE(s.EventBaseChanged);
 }
 
 TEST(EventGrid, TheRedundancyLampsShowWhetherThisStationRunsTheAutomation) {
@@ -324,9 +370,9 @@ TEST(EventGrid, AddAndImportOpenTheEditorForANewEventAndTheImportWindow) {
     StoreStation t;
     t.BuildAndStart();
     t.LogOn(1);
-    t.st->eventbase.EditEventIndex = 5;
+    t.store->ShowEditorAsItStands(5);
     t.view().imgTB(1).Click();
-    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+    EXPECT_EQ(t.store->EditEventIndex(), 0);
     EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::AddEvent));
     t.view().imgTB(6).Click();
     EXPECT_TRUE(t.st->dialogs().IsOpen(DialogId::EventCSV));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "station/station.h"
 #include "station/station_roles.h"
@@ -56,6 +57,12 @@ struct FakeEventBaseCommands : RolePlayer<qvx::EventBaseCommands> {
     void FileOpen() override { if (file_open) file_open(); }
     void FileSaveAs() override { if (file_save_as) file_save_as(); }
     void FillEventGrid() override { if (fill_grid) fill_grid(); }
+};
+
+struct FakeEventEditorHandOver : RolePlayer<qvx::EventEditorHandOver> {
+    using RolePlayer::RolePlayer;
+    std::vector<int> handed;   // the events handed to the editor, in order
+    void HandEventToEditor(int index) override { handed.push_back(index); }
 };
 
 struct FakeSpotBaseCommands : RolePlayer<qvx::SpotBaseCommands> {

@@ -134,6 +134,7 @@ TEST(Menus, EventBaseChangesNeedALoginViewingDoesNot) {
     t.Start();
     int new_eb = 0;
     FakeEventBaseCommands eventbase(*t.st);
+    FakeEventEditorHandOver editor(*t.st);
     eventbase.file_new = [&] { ++new_eb; };
     t.services.QueueAnswer(MsgAnswer::OK);
     t.w().menuEBAdd.Click();
@@ -154,8 +155,8 @@ TEST(Menus, EventBaseChangesNeedALoginViewingDoesNot) {
     EXPECT_EQ(new_eb, 1);
     t.w().menuEBAdd.Click();
     EXPECT_TRUE(t.st->dialogs().IsOpen(qvx::DialogId::AddEvent));
-    EXPECT_EQ(t.st->eventbase.EditorReload, true);
-    EXPECT_EQ(t.st->eventbase.EditEventIndex, 0);
+    // The editor loads a new event afresh at its activation.
+    EXPECT_EQ(editor.handed, std::vector<int>{0});
     EXPECT_EQ(t.services.Boxes().size(), 2u);
 }
 

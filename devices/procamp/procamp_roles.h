@@ -1,0 +1,30 @@
+// The roles the processing amplifiers play for the parts of the station above them (see
+// station/station_roles.h): each registered once in ProcAmps::Attach; a role nobody plays does
+// nothing.
+#pragma once
+
+#include <string_view>
+
+#include "station/station_subsystem.h"
+
+namespace qvx {
+
+class ProcLink;
+class ProcReplyDecoder;
+
+// One payload to a processing amplifier under a requester tag (SendProcCommand of the station):
+// the automation's settings actions.
+class ProcAmpCommands : public SubsystemRole {
+public:
+    virtual void SendProcCommand(bool is_unit, int index, std::string_view payload, int requester_tag) = 0;
+};
+
+// The sender and the reply decoder a download of a unit's settings (ProcDownload) runs on, for a
+// window outside the amplifiers' own: the event editor's Get of a slot's settings.
+class ProcSettingsDownloads : public SubsystemRole {
+public:
+    virtual ProcLink& link() = 0;
+    virtual ProcReplyDecoder& decoder() = 0;
+};
+
+}  // namespace qvx
