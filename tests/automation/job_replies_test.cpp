@@ -3,6 +3,7 @@
 // forms, the protect channel's own path and the job table's tag ranges.
 #include <gtest/gtest.h>
 
+#include "server_link/id_blocks.h"
 #include "tests/automation/job_station.h"
 
 namespace qvx {
@@ -65,6 +66,21 @@ TEST(RecordJob, FreeIdIsCuedAndLogged) {
                                Tx(11, Cmd(0xA8, 0x02) + Id8("AUTO")), Rx(11, kAck),
                                Tx(11, kStatusRequest), Rx(11, StatusOf(t, 1))}));
     EXPECT_EQ(t.log, (Lines{"Automation Event (ID Not Found. Send Record Cue Up).  SV:" + Tail(1, Id8("AUTO"))}));
+}
+
+// A preset record is cued at the job's preset in point: the value's fields go out as BCD, frames
+// first, the frames byte with the drop-frame flag of Preset_Drop_Frame (on by default).
+TEST(RecordJob, AFreeIdIsCuedAtThePresetInPoint) {
+    IdStepStation t;
+    t.StartAndSettle();
+    ServerJob& job = RecordJob(t);
+    job.TimecodeType = 1;
+    job.PresetTimecode = JobTime("01:02:03;04");
+    EXPECT_CONVERSATION(t.Converse(1, Cmd(0xC8, 0x4A) + Id8("AUTO"), 11),
+                        (Lines{Tx(11, Cmd(0xC8, 0x4A) + Id8("AUTO")), Rx(11, Cmd(0xD0, 0x00)),
+                               Tx(0, TimecodeModeBlock(1)), Rx(0, kAck),
+                               Tx(11, Cmd(0xAC, 0x02) + Bytes({0x44, 0x03, 0x02, 0x01}) + Id8("AUTO")), Rx(11, kAck),
+                               Tx(11, kStatusRequest), Rx(11, StatusOf(t, 1))}));
 }
 
 TEST(RecordJob, ExistingIdIsReplacedAndTheReplacementIsLogged) {
