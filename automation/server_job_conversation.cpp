@@ -357,7 +357,7 @@ void ServerJobConversation::DecodeLongIdNotFoundReply(const ServerReplyContext& 
     const int target = protect ? job->ProtectChannel : job->Channel;
     if (!ValidChannel(target)) return;
     // The record settings the server answers under tag 3 are written back for the new clip's aspect.
-    conv_.FollowUp().Channel(target)->ChannelNewIDWide = job->Aspect == 2;
+    conv_.FollowUp().SetNewIdWide(target, job->Aspect == 2);
     const LinkChannelConfig* cc = link_.ChannelConfig(target);
     Send(target, InputSelectBlock(!cc || cc->auto_input), tag::kManualRecord);
     // Long-ID domains whose servers take their texts as UTF-16 are told so before each creation;

@@ -640,7 +640,7 @@ void frmGang::Warn(const std::string& text) {
                                                       platform::MsgIcon::Exclamation, 1});
 }
 
-bool frmGang::MemberPasses(int channel) { return MayCommand(channel, false, false, true); }
+bool frmGang::MemberPasses(int channel) { return MayCommand(channel, CommandCheck::EndsRecording); }
 
 bool frmGang::TableLocked(int channel) const {
     const ChannelLockTable* locks = st_.roles().Find<ChannelLockTable>();
@@ -649,8 +649,9 @@ bool frmGang::TableLocked(int channel) const {
 
 bool frmGang::LockedElsewhere(int channel) const { return LockToTell(server_.link, TableLocked(channel), channel); }
 
-bool frmGang::MayCommand(int channel, bool record, bool quiet, bool ask) {
-    return GuardInLockOrder(st_, server_.link, TableLocked(channel), channel, record, quiet, ask);
+bool frmGang::MayCommand(int channel, CommandCheck checks) {
+    return GuardInLockOrder(st_, server_.link, TableLocked(channel), channel, Has(checks, CommandCheck::Record),
+                            Has(checks, CommandCheck::Quiet), Has(checks, CommandCheck::EndsRecording));
 }
 
 void frmGang::Send(int channel, std::string_view block, ProtectCopy copy, int tag) {
@@ -678,7 +679,7 @@ bool frmGang::CheckStartAll(bool both) {
     const GangState& g = gang_.state();
     for (int c = 1; c <= kMaxChannel; ++c) {
         if (g.IsRecorder(c)) {
-            if (!MayCommand(c, true, false, true)) return false;
+            if (!MayCommand(c, CommandCheck::Record | CommandCheck::EndsRecording)) return false;
             if (Recording(c)) {
                 Warn(kG_TextAlreadyRecording);
                 return false;
@@ -881,7 +882,7 @@ void frmGang::btStop_Click(int index) {
         const bool asked = !quiet && gs.RecordTermination && Recording(c) && link.Online(c) &&
                            !st_.settings().channels.ChannelKeyLock[static_cast<size_t>(c)] && !LockedElsewhere(c);
         first = false;
-        if (!MayCommand(c, false, quiet, true)) {
+        if (!MayCommand(c, CheckOf(quiet, CommandCheck::Quiet) | CommandCheck::EndsRecording)) {
             if (asked) return;
             // A member that may not be stopped (off line, key lock) leaves the others running no
             // longer: Stop goes on and names it at the end.
@@ -960,7 +961,7 @@ void frmGang::btAccept_Click() {
         }
         if (field < 1 || field > 5 || text.empty()) continue;
         // A key-locked channel, or one another application holds, takes nothing from the gang either.
-        if (!MayCommand(c, false, false, false)) continue;
+        if (!MayCommand(c, CommandCheck::None)) continue;
         std::string block = sc::kTextAttribute.Block();
         block.push_back(static_cast<char>(std::min<size_t>(255, 9 + text.size())));
         block += PadID8(LoadedID(c));

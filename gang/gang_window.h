@@ -181,7 +181,9 @@ private:
     // The command guard of a gang action on a member with its state checks: off line and key
     // lock first (the link's guard), then a channel locked by another application (message 792),
     // then the guard's question before a recording is disturbed.
-    bool MayCommand(int channel, bool record, bool quiet, bool ask);
+    // The member check: the guard in the lock table's order, for a command of these checks (record,
+    // quiet, ending a recording).
+    bool MayCommand(int channel, CommandCheck checks);
     // The channel is locked by another application, and neither off line nor key-locked (whose
     // messages come first).
     bool LockedElsewhere(int channel) const;

@@ -339,7 +339,7 @@ void frmAddID::cmdOK_Click() {
     // An open-ended recording keeps the last fixed duration for the next one (a zero duration
     // would make every later recording open ended).
     if (!open_ended_) memory_.LastDuration = duration;
-    if (FollowUpChannel* f = conv.FollowUp().Channel(channel)) f->ChannelNewIDWide = c->AddIDAspect169;
+    conv.FollowUp().SetNewIdWide(channel, c->AddIDAspect169);
     memory_.started_ms[static_cast<size_t>(channel)] = now;
     if (protect_records) {
         ChannelConversation* pcv = conv.Channel(p);
@@ -347,7 +347,7 @@ void frmAddID::cmdOK_Click() {
             StartCreation(p, protect_id, -1);
             store(*pcv);
             link.SetRecordDuration(p, duration);
-            if (FollowUpChannel* f = conv.FollowUp().Channel(p)) f->ChannelNewIDWide = c->AddIDAspect169;
+            conv.FollowUp().SetNewIdWide(p, c->AddIDAspect169);
             memory_.started_ms[static_cast<size_t>(p)] = now;
         }
     }

@@ -132,6 +132,10 @@ FollowUpChannel* ReplyFollowUp::Channel(int channel) {
     return channel >= 0 && channel <= kMaxChannel ? &channels_[channel] : nullptr;
 }
 
+void ReplyFollowUp::SetNewIdWide(int channel, bool wide) {
+    if (FollowUpChannel* c = Channel(channel)) c->ChannelNewIDWide = wide;
+}
+
 void ReplyFollowUp::Send(int channel, std::string_view block, int tag) {
     link_.SendChannelCommand(channel, block, tag, false);
 }

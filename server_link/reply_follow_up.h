@@ -75,6 +75,9 @@ public:
 
     ReplyFollowUpSettings Settings;
     FollowUpChannel* Channel(int channel);
+    // Whether the clip about to be created on the channel is to be 16:9: the record settings sent
+    // before the recording follow it (a bad channel number does nothing).
+    void SetNewIdWide(int channel, bool wide);
     // The reports of general interest: editor levels, gang start, digitizing pre-roll status,
     // remaining record time and storage counts (server_reports.h).
     ServerReports& Reports() { return reports_; }
