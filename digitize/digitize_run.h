@@ -138,7 +138,7 @@ protected:
     ~DigitizeRunView() = default;
 };
 
-class DigitizeRun : public ChannelObserver, public DeviceObserver {
+class DigitizeRun final : public ChannelObserver, public DeviceObserver {
 public:
     DigitizeRun(platform::EventLoop& loop, DigitizeSite& site, DigitizeRows& rows, DigitizeRunView& view);
     ~DigitizeRun();
