@@ -20,6 +20,10 @@ std::string DateTimeText(DateValue date, double seconds) {
     return b;
 }
 
+// How long a step of a station's clock may keep the automation off time: until the next clock set
+// from the servers (every half minute), or the station's restart after the step.
+constexpr double kStepReachSeconds = 300.0;
+
 const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
 
 }  // namespace
@@ -165,24 +169,26 @@ std::string StartLedger::Explain(const Entry& e, double from, double to, std::op
             if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward) &&
                 static_cast<double>(f.at_ms) / 1000.0 <= to && static_cast<double>(f.at_ms) / 1000.0 >= from - 3700.0)
                 return std::string(DrillFaultName(f.kind)) + when(f);
-    // The automation's clock off run time: off by the last step of a station's clock before the
-    // start, or as the station set it from its servers' clock.
+    // The automation's clock off run time by a drawn step of a station's clock (a clock set from
+    // the servers puts it right within half a minute): a start on time by that clock, within a
+    // frame, is explained by the step. The clock set itself keeps the clock within a frame of the
+    // servers', so an offset with no step behind it explains nothing.
     if (late_ms) {
-        for (const double off : {OffsetAt(from), OffsetAt(to)}) {
-            // On time by that clock or not: the stations' clocks agree with their servers to the
-            // second only, and a start off run time while the clock is off is put down to the
-            // clock (named in the seed's lines with the offset, for a look).
-            if (std::fabs(off) <= 5.0) continue;
-            const DrillFault* step = nullptr;
-            for (const DrillFault& f : faults_)
-                if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
-                     f.kind == DrillFaultKind::ClockJitter) &&
-                    static_cast<double>(f.at_ms) / 1000.0 <= to + 1.0)
-                    step = &f;
-            char b[48];
-            std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
-            return std::string(b) + (step ? " (" + std::string(DrillFaultName(step->kind)) + when(*step) + ")"
-                                          : " (as set from the servers' clock)");
+        const DrillFault* step = nullptr;
+        for (const DrillFault& f : faults_) {
+            const double at = static_cast<double>(f.at_ms) / 1000.0;
+            if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
+                 f.kind == DrillFaultKind::ClockJitter) &&
+                at <= to + 1.0 && at >= from - kStepReachSeconds)
+                step = &f;
+        }
+        if (step) {
+            for (const double off : {OffsetAt(from), OffsetAt(to)}) {
+                if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
+                char b[48];
+                std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
+                return std::string(b) + " (" + DrillFaultName(step->kind) + when(*step) + ")";
+            }
         }
     }
     return "";

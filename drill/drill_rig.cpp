@@ -37,8 +37,6 @@ namespace qvx {
 
 namespace {
 
-// The port every simulated server serves on, on an address of its own.
-constexpr int kServerPort = 40331;
 // The device server's station service, on the device room's own address.
 constexpr int kDeviceServerPort = 40891;
 // The longest step: the drill looks at the stations at least this often.
@@ -46,6 +44,9 @@ constexpr int64_t kLongestStepMs = 1000;
 constexpr int kPumpRounds = 16;
 // The span of the device server's ticks run together.
 constexpr int64_t kRoomBatchMs = 10;
+// How far a station's clock may lag the rig's before the rig brings it up (half a frame): what
+// comes to it is read at most this far before its time.
+constexpr int64_t kStationLagMs = 20;
 
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::filesystem::create_directories(p.parent_path());
@@ -180,7 +181,7 @@ bool DrillRig::ServeChannels(const DrillAddresses& addresses, const DrillSchedul
     for (int ch = 1; ch <= kDrillChannels; ++ch) {
         const int server = (ch - 1) / kDrillCodecsPerServer + 1;
         const int codec = (ch - 1) % kDrillCodecsPerServer + 1;
-        if (!servers_->AddChannel({ch, addresses.Server(server), kServerPort, codec, 1}).ok()) {
+        if (!servers_->AddChannel({ch, addresses.Server(server), kDrillServerPort, codec, 1}).ok()) {
             servers_.reset();
             return false;
         }
@@ -200,7 +201,7 @@ std::string DrillRig::StationIni(const DrillStation& s, const DrillStation& part
         const int server = (ch - 1) / kDrillCodecsPerServer + 1;
         const int codec = (ch - 1) % kDrillCodecsPerServer + 1;
         q += "[SV " + std::to_string(ch) + "]\r\nSV_IP_Address=" + addresses_.Server(server) +
-             "\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(kServerPort) + "\r\nSV_Channel=" +
+             "\r\nSV_IP_Address_2=\r\nSV_Port=" + std::to_string(kDrillServerPort) + "\r\nSV_Channel=" +
              std::to_string(codec) + "\r\nSV_Domain=1\r\nSV_Label=SV-" + std::to_string(ch) + "\r\n";
         if (ch >= kDrillFirstProtected && ch < kDrillFirstProtected + kDrillProtectOffset) {
             q += "SV_Protect_Server=" + std::to_string(ch + kDrillProtectOffset) +
@@ -315,6 +316,7 @@ void DrillRig::RunTo(int64_t ms, const std::function<void()>& step) {
         for (const Computer& c : computers)
             if (const std::optional<int64_t> d = DeadlineOf(c)) next = std::min(next, std::max(*d, now_ms_ + 1));
         now_ms_ = next;
+        CatchUp();
         // Only a computer with a timer due now runs: one whose loop has nothing to do would be
         // woken for nothing (and woken, the station's scheduler ticks).
         for (const Computer& c : computers)
@@ -322,6 +324,21 @@ void DrillRig::RunTo(int64_t ms, const std::function<void()>& step) {
         Pump();
         ++steps_;
         if (step) step();
+    }
+}
+
+// A loop reads what came to its sockets at its clock's time before it runs that clock on (a
+// test's datagram came before the advance). Time runs on every computer at once, so a computer
+// must be at the rig's time before a datagram reaches it: the servers' receive times and the
+// server clock they answer are the run's time, and a station reads an answer at the time it came.
+// The equipment computer is brought up every step (nothing there rests on its loop's activity);
+// a station when it has fallen more than kStationLagMs behind, because entering its loop counts
+// as activity and wakes its resting scheduler. The device room keeps its own batches.
+void DrillRig::CatchUp() {
+    for (const Computer& c : computers_) {
+        if (c.loop == &room_loop_) continue;
+        const int64_t lag = now_ms_ - c.clock->NowMs();
+        if (lag > 0 && (c.loop == &equipment_loop_ || lag >= kStationLagMs)) Enter(c);
     }
 }
 

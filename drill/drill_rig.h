@@ -8,9 +8,11 @@
 // Time moves in steps: to the next timer deadline of any of the three computers (at most a
 // second ahead); the computers with a timer due then run it, and the loops with a datagram to
 // read run until none has. Nothing happens between two deadlines while no datagram is in flight,
-// so the steps lose nothing, and a run depends on nothing but its seed. A computer is entered only
-// when it has something to do, as its own loop's wait would wake it (its clock catches up as it
-// is entered): entering a loop counts as activity, which wakes a resting scheduler.
+// so the steps lose nothing, and a run depends on nothing but its seed. A computer is entered
+// when it has something to do, as its own loop's wait would wake it: entering a loop counts as
+// activity, which wakes a resting scheduler. Its clock is brought up to the step's time before
+// anything reaches it (the equipment's every step, a station's once it lags by half a frame), so
+// that a datagram is read at the time it came, not at the time the computer last ran.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,9 @@ class Automation;
 class VideoServerSim;
 class DrillDevices;
 struct DrillSchedule;
+
+// The port every simulated server serves on, on an address of its own.
+inline constexpr int kDrillServerPort = 40331;
 
 // The loopback addresses of one drill process: base + n.
 struct DrillAddresses {
@@ -153,6 +158,8 @@ private:
     // The computers whose loop has a ready descriptor or a posted call (a bit a computer).
     uint32_t ComputersWithWork();
     void Enter(const Computer& c);
+    // Brings the computers' clocks up to the rig's time before anything reaches them this step.
+    void CatchUp();
     void Pump();
     void PumpLoops();
     void SettleLines();

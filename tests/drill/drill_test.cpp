@@ -2,13 +2,22 @@
 // from one lost, taken twice or taken when nothing was owed.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "drill/drill_faults.h"
 #include "drill/drill_ledger.h"
 #include "drill/drill_random.h"
+#include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
+#include "server_link/server_datagram.h"
+#include "tools/video_server_sim.h"
 
 using namespace qvx;
 
@@ -281,6 +290,11 @@ TEST_F(LedgerCase, AStartReceivedMoreThanAFrameOffItsTimeNeedsADrawnFault) {
         {"late in a loss burst on its server", 160, {burst}, 0, 0, 1, "datagram loss burst (server 1) at 0:58:20"},
         {"late in a loss burst on another server", 160, {other_server}, 0, 1, 0, ""},
         {"late behind a clock stepped back", 70, {jitter}, -60, 0, 1, "the automation's clock -60 ms off (clock stepped by tens"},
+        // The stations' clocks follow the servers' to a frame: a clock off with no step drawn
+        // explains nothing, nor does a step explain more than it moved the clock.
+        {"late behind a clock off with no step drawn", 500, {}, -500, 1, 0, ""},
+        {"later than the stepped clock explains", 300, {jitter}, -60, 1, 0, ""},
+        {"early before a clock stepped on", -55, {jitter}, 60, 0, 1, "the automation's clock +60 ms off"},
     };
     for (const Case& c : cases) {
         StartLedger l(s, w);
@@ -478,6 +492,60 @@ TEST(DrillLog, ADecksStartIsReadFromItsLogLine) {
         EXPECT_EQ(l->event, c.event) << c.line;
         EXPECT_EQ(l->seconds, c.seconds) << c.line;
     }
+}
+
+// Time runs on every computer of the rig at once: a datagram that comes to the equipment room
+// while its servers have had nothing to do for a while is read at the run's time, and the server
+// clock it asks for is the run's time. (Read at the time the servers last ran, it set the
+// stations' clocks most of a second behind the run's, and every start went out that late.)
+TEST(DrillRig, AServerReadsWhatComesToItAtTheRunsTime) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qvx-drill-rig-test-" + std::to_string(::getpid()));
+    platform::LocalDateTime start;
+    start.year = 2026;
+    start.month = 3;
+    start.day = 4;
+    start.hour = 10;
+    {
+        DrillRig rig(folder, start);
+        DrillAddresses addresses;
+        bool served = false;
+        for (int attempt = 0; attempt < 32 && !served; ++attempt)
+            served = rig.ServeChannels(addresses = DrillAddressesOfProcess(attempt), DrillSchedule{});
+        ASSERT_TRUE(served);
+        rig.RunTo(61234, nullptr);
+
+        // Sent now, at 61.234 s of the run, from a plain socket on an address of this process; the
+        // servers have had nothing to do since the run began.
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in me{};
+        me.sin_family = AF_INET;
+        ::inet_pton(AF_INET, addresses.Of(9).c_str(), &me.sin_addr);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me), 0);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(kDrillServerPort);
+        ::inet_pton(AF_INET, addresses.Server(1).c_str(), &server.sin_addr);
+        int sequence = 0;
+        const std::string request =
+            BuildServerDatagram(BuildChannelHeader('1', 1, 0, sequence), 1, std::string("\xC0\xA4", 2));
+        ASSERT_EQ(::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&server), sizeof server),
+                  static_cast<ssize_t>(request.size()));
+        rig.RunTo(61300, nullptr);
+
+        const SimCodec* codec = rig.servers().Channel(1);
+        ASSERT_NE(codec, nullptr);
+        ASSERT_FALSE(codec->ReceivedDatagrams().empty());
+        EXPECT_EQ(codec->ReceivedDatagrams().back().at_ms, 61234);
+        char reply[512];
+        const ssize_t n = ::recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+        ::close(fd);
+        ASSERT_GE(n, 4);
+        // 10:01:01 and 234 ms: frame 5 of second 01 of minute 01 of hour 10 (BCD).
+        EXPECT_EQ(std::string(reply + n - 4, 4), std::string("\x05\x01\x01\x10", 4));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
