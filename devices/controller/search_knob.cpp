@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kPollIntervalMs = 50;
 constexpr int kDebounceMs = 1000;
+// The longest rest (a whole number of ticks): what the activity watch could miss is looked at
+// once a minute all the same.
+constexpr int64_t kPollRestMs = 60 * 1000;
 
 bool OnlyBlanks(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
@@ -17,14 +20,87 @@ bool OnlyBlanks(const std::string& s) { return s.find_first_not_of(' ') == std::
 
 SearchKnobController::SearchKnobController(platform::EventLoop& loop, platform::SerialPort& port,
                                            const GeneralSettings& general, SearchKnobSite& site)
-    : port_(port), general_(general), site_(site), poll_(loop, kPollIntervalMs), debounce_(loop, kDebounceMs) {
-    poll_.OnTimer = [this] { Poll(); };
+    : port_(port), general_(general), site_(site), loop_(loop), poll_(loop, kPollIntervalMs), debounce_(loop, kDebounceMs) {
+    poll_.OnTimer = [this] { Tick(); };
     debounce_.OnTimer = [this] { debounce_.SetEnabled(false); };
 }
 
 bool SearchKnobController::InUse() const { return SearchKnobInUse(general_); }
 
-void SearchKnobController::StartPoll() { poll_.SetEnabled(true); }
+void SearchKnobController::StartPoll() {
+    if (poll_.Enabled()) return;
+    grid_ms_ = loop_.NowMs();
+    armed_for_ms_ = grid_ms_ + kPollIntervalMs;
+    poll_.SetInterval(kPollIntervalMs);
+    poll_.SetEnabled(true);
+}
+
+int64_t SearchKnobController::GridStepFrom(int64_t from) const {
+    const int64_t behind = from - grid_ms_;
+    const int64_t ticks = behind <= 0 ? 0 : (behind + kPollIntervalMs - 1) / kPollIntervalMs;
+    return grid_ms_ + ticks * kPollIntervalMs;
+}
+
+void SearchKnobController::ArmFor(int64_t step) {
+    armed_for_ms_ = step;
+    poll_.SetInterval(static_cast<int>(step - loop_.NowMs()));
+}
+
+void SearchKnobController::Tick() {
+    const int64_t now = loop_.NowMs();
+    // A tick that came a whole interval late (a stalled program) starts the grid afresh, as a
+    // periodic timer skips the ticks it missed.
+    grid_ms_ = now - armed_for_ms_ >= kPollIntervalMs ? now : armed_for_ms_;
+    last_tick_ms_ = now;
+    if (resting_) {
+        resting_ = false;
+        loop_.UnwatchActivity(poll_);
+    }
+    // The next tick of the grid, unless this one leaves nothing to do.
+    ArmFor(grid_ms_ + kPollIntervalMs);
+    Poll();
+    if (poll_.Enabled() && loop_.ActivityWatched() && TickChangesNothing()) Rest();
+}
+
+bool SearchKnobController::TickChangesNothing() const {
+    if (port_.PortOpen() && port_.BufferedCount() >= 2) return false;
+    if (!InUse()) return true;
+    for (const std::string& line : queue_)
+        if (!OnlyBlanks(line)) return false;
+    const std::string text = RefreshText();
+    return text.empty() || SearchKnobDisplayLine(text) == state_.LastDisplay;
+}
+
+// Armed for the tick that ends the rest, the poll waits for anything to run in the loop.
+void SearchKnobController::Rest() {
+    resting_ = true;
+    rest_ends_ms_ = GridStepFrom(loop_.NowMs() + kPollRestMs);
+    ArmFor(rest_ends_ms_);
+    loop_.WatchActivity(poll_, [this] { WakeForActivity(); });
+}
+
+// Something is about to run: the poll is armed for the tick of its grid it would have taken next
+// (this millisecond's, when that has not been taken yet, after what runs now), and rests again
+// once the loop is idle if that tick would change nothing.
+void SearchKnobController::WakeForActivity() {
+    const int64_t now = loop_.NowMs();
+    int64_t step = GridStepFrom(now);
+    if (step == last_tick_ms_) step += kPollIntervalMs;
+    if (step >= rest_ends_ms_) return;   // the rest ends with that tick anyway
+    if (step <= now) {
+        armed_for_ms_ = step;
+        loop_.FireThisMillisecond(poll_);
+    } else {
+        ArmFor(step);
+    }
+    loop_.WhenIdle(poll_, [this] { RestIfNothingToDo(); });
+}
+
+void SearchKnobController::RestIfNothingToDo() {
+    if (!resting_ || !poll_.Enabled() || !TickChangesNothing()) return;
+    ArmFor(rest_ends_ms_);
+    loop_.WatchActivity(poll_, [this] { WakeForActivity(); });
+}
 
 void SearchKnobController::Send(const std::string& bytes) {
     if (port_.PortOpen()) (void)port_.Output(bytes);

@@ -6,9 +6,16 @@
 //
 // Every key message of a read is handled in order; only jog and shuttle messages collapse to the
 // newest of the read, so a key pressed in the same 50 ms as a wheel movement is not lost.
+//
+// The poll ticks on its 50 ms grid from StartPoll. A tick with nothing to send and nothing to
+// read changes nothing, and between two moments something runs in the loop (bytes from the
+// controller, an answer that moves a time code, a line queued) nothing it looks at changes; so,
+// where the loop sees all that runs, the poll rests on the loop's activity watch and, woken, takes
+// the tick of its grid it would have taken: the same bytes reach the controller on the same tick.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -61,10 +68,21 @@ public:
     SearchKnobState& state() { return state_; }
     const SearchKnobState& state() const { return state_; }
     bool PollRunning() const { return poll_.Enabled(); }
+    // Resting on the loop's activity watch: no tick until something runs or the rest ends.
+    bool PollResting() const { return resting_; }
     bool DebounceRunning() const { return debounce_.Enabled(); }
 
 private:
     bool InUse() const;
+    // timeSK_JLC's tick on its grid, then a rest when the next tick would change nothing.
+    void Tick();
+    bool TickChangesNothing() const;
+    // The first step of the grid at `from` or later.
+    int64_t GridStepFrom(int64_t from) const;
+    void ArmFor(int64_t step);
+    void Rest();
+    void WakeForActivity();
+    void RestIfNothingToDo();
     void HandleMessage(uint8_t marker, int data);
     void HandleKey(int code);
     std::string RefreshText() const;
@@ -75,8 +93,14 @@ private:
     SearchKnobSite& site_;
     SearchKnobState state_;
     std::array<std::string, 6> queue_;   // SearchKnobDisplayQueue: slot 0 next, 1..5 waiting
+    platform::EventLoop& loop_;
     platform::Timer poll_;       // timeSK_JLC
     platform::Timer debounce_;   // timeDBounce
+    int64_t grid_ms_ = 0;        // a moment of the poll's 50 ms grid
+    int64_t armed_for_ms_ = 0;   // the tick the poll is armed for
+    int64_t last_tick_ms_ = -1;
+    int64_t rest_ends_ms_ = 0;   // while resting: the tick that ends the rest
+    bool resting_ = false;
 };
 
 }  // namespace qvx

@@ -50,6 +50,49 @@ TEST(SearchKnobPoll, BytesOfOneReadToTheCallsTheyMake) {
     }
 }
 
+// With nothing to send and nothing to read the poll rests (an idle station is not woken twenty
+// times a second for it), and what wakes it is taken on the tick of its 50 ms grid it would have
+// taken running: a display refresh and a message from the controller come on the same tick as
+// before, never between ticks.
+TEST(SearchKnobPoll, RestsWhileATickWouldChangeNothingAndKeepsToItsGrid) {
+    KnobRig r;
+    r.site.channel_tc = "10:00:00:00";
+    r.Drive(kActiveDeviceChannel, 1);
+    r.Tick();   // 50 ms: the display shows the channel
+    r.AwaitDisplayWrites(1);
+    r.sim.ClearDisplayWrites();
+    EXPECT_TRUE(r.knob.PollResting());
+    r.clock.Advance(std::chrono::milliseconds(1187));   // 1237 ms
+    r.Settle();
+    EXPECT_TRUE(r.knob.PollResting());
+    const std::optional<int64_t> next = r.loop.NextDeadline();
+    EXPECT_TRUE(!next || *next > 1300) << *next;
+    EXPECT_TRUE(r.sim.DisplayWrites().empty());
+
+    // The time code moves at 1237 ms: the refresh goes out on the 1250 ms tick.
+    r.site.channel_tc = "10:00:01:00";
+    r.clock.Advance(std::chrono::milliseconds(12));
+    r.Settle();
+    EXPECT_TRUE(r.sim.DisplayWrites().empty()) << "between ticks";
+    r.clock.Advance(std::chrono::milliseconds(1));
+    r.AwaitDisplayWrites(1);
+    EXPECT_EQ(r.clock.NowMs(), 1250);
+
+    // A jog step from the controller at 1307 ms is handled on the 1350 ms tick.
+    r.clock.Advance(std::chrono::milliseconds(57));
+    r.Settle();
+    EXPECT_TRUE(r.knob.PollResting());
+    r.sim.SendRaw(KnobBytes({0x81, 0x02}));
+    r.Settle();
+    r.clock.Advance(std::chrono::milliseconds(42));
+    r.Settle();
+    EXPECT_TRUE(r.Take().empty()) << "between ticks";
+    r.clock.Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(r.Take(), std::vector<KnobCall>{WheelCall(kActiveDeviceChannel, 1, true, 2)});
+    EXPECT_EQ(r.clock.NowMs(), 1350);
+    EXPECT_TRUE(r.knob.PollResting());
+}
+
 TEST(SearchKnobPoll, OneByteWaitsForTheNext) {
     KnobRig r;
     r.Drive(2, 3);
