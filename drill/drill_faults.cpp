@@ -11,7 +11,7 @@ const char* DrillFaultName(DrillFaultKind kind) {
     switch (kind) {
         case DrillFaultKind::LossBurst: return "datagram loss burst";
         case DrillFaultKind::SilentServer: return "server silent";
-        case DrillFaultKind::MasterRestart: return "master destroyed and restarted";
+        case DrillFaultKind::MasterRestart: return "master killed (SIGKILL) and restarted";
         case DrillFaultKind::ClockBack: return "clock stepped back 1 min";
         case DrillFaultKind::ClockForward: return "clock stepped on 1 h";
         case DrillFaultKind::SpoiledReplies: return "server answering garbage and cut replies";

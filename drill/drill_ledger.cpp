@@ -21,8 +21,8 @@ std::string DateTimeText(DateValue date, double seconds) {
 }
 
 // How long a step of a station's clock may keep the automation off time: until the next clock set
-// from the servers (every half minute), or the station's restart after the step.
-constexpr double kStepReachSeconds = 300.0;
+// from the servers (every half minute, but none in the minutes around midnight).
+constexpr double kStepReachSeconds = 600.0;
 
 const char* StationName(int station) { return station == 1 ? "master" : station == 2 ? "backup" : "device"; }
 
@@ -124,6 +124,25 @@ void StartLedger::Received(const ServerReceipt& r) {
     best->received.push_back(r.run_seconds);
 }
 
+bool StartLedger::InStepReach(double t) const {
+    for (const DrillFault& f : faults_) {
+        const double at = static_cast<double>(f.at_ms) / 1000.0;
+        if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
+             f.kind == DrillFaultKind::ClockJitter) &&
+            t >= at - 1.0 && t <= at + kStepReachSeconds)
+            return true;
+    }
+    return false;
+}
+
+// The offsets of the automation's clock from the run's, but where a drawn step moved it.
+std::vector<std::pair<double, double>> StartLedger::ClockSetOffsets() const {
+    std::vector<std::pair<double, double>> set;
+    for (const auto& o : offsets_)
+        if (!InStepReach(o.first)) set.push_back(o);
+    return set;
+}
+
 void StartLedger::ClockOffset(double run_seconds, double offset_ms) {
     if (!offsets_.empty() && std::fabs(offsets_.back().second - offset_ms) < 1.0) return;
     offsets_.push_back({run_seconds, offset_ms});
@@ -182,13 +201,14 @@ std::string StartLedger::Explain(const Entry& e, double from, double to, std::op
                 at <= to + 1.0 && at >= from - kStepReachSeconds)
                 step = &f;
         }
-        if (step) {
-            for (const double off : {OffsetAt(from), OffsetAt(to)}) {
-                if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
-                char b[48];
-                std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
-                return std::string(b) + " (" + DrillFaultName(step->kind) + when(*step) + ")";
-            }
+        for (const double off : {OffsetAt(from), OffsetAt(to)}) {
+            if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
+            char b[48];
+            std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
+            if (step) return std::string(b) + " (" + DrillFaultName(step->kind) + when(*step) + ")";
+            // The servers' time code counts whole frames, and a station sets its clock to the
+            // frame the server was in when it answered: a frame behind at most.
+            if (off < 0 && off >= -kDrillLateMs) return std::string(b) + " (as set from the servers' time code, a frame at most)";
         }
     }
     return "";
@@ -370,6 +390,11 @@ DrillTally StartLedger::Tally() const {
             else ++t.lost;
         }
     }
+    for (const auto& [at, off] : ClockSetOffsets()) {
+        t.clock_min_ms = std::min(t.clock_min_ms, off);
+        t.clock_max_ms = std::max(t.clock_max_ms, off);
+        if (std::fabs(off) > kDrillLateMs) ++t.clock_off;
+    }
     t.unexpected = static_cast<int>(unexpected_.size());
     t.unattributed_reports = unattributed_reports_;
     t.late_count = static_cast<int>(late.size());
@@ -395,6 +420,14 @@ std::vector<std::string> StartLedger::Notes() const {
         auto& [count, worst] = explained[why];
         ++count;
         if (std::fabs(late_ms) > std::fabs(worst)) worst = late_ms;
+    }
+    if (const std::vector<std::pair<double, double>> set = ClockSetOffsets(); !set.empty()) {
+        const auto [lo, hi] = std::minmax_element(set.begin(), set.end(),
+                                                  [](const auto& a, const auto& b) { return a.second < b.second; });
+        char b[160];
+        std::snprintf(b, sizeof b, "the automation's clock, as set from the servers' clock: %+.0f to %+.0f ms off the run's",
+                      lo->second, hi->second);
+        lines.push_back(b);
     }
     for (const auto& [why, c] : explained) {
         char b[96];
@@ -458,6 +491,17 @@ std::vector<std::string> StartLedger::Findings() const {
             lines.push_back(head + ": lost (not started, not reported)");
         }
     }
+    for (const auto& [at, off] : ClockSetOffsets()) {
+        if (std::fabs(off) <= kDrillLateMs) continue;
+        const double local = window_.start_seconds + at;
+        char b[200];
+        std::snprintf(b, sizeof b,
+                      "the automation's clock %+.0f ms off the run's at %s: more than a frame, and no drawn step of a clock to explain it",
+                      off,
+                      DateTimeText(window_.first_date + DateValue::Days{std::floor(local / 86400.0)}, std::fmod(local, 86400.0)).c_str());
+        lines.push_back(b);
+        break;
+    }
     for (const ObservedStart& s : unexpected_)
         lines.push_back("unexpected start on " + DrillChannelName(s.channel) + " by the " + StationName(s.station) +
                         " at " + DateTimeText(s.date, s.started_seconds) + " (due " +
@@ -467,7 +511,8 @@ std::vector<std::string> StartLedger::Findings() const {
 
 bool StartLedger::Holds() const {
     const DrillTally t = Tally();
-    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0;
+    return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0 &&
+           t.clock_off == 0;
 }
 
 }  // namespace qvx

@@ -59,6 +59,11 @@ struct DrillTally {
     int unexplained_reports = 0;   // server dues not received, reported, but no drawn fault explains it
     int unexpected = 0;       // starts no due explains
     int unattributed_reports = 0;
+    // The automation's clock off the run's, as the stations set it from the servers' (where no
+    // drawn step of a clock moved it): its range, and how many times it was more than a frame off.
+    double clock_min_ms = 0;
+    double clock_max_ms = 0;
+    int clock_off = 0;
     double late_median_ms = 0;
     double late_worst_ms = 0;
     int late_count = 0;
@@ -112,6 +117,9 @@ private:
     std::string Explain(const Entry& e, double from, double to, std::optional<double> late_ms = std::nullopt) const;
     // The offset of the automation's clock at run time t.
     double OffsetAt(double t) const;
+    // Whether a drawn step of a station's clock may still keep the automation off at run time t.
+    bool InStepReach(double t) const;
+    std::vector<std::pair<double, double>> ClockSetOffsets() const;
     std::vector<DrillFault> faults_;
     std::vector<std::pair<double, double>> offsets_;   // (run seconds, ms ahead)
     std::map<int, bool> transport_events_;

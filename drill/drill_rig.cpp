@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 
 #include "automation/automation.h"
@@ -134,6 +136,49 @@ void DrillStation::Destroy() {
     desktop_.reset();
     store_ = nullptr;
     automation_ = nullptr;
+}
+
+namespace {
+
+// Every file under `folder` with its bytes, by its path under the folder.
+std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::end(it);
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::ifstream f(it->path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << f.rdbuf();
+        files[std::filesystem::relative(it->path(), folder).string()] = bytes.str();
+    }
+    return files;
+}
+
+}  // namespace
+
+std::vector<std::string> DrillStation::DestroyAsKilled() {
+    const std::map<std::string, std::string> before = FilesUnder(home_);
+    Destroy();
+    const std::map<std::string, std::string> after = FilesUnder(home_);
+    std::vector<std::string> touched;
+    for (const auto& [name, bytes] : after) {
+        const auto it = before.find(name);
+        if (it != before.end() && it->second == bytes) continue;
+        touched.push_back(name);
+        if (it == before.end()) {
+            std::filesystem::remove(home_ / name);
+        } else {
+            std::ofstream f(home_ / name, std::ios::binary | std::ios::trunc);
+            f << it->second;
+        }
+    }
+    for (const auto& [name, bytes] : before) {
+        if (after.contains(name)) continue;
+        touched.push_back(name);
+        WriteFile(home_ / name, bytes);
+    }
+    return touched;
 }
 
 // --- The rig -------------------------------------------------------------------------------------

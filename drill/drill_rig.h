@@ -87,6 +87,10 @@ public:
     void Start();
     // Ends the station as a power cut would: no shut-down, nothing saved.
     void Destroy();
+    // Ends the station as a killed process ends: whatever taking its objects down writes to its
+    // home (a buffer flushed, a file closed with its last lines) is put back as it was, for a
+    // killed process writes nothing more. The files it touched, by name (put back).
+    std::vector<std::string> DestroyAsKilled();
     bool Running() const { return st_ != nullptr; }
 
     int number() const { return number_; }

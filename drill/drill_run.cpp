@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -16,11 +17,13 @@
 #include "automation/automation.h"
 #include "automation/problem_window.h"
 #include "automation/server_executor.h"
+#include "eventbase/redundancy_link.h"
 #include "drill/drill_random.h"
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
 #include "drill/drill_devices.h"
 #include "drill/drill_faults.h"
+#include "drill/drill_kill.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
 #include "core/activity_log.h"
@@ -392,8 +395,114 @@ std::string LastLogLine(DrillStation& s) {
     return all.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
 }
 
+// What a save of `table` writes to a file, whole ("" when it cannot be written here).
+std::string SavedBytes(const EventTable& table, const std::filesystem::path& scratch) {
+    if (SaveEventBase(table, scratch.string())) return "";
+    std::string bytes = ReadAll(scratch);
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    return bytes;
+}
+
+std::string RunTime(int64_t ms) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%lld:%02lld:%02lld", static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60));
+    return t;
+}
+
+// The master killed as a process is killed, in the middle of two things: the backup copying an
+// edit of the schedule from it (the mirror), and its own save of the EventBase file (an
+// operator's Save). The save runs in a copy of the master's process, killed with SIGKILL just
+// before one of its file calls (drawn: before the temporary file is opened, between its writes,
+// before the fsync, the close or the rename, or after the save); the master here is then taken
+// down as the kill took it, nothing more written. Checked at once: the master's file is its old
+// or its new content, whole, and loads; the backup's schedule and file are as they were or the
+// whole copy, never a part of it, once the backup has given the broken copy up.
+void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, DrillResult& r, int& edits,
+                const std::function<void()>& step) {
+    DrillStation& m = rig.master();
+    DrillStation& b = rig.backup();
+    const std::string when = RunTime(rig.NowMs());
+    if (!m.Running()) {
+        journal.Line(rig.NowMs(), "  (the master is down already)");
+        return;
+    }
+    const std::filesystem::path master_file = m.home() / "drill.ebf";
+    const std::filesystem::path backup_file = b.home() / "drill.ebf";
+    const std::filesystem::path scratch = rig.master().home().parent_path() / "kill-scratch.ebf";
+    const std::string master_file_before = ReadAll(master_file);
+    const std::string backup_file_before = ReadAll(backup_file);
+    const std::string backup_table_before = WriteEventBaseBytes(b.store()->table());
+
+    // An edit for the backup to copy, and the copy run until it holds a drawn share of the
+    // master's events (the edit, stored last, not yet among them).
+    EditOnMaster(rig, ++edits);
+    const int events = m.store()->table().UBound();
+    const int want = 1 + static_cast<int>((f.seed >> 8) % 90) * std::max(1, events - 1) / 100;
+    const RedundancyLink& link = b.store()->redundancy();
+    for (const int64_t until = rig.NowMs() + 20000; rig.NowMs() < until;) {
+        if (link.MirrorStarted() && link.PendingMirror().UBound() >= want) break;
+        rig.RunTo(rig.NowMs() + 1, step);
+    }
+    const int copied = link.MirrorStarted() ? link.PendingMirror().UBound() : 0;
+
+    const EventTable& table = m.store()->table();
+    const std::string master_table = WriteEventBaseBytes(table);
+    const std::string master_file_saved = SavedBytes(table, scratch);
+    const std::string path = master_file.string();
+    const int nth = 1 + static_cast<int>(f.seed % 10);
+    const KillOutcome k = RunAndKill([&table, &path] { SaveEventBase(table, path); }, nth);
+    const std::vector<std::string> touched = m.DestroyAsKilled();
+
+    std::string how;
+    if (!k.error.empty()) how = "not killed (" + k.error + "): destroyed";
+    else if (!k.traced) how = "killed before its save (its file calls cannot be followed here)";
+    else if (k.killed) how = "killed in its save, before its file call " + std::to_string(nth) + " (" + k.next_call + ")";
+    else how = "killed after its save (" + std::to_string(k.calls_done) + " file calls)";
+    journal.Line(rig.NowMs(), "  the master " + how + ", the backup's copy at event " + std::to_string(copied) + " of " +
+                                  std::to_string(events));
+    if (!touched.empty()) {
+        std::string names;
+        for (const std::string& t : touched) names += (names.empty() ? "" : ", ") + t;
+        journal.Line(rig.NowMs(), "  taking the master down wrote " + names + ": put back as the kill left them");
+    }
+
+    // The master's file: the old or the new, whole; the temporary file of a save cut short may
+    // lie beside it (the next load and save pass it by).
+    const std::string master_now = ReadAll(master_file);
+    const bool old_file = master_now == master_file_before;
+    const bool new_file = !master_file_saved.empty() && master_now == master_file_saved;
+    const EventBaseParse loaded = LoadEventBase(master_file.string(), LoadMoment{DateOf(m.clock.LocalNow()), 0});
+    std::error_code ec;
+    const uintmax_t temp_size = std::filesystem::file_size(master_file.string() + ".saving", ec);
+    const std::string master_says = std::string(old_file ? "the old file" : new_file ? "the new file" : "neither the old nor the new file") +
+                                    (loaded.table ? ", loads" : ", does not load") +
+                                    (ec ? "" : "; the save's temporary file beside it, " + std::to_string(temp_size) + " bytes");
+    journal.Line(rig.NowMs(), "  the master's EventBase file: " + master_says);
+    r.checks.push_back({"the master killed at " + when + ": its EventBase file whole", (old_file || new_file) && loaded.table,
+                        how + "; " + master_says});
+
+    // The backup gives the broken copy up (its resends run out) and keeps its schedule.
+    for (const int64_t until = rig.NowMs() + 5000; rig.NowMs() < until && link.MirrorStarted();)
+        rig.RunTo(rig.NowMs() + 1, step);
+    const std::string backup_table = WriteEventBaseBytes(b.store()->table());
+    const bool table_kept = backup_table == backup_table_before;
+    const bool table_whole_copy = backup_table == master_table;
+    const std::string backup_now = ReadAll(backup_file);
+    const bool file_kept = backup_now == backup_file_before;
+    const bool file_whole_copy = backup_now == SavedBytes(b.store()->table(), scratch);
+    const std::string backup_says =
+        std::string(table_kept ? "schedule as it was" : table_whole_copy ? "schedule the whole copy" : "schedule a part of the copy") +
+        (file_kept ? ", file as it was" : file_whole_copy ? ", file the whole copy" : ", file neither as it was nor the copy");
+    journal.Line(rig.NowMs(), "  the backup's " + backup_says);
+    r.checks.push_back({"the master killed at " + when + ": the backup's schedule and file whole",
+                        (table_kept || table_whole_copy) && (file_kept || file_whole_copy), backup_says});
+}
+
 // A fault begins (on) or ends.
-void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, DrillResult& r, int& edits) {
+void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, DrillResult& r, int& edits,
+            const std::function<void()>& step) {
     // A fault of a moment (a clock step, a log line, a broken-off save) has no end.
     if (!on && f.length_ms == 0) return;
     DrillStation& station = f.station == 1 ? rig.master() : rig.backup();
@@ -407,7 +516,7 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, 
     journal.Line(now, name + where + (on ? (f.length_ms > 0 ? " begins" : "") : " ends"));
     switch (f.kind) {
         case DrillFaultKind::MasterRestart:
-            if (on) rig.master().Destroy();
+            if (on) KillMaster(rig, f, journal, r, edits, step);
             else rig.StartAgain(rig.master());
             if (!on) journal.Line(now, "  the master says: " + LastLogLine(rig.master()));
             return;
@@ -604,7 +713,7 @@ DrillResult RunDrill(const DrillOptions& options) {
                 const DrillFault& f = r.faults[what.first];
                 if (f.kind == DrillFaultKind::MasterRestart && !what.second)
                     ledger.Restarted(1, static_cast<double>(rig.NowMs()) / 1000.0);
-                Strike(rig, f, what.second, journal, r, edits);
+                Strike(rig, f, what.second, journal, r, edits, step);
             }
         }
         rig.RunTo(end_ms, step);
@@ -645,9 +754,10 @@ std::string ReplayCommand(const DrillOptions& o) {
 std::string DrillSummary(const std::vector<DrillResult>& results) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %9s %8s %6s %7s %4s %7s %10s %9s %9s %9s %12s %8s %7s %5s %7s %s\n",
+    std::snprintf(line, sizeof line, "%-10s %5s %5s %7s %9s %9s %8s %6s %7s %4s %7s %10s %9s %9s %9s %12s %8s %11s %7s %5s %7s %s\n",
                   "seed", "hours", "due", "started", "(devices)", "received", "reported", "rerun", "failed", "lost", "doubled",
-                  "unexpected", "late>40ms", "explained", "late med", "late max", "late>1s", "peak MB", "files", "steps", "result");
+                  "unexpected", "late>40ms", "explained", "late med", "late max", "late>1s", "clock ms", "peak MB", "files", "steps",
+                  "result");
     out += line;
     for (const DrillResult& r : results) {
         const DrillTally& t = r.tally;
@@ -657,11 +767,13 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         char devices[32], received[32];
         std::snprintf(devices, sizeof devices, "%d/%d", t.device_started, t.device_due);
         std::snprintf(received, sizeof received, "%d/%d", t.received, t.server_due);
+        char clock[32];
+        std::snprintf(clock, sizeof clock, "%+.0f..%+.0f", t.clock_min_ms, t.clock_max_ms);
         std::snprintf(line, sizeof line,
-                      "%-10llu %5d %5d %7d %9s %9s %8d %6d %7d %4d %7d %10d %9d %9d %9s %12s %8d %7s %5d %7lld %s (%lld datagrams)\n",
+                      "%-10llu %5d %5d %7d %9s %9s %8d %6d %7d %4d %7d %10d %9d %9d %9s %12s %8d %11s %7s %5d %7lld %s (%lld datagrams)\n",
                       static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, devices, received,
                       t.reported, t.rerun_after_restart, t.failed_reported, t.lost + t.unexplained_reports, t.doubled,
-                      t.unexpected, t.late_over_frame, t.late_explained, med, worst, t.late_over_second,
+                      t.unexpected, t.late_over_frame, t.late_explained, med, worst, t.late_over_second, clock,
                       Megabytes(r.peak_bytes).c_str(), r.files_checked, static_cast<long long>(r.steps),
                       r.Held() ? "held" : "FAILED", static_cast<long long>(r.server_datagrams));
         out += line;
@@ -673,7 +785,9 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
            " rerun: a device start run again after a restart, its earlier run made early by the stepped clock;\n"
            " failed: taken once and reported as not done; late>40ms: server starts received more than a frame\n"
            " from their due time (late or early) that no drawn fault explains; explained: those a fault explains,\n"
-           " named below; lateness is the server's receive time less the due time, both on the run's clock)\n";
+           " named below; lateness is the server's receive time less the due time, both on the run's clock;\n"
+           " clock ms: the automation's clock less the run's, as the stations set it from the servers' clock,\n"
+           " where no drawn step of a clock moved it: more than a frame off fails the seed)\n";
     for (const DrillResult& r : results) {
         std::string checks;
         for (const DrillCheck& c : r.checks)

@@ -9,13 +9,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "drill/drill_faults.h"
+#include "drill/drill_kill.h"
 #include "drill/drill_ledger.h"
 #include "drill/drill_random.h"
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
+#include "eventbase/eventbase_file.h"
 #include "server_link/server_datagram.h"
 #include "tools/video_server_sim.h"
 
@@ -290,11 +294,15 @@ TEST_F(LedgerCase, AStartReceivedMoreThanAFrameOffItsTimeNeedsADrawnFault) {
         {"late in a loss burst on its server", 160, {burst}, 0, 0, 1, "datagram loss burst (server 1) at 0:58:20"},
         {"late in a loss burst on another server", 160, {other_server}, 0, 1, 0, ""},
         {"late behind a clock stepped back", 70, {jitter}, -60, 0, 1, "the automation's clock -60 ms off (clock stepped by tens"},
-        // The stations' clocks follow the servers' to a frame: a clock off with no step drawn
-        // explains nothing, nor does a step explain more than it moved the clock.
+        // The stations' clocks follow the servers' to a frame: a clock off more than that with no
+        // step drawn explains nothing, nor does a step explain more than it moved the clock.
         {"late behind a clock off with no step drawn", 500, {}, -500, 1, 0, ""},
         {"later than the stepped clock explains", 300, {jitter}, -60, 1, 0, ""},
         {"early before a clock stepped on", -55, {jitter}, 60, 0, 1, "the automation's clock +60 ms off"},
+        {"late behind a clock a frame behind the servers' at most", 52, {}, -35, 0, 1,
+         "the automation's clock -35 ms off (as set from the servers' time code, a frame at most)"},
+        {"later than a frame behind that clock", 90, {}, -35, 1, 0, ""},
+        {"early before a clock set ahead of the servers'", -45, {}, 35, 1, 0, ""},
     };
     for (const Case& c : cases) {
         StartLedger l(s, w);
@@ -308,7 +316,11 @@ TEST_F(LedgerCase, AStartReceivedMoreThanAFrameOffItsTimeNeedsADrawnFault) {
         EXPECT_EQ(t.late_over_frame, c.over) << c.name;
         EXPECT_EQ(t.late_explained, c.explained) << c.name;
         EXPECT_EQ(l.Holds(), c.over == 0) << c.name;
-        const std::vector<std::string> notes = l.Notes();
+        // The notes name the clock's range as the servers set it, then each explanation.
+        std::vector<std::string> notes = l.Notes();
+        ASSERT_FALSE(notes.empty()) << c.name;
+        EXPECT_EQ(notes[0].rfind("the automation's clock, as set from the servers' clock: ", 0), 0u) << notes[0];
+        notes.erase(notes.begin());
         if (*c.note) {
             ASSERT_EQ(notes.size(), 1u) << c.name;
             EXPECT_NE(notes[0].find(c.note), std::string::npos) << c.name << ": " << notes[0];
@@ -316,9 +328,47 @@ TEST_F(LedgerCase, AStartReceivedMoreThanAFrameOffItsTimeNeedsADrawnFault) {
             EXPECT_TRUE(notes.empty()) << c.name;
         }
         if (c.over) {
-            ASSERT_EQ(l.Findings().size(), 1u) << c.name;
-            EXPECT_NE(l.Findings()[0].find(c.late_ms > 0 ? "ms late" : "ms early"), std::string::npos) << c.name;
+            const std::vector<std::string> f = l.Findings();
+            ASSERT_FALSE(f.empty()) << c.name;
+            EXPECT_NE(f[0].find(c.late_ms > 0 ? "ms late" : "ms early"), std::string::npos) << c.name;
         }
+    }
+}
+
+// The stations set their clocks from the servers' clock: the automation's clock may be a frame
+// behind the run's (the servers' time code counts whole frames), never more, but where a drawn
+// step of a clock moved it.
+TEST_F(LedgerCase, TheAutomationsClockFollowsTheServersToAFrame) {
+    DrillFault back;
+    back.kind = DrillFaultKind::ClockBack;
+    back.at_ms = 100 * 1000;
+    back.step_ms = -60 * 1000;
+    struct Case {
+        const char* name;
+        double offset_ms;
+        std::vector<DrillFault> faults;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"a frame behind", -39, {}, true},
+        {"on the run's clock", 0, {}, true},
+        {"most of a second behind", -760, {}, false},
+        {"ahead", 120, {}, false},
+        {"a minute behind after a step back", -60000, {back}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        l.SetFaults(c.faults);
+        l.ClockOffset(0, 0);
+        l.ClockOffset(100.5, c.offset_ms);
+        l.ClockOffset(130, 0);
+        l.Received({3, 1, 3600.002});
+        l.Received({4, 2, 7200.002});
+        EXPECT_EQ(l.Holds(), c.holds);
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_EQ(f.size(), c.holds ? 0u : 1u);
+        if (!c.holds && !f.empty()) EXPECT_NE(f[0].find("more than a frame"), std::string::npos) << f[0];
     }
 }
 
@@ -545,6 +595,62 @@ TEST(DrillRig, AServerReadsWhatComesToItAtTheRunsTime) {
         // 10:01:01 and 234 ms: frame 5 of second 01 of minute 01 of hour 10 (BCD).
         EXPECT_EQ(std::string(reply + n - 4, 4), std::string("\x05\x01\x01\x10", 4));
     }
+    std::filesystem::remove_all(folder);
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A station killed with SIGKILL in the middle of writing its EventBase file, before any one of
+// the save's file calls: the file is the old one or the new one, whole, and loads; a save cut
+// short leaves its temporary file beside it, part written, which the next save replaces.
+TEST(DrillKill, ASaveKilledBeforeAnyOfItsFileCallsLeavesTheOldOrTheNewFileWhole) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qvx-drill-kill-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "kill.ebf").string();
+    const DrillWindow w = Window();
+    EventTable old_table, new_table;
+    // Big enough for the save to write it in several pieces.
+    for (const PlannedEvent& p : Schedule(1, w).events) old_table.Store(p.record);
+    for (const PlannedEvent& p : Schedule(2, w).events) new_table.Store(p.record);
+    ASSERT_FALSE(SaveEventBase(new_table, path));
+    const std::string new_bytes = FileBytes(path);
+    ASSERT_FALSE(SaveEventBase(old_table, path));
+    const std::string old_bytes = FileBytes(path);
+    ASSERT_NE(old_bytes, new_bytes);
+
+    // The save's file calls, counted by a save left to end: open, the writes, fsync, close, rename.
+    const KillOutcome whole = RunAndKill([&] { SaveEventBase(new_table, path); }, 1000);
+    if (!whole.traced) GTEST_SKIP() << "no process tracing here";
+    ASSERT_FALSE(whole.killed);
+    EXPECT_EQ(FileBytes(path), new_bytes);
+    const int calls = whole.calls_done;
+    EXPECT_GE(calls, 6);   // at least two writes
+
+    bool part_written = false;
+    for (int nth = 1; nth <= calls + 1; ++nth) {
+        SCOPED_TRACE(nth);
+        ASSERT_FALSE(SaveEventBase(old_table, path));
+        const KillOutcome k = RunAndKill([&] { SaveEventBase(new_table, path); }, nth);
+        EXPECT_EQ(k.killed, nth <= calls);
+        EXPECT_EQ(k.calls_done, nth - 1);
+        const std::string now = FileBytes(path);
+        // Killed before the rename (the save's last call), the old file; after it, the new one.
+        if (nth == calls) EXPECT_EQ(k.next_call, "rename");
+        EXPECT_EQ(now, nth <= calls ? old_bytes : new_bytes);
+        EXPECT_TRUE(ParseEventBaseBytes(now, LoadMoment{w.first_date, 0}).table.has_value());
+        std::error_code ec;
+        const uintmax_t temp = std::filesystem::file_size(path + ".saving", ec);
+        if (!ec && temp > 0 && temp < new_bytes.size()) part_written = true;
+        std::filesystem::remove(path + ".saving", ec);
+    }
+    // Some kill came between two writes.
+    EXPECT_TRUE(part_written);
     std::filesystem::remove_all(folder);
 }
 
