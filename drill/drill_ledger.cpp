@@ -446,6 +446,22 @@ std::vector<std::string> StartLedger::Notes() const {
     return lines;
 }
 
+std::string StartLedger::TakenAgainOnTakeover(double first, double second) const {
+    // The backup copies the master's whole table (with the marks of the runs of the day) after each
+    // change, which takes a second or two: the takeover, 6-8 s after the master's last answer,
+    // runs again what the master ran in that time.
+    constexpr double kCopyLagSeconds = 15.0;
+    for (const double k : kills_) {
+        if (first < 0 || first > k || k - first > kCopyLagSeconds || second < k) continue;
+        char b[200];
+        std::snprintf(b, sizeof b,
+                      ": the master ran it %.1f s before it was killed, and the backup, taking over, had no copy of that run yet",
+                      k - first);
+        return b;
+    }
+    return "";
+}
+
 std::vector<std::string> StartLedger::Findings() const {
     std::vector<std::string> lines;
     for (const Entry& e : entries_) {
@@ -460,7 +476,7 @@ std::vector<std::string> StartLedger::Findings() const {
             if (e.received.size() > 1) {
                 std::string line = head + ": received " + std::to_string(e.received.size()) + " times (";
                 for (size_t k = 0; k < e.received.size(); ++k) line += (k ? ", " : "") + at(e.received[k]);
-                lines.push_back(line + ")");
+                lines.push_back(line + ")" + TakenAgainOnTakeover(e.received[0], e.received[1]));
                 continue;
             }
             if (!e.due.checked) continue;
@@ -486,7 +502,7 @@ std::vector<std::string> StartLedger::Findings() const {
                 line += (k ? ", " : "") + std::string(StationName(s.station)) + " at " +
                         DateTimeText(s.date, s.started_seconds);
             }
-            lines.push_back(line + ")");
+            lines.push_back(line + ")" + TakenAgainOnTakeover(e.starts[0].true_run_seconds, e.starts[1].true_run_seconds));
         } else if (e.due.checked && e.starts.empty() && e.reports.empty()) {
             lines.push_back(head + ": lost (not started, not reported)");
         }

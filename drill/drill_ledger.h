@@ -94,6 +94,8 @@ public:
     void SeenOnDevice(int key, double run_seconds, int starts);
     // The station was started again (from its files) at run time run_seconds.
     void Restarted(int station, double run_seconds) { restarts_.push_back({station, run_seconds}); }
+    // The master was killed at run time run_seconds.
+    void Killed(double run_seconds) { kills_.push_back(run_seconds); }
     // A problem window or log line of a station naming the event, at run time run_seconds.
     void Reported(int station, const std::string& text, double run_seconds);
 
@@ -138,6 +140,10 @@ private:
     void Credit(Entry& e, int key, double run_seconds);
     std::vector<ObservedStart> unexpected_;
     std::vector<std::pair<int, double>> restarts_;
+    std::vector<double> kills_;
+    // Why a start came twice, where a kill of the master explains it: the master ran it just
+    // before it was killed, and the backup, taking over, had no copy of that run yet.
+    std::string TakenAgainOnTakeover(double first, double second) const;
     // Whether the entry's two starts are a run the stepped clock made early and its run again
     // after a restart of the station.
     bool RerunAfterRestart(const Entry& e) const;

@@ -713,6 +713,8 @@ DrillResult RunDrill(const DrillOptions& options) {
                 const DrillFault& f = r.faults[what.first];
                 if (f.kind == DrillFaultKind::MasterRestart && !what.second)
                     ledger.Restarted(1, static_cast<double>(rig.NowMs()) / 1000.0);
+                if (f.kind == DrillFaultKind::MasterRestart && what.second)
+                    ledger.Killed(static_cast<double>(rig.NowMs()) / 1000.0);
                 Strike(rig, f, what.second, journal, r, edits, step);
             }
         }

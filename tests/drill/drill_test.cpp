@@ -237,6 +237,7 @@ TEST_F(LedgerCase, LostDoubledAndUnexpectedStartsAreFindings) {
         const char* name;
         std::vector<ServerReceipt> received;   // run seconds: 3600 is 10:00
         const char* finding;
+        double killed = -1;   // the master killed then (run seconds)
     };
     const std::vector<Case> cases = {
         {"nothing of event 2", {{3, 1, 3600}}, "event 2 on SV4 due 2026-03-04 11:00:00.000: lost"},
@@ -251,10 +252,17 @@ TEST_F(LedgerCase, LostDoubledAndUnexpectedStartsAreFindings) {
         // the server got it twice, and that fails the run whatever caused it.
         {"early and again after a restart", {{3, 1, 60}, {3, 1, 3600}, {4, 2, 7200}},
          "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times (2026-03-04 09:01:00.000, 2026-03-04 10:00:00.000)"},
+        // Run by the master a second before it was killed, and again by the backup taking over:
+        // its copy of the master's table had not yet brought the run's mark.
+        {"by the master, killed, and by the backup taking over", {{3, 1, 3600}, {3, 1, 3608}, {4, 2, 7200}},
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times (2026-03-04 10:00:00.000, 2026-03-04 10:00:08.000): "
+         "the master ran it 1.0 s before it was killed, and the backup, taking over, had no copy of that run yet",
+         3601},
     };
     for (const Case& c : cases) {
         StartLedger l(s, w);
         l.Restarted(1, 1800);
+        if (c.killed >= 0) l.Killed(c.killed);
         for (const ServerReceipt& r : c.received) l.Received(r);
         EXPECT_FALSE(l.Holds()) << c.name;
         const std::vector<std::string> f = l.Findings();
