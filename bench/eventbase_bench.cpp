@@ -85,18 +85,24 @@ void BM_FileWriteAndFsync(benchmark::State& state) {
 }
 BENCHMARK(BM_FileWriteAndFsync)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// Second argument: the threads the file's pieces are read on (1: one pass, a buffer-full at a time).
 void BM_LoadEventBase(benchmark::State& state) {
     const int events = static_cast<int>(state.range(0));
     const std::string path = TempPath("eventbase_bench_load");
     qvx::SaveEventBase(BigTable(events), path);
+    qvx::ParallelRead how = qvx::DefaultParallelRead();
+    how.threads = static_cast<unsigned>(state.range(1));
     for (auto _ : state) {
-        qvx::EventBaseParse p = qvx::LoadEventBase(path, kMoment);
+        qvx::EventBaseParse p = qvx::LoadEventBase(path, kMoment, qvx::kEventBaseReadChunk, how);
         if (!p.table || p.table->UBound() != events) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(p);
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_LoadEventBase)->Arg(kEvents)->Arg(20000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEventBase)
+    ->ArgsProduct({{kEvents, 20000, 30000}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same without the disk: building the file's bytes, and reading them; growth to the table's
 // reach.

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <cstdint>
+#include <vector>
 
 #include "eventbase/device_labels.h"
+#include "vozavivav/side_by_side.h"
 
 namespace qvx {
 
 namespace {
 
 constexpr int kHeaderTexts[9] = {300, 301, 329, 298, 208, 309, 310, 215, 291};
+constexpr size_t kRowsPerPiece = 1024;   // the least events a thread is given
 
 bool Listed(const OverallPart& o, const EventGridChoice& c) {
     auto runs_on = [&](DateValue day) {
@@ -62,13 +67,12 @@ std::string DeviceSummary(const EventRecord& e, const Settings& s, const StringT
 
 std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
                                              const StringTable& strings, const EventGridChoice& choice) {
-    std::vector<EventGridRow> rows;
-    for (int i = 1; i <= table.UBound(); ++i) {
+    auto add_row = [&](std::vector<EventGridRow>& rows, int i) {
         const EventRecord& e = *table.Event(i);
-        if (e.IsFree()) continue;
+        if (e.IsFree()) return;
         const OverallPart& o = e.overall;
-        if (!Listed(o, choice)) continue;
-        EventGridRow row;
+        if (!Listed(o, choice)) return;
+        EventGridRow& row = rows.emplace_back();
         row.index = i;
         row.status = o.Status;
         row.cells[0] = ShortDateText(o.FromDate);
@@ -82,8 +86,23 @@ std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Sett
         row.cells[8] = DeviceSummary(e, settings, strings);
         row.cells[9] = std::to_string(i);
         row.cells[10] = choice.EventSortColumn == 1 ? FormatDateYmd(o.ToDate) + o.EndTime : o.Sort;
-        rows.push_back(std::move(row));
-    }
+    };
+    // A large table's rows are built a stretch of events at a time on a few threads (the texts of
+    // each row are its own), and joined in the events' order.
+    const size_t events = static_cast<size_t>(std::max(0, table.UBound()));
+    const unsigned threads = SideBySideThreads(4);
+    const size_t pieces = threads > 1 ? std::clamp<size_t>(events / kRowsPerPiece, 1, size_t{threads} * 2) : 1;
+    std::vector<std::vector<EventGridRow>> built(pieces);
+    RunSideBySide(pieces, threads, [&](size_t p) {
+        const size_t first = events * p / pieces, next = events * (p + 1) / pieces;
+        built[p].reserve(next - first);
+        for (size_t k = first; k < next; ++k) add_row(built[p], static_cast<int>(k) + 1);
+    });
+    std::vector<EventGridRow> rows = std::move(built[0]);
+    size_t listed = 0;
+    for (const auto& b : built) listed += b.size();
+    rows.reserve(listed);
+    for (size_t p = 1; p < pieces; ++p) std::move(built[p].begin(), built[p].end(), std::back_inserter(rows));
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
     // A hidden column as the sort column sorts by the event's index.
     int key = choice.EventSortColumn;
@@ -95,8 +114,14 @@ std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Sett
         const std::string& y = b.cells[static_cast<size_t>(key)];
         return ascending ? x < y : y < x;
     };
-    std::stable_sort(rows.begin(), rows.end(), less);
-    return rows;
+    // The rows' order is sorted, then the rows moved into it once (a row is a dozen texts).
+    std::vector<uint32_t> order(rows.size());
+    for (uint32_t r = 0; r < order.size(); ++r) order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return less(rows[a], rows[b]); });
+    std::vector<EventGridRow> sorted;
+    sorted.reserve(rows.size());
+    for (uint32_t r : order) sorted.push_back(std::move(rows[r]));
+    return sorted;
 }
 
 std::string EventCountText(const StringTable& strings, size_t rows) {

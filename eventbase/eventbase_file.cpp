@@ -14,12 +14,15 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
 #include "text/utf8.h"
 #include "vozavivav/large_pages.h"
+#include "vozavivav/side_by_side.h"
 
 namespace qvx {
 
@@ -27,6 +30,7 @@ namespace {
 
 constexpr std::string_view kUnicodeMarker = "UnIcOdE ";
 constexpr std::string_view kCrLf = "\r\n";
+constexpr size_t kEventLines = 13;   // the lines an event takes in a file
 
 // --- Errors, numbered as the station's error box numbers them --------------------------------
 
@@ -576,6 +580,11 @@ public:
         return pos_ >= b_.size();
     }
     int Line() const { return line_; }
+    // Where the reader stands in the bytes at hand, and whether the last separator ended a line
+    // (as at the start): a reader of a whole file's bytes that stands at the same place in the
+    // same state reads on as this one does.
+    size_t Pos() const { return pos_; }
+    bool AtLineStart() const { return at_line_start_; }
 
     // The next item's bytes as they stand (valid until the next item is read).
     std::string_view RawText() { return Raw().text; }
@@ -985,7 +994,75 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
 }
 
 // The header and every event the reader holds, into a new table.
-EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment) {
+// After the file's first event: the rest of a file held whole (`whole`, which the reader reads),
+// cut where its events begin and read in pieces side by side into a new table that takes the
+// place of `table`. The number of pieces read, or 0 (table, reader and decode untouched) where the
+// file is too small, cannot be cut at 13 lines an event, or a piece did not end where the next
+// begins in the same state, or met an error: then the one pass reads on.
+int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayout layout, bool decode,
+                         const LoadMoment& m, const ParallelRead& how, std::string_view whole) {
+    if (how.threads <= 1 || whole.empty() || !reader.AtLineStart() || table.UBound() != 1) return 0;
+    const size_t from = reader.Pos();
+    const size_t piece_bytes = std::max<size_t>(how.piece_bytes, 1);
+    if (from >= whole.size() || (whole.size() - from) / piece_bytes < 2) return 0;
+    // Where each event would begin: every 13th line.
+    std::vector<size_t> starts;
+    size_t lines = 0;
+    for (size_t at = from; at < whole.size(); ++lines) {
+        if (lines % kEventLines == 0) starts.push_back(at);
+        const void* nl = std::memchr(whole.data() + at, '\n', whole.size() - at);
+        at = nl == nullptr ? whole.size() : static_cast<size_t>(static_cast<const char*>(nl) - whole.data()) + 1;
+    }
+    if (lines % kEventLines != 0) return 0;
+    const size_t events = starts.size();
+    if (events + 1 > static_cast<size_t>(EventTable::kMaxStoredEvents)) return 0;
+    const size_t count = std::min({(whole.size() - from) / piece_bytes, size_t{how.threads} * 2, events});
+    if (count < 2) return 0;
+
+    struct Piece {
+        size_t begin = 0, end = 0;     // in the file's bytes
+        size_t first = 0, events = 0;  // the records it fills
+        bool joined = false;           // read whole, and ended where the next piece begins
+        bool decode = false;           // whether texts are byte-coded after it
+    };
+    std::vector<Piece> pieces(count);
+    for (size_t j = 0; j < count; ++j) {
+        const size_t first = events * j / count, next = events * (j + 1) / count;
+        pieces[j].begin = starts[first];
+        pieces[j].end = next < events ? starts[next] : whole.size();
+        pieces[j].first = 2 + first;
+        pieces[j].events = next - first;
+    }
+    EventTable read;
+    read.Reserve(static_cast<int>(events + 2));
+    *read.Event(read.Append()) = *table.Event(1);
+    for (size_t k = 0; k < events; ++k) read.Append();
+    EventRecords& records = read.Records();
+    RunSideBySide(count, how.threads, [&](size_t j) {
+        Piece& p = pieces[j];
+        ItemReader r(whole.substr(p.begin));
+        bool coded = decode;
+        try {
+            for (size_t k = 0; k < p.events; ++k) {
+                if (r.AtEnd()) return;
+                ReadEvent(r, records[p.first + k], layout, coded, m);
+            }
+            p.joined = j + 1 == count ? r.AtEnd() : r.Pos() == p.end - p.begin && r.AtLineStart();
+            p.decode = coded;
+        } catch (const ReadFailure&) {
+            // Read again in one pass, which finds the error and its line.
+        }
+    });
+    for (size_t j = 0; j < count; ++j) {
+        // Each piece began as if no text before it turned byte-coding on.
+        if (!pieces[j].joined || (j > 0 && pieces[j - 1].decode != decode)) return 0;
+    }
+    table = std::move(read);
+    return static_cast<int>(count);
+}
+
+EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment, const ParallelRead& how = {},
+                             std::string_view whole = {}) {
     EventBaseParse result;
     const std::optional<std::string_view> first = reader.FirstLine();
     if (!first) {
@@ -1010,11 +1087,31 @@ EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment) {
     EventTable table;
     // An event takes 13 lines: room for them all, so that the records are not moved while
     // growing (with an eighth more where the lines were reckoned from the first part of a file).
-    size_t events = reader.LinesLeft() / 13 + 2;
-    if (!reader.Whole()) events += events / 8;
-    table.Reserve(static_cast<int>(std::min<size_t>(events, EventTable::kMaxStoredEvents + 1)));
+    auto make_room = [&] {
+        size_t events = reader.LinesLeft() / kEventLines + 2;
+        if (!reader.Whole()) events += events / 8;
+        table.Reserve(static_cast<int>(std::min<size_t>(events, EventTable::kMaxStoredEvents + 1)));
+    };
+    // A file that may be read in pieces gets its room there (in a table of its own).
+    const bool may_cut = how.threads > 1 && !whole.empty() && whole.size() / std::max<size_t>(how.piece_bytes, 1) >= 2;
+    if (!may_cut) make_room();
     bool decode = false;
     try {
+        // The first event alone tells whether the file's texts are byte-coded; the rest of a
+        // large file held whole may then be read in pieces side by side.
+        if (!reader.AtEnd()) {
+            ReadEvent(reader, *table.Event(table.Append()), layout, decode, moment);
+            ++result.events;
+        }
+        if (may_cut) {
+            if (const int pieces = ReadPiecesSideBySide(reader, table, layout, decode, moment, how, whole)) {
+                result.pieces = pieces;
+                result.events = table.UBound();
+                result.table = std::move(table);
+                return result;
+            }
+            make_room();
+        }
         while (!reader.AtEnd()) {
             const int index = table.Append();
             if (index == 0) throw ReadFailure{{7, "Out of memory: more than 32767 events"}};
@@ -1114,9 +1211,13 @@ std::string WriteEventBaseBytes(const EventTable& table) {
     return bytes;
 }
 
-EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment) {
+ParallelRead DefaultParallelRead() {
+    return ParallelRead{SideBySideThreads(4), size_t{1} << 20};
+}
+
+EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment, ParallelRead how) {
     ItemReader reader(bytes);
-    return ReadEventBase(reader, moment);
+    return ReadEventBase(reader, moment, how, bytes);
 }
 
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path) {
@@ -1143,7 +1244,31 @@ std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const s
     return std::nullopt;
 }
 
-EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, size_t chunk) {
+namespace {
+
+// The whole of an open file, read at once (it may have grown since its size was looked at).
+std::optional<std::pair<std::unique_ptr<char[]>, size_t>> ReadWhole(int fd, size_t size_hint) {
+    size_t capacity = size_hint + 1, size = 0;
+    auto buf = std::make_unique_for_overwrite<char[]>(capacity);
+    AdviseLargePages(buf.get(), capacity);
+    for (;;) {
+        if (size == capacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            std::memcpy(larger.get(), buf.get(), size);
+            buf = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, buf.get() + size, capacity - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return std::pair{std::move(buf), size};
+        size += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, size_t chunk, ParallelRead how) {
     EventBaseParse result;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
@@ -1163,9 +1288,19 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, 
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    const size_t size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+    if (how.threads > 1 && size / std::max<size_t>(how.piece_bytes, 1) >= 2) {
+        // Large enough to be read in pieces side by side: the whole file at once.
+        const auto bytes = ReadWhole(fd, size);
+        if (!bytes) {
+            result.error = FromErrno(errno);
+            return result;
+        }
+        return ParseEventBaseBytes(std::string_view(bytes->first.get(), bytes->second), moment, how);
+    }
     // Read a buffer-full at a time while the items are taken (ItemReader).
     try {
-        ItemReader reader(fd, static_cast<size_t>(std::max<off_t>(st.st_size, 0)), chunk);
+        ItemReader reader(fd, size, chunk);
         result = ReadEventBase(reader, moment);
     } catch (const ReadError& e) {
         result = EventBaseParse{};

@@ -20,6 +20,7 @@
 // as it was.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,17 +58,34 @@ struct EventBaseParse {
     int version = 0;                   // the header's version (0: no header)
     int events = 0;                    // events read completely
     int line = 0;                      // the line the reader stopped at, on an error
+    int pieces = 0;                    // the pieces read side by side (0: one pass)
 };
+
+// How the events of a large file are taken. A file held whole is cut where its events begin (an
+// event takes 13 lines), and the pieces are read side by side on up to `threads` threads (the
+// caller's among them) for the length of the call. Each piece must end where the next begins, in
+// the same state; where one does not (a text holding line ends, blank lines, a damaged item), or
+// any piece meets an error, the file is read again in one pass, so the result, the error and its
+// line are always those of the one pass.
+struct ParallelRead {
+    unsigned threads = 1;             // 1: one pass on the calling thread
+    size_t piece_bytes = size_t{4} << 20;   // the least bytes a piece is given
+};
+// A few threads where the machine has them.
+ParallelRead DefaultParallelRead();
+
 // Reads a file's bytes into a new table.
-EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment);
+EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment,
+                                   ParallelRead how = DefaultParallelRead());
 
 // SaveEventBase: writes the table to path through a temporary file; nothing on success.
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path);
-// LoadEventBase: the file at path read whole (the caller replaces its table on success). The
-// file is read `chunk` bytes at a time into one buffer while its items are taken, so a load never
-// holds the whole file: any chunk gives the same result as ParseEventBaseBytes of the file's bytes.
+// LoadEventBase: the file at path read whole (the caller replaces its table on success). A file
+// of at least two pieces of `how` is read into memory at once and its pieces read side by side;
+// a smaller one is read `chunk` bytes at a time into one buffer while its items are taken. Either
+// gives the same result as ParseEventBaseBytes of the file's bytes.
 inline constexpr size_t kEventBaseReadChunk = size_t{1} << 20;
 EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment,
-                             size_t chunk = kEventBaseReadChunk);
+                             size_t chunk = kEventBaseReadChunk, ParallelRead how = DefaultParallelRead());
 
 }  // namespace qvx

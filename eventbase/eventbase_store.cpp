@@ -307,14 +307,16 @@ void EventBaseStore::FillEventGrid() {
     g.SetRedraw(false);
     ResetEventGrid();
     view.today = Today();
-    const std::vector<EventGridRow> rows = BuildEventGridRows(table_, st_->settings(), st_->strings(), view);
+    std::vector<EventGridRow> rows = BuildEventGridRows(table_, st_->settings(), st_->strings(), view);
     g.SetRows(std::max<int>(2, static_cast<int>(rows.size()) + 1));
     g.SetBackColor(GridBackground(st_->settings()));
     int row_of_selected = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
-        for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(row, c, rows[r].cells[static_cast<size_t>(c)]);
-        if (RunFailed(rows[r].index)) g.SetTextMatrix(row, 4, kRunFailedMark + rows[r].cells[4]);
+        if (RunFailed(rows[r].index)) rows[r].cells[4] = kRunFailedMark + rows[r].cells[4];
+        // The row's texts are moved into the grid (the rows are not looked at again but for their
+        // event and status).
+        for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(row, c, std::move(rows[r].cells[static_cast<size_t>(c)]));
         if (rows[r].index == selected_event) row_of_selected = row;
     }
     w.StatusBar1.SetPanelText(2, SortStatusText(st_->strings(), view.EventSortColumn, view.EventSortAscending));

@@ -681,6 +681,7 @@ public:
 
     std::string TextMatrix(int row, int col) const;    // "" out of range
     void SetTextMatrix(int row, int col, const std::string& text);
+    void SetTextMatrix(int row, int col, std::string&& text);   // the text moved in
     const GridCell* CellAt(int row, int col) const;    // nullptr out of range
 
     // The current cell. Setting Row or Col from code collapses the selection onto the cell and

@@ -81,6 +81,14 @@ void Grid::SetTextMatrix(int row, int col, const std::string& text) {
     Notify(Prop::Cells, row, col);
 }
 
+void Grid::SetTextMatrix(int row, int col, std::string&& text) {
+    if (!ValidCell(row, col)) return;
+    auto& cell = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    if (cell.text == text) return;
+    cell.text = std::move(text);
+    Notify(Prop::Cells, row, col);
+}
+
 const GridCell* Grid::CellAt(int row, int col) const {
     if (!ValidCell(row, col)) return nullptr;
     return &cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];

@@ -37,13 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::IniFile again;
     again.Parse(written.Bytes());
     // What writing changes: a lone CR inside a text (which reading keeps) is written as a blank,
-    // and the text is read back trimmed.
+    // and the text is read back trimmed of the blanks and tabs the file's reader trims (so a tab
+    // that stood between CRs at its end goes too).
     qvx::UmdSettings expected = table;
     for (auto& channel : expected.Channel) {
         for (auto& d : channel.Display) {
             for (std::string* text : {&d.IPAddress, &d.TCPPort, &d.Address}) {
                 std::replace(text->begin(), text->end(), '\r', ' ');
-                *text = std::string(qvx::Trim(*text));
+                const size_t b = text->find_first_not_of(" \t");
+                *text = b == std::string::npos ? std::string() : text->substr(b, text->find_last_not_of(" \t") - b + 1);
             }
         }
     }

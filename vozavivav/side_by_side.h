@@ -3,6 +3,7 @@
 // caller waits), so the program's event loop stays single-threaded.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -12,6 +13,11 @@
 #include <vector>
 
 namespace qvx {
+
+// The threads a call's work is shared among: the machine's, at most `most`.
+inline unsigned SideBySideThreads(unsigned most) {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, std::max(most, 1u));
+}
 
 // Runs work(0) .. work(count - 1), each once, on the calling thread and up to threads - 1 more,
 // which take the next item as they come free; returns when all have run. With threads <= 1 the

@@ -216,7 +216,7 @@ constexpr std::array<int, kVozavIvavIndexCount> kPlacingOrder = [] {
 // Threads placing a large batch: the calling one and up to two more. Each holds one index's work
 // memory at a time (a few bytes a row, a few dozen for an index of distinct texts), which a
 // load's peak counts.
-unsigned PlacingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 3u); }
+unsigned PlacingThreads() { return SideBySideThreads(3); }
 
 int KeyOrder(const IndexKey& a, const IndexKey& b) {
     if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;

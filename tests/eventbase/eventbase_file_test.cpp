@@ -24,6 +24,22 @@ namespace {
 
 const LoadMoment kAt14 = {DateSerial(2024, 6, 5), At(14, 0, 0)};
 
+const ParallelRead kOnePass{1};
+const ParallelRead kSideBySide{3, 1};   // every file large enough to be cut
+
+void ExpectSameParse(const EventBaseParse& p, const EventBaseParse& whole) {
+    EXPECT_EQ(p.version, whole.version);
+    EXPECT_EQ(p.events, whole.events);
+    EXPECT_EQ(p.line, whole.line);
+    EXPECT_EQ(p.error.number, whole.error.number);
+    EXPECT_EQ(p.error.description, whole.error.description);
+    ASSERT_EQ(p.table.has_value(), whole.table.has_value());
+    if (p.table) {
+        EXPECT_EQ(p.table->UBound(), whole.table->UBound());
+        EXPECT_TRUE(p.table->Records() == whole.table->Records());
+    }
+}
+
 // The fields a file does not carry, as a load leaves them.
 EventRecord AsLoaded(EventRecord e, const LoadMoment& m) {
     e.overall.Status = 0;
@@ -215,6 +231,85 @@ TEST(EventBaseFile, TheMarkerSwitchesDecodingOnForTheRestOfTheFile) {
     EXPECT_EQ(p.table->Event(2)->overall.Description, "B");
     EXPECT_EQ(p.table->Event(3)->overall.Description, "C");
     EXPECT_EQ(p.table->Event(3)->server[0].EveryDayID, "NEWS");
+}
+
+// A large file is cut where its events begin and its pieces read side by side; where a piece
+// does not end where the next begins as the one pass would have it (a text with line ends, blank
+// lines, an error, byte-coding turned on inside a piece), the one pass reads it, so the table, the
+// error and its line are always the one pass's.
+TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
+    std::vector<EventRecord> events;
+    for (int n = 0; n < 40; ++n) events.push_back(FullEvent(n));
+    EventTable t;
+    for (const EventRecord& e : events) *t.Event(t.Append()) = e;
+    const std::string good = WriteEventBaseBytes(t);
+    // The 13 lines of event n (1-based) begin after the header and 13 (n - 1) lines.
+    auto event_at = [](const std::string& bytes, int n) {
+        size_t at = bytes.find('\n') + 1;
+        for (int line = 0; line < 13 * (n - 1); ++line) at = bytes.find('\n', at) + 1;
+        return at;
+    };
+    auto with = [&](int n, const std::string& from, const std::string& to) {
+        std::string bytes = good;
+        const size_t at = bytes.find(from, event_at(bytes, n));
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    // A text holding 13 line ends (an event's worth) and, further on, 13 line ends made commas
+    // (which separate items as well): the cuts between them fall on the starts of the wrong events.
+    std::string shifted = with(17, ",\"CAM ", ",\"CAM" + std::string(13, '\n'));
+    for (size_t at = event_at(shifted, 30), joined = 0; joined < 13; ++joined) {
+        at = shifted.find("\r\n", at);
+        shifted.replace(at, 2, ",");
+    }
+    std::string blank_lines = good;
+    blank_lines.insert(event_at(good, 21), "\r\n\r\n");
+    // Byte-coding turned on by the eighth of twelve events of an older file: the pieces before it
+    // are read plainly, those after it decoded.
+    const std::string tail = ",2,1,\"\",0,0,0,0,0,0,0,0,0,0,0,0";
+    std::string late_marker = OldFile("QVX370", tail, "plain");
+    for (int n = 2; n <= 12; ++n) late_marker += OldFile("", tail, n == 8 ? "UnIcOdE 66-0" : n > 8 ? "67-0" : "plain");
+
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool in_pieces;   // read side by side, not again in one pass
+    };
+    const Row rows[] = {
+        {"forty events", good, true},
+        {"lone LF line ends", [&] {
+             std::string b = good;
+             for (size_t at = b.find("\r\n"); at != std::string::npos; at = b.find("\r\n", at)) b.erase(at, 1);
+             return b;
+         }(), true},
+        {"line ends inside a text", with(17, ",\"CAM ", ",\"CAM\r\n1\r\n"), false},
+        {"blank lines between two events", blank_lines, false},
+        {"cuts on the starts of the wrong events", shifted, false},
+        {"a damaged item in a later event", with(33, "#TRUE#", "#MAYBE"), false},
+        {"cut in the middle of the last event", good.substr(0, good.size() - 40), false},
+        {"byte-coding turned on by a later event", late_marker, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const EventBaseParse whole = ParseEventBaseBytes(r.bytes, kAt14, kOnePass);
+        EXPECT_EQ(whole.pieces, 0);
+        for (unsigned threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const EventBaseParse p = ParseEventBaseBytes(r.bytes, kAt14, ParallelRead{threads, 1});
+            ExpectSameParse(p, whole);
+            EXPECT_EQ(p.pieces > 1, r.in_pieces);
+        }
+    }
+    // What one pass reads of them in the first place.
+    const EventBaseParse forty = ParseEventBaseBytes(good, kAt14, ParallelRead{4, 1});
+    ASSERT_TRUE(forty.table);
+    EXPECT_EQ(forty.pieces, 8);
+    for (int n = 1; n <= 40; ++n) EXPECT_EQ(*forty.table->Event(n), AsLoaded(events[static_cast<size_t>(n - 1)], kAt14)) << n;
+    const EventBaseParse late = ParseEventBaseBytes(late_marker, kAt14, ParallelRead{4, 1});
+    ASSERT_TRUE(late.table);
+    EXPECT_EQ(late.table->Event(7)->overall.Description, "plain");
+    EXPECT_EQ(late.table->Event(12)->overall.Description, "C");
 }
 
 TEST(EventBaseFile, PassedStartsAndEndsCountAsRunOnTheDayOfTheLoad) {
@@ -544,18 +639,14 @@ TEST(EventBaseFile, LoadsInAnyBufferSizeReadAsTheWholeFile) {
         SCOPED_TRACE(r.name);
         const std::string path = (dir / "chunks.ebf").string();
         qvx_test::WriteBytes(path, r.bytes);
-        const EventBaseParse whole = ParseEventBaseBytes(r.bytes, kAt14);
+        const EventBaseParse whole = ParseEventBaseBytes(r.bytes, kAt14, kOnePass);
         for (size_t chunk : chunks) {
             SCOPED_TRACE("read " + std::to_string(chunk) + " bytes at a time");
-            const EventBaseParse p = LoadEventBase(path, kAt14, chunk);
-            EXPECT_EQ(p.version, whole.version);
-            EXPECT_EQ(p.events, whole.events);
-            EXPECT_EQ(p.line, whole.line);
-            EXPECT_EQ(p.error.number, whole.error.number);
-            EXPECT_EQ(p.error.description, whole.error.description);
-            ASSERT_EQ(p.table.has_value(), whole.table.has_value());
-            if (p.table) EXPECT_TRUE(p.table->Records() == whole.table->Records());
+            ExpectSameParse(LoadEventBase(path, kAt14, chunk, kOnePass), whole);
         }
+        // Cut at its events and read side by side: the same, and the file read whole to do it.
+        ExpectSameParse(ParseEventBaseBytes(r.bytes, kAt14, kSideBySide), whole);
+        ExpectSameParse(LoadEventBase(path, kAt14, 1, kSideBySide), whole);
     }
     // The rows read as they should in the first place: whole, and refused in the line they broke.
     EXPECT_EQ(ParseEventBaseBytes(broken_text, kAt14).table->Event(2)->router[0].SourceName, "CAM\r\n1\r2\n3");
