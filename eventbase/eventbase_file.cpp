@@ -15,7 +15,6 @@
 #include <bit>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "core/number_reading.h"
@@ -585,6 +584,11 @@ public:
     // same state reads on as this one does.
     size_t Pos() const { return pos_; }
     bool AtLineStart() const { return at_line_start_; }
+    // The bytes from here to the file's end, once the reader holds all of them.
+    std::optional<std::string_view> Rest() const {
+        if (!eof_) return std::nullopt;
+        return b_.substr(std::min(pos_, b_.size()));
+    }
 
     // The next item's bytes as they stand (valid until the next item is read).
     std::string_view RawText() { return Raw().text; }
@@ -736,6 +740,7 @@ private:
         if (!buf_ || kept > capacity_ / 2) {
             const size_t capacity = std::max(chunk_, capacity_ * 2);
             std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(capacity);
+            AdviseLargePages(larger.get(), capacity);
             if (kept > 0) std::memcpy(larger.get(), b_.data() + keep, kept);
             buf_ = std::move(larger);
             capacity_ = capacity;
@@ -994,33 +999,32 @@ void ReadEvent(ItemReader& r, EventRecord& e, ServerLayout layout, bool& decode,
 }
 
 // The header and every event the reader holds, into a new table.
-// After the file's first event: the rest of a file held whole (`whole`, which the reader reads),
-// cut where its events begin and read in pieces side by side into a new table that takes the
-// place of `table`. The number of pieces read, or 0 (table, reader and decode untouched) where the
-// file is too small, cannot be cut at 13 lines an event, or a piece did not end where the next
-// begins in the same state, or met an error: then the one pass reads on.
+// After the file's first event: the rest of the file (which the reader holds whole), cut where
+// its events begin and read in pieces side by side into a new table that takes the place of
+// `table`. The number of pieces read, or 0 (table, reader and decode untouched) where the rest is
+// too small, cannot be cut at 13 lines an event, or a piece did not end where the next begins in
+// the same state, or met an error: then the one pass reads on.
 int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayout layout, bool decode,
-                         const LoadMoment& m, const ParallelRead& how, std::string_view whole) {
-    if (how.threads <= 1 || whole.empty() || !reader.AtLineStart() || table.UBound() != 1) return 0;
-    const size_t from = reader.Pos();
-    const size_t piece_bytes = std::max<size_t>(how.piece_bytes, 1);
-    if (from >= whole.size() || (whole.size() - from) / piece_bytes < 2) return 0;
+                         const LoadMoment& m, const ParallelRead& how) {
+    const std::optional<std::string_view> held = reader.Rest();
+    if (!held || !how.Cuts(held->size()) || !reader.AtLineStart() || table.UBound() != 1) return 0;
+    const std::string_view rest = *held;
     // Where each event would begin: every 13th line.
     std::vector<size_t> starts;
     size_t lines = 0;
-    for (size_t at = from; at < whole.size(); ++lines) {
+    for (size_t at = 0; at < rest.size(); ++lines) {
         if (lines % kEventLines == 0) starts.push_back(at);
-        const void* nl = std::memchr(whole.data() + at, '\n', whole.size() - at);
-        at = nl == nullptr ? whole.size() : static_cast<size_t>(static_cast<const char*>(nl) - whole.data()) + 1;
+        const void* nl = std::memchr(rest.data() + at, '\n', rest.size() - at);
+        at = nl == nullptr ? rest.size() : static_cast<size_t>(static_cast<const char*>(nl) - rest.data()) + 1;
     }
     if (lines % kEventLines != 0) return 0;
     const size_t events = starts.size();
     if (events + 1 > static_cast<size_t>(EventTable::kMaxStoredEvents)) return 0;
-    const size_t count = std::min({(whole.size() - from) / piece_bytes, size_t{how.threads} * 2, events});
+    const size_t count = std::min({rest.size() / how.piece_bytes, size_t{how.threads} * 2, events});
     if (count < 2) return 0;
 
     struct Piece {
-        size_t begin = 0, end = 0;     // in the file's bytes
+        size_t begin = 0, end = 0;     // in the rest of the file
         size_t first = 0, events = 0;  // the records it fills
         bool joined = false;           // read whole, and ended where the next piece begins
         bool decode = false;           // whether texts are byte-coded after it
@@ -1029,7 +1033,7 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     for (size_t j = 0; j < count; ++j) {
         const size_t first = events * j / count, next = events * (j + 1) / count;
         pieces[j].begin = starts[first];
-        pieces[j].end = next < events ? starts[next] : whole.size();
+        pieces[j].end = next < events ? starts[next] : rest.size();
         pieces[j].first = 2 + first;
         pieces[j].events = next - first;
     }
@@ -1040,7 +1044,7 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     EventRecords& records = read.Records();
     RunSideBySide(count, how.threads, [&](size_t j) {
         Piece& p = pieces[j];
-        ItemReader r(whole.substr(p.begin));
+        ItemReader r(rest.substr(p.begin));
         bool coded = decode;
         try {
             for (size_t k = 0; k < p.events; ++k) {
@@ -1061,8 +1065,7 @@ int ReadPiecesSideBySide(const ItemReader& reader, EventTable& table, ServerLayo
     return static_cast<int>(count);
 }
 
-EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment, const ParallelRead& how = {},
-                             std::string_view whole = {}) {
+EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment, const ParallelRead& how) {
     EventBaseParse result;
     const std::optional<std::string_view> first = reader.FirstLine();
     if (!first) {
@@ -1093,7 +1096,8 @@ EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment, const
         table.Reserve(static_cast<int>(std::min<size_t>(events, EventTable::kMaxStoredEvents + 1)));
     };
     // A file that may be read in pieces gets its room there (in a table of its own).
-    const bool may_cut = how.threads > 1 && !whole.empty() && whole.size() / std::max<size_t>(how.piece_bytes, 1) >= 2;
+    const std::optional<std::string_view> held = reader.Rest();
+    const bool may_cut = held && how.Cuts(held->size());
     if (!may_cut) make_room();
     bool decode = false;
     try {
@@ -1104,7 +1108,7 @@ EventBaseParse ReadEventBase(ItemReader& reader, const LoadMoment& moment, const
             ++result.events;
         }
         if (may_cut) {
-            if (const int pieces = ReadPiecesSideBySide(reader, table, layout, decode, moment, how, whole)) {
+            if (const int pieces = ReadPiecesSideBySide(reader, table, layout, decode, moment, how)) {
                 result.pieces = pieces;
                 result.events = table.UBound();
                 result.table = std::move(table);
@@ -1211,13 +1215,11 @@ std::string WriteEventBaseBytes(const EventTable& table) {
     return bytes;
 }
 
-ParallelRead DefaultParallelRead() {
-    return ParallelRead{SideBySideThreads(4), size_t{1} << 20};
-}
+ParallelRead DefaultParallelRead() { return ParallelRead{SideBySideThreads(4)}; }
 
 EventBaseParse ParseEventBaseBytes(std::string_view bytes, const LoadMoment& moment, ParallelRead how) {
     ItemReader reader(bytes);
-    return ReadEventBase(reader, moment, how, bytes);
+    return ReadEventBase(reader, moment, how);
 }
 
 std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const std::string& path) {
@@ -1244,30 +1246,6 @@ std::optional<EventBaseFileError> SaveEventBase(const EventTable& table, const s
     return std::nullopt;
 }
 
-namespace {
-
-// The whole of an open file, read at once (it may have grown since its size was looked at).
-std::optional<std::pair<std::unique_ptr<char[]>, size_t>> ReadWhole(int fd, size_t size_hint) {
-    size_t capacity = size_hint + 1, size = 0;
-    auto buf = std::make_unique_for_overwrite<char[]>(capacity);
-    AdviseLargePages(buf.get(), capacity);
-    for (;;) {
-        if (size == capacity) {
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-            std::memcpy(larger.get(), buf.get(), size);
-            buf = std::move(larger);
-            capacity *= 2;
-        }
-        const ssize_t n = ::read(fd, buf.get() + size, capacity - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return std::pair{std::move(buf), size};
-        size += static_cast<size_t>(n);
-    }
-}
-
-}  // namespace
-
 EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, size_t chunk, ParallelRead how) {
     EventBaseParse result;
     struct stat st{};
@@ -1289,19 +1267,11 @@ EventBaseParse LoadEventBase(const std::string& path, const LoadMoment& moment, 
         ~Closer() { ::close(fd); }
     } closer{fd};
     const size_t size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
-    if (how.threads > 1 && size / std::max<size_t>(how.piece_bytes, 1) >= 2) {
-        // Large enough to be read in pieces side by side: the whole file at once.
-        const auto bytes = ReadWhole(fd, size);
-        if (!bytes) {
-            result.error = FromErrno(errno);
-            return result;
-        }
-        return ParseEventBaseBytes(std::string_view(bytes->first.get(), bytes->second), moment, how);
-    }
-    // Read a buffer-full at a time while the items are taken (ItemReader).
+    // Read a buffer-full at a time while the items are taken (ItemReader); a file large enough to
+    // be read in pieces side by side, all of it at once.
     try {
-        ItemReader reader(fd, size, chunk);
-        result = ReadEventBase(reader, moment);
+        ItemReader reader(fd, size, how.Cuts(size) ? size + 1 : chunk);
+        result = ReadEventBase(reader, moment, how);
     } catch (const ReadError& e) {
         result = EventBaseParse{};
         result.error = FromErrno(e.err);

@@ -68,8 +68,11 @@ struct EventBaseParse {
 // any piece meets an error, the file is read again in one pass, so the result, the error and its
 // line are always those of the one pass.
 struct ParallelRead {
-    unsigned threads = 1;             // 1: one pass on the calling thread
-    size_t piece_bytes = size_t{4} << 20;   // the least bytes a piece is given
+    unsigned threads = 1;                   // 1: one pass on the calling thread
+    size_t piece_bytes = size_t{1} << 20;   // the least bytes a piece is given (at least 1)
+
+    // Whether this many bytes of events are worth cutting: two pieces at least, and threads.
+    bool Cuts(size_t bytes) const { return threads > 1 && piece_bytes > 0 && bytes / piece_bytes >= 2; }
 };
 // A few threads where the machine has them.
 ParallelRead DefaultParallelRead();

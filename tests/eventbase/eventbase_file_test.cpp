@@ -306,6 +306,13 @@ TEST(EventBaseFile, PiecesReadSideBySideGiveWhatOnePassGives) {
     ASSERT_TRUE(forty.table);
     EXPECT_EQ(forty.pieces, 8);
     for (int n = 1; n <= 40; ++n) EXPECT_EQ(*forty.table->Event(n), AsLoaded(events[static_cast<size_t>(n - 1)], kAt14)) << n;
+    // A load from disk holds the file whole to cut it.
+    qvx_test::TempFolder dir("eventbase_file");
+    const std::string path = (dir / "forty.ebf").string();
+    qvx_test::WriteBytes(path, good);
+    const EventBaseParse loaded = LoadEventBase(path, kAt14, kEventBaseReadChunk, ParallelRead{4, 1});
+    EXPECT_EQ(loaded.pieces, 8);
+    ExpectSameParse(loaded, forty);
     const EventBaseParse late = ParseEventBaseBytes(late_marker, kAt14, ParallelRead{4, 1});
     ASSERT_TRUE(late.table);
     EXPECT_EQ(late.table->Event(7)->overall.Description, "plain");
