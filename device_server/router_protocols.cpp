@@ -18,15 +18,6 @@ const RouterTakeRow* FindRouterTakeRow(const RouterTakeTable& table, int positio
     return &table[static_cast<size_t>(position - 1)];
 }
 
-namespace {
-
-bool LevelSelected(std::string_view take, int level) {
-    const size_t i = static_cast<size_t>(2 + level - 1);
-    return i < take.size() && take[i] == '1';
-}
-
-}  // namespace
-
 TranslatedTake TranslateRouterTake(int position, std::string_view take, const RouterTakeTable& table,
                                    const DeviceServerLog& log) {
     TranslatedTake t;

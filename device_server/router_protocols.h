@@ -89,6 +89,12 @@ constexpr bool TakePerLevel(RouterTakeForm form) {
     return form == RouterTakeForm::Matrix1 || form == RouterTakeForm::Matrix0;
 }
 
+// Whether a take names level 1..8 (its character after the two-byte head is '1').
+constexpr bool LevelSelected(std::string_view take, int level) {
+    const size_t i = static_cast<size_t>(2 + level - 1);
+    return i < take.size() && take[i] == '1';
+}
+
 // What the dispatch made of a take.
 struct TranslatedTake {
     std::string bytes;           // the router's command; empty when nothing is to be sent

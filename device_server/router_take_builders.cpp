@@ -306,7 +306,7 @@ std::string RouterTakeRefusal(int position, std::string_view take) {
     row->build(take, row->form, 0, &why);
     if (why.empty() && TakePerLevel(row->form)) {
         bool any = false;
-        for (size_t i = 2; i < 10 && i < take.size(); ++i) any = any || take[i] == '1';
+        for (int level = 1; level <= 8; ++level) any = any || LevelSelected(take, level);
         if (!any) why = "no level selected";
     }
     return why;

@@ -21,9 +21,16 @@ DeviceLinkSubsystem::DeviceLinkSubsystem() = default;
 
 DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     if (!st_) return;
+    // Every role it plays goes with it: nothing may find a subsystem that is gone.
     if (vtr_knob_) st_->roles().Unregister<VtrKnobRoutines>(*vtr_knob_);
     if (router_knob_) st_->roles().Unregister<RouterKnobRoutines>(*router_knob_);
+    if (vtr_panels_) st_->roles().Unregister<VtrSettingsFollowers>(*vtr_panels_);
     st_->roles().Unregister<DeviceServerCommands>(*this);
+    st_->roles().Unregister<ActiveDeviceSelection>(*this);
+    st_->roles().Unregister<DeckTimecodes>(*this);
+    st_->roles().Unregister<DigitizingDecks>(*this);
+    st_->roles().Unregister<DeckKnobSharing>(*this);
+    st_->roles().Unregister<DeckCueing>(*this);
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kDeviceLinkCards; ++card)
         if (platform::UdpSocket* s = parts_->sockets.wsDS(card)) s->OnDataArrival = nullptr;
@@ -133,10 +140,7 @@ void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::str
     if (link_) link_->SendDeviceServerCommand(kind, device, payload, tag);
 }
 
-VTRStatus DeviceLinkSubsystem::DeckStatus(int vtr) const {
-    if (!link_ || vtr < 1 || vtr > kVtrCount) return VTRStatus{};
-    return link_->Status(vtr);
-}
+VTRStatus DeviceLinkSubsystem::DeckStatus(int vtr) const { return link_ ? link_->Status(vtr) : VTRStatus{}; }
 
 uint64_t DeviceLinkSubsystem::DeckStatusReplies(int vtr) const { return link_ ? link_->StatusReplies(vtr) : 0; }
 

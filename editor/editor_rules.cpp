@@ -20,7 +20,6 @@ OverallTimes ComputeOverallTime(VideoStandard standard, std::span<const OverallS
     std::string earliest{kEmptyTimecode};
     FrameCount earliest_frames = 2592000;   // a day at 30 frames, whatever the rate
     Timecode latest(standard, 0);
-    FrameCount latest_frames = 0;
     for (const OverallSlotTimes& s : slots) {
         if (!s.enabled) continue;
         const FrameCount f = TimecodeToFrames(standard, s.start);
@@ -30,10 +29,7 @@ OverallTimes ComputeOverallTime(VideoStandard standard, std::span<const OverallS
         }
         const Timecode end = CalcTimecodeWrap(standard, TimecodeOperand(standard, s.start),
                                               TimecodeOperand(standard, s.duration), TimecodeOp::Add, false);
-        if (end.Frames() > latest_frames) {
-            latest = end;
-            latest_frames = end.Frames();
-        }
+        if (end.Frames() > latest.Frames()) latest = end;
     }
     OverallTimes out;
     out.start = earliest;

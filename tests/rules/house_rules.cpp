@@ -205,12 +205,14 @@ void ServerCommandBytes(const Source& s, std::vector<Breach>& out) {
 // In the engine folders: a call of a helper that works on time-code text (TimecodeToFrames,
 // FramesToTimecode, TimecodeToSeconds, SecondsToTimecode, ReadTimecodeFields), or a CalcTimecode /
 // CalcTimecodeWrap that does not show it works on values: none of its operands is a
-// TimecodeOperand(...) or a label's .Value(), and its result is not declared a Timecode.
+// TimecodeOperand(...), a Timecode::...(...) or a label's .Value(), its result is not declared a
+// Timecode, and the result is not read as one (.Text(), .Frames(), .Fields() straight after it).
 void TimecodeTextArithmetic(const Source& s, std::vector<Breach>& out) {
     static const std::regex kTextHelpers(
         R"(\b(TimecodeToFrames|FramesToTimecode|TimecodeToSeconds|SecondsToTimecode|ReadTimecodeFields)\s*\()");
     static const std::regex kCalc(R"(\b(CalcTimecode|CalcTimecodeWrap)\s*\()");
-    static const std::regex kValueOperand(R"(\bTimecodeOperand\s*\(|\.Value\s*\(\s*\))");
+    static const std::regex kValueOperand(R"(\bTimecodeOperand\s*\(|\bTimecode::\w+\s*\(|\.Value\s*\(\s*\))");
+    static const std::regex kValueResult(R"(^\s*\.\s*(Text|Frames|Fields)\s*\()");
     static const std::regex kDeclaredValue(R"(\bTimecode\s*&?\s*[A-Za-z_]\w*\s*=\s*(\w+::)*$)");
     std::set<int> lines;
     const std::string& v = s.bare;
@@ -223,6 +225,7 @@ void TimecodeTextArithmetic(const Source& s, std::vector<Breach>& out) {
         if (end == std::string::npos) continue;
         const std::string args = v.substr(open, end - open);
         if (std::regex_search(args, kValueOperand)) continue;
+        if (std::regex_search(v.substr(end, 32), kValueResult)) continue;
         size_t stmt = v.find_last_of(";{}", at == 0 ? 0 : at - 1);
         stmt = stmt == std::string::npos ? 0 : stmt + 1;
         if (std::regex_search(v.substr(stmt, at - stmt), kDeclaredValue)) continue;

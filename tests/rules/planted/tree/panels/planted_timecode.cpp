@@ -13,6 +13,8 @@ void PlantedValues(qvx::VideoStandard vs, const qvx::Timecode& now, const std::s
     Show(qvx::CalcTimecode(vs, now, qvx::TimecodeOperand(vs, back), qvx::TimecodeOp::Subtract));
     Show(qvx::CalcTimecode(vs, eom.Value(), now, qvx::TimecodeOp::Add));
     const qvx::Timecode into = qvx::CalcTimecodeWrap(vs, now, now, qvx::TimecodeOp::Subtract, true);
+    Show(qvx::CalcTimecodeWrap(vs, now, qvx::Timecode::Day(vs), qvx::TimecodeOp::Subtract, false).Text());
+    if (qvx::CalcTimecode(vs, now, now, qvx::TimecodeOp::Add).Frames() > 0) Show("");
     // A comment's CalcTimecode(vs, a, b) and TimecodeToFrames(vs, a) pass.
     Show("TimecodeToFrames(vs, a)");
 }
