@@ -1,11 +1,19 @@
 #include "drill/drill_faults.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "drill/drill_random.h"
 #include "drill/drill_schedule.h"
 
 namespace qvx {
+
+std::string RunTimeText(int64_t ms) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%lld:%02lld:%02lld", static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60));
+    return t;
+}
 
 const char* DrillFaultName(DrillFaultKind kind) {
     switch (kind) {

@@ -34,6 +34,10 @@ enum class DrillFaultKind {
 inline constexpr int kDrillFaultKinds = 13;
 const char* DrillFaultName(DrillFaultKind kind);
 
+// A run time as the drill's texts give it: hours (as many as there are), minutes and seconds,
+// "26:04:09".
+std::string RunTimeText(int64_t ms);
+
 struct DrillFault {
     DrillFaultKind kind = DrillFaultKind::LossBurst;
     int64_t at_ms = 0;        // run time it begins

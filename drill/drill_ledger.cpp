@@ -124,23 +124,29 @@ void StartLedger::Received(const ServerReceipt& r) {
     best->received.push_back(r.run_seconds);
 }
 
-bool StartLedger::InStepReach(double t) const {
+const DrillFault* StartLedger::ClockStepReaching(double from, double to) const {
+    const DrillFault* step = nullptr;
     for (const DrillFault& f : faults_) {
         const double at = static_cast<double>(f.at_ms) / 1000.0;
         if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
              f.kind == DrillFaultKind::ClockJitter) &&
-            t >= at - 1.0 && t <= at + kStepReachSeconds)
-            return true;
+            at <= to + 1.0 && at >= from - kStepReachSeconds)
+            step = &f;
     }
-    return false;
+    return step;
 }
 
 // The offsets of the automation's clock from the run's, but where a drawn step moved it.
 std::vector<std::pair<double, double>> StartLedger::ClockSetOffsets() const {
     std::vector<std::pair<double, double>> set;
     for (const auto& o : offsets_)
-        if (!InStepReach(o.first)) set.push_back(o);
+        if (!ClockStepReaching(o.first, o.first)) set.push_back(o);
     return set;
+}
+
+std::string StartLedger::RunDateTimeText(double run_seconds) const {
+    const double local = window_.start_seconds + run_seconds;
+    return DateTimeText(window_.first_date + DateValue::Days{std::floor(local / 86400.0)}, std::fmod(local, 86400.0));
 }
 
 void StartLedger::ClockOffset(double run_seconds, double offset_ms) {
@@ -156,12 +162,7 @@ double StartLedger::OffsetAt(double t) const {
 
 std::string StartLedger::Explain(const Entry& e, double from, double to, std::optional<double> late_ms) const {
     const int server = (e.due.channel - 1) / kDrillCodecsPerServer + 1;
-    const auto when = [](const DrillFault& f) {
-        char b[32];
-        const long long s = f.at_ms / 1000;
-        std::snprintf(b, sizeof b, " at %lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-        return std::string(b);
-    };
+    const auto when = [](const DrillFault& f) { return " at " + RunTimeText(f.at_ms); };
     for (const DrillFault& f : faults_) {
         const double at = static_cast<double>(f.at_ms) / 1000.0;
         const double end = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
@@ -193,14 +194,7 @@ std::string StartLedger::Explain(const Entry& e, double from, double to, std::op
     // frame, is explained by the step. The clock set itself keeps the clock within a frame of the
     // servers', so an offset with no step behind it explains nothing.
     if (late_ms) {
-        const DrillFault* step = nullptr;
-        for (const DrillFault& f : faults_) {
-            const double at = static_cast<double>(f.at_ms) / 1000.0;
-            if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward ||
-                 f.kind == DrillFaultKind::ClockJitter) &&
-                at <= to + 1.0 && at >= from - kStepReachSeconds)
-                step = &f;
-        }
+        const DrillFault* step = ClockStepReaching(from, to);
         for (const double off : {OffsetAt(from), OffsetAt(to)}) {
             if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
             char b[48];
@@ -469,13 +463,9 @@ std::vector<std::string> StartLedger::Findings() const {
                                  " due " + DateTimeText(e.due.date, e.due.seconds);
         if (IsServer(e)) {
             const double due = e.due.RunSeconds(window_);
-            const auto at = [&](double run) {
-                const double local = window_.start_seconds + run;
-                return DateTimeText(window_.first_date + DateValue::Days{std::floor(local / 86400.0)}, std::fmod(local, 86400.0));
-            };
             if (e.received.size() > 1) {
                 std::string line = head + ": received " + std::to_string(e.received.size()) + " times (";
-                for (size_t k = 0; k < e.received.size(); ++k) line += (k ? ", " : "") + at(e.received[k]);
+                for (size_t k = 0; k < e.received.size(); ++k) line += (k ? ", " : "") + RunDateTimeText(e.received[k]);
                 lines.push_back(line + ")" + TakenAgainOnTakeover(e.received[0], e.received[1]));
                 continue;
             }
@@ -490,7 +480,7 @@ std::vector<std::string> StartLedger::Findings() const {
             if (std::fabs(late_ms) > kDrillLateMs && Explain(e, due, e.received.front(), late_ms).empty()) {
                 char b[64];
                 std::snprintf(b, sizeof b, ": received %.0f ms %s", std::fabs(late_ms), late_ms > 0 ? "late" : "early");
-                lines.push_back(head + b + " (" + at(e.received.front()) + "), no drawn fault explains it");
+                lines.push_back(head + b + " (" + RunDateTimeText(e.received.front()) + "), no drawn fault explains it");
             }
             continue;
         }
@@ -509,12 +499,10 @@ std::vector<std::string> StartLedger::Findings() const {
     }
     for (const auto& [at, off] : ClockSetOffsets()) {
         if (std::fabs(off) <= kDrillLateMs) continue;
-        const double local = window_.start_seconds + at;
         char b[200];
         std::snprintf(b, sizeof b,
                       "the automation's clock %+.0f ms off the run's at %s: more than a frame, and no drawn step of a clock to explain it",
-                      off,
-                      DateTimeText(window_.first_date + DateValue::Days{std::floor(local / 86400.0)}, std::fmod(local, 86400.0)).c_str());
+                      off, RunDateTimeText(at).c_str());
         lines.push_back(b);
         break;
     }

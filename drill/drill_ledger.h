@@ -119,8 +119,11 @@ private:
     std::string Explain(const Entry& e, double from, double to, std::optional<double> late_ms = std::nullopt) const;
     // The offset of the automation's clock at run time t.
     double OffsetAt(double t) const;
-    // Whether a drawn step of a station's clock may still keep the automation off at run time t.
-    bool InStepReach(double t) const;
+    // The last drawn step of a station's clock that may keep the automation off at some run time
+    // in [from, to] (from a second before the step until the clock sets that follow it), or null.
+    const DrillFault* ClockStepReaching(double from, double to) const;
+    // Run time run_seconds as the stations' local date and time of day.
+    std::string RunDateTimeText(double run_seconds) const;
     std::vector<std::pair<double, double>> ClockSetOffsets() const;
     std::vector<DrillFault> faults_;
     std::vector<std::pair<double, double>> offsets_;   // (run seconds, ms ahead)

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 
 #include "automation/automation.h"
@@ -16,6 +15,7 @@
 #include "devices/device_link_subsystem.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "drill/drill_devices.h"
+#include "drill/drill_files.h"
 #include "drill/drill_schedule.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
@@ -147,10 +147,7 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folde
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::end(it);
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        std::ifstream f(it->path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << f.rdbuf();
-        files[std::filesystem::relative(it->path(), folder).string()] = bytes.str();
+        files[std::filesystem::relative(it->path(), folder).string()] = ReadAll(it->path());
     }
     return files;
 }
@@ -169,8 +166,7 @@ std::vector<std::string> DrillStation::DestroyAsKilled() {
         if (it == before.end()) {
             std::filesystem::remove(home_ / name);
         } else {
-            std::ofstream f(home_ / name, std::ios::binary | std::ios::trunc);
-            f << it->second;
+            WriteFile(home_ / name, it->second);
         }
     }
     for (const auto& [name, bytes] : before) {

@@ -23,6 +23,7 @@
 #include "drill/drill_schedule.h"
 #include "drill/drill_devices.h"
 #include "drill/drill_faults.h"
+#include "drill/drill_files.h"
 #include "drill/drill_kill.h"
 #include "eventbase/eventbase_file.h"
 #include "eventbase/eventbase_store.h"
@@ -38,13 +39,6 @@ namespace {
 
 constexpr int64_t kHourMs = 3600 * 1000;
 constexpr int64_t kForgetTrafficMs = 60 * 1000;
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 DrillWindow WindowOf(const DrillOptions& o, DrillRandom& random) {
     DrillWindow w;
@@ -332,9 +326,9 @@ class FaultJournal {
 public:
     explicit FaultJournal(const std::filesystem::path& path) : f_(path, std::ios::binary | std::ios::trunc) {}
     void Line(int64_t ms, const std::string& text) {
-        char t[32];
-        std::snprintf(t, sizeof t, "%3lld:%02lld:%02lld ", static_cast<long long>(ms / 3600000),
-                      static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60));
+        // The run time right-aligned to three places of hours.
+        char t[48];
+        std::snprintf(t, sizeof t, "%9s ", RunTimeText(ms).c_str());
         f_ << t << text << "\n" << std::flush;
         ++lines_;
     }
@@ -395,22 +389,6 @@ std::string LastLogLine(DrillStation& s) {
     return all.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
 }
 
-// What a save of `table` writes to a file, whole ("" when it cannot be written here).
-std::string SavedBytes(const EventTable& table, const std::filesystem::path& scratch) {
-    if (SaveEventBase(table, scratch.string())) return "";
-    std::string bytes = ReadAll(scratch);
-    std::error_code ec;
-    std::filesystem::remove(scratch, ec);
-    return bytes;
-}
-
-std::string RunTime(int64_t ms) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%lld:%02lld:%02lld", static_cast<long long>(ms / 3600000),
-                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60));
-    return t;
-}
-
 // The master killed as a process is killed, in the middle of two things: the backup copying an
 // edit of the schedule from it (the mirror), and its own save of the EventBase file (an
 // operator's Save). The save runs in a copy of the master's process, killed with SIGKILL just
@@ -418,19 +396,19 @@ std::string RunTime(int64_t ms) {
 // before the fsync, the close or the rename, or after the save); the master here is then taken
 // down as the kill took it, nothing more written. Checked at once: the master's file is its old
 // or its new content, whole, and loads; the backup's schedule and file are as they were or the
-// whole copy, never a part of it, once the backup has given the broken copy up.
-void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, DrillResult& r, int& edits,
-                const std::function<void()>& step) {
+// whole copy, never a part of it, once the backup has given the broken copy up. The ledger is told
+// of the kill when it comes, after the backup's copy has run.
+void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, DrillResult& r, StartLedger& ledger,
+                int& edits, const std::function<void()>& step) {
     DrillStation& m = rig.master();
     DrillStation& b = rig.backup();
-    const std::string when = RunTime(rig.NowMs());
+    const std::string when = RunTimeText(rig.NowMs());
     if (!m.Running()) {
         journal.Line(rig.NowMs(), "  (the master is down already)");
         return;
     }
     const std::filesystem::path master_file = m.home() / "drill.ebf";
     const std::filesystem::path backup_file = b.home() / "drill.ebf";
-    const std::filesystem::path scratch = rig.master().home().parent_path() / "kill-scratch.ebf";
     const std::string master_file_before = ReadAll(master_file);
     const std::string backup_file_before = ReadAll(backup_file);
     const std::string backup_table_before = WriteEventBaseBytes(b.store()->table());
@@ -448,12 +426,13 @@ void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, Drill
     const int copied = link.MirrorStarted() ? link.PendingMirror().UBound() : 0;
 
     const EventTable& table = m.store()->table();
+    // A save writes the table's bytes, whole.
     const std::string master_table = WriteEventBaseBytes(table);
-    const std::string master_file_saved = SavedBytes(table, scratch);
     const std::string path = master_file.string();
     const int nth = 1 + static_cast<int>(f.seed % 10);
     const KillOutcome k = RunAndKill([&table, &path] { SaveEventBase(table, path); }, nth);
     const std::vector<std::string> touched = m.DestroyAsKilled();
+    ledger.Killed(static_cast<double>(rig.NowMs()) / 1000.0);
 
     std::string how;
     if (!k.error.empty()) how = "not killed (" + k.error + "): destroyed";
@@ -472,7 +451,7 @@ void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, Drill
     // lie beside it (the next load and save pass it by).
     const std::string master_now = ReadAll(master_file);
     const bool old_file = master_now == master_file_before;
-    const bool new_file = !master_file_saved.empty() && master_now == master_file_saved;
+    const bool new_file = master_now == master_table;
     const EventBaseParse loaded = LoadEventBase(master_file.string(), LoadMoment{DateOf(m.clock.LocalNow()), 0});
     std::error_code ec;
     const uintmax_t temp_size = std::filesystem::file_size(master_file.string() + ".saving", ec);
@@ -491,7 +470,7 @@ void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, Drill
     const bool table_whole_copy = backup_table == master_table;
     const std::string backup_now = ReadAll(backup_file);
     const bool file_kept = backup_now == backup_file_before;
-    const bool file_whole_copy = backup_now == SavedBytes(b.store()->table(), scratch);
+    const bool file_whole_copy = backup_now == backup_table;
     const std::string backup_says =
         std::string(table_kept ? "schedule as it was" : table_whole_copy ? "schedule the whole copy" : "schedule a part of the copy") +
         (file_kept ? ", file as it was" : file_whole_copy ? ", file the whole copy" : ", file neither as it was nor the copy");
@@ -501,8 +480,8 @@ void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, Drill
 }
 
 // A fault begins (on) or ends.
-void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, DrillResult& r, int& edits,
-            const std::function<void()>& step) {
+void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, DrillResult& r, StartLedger& ledger,
+            int& edits, const std::function<void()>& step) {
     // A fault of a moment (a clock step, a log line, a broken-off save) has no end.
     if (!on && f.length_ms == 0) return;
     DrillStation& station = f.station == 1 ? rig.master() : rig.backup();
@@ -516,7 +495,7 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, 
     journal.Line(now, name + where + (on ? (f.length_ms > 0 ? " begins" : "") : " ends"));
     switch (f.kind) {
         case DrillFaultKind::MasterRestart:
-            if (on) KillMaster(rig, f, journal, r, edits, step);
+            if (on) KillMaster(rig, f, journal, r, ledger, edits, step);
             else rig.StartAgain(rig.master());
             if (!on) journal.Line(now, "  the master says: " + LastLogLine(rig.master()));
             return;
@@ -713,9 +692,7 @@ DrillResult RunDrill(const DrillOptions& options) {
                 const DrillFault& f = r.faults[what.first];
                 if (f.kind == DrillFaultKind::MasterRestart && !what.second)
                     ledger.Restarted(1, static_cast<double>(rig.NowMs()) / 1000.0);
-                if (f.kind == DrillFaultKind::MasterRestart && what.second)
-                    ledger.Killed(static_cast<double>(rig.NowMs()) / 1000.0);
-                Strike(rig, f, what.second, journal, r, edits, step);
+                Strike(rig, f, what.second, journal, r, ledger, edits, step);
             }
         }
         rig.RunTo(end_ms, step);

@@ -125,6 +125,25 @@ TEST(DrillFaults, ASeedDrawsFaultsOfEveryKindInsideTheRunAwayFromItsEnds) {
     }
 }
 
+// The journal, the checks' names and the ledger's findings give a run time alike: the hours as
+// many as they come to, then minutes and seconds; what is left of a second is dropped.
+TEST(DrillFaults, ARunTimeReadsAsHoursMinutesAndSeconds) {
+    const struct {
+        int64_t ms;
+        const char* text;
+    } cases[] = {
+        {0, "0:00:00"},
+        {999, "0:00:00"},
+        {3723456, "1:02:03"},
+        {26 * 3600000LL + 4 * 60000 + 9000, "26:04:09"},
+        {100 * 3600000LL + 59 * 60000 + 59999, "100:59:59"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(RunTimeText(c.ms), c.text);
+    }
+}
+
 TEST(DrillFaults, SmallClockStepsStraddleAStartWithinASecondAndAreUndone) {
     const std::vector<int64_t> dues = {600 * 1000, 4000 * 1000, 7000 * 1000, 7199 * 1000 + 500};
     DrillRandom r(5);
