@@ -325,7 +325,6 @@ frmGang::frmGang(Station& station, GangControl& gang)
 
 frmGang::~frmGang() {
     events_.UnsubscribeAll(*this);
-    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) a->SetGangRecordWatch(nullptr);
 }
 
 VideoStandard frmGang::Standard() const { return StandardOf(st_.settings().general.VideoStandardPal); }
@@ -348,14 +347,6 @@ void frmGang::Form_Load() {
     countdown_step_ = blink_phase_ = delete_step_ = 0;
     left_held_ = false;
     poll_.Restart();
-    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) {
-        // The problem window's OK gives the next check a full interval.
-        a->SetGangRecordWatch([this] {
-            if (!timeAlarm.Enabled()) return;
-            timeAlarm.SetEnabled(false);
-            timeAlarm.SetEnabled(true);
-        });
-    }
     timeMAIN.SetEnabled(true);
 }
 
@@ -391,7 +382,6 @@ void frmGang::Layout() {
 
 void frmGang::Form_Unload() {
     gang_.state().GangViewOpen = false;
-    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) a->SetGangRecordWatch(nullptr);
     // The window's timers and its rows' subscriptions end with it: a countdown, blink, abort or
     // watch in progress stops here, while members already waiting for the server time are still
     // started by its answer.
@@ -1039,6 +1029,13 @@ void frmGang::timeDelete_Timer() {
     }
     if (step >= 6) timeDelete.SetEnabled(false);
     delete_step_ = step + 1;
+}
+
+void frmGang::RestartRecordWatch() {
+    // The problem window's OK gives the next check a full interval.
+    if (!timeAlarm.Enabled()) return;
+    timeAlarm.SetEnabled(false);
+    timeAlarm.SetEnabled(true);
 }
 
 void frmGang::timeAlarm_Timer() {

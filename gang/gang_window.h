@@ -134,6 +134,9 @@ public:
     void timeBlink_Timer();
     void timeGangStart_Timer();
     void timeAlarm_Timer();
+    // The record watch starts again if it runs (a gang alert closed): its next check a full
+    // interval from now.
+    void RestartRecordWatch();
     void timeDelete_Timer();
     void timeContBut_Timer();
 
