@@ -160,7 +160,6 @@ private:
     // Subscribes to a member's channel and leaves a non-member's.
     void FollowMember(int channel);
     void DrawRow(int channel);
-    bool LongIds(int channel);
     void Form_Load();
     void Form_Unload();
     void Layout();
