@@ -103,7 +103,7 @@ void Automation::ProblemClosed(frmPROBLEM* window) {
     // alarm-box output is the window's own affair).
     if (!window->GangAlert()) return;
     gang_.GangProblemShown = false;
-    if (gang_.restart_record_watch) gang_.restart_record_watch();
+    if (GangRecordWatch* watch = st_->roles().Find<GangRecordWatch>()) watch->RestartGangRecordWatch();
 }
 
 }  // namespace qvx

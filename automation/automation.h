@@ -7,7 +7,6 @@
 // first needs them.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,12 +32,9 @@ class GpiExecutor;
 class frmPROBLEM;
 
 // What the gang view and the problem windows share: the gang view raises one alert at a time
-// (while GangProblemShown) and is told when it has been closed.
+// (while GangProblemShown); its closing restarts the gang view's record watch (GangRecordWatch).
 struct GangAlerts {
     bool GangProblemShown = false;
-    // Set by the gang view while it is open: starts its record watch (timeAlarm) again, if it
-    // runs, so that its next alert comes one full interval after the operator's OK.
-    std::function<void()> restart_record_watch;
 };
 
 class Automation : public StationSubsystem, public NextServerEvents, public GangProblemAlerts,
@@ -65,8 +61,8 @@ public:
 
     // ProblemWindows: the problem alerts still open, oldest first.
     std::vector<frmPROBLEM*> ProblemWindows() const;
-    // Opens one more problem window with the text (ProblemText). The gang view sets the Tag
-    // "GANG" on the window it gets back.
+    // Opens one more problem window with the text (ProblemText); ShowGangProblem tags the one it
+    // opens as the gang's ("GANG").
     frmPROBLEM& ShowEventProblem(const std::string& text);
 
     // The scheduler's next server event of the channel; none when it names no event, or an
@@ -75,10 +71,10 @@ public:
     // The scheduler's text of the channel's next event (ChannelNextEvent).
     std::string ChannelNextEventText(int channel) const override;
 
-    // GangProblemAlerts: the gang window's alerts through gang().
+    // GangProblemAlerts: the gang window's alerts through gang(); closing one restarts the gang
+    // window's record watch (GangRecordWatch).
     bool GangProblemShown() const override { return gang_.GangProblemShown; }
     void ShowGangProblem(const std::string& text) override;
-    void SetGangRecordWatch(std::function<void()> restart) override { gang_.restart_record_watch = std::move(restart); }
 
 private:
     void ProblemClosed(frmPROBLEM* window);

@@ -410,21 +410,18 @@ void ServerJobConversation::DecodeOperationStatus(const ServerReplyContext& r) {
         return;
     }
     operation_waits_.End(side, r.tag);
-    const auto tail = [&] {
-        return " " + std::to_string(side) + " Duration:" + job->Duration.Text() + " ID:" + id + " 32 Byte ID:" + long_id +
-               " ID Description:" + job->Description;
-    };
     if (status == 1) {
         Send(side, kNextNewId + ref, r.tag);
-        link_.services().Log(std::string(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
-                                                 : "Automation Event (Request new 8 byte ID).  SV:") +
-                             tail());
+        link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Request new 8 byte ID).  SV:"
+                                                : "Automation Event (Request new 8 byte ID).  SV:",
+                                        side, *job, id, long_id));
         return;
     }
     const std::string text =
         GetServerErrorText(status, link_.services().strings ? *link_.services().strings : StringTable::Station());
-    link_.services().Log(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
-                         ")(Request Incremented ID).  SV:" + tail());
+    link_.services().Log(RecordLine(std::string(protect ? "Automation Event (Protect) (" : "Automation Event (") + text +
+                                        ")(Request Incremented ID).  SV:",
+                                    side, *job, id, long_id));
     if (status == 6) RequestIncrementedIdInUse(r, *job);
 }
 
@@ -438,10 +435,9 @@ void ServerJobConversation::DecodeNewId(const ServerReplyContext& r) {
     (protect ? job->ProtectID : job->MainID) = id;
     conv_.SendRecordCueUp(side, job->TimecodeType, job->PresetTimecode, id, r.tag);
     Send(side, kStatusSense, r.tag);
-    link_.services().Log(std::string(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
-                                             : "Automation Event (Send record cue up).  SV:") +
-                         " " + std::to_string(side) + " Duration:" + job->Duration.Text() + " ID:" + id + " 32 Byte ID:" +
-                         (protect ? job->ProtectLongID : job->MainLongID) + " ID Description:" + job->Description);
+    link_.services().Log(RecordLine(protect ? "Automation Event (Protect) (Send record cue up).  SV:"
+                                            : "Automation Event (Send record cue up).  SV:",
+                                    side, *job, id, protect ? job->ProtectLongID : job->MainLongID));
 }
 
 // --- 7B 20: the recording's cue-up, out point and start ------------------------------------------------

@@ -18,6 +18,7 @@ GangControl::~GangControl() {
     if (!st_) return;
     st_->roles().Unregister<GangIdDialogHooks>(*this);
     st_->roles().Unregister<GangWindow>(*this);
+    st_->roles().Unregister<GangRecordWatch>(*this);
 }
 
 void GangControl::Wire(const StationParts& parts) {
@@ -31,6 +32,7 @@ void GangControl::Attach(Station& st) {
     });
     st.roles().Register<GangWindow>(*this);
     st.roles().Register<GangIdDialogHooks>(*this);
+    st.roles().Register<GangRecordWatch>(*this);
 }
 
 void GangControl::ShowGangWindow() {
@@ -53,6 +55,10 @@ void GangControl::StartGangAddProgress() {
 
 void GangControl::UnloadGangAdd() {
     if (frmGangAdd* d = GangIdDialog()) d->Close();
+}
+
+void GangControl::RestartGangRecordWatch() {
+    if (frmGang* w = Window()) w->RestartRecordWatch();
 }
 
 ServerReports& GangControl::reports() { return server_->conversations.FollowUp().Reports(); }

@@ -1,7 +1,7 @@
 // Gang control in the station: holds the gang data (GangState, gang_state.h) for the whole run,
 // installs the gang window (frmGang) so that the View menu, the layout restore and the channel
-// panels' soft menu open it, and tells the automation's problem windows how to restart the
-// window's record watch. Added once to the station (apps/station_subsystems.cpp).
+// panels' soft menu open it, and restarts the window's record watch when the automation's gang
+// alert is closed. Added once to the station (apps/station_subsystems.cpp).
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "channel_views/channel_menu_roles.h"
 #include "gang/gang_state.h"
 #include "panels/panel_link.h"
+#include "station/station_roles.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -19,7 +20,7 @@ class ServerReports;
 
 class frmGangAdd;
 
-class GangControl : public StationSubsystem, public GangWindow, public GangIdDialogHooks {
+class GangControl : public StationSubsystem, public GangWindow, public GangIdDialogHooks, public GangRecordWatch {
 public:
     GangControl();
     ~GangControl() override;
@@ -45,6 +46,8 @@ public:
     // GangIdDialogHooks: the record follow-up's progress and completion.
     void StartGangAddProgress() override;
     void UnloadGangAdd() override;
+    // GangRecordWatch: the open gang window's record watch starts again, if it runs.
+    void RestartGangRecordWatch() override;
 
     // The open gang window, or nothing.
     frmGang* Window() const;

@@ -416,11 +416,12 @@ void frmGangAdd::txtID_Change(int row) {
     cmdOK.SetEnabled(all);
 }
 
-void frmGangAdd::UpdateActualSom() {
+Timecode frmGangAdd::ActualSom() const {
     const VideoStandard vs = StandardOf(st_.settings().general.VideoStandardPal);
-    actual_som_ = CalcTimecode(vs, TimecodeOperand(vs, cmbSOM.Text()), TimecodeOperand(vs, cmbPR.Text()), TimecodeOp::Subtract);
-    lblSOM(3).SetCaption(actual_som_.Text());
+    return CalcTimecode(vs, TimecodeOperand(vs, cmbSOM.Text()), TimecodeOperand(vs, cmbPR.Text()), TimecodeOp::Subtract);
 }
+
+void frmGangAdd::UpdateActualSom() { lblSOM(3).SetCaption(ActualSom().Text()); }
 
 void frmGangAdd::cmbTC_Click() {
     GangState& g = gang_.state();
@@ -555,7 +556,7 @@ void frmGangAdd::cmdOK_Click() {
         som_caption = "SOM= " + st_.settings().channels.ChannelLabel[static_cast<size_t>(code)];
     } else if (code == kGangSourcePreset) {
         // The actual SOM the dialog shows: the typed SOM less the pre-roll.
-        g.GangSOM = actual_som_;
+        g.GangSOM = ActualSom();
         g.GangLastSOM = g.GangSOM;
         g.GangLastPreroll = TimecodeOperand(StandardOf(st_.settings().general.VideoStandardPal), Trim(cmbPR.Text()));
         som_caption = "SOM= " + g.GangSOM.Text();

@@ -113,6 +113,9 @@ private:
     void Form_Unload();
     void Layout();
     void PlaceOverMainWindow(int width, int height);
+    // The actual SOM (the SOM box less the pre-roll box), which lblSOM(3) shows and OK stores
+    // as the gang's.
+    Timecode ActualSom() const;
     void UpdateActualSom();
     void Warn(const std::string& text);
     int DomainNumber(int channel) const;
@@ -136,8 +139,6 @@ private:
     std::unique_ptr<RowFields> shared_fields_;   // description, agency and type: domain 1's rules
     std::vector<GangSourceItem> sources_;
     int rows_shown_ = kMaxChannel;
-    // The actual SOM lblSOM(3) shows (the SOM less the pre-roll), which OK stores as the gang's.
-    Timecode actual_som_ = Timecode::Blank(VideoStandard::Ntsc);
     int progress_ = 0;
     int icon_frame_ = 0;
     int box_depth_ = 0;

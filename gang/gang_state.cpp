@@ -77,7 +77,7 @@ GangCountdownText CountdownTextAt(int step) {
     }
 }
 
-GangRow GangRowOf(const ChannelView& channel, uint8_t membership, bool long_ids) {
+GangRow GangRowOf(const ChannelView& channel, uint8_t membership) {
     GangRow row;
     if (membership == kGangNone) return row;
     if (!channel.Valid() || !channel.record->ChannelOnline) {
@@ -91,6 +91,7 @@ GangRow GangRowOf(const ChannelView& channel, uint8_t membership, bool long_ids)
     const ChannelState& s = *channel.state;
     row.tc = c.ChannelTimecode;
     row.stat = s.StatusText;
+    const bool long_ids = channel.domain && channel.domain->LongIDs;
     if (!long_ids) row.id = ShownLoadedID(c.ChannelLoadedID) + " ";
     else row.id = c.ChannelLoadedID.empty() ? std::string() : c.ChannelLoadedID32 + " ";
     if (s.Recording) row.look = GangRow::Look::Recording;

@@ -113,13 +113,13 @@ GangCountdownText CountdownTextAt(int step);
 inline constexpr std::string_view kGangNoServerClock = "Not started: no server time";
 
 // The row of the gang window for a channel, from what the link knows: a non-member's row is
-// empty (its time code blank), an off-line member's says so.
+// empty (its time code blank), an off-line member's says so. A channel whose domain keeps long IDs
+// shows the long ID in place of the 8-byte ID.
 struct GangRow {
     Timecode tc = Timecode::Blank(VideoStandard::Ntsc);
     std::string stat, id;
     enum class Look { Idle, Recording, Playing, Offline } look = Look::Idle;
 };
-// `long_ids`: the channel's domain keeps long IDs, which the row shows in place of the 8-byte ID.
-GangRow GangRowOf(const ChannelView& channel, uint8_t membership, bool long_ids);
+GangRow GangRowOf(const ChannelView& channel, uint8_t membership);
 
 }  // namespace qvx

@@ -325,7 +325,6 @@ frmGang::frmGang(Station& station, GangControl& gang)
 
 frmGang::~frmGang() {
     events_.UnsubscribeAll(*this);
-    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) a->SetGangRecordWatch(nullptr);
 }
 
 VideoStandard frmGang::Standard() const { return StandardOf(st_.settings().general.VideoStandardPal); }
@@ -338,24 +337,12 @@ void frmGang::Form_Load() {
     lblFORM.SetCaption(GangText(kG_TextTitle));
     SSTab1.SetTab(2);
     Layout();
-    for (int c = 1; c <= kMaxChannel; ++c) {
-        ShowPills(c);
-        FollowMember(c);
-        DrawRow(c);
-    }
+    for (int c = 1; c <= kMaxChannel; ++c) MembershipChanged(c);
     add_picture_ = kPicturePillOff;
     imgAdd.SetPicture(platform::kPicPillOff);
     countdown_step_ = blink_phase_ = delete_step_ = 0;
     left_held_ = false;
     poll_.Restart();
-    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) {
-        // The problem window's OK gives the next check a full interval.
-        a->SetGangRecordWatch([this] {
-            if (!timeAlarm.Enabled()) return;
-            timeAlarm.SetEnabled(false);
-            timeAlarm.SetEnabled(true);
-        });
-    }
     timeMAIN.SetEnabled(true);
 }
 
@@ -391,7 +378,6 @@ void frmGang::Layout() {
 
 void frmGang::Form_Unload() {
     gang_.state().GangViewOpen = false;
-    if (GangProblemAlerts* a = st_.roles().Find<GangProblemAlerts>()) a->SetGangRecordWatch(nullptr);
     // The window's timers and its rows' subscriptions end with it: a countdown, blink, abort or
     // watch in progress stops here, while members already waiting for the server time are still
     // started by its answer.
@@ -563,16 +549,9 @@ void frmGang::ChannelChanged(int channel, ChannelChange what) {
     if (Loaded() && Names(what, kShown)) DrawRow(channel);
 }
 
-bool frmGang::LongIds(int channel) {
-    ServerLink& link = server_.link;
-    const LinkChannelConfig* cfg = link.ChannelConfig(channel);
-    const ServerDomain* d = cfg ? link.Domain(cfg->domain) : nullptr;
-    return d && d->LongIDs;
-}
-
 void frmGang::DrawRow(int channel) {
     if (channel < 1 || channel > kMaxChannel) return;
-    const GangRow row = GangRowOf(server_.decoders.View(channel), gang_.state().Membership(channel), LongIds(channel));
+    const GangRow row = GangRowOf(server_.decoders.View(channel), gang_.state().Membership(channel));
     platform::Color back = kG_RowBlack, fore = platform::kWhite;
     if (row.look == GangRow::Look::Recording) back = kG_RowRed, fore = platform::kBlack;
     else if (row.look == GangRow::Look::Playing) back = kG_RowGreen, fore = platform::kBlack;
@@ -892,8 +871,7 @@ void frmGang::btStop_Click(int index) {
         timeAlarm.SetEnabled(false);
         blink_phase_ = 0;
         lblSOM.SetCaption("");
-        const ChannelView v = server_.decoders.View(c);
-        if (v.Valid() && v.state->Recording) {
+        if (Recording(c)) {
             Send(c, sc::kEject, kG_RecorderSet);
             if (!gs.ExtendRecord && gs.GangProtect)
                 SendOnly(c, sc::kClipProperty + PadID8(LoadedID(c)) + std::string(sc::kProtectFlagOn));
@@ -903,7 +881,7 @@ void frmGang::btStop_Click(int index) {
                 Send(c, sc::kAutoModeOff, kG_BothSet);
                 Send(c, sc::kUnload, kG_BothSet);
             }
-        } else if (v.Valid() && v.state->Stopped) {
+        } else if (const ChannelView v = server_.decoders.View(c); v.Valid() && v.state->Stopped) {
             Send(c, sc::kEject, kG_PlayerSet);
         } else {
             Send(c, sc::kStop, kG_PlayerSet);
@@ -922,6 +900,7 @@ void frmGang::cmdCue_Click(int index) {
     if (index < 0 || index > 1) return;
     if (!st_.privileges().MayProceed(1)) return;
     const GangState& g = gang_.state();
+    const Timecode preroll = TimecodeOperand(Standard(), st_.settings().general.GangPreroll);
     bool any = false;
     for (int c = 1; c <= kMaxChannel; ++c) {
         if (!g.IsPlayer(c)) continue;
@@ -933,7 +912,6 @@ void frmGang::cmdCue_Click(int index) {
         }
         const ChannelView v = server_.decoders.View(c);
         if (!v.Valid() || v.record->ChannelTimecode.TextLength() != 11) continue;
-        const Timecode preroll = TimecodeOperand(Standard(), st_.settings().general.GangPreroll);
         const Timecode cue = CalcTimecode(Standard(), v.record->ChannelTimecode, preroll, TimecodeOp::Subtract);
         Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(cue, false)), kG_PlayerSet);
     }
@@ -1039,6 +1017,13 @@ void frmGang::timeDelete_Timer() {
     }
     if (step >= 6) timeDelete.SetEnabled(false);
     delete_step_ = step + 1;
+}
+
+void frmGang::RestartRecordWatch() {
+    // The problem window's OK gives the next check a full interval.
+    if (!timeAlarm.Enabled()) return;
+    timeAlarm.SetEnabled(false);
+    timeAlarm.SetEnabled(true);
 }
 
 void frmGang::timeAlarm_Timer() {

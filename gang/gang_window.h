@@ -134,6 +134,9 @@ public:
     void timeBlink_Timer();
     void timeGangStart_Timer();
     void timeAlarm_Timer();
+    // The record watch starts again if it runs (a gang alert closed): its next check a full
+    // interval from now.
+    void RestartRecordWatch();
     void timeDelete_Timer();
     void timeContBut_Timer();
 
@@ -157,7 +160,6 @@ private:
     // Subscribes to a member's channel and leaves a non-member's.
     void FollowMember(int channel);
     void DrawRow(int channel);
-    bool LongIds(int channel);
     void Form_Load();
     void Form_Unload();
     void Layout();

@@ -18,6 +18,7 @@
 #include "panels/panel_look.h"
 #include "qc/qc_views.h"
 #include "server_link/channel_progress.h"
+#include "server_link/clip_info_follow_up.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/jog_shuttle.h"
@@ -49,7 +50,6 @@ constexpr int kQcTextLoadAnId = 690, kQcTextIdError = 691;
 constexpr int kQcTextTrimError = 201, kQcTextInvalidIn = 202, kQcTextInvalidOut = 203, kQcTextTrimAsk = 205, kQcTextWarning = 206;
 constexpr std::string_view kTrimProtected = "The clip you are trying to trim is protected.  Operation aborted.";
 constexpr std::string_view kTrimProtectedTitle = "Trim Error!";
-constexpr int kTagTrimmedClipItem = 12;   // the tag of the item the trim asks for
 
 constexpr const char* kPageCaptions[4] = {"", "1-32", "33-64", "65-96"};
 constexpr const char* kPageTips[4] = {"", "QC Channels 1-32", "QC Channels 33-64", "QC Channels 65-96"};
@@ -714,8 +714,7 @@ void frmQC::timeAutoRotate_Timer() {
 
 // Every tick: a channel that went silent blinks "NO COMM.", one whose time code stands still while
 // it plays or records blinks "KRT FAULT" from its 26th such tick on. Both are counted and blinked
-// per tick; the link raises no change when a channel falls silent, so this is also where a silent
-// channel's mark is taken back.
+// per tick; a silent channel's mark is taken back on the link's change when it falls silent.
 void frmQC::timeMain_Timer() {
     for (int i = 1; i <= kQcPiconCount; ++i) {
         const int c = PiconChannel(i);
@@ -741,7 +740,6 @@ void frmQC::timeMain_Timer() {
         }
         // Silent: the link has forgotten what the channel reported, its clip among it.
         views_.PiconFrozenCount[at] = 0;
-        ShowHeldMark(i);
         if (v.record->ChannelReplySeen) {
             p.colour = QcBlink(p.colour);
             p.picPicon.SetBackColor(p.colour);
@@ -757,12 +755,15 @@ void frmQC::timeMain_Timer() {
 
 namespace {
 // The changes after which a channel may hold another clip (the loaded ID, or on long-ID domains the
-// long ID that follows it).
-constexpr ChannelChange kHeldClipChanges =
-    ChannelChange::LoadedId | ChannelChange::NothingLoaded | ChannelChange::LoadedLongId | ChannelChange::LongIdUnknown;
-// The changes that move the QC channel's progress: its time code, its clip, recording or not.
-constexpr ChannelChange kProgressChanges =
-    ChannelChange::Timecode | ChannelChange::ClipInfo | ChannelChange::NothingLoaded | ChannelChange::Transport;
+// long ID that follows it), and falling silent, when the link forgets the clip it held.
+constexpr ChannelChange kHeldClipChanges = ChannelChange::LoadedId | ChannelChange::NothingLoaded |
+                                           ChannelChange::LoadedLongId | ChannelChange::LongIdUnknown |
+                                           ChannelChange::Online;
+// The changes that move the QC channel's progress: its time code, its clip, recording or not, and
+// falling silent, when the link forgets its time code and clip.
+constexpr ChannelChange kProgressChanges = ChannelChange::Timecode | ChannelChange::ClipInfo |
+                                           ChannelChange::NothingLoaded | ChannelChange::Transport |
+                                           ChannelChange::Online;
 }  // namespace
 
 void frmQC::FollowChannels() {
@@ -1029,17 +1030,14 @@ void frmQC::timeStart_Timer() {
     ShowProgress();
 }
 
-// The blink of "NO COMMUNICATION" while the QC channel is silent. The link raises no change when
-// the channel falls silent and forgets its clip and time code: the marks and the progress bar,
-// drawn on the channel's changes, are taken back here.
+// The blink of "NO COMMUNICATION" while the QC channel is silent. The marks and the progress bar
+// follow the channel's changes, falling silent among them.
 void frmQC::timeWARNING_Timer() {
     if (Online()) {
         if (lblWARNING.Visible()) lblWARNING.SetVisible(false);
         return;
     }
     lblWARNING.SetVisible(!lblWARNING.Visible());
-    ShowHeldMarks();
-    ShowProgress();
 }
 
 void frmQC::ShowProgress() {
@@ -1347,7 +1345,7 @@ void frmQC::TrimQCClip(bool front) {
     link.ForgetCachedID(kQc);
     std::string id = r->ChannelLoadedID;
     id.resize(8, '\0');
-    Send(server_command::kAttribute + id + server_command::kTrimmedClipItem, kTagTrimmedClipItem);
+    Send(server_command::kAttribute + id + server_command::kTrimmedClipItem, attribute_tag::kQcAttribute);
 }
 
 // --- ViewControls ---------------------------------------------------------------------------------------------

@@ -37,6 +37,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/reply_decoders.h"
 #include "server_link/reply_dispatcher.h"
+#include "server_link/server_command.h"
 #include "server_link/server_link.h"
 
 namespace qvx {
@@ -65,7 +66,7 @@ inline constexpr int kCodecRecorded = 1;
 inline constexpr int kUserName = 7;
 inline constexpr int kDepartment = 8;
 inline constexpr int kTitle = 9;
-inline constexpr int kQcAttribute = 11;
+inline constexpr int kQcAttribute = server_command::kTrimmedClipItem;   // the QC view's trimmed clip item
 inline constexpr int kDescription = 12;
 inline constexpr int kAgency = 13;
 inline constexpr int kUserField1 = 14;   // .. 17: user fields 1..4

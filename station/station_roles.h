@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,16 +148,23 @@ public:
 // --- The gang -----------------------------------------------------------------------------------------
 
 // The automation's problem windows as the gang window's record watch raises them (played by the
-// automation): one gang alert at a time, tagged as the gang's, and the watch's next check a full
-// interval after the operator has closed it.
+// automation): one gang alert at a time, tagged as the gang's; its closing restarts the watch
+// (GangRecordWatch).
 class GangProblemAlerts : public SubsystemRole {
 public:
     // A gang alert is open: the watch raises no second one.
     virtual bool GangProblemShown() const = 0;
     // Opens a problem window with the text as the gang's alert ("GANG").
     virtual void ShowGangProblem(const std::string& text) = 0;
-    // What the closing of a gang alert restarts: the open gang window's record watch, or nothing.
-    virtual void SetGangRecordWatch(std::function<void()> restart) = 0;
+};
+
+// The gang window's record watch as the closing of a gang alert restarts it (played by gang
+// control), so that the watch's next check comes a full interval after the operator's OK.
+class GangRecordWatch : public SubsystemRole {
+public:
+    // Starts the open gang window's record watch again if it runs; nothing without an open window
+    // or with the watch off.
+    virtual void RestartGangRecordWatch() = 0;
 };
 
 // The ID information window as the SpotBase opens it (a double-click on a clip), SpotInfoID,

@@ -90,11 +90,18 @@ TEST(ProblemWindow, TheAlarmBoxStaysOnUntilTheLastProblemOrAlarmWindowCloses) {
     }
 }
 
+// The gang window's record watch, as a test counts its restarts.
+struct RecordWatch : qvx::GangRecordWatch {
+    int restarts = 0;
+    void RestartGangRecordWatch() override { ++restarts; }
+};
+
 TEST(ProblemWindow, AGangAlertChangesItsTitleAfterTheShowAndEndsOnAnyClose) {
+    RecordWatch watch;   // outlives the station that holds it
     AlertStation t;
     qvx::GangAlerts& gang = t.automation->gang();
-    int restarts = 0;
-    gang.restart_record_watch = [&] { ++restarts; };
+    t.st->roles().Register<qvx::GangRecordWatch>(watch);
+    const int& restarts = watch.restarts;
 
     // An ordinary alert leaves the gang's alert alone.
     gang.GangProblemShown = true;

@@ -108,6 +108,37 @@ TEST(GangPoll, AChannelShownElsewhereCostsItsTickButNoRequest) {
     EXPECT_EQ(poll.Step(3), 1);
 }
 
+// A member's row shows the ID in its domain's form: the long ID where the domain keeps long IDs,
+// the 8-byte ID elsewhere and for a channel whose setting names no domain.
+TEST(GangRowId, FollowsTheDomainOfTheChannelsView) {
+    ChannelLinkRecord record;
+    record.ChannelOnline = true;
+    record.ChannelLoadedID = std::string("NEWS01\0\0", 8);
+    record.ChannelLoadedID32 = "NEWS01 EVENING EDITION";
+    ChannelState state{};
+    ChannelReadings readings{};
+    ClipInfoSlot clip{};
+    ServerDomain long_ids, short_ids;
+    long_ids.LongIDs = true;
+    struct Row { const char* name; const ServerDomain* domain; const char* id; };
+    const Row rows[] = {
+        {"long-ID domain", &long_ids, "NEWS01 EVENING EDITION "},
+        {"8-byte domain", &short_ids, "NEWS01 "},
+        {"no domain", nullptr, "NEWS01 "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ChannelView v;
+        v.channel = 1;
+        v.record = &record;
+        v.state = &state;
+        v.readings = &readings;
+        v.clip = &clip;
+        v.domain = r.domain;
+        EXPECT_EQ(GangRowOf(v, kGangPlayer).id, r.id);
+    }
+}
+
 TEST(GangCountdown, TextsByStep) {
     const std::pair<int, const char*> rows[] = {{0, "Starting in 3"}, {1, "Starting in 2"}, {2, "Starting in 1"},
                                                 {3, "Rolling"},       {7, ""}};
