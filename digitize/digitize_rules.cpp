@@ -93,11 +93,7 @@ std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool
     return out;
 }
 
-std::string OutPointBlock(const Timecode& out_point) {
-    return server_command::kOutPoint + BcdData(TimecodeToBcd(out_point, false));
-}
-
-std::string OutPointBlock(std::string_view out_point) { return OutPointBlock(CellFields(out_point)); }
+std::string OutPointBlock(std::string_view out_point) { return server_command::OutPointBlock(CellFields(out_point)); }
 
 std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id) {
     return server_command::kReStripe + BcdData(TimecodeToBcd(som, drop_frame)) + std::string(loaded_id);

@@ -81,8 +81,6 @@ std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, boo
 // ID creation (tag 3): kClipInformation + ClipID8, or [kUnicodeMode] + kLongIdLookup + length + ID
 // cut to 32 characters.
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode);
-// kOutPoint + BCD of the out point (no drop-frame).
-std::string OutPointBlock(const Timecode& out_point);
 // kReStripe + BCD of the SOM with the drop-frame flag + the loaded ClipID8.
 std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id);
 
@@ -90,7 +88,8 @@ std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view l
 // 24 31 + BCD of the cue point + checksum.
 std::string DeckCueBlock(const Timecode& cue_point);
 
-// The same blocks of a time code as a list's cell shows it (its fields as they stand).
+// The same blocks of a time code as a list's cell shows it (its fields as they stand); the out
+// point's block is server_command::OutPointBlock of the cell's fields.
 std::string OutPointBlock(std::string_view out_point);
 std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id);
 std::string DeckCueBlock(std::string_view cue_point);

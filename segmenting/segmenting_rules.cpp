@@ -85,13 +85,8 @@ SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unic
     return q;
 }
 
-std::string SegmentCueBlock(const Timecode& timecode) {
-    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    return server_command::kCueAt + std::string_view(reinterpret_cast<const char*>(bcd.data()), bcd.size());
-}
-
 std::string SegmentCueBlock(std::string_view timecode) {
-    return SegmentCueBlock(Timecode::FromTextFields(VideoStandard::Ntsc, timecode));
+    return server_command::CueAtBlock(Timecode::FromTextFields(VideoStandard::Ntsc, timecode));
 }
 
 int CueColumnFor(int grid_column) { return grid_column <= seg_col::kSom ? seg_col::kSom : seg_col::kEom; }

@@ -59,9 +59,8 @@ struct SubclipQuery {
 };
 SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unicode);
 
-// kCueAt + the BCD of a row's point (no drop-frame flag): the channel cues its clip there. The
-// text form takes a cell's fields as they stand.
-std::string SegmentCueBlock(const Timecode& timecode);
+// server_command::CueAtBlock of a row's cell, its fields as they stand: the channel cues its clip
+// there.
 std::string SegmentCueBlock(std::string_view timecode);
 // A click's cue point: the Start TC from columns 0..3, the End TC from 4 on.
 int CueColumnFor(int grid_column);
