@@ -389,12 +389,8 @@ void ChannelMenu::Protect(int channel) {
     if (!Unlocked(channel) || !Privilege(kDeletionLevel)) return;
     const ChannelConversation* conv = conversations_.Channel(channel);
     const bool is_protected = conv && conv->ChannelClipProtected;
-    std::string id = record->ChannelLoadedID;
-    id.resize(8, '\0');
     // The flag turns over: a protected clip is unprotected.
-    std::string block = server_command::kClipProperty + id + std::string(server_command::kProtectFlag);
-    block.push_back(is_protected ? '\0' : '\x01');
-    link_.SendChannelCommand(channel, block, 0, false);
+    link_.SendChannelCommand(channel, server_command::ProtectFlagBlock(record->ChannelLoadedID, !is_protected), 0, false);
     link_.ForgetCachedID(channel);
 }
 

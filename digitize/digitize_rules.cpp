@@ -40,11 +40,6 @@ RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, Vid
     return RowCheck::Good;
 }
 
-RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
-                               bool typed_only) {
-    return CheckDigitizeRowCells(row, CellTimecode(standard, preroll), standard, typed_only);
-}
-
 std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
     const std::string id = DigTrim(id_cell);
     switch (check) {
@@ -64,11 +59,6 @@ std::string RowCheckMessage(RowCheck check, std::string_view id_cell) {
 bool StorageShort(const Timecode& remaining, const Timecode& total, VideoStandard standard) {
     if (remaining.TextLength() != 11) return false;
     return remaining.FramesAt(standard) < total.FramesAt(standard);
-}
-
-bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard) {
-    if (remaining.size() != 11) return false;
-    return StorageShort(Timecode::FromTextFields(standard, remaining), Timecode::FromTextFields(standard, total), standard);
 }
 
 std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, bool unicode) {
@@ -93,18 +83,10 @@ std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool
     return out;
 }
 
-std::string OutPointBlock(const Timecode& out_point) {
-    return server_command::kOutPoint + BcdData(TimecodeToBcd(out_point, false));
-}
-
-std::string OutPointBlock(std::string_view out_point) { return OutPointBlock(CellFields(out_point)); }
+std::string OutPointBlock(std::string_view out_point) { return server_command::OutPointBlock(CellFields(out_point)); }
 
 std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id) {
     return server_command::kReStripe + BcdData(TimecodeToBcd(som, drop_frame)) + std::string(loaded_id);
-}
-
-std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id) {
-    return StripeBlock(CellFields(som), drop_frame, loaded_id);
 }
 
 std::string DeckCueBlock(const Timecode& cue_point) {

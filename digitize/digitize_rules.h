@@ -56,17 +56,12 @@ struct RowCells {
 // from a file may hold anything.
 RowCheck CheckDigitizeRowCells(const RowCells& row, const Timecode& preroll, VideoStandard standard,
                                bool typed_only);
-// The same with the deck's pre-roll as its setting's text.
-RowCheck CheckDigitizeRowCells(const RowCells& row, std::string_view preroll, VideoStandard standard,
-                               bool typed_only);
 // The message the check shows (empty for Good): the Part's texts with the ID in parentheses.
 std::string RowCheckMessage(RowCheck check, std::string_view id_cell);
 
 // True when the remaining record time (as the server reported it: fields that show as an
 // 11-character time code) is less than `total`; anything else (no report yet) skips the check.
 bool StorageShort(const Timecode& remaining, const Timecode& total, VideoStandard standard);
-// The same of the two as texts: a remaining time of any other length than 11 skips the check.
-bool StorageShort(std::string_view remaining, std::string_view total, VideoStandard standard);
 
 // --- Server blocks --------------------------------------------------------------------------------
 // Every block is a command of the server catalogue (server_link/server_command.h) with its data.
@@ -81,8 +76,6 @@ std::vector<TaggedBlock> PrepareIdBlocks(std::string_view id, bool long_ids, boo
 // ID creation (tag 3): kClipInformation + ClipID8, or [kUnicodeMode] + kLongIdLookup + length + ID
 // cut to 32 characters.
 std::vector<TaggedBlock> CreateIdBlocks(std::string_view id, bool long_ids, bool unicode);
-// kOutPoint + BCD of the out point (no drop-frame).
-std::string OutPointBlock(const Timecode& out_point);
 // kReStripe + BCD of the SOM with the drop-frame flag + the loaded ClipID8.
 std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view loaded_id);
 
@@ -90,9 +83,9 @@ std::string StripeBlock(const Timecode& som, bool drop_frame, std::string_view l
 // 24 31 + BCD of the cue point + checksum.
 std::string DeckCueBlock(const Timecode& cue_point);
 
-// The same blocks of a time code as a list's cell shows it (its fields as they stand).
+// Blocks of a time code as a list's cell shows it (its fields as they stand); the out point's block
+// is server_command::OutPointBlock of the cell's fields.
 std::string OutPointBlock(std::string_view out_point);
-std::string StripeBlock(std::string_view som, bool drop_frame, std::string_view loaded_id);
 std::string DeckCueBlock(std::string_view cue_point);
 
 // "VTR Cue Time:" + " hh:mm:ss;00" after `count` 15 s ticks of the count-down (1..16); nothing for

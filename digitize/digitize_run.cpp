@@ -341,7 +341,7 @@ void DigitizeRun::timeDIG_Timer() {
                                          : CellTimecode(standard, rows_.Cell(row_, seg_col::kDuration));
             for (int c : {ch, p}) {
                 if (c <= 0) continue;
-                site_.SendChannelCommand(c, OutPointBlock(out), 0, false);
+                site_.SendChannelCommand(c, sc::OutPointBlock(out), 0, false);
                 site_.SendChannelCommand(c, sc::kStatusSense, 0, false);
                 site_.SetRecordDuration(c, rows_.Cell(row_, seg_col::kDuration));
             }

@@ -799,7 +799,7 @@ void frmGang::btTransport_Click(GangButton button) {
             case GangButton::End: {
                 const ChannelView v = server_.decoders.View(c);
                 if (v.Valid() && !v.clip->ClipInfoEOM.IsBlank() && v.clip->ClipInfoEOM.TextLength() == 11)
-                    Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(v.clip->ClipInfoEOM, false)), kG_PlayerSet);
+                    Send(c, sc::CueAtBlock(v.clip->ClipInfoEOM), kG_PlayerSet);
                 break;
             }
             default: return;
@@ -874,7 +874,7 @@ void frmGang::btStop_Click(int index) {
         if (Recording(c)) {
             Send(c, sc::kEject, kG_RecorderSet);
             if (!gs.ExtendRecord && gs.GangProtect)
-                SendOnly(c, sc::kClipProperty + PadID8(LoadedID(c)) + std::string(sc::kProtectFlagOn));
+                SendOnly(c, sc::ProtectFlagBlock(PadID8(LoadedID(c)), true));
             link.ForgetCachedID(c);
             if (!gs.ExtendRecord) {
                 Send(c, sc::kInPointReset, kG_BothSet);
@@ -907,13 +907,13 @@ void frmGang::cmdCue_Click(int index) {
         any = true;
         if (!MemberPasses(c) || Recording(c)) continue;
         if (index == 0) {
-            Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(txtCue.Text(), false)), kG_PlayerSet);
+            Send(c, sc::CueAtBlock(Timecode::FromTextFields(Standard(), txtCue.Text())), kG_PlayerSet);
             continue;
         }
         const ChannelView v = server_.decoders.View(c);
         if (!v.Valid() || v.record->ChannelTimecode.TextLength() != 11) continue;
         const Timecode cue = CalcTimecode(Standard(), v.record->ChannelTimecode, preroll, TimecodeOp::Subtract);
-        Send(c, sc::kCueAt + GangBcd(TimecodeToBcd(cue, false)), kG_PlayerSet);
+        Send(c, sc::CueAtBlock(cue), kG_PlayerSet);
     }
     if (!any) Warn(kG_TextNoMembers);
 }

@@ -61,20 +61,6 @@ void StyleButtonCaption(platform::Label& l, double size = 7) {
     l.SetMousePointer(platform::kPointerHand);
 }
 
-std::string CueBlockOf(const Timecode& timecode) {
-    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    std::string block = server_command::kCueAt.Block();
-    for (uint8_t b : bcd) block += static_cast<char>(b);
-    return block;
-}
-
-std::string OutPointBlock(const Timecode& timecode) {
-    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    std::string block = server_command::kOutPoint.Block();
-    for (uint8_t b : bcd) block += static_cast<char>(b);
-    return block;
-}
-
 }  // namespace
 
 Timecode CalcSubClipDuration(VideoStandard standard, const Timecode& in, const Timecode& out) {
@@ -594,7 +580,7 @@ void PanelMarks::imgSubMark_Click() {
 }
 
 void PanelMarks::CueTo(int channel, const Timecode& timecode) {
-    const std::string block = CueBlockOf(timecode);
+    const std::string block = server_command::CueAtBlock(timecode);
     ServerLink& link = server_.link;
     link.SendChannelCommand(channel, block, 0, false);
     link.SendWithProtect(channel, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
@@ -613,9 +599,9 @@ void PanelMarks::imgSubPlay_Click() {
     ServerLink& link = server_.link;
     // The out point is preset twice, then the channel cues to the in point; the protect partner
     // is not part of a preview.
-    link.SendChannelCommand(c, OutPointBlock(eom), 0, false);
-    link.SendChannelCommand(c, OutPointBlock(eom), 0, false);
-    link.SendChannelCommand(c, CueBlockOf(som), 0, false);
+    link.SendChannelCommand(c, server_command::OutPointBlock(eom), 0, false);
+    link.SendChannelCommand(c, server_command::OutPointBlock(eom), 0, false);
+    link.SendChannelCommand(c, server_command::CueAtBlock(som), 0, false);
     in_to_out_step_ = 0;
     timeInToOut.SetInterval(250);
     timeInToOut.SetEnabled(true);

@@ -49,12 +49,6 @@ SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParen
     return SegmentCheck::Good;
 }
 
-SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParent& parent, VideoStandard standard) {
-    const SegmentParentClip clip{parent.id, CellTimecode(standard, parent.som), CellTimecode(standard, parent.eom),
-                                 parent.long_ids, parent.unicode};
-    return CheckSegmentRowCells(row, clip, standard);
-}
-
 std::string SegmentCheckMessage(SegmentCheck check, std::string_view id_cell) {
     const std::string id(id_cell);
     const auto with = [&](const char* text) { return std::string(text) + " (" + id + ")"; };
@@ -85,13 +79,8 @@ SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unic
     return q;
 }
 
-std::string SegmentCueBlock(const Timecode& timecode) {
-    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
-    return server_command::kCueAt + std::string_view(reinterpret_cast<const char*>(bcd.data()), bcd.size());
-}
-
 std::string SegmentCueBlock(std::string_view timecode) {
-    return SegmentCueBlock(Timecode::FromTextFields(VideoStandard::Ntsc, timecode));
+    return server_command::CueAtBlock(Timecode::FromTextFields(VideoStandard::Ntsc, timecode));
 }
 
 int CueColumnFor(int grid_column) { return grid_column <= seg_col::kSom ? seg_col::kSom : seg_col::kEom; }
@@ -130,12 +119,6 @@ SplitResult SplitClip(const Timecode& parent_som, const Timecode& parent_eom, co
     // last piece allowed is a whole split.
     r.reached_limit = at < end;
     return r;
-}
-
-SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, std::string_view duration,
-                      VideoStandard standard, int limit) {
-    return SplitClip(CellTimecode(standard, parent_som), CellTimecode(standard, parent_eom),
-                     CellTimecode(standard, duration), standard, limit);
 }
 
 std::string SubClipStillBeingCreatedText(std::string_view name, std::string_view holder) {

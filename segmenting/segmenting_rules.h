@@ -29,13 +29,6 @@ struct SegmentParentClip {
     bool long_ids = false;
     bool unicode = false;
 };
-// The same with the clip's start and end as texts.
-struct SegmentParent {
-    std::string id;
-    std::string som, eom;
-    bool long_ids = false;
-    bool unicode = false;
-};
 
 // The ID as the server will get it: 8-byte domains the ClipID8 without its padding, long-ID
 // domains the ID without trailing blanks cut to 32 characters.
@@ -46,7 +39,6 @@ std::string SentSubclipId(std::string_view id, bool long_ids);
 // it exists and offer to replace the parent. On a domain that is not Unicode, an ID holding
 // characters typing could not enter is refused too (list files and imports skip the key filter).
 SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParentClip& parent, VideoStandard standard);
-SegmentCheck CheckSegmentRowCells(const SegmentRowCells& row, const SegmentParent& parent, VideoStandard standard);
 // The refusal's text with the row's ID cell in parentheses; empty for Good.
 std::string SegmentCheckMessage(SegmentCheck check, std::string_view id_cell);
 
@@ -59,9 +51,8 @@ struct SubclipQuery {
 };
 SubclipQuery MakeSubclipQuery(std::string_view id_cell, bool long_ids, bool unicode);
 
-// kCueAt + the BCD of a row's point (no drop-frame flag): the channel cues its clip there. The
-// text form takes a cell's fields as they stand.
-std::string SegmentCueBlock(const Timecode& timecode);
+// server_command::CueAtBlock of a row's cell, its fields as they stand: the channel cues its clip
+// there.
 std::string SegmentCueBlock(std::string_view timecode);
 // A click's cue point: the Start TC from columns 0..3, the End TC from 4 on.
 int CueColumnFor(int grid_column);
@@ -86,9 +77,6 @@ struct SplitResult {
 };
 inline constexpr int kSplitLimit = 100;
 SplitResult SplitClip(const Timecode& parent_som, const Timecode& parent_eom, const Timecode& duration,
-                      VideoStandard standard, int limit = kSplitLimit);
-// The same of texts (the durations of the Split page's settings are texts).
-SplitResult SplitClip(std::string_view parent_som, std::string_view parent_eom, std::string_view duration,
                       VideoStandard standard, int limit = kSplitLimit);
 
 // Texts of the segmenting view (the string table's).

@@ -7,6 +7,7 @@
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
 #include "server_link/jog_shuttle.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/server_link.h"
 #include "station/main_window.h"
@@ -211,7 +212,7 @@ bool frmPgmSeg::CueRow() {
     if (st_.privileges().CurrentPrivilege() < kOperator) return true;
     const std::string t = Cell(list.Grid.Row(), CueColumnFor(list.Grid.Col()));
     if (DigTrim(t).empty()) return true;
-    st_.link().SendChannelCommand(c, SegmentCueBlock(Timecode::FromTextFields(Standard(), t)), request_tag::kOrdinary,
+    st_.link().SendChannelCommand(c, server_command::CueAtBlock(Timecode::FromTextFields(Standard(), t)), request_tag::kOrdinary,
                                   false);
     return true;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/timecode.h"
+
 namespace qvx {
 
 class ServerCommand {
@@ -123,10 +125,8 @@ inline constexpr ServerCommand kReStripe{0xCC, 0xB6};
 inline constexpr ServerCommand kClipProperty{0xCC, 0x84};
 // kClipProperty + ClipID8 + kLoopMark: the clip is a loop recording.
 inline constexpr std::string_view kLoopMark{"\x00\x02\x00\x02", 4};
-// kClipProperty + ClipID8 + kProtectFlag + 01 (protected) or 00.
+// kClipProperty + ClipID8 + kProtectFlag + 01 (protected) or 00: ProtectFlagBlock below.
 inline constexpr std::string_view kProtectFlag{"\x00\x01\x00", 3};
-// kClipProperty + ClipID8 + kProtectFlagOn: the clip is protected (the gang's Stop of a recorder).
-inline constexpr std::string_view kProtectFlagOn{"\x00\x01\x00\x01", 4};
 // + the new ID, the parent's ID and the start and end time codes: a sub clip.
 inline constexpr ServerCommand kSubClip{0xCF, 0x85};
 // The input a recording takes: the one selected on the channel, or the channel's own choice.
@@ -254,6 +254,16 @@ inline std::string ProtectFlagBlock(std::string_view id, bool protect) {
     block.push_back(protect ? '\x01' : '\x00');
     return block;
 }
+// A time code's data: its four BCD bytes (frames, seconds, minutes, hours) of the fields the value
+// shows, without the drop-frame flag.
+inline std::string TimecodeData(const Timecode& timecode) {
+    const TimecodeBcd bcd = TimecodeToBcd(timecode, false);
+    return std::string(bcd.begin(), bcd.end());
+}
+// kCueAt + the time code: the channel cues its clip to that frame.
+inline std::string CueAtBlock(const Timecode& timecode) { return kCueAt + TimecodeData(timecode); }
+// kOutPoint + the time code: the out point of the running recording.
+inline std::string OutPointBlock(const Timecode& timecode) { return kOutPoint + TimecodeData(timecode); }
 // kAttribute + ClipID8 + this item: the item of the clip's stored information that the QC view's
 // trim asks for once it has cut the clip (its answer, under tag 12, changes nothing).
 inline constexpr char kTrimmedClipItem = 0x0B;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "digitize/digitize_rules.h"
+#include "list_views/list_rules.h"
 #include "tests/support/byte_text.h"
 
 namespace {
@@ -36,7 +37,8 @@ TEST(CheckDigitizeRow, RefusesInTheOrderTheOperatorReadsTheReasons) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.id) + " " + r.som + " " + r.eom + " " + r.dur);
-        const RowCheck got = qvx::CheckDigitizeRowCells({r.id, r.som, r.eom, r.dur, ""}, r.preroll, qvx::VideoStandard::Pal,
+        const qvx::Timecode preroll = qvx::CellTimecode(qvx::VideoStandard::Pal, r.preroll);
+        const RowCheck got = qvx::CheckDigitizeRowCells({r.id, r.som, r.eom, r.dur, ""}, preroll, qvx::VideoStandard::Pal,
                                                         r.typed);
         EXPECT_EQ(got, r.want);
         if (r.message) EXPECT_EQ(qvx::RowCheckMessage(got, r.id), r.message);
@@ -51,7 +53,10 @@ TEST(DigitizeStorage, RefusesOnlyAKnownRemainingTimeBelowTheTotal) {
         {"", "01:00:00;00", false},               // no disk-space reply yet
         {"0:59:59;29", "01:00:00;00", false},     // any other length skips the check
     };
-    for (const Row& r : rows) EXPECT_EQ(qvx::StorageShort(r.remaining, r.total, qvx::VideoStandard::Ntsc), r.short_) << r.remaining;
+    // The times as values: a text of any other length than eleven is no time at all.
+    const auto tc = [](const char* text) { return qvx::TimecodeOperand(qvx::VideoStandard::Ntsc, text); };
+    for (const Row& r : rows)
+        EXPECT_EQ(qvx::StorageShort(tc(r.remaining), tc(r.total), qvx::VideoStandard::Ntsc), r.short_) << r.remaining;
 }
 
 TEST(DigitizeKillDate, OneCalendarMonthOnTheLastDayWhenTheMonthIsShorter) {
@@ -79,9 +84,10 @@ TEST(DigitizeBlocks, ServerAndDeckBlocksAreByteExact) {
     EXPECT_EQ(Hex(qvx::DeckCueBlock("01:02:03;04")), "24 31 04 03 02 01 5F");
     EXPECT_EQ(Hex(qvx::OutPointBlock("00:00:10;00")), "44 15 00 10 00 00");
     const std::string x(8, 'X');
-    EXPECT_EQ(Hex(qvx::StripeBlock("01:00:00;00", true, x)), "CC B6 40 00 00 01 58 58 58 58 58 58 58 58");
-    EXPECT_EQ(Hex(qvx::StripeBlock("01:00:00;00", false, x)), "CC B6 00 00 00 01 58 58 58 58 58 58 58 58");
-    EXPECT_EQ(Hex(qvx::StripeBlock("01:00:00;00", false, "")), "CC B6 00 00 00 01");
+    const qvx::Timecode som = qvx::Timecode::FromTextFields(qvx::VideoStandard::Ntsc, "01:00:00;00");
+    EXPECT_EQ(Hex(qvx::StripeBlock(som, true, x)), "CC B6 40 00 00 01 58 58 58 58 58 58 58 58");
+    EXPECT_EQ(Hex(qvx::StripeBlock(som, false, x)), "CC B6 00 00 00 01 58 58 58 58 58 58 58 58");
+    EXPECT_EQ(Hex(qvx::StripeBlock(som, false, "")), "CC B6 00 00 00 01");
 }
 
 }  // namespace

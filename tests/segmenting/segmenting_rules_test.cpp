@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "list_views/list_rules.h"
 #include "tests/support/byte_text.h"
 
 namespace qvx {
@@ -10,12 +11,14 @@ namespace {
 using qvx_test::Hex;
 
 TEST(CheckSegmentRow, RulesInOrderWithTheRowsID) {
-    const SegmentParent eight{"PARENTID", "10:00:00;00", "10:01:00;00", false, false};
-    const SegmentParent longs{"PARENT-LONG-IDENTIFIER-OF-THIRTY", "10:00:00;00", "10:01:00;00", true, true};
+    const Timecode som = CellTimecode(VideoStandard::Ntsc, "10:00:00;00");
+    const Timecode eom = CellTimecode(VideoStandard::Ntsc, "10:01:00;00");
+    const SegmentParentClip eight{"PARENTID", som, eom, false, false};
+    const SegmentParentClip longs{"PARENT-LONG-IDENTIFIER-OF-THIRTY", som, eom, true, true};
     struct Case {
         const char* name;
         SegmentRowCells row;
-        const SegmentParent* parent;
+        const SegmentParentClip* parent;
         SegmentCheck want;
         const char* message;
     };
@@ -96,6 +99,10 @@ TEST(SegmentingBlocks, CuePlayAndPause) {
 }
 
 TEST(SplitClip, EqualPiecesCutAtTheEndAndLimitedToAHundred) {
+    // The parent's start and end and the piece's duration as the Split page's cells give them.
+    const auto SplitClip = [](std::string_view som, std::string_view eom, std::string_view duration, VideoStandard vs) {
+        return qvx::SplitClip(CellTimecode(vs, som), CellTimecode(vs, eom), CellTimecode(vs, duration), vs);
+    };
     // One minute in 15 s: four pieces, the last ending at the clip's end.
     SplitResult r = SplitClip("10:00:00;00", "10:01:00;00", "00:00:15;00", VideoStandard::Pal);
     ASSERT_EQ(r.pieces.size(), 4u);

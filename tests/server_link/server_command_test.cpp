@@ -98,5 +98,22 @@ TEST(ProtectFlagBlock, NamesTheClipByEightBytesAndSetsOrClearsTheFlag) {
               Bytes({0xC9, 0xC3}) + std::string("LONG1\0\0\0", 8) + Bytes({0x0B}));
 }
 
+// A cue or an out point carries the fields the time code shows as four BCD bytes (frames first),
+// never the drop-frame flag, whether the value was counted or read from a cell as it stands.
+TEST(TimecodeBlocks, CarryTheFieldsTheValueShowsWithoutTheDropFrameFlag) {
+    struct Row { const char* name; Timecode tc; std::string data; };
+    const std::vector<Row> rows = {
+        {"counted", Timecode(VideoStandard::Ntsc, 3600LL * 30 + 62 * 30 + 3), Bytes({0x03, 0x02, 0x01, 0x01})},
+        {"cell", Timecode::FromTextFields(VideoStandard::Ntsc, "00:00:10;00"), Bytes({0x00, 0x10, 0x00, 0x00})},
+        {"fields past a day", Timecode::FromTextFields(VideoStandard::Pal, "25:61:59;29"), Bytes({0x29, 0x59, 0x61, 0x25})},
+        {"blank", Timecode::Blank(VideoStandard::Ntsc), Bytes({0x00, 0x00, 0x00, 0x00})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(sc::CueAtBlock(r.tc), Bytes({0x24, 0x31}) + r.data);
+        EXPECT_EQ(sc::OutPointBlock(r.tc), Bytes({0x44, 0x15}) + r.data);
+    }
+}
+
 }  // namespace
 }  // namespace qvx

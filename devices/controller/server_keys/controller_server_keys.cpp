@@ -13,6 +13,7 @@
 #include "panels/channel_panel.h"
 #include "panels/channel_panels.h"
 #include "panels/dialog_parts.h"
+#include "panels/panel_face.h"
 #include "panels/panel_marks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"
@@ -28,14 +29,6 @@ namespace qvx {
 namespace {
 
 constexpr int kControllerChannels = 96;
-
-// Cue to a time code: the block with the fields the value shows.
-std::string ControllerCueBlock(const Timecode& target) {
-    const TimecodeBcd bcd = TimecodeToBcd(target, false);
-    std::string block = server_command::kCueAt.Block();
-    for (uint8_t b : bcd) block.push_back(static_cast<char>(b));
-    return block;
-}
 
 // Whether function n runs the channel guard, and whether as a record command.
 enum class KeyCheck { None, Play, Record };
@@ -156,7 +149,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
         case kSvKeyLastFrame:
             // Each panel cues to the end it shows.
             ForEachPanel(channel, [this, channel](frmSRV& p) {
-                Send(channel, ControllerCueBlock(p.lblEom.Value()), true, false);
+                Send(channel, PanelCueBlock(p.lblEom.Value()), true, false);
                 p.ShowPressed(p.btEnd);
             });
             break;
@@ -226,7 +219,7 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
         case kSvKeyGotoIn:
         case kSvKeyGotoOut:
             if (frmSRV* p = FirstPanel(channel))
-                Send(channel, ControllerCueBlock((n == kSvKeyGotoIn ? p->lblMarkIn : p->lblMarkOut).Value()), true, false);
+                Send(channel, PanelCueBlock((n == kSvKeyGotoIn ? p->lblMarkIn : p->lblMarkOut).Value()), true, false);
             break;
         case kSvKeyLoadId:
             menu.HandOver.LoadIDChannel = channel;
@@ -271,11 +264,9 @@ void ServerKnobFunctions::RunFunction(int channel, int n) {
             // The protection of a stored clip needs the level of the panel's protect entry.
             if (!Privileged(kDeletionLevel)) return;
             const ChannelConversation* conv = conversations.Channel(channel);
-            std::string id = r->ChannelLoadedID;
-            id.resize(8, '\0');
-            std::string block = server_command::kClipProperty.Block() + id + std::string(server_command::kProtectFlag);
-            block.push_back(conv && conv->ChannelClipProtected ? '\0' : '\x01');
-            link.SendChannelCommand(channel, block, 0, false);
+            // The flag turns over: a protected clip is unprotected.
+            link.SendChannelCommand(channel, server_command::ProtectFlagBlock(r->ChannelLoadedID, !(conv && conv->ChannelClipProtected)), 0,
+                                    false);
             link.ForgetCachedID(channel);
             break;
         }

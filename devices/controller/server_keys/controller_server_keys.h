@@ -97,7 +97,6 @@ private:
     bool Privileged(int level);
     // A block to the channel, then to its protect partner as a play and / or record command.
     void Send(int channel, std::string_view block, bool play, bool record);
-    void CueTo(int channel, frmSRV& panel, bool to_end, bool mark_in);
     // The controller's own panel shows `channel` (SV_CHANGE).
     void MovePanel(int channel);
     SearchKnobState* Controller() const;
