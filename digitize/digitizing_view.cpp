@@ -386,13 +386,8 @@ void frmVTRDIG::RunDigitizeMenuCommand(int button) {
 
 // --- Rows ------------------------------------------------------------------------------------------------
 
-std::string frmVTRDIG::KillDateForNewRow() const {
-    if (!DigTrim(dig_.LastKillDate).empty()) return dig_.LastKillDate;
-    return ShortDateText(KillDatePlusOneMonth(st_.loop().clock().LocalNow().ToDate()));
-}
-
 std::vector<std::string> frmVTRDIG::NewRowCells(const std::string& id) const {
-    return {"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), MarkedDuration(), KillDateForNewRow(),
+    return {"1", id, lblDes.Caption(), lblMarkIn.Caption(), lblMarkOut.Caption(), MarkedDuration(), dig_.DefaultKillDate(),
             "", "", "0", "", "", ""};
 }
 

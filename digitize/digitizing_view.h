@@ -131,7 +131,6 @@ private:
     void DigitizeOrStop();
     bool AskRoute(int channel, bool protect);
     std::vector<std::string> NewRowCells(const std::string& id) const;
-    std::string KillDateForNewRow() const;
     bool DeckGuard();
 
     Digitizing& dig_;
