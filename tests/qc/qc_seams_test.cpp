@@ -112,7 +112,10 @@ TEST(QcFollows, ThePiconMarkFollowsTheLoadsWithoutWaitingForTheWatchdog) {
     EXPECT_EQ(v->Picon(2).lblPiconSV.BackColor(), kQcPiconYellow);
 }
 
-TEST(QcFollows, SilenceTakesTheMarksAndTheProgressBack) {
+// A channel falls silent (the picon's, or the QC channel) while its clip is marked and the QC
+// channel records: the mark and, for the QC channel, the progress bar are taken back. With the
+// view's own timers stopped, only the link's change on falling silent can do it.
+void ExpectSilenceTakesBack(bool view_timers) {
     struct Row { int silent; bool qc; };
     const Row rows[] = {{1, false}, {0, true}};   // the picon's channel; the QC channel
     for (const Row& r : rows) {
@@ -126,39 +129,23 @@ TEST(QcFollows, SilenceTakesTheMarksAndTheProgressBack) {
         f.t.Advance(1500);
         ASSERT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconYellow);
         ASSERT_EQ(v->LitProgressSegments(), 90);
+        if (!view_timers) {
+            v->timeMain.SetEnabled(false);
+            v->timeWARNING.SetEnabled(false);
+        }
         f.sim->Channel(r.silent)->GoSilent(true);
         f.t.Advance(8000);
         ASSERT_FALSE(f.link().Channel(r.silent)->ChannelOnline);
-        f.t.Advance(500);
+        if (view_timers) f.t.Advance(500);
         EXPECT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconGrey);
         EXPECT_EQ(v->LitProgressSegments(), r.qc ? 0 : 90);
     }
 }
 
+TEST(QcFollows, SilenceTakesTheMarksAndTheProgressBack) { ExpectSilenceTakesBack(true); }
+
 // No tick of the view's own takes anything back: the link's change on falling silent does.
-TEST(QcFollows, SilenceIsDrawnOnTheLinksChangeNotOnATick) {
-    struct Row { int silent; bool qc; };
-    const Row rows[] = {{1, false}, {0, true}};   // the picon's channel; the QC channel
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.silent);
-        QcFixture f;
-        frmQC* v = f.Open();
-        ASSERT_NE(v, nullptr);
-        f.LoadOn(1, "LONG1", 100);
-        f.LoadOn(0, "LONG1");
-        f.link().SendChannelCommand(0, B({0x20, 0x02}), 0, false);   // records, no duration: a full bar
-        f.t.Advance(1500);
-        ASSERT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconYellow);
-        ASSERT_EQ(v->LitProgressSegments(), 90);
-        v->timeMain.SetEnabled(false);
-        v->timeWARNING.SetEnabled(false);
-        f.sim->Channel(r.silent)->GoSilent(true);
-        f.t.Advance(8000);
-        ASSERT_FALSE(f.link().Channel(r.silent)->ChannelOnline);
-        EXPECT_EQ(v->Picon(1).lblPiconSV.BackColor(), kQcPiconGrey);
-        EXPECT_EQ(v->LitProgressSegments(), r.qc ? 0 : 90);
-    }
-}
+TEST(QcFollows, SilenceIsDrawnOnTheLinksChangeNotOnATick) { ExpectSilenceTakesBack(false); }
 
 TEST(QcFollows, SavedSettingsRetitleAtOnce) {
     QcFixture f("QC_Channels=8\r\nQC_Vertical=1\r\n", "SV_Key_Lock=1\r\n");
