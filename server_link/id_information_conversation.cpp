@@ -72,8 +72,10 @@ void IdInformationConversation::ClipInformation(const ServerReplyContext& r) {
     } else if (d.LongIDs) {
         conv_.FollowUp().ClipInfo().Ask(r.channel, kLongIdOf + s.ClipInfoID, request_tag::kIdInformation);
     } else {
-        // The family ID is shown: its bytes are Windows-1252 text like every single-byte text.
-        conv_.ReplyMessageText = Text(kTextIdSubclip) + "\r" + Text(kTextIdParent) + ":" + Windows1252ToUtf8(s.ClipInfoID);
+        // The family ID is shown: its bytes are Windows-1252 text like every single-byte text,
+        // without the NULs that pad it on the wire.
+        conv_.ReplyMessageText =
+            Text(kTextIdSubclip) + "\r" + Text(kTextIdParent) + ":" + Windows1252ToUtf8(CleanIDText(s.ClipInfoID));
         Send(r.channel, kIdStatus + s.ClipInfoRequestedID, request_tag::kIdInformation);
     }
     info.Raise(shown);

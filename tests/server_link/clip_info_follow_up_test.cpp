@@ -241,7 +241,8 @@ TEST(ClipInfoReplies, IdInformationWindowReadsEveryAttributeOfItsClipOnExtendedD
 
 TEST(ClipInfoReplies, ASubClipInTheIdInformationWindowNamesItsParent) {
     struct Row { int channel; std::string parent_shown; };
-    const Row rows[] = {{1, Id8("PARENT")}, {2, Id8("PARENT")}, {3, "Evening News"}, {4, "Evening News"}};
+    // The 8-byte parent ID is shown without the NULs that pad it on the wire.
+    const Row rows[] = {{1, "PARENT"}, {2, "PARENT"}, {3, "Evening News"}, {4, "Evening News"}};
     for (const Row& r : rows) {
         SCOPED_TRACE("channel " + std::to_string(r.channel));
         ClipInfoStation t;

@@ -62,7 +62,7 @@ TEST(ClipInformationReply, ASubClipInTheIdInformationWindowNamesItsParentOrAsksF
     t.decoders.ClipInfo(kClipInfoSpotInfo)->ClipInfoRequestedID = Id8("CUT2");
     Deliver(t, 1, TagInfo(Id8("FULL")), 2);
     t.Advance(100);
-    EXPECT_EQ(t.conv.ReplyMessageText, std::string("Subclip\rParent:") + Id8("FULL"));
+    EXPECT_EQ(t.conv.ReplyMessageText, "Subclip\rParent:FULL");   // the ID without its padding
     EXPECT_EQ(Joined(SentOn(t, 1)), Joined({Tx(2, Cmd(0xC8, 0x84) + Id8("CUT2"))}));
 
     // Long-ID domain: the parent's long ID is asked for with the family ID; the text stays.
