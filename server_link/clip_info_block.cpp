@@ -4,6 +4,7 @@
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
+#include "server_link/id_utilities.h"
 
 namespace qvx {
 
@@ -152,10 +153,12 @@ ClipInfoBlock DecodeClipInfoBlock(std::string_view b, VideoStandard standard) {
         r.SOM = TimecodeFromBcd(standard, tc);
     }
     // The fixed text fields are single-byte (Windows-1252) on every domain; inside the station
-    // they are display text, converted here once for the reply decoders and the clip store.
-    r.Description = Windows1252ToUtf8(Field(b, 48, 72));
-    r.Agency = Windows1252ToUtf8(Field(b, 74, 88));
-    r.ClipType = Windows1252ToUtf8(Field(b, 90, 94));
+    // they are display text, converted here once for the reply decoders and the clip store. Their
+    // padding (NULs or blanks, as the server filled the field) goes here too, on the reply's path
+    // and the bulk file's alike: a search, a list, a box or a file sees one text per clip.
+    r.Description = CleanIDText(Windows1252ToUtf8(Field(b, 48, 72)));
+    r.Agency = CleanIDText(Windows1252ToUtf8(Field(b, 74, 88)));
+    r.ClipType = CleanIDText(Windows1252ToUtf8(Field(b, 90, 94)));
     if (Has(b, 30)) r.StatusWord = static_cast<uint16_t>(At(b, 29) << 8 | At(b, 30));
     if (Has(b, 35)) r.BlockByte35 = At(b, 35);
     if (Has(b, 42)) r.RecordDate = DecodeServerDate(At(b, 41), At(b, 42));

@@ -66,7 +66,8 @@ struct ClipInfoBlock {
     std::string FamilyID;                  // bytes 1-8, as they stand
     std::optional<int> FormatByte;         // byte 9
     Timecode SOM = Timecode::Blank(VideoStandard::Ntsc);   // bytes 13-16; blank when the block ends before them
-    // The texts as display text (UTF-8) of their Windows-1252 bytes, trailing blanks and NULs kept.
+    // The texts as display text (UTF-8) of their Windows-1252 bytes, without the field's padding:
+    // NULs become blanks and the blanks at both ends go (CleanIDText).
     std::string Description;               // 48-72
     std::string Agency;                    // 74-88
     std::string ClipType;                  // 90-94

@@ -179,10 +179,10 @@ VozavIvavId ParseBulkRecord(const BulkRecordChunk& chunk, const BulkNameMap& nam
         r.VideoFormat = VideoFormatText(*blk.FormatByte);
     }
     r.SOM = blk.SOM.Text();
-    // The block's texts are display text already (DecodeClipInfoBlock); only NULs and blanks go.
-    r.Description = CleanIDText(blk.Description);
-    r.Agency = CleanIDText(blk.Agency);
-    r.ClipType = CleanIDText(blk.ClipType);
+    // The block's texts are display text without their padding already (DecodeClipInfoBlock).
+    r.Description = blk.Description;
+    r.Agency = blk.Agency;
+    r.ClipType = blk.ClipType;
     r.StatusWord = blk.StatusWord.value_or(0);
     if (blk.RecordDate) r.RecordDate = *blk.RecordDate;
     if (blk.KillDate) r.KillDate = *blk.KillDate;

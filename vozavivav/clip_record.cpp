@@ -159,7 +159,7 @@ ClipInfoParse ParseClipInfoBlock(VozavIvavId& r, std::string_view b, VideoStanda
     r.Aspect = blk.Aspect();
     r.VideoFormat = VideoFormatText(*blk.FormatByte);
     r.SOM = blk.SOM.Text();
-    r.Description = blk.Description;   // display text already (DecodeClipInfoBlock)
+    r.Description = blk.Description;   // display text, padding gone (DecodeClipInfoBlock)
     r.Agency = blk.Agency;
     r.ClipType = blk.ClipType;
     if (!blk.StatusWord) return result;

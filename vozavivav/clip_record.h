@@ -101,8 +101,8 @@ struct ClipInfoParse {
 // Fills the block fields of a record in place from a clip information block (the reply from its
 // third byte on), decoded by DecodeClipInfoBlock. A block that ends before one of its byte or
 // date fields stops the parse at that field: fields before keep their new values, later ones
-// their old values. Texts are taken exactly as the block holds them, trailing blanks and NULs
-// included, one character per byte in the station's code page.
+// their old values. Texts are read one character per byte in the station's code page, without
+// the padding of their fixed fields, as the bulk file's records are (DecodeClipInfoBlock).
 ClipInfoParse ParseClipInfoBlock(VozavIvavId& record, std::string_view block,
                                  VideoStandard standard);
 

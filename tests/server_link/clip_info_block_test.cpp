@@ -157,9 +157,43 @@ TEST(DecodeClipInfoBlock, EveryFieldAtItsPosition) {
     EXPECT_EQ(ShortDateText(*b.RecordDate), "03/15/2004");
     EXPECT_EQ(ShortDateText(*b.KillDate), "06/01/2026");
     EXPECT_EQ(*b.RateCode, 0);
-    EXPECT_EQ(b.Description, "Spring promo             ");   // trailing blanks kept
-    EXPECT_EQ(b.Agency, "ACME AGENCY    ");
-    EXPECT_EQ(b.ClipType, "SPOT ");
+    EXPECT_EQ(b.Description, "Spring promo");   // the field's padding gone
+    EXPECT_EQ(b.Agency, "ACME AGENCY");
+    EXPECT_EQ(b.ClipType, "SPOT");
+}
+
+// The fixed text fields come without their padding, whichever the server used, so that the reply's
+// path and the bulk file's give a search, a list and a box the same text.
+TEST(DecodeClipInfoBlock, FixedTextsLoseTheirPaddingOfNulsOrBlanks) {
+    struct Row { const char* name; std::string description, agency, type; const char* want_description, *want_agency, *want_type; };
+    const std::string nul(1, '\0');
+    const Row rows[] = {
+        {"NULs", "Spring promo", "ACME", "AD", "Spring promo", "ACME", "AD"},
+        {"blanks", "Spring promo" + std::string(13, ' '), "ACME" + std::string(11, ' '), "AD   ", "Spring promo", "ACME", "AD"},
+        {"NULs after blanks", "Spring promo  ", "ACME  ", "AD ", "Spring promo", "ACME", "AD"},
+        {"every byte used", std::string(25, 'D'), std::string(15, 'A'), "SPOTS", "DDDDDDDDDDDDDDDDDDDDDDDDD",
+         "AAAAAAAAAAAAAAA", "SPOTS"},
+        {"blanks inside kept", "Spring  promo", "ACME  NEWS", "A D", "Spring  promo", "ACME  NEWS", "A D"},
+        {"Windows-1252 letters", "K\xF6ln news", "M\xFCnchen", "\xC9T", "K\u00f6ln news", "M\u00fcnchen", "\u00c9T"},
+        {"empty fields", "", "", "", "", "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string b = SampleBlock();
+        // The rest of each field is NUL, as a server leaves it.
+        b.replace(47, 25, (r.description + std::string(25, '\0')).substr(0, 25));
+        b.replace(73, 15, (r.agency + std::string(15, '\0')).substr(0, 15));
+        b.replace(89, 5, (r.type + std::string(5, '\0')).substr(0, 5));
+        const ClipInfoBlock d = DecodeClipInfoBlock(b, VideoStandard::Ntsc);
+        EXPECT_EQ(d.Description, r.want_description);
+        EXPECT_EQ(d.Agency, r.want_agency);
+        EXPECT_EQ(d.ClipType, r.want_type);
+        ClipInfoSlot s;
+        ASSERT_TRUE(ApplyClipInfoBlock(s, d));
+        EXPECT_EQ(s.ClipInfoDescription, r.want_description);
+        EXPECT_EQ(s.ClipInfoAgency, r.want_agency);
+        EXPECT_EQ(s.ClipInfoType, r.want_type);
+    }
 }
 
 TEST(DecodeClipInfoBlock, EndPastMidnightWrapsOnce) {
@@ -209,8 +243,8 @@ TEST(DecodeClipInfo, FillsTheSlotAndOffersAgencyAndType) {
     EXPECT_EQ(slot.ClipInfoAspect, 2);
     EXPECT_EQ(slot.ClipInfoRecordDate, "03/15/2004");
     EXPECT_EQ(slot.ClipInfoDuration.Text(), "00:00:01;00");
-    EXPECT_EQ(t.agencies, (std::vector<std::pair<int, std::string>>{{2, "ACME AGENCY    "}}));
-    EXPECT_EQ(t.types, (std::vector<std::pair<int, std::string>>{{2, "SPOT "}}));
+    EXPECT_EQ(t.agencies, (std::vector<std::pair<int, std::string>>{{2, "ACME AGENCY"}}));
+    EXPECT_EQ(t.types, (std::vector<std::pair<int, std::string>>{{2, "SPOT"}}));
 
     // Extended-ID domains keep their agency as a text attribute: the block's is not offered.
     t.link.Domain(3)->ExtendedIDs = true;

@@ -136,7 +136,7 @@ TEST(ClipInfoReplies, TheLoadedClipBringsItsLongIdAndLongDescriptionOnLongIdDoma
             EXPECT_EQ(s.ClipInfoDescription, "The whole evening bulletin, with the weather");
         } else {
             EXPECT_EQ(t.Ch(r.channel).ChannelLoadedID32, "");
-            EXPECT_EQ(s.ClipInfoDescription, std::string(25, '\0'));   // the block's own field
+            EXPECT_EQ(s.ClipInfoDescription, "");   // the block's own field, all padding
         }
         // The views of the channel hear of the ID and of the clip's information either way.
         EXPECT_TRUE(t.changes.Saw(r.channel, domain == 2 ? ChannelChange::LoadedLongId : ChannelChange::LoadedId));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -42,6 +45,38 @@ TEST(SpotInfoGui, TheClipOnScreenInBothLayouts) {
         const auto overflows = gui::FindTextOverflows(r, w);
         EXPECT_TRUE(overflows.empty()) << gui::Describe(w, overflows);
         SaveScreenshot(window, row.shot);
+        w.cmdCancel.Click();
+        Settle();
+    }
+}
+
+// The Agency box shows the server's agency without the NULs that fill its 15-byte field, so the
+// operator's keys, Backspace included, edit it on the domains whose agency comes in that field.
+TEST(SpotInfoGui, TheAgencyBoxTakesTheOperatorsKeysAfterTheServersAgency) {
+    qvx_test::UseOffscreenUnlessSet();
+    SpotInfoFixture f;
+    qvx_test::GuiArgs args("spot_info_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    struct Row { const char* kind; int channel; const char* id8; const char* id32; const char* shown; const char* typed; };
+    const Row rows[] = {
+        {"8-byte IDs, no agency", 1, "NEWS01", "NEWS01", "", "AP"},
+        {"IDs of up to 20 characters", 3, "M0000001", "Autumn promo 2026", "ACME", "ACMAP"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        frmSpotInfo& w = f.Open(row.channel, Id8(row.id8), row.id32);
+        Settle();
+        EXPECT_EQ(w.description.cmbAG.Text(), row.shown);
+        auto* combo = qobject_cast<QComboBox*>(session.renderer().WidgetOf(w.description.cmbAG));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(combo->lineEdit(), nullptr);
+        w.description.cmbAG.SetFocus();
+        Settle();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(combo->lineEdit(), "AP");
+        Settle();
+        EXPECT_EQ(w.description.cmbAG.Text(), row.typed);
         w.cmdCancel.Click();
         Settle();
     }

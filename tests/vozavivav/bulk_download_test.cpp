@@ -167,6 +167,57 @@ TEST(BulkDownload, AHundredThousandClipsFillTheDomainThenPagingTakesOver) {
     EXPECT_NE(s.store.FindRow(1, ClipCatalogueSim::MakeClip(100001).id8), 0);
 }
 
+// A clip whose description, agency and type fill their block fields as given: each text padded
+// to its field's width with `pad` (blanks or NULs, as servers differ).
+SimCatalogueClip PaddedClip(uint32_t n, const std::string& description, const std::string& agency,
+                            const std::string& type, char pad) {
+    SimCatalogueClip c = ClipCatalogueSim::MakeClip(n);
+    c.block.replace(47, 25, SimPadded(description, 25, pad));
+    c.block.replace(73, 15, SimPadded(agency, 15, pad));
+    c.block.replace(89, 5, SimPadded(type, 5, pad));
+    return c;
+}
+
+// The same agency and type, padded with blanks in one clip and with NULs in another, reach the clip
+// store as one text whichever path brought the clips (the clip list's replies or the bulk file), on
+// every kind of domain: the SpotBase's "By Type" and "By Agency" find both clips, the type list
+// holds the type once, and a clip without a description sorts after those with one.
+TEST(BulkDownload, ClipsReadAlikeInTheSpotBaseWhateverTheirPaddingAndPath) {
+    struct Row { const char* kind; int max_id_length; bool bulk; };
+    const Row rows[] = {
+        {"8-byte IDs, clip list", 8, false},          {"8-byte IDs, bulk file", 8, true},
+        {"long IDs of 9-32, clip list", 20, false},   {"long IDs of 9-32, bulk file", 20, true},
+        {"extended IDs, clip list", 40, false},       {"extended IDs, bulk file", 40, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        CatalogueSimOptions o;
+        o.version = "607.97.225";   // able to send the file; asked for it only on the bulk rows
+        o.max_id_length = r.max_id_length;
+        PagingStation s(o);
+        s.sim.AddClip(PaddedClip(1, "Blank padded", "ACME", "AD", ' '));
+        s.sim.AddClip(PaddedClip(2, "NUL padded", "ACME", "AD", '\0'));
+        s.sim.AddClip(PaddedClip(3, "", "OTHER", "NEWS", '\0'));
+        s.Start(r.bulk);
+        s.RunUntilLoaded(60000);
+        ASSERT_EQ(s.T().RowCount, 3);
+        EXPECT_EQ(s.sim.BulkConnections(), r.bulk ? 1 : 0);
+        const auto found = [&](const char* filter) {
+            s.store.BuildVozavIvavView(1, filter, 1, true);
+            std::vector<std::string> descriptions;
+            for (int32_t row : s.store.ViewRows(1)) descriptions.push_back(s.T().Clip(row).Description);
+            return descriptions;
+        };
+        const std::vector<std::string> both = {"Blank padded", "NUL padded"};
+        EXPECT_EQ(found("TYPE = 'AD'"), both);
+        EXPECT_EQ(found("AGENCY = 'ACME'"), both);
+        EXPECT_EQ(found(""), (std::vector<std::string>{"Blank padded", "NUL padded", ""}));
+        const std::vector<std::string> types(s.T().Types.begin() + 1, s.T().Types.begin() + 1 + s.T().TypeCount);
+        EXPECT_EQ(types, (std::vector<std::string>{"AD", "NEWS"}));
+        EXPECT_EQ(s.T().Clip(s.store.FindRow(1, ClipCatalogueSim::MakeClip(2).id8)).ClipType, "AD");
+    }
+}
+
 // A video server of a long-ID domain (the SpotBase demo's) sends its catalogue's clip file: the
 // station fills the domain from it, long names, fixed fields and text attributes included, and
 // asks for no full list.

@@ -21,7 +21,7 @@ TEST(ClipListPaging, PagesADomainOf2000ClipsAndKeepsUpWithChanges) {
     ASSERT_EQ(s.T().RowCount, 2000);
     EXPECT_EQ(s.link.Domain(1)->ListChannel, 1);
     EXPECT_EQ(s.sim.ListRequests(0x01), 1);
-    EXPECT_EQ(DescriptionOf(s, 1234), "Clip 1234                ");
+    EXPECT_EQ(DescriptionOf(s, 1234), "Clip 1234");
     EXPECT_EQ(s.T().TypeCount, 3);
     EXPECT_EQ(s.T().AgencyCount, 7);
     for (int i = 1; i <= 21; ++i) EXPECT_EQ(s.T().Index[static_cast<size_t>(i)].Count(), 2000);
@@ -33,8 +33,8 @@ TEST(ClipListPaging, PagesADomainOf2000ClipsAndKeepsUpWithChanges) {
     for (uint32_t n = 100; n < 112; ++n) s.sim.RemoveClip(ClipCatalogueSim::MakeClip(n).id8);
     s.Advance(10000);
     EXPECT_EQ(s.T().RowCount, 2000 + 3 - 12);
-    EXPECT_EQ(DescriptionOf(s, 10), "Clip 10 new              ");
-    EXPECT_EQ(DescriptionOf(s, 5002), "Clip 5002                ");
+    EXPECT_EQ(DescriptionOf(s, 10), "Clip 10 new");
+    EXPECT_EQ(DescriptionOf(s, 5002), "Clip 5002");
     EXPECT_EQ(DescriptionOf(s, 105), "<missing>");
     EXPECT_TRUE(s.paging.IsRemovedQueueEmpty(1));
     // Requests alternate removed, added, removed ... and none waits on another's list.
@@ -44,7 +44,7 @@ TEST(ClipListPaging, PagesADomainOf2000ClipsAndKeepsUpWithChanges) {
     s.sim.RemoveClip(ClipCatalogueSim::MakeClip(7).id8);
     s.sim.AddClip(ClipCatalogueSim::MakeClip(7, " back"));
     s.Advance(5000);
-    EXPECT_EQ(DescriptionOf(s, 7), "Clip 7 back              ");
+    EXPECT_EQ(DescriptionOf(s, 7), "Clip 7 back");
 }
 
 TEST(ClipListPaging, ALostListReplyRestartsTheFullListAndTheCatalogueEndsComplete) {

@@ -55,9 +55,10 @@ TEST(ClipInfoBlock, FieldsAtTheirPositions) {
     EXPECT_EQ(rec.StatusWord, 0x8001);
     EXPECT_EQ(rec.BlockByte35, 0x42);
     EXPECT_EQ(rec.KillDate, DateSerial(2027, 12, 31));
-    EXPECT_EQ(rec.Description, "Evening news opener      ");   // exactly as the block holds it
-    EXPECT_EQ(rec.Agency, std::string("ACME\0\0\0\0\0\0\0\0\0\0\0", 15));
-    EXPECT_EQ(rec.ClipType, "AD   ");
+    // The fields' padding, blanks or NULs, is gone: the bulk file's records read the same.
+    EXPECT_EQ(rec.Description, "Evening news opener");
+    EXPECT_EQ(rec.Agency, "ACME");
+    EXPECT_EQ(rec.ClipType, "AD");
 
     rec.ID = std::string("parent\0\0", 8);   // one case apart: a sub clip
     ParseClipInfoBlock(rec, b, VideoStandard::Ntsc);

@@ -113,6 +113,45 @@ TEST(ClipStoreLink, AddedAndRemovedClipsReachTheStoreOnEveryKindOfDomain) {
     EXPECT_FALSE(t.Sim(5).UnicodeMode());
 }
 
+// One server fills a clip's type and agency fields with NULs, another with blanks: on every kind of
+// domain, the Unicode one included (whose lists keep a text as it comes), the domain's lists hold
+// each text once and a "By Type" or "By Agency" search finds both clips.
+TEST(ClipStoreLink, TypesAndAgenciesPaddedWithNulsOrBlanksAreOneText) {
+    StoreStation t;
+    struct Row { const char* kind; int domain; };
+    const Row rows[] = {{"8-byte IDs", 1}, {"extended Unicode IDs", 2}, {"long IDs of 9-32", 3}};
+    for (const Row& r : rows) {
+        SimClip nuls = LinkClip(r.domain == 1 ? "" : "Padded with NULs");
+        nuls.type = "AD";   // the simulator fills the rest of each field with NULs
+        nuls.agency = "ACME";
+        SimClip blanks = LinkClip(r.domain == 1 ? "" : "Padded with blanks");
+        blanks.type = "AD   ";
+        blanks.agency = "ACME" + std::string(11, ' ');
+        t.Catalogue(r.domain).AddClip(Id8("NULS"), nuls);
+        t.Catalogue(r.domain).AddClip(Id8("BLANKS"), blanks);
+    }
+    t.StartAndSettle();
+    t.Advance(2000);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        ASSERT_EQ(t.Rows(r.domain), 2);
+        const VozavIvavTable& table = *t.clip_store.store().Table(r.domain);
+        EXPECT_EQ(std::vector<std::string>(table.Types.begin() + 1, table.Types.begin() + 1 + table.TypeCount),
+                  std::vector<std::string>{"AD"});
+        const auto found = [&](const char* filter) {
+            t.clip_store.store().BuildVozavIvavView(r.domain, filter, 0, true);
+            return t.clip_store.store().ViewRows(r.domain).size();
+        };
+        EXPECT_EQ(found("TYPE = 'AD'"), 2u);
+        EXPECT_EQ(t.Row(r.domain, Id8("NULS"))->ClipType, "AD");
+        // Extended-ID domains keep their agency as a text attribute, which this clip has none of.
+        if (r.domain == 2) continue;
+        EXPECT_EQ(found("AGENCY = 'ACME'"), 2u);
+        EXPECT_EQ(std::vector<std::string>(table.Agencies.begin() + 1, table.Agencies.begin() + 1 + table.AgencyCount),
+                  std::vector<std::string>{"ACME"});
+    }
+}
+
 }  // namespace
 }  // namespace qvx
 
