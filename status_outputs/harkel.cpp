@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "server_link/id_utilities.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
 
@@ -30,7 +31,9 @@ std::string BuildHarkelStatusLine(const ChannelView& c) {
     Put(line, 1, 10, Ansi(StatusLabel(c)));
     Put(line, 12, 15, Ansi(StatusAddress(c)));
     Put(line, 29, 1, std::to_string(StatusCodec(c)));
-    Put(line, 31, 8, std::string(StatusLoadedId(c)));   // the server's own bytes
+    // The ClipID8's own bytes without the NULs that pad it on the wire: a shorter ID leaves the
+    // rest of its columns blank.
+    Put(line, 31, 8, CleanIDText(StatusLoadedId(c)));
     Put(line, 40, 32, Ansi(StatusLoadedId32(c)));
     // The description slot keeps the last clip's text after an eject: nothing loaded, nothing
     // described.

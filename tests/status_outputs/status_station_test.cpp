@@ -14,6 +14,7 @@
 #include "station/alarm_window.h"
 #include "status_outputs/status_outputs.h"
 #include "tests/station/test_station.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/unit_address.h"
 #include "tools/alarm_box_sim.h"
 #include "tools/umd_display_sim.h"
@@ -22,7 +23,9 @@
 namespace {
 
 struct StatusStation {
-    StatusStation() {
+    // max_id_length: the longest ID the server takes (8: an 8-byte domain); extra_ini: more of QVX.INI.
+    explicit StatusStation(int max_id_length = 8, const std::string& extra_ini = "") {
+        server.options().max_id_length = max_id_length;
         qvx_test::ServeOnOwnAddress([&](const std::string& a) {
             umd = std::make_unique<qvx::UmdDisplaySim>(base.loop, a);
             return umd->Ok();
@@ -42,6 +45,7 @@ struct StatusStation {
             else
                 ini += "SV_IP_Address=\r\nSV_IP_Address_2=\r\n";
         }
+        ini += extra_ini;
         base.Create();
         station_test::WriteFile(base.home / "QVX.INI", ini);
         base.st->AddSubsystem(std::make_unique<qvx::SettingsDialogs>());
@@ -140,4 +144,32 @@ TEST(StatusStation, TheAlarmBoxStaysOnWhileAnotherAlarmWindowIsStillOpen) {
     second.UserClose();
     s.Step(1000);
     EXPECT_FALSE(s.alarm->AlarmOn(1));
+}
+
+// A clip with a short ID and a short description, both padded with NULs by the server, loaded on
+// a channel: the Harkel status file shows them in their columns with blanks after them (the file
+// is text), on an 8-byte domain and on a long-ID one.
+TEST(StatusStation, TheHarkelFileShowsAShortIdAndDescriptionFollowedByBlanks) {
+    struct Row { const char* kind; int max_id_length; const char* long_id; };
+    const Row rows[] = {{"8-byte IDs", 8, ""}, {"long IDs of 9-32", 20, "B1REC1 evening"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        // (Without Unicode: a settings file of the older form makes domain 1 a Unicode domain.)
+        StatusStation s(r.max_id_length, "[Harkel]\r\nEnabled=1\r\n[General_Settings]\r\nUnicode_Enabled=0\r\n");
+        qvx::SimClip clip;
+        clip.description = "Evening news";   // the simulator pads the fixed fields with NULs
+        clip.long_id = r.long_id;
+        clip.duration_frames = 900;
+        s.server.options().AddClip(std::string("B1REC1\0\0", 8), clip);
+        s.server.Channel(3)->LoadId(std::string("B1REC1\0\0", 8));
+        s.Step(8000);
+        const std::string file = qvx_test::ReadBytes(s.base.home / "Harkel1.txt");
+        ASSERT_GE(file.size(), 3u * 182u);
+        EXPECT_EQ(file.find('\0'), std::string::npos);
+        const std::string line = file.substr(2 * 182, 180);   // channel 3
+        EXPECT_EQ(line.substr(0, 10), "Ingest 3  ");
+        EXPECT_EQ(line.substr(30, 8), "B1REC1  ");
+        EXPECT_EQ(line.substr(39, 32), (std::string(r.long_id) + std::string(32, ' ')).substr(0, 32));
+        EXPECT_EQ(line.substr(87, 64), "Evening news" + std::string(52, ' '));
+    }
 }
