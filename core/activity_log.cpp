@@ -69,7 +69,11 @@ void ActivityLog::WriteLog(std::string_view text) const {
     if (fd < 0) return;
     std::string line = TimeText(now);
     line += ' ';
-    line += Utf8ToWindows1252(text);
+    // A ClipID8 quoted in a line keeps the NULs that pad it on the wire; a text file holds none (a
+    // reader's tools would take the file for binary), so they are left out here, for every caller.
+    std::string shown(text);
+    std::erase(shown, '\0');
+    line += Utf8ToWindows1252(shown);
     line += "\r\n";
     // A line the disk had no room for is taken back whole: a piece of it left at the end would
     // join the next line, and the file would no longer read a line at a time.

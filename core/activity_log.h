@@ -5,7 +5,7 @@
 //
 // File:  <log folder>/yyyymmdd.TXT (the local date of the line)
 // Line:  hh:mm:ss, one blank, the caller's text, CR LF; Windows-1252, a character the code page
-//        lacks written as "?"
+//        lacks written as "?", a NUL (the padding of an 8-byte clip ID) left out
 //
 // The file is opened, appended to and closed for every line, so other programs may read, copy or
 // delete it while the station runs, and the first line after midnight starts the new day's file

@@ -62,6 +62,24 @@ TEST_F(ActivityLogTest, TextIsWrittenInTheStationsCodePage) {
               "09:05:07 VozavIvav Add Caf\xE9 \x80" "5 ?\r\n");
 }
 
+// A ClipID8 quoted as it stands in a record keeps the NULs that pad it on the wire; the log is text
+// and shows the ID without them, whoever writes the line.
+TEST_F(ActivityLogTest, TheNulsThatPadAnIdAreLeftOut) {
+    struct Row { std::string text; const char* want; };
+    const Row rows[] = {
+        {"Automation Event.  SV: 3 ID:" + std::string("B1REC1\0\0", 8) + " 32 Byte ID:", "Automation Event.  SV: 3 ID:B1REC1 32 Byte ID:"},
+        {"DELETE ID: ID " + std::string("K\xC3\xB6ln\0\0\0\0", 9) + " / K\xC3\xB6ln news", "DELETE ID: ID K\xF6ln / K\xF6ln news"},
+        {"VozavIvav Add 1  " + std::string(8, '\0') + " ", "VozavIvav Add 1   "},
+        {"No ID at all", "No ID at all"},
+    };
+    std::string want;
+    for (const Row& r : rows) {
+        log.WriteLog(r.text);
+        want += std::string("09:05:07 ") + r.want + "\r\n";
+    }
+    EXPECT_EQ(ReadBytes(home / "TARSEL QVX LOGS/20260314.TXT"), want);
+}
+
 TEST_F(ActivityLogTest, FailuresLoseTheLineAndNothingElse) {
     // A file where the folder should be: the folder cannot be made.
     WriteBytes(folder, "not a folder");
