@@ -33,6 +33,8 @@ void ShowNothingLoaded(ViewControls& panel, bool sub_marks);
 // Whether the clip information block's description is the one to show on the channel: extended-ID
 // domains bring it as an attribute instead.
 bool BlockDescriptionShown(ServerLink& link, int channel);
+// The description label from the attribute an extended-ID domain sends (ChannelChange::Description).
+void ShowDescription(ViewControls& view, const ClipInfoSlot& clip);
 
 // The reverse-play button's pictures (the main window's button image list).
 inline constexpr int kPictureReversePlayOff = 39;

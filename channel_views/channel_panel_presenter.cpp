@@ -16,6 +16,7 @@ void ChannelPanelPresenter::ChannelChanged(int channel, ChannelChange what) {
     if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
     if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
     if (Names(what, ChannelChange::ClipInfo)) ShowClipInformation();
+    if (Names(what, ChannelChange::Description)) ShowDescription();
     if (Names(what, ChannelChange::Transport)) PaintChannelButtons();
     if (Names(what, ChannelChange::AudioCount)) ShowAudioFaderArea();
     if (Names(what, ChannelChange::Meters)) DrawChannelMeters();
@@ -65,6 +66,12 @@ void ChannelPanelPresenter::ShowClipInformation() {
     const ChannelView v = decoders_.View(Channel());
     if (!v.Valid() || Channel() < 1) return;
     qvx::ShowClipInformation(panel_, *v.clip, v.readings->ClipProtected, BlockDescriptionShown(decoders_.link(), Channel()));
+}
+
+void ChannelPanelPresenter::ShowDescription() {
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowDescription(panel_, *v.clip);
 }
 
 void ChannelPanelPresenter::PaintChannelButtons() {

@@ -41,6 +41,7 @@ public:
     void ShowLoadedID();          // lblID
     void ShowNothingLoaded();     // every clip label empty, the protection lamp off
     void ShowClipInformation();   // start, end, description, duration, rate, protection
+    void ShowDescription();       // lblDes: the description that came as the clip's attribute
     void PaintChannelButtons();   // transport buttons, servo, EE, direction lamps, loop
     void ShowAudioFaderArea();    // the two-channel cover or faders 3 and 4
     void DrawChannelMeters();     // the meter bars of the fast level poll

@@ -62,6 +62,7 @@ void QCViewPresenter::ChannelChanged(int channel, ChannelChange what) {
         if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
         if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
         if (Names(what, ChannelChange::ClipInfo)) ShowClipInformation();
+        if (Names(what, ChannelChange::Description)) ShowDescription();
         if (Names(what, ChannelChange::LoadedLongId)) ShowLoadedLongID();
         if (Names(what, ChannelChange::LongIdUnknown)) ShowLongIdUnknown();
         if (Names(what, ChannelChange::ReversePlay)) ShowReversePlay();
@@ -140,6 +141,12 @@ void QCViewPresenter::ShowClipInformation() {
     const ChannelView v = decoders_.View(channel_);
     if (!v.Valid()) return;
     qvx::ShowClipInformation(view_, *v.clip, v.readings->ClipProtected, BlockDescriptionShown(decoders_.link(), channel_));
+}
+
+void QCViewPresenter::ShowDescription() {
+    const ChannelView v = decoders_.View(channel_);
+    if (!v.Valid()) return;
+    qvx::ShowDescription(view_, *v.clip);
 }
 
 void QCViewPresenter::DrawQCMeters() {

@@ -42,6 +42,7 @@ public:
     void ShowLoadedID();          // lblID
     void ShowNothingLoaded();     // every clip label empty, the protection lamp off
     void ShowClipInformation();   // start, end, description, duration, rate, protection
+    void ShowDescription();       // lblDes: the description that came as the clip's attribute
     void ShowLoadedLongID();      // lblID: the QC channel's long ID (ChannelLoadedID32)
     void ShowLongIdUnknown();     // lblID the placeholder, description empty, marks at zero
     void ShowReversePlay();       // btPlRev lit or off; off stops the view's poll timePLREV

@@ -15,6 +15,7 @@ void SegmentingViewPresenter::ChannelChanged(int channel, ChannelChange what) {
     if (Names(what, ChannelChange::LoadedId)) ShowLoadedID();
     if (Names(what, ChannelChange::NothingLoaded)) ShowNothingLoaded();
     if (Names(what, ChannelChange::ClipInfo)) ShowClipInformation();
+    if (Names(what, ChannelChange::Description)) ShowDescription();
     if (Names(what, ChannelChange::LoadedLongId)) ShowLoadedLongID();
     if (Names(what, ChannelChange::LongIdUnknown)) ShowLongIdUnknown();
 }
@@ -53,6 +54,12 @@ void SegmentingViewPresenter::ShowClipInformation() {
     const ChannelView v = decoders_.View(Channel());
     if (!v.Valid() || Channel() < 1 || !BlockDescriptionShown(decoders_.link(), Channel())) return;
     view_.SetCaption(ViewControl::lblDes, 0, v.clip->ClipInfoDescription);
+}
+
+void SegmentingViewPresenter::ShowDescription() {
+    const ChannelView v = decoders_.View(Channel());
+    if (!v.Valid() || Channel() < 1) return;
+    qvx::ShowDescription(view_, *v.clip);
 }
 
 }  // namespace qvx

@@ -24,6 +24,7 @@ public:
     void ShowLoadedID();          // lblID
     void ShowNothingLoaded();     // lblID and lblDes empty
     void ShowClipInformation();   // lblDes, unless the domain's descriptions come as attributes
+    void ShowDescription();       // lblDes: the description that came as the clip's attribute
     void ShowLoadedLongID();      // lblID: the loaded clip's long ID (ChannelLoadedID32)
     void ShowLongIdUnknown();     // lblID the placeholder, lblDes empty
 

@@ -39,6 +39,8 @@ enum class ChannelChange : uint16_t {
     RemainingTime = 1 << 13,  // the record time left on the channel's server (ChannelRecordTimeLeft)
     Online = 1 << 14,         // the channel went on line (its server answered) or off line (the
                               // silence watchdog cleared its state): ChannelOnline
+    Description = 1 << 15,    // the loaded clip's full description arrived as its attribute
+                              // (extended-ID domains): ClipInfoDescription, for the description labels
 };
 
 QVX_CHANGE_FLAGS(ChannelChange);

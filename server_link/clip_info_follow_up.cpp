@@ -137,8 +137,10 @@ void ClipInfoFollowUp::DecodeAttributeReply(const ServerReplyContext& r) {
             return;
         }
         case attr_tag::kLongDescription:
+            // The clip information left the description labels alone on these domains (the
+            // block's field is too short for their descriptions): this answer is what they show.
             decoders_.ClipInfo(r.channel)->ClipInfoDescription = data;
-            decoders_.Events().Raise(r.channel, ChannelChange::ClipInfo);
+            decoders_.Events().Raise(r.channel, ChannelChange::Description);
             return;
         default: break;
     }

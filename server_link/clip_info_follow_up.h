@@ -9,7 +9,7 @@
 //   tag 2        the family clip's long ID of the clip in the ID information window: the
 //                "Subclip / Parent:" text, then the clip's ID status (C8 84, tag 2)
 //   tag 22       the long description of a channel's clip: ClipInfoDescription, views told
-//                (ChannelChange::ClipInfo)
+//                (ChannelChange::Description)
 //   tags 30..49  the list record's attribute chain: the clip store's (ListAttribute)
 //   tags 57..69  the ID information chain: owner, department, title, description, agency, user
 //                fields 1..4 and the AFD value of the clip in the ID information window, one

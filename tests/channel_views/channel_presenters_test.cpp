@@ -9,6 +9,7 @@
 #include "tests/channel_views/view_station.h"
 #include "tests/server_link/conversation_station.h"
 #include "tests/support/timecode_values.h"
+#include "text/code_page.h"
 
 namespace qvx {
 namespace {
@@ -124,6 +125,56 @@ TEST(ChannelPresenters, ClipInformationReachesEveryViewOfTheChannel) {
         EXPECT_EQ(seg.Caption(VC::lblDes), r.described ? "Evening promo" : "<unset>");
         EXPECT_EQ(seg.Caption(VC::lblSom), "<unset>");
         EXPECT_TRUE(t.decoders.Readings(r.channel)->ClipProtected);
+    }
+}
+
+// The description of the clip loaded on a channel, end to end from the server, on the channel's
+// panel, segmenting view and QC view, by the kind of the channel's domain: on 8-byte and 9-32-
+// character domains the clip information block's (without the NULs that pad its field); on
+// extended-ID domains (33 characters and more, Unicode or not) the description attribute asked
+// for after the clip's information, since the block's 25 characters are not the clip's
+// description there.
+TEST(ChannelPresenters, TheLoadedClipsDescriptionReachesEveryViewOnEveryDomainKind) {
+    struct Row { const char* kind; int channel; int domain; bool unicode; const char* shown; };
+    const Row rows[] = {
+        {"8-byte IDs", 1, 1, false, "Spot f\u00fcr K\u00f6ln"},
+        {"long IDs of 9-32", 5, 3, false, "Spot f\u00fcr K\u00f6ln"},
+        {"extended IDs", 7, 4, false, "Abendnachrichten f\u00fcr K\u00f6ln, mit dem Wetter von morgen"},
+        {"extended Unicode IDs", 3, 2, true, "\u0412\u0435\u0447\u0435\u0440\u043d\u0438\u0435 "
+                                            "\u043d\u043e\u0432\u043e\u0441\u0442\u0438 with the weather of tomorrow"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        FollowUpStation t;
+        // Domain 4: extended IDs without Unicode, served on channel 7.
+        t.sim.options().Catalogue(4).max_id_length = 40;
+        t.ServeOn(7, 1, 4);
+        SimClip clip;
+        clip.duration_frames = 900;
+        clip.long_id = r.domain == 1 ? "" : "Evening spot";
+        clip.description = Utf8ToWindows1252("Spot f\u00fcr K\u00f6ln");   // the rest of the field NULs
+        clip.attributes[12] = r.unicode ? Utf16le(r.shown) : Utf8ToWindows1252(r.shown);
+        t.Catalogue(r.domain).AddClip(Id8("SPOT"), clip);
+        t.StartAndSettle();
+        t.link.SendChannelCommand(7, kStatusRequest, 0, false);
+        t.Advance(500);
+
+        RecordingView panel, seg, qc;
+        ChannelPanelPresenter shown(t.decoders, panel, 1);
+        shown.Show(r.channel);
+        t.link.WindowChannel[1] = r.channel;
+        SegmentingViewPresenter segmenting(t.decoders, seg);
+        segmenting.Show(r.channel);
+        QCViewPresenter qc_view(t.decoders, qc);
+        qc_view.Show(r.channel);
+        t.Sim(r.channel).LoadId(Id8("SPOT"));
+        t.link.SendChannelCommand(r.channel, Cmd(0xC0, 0x03), 0, false);   // the loaded ID asked
+        t.Advance(2000);
+        EXPECT_EQ(panel.Caption(VC::lblDes), r.shown);
+        EXPECT_EQ(seg.Caption(VC::lblDes), r.shown);
+        EXPECT_EQ(qc.Caption(VC::lblDes), r.shown);
+        EXPECT_EQ(panel.Caption(VC::lblDur), "00:00:30;00");
+        EXPECT_EQ(t.decoders.ClipInfo(r.channel)->ClipInfoDescription, r.shown);
     }
 }
 
