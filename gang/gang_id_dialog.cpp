@@ -9,7 +9,7 @@
 #include "gang/gang_control.h"
 #include "gang/gang_window.h"
 #include "panel_kit/panel_parts.h"
-#include "server_link/clip_attributes.h"
+#include "text/text_cut.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"

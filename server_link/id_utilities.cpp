@@ -5,6 +5,7 @@
 
 #include "core/number_reading.h"
 #include "server_link/server_datagram.h"
+#include "text/text_cut.h"
 #include "text/utf8.h"
 
 namespace qvx {
@@ -16,9 +17,11 @@ std::string_view TrimRightBlanks(std::string_view s) {
     return s;
 }
 
+// The ClipID8 is eight bytes on the wire: whole characters within them, then NULs. A character
+// that does not fit whole is left out, never sent in half.
 std::string PadWithNuls(std::string_view s) {
-    std::string out(s.substr(0, 8));
-    out.resize(8, '\0');
+    std::string out = CutToBytes(s, 8);
+    out.append(8 - out.size(), '\0');
     return out;
 }
 
@@ -40,7 +43,7 @@ std::string PadID8(std::string_view id) {
     if (id.size() <= 8) return PadWithNuls(id);
     const std::string_view right_trimmed = TrimRightBlanks(id);
     if (right_trimmed.size() < 9) return PadWithNuls(right_trimmed);
-    return PadWithNuls(TrimBlankEnds(id).substr(0, 8));
+    return PadWithNuls(TrimBlankEnds(id));
 }
 
 std::string CleanIDText(std::string_view text) {
@@ -118,17 +121,21 @@ int FilterDescriptionKey(int key) {
 namespace qvx {
 
 std::string BuildNumberedID(bool long_ids, std::string_view id_text, double count) {
-    std::string id = CleanIDText(id_text);
-    const std::string n = NumberText(count);
+    // A long ID is 32 characters; a ClipID8 eight bytes. Every cut keeps whole characters, so
+    // that the server is never asked for an ID with half a character in it.
+    const IdMeasure measure = long_ids ? IdMeasure::Characters : IdMeasure::Bytes;
     const size_t limit = long_ids ? 32 : 8;
-    if (id.size() > limit) id.resize(limit);
+    std::string id = CutId(CleanIDText(id_text), limit, measure);
+    const std::string n = NumberText(count);
     // From the second number on the ID ends in the previous number, which the new one replaces;
-    // only then is the ID cut to make room (PROMO10 and 11 give PROMO11, not PROMO111).
+    // only then is the ID cut to make room (PROMO10 and 11 give PROMO11, not PROMO111). The number
+    // is digits, one byte and one character each.
     if (count > 1) {
         const size_t previous = NumberText(count - 1).size();
-        id.resize(id.size() > previous ? id.size() - previous : 0);
+        const size_t length = IdLength(id, measure);
+        id = CutId(id, length > previous ? length - previous : 0, measure);
     }
-    if (id.size() + n.size() > limit) id.resize(limit > n.size() ? limit - n.size() : 0);
+    if (IdLength(id, measure) + n.size() > limit) id = CutId(id, limit > n.size() ? limit - n.size() : 0, measure);
     const std::string numbered = id + n;
     return long_ids ? numbered : PadID8(numbered);
 }
