@@ -55,32 +55,36 @@ std::string CleanIDText(std::string_view text) {
 
 std::string IncrementID(std::string_view id, int max_length) {
     // Lengths count characters: a domain's longest ID is so many characters, and cutting a
-    // character in two would send the server a broken ID.
-    std::u32string t = ToChars(CleanIDText(id));
+    // character in two would send the server a broken ID. The number is ASCII digits, so the
+    // tail is found byte by byte; a byte of no UTF-8 character (a single-byte server's letter in
+    // a ClipID8) stays as it came, one character.
+    std::string t = CleanIDText(id);
     if (t.empty()) return "";
     const size_t max_len = max_length > 0 ? static_cast<size_t>(max_length) : 0;
-    const auto is_tail_digit = [](char32_t c) { return c >= U'1' && c <= U'9'; };
-    size_t tail_start = std::u32string::npos;   // 0-based position of the tail, when there is one
-    if (t.back() == U'0') {
-        t.back() = U'1';
+    const auto is_tail_digit = [](char c) { return c >= '1' && c <= '9'; };
+    size_t tail_start = std::string::npos;   // byte offset of the tail, when there is one
+    if (t.back() == '0') {
+        t.back() = '1';
     } else {
         size_t p = t.size();
         while (p > 0 && is_tail_digit(t[p - 1])) --p;
         if (p < t.size()) {
             tail_start = p;
-            t = t.substr(0, p) + ToChars(AddOneDecimal(FromChars(t.substr(p))));
-        } else if (t.size() < max_len) {
-            t += U'1';
+            const std::string_view head = std::string_view(t).substr(0, p);
+            t = std::string(head) + AddOneDecimal(std::string(std::string_view(t).substr(p)));
+        } else if (CharCount(t) < max_len) {
+            t += '1';
         } else {
-            t = t.substr(0, max_len > 0 ? max_len - 1 : 0) + U'1';
+            t = CutToChars(t, max_len > 0 ? max_len - 1 : 0) + '1';
         }
     }
     // A grown tail pushes out the character before it, so that a series keeps its prefix
     // as long as it can (SPOTNEW9 -> SPOTNE10).
-    if (t.size() > max_len && tail_start != std::u32string::npos && tail_start > 0)
-        t.erase(tail_start - 1, 1);
-    if (t.size() > max_len) t.resize(max_len);
-    return FromChars(t);
+    if (CharCount(t) > max_len && tail_start != std::string::npos && tail_start > 0) {
+        const std::string_view head = std::string_view(t).substr(0, tail_start);
+        t = CutToChars(head, CharCount(head) - 1) + std::string(std::string_view(t).substr(tail_start));
+    }
+    return CutToChars(t, max_len);
 }
 
 std::string PackServerDate(int year, int month, int day) {

@@ -64,6 +64,10 @@ TEST(IncrementID, CountsUpTheNumericTailWithinTheLength) {
         {"\xD0\x96\xD0\x96\xD0\x96", 3, "\xD0\x96\xD0\x96" "1"},
         {"\xD0\x96\xD0\x96" "9", 3, "\xD0\x96" "10"},
         {"\xE6\x97\xA5\xE6\x9C\xAC", 8, "\xE6\x97\xA5\xE6\x9C\xAC" "1"},
+        {"\xC3\x9C\xC3\x9C\xC3\x9C", 3, "\xC3\x9C\xC3\x9C" "1"},   // ÜÜÜ
+        // A single-byte server's letter (Ö in a ClipID8 as it came) stays the byte it is.
+        {"NEWS\xD6", 8, "NEWS\xD6" "1"},
+        {"N\xD6" "W9", 4, "N\xD6" "10"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id + " max " + std::to_string(r.max));
