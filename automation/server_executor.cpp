@@ -13,6 +13,7 @@
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_domain.h"
+#include "text/text_cut.h"
 #include "automation/server_job_conversation.h"
 
 namespace qvx {
@@ -115,7 +116,7 @@ void ServerActionExecutor::SendJobID(Tick& t, int channel, int domain, const std
         return;
     }
     id_field = TrimRight(id);
-    long_field = id_field.substr(0, 32);
+    long_field = CutToChars(id_field, 32);
     if (dom->Unicode) c_.SendChannelCommand(channel, server_command::kUnicodeMode, 0);
     std::string block = server_command::kLongIdLookup + static_cast<char>(long_field.size());
     c_.SendChannelCommand(channel, block + long_field, tag);

@@ -61,6 +61,10 @@ function(qvx_layer_case name library header expect)
     endif()
 endfunction()
 
+# The text module (the code pages, the characters, the one cut of IDs and descriptions) is the
+# lowest layer: it sees no other folder, so every layer above may cut by its rules.
+qvx_layer_case(text_cannot_include_platform text platform/ini_file.h REFUSED)
+qvx_layer_case(server_link_sees_text_cut server_link text/text_cut.h SEEN)
 # The core services know nothing of the station built on them.
 qvx_layer_case(core_cannot_include_station core station/station.h REFUSED)
 # The platform layer is below the forms model; the forms model and the core services stand side

@@ -4,6 +4,7 @@
 
 #include "core/settings_sections.h"
 #include "core/text_utils.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 
@@ -13,9 +14,7 @@ const std::string kGeneral = "General_Settings";
 
 // Protect_Append texts longer than 5 characters are cut: the protect channel's ID is the main
 // ID followed by this text and must stay within the server's ID length.
-void KeepFirstFive(std::string& text) {
-    if (CharCount(text) > 5) text = Mid(text, 1, 5);
-}
+void KeepFirstFive(std::string& text) { text = CutToChars(text, 5); }
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/device_link_protocol.h"
-#include "server_link/clip_attributes.h"
+#include "text/text_cut.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"

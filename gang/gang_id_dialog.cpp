@@ -9,7 +9,7 @@
 #include "gang/gang_control.h"
 #include "gang/gang_window.h"
 #include "panel_kit/panel_parts.h"
-#include "server_link/clip_attributes.h"
+#include "text/text_cut.h"
 #include "server_link/clip_info_block.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
@@ -528,8 +528,21 @@ void frmGangAdd::cmdOK_Click() {
         for (int j = i + 1; j <= kMaxChannel; ++j) {
             const size_t b = static_cast<size_t>(j);
             if (typed[b].empty()) continue;
-            if (typed[a] == typed[b] || (kept[a] == kept[b] && DomainNumber(i) == DomainNumber(j))) {
+            if (typed[a] == typed[b]) {
                 Warn(GangAddText(kGA_TextDuplicate));
+                return;
+            }
+            if (kept[a] == kept[b] && DomainNumber(i) == DomainNumber(j)) {
+                // Rows typed apart that the cut makes one: the operator is told which, and what
+                // their server would keep, or the refusal reads as a fault of the dialog.
+                std::string rows;
+                for (int k = i; k <= kMaxChannel; ++k) {
+                    const size_t c = static_cast<size_t>(k);
+                    if (typed[c].empty() || kept[c] != kept[a] || DomainNumber(k) != DomainNumber(i)) continue;
+                    rows += (rows.empty() ? "" : ", ") + typed[c];
+                }
+                Warn(GangAddText(kGA_TextDuplicate) + "\r\rOn their server these IDs are all kept as " + kept[a] + ": " +
+                     rows + ".");
                 return;
             }
         }

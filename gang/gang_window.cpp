@@ -9,7 +9,7 @@
 #include "panels/dialog_parts.h"
 #include "gang/gang_control.h"
 #include "panels/panel_look.h"
-#include "server_link/clip_attributes.h"
+#include "text/text_cut.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_utilities.h"
 #include "server_link/reply_decoders.h"

@@ -5,7 +5,7 @@
 #include "forms/forms_pictures.h"
 #include "id_editors/id_editor_rules.h"
 #include "id_editors/id_editors.h"
-#include "server_link/clip_attributes.h"
+#include "text/text_cut.h"
 #include "server_link/id_blocks.h"
 #include "server_link/id_conversations.h"
 #include "server_link/id_utilities.h"

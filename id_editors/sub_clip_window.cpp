@@ -10,6 +10,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
+#include "text/text_cut.h"
 #include "text/utf8.h"
 
 namespace qvx {

@@ -17,6 +17,7 @@
 #include "server_link/server_link.h"
 #include "spotbase/id_fields.h"
 #include "station/station.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 
@@ -695,7 +696,7 @@ void PanelMarks::cmdSubClip_Click() {
     if (r.long_ids) {
         std::string long_id = txtSubID.Text();
         while (!long_id.empty() && long_id.back() == ' ') long_id.pop_back();
-        r.id32 = Mid(long_id, 1, 32);
+        r.id32 = CutToChars(long_id, 32);
     } else {
         r.id8 = PadID8(txtSubID.Text());
     }

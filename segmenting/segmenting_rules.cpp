@@ -6,7 +6,7 @@
 #include "server_link/id_utilities.h"
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
-#include "text/utf8.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 namespace {
@@ -16,20 +16,10 @@ std::string WithoutTrailingBlanks(std::string_view s) {
     return std::string(s);
 }
 
-// The first `n` characters of a UTF-8 text.
-std::string FirstChars(std::string_view s, size_t n) {
-    size_t i = 0, count = 0;
-    while (i < s.size() && count < n) {
-        if (!NextUtf8(s, i)) ++i;   // a broken byte counts as one character
-        ++count;
-    }
-    return std::string(s.substr(0, i));
-}
-
 }  // namespace
 
 std::string SentSubclipId(std::string_view id, bool long_ids) {
-    if (long_ids) return FirstChars(WithoutTrailingBlanks(id), 32);
+    if (long_ids) return CutToChars(WithoutTrailingBlanks(id), 32);
     return CleanIDText(PadID8(id));
 }
 

@@ -6,22 +6,13 @@
 #include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "server_link/id_utilities.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 
 namespace {
 
 bool Blank(std::string_view s) { return TrimBlankEnds(s).empty(); }
-
-bool ContinuationByte(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
-
-// At most max_bytes of the text, never ending inside a UTF-8 character.
-std::string CutToBytes(std::string_view text, size_t max_bytes) {
-    if (text.size() <= max_bytes) return std::string(text);
-    size_t n = max_bytes;
-    while (n > 0 && ContinuationByte(text[n])) --n;
-    return std::string(text.substr(0, n));
-}
 
 // A fixed field holds Windows-1252 bytes, cut to its width.
 void Put(std::string& block, size_t pos1, std::string_view wire_text, size_t width) {
@@ -52,16 +43,6 @@ const char* ClipAttributeName(int number) {
 }
 
 }  // namespace
-
-std::string CutToChars(std::string_view text, size_t max_chars) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (ContinuationByte(text[i])) continue;
-        if (chars == max_chars) return std::string(text.substr(0, i));
-        ++chars;
-    }
-    return std::string(text);
-}
 
 ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& a, bool extended_ids,
                                              bool unicode, std::string_view user_name) {

@@ -63,7 +63,4 @@ ClipAttributeBlocks BuildClipAttributeBlocks(const ClipAttributes& attributes, b
 // 2 Time Of Day, 3 VITC 1, 4 VITC 2, 5 LTC); it follows C1 B7.
 std::string MapTimecodeMode(int mode);
 
-// Text cut to at most max_chars characters (UTF-8, whole characters).
-std::string CutToChars(std::string_view text, size_t max_chars);
-
 }  // namespace qvx

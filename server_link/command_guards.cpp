@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "server_link/server_datagram.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 
@@ -88,20 +89,19 @@ bool ProtectPartnerTakes(ProtectCopy command, int protect_play, int protect_reco
 }
 
 std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id,
-                             int max_id_length, std::string_view protect_append) {
+                             int max_id_length, std::string_view protect_append, IdMeasure measure) {
     if (main_domain != protect_domain) return std::string(id);
     const std::string_view trimmed = TrimBlankEnds(id);
     // The protect recording goes to the same domain as the main one, so its ID must differ from
     // the main ID even where the suffix does not fit: the ID is shortened to make room for the
     // suffix, never the suffix cut off (which would make the protect recording replace the main
-    // one). The result stays within the domain's longest ID.
-    // The lengths count characters, so that a non-ASCII ID is shortened between whole characters.
+    // one). The result stays within the domain's longest ID, measured as the domain measures it
+    // (the bytes of a ClipID8, else characters), and is cut between whole characters only.
     const size_t limit = max_id_length >= 1 ? static_cast<size_t>(max_id_length) : SIZE_MAX;
-    const std::u32string id_chars = ToChars(trimmed);
-    const std::u32string append_chars = ToChars(protect_append);
-    if (id_chars.size() + append_chars.size() <= limit) return std::string(trimmed) + std::string(protect_append);
-    const std::u32string suffix = append_chars.substr(0, std::min(append_chars.size(), limit - 1));
-    return FromChars(id_chars.substr(0, limit - suffix.size()) + suffix);
+    if (IdLength(trimmed, measure) + IdLength(protect_append, measure) <= limit)
+        return std::string(trimmed) + std::string(protect_append);
+    const std::string suffix = CutId(protect_append, limit - 1, measure);
+    return CutId(trimmed, limit - IdLength(suffix, measure), measure) + suffix;
 }
 
 }  // namespace qvx

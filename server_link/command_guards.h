@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "server_link/link_services.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 
@@ -89,10 +90,11 @@ constexpr bool Has(ProtectCopy set, ProtectCopy flag) {
 bool ProtectPartnerTakes(ProtectCopy command, int protect_play, int protect_record);
 
 // The ID a protect recording uses: unchanged when the partner is on another domain (its clips are
-// its own); else the ID trimmed of blanks with the protect suffix, within the domain's longest ID:
+// its own); else the ID trimmed of blanks with the protect suffix, within the domain's longest ID
+// in the domain's measure (bytes on an 8-byte domain, characters on the others: text/text_cut.h):
 // where both do not fit, the ID is shortened and the suffix kept, so that the protect ID never
 // equals the main ID (a protect suffix that is empty by setting gives the main ID).
 std::string ProtectChannelID(int main_domain, int protect_domain, std::string_view id,
-                             int max_id_length, std::string_view protect_append);
+                             int max_id_length, std::string_view protect_append, IdMeasure measure);
 
 }  // namespace qvx

@@ -5,6 +5,7 @@
 
 #include "core/number_reading.h"
 #include "server_link/server_datagram.h"
+#include "text/text_cut.h"
 #include "text/utf8.h"
 
 namespace qvx {
@@ -16,9 +17,11 @@ std::string_view TrimRightBlanks(std::string_view s) {
     return s;
 }
 
+// The ClipID8 is eight bytes on the wire: whole characters within them, then NULs. A character
+// that does not fit whole is left out, never sent in half.
 std::string PadWithNuls(std::string_view s) {
-    std::string out(s.substr(0, 8));
-    out.resize(8, '\0');
+    std::string out = CutToBytes(s, 8);
+    out.append(8 - out.size(), '\0');
     return out;
 }
 
@@ -40,7 +43,7 @@ std::string PadID8(std::string_view id) {
     if (id.size() <= 8) return PadWithNuls(id);
     const std::string_view right_trimmed = TrimRightBlanks(id);
     if (right_trimmed.size() < 9) return PadWithNuls(right_trimmed);
-    return PadWithNuls(TrimBlankEnds(id).substr(0, 8));
+    return PadWithNuls(TrimBlankEnds(id));
 }
 
 std::string CleanIDText(std::string_view text) {
@@ -52,32 +55,36 @@ std::string CleanIDText(std::string_view text) {
 
 std::string IncrementID(std::string_view id, int max_length) {
     // Lengths count characters: a domain's longest ID is so many characters, and cutting a
-    // character in two would send the server a broken ID.
-    std::u32string t = ToChars(CleanIDText(id));
+    // character in two would send the server a broken ID. The number is ASCII digits, so the
+    // tail is found byte by byte; a byte of no UTF-8 character (a single-byte server's letter in
+    // a ClipID8) stays as it came, one character.
+    std::string t = CleanIDText(id);
     if (t.empty()) return "";
     const size_t max_len = max_length > 0 ? static_cast<size_t>(max_length) : 0;
-    const auto is_tail_digit = [](char32_t c) { return c >= U'1' && c <= U'9'; };
-    size_t tail_start = std::u32string::npos;   // 0-based position of the tail, when there is one
-    if (t.back() == U'0') {
-        t.back() = U'1';
+    const auto is_tail_digit = [](char c) { return c >= '1' && c <= '9'; };
+    size_t tail_start = std::string::npos;   // byte offset of the tail, when there is one
+    if (t.back() == '0') {
+        t.back() = '1';
     } else {
         size_t p = t.size();
         while (p > 0 && is_tail_digit(t[p - 1])) --p;
         if (p < t.size()) {
             tail_start = p;
-            t = t.substr(0, p) + ToChars(AddOneDecimal(FromChars(t.substr(p))));
-        } else if (t.size() < max_len) {
-            t += U'1';
+            const std::string_view head = std::string_view(t).substr(0, p);
+            t = std::string(head) + AddOneDecimal(std::string(std::string_view(t).substr(p)));
+        } else if (CharCount(t) < max_len) {
+            t += '1';
         } else {
-            t = t.substr(0, max_len > 0 ? max_len - 1 : 0) + U'1';
+            t = CutToChars(t, max_len > 0 ? max_len - 1 : 0) + '1';
         }
     }
     // A grown tail pushes out the character before it, so that a series keeps its prefix
     // as long as it can (SPOTNEW9 -> SPOTNE10).
-    if (t.size() > max_len && tail_start != std::u32string::npos && tail_start > 0)
-        t.erase(tail_start - 1, 1);
-    if (t.size() > max_len) t.resize(max_len);
-    return FromChars(t);
+    if (CharCount(t) > max_len && tail_start != std::string::npos && tail_start > 0) {
+        const std::string_view head = std::string_view(t).substr(0, tail_start);
+        t = CutToChars(head, CharCount(head) - 1) + std::string(std::string_view(t).substr(tail_start));
+    }
+    return CutToChars(t, max_len);
 }
 
 std::string PackServerDate(int year, int month, int day) {
@@ -118,17 +125,21 @@ int FilterDescriptionKey(int key) {
 namespace qvx {
 
 std::string BuildNumberedID(bool long_ids, std::string_view id_text, double count) {
-    std::string id = CleanIDText(id_text);
-    const std::string n = NumberText(count);
+    // A long ID is 32 characters; a ClipID8 eight bytes. Every cut keeps whole characters, so
+    // that the server is never asked for an ID with half a character in it.
+    const IdMeasure measure = long_ids ? IdMeasure::Characters : IdMeasure::Bytes;
     const size_t limit = long_ids ? 32 : 8;
-    if (id.size() > limit) id.resize(limit);
+    std::string id = CutId(CleanIDText(id_text), limit, measure);
+    const std::string n = NumberText(count);
     // From the second number on the ID ends in the previous number, which the new one replaces;
-    // only then is the ID cut to make room (PROMO10 and 11 give PROMO11, not PROMO111).
+    // only then is the ID cut to make room (PROMO10 and 11 give PROMO11, not PROMO111). The number
+    // is digits, one byte and one character each.
     if (count > 1) {
         const size_t previous = NumberText(count - 1).size();
-        id.resize(id.size() > previous ? id.size() - previous : 0);
+        const size_t length = IdLength(id, measure);
+        id = CutId(id, length > previous ? length - previous : 0, measure);
     }
-    if (id.size() + n.size() > limit) id.resize(limit > n.size() ? limit - n.size() : 0);
+    if (IdLength(id, measure) + n.size() > limit) id = CutId(id, limit > n.size() ? limit - n.size() : 0, measure);
     const std::string numbered = id + n;
     return long_ids ? numbered : PadID8(numbered);
 }

@@ -8,8 +8,9 @@
 
 namespace qvx {
 
-// A ClipID8: exactly 8 characters, NUL-padded. Longer text is right-trimmed of blanks first and,
-// when still too long, trimmed on both sides and cut to 8. Only blanks count as blanks.
+// A ClipID8: exactly 8 bytes, NUL-padded. Longer text is right-trimmed of blanks first and, when
+// still too long, trimmed on both sides and cut to the whole characters that fit in 8 bytes
+// (CutToBytes: "SPOTNEWÖ" keeps "SPOTNEW"). Only blanks count as blanks.
 std::string PadID8(std::string_view id);
 
 // The text of an ID: NULs become blanks, then surrounding blanks are removed.
@@ -42,10 +43,10 @@ int FilterDescriptionKey(int key);
 namespace qvx {
 
 // The ID of number `count` (1 and up) of a numbered series, from the series' previous ID: the
-// cleaned ID cut to the domain's ID length (32 on long-ID domains, else 8); from the second
-// number on the previous number's digits are taken off; then it is cut to make room for the new
-// number. On an 8-character domain the result is the padded ClipID8. PROMO, 1 -> PROMO1;
-// PROMO9, 10 -> PROMO10; PROMO10, 11 -> PROMO11.
+// cleaned ID cut to the domain's ID length (32 characters on long-ID domains, else 8 bytes, whole
+// characters either way: text/text_cut.h); from the second number on the previous number's digits
+// are taken off; then it is cut to make room for the new number. On an 8-byte domain the result
+// is the padded ClipID8. PROMO, 1 -> PROMO1; PROMO9, 10 -> PROMO10; PROMO10, 11 -> PROMO11.
 std::string BuildNumberedID(bool long_ids, std::string_view id, double count);
 
 }  // namespace qvx

@@ -6,6 +6,7 @@
 
 #include "platform/net_address.h"
 #include "server_link/handler_guard.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 
@@ -36,7 +37,7 @@ void ServerLink::Start(const LinkConfig& config) {
     LinkConfig& cfg = tables_.config;
     cfg = config;
     tables_.station_address = NormaliseStationAddress(cfg.station.sv_udp_address);
-    if (cfg.station.protect_append.size() > 5) cfg.station.protect_append.resize(5);
+    cfg.station.protect_append = CutToChars(cfg.station.protect_append, 5);
     for (int ch = 0; ch <= kMaxChannel; ++ch) {
         const LinkChannelConfig& cc = cfg.channels[ch];
         ChannelLinkRecord& c = tables_.channels[ch];
@@ -203,9 +204,11 @@ void ServerLink::SendWithProtect(int channel, std::string_view block, int tag, P
 
 std::string ServerLink::ProtectChannelID(int main_domain, int protect_domain,
                                          std::string_view id) const {
-    const int max_len = main_domain >= 1 && main_domain <= 8 ? tables_.domains[main_domain].MaxIDLength : 8;
+    const bool known = main_domain >= 1 && main_domain <= 8;
+    const int max_len = known ? tables_.domains[main_domain].MaxIDLength : 8;
+    const IdMeasure measure = known && tables_.domains[main_domain].LongIDs ? IdMeasure::Characters : IdMeasure::Bytes;
     return qvx::ProtectChannelID(main_domain, protect_domain, id, max_len,
-                                 tables_.config.station.protect_append);
+                                 tables_.config.station.protect_append, measure);
 }
 
 }  // namespace qvx

@@ -13,6 +13,7 @@
 #include "spotbase/spotbase_window.h"
 #include "station/station.h"
 #include "text/code_page.h"
+#include "text/text_cut.h"
 #include "text/utf8.h"
 #include "vozavivav/clip_record.h"
 #include "forms/forms_pictures.h"

@@ -2,7 +2,8 @@
 // channels served by the video-server simulator on loopback:
 //
 //   channels 1..4  domain 1, 8-character IDs, codecs 1..4 of one server
-//   channel 5      domain 2, long IDs (40 characters, so also extended IDs), Unicode
+//   channel 5      domain 2, long IDs (40 characters, so also extended IDs), Unicode unless a
+//                  test says otherwise (unicode_domain)
 //
 // The clock starts on Wednesday 2026-01-07 at 07:59:00. Helpers build events the way the event
 // editor stores them, and read what each channel of the simulator received as a table of
@@ -89,7 +90,7 @@ public:
     void Start() {
         std::string ini = "[General_Settings]\r\n";
         for (const auto& [k, v] : general) ini += k + "=" + v + "\r\n";
-        ini += "[VozavIvav_Domain_2]\r\nUnicode=1\r\n";
+        ini += std::string("[VozavIvav_Domain_2]\r\nUnicode=") + (unicode_domain ? "1" : "0") + "\r\n";
         for (int ch = 1; ch <= kChannels; ++ch) {
             ini += "[SV " + std::to_string(ch) + "]\r\nSV_IP_Address=127.0.0.1\r\nSV_IP_Address_2=\r\nSV_Port=" +
                    std::to_string(sim.Port(ch)) + "\r\nSV_Channel=" + std::to_string(ch == 5 ? 1 : ch) +
@@ -220,6 +221,7 @@ public:
     qvx::VideoServerSim sim;
     std::map<std::string, std::string> general;
     std::map<int, std::map<std::string, std::string>> channel_settings;
+    bool unicode_domain = true;   // domain 2 carries its texts as UTF-16 (else Windows-1252)
     qvx::EventBaseStore* store = nullptr;
     qvx::Automation* automation = nullptr;
 };

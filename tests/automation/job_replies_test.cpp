@@ -159,6 +159,48 @@ TEST(RecordJob, ABlockCutShortTakesANumberedId) {
     }
 }
 
+// A job whose clip is a parent takes a numbered ID: the number goes on after whole characters of
+// the domain's kind and the request goes out, as UTF-16 on the Unicode domain, as Windows-1252 on
+// the single-byte long-ID domain, as the ClipID8's eight bytes on the 8-byte one.
+TEST(RecordJob, ANumberedIdKeepsWholeCharacters) {
+    const auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string u = "\xC3\x9C", o = "\xC3\x96", zhe = "\xD0\x96";
+    const std::string news = "\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9\xE9\x80\x9F\xE5\xA0\xB1";   // ニュース速報
+    struct Case { const char* what; int channel, domain; std::string id, numbered, wire; };
+    const Case cases[] = {
+        {"cjk, Unicode", 3, 2, news + news, news + news + "1", Utf16le(news + news + "1")},
+        {"cyrillic, Unicode", 3, 2, times(zhe, 32), times(zhe, 31) + "1", Utf16le(times(zhe, 31) + "1")},
+        {"umlauts, single-byte", 5, 3, times(u, 18), times(u, 18) + "1", std::string(18, '\xDC') + "1"},
+        {"ascii, single-byte", 5, 3, "EVENING NEWS", "EVENING NEWS1", "EVENING NEWS1"},
+        {"umlauts, 8-byte", 1, 1, "NEWS" + o + o, "NEWS" + o + "1" + std::string(1, '\0'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdStepStation t;
+        t.StartAndSettle();
+        ServerJob& job = RecordJob(t, 4);
+        job.Channel = c.channel;
+        job.ProtectChannel = 0;
+        const bool long_ids = c.domain != 1;
+        (long_ids ? job.MainLongID : job.MainID) = c.id;
+        t.ClearExchanges();
+        const std::string reply = Info(Id8("EN000001"), 2);   // a parent of two sub clips
+        ServerReplyContext r = DecoderStation::Reply(c.channel, reply, 14, c.domain);
+        t.link.dispatcher().Run(RouteReply(ReplyCode(reply), 14), r);
+        t.Advance(300);
+        EXPECT_EQ(long_ids ? job.MainLongID : job.MainID, c.numbered);
+        const std::string request = long_ids ? Cmd(0xCF, 0xC4) + static_cast<char>(c.wire.size()) + c.wire
+                                             : Cmd(0xC8, 0x4A) + c.numbered;
+        const Lines got = t.Exchanges(c.channel);
+        EXPECT_NE(std::find(got.begin(), got.end(), Tx(14, request)), got.end()) << Tx(14, request) << "\n" << Joined(got);
+        EXPECT_TRUE(t.boxes.empty());   // nothing refused as a text the domain cannot carry
+    }
+}
+
 TEST(RecordJob, ProtectChannelRepliesTakeTheProtectPath) {
     IdStepStation t;
     t.StartAndSettle();

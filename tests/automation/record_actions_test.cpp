@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "tests/automation/automation_station.h"
+#include "text/utf8.h"
 
 namespace automation_test {
 namespace {
@@ -277,6 +278,42 @@ TEST(RecordAction, IdFormsFollowTheDomain) {
     EXPECT_EQ(five[0], Row(5, Bytes({0xC8, 0xB1, 0, 0, 0, 2, 0, 0, 0, 2}), 0));
     // The extended ID block, its text (32 characters) as UTF-16 on this Unicode domain.
     EXPECT_EQ(five[1].rfind(tagged + " CF C4 40 4D 00 6F 00 72 00", 0), 0u) << five[1];
+}
+
+// A long ID goes out as its first 32 characters, never cut inside a letter: on the Unicode domain
+// as UTF-16, on a single-byte one as Windows-1252, one byte a letter. The job keeps the same text.
+TEST(RecordAction, LongIdsGoOutAsTheirFirstThirtyTwoWholeCharacters) {
+    const auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string zhe = "\xD0\x96", u = "\xC3\x9C";
+    const std::string news = "\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9\xE9\x80\x9F\xE5\xA0\xB1";   // ニュース速報
+    const std::string forty = "Morning Show Opening Titles Part One 001";
+    struct Case { const char* what; bool unicode; std::string id; std::string want; std::string wire; };
+    const Case cases[] = {
+        {"ascii", true, forty, forty.substr(0, 32), qvx::Utf8ToUtf16LeBytes(forty.substr(0, 32))},
+        {"cyrillic, twenty", true, times(zhe, 20), times(zhe, 20), qvx::Utf8ToUtf16LeBytes(times(zhe, 20))},
+        {"cyrillic, forty", true, times(zhe, 40), times(zhe, 32), qvx::Utf8ToUtf16LeBytes(times(zhe, 32))},
+        {"cjk, twelve", true, news + news, news + news, qvx::Utf8ToUtf16LeBytes(news + news)},
+        {"umlauts, single-byte", false, "A" + times(u, 17), "A" + times(u, 17), "A" + std::string(17, '\xDC')},
+        {"umlauts, single-byte, cut", false, "A" + times(u, 40), "A" + times(u, 31), "A" + std::string(31, '\xDC')},
+    };
+    for (const Case& r : cases) {
+        SCOPED_TRACE(r.what);
+        AutomationStation t;
+        t.unicode_domain = r.unicode;
+        t.Start();
+        t.Add(t.ServerEvent(Seconds(8, 0, 0), 60, 5, 2, r.id));
+        t.AdvanceTo(Seconds(8, 0, 0) + 0.2);
+        const qvx::ServerJob* job = t.automation->jobs().Jobs().Job(1);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->MainLongID, r.want);
+        const std::string lookup = Row(5, Bytes({0xCF, 0xC4}) + static_cast<char>(r.wire.size()) + r.wire, qvx::JobRequestTag(1));
+        const Rows five = t.Received(5);
+        EXPECT_NE(std::find(five.begin(), five.end(), lookup), five.end()) << lookup << "\n" << ::testing::PrintToString(five);
+    }
 }
 
 }  // namespace

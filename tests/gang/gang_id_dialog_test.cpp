@@ -217,6 +217,8 @@ TEST(GangIdDialog, ThePartnerGetsTheProtectIdAndOneThatWouldBeTheSameIsRefused) 
         {"NEWS", "P", false, "NEWSP"},
         {"NEWS1234", "P", false, "NEWS123P"},   // the suffix is kept within the 8 characters
         {"NEWS1234", "", true, nullptr},         // no suffix: the partner would record the member's ID
+        // A suffix of a two-byte letter (Ö, Windows-1252 in QVX.INI) takes two of the eight bytes.
+        {"SPOTNEWS", "\xD6", false, "SPOTNE\xC3\x96"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.id) + "/" + r.suffix);
@@ -246,23 +248,25 @@ TEST(GangIdDialog, ThePartnerGetsTheProtectIdAndOneThatWouldBeTheSameIsRefused) 
 // it refuses two rows typed alike; a base that fits (in characters, not bytes) goes out.
 TEST(GangIdDialog, RowsThatTheDomainCutsToOneIdAreDuplicates) {
     enum Kind { EightByte, Long, Extended };
-    struct Row { const char* name; Kind kind; std::string base; bool refused; };
+    // kept: what the servers would keep of every row, named in the refusal ("" where it goes out).
+    struct Row { const char* name; Kind kind; std::string base; std::string kept; };
     std::string cyrillic31, cyrillic16;
     for (int i = 0; i < 31; ++i) cyrillic31 += "Ж";
     for (int i = 0; i < 16; ++i) cyrillic16 += "Ж";
     const Row rows[] = {
-        {"8-byte, ASCII, cut", EightByte, "GANGQCREC", true},
-        {"8-byte, ASCII, fits", EightByte, "NEWS1", false},
-        {"8-byte, non-ASCII, cut", EightByte, "ÄBCDEFG", true},
-        {"8-byte, non-ASCII, fits", EightByte, "ÄB", false},
-        {"12-character domain, ASCII, cut", Long, "PROMOTIONAL", true},
-        {"12-character domain, ASCII, fits", Long, "PROMOTION", false},
-        {"12-character domain, non-ASCII, cut", Long, "ÄÖÜÄÖÜÄÖÜÄÖ", true},
-        {"12-character domain, non-ASCII, fits", Long, "ÄÖÜÄÖÜÄÖÜ", false},
-        {"32-character Unicode domain, ASCII, cut", Extended, std::string(31, 'A'), true},
-        {"32-character Unicode domain, ASCII, fits", Extended, std::string(29, 'A'), false},
-        {"32-character Unicode domain, non-ASCII, cut", Extended, cyrillic31, true},
-        {"32-character Unicode domain, 34 bytes in 18 characters", Extended, cyrillic16, false},
+        {"8-byte, ASCII, cut", EightByte, "GANGQCREC", "GANGQCRE"},
+        {"8-byte, ASCII, fits", EightByte, "NEWS1", ""},
+        {"8-byte, non-ASCII, cut", EightByte, "ÄBCDEFG", "ÄBCDEFG"},
+        {"8-byte, non-ASCII, cut inside a letter", EightByte, "ABCDEFGÄ", "ABCDEFG"},
+        {"8-byte, non-ASCII, fits", EightByte, "ÄB", ""},
+        {"12-character domain, ASCII, cut", Long, "PROMOTIONAL", "PROMOTIONAL-"},
+        {"12-character domain, ASCII, fits", Long, "PROMOTION", ""},
+        {"12-character domain, non-ASCII, cut", Long, "ÄÖÜÄÖÜÄÖÜÄÖ", "ÄÖÜÄÖÜÄÖÜÄÖ-"},
+        {"12-character domain, non-ASCII, fits", Long, "ÄÖÜÄÖÜÄÖÜ", ""},
+        {"32-character Unicode domain, ASCII, cut", Extended, std::string(31, 'A'), std::string(31, 'A') + "-"},
+        {"32-character Unicode domain, ASCII, fits", Extended, std::string(29, 'A'), ""},
+        {"32-character Unicode domain, non-ASCII, cut", Extended, cyrillic31, cyrillic31 + "-"},
+        {"32-character Unicode domain, 34 bytes in 18 characters", Extended, cyrillic16, ""},
     };
     const std::string duplicate = "Two or more gang members have the same ID.  Please change to unique ID's and try again.";
     for (const Row& r : rows) {
@@ -280,8 +284,10 @@ TEST(GangIdDialog, RowsThatTheDomainCutsToOneIdAreDuplicates) {
         f.t.fail_unscripted = false;
         d->cmdOK_Click();
         f.t.Advance(50);
-        if (r.refused) {
-            EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{duplicate});
+        if (!r.kept.empty()) {
+            const std::string named = "\r\rOn their server these IDs are all kept as " + r.kept + ": " + r.base + "-3, " +
+                                      r.base + "-4, " + r.base + "-5.";
+            EXPECT_EQ(f.t.BoxTexts(), std::vector<std::string>{duplicate + named});
             for (int c : {3, 4, 5}) EXPECT_TRUE(f.SetUps(c).empty()) << c;
             EXPECT_EQ(f.state().GangLastIDs[0], "");
         } else {

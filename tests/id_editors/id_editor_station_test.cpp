@@ -18,6 +18,7 @@
 #include "tests/station/test_station.h"
 #include "tools/video_server_sim.h"
 #include "tests/support/byte_text.h"
+#include "text/utf8.h"
 
 namespace qvx {
 namespace {
@@ -65,7 +66,8 @@ struct Rig {
     SpotBase* sb = nullptr;
     IdInformationEditor* info = nullptr;
 
-    explicit Rig(bool partners = true, bool pellam = false) {
+    // general: lines of the station's General_Settings, as QVX.INI holds them (Windows-1252).
+    explicit Rig(bool partners = true, bool pellam = false, const std::string& general = "") {
         SimOptions options;
         options.operation_references = true;
         options.operation_ms = 200;
@@ -98,6 +100,7 @@ struct Rig {
         }
         ini += "[VozavIvav_Domain_1]\r\nName=News\r\nMax_Records=2\r\n"
                "[VozavIvav_Domain_2]\r\nName=Promos\r\nMax_Records=2\r\nUnicode=1\r\n";
+        if (!general.empty()) ini += "[General_Settings]\r\n" + general;
         t.extra_ini = ini;
         t.Create();
         sb = &t.st->AddSubsystem(std::make_unique<SpotBase>());
@@ -185,6 +188,45 @@ TEST(AddIdOnStation, NewIdIsCuedForRecordWithTheNoticeOnChannelAndPartner) {
         EXPECT_TRUE(rig.sim->Channel(r.partner)->Cued());
         EXPECT_FALSE(rig.sim->Channel(r.channel)->LoadedId().empty());
         EXPECT_EQ(rig.Boxes(), "");
+    }
+}
+
+// The partner's ID on the same domain is the typed ID with the protect suffix, fitted to the
+// domain's length as the domain counts it: eight bytes of the ClipID8 on the 8-byte domain (the ID
+// gives way to a two-byte letter of the suffix, never half of it), characters on the long-ID one.
+TEST(AddIdOnStation, ThePartnersIdKeepsTheSuffixsLettersWhole) {
+    const std::string o = "\xC3\x96";                                         // Ö
+    const std::string umlauts = "\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F\xC3\xA9";   // ÄÖÜßé
+    struct Row {
+        const char* name;
+        std::string suffix;   // as QVX.INI holds it
+        int channel, partner;
+        std::string id;
+        std::vector<Sent> partner_first;
+    };
+    const Row rows[] = {
+        {"8-byte, full ID", "\xD6", 1, 3, "SPOTNEWS", {{3, Block({0xC8, 0x4A}) + "SPOTNE" + o}}},
+        {"8-byte, seven letters", "\xD6", 1, 3, "SPOTNEW", {{3, Block({0xC8, 0x4A}) + "SPOTNE" + o}}},
+        {"8-byte, room left", "\xD6", 1, 3, "NEWS", {{3, Block({0xC8, 0x4A}) + "NEWS" + o + std::string(2, '\0')}}},
+        {"long-ID Unicode", "\xD6", 2, 4, "Autumn spot",
+         {{0, kUnicodeMode}, {3, Block({0xCF, 0xC4, 24}) + qvx::Utf8ToUtf16LeBytes("Autumn spot" + o)}}},
+        {"long-ID Unicode, five letters", "\xC4\xD6\xDC\xDF\xE9", 2, 4, "Autumn spot",
+         {{0, kUnicodeMode}, {3, Block({0xCF, 0xC4, 32}) + qvx::Utf8ToUtf16LeBytes("Autumn spot" + umlauts)}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig(true, false, "Protect_Append=" + r.suffix + "\r\n");
+        rig.editors.ShowAddId(r.channel);
+        frmAddID& w = *rig.editors.add_id();
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserTyped(r.id);
+        w.cmdOK.Click();
+        rig.t.Advance(5);
+        EXPECT_EQ(rig.Boxes(), "");
+        const std::vector<Sent> partner = rig.SentTo(r.partner);
+        ASSERT_GE(partner.size(), r.partner_first.size());
+        EXPECT_EQ(std::vector<Sent>(partner.begin(), partner.begin() + static_cast<long>(r.partner_first.size())),
+                  r.partner_first);
     }
 }
 

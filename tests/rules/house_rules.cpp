@@ -52,7 +52,13 @@ constexpr Rule kBareBoolRun{
     "bare-bool-run",
     "three bare bool literals in a row say nothing at the call: pass a flags type or named values"};
 
-constexpr const Rule* kRules[] = {&kServerCommandBytes, &kTimecodeTextArithmetic, &kMutableLinkRecord, &kBareBoolRun};
+constexpr Rule kIdTextCut{
+    "id-text-cut",
+    "an ID, suffix or description is cut in one place, by whole characters as its domain counts them: CutToChars, "
+    "CutToBytes or CutId (text/text_cut.h), never resize or substr"};
+
+constexpr const Rule* kRules[] = {&kServerCommandBytes, &kTimecodeTextArithmetic, &kMutableLinkRecord, &kBareBoolRun,
+                                  &kIdTextCut};
 
 // The folders where time codes must be values: the automation, the features and the panels.
 const std::vector<std::string> kEngineFolders = {"automation/", "gang/",       "qc/",    "digitize/",
@@ -285,6 +291,131 @@ void BareBoolRun(const Source& s, std::vector<Breach>& out) {
     for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
 }
 
+// The words of an identifier: split at underscores, where a capital follows a small letter or a
+// digit, and before the last capital of a run that a small letter follows ("AddIDNewID32" gives
+// Add, ID, New, ID32; "protect_append" gives protect, append), in small letters.
+std::vector<std::string> WordsOf(std::string_view name) {
+    std::vector<std::string> words;
+    std::string w;
+    const auto flush = [&] {
+        if (!w.empty()) words.push_back(w);
+        w.clear();
+    };
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '_') {
+            flush();
+            continue;
+        }
+        if (std::isupper(c) && i > 0) {
+            const unsigned char p = static_cast<unsigned char>(name[i - 1]);
+            const bool next_small = i + 1 < name.size() && std::islower(static_cast<unsigned char>(name[i + 1]));
+            if (std::islower(p) || std::isdigit(p) || (std::isupper(p) && next_small)) flush();
+        }
+        w.push_back(static_cast<char>(std::tolower(c)));
+    }
+    flush();
+    return words;
+}
+
+// A name that holds an ID, a protect suffix or a description: one of its words is id, id8, id32,
+// desc, description, suffix or append.
+bool NamesIdText(std::string_view name) {
+    static const std::set<std::string> kWords = {"id", "id8", "id32", "desc", "description", "suffix", "append"};
+    for (const std::string& w : WordsOf(name))
+        if (kWords.count(w)) return true;
+    return false;
+}
+
+// The names of the object a member call at `dot` is made on (the '.' or the '-' of "->"): the
+// chain before it, walked back over names, "." "->" "::" and bracketed groups (an index or a
+// call's arguments are not the object, except the text of a std::string / string_view made in
+// place: std::string_view(id).substr(...)).
+std::vector<std::string> ObjectNames(const std::string& v, size_t dot) {
+    std::vector<std::string> names;
+    size_t k = dot;
+    const auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    while (true) {
+        while (k > 0 && std::isspace(static_cast<unsigned char>(v[k - 1]))) --k;
+        if (k == 0) break;
+        const char c = v[k - 1];
+        if (c == ')' || c == ']') {
+            const char open = c == ')' ? '(' : '[';
+            int depth = 0;
+            size_t j = k;
+            while (j > 0) {
+                --j;
+                if (v[j] == c) ++depth;
+                if (v[j] == open && --depth == 0) break;
+            }
+            if (depth != 0) break;
+            const size_t group_open = j, group_close = k - 1;
+            k = j;
+            // A text made in place: its argument is the object.
+            size_t e = k;
+            while (e > 0 && std::isspace(static_cast<unsigned char>(v[e - 1]))) --e;
+            size_t b = e;
+            while (b > 0 && ident(v[b - 1])) --b;
+            const std::string callee = v.substr(b, e - b);
+            if (open == '(' && (callee == "string" || callee == "string_view" || callee == "u32string")) {
+                const std::string inside = v.substr(group_open + 1, group_close - group_open - 1);
+                static const std::regex kName(R"([A-Za-z_]\w*)");
+                for (auto it = std::sregex_iterator(inside.begin(), inside.end(), kName); it != std::sregex_iterator(); ++it)
+                    names.push_back(it->str());
+            }
+            continue;
+        }
+        if (!ident(c)) break;
+        size_t b = k;
+        while (b > 0 && ident(v[b - 1])) --b;
+        names.push_back(v.substr(b, k - b));
+        k = b;
+        while (k > 0 && std::isspace(static_cast<unsigned char>(v[k - 1]))) --k;
+        if (k >= 1 && v[k - 1] == '.') {
+            --k;
+        } else if (k >= 2 && ((v[k - 2] == '-' && v[k - 1] == '>') || (v[k - 2] == ':' && v[k - 1] == ':'))) {
+            k -= 2;
+        } else {
+            break;
+        }
+    }
+    return names;
+}
+
+// A cut of an ID, suffix or description text to a length: a resize, or a substr given a length
+// (two arguments), made on an object whose names (ObjectNames) include one that holds such a text
+// (NamesIdText). A substr from a position to the end reads a part, and one compared at once (== or
+// != straight after it) tests a part: neither cuts anything to a length.
+void IdTextCut(const Source& s, std::vector<Breach>& out) {
+    static const std::regex kCall(R"((\.|->)\s*(resize|substr)\s*\()");
+    std::set<int> lines;
+    const std::string& v = s.bare;
+    for (auto it = std::sregex_iterator(v.begin(), v.end(), kCall); it != std::sregex_iterator(); ++it) {
+        const size_t at = static_cast<size_t>(it->position());
+        const size_t open = at + static_cast<size_t>(it->length()) - 1;
+        if ((*it)[2] == "substr") {
+            const size_t end = Closing(v, open);
+            if (end == std::string::npos) continue;
+            int depth = 0;
+            bool length_given = false;
+            for (size_t i = open + 1; i + 1 < end; ++i) {
+                if (v[i] == '(' || v[i] == '[' || v[i] == '{') ++depth;
+                if (v[i] == ')' || v[i] == ']' || v[i] == '}') --depth;
+                if (v[i] == ',' && depth == 0) length_given = true;
+            }
+            if (!length_given) continue;
+            // A part compared where it is taken is read, not cut: description.substr(0, 8) == kMarker.
+            size_t after = end;
+            while (after < v.size() && std::isspace(static_cast<unsigned char>(v[after]))) ++after;
+            if (v.compare(after, 2, "==") == 0 || v.compare(after, 2, "!=") == 0) continue;
+        }
+        const std::vector<std::string> names = ObjectNames(v, at);
+        if (std::any_of(names.begin(), names.end(), [](const std::string& n) { return NamesIdText(n); }))
+            lines.insert(s.LineOf(at));
+    }
+    for (int l : lines) out.push_back({s.path, l, s.LineText(l)});
+}
+
 // --- Places and exemptions ------------------------------------------------------------------------
 
 struct Place {
@@ -419,6 +550,7 @@ int main(int argc, char** argv) {
         if (rule == &kTimecodeTextArithmetic) TimecodeTextArithmetic(s, breaches);
         if (rule == &kMutableLinkRecord) MutableLinkRecord(s, breaches);
         if (rule == &kBareBoolRun) BareBoolRun(s, breaches);
+        if (rule == &kIdTextCut) IdTextCut(s, breaches);
     }
 
     int reported = 0;

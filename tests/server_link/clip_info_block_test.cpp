@@ -277,6 +277,17 @@ TEST(CheckClipFormat, RefusesWithTheOperatorsMessageUnlessQuiet) {
     EXPECT_EQ(t.boxes.size(), 1u);
 }
 
+std::string Times(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+const std::string kU = "\xC3\x9C";                                   // Ü
+const std::string kO = "\xC3\x96";                                   // Ö
+const std::string kZhe = "\xD0\x96";                                 // Ж
+const std::string kNewsFlash =                                       // ニュース速報, six characters
+    "\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9\xE9\x80\x9F\xE5\xA0\xB1";
+
 TEST(BuildNumberedID, NextNumberWithinTheDomainsIdLength) {
     struct Row { bool long_ids; std::string id; double count; std::string want; };
     const Row rows[] = {
@@ -292,6 +303,20 @@ TEST(BuildNumberedID, NextNumberWithinTheDomainsIdLength) {
         {true, "EVENING NEWS FIRST PART", 1, "EVENING NEWS FIRST PART1"},
         {true, "EVENING NEWS FIRST PART9", 10, "EVENING NEWS FIRST PART10"},
         {true, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012312"},
+        // A long ID counts characters: eighteen Ü and their number, never half a letter.
+        {true, Times(kU, 18), 1, Times(kU, 18) + "1"},
+        {true, Times(kU, 18) + "1", 2, Times(kU, 18) + "2"},
+        {true, Times(kU, 32), 1, Times(kU, 31) + "1"},
+        {true, Times(kU, 31) + "9", 10, Times(kU, 30) + "10"},
+        {true, Times(kZhe, 20), 1, Times(kZhe, 20) + "1"},
+        {true, kNewsFlash + kNewsFlash, 1, kNewsFlash + kNewsFlash + "1"},
+        {true, Times(kNewsFlash, 6), 1, Times(kNewsFlash, 5) + "\xE3\x83\x8B" "1"},
+        // An 8-byte domain counts the ClipID8's bytes: whole letters within them.
+        {false, "NEWS" + Times(kO, 2), 1, "NEWS" + kO + "1" + std::string(1, '\0')},
+        {false, Times(kO, 4), 1, Times(kO, 3) + "1" + std::string(1, '\0')},
+        {false, Times(kO, 3) + "1", 2, Times(kO, 3) + "2" + std::string(1, '\0')},
+        {false, "SPOTNEW" + kO, 1, std::string("SPOTNEW1", 8)},
+        {false, kNewsFlash, 1, "\xE3\x83\x8B\xE3\x83\xA5" "1" + std::string(1, '\0')},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id + " " + std::to_string(r.count));

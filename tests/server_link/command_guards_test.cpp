@@ -201,28 +201,42 @@ TEST(ProtectChannelID, AppendsTheSuffixOnTheSameDomain) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id);
-        EXPECT_EQ(ProtectChannelID(r.main_domain, r.protect_domain, r.id, 8, "P"), r.want);
+        EXPECT_EQ(ProtectChannelID(r.main_domain, r.protect_domain, r.id, 8, "P", IdMeasure::Bytes), r.want);
     }
 }
 
 TEST(ProtectChannelID, NeverEqualsTheMainIdOnTheSameDomain) {
     // Whatever the ID and the suffix, the protect recording on the same domain must not take the
     // main recording's ID, also after the main ID is cut to the domain's length.
-    struct Row { std::string id; int max; std::string append; std::string want; };
+    // On an 8-byte domain the length is the ClipID8's bytes, on the others characters; either way
+    // the cut falls between whole characters.
+    const IdMeasure bytes = IdMeasure::Bytes, chars = IdMeasure::Characters;
+    const std::string o = "\xC3\x96";   // Ö, two bytes
+    struct Row { std::string id; int max; IdMeasure measure; std::string append; std::string want; };
     const Row rows[] = {
-        {"ABCDEFGHIJ", 8, "PR", "ABCDEFPR"},
-        {"ABCDEFGH", 8, "_PROT", "ABC_PROT"},
-        {"ABCDEFGH", 4, "_PROT", "A_PR"},     // a suffix longer than the ID room keeps one ID character
-        {std::string(40, 'X'), 32, "P", std::string(31, 'X') + "P"},
+        {"ABCDEFGHIJ", 8, bytes, "PR", "ABCDEFPR"},
+        {"ABCDEFGH", 8, bytes, "_PROT", "ABC_PROT"},
+        {"ABCDEFGH", 4, bytes, "_PROT", "A_PR"},     // a suffix longer than the ID room keeps one ID character
+        {std::string(40, 'X'), 32, chars, "P", std::string(31, 'X') + "P"},
         // Lengths count characters: sixteen Cyrillic letters fit a 32-character domain whole.
-        {"\xD0\x96\xD0\x96\xD0\x96\xD0\x96", 4, "P", "\xD0\x96\xD0\x96\xD0\x96P"},
+        {"\xD0\x96\xD0\x96\xD0\x96\xD0\x96", 4, chars, "P", "\xD0\x96\xD0\x96\xD0\x96P"},
+        // An 8-byte domain: a two-byte suffix takes two bytes of the ID's room.
+        {"SPOTNEWS", 8, bytes, o, "SPOTNE" + o},
+        {"SPOTNEW", 8, bytes, o, "SPOTNE" + o},
+        {"NEWS", 8, bytes, o + o, "NEWS" + o + o},
+        {"SPOTNE" + o, 8, bytes, "P", "SPOTNEP"},   // the ID's own two-byte letter goes whole
+        {"\xE9\x80\x9F\xE5\xA0\xB1", 8, bytes, "P", "\xE9\x80\x9F\xE5\xA0\xB1P"},
+        {"\xE9\x80\x9F\xE5\xA0\xB1\xE9\x80\x9F", 8, bytes, "P", "\xE9\x80\x9F\xE5\xA0\xB1P"},
+        // A long-ID domain counts the letters.
+        {"SPOTNEWS", 8, chars, o, "SPOTNEW" + o},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id + " " + r.append);
-        const std::string got = ProtectChannelID(1, 1, r.id, r.max, r.append);
+        const std::string got = ProtectChannelID(1, 1, r.id, r.max, r.append, r.measure);
         EXPECT_EQ(got, r.want);
-        EXPECT_LE(CharCount(got), static_cast<size_t>(r.max));
-        EXPECT_NE(got, r.id.substr(0, r.max));
+        EXPECT_LE(IdLength(got, r.measure), static_cast<size_t>(r.max));
+        EXPECT_EQ(CutId(got, static_cast<size_t>(r.max), r.measure), got);
+        EXPECT_NE(got, CutId(r.id, static_cast<size_t>(r.max), r.measure));
     }
 }
 

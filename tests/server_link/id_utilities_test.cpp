@@ -20,6 +20,13 @@ TEST(PadID8, MakesEightCharactersPaddedWithNuls) {
         {"   SPOTNEWSX ", "SPOTNEWS"},              // still long: both sides trimmed, cut
         {"  AB      ", "  AB" + Nuls(4)},           // leading blanks kept when it fits
         {std::string("AB\0\0\0\0\0\0\0", 9), std::string("AB\0\0\0\0\0\0", 8)},   // NULs are not blanks
+        // Eight bytes on the wire, never half a character: a letter that does not fit whole is left out.
+        {"SPOTNEW\xC3\x96", "SPOTNEW" + Nuls(1)},                                 // SPOTNEWÖ
+        {"SPOTNE\xC3\x96", "SPOTNE\xC3\x96"},                                     // SPOTNEÖ fits
+        {"NEWS\xC3\x9C\xC3\x9C\xC3\x9C", "NEWS\xC3\x9C\xC3\x9C"},                // NEWSÜÜÜ
+        {"\xD0\x9D\xD0\x9E\xD0\x92\xD0\x9E\xD0\xA1", "\xD0\x9D\xD0\x9E\xD0\x92\xD0\x9E"},  // НОВОС
+        {"\xE9\x80\x9F\xE5\xA0\xB1\xE9\x80\x9F", "\xE9\x80\x9F\xE5\xA0\xB1" + Nuls(2)},     // 速報速
+        {"SPOTNEWSX\xD6", "SPOTNEWS"},                                             // a single-byte server's Ö
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.in);
@@ -57,6 +64,10 @@ TEST(IncrementID, CountsUpTheNumericTailWithinTheLength) {
         {"\xD0\x96\xD0\x96\xD0\x96", 3, "\xD0\x96\xD0\x96" "1"},
         {"\xD0\x96\xD0\x96" "9", 3, "\xD0\x96" "10"},
         {"\xE6\x97\xA5\xE6\x9C\xAC", 8, "\xE6\x97\xA5\xE6\x9C\xAC" "1"},
+        {"\xC3\x9C\xC3\x9C\xC3\x9C", 3, "\xC3\x9C\xC3\x9C" "1"},   // ÜÜÜ
+        // A single-byte server's letter (Ö in a ClipID8 as it came) stays the byte it is.
+        {"NEWS\xD6", 8, "NEWS\xD6" "1"},
+        {"N\xD6" "W9", 4, "N\xD6" "10"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id + " max " + std::to_string(r.max));
