@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kTakeTicks = 2;     // the take goes out on ticks 1 and 2
 constexpr int kFinishTick = 5;    // ticks 3 and 4 idle
+// The head of the line of a take done; a take not done is logged without it.
+constexpr std::string_view kRouterTakeHead = "Router Take.  ";
 
 std::string LevelFlags(const RouterPart& slot) {
     std::string flags = "11111111";
@@ -33,7 +35,7 @@ std::string RouterTakeOf(const RouterPart& slot) {
 }
 
 std::string RouterTakeLogLine(const RouterPart& slot, const std::string& details) {
-    return "Router Take.  Router#:" + SignPlace(slot.Router) + " Levels:" + LevelFlags(slot) + " Source:" +
+    return std::string(kRouterTakeHead) + "Router#:" + SignPlace(slot.Router) + " Levels:" + LevelFlags(slot) + " Source:" +
            PadNumber(slot.Source, 4) + "(" + Windows1252ToUtf8(WireLabel(slot.SourceName)) + ")" +
            " Destination:" + PadNumber(slot.Destination, 4) + "(" +
            Windows1252ToUtf8(WireLabel(slot.DestinationName)) + ") Event Details:" + details;
@@ -54,12 +56,20 @@ void RouterTakeExecutor::timeRTR_Timer(int n) {
         return;
     }
     if (s->Ticks > kTakeTicks) {
-        if (s->Ticks >= kFinishTick) executors_.FinishExecutor(ExecutorKind::Router, n);
+        const bool last = s->Ticks >= kFinishTick;
+        JudgeTakes(n, *e, last);
+        if (last) executors_.FinishExecutor(ExecutorKind::Router, n);
         return;
     }
     const RouterPart& slot = e->router[static_cast<size_t>(s->Slot - 1)];
-    c_.SendRouterTake(slot.Router, RouterTakeOf(slot));
-    if (s->Ticks != 1) return;
+    TakeWatch& watch = WatchOf(n);
+    if (s->Ticks == 1) watch = TakeWatch{};
+    watch.tickets[static_cast<size_t>(s->Ticks - 1)] = c_.SendWatchedRouterTake(slot.Router, RouterTakeOf(slot));
+    watch.sent = s->Ticks;
+    if (s->Ticks != 1) {
+        JudgeTakes(n, *e, false);
+        return;
+    }
     std::string details;
     if (executors_.EventStillThere(ExecutorKind::Router, n)) {
         if (const EventTable* table = c_.Events()) details = FormatRouterEventDetails(*table, s->EventIndex, s->Slot);
@@ -68,7 +78,39 @@ void RouterTakeExecutor::timeRTR_Timer(int n) {
         EventTable alone;
         details = FormatRouterEventDetails(alone, alone.Store(*e), s->Slot);
     }
-    c_.WriteLog(RouterTakeLogLine(slot, details));
+    watch.router = slot.Router;
+    watch.line = RouterTakeLogLine(slot, details);
+}
+
+RouterTakeExecutor::TakeWatch& RouterTakeExecutor::WatchOf(int n) {
+    if (watches_.size() <= static_cast<size_t>(n)) watches_.resize(static_cast<size_t>(n) + 1);
+    return watches_[static_cast<size_t>(n)];
+}
+
+void RouterTakeExecutor::JudgeTakes(int n, const EventRecord& e, bool last) {
+    TakeWatch& watch = WatchOf(n);
+    if (watch.judged || watch.line.empty()) return;
+    for (int k = 0; k < watch.sent; ++k) {
+        const DeviceCommandFate fate = c_.DeviceCommandFateOf(watch.tickets[static_cast<size_t>(k)]);
+        // A device link that keeps no fates (Unknown) leaves the take logged as it always was.
+        if (fate == DeviceCommandFate::Taken || fate == DeviceCommandFate::Unknown) {
+            watch.judged = true;
+            c_.WriteLog(watch.line);
+            return;
+        }
+    }
+    // Until the last tick the second take, or an answer still on its way, may make it good.
+    if (!last) return;
+    // Neither take was taken by the router's device server (refused, never answered, or not
+    // answered by now): the router did not switch, and the run is reported.
+    watch.judged = true;
+    const std::string label = c_.RouterLabel(watch.router);
+    const std::string text = std::string(kRouterProblemText) + "\r(" +
+                             (label.empty() ? "Router " + std::to_string(watch.router) : label) + ") " +
+                             e.overall.Description;
+    if (c_.show_problem) c_.show_problem(text);
+    executors_.MarkRunFailed(ExecutorKind::Router, n);
+    c_.WriteLog("EVENT ERROR (Not Taken).   " + watch.line.substr(kRouterTakeHead.size()));
 }
 
 }  // namespace qvx

@@ -179,6 +179,16 @@ void StationContacts::SendVtrCommand(int vtr, std::string_view block, int tag) {
     if (DeviceServerCommands* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindVtr, vtr, block, tag);
 }
 
+int StationContacts::SendWatchedVtrCommand(int vtr, std::string_view block, int tag) {
+    DeviceServerCommands* d = DeviceLinkPart();
+    return d ? d->SendWatchedDeviceCommand(kDeviceKindVtr, vtr, block, tag) : 0;
+}
+
+DeviceCommandFate StationContacts::DeviceCommandFateOf(int ticket) {
+    DeviceServerCommands* d = DeviceLinkPart();
+    return d ? d->DeviceCommandFateOf(ticket) : DeviceCommandFate::Unknown;
+}
+
 VTRStatus StationContacts::VtrStatus(int vtr) {
     DeviceServerCommands* d = DeviceLinkPart();
     if (!d || vtr < 1 || vtr > kVtrCount) return VTRStatus{};
@@ -197,6 +207,16 @@ std::string StationContacts::VtrLabel(int vtr) const {
 
 void StationContacts::SendRouterTake(int router, std::string_view take) {
     if (DeviceServerCommands* d = DeviceLinkPart()) d->SendDeviceServerCommand(kDeviceKindRouter, router, take, 0);
+}
+
+int StationContacts::SendWatchedRouterTake(int router, std::string_view take) {
+    DeviceServerCommands* d = DeviceLinkPart();
+    return d ? d->SendWatchedDeviceCommand(kDeviceKindRouter, router, take, 0) : 0;
+}
+
+std::string StationContacts::RouterLabel(int router) const {
+    if (router < 1 || router > kRouterCount) return {};
+    return st_.settings().routers.RTRLabel[static_cast<size_t>(router)];
 }
 
 void StationContacts::SendProcCommand(int unit, std::string_view payload, int tag) {

@@ -17,6 +17,7 @@
 #include "core/station_limits.h"
 #include "core/timecode.h"
 #include "devices/procamp/procamp_protocol.h"
+#include "devices/link/device_events.h"
 #include "devices/link/vtr_status.h"
 #include "eventbase/event_record.h"
 #include "platform/clock.h"
@@ -97,6 +98,11 @@ public:
     // --- Tape decks (through the device link and its device servers) ------------------------------
     // SendDeviceServerCommand for deck `vtr` (1..16); nothing without a device link.
     void SendVtrCommand(int vtr, std::string_view block, int tag);
+    // The same, watched: DeviceCommandFateOf(ticket) tells later whether the deck's device server
+    // took the block, refused it or never answered (a ticket whose fate the device link does not
+    // keep is Unknown).
+    int SendWatchedVtrCommand(int vtr, std::string_view block, int tag);
+    DeviceCommandFate DeviceCommandFateOf(int ticket);
     // The deck's status as its last status reply had it (all false before any reply, for a deck
     // outside 1..16 and without a device link).
     VTRStatus VtrStatus(int vtr);
@@ -131,8 +137,11 @@ public:
 
     // --- Routers, processing amplifiers, converters, alarms ---------------------------------------
     // A router take to router 1..8 through its device server (the device link's queue of the
-    // router's card); nothing without the device link.
+    // router's card); nothing without the device link. Watched as SendWatchedVtrCommand is.
     void SendRouterTake(int router, std::string_view take);
+    int SendWatchedRouterTake(int router, std::string_view take);
+    // RTR_Label of the router ("" outside 1..8).
+    std::string RouterLabel(int router) const;
     // One payload to processing amplifier 1..16 under the requester tag (SendProcCommand).
     void SendProcCommand(int unit, std::string_view payload, int tag);
     // The processing amplifier's stored defaults, nothing for a unit outside 1..16.

@@ -92,6 +92,7 @@ void VtrActionExecutor::timeVTR_Timer(int n) {
     if (replies_at_request_.size() <= static_cast<size_t>(n)) {
         replies_at_request_.resize(static_cast<size_t>(n) + 1, 0);
         requested_.resize(static_cast<size_t>(n) + 1, false);
+        tickets_.resize(static_cast<size_t>(n) + 1);
     }
     const VtrPart& part = e->vtr[static_cast<size_t>(slot->Slot - 1)];
     const bool start = slot->Phase == kPhaseStart;
@@ -100,12 +101,16 @@ void VtrActionExecutor::timeVTR_Timer(int n) {
     const int ticks = slot->Ticks;
 
     if (ticks <= kVtrCommandTicks) {
-        if (ticks == 1) requested_[static_cast<size_t>(n)] = false;
+        if (ticks == 1) {
+            requested_[static_cast<size_t>(n)] = false;
+            tickets_[static_cast<size_t>(n)] = {};
+        }
         // The event's cue text as a value: its fields, as they stand, are what the deck is sent.
         const Timecode cue = Timecode::FromTextFields(c_.Standard(), start ? part.StartCueTC : part.EndCueTC);
         const std::string block = VtrCommandBlock(code, cue);
         if (block.empty()) return;   // None
-        c_.SendVtrCommand(deck, block, VtrCommandTag(code));
+        tickets_[static_cast<size_t>(n)][static_cast<size_t>(ticks - 1)] =
+            c_.SendWatchedVtrCommand(deck, block, VtrCommandTag(code));
         if (ticks == 1)
             c_.WriteLog("VTR" + std::to_string(deck) + VtrCommandLogText(code, start) +
                         Details(n, slot->EventIndex, slot->Slot));
@@ -121,7 +126,26 @@ void VtrActionExecutor::timeVTR_Timer(int n) {
         return;
     }
     Check(n, *e, part, code);
+    if (code != vtr_command::kRecord && code != vtr_command::kPlay) CheckTaken(n, *e, part, code, start);
     executors_.FinishExecutor(ExecutorKind::Vtr, n);
+}
+
+void VtrActionExecutor::CheckTaken(int n, const EventRecord& e, const VtrPart& part, int16_t code, bool start) {
+    const std::array<int, kVtrCommandTicks>& tickets = tickets_[static_cast<size_t>(n)];
+    if (tickets[0] == 0) return;   // nothing was sent (None), or a device link that keeps no fates
+    for (int ticket : tickets) {
+        const DeviceCommandFate fate = c_.DeviceCommandFateOf(ticket);
+        if (fate == DeviceCommandFate::Taken || fate == DeviceCommandFate::Unknown) return;
+    }
+    // Not one of the three blocks was taken by the deck's device server (refused, never answered,
+    // or not answered by now): the command was not carried out.
+    const int deck = part.VTR;
+    const std::string text = c_.Text(kVtrProblemText) + "\r(" + c_.VtrLabel(deck) + ") " + e.overall.Description;
+    if (c_.show_problem) c_.show_problem(text);
+    executors_.MarkRunFailed(ExecutorKind::Vtr, n);
+    const ExecutorSlot* slot = executors_.Slot(ExecutorKind::Vtr, n);
+    c_.WriteLog("EVENT ERROR (Not Taken).   VTR" + std::to_string(deck) + VtrCommandLogText(code, start) +
+                Details(n, slot ? slot->EventIndex : 0, slot ? slot->Slot : 0));
 }
 
 void VtrActionExecutor::Check(int n, const EventRecord& e, const VtrPart& part, int16_t code) {

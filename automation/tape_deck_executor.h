@@ -4,8 +4,11 @@
 //   tick 1, 2, 3  the action's command block to the deck (the log line on tick 1 only)
 //   tick 4, 5     a status request to the deck (61 20 06 87)
 //   tick 6        a Record must find the deck recording, a Play playing: otherwise a problem
-//                 window and a log line; then a One Time event whose last device is this slot
-//                 is deleted after its end action, and the element unloads
+//                 window and a log line; any other command must have been taken by the deck's
+//                 device server (one of its three blocks acknowledged): one that was refused or
+//                 never answered brings the problem window, the event's "Failed" mark and an
+//                 "EVENT ERROR (Not Taken)." line; then a One Time event whose last device is this
+//                 slot is deleted after its end action, and the element unloads
 //
 // Every block goes through the device link with request tag 1 (a scheduled action: the deck
 // views are not repainted from its replies), the cue block with tag 0. The check believes only a
@@ -14,6 +17,7 @@
 // let a deck that never recorded pass for one that did.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,12 +67,17 @@ public:
 private:
     std::string Details(int n, int event_index, int slot);
     void Check(int n, const EventRecord& e, const VtrPart& part, int16_t code);
+    // A command that is not a Record or a Play: reported when the device server took none of its
+    // blocks.
+    void CheckTaken(int n, const EventRecord& e, const VtrPart& part, int16_t code, bool start);
 
     StationContacts& c_;
     Executors& executors_;
     // Per element: the deck's status-reply count when its status request of tick 4 was queued.
     std::vector<uint64_t> replies_at_request_;
     std::vector<bool> requested_;
+    // Per element: the tickets of the command's three blocks (0 when not sent).
+    std::vector<std::array<int, kVtrCommandTicks>> tickets_;
 };
 
 }  // namespace qvx

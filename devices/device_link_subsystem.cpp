@@ -1,5 +1,7 @@
 #include "devices/device_link_subsystem.h"
 
+#include <cctype>
+
 #include "core/device_link_protocol.h"
 #include "devices/deck/overall_vtr_view.h"
 #include "devices/deck/vtr_panel_blocks.h"
@@ -31,6 +33,7 @@ DeviceLinkSubsystem::~DeviceLinkSubsystem() {
     st_->roles().Unregister<DigitizingDecks>(*this);
     st_->roles().Unregister<DeckKnobSharing>(*this);
     st_->roles().Unregister<DeckCueing>(*this);
+    if (link_) link_->Events().UnsubscribeAll(*this);
     // The station's sockets and pump outlive the subsystem: nothing of theirs reaches it any more.
     for (int card = 1; card <= kDeviceLinkCards; ++card)
         if (platform::UdpSocket* s = parts_->sockets.wsDS(card)) s->OnDataArrival = nullptr;
@@ -55,6 +58,7 @@ void DeviceLinkSubsystem::Attach(Station& st) {
             s->OnDataArrival = [this, card](const platform::Datagram& d) { link_->wsDS_DataArrival(card, d); };
         }
     }
+    link_->Events().Subscribe(kDeviceKindRouter, DeviceEvents::kEveryDevice, static_cast<DeviceObserver&>(*this));
     parts_->link.roles().Register<DeviceLinkPumping>(*this);
 
     active_ = std::make_unique<ActiveDevice>(settings, static_cast<ActiveDeviceSite&>(*this));
@@ -143,6 +147,63 @@ void DeviceLinkSubsystem::SendDeviceServerCommand(int kind, int device, std::str
 VTRStatus DeviceLinkSubsystem::DeckStatus(int vtr) const { return link_ ? link_->Status(vtr) : VTRStatus{}; }
 
 uint64_t DeviceLinkSubsystem::DeckStatusReplies(int vtr) const { return link_ ? link_->StatusReplies(vtr) : 0; }
+
+int DeviceLinkSubsystem::SendWatchedDeviceCommand(int kind, int device, std::string_view payload, int tag) {
+    return link_ ? link_->SendDeviceServerCommand(kind, device, payload, tag) : 0;
+}
+
+DeviceCommandFate DeviceLinkSubsystem::DeviceCommandFateOf(int ticket) const {
+    return link_ ? link_->FateOf(ticket) : DeviceCommandFate::Unknown;
+}
+
+void DeviceLinkSubsystem::SendOperatorTake(int router, const std::string& take, const std::string& log_line) {
+    if (!link_) return;
+    const int ticket = link_->SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
+    if (ticket == 0) return;
+    operator_takes_.push_back({ticket, router, log_line});
+    // A take with no card to go through is lost already.
+    JudgeOperatorTakes();
+}
+
+void DeviceLinkSubsystem::DeviceChanged(int kind, int, DeviceChange what) {
+    if (kind != kDeviceKindRouter || !Names(what, DeviceChange::CommandTaken | DeviceChange::CommandLost)) return;
+    JudgeOperatorTakes();
+}
+
+void DeviceLinkSubsystem::JudgeOperatorTakes() {
+    for (size_t i = 0; i < operator_takes_.size();) {
+        const OperatorTake t = operator_takes_[i];
+        const DeviceCommandFate fate = link_->FateOf(t.ticket);
+        if (fate == DeviceCommandFate::Waiting) {
+            ++i;
+            continue;
+        }
+        operator_takes_.erase(operator_takes_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (fate == DeviceCommandFate::Taken) {
+            WriteLog(t.log_line);
+        } else if (fate == DeviceCommandFate::Refused || fate == DeviceCommandFate::Lost) {
+            // Told from the loop: the link is in the middle of an answer or a send now.
+            const std::weak_ptr<char> life = life_;
+            const int router = t.router;
+            st_->loop().Post([this, life, router] {
+                if (!life.expired()) TellTakeNotDone(router);
+            });
+        }
+    }
+}
+
+void DeviceLinkSubsystem::TellTakeNotDone(int router) {
+    if (!st_ || !link_) return;
+    // The station has no message of its own for a take that was not done: the operator reads what
+    // the lost-command record says, as the log has it.
+    const LostCommand& lost = link_->LastLost(kDeviceKindRouter, router);
+    std::string record = LostCommandText(lost);
+    if (!record.empty()) record[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(record[0])));
+    const std::string label = router >= 1 && router <= kRouterCount ? parts_->settings.routers.RTRLabel[static_cast<size_t>(router)] : "";
+    st_->services().MsgBox("The take on router " + std::to_string(router) + (label.empty() ? "" : " (" + label + ")") +
+                               " was not done.  " + record + ".",
+                           platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_->Text(206));
+}
 
 void DeviceLinkSubsystem::SelectActiveDevice(int kind, int index) {
     if (active_) active_->SelectActiveDevice(kind, index);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/link/active_device.h"
 #include "devices/link/device_link.h"
@@ -39,6 +40,7 @@ class DeviceLinkSubsystem : public StationSubsystem,
                             public DeckKnobSharing,
                             public DeckCueing,
                             public DeviceServerCommands,
+                            private DeviceObserver,
                             private DeviceLinkSite,
                             private DeviceLinkSockets,
                             private ActiveDeviceSite {
@@ -61,9 +63,16 @@ public:
     void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) override;
     // SelectActiveDevice of the station.
     void SelectActiveDevice(int kind, int index) override;
-    // DeviceServerCommands: a deck's status and its count of status replies (the link's).
+    // DeviceServerCommands: a deck's status and its count of status replies (the link's), and a
+    // command whose fate the link keeps.
     VTRStatus DeckStatus(int vtr) const override;
     uint64_t DeckStatusReplies(int vtr) const override;
+    int SendWatchedDeviceCommand(int kind, int device, std::string_view payload, int tag) override;
+    DeviceCommandFate DeviceCommandFateOf(int ticket) const override;
+    // DeviceWindowSite: the router take panel's take, logged once taken, told to the operator
+    // when refused or lost (a message box titled "Warning!" with the lost command's record, shown
+    // from the loop, not from within the link's answer).
+    void SendOperatorTake(int router, const std::string& take, const std::string& log_line) override;
     // A take of router `router` from source record `source` to destination record `destination`
     // of its label lists (levels from the source); false when a record is not in the lists.
     bool TakeFromLists(int router, int source, int destination) override;
@@ -106,12 +115,25 @@ private:
     SearchKnobState* SearchKnobController() override;
     // DeckTimecodes: the external controller's display of a deck.
     std::string VTRTimecodeText(int vtr) const override;
+    // The link's changes of the routers: the operators' takes waiting for their fate.
+    void DeviceChanged(int kind, int device, DeviceChange what) override;
+    void JudgeOperatorTakes();
+    void TellTakeNotDone(int router);
 
     Station* st_ = nullptr;
     std::optional<StationParts> parts_;
     std::unique_ptr<DeviceLink> link_;
     std::unique_ptr<ActiveDevice> active_;
     LastRouterTake last_take_;
+    // Operators' takes sent and not yet taken, refused or lost: the ticket, the router and the
+    // log line that waits for the take.
+    struct OperatorTake {
+        int ticket = 0;
+        int router = 0;
+        std::string log_line;
+    };
+    std::vector<OperatorTake> operator_takes_;
+    std::shared_ptr<char> life_ = std::make_shared<char>();   // posted messages check it
     std::unique_ptr<VtrPanels> vtr_panels_;   // after the link it subscribes to: destroyed first
     // The external controller's keys and wheel on the decks and the routers.
     std::unique_ptr<VtrKnobPlayer> vtr_knob_;

@@ -67,14 +67,8 @@ std::optional<speed_t> StandardSpeed(int baud) {
 
 std::string PortName(int port) { return "COM" + std::to_string(port); }
 
-// Gives the port back to the system. The exclusive-use flag belongs to the terminal, not to this
-// descriptor: left set, it outlives the close while anything else holds the line (the far end of
-// a pseudo-terminal, a getty), and from then on only a privileged process may open the port, so
-// an ordinary user's device server would never get its deck back after a reopen.
-void ReleasePort(int fd) {
-    ::ioctl(fd, TIOCNXCL);
-    ::close(fd);   // also drops the lock
-}
+// Gives the port back to the system; closing drops the lock.
+void ReleasePort(int fd) { ::close(fd); }
 
 }  // namespace
 
@@ -215,12 +209,15 @@ SerialStatus SerialPort::Open() {
         return SerialStatus::Fail("Not a serial port: " + name);
     }
     // A COM port belongs to one program at a time: two device servers writing to one tape deck
-    // would garble both conversations.
+    // would garble both conversations. The lock alone keeps it so: the system frees it with its
+    // holder, however that holder ends. The terminal's exclusive-use flag is not set: it belongs
+    // to the line, not to the holder, so a holder killed without closing would leave it set for as
+    // long as the far end stays open, and the device server started again by the same ordinary
+    // user would find every such port "in use" for good.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return SerialStatus::Fail("Port in use by another program: " + name);
     }
-    ::ioctl(fd, TIOCEXCL);
     fd_ = fd;
     SerialStatus s = Apply();
     if (s) s = ApplyLines();

@@ -66,7 +66,8 @@ TcpServer::~TcpServer() { Close(); }
 
 SocketStatus TcpServer::Listen(const std::string& local_address, int port) {
     if (fd_ >= 0) return SocketStatus::Of(SocketError::InvalidState);
-    const auto addr = MakeIpv4Address(local_address, port, true);
+    // No listener on every card at once: the wildcard is refused as no address of a card.
+    const auto addr = MakeIpv4Address(local_address, port, false);
     if (!addr) return SocketStatus::Of(SocketError::InvalidAddress);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return SocketStatus::FromErrno(errno);

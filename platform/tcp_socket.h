@@ -59,7 +59,8 @@ public:
     TcpServer(const TcpServer&) = delete;
     TcpServer& operator=(const TcpServer&) = delete;
 
-    // Listens on a local address ("" or "0.0.0.0" = every card) and port (0 = any free port).
+    // Listens on a local address (one card's) and port (0 = any free port); the wildcard ("" or
+    // "0.0.0.0", every card at once) is refused as InvalidAddress.
     SocketStatus Listen(const std::string& local_address, int port);
     void Close();
     TcpState State() const { return fd_ >= 0 ? TcpState::Listening : TcpState::Closed; }

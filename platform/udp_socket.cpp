@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/event_loop.h"
 
@@ -14,7 +15,36 @@ namespace {
 // timers of the station.
 constexpr int kMaxDatagramsPerEvent = 64;
 constexpr size_t kMaxDatagram = 65536;
+
+// The address this computer sends from toward `to`: the card its route leaves by, learnt by
+// connecting a probe socket (nothing goes on the wire). Nothing when no route leads there.
+std::optional<sockaddr_in> SourceToward(const sockaddr_in& to) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);   // a subnet broadcast has a route too
+    std::optional<sockaddr_in> source;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0 &&
+            local.sin_addr.s_addr != htonl(INADDR_ANY)) {
+            local.sin_port = 0;
+            source = local;
+        }
+    }
+    ::close(fd);
+    return source;
+}
+
 }  // namespace
+
+std::string SourceAddressToward(const std::string& host) {
+    const auto to = MakeIpv4Address(host, 9, false);
+    if (!to) return "";
+    const auto source = SourceToward(*to);
+    return source ? AddressText(*source) : "";
+}
 
 UdpSocket::UdpSocket(EventLoop& loop) : loop_(loop) {}
 
@@ -26,7 +56,9 @@ SocketStatus UdpSocket::Bind(const std::string& local_address, int port) {
 }
 
 SocketStatus UdpSocket::Open(const std::string& local_address, int port) {
-    const auto addr = MakeIpv4Address(local_address, port, true);
+    // No socket listens on every card at once: the wildcard ("" or "0.0.0.0") is refused as no
+    // address of a card.
+    const auto addr = MakeIpv4Address(local_address, port, false);
     if (!addr) return SocketStatus::Of(SocketError::InvalidAddress);
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return SocketStatus::FromErrno(errno);
@@ -68,7 +100,10 @@ SocketStatus UdpSocket::SendTo(Ipv4Address host, int port, std::string_view byte
 SocketStatus UdpSocket::SendToAddress(const sockaddr_in& to, std::string_view bytes) {
     if (!DestinationAllowed(to)) return SocketStatus::Of(SocketError::Unreachable);
     if (fd_ < 0) {
-        const SocketStatus s = Open("", 0);
+        // Bound on the card the route to the peer leaves by, never on every card.
+        const auto source = SourceToward(to);
+        if (!source) return SocketStatus::Of(SocketError::Unreachable);
+        const SocketStatus s = Open(AddressText(*source), 0);
         if (!s) return s;
     }
     const ssize_t n = ::sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL,

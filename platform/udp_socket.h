@@ -17,6 +17,11 @@ namespace platform {
 
 class EventLoop;
 
+// The address this computer sends from toward host (the card its route leaves by; a loopback
+// host is reached from 127.0.0.1): "" when host is no address or no route leads there. Nothing
+// goes on the wire.
+std::string SourceAddressToward(const std::string& host);
+
 struct Datagram {
     std::string data;    // the whole datagram
     Ipv4Address host;    // sender's address
@@ -30,12 +35,15 @@ public:
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
 
-    // Binds to a local address ("" or "0.0.0.0" = every card) and port (0 = any free port).
-    // A socket that is already open answers InvalidState; Close() it first.
+    // Binds to a local address (one card's) and port (0 = any free port). The wildcard ("" or
+    // "0.0.0.0", every card at once) is refused as InvalidAddress: a station's socket answers on
+    // the card it was set on, never on a network it was not meant for. A socket that is already
+    // open answers InvalidState; Close() it first.
     SocketStatus Bind(const std::string& local_address, int port);
 
-    // Sends one datagram to host:port. An unbound socket binds itself to a free port first (so
-    // answers can come back to it).
+    // Sends one datagram to host:port. An unbound socket binds itself first to a free port of
+    // the card the route to host leaves by (so answers can come back to it); Unreachable when no
+    // route leads there.
     SocketStatus SendTo(const std::string& host, int port, std::string_view bytes);
     // The same to an address (a datagram's sender, answered).
     SocketStatus SendTo(Ipv4Address host, int port, std::string_view bytes);

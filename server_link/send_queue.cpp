@@ -226,8 +226,8 @@ void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
     const size_t first = want.find_first_not_of(" \t");
     want = first == std::string::npos ? "" : want.substr(first, want.find_last_not_of(" \t") - first + 1);
     // Where the card cannot be had (none named, or its address not on this computer): a station
-    // kept to this computer listens on the loopback only; otherwise the system picks the card by
-    // the route to the server.
+    // kept to this computer listens on the loopback only; otherwise the socket binds itself at its
+    // first send on the card the route to the server leaves by (never on every card).
     const std::string fallback = platform::LoopbackOnly() ? "127.0.0.1" : "";
     if (want.empty()) want = fallback;
     std::string& bound = bound_for_[static_cast<size_t>(channel)];
@@ -236,6 +236,7 @@ void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
     // met by the resends).
     socket.Close();
     bound = want;
+    if (want.empty()) return;
     if (socket.Bind(want, 0).ok()) return;
     // Said once per card: the start-up has told the operator of a card that is not there.
     // (A card number outside 1..4, as a hand-edited file may hold, is told as card 0.)
@@ -243,9 +244,10 @@ void SendQueue::BindToCard(int channel, platform::UdpSocket& socket) {
     if (!card_failure_told_[told]) {
         card_failure_told_[told] = true;
         services_.Log("Network card " + std::to_string(nic) + " (" + want + ") cannot be used by the server channels; " +
-                      (fallback.empty() ? "they send from any address" : "they send from " + fallback));
+                      (fallback.empty() ? "they send from the card the route to their server leaves by"
+                                        : "they send from " + fallback));
     }
-    (void)socket.Bind(fallback, 0);
+    if (!fallback.empty()) (void)socket.Bind(fallback, 0);
 }
 
 std::string SendQueue::ChannelLocalAddress(int channel) const {

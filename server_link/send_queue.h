@@ -54,7 +54,7 @@ public:
     // Tells the operator (once the current event is over) and the activity log that a text for
     // the channel's server was not sent because the server cannot store it.
     void RefuseText(int channel, std::string_view text, std::string_view field = "text");
-    // The local address the channel's socket is bound to ("0.0.0.0" any), "" while it has none.
+    // The local address the channel's socket is bound to, "" while it has none.
     std::string ChannelLocalAddress(int channel) const;
 
     // --- The reply side's seam --------------------------------------------------------------

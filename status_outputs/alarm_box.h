@@ -7,6 +7,12 @@
 // A mark is cleared only once its datagram went out, so a change is never lost to a failed send;
 // and an alarm the box was told to switch on is switched off when the station shuts down, so that
 // the box is not left sounding for a station that has gone.
+//
+// The socket has no fixed port; it is bound on one of the station's network cards (Network
+// Settings), so that the box hears the station from the card it knows it by: the card the route to
+// the box leaves by, when that is one of the station's cards, otherwise the first card whose
+// address is on this computer. A station with no usable card sends from the address the route to
+// the box leaves by. It never listens on every card.
 #pragma once
 
 #include <array>
@@ -29,8 +35,9 @@ std::string AlarmBoxText(int alarm, bool on);
 
 class AlarmBox {
 public:
-    AlarmBox(platform::EventLoop& loop, const FeatureSettings& settings, std::array<int16_t, 5>& requests,
-             const ActivityLog& log);
+    // `cards`: NetworkCardIp(1..4) of the station, read at every send.
+    AlarmBox(platform::EventLoop& loop, const FeatureSettings& settings, const std::array<std::string, 5>& cards,
+             std::array<int16_t, 5>& requests, const ActivityLog& log);
     ~AlarmBox();
     AlarmBox(const AlarmBox&) = delete;
     AlarmBox& operator=(const AlarmBox&) = delete;
@@ -50,8 +57,12 @@ public:
 
 private:
     bool Enabled() const { return settings_.AlarmBoxEnabled; }
+    // Binds the socket for the box at `address` when it is not bound for it yet.
+    void BindToward(const std::string& address);
 
     const FeatureSettings& settings_;
+    const std::array<std::string, 5>& cards_;
+    std::string bound_toward_;   // the box address the socket was bound for
     std::array<int16_t, 5>& requests_;
     const ActivityLog& log_;
     std::array<bool, kAlarmBoxAlarms + 1> on_{};

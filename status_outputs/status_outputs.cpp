@@ -23,7 +23,8 @@ void StatusOutputs::Attach(Station& st) {
     umd_ = std::make_unique<UmdOutput>(st.loop(), umd_settings_, *readout_);
     harkel_ = std::make_unique<HarkelExport>(st.loop(), st.settings().features, *readout_, *this, st.log(),
                                              st.local().DriveC);
-    alarm_box_ = std::make_unique<AlarmBox>(st.loop(), st.settings().features, st.run.AlarmBoxRequests, st.log());
+    alarm_box_ = std::make_unique<AlarmBox>(st.loop(), st.settings().features, st.settings().general.NetworkCardIp,
+                                            st.run.AlarmBoxRequests, st.log());
     st.roles().Register<StatusOutputsStartup>(*this);
     st.roles().Register<StatusOutputsShutdown>(*this);
     st.roles().Register<UmdSettingsStore>(*this);

@@ -15,7 +15,7 @@ AlarmBoxSim::AlarmBoxSim(platform::EventLoop& loop, const std::string& address, 
             const int n = std::atoi(t.c_str() + w.size());
             if (n >= 1 && n <= 4) on_[static_cast<size_t>(n)] = w == "ON";
         }
-        datagrams_.push_back({loop_.NowMs(), t});
+        datagrams_.push_back({loop_.NowMs(), t, d.host.Text()});
         if (OnDatagram) OnDatagram(datagrams_.back());
         std::string answer = "ALARMS ";
         for (int n = 1; n <= 4; ++n) answer += on_[static_cast<size_t>(n)] ? '1' : '0';

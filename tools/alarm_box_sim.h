@@ -25,6 +25,7 @@ public:
     struct Datagram {
         int64_t at_ms = 0;
         std::string text;
+        std::string from;   // the sender's address
     };
     const std::vector<Datagram>& Datagrams() const { return datagrams_; }
     std::vector<std::string> Texts() const;

@@ -655,13 +655,17 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
         case 0xA802:   // record cue-up of an ID
         case 0xAC02: { // ... at a time code
             const bool with_tc = cmd1 == 0xAC;
-            KeepCreated();
+            const std::string id = Id8(block, with_tc ? 6 : 2);
+            // The cue-up of the ID a long-ID creation (CF C2) has just made and cued: the same
+            // clip, whose fields stay with it, not another ID left as created.
+            const bool same_clip = record_cued_ && id == loaded_id_;
+            if (!same_clip) KeepCreated();
             SetTransport(Transport::Stopped, now_ms, &server);
             if (with_tc) SetFrames(BcdToFrames(block, 2, fps_), now_ms);
             record_base_frames_ = with_tc ? BcdToFrames(block, 2, fps_) : 0;
-            loaded_id_ = Id8(block, with_tc ? 6 : 2);
+            loaded_id_ = id;
             record_cued_ = true;
-            pending_clip_ = SimClip{};
+            if (!same_clip) pending_clip_ = SimClip{};
             cued_ = true;
             cued_at_ms_ = now_ms;
             out_set_ = false;
@@ -697,6 +701,8 @@ std::string SimCodec::Answer(const std::string& d, int64_t now_ms, VideoServerSi
                     clip.duration_frames = std::max<int64_t>(0, Frames(now_ms) - record_start_frames_);
                 return reply(SimBytes({0xDF, 0x5F}) + ClipInfoBlock(id, clip));
             }
+            // A clip being created, or created and left: what has been written to it so far.
+            if (const SimClip* made = PendingOr(cat, id)) return reply(SimBytes({0xDF, 0x5F}) + ClipInfoBlock(id, *made));
             if (id == loaded_id_) return reply(SimBytes({0xDF, 0x5F}) + ClipInfoBlock(id, SimClip{}));
             return reply(SimBytes({0xD0, 0x00}));
         }
@@ -860,6 +866,15 @@ std::string SimCodec::LongIdOwner(const SimCatalogue& cat, const std::string& lo
     return id8;
 }
 
+std::optional<std::string> SimCodec::LongIdOf(const SimCatalogue& cat, const std::string& id8) const {
+    if (auto it = cat.clips.find(id8); it != cat.clips.end()) return it->second.long_id;
+    // The ID a creation cued (its long ID waits for the recording that makes the clip), or one
+    // created and left for another.
+    if (id8 == loaded_id_ && !pending_long_id_.empty()) return pending_long_id_;
+    if (auto made = created_.find(id8); made != created_.end()) return made->second.long_id;
+    return std::nullopt;
+}
+
 SimClip* SimCodec::PendingOr(SimCatalogue& cat, const std::string& id8) {
     auto it = cat.clips.find(id8);
     if (it != cat.clips.end()) return &it->second;
@@ -941,9 +956,9 @@ std::string SimCodec::CatalogueAnswer(int code, const std::string& block, int64_
             return SimBytes({0xD2, 0x84, in_record ? 0x08 : 0x00, it->second.protect ? 0x01 : 0x00});
         }
         case 0xC8C3: {  // the long ID of a ClipID8
-            auto it = cat.clips.find(Id8(block, 2));
-            if (it == cat.clips.end()) return SimBytes({0xD0, 0xC3});
-            const std::string text = TextForWire(it->second.long_id).substr(0, 255);
+            const std::optional<std::string> long_id = LongIdOf(cat, Id8(block, 2));
+            if (!long_id) return SimBytes({0xD0, 0xC3});
+            const std::string text = TextForWire(*long_id).substr(0, 255);
             return SimBytes({0xDF, 0xC3}) + std::string(1, CountByte(text.size())) + text;
         }
         case 0xC9C3: {  // one attribute of a clip: ClipID8, attribute number

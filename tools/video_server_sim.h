@@ -27,6 +27,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -315,6 +316,10 @@ private:
     SimClip* PendingOr(SimCatalogue& cat, const std::string& id8);
     // The ClipID8 that holds a long ID: a clip of the catalogue, or one created and not recorded.
     std::string LongIdOwner(const SimCatalogue& cat, const std::string& long_id) const;
+    // The long ID a ClipID8 has, the other way round: a clip of the catalogue's, the one being
+    // created (cued, not recorded yet) or one created and left; nothing for an ID the server does
+    // not know, and "" for a clip without one.
+    std::optional<std::string> LongIdOf(const SimCatalogue& cat, const std::string& id8) const;
     int cue_delay_ms_ = 0, out_delay_ms_ = 0;
     int64_t cued_at_ms_ = 0, out_set_at_ms_ = 0;
     bool reverse_ = false;

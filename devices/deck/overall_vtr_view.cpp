@@ -117,7 +117,8 @@ void frmOAVTR::Form_Unload() {
 }
 
 void frmOAVTR::DeviceChanged(int kind, int vtr, DeviceChange what) {
-    if (kind != kDeviceKindVtr || vtr < 1 || vtr > kVtrCount || what == DeviceChange::CommandLost) return;
+    if (kind != kDeviceKindVtr || vtr < 1 || vtr > kVtrCount) return;
+    if (what == DeviceChange::CommandLost || what == DeviceChange::CommandTaken) return;   // the rows show neither
     changed_[static_cast<size_t>(vtr)] = true;
 }
 

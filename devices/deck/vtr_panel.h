@@ -6,8 +6,10 @@
 // The panel never polls its deck: the device link polls every deck a panel shows and raises each
 // reply's change, which the panel draws from the link's state (transport, mode and direction
 // lamps, servo, time code). The panel's own
-// 500 ms timer blinks the warning ("NO-TAPE", "LOCAL", "NO COMMUNICATION", or "NOT RESPONDING"
-// for a deck that stopped answering) and takes the new labels after the VTR settings were saved.
+// 500 ms timer blinks the warning ("NO-TAPE", "LOCAL", "NO COMMUNICATION", "NOT RESPONDING" for a
+// deck that stopped answering, and for five seconds "COMMAND REFUSED" or "COMMAND LOST" after a
+// command of the deck its device server refused or never answered) and takes the new labels after
+// the VTR settings were saved.
 //
 // The operator drives the deck with the transport buttons, the keyboard, the on-screen knob and
 // the soft menu; every block goes to the deck through the device link. A key-locked deck ignores
@@ -68,6 +70,11 @@ inline constexpr int kTextLocal = 395;
 inline constexpr int kTextNoCommunicationVtr = 396;
 // A deck whose device server no longer answers for it.
 inline constexpr const char* kTextNotResponding = "NOT RESPONDING";
+// A command of the deck its device server refused, or never answered: shown for
+// kLostCommandShownMs after, the lost command's record as the warning's tip.
+inline constexpr const char* kTextCommandRefused = "COMMAND REFUSED";
+inline constexpr const char* kTextCommandLost = "COMMAND LOST";
+inline constexpr int64_t kLostCommandShownMs = 5000;
 
 class frmVTR : public PanelWindow, public SettingsListener {
 public:

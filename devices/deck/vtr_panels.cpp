@@ -49,6 +49,10 @@ const VTRStatus& VtrPanels::Status(int vtr) const {
 
 bool VtrPanels::NotResponding(int vtr) const { return dl_.link().VTRNotResponding(vtr); }
 
+const LostCommand& VtrPanels::LastLost(int vtr) const { return dl_.link().LastLost(kDeviceKindVtr, vtr); }
+
+int64_t VtrPanels::NowMs() const { return st_.loop().NowMs(); }
+
 const std::string& VtrPanels::Label(int vtr) const {
     return vtr >= 1 && vtr <= kVtrCount ? dl_.settings().vtrs.VTRLabel[static_cast<size_t>(vtr)] : kNoText;
 }

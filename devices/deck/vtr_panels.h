@@ -41,6 +41,10 @@ public:
     const qvx::Timecode& Timecode(int vtr) const;
     const VTRStatus& Status(int vtr) const;
     bool NotResponding(int vtr) const;
+    // The deck's last command that its device server refused or never took (an empty message
+    // while none was lost), and the station's clock to tell how long ago.
+    const LostCommand& LastLost(int vtr) const;
+    int64_t NowMs() const;
     // The deck's label (VTRLabel), "" outside 1..16.
     const std::string& Label(int vtr) const;
     bool KeyLocked(int vtr) const;

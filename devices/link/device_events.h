@@ -36,7 +36,8 @@ enum class DeviceChange : uint16_t {
     Timecode = 1 << 1,     // the deck's time code (VTRTimecode) changed
     Responding = 1 << 2,   // the deck stopped or started answering (VTRNotResponding), or its device
                            // server said it has no such deck (VTRNotOnDeviceServer)
-    CommandLost = 1 << 3,  // a command never reached the device (DeviceLink::LastLost)
+    CommandLost = 1 << 3,  // a command never reached the device, or its device server refused it
+                           // (DeviceLink::LastLost)
     // With Status or Timecode: the windows on the deck show it now. A status asked under an
     // action's own request tag, and a device server's "no time", are kept without being shown;
     // the panels follow with the deck's next poll.
@@ -52,6 +53,18 @@ enum class DeviceChange : uint16_t {
     Fader2 = 1 << 11,
     Fader3 = 1 << 12,
     Fader4 = 1 << 13,
+    // The device server took a command queued for the device (it acknowledged it): a watched
+    // command's fate is known (DeviceLink::FateOf).
+    CommandTaken = 1 << 14,
+};
+
+// What became of a command queued for a deck or a router (DeviceLink::FateOf of its ticket).
+enum class DeviceCommandFate {
+    Unknown,   // no such ticket: none was given, or it is long past
+    Waiting,   // queued, or sent and not answered yet
+    Taken,     // the device server acknowledged it
+    Refused,   // the device server answered that it cannot carry it out
+    Lost,      // given up unanswered, pushed out of a full queue, or no card to send it through
 };
 
 QVX_CHANGE_FLAGS(DeviceChange);

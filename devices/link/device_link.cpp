@@ -47,6 +47,32 @@ bool IsDeckPoll(int16_t kind, std::string_view message) {
 
 }  // namespace
 
+std::string LostCommandText(const LostCommand& lost) {
+    const std::string device = DeviceLinkDeviceText(lost.message.Kind, lost.message.Device);
+    const std::string card = std::to_string(lost.card);
+    switch (lost.why) {
+    case LostReason::NoAnswer:
+        return "no answer from the device server for " + device + " on card " + card +
+               " after 5 sends; the command was given up";
+    case LostReason::QueueFull:
+        return "the queue of card " + card + " is full; a waiting command for " + device + " was dropped";
+    case LostReason::NoCard:
+        return device + " is set on network card " + card + ", which has no device-link socket; the command was not sent";
+    case LostReason::Refused: {
+        std::string why;
+        switch (lost.refusal) {
+        case RefusalReason::NoPort: why = "no open port or network link serves it"; break;
+        case RefusalReason::NoBuilder: why = "its protocol cannot carry the take"; break;
+        case RefusalReason::NotResponding: why = "the deck is not responding"; break;
+        default: why = "reason " + std::to_string(static_cast<int>(lost.refusal)); break;
+        }
+        return "the device server refused the command for " + device + " on card " + card + " (" + why +
+               "); the command was not carried out";
+    }
+    }
+    return {};
+}
+
 std::string DeviceLinkDeviceText(int kind, int device) {
     if (kind == kDeviceKindVtr) return "VTR " + std::to_string(device);
     if (kind == kDeviceKindRouter) return "router " + std::to_string(device);
@@ -87,21 +113,21 @@ std::string DeviceLink::BuildDeviceServerHeader(int device, int tag) {
     return qvx::BuildDeviceServerHeader(h).substr(0, 4);
 }
 
-void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
+int DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) {
     int card = 0;
     int id = 0;
     if (kind == kDeviceKindVtr) {
-        if (device < 1 || device > kVtrCount) return;
+        if (device < 1 || device > kVtrCount) return 0;
         card = vtrs_.VTRNicCard[device];
         id = vtrs_.VTRNumber[device];
     } else if (kind == kDeviceKindRouter) {
-        if (device < 1 || device > kRouterCount) return;
+        if (device < 1 || device > kRouterCount) return 0;
         card = routers_.RTRNicCard[device];
         id = routers_.RTRNumber[device];
     } else if (kind == kDeviceKindNone) {
         card = device;
     } else {
-        return;
+        return 0;
     }
     Card* c = CardAt(card);
     // A card whose address is not set has no socket: nothing is sent or polled through it.
@@ -110,11 +136,12 @@ void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view 
         if (!s || !s->IsOpen()) c = nullptr;
     }
     if (!payload.empty() && kind != kDeviceKindNone) {
+        const int ticket = NewTicket();
         if (!c) {
             // A device set on no card 1..4 has no socket to send through.
-            DeviceServerQueueEntry e{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::string(payload)};
+            DeviceServerQueueEntry e{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::string(payload), ticket};
             Lost(card, e, LostReason::NoCard);
-            return;
+            return ticket;
         }
         int slot = 0;
         for (int k = 1; k <= 8; ++k) {
@@ -131,12 +158,33 @@ void DeviceLink::SendDeviceServerCommand(int kind, int device, std::string_view 
         message += static_cast<char>(static_cast<uint8_t>(kind));
         message += static_cast<char>(static_cast<uint8_t>(id));
         message += payload;
-        c->queue[slot] = DeviceServerQueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::move(message)};
+        c->queue[slot] =
+            DeviceServerQueueEntry{static_cast<int16_t>(kind), static_cast<int16_t>(device), std::move(message), ticket};
         SendStep(card);
         site_.WakeSendPump();
-        return;
+        return ticket;
     }
     if (c) SendStep(card);
+    return 0;
+}
+
+int DeviceLink::NewTicket() {
+    fates_.push_back(DeviceCommandFate::Waiting);
+    if (fates_.size() > kFateTickets) {
+        fates_.pop_front();
+        ++fate_base_;
+    }
+    return fate_base_ + static_cast<int>(fates_.size()) - 1;
+}
+
+void DeviceLink::SetFate(int ticket, DeviceCommandFate fate) {
+    if (ticket < fate_base_ || ticket - fate_base_ >= static_cast<int>(fates_.size())) return;
+    fates_[static_cast<size_t>(ticket - fate_base_)] = fate;
+}
+
+DeviceCommandFate DeviceLink::FateOf(int ticket) const {
+    if (ticket < fate_base_ || ticket - fate_base_ >= static_cast<int>(fates_.size())) return DeviceCommandFate::Unknown;
+    return fates_[static_cast<size_t>(ticket - fate_base_)];
 }
 
 bool DeviceLink::NeedsPump() const {
@@ -183,7 +231,7 @@ void DeviceLink::SendStep(int card) {
         if (tag >= kRequestTagDigitizeFirst && tag <= kRequestTagDigitizeLast)
             roll_start_[tag - 10] = loop_.NowMs();
     }
-    Transmit(card, c, e.Kind, e.Device, e.Message, true);
+    Transmit(card, c, e, true);
 }
 
 bool DeviceLink::Shown(int vtr) const {
@@ -217,12 +265,14 @@ void DeviceLink::IdlePoll(int card) {
     message += static_cast<char>(kEquipmentVtr);
     message += static_cast<char>(static_cast<uint8_t>(vtrs_.VTRNumber[taken]));
     message += block;
-    Transmit(card, c, kDeviceKindVtr, static_cast<int16_t>(taken), message, false);
+    Transmit(card, c, DeviceServerQueueEntry{kDeviceKindVtr, static_cast<int16_t>(taken), std::move(message), 0}, false);
 }
 
-void DeviceLink::Transmit(int card, Card& c, int16_t kind, int16_t device, const std::string& message,
-                          bool from_queue) {
+void DeviceLink::Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bool from_queue) {
     if (c.awaiting) GiveUp(card, c);
+    const int16_t kind = e.Kind;
+    const int16_t device = e.Device;
+    const std::string& message = e.Message;
     std::string host;
     int port = 0;
     if (kind == kDeviceKindVtr && device >= 1 && device <= kVtrCount) {
@@ -242,6 +292,7 @@ void DeviceLink::Transmit(int card, Card& c, int16_t kind, int16_t device, const
     c.last_sent = message;
     c.last_kind = kind;
     c.last_device = device;
+    c.last_ticket = e.Ticket;
     c.last_from_queue = from_queue;
     c.awaiting = true;
     c.retries = kDeviceServerRetries;
@@ -267,33 +318,30 @@ void DeviceLink::GiveUp(int card, Card& c) {
         // A poll: the deck (or its device server) is silent.
         if (c.last_kind == kDeviceKindVtr) SetResponding(c.last_device, false);
     } else {
-        Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent}, LostReason::NoAnswer);
+        Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent, c.last_ticket}, LostReason::NoAnswer);
     }
 }
 
-void DeviceLink::Lost(int card, const DeviceServerQueueEntry& e, LostReason why) {
-    std::string line = "Device link: ";
-    switch (why) {
-    case LostReason::NoAnswer:
-        line += "no answer from the device server for " + DeviceLinkDeviceText(e.Kind, e.Device) + " on card " +
-                std::to_string(card) + " after 5 sends; the command was given up";
-        break;
-    case LostReason::QueueFull:
-        line += "the queue of card " + std::to_string(card) + " is full; a waiting command for " +
-                DeviceLinkDeviceText(e.Kind, e.Device) + " was dropped";
-        break;
-    case LostReason::NoCard:
-        line += DeviceLinkDeviceText(e.Kind, e.Device) + " is set on network card " + std::to_string(card) +
-                ", which has no device-link socket; the command was not sent";
-        break;
+void DeviceLink::Refused(int card, Card& c, RefusalReason reason) {
+    if (!c.last_from_queue || IsDeckPoll(c.last_kind, c.last_sent)) {
+        // A poll the device server cannot serve: as good as a silent deck.
+        if (c.last_kind == kDeviceKindVtr) SetResponding(c.last_device, false);
+        return;
     }
-    Log(line);
+    Lost(card, DeviceServerQueueEntry{c.last_kind, c.last_device, c.last_sent, c.last_ticket}, LostReason::Refused,
+         reason);
+}
+
+void DeviceLink::Lost(int card, const DeviceServerQueueEntry& e, LostReason why, RefusalReason refusal) {
+    const LostCommand lost{card, e, why, loop_.NowMs(), refusal};
+    SetFate(e.Ticket, why == LostReason::Refused ? DeviceCommandFate::Refused : DeviceCommandFate::Lost);
+    Log("Device link: " + LostCommandText(lost));
     LostCommand* kept = nullptr;
     if (e.Kind == kDeviceKindVtr && e.Device >= 1 && e.Device <= kVtrCount) kept = &lost_decks_[static_cast<size_t>(e.Device)];
     if (e.Kind == kDeviceKindRouter && e.Device >= 1 && e.Device <= kRouterCount)
         kept = &lost_routers_[static_cast<size_t>(e.Device)];
     if (!kept) return;
-    *kept = LostCommand{card, e, why};
+    *kept = lost;
     events_.Raise(e.Kind, e.Device, DeviceChange::CommandLost);
 }
 
@@ -351,6 +399,25 @@ void DeviceLink::wsDS_DataArrival(int card, const platform::Datagram& d) {
     c->awaiting = false;
     c->timer->SetEnabled(false);
 
+    // Any answer stops the resends; a refusal says the command was not carried out.
+    const std::string_view answer_payload =
+        data.size() > kDeviceServerHeaderSize ? data.substr(kDeviceServerHeaderSize) : std::string_view();
+    const DeviceServerAnswer answer = ClassifyDeviceServerAnswer(answer_payload);
+    if (answer.kind == AnswerKind::Refusal) {
+        Refused(card, *c, answer.reason);
+        return;
+    }
+    const bool taken = c->last_from_queue && c->last_ticket != 0;
+    const int16_t taken_kind = c->last_kind;
+    const int16_t taken_device = c->last_device;
+    if (taken) SetFate(c->last_ticket, DeviceCommandFate::Taken);
+    DecodeAnswer(*c, data);
+    // Told last, once the answer is stored: a window told may send at once.
+    if (taken) events_.Raise(taken_kind, taken_device, DeviceChange::CommandTaken);
+}
+
+void DeviceLink::DecodeAnswer(const Card& card, std::string_view data) {
+    const Card* c = &card;
     const auto dg = ParseDeviceServerDatagram(data);
     if (!dg || dg->header.equipment != kEquipmentVtr) return;
     const int vtr = dg->header.station_device;

@@ -12,15 +12,25 @@
 // only when they answer the card's last message; a message given up or pushed out of a full queue
 // is logged and kept as the device's LastLost (a CommandLost change); a deck whose poll went unanswered is marked as not
 // responding and its time code emptied, so no window shows a frozen time.
+//
+// An answer is read for what it says: the device server answers a command it cannot carry out (no
+// open port serves the device, the router's protocol cannot express the take, the deck is not
+// responding) with its refusal, header + 11 12 + the reason, instead of the acknowledgement. The
+// refusal stops the resends like any answer, but the command is not done: it is logged and kept
+// as the lost command it is, with the reason. Every queued command has a ticket, and FateOf tells
+// a sender that watches it (the automation, the router take panel) whether it was taken, refused
+// or lost; a taken one raises CommandTaken.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/device_link_protocol.h"
 #include "core/timecode.h"
 #include "core/station_limits.h"
 #include "devices/link/device_events.h"
@@ -49,6 +59,7 @@ struct DeviceServerQueueEntry {
     int16_t Kind = 0;      // 0 empty, 1 VTR, 2 router
     int16_t Device = 0;    // station VTR 1..16 or router 1..8
     std::string Message;   // the whole datagram; "" = free
+    int Ticket = 0;        // what FateOf knows it by; 0 for none
 };
 
 // Why a message never reached its device.
@@ -56,14 +67,23 @@ enum class LostReason {
     NoAnswer,       // sent 5 times without an answer
     QueueFull,      // pushed out of the last slot of a full queue by a newer message
     NoCard,         // the device's network card is not 1..4 or has no socket
+    Refused,        // the device server answered that it cannot carry it out
 };
 
-// A command that never reached its device: the card it was for, the message and why.
+// A command that never reached its device: the card it was for, the message, why, when (the
+// loop's milliseconds) and, for a refusal, the device server's reason.
 struct LostCommand {
     int card = 0;
     DeviceServerQueueEntry message;
     LostReason why = LostReason::NoAnswer;
+    int64_t at_ms = 0;
+    RefusalReason refusal = RefusalReason::NoPort;
 };
+
+// What the record says happened, as the log line after "Device link: " and the operator's
+// message read it ("the device server refused the command for router 2 on card 1: no open port
+// serves the device; it was not carried out").
+std::string LostCommandText(const LostCommand& lost);
 
 // The device-link sockets of the station's network cards.
 class DeviceLinkSockets {
@@ -104,7 +124,13 @@ public:
     // SendDeviceServerCommand: kind 1 queues a VTR block for VTR `device`, kind 2 a router take for
     // router `device`, kind 0 queues nothing and only gives card `device` its send chance. An
     // empty payload queues nothing. Every call ends with the send step of the card concerned.
-    void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag);
+    // Returns the queued command's ticket (0 when nothing was queued); a command that could not be
+    // queued at all (no card) has a ticket too, already Lost.
+    int SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag);
+    // What became of the command of a ticket. The last kFateTickets tickets are kept; an older one,
+    // or 0, is Unknown.
+    DeviceCommandFate FateOf(int ticket) const;
+    static constexpr size_t kFateTickets = 1024;
     // Whether the send pump has work here: a card with a socket holds a queued message or has a
     // deck on a VTR panel or digitizing view to poll. While no card has, the pump may rest.
     bool NeedsPump() const;
@@ -159,6 +185,7 @@ private:
         std::string last_sent;
         int16_t last_kind = 0;
         int16_t last_device = 0;
+        int last_ticket = 0;
         bool last_from_queue = false;
         bool awaiting = false;       // the last message has had no answer yet
         // Where the last message went, read once when it is sent; none when the address names no host.
@@ -171,9 +198,15 @@ private:
     const Card* CardAt(int card) const;
     void SendStep(int card);
     void IdlePoll(int card);
-    void Transmit(int card, Card& c, int16_t kind, int16_t device, const std::string& message, bool from_queue);
+    void Transmit(int card, Card& c, const DeviceServerQueueEntry& e, bool from_queue);
     void GiveUp(int card, Card& c);
-    void Lost(int card, const DeviceServerQueueEntry& e, LostReason why);
+    // The answer's status or time, for the deck it names.
+    void DecodeAnswer(const Card& c, std::string_view data);
+    // The device server refused the card's last message.
+    void Refused(int card, Card& c, RefusalReason reason);
+    void Lost(int card, const DeviceServerQueueEntry& e, LostReason why, RefusalReason refusal = RefusalReason::NoPort);
+    int NewTicket();
+    void SetFate(int ticket, DeviceCommandFate fate);
     bool Shown(int vtr) const;
     void SetResponding(int vtr, bool responding);
     // `shown`: the windows on the deck show the new time now.
@@ -202,6 +235,9 @@ private:
     DeviceEvents events_;
     uint64_t foreign_ = 0;
     uint64_t unmatched_ = 0;
+    // The fates of tickets fate_base_ .. fate_base_ + size - 1.
+    std::deque<DeviceCommandFate> fates_;
+    int fate_base_ = 1;
 };
 
 // The device kind's text for the log and messages ("VTR 3", "router 2").

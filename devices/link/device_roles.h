@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/subsystem_roles.h"
+#include "devices/link/device_events.h"
 #include "devices/link/vtr_status.h"
 
 namespace qvx {
@@ -71,6 +72,14 @@ public:
     virtual void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) = 0;
     virtual VTRStatus DeckStatus(int vtr) const = 0;
     virtual uint64_t DeckStatusReplies(int vtr) const = 0;
+    // The same command, watched: DeviceCommandFateOf(ticket) tells later whether the device
+    // server took it, refused it, or never answered. A player that keeps no fates answers
+    // ticket 0, whose fate is Unknown.
+    virtual int SendWatchedDeviceCommand(int kind, int device, std::string_view payload, int tag) {
+        SendDeviceServerCommand(kind, device, payload, tag);
+        return 0;
+    }
+    virtual DeviceCommandFate DeviceCommandFateOf(int /*ticket*/) const { return DeviceCommandFate::Unknown; }
 };
 
 // A digitizing view on a deck, for the VTR panels' Digitize entry: DigitizingViewWindow

@@ -5,6 +5,7 @@
 // windows see only this, so the link's folder and each device kind's stand on their own.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "devices/link/router_takes.h"
@@ -26,6 +27,10 @@ public:
     virtual ActiveDevice& active() = 0;
     // SendDeviceServerCommand of the station.
     virtual void SendDeviceServerCommand(int kind, int device, std::string_view payload, int tag) = 0;
+    // A take an operator pressed (the router take panel, the controller's take key): sent like any
+    // take; `log_line` goes to the activity log once the router's device server has taken it, and
+    // a take it refused or never answered is told to the operator instead.
+    virtual void SendOperatorTake(int router, const std::string& take, const std::string& log_line) = 0;
     // SelectActiveDevice of the station.
     virtual void SelectActiveDevice(int kind, int index) = 0;
     // The router take panel's last take, which survives the panel's closing.

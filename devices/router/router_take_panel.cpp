@@ -78,8 +78,7 @@ PanelTakeResult TakeRouterFromPanel(Station& st, DeviceWindowSite& dl, int route
     if (dl.settings().routers.RTRKeyLock[static_cast<size_t>(router)]) return PanelTakeResult::KeyLocked;
     const std::string take = BuildRouterTakeFromLists(dl.router_lists().tables(), router, source, destination);
     if (take.empty()) return PanelTakeResult::NoTake;
-    dl.SendDeviceServerCommand(kDeviceKindRouter, router, take, kRequestTagOrdinary);
-    st.log().WriteLog(RouterPanelTakeLogLine(router, take, st.privileges().CurrentUserName()));
+    dl.SendOperatorTake(router, take, RouterPanelTakeLogLine(router, take, st.privileges().CurrentUserName()));
     return PanelTakeResult::Sent;
 }
 

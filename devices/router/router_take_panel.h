@@ -5,8 +5,10 @@
 // from the chosen list records.
 //
 // Beyond the plain panel: a router whose key lock is set refuses takes from here with a warning,
-// and every take sent is written to the activity log ("Router Take.  Router#: ..."), so that an
-// engineer can tell afterwards who switched what.
+// and every take the router's device server took is written to the activity log ("Router Take.
+// Router#: ..."), so that an engineer can tell afterwards who switched what. A take the device
+// server refused (no open port serves the router, its protocol cannot carry the take) or never
+// answered is not logged as a take: the operator is told, with the lost command's record.
 #pragma once
 
 #include <string>
@@ -28,14 +30,15 @@ std::string RouterItemText(const std::string& label, const std::string& descript
 
 // What a take from the panel came to.
 enum class PanelTakeResult {
-    Sent,        // queued on the router's device link, logged
+    Sent,        // queued on the router's device link (logged when taken)
     KeyLocked,   // the router's key lock is set: nothing sent
     NoTake,      // a record is not in the router's lists (or has no physical number)
 };
 
 // The panel's take of source record `source` to destination record `destination` (1-based
 // records of router `router`'s lists): refused while the router's key lock is set; otherwise sent
-// as a router message with tag 0 and logged with the user who took it.
+// as a router message with tag 0, and logged with the user who took it once the device server has
+// taken it.
 PanelTakeResult TakeRouterFromPanel(Station& st, DeviceWindowSite& dl, int router, int source, int destination);
 
 // The activity-log line of a panel take: "Router Take.  Router#: 2 Levels:11111111

@@ -62,7 +62,7 @@ struct FakeDeviceServer {
             status[1] = static_cast<char>((playing ? 0x01 : 0) | (recording ? 0x02 : 0) | (!playing && !recording ? 0x20 : 0));
             answer += Bytes({0x7B, 0x20}) + status;
         } else {
-            answer += std::string(qvx::kDeviceServerAck);
+            answer += refusal.empty() ? std::string(qvx::kDeviceServerAck) : refusal;
         }
         (void)socket.SendTo(d.host, d.port, answer);
     }
@@ -84,6 +84,9 @@ struct FakeDeviceServer {
     platform::UdpSocket socket;
     std::vector<std::string> received;
     bool silent = false;
+    // When set, what it answers a command instead of the acknowledgement (header + 11 12 + the
+    // reason: it cannot carry the command out).
+    std::string refusal;
     bool recording = false;
     bool playing = false;
 };

@@ -18,6 +18,7 @@
 #include "automation/alarm_gpi_executor.h"
 #include "automation/automation.h"
 #include "automation/executors.h"
+#include "automation/problem_window.h"
 #include "automation/procamp_executor.h"
 #include "automation/router_executor.h"
 #include "automation/tape_deck_executor.h"
@@ -56,19 +57,26 @@ using automation_test::Hex;
 using automation_test::Seconds;
 
 // A device server stand-in on loopback: keeps every datagram with the moment it came and
-// acknowledges it at once, as the device server does a router take.
+// acknowledges it at once, as the device server does a router take; or, for the takes `answers`
+// names (in order, a resend counted with its take), answers what it says after the header
+// (kNoAnswer: nothing at all).
 struct FakeDeviceServer {
     struct Arrival {
         int64_t at_ms;
         std::string datagram;
     };
+    static constexpr const char* kNoAnswer = "-";
     explicit FakeDeviceServer(platform::EventLoop& loop) : socket(loop) {
         EXPECT_TRUE(socket.Bind("127.0.0.1", 0).ok());
         socket.OnDataArrival = [this, &loop](const platform::Datagram& d) {
             arrivals.push_back({loop.NowMs(), d.data});
-            socket.SendTo(d.host, d.port, d.data.substr(0, qvx::kDeviceServerHeaderSize) + std::string(qvx::kDeviceServerAck));
+            const size_t take = Takes().size() - 1;
+            const std::string answer = take < answers.size() ? answers[take] : std::string(qvx::kDeviceServerAck);
+            if (answer == kNoAnswer) return;
+            socket.SendTo(d.host, d.port, d.data.substr(0, qvx::kDeviceServerHeaderSize) + answer);
         };
     }
+    std::vector<std::string> answers;
     // The payloads received (a resend, the same datagram again, counted once).
     std::vector<std::string> Takes() const {
         std::vector<std::string> v;
@@ -282,6 +290,58 @@ TEST(RouterTakeExecutor, TakesTwiceOneSecondApartLogsOnceAndUnloadsOnTheFifthTic
     EXPECT_EQ(r.ds.Takes().size(), 2u);
     EXPECT_EQ(r.t.LogLines("Router Take.").size(), 1u);
     EXPECT_EQ(r.t.table().Event(index)->overall.Status, qvx::kStatusEnded);
+}
+
+// A take the router's device server refused (no open port serves the router, its protocol cannot
+// carry the take) or never answered is not a take done: no "Router Take." line; when neither of
+// the two takes was taken, the run is reported as a server action's is, by the fifth tick. A
+// second take taken makes good a first one refused.
+TEST(RouterTakeExecutor, ATakeNotTakenIsReportedAndNeverLoggedAsDone) {
+    const std::string no_port = qvx::BuildRefusal(qvx::RefusalReason::NoPort);
+    const std::string no_builder = qvx::BuildRefusal(qvx::RefusalReason::NoBuilder);
+    const std::string ack(qvx::kDeviceServerAck);
+    struct Row {
+        const char* name;
+        std::vector<std::string> answers;
+        bool done;
+    };
+    const Row rows[] = {
+        {"both refused, no open port", {no_port, no_port}, false},
+        {"both refused, the protocol cannot carry it", {no_builder, no_builder}, false},
+        {"never answered", {FakeDeviceServer::kNoAnswer, FakeDeviceServer::kNoAnswer}, false},
+        {"the first refused, the second taken", {no_port, ack}, true},
+        {"the first unanswered, the second taken", {FakeDeviceServer::kNoAnswer, ack}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeRig r;
+        r.ds.answers = row.answers;
+        EventRecord e = r.t.Event(Seconds(8, 0, 0), 30);
+        DeviceStation::Router(e, 1, Seconds(8, 0, 0), 30);
+        const int index = r.t.Add(e);
+        r.t.AdvanceTo(Seconds(8, 0, 0) + 0.05);
+        // The event as it stands when the take began.
+        const std::string fields = "Router#: 2 Levels:11111111 Source:0005(CAM 1   ) Destination:0012(VTR 1   ) "
+                                   "Event Details:" + qvx::FormatRouterEventDetails(r.t.table(), index, 1);
+        r.t.AdvanceTo(Seconds(8, 0, 3) + 0.5);
+        EXPECT_EQ(r.ds.Takes().size(), 2u);
+        EXPECT_TRUE(r.t.automation->ProblemWindows().empty()) << "not before the fifth tick";
+        r.t.AdvanceTo(Seconds(8, 0, 4) + 0.5);
+        EXPECT_EQ(r.t.executors().Running(ExecutorKind::Router), 0);
+        if (row.done) {
+            EXPECT_EQ(r.t.LogLines("Router Take."), std::vector<std::string>{"Router Take.  " + fields});
+            EXPECT_TRUE(r.t.LogLines("EVENT ERROR").empty());
+            EXPECT_TRUE(r.t.automation->ProblemWindows().empty());
+            EXPECT_FALSE(r.t.store->RunFailed(index));
+            continue;
+        }
+        EXPECT_TRUE(r.t.LogLines("Router Take.").empty());
+        EXPECT_EQ(r.t.LogLines("EVENT ERROR"), std::vector<std::string>{"EVENT ERROR (Not Taken).   " + fields});
+        ASSERT_EQ(r.t.automation->ProblemWindows().size(), 1u);
+        EXPECT_EQ(r.t.automation->ProblemWindows()[0]->ProblemText(),
+                  std::string(qvx::kRouterProblemText) + "\r(Master) Evening feed");
+        EXPECT_TRUE(r.t.store->RunFailed(index));
+    }
 }
 
 TEST(RouterTakeExecutor, SecondTakeCarriesAnEditOfTheSlot) {

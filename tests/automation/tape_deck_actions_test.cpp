@@ -245,6 +245,65 @@ TEST(TapeDeckAction, ActionsOfTwoSlotsRunSideBySideEachOnItsOwnElement) {
 namespace deck_test {
 namespace {
 
+// A command the deck's device server refused, or never answered through any of its three sends,
+// was not carried out: the action is reported as a Record or Play that did not start is (the
+// problem window, the event's "Failed" mark), with an "EVENT ERROR (Not Taken)." line naming the
+// command. A command taken is not reported, whatever the deck does then.
+TEST(TapeDeckAction, ACommandItsDeviceServerRefusedOrNeverTookIsReportedAsNotTaken) {
+    struct Case {
+        const char* name;
+        int16_t command;
+        bool start;
+        std::string refusal;   // "" for the acknowledgement
+        bool silent;
+        const char* line;      // nullptr: nothing reported
+    };
+    const Case cases[] = {
+        {"stop refused, no open port", cmd::kStop, true, qvx::BuildRefusal(qvx::RefusalReason::NoPort), false,
+         "EVENT ERROR (Not Taken).   VTR3 Stop (start of event).   Event Details:"},
+        {"cue refused, the deck not responding", cmd::kCue, true, qvx::BuildRefusal(qvx::RefusalReason::NotResponding),
+         false, "EVENT ERROR (Not Taken).   VTR3 Cue To TC (start of event).   Event Details:"},
+        {"eject never answered", cmd::kEject, true, "", true,
+         "EVENT ERROR (Not Taken).   VTR3 Eject (start of event).   Event Details:"},
+        {"stop at the end refused", cmd::kStop, false, qvx::BuildRefusal(qvx::RefusalReason::NoPort), false,
+         "EVENT ERROR (Not Taken).   VTR3 Stop (end of event).   Event Details:"},
+        {"stop taken", cmd::kStop, true, "", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeckStation t;
+        t.StartWithFakeServer();
+        t.fake->refusal = c.refusal;
+        t.fake->silent = c.silent;
+        qvx::EventRecord e = c.start ? t.VtrEvent(Seconds(8, 0, 0), 10, c.command, cmd::kNone)
+                                     : t.VtrEvent(Seconds(8, 0, 0), 10, cmd::kNone, c.command);
+        e.overall.Description = "Weekly magazine";
+        const int index = t.Add(e);
+        const double at = c.start ? Seconds(8, 0, 0) : Seconds(8, 0, 10);
+        t.AdvanceTo(at + 4.9);
+        EXPECT_TRUE(t.automation->ProblemWindows().empty());
+        t.AdvanceTo(at + 5.5);
+        EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+        if (!c.line) {
+            EXPECT_TRUE(t.automation->ProblemWindows().empty());
+            EXPECT_TRUE(t.LogLines("EVENT ERROR").empty());
+            EXPECT_FALSE(t.store->RunFailed(index));
+            continue;
+        }
+        ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+        EXPECT_EQ(t.automation->ProblemWindows()[0]->ProblemText(),
+                  "VTR did not start .  Check tape and local / remote switch.  Details Below:\r(Deck 3) Weekly magazine");
+        const Rows lines = t.LogLines("EVENT ERROR");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+        EXPECT_TRUE(t.store->RunFailed(index));
+        // The device link kept each refused or unanswered send as the lost command it is.
+        EXPECT_FALSE(t.LogLines(c.silent ? "Device link: no answer from the device server for VTR 3"
+                                         : "Device link: the device server refused the command for VTR 3")
+                         .empty());
+    }
+}
+
 // A run whose deck did not record is marked in the event list ("Failed: " before its
 // description) as well as by the problem window, until a run of the event on a later day starts.
 TEST(TapeDeckAction, AFailedRunIsMarkedInTheEventListUntilALaterDaysRunStarts) {

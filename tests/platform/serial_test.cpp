@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -187,9 +188,8 @@ TEST_F(PtyPort, OpensWithTheSettingsAppliedAsRawLine) {
 
 namespace {
 
-// Whether the line is held for one program's use alone (the terminal's exclusive-use flag), read
-// through a descriptor of our own. Opening it is what a privileged process may always do; an
-// ordinary user's process is refused while the flag is set, so nullopt there means "held".
+// Whether the line carries the terminal's exclusive-use flag, read through a descriptor of our
+// own; nullopt when it cannot be read (an ordinary user's process is refused while it is set).
 std::optional<bool> HeldExclusively(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -200,35 +200,58 @@ std::optional<bool> HeldExclusively(const std::string& path) {
     return held != 0;
 }
 
-// The errno an ordinary user's process meets opening the line (0 when it opens). A test run as
-// root asks a child that has given up its privileges (the line handed to it for the test), so
-// that the root run meets what the operator's device server meets.
+constexpr uid_t kNobody = 65534;
+
+// Starts `body` in a child process of an ordinary user and returns the child (-1 when it could not
+// start); the child's exit code is what `body` returns. A test run as root hands the line to the
+// nobody user and runs the child as that user, so that the root run meets what the operator's
+// device server meets.
+pid_t StartAsOrdinaryUser(const std::string& path, const std::function<int()>& body) {
+    if (::geteuid() == 0 && ::chown(path.c_str(), kNobody, kNobody) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(250);
+    ::_exit(body());
+}
+
+// The child's exit code; -1 when it did not end by itself.
+int ExitCodeOf(pid_t child) {
+    if (child < 0) return -1;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// How a program of an ordinary user fares opening COM 3 as the device server does.
+enum PortOpenOutcome { kOpened = 0, kInUse = 1, kOtherFailure = 2 };
+int OpenComPort3(const platform::ComPortPaths& paths) {
+    // A loop of the child's own: the parent's loop is not the child's to touch.
+    platform::ManualClock clock;
+    platform::EventLoop loop(clock);
+    SerialPort port(loop, paths);
+    if (!port.SetCommPort(3)) return kOtherFailure;
+    const platform::SerialStatus s = port.Open();
+    if (s) return kOpened;
+    return s.error.find("in use") != std::string::npos ? kInUse : kOtherFailure;
+}
+
+// The errno an ordinary user's process meets opening the line itself (0 when it opens).
 int OrdinaryUsersOpen(const std::string& path) {
-    const auto try_open = [&] {
+    return ExitCodeOf(StartAsOrdinaryUser(path, [&] {
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return errno;
         ::close(fd);
         return 0;
-    };
-    if (::geteuid() != 0) return try_open();
-    constexpr uid_t kNobody = 65534;
-    if (::chown(path.c_str(), kNobody, kNobody) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(250);
-        ::_exit(try_open());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    }));
 }
 
 }  // namespace
 
 // A device server run by an ordinary user closes its port when the deck goes silent and opens it
 // again: the line must be free for it (and for any other program) once the port is closed, while
-// the far end of the line stays as it was.
+// the far end of the line stays as it was. While the port is open, the lock keeps it to its
+// program: a second device server is told the port is in use.
 TEST_F(PtyPort, AClosedPortLeavesTheLineFreeForAnOrdinaryUsersReopen) {
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
@@ -236,10 +259,10 @@ TEST_F(PtyPort, AClosedPortLeavesTheLineFreeForAnOrdinaryUsersReopen) {
         ASSERT_TRUE(port.SetCommPort(3));
         const auto opened = port.Open();
         ASSERT_TRUE(opened) << opened.error;
-        // While open the line is the port's alone.
-        const std::optional<bool> held = HeldExclusively(slave_path);
-        EXPECT_TRUE(!held || *held);
-        EXPECT_EQ(OrdinaryUsersOpen(slave_path), EBUSY);
+        const platform::ComPortPaths paths = Paths();
+        EXPECT_EQ(ExitCodeOf(StartAsOrdinaryUser(slave_path, [&] { return OpenComPort3(paths); })), kInUse);
+        // The line itself carries no flag that could outlive the port.
+        EXPECT_EQ(HeldExclusively(slave_path), std::optional<bool>(false));
 
         port.Close();
         EXPECT_EQ(HeldExclusively(slave_path), std::optional<bool>(false));
@@ -247,6 +270,42 @@ TEST_F(PtyPort, AClosedPortLeavesTheLineFreeForAnOrdinaryUsersReopen) {
         EXPECT_EQ(e, 0) << (e > 0 ? std::strerror(e) : "the check could not run");
         // The next round opens the port again, as the device server does when the deck returns.
     }
+}
+
+// A device server killed without closing its ports (SIGKILL, a crash) leaves nothing on the line:
+// started again by the same ordinary user while the far end (the deck, a simulator) stays open, it
+// opens the port at once.
+TEST_F(PtyPort, APortWhoseHolderWasKilledOpensForTheSameUsersNextProgram) {
+    const platform::ComPortPaths paths = Paths();
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t holder = StartAsOrdinaryUser(slave_path, [&] {
+        ::close(ready[0]);
+        platform::ManualClock clock;
+        platform::EventLoop loop(clock);
+        SerialPort port(loop, paths);
+        const bool opened = port.SetCommPort(3) && port.Open();
+        const char said = opened ? 'y' : 'n';
+        (void)!::write(ready[1], &said, 1);
+        for (;;) ::pause();   // holds the port until it is killed
+        return 0;
+    });
+    ::close(ready[1]);
+    ASSERT_GT(holder, 0);
+    char said = 0;
+    pollfd p{ready[0], POLLIN, 0};
+    const bool heard = ::poll(&p, 1, 10000) == 1 && ::read(ready[0], &said, 1) == 1;
+    ::close(ready[0]);
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(heard) << "the first device server did not report";
+    ASSERT_EQ(said, 'y') << "the first device server could not open the port";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    EXPECT_EQ(ExitCodeOf(StartAsOrdinaryUser(slave_path, [&] { return OpenComPort3(paths); })), kOpened)
+        << "the port is refused to the device server started again";
+    EXPECT_EQ(HeldExclusively(slave_path), std::optional<bool>(false));
 }
 
 TEST_F(PtyPort, RoundTripsBinaryBytesBothWays) {

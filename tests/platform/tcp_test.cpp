@@ -154,6 +154,8 @@ TEST_F(TcpLoopback, ListenAndConnectFailuresAreCodes) {
         {"192.0.2.1", 0, SocketError::AddressNotAvailable},   // not a card of this computer
         {"127.0.0.1", holder.LocalPort(), SocketError::AddressInUse},
         {"1.2.3", 0, SocketError::InvalidAddress},
+        {"", 0, SocketError::InvalidAddress},          // the wildcard: never every card at once
+        {"0.0.0.0", 0, SocketError::InvalidAddress},
         {"127.0.0.1", 0, SocketError::Ok},
     };
     for (const auto& r : rows) {

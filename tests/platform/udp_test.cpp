@@ -12,6 +12,7 @@
 #include "platform/event_loop.h"
 #include "platform/tcp_socket.h"
 #include "platform/timer.h"
+#include "tests/support/unit_address.h"
 
 using namespace std::chrono_literals;
 using platform::Datagram;
@@ -129,9 +130,33 @@ TEST_F(UdpLoopback, AnUnboundSocketSendsFromAFreePortAndHearsTheAnswerInTheSameA
     clock.Advance(100ms);
     EXPECT_TRUE(client.IsOpen());
     EXPECT_GT(client.LocalPort(), 0);
+    EXPECT_EQ(client.LocalAddress(), "127.0.0.1") << "bound on the card toward the server, not on every card";
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], "ack:req");
     EXPECT_EQ(at[0], 50);   // seen before time moved on
+}
+
+// An unbound socket that sends binds itself on the card its route to the peer leaves by (on this
+// computer the loopback's own 127.0.0.1), never on the wildcard address; a peer of its own address
+// sees the datagram come from there.
+TEST_F(UdpLoopback, AnUnboundSocketBindsOnTheCardTowardItsPeerNeverOnEveryCard) {
+    std::unique_ptr<Peer> peer;
+    const std::string own = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+        peer = std::make_unique<Peer>(loop);
+        return peer->socket.Bind(a, 0).ok();
+    });
+    ASSERT_NE(own, "");
+    EXPECT_EQ(platform::SourceAddressToward(own), "127.0.0.1");
+    EXPECT_EQ(platform::SourceAddressToward("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(platform::SourceAddressToward(""), "");
+    EXPECT_EQ(platform::SourceAddressToward("no-address"), "");
+    UdpSocket s(loop);
+    ASSERT_TRUE(s.SendTo(own, peer->socket.LocalPort(), "x").ok());
+    EXPECT_EQ(s.LocalAddress(), "127.0.0.1");
+    clock.Advance(0ms);
+    ASSERT_EQ(peer->got.size(), 1u);
+    EXPECT_EQ(peer->got[0].host.Text(), "127.0.0.1");
+    EXPECT_EQ(peer->got[0].port, s.LocalPort());
 }
 
 TEST_F(UdpLoopback, TheRemoteAddressIsHeldAndUsedBySend) {
@@ -157,13 +182,14 @@ TEST_F(UdpLoopback, BindAndSendFailuresAreReportedAsCodes) {
     const Row rows[] = {
         {"192.0.2.1", 0, SocketError::AddressNotAvailable, 10049},   // not a card of this computer
         {"127.0.0.1", used, SocketError::AddressInUse, 10048},
-        {"0.0.0.0", used, SocketError::AddressInUse, 10048},
+        // The wildcard: no socket listens on every card at once.
+        {"0.0.0.0", used, SocketError::InvalidAddress, 11001},
+        {"", 0, SocketError::InvalidAddress, 11001},
+        {"0.0.0.0", 0, SocketError::InvalidAddress, 11001},
         {"127.0.0.1.5", 0, SocketError::InvalidAddress, 11001},
         {"server-a", 0, SocketError::InvalidAddress, 11001},        // names are not looked up
         {"127.0.0.1", 65536, SocketError::InvalidAddress, 11001},
         {"127.0.0.1", -1, SocketError::InvalidAddress, 11001},
-        {"", 0, SocketError::Ok, 0},
-        {"0.0.0.0", 0, SocketError::Ok, 0},
         {"localhost", 0, SocketError::Ok, 0},
     };
     for (const auto& r : rows) {

@@ -140,7 +140,8 @@ TEST(ServerLinkSockets, ChannelsSendFromTheirCardsAddress) {
 
 // A channel whose card cannot be had (none named, no address, an address not on this computer)
 // never listens on every card of the station: a station kept to this computer (the demo, the
-// tests) binds it to the loopback; elsewhere the system picks the card by the route to the server.
+// tests) binds it to the loopback; elsewhere it is bound on the card the route to its server
+// leaves by (here the loopback's 127.0.0.1, the server being there).
 TEST(ServerLinkSockets, AChannelWithoutAUsableCardListensOnTheLoopbackWhenKeptToThisComputer) {
     const char* before = std::getenv("QVX_LOOPBACK_ONLY");
     const std::string saved = before ? before : "";
@@ -159,7 +160,7 @@ TEST(ServerLinkSockets, AChannelWithoutAUsableCardListensOnTheLoopbackWhenKeptTo
         ASSERT_NE(card1, "");
         t.config.station.card_addresses = {"", card1, "", "", "192.0.2.77"};
         struct Row { int channel, nic; std::string want; };
-        const std::string unset = loopback_only ? "127.0.0.1" : "0.0.0.0";
+        const std::string unset = "127.0.0.1";
         const Row rows[] = {
             {5, 1, card1},   // a card with its address: always there
             {6, 2, unset},   // a card without an address

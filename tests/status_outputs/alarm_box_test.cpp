@@ -8,6 +8,7 @@
 
 #include "tests/status_outputs/status_rig.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unit_address.h"
 #include "tools/alarm_box_sim.h"
 
 namespace {
@@ -28,8 +29,9 @@ protected:
     qvx::ActivityLog log{clock, logs.str()};
     std::unique_ptr<qvx::AlarmBoxSim> sim;
     qvx::FeatureSettings features;
+    std::array<std::string, 5> cards{};
     std::array<int16_t, 5> requests{};
-    qvx::AlarmBox box{loop, features, requests, log};
+    qvx::AlarmBox box{loop, features, cards, requests, log};
 };
 
 }  // namespace
@@ -92,4 +94,37 @@ TEST_F(AlarmRig, SwitchedOffNothingGoesAndTheMarksStay) {
     EXPECT_EQ(qvx::AlarmBoxText(-1, false), "STATUS");
     EXPECT_EQ(qvx::AlarmBoxText(4, true), "ON4");
     EXPECT_EQ(qvx::AlarmBoxText(2, false), "OFF2");
+}
+
+// The box hears the station from the station's network card, not from an address the station was
+// never set on, and the alarm box's socket never listens on every card: with cards set, the first
+// whose address is on this computer (one of the test's own loopback addresses here; a card that is
+// not on this computer is passed over); without a card, the address the route to the box leaves by.
+TEST_F(AlarmRig, TheKeepAliveLeavesFromTheStationsCard) {
+    ASSERT_TRUE(sim);
+    platform::UdpSocket probe(loop);
+    const std::string card = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+        const bool ok = probe.Bind(a, 0).ok();
+        probe.Close();
+        return ok && a != sim->Address();
+    });
+    ASSERT_NE(card, "");
+    struct Row { std::array<std::string, 5> cards; std::string from; };
+    const Row rows[] = {
+        {{"", "192.0.2.44", card, "", ""}, card},   // card 1 is not on this computer: card 2
+        {{"", " " + card + " ", "", "", ""}, card},
+        {{}, "127.0.0.1"},                           // no card: the route's own address
+    };
+    box.Start();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.from);
+        cards = r.cards;
+        box.wsArdunioAlarm().Close();   // bound again for the cards as they are now
+        const size_t before = sim->Datagrams().size();
+        Pass(500, 500);
+        ASSERT_TRUE(Until([&] { return sim->Datagrams().size() > before; }));
+        EXPECT_EQ(sim->Datagrams().back().text, "STATUS");
+        EXPECT_EQ(sim->Datagrams().back().from, r.from);
+        EXPECT_EQ(box.wsArdunioAlarm().LocalAddress(), r.from);
+    }
 }

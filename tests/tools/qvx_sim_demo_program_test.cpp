@@ -141,21 +141,49 @@ struct Station {
 
 std::string Lookup(const std::string& name) { return B({0xCF, 0xC4, static_cast<int>(name.size())}) + name; }
 
-TEST(QvxSimSpotBaseDemo, TheLongIdDomainCreatesRenamesRecordsAndListsAnId) {
-    qvx_test::TempFolder home("qvx_sim_demo");
+// The program with the SpotBase demo on an address of this test's own: channel 10, on the second
+// port, is a video server of the long-ID demo domain.
+struct Demo {
+    qvx_test::TempFolder home{"qvx_sim_demo"};
     const std::string address = qvx_test::NextUnitAddress();
     // A port pair of this run's own (free on this address, which no other program uses).
     const int port = 40000 + static_cast<int>(::getpid() % 20000);
-    {
-        std::ofstream ini(home.path() / "QVX.INI", std::ios::binary);
-        ini << "[SV 9]\r\nSV_IP_Address=" << address << "\r\nSV_Port=" << port << "\r\nSV_Channel=9\r\nSV_Domain=2\r\n"
-            << "[SV 10]\r\nSV_IP_Address=" << address << "\r\nSV_Port=" << port + 1
-            << "\r\nSV_Channel=10\r\nSV_Domain=3\r\n";
-    }
     SimProgram sim;
-    ASSERT_TRUE(sim.Start({"--home", home.path().string(), "--address", address, "--channels", "9-10",
-                           "--spotbase-demo", std::to_string(port)}));
-    ASSERT_TRUE(sim.WaitFor("serving")) << sim.output;
+
+    bool Start() {
+        {
+            std::ofstream ini(home.path() / "QVX.INI", std::ios::binary);
+            ini << "[SV 9]\r\nSV_IP_Address=" << address << "\r\nSV_Port=" << port
+                << "\r\nSV_Channel=9\r\nSV_Domain=2\r\n"
+                << "[SV 10]\r\nSV_IP_Address=" << address << "\r\nSV_Port=" << port + 1
+                << "\r\nSV_Channel=10\r\nSV_Domain=3\r\n";
+        }
+        return sim.Start({"--home", home.path().string(), "--address", address, "--channels", "9-10",
+                          "--spotbase-demo", std::to_string(port)}) &&
+               sim.WaitFor("serving");
+    }
+};
+
+// A new long ID created by reference, as Add ID and the digitizing rows do: its ClipID8.
+std::string Create(Station& st, const std::string& name) {
+    if (st.Ask(Lookup(name)) != B({0xD0, 0xC4})) return "(taken)";
+    const std::string created =
+        st.Ask(B({0xCF, 0xC2, 10 + static_cast<int>(name.size()), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + name);
+    if (created.size() != 6 || created.substr(0, 2) != B({0xD4, 0xC2}) || st.Finish(created.substr(2)) != 1)
+        return "(not created)";
+    const std::string id = st.Ask(B({0xC4, 0xB4}) + created.substr(2));
+    return id.size() == 10 && id.substr(0, 2) == B({0xD8, 0xB4}) ? id.substr(2) : "(no ClipID8)";
+}
+
+// The long-ID answer DF C3 of a name (one byte a character on this domain).
+std::string LongIdAnswer(const std::string& name) { return B({0xDF, 0xC3, static_cast<int>(name.size())}) + name; }
+
+TEST(QvxSimSpotBaseDemo, TheLongIdDomainCreatesRenamesRecordsAndListsAnId) {
+    Demo d;
+    SimProgram& sim = d.sim;
+    const std::string& address = d.address;
+    const int port = d.port;
+    ASSERT_TRUE(d.Start()) << sim.output;
     EXPECT_NE(sim.output.find("channel 10 on " + address + ":" + std::to_string(port + 1)), std::string::npos)
         << sim.output;
 
@@ -173,6 +201,9 @@ TEST(QvxSimSpotBaseDemo, TheLongIdDomainCreatesRenamesRecordsAndListsAnId) {
     ASSERT_EQ(id.substr(0, 2), B({0xD8, 0xB4}));
     const std::string id8 = id.substr(2);
     EXPECT_EQ(st.Ask(Lookup("Promo 2027")), B({0xD8, 0xC4}) + id8);
+    // The clip just created, not recorded yet, has its long ID: what the panel, the gang rows and
+    // the ID information show of the loaded clip.
+    EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Promo 2027"));
 
     // ID information: the rename, by reference; the old name is gone, the new one leads to the clip.
     EXPECT_EQ(st.Ask(Lookup("Autumn 2027")), B({0xD0, 0xC4}));
@@ -181,6 +212,7 @@ TEST(QvxSimSpotBaseDemo, TheLongIdDomainCreatesRenamesRecordsAndListsAnId) {
     EXPECT_EQ(st.Finish(renamed.substr(2)), 1);
     EXPECT_EQ(st.Ask(Lookup("Autumn 2027")), B({0xD8, 0xC4}) + id8);
     EXPECT_EQ(st.Ask(Lookup("Promo 2027")), B({0xD0, 0xC4}));
+    EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Autumn 2027"));
     // A name the domain holds already is refused (status 11).
     const std::string taken = st.Ask(B({0xCF, 0xCA, 8 + 11}) + id8 + "Autumn 2027");
     ASSERT_EQ(taken.substr(0, 2), B({0xD4, 0xCA}));
@@ -188,6 +220,7 @@ TEST(QvxSimSpotBaseDemo, TheLongIdDomainCreatesRenamesRecordsAndListsAnId) {
 
     // The recording makes the clip; the next added-ID list names it with its long ID.
     EXPECT_EQ(st.Ask(B({0xA8, 0x02}) + id8), B({0x10, 0x01}));
+    EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Autumn 2027"));
     EXPECT_EQ(st.Ask(B({0x20, 0x02})), B({0x10, 0x01}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(st.Ask(B({0x20, 0x00})), B({0x10, 0x01}));
@@ -241,6 +274,57 @@ TEST(QvxSimSpotBaseDemo, TheLongIdDomainCreatesRenamesRecordsAndListsAnId) {
     EXPECT_NE(file.find(id8), std::string::npos);
     EXPECT_NE(file.find(Utf16("Autumn 2027")), std::string::npos);
     EXPECT_NE(file.find(Utf16("_00001")), std::string::npos);   // the first demo clip's long name
+}
+
+// A digitizing row on the long-ID domain, as the station runs it: the row's ID created (and
+// record-cued by the creation's follow-up), its start time code written, then loaded (40 41,
+// 28 31), record-cued for the run (A0 02) and given the row's out point in tape time (44 15), as
+// on a domain of 8-byte IDs. The clip shows its long ID all along and its start until it is
+// recorded, and the recording ends at the out point: one second after it started.
+TEST(QvxSimSpotBaseDemo, ALongIdDigitizingRowShowsItsIdAndEndsAtItsTapeOutPoint) {
+    Demo d;
+    ASSERT_TRUE(d.Start()) << d.sim.output;
+    Station st(d.address, d.port + 1);
+    const std::string ack = B({0x10, 0x01});
+    const std::string id8 = Create(st, "Tape 2027 A");
+    ASSERT_EQ(id8.size(), 8u) << id8;
+    EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Tape 2027 A"));
+    EXPECT_EQ(st.Ask(B({0xA8, 0x02}) + id8), ack);
+    EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Tape 2027 A"));
+    // The row's tape start, 10:00:10;00, as the clip's start of material (field mask bit 0).
+    std::string fields(59, '\0');
+    fields.replace(0, 4, B({0x00, 0x10, 0x00, 0x10}));
+    EXPECT_EQ(st.Ask(B({0xCF, 0x44}) + id8 + B({0x01}) + fields), ack);
+    const std::string som = B({0x00, 0x10, 0x00, 0x10});
+    std::string info = st.Ask(B({0xC8, 0x4A}) + id8);
+    ASSERT_EQ(info.substr(0, 2), B({0xDF, 0x5F})) << info;
+    EXPECT_EQ(info.substr(2 + 12, 4), som) << "the clip being made shows what was written to it";
+
+    // The run: the row's ID looked up and loaded, cued, its out point 10:00:11;00, recorded.
+    EXPECT_EQ(st.Ask(Lookup("Tape 2027 A")), B({0xD8, 0xC4}) + id8);
+    EXPECT_EQ(st.Ask(B({0x40, 0x41})), ack);
+    EXPECT_EQ(st.Ask(B({0x28, 0x31}) + id8), ack);
+    EXPECT_EQ(st.Ask(B({0xA0, 0x02})), ack);
+    EXPECT_EQ(st.Ask(B({0x44, 0x15, 0x00, 0x11, 0x00, 0x10})), ack);
+    EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Tape 2027 A"));
+    EXPECT_EQ(st.Ask(B({0x20, 0x02})), ack);
+    const auto recording = [&] {
+        const std::string status = st.Ask(B({0x61, 0x20, 0x0B}));
+        return status.size() > 3 && (static_cast<uint8_t>(status[3]) & 0x02) != 0;
+    };
+    EXPECT_TRUE(recording());
+    bool ended = false;
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!ended && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ended = !recording();
+    }
+    EXPECT_TRUE(ended) << "the recording did not end at its out point";
+    info = st.Ask(B({0xC8, 0x4A}) + id8);
+    ASSERT_EQ(info.substr(0, 2), B({0xDF, 0x5F})) << info;
+    const int duration = static_cast<uint8_t>(info[2 + 16]) | static_cast<uint8_t>(info[2 + 17]) << 8;
+    EXPECT_EQ(duration, 30) << "one second (the program counts 30 frames a second)";
+    EXPECT_EQ(st.Ask(B({0xC8, 0xC3}) + id8), LongIdAnswer("Tape 2027 A"));
 }
 
 }  // namespace

@@ -124,4 +124,43 @@ TEST(VtrPanelWithDeviceServer, ThePanelPlaysRecordsCuesAndShuttlesTheDeck) {
     EXPECT_EQ(t.DeckBlocks(), Rows{"21 13 00 34"});
 }
 
+// A command the device server cannot carry out (the deck's port closed) is refused: the panel
+// says so in its warning, with the lost command's record as the warning's tip, for five seconds,
+// and the activity log keeps the record; the station has no message of its own for it.
+TEST(VtrPanelWithDeviceServer, APlayTheDeviceServerRefusesShowsOnThePanelForFiveSeconds) {
+    BrindleDeck t;
+    const int view = t.st->views().OpenNewView(qvx::ViewKindId::VtrView);
+    ASSERT_EQ(view, 1);
+    t.Step(5);
+    qvx::frmVTR* p = t.dl->vtr_panels().Panel(view);
+    ASSERT_NE(p, nullptr);
+    p->cmbCH.UserSelect(2);
+    t.Step(400);
+    ASSERT_EQ(p->TimecodeShown(), "10:00:00;00");
+    (void)t.DeckBlocks();
+
+    t.ds->pump().comPORT(1).SetPortOpen(false);
+    p->btPlay_Click();
+    t.Step(20);
+    const std::string record =
+        "the device server refused the command for VTR 3 on card 1 (no open port or network link serves it); the "
+        "command was not carried out";
+    EXPECT_NE(t.Log().find("Device link: " + record), std::string::npos) << t.Log();
+    std::vector<std::string> warnings;
+    for (int ms = 0; ms < 1000; ms += 10) {
+        t.Step(10);
+        if (p->lblWARNING.Visible()) warnings.push_back(p->lblWARNING.Caption());
+    }
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back(), qvx::kTextCommandRefused);
+    EXPECT_EQ(p->lblWARNING.ToolTipText(), record);
+    t.Step(4000);
+    for (int ms = 0; ms < 1000; ms += 10) {
+        t.Step(10);
+        if (p->lblWARNING.Visible()) EXPECT_NE(p->lblWARNING.Caption(), qvx::kTextCommandRefused);
+    }
+    EXPECT_EQ(p->lblWARNING.ToolTipText(), "");
+    EXPECT_EQ(t.DeckBlocks(), Rows{});
+}
+
 }  // namespace

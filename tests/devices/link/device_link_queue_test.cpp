@@ -41,6 +41,7 @@ struct QueueRig : DeviceLinkSite, DeviceLinkSockets {
     std::vector<int64_t> at;
     std::vector<std::string> log;
     std::vector<std::pair<int, LostReason>> lost;
+    std::vector<std::pair<int, int>> taken;   // kind, device of each CommandTaken
     std::array<int16_t, 9> vtr_views{}, dig_views{};
     std::vector<std::pair<int, int>> painted;
     std::vector<std::pair<int, std::string>> panel_time;
@@ -104,6 +105,7 @@ struct QueueRig : DeviceLinkSite, DeviceLinkSockets {
 };
 
 void Windows::DeviceChanged(int kind, int device, DeviceChange what) {
+    if (Names(what, DeviceChange::CommandTaken)) r->taken.emplace_back(kind, device);
     if (Names(what, DeviceChange::CommandLost)) {
         const LostCommand& l = r->link->LastLost(kind, device);
         r->lost.emplace_back(l.card, l.why);
@@ -331,4 +333,95 @@ TEST(DeviceLink, AStatusPollAnsweredWithoutStatusMarksTheDeckSilent) {
     r.Answer(r.got.back(), Bytes({0x74, 0x00, 0x01, 0x00, 0x00, 0x10, 0}));
     EXPECT_FALSE(r.link->VTRNotResponding(9));
     EXPECT_EQ(r.link->VTRTimecode(9).Text(), "10:00:00;01");
+}
+
+// The device server answers what it cannot carry out with its refusal, 11 12 and the reason. Like
+// any answer it stops the resends; unlike the acknowledgement it is no command done: the command
+// is logged and kept as lost, with the reason, and its ticket tells the sender so.
+TEST(DeviceLink, ARefusalStopsTheResendsAndIsKeptAsTheLostCommandWithItsReason) {
+    struct Row {
+        int kind, device;
+        std::string payload;
+        std::string answer;
+        DeviceCommandFate fate;
+        std::string log;   // "" for none
+    };
+    const std::string take = "C 11111111000700121234567812345678";
+    const Row rows[] = {
+        {2, 2, take, BuildRefusal(RefusalReason::NoPort), DeviceCommandFate::Refused,
+         "Device link: the device server refused the command for router 2 on card 1 (no open port or network link "
+         "serves it); the command was not carried out"},
+        {2, 3, take, BuildRefusal(RefusalReason::NoBuilder), DeviceCommandFate::Refused,
+         "Device link: the device server refused the command for router 3 on card 1 (its protocol cannot carry the "
+         "take); the command was not carried out"},
+        {1, 4, Bytes({0x20, 0x01, 0x21}), BuildRefusal(RefusalReason::NotResponding), DeviceCommandFate::Refused,
+         "Device link: the device server refused the command for VTR 4 on card 1 (the deck is not responding); the "
+         "command was not carried out"},
+        {1, 4, Bytes({0x20, 0x01, 0x21}), BuildRefusal(RefusalReason::NoPort), DeviceCommandFate::Refused,
+         "Device link: the device server refused the command for VTR 4 on card 1 (no open port or network link "
+         "serves it); the command was not carried out"},
+        {2, 2, take, std::string(kDeviceServerAck), DeviceCommandFate::Taken, ""},
+        {1, 4, Bytes({0x20, 0x01, 0x21}), std::string(kDeviceServerAck), DeviceCommandFate::Taken, ""},
+        {1, 4, Bytes({0x20, 0x01, 0x21}), "", DeviceCommandFate::Taken, ""},   // a bare header acknowledges too
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.log.empty() ? "taken" : row.log);
+        QueueRig r;
+        const int ticket = r.link->SendDeviceServerCommand(row.kind, row.device, row.payload, 0);
+        r.Deliver();
+        ASSERT_GT(ticket, 0);
+        EXPECT_EQ(r.link->FateOf(ticket), DeviceCommandFate::Waiting);
+        ASSERT_EQ(r.got.size(), 1u);
+        r.Answer(r.got[0], row.answer);
+        r.Advance(1000);
+        EXPECT_EQ(r.got.size(), 1u) << "no resends after an answer";
+        EXPECT_EQ(r.link->Retries(1), 0);
+        EXPECT_EQ(r.link->FateOf(ticket), row.fate);
+        const LostCommand& lost = r.link->LastLost(row.kind, row.device);
+        if (row.fate == DeviceCommandFate::Refused) {
+            EXPECT_EQ(r.lost, (std::vector<std::pair<int, LostReason>>{{1, LostReason::Refused}}));
+            EXPECT_TRUE(r.taken.empty());
+            EXPECT_EQ(lost.why, LostReason::Refused);
+            EXPECT_EQ(lost.refusal, static_cast<RefusalReason>(row.answer[2]));
+            EXPECT_EQ(lost.message.Message, r.got[0]);
+            EXPECT_EQ(lost.message.Ticket, ticket);
+            EXPECT_EQ(r.log, std::vector<std::string>{row.log});
+        } else {
+            EXPECT_TRUE(r.lost.empty());
+            EXPECT_EQ(r.taken, (std::vector<std::pair<int, int>>{{row.kind, row.device}}));
+            EXPECT_TRUE(lost.message.Message.empty());
+            EXPECT_TRUE(r.log.empty());
+        }
+    }
+}
+
+TEST(DeviceLink, EveryQueuedCommandHasATicketThatEndsTakenRefusedOrLost) {
+    QueueRig r;
+    EXPECT_EQ(r.link->FateOf(0), DeviceCommandFate::Unknown);
+    // Never answered: lost after its resends.
+    const int silent = r.link->SendDeviceServerCommand(1, 2, Bytes({0x20, 0x00, 0x20}), 0);
+    r.Advance(1000);
+    EXPECT_EQ(r.link->FateOf(silent), DeviceCommandFate::Lost);
+    // No card to go through: lost at once.
+    r.vtrs.VTRNicCard[5] = 7;
+    const int nowhere = r.link->SendDeviceServerCommand(1, 5, Bytes({0x20, 0x01, 0x21}), 0);
+    EXPECT_EQ(r.link->FateOf(nowhere), DeviceCommandFate::Lost);
+    EXPECT_GT(nowhere, silent);
+    // Pushed out of a full queue.
+    r.got.clear();
+    r.Send(1, 1, Bytes({0x20, 0x01, 0x21}));   // in flight
+    std::vector<int> waiting;
+    for (int i = 0; i < 10; ++i) waiting.push_back(r.link->SendDeviceServerCommand(1, 2, Bytes({0x20, 0x01, 0x21}), 0));
+    r.link->SendDeviceServerCommand(1, 3, Bytes({0x20, 0x00, 0x20}), 0);
+    EXPECT_EQ(r.link->FateOf(waiting.back()), DeviceCommandFate::Lost);
+    EXPECT_EQ(r.link->FateOf(waiting.front()), DeviceCommandFate::Waiting);
+    // The idle poll of a deck carries none: a refused poll is a silent deck, not a lost command.
+    QueueRig q;
+    q.vtr_views[1] = 6;
+    q.Pump();
+    ASSERT_EQ(q.got.size(), 1u);
+    q.Answer(q.got[0], BuildRefusal(RefusalReason::NotResponding));
+    EXPECT_TRUE(q.lost.empty());
+    EXPECT_TRUE(q.taken.empty());
+    EXPECT_TRUE(q.link->VTRNotResponding(6));
 }

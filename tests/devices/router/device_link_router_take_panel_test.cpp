@@ -261,6 +261,69 @@ TEST(RouterTakePanel, LabelsGoOutOneByteACharacter) {
     EXPECT_NE(r.LogLines("Router Take.")[0].find("Source:0005(CAM\xC9RA 2)"), std::string::npos);
 }
 
+// A take the device server cannot carry out is not a take done: with the router's port closed (or
+// a protocol that cannot express the take) the device server refuses it; the station logs the
+// lost command, writes no "Router Take." line and tells the operator, whose panel may be closed by
+// then ("Take / Done"), with the lost command's record. Once the port is open again, takes are
+// taken and logged as before.
+TEST(RouterTakePanel, ATakeTheDeviceServerRefusesIsNotLoggedAsDoneAndTheOperatorIsTold) {
+    struct Row {
+        const char* name;
+        int protocol;        // brindle's protocol for the router
+        bool port_closed;
+        int button;
+        std::string record;
+    };
+    const Row rows[] = {
+        {"a closed port", brindle::kProtocolSony, true, 1,
+         "the device server refused the command for router 2 on card 1 (no open port or network link serves it); "
+         "the command was not carried out"},
+        {"a closed port, Take / Done", brindle::kProtocolSony, true, 2,
+         "the device server refused the command for router 2 on card 1 (no open port or network link serves it); "
+         "the command was not carried out"},
+        {"a protocol that sends nothing", brindle::kProtocolZvk, false, 1,
+         "the device server refused the command for router 2 on card 1 (its protocol cannot carry the take); the "
+         "command was not carried out"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RouterDeckRig r;
+        r.router_protocol = row.protocol;
+        r.Start(StandardLists());
+        r.LogOn();
+        if (row.port_closed) r.ds->pump().comPORT(1).SetPortOpen(false);
+        frmRTR* p = OpenPanel(r);
+        ASSERT_NE(p, nullptr);
+        p->cmbRTR.UserSelect(1);
+        const size_t boxes = r.t.services.Boxes().size();
+        r.t.services.QueueAnswer(platform::MsgAnswer::OK);
+        p->cmdTAKE(row.button).Click();
+        r.t.Advance(5);
+        EXPECT_EQ(r.dl->link().Retries(1), 0) << "the refusal answered the take";
+        EXPECT_TRUE(r.LogLines("Router Take.").empty());
+        EXPECT_EQ(r.LogLines("Device link: " + row.record).size(), 1u) << r.t.Log();
+        ASSERT_EQ(r.t.services.Boxes().size(), boxes + 1);
+        const platform::MessageBoxRequest& box = *r.t.services.LastBox();
+        std::string told = row.record;
+        told[0] = 'T';
+        EXPECT_EQ(box.text, "The take on router 2 (Master) was not done.  " + told + ".");
+        EXPECT_EQ(box.title, "Warning!");
+        EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+        EXPECT_EQ(r.t.st->views().IsOpen(qvx::ViewKindId::RouterView), row.button == 1);
+        r.Step(50);
+        EXPECT_EQ(r.router.Received(), "");
+        if (!row.port_closed) continue;
+        // The port open again: the next take is taken and logged.
+        ASSERT_TRUE(r.ds->pump().comPORT(1).SetPortOpen(true));
+        p = OpenPanel(r);
+        ASSERT_NE(p, nullptr);
+        p->cmdTAKE(1).Click();
+        r.t.Advance(5);
+        EXPECT_EQ(r.LogLines("Router Take.").size(), 1u);
+        EXPECT_EQ(r.t.services.Boxes().size(), boxes + 1);
+    }
+}
+
 TEST(RouterPanelTakeLogLine, NamesRouterLevelsNumbersLabelsAndUser) {
     EXPECT_EQ(qvx::RouterPanelTakeLogLine(2, "C 1010000000070003VTR1    TX      ", "ops"),
               "Router Take.  Router#: 2 Levels:10100000 Source:0007(VTR1    ) Destination:0003(TX      ) "

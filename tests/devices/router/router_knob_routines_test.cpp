@@ -175,6 +175,7 @@ TEST(RouterController, TakeIsThePanelsTakeAndDoneItReachesTheRouterAndClosesTheP
     EXPECT_TRUE(k.Shown());
     EXPECT_EQ(k.r.LogLines("Router Take.").size(), 1u);
     k.Run(rk::kTake);
+    k.r.t.Advance(5);   // logged once its device server has taken it
     EXPECT_EQ(k.r.LogLines("Router Take.").size(), 2u);
     ASSERT_TRUE(k.r.RouterReceives(2 * wire.size()));
     EXPECT_EQ(k.r.router.Received(), wire + wire);
