@@ -55,7 +55,9 @@ bool BlockDescriptionShown(ServerLink& link, int channel) {
     return !(d && d->ExtendedIDs);
 }
 
-void ShowDescription(ViewControls& v, const ClipInfoSlot& s) { v.SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription); }
+void ShowDescription(ViewControls& v, const ClipInfoSlot& s) {
+    v.SetCaption(ViewControl::lblDes, 0, s.ClipInfoDescription);
+}
 
 const StringTable& ViewTexts(ServerLink& link) {
     return link.services().strings ? *link.services().strings : StringTable::Station();

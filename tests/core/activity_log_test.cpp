@@ -67,8 +67,10 @@ TEST_F(ActivityLogTest, TextIsWrittenInTheStationsCodePage) {
 TEST_F(ActivityLogTest, TheNulsThatPadAnIdAreLeftOut) {
     struct Row { std::string text; const char* want; };
     const Row rows[] = {
-        {"Automation Event.  SV: 3 ID:" + std::string("B1REC1\0\0", 8) + " 32 Byte ID:", "Automation Event.  SV: 3 ID:B1REC1 32 Byte ID:"},
-        {"DELETE ID: ID " + std::string("K\xC3\xB6ln\0\0\0\0", 9) + " / K\xC3\xB6ln news", "DELETE ID: ID K\xF6ln / K\xF6ln news"},
+        {"Automation Event.  SV: 3 ID:" + std::string("B1REC1\0\0", 8) + " 32 Byte ID:",
+         "Automation Event.  SV: 3 ID:B1REC1 32 Byte ID:"},
+        {"DELETE ID: ID " + std::string("K\xC3\xB6ln\0\0\0\0", 9) + " / K\xC3\xB6ln news",
+         "DELETE ID: ID K\xF6ln / K\xF6ln news"},
         {"VozavIvav Add 1  " + std::string(8, '\0') + " ", "VozavIvav Add 1   "},
         {"No ID at all", "No ID at all"},
     };

@@ -165,11 +165,15 @@ TEST(DecodeClipInfoBlock, EveryFieldAtItsPosition) {
 // The fixed text fields come without their padding, whichever the server used, so that the reply's
 // path and the bulk file's give a search, a list and a box the same text.
 TEST(DecodeClipInfoBlock, FixedTextsLoseTheirPaddingOfNulsOrBlanks) {
-    struct Row { const char* name; std::string description, agency, type; const char* want_description, *want_agency, *want_type; };
-    const std::string nul(1, '\0');
+    struct Row {
+        const char* name;
+        std::string description, agency, type;
+        const char *want_description, *want_agency, *want_type;
+    };
     const Row rows[] = {
         {"NULs", "Spring promo", "ACME", "AD", "Spring promo", "ACME", "AD"},
-        {"blanks", "Spring promo" + std::string(13, ' '), "ACME" + std::string(11, ' '), "AD   ", "Spring promo", "ACME", "AD"},
+        {"blanks", "Spring promo" + std::string(13, ' '), "ACME" + std::string(11, ' '), "AD   ", "Spring promo", "ACME",
+         "AD"},
         {"NULs after blanks", "Spring promo  ", "ACME  ", "AD ", "Spring promo", "ACME", "AD"},
         {"every byte used", std::string(25, 'D'), std::string(15, 'A'), "SPOTS", "DDDDDDDDDDDDDDDDDDDDDDDDD",
          "AAAAAAAAAAAAAAA", "SPOTS"},
