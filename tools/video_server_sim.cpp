@@ -1159,8 +1159,13 @@ void VideoServerSim::OnDatagram(Server& server, const platform::Datagram& d) {
     codec.received_.push_back({d.data, now, false, ++arrivals_});
     if (codec.silent_ || codec.DropNext() || codec.Ignores(d.data)) return;
     const std::string answer = codec.Spoiled(codec.Answer(d.data, now, *this));
-    if (d.data.size() >= 7 && static_cast<uint8_t>(d.data[5]) == 0xCF && static_cast<uint8_t>(d.data[6]) == 0xA0)
-        SendBulk(server, codec, d.data.substr(5));
+    if (d.data.size() >= 7 && static_cast<uint8_t>(d.data[5]) == 0xCF && static_cast<uint8_t>(d.data[6]) == 0xA0) {
+        // A resend of the request the server has taken (the same datagram again, its answer late)
+        // is answered again, not carried out twice: the station takes one clip file, and refuses a
+        // second connection it did not ask for.
+        if (d.data != codec.last_bulk_request_) SendBulk(server, codec, d.data.substr(5));
+        codec.last_bulk_request_ = d.data;
+    }
     ScheduleSettle(codec);
     if (answer.empty()) return;
     codec.received_.back().answered = true;

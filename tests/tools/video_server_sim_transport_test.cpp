@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -251,6 +254,54 @@ TEST(ClipCatalogueSimAddress, TheClipFileLeavesFromTheServedAddress) {
         EXPECT_EQ(file, sim.BulkFile());
         EXPECT_EQ(sim.BulkConnections(), 1);
     }
+}
+
+// A station resends a datagram its server has not answered in time (a server busy sending another
+// domain's large clip file is): the server answers the resend again but does not act on it twice.
+// A resent request for the clip file is one upload, not a second connection the station never
+// asked for (which it refuses and logs); a new request is a new upload.
+TEST(VideoServerSimBulk, AResentRequestForTheClipFileIsOneUpload) {
+    platform::ManualClock clock;
+    platform::EventLoop loop{clock};
+    VideoServerSim sim{loop};
+    const std::string served = qvx_test::ServeOnOwnAddress([&](const std::string& a) {
+        return sim.AddChannel({1, a, 0, 1, 3}).ok();
+    });
+    ASSERT_NE(served, "");
+    platform::TcpServer listener{loop};
+    const std::string station_address =
+        qvx_test::ServeOnOwnAddress([&](const std::string& a) { return listener.Listen(a, 0).ok(); });
+    ASSERT_NE(station_address, "");
+    std::vector<std::unique_ptr<platform::TcpSocket>> connections;
+    listener.OnConnectionRequest = [&](platform::ConnectionRequest& r) {
+        connections.push_back(std::make_unique<platform::TcpSocket>(loop));
+        r.Accept(*connections.back());
+    };
+    platform::UdpSocket station{loop};
+    ASSERT_TRUE(station.Bind(station_address, 0));
+    int answers = 0;
+    station.OnDataArrival = [&](const platform::Datagram&) { ++answers; };
+    int parts[4] = {};
+    std::sscanf(station_address.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]);
+    const int port = listener.LocalPort();
+    const auto request = [&](char sequence) {
+        return Bytes({'1', 0, 10, sequence, 0, 0xCF, 0xA0, 0x10, 0x01, parts[0], parts[1], parts[2], parts[3],
+                      port >> 8, port & 0xFF, 0x36}) +
+               std::string(8, '\0');
+    };
+    const auto deliver = [&](size_t want_connections, int want_answers) {
+        return qvx_test::RunLoopUntil(
+            loop, [&] { return connections.size() >= want_connections && answers >= want_answers; });
+    };
+    station.SendTo(served, sim.Port(1), request('1'));
+    ASSERT_TRUE(deliver(1, 1));
+    station.SendTo(served, sim.Port(1), request('1'));   // the resend
+    ASSERT_TRUE(deliver(1, 2));
+    (void)qvx_test::RunLoopUntil(loop, [&] { return connections.size() > 1; }, milliseconds(200));
+    EXPECT_EQ(connections.size(), 1u) << "a resend made a second upload";
+    station.SendTo(served, sim.Port(1), request('2'));   // the station asks again
+    ASSERT_TRUE(deliver(2, 3));
+    EXPECT_EQ(connections.size(), 2u);
 }
 
 // The ID information window's reading of a long-ID clip gets its answers from the catalogue
