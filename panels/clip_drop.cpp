@@ -116,12 +116,15 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
 }
 
 void frmSRV::DRAGnDROP() {
+    // A later drop on the panel is the operator's new choice: a play still waiting for an earlier
+    // drop's load is not pressed for it (a drop on any control but play only loads).
+    EndPlayAfterLoad();
     const ClipDropResult result = DropClipOnChannel(st_, server_, Channel(), CurrentDraggedClip(st_), panels_.menu().LockTest());
     if (result == ClipDropResult::Loaded) txtFocus.SetFocus();
 }
 
 void frmSRV::DropOnPlay() {
-    play_after_load_ = {};
+    EndPlayAfterLoad();
     std::vector<QueuedClipLoad> queued;
     const int channel = Channel();
     const ClipDropResult result =
@@ -134,9 +137,25 @@ void frmSRV::DropOnPlay() {
     txtFocus.SetFocus();
     // The server loads the clip only once it has answered the drop's clip information request
     // (the load itself, 40 41 and 28 31, follows the answer): play waits for every answer, or it
-    // would reach the server first and the load would stop it.
+    // would reach the server first and the load would stop it. An answer that never comes (a
+    // silent partner, a request the link gave up) ends the wait at its limit, and play is pressed
+    // all the same.
     play_after_load_.channel = channel;
     for (QueuedClipLoad& q : queued) play_after_load_.waiting.emplace_back(q.channel, std::move(q.id));
+    timeDropPlay.Restart();
+}
+
+void frmSRV::EndPlayAfterLoad() {
+    play_after_load_ = {};
+    timeDropPlay.SetEnabled(false);
+}
+
+void frmSRV::PressPlayAfterLoad() {
+    const int played = play_after_load_.channel;
+    EndPlayAfterLoad();
+    // Play is pressed whatever the server answered, as after a refused drop; a panel switched to
+    // another channel meanwhile plays nothing.
+    if (played >= 1 && played == Channel()) btPlay_Click();
 }
 
 void frmSRV::LoadAnswered(int channel, const std::string& id) {
@@ -144,12 +163,24 @@ void frmSRV::LoadAnswered(int channel, const std::string& id) {
     const auto it = std::find(p.waiting.begin(), p.waiting.end(), std::make_pair(channel, id));
     if (it == p.waiting.end()) return;
     p.waiting.erase(it);
-    if (!p.waiting.empty()) return;
-    const int played = p.channel;
-    play_after_load_ = {};
-    // Play is pressed whatever the server answered, as after a refused drop; a panel switched to
-    // another channel meanwhile plays nothing.
-    if (played == Channel()) btPlay_Click();
+    if (p.waiting.empty()) PressPlayAfterLoad();
+}
+
+void frmSRV::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
+    // The load asked by the long ID goes on by the clip's ClipID8, and its answer names that.
+    for (auto& [ch, id] : play_after_load_.waiting) {
+        if (ch != channel || id != long_id) continue;
+        id = id8;
+        return;
+    }
+}
+
+void frmSRV::timeDropPlay_Timer() {
+    if (play_after_load_.channel == 0) {
+        timeDropPlay.SetEnabled(false);
+        return;
+    }
+    PressPlayAfterLoad();
 }
 
 void WireClipDrop(frmSRV& panel) {
