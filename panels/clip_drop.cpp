@@ -5,6 +5,7 @@
 
 #include "core/string_table.h"
 #include "core/users.h"
+#include "panels/dialog_parts.h"
 #include "panels/channel_panel.h"
 #include "panels/channel_panels.h"
 #include "server_link/id_conversations.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kTextWrongDomainTitle = 773;   // "Wrong Domain"
 constexpr int kTextWrongDomain = 774;
-constexpr int kDropTextWarningTitle = 206;       // "Warning!"
-constexpr int kTextLockedByApplication = 792;        // "Clip cannot be loaded!  This server channel is not on ..."
 
 bool ValidDropChannel(int channel) { return channel >= 1 && channel <= 96; }
 
@@ -64,15 +63,11 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     if (!ValidDropChannel(channel)) return ClipDropResult::NoChannel;
     ServerLink& link = server.link;
     const StringTable& texts = StringTable::Station();
-    // The guard shows its own message (off line, key lock) and asks before a recording channel is
-    // disturbed; a channel that another application holds comes after off line and key lock.
-    if (!link.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::EndsRecording)) return ClipDropResult::Refused;
-    if (channel_locked && channel_locked(channel)) {
-        st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
-                                                         std::string(texts.Text(kDropTextWarningTitle)),
-                                                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
-        return ClipDropResult::Refused;
-    }
+    // One box at most: off line and key lock (the guard's), a channel that another application
+    // holds, and only then the question before a recording channel is disturbed.
+    const bool locked = channel_locked && channel_locked(channel);
+    const bool record = false, quiet = false, ask_if_recording = true;
+    if (!GuardInLockOrder(st, link, locked, channel, record, quiet, ask_if_recording)) return ClipDropResult::Refused;
     if (st.privileges().CheckPrivilege(1) != kPrivilegeGo) return ClipDropResult::Refused;
     const int domain = DomainOf(st, channel);
     if (domain != st.spotbase.SpotBaseDomain) {

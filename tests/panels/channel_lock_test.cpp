@@ -80,6 +80,37 @@ TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
     }
 }
 
+// A recording channel that another application holds: the lock's message alone, never first the
+// question whether the recording may be disturbed (Record_Termination is on) and then the refusal.
+TEST(ChannelLock, ARecordingChannelIsRefusedWithTheLocksMessageAloneAndNoQuestion) {
+    struct Case {
+        const char* name;
+        std::function<void(LockFixture&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"play", [](LockFixture& f) { f.p->btPlay_Click(); }},
+        {"stop", [](LockFixture& f) { f.p->btStop_Click(); }},
+        {"knob", [](LockFixture& f) { f.KnobAt(f.p->imgKNOB.Width(), f.p->imgKNOB.Height() / 2); }},
+        {"a clip dropped on the panel", [](LockFixture& f) { f.p->DRAGnDROP(); }},
+        {"a clip dropped on the meter", [](LockFixture& f) { f.p->picMeter.UserDragDrop(*f.p, 10, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockFixture f;
+        f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);   // another application records
+        f.t.Advance(1000);
+        ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
+        ASSERT_TRUE(f.link().StationConfig().record_termination);
+        f.Clear();
+        f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // were the question asked
+        c.act(f);
+        f.t.Advance(600);
+        EXPECT_TRUE(LockCommands(*f.sim, 1).empty());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text, kLockedText);
+    }
+}
+
 TEST(ChannelLock, ATimersSendStopsSilentlyAndTheChannelTakesCommandsOnceFree) {
     LockFixture f;
     f.locked = false;
