@@ -1,5 +1,6 @@
 // A channel locked by another application, on a channel panel against the video-server simulator:
-// every command of the panel is refused with the lock's message and nothing is sent, the timers'
+// every command of the panel is refused with the lock's message and nothing is sent (the cue box,
+// which meets only the key lock, is the knob's test's), the timers'
 // sends stop silently, and the channel takes commands again once the lock is gone.
 #include <gtest/gtest.h>
 
@@ -65,7 +66,6 @@ TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
          }, 2},
         {"knob", [](LockFixture& f) { f.KnobAt(f.p->imgKNOB.Width(), f.p->imgKNOB.Height() / 2); }, 1},
         {"knob release", [](LockFixture& f) { f.p->knob().MouseUp(platform::kLeftButton); }, 1},
-        {"cue box", [](LockFixture& f) { f.p->knob().CueFromCueBox(); }, 1},
         {"loop (silent)", [](LockFixture& f) { f.p->btLoop_Click(); }, 0},
         {"end double click (silent)", [](LockFixture& f) { f.p->btEnd_DblClick(); }, 0},
     };
