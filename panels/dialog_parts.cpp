@@ -218,7 +218,7 @@ bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::fun
     if (channel < 1 || channel > 96) return false;
     if (!server.link.CheckChannelCommand(channel, CheckOf(play, CommandCheck::Play) | CommandCheck::Quiet)) return false;
     if (channel_locked && channel_locked(channel)) return false;
-    return st.privileges().CurrentUserIndex() > 0 && static_cast<int>(st.privileges().CurrentPrivilege()) >= kOperator;
+    return st.privileges().HoldsPrivilege(kOperator);
 }
 
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,
