@@ -123,6 +123,14 @@ bool ChannelMenu::Press(int slot, int button) {
     } else {
         return false;
     }
+    // The panel's one menu timer is already running: a second press before its tick only changes
+    // the button that tick runs. The operator who pressed "ID" and then "Mark" gets the Mark page,
+    // not the ID page's entry under "Mark".
+    for (const std::unique_ptr<PendingPress>& waiting : pending_) {
+        if (waiting->slot != slot) continue;
+        waiting->button = button;
+        return true;
+    }
     auto press = std::make_unique<PendingPress>(loop_, slot, button);
     PendingPress* p = press.get();
     p->timer.OnTimer = [this, p] { Tick(p); };

@@ -123,8 +123,9 @@ public:
 
     // A click on btMenu(button) or on its caption lblMenu(button) of the panel of slot. Runs the
     // panel's channel check and the privilege check; when both pass, shows the button pressed and
-    // runs it kChannelMenuDelayMs later. A click on the title (button 0) does nothing. True when
-    // the press was taken.
+    // runs it kChannelMenuDelayMs later. A click on the title (button 0) does nothing. A press
+    // while the panel's earlier one still waits replaces the button it runs (one tick, the first
+    // press's). True when the press was taken.
     bool Press(int slot, int button);
     // Presses taken and not yet run.
     int PendingPresses() const { return static_cast<int>(pending_.size()); }

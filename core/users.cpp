@@ -312,12 +312,14 @@ std::string UpperCaseText(std::string_view text) {
 
 std::string_view CheckPrivilege(const UserTable& users, platform::Services& services,
                                 int16_t required) {
-    if (required <= EffectivePrivilege(users.CurrentPrivilege())) return kPrivilegeGo;
+    if (users.HoldsPrivilege(required)) return kPrivilegeGo;
     const StringTable& texts = StringTable::Station();
     services.MsgBox(std::string(texts.Text(559)), platform::MsgButtons::OK,
                     platform::MsgIcon::Exclamation, std::string(texts.Text(206)));
     return kPrivilegeStop;
 }
+
+PrivilegeLevel UserTable::CurrentPrivilege() const { return EffectivePrivilege(User(current_).Privilege); }
 
 PrivilegeLevel EffectivePrivilege(PrivilegeLevel stored) {
     return stored >= kOperator && stored <= kAdministrator ? stored : kNoRights;

@@ -142,7 +142,13 @@ public:
     // The logged-in user 1..12, 0 when nobody is; set only by login and logout.
     int16_t CurrentUserIndex() const { return current_; }
     void SetCurrentUserIndex(int16_t slot);
-    PrivilegeLevel CurrentPrivilege() const { return User(current_).Privilege; }
+    // The logged-in user's rights: the stored level when it is a level (1..3), else none (0).
+    // Every check reads the level here, never the stored number: a hand-edited USER.INI with a
+    // level of 9 gives no rights, whichever check asks.
+    PrivilegeLevel CurrentPrivilege() const;
+    // Whether the logged-in user's rights reach `required`, without a word to anyone (the
+    // privilege check below asks it and shows the refusal).
+    bool HoldsPrivilege(int16_t required) const { return required <= CurrentPrivilege(); }
 
     // The login's match: the typed name trimmed (not empty) is compared, without regard to
     // letter case, with the stored names in slot order; the first match is the only candidate,
@@ -178,7 +184,7 @@ std::string_view PrivilegeLevelText(PrivilegeLevel level);
 std::string UpperCaseText(std::string_view text);
 
 // The privilege check every operator action that changes equipment or stored data runs first:
-// "GO" when the logged-in user's level (EffectivePrivilege) is at least `required`; otherwise
+// "GO" when the logged-in user's rights (CurrentPrivilege) reach `required`; otherwise
 // the refusal message is shown (exclamation icon, OK) and, once it is closed, "STOP". Callers
 // abandon on "STOP".
 inline constexpr std::string_view kPrivilegeGo = "GO";

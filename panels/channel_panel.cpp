@@ -66,6 +66,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
       timeContBut(station.loop(), 250, false),
       timeChase(station.loop(), 250, false),
       timePLREV(station.loop(), 250, false),
+      timeDropPlay(station.loop(), kPlayAfterLoadLimitMs, false),
       panels_(panels),
       server_(panels.server()) {
     SetKeyPreview(true);
@@ -94,6 +95,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
     knob_ = std::make_unique<PanelKnob>(
         station, server_, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus, *this);
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
+    timeDropPlay.OnTimer = [this] { timeDropPlay_Timer(); };
     WirePanelTransport(*this);
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(lblPlRevSym, [this] { btPlRev_Click(); });
@@ -383,6 +385,7 @@ void frmSRV::timeStart_Timer() {
 void frmSRV::Form_Unload() {
     if (const int slot = Slot(); slot >= 1 && slot <= 12 && panels_.menu().Panel(slot) == this) panels_.menu().ClosePanel(slot);
     for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
+    EndPlayAfterLoad();
     marks_->Unload();
     record_left_held_ = false;
     if (knob_) knob_->Stop();

@@ -88,11 +88,18 @@ public:
     void DRAGnDROP();
     // A clip dropped on the play button: loaded as any drop, then played once the server has
     // answered every load the drop asked (on the channel and on its protect partner), so that the
-    // play reaches the server after the load; a refused drop presses play at once.
+    // play reaches the server after the load, or once kPlayAfterLoadLimitMs have passed without
+    // them; a refused drop presses play at once. Another drop on the panel ends the wait without
+    // play.
     void DropOnPlay();
     // The server answered a load asked on a channel (LoadAnswers): a drop on play waiting for it
     // plays when no other answer is waited for.
     void LoadAnswered(int channel, const std::string& id);
+    // A load asked by its long ID goes on by the clip's ClipID8 (LoadAnswers): its answer is
+    // waited for under that ID.
+    void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8);
+    // Whether a drop on play still waits for the answers to its loads.
+    bool PlayWaitsForLoad() const { return play_after_load_.channel != 0; }
     void UPPILL();
     void SV_CHANGE();
     void SelectionChanged() override { SV_CHANGE(); }
@@ -239,6 +246,7 @@ public:
     platform::Timer timeContBut;   // puts the momentary buttons' rest pictures back
     platform::Timer timeChase;     // plays 250 ms after End's double click cued near the end
     platform::Timer timePLREV;     // the reverse-play poll
+    platform::Timer timeDropPlay;  // ends a drop on play's wait for its load answers
 
     // Handlers (public so that tests can drive them as the operator would).
     void Pill_Click(int pill);
@@ -269,6 +277,7 @@ public:
     void timeContBut_Timer();
     void timeChase_Timer();
     void timePLREV_Timer();
+    void timeDropPlay_Timer();
     // The picture a momentary button shows (btStart, btEnd, btEject, btFrRev, btFrFw).
     int MomentaryPicture(const platform::Image& button) const;
     // A momentary button pressed from elsewhere than the panel (the external controller's keys):
@@ -364,6 +373,8 @@ private:
         std::vector<std::pair<int, std::string>> waiting;
     };
     PlayAfterLoad play_after_load_;
+    void EndPlayAfterLoad();
+    void PressPlayAfterLoad();
 };
 
 }  // namespace qvx

@@ -74,6 +74,11 @@ void ChannelPanels::LoadAnswered(int channel, const std::string& id) {
         if (frmSRV* p = Panel(slot)) p->LoadAnswered(channel, id);
 }
 
+void ChannelPanels::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
+    for (int slot = 1; slot <= 12; ++slot)
+        if (frmSRV* p = Panel(slot)) p->LoadIdLookedUp(channel, long_id, id8);
+}
+
 frmSRV* ChannelPanels::Panel(int slot) const {
     if (!st_ || slot < 1 || slot > 12) return nullptr;
     return dynamic_cast<frmSRV*>(st_->views().Window(ViewKindId::ServerView, slot));

@@ -102,6 +102,7 @@ public:
 
     // --- LoadAnswers ------------------------------------------------------------------------------
     void LoadAnswered(int channel, const std::string& id) override;
+    void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) override;
     // CrashRecordNotices: "Starting Crash Record" goes away on the panels of a channel once its
     // crash record runs.
     void HideCrashNotice(int channel) override;

@@ -5,6 +5,7 @@
 
 #include "core/string_table.h"
 #include "core/users.h"
+#include "panels/dialog_parts.h"
 #include "panels/channel_panel.h"
 #include "panels/channel_panels.h"
 #include "server_link/id_conversations.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kTextWrongDomainTitle = 773;   // "Wrong Domain"
 constexpr int kTextWrongDomain = 774;
-constexpr int kDropTextWarningTitle = 206;       // "Warning!"
-constexpr int kTextLockedByApplication = 792;        // "Clip cannot be loaded!  This server channel is not on ..."
 
 bool ValidDropChannel(int channel) { return channel >= 1 && channel <= 96; }
 
@@ -64,15 +63,11 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
     if (!ValidDropChannel(channel)) return ClipDropResult::NoChannel;
     ServerLink& link = server.link;
     const StringTable& texts = StringTable::Station();
-    // The guard shows its own message (off line, key lock) and asks before a recording channel is
-    // disturbed; a channel that another application holds comes after off line and key lock.
-    if (!link.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::EndsRecording)) return ClipDropResult::Refused;
-    if (channel_locked && channel_locked(channel)) {
-        st.services().MsgBox(platform::MessageBoxRequest{std::string(texts.Text(kTextLockedByApplication)),
-                                                         std::string(texts.Text(kDropTextWarningTitle)),
-                                                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, 1});
-        return ClipDropResult::Refused;
-    }
+    // One box at most: off line and key lock (the guard's), a channel that another application
+    // holds, and only then the question before a recording channel is disturbed.
+    const bool locked = channel_locked && channel_locked(channel);
+    const bool record = false, quiet = false, ask_if_recording = true;
+    if (!GuardInLockOrder(st, link, locked, channel, record, quiet, ask_if_recording)) return ClipDropResult::Refused;
     if (st.privileges().CheckPrivilege(1) != kPrivilegeGo) return ClipDropResult::Refused;
     const int domain = DomainOf(st, channel);
     if (domain != st.spotbase.SpotBaseDomain) {
@@ -116,12 +111,15 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
 }
 
 void frmSRV::DRAGnDROP() {
+    // A later drop on the panel is the operator's new choice: a play still waiting for an earlier
+    // drop's load is not pressed for it (a drop on any control but play only loads).
+    EndPlayAfterLoad();
     const ClipDropResult result = DropClipOnChannel(st_, server_, Channel(), CurrentDraggedClip(st_), panels_.menu().LockTest());
     if (result == ClipDropResult::Loaded) txtFocus.SetFocus();
 }
 
 void frmSRV::DropOnPlay() {
-    play_after_load_ = {};
+    EndPlayAfterLoad();
     std::vector<QueuedClipLoad> queued;
     const int channel = Channel();
     const ClipDropResult result =
@@ -134,9 +132,25 @@ void frmSRV::DropOnPlay() {
     txtFocus.SetFocus();
     // The server loads the clip only once it has answered the drop's clip information request
     // (the load itself, 40 41 and 28 31, follows the answer): play waits for every answer, or it
-    // would reach the server first and the load would stop it.
+    // would reach the server first and the load would stop it. An answer that never comes (a
+    // silent partner, a request the link gave up) ends the wait at its limit, and play is pressed
+    // all the same.
     play_after_load_.channel = channel;
     for (QueuedClipLoad& q : queued) play_after_load_.waiting.emplace_back(q.channel, std::move(q.id));
+    timeDropPlay.Restart();
+}
+
+void frmSRV::EndPlayAfterLoad() {
+    play_after_load_ = {};
+    timeDropPlay.SetEnabled(false);
+}
+
+void frmSRV::PressPlayAfterLoad() {
+    const int played = play_after_load_.channel;
+    EndPlayAfterLoad();
+    // Play is pressed whatever the server answered, as after a refused drop; a panel switched to
+    // another channel meanwhile plays nothing.
+    if (played >= 1 && played == Channel()) btPlay_Click();
 }
 
 void frmSRV::LoadAnswered(int channel, const std::string& id) {
@@ -144,12 +158,24 @@ void frmSRV::LoadAnswered(int channel, const std::string& id) {
     const auto it = std::find(p.waiting.begin(), p.waiting.end(), std::make_pair(channel, id));
     if (it == p.waiting.end()) return;
     p.waiting.erase(it);
-    if (!p.waiting.empty()) return;
-    const int played = p.channel;
-    play_after_load_ = {};
-    // Play is pressed whatever the server answered, as after a refused drop; a panel switched to
-    // another channel meanwhile plays nothing.
-    if (played == Channel()) btPlay_Click();
+    if (p.waiting.empty()) PressPlayAfterLoad();
+}
+
+void frmSRV::LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) {
+    // The load asked by the long ID goes on by the clip's ClipID8, and its answer names that.
+    for (auto& [ch, id] : play_after_load_.waiting) {
+        if (ch != channel || id != long_id) continue;
+        id = id8;
+        return;
+    }
+}
+
+void frmSRV::timeDropPlay_Timer() {
+    if (play_after_load_.channel == 0) {
+        timeDropPlay.SetEnabled(false);
+        return;
+    }
+    PressPlayAfterLoad();
 }
 
 void WireClipDrop(frmSRV& panel) {

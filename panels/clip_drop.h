@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "panels/panel_link.h"
+#include "server_link/link_tables.h"
 
 namespace qvx {
 
@@ -62,8 +63,15 @@ ClipDropResult DropClipOnChannel(Station& st, const PanelLink& server, int chann
                                  const ChannelLockedFn& channel_locked = {},
                                  std::vector<QueuedClipLoad>* queued = nullptr);
 
+// How long a clip dropped on play waits for the answers to its loads before play is pressed all
+// the same. A load asks its channel at most three questions in turn (the code-page block, the
+// long-ID lookup, the clip information), and the link gives each up after its send and four
+// resends 50 ms apart; one give-up more covers a datagram already in flight before them.
+inline constexpr int kPlayAfterLoadLimitMs = 4 * (1 + kChannelResends) * kClearToSendMs;
+
 // Makes every control of the panel (and the panel itself) take a clip dropped on it; a drop on
-// the play button then presses play once the dropped clip is loaded, so that it starts playing.
+// the play button then presses play once the dropped clip is loaded (or the wait for it has run
+// out), so that it starts playing.
 void WireClipDrop(frmSRV& panel);
 
 }  // namespace qvx

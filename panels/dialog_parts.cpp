@@ -205,11 +205,12 @@ bool GuardInLockOrder(Station& st, ServerLink& link, bool locked, int channel, b
 bool PanelMayCommand(Station& st, const PanelLink& server, const std::function<bool(int)>& channel_locked, int channel,
                      CommandCheck checks) {
     if (channel < 1 || channel > 96) return false;
-    if (!server.link.CheckChannelCommand(channel, checks)) return false;
-    if (channel_locked && channel_locked(channel)) {
-        ShowChannelLocked(st, 1);
+    // One box at most, in the guard's order: off line, key lock, another application's lock, the
+    // question before a recording is ended.
+    if (!GuardInLockOrder(st, server.link, channel_locked && channel_locked(channel), channel,
+                          Has(checks, CommandCheck::Record), Has(checks, CommandCheck::Quiet),
+                          Has(checks, CommandCheck::EndsRecording)))
         return false;
-    }
     return st.privileges().CheckPrivilege(kOperator) == kPrivilegeGo;
 }
 
@@ -217,7 +218,7 @@ bool PanelMayCommandQuietly(Station& st, const PanelLink& server, const std::fun
     if (channel < 1 || channel > 96) return false;
     if (!server.link.CheckChannelCommand(channel, CheckOf(play, CommandCheck::Play) | CommandCheck::Quiet)) return false;
     if (channel_locked && channel_locked(channel)) return false;
-    return st.privileges().CurrentUserIndex() > 0 && static_cast<int>(st.privileges().CurrentPrivilege()) >= kOperator;
+    return st.privileges().HoldsPrivilege(kOperator);
 }
 
 platform::MsgAnswer ShowDialogBox(Station& st, std::string text, std::string title, platform::MsgButtons buttons,

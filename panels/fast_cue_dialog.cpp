@@ -156,19 +156,15 @@ void frmCUE::SendToDeck(int vtr) {
 void frmCUE::SendToChannel(int channel) {
     ServerLink& link = server_.link;
     if (!link.ChannelConfig(channel)) return;
-    // Of the guard only the key lock applies here: an off-line channel is cued like any other.
+    // Of the guard only the key lock applies here: a channel off line or held by another
+    // application is cued like any other (the soft menu asked the full guard before it opened the
+    // dialog), and so is its protect partner, whose copy only its key lock stops.
     if (!link.CheckChannelCommand(channel, CommandCheck::Play | CommandCheck::Limited)) return;
-    // A channel another application holds takes no cue from here either.
-    if (panels_.menu().ChannelLocked(channel)) {
-        ShowChannelLocked(st_);
-        return;
-    }
     const ChannelState* state = server_.View(channel).state;
     if (state && state->Recording) return;
     const std::string block = FastCueBlock(txtCUE.Text());
     link.SendChannelCommand(channel, block, 0, false);
-    if (!PartnerLocked(server_, panels_.menu().LockTest(), channel))
-        link.SendWithProtect(channel, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
+    link.SendWithProtect(channel, block, 0, ProtectCopy::Play | ProtectCopy::FromServerView);
 }
 
 }  // namespace qvx

@@ -210,7 +210,12 @@ void PanelKnob::CueKeyUp() {
 
 void PanelKnob::CueFromCueBox() {
     const int c = host_.HostChannel();
-    if (!host_.HostMayCommand(c, true)) return;
+    if (c < 1 || c > 96) return;
+    // Every key released in the box cues: the operator's privilege first, then the key lock alone
+    // (its message), and a recording channel is left alone without a word (no question whose Yes
+    // could not cue it anyway).
+    if (st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo) return;
+    if (!server_.link.CheckChannelCommand(c, CommandCheck::Play | CommandCheck::Limited)) return;
     const ChannelState* state = server_.View(c).state;
     if (state && state->Recording) return;
     const TimecodeBcd bcd = TimecodeToBcd(cue_.Text(), false);

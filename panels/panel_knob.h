@@ -66,7 +66,8 @@ public:
     void CueKeyUp();
     // Puts a time code in the cue box from code (its spinners): the text the box keeps.
     void SetCueText(const std::string& text);
-    // Cues the channel to the cue box's time code.
+    // Cues the channel (and its protect partner, as a play command) to the cue box's time code:
+    // after the privilege check and the key lock, unless the channel records.
     void CueFromCueBox();
 
     // The external controller's wheel on this knob. A jog movement of `step` counts (signed) with

@@ -631,7 +631,7 @@ void frmQC::Pick(int picon, bool by_rotation) {
     // The rotation's own steps ask nobody: a station left without an operator shows no box
     // every interval.
     const OperatorPrivileges& who = st_.privileges();
-    if (by_rotation ? !(who.CurrentUserIndex() > 0 && static_cast<int>(who.CurrentPrivilege()) >= kOperator)
+    if (by_rotation ? !who.HoldsPrivilege(kOperator)
                     : st_.privileges().CheckPrivilege(kOperator) != kPrivilegeGo)
         return;
     const LinkChannelConfig* qc = link.ChannelConfig(kQc);

@@ -209,7 +209,7 @@ bool frmPgmSeg::CueRow() {
     if (cf.recording) return true;
     if (!st_.link().CheckChannelCommand(c, CommandCheck::Play | CommandCheck::Quiet | CommandCheck::EndsRecording)) return false;
     if (cf.locked) return false;
-    if (st_.privileges().CurrentPrivilege() < kOperator) return true;
+    if (!st_.privileges().HoldsPrivilege(kOperator)) return true;
     const std::string t = Cell(list.Grid.Row(), CueColumnFor(list.Grid.Col()));
     if (DigTrim(t).empty()) return true;
     st_.link().SendChannelCommand(c, server_command::CueAtBlock(Timecode::FromTextFields(Standard(), t)), request_tag::kOrdinary,

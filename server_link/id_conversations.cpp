@@ -106,6 +106,11 @@ void IdConversations::TellLoadAnswered(int channel) {
     if (c && load_answers_) load_answers_->LoadAnswered(channel, c->LoadIDRequestedID);
 }
 
+void IdConversations::TellLoadIdLookedUp(int channel, const std::string& long_id) {
+    ChannelConversation* c = Channel(channel);
+    if (c && load_answers_) load_answers_->LoadIdLookedUp(channel, long_id, c->LoadIDRequestedID);
+}
+
 void IdConversations::TellLoadRefused(int channel, const std::string& warning) {
     ChannelConversation* c = Channel(channel);
     if (!c) return;

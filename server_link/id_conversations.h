@@ -126,6 +126,9 @@ struct IdConversationSettings {
 class LoadAnswers {
 public:
     virtual void LoadAnswered(int channel, const std::string& id) = 0;
+    // A load asked by the clip's long ID (CF C4) has been named by the server's lookup: it goes on
+    // by the clip's ClipID8, and its answer is told with that ID.
+    virtual void LoadIdLookedUp(int channel, const std::string& long_id, const std::string& id8) = 0;
 
 protected:
     ~LoadAnswers() = default;
@@ -158,6 +161,9 @@ public:
     void SetLoadAnswers(LoadAnswers* listener) { load_answers_ = listener; }
     // The server answered the load asked on a channel (its LoadIDRequestedID).
     void TellLoadAnswered(int channel);
+    // The long-ID lookup of that load named the clip's ClipID8, which replaces the long ID in its
+    // LoadIDRequestedID.
+    void TellLoadIdLookedUp(int channel, const std::string& long_id);
     // The server does not know the ID of that load: the answer ends every wait for it before the
     // operator is warned, so that nothing goes on waiting (and warns again) while the box is open;
     // the listener hears of the answer once the box is closed.

@@ -262,10 +262,13 @@ void IdCreationConversation::DecodeLongIdLookupReply(const ServerReplyContext& r
             Send(r.channel, InputSelectBlock(cc->auto_input), request_tag::kManualRecord);
             Send(r.channel, kClipInformation + c->AddIDNewID, request_tag::kManualRecord);
             return;
-        case request_tag::kLoadId:
+        case request_tag::kLoadId: {
+            const std::string long_id = c->LoadIDRequestedID;
             c->LoadIDRequestedID = id8;
+            conv_.TellLoadIdLookedUp(r.channel, long_id);
             Send(r.channel, kClipInformation + c->LoadIDRequestedID, request_tag::kLoadId);
             return;
+        }
         case request_tag::kSubClip:
             conv_.SubClipID = id8;
             decoders_.ClipInfo(kClipInfoSubClip)->ClipInfoRequestedID = conv_.SubClipID;

@@ -19,7 +19,12 @@ class OperatorPrivileges {
 public:
     virtual ~OperatorPrivileges() = default;
     virtual int16_t CurrentUserIndex() const = 0;
+    // The logged-in operator's rights (UserTable::CurrentPrivilege): 1..3, or 0 for nobody logged
+    // in and for a stored level that is no level.
     virtual PrivilegeLevel CurrentPrivilege() const = 0;
+    // Whether those rights reach `required`, asked quietly (a timer's send, the QC rotation's
+    // step): the same reading CheckPrivilege makes, without its message.
+    bool HoldsPrivilege(int16_t required) const { return required <= CurrentPrivilege(); }
     // The logged-in operator's name, as the activity log names who did something.
     virtual std::string CurrentUserName() const = 0;
     // kPrivilegeGo when the operator's level is at least `required`; otherwise the refusal is

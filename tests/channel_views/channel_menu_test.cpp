@@ -501,17 +501,20 @@ TEST(ChannelMenu, TwoQuickPressesOnTwoPanelsEachRunTheirOwnEntry) {
     EXPECT_EQ(t.Commands(2), (std::vector<Sent>{{0, "24 31 05 10 00 01"}}));   // the protect copy only
 }
 
-TEST(ChannelMenu, TwoQuickPressesOnOnePanelRunBothInTurn) {
+// A panel has one menu timer: a second press before its tick changes only the button it runs, so
+// the tick, 250 ms after the first press, runs the button pressed last and nothing else.
+TEST(ChannelMenu, TwoQuickPressesOnOnePanelRunOnlyTheLast) {
     MenuStation t;
     t.StartWithSpot();
     t.menu.ChannelMenuPage[1] = 5;
     ASSERT_TRUE(t.menu.Press(1, 3));   // cue to mark in
     t.Advance(50);
     ASSERT_TRUE(t.menu.Press(1, 4));   // cue to mark out
-    EXPECT_EQ(t.menu.PendingPresses(), 2);
+    EXPECT_EQ(t.menu.PendingPresses(), 1);
+    t.Advance(210);
+    EXPECT_EQ(t.menu.PendingPresses(), 0) << "the tick of the first press";
     t.Advance(400);
-    EXPECT_EQ(t.menu.PendingPresses(), 0);
-    EXPECT_EQ(t.Commands(1), (std::vector<Sent>{{0, "24 31 05 10 00 01"}, {0, "24 31 00 20 00 01"}}));
+    EXPECT_EQ(t.Commands(1), (std::vector<Sent>{{0, "24 31 00 20 00 01"}}));
 }
 
 TEST(ChannelMenu, APanelClosedBeforeItsTickDropsItsPress) {

@@ -388,10 +388,13 @@ TEST(CheckPrivilege, AStoredLevelOutside1To3GivesNoRights) {
         u.Privilege = level;
         users.SetUser(5, u);
         users.SetCurrentUserIndex(5);
+        // The level every check reads, the quiet ones included, is the checked one.
+        EXPECT_EQ(users.CurrentPrivilege(), level >= 1 && level <= 3 ? level : kNoRights) << level;
         for (int16_t required = 1; required <= 3; ++required) {
             SCOPED_TRACE("stored level " + std::to_string(level) + ", required " +
                          std::to_string(required));
             const bool go = level >= 1 && level <= 3 && required <= level;
+            EXPECT_EQ(users.HoldsPrivilege(required), go);
             platform::TestServices services;
             if (!go) services.QueueAnswer(platform::MsgAnswer::OK);
             EXPECT_EQ(CheckPrivilege(users, services, required), go ? kPrivilegeGo : kPrivilegeStop);

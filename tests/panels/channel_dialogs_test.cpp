@@ -166,9 +166,13 @@ TEST(FastCueDialog, SpinnersStepTheFieldAndCue) {
     }
 }
 
-TEST(FastCueDialog, RefusesWithoutPrivilegeKeyLockOrAnotherApplicationsLockAndSkipsARecording) {
-    const std::vector<RefusalCase> rows =
+// Of the common refusals the cue meets the privilege and the key lock; another application's lock
+// is not one of them (below).
+TEST(FastCueDialog, RefusesWithoutPrivilegeOrOnAKeyLockAndSkipsARecording) {
+    std::vector<RefusalCase> rows =
         WithCommonRefusals({{"recording", [](DialogFixture& f) { f.Transport(1, "\x20\x02"); }, ""}});
+    std::erase_if(rows, [](const RefusalCase& r) { return std::string(r.what) == "locked by another application"; });
+    ASSERT_EQ(rows.size(), 3u);
     for (const RefusalCase& r : rows) {
         SCOPED_TRACE(r.what);
         DialogFixture f;
@@ -222,6 +226,31 @@ TEST(FastCueDialog, TheMenuRefusesAChannelLockedByAnotherApplication) {
     f.Menu(kMarkPage, kMarkFastCue);
     EXPECT_EQ(f.panels->FastCue(), nullptr);
     EXPECT_TRUE(BoxShown(f.t.services, "locked by another application"));
+}
+
+// The cue tests only the key lock of the guard: a channel held by another application, and a
+// protect partner held by one, take the cue from the dialog already open on them, without a box.
+TEST(FastCueDialog, AChannelOrPartnerLockedByAnotherApplicationIsCued) {
+    const struct {
+        const char* what;
+        int locked;
+    } rows[] = {{"the channel locked", 1}, {"the partner locked", 2}, {"both locked", -1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        DialogFixture f;
+        f.Menu(kMarkPage, kMarkFastCue);
+        frmCUE* d = f.panels->FastCue();
+        ASSERT_NE(d, nullptr);
+        const int locked = r.locked;
+        f.locks.locked = [locked](int c) { return locked == -1 ? c == 1 || c == 2 : c == locked; };
+        f.Clear();
+        d->cmdCLEAR.Click();
+        f.t.Advance(300);
+        const std::string cue = CueOf({0x00, 0x00, 0x00, 0x00});
+        EXPECT_EQ(f.Sent(1, {kCue}), std::vector<std::string>{cue});
+        EXPECT_EQ(f.Sent(2, {kCue}), std::vector<std::string>{cue}) << "the partner follows play";
+        EXPECT_TRUE(f.t.services.Boxes().empty());
+    }
 }
 
 TEST(FastCueDialog, AnOffLineChannelIsCuedAndPlayProtectionTwoLeavesThePartnerOut) {

@@ -1,5 +1,6 @@
 // A channel locked by another application, on a channel panel against the video-server simulator:
-// every command of the panel is refused with the lock's message and nothing is sent, the timers'
+// every command of the panel is refused with the lock's message and nothing is sent (the cue box,
+// which meets only the key lock, is the knob's test's), the timers'
 // sends stop silently, and the channel takes commands again once the lock is gone.
 #include <gtest/gtest.h>
 
@@ -65,7 +66,6 @@ TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
          }, 2},
         {"knob", [](LockFixture& f) { f.KnobAt(f.p->imgKNOB.Width(), f.p->imgKNOB.Height() / 2); }, 1},
         {"knob release", [](LockFixture& f) { f.p->knob().MouseUp(platform::kLeftButton); }, 1},
-        {"cue box", [](LockFixture& f) { f.p->knob().CueFromCueBox(); }, 1},
         {"loop (silent)", [](LockFixture& f) { f.p->btLoop_Click(); }, 0},
         {"end double click (silent)", [](LockFixture& f) { f.p->btEnd_DblClick(); }, 0},
     };
@@ -77,6 +77,37 @@ TEST(ChannelLock, EveryPanelCommandIsRefusedWithTheLocksMessage) {
         EXPECT_TRUE(LockCommands(*f.sim, 1).empty());
         ASSERT_EQ(f.t.services.Boxes().size(), c.boxes);
         for (const auto& b : f.t.services.Boxes()) EXPECT_EQ(b.box.text, kLockedText);
+    }
+}
+
+// A recording channel that another application holds: the lock's message alone, never first the
+// question whether the recording may be disturbed (Record_Termination is on) and then the refusal.
+TEST(ChannelLock, ARecordingChannelIsRefusedWithTheLocksMessageAloneAndNoQuestion) {
+    struct Case {
+        const char* name;
+        std::function<void(LockFixture&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"play", [](LockFixture& f) { f.p->btPlay_Click(); }},
+        {"stop", [](LockFixture& f) { f.p->btStop_Click(); }},
+        {"knob", [](LockFixture& f) { f.KnobAt(f.p->imgKNOB.Width(), f.p->imgKNOB.Height() / 2); }},
+        {"a clip dropped on the panel", [](LockFixture& f) { f.p->DRAGnDROP(); }},
+        {"a clip dropped on the meter", [](LockFixture& f) { f.p->picMeter.UserDragDrop(*f.p, 10, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockFixture f;
+        f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);   // another application records
+        f.t.Advance(1000);
+        ASSERT_TRUE(f.link().ChannelStates(1)->Recording);
+        ASSERT_TRUE(f.link().StationConfig().record_termination);
+        f.Clear();
+        f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // were the question asked
+        c.act(f);
+        f.t.Advance(600);
+        EXPECT_TRUE(LockCommands(*f.sim, 1).empty());
+        ASSERT_EQ(f.t.services.Boxes().size(), 1u);
+        EXPECT_EQ(f.t.services.Boxes()[0].box.text, kLockedText);
     }
 }
 

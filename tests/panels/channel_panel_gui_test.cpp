@@ -14,6 +14,7 @@
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
+#include "channel_views/channel_menu.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/gui_test_support.h"
 
@@ -120,6 +121,39 @@ TEST(ChannelPanelGui, TheCueSpinnersAreButtonsAPointerHits) {
     Settle();
     EXPECT_EQ(p->txtCUE.Text().substr(0, 8), "00:59:59");
     SaveScreenshotImage(w, "channel_panel_cue_spinners.png");
+}
+
+// The operator clicks "ID" and then, within the soft menu's quarter second, "Mark" on the
+// panel's menu captions: the panel turns to the Mark page, and nothing of the ID page runs (its
+// "Add" sits under "Mark").
+TEST(ChannelPanelGui, TwoSoftMenuClicksWithinTheDelayRunOnlyTheLast) {
+    qvx_test::UseOffscreenUnlessSet();
+    PanelFixture f;
+    qvx_test::GuiArgs args("channel_panel_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmSRV* p = f.Open();
+    ASSERT_NE(p, nullptr);
+    Settle();
+    gui::Renderer& r = session.renderer();
+    ChannelMenu& menu = f.panels->menu();
+    ASSERT_EQ(p->lblMenu(2).Caption(), "ID");
+    ASSERT_EQ(p->lblMenu(3).Caption(), "Mark");
+    const auto click = [&](int button) {
+        QWidget* w = r.WidgetOf(p->lblMenu(button));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        Settle();
+    };
+    click(2);
+    f.t.Advance(100);
+    click(3);
+    f.t.Advance(400);
+    Settle();
+    EXPECT_EQ(menu.ChannelMenuPage[static_cast<size_t>(p->Slot())], kMarkMenuPage);
+    EXPECT_EQ(p->lblMenu(0).Caption(), ChannelMenuPageCaptions(kMarkMenuPage).title);
+    EXPECT_EQ(menu.HandOver.AddIDChannel, 0) << "the ID page's Add did not run";
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(p->MenuPicture(k), ChannelMenuReleasedPicture(kMarkMenuPage)) << k;
 }
 
 }  // namespace

@@ -165,6 +165,29 @@ TEST(ChannelPanelTransport, ReversePlayPollsUntilThePanelChangesChannel) {
         for (const auto& b : TransportBlocks(*f.sim, ch)) EXPECT_NE(b, B({0x60, 0x2E})) << "channel " << ch;
 }
 
+// A timer's send asks the operator's rights quietly, as the privilege check reads them: a level
+// outside 1..3 in USER.INI (hand-edited) gives none, so the reverse-play poll stops without a box.
+TEST(ChannelPanelTransport, ATimersSendStopsForAStoredLevelThatIsNoLevel) {
+    for (const int16_t level : {int16_t{4}, int16_t{9}, int16_t{-1}}) {
+        SCOPED_TRACE("stored level " + std::to_string(level));
+        TransportFixture f;
+        f.sim->Channel(1)->SetReversePlaying(true);
+        f.p->btPlRev_Click();
+        f.t.Advance(600);
+        ASSERT_TRUE(f.p->timePLREV.Enabled());
+        UserTable& users = f.t.st->users();
+        UserRecord u = users.User(users.CurrentUserIndex());
+        u.Privilege = level;
+        users.SetUser(users.CurrentUserIndex(), u);
+        f.sim->Channel(1)->ClearReceived();
+        f.t.services.ClearBoxes();
+        f.t.Advance(1000);
+        for (const auto& b : TransportBlocks(*f.sim, 1)) EXPECT_NE(b, B({0x60, 0x2E}));
+        EXPECT_FALSE(f.p->timePLREV.Enabled());
+        EXPECT_TRUE(f.t.services.Boxes().empty()) << "a timer raises no message";
+    }
+}
+
 TEST(ChannelPanelTransport, EndCuesToTheEndOfTheLoadedClip) {
     TransportFixture f(ProtectKeys(), "[General_Settings]\r\nEnd_Back_Time=00:00:02;00\r\n");
     f.sim->Channel(1)->LoadId(Id8("NEWS01"));

@@ -382,6 +382,82 @@ TEST(ClipDrop, ADropOnPlayPlaysTheDroppedClip) {
     }
 }
 
+// A drop on play waits for the answers to its loads, but not for ever: an answer that never
+// comes (a silent protect partner, a load request the link gave up) ends the wait at its limit
+// and play is pressed all the same; on a domain of long IDs the answer named by the clip's
+// ClipID8 ends it at once. Either way the wait is over: a later drop of the clip on Stop only
+// loads it.
+TEST(ClipDrop, ADropOnPlayWaitsForItsLoadsWithinALimit) {
+    struct Case {
+        const char* name;
+        std::function<void(DropFixture&)> arrange;
+        int play_by_ms;    // the play has reached the channel by then
+        bool loaded;       // and the clip was loaded before it
+    };
+    const std::vector<Case> cases = {
+        {"a protect partner that never answers",
+         [](DropFixture& f) {
+             f.Protect(2, 1);
+             f.sim->Channel(2)->GoSilent();
+             f.Press("D0000006", "D0000006");
+         },
+         kPlayAfterLoadLimitMs + 100, true},
+        {"a load request the link gave up",
+         [](DropFixture& f) {
+             f.sim->Channel(1)->IgnoreRequests(B({0xC8, 0x4A}), 1 + kChannelResends);
+             f.Press("D0000006", "D0000006");
+         },
+         kPlayAfterLoadLimitMs + 100, false},
+        {"a Unicode domain of long IDs, loaded by the long ID",
+         [](DropFixture& f) {
+             AddDemoLongIdClipsToServer(f.sim->options(), 10, f.t.clock.LocalNow());
+             const SimCatalogueClip long_clip = MakeDemoLongIdClip(6, f.t.clock.LocalNow());
+             f.st().settings().general.PellamMode = true;
+             f.DomainIds(1, true, true, true);
+             f.Press(long_clip.id8, long_clip.long_name);
+         },
+         kPlayAfterLoadLimitMs / 2, true},
+    };
+    using Transport = SimCodec::Transport;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        ASSERT_NE(f.p, nullptr);
+        f.t.fail_unscripted = false;
+        AddDemoClipsToServer(f.sim->options(), 20, f.t.clock.LocalNow());
+        c.arrange(f);
+        f.Clear();
+        f.p->btPlay.UserDragDrop(*f.p, 10, 10);
+        f.t.Advance(c.play_by_ms);
+        SimCodec& codec = *f.sim->Channel(1);
+        const auto count = [&codec](const std::string& head) {
+            int n = 0;
+            for (const std::string& b : codec.ReceivedBlocks()) n += b.substr(0, head.size()) == head;
+            return n;
+        };
+        EXPECT_EQ(count(B({0x20, 0x60})), 1);
+        EXPECT_EQ(count(B({0x20, 0x01})), 1);
+        EXPECT_FALSE(f.p->PlayWaitsForLoad());
+        if (c.loaded) {
+            EXPECT_EQ(codec.transport(), Transport::Playing);
+            const std::vector<std::string> blocks = codec.ReceivedBlocks();
+            const auto at = [&](const std::string& head) {
+                for (size_t i = 0; i < blocks.size(); ++i)
+                    if (blocks[i].substr(0, head.size()) == head) return static_cast<int>(i);
+                return -1;
+            };
+            ASSERT_GE(at(B({0x28, 0x31})), 0);
+            EXPECT_LT(at(B({0x28, 0x31})), at(B({0x20, 0x60}))) << "the load reaches the server before the play";
+        }
+        // The clip dropped again on Stop is loaded and nothing plays it.
+        f.Clear();
+        codec.ClearReceived();
+        f.p->btStop.UserDragDrop(*f.p, 10, 10);
+        f.t.Advance(2 * kPlayAfterLoadLimitMs);
+        EXPECT_EQ(count(B({0x20, 0x60})) + count(B({0x20, 0x01})), 0);
+    }
+}
+
 TEST(ClipDrop, ARowDraggedFromTheSpotBaseGridLoadsOnThePanelsChannel) {
     DropFixture f;
     ASSERT_NE(f.p, nullptr);

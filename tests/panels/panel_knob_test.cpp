@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "server_link/jog_shuttle.h"
@@ -301,6 +302,58 @@ TEST(PanelKnob, CueBoxTakesFilteredKeysAndCuesAtEachRelease) {
     f.t.Advance(300);
     EXPECT_TRUE(f.Sent().empty());
     EXPECT_EQ(f.t.services.Boxes().size(), 1u);
+}
+
+// A key released in the cue box asks the operator's privilege, then tests the key lock alone: no
+// question before a recording channel (it is left alone without a word, as no cue could go), and a
+// channel held by another application is cued.
+TEST(PanelKnob, TheCueBoxAsksThePrivilegeAndTheKeyLockAndNoQuestion) {
+    struct Case {
+        const char* name;
+        std::function<void(KnobFixture&)> arrange;
+        const char* box;   // the message shown, "" none
+        bool cued;
+    };
+    const std::vector<Case> cases = {
+        {"a recording channel, Record_Termination on", [](KnobFixture& f) { f.Transport(1, "\x20\x02"); }, "", false},
+        {"locked by another application", [](KnobFixture& f) { f.locks.locked = [](int ch) { return ch == 1; }; }, "",
+         true},
+        {"key lock", [](KnobFixture& f) { f.link().ChannelConfig(1)->key_lock = true; }, "key lock on", false},
+        {"nobody logged in", [](KnobFixture& f) { f.t.st->users().SetCurrentUserIndex(0); },
+         "do not have the privilege", false},
+        {"key lock and nobody logged in: the privilege first",
+         [](KnobFixture& f) {
+             f.link().ChannelConfig(1)->key_lock = true;
+             f.t.st->users().SetCurrentUserIndex(0);
+         },
+         "do not have the privilege", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnobFixture f;
+        f.t.fail_unscripted = false;
+        ASSERT_TRUE(f.link().StationConfig().record_termination);
+        if (f.p->SizeMode() != PanelSizeMode::Full) f.p->imgSIZE_Click(1);
+        platform::TextBox& box = f.p->txtCUE;
+        box.SetFocus();
+        c.arrange(f);
+        f.Clear();
+        f.t.services.ClearBoxes();
+        f.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // were a question asked
+        box.SetSelStart(3);
+        box.UserKey('0', 0, '0');
+        f.t.Advance(300);
+        if (*c.box) {
+            // (Without the privilege the panel's key map refuses the key's press too.)
+            ASSERT_FALSE(f.t.services.Boxes().empty());
+            for (const auto& b : f.t.services.Boxes()) EXPECT_NE(b.box.text.find(c.box), std::string::npos) << b.box.text;
+        } else {
+            EXPECT_TRUE(f.t.services.Boxes().empty());
+        }
+        const std::string cue = B({0x24, 0x31, 0x00, 0x00, 0x00, 0x00});
+        EXPECT_EQ(f.Sent(), c.cued ? std::vector<std::string>{cue} : std::vector<std::string>{});
+        EXPECT_EQ(f.Sent(2), c.cued ? std::vector<std::string>{cue} : std::vector<std::string>{}) << "the partner";
+    }
 }
 
 }  // namespace

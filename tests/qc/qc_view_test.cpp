@@ -259,24 +259,41 @@ TEST(QcRotation, TheOnlyRecordingMemberIsLoadedAgainOnlyForANewRecording) {
     for (const std::string& b : f.Commands(0)) EXPECT_NE(b.substr(0, 2), B({0xA8, 0x18}));
 }
 
-TEST(QcRotation, WithNobodyLoggedOnTheRotationLoadsNothingAndAsksNothing) {
-    QcFixture f;
-    frmQC* v = f.Open();
-    f.sim->Channel(1)->LoadId(Id8("LONG1"));
-    f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
-    f.t.Advance(3000);
-    f.t.w().LogOff();
-    f.Clear(0);
-    v->chkAuto0.Click();
-    f.t.Advance(31000);   // the first step and two more: no box (an unscripted one fails the test)
-    EXPECT_TRUE(f.Commands(0).empty());
-    EXPECT_TRUE(f.t.BoxTexts().empty());
-    // A pick by hand asks the privilege check, which says why it refuses.
-    f.t.services.QueueAnswer(platform::MsgAnswer::OK);
-    v->lblPiconSV_Click(1);
-    f.t.Advance(100);
-    EXPECT_EQ(f.t.BoxTexts().size(), 1u);
-    EXPECT_TRUE(f.Commands(0).empty());
+// Without an operator's rights (nobody logged on, or a logged-on user whose stored level in
+// USER.INI is no level: the check reads 1..3 only) the rotation loads nothing and asks nothing.
+TEST(QcRotation, WithoutAnOperatorsRightsTheRotationLoadsNothingAndAsksNothing) {
+    struct Row {
+        const char* name;
+        int16_t level;   // the logged-on user's stored level; 0: logged off
+    };
+    const Row rows[] = {{"nobody logged on", 0}, {"stored level 4", 4}, {"stored level 9", 9}, {"stored level -1", -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QcFixture f;
+        frmQC* v = f.Open();
+        f.sim->Channel(1)->LoadId(Id8("LONG1"));
+        f.link().SendChannelCommand(1, B({0x20, 0x02}), 0, false);
+        f.t.Advance(3000);
+        if (r.level == 0) {
+            f.t.w().LogOff();
+        } else {
+            UserTable& users = f.t.st->users();
+            UserRecord u = users.User(users.CurrentUserIndex());
+            u.Privilege = r.level;
+            users.SetUser(users.CurrentUserIndex(), u);
+        }
+        f.Clear(0);
+        v->chkAuto0.Click();
+        f.t.Advance(31000);   // the first step and two more: no box (an unscripted one fails the test)
+        EXPECT_TRUE(f.Commands(0).empty());
+        EXPECT_TRUE(f.t.BoxTexts().empty());
+        // A pick by hand asks the privilege check, which says why it refuses.
+        f.t.services.QueueAnswer(platform::MsgAnswer::OK);
+        v->lblPiconSV_Click(1);
+        f.t.Advance(100);
+        EXPECT_EQ(f.t.BoxTexts().size(), 1u);
+        EXPECT_TRUE(f.Commands(0).empty());
+    }
 }
 
 // --- The watchdog -------------------------------------------------------------------------------------------

@@ -131,6 +131,30 @@ TEST(SegmentingView, WithNobodyLoggedInAClickOnlySelects) {
     EXPECT_FALSE(w->BatchRunning());
 }
 
+// A logged-in user whose stored level is no level (a hand-edited USER.INI: 4, 9, -1) has no
+// rights: a left press selects the row and cues nothing, as for nobody logged in.
+TEST(SegmentingView, AStoredLevelOutside1To3AClickOnlySelects) {
+    for (const int16_t level : {int16_t{4}, int16_t{9}, int16_t{-1}}) {
+        SCOPED_TRACE("stored level " + std::to_string(level));
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "A1", "10:00:01;02", "10:00:03;04"}}, {{"1", "A2", "10:00:05;00", "10:00:06;00"}}});
+        UserTable& users = f.t.st->users();
+        ASSERT_GT(users.CurrentUserIndex(), 0);
+        UserRecord u = users.User(users.CurrentUserIndex());
+        u.Privilege = level;
+        users.SetUser(users.CurrentUserIndex(), u);
+        f.sim->Channel(1)->ClearReceived();
+        w->list.Grid.SetRow(2);
+        w->list.Grid.SetCol(1);
+        w->Grid_MouseDown(platform::kLeftButton);
+        f.t.Advance(300);
+        EXPECT_TRUE(f.Blocks().empty());
+        EXPECT_EQ(w->list.Grid.RowSel(), 2);
+    }
+}
+
 // A channel locked by another application: a left press neither cues nor arms the cell for
 // replacement (the next key appends), Play / Pause says why and sends nothing; unlocked, the same
 // press cues and the next key replaces the cell.
