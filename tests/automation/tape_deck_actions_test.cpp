@@ -191,6 +191,33 @@ TEST(TapeDeckAction, AOneTimeEventIsDeletedByTheEndActionOfItsLastDeviceOnly) {
     }
 }
 
+// An edit of a One Time event while the end action of its last deck runs (five seconds) leaves it
+// the same event: the action deletes it at its end, and it does not run again the next day.
+TEST(TapeDeckAction, AOneTimeEventEditedWhileItsLastEndRunsIsStillDeleted) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    t.fake->recording = true;
+    qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 20, cmd::kRecord, cmd::kStop, qvx::kActiveOneTime);
+    e.overall.Description = "Morning tape";
+    const int index = t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 22));
+    ASSERT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 1);
+    qvx::EventRecord edited = *t.table().Event(index);
+    edited.overall.Description = "Morning tape, second part";
+    ASSERT_EQ(t.table().Store(edited, index), index);
+    t.AdvanceTo(Seconds(8, 0, 27));
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+    EXPECT_TRUE(t.table().Event(index)->IsFree());
+    // Nothing of it runs on the next day.
+    const platform::LocalDateTime now = t.clock.LocalNow();
+    const platform::Date tomorrow = now.ToDate() + std::chrono::days(1);
+    t.clock.SetLocal({static_cast<int>(tomorrow.Year()), static_cast<int>(tomorrow.Month()), static_cast<int>(tomorrow.Day()),
+                      7, 59, 58, 0, (now.weekday + 1) % 7});
+    (void)t.fake->Rows();
+    t.Advance(30000);
+    EXPECT_EQ(t.fake->Rows(), Rows{});
+}
+
 TEST(TapeDeckAction, AnActionKeepsToItsEventWhenTheEventsPlaceIsTakenByAnother) {
     DeckStation t;
     t.StartWithFakeServer();
