@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "automation/pre_record_eject.h"
 #include "automation/station_contacts.h"
 #include "automation/server_job.h"
 
@@ -76,6 +77,10 @@ int Executors::LoadExecutor(ExecutorKind kind, int event_index, int slot, int16_
     const EventRecord* e = table ? table->Event(event_index) : nullptr;
     started_[k][static_cast<size_t>(n)] = e ? *e : EventRecord{};
     s.EventIdentity = e && !e->IsFree() ? table->Identity(event_index) : 0;
+    // An end after midnight ends the run that started the evening before.
+    const SubEventHead* head = e ? e->Head(SlotCodeOf(kind, slot)) : nullptr;
+    s.RunDate = c_.Today();
+    if (phase == kPhaseEnd && head && EndsNextDay(*head)) s.RunDate = s.RunDate - kOneDay;
     if (phase == kPhaseStart) c_.RunStarting(event_index);
     return n;
 }
@@ -109,7 +114,7 @@ const EventRecord* Executors::EventOf(ExecutorKind kind, int n) {
 
 void Executors::MarkRunFailed(ExecutorKind kind, int n) {
     const ExecutorSlot* s = Slot(kind, n);
-    if (s && EventStillThere(kind, n)) c_.MarkRunFailed(s->EventIndex);
+    if (s && EventStillThere(kind, n)) c_.MarkRunFailed(s->EventIndex, s->RunDate);
 }
 
 void Executors::FinishExecutor(ExecutorKind kind, int n) {

@@ -49,6 +49,9 @@ struct ExecutorSlot {
     double LoadedSeconds = 0;
     // Which event the action belongs to (EventTable::Identity at the load); 0: none.
     uint64_t EventIdentity = 0;
+    // The day the run of the event that the action belongs to started: the day of the load, or
+    // for the end of a slot that ends after midnight the day before. A failure is marked for it.
+    DateValue RunDate;
 };
 
 // The slot code of a kind's slot s (the value LastDevice holds when that slot ends last).
@@ -77,7 +80,8 @@ public:
     // The event the element serves: the table's event while it is still the one the action was
     // started for (edited or not), otherwise the copy taken at the load.
     const EventRecord* EventOf(ExecutorKind kind, int n);
-    // The action's event (when it is still in the table) is marked in the list as failed.
+    // The action's event (when it is still in the table) is marked in the list as failed, for the
+    // run the action belongs to (its RunDate), whatever the day it is when the check fails.
     void MarkRunFailed(ExecutorKind kind, int n);
     // Whether the table still holds the event the element was started for.
     bool EventStillThere(ExecutorKind kind, int n);

@@ -39,8 +39,8 @@ void StationContacts::FillEventGrid() {
     if (AutomationEventBase* s = Store()) s->FillEventGrid();
 }
 
-void StationContacts::MarkRunFailed(int index) {
-    if (AutomationEventBase* s = Store()) s->MarkRunFailed(index);
+void StationContacts::MarkRunFailed(int index, DateValue run_date) {
+    if (AutomationEventBase* s = Store()) s->MarkRunFailed(index, run_date);
 }
 
 void StationContacts::RunStarting(int index) {

@@ -59,7 +59,7 @@ public:
     void DeleteEvent(int index);
     void FillEventGrid();
     // An action of the event raised a problem; an action of its run starts (the list's mark).
-    void MarkRunFailed(int index);
+    void MarkRunFailed(int index, DateValue run_date);
     void RunStarting(int index);
     // EventBaseChanged: a peer station copies the table again.
     void MarkEventBaseChanged();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
@@ -388,10 +389,10 @@ void EventBaseStore::EditorStoredEvent(int bound) {
     editor_reload_ = true;
 }
 
-void EventBaseStore::MarkRunFailed(int index) {
-    const EventRecord* e = table_.Event(index);
+void EventBaseStore::MarkRunFailed(int index, DateValue run_date) {
+    const EventRecord* e = std::as_const(table_).Event(index);
     if (index < 1 || !e || e->IsFree()) return;
-    run_failed_[table_.Identity(index)] = Today();
+    run_failed_[table_.Identity(index)] = run_date;
     FillEventGrid();
 }
 

@@ -98,9 +98,10 @@ public:
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;
     // The automation's word that an action of the event's run raised a problem (a problem
-    // window): its row's description reads "Failed: ..." until a run of it on a later day starts.
-    // Kept in memory only, by the event's identity: files and the partner station never see it.
-    void MarkRunFailed(int index) override;
+    // window): its row's description reads "Failed: ..." until a run of it that starts on a later
+    // day than run_date (the day the failed run started) starts. Kept in memory only, by the
+    // event's identity: files and the partner station never see it.
+    void MarkRunFailed(int index, DateValue run_date) override;
     // An action of the event's run starts: a failure of an earlier day's run is forgotten.
     void RunStarting(int index) override;
     bool RunFailed(int index) const;

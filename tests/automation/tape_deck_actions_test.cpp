@@ -313,3 +313,62 @@ TEST(TapeDeckAction, AFailedRunIsMarkedInTheEventListUntilALaterDaysRunStarts) {
 
 }  // namespace
 }  // namespace deck_test
+
+namespace deck_test {
+namespace {
+
+// The failed mark belongs to the run, dated by the day the run started: a run that starts just
+// before midnight and fails after it (its check comes five seconds on) is that evening's run, so
+// the next evening's run clears the mark when it starts. The same for an end action after
+// midnight that fails: it ends the run of the evening before.
+TEST(TapeDeckAction, AFailedRunOverMidnightIsMarkedAsTheEveningsRunAndTheNextEveningClearsIt) {
+    struct Row {
+        const char* name;
+        double start;
+        double end;   // seconds since midnight; below the start: the end falls on the next day
+        int16_t start_command, end_command;
+    };
+    const Row rows[] = {
+        {"the start's check after midnight", Seconds(23, 59, 57), Seconds(23, 59, 59), cmd::kRecord, cmd::kNone},
+        {"the end after midnight", Seconds(23, 59, 0), Seconds(0, 0, 30), cmd::kStop, cmd::kPlay},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DeckStation t;
+        t.clock.SetLocal({2026, 1, 7, 23, 58, 50, 0, 3});
+        t.StartWithFakeServer();
+        qvx::EventRecord e = t.VtrEvent(r.start, 60, r.start_command, r.end_command);
+        e.overall.Description = "Night tape";
+        qvx::SubEventHead& h = e.vtr[0].head;
+        h.EndSeconds = r.end;
+        if (r.end < r.start) h.Days = {true, true, true, true, true, true, true};
+        const int index = t.Add(e);
+        t.store->FillEventGrid();
+        auto description_of = [&t](int event) {
+            platform::Grid& g = t.store->EventWindow().gridEvent;
+            for (int row = 1; row < g.Rows(); ++row)
+                if (g.TextMatrix(row, qvx::kEventGridIndexColumn) == std::to_string(event)) return g.TextMatrix(row, 4);
+            return std::string("(not listed)");
+        };
+        // Wednesday evening's run fails after midnight.
+        t.Advance(static_cast<int>((86400 - Seconds(23, 58, 50) + 45) * 1000));
+        ASSERT_EQ(t.clock.LocalNow().day, 8);
+        ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+        EXPECT_TRUE(t.store->RunFailed(index));
+        EXPECT_EQ(description_of(index), "Failed: Night tape");
+
+        // Thursday evening's run starts, and its deck records and plays: the mark goes.
+        t.fake->recording = true;
+        t.fake->playing = true;
+        t.clock.SetLocal({2026, 1, 8, 23, 58, 50, 0, 4});
+        t.Advance(1000);
+        EXPECT_TRUE(t.store->RunFailed(index)) << "until the run starts";
+        t.AdvanceTo(r.start + 1);
+        EXPECT_FALSE(t.store->RunFailed(index));
+        t.Advance(10);
+        EXPECT_EQ(description_of(index), "Night tape");
+    }
+}
+
+}  // namespace
+}  // namespace deck_test

@@ -69,8 +69,8 @@ TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
     w.Move(0, 0, 16800, 9000);
     t.store->ShowEventBaseFile((t.home / "Daily schedule.ebf").string());
     // Two events whose last run failed (a problem window was raised for them).
-    t.store->MarkRunFailed(1);
-    t.store->MarkRunFailed(2);
+    t.store->MarkRunFailed(1, t.store->Today());
+    t.store->MarkRunFailed(2, t.store->Today());
     t.store->FillEventGrid();
     t.Advance(1000);
     Settle();
