@@ -35,8 +35,8 @@ void StationContacts::DeleteEvent(int index) {
     if (AutomationEventBase* s = Store()) s->DeleteEvent(index);
 }
 
-void StationContacts::FillEventGrid() {
-    if (AutomationEventBase* s = Store()) s->FillEventGrid();
+void StationContacts::EventRowsChanged(const std::vector<int>& indices) {
+    if (AutomationEventBase* s = Store()) s->EventRowsChanged(indices);
 }
 
 void StationContacts::MarkRunFailed(int index, DateValue run_date) {
