@@ -509,7 +509,8 @@ TEST(EventGrid, ColumnsResizeRuleAndThePaintedTitleStrip) {
         EXPECT_EQ(w.imgEXIT.Left(), s.width - 560);
         int others = 0;
         for (int c = 0; c < 8; ++c) others += t.grid().ColWidth(c);
-        EXPECT_EQ(t.grid().ColWidth(8), std::max(2500, s.width - 320 - others - 360));
+        // The Devices column takes what the others leave, down to 1000 before the grid scrolls.
+        EXPECT_EQ(t.grid().ColWidth(8), std::max(1000, s.width - 320 - others - 360));
         EXPECT_LE(t.grid().Top() + t.grid().Height(), w.StatusBar1.Top()) << "the grid ends over the status bar";
     }
     w.Move(w.Left(), w.Top(), 1000, 500);
