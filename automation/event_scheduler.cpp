@@ -31,11 +31,6 @@ bool ValidChannel(int channel) { return channel >= 1 && channel < kServerChannel
 EventScheduler::EventScheduler(StationContacts& contacts, Executors& executors, PreRecordEject& eject)
     : c_(contacts), executors_(executors), eject_(eject) {
     next_start_.fill(kWholeDay);
-    refill_ = std::make_unique<platform::Timer>(c_.loop(), kGridRefillDelayMs, false);
-    refill_->OnTimer = [this] {
-        refill_->SetEnabled(false);
-        c_.FillEventGrid();
-    };
     timeMain_ = std::make_unique<platform::Timer>(c_.loop(), kSchedulerTickMs, false);
     timeMain_->OnTimer = [this] {
         try {
@@ -89,6 +84,7 @@ void EventScheduler::SetStatus(EventRecord& e, int16_t status) {
     if (e.overall.Status == status) return;
     e.overall.Status = status;
     changed_ = true;
+    visit_changed_ = true;
     revisit_ = true;
 }
 
@@ -203,6 +199,7 @@ void EventScheduler::EndPass(int index, EventRecord& e) {
                     e.overall.Active = kActiveActive;
                     e.overall.Status = kStatusWaiting;
                     changed_ = true;
+                    visit_changed_ = true;
                 }
                 continue;
             }
@@ -233,6 +230,7 @@ void EventScheduler::VisitEvent(int index, EventRecord& e, EventMemo& memo) {
     visit_ = &memo;
     visit_pending_ = std::numeric_limits<double>::infinity();
     revisit_ = false;
+    visit_changed_ = false;
     memo.next_channel.fill(0);
     const int16_t active = e.overall.Active;
     if (!Trim(e.overall.Sort).empty() && active != kActiveFree) {
@@ -255,6 +253,7 @@ void EventScheduler::VisitEvent(int index, EventRecord& e, EventMemo& memo) {
         }
     }
     memo.wake = revisit_ ? -std::numeric_limits<double>::infinity() : visit_pending_;
+    if (visit_changed_) changed_rows_.push_back(index);
     visit_ = nullptr;
 }
 
@@ -310,6 +309,7 @@ void EventScheduler::timeMain_Timer() {
     today_ = today;
     weekday_ = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
     changed_ = false;
+    changed_rows_.clear();
     EventTable* table = c_.Events();
     const bool quiet = QuietTick(table);
     // After an edit only the events it reached (and those appended) lose their memos: the rest
@@ -345,9 +345,9 @@ void EventScheduler::timeMain_Timer() {
     memo_eject_ = c_.EjectStart();
     if (changed_) {
         c_.MarkEventBaseChanged();
-        // The list is refilled once the actions loaded in this tick have sent their first blocks:
-        // redrawing a long list must not make a start late.
-        refill_->SetEnabled(true);
+        // The rows of the events changed are redrawn after the actions loaded in this tick have
+        // sent their first blocks: redrawing the list must not make a start late.
+        c_.EventRowsChanged(changed_rows_);
     }
     ScheduleNextTick();
 }

@@ -68,9 +68,6 @@ class PreRecordEject;
 enum class ExecutorKind;
 
 inline constexpr int kSchedulerTickMs = 10;
-// The event list is refilled this long after a tick that changed a status (after the first ticks
-// of the actions it loaded).
-inline constexpr int kGridRefillDelayMs = 2;
 // The longest the scheduler rests without reading the local time.
 inline constexpr int kSchedulerRestMs = 1000;
 
@@ -130,15 +127,18 @@ private:
     Executors& executors_;
     PreRecordEject& eject_;
     std::unique_ptr<platform::Timer> timeMain_;
-    std::unique_ptr<platform::Timer> refill_;
 
     std::array<std::string, kServerChannelCount> next_event_;
     std::array<double, kServerChannelCount> next_start_;
     std::array<int, kServerChannelCount> next_index_{};
     std::array<int, kServerChannelCount> next_slot_{};
 
-    // Per tick.
+    // Per tick. The events whose status or active state the tick changed: their rows of the event
+    // list are redrawn after the tick (once the actions it loaded have had their first ticks), not
+    // the whole list.
     bool changed_ = false;
+    bool visit_changed_ = false;
+    std::vector<int> changed_rows_;
     DateValue today_;
     double now_ = 0;
     int weekday_ = 0;

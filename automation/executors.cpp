@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "automation/pre_record_eject.h"
 #include "automation/station_contacts.h"
 #include "automation/server_job.h"
 
@@ -75,6 +76,11 @@ int Executors::LoadExecutor(ExecutorKind kind, int event_index, int slot, int16_
     const EventTable* table = c_.Events();
     const EventRecord* e = table ? table->Event(event_index) : nullptr;
     started_[k][static_cast<size_t>(n)] = e ? *e : EventRecord{};
+    s.EventIdentity = e && !e->IsFree() ? table->Identity(event_index) : 0;
+    // An end after midnight ends the run that started the evening before.
+    const SubEventHead* head = e ? e->Head(SlotCodeOf(kind, slot)) : nullptr;
+    s.RunDate = c_.Today();
+    if (phase == kPhaseEnd && head && EndsNextDay(*head)) s.RunDate = s.RunDate - kOneDay;
     if (phase == kPhaseStart) c_.RunStarting(event_index);
     return n;
 }
@@ -89,21 +95,14 @@ bool Executors::BeginExecutorTick(ExecutorKind kind, int n) {
     return true;
 }
 
-bool Executors::SameEvent(const EventRecord& live, const EventRecord& started) const {
-    // What names an event for the operator: its dates, start and description. An event stored in
-    // the place of a deleted one differs in at least one of them, or is the same event again.
-    const OverallPart& a = live.overall;
-    const OverallPart& b = started.overall;
-    return !live.IsFree() && a.Sort == b.Sort && a.FromDate == b.FromDate && a.ToDate == b.ToDate &&
-           a.Description == b.Description && a.StartTime == b.StartTime;
-}
-
 bool Executors::EventStillThere(ExecutorKind kind, int n) {
     const ExecutorSlot* s = Slot(kind, n);
     const EventTable* table = c_.Events();   // read only: the scheduler's quiet events stay quiet
     if (!s || !table) return false;
+    // The table gives a stored event a new identity only when its element is freed or filled
+    // with another event (or the whole table is replaced); an edit stored over it keeps it.
     const EventRecord* live = table->Event(s->EventIndex);
-    return live && SameEvent(*live, started_[static_cast<size_t>(kind)][static_cast<size_t>(n)]);
+    return live && !live->IsFree() && s->EventIdentity != 0 && table->Identity(s->EventIndex) == s->EventIdentity;
 }
 
 const EventRecord* Executors::EventOf(ExecutorKind kind, int n) {
@@ -115,7 +114,7 @@ const EventRecord* Executors::EventOf(ExecutorKind kind, int n) {
 
 void Executors::MarkRunFailed(ExecutorKind kind, int n) {
     const ExecutorSlot* s = Slot(kind, n);
-    if (s && EventStillThere(kind, n)) c_.MarkRunFailed(s->EventIndex);
+    if (s && EventStillThere(kind, n)) c_.MarkRunFailed(s->EventIndex, s->RunDate);
 }
 
 void Executors::FinishExecutor(ExecutorKind kind, int n) {

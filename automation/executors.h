@@ -10,10 +10,13 @@
 // above the highest one loaded (element 0, never used for an action, counts), so a number is used
 // again only once every number above it is free.
 //
-// An action reads its event through the event's index on every tick. When that event has been
-// deleted, or its place in the table taken by another event, the action carries on with the event
-// as it was when the action started (kept at the load), and never acts on the other event: it
-// never deletes it, and never sends its IDs.
+// An action reads its event through the event's index on every tick, and knows it by the table's
+// identity of the event taken at the load: an edit stored over the event (its description, start,
+// dates, anything) leaves it the action's event, so an action reads the edit and the end of a One
+// Time event's last device deletes it. When that event has been deleted, or its place in the table
+// taken by another event, the action carries on with the event as it was when the action started
+// (kept at the load), and never acts on the other event: it never deletes it, and never sends its
+// IDs.
 #pragma once
 
 #include <array>
@@ -44,6 +47,11 @@ struct ExecutorSlot {
     // first tick measures the lateness of the action's start from them.
     double DueSeconds = 0;
     double LoadedSeconds = 0;
+    // Which event the action belongs to (EventTable::Identity at the load); 0: none.
+    uint64_t EventIdentity = 0;
+    // The day the run of the event that the action belongs to started: the day of the load, or
+    // for the end of a slot that ends after midnight the day before. A failure is marked for it.
+    DateValue RunDate;
 };
 
 // The slot code of a kind's slot s (the value LastDevice holds when that slot ends last).
@@ -70,9 +78,10 @@ public:
 
     ExecutorSlot* Slot(ExecutorKind kind, int n);
     // The event the element serves: the table's event while it is still the one the action was
-    // started for, otherwise the copy taken at the load.
+    // started for (edited or not), otherwise the copy taken at the load.
     const EventRecord* EventOf(ExecutorKind kind, int n);
-    // The action's event (when it is still in the table) is marked in the list as failed.
+    // The action's event (when it is still in the table) is marked in the list as failed, for the
+    // run the action belongs to (its RunDate), whatever the day it is when the check fails.
     void MarkRunFailed(ExecutorKind kind, int n);
     // Whether the table still holds the event the element was started for.
     bool EventStillThere(ExecutorKind kind, int n);
@@ -92,7 +101,6 @@ public:
 
 private:
     void Tick(ExecutorKind kind, int n);
-    bool SameEvent(const EventRecord& live, const EventRecord& started) const;
 
     StationContacts& c_;
     std::array<std::unique_ptr<platform::TimerArray>, kExecutorKinds> timers_;

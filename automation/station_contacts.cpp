@@ -35,12 +35,12 @@ void StationContacts::DeleteEvent(int index) {
     if (AutomationEventBase* s = Store()) s->DeleteEvent(index);
 }
 
-void StationContacts::FillEventGrid() {
-    if (AutomationEventBase* s = Store()) s->FillEventGrid();
+void StationContacts::EventRowsChanged(const std::vector<int>& indices) {
+    if (AutomationEventBase* s = Store()) s->EventRowsChanged(indices);
 }
 
-void StationContacts::MarkRunFailed(int index) {
-    if (AutomationEventBase* s = Store()) s->MarkRunFailed(index);
+void StationContacts::MarkRunFailed(int index, DateValue run_date) {
+    if (AutomationEventBase* s = Store()) s->MarkRunFailed(index, run_date);
 }
 
 void StationContacts::RunStarting(int index) {

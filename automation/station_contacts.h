@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/station_limits.h"
@@ -58,9 +59,10 @@ public:
     // The table, or nullptr when the station has no EventBase store.
     EventTable* Events();
     void DeleteEvent(int index);
-    void FillEventGrid();
+    // The events' statuses or active states changed: the list redraws their rows after the tick.
+    void EventRowsChanged(const std::vector<int>& indices);
     // An action of the event raised a problem; an action of its run starts (the list's mark).
-    void MarkRunFailed(int index);
+    void MarkRunFailed(int index, DateValue run_date);
     void RunStarting(int index);
     // EventBaseChanged: a peer station copies the table again.
     void MarkEventBaseChanged();

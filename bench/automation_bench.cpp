@@ -1,12 +1,14 @@
 // One tick of the 10 ms EventBase scheduler over a busy station's table (1,000 and 10,000 events,
 // every one running today with two server slots, nothing due in the tick): the part of every
 // 10 ms that the scan takes, at one moment, with the clock moving on 10 ms a tick, and where every
-// tick follows a change of the table (each tick visits every event). And the start-up of a
-// station with 96 channels and a 10,000-event EventBase to load.
+// tick follows a change of the table (each tick visits every event); a pass that changes every
+// event's status with the event list drawn after it. And the start-up of a station with 96
+// channels and a 10,000-event EventBase to load.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -118,6 +120,29 @@ void BM_SchedulerTickAfterEdit(benchmark::State& state) {
     state.counters["events"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_SchedulerTickAfterEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The first pass after the start-up has listed a loaded EventBase of N events, every one of
+// which the pass changes (each was left "ended" by yesterday's run and waits again today), and the
+// event list drawn after it: the tick and the list's redraw once the loop has run a few
+// milliseconds on. The statuses are set back outside the timing.
+void BM_SchedulerPassRedrawsList(benchmark::State& state) {
+    const int events = static_cast<int>(state.range(0));
+    SchedulerStation h(events);
+    h.store->FillEventGrid();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (qvx::EventRecord& e : h.store->table().Records()) e.overall.Status = qvx::kStatusEnded;
+        h.store->FillEventGrid();
+        state.ResumeTiming();
+        h.automation->scheduler().timeMain_Timer();
+        h.clock.Advance(std::chrono::milliseconds(3));
+        state.PauseTiming();
+        if (h.store->table().Event(1)->overall.Status != qvx::kStatusWaiting) state.SkipWithError("no change");
+        state.ResumeTiming();
+    }
+    state.counters["events"] = static_cast<double>(events);
+}
+BENCHMARK(BM_SchedulerPassRedrawsList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The start-up of a station with 96 channels (no server answering) whose Last_File holds 10,000
 // events: from Start() to the end of the start-up, "Program Started" logged and the EventBase

@@ -3,13 +3,14 @@
 // the same bytes), the start-up load and a mirror copy from the partner station, one refill of
 // the event list (the window's grid on a headless station), the rows alone, and one tick of the
 // next-event countdowns (96 channels over the whole table, in one walk, and as it was, one walk
-// per channel).
+// per channel), and runs failing at one moment marked in the list.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -162,6 +163,28 @@ void BM_FillEventGrid(benchmark::State& state) {
     state.counters["rows"] = h.store->EventWindow().gridEvent.Rows() - 1;
 }
 BENCHMARK(BM_FillEventGrid)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Runs of N events failing at one moment (8, and 96: one on every channel): each marks its
+// event's row in the list ("Failed: "), and the list shows them once the moment has passed (the
+// loop run a few milliseconds). The marks are taken away again outside the timing (a run of the
+// next day starts).
+void BM_RunFailuresMarked(benchmark::State& state) {
+    HeadlessStation h;
+    const int failures = static_cast<int>(state.range(0));
+    const int stride = kEvents / failures;
+    for (auto _ : state) {
+        for (int k = 0; k < failures; ++k) h.store->MarkRunFailed(1 + k * stride, h.store->Today());
+        h.clock.Advance(std::chrono::milliseconds(qvx::kEventRowsDelayMs + 1));
+        state.PauseTiming();
+        if (!h.store->RunFailed(1)) state.SkipWithError("no mark");
+        h.clock.SetLocal(h.clock.LocalNow().Plus(86400000));   // the next day, with no day of ticks
+        for (int k = 0; k < failures; ++k) h.store->RunStarting(1 + k * stride);
+        h.clock.Advance(std::chrono::milliseconds(qvx::kEventRowsDelayMs + 1));
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = h.store->EventWindow().gridEvent.Rows() - 1;
+}
+BENCHMARK(BM_RunFailuresMarked)->Arg(8)->Arg(96)->Unit(benchmark::kMillisecond);
 
 void BM_BuildEventGridRows(benchmark::State& state) {
     const qvx::EventTable t = BigTable();

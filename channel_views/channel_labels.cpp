@@ -2,6 +2,7 @@
 
 #include "core/timecode.h"
 #include "server_link/id_utilities.h"
+#include "server_link/server_datagram.h"
 
 namespace qvx {
 
@@ -15,6 +16,18 @@ std::string TimecodePiece(std::string_view timecode, int piece) {
 void ShowTimecode(ViewControls& view, std::string_view timecode) {
     for (int piece = 1; piece <= 4; ++piece)
         view.SetCaption(ViewControl::lblTC, piece, TimecodePiece(timecode, piece));
+}
+
+Timecode ShownTimeLeft(VideoStandard vs, const ChannelLinkRecord& r, const ClipInfoSlot& clip, bool recording) {
+    const Timecode& left = r.ChannelTimeRemaining;
+    FrameCount whole = 0;
+    if (recording) {
+        const std::string_view duration = TrimBlankEnds(r.ChannelRecordDuration);
+        whole = duration.empty() ? 0 : TimecodeOperand(vs, r.ChannelRecordDuration).FramesAt(vs);
+    } else {
+        whole = CalcTimecodeWrap(vs, clip.ClipInfoEOM, clip.ClipInfoSOM, TimecodeOp::Subtract, true).FramesAt(vs);
+    }
+    return left.FramesAt(vs) > whole ? Timecode(vs, 0) : left;
 }
 
 std::string ShownLoadedID(std::string_view loaded_id) { return CleanIDText(loaded_id); }

@@ -18,6 +18,14 @@ std::string TimecodePiece(std::string_view timecode, int piece);
 // lblTC 1..4 from a time code text.
 void ShowTimecode(ViewControls& view, std::string_view timecode);
 
+// The time left that a view shows as Remaining (lblDurRem). The channel's table counts it round
+// midnight, so a time code past the end reads as the end plus a day less the time code; a channel
+// playing past its clip's end (a recording watched behind live, a clip left running), recording
+// past its planned length, or with no clip loaded has nothing left: 00:00:00;00, never a wrapped
+// day. The time left is never more than the clip (or the planned recording) holds, so a clip that
+// runs over midnight still counts down across it.
+Timecode ShownTimeLeft(VideoStandard vs, const ChannelLinkRecord& channel, const ClipInfoSlot& clip, bool recording);
+
 // The ID a view shows for a loaded clip ID (its padding left out).
 std::string ShownLoadedID(std::string_view loaded_id);
 

@@ -48,7 +48,8 @@ void ChannelPanelPresenter::ShowTimecode() {
     const ChannelView v = decoders_.View(Channel());
     if (!v.Valid() || Channel() < 1) return;
     qvx::ShowTimecode(panel_, v.record->ChannelTimecode.Text());
-    panel_.SetCaption(ViewControl::lblDurRem, 0, v.record->ChannelTimeRemaining.Text());
+    const VideoStandard vs = StandardOf(decoders_.link().StationConfig().video_standard_pal);
+    panel_.SetCaption(ViewControl::lblDurRem, 0, ShownTimeLeft(vs, *v.record, *v.clip, v.state->Recording).Text());
 }
 
 void ChannelPanelPresenter::ShowLoadedID() {

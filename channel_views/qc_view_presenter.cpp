@@ -96,27 +96,6 @@ void QCViewPresenter::ShowPiconLongID(int channel) {
 
 // --- The view's own panel -------------------------------------------------------------------------
 
-namespace {
-
-// The time left as the QC view shows it. The channel's table counts it round midnight, so that a
-// time code past the end reads as the end plus a day less the time code; the QC channel often
-// plays a clip that is still growing (a recording watched behind live) and runs past the end it
-// knows of. Time left is never more than the clip (or the planned recording) holds: beyond that
-// the channel is past its end, with nothing left: 00:00:00;00, never a wrapped day.
-Timecode ShownTimeLeft(VideoStandard vs, const ChannelLinkRecord& r, const ClipInfoSlot& clip, bool recording) {
-    const Timecode& left = r.ChannelTimeRemaining;
-    FrameCount whole = 0;
-    if (recording) {
-        const std::string_view duration = TrimBlankEnds(r.ChannelRecordDuration);
-        whole = duration.empty() ? 0 : TimecodeOperand(vs, r.ChannelRecordDuration).FramesAt(vs);
-    } else {
-        whole = CalcTimecodeWrap(vs, clip.ClipInfoEOM, clip.ClipInfoSOM, TimecodeOp::Subtract, true).FramesAt(vs);
-    }
-    return left.FramesAt(vs) > whole ? Timecode(vs, 0) : left;
-}
-
-}  // namespace
-
 void QCViewPresenter::ShowTimecode() {
     const ChannelView v = decoders_.View(channel_);
     if (!v.Valid()) return;

@@ -65,27 +65,52 @@ std::string DeviceSummary(const EventRecord& e, const Settings& s, const StringT
     return out;
 }
 
+namespace {
+
+// The row of event i, written into `row`; false (the row untouched) when the event is not listed.
+bool FillEventGridRow(EventGridRow& row, const EventTable& table, const Settings& settings, const StringTable& strings,
+                      const EventGridChoice& choice, int i) {
+    const EventRecord* found = table.Event(i);
+    if (!found || i < 1) return false;
+    const EventRecord& e = *found;
+    if (e.IsFree()) return false;
+    const OverallPart& o = e.overall;
+    if (!Listed(o, choice)) return false;
+    row.index = i;
+    row.status = o.Status;
+    row.cells[0] = ShortDateText(o.FromDate);
+    row.cells[1] = ShortDateText(o.ToDate);
+    row.cells[2] = DayMarks(o.Days);
+    row.cells[3] = ActiveCell(strings, o.Active);
+    row.cells[4] = o.Description;
+    row.cells[5] = o.StartTime;
+    row.cells[6] = o.EndTime;
+    row.cells[7] = o.Duration;
+    row.cells[8] = DeviceSummary(e, settings, strings);
+    row.cells[9] = std::to_string(i);
+    row.cells[10] = choice.EventSortColumn == 1 ? FormatDateYmd(o.ToDate) + o.EndTime : o.Sort;
+    return true;
+}
+
+}  // namespace
+
+std::optional<EventGridRow> BuildEventGridRow(const EventTable& table, const Settings& settings,
+                                              const StringTable& strings, const EventGridChoice& choice, int index) {
+    EventGridRow row;
+    if (!FillEventGridRow(row, table, settings, strings, choice, index)) return std::nullopt;
+    return row;
+}
+
+int EventGridKeyColumn(const EventGridChoice& choice) {
+    const int key = choice.EventSortColumn;
+    return key <= 1 || key > kEventGridSortColumn ? kEventGridSortColumn : key;
+}
+
 std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
                                              const StringTable& strings, const EventGridChoice& choice) {
     auto add_row = [&](std::vector<EventGridRow>& rows, int i) {
-        const EventRecord& e = *table.Event(i);
-        if (e.IsFree()) return;
-        const OverallPart& o = e.overall;
-        if (!Listed(o, choice)) return;
         EventGridRow& row = rows.emplace_back();
-        row.index = i;
-        row.status = o.Status;
-        row.cells[0] = ShortDateText(o.FromDate);
-        row.cells[1] = ShortDateText(o.ToDate);
-        row.cells[2] = DayMarks(o.Days);
-        row.cells[3] = ActiveCell(strings, o.Active);
-        row.cells[4] = o.Description;
-        row.cells[5] = o.StartTime;
-        row.cells[6] = o.EndTime;
-        row.cells[7] = o.Duration;
-        row.cells[8] = DeviceSummary(e, settings, strings);
-        row.cells[9] = std::to_string(i);
-        row.cells[10] = choice.EventSortColumn == 1 ? FormatDateYmd(o.ToDate) + o.EndTime : o.Sort;
+        if (!FillEventGridRow(row, table, settings, strings, choice, i)) rows.pop_back();
     };
     // A large table's rows are built a stretch of events at a time on a few threads (the texts of
     // each row are its own), and joined in the events' order.
@@ -105,8 +130,7 @@ std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Sett
     for (size_t p = 1; p < pieces; ++p) std::move(built[p].begin(), built[p].end(), std::back_inserter(rows));
     // Columns 0 and 1 sort by the hidden key (date as yyyymmdd and time); the others by their text.
     // A hidden column as the sort column sorts by the event's index.
-    int key = choice.EventSortColumn;
-    if (key <= 1 || key > kEventGridSortColumn) key = kEventGridSortColumn;
+    const int key = EventGridKeyColumn(choice);
     const bool ascending = choice.EventSortAscending;
     auto less = [&](const EventGridRow& a, const EventGridRow& b) {
         if (key == kEventGridIndexColumn) return ascending ? a.index < b.index : a.index > b.index;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ std::array<std::string, kEventGridColumns> EventGridHeaders(const StringTable& s
 // The listed events, sorted.
 std::vector<EventGridRow> BuildEventGridRows(const EventTable& table, const Settings& settings,
                                              const StringTable& strings, const EventGridChoice& choice);
+// The row of one event as the list shows it (before any mark of the station's own); nothing when
+// the view does not list it (a free slot, another day's event, an index out of range).
+std::optional<EventGridRow> BuildEventGridRow(const EventTable& table, const Settings& settings,
+                                              const StringTable& strings, const EventGridChoice& choice, int index);
+// The column whose texts order the rows (the hidden key column for From and To).
+int EventGridKeyColumn(const EventGridChoice& choice);
 // The device summary of an event: the labels of its enabled slots joined by "/".
 std::string DeviceSummary(const EventRecord& e, const Settings& settings, const StringTable& strings);
 // Status-bar panel 1: " 12 Events", " 1 Event", "0 Events".

@@ -20,6 +20,10 @@ namespace {
 // takes whatever the grid has to the right of the others, so that its list shows whole.
 constexpr int kColumnWidths[kEventGridColumns] = {1000, 1000, 1200, 1100, 2500, 1200, 1200, 1200, 2500, 0, 0};
 constexpr int kDevicesColumn = 8;
+// The narrowest the Devices column gets before the grid scrolls sideways: at the window's default
+// size the others leave it less than its 2500, and a scroll bar sideways would only scroll the
+// columns away into the grid's grey.
+constexpr int kDevicesMinWidth = 1000;
 // The title strip, the tool strip below it (tools, lamps and view choice, then the file's name)
 // and the grid, whose height and width follow the window's: height - 1465, width - 320.
 constexpr int kListTitleHeight = 315;
@@ -176,7 +180,7 @@ void frmEvent::FitDevicesColumn() {
     for (int c = 0; c < kEventGridColumns; ++c)
         if (c != kDevicesColumn) others += gridEvent.ColWidth(c);
     const int room = gridEvent.Width() - others - kListScrollRoom;
-    gridEvent.SetColWidth(kDevicesColumn, std::max(kColumnWidths[kDevicesColumn], room));
+    gridEvent.SetColWidth(kDevicesColumn, std::max(kDevicesMinWidth, room));
 }
 
 void frmEvent::lblFORM_MouseDown(int button) {

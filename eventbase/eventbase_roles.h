@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "eventbase/event_csv.h"
 #include "eventbase/event_record.h"
@@ -18,9 +19,12 @@ public:
     virtual EventTable& table() = 0;
     // Frees the stored event (a One Time event that has run) and refills the list.
     virtual void DeleteEvent(int index) = 0;
-    virtual void FillEventGrid() = 0;
-    // An action of the event's run raised a problem; an action of its run starts.
-    virtual void MarkRunFailed(int index) = 0;
+    // The events' statuses or active states changed (a scheduler pass): their rows are redrawn
+    // a moment later, once with every other row change of the moment, the rest left as they are.
+    virtual void EventRowsChanged(const std::vector<int>& indices) = 0;
+    // An action of the event's run raised a problem (the run that started on run_date, which is
+    // the day before for a check after midnight of an evening's run); an action of its run starts.
+    virtual void MarkRunFailed(int index, DateValue run_date) = 0;
     virtual void RunStarting(int index) = 0;
     // The table changed: the partner station copies it again.
     virtual void MarkEventBaseChanged() = 0;

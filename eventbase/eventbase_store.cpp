@@ -1,8 +1,10 @@
 #include "eventbase/eventbase_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/settings_store.h"
 #include "core/text_utils.h"
@@ -86,6 +88,8 @@ void EventBaseStore::Attach(Station& st) {
     st.roles().Register<AutomationEventBase>(*this);
     st.roles().Register<EventBaseEditing>(*this);
 
+    rows_timer_ = std::make_unique<platform::Timer>(st.loop(), kEventRowsDelayMs, false);
+    rows_timer_->OnTimer = [this] { ShowChangedRows(); };
     timeEBNext_ = std::make_unique<platform::Timer>(st.loop(), kCountdownIntervalMs, false);
     timeEBNext_->OnTimer = [this] { timeEBNext_Timer(); };
     timeEBNext_->SetEnabled(true);
@@ -282,6 +286,7 @@ void EventBaseStore::ResetEventGrid() {
     for (int c = 0; c < kEventGridColumns; ++c) widths[static_cast<size_t>(c)] = g.ColWidth(c);
     // Dropping the data rows drops their texts and colours; the header row is written afresh.
     g.SetRows(1);
+    row_of_event_.clear();
     const auto headers = EventGridHeaders(st_->strings());
     for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(0, c, headers[static_cast<size_t>(c)]);
     for (int c = 0; c < kEventGridColumns; ++c) g.SetColWidth(c, widths[static_cast<size_t>(c)]);
@@ -308,6 +313,11 @@ void EventBaseStore::FillEventGrid() {
     ResetEventGrid();
     view.today = Today();
     std::vector<EventGridRow> rows = BuildEventGridRows(table_, st_->settings(), st_->strings(), view);
+    listed_today_ = view.today;
+    // Pending row changes are part of this listing.
+    rows_due_.clear();
+    rows_timer_->SetEnabled(false);
+    row_of_event_.assign(static_cast<size_t>(std::max(0, table_.UBound())) + 1, 0);
     g.SetRows(std::max<int>(2, static_cast<int>(rows.size()) + 1));
     g.SetBackColor(GridBackground(st_->settings()));
     int row_of_selected = 0;
@@ -318,20 +328,14 @@ void EventBaseStore::FillEventGrid() {
         // event and status).
         for (int c = 0; c < kEventGridColumns; ++c) g.SetTextMatrix(row, c, std::move(rows[r].cells[static_cast<size_t>(c)]));
         if (rows[r].index == selected_event) row_of_selected = row;
+        row_of_event_[static_cast<size_t>(rows[r].index)] = row;
     }
     w.StatusBar1.SetPanelText(2, SortStatusText(st_->strings(), view.EventSortColumn, view.EventSortAscending));
 
     // Colours go on after the sort, found through each row's event.
     g.SetFillRepeat(true);
     for (size_t r = 0; r < rows.size(); ++r) {
-        const std::optional<int32_t> colour = StatusColour(st_->settings(), rows[r].status);
-        if (!colour) continue;
-        w.SelectRow(static_cast<int>(r) + 1);
-        g.SetCellBackColor(*colour);
-        // Dark state colours (the completed and old events' greens and reds) take white text.
-        const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
-                               114 * platform::BlueOf(*colour)) / 1000;
-        g.SetCellForeColor(luminance < 128 ? platform::kWhite : platform::kBlack);
+        if (StatusColour(st_->settings(), rows[r].status)) PaintRow(w, static_cast<int>(r) + 1, rows[r].status);
     }
     g.SetFillRepeat(false);
 
@@ -347,6 +351,100 @@ void EventBaseStore::FillEventGrid() {
     if (!g.RowIsVisible(row)) g.SetTopRow(std::max(1, row - g.VisibleRows() / 2));
     g.SetRedraw(true);
     w.StatusBar1.SetPanelText(1, EventCountText(st_->strings(), rows.size()));
+}
+
+void EventBaseStore::PaintRow(frmEvent& w, int row, int16_t status) {
+    // Called with FillRepeat on: the colour goes over the whole selected row.
+    platform::Grid& g = w.gridEvent;
+    w.SelectRow(row);
+    const std::optional<int32_t> colour = StatusColour(st_->settings(), status);
+    if (!colour) {   // waiting: the grid's own colours
+        g.SetCellBackColor(-1);
+        g.SetCellForeColor(-1);
+        return;
+    }
+    g.SetCellBackColor(*colour);
+    // Dark state colours (the completed and old events' greens and reds) take white text.
+    const int luminance = (299 * platform::RedOf(*colour) + 587 * platform::GreenOf(*colour) +
+                           114 * platform::BlueOf(*colour)) / 1000;
+    g.SetCellForeColor(luminance < 128 ? platform::kWhite : platform::kBlack);
+}
+
+int EventBaseStore::RowOfEvent(const frmEvent& w, int index) const {
+    const platform::Grid& g = w.gridEvent;
+    if (index < 1 || static_cast<size_t>(index) >= row_of_event_.size()) return 0;
+    const int row = row_of_event_[static_cast<size_t>(index)];
+    // The map holds for the grid the last fill wrote; a grid emptied since (New) lists nothing.
+    if (row < 1 || row >= g.Rows() || g.TextMatrix(row, kEventGridIndexColumn) != std::to_string(index)) return 0;
+    return row;
+}
+
+void EventBaseStore::RowChanged(int index) {
+    rows_due_.push_back(index);
+    if (!rows_timer_->Enabled()) rows_timer_->SetEnabled(true);
+}
+
+void EventBaseStore::EventRowsChanged(const std::vector<int>& indices) {
+    if (indices.empty()) return;
+    rows_due_.insert(rows_due_.end(), indices.begin(), indices.end());
+    if (!rows_timer_->Enabled()) rows_timer_->SetEnabled(true);
+}
+
+void EventBaseStore::ShowChangedRows() {
+    rows_timer_->SetEnabled(false);
+    std::vector<int> due = std::move(rows_due_);
+    rows_due_.clear();
+    frmEvent* w = EventWindowIfAny();
+    // A list window not made yet lists the whole table when it is made.
+    if (due.empty() || !w || !w->Loaded()) return;
+    std::sort(due.begin(), due.end());
+    due.erase(std::unique(due.begin(), due.end()), due.end());
+    platform::Grid& g = w->gridEvent;
+    view.today = Today();
+    // The views of today's and of old events list other events on another day.
+    if (view.today != listed_today_ && (view.EventViewMode == kViewToday || view.EventViewMode == kViewOld)) {
+        FillEventGrid();
+        return;
+    }
+    const int key = EventGridKeyColumn(view);
+    std::vector<EventGridRow> changed;
+    std::vector<int> at;
+    changed.reserve(due.size());
+    at.reserve(due.size());
+    for (int index : due) {
+        const int row = RowOfEvent(*w, index);
+        std::optional<EventGridRow> now = BuildEventGridRow(table_, st_->settings(), st_->strings(), view, index);
+        if (!now && row == 0) continue;   // listed neither before nor now
+        if (now && RunFailed(index)) now->cells[4] = kRunFailedMark + now->cells[4];
+        // A row that comes, goes or moves in the sort order: the whole list, once.
+        if (!now || row == 0 || g.TextMatrix(row, key) != now->cells[static_cast<size_t>(key)]) {
+            FillEventGrid();
+            return;
+        }
+        changed.push_back(std::move(*now));
+        at.push_back(row);
+    }
+    if (changed.empty()) return;
+    // The rows are coloured through the selection (as the fill does); the operator's selection and
+    // scroll are put back as they were.
+    const int row0 = g.Row(), col0 = g.Col(), row_sel = g.RowSel(), col_sel = g.ColSel();
+    const int top = g.TopRow(), left = g.LeftCol();
+    const bool redraw = g.Redraw();
+    g.SetRedraw(false);
+    g.SetFillRepeat(true);
+    for (size_t k = 0; k < changed.size(); ++k) {
+        for (int c = 0; c < kEventGridColumns; ++c)
+            g.SetTextMatrix(at[k], c, std::move(changed[k].cells[static_cast<size_t>(c)]));
+        PaintRow(*w, at[k], changed[k].status);
+    }
+    g.SetFillRepeat(false);
+    g.SetRow(row0);
+    g.SetCol(col0);
+    g.SetRowSel(row_sel);
+    g.SetColSel(col_sel);
+    g.SetTopRow(top);
+    g.SetLeftCol(left);
+    g.SetRedraw(redraw);
 }
 
 // --- Countdowns -----------------------------------------------------------------------------------
@@ -388,11 +486,11 @@ void EventBaseStore::EditorStoredEvent(int bound) {
     editor_reload_ = true;
 }
 
-void EventBaseStore::MarkRunFailed(int index) {
-    const EventRecord* e = table_.Event(index);
+void EventBaseStore::MarkRunFailed(int index, DateValue run_date) {
+    const EventRecord* e = std::as_const(table_).Event(index);
     if (index < 1 || !e || e->IsFree()) return;
-    run_failed_[table_.Identity(index)] = Today();
-    FillEventGrid();
+    run_failed_[table_.Identity(index)] = run_date;
+    RowChanged(index);
 }
 
 void EventBaseStore::RunStarting(int index) {
@@ -400,7 +498,7 @@ void EventBaseStore::RunStarting(int index) {
     const auto it = run_failed_.find(table_.Identity(index));
     if (it == run_failed_.end() || !(it->second < Today())) return;
     run_failed_.erase(it);
-    FillEventGrid();
+    RowChanged(index);
 }
 
 bool EventBaseStore::RunFailed(int index) const {

@@ -17,8 +17,10 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/number_reading.h"
@@ -34,6 +36,11 @@
 #include "station/station_subsystem.h"
 
 namespace qvx {
+
+// Rows of the event list whose events changed are redrawn this long after the change: after the
+// first ticks of the actions a scheduler pass loaded (1 ms), and once for every change of the
+// moment (the failures of many actions checked together, the statuses of one pass).
+inline constexpr int kEventRowsDelayMs = 2;
 
 class Station;
 class frmEvent;
@@ -94,13 +101,20 @@ public:
     EventGridChoice view;   // EventViewMode, EventViewDate, EventSortColumn, EventSortAscending
     void ResetEventGrid();
     void FillEventGrid() override;
+    void EventRowsChanged(const std::vector<int>& indices) override;
+    // Redraws the rows whose events changed since the last redraw (kEventRowsDelayMs after the
+    // first change): their texts and colours in place, the selection and scroll left as they are.
+    // A change that adds a row, takes one away or moves one in the sort order lists the table
+    // afresh instead, once.
+    void ShowChangedRows();
     // The list window (created, not shown, when it does not exist yet).
     frmEvent& EventWindow();
     frmEvent* EventWindowIfAny() const;
     // The automation's word that an action of the event's run raised a problem (a problem
-    // window): its row's description reads "Failed: ..." until a run of it on a later day starts.
-    // Kept in memory only, by the event's identity: files and the partner station never see it.
-    void MarkRunFailed(int index) override;
+    // window): its row's description reads "Failed: ..." until a run of it that starts on a later
+    // day than run_date (the day the failed run started) starts. Kept in memory only, by the
+    // event's identity: files and the partner station never see it.
+    void MarkRunFailed(int index, DateValue run_date) override;
     // An action of the event's run starts: a failure of an earlier day's run is forgotten.
     void RunStarting(int index) override;
     bool RunFailed(int index) const;
@@ -150,6 +164,10 @@ private:
     // After a save-first that failed: whether the operator wants to go on and lose the changes.
     bool GoOnAfterFailedSave();
     void RememberFile(const std::string& path);
+    void RowChanged(int index);
+    // The list row of an event (0: not listed), as the last fill wrote it.
+    int RowOfEvent(const frmEvent& w, int index) const;
+    void PaintRow(frmEvent& w, int row, int16_t status);
 
     Station* st_ = nullptr;
     std::optional<StationParts> parts_;
@@ -157,6 +175,12 @@ private:
     std::string current_file_;
     std::string dialog_file_name_;   // the name last chosen in a file dialog
     std::map<uint64_t, DateValue> run_failed_;   // event identity: the day its run failed
+    // The rows to redraw, and the list as the last fill wrote it: each event's row, and the day
+    // the view's date filters were applied for.
+    std::vector<int> rows_due_;
+    std::unique_ptr<platform::Timer> rows_timer_;
+    std::vector<int> row_of_event_;
+    DateValue listed_today_;
     ChannelCountdowns countdowns_;
     std::unique_ptr<platform::Timer> timeEBNext_;
     // The editor's hand-over.

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/run_home.h"
 #include "tests/support/unit_address.h"
 
 namespace fs = std::filesystem;
@@ -140,13 +141,7 @@ Child Start(const std::string& program, const std::vector<std::string>& args, bo
     return c;
 }
 
-fs::path FreshHome(const std::string& name) {
-    const char* base = std::getenv("QVX_TEST_OUTPUT");
-    fs::path p = fs::path(base ? base : fs::temp_directory_path().string()) / "programs" / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
+fs::path FreshHome(const std::string& name) { return qvx_test::RunHome("programs", name); }
 
 // The settings file of a station or device server whose only network card is on an address of
 // this program's own (and, for the station, no server channel set); tessary binds nothing. The
@@ -203,6 +198,35 @@ const ProgramRow kPrograms[] = {
     {"brindle", BRINDLE_PROGRAM, {}},
     {"tessary", TESSARY_PROGRAM, {}},
 };
+
+// Each run of the program tests keeps its homes apart: a second run in the same tree (or a second
+// test asking for the same name) gets a home of its own and leaves the first one's files alone,
+// and an output folder another user made, which this user may not write, sends the home to the
+// temporary folder instead of failing the test.
+TEST(ProgramHomes, TwoRunsNeverShareOrEmptyEachOthersHome) {
+    const fs::path first = FreshHome("qvx-headless");
+    std::ofstream(first / "QVX.INI") << "[General_Settings]\r\n";
+    const fs::path second = FreshHome("qvx-headless");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(first / "QVX.INI"));
+    EXPECT_TRUE(fs::is_directory(second));
+    EXPECT_TRUE(fs::is_empty(second));
+
+    if (::geteuid() == 0) return;   // root writes every folder
+    const fs::path other = FreshHome("another-users-output");
+    fs::create_directories(other / "programs");
+    fs::permissions(other / "programs", fs::perms::owner_read | fs::perms::owner_exec);
+    const char* was = std::getenv("QVX_TEST_OUTPUT");
+    const std::string kept = was ? was : "";
+    ::setenv("QVX_TEST_OUTPUT", other.c_str(), 1);
+    fs::path home;
+    EXPECT_NO_THROW(home = FreshHome("qvx-headless"));
+    if (was) ::setenv("QVX_TEST_OUTPUT", kept.c_str(), 1); else ::unsetenv("QVX_TEST_OUTPUT");
+    fs::permissions(other / "programs", fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_directory(home));
+    std::ofstream(home / "QVX.INI") << "[General_Settings]\r\n";
+    EXPECT_TRUE(fs::exists(home / "QVX.INI"));
+}
 
 TEST(Programs, RunHeadlessAndStopOnSigterm) {
     for (const auto& p : kPrograms) {

@@ -754,6 +754,58 @@ TEST(AlarmAndGpiExecutors, OneTimeEventIsDeletedByTheEndOfItsLastDevice) {
     }
 }
 
+// The operator edits a One Time event while the end action of its last device runs (a GPI's lasts
+// two seconds, a processing amplifier's restore a few hundred milliseconds): the event is still the
+// one the action belongs to, and is deleted at the action's end whatever the edit changed, so it
+// does not run again on the following days.
+TEST(AlarmAndGpiExecutors, OneTimeEventEditedWhileItsLastEndRunsIsStillDeleted) {
+    struct Edit {
+        const char* name;
+        std::function<void(EventRecord&)> apply;
+    };
+    const Edit edits[] = {
+        {"description", [](EventRecord& e) { e.overall.Description = "Evening feed (late)"; }},
+        {"start and sort key",
+         [](EventRecord& e) {
+             e.overall.StartTime = Clock(Seconds(7, 59, 55));
+             e.overall.Sort = qvx::FormatDateYmd(e.overall.FromDate) + e.overall.StartTime;
+         }},
+        {"dates", [](EventRecord& e) { e.overall.ToDate = e.overall.ToDate + 7 * qvx::kOneDay; }},
+    };
+    struct Kind {
+        const char* name;
+        ExecutorKind kind;
+        int16_t last_device;
+    };
+    const Kind kinds[] = {{"GPI", ExecutorKind::Gpi, qvx::kGpiSlotCode},
+                          {"proc amp", ExecutorKind::Proc, qvx::ProcSlotCode(1)}};
+    for (const Kind& k : kinds) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(k.name) + ", " + edit.name);
+            FakeRig r;
+            EventRecord e = r.t.Event(Seconds(8, 0, 0), 5, qvx::kActiveOneTime);
+            if (k.kind == ExecutorKind::Gpi) {
+                DeviceStation::Arm(e, e.gpi.head, Seconds(8, 0, 0), 5);
+            } else {
+                qvx::ProcPart& p = DeviceStation::Proc(e, 1, Seconds(8, 0, 0), 5, 1);
+                p.EndUnity = true;
+                p.LockKeys = true;
+            }
+            e.overall.LastDevice = k.last_device;
+            const int index = r.t.Add(e);
+            r.t.AdvanceTo(Seconds(8, 0, 5) + 0.05);
+            ASSERT_EQ(r.t.executors().Running(k.kind), 1);
+            // The editor's commit stores the edited event over the one it shows.
+            EventRecord edited = *r.t.table().Event(index);
+            edit.apply(edited);
+            ASSERT_EQ(r.t.table().Store(edited, index), index);
+            r.t.AdvanceTo(Seconds(8, 0, 10));
+            EXPECT_EQ(r.t.executors().Running(k.kind), 0);
+            EXPECT_TRUE(r.t.table().Event(index)->IsFree());
+        }
+    }
+}
+
 TEST(GpiExecutor, RunsThreeTicksAndSendsNothing) {
     FakeRig r;
     EventRecord e = r.t.Event(Seconds(8, 0, 0), 10);

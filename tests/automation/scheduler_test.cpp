@@ -7,7 +7,9 @@
 
 #include "automation/pre_record_eject.h"
 #include "automation/server_job.h"
+#include "eventbase/event_view.h"
 #include "tests/automation/automation_station.h"
+#include "tests/eventbase/grid_watch.h"
 
 namespace automation_test {
 namespace {
@@ -63,6 +65,50 @@ TEST(Scheduler, StatusesFollowDatesDaysAndActivity) {
         EXPECT_EQ(t.table().Event(indexes[k])->overall.Status, cases[k].want);
     }
     EXPECT_TRUE(t.store->EventBaseChanged);
+}
+
+// A pass that changes statuses redraws the rows of those events in the event list, after the
+// actions it loaded had their first ticks, and leaves every other row alone: the first pass after
+// the start-up (which had listed the table) as well as a start among many waiting events.
+TEST(Scheduler, APassRedrawsTheRowsOfTheEventsItChangedAndNoOthers) {
+    AutomationStation t;
+    t.Start();
+    std::vector<int> first_pass;
+    for (int n = 0; n < 30; ++n) {
+        qvx::EventRecord e = VtrEvent(t, Seconds(9, 0, n), 60);
+        if (n % 10 == 3) e.overall.Active = qvx::kActiveNotActive;
+        if (n % 10 == 7) e.overall.FromDate = t.Today() + 2 * qvx::kOneDay;
+        const int index = t.Add(e);
+        if (n % 10 == 3 || n % 10 == 7) first_pass.push_back(index);
+    }
+    qvx::EventRecord now = VtrEvent(t, t.store->NowSeconds() + 0.05, 60);
+    const int starting = t.Add(now);
+    t.store->FillEventGrid();   // as the start-up lists a loaded EventBase
+    platform::Grid& g = t.store->EventWindow().gridEvent;
+    auto rows_of = [&g](const std::vector<int>& events) {
+        std::set<int> rows;
+        for (int r = 1; r < g.Rows(); ++r)
+            for (int e : events)
+                if (g.TextMatrix(r, qvx::kEventGridIndexColumn) == std::to_string(e)) rows.insert(r);
+        return rows;
+    };
+    eventbase_test::GridWatch watch(g);
+    t.Advance(20);
+    EXPECT_EQ(watch.rows, rows_of(first_pass));
+    EXPECT_EQ(watch.layout_changes, 0);
+    EXPECT_EQ(watch.held, 1);
+
+    // An event starts among the waiting ones: its row alone, in the started colour.
+    watch.Clear();
+    t.Advance(50);
+    EXPECT_EQ(t.table().Event(starting)->overall.Status, qvx::kStatusStarted);
+    EXPECT_EQ(watch.rows, rows_of({starting}));
+    EXPECT_EQ(watch.layout_changes, 0);
+    EXPECT_EQ(watch.held, 1);
+    ASSERT_EQ(watch.rows.size(), 1u);
+    const platform::GridCell* cell = g.CellAt(*watch.rows.begin(), 4);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->back, qvx::StatusColour(t.st->settings(), qvx::kStatusStarted).value_or(-2));
 }
 
 // A clock stepped on over midnight and set back (from the servers' clock): the start it ran on

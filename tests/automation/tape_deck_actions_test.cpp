@@ -191,6 +191,33 @@ TEST(TapeDeckAction, AOneTimeEventIsDeletedByTheEndActionOfItsLastDeviceOnly) {
     }
 }
 
+// An edit of a One Time event while the end action of its last deck runs (five seconds) leaves it
+// the same event: the action deletes it at its end, and it does not run again the next day.
+TEST(TapeDeckAction, AOneTimeEventEditedWhileItsLastEndRunsIsStillDeleted) {
+    DeckStation t;
+    t.StartWithFakeServer();
+    t.fake->recording = true;
+    qvx::EventRecord e = t.VtrEvent(Seconds(8, 0, 0), 20, cmd::kRecord, cmd::kStop, qvx::kActiveOneTime);
+    e.overall.Description = "Morning tape";
+    const int index = t.Add(e);
+    t.AdvanceTo(Seconds(8, 0, 22));
+    ASSERT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 1);
+    qvx::EventRecord edited = *t.table().Event(index);
+    edited.overall.Description = "Morning tape, second part";
+    ASSERT_EQ(t.table().Store(edited, index), index);
+    t.AdvanceTo(Seconds(8, 0, 27));
+    EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Vtr), 0);
+    EXPECT_TRUE(t.table().Event(index)->IsFree());
+    // Nothing of it runs on the next day.
+    const platform::LocalDateTime now = t.clock.LocalNow();
+    const platform::Date tomorrow = now.ToDate() + std::chrono::days(1);
+    t.clock.SetLocal({static_cast<int>(tomorrow.Year()), static_cast<int>(tomorrow.Month()), static_cast<int>(tomorrow.Day()),
+                      7, 59, 58, 0, (now.weekday + 1) % 7});
+    (void)t.fake->Rows();
+    t.Advance(30000);
+    EXPECT_EQ(t.fake->Rows(), Rows{});
+}
+
 TEST(TapeDeckAction, AnActionKeepsToItsEventWhenTheEventsPlaceIsTakenByAnother) {
     DeckStation t;
     t.StartWithFakeServer();
@@ -341,6 +368,65 @@ TEST(TapeDeckAction, AFailedRunIsMarkedInTheEventListUntilALaterDaysRunStarts) {
     t.AdvanceTo(Seconds(8, 0, 2));
     EXPECT_FALSE(t.store->RunFailed(index));
     EXPECT_EQ(description_of(index), "Weekly magazine");
+}
+
+}  // namespace
+}  // namespace deck_test
+
+namespace deck_test {
+namespace {
+
+// The failed mark belongs to the run, dated by the day the run started: a run that starts just
+// before midnight and fails after it (its check comes five seconds on) is that evening's run, so
+// the next evening's run clears the mark when it starts. The same for an end action after
+// midnight that fails: it ends the run of the evening before.
+TEST(TapeDeckAction, AFailedRunOverMidnightIsMarkedAsTheEveningsRunAndTheNextEveningClearsIt) {
+    struct Row {
+        const char* name;
+        double start;
+        double end;   // seconds since midnight; below the start: the end falls on the next day
+        int16_t start_command, end_command;
+    };
+    const Row rows[] = {
+        {"the start's check after midnight", Seconds(23, 59, 57), Seconds(23, 59, 59), cmd::kRecord, cmd::kNone},
+        {"the end after midnight", Seconds(23, 59, 0), Seconds(0, 0, 30), cmd::kStop, cmd::kPlay},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DeckStation t;
+        t.clock.SetLocal({2026, 1, 7, 23, 58, 50, 0, 3});
+        t.StartWithFakeServer();
+        qvx::EventRecord e = t.VtrEvent(r.start, 60, r.start_command, r.end_command);
+        e.overall.Description = "Night tape";
+        qvx::SubEventHead& h = e.vtr[0].head;
+        h.EndSeconds = r.end;
+        if (r.end < r.start) h.Days = {true, true, true, true, true, true, true};
+        const int index = t.Add(e);
+        t.store->FillEventGrid();
+        auto description_of = [&t](int event) {
+            platform::Grid& g = t.store->EventWindow().gridEvent;
+            for (int row = 1; row < g.Rows(); ++row)
+                if (g.TextMatrix(row, qvx::kEventGridIndexColumn) == std::to_string(event)) return g.TextMatrix(row, 4);
+            return std::string("(not listed)");
+        };
+        // Wednesday evening's run fails after midnight.
+        t.Advance(static_cast<int>((86400 - Seconds(23, 58, 50) + 45) * 1000));
+        ASSERT_EQ(t.clock.LocalNow().day, 8);
+        ASSERT_EQ(t.automation->ProblemWindows().size(), 1u);
+        EXPECT_TRUE(t.store->RunFailed(index));
+        EXPECT_EQ(description_of(index), "Failed: Night tape");
+
+        // Thursday evening's run starts, and its deck records and plays: the mark goes.
+        t.fake->recording = true;
+        t.fake->playing = true;
+        t.clock.SetLocal({2026, 1, 8, 23, 58, 50, 0, 4});
+        t.Advance(1000);
+        EXPECT_TRUE(t.store->RunFailed(index)) << "until the run starts";
+        t.AdvanceTo(r.start + 1);
+        EXPECT_FALSE(t.store->RunFailed(index));
+        t.Advance(10);
+        EXPECT_EQ(description_of(index), "Night tape");
+    }
 }
 
 }  // namespace

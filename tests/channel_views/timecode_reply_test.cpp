@@ -75,6 +75,52 @@ TEST(TimecodeReply, TimeLeftOfTheClipOrOfTheRecording) {
     }
 }
 
+// What the panels show as Remaining never wraps round a day: a time code past the clip's end (or
+// past a recording's planned length), or any time code with no clip loaded, leaves nothing, and
+// reads 00:00:00;00 on the channel panel and the QC view's panel alike. A clip that runs over
+// midnight still counts down across it. The channel's table keeps the day-wrapped count.
+TEST(TimecodeReply, RemainingShownNeverWrapsToADay) {
+    struct Row {
+        const char* name;
+        bool recording;
+        bool loaded;
+        const char* duration;
+        const char* som;
+        const char* eom;
+        int f, s, m, h;          // the time code, BCD
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"playing", false, true, "", "10:00:00;00", "10:30:00;00", 0, 0, 0x10, 0x10, "00:20:00;00"},
+        {"played past its end", false, true, "", "09:00:00;00", "10:00:00;00", 0, 0, 0x10, 0x10, "00:00:00;00"},
+        {"no clip loaded", false, false, "", "", "", 0x08, 0x16, 0x00, 0x00, "00:00:00;00"},
+        {"a clip over midnight", false, true, "", "23:59:00;00", "00:01:00;00", 0, 0x30, 0x59, 0x23, "00:01:30;00"},
+        {"at the clip's end", false, true, "", "10:00:00;00", "10:30:00;00", 0, 0, 0x30, 0x10, "00:00:00;00"},
+        {"recording", true, true, "01:00:00;00", "10:00:00;00", "", 0, 0, 0x10, 0x10, "00:50:00;00"},
+        {"recording past its length", true, true, "00:05:00;00", "10:00:00;00", "", 0, 0, 0x10, 0x10, "00:00:00;00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ViewStation t;
+        RecordingView panel, qc;
+        t.OpenPanel(panel, 1, 2);
+        t.OpenQCView(qc);
+        for (int ch : {0, 2}) {
+            t.link.ChannelStates(ch)->Recording = r.recording;
+            t.Ch(ch).ChannelRecordDuration = r.duration;
+            if (r.loaded) {
+                t.decoders.ClipInfo(ch)->ClipInfoSOM = TcValue(r.som);
+                t.decoders.ClipInfo(ch)->ClipInfoEOM = TcValue(r.eom);
+            } else {
+                t.decoders.DecodeNothingLoadedReply(DecoderStation::Reply(ch, Bytes({0xD0, 0x03})));
+            }
+            t.decoders.DecodeTimecodeReply(DecoderStation::Reply(ch, TimecodeReply(r.f, r.s, r.m, r.h)));
+        }
+        EXPECT_EQ(panel.Caption(VC::lblDurRem), r.shown);
+        EXPECT_EQ(qc.Caption(VC::lblDurRem), r.shown);
+    }
+}
+
 // Odd fields show as the server sent them, and the time left is counted from the fields as read.
 TEST(TimecodeReply, OddFieldsShowAsReceived) {
     struct Row { const char* name; bool pal; int f, s, m, h; const char* shown; const char* left; };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -69,8 +70,8 @@ TEST(EventGridGui, ShowsAFewHundredEventsInTheirColours) {
     w.Move(0, 0, 16800, 9000);
     t.store->ShowEventBaseFile((t.home / "Daily schedule.ebf").string());
     // Two events whose last run failed (a problem window was raised for them).
-    t.store->MarkRunFailed(1);
-    t.store->MarkRunFailed(2);
+    t.store->MarkRunFailed(1, t.store->Today());
+    t.store->MarkRunFailed(2, t.store->Today());
     t.store->FillEventGrid();
     t.Advance(1000);
     Settle();
@@ -145,4 +146,48 @@ TEST(EventCsvGui, TheGridStartsAtStartDateAndTheTitleRowIsNeverHandedOver) {
     t.Advance(50);
     EXPECT_TRUE(t.store->CsvRowPending() || t.st->dialogs().IsOpen(DialogId::AddEvent));
     EXPECT_EQ(t.store->PendingCsvRow()[1], "Evening news 3");
+}
+
+// At its default size the event list holds every column: no scroll bar sideways, which would
+// only scroll the columns away into the grid's grey (the hidden columns hold nothing to show).
+// The Devices column takes what the others leave.
+TEST(EventGridGui, AtItsDefaultSizeEveryColumnShowsWithoutScrollingSideways) {
+    qvx_test::UseOffscreenUnlessSet();
+    StoreStation t;
+    t.Build();
+    qvx_test::GuiArgs args("eventbase_grid_default_size_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(250);
+    const DateValue today = t.store->Today();
+    for (int n = 0; n < 40; ++n) {
+        EventRecord e = FullEvent(n);
+        e.overall.FromDate = today + n * kOneDay;
+        e.overall.ToDate = e.overall.FromDate;
+        e.overall.Sort = FormatDateYmd(e.overall.FromDate) + e.overall.StartTime;
+        t.store->table().Store(e, 0);
+    }
+    t.st->views().ShowView(ViewKindId::EventView, true);
+    frmEvent& w = t.view();
+    const ViewSize size = DefaultViewSize(ViewKindId::EventView);
+    w.Move(0, 0, size.width, size.height);
+    t.store->FillEventGrid();
+    t.Advance(100);
+    Settle();
+    QWidget* grid = session.renderer().WidgetOf(w.gridEvent);
+    ASSERT_NE(grid, nullptr);
+    bool sideways = false, upwards = false;
+    for (const QScrollBar* bar : grid->findChildren<QScrollBar*>()) {
+        if (bar->orientation() == Qt::Horizontal) sideways = sideways || bar->isVisible();
+        if (bar->orientation() == Qt::Vertical) upwards = upwards || bar->isVisible();
+    }
+    EXPECT_TRUE(upwards) << "40 events need the scroll bar up and down";
+    EXPECT_FALSE(sideways);
+    int columns = 0;
+    for (int c = 0; c < kEventGridColumns; ++c) columns += gui::Px(w.gridEvent.ColWidth(c));
+    EXPECT_LE(columns, grid->width() - 4 - 16);
+    EXPECT_GE(w.gridEvent.ColWidth(8), 1000) << "the Devices column still shows a few labels";
+    QWidget* window = session.renderer().WindowOf(w);
+    ASSERT_NE(window, nullptr);
+    qvx_test::SaveScreenshot(window, "eventbase_grid_default_size.png");
 }

@@ -3,8 +3,12 @@
 // that timeEBNext refreshes every 5 s (on the manual clock).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "platform/event_loop.h"
 #include "station/dialog_windows.h"
+#include "tests/eventbase/grid_watch.h"
 #include "tests/eventbase/store_station.h"
 #include "tests/support/window_moves.h"
 
@@ -222,6 +226,62 @@ TEST(EventGrid, TheSelectionFollowsItsEventSoDeleteHitsWhatTheOperatorSees) {
     t.view().imgTB(4).Click();
     EXPECT_EQ(table.StoredCount(), before);
     EXPECT_NE(t.services.Boxes().back().box.text.find("not the master QVX"), std::string::npos);
+}
+
+// Failures of runs mark their rows ("Failed: " before the description) after the moment they
+// came in, all of them at once, by redrawing those rows alone: the list is not built again once
+// per failure, the operator's selection and scroll stay, and the partner station is not sent the
+// table again for a mark it never sees. Sorted by description, the list keeps the descriptions'
+// order with the mark shown, drawn once.
+TEST(EventGrid, FailedRunsRedrawOnlyTheirRowsOnceAfterTheMoment) {
+    StoreStation t;
+    t.BuildAndStart();
+    EventTable& table = t.store->table();
+    for (int n = 0; n < 40; ++n)
+        table.Store(Named("event " + std::to_string(100 + n), kToday + n * kOneDay, kToday + 60 * kOneDay, "10:00:00;00"), 0);
+    ClickHeader(t, 0);   // From ascending: row r shows event r
+    t.grid().UserSelectCell(30, 3);
+    t.grid().SetTopRow(20);
+    t.store->EventBaseChanged = false;
+    GridWatch watch(t.grid());
+
+    for (int index : {3, 17, 25}) t.store->MarkRunFailed(index, t.Today());
+    EXPECT_EQ(t.Cell(3, 4), "event 102") << "after the moment";
+    t.Advance(kEventRowsDelayMs + 1);
+    EXPECT_EQ(t.Cell(3, 4), "Failed: event 102");
+    EXPECT_EQ(t.Cell(17, 4), "Failed: event 116");
+    EXPECT_EQ(t.Cell(25, 4), "Failed: event 124");
+    EXPECT_EQ(t.Cell(4, 4), "event 103");
+    EXPECT_EQ(watch.rows, (std::set<int>{3, 17, 25}));
+    EXPECT_EQ(watch.layout_changes, 0);
+    EXPECT_EQ(watch.held, 1);
+    EXPECT_EQ(t.grid().Row(), 30);
+    EXPECT_EQ(t.grid().RowSel(), 30);
+    EXPECT_EQ(t.grid().TopRow(), 20);
+    EXPECT_FALSE(t.store->EventBaseChanged);
+
+    // A run of event 17 starts on a later day: its mark goes, from its row alone.
+    watch.Clear();
+    t.clock.SetLocal({2026, 1, 2, 8, 0, 0, 0, 5});
+    t.store->RunStarting(17);
+    t.Advance(kEventRowsDelayMs + 1);
+    EXPECT_EQ(t.Cell(17, 4), "event 116");
+    EXPECT_EQ(watch.rows, (std::set<int>{17}));
+    EXPECT_EQ(watch.layout_changes, 0);
+
+    // Sorted by description (descending), the list keeps the descriptions' order with the mark
+    // shown: the redraw, once, leaves every row where the order puts it.
+    ClickHeader(t, 4);
+    ClickHeader(t, 4);
+    watch.Clear();
+    t.store->MarkRunFailed(40, t.Today());
+    t.Advance(kEventRowsDelayMs + 1);
+    EXPECT_EQ(watch.held, 1);
+    std::vector<std::string> shown = Descriptions(t);
+    EXPECT_EQ(shown.front(), "Failed: event 139");
+    for (std::string& d : shown)
+        if (d.rfind("Failed: ", 0) == 0) d = d.substr(8);
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
 }
 
 TEST(EventGrid, CountdownsRefreshEveryFiveSeconds) {
@@ -449,7 +509,8 @@ TEST(EventGrid, ColumnsResizeRuleAndThePaintedTitleStrip) {
         EXPECT_EQ(w.imgEXIT.Left(), s.width - 560);
         int others = 0;
         for (int c = 0; c < 8; ++c) others += t.grid().ColWidth(c);
-        EXPECT_EQ(t.grid().ColWidth(8), std::max(2500, s.width - 320 - others - 360));
+        // The Devices column takes what the others leave, down to 1000 before the grid scrolls.
+        EXPECT_EQ(t.grid().ColWidth(8), std::max(1000, s.width - 320 - others - 360));
         EXPECT_LE(t.grid().Top() + t.grid().Height(), w.StatusBar1.Top()) << "the grid ends over the status bar";
     }
     w.Move(w.Left(), w.Top(), 1000, 500);

@@ -26,6 +26,7 @@
 #include "platform/event_loop.h"
 #include "platform/udp_socket.h"
 #include "tests/eventbase/event_fixtures.h"
+#include "tests/support/run_home.h"
 #include "tests/support/unit_address.h"
 
 namespace fs = std::filesystem;
@@ -62,13 +63,7 @@ struct Program {
     ~Program() { Stop(); }
 };
 
-fs::path Home(const std::string& name) {
-    const char* base = std::getenv("QVX_TEST_OUTPUT");
-    fs::path p = fs::path(base ? base : fs::temp_directory_path().string()) / "redundancy" / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
+fs::path Home(const std::string& name) { return qvx_test::RunHome("redundancy", name); }
 
 void WriteIni(const fs::path& home, const std::string& card, const std::string& partner, int role,
               const fs::path& ebf) {

@@ -82,3 +82,32 @@ TEST(DemoHome, LabelsReadBackAndTheClockStaysTheComputersBeforeAndAfterASave) {
 }
 
 }  // namespace demo_home_test
+
+namespace demo_home_test {
+
+// What the script says about logging on names the user the station will let in: the built-in
+// admin while LOCAL.INI names no default user (the demo's LOCAL.INI holds only its controller's
+// port), LOCAL.INI's own once it names one, and the saved users once User Management saved them.
+TEST(DemoHome, TheLogOnHintNamesTheUserTheStationLetsIn) {
+    qvx_test::TempFolder home("qvx_demo_home");
+    ASSERT_EQ(Prepare(home), 0) << qvx_test::ReadBytes(home / "prepare.out");
+    std::string out = qvx_test::ReadBytes(home / "prepare.out");
+    EXPECT_NE(out.find("Log on as admin / admin (the station's built-in default user: LOCAL.INI names none)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("LOCAL.INI's default user"), std::string::npos) << out;
+
+    std::string local = qvx_test::ReadBytes(home / "LOCAL.INI");
+    qvx_test::WriteBytes(home / "LOCAL.INI", local + "[Default_User]\r\nName=chief\r\nPassword=a-long-passphrase\r\n");
+    ASSERT_EQ(Prepare(home), 0) << qvx_test::ReadBytes(home / "prepare.out");
+    out = qvx_test::ReadBytes(home / "prepare.out");
+    EXPECT_NE(out.find("Log on as chief with the password LOCAL.INI gives"), std::string::npos) << out;
+    EXPECT_EQ(out.find("a-long-passphrase"), std::string::npos) << "a password is never shown";
+
+    qvx_test::WriteBytes(home / "USER.INI", "[USERS]\r\nUser_1=someone\r\n");
+    ASSERT_EQ(Prepare(home), 0) << qvx_test::ReadBytes(home / "prepare.out");
+    out = qvx_test::ReadBytes(home / "prepare.out");
+    EXPECT_NE(out.find("Log on as one of the users User Management saved"), std::string::npos) << out;
+}
+
+}  // namespace demo_home_test
