@@ -541,6 +541,51 @@ TEST(SegmentingFiles, SaveOpenImportAndWhatAFailedReadLeaves) {
     EXPECT_EQ(f.t.services.FileDialogs().size(), dialogs);
 }
 
+// The list-file dialogs start in the home's list folder (made when missing), and a list saved
+// under a name typed without an extension (from the File page, or when the view closes) becomes a
+// .vsc file that Open then lists.
+TEST(SegmentingFiles, TheDialogsStartInTheListFolderAndATypedNameGetsTheListExtension) {
+    const bool on_closing[] = {false, true};
+    for (const bool closing : on_closing) {
+        SCOPED_TRACE(closing ? "saved when the view closes" : "saved from the File page");
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "NEWS02", "10:00:01;00", "10:00:02;00"}}});
+        w->SetListModified(true);
+        const std::string typed = (f.folder / "evening").string();
+        f.t.services.QueueSaveFile(typed);
+        if (closing) {
+            f.t.services.QueueAnswer(MsgAnswer::Yes);   // save before closing
+            f.Pill(*w, 2);
+            f.t.Advance(20);
+            ASSERT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+        } else {
+            f.Menu(*w, 5);   // File
+            f.Menu(*w, 4);   // Save
+        }
+        const std::filesystem::path lists = f.t.home / "Lists";
+        ASSERT_FALSE(f.t.services.FileDialogs().empty());
+        const platform::FileDialogRequest save = f.t.services.FileDialogs().back();
+        EXPECT_EQ(save.title, "Save Virtual Subclip File");
+        EXPECT_EQ(save.initial_folder, lists.string());
+        EXPECT_EQ(save.default_extension, "vsc");
+        EXPECT_TRUE(std::filesystem::is_directory(lists));
+        EXPECT_TRUE(std::filesystem::exists(typed + ".vsc"));
+        EXPECT_FALSE(std::filesystem::exists(typed));
+        if (closing) continue;
+        f.t.services.QueueOpenFile(typed + ".vsc");
+        f.Menu(*w, 2);   // Open
+        const platform::FileDialogRequest open = f.t.services.FileDialogs().back();
+        EXPECT_EQ(open.title, "Open Virtual Subclip File");
+        EXPECT_EQ(open.initial_folder, lists.string());
+        EXPECT_EQ(w->Row(1)[1], "NEWS02");
+        f.Menu(*w, 6);   // TXT/ZTA: cancelled
+        EXPECT_EQ(f.t.services.FileDialogs().back().title, "Import TXT File");
+        EXPECT_EQ(f.t.services.FileDialogs().back().initial_folder, lists.string());
+    }
+}
+
 TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
     SegFixture f;
     frmPgmSeg* w = f.Open();
