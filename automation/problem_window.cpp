@@ -45,6 +45,8 @@ frmPROBLEM::frmPROBLEM(Station& station, std::string text)
 
     OnLoad = [this] {
         cmdOK.SetCaption(st_.Text(kOkText));
+        // The title bar names the alert as its heading does, not the program.
+        SetCaption(st_.Text(kTitleText));
         lblPROBLEM.SetCaption(st_.Text(kTitleText));
         lblHEAD.SetCaption(DisplayLines(text_));
         if (int16_t* r = AlarmBoxRequest(st_)) *r = 2;
@@ -72,7 +74,10 @@ frmPROBLEM::~frmPROBLEM() {
 
 void frmPROBLEM::timeStart_Timer() {
     // The gang view sets the Tag right after the show, before this first tick.
-    if (GangAlert()) lblPROBLEM.SetCaption(kGangTitle);
+    if (GangAlert()) {
+        SetCaption(kGangTitle);
+        lblPROBLEM.SetCaption(kGangTitle);
+    }
     timeStart.SetEnabled(false);
 }
 

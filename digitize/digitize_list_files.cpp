@@ -58,13 +58,13 @@ void Digitizing::ShowFileError(const std::string& text) {
 bool Digitizing::SaveDigitizeList(int view) {
     frmVTRDIG* w = View(view);
     if (!w) return false;
-    platform::FileDialogRequest rq;
+    platform::FileDialogRequest rq = platform::FileKindDialog(st_->ProgramFolder(), kListFolder, kListExtension,
+                                                              DigitizeListFileName[static_cast<size_t>(view)], true);
     rq.title = st_->Text(kListTextSaveVsc);
     rq.filter = st_->Text(kListTextVsc) + " (*.vsc)|*.vsc";
-    rq.file_name = DigitizeListFileName[static_cast<size_t>(view)];
-    rq.overwrite_prompt = true;
-    const std::optional<std::string> path = st_->services().SaveFileDialog(rq);
+    std::optional<std::string> path = st_->services().SaveFileDialog(rq);
     if (!path) return false;
+    path = platform::WithExtension(*path, kListExtension);
     DigitizeListFileName[static_cast<size_t>(view)] = *path;
     if (const std::optional<std::string> failure = WriteDigitizeList(*path, view)) {
         ShowFileError(*failure);
@@ -98,10 +98,11 @@ void Digitizing::OpenDigitizeList(int view, bool text_mode) {
         if (a == platform::MsgAnswer::Cancel || a == platform::MsgAnswer::None) return;
         if (a == platform::MsgAnswer::Yes && !SaveDigitizeList(view)) return;
     }
-    platform::FileDialogRequest rq;
+    platform::FileDialogRequest rq =
+        platform::FileKindDialog(st_->ProgramFolder(), kListFolder, text_mode ? kTextImportExtension : kListExtension,
+                                 DigitizeListFileName[static_cast<size_t>(view)], false);
     rq.title = st_->Text(text_mode ? kListTextImportTxt : kListTextOpenVsc);
     rq.filter = text_mode ? st_->Text(kListTextTextFile) + " (*.txt)|*.txt" : st_->Text(kListTextVsc) + " (*.vsc)|*.vsc";
-    rq.file_name = DigitizeListFileName[static_cast<size_t>(view)];
     rq.file_must_exist = false;
     const std::optional<std::string> path = sv.OpenFileDialog(rq);
     if (!path) return;

@@ -252,6 +252,9 @@ void DigitizeRun::timeID_Timer() {
             return;
         }
     }
+    // No row was accepted: the run ends without a word, and the status line no longer says that an
+    // ID is being added.
+    view_.ShowStatus("");
     running_ = false;
     RestoreModes();
     Unwatch();

@@ -3,6 +3,7 @@
 // read from the unit itself (Download Current Settings) with the panel to adjust it (Make
 // Adjustments).
 #include <cmath>
+#include <type_traits>
 
 #include "core/text_utils.h"
 #include "devices/procamp/procamp_download.h"
@@ -79,6 +80,7 @@ void frmAddEvent::LoadRouterChoice(int s, const RouterPart& part) {
 }
 
 void frmAddEvent::LOAD_DATA() {
+    EndProcDownloads();
     const EventBaseEditing* eventbase = EventBase();
     if (!eventbase) return;
     const EventRecord e = eventbase->table().Working();
@@ -223,6 +225,7 @@ void frmAddEvent::LOAD_DATA() {
 void frmAddEvent::LOAD_CSV(const EventCsvRow& row) {
     namespace f = csv_field;
     // The row becomes a new event whatever the editor showed before.
+    EndProcDownloads();
     ShowAsNewEvent();
 
     const platform::Date d = EventCsvDate(row[f::kStartDate]);
@@ -314,9 +317,9 @@ void frmAddEvent::cmdProcGet_Click(int s) {
     if (!d) {
         d = std::make_unique<ProcDownload>(st_.loop(), procs->link(), procs->decoder());
         d->OnProgress = [this, s](int replies) { pgProc(s).SetValue(replies); };
-        d->OnEnd = [this, s, procs] {
-            // What arrived replaces the slot's settings; what did not keeps its value.
-            EventProcSettings[static_cast<size_t>(s)] = procs->decoder().EventProcSettings[static_cast<size_t>(s)];
+        d->OnEnd = [this, s] {
+            // What arrived is in the slot's settings already; what did not keeps its value, and
+            // an answer still on its way is stored when it comes, shown at the next rewrite.
             PROC_PRINT(s);
             pgProc(s).SetValue(0);
         };
@@ -324,8 +327,23 @@ void frmAddEvent::cmdProcGet_Click(int s) {
     // A second press starts again from the first request. Each slot's download keeps its own
     // step and reply count, so the other slot's (or the settings dialog's) runs on undisturbed.
     d->Stop();
-    procs->decoder().EventProcSettings[static_cast<size_t>(s)] = EventProcSettings[static_cast<size_t>(s)];
+    static_assert(std::is_same_v<EventProcRow, ProcSettingValues>, "the unit's answers fill the slot's settings");
+    procs->HandEventProcSettings(s, &EventProcSettings[static_cast<size_t>(s)]);
+    proc_settings_handed_ = true;
     d->Start(unit, kProcTagEditorSlot1 + s - 1);
+}
+
+void frmAddEvent::EndProcDownloads() {
+    for (int s = 1; s <= 2; ++s) {
+        ProcDownload* d = SettingsDownload(s);
+        if (!d || !d->Running()) continue;
+        d->Stop();
+        pgProc(s).SetValue(0);
+    }
+    if (!proc_settings_handed_) return;
+    proc_settings_handed_ = false;
+    if (ProcSettingsDownloads* procs = st_.roles().Find<ProcSettingsDownloads>())
+        for (int s = 1; s <= 2; ++s) procs->HandEventProcSettings(s, nullptr);
 }
 
 void frmAddEvent::timePROC_Timer(int s) {

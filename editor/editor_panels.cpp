@@ -153,7 +153,8 @@ void frmAddEvent::FONT_SET() {
 // --- New-event defaults -------------------------------------------------------------------------
 
 void frmAddEvent::FORM_PREP() {
-    // The new-event defaults show no stored event.
+    // The new-event defaults show no stored event, nor what a download asked for the one before.
+    EndProcDownloads();
     ShowAsNewEvent();
     cmdOK(0).SetCaption(st_.Text(782));
 

@@ -40,7 +40,7 @@ frmAddEvent::frmAddEvent(Station& station, const EditorParts& parts)
     WireEvents();
 }
 
-frmAddEvent::~frmAddEvent() = default;
+frmAddEvent::~frmAddEvent() { EndProcDownloads(); }
 
 platform::Slider& frmAddEvent::sldAudio(int k, int slot) {
     return (*sldAudio_[static_cast<size_t>(k >= 1 && k <= 16 ? k : 1)])(slot);
@@ -310,7 +310,7 @@ void frmAddEvent::LayoutProcPanel(int s) {
     Place(cmdProcGet(s), t, 240, 1740, 3000, 375, 0);
     Place(cmdProcLoad(s), t, 3360, 1740, 2400, 375, 0);
     Place(pgProc(s), t, 240, 2280, 5520, 240, 0);
-    pgProc(s).SetRange(0, 25);
+    pgProc(s).SetRange(0, 16);   // the answers counted, at most 16 of the 17
     Place(frPreset(s), t, 6240, 480, 3600, 780, 0);
     Place(cmbPreset(s), frPreset(s), 150, 300, 3300, kRow);
     cmbPreset(s).SetStyle(platform::ComboStyle::DropdownList);

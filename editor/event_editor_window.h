@@ -301,6 +301,9 @@ public:
     void timePROC_Timer(int slot);
     // The slot's settings download, while one runs (nullptr before the first).
     ProcDownload* SettingsDownload(int slot) const;
+    // Another event (or the new-event defaults) is shown: the slots' downloads stop, and what is
+    // still on its way from the units no longer reaches the slots' settings.
+    void EndProcDownloads();
 
     // The level reply asked for a slot (tag 2 or 3) puts its levels on the slot's faders.
     void ShowReportedLevels(int slot);
@@ -391,6 +394,7 @@ private:
     bool resetting_router_ = false;
     std::array<int, 3> proc_downloads_{};
     std::array<std::unique_ptr<ProcDownload>, 3> proc_download_;
+    bool proc_settings_handed_ = false;   // the amplifiers hold the slots' settings for their answers
     // Shows the stored router slot's source and destination (LOAD_DATA).
     void LoadRouterChoice(int slot, const RouterPart& part);
 };

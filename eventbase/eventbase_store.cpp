@@ -33,31 +33,11 @@ constexpr const char* kRunFailedMark = "Failed: ";
 // EventBase folder (made when missing); a name typed without its extension gets it.
 platform::FileDialogRequest EventBaseDialog(const Station& st, int title, const std::string& extension,
                                             const std::string& last_path, bool save) {
-    namespace fs = std::filesystem;
-    platform::FileDialogRequest r;
+    platform::FileDialogRequest r = platform::FileKindDialog(st.ProgramFolder(), kEventBaseFolder, extension, last_path, save);
     r.title = st.Text(title);
     r.filter = st.Text(386) + " (*." + extension + ")|*." + extension;
     r.filter_index = 1;
-    r.default_extension = extension;
-    r.overwrite_prompt = save;
-    r.file_must_exist = !save;
-    const fs::path last(last_path);
-    if (!last_path.empty() && last.has_parent_path()) {
-        r.initial_folder = last.parent_path().string();
-        r.file_name = last.filename().string();
-    } else {
-        const fs::path folder = fs::path(st.ProgramFolder()) / kEventBaseFolder;
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        r.initial_folder = folder.string();
-        r.file_name = last_path;
-    }
     return r;
-}
-
-// A save dialog's answer with the file kind's extension when the operator typed none.
-std::string WithExtension(const std::string& path, const std::string& extension) {
-    return std::filesystem::path(path).extension().empty() ? path + "." + extension : path;
 }
 
 }  // namespace
@@ -168,7 +148,7 @@ EventBaseStore::SaveOutcome EventBaseStore::SaveEventBaseAs() {
     std::optional<std::string> path =
         st_->services().SaveFileDialog(EventBaseDialog(*st_, 471, "ebf", dialog_file_name_, true));
     if (!path) return SaveOutcome::Cancelled;
-    path = WithExtension(*path, "ebf");
+    path = platform::WithExtension(*path, "ebf");
     dialog_file_name_ = *path;
     if (std::optional<EventBaseFileError> error = SaveEventBase(table_, *path)) {
         st_->WriteLog("EventBase could not be saved: " + *path + " (" + error->description + ")");
@@ -242,7 +222,7 @@ void EventBaseStore::ExportEventBaseAs() {
     std::optional<std::string> path =
         st_->services().SaveFileDialog(EventBaseDialog(*st_, 798, "txt", dialog_file_name_, true));
     if (!path) return;
-    path = WithExtension(*path, "txt");
+    path = platform::WithExtension(*path, "txt");
     dialog_file_name_ = *path;
     if (!ExportEventBase(table_, st_->settings(), *path)) {
         st_->WriteLog("EventBase export could not be written: " + *path);

@@ -18,6 +18,13 @@ using platform::Rgb;
 
 const PanelTitleGeometry kListWindowTitle{315, 2130, 30, 30, 645};
 constexpr int kListWindowWidth = 6090;
+// The source's time code, four labels in a monospaced face: each as wide as its characters (a
+// character advances about 0.6 of the point size; 0.625 leaves no character cut), so that the
+// pieces read as one "10:00:00;00" and never "10: 00: 00; 00", centred in their black box.
+constexpr int kTimecodePoints = 14;
+constexpr int kTimecodeCharTwips = kTimecodePoints * 20 * 5 / 8;
+constexpr int kTimecodeBoxLeft = 3150, kTimecodeBoxWidth = 2820;
+constexpr int kTimecodeTextTwips = 3 * 3 * kTimecodeCharTwips + 2 * kTimecodeCharTwips;
 constexpr const char* kListBadMarks = "Bad timecode.  Please check your Mark In and Out points.";
 
 }  // namespace
@@ -43,7 +50,7 @@ SegmentListWindow::SegmentListWindow(Station& station, const SegmentListWindowSh
         StylePanelText(*l, 8, kValueText, true);
     StylePanelText(lblWARNING, 9, Rgb(255, 64, 64), true);
     StyleTimecodeWindow(shTCBack, lblTC);
-    for (int i = 1; i <= 4; ++i) lblTC(i).SetFontSize(14);
+    for (int i = 1; i <= 4; ++i) lblTC(i).SetFontSize(kTimecodePoints);
 
     // The soft menu.
     StylePanelText(list.lblMenu(0), 7, kCaptionGrey, true);
@@ -87,8 +94,10 @@ void SegmentListWindow::Layout() {
     LayoutPanelTitleBar(TitleBar(), kListWindowTitle, w, Height());
     imgSIZE.SetPicture(w >= kListWideThreshold ? platform::kPicArrowLeft : platform::kPicArrowRight);
     lblFORM.Move(120, 30, std::max(0, w - 2130), 270);
-    shTCBack.Move(3150, 360, 2820, 480);
-    for (int i = 1; i <= 4; ++i) lblTC(i).Move(3330 + (i - 1) * 630, 390, 630, 420);
+    shTCBack.Move(kTimecodeBoxLeft, 360, kTimecodeBoxWidth, 480);
+    const int tc_left = kTimecodeBoxLeft + (kTimecodeBoxWidth - kTimecodeTextTwips) / 2;
+    for (int i = 1; i <= 4; ++i)
+        lblTC(i).Move(tc_left + (i - 1) * 3 * kTimecodeCharTwips, 390, (i < 4 ? 3 : 2) * kTimecodeCharTwips, 420);
     const int marks = shape_.marks_top;
     lblMarkInCap.Move(120, marks, 900, 240);
     lblMarkIn.Move(1050, marks, 1300, 240);
@@ -322,6 +331,9 @@ void SegmentListWindow::Grid_KeyPress(int& key) {
             text = WithoutLastChar(text);
             SetCell(r, c, text);
             cell_replace_ = false;
+            // The ID shown above the list (and the next ID counted from it) follows a character
+            // taken back as it follows one typed.
+            if (c == seg_col::kId) IdTyped(r, text);
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/calendar.h"
 
@@ -291,6 +292,31 @@ ClockSetResult TestServices::SetSystemClock(const LocalDateTime& local) {
     if (!LocalToEpochSeconds(local)) return ClockSetResult::Invalid;
     clock_sets_.push_back(local);
     return clock_result_;
+}
+
+FileDialogRequest FileKindDialog(const std::string& program_folder, const std::string& folder,
+                                 const std::string& extension, const std::string& last_path, bool save) {
+    namespace fs = std::filesystem;
+    FileDialogRequest r;
+    r.default_extension = extension;
+    r.overwrite_prompt = save;
+    r.file_must_exist = !save;
+    const fs::path last(last_path);
+    if (!last_path.empty() && last.has_parent_path()) {
+        r.initial_folder = last.parent_path().string();
+        r.file_name = last.filename().string();
+    } else {
+        const fs::path home_folder = fs::path(program_folder) / folder;
+        std::error_code ec;
+        fs::create_directories(home_folder, ec);
+        r.initial_folder = home_folder.string();
+        r.file_name = last_path;
+    }
+    return r;
+}
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    return std::filesystem::path(path).extension().empty() ? path + "." + extension : path;
 }
 
 }  // namespace platform

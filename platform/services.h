@@ -56,6 +56,15 @@ struct FileDialogRequest {
     bool file_must_exist = true;     // open dialogs
 };
 
+// Where a station's dialog for one kind of file opens (the caller gives its title and filter):
+// where the last file of the kind was, named as it was, or else in the program folder's
+// `folder` for the kind, made when missing. The dialog is told the kind's extension; a save's
+// answer goes through WithExtension, for a dialog that does not add it.
+FileDialogRequest FileKindDialog(const std::string& program_folder, const std::string& folder,
+                                 const std::string& extension, const std::string& last_path, bool save);
+// The path with ".<extension>" added when the name the operator typed has no extension.
+std::string WithExtension(const std::string& path, const std::string& extension);
+
 enum class ClockSetResult { Set, NotPermitted, Invalid, Failed };
 const char* ClockSetResultName(ClockSetResult r);
 

@@ -8,6 +8,13 @@
 
 namespace qvx {
 
+// Where both kinds of list view keep their lists: their file dialogs start in the station home's
+// list folder, and a list saved under a name typed without an extension gets ".vsc", so that
+// Open (*.vsc) lists it.
+inline constexpr const char* kListFolder = "Lists";
+inline constexpr const char* kListExtension = "vsc";
+inline constexpr const char* kTextImportExtension = "txt";
+
 struct ListFileFailure {
     std::string description;   // "File not found", "Permission denied", "Disk full", ...
     int number = 0;            // 53, 70, 61, 75, 57

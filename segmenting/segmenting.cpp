@@ -139,12 +139,12 @@ bool Segmenting::SaveSegmentList(int view) {
     frmPgmSeg* w = View(view);
     if (!w) return false;
     platform::Services& sv = st_->services();
-    platform::FileDialogRequest rq;
+    platform::FileDialogRequest rq = platform::FileKindDialog(st_->ProgramFolder(), kListFolder, kListExtension, "", true);
     rq.title = "Save Virtual Subclip File";
     rq.filter = kVscFilter;
-    rq.overwrite_prompt = true;
-    const std::optional<std::string> path = sv.SaveFileDialog(rq);
+    std::optional<std::string> path = sv.SaveFileDialog(rq);
     if (!path) return false;
+    path = platform::WithExtension(*path, kListExtension);
     const VscHeader header{w->lblID.Caption(), w->lblDes.Caption(), SystemTimeZoneBiasMinutes()};
     const std::string bytes = WriteVirtualSubclipFile(header, w->list.Rows());
     // Written beside the chosen file and renamed over it: a failed save leaves the old list whole
@@ -162,7 +162,8 @@ bool Segmenting::OpenSegmentList(int view, bool text_mode) {
     frmPgmSeg* w = View(view);
     if (!w) return false;
     platform::Services& sv = st_->services();
-    platform::FileDialogRequest rq;
+    platform::FileDialogRequest rq = platform::FileKindDialog(
+        st_->ProgramFolder(), kListFolder, text_mode ? kTextImportExtension : kListExtension, "", false);
     rq.title = text_mode ? "Import TXT File" : "Open Virtual Subclip File";
     rq.filter = text_mode ? kTextFilter : kVscFilter;
     rq.file_must_exist = false;

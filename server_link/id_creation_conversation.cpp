@@ -1,6 +1,7 @@
 #include "server_link/id_creation_conversation.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/number_reading.h"
 #include "core/text_utils.h"
@@ -95,6 +96,9 @@ void IdCreationConversation::ClipInfoReplace(const ServerReplyContext& r, std::s
     const ClipInfoSlot& s = *decoders_.ClipInfo(slot);
     const std::string name = d.LongIDs ? (sub_clip ? conv_.SubClipID32 : c.AddIDNewID32)
                                        : CleanIDText(sub_clip ? conv_.SubClipID : c.AddIDNewID);
+    // The server has answered: the sub clip's creation now waits for the operator alone.
+    std::optional<SubClipRoad::Question> asking;
+    if (sub_clip) asking.emplace(conv_.SubClipBusy());
     const auto refuse = [&] {
         if (sub_clip) {
             conv_.SubclipReplyReceived = true;
@@ -339,6 +343,7 @@ void IdCreationConversation::DecodeIdStatusReply(const ServerReplyContext& r) {
         case request_tag::kSubClip: {
             if (!has_flags) return;
             if (is_protected) {
+                const SubClipRoad::Question asking(conv_.SubClipBusy());
                 ShowBox((d.LongIDs ? conv_.SubClipID32 : CleanIDText(conv_.SubClipID)) + " " + Text(kTextIsProtected));
                 conv_.SubclipReplyReceived = true;
                 return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -280,6 +281,9 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
     ChannelConversation* cv = conv_.Channel(r.channel);
     const auto failed = [&](const std::string& about) {
         operation_waits_.End(r.channel, r.tag);
+        // A sub clip's refusal is the server's answer: the creation waits for the operator now.
+        std::optional<SubClipRoad::Question> asking;
+        if (r.tag == tag::kSubClip) asking.emplace(conv_.SubClipBusy());
         const std::string text = GetServerErrorText(status, link_.services().strings ? *link_.services().strings
                                                                                       : StringTable::Station());
         link_.services().Log("SV:" + SignedNumberText(r.channel) + " " + about + ": " + text);

@@ -3,10 +3,18 @@
 namespace qvx {
 
 bool SubClipRoad::Busy() const {
-    return taken_ && !ended_ && clock_.NowMs() - started_ms_ < kAnswerLimitMs;
+    return taken_ && !ended_ && (asking_ > 0 || clock_.NowMs() - started_ms_ < kAnswerLimitMs);
 }
 
-bool SubClipRoad::Abandoned() const { return taken_ && !ended_ && clock_.NowMs() - started_ms_ >= kAnswerLimitMs; }
+bool SubClipRoad::Abandoned() const {
+    return taken_ && !ended_ && asking_ == 0 && clock_.NowMs() - started_ms_ >= kAnswerLimitMs;
+}
+
+SubClipRoad::Question::~Question() {
+    // What follows the operator's answer (the replacement's blocks) is the server's to answer
+    // from now on.
+    if (--road_.asking_ == 0) road_.started_ms_ = road_.clock_.NowMs();
+}
 
 bool SubClipRoad::Take(std::string_view requester, std::string_view name) {
     if (Busy()) return false;

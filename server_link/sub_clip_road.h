@@ -6,7 +6,9 @@
 //
 // A creation that the server never finishes must not hold the road for ever: after
 // kAnswerLimitMs the road counts as free again, and the next requester that takes it has the
-// abandoned creation written to the activity log.
+// abandoned creation written to the activity log. That bound measures the server's silence, not
+// the operator's: while an answer is put to the operator (the ID exists, replace it?) the road
+// stays held however long the box is open, and the bound starts again when it closes.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +42,24 @@ public:
     // creation, else empty.
     const std::string& AbandonedText() const { return abandoned_; }
 
+    // Held while the server's answer to the creation is shown to the operator.
+    class Question {
+    public:
+        explicit Question(SubClipRoad& road) : road_(road) { ++road_.asking_; }
+        ~Question();
+        Question(const Question&) = delete;
+        Question& operator=(const Question&) = delete;
+
+    private:
+        SubClipRoad& road_;
+    };
+
 private:
     platform::Clock& clock_;
     bool& ended_;
     bool taken_ = false;
     int64_t started_ms_ = 0;
+    int asking_ = 0;   // questions open about the creation's answer
     std::string holder_, name_, abandoned_;
 };
 

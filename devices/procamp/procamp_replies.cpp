@@ -116,20 +116,25 @@ void ProcReplyDecoder::Decode(const DeviceFrameView& frame) {
 
 void ProcReplyDecoder::StoreSetting(int tag, const ProcSettingReply& reply) {
     const auto running = downloads_.find(tag);
-    if (running == downloads_.end()) return;
+    const bool counted = running != downloads_.end();
     if (tag >= kProcTagEditorSlot1 && tag <= kProcTagEditorSlot1 + 1) {
+        // The editor's slot takes its answers for as long as it hands its settings, an answer
+        // that comes after the download's last step too; the decoder's own copy only while the
+        // download runs.
         ProcSettingValues* target = site_.EventProcSettings(tag);
+        if (!target && !counted) return;
         if (!target) target = &EventProcSettings[static_cast<size_t>(tag)];
         for (const auto& item : reply.items)
             if (item.value) At(*target, item.setting) = *item.value;
     } else if (tag > kProcTagStoreDefaultBase && tag <= kProcTagStoreDefaultBase + kProcUnitCount) {
+        if (!counted) return;
         const int unit = tag - kProcTagStoreDefaultBase;
         for (const auto& item : reply.items)
             if (item.value) SetProcDefault(units_, unit, item.setting, *item.value);
     } else {
         return;
     }
-    ++running->second;
+    if (counted) ++running->second;
 }
 
 }  // namespace qvx

@@ -5,8 +5,9 @@
 // those raises its change for the unit on Events(), where the panel listens. Setting values read
 // by a download go to the download's target, chosen by the
 // requester tag: 1..2 the event editor's working copy of proc slot 1..2, 11..26 the stored
-// defaults of unit 1..16. A setting value is taken only while the download of its tag runs, so a
-// late answer never rewrites stored defaults after the operator has left the dialog.
+// defaults of unit 1..16. A stored default is taken only while the download of its tag runs, so a
+// late answer never rewrites stored defaults after the operator has left the dialog; the editor's
+// slot takes its answers, late ones too, for as long as the editor hands its settings.
 #pragma once
 
 #include <array>

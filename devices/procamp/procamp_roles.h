@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "devices/procamp/procamp_protocol.h"
 #include "station/station_subsystem.h"
 
 namespace qvx {
@@ -25,6 +26,10 @@ class ProcSettingsDownloads : public SubsystemRole {
 public:
     virtual ProcLink& link() = 0;
     virtual ProcReplyDecoder& decoder() = 0;
+    // The editor hands the settings of its proc slot 1..2 (nullptr takes them back): the slot's
+    // answers are stored there, those that come after the download's end too, until the editor
+    // shows another event.
+    virtual void HandEventProcSettings(int slot, ProcSettingValues* settings) = 0;
 };
 
 }  // namespace qvx

@@ -77,6 +77,14 @@ int ProcAmps::ProcPanelUnit() const {
     return st_->views().Selection(ViewKindId::ProcPanel, 0);
 }
 
+void ProcAmps::HandEventProcSettings(int slot, ProcSettingValues* settings) {
+    if (slot >= 1 && slot <= 2) event_settings_[static_cast<size_t>(slot)] = settings;
+}
+
+ProcSettingValues* ProcAmps::EventProcSettings(int slot) {
+    return slot >= 1 && slot <= 2 ? event_settings_[static_cast<size_t>(slot)] : nullptr;
+}
+
 void ProcAmps::PanelLoaded(frmPROC* panel) {
     panel_ = panel;
     // The panel's unit is polled from now on.

@@ -5,6 +5,7 @@
 // the send pump); the panel follows its unit's changes on Events().
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -43,6 +44,7 @@ public:
     Station& station() { return *st_; }
     ProcLink& link() override { return *link_; }
     ProcReplyDecoder& decoder() override { return *decoder_; }
+    void HandEventProcSettings(int slot, ProcSettingValues* settings) override;
     // What the decoder keeps of the unit on the panel changed (display rows, lamps, faders).
     DeviceEvents& Events() { return decoder_->Events(); }
 
@@ -63,12 +65,14 @@ public:
 private:
     platform::UdpSocket* wsPROC(int card) override;
     void WakeSendPump() override;
+    ProcSettingValues* EventProcSettings(int slot) override;
 
     Station* st_ = nullptr;
     std::optional<StationParts> parts_;
     std::unique_ptr<ProcReplyDecoder> decoder_;
     std::unique_ptr<ProcLink> link_;   // after the decoder it hands the answers to
     frmPROC* panel_ = nullptr;
+    std::array<ProcSettingValues*, 3> event_settings_{};   // the editor's slots 1..2, as handed
     // The external controller's keys and wheel while it drives a unit.
     std::unique_ptr<ProcKnobPlayer> proc_knob_;
 };

@@ -106,7 +106,9 @@ TEST(DigitizeListFiles, SavesTheGoldenListByteForByte) {
     EXPECT_EQ(f.w->list.Grid.Row(), 1);
     EXPECT_EQ(f.w->list.Grid.Col(), 3);
     EXPECT_EQ(f.w->lblID.Caption(), "AB12") << "the header labels are not restored from the file";
-    EXPECT_EQ(f.s.t.services.FileDialogs().back().file_name, path) << "the view proposes its last file";
+    EXPECT_EQ(f.s.t.services.FileDialogs().back().initial_folder, f.folder.path().string())
+        << "the view proposes its last file";
+    EXPECT_EQ(f.s.t.services.FileDialogs().back().file_name, "golden.vsc");
 }
 
 TEST(DigitizeListFiles, StartAndEndFollowTheZoneTheListWasWrittenIn) {
@@ -167,12 +169,55 @@ TEST(DigitizeListFiles, PlainFilesAndTheOrderOfReading) {
     EXPECT_EQ(f.Row(1)[1], "");
     EXPECT_EQ(f.s.dig->DigitizeNextID[1], "A3") << "a file without rows leaves the next ID";
 
-    // A name typed without the extension is used as typed.
+    // A name typed without the extension gets the list's, so that Open (*.vsc) lists it.
     f.SetRows({{"1", "Z", "", "10:00:00;00", "10:00:01;00", "00:00:01;00"}});
     const std::string bare = f.Path("noext");
     f.s.t.services.QueueSaveFile(bare);
     f.File(3);
-    EXPECT_TRUE(std::filesystem::exists(bare));
+    EXPECT_TRUE(std::filesystem::exists(bare + ".vsc"));
+    EXPECT_FALSE(std::filesystem::exists(bare));
+}
+
+// A fresh view's list-file dialogs start in the home's list folder (made when missing); a list
+// saved under a name typed without an extension (from the File page, or when the view closes)
+// becomes a .vsc file, which the next Open proposes.
+TEST(DigitizeListFiles, TheDialogsStartInTheListFolderAndATypedNameGetsTheListExtension) {
+    const bool on_closing[] = {false, true};
+    for (const bool closing : on_closing) {
+        SCOPED_TRACE(closing ? "saved when the view closes" : "saved from the File page");
+        FilesFixture f;
+        f.SetRows({{"1", "Z1", "", "10:00:00;00", "10:00:01;00", "00:00:01;00"}});
+        f.w->SetListModified(true);
+        const std::string typed = f.Path("evening");
+        f.s.t.services.QueueSaveFile(typed);
+        if (closing) {
+            f.s.t.services.QueueAnswer(MsgAnswer::Yes);   // save before closing
+            f.w->imgEXIT.Click();
+            f.s.t.Advance(10);
+            EXPECT_FALSE(f.s.t.st->views().IsOpen(qvx::ViewKindId::DigitizingView, 1));
+        } else {
+            f.File(3);
+        }
+        const std::filesystem::path lists = f.s.t.home / "Lists";
+        ASSERT_FALSE(f.s.t.services.FileDialogs().empty());
+        const platform::FileDialogRequest save = f.s.t.services.FileDialogs().back();
+        EXPECT_EQ(save.title, "Save Virtual Subclip File");
+        EXPECT_EQ(save.initial_folder, lists.string());
+        EXPECT_EQ(save.default_extension, "vsc");
+        EXPECT_TRUE(std::filesystem::is_directory(lists));
+        EXPECT_TRUE(std::filesystem::exists(typed + ".vsc"));
+        EXPECT_FALSE(std::filesystem::exists(typed));
+        if (closing) continue;
+        f.File(2);   // Open, cancelled
+        const platform::FileDialogRequest open = f.s.t.services.FileDialogs().back();
+        EXPECT_EQ(open.title, "Open Virtual Subclip File");
+        EXPECT_EQ(open.initial_folder, f.folder.path().string()) << "where the last list was";
+        EXPECT_EQ(open.file_name, "evening.vsc");
+    }
+    // Before any list: the text import starts in the list folder too.
+    FilesFixture f;
+    f.File(5);
+    EXPECT_EQ(f.s.t.services.FileDialogs().back().initial_folder, (f.s.t.home / "Lists").string());
 }
 
 TEST(DigitizeListFiles, FailuresLeaveTheListAndItsFlag) {
@@ -232,7 +277,7 @@ TEST(DigitizeListFiles, FailuresLeaveTheListAndItsFlag) {
     unchanged("refused export");
 
     // A save that cannot be written: shown, the list stays unsaved, the old file stays whole.
-    const std::string folder_path = f.Path("a_folder");
+    const std::string folder_path = f.Path("a_folder.vsc");   // a folder named like a list
     std::filesystem::create_directories(folder_path);
     f.s.t.services.QueueSaveFile(folder_path);
     f.s.t.services.QueueAnswer(MsgAnswer::OK);

@@ -138,10 +138,12 @@ TEST(DigitizeIdPreparation, EveryRowRefusedEndsTheRunQuietly) {
     r.rows.Add("1", "AB", "00:00:10;00", "00:00:20;00", "00:00:10;00");
     r.run.Start();
     r.Advance(1);
+    EXPECT_EQ(r.view.status, "Adding ID to VozavIvav. AB");
     r.AnswerIds(false);
     r.Advance(500);
     EXPECT_FALSE(r.view.running);
     EXPECT_FALSE(r.run.timeDIG.Enabled());
+    EXPECT_EQ(r.view.status, "") << "no ID is being added any more";
     EXPECT_EQ(r.site.conv[1].AddIDTimecodeMode, 2) << "the saved mode comes back";
 }
 

@@ -84,6 +84,39 @@ TEST(DigitizingViewGui, IdleWithRowsAndRunning) {
     s.Pill(*w, 1);
 }
 
+// The deck's time code reads as one: its four pieces ("10:", "00:", "00;", "00") are drawn edge to
+// edge, each whole, never "10: 00: 00; 00", and inside the black box behind them.
+TEST(DigitizingViewGui, TheDecksTimecodeIsDrawnAsOne) {
+    ViewOnScreen v;
+    qvx::frmVTRDIG* w = v.w;
+    ASSERT_NE(w, nullptr);
+    v.s.t.Advance(600);
+    Settle();
+    ASSERT_EQ(w->lblTC(1).Caption().size(), 3u) << "the deck's time code is shown";
+    gui::Renderer& r = v.session.renderer();
+    QWidget* box = r.WidgetOf(w->shTCBack);
+    ASSERT_NE(box, nullptr);
+    std::string shown;
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* piece = r.WidgetOf(w->lblTC(i));
+        ASSERT_NE(piece, nullptr);
+        const QFontMetrics fm(gui::ToQFont(w->lblTC(i).Font()));
+        const int text = fm.horizontalAdvance(QString::fromStdString(w->lblTC(i).Caption()));
+        EXPECT_LE(text, piece->width()) << "the piece is whole";
+        EXPECT_GE(piece->x(), box->x());
+        EXPECT_LE(piece->x() + text, box->x() + box->width());
+        if (i < 4) {
+            QWidget* next = r.WidgetOf(w->lblTC(i + 1));
+            ASSERT_NE(next, nullptr);
+            EXPECT_LE(next->x() - (piece->x() + text), 2) << "no gap before the next piece";
+        }
+        shown += w->lblTC(i).Caption();
+    }
+    EXPECT_EQ(shown, v.s.dig->Deck(3).timecode.Text());
+    SaveScreenshotImage(r.WindowOf(*w), "digitizing_view_timecode.png");
+}
+
 // The grid's pop-up on screen: the item chosen in the real menu runs (Add Blank adds a row).
 TEST(DigitizingViewGui, ThePopUpsChoiceRuns) {
     ViewOnScreen v;
@@ -279,9 +312,13 @@ TEST(DigitizingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
         Settle();
         EXPECT_EQ(w->list.Cell(1, qvx::seg_col::kId), c.want);
         EXPECT_EQ(w->lblID.Caption(), c.want) << "the ID label shows what was typed";
+        w->list.Grid.SetTextMatrix(1, qvx::seg_col::kDescription, "Row one");
         QTest::keyClick(grid, Qt::Key_Backspace);
         Settle();
         EXPECT_EQ(w->list.Cell(1, qvx::seg_col::kId), c.after_backspace);
+        EXPECT_EQ(w->lblID.Caption(), c.after_backspace) << "the ID label follows Backspace";
+        EXPECT_EQ(w->lblDes.Caption(), "Row one") << "with the row's description";
+        EXPECT_EQ(v.s.dig->DigitizeNextID[1], c.after_backspace) << "and so does the next ID";
         // The description takes the same characters, Return adds nothing.
         QTest::keyClick(grid, Qt::Key_Right);
         Settle();

@@ -172,7 +172,7 @@ TEST(DigitizingRows, TypingOnARowNotInUseFillsThatRow) {
     int bs = 8;
     v.Grid_KeyPress(bs);
     EXPECT_EQ(s.Row(v, 3)[1], "qxxxxxx");
-    EXPECT_EQ(v.lblID.Caption(), "qxxxxxxx");
+    EXPECT_EQ(v.lblID.Caption(), "qxxxxxx") << "the ID label follows";
 }
 
 TEST(DigitizingRows, DraggingWithTheLeftButtonMovesTheCurrentRow) {

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "devices/procamp/procamp_protocol.h"
 #include "devices/procamp/procamp_subsystem.h"
+#include "devices/procamp/procamp_values.h"
 #include "editor/event_editor.h"
 #include "editor/event_editor_window.h"
+#include "eventbase/event_view.h"
 #include "eventbase/eventbase_store.h"
+#include "station/dialog_windows.h"
 #include "station/view_windows.h"
 #include "tests/station/test_station.h"
 #include "tests/support/byte_text.h"
@@ -67,6 +71,44 @@ struct DownloadStation : station_test::TestStation {
         }
         return e;
     }
+    // Brings the control's tab pages to the front, as the operator does before using it.
+    template <class C>
+    C& On(C& control) {
+        std::vector<std::pair<platform::TabStrip*, int>> pages;
+        for (platform::Control* c = &control; c->Container(); c = c->Container())
+            if (c->Container()->Kind() == platform::ControlKind::TabStrip)
+                pages.emplace_back(static_cast<platform::TabStrip*>(c->Container()), c->ContainerTab());
+        for (auto it = pages.rbegin(); it != pages.rend(); ++it) it->first->UserSelectTab(it->second);
+        return control;
+    }
+    // Stores, through the editor, an event whose proc slot 1 sets unit 1 to `settings` at hh:00.
+    void StoreProcEvent(const std::string& description, const std::string& hh, const qvx::EventProcRow& settings) {
+        Advance(200);   // a moment after the last store, once the editor has put its defaults back
+        w().menuEBAdd.Click();
+        frmAddEvent& e = *editor->Window();
+        e.txtDESC.SetText(description);
+        On(e.cmdPROCENABLE(1)).Click();
+        On(e.cmbPROC(1)).UserSelect(0);
+        On(e.txtPROCSTTIME(1)).SetFocus();
+        e.txtPROCSTTIME(1).SetSelStart(0);
+        e.txtPROCSTTIME(1).UserTyped(hh);
+        On(e.cmbPROCDUR(1)).UserSelect(1);
+        e.chkProcDef(1).SetValue(0);   // the settings below, not the unit's defaults
+        e.EventProcSettings[1] = settings;
+        On(e.cmdOK(1)).Click();
+        EXPECT_TRUE(services.Boxes().empty()) << services.LastBox()->text;
+    }
+    qvx::EventBaseStore& Store() { return *st->FindSubsystem<qvx::EventBaseStore>(); }
+    // A double-click on the event in the list, as far as the editor sees it.
+    frmAddEvent& OpenEvent(int index) {
+        qvx::frmEvent& list = Store().EventWindow();
+        list.Show();
+        list.Activate();
+        Advance(200);
+        Store().HandEventToEditor(index);
+        st->dialogs().Open(qvx::DialogId::AddEvent);
+        return *editor->Window();
+    }
     // The requests a unit received under a tag.
     static std::vector<std::string> Requests(const qvx::ProcAmpSim& unit, int tag) {
         std::vector<std::string> v;
@@ -95,6 +137,7 @@ TEST(EditorProcDownload, SeventeenRequestsOneATickTheBarAndTheTextsAtTwoAndAHalf
     EXPECT_EQ(w.lblProcVidIn(1).Caption(), "") << "the texts wait for the end";
     t.Advance(700);   // 2.4 s: step 24
     EXPECT_EQ(w.pgProc(1).Value(), 16) << "17 answers; the bar stops at 16";
+    EXPECT_EQ(w.pgProc(1).Max(), 16) << "and is full";
     t.Advance(99);
     EXPECT_EQ(w.lblProcVidIn(1).Caption(), "");
     t.Advance(1);     // 2.5 s: step 25
@@ -142,6 +185,70 @@ TEST(EditorProcDownload, ASecondPressStartsAgainAndBothSlotsRunTogetherEachToIts
     t.Advance(3000);
     EXPECT_EQ(t.Requests(t.unit1, 1).size(), 27u);
     EXPECT_EQ(t.Requests(t.unit2, 2).size(), 17u);
+}
+
+// A download runs while the operator opens another event: it ends there, the answers still on
+// their way do not reach the event now shown, and "Update Event" stores that event's own settings
+// (the first one keeps its own too).
+TEST(EditorProcDownload, AnotherEventShownEndsTheDownloadAndKeepsItsSettings) {
+    DownloadStation t;
+    const qvx::EventProcRow first = {1, 101, 102, 103, 104, 0, 0, 0, 2, 3, 81, 82, 83, 84, 0, 0, 0, 0, 0};
+    const qvx::EventProcRow second = {2, 77, 78, 79, 80, -1, -1, -1, 4, 4, 91, 92, 93, 94, -1, 1, 2, 3, 4};
+    t.StoreProcEvent("First", "08", first);
+    t.StoreProcEvent("Second", "09", second);
+    ASSERT_EQ(t.Store().table().UBound(), 2);
+    frmAddEvent& w = t.OpenEvent(1);
+    ASSERT_EQ(w.EventProcSettings[1], first);
+    t.unit1.AnswerAfter(300);   // answers are on their way when the other event is chosen
+    t.unit1.ClearReceived();
+    w.cmdProcGet_Click(1);
+    t.Advance(1000);
+    t.OpenEvent(2);
+    ASSERT_EQ(w.BoundIndex(), 2);
+    ASSERT_EQ(w.EventProcSettings[1], second);
+    const std::string luma = w.lblProcLuma(1).Caption(), gain = w.lblProcAudGain2L(1).Caption();
+    // The reads asked so far (a slow unit has some of them sent again).
+    const auto asked = [&] {
+        const std::vector<std::string> r = t.Requests(t.unit1, 1);
+        return std::set<std::string>(r.begin(), r.end());
+    };
+    const std::set<std::string> before = asked();
+    EXPECT_EQ(before.count("75 10"), 0u) << "the last read was still to come";
+    t.Advance(4000);
+    EXPECT_EQ(asked(), before) << "the download ended with the event it was for";
+    EXPECT_EQ(w.EventProcSettings[1], second);
+    EXPECT_EQ(w.lblProcLuma(1).Caption(), luma);
+    EXPECT_EQ(w.lblProcAudGain2L(1).Caption(), gain);
+    EXPECT_EQ(w.pgProc(1).Value(), 0);
+    t.services.ClearBoxes();
+    t.On(w.cmdOK(1)).Click();   // Update Event
+    EXPECT_TRUE(t.services.Boxes().empty()) << t.services.LastBox()->text;
+    const qvx::ProcPart& one = t.Store().table().Event(1)->proc[0];
+    const qvx::ProcPart& two = t.Store().table().Event(2)->proc[0];
+    EXPECT_EQ(one.Luma, 101);
+    EXPECT_EQ(one.Gain2Left, 84);
+    EXPECT_EQ(two.VideoSource, 2);
+    EXPECT_EQ(two.Luma, 77);
+    EXPECT_EQ(two.Gain2Left, 94);
+    EXPECT_EQ(two.Delay2B, 4);
+}
+
+// A unit slower than the download: what it answers after the last step is still stored in the
+// slot's settings (shown at the labels' next rewrite) and goes with the event.
+TEST(EditorProcDownload, AnAnswerAfterTheLastStepIsStoredInTheSlot) {
+    DownloadStation t;
+    frmAddEvent& w = t.Editor();
+    t.unit1.SetSetting(proc::kGain2Left, 95);
+    w.EventProcSettings[1][13] = 60;   // Gain 2 left before the download
+    t.unit1.AnswerAfter(1500);          // the 17th request (1.7 s) is answered at 3.2 s
+    w.cmdProcGet_Click(1);
+    t.Advance(2500);                    // step 25
+    EXPECT_EQ(w.EventProcSettings[1][13], 60) << "not answered yet";
+    EXPECT_EQ(w.EventProcSettings[1][0], 3) << "the first answers came in time";
+    t.Advance(2000);
+    EXPECT_EQ(w.EventProcSettings[1][13], 95) << "stored when it came";
+    w.PROC_PRINT(1);
+    EXPECT_EQ(w.lblProcAudGain2L(1).Caption(), qvx::FormatAudioGainDb(95));
 }
 
 TEST(EditorProcDownload, MakeAdjustmentsOpensThePanelOnTheSlotsUnit) {

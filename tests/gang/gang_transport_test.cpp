@@ -436,6 +436,7 @@ TEST(GangAlarm, NamesTheRecordersThatStoppedOneWindowAtATime) {
     EXPECT_EQ(problems[0]->Tag(), "GANG");
     f.t.Advance(50);
     EXPECT_EQ(problems[0]->lblPROBLEM.Caption(), "Gang Problem");
+    EXPECT_EQ(problems[0]->Caption(), "Gang Problem") << "the window's title bar says so too";
     f.t.Advance(9000);
     EXPECT_EQ(f.automation->ProblemWindows().size(), 1u) << "no second window while one is open";
     problems[0]->cmdOK.Click();

@@ -19,6 +19,7 @@
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
 #include "forms/forms_pictures.h"
+#include "automation/problem_window.h"
 #include "gang/gang_id_dialog.h"
 #include "tests/gang/gang_fixture.h"
 #include "tests/support/gui_test_support.h"
@@ -199,6 +200,31 @@ TEST(GangWindowsGui, TheGangIdDialogOpensCentredOnTheMainWindow) {
     const QImage screen = ScreenShot(QSize(1600, 1000));
     EXPECT_TRUE(screen.save(QString::fromStdString((OutputFolder() / "gang_id_dialog_on_the_main_window.png").string())));
     SaveScreenshotImage(dq, "gang_id_dialog_open_ended.png");
+}
+
+// The gang's problem window on screen: its title bar reads "Gang Problem", as its heading does,
+// not the program's name.
+TEST(GangWindowsGui, TheProblemWindowIsTitledGangProblem) {
+    qvx_test::UseOffscreenUnlessSet();
+    GangFixture f(3, "", {{1, "SV_Label=A\r\n"}, {2, "SV_Label=B\r\n"}, {3, "SV_Label=C\r\n"}});
+    qvx_test::GuiArgs args("gang_windows_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    frmGang* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    for (int c : {1, 2, 3}) f.Member(c, kGangRecorder);
+    f.Transport(1, S(sc::kRecord));
+    f.Settle(8000);
+    w->timeAlarm.SetEnabled(true);
+    f.t.Advance(3050);
+    Settle();
+    const std::vector<frmPROBLEM*> problems = f.automation->ProblemWindows();
+    ASSERT_EQ(problems.size(), 1u);
+    QWidget* q = session.renderer().WindowOf(*problems[0]);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->windowTitle().toStdString(), "Gang Problem");
+    SaveScreenshotImage(q, "gang_problem_window.png");
+    problems[0]->cmdOK.Click();
+    Settle();
 }
 
 }  // namespace

@@ -193,5 +193,26 @@ TEST(SubClipRoad, OneCreationAtATimeWithinItsBound) {
     EXPECT_EQ(road.AbandonedText(), "Sub clip CLIP2 (the fast sub-clip tool) was not answered");
 }
 
+// The server answered and the operator is asked (replace the existing ID?): however long the box
+// stays open the creation is not abandoned, and its bound starts again when the box closes.
+TEST(SubClipRoad, AQuestionToTheOperatorHoldsTheRoad) {
+    StepClock clock;
+    bool ended = true;
+    SubClipRoad road(clock, ended);
+    ASSERT_TRUE(road.Take("segmenting view 1", "gq-4"));
+    clock.now += 2000;
+    {
+        const SubClipRoad::Question asking(road);
+        clock.now += 60000;
+        EXPECT_TRUE(road.Busy());
+        EXPECT_FALSE(road.Abandoned());
+        EXPECT_FALSE(road.Take("segmenting view 1", "gq-5"));
+    }
+    clock.now += SubClipRoad::kAnswerLimitMs - 1;
+    EXPECT_TRUE(road.Busy()) << "the replacement's answers are waited for anew";
+    clock.now += 1;
+    EXPECT_TRUE(road.Abandoned());
+}
+
 }  // namespace
 }  // namespace qvx

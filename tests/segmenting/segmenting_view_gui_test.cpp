@@ -3,10 +3,16 @@
 // screenshots for a person to look at; every caption fits.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "gui/application.h"
+#include "gui/gui_services.h"
 #include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
@@ -152,6 +158,87 @@ TEST(SegmentingViewGui, TypingOnAUnicodeDomainKeepsWholeCharacters) {
         EXPECT_EQ(w->list.Cell(1, seg_col::kId), c.after_backspace);
     }
     (void)win;
+}
+
+// The sub-clip batch over three rows whose IDs the server holds already, with the station's real
+// message boxes: an operator who reads each "already exists ... replace?" box for 15 s (the
+// station running under it) and clicks Yes. One box is open at a time, they come in row order,
+// each Yes replaces the clip it names, and the log tells of no unanswered sub clip.
+TEST(SegmentingViewGui, TheBatchWaitsForEachReplaceAnswerInRowOrder) {
+    qvx_test::UseOffscreenUnlessSet();
+    SegFixture f;
+    qvx_test::GuiArgs args("segmenting_view_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    gui::GuiServices boxes(f.t.home.path().string(), (f.t.home / "logs").string(), "QVX");
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    for (const char* id : {"gq-4", "gq-5", "gq-6"}) {
+        SimClip old;
+        old.som_frames = kTenHours + 1000;
+        old.duration_frames = 30;
+        f.sim->options().AddClip(Id8(id), old);
+    }
+    f.Rows(*w, {{{"1", "gq-4", "10:00:01;00", "10:00:02;00"}}, {{"1", "gq-5", "10:00:02;00", "10:00:04;00"}},
+                {{"1", "gq-6", "10:00:04;00", "10:00:05;00"}}});
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) { return boxes.MsgBox(box); });
+    Settle();
+
+    // The operator: looks at the box on top every few milliseconds; a replace question is read
+    // for 15 s of the station's time, then answered Yes with the mouse.
+    std::vector<std::string> answered;
+    int most_open = 0;
+    bool done = false;
+    QMessageBox* reading = nullptr;
+    int read_ms = 0;
+    std::function<void()> look;
+    look = [&] {
+        if (done) return;
+        QTimer::singleShot(5, look);   // first, so that a box opened below is looked at too
+        int open = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible()) ++open;
+        most_open = std::max(most_open, open);
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        const std::string text = box->text().toStdString();
+        if (text.find("already exists") == std::string::npos) {
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);   // create them all
+            return;
+        }
+        if (box != reading) {
+            reading = box;
+            read_ms = 0;
+        }
+        if (read_ms < 15000) {
+            read_ms += 100;
+            f.t.Advance(100);
+            return;
+        }
+        answered.push_back(text.substr(0, text.find(' ')));
+        reading = nullptr;
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, look);
+    gui::Renderer& r = session.renderer();
+    QWidget* pill = r.WidgetOf(w->lblSVPill(1));
+    ASSERT_NE(pill, nullptr);
+    QTest::mouseClick(pill, Qt::LeftButton);   // "Subclip"
+    Settle();
+    for (int ms = 0; ms < 300 || (w->BatchRunning() && ms < 120000); ms += 100) {
+        f.t.Advance(100);
+        Settle();
+    }
+    done = true;
+    EXPECT_FALSE(w->BatchRunning());
+    EXPECT_EQ(answered, (std::vector<std::string>{"gq-4", "gq-5", "gq-6"}));
+    EXPECT_EQ(most_open, 1) << "one box at a time";
+    EXPECT_EQ(f.t.Log().find("was not answered"), std::string::npos) << f.t.Log();
+    const struct { const char* id; int64_t som_s; } made[] = {{"gq-4", 1}, {"gq-5", 2}, {"gq-6", 4}};
+    for (const auto& m : made) {
+        SCOPED_TRACE(m.id);
+        ASSERT_EQ(f.sim->options().clips.count(Id8(m.id)), 1u);
+        EXPECT_EQ(f.sim->options().clips.at(Id8(m.id)).som_frames, kTenHours + m.som_s * 30);
+    }
 }
 
 }  // namespace

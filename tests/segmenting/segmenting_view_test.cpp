@@ -362,6 +362,49 @@ TEST(SegmentingBatch, OneBatchAtATimeAndNeverPastTheLastRow) {
     EXPECT_EQ(f.seg->BatchView(), 0);
 }
 
+// Three selected rows whose IDs the server holds already: each "already exists ... replace?"
+// question is answered before the next row is asked about, however long the operator reads it
+// (the station keeps running under the open box), each Yes replaces the clip its question named,
+// and the log says nothing of unanswered sub clips, for the server answered every one.
+TEST(SegmentingBatch, EachReplaceQuestionIsAnsweredBeforeTheNextRowIsAsked) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    for (const char* id : {"gq-4", "gq-5", "gq-6"}) {
+        SimClip old;
+        old.som_frames = kTenHours + 1000;
+        old.duration_frames = 30;
+        f.sim->options().AddClip(Id8(id), old);
+    }
+    f.Rows(*w, {{{"1", "gq-4", "10:00:01;00", "10:00:02;00"}}, {{"1", "gq-5", "10:00:02;00", "10:00:04;00"}},
+                {{"1", "gq-6", "10:00:04;00", "10:00:05;00"}}});
+    std::vector<std::string> asked;
+    int open = 0, most_open = 0;
+    f.t.services.SetOnBox([&](const platform::MessageBoxRequest& box) {
+        if (box.text.find("already exists") == std::string::npos) return MsgAnswer::None;
+        asked.push_back(box.text.substr(0, box.text.find(' ')));
+        most_open = std::max(most_open, ++open);
+        for (int ms = 0; ms < 15000; ms += 100) f.t.Advance(100);   // read slowly; the station runs on
+        --open;
+        return MsgAnswer::Yes;
+    });
+    f.t.services.QueueAnswer(MsgAnswer::Yes);   // create them all
+    f.Pill(*w, 1);
+    ASSERT_TRUE(w->BatchRunning());
+    for (int ms = 0; ms < 120000 && w->BatchRunning(); ms += 100) f.t.Advance(100);
+    EXPECT_FALSE(w->BatchRunning());
+    EXPECT_EQ(asked, (std::vector<std::string>{"gq-4", "gq-5", "gq-6"}));
+    EXPECT_EQ(most_open, 1) << "one question at a time";
+    EXPECT_EQ(f.t.Log().find("was not answered"), std::string::npos) << f.t.Log();
+    // Every clip was replaced by its own row (the sub clip starts at the row's Start TC).
+    const struct { const char* id; int64_t som; } made[] = {{"gq-4", 1}, {"gq-5", 2}, {"gq-6", 4}};
+    for (const auto& m : made) {
+        SCOPED_TRACE(m.id);
+        ASSERT_EQ(f.sim->options().clips.count(Id8(m.id)), 1u);
+        EXPECT_EQ(f.sim->options().clips.at(Id8(m.id)).som_frames, kTenHours + m.som * 30);
+    }
+}
+
 // The pop-up's "Create Sub Clip" while another creation holds the station's sub-clip road (the
 // sub-clip window's, or another view's batch waiting for its answer): nothing is sent and the
 // operator is told which clip is still being created, in the sub-clip window's words. Once the
@@ -520,6 +563,51 @@ TEST(SegmentingFiles, SaveOpenImportAndWhatAFailedReadLeaves) {
     f.Menu(*w, 2);
     EXPECT_EQ(f.Box(), "A valid ID must be loaded before opening a virtual subclip file.");
     EXPECT_EQ(f.t.services.FileDialogs().size(), dialogs);
+}
+
+// The list-file dialogs start in the home's list folder (made when missing), and a list saved
+// under a name typed without an extension (from the File page, or when the view closes) becomes a
+// .vsc file that Open then lists.
+TEST(SegmentingFiles, TheDialogsStartInTheListFolderAndATypedNameGetsTheListExtension) {
+    const bool on_closing[] = {false, true};
+    for (const bool closing : on_closing) {
+        SCOPED_TRACE(closing ? "saved when the view closes" : "saved from the File page");
+        SegFixture f;
+        frmPgmSeg* w = f.Open();
+        ASSERT_NE(w, nullptr);
+        f.Rows(*w, {{{"1", "NEWS02", "10:00:01;00", "10:00:02;00"}}});
+        w->SetListModified(true);
+        const std::string typed = (f.folder / "evening").string();
+        f.t.services.QueueSaveFile(typed);
+        if (closing) {
+            f.t.services.QueueAnswer(MsgAnswer::Yes);   // save before closing
+            f.Pill(*w, 2);
+            f.t.Advance(20);
+            ASSERT_FALSE(f.t.st->views().IsOpen(ViewKindId::SegmentingView, 1));
+        } else {
+            f.Menu(*w, 5);   // File
+            f.Menu(*w, 4);   // Save
+        }
+        const std::filesystem::path lists = f.t.home / "Lists";
+        ASSERT_FALSE(f.t.services.FileDialogs().empty());
+        const platform::FileDialogRequest save = f.t.services.FileDialogs().back();
+        EXPECT_EQ(save.title, "Save Virtual Subclip File");
+        EXPECT_EQ(save.initial_folder, lists.string());
+        EXPECT_EQ(save.default_extension, "vsc");
+        EXPECT_TRUE(std::filesystem::is_directory(lists));
+        EXPECT_TRUE(std::filesystem::exists(typed + ".vsc"));
+        EXPECT_FALSE(std::filesystem::exists(typed));
+        if (closing) continue;
+        f.t.services.QueueOpenFile(typed + ".vsc");
+        f.Menu(*w, 2);   // Open
+        const platform::FileDialogRequest open = f.t.services.FileDialogs().back();
+        EXPECT_EQ(open.title, "Open Virtual Subclip File");
+        EXPECT_EQ(open.initial_folder, lists.string());
+        EXPECT_EQ(w->Row(1)[1], "NEWS02");
+        f.Menu(*w, 6);   // TXT/ZTA: cancelled
+        EXPECT_EQ(f.t.services.FileDialogs().back().title, "Import TXT File");
+        EXPECT_EQ(f.t.services.FileDialogs().back().initial_folder, lists.string());
+    }
 }
 
 TEST(SegmentingView, ACancelledSaveOnClosingKeepsTheView) {
