@@ -199,7 +199,8 @@ void DeviceLinkSubsystem::TellTakeNotDone(int router) {
     const LostCommand& lost = link_->LastLost(kDeviceKindRouter, router);
     std::string record = LostCommandText(lost);
     if (!record.empty()) record[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(record[0])));
-    const std::string label = router >= 1 && router <= kRouterCount ? parts_->settings.routers.RTRLabel[static_cast<size_t>(router)] : "";
+    const std::string label =
+        router >= 1 && router <= kRouterCount ? parts_->settings.routers.RTRLabel[static_cast<size_t>(router)] : "";
     st_->services().MsgBox("The take on router " + std::to_string(router) + (label.empty() ? "" : " (" + label + ")") +
                                " was not done.  " + record + ".",
                            platform::MsgButtons::OK, platform::MsgIcon::Exclamation, st_->Text(206));
