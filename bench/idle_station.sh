@@ -2,7 +2,9 @@
 # An idle station's cost: qvx --headless with N server channels online on the video server
 # simulator (and a processing amplifier, a converter, a deck and a router configured, none of them
 # shown), left alone for S seconds of the real clock. Prints the share of one core the station
-# used, its wake-ups (event-loop waits) and the datagrams it sent, per second.
+# used, its wake-ups (waits that blocked: voluntary context switches of all its threads), its
+# calls of the event loop's wait (poll or epoll_wait, also those that did not block: Qt looks
+# again without waiting after a handler posted work) and the datagrams it sent, per second.
 #
 #   bench/idle_station.sh [--window] BUILD_DIR [CHANNELS=96] [SECONDS=60]
 #   bench/idle_station.sh --prepare HOME [CHANNELS=96]
@@ -24,10 +26,9 @@
 # so a demo station on 127.0.0.1 can run beside it; every datagram stays on this computer
 # (QVX_LOOPBACK_ONLY). QVX_IDLE_SETTLE: seconds left for the start-up before measuring (15);
 # QVX_IDLE_PERF=FILE also records a perf profile of QVX_IDLE_PERF_SECONDS (20) into FILE.
-# The wake-ups and datagrams are counted with perf (Debian: linux-perf) where this user may read
+# The waits and datagrams are counted with perf (Debian: linux-perf) where this user may read
 # the station's system-call counters (root, or kernel.perf_event_paranoid at -1 with tracefs
-# that user may read); elsewhere the wake-ups are the station's voluntary context switches (/proc) and the
-# datagrams are not counted ("n/a").
+# that user may read); elsewhere they are not counted ("n/a").
 # The station's servers are simulators on this computer, so every home has Update_PC_Clock off (the
 # station would set the computer's clock from theirs every 30 s), and as root the station runs
 # without the right to set the clock at all where setpriv can take it away.
@@ -214,7 +215,7 @@ if command -v perf >/dev/null && perf stat -x, -e "$EVENTS" -p "$QVX" -o /dev/nu
     PERF=1
 else
     echo "idle_station.sh: perf cannot count the station's system calls here (not installed, or this user" \
-        "may not read the kernel's counters: see the README): wake-ups from /proc, datagrams not counted" >&2
+        "may not read the kernel's counters: see the README): waits and datagrams not counted" >&2
 fi
 before=$(ticks)
 switches_before=$(switches)
@@ -239,10 +240,10 @@ BEGIN {
             if (p[3] ~ /send/) sends += p[1]
         }
         sent = sprintf("%.1f", sends / secs)
+        polled = sprintf("%.1f", waits / secs)
     } else {
-        waits = sw
-        sent = "n/a"
+        sent = polled = "n/a"
     }
-    printf "%s, channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s, %s datagrams sent/s\n",
-           mode, ch, secs, 100 * (a - b) / hz / secs, waits / secs, sent
+    printf "%s, channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s (%s waits/s), %s datagrams sent/s\n",
+           mode, ch, secs, 100 * (a - b) / hz / secs, sw / secs, polled, sent
 }'

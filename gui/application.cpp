@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "gui/caret_rest.h"
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
 #include "gui/renderer.h"
@@ -16,12 +17,14 @@ GuiSession::GuiSession(int& argc, char** argv, platform::EventLoop& loop, platfo
     pictures_ = std::make_unique<PictureCatalog>(&desktop);
     renderer_ = std::make_unique<Renderer>(desktop, *pictures_);
     driver_ = std::make_unique<LoopDriver>(loop);
+    caret_rest_ = std::make_unique<CaretRest>();
     // exit(), not quit(): quit() would first close every window, which asks the exit questions
     // of a window nobody may be there to answer (a stop by signal).
     driver_->OnQuit = [] { QCoreApplication::exit(0); };
 }
 
 GuiSession::~GuiSession() {
+    caret_rest_.reset();
     driver_.reset();
     renderer_.reset();
     pictures_.reset();

@@ -11,6 +11,7 @@ class QApplication;
 
 namespace gui {
 
+class CaretRest;
 class LoopDriver;
 class PictureCatalog;
 class Renderer;
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<PictureCatalog> pictures_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<LoopDriver> driver_;
+    std::unique_ptr<CaretRest> caret_rest_;
 };
 
 // The whole run in one call: a session for the main form's desktop, then Run.
