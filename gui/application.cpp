@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "gui/caret_rest.h"
+#include "gui/gui_services.h"
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
 #include "gui/renderer.h"
@@ -38,16 +39,21 @@ int GuiSession::Run(platform::Form& main_form) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The program's own icon on every window, the views inside the main window included.
     renderer_->SetProgramIcon(main_form.Icon());
+    renderer_->SetMainForm(&main_form);
     main_form.Show();
-    if (!main_form.Loaded()) return 0;
-    const int code = QApplication::exec();
+    const int code = main_form.Loaded() ? QApplication::exec() : 0;
     renderer_->OnFormUnloaded = nullptr;
+    renderer_->SetMainForm(nullptr);
     return code;
 }
 
-int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form) {
+int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form,
+                   GuiServices* services) {
     GuiSession session(argc, argv, loop, main_form.desktop());
-    return session.Run(main_form);
+    if (services) services->SetRenderer(&session.renderer());
+    const int code = session.Run(main_form);
+    if (services) services->SetRenderer(nullptr);
+    return code;
 }
 
 }  // namespace gui

@@ -12,6 +12,7 @@ class QApplication;
 namespace gui {
 
 class CaretRest;
+class GuiServices;
 class LoopDriver;
 class PictureCatalog;
 class Renderer;
@@ -40,7 +41,9 @@ private:
     std::unique_ptr<CaretRest> caret_rest_;
 };
 
-// The whole run in one call: a session for the main form's desktop, then Run.
-int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form);
+// The whole run in one call: a session for the main form's desktop, then Run. The services'
+// message boxes, if given, open over the session's windows.
+int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form,
+                   GuiServices* services = nullptr);
 
 }  // namespace gui

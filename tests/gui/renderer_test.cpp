@@ -967,6 +967,86 @@ TEST_F(GuiTest, AMessageBoxIsAsWideAsItsTitle) {
     EXPECT_GE(width, title);
 }
 
+// Message boxes open where the operator looks: centred on the window that raised them (the form
+// the operator works in), else on the main window, whatever their size; one box after another
+// opens at one place, so that the Yes of one never stands where the No of the next does.
+TEST_F(GuiTest, MessageBoxesOpenCentredOnTheirWindow) {
+    Form main(desktop, "frmMain");
+    main.Move(1500, 1500, 9000, 6000);
+    Form editor(desktop, "frmEditor");   // off the main window's centre, the boxes inside the screen
+    editor.Move(3000, 2250, 4500, 3000);
+    gui::Renderer r(desktop, pictures);
+    r.SetMainForm(&main);
+    gui::GuiServices services(".", ".", "QVX");
+    services.SetRenderer(&r);
+    main.Show();
+    Settle();
+
+    // Each box is answered with its default button as soon as it is on screen; where it stood
+    // then is noted.
+    std::vector<QRect> boxes;
+    auto ask = [&](const std::string& text, MsgButtons buttons) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxes.push_back(box->frameGeometry());
+            box->defaultButton() ? box->defaultButton()->click() : box->done(0);
+        });
+        services.MsgBox(text, buttons, MsgIcon::Question, "");
+    };
+    const std::string long_text = "The clip is on air on another channel.\rDelete it all the same, "
+                                  "with its protect copy and its sub clips?";
+    struct Row { const char* what; Form* raiser; std::string text; MsgButtons buttons; };
+    const Row rows[] = {
+        {"a question", &main, "Delete the event?", MsgButtons::YesNo},
+        {"the same question again", &main, "Delete the event?", MsgButtons::YesNo},
+        {"a longer message", &main, long_text, MsgButtons::OK},
+        {"from another window", &editor, "Delete the event?", MsgButtons::YesNoCancel},
+        {"from it again", &editor, long_text, MsgButtons::YesNo},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.raiser == &editor && !editor.Loaded()) {
+            editor.Show();
+            Settle();
+        }
+        ASSERT_EQ(desktop.ActiveForm(), row.raiser);
+        const size_t before = boxes.size();
+        ask(row.text, row.buttons);
+        ASSERT_EQ(boxes.size(), before + 1);
+        const QPoint want = r.WindowOf(*row.raiser)->frameGeometry().center();
+        const QPoint got = boxes.back().center();
+        EXPECT_LE(std::abs(got.x() - want.x()), 1) << got.x() << " against " << want.x();
+        EXPECT_LE(std::abs(got.y() - want.y()), 1) << got.y() << " against " << want.y();
+    }
+    EXPECT_EQ(boxes[0], boxes[1]);
+
+    // The window gone, boxes open over the main window again.
+    editor.Unload();
+    Settle();
+    ask("Delete the event?", MsgButtons::YesNo);
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes.back(), boxes[0]);
+    main.Unload();
+    Settle();
+}
+
+TEST(GuiServices, ABoxIsCentredOnItsWindowAndKeptOnItsScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    struct Row { const char* what; QRect owner; QSize box; QPoint want; };
+    const Row rows[] = {
+        {"centred", QRect(100, 100, 800, 600), QSize(300, 120), QPoint(350, 340)},
+        {"odd sizes", QRect(101, 101, 801, 601), QSize(301, 121), QPoint(351, 341)},
+        {"a box larger than its window", QRect(500, 400, 200, 100), QSize(400, 200), QPoint(400, 350)},
+        {"a window off the left and top", QRect(-400, -300, 600, 400), QSize(400, 200), QPoint(0, 0)},
+        {"a window off the right and bottom", QRect(1700, 1000, 600, 400), QSize(400, 200), QPoint(1520, 880)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(gui::MessageBoxPlace(r.owner, r.box, screen), r.want);
+    }
+}
+
 TEST(GuiServices, FiltersBecomeQtNameFilters) {
     EXPECT_EQ(gui::ToQtFilter("EventBase Files (*.ebf)|*.ebf|All Files (*.*)|*.*"),
               "EventBase Files (*.ebf);;All Files (*.*)");
