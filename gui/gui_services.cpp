@@ -100,8 +100,10 @@ protected:
         const QRect available = screen->availableGeometry();
         if (!over.isValid()) over = available;
         const QSize framed(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
-        // A window's position is its frame's.
-        move(MessageBoxPlace(over, framed, available));
+        const QPoint place = MessageBoxPlace(over, framed, available);
+        // A window's position is its frame's; before the window manager has framed the box, Qt
+        // takes it as the box's inside.
+        move(frameGeometry() == geometry() ? place + QPoint(frame.left(), frame.top()) : place);
     }
 
 private:
