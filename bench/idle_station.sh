@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# An idle station's cost: qvx --headless with N server channels online on the video server
-# simulator (and a processing amplifier, a converter, a deck and a router configured, none of them
-# shown), left alone for S seconds of the real clock. Prints the share of one core the station
+# An idle station's cost: qvx (headless, or with its window: --window) with N server channels
+# online on the video server simulator (and a processing amplifier, a converter, a deck and a
+# router configured, none of them shown), left alone for S seconds of the real clock. Prints the share of one core the station
 # used, its wake-ups (waits that blocked: voluntary context switches of all its threads), its
 # calls of the event loop's wait (poll or epoll_wait, also those that did not block: Qt looks
 # again without waiting after a handler posted work) and the datagrams it sent, per second.
