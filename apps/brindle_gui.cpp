@@ -33,6 +33,7 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     gui::GuiSession session(argc, argv, loop, desktop);
     gui::GuiServices services(options.home, options.home, "Brindle",
                               [](const std::string& line) { std::cerr << "brindle: " << line << "\n"; });
+    services.SetRenderer(&session.renderer());   // boxes open centred on their window
     DeviceServer server(loop, services, desktop, options.home);
     server.OnStartupFailure = [](const std::string& message) {
         std::cerr << "brindle: start-up failure: " << message << std::endl;

@@ -25,6 +25,7 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
     const LocalSettings local = LoadLocalSettings(options.home);
     gui::GuiServices services(options.home, local.LogFolder, "QVX",
                               [](const std::string& line) { std::cerr << "qvx: " << line << "\n"; });
+    services.SetRenderer(&session.renderer());   // boxes open centred on their window
     auto lock = TakeSingleInstance(services);
     if (!lock) return 1;
     Station station(loop, services, desktop, options.home);

@@ -32,7 +32,7 @@ int RunGui(int& argc, char** argv, const platform::AppOptions& options) {
         QCoreApplication::exit(0);
     });
     editor.OnEnded = [&loop] { loop.Quit(); };
-    return gui::RunApplication(argc, argv, loop, editor.main());
+    return gui::RunApplication(argc, argv, loop, editor.main(), &services);
 }
 
 }  // namespace tessary

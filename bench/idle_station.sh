@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# An idle station's cost: qvx --headless with N server channels online on the video server
-# simulator (and a processing amplifier, a converter, a deck and a router configured, none of them
-# shown), left alone for S seconds of the real clock. Prints the share of one core the station
-# used, its wake-ups (event-loop waits) and the datagrams it sent, per second.
+# An idle station's cost: qvx (headless, or with its window: --window) with N server channels
+# online on the video server simulator (and a processing amplifier, a converter, a deck and a
+# router configured, none of them shown), left alone for S seconds of the real clock. Prints the share of one core the station
+# used, its wake-ups (waits that blocked: voluntary context switches of all its threads), its
+# calls of the event loop's wait (poll or epoll_wait, also those that did not block: Qt looks
+# again without waiting after a handler posted work) and the datagrams it sent, per second.
 #
-#   bench/idle_station.sh BUILD_DIR [CHANNELS=96] [SECONDS=60]
+#   bench/idle_station.sh [--window] BUILD_DIR [CHANNELS=96] [SECONDS=60]
+#   bench/idle_station.sh --prepare HOME [CHANNELS=96]
+#
+# --window measures the station as an operator runs it, with its main window open (no view opened,
+# no input) on an X server of the bench's own (Xvfb, with the openbox window manager: both
+# installed by scripts/install-deps), in place of --headless. --prepare only writes the home the
+# measured station would get into the folder HOME (made when missing) and stops.
 #
 # BUILD_DIR holds apps/qvx and tools/qvx-sim (a release tree, e.g. build/run). CHANNELS "default"
 # measures a station on a fresh home instead: an INI with no server channel sections (the default
@@ -18,20 +26,35 @@
 # so a demo station on 127.0.0.1 can run beside it; every datagram stays on this computer
 # (QVX_LOOPBACK_ONLY). QVX_IDLE_SETTLE: seconds left for the start-up before measuring (15);
 # QVX_IDLE_PERF=FILE also records a perf profile of QVX_IDLE_PERF_SECONDS (20) into FILE.
-# The wake-ups and datagrams are counted with perf (Debian: linux-perf) where this user may read
+# The waits and datagrams are counted with perf (Debian: linux-perf) where this user may read
 # the station's system-call counters (root, or kernel.perf_event_paranoid at -1 with tracefs
-# that user may read); elsewhere the wake-ups are the station's voluntary context switches (/proc) and the
-# datagrams are not counted ("n/a").
+# that user may read); elsewhere they are not counted ("n/a").
+# The station's servers are simulators on this computer, so every home has Update_PC_Clock off (the
+# station would set the computer's clock from theirs every 30 s), and as root the station runs
+# without the right to set the clock at all where setpriv can take it away.
 set -euo pipefail
 usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; }
+WINDOW=0
+PREPARE=
 case "${1:-}" in
     -h|--help) usage; exit 0 ;;
     "") usage >&2; exit 2 ;;
+    --window) WINDOW=1; shift ;;
+    --prepare)
+        [ -n "${2:-}" ] || { usage >&2; exit 2; }
+        PREPARE=$2; shift 2 ;;
 esac
-BUILD=$1
-CHANNELS=${2:-96}
-SECONDS_IDLE=${3:-60}
-if [ ! -x "$BUILD/apps/qvx" ] || [ ! -x "$BUILD/tools/qvx-sim" ]; then
+if [ -n "$PREPARE" ]; then
+    BUILD=
+    CHANNELS=${1:-96}
+    SECONDS_IDLE=1
+else
+    [ -n "${1:-}" ] || { usage >&2; exit 2; }
+    BUILD=$1
+    CHANNELS=${2:-96}
+    SECONDS_IDLE=${3:-60}
+fi
+if [ -z "$PREPARE" ] && { [ ! -x "$BUILD/apps/qvx" ] || [ ! -x "$BUILD/tools/qvx-sim" ]; }; then
     echo "idle_station.sh: $BUILD holds no apps/qvx and tools/qvx-sim" >&2
     exit 2
 fi
@@ -46,39 +69,15 @@ fi
 export QVX_LOOPBACK_ONLY=1
 STATION_ADDRESS=${QVX_IDLE_ADDRESS:-127.0.77.1}
 SIM_ADDRESS=${QVX_IDLE_SIM_ADDRESS:-127.0.77.2}
-HOME_DIR=$(mktemp -d /tmp/qvx-idle.XXXXXX)
+if [ -n "$PREPARE" ]; then
+    mkdir -p "$PREPARE"
+    HOME_DIR=$(cd "$PREPARE" && pwd)
+else
+    HOME_DIR=$(mktemp -d /tmp/qvx-idle.XXXXXX)
+fi
 SIM_PORT=$((41000 + RANDOM % 2000))
 SIM_ARGS=()
 if [ "$CHANNELS" = full ]; then
-    :   # the demo's home, written below with its simulators
-elif [ "$CHANNELS" = default ]; then
-    printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n' "$STATION_ADDRESS" > "$HOME_DIR/QVX.INI"
-else {
-    SIM_ARGS=(--pal)   # the station below runs PAL
-    printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n' "$STATION_ADDRESS"
-    printf '[General_Settings]\r\nVideo_Standard=PAL\r\n'
-    for ((c = 0; c <= 96; c++)); do
-        printf '[SV %d]\r\n' "$c"
-        if ((c >= 1 && c <= CHANNELS)); then
-            printf 'SV_IP_Address=%s\r\nSV_IP_Address_2=\r\nSV_Port=%d\r\nSV_Channel=%d\r\n' \
-                "$SIM_ADDRESS" "$SIM_PORT" "$(( (c - 1) % 8 + 1 ))"
-        else
-            printf 'SV_IP_Address=\r\nSV_IP_Address_2=\r\n'
-        fi
-    done
-    printf '[PROC 1]\r\nPROC_Label=Proc Amp 1\r\nPROC_IP_Address=%s\r\nPROC_Port=%d\r\nPROC_DCN_Number=5057201C\r\nPROC_Nic_Card=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 1))
-    printf '[KV2 1]\r\nKV2_Label=Converter 1\r\nKV2_IP_Address=%s\r\nKV2_Port=%d\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Nic_Card=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 2))
-    printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=%s\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 3))
-} > "$HOME_DIR/QVX.INI"
-fi
-
-PIDS=()
-trap 'kill "${PIDS[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$HOME_DIR"' EXIT
-if [ "$CHANNELS" = full ]; then
-    for tool in qvx-procamp-sim qvx-converter-sim qvx-umd-sim qvx-alarm-sim qvx-deck-sim qvx-router-sim qvx-controller-sim; do
-        if [ ! -x "$BUILD/tools/$tool" ]; then echo "idle_station.sh: $BUILD holds no tools/$tool" >&2; exit 2; fi
-    done
-    if [ ! -x "$BUILD/apps/brindle" ]; then echo "idle_station.sh: $BUILD holds no apps/brindle" >&2; exit 2; fi
     # The demo's pieces on the next addresses: processing amplifier, converter, device server and
     # the status outputs (UMD display and alarm box).
     IFS=. read -r A B C D <<< "$STATION_ADDRESS"
@@ -89,7 +88,7 @@ if [ "$CHANNELS" = full ]; then
     mkdir -p "$BRINDLE_HOME"
     {
         printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n' "$STATION_ADDRESS"
-        printf '[General_Settings]\r\nVideo_Standard=PAL\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=2\r\n'
+        printf '[General_Settings]\r\nVideo_Standard=PAL\r\nUpdate_PC_Clock=0\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Com_Port=2\r\n'
         for ((c = 0; c <= 96; c++)); do
             # Eight codecs a server, a port each; the QC channel is codec 1 of the server after them.
             if ((c == 0)); then port=$((SIM_PORT + 12)) codec=1; else port=$((SIM_PORT + (c - 1) / 8)) codec=$(( (c - 1) % 8 + 1 )); fi
@@ -113,6 +112,42 @@ if [ "$CHANNELS" = full ]; then
         printf '[Com_Port_2]\r\nPort_Enable=1\r\nDevice_Type=2\r\nID_Number=1\r\nProtocol=5\r\nDevice_Path=%s\r\n' "$BRINDLE_HOME/router1"
         for ((n = 3; n <= 32; n++)); do printf '[Com_Port_%d]\r\nPort_Enable=0\r\n' "$n"; done
     } > "$BRINDLE_HOME/Brindle.INI"
+elif [ "$CHANNELS" = default ]; then
+    printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n[General_Settings]\r\nUpdate_PC_Clock=0\r\n' \
+        "$STATION_ADDRESS" > "$HOME_DIR/QVX.INI"
+else {
+    SIM_ARGS=(--pal)   # the station below runs PAL
+    printf '[Network_Settings]\r\nNetwork_Card_1_IP_Address=%s\r\n' "$STATION_ADDRESS"
+    printf '[General_Settings]\r\nVideo_Standard=PAL\r\nUpdate_PC_Clock=0\r\n'
+    for ((c = 0; c <= 96; c++)); do
+        printf '[SV %d]\r\n' "$c"
+        if ((c >= 1 && c <= CHANNELS)); then
+            printf 'SV_IP_Address=%s\r\nSV_IP_Address_2=\r\nSV_Port=%d\r\nSV_Channel=%d\r\n' \
+                "$SIM_ADDRESS" "$SIM_PORT" "$(( (c - 1) % 8 + 1 ))"
+        else
+            printf 'SV_IP_Address=\r\nSV_IP_Address_2=\r\n'
+        fi
+    done
+    printf '[PROC 1]\r\nPROC_Label=Proc Amp 1\r\nPROC_IP_Address=%s\r\nPROC_Port=%d\r\nPROC_DCN_Number=5057201C\r\nPROC_Nic_Card=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 1))
+    printf '[KV2 1]\r\nKV2_Label=Converter 1\r\nKV2_IP_Address=%s\r\nKV2_Port=%d\r\nKV2_DCN_Number=4B562002\r\nKV2_Type=1\r\nKV2_Nic_Card=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 2))
+    printf '[VTR 1]\r\nVTR_Label=Deck 1\r\nVTR_Nic_Card=1\r\nVTR_IP_Address=%s\r\nVTR_Port=%d\r\nVTR_Number=1\r\n' "$SIM_ADDRESS" $((SIM_PORT + 3))
+} > "$HOME_DIR/QVX.INI"
+fi
+
+[ -z "$PREPARE" ] || exit 0
+
+PIDS=()
+trap 'kill "${PIDS[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$HOME_DIR"' EXIT
+# As root the station could set the computer's clock: it runs without that right.
+NO_CLOCK=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && setpriv --bounding-set -sys_time true 2>/dev/null; then
+    NO_CLOCK=(setpriv --bounding-set -sys_time --)
+fi
+if [ "$CHANNELS" = full ]; then
+    for tool in qvx-procamp-sim qvx-converter-sim qvx-umd-sim qvx-alarm-sim qvx-deck-sim qvx-router-sim qvx-controller-sim; do
+        if [ ! -x "$BUILD/tools/$tool" ]; then echo "idle_station.sh: $BUILD holds no tools/$tool" >&2; exit 2; fi
+    done
+    if [ ! -x "$BUILD/apps/brindle" ]; then echo "idle_station.sh: $BUILD holds no apps/brindle" >&2; exit 2; fi
     "$BUILD/tools/qvx-sim" --home "$HOME_DIR" --address "$SIM_ADDRESS" --pal >/dev/null 2>&1 &
     PIDS+=($!)
     "$BUILD/tools/qvx-procamp-sim" --home "$HOME_DIR" --address "$PROC_ADDRESS" >/dev/null 2>&1 &
@@ -139,10 +174,32 @@ else
     "$BUILD/tools/qvx-sim" --home "$HOME_DIR" --address "$SIM_ADDRESS" --port "$SIM_PORT" "${SIM_ARGS[@]}" >/dev/null 2>&1 &
     PIDS+=($!)
 fi
+MODE=(--headless)
+if [ "$WINDOW" = 1 ]; then
+    for tool in Xvfb openbox xprop; do
+        command -v "$tool" >/dev/null || { echo "idle_station.sh: --window needs $tool (scripts/install-deps)" >&2; exit 2; }
+    done
+    # An X server of the bench's own on a free display (Xvfb writes its number), and the window
+    # manager an operator's screen runs.
+    mkfifo "$HOME_DIR/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$HOME_DIR/display" >/dev/null 2>&1 &
+    PIDS+=($!)
+    read -r -t 15 number <"$HOME_DIR/display" || { echo "idle_station.sh: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
+    for _ in $(seq 200); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
+    openbox --sm-disable >/dev/null 2>&1 &
+    PIDS+=($!)
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.05
+    done
+    MODE=()
+fi
 sleep 1
-"$BUILD/apps/qvx" --home "$HOME_DIR" --headless >/dev/null 2>&1 &
+"${NO_CLOCK[@]}" "$BUILD/apps/qvx" --home "$HOME_DIR" "${MODE[@]}" >/dev/null 2>&1 &
 QVX=$!
 PIDS+=($QVX)
+
 sleep ${QVX_IDLE_SETTLE:-15}   # start-up, first polls and the periodic requests settle
 
 [ -n "${QVX_IDLE_PERF:-}" ] && perf record -F 4000 -g -p "$QVX" -o "$QVX_IDLE_PERF" -- sleep "${QVX_IDLE_PERF_SECONDS:-20}" >/dev/null 2>&1
@@ -150,13 +207,15 @@ ticks() { awk '{print $14 + $15}' "/proc/$QVX/stat"; }
 HZ=$(getconf CLK_TCK)
 # Voluntary context switches of all the station's threads: each is a wait that blocked.
 switches() { cat /proc/"$QVX"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
-EVENTS='syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg'
+# The headless loop waits in epoll_wait, Qt's (with the window) in poll or ppoll.
+EVENTS='syscalls:sys_enter_epoll_wait,syscalls:sys_enter_epoll_pwait,syscalls:sys_enter_poll,syscalls:sys_enter_ppoll'
+EVENTS+=',syscalls:sys_enter_sendto,syscalls:sys_enter_sendmsg'
 PERF=0
 if command -v perf >/dev/null && perf stat -x, -e "$EVENTS" -p "$QVX" -o /dev/null -- sleep 0.1 >/dev/null 2>&1; then
     PERF=1
 else
     echo "idle_station.sh: perf cannot count the station's system calls here (not installed, or this user" \
-        "may not read the kernel's counters: see the README): wake-ups from /proc, datagrams not counted" >&2
+        "may not read the kernel's counters: see the README): waits and datagrams not counted" >&2
 fi
 before=$(ticks)
 switches_before=$(switches)
@@ -170,21 +229,21 @@ end=$(date +%s.%N)
 after=$(ticks)
 switches_after=$(switches)
 awk -v b="$before" -v a="$after" -v hz="$HZ" -v s="$start" -v e="$end" -v f="$HOME_DIR/perf.txt" -v ch="$CHANNELS" \
-    -v perf="$PERF" -v sw=$((switches_after - switches_before)) '
+    -v mode="$([ "$WINDOW" = 1 ] && echo window || echo headless)" -v perf="$PERF" -v sw=$((switches_after - switches_before)) '
 BEGIN {
     secs = e - s
     if (perf) {
         while ((getline line < f) > 0) {
             n = split(line, p, ",")
             if (n < 3) continue
-            if (p[3] ~ /epoll/) waits += p[1]
+            if (p[3] ~ /poll/) waits += p[1]
             if (p[3] ~ /send/) sends += p[1]
         }
         sent = sprintf("%.1f", sends / secs)
+        polled = sprintf("%.1f", waits / secs)
     } else {
-        waits = sw
-        sent = "n/a"
+        sent = polled = "n/a"
     }
-    printf "channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s, %s datagrams sent/s\n",
-           ch, secs, 100 * (a - b) / hz / secs, waits / secs, sent
+    printf "%s, channels %s, %.1f s: %.2f%% of a core, %.1f wake-ups/s (%s waits/s), %s datagrams sent/s\n",
+           mode, ch, secs, 100 * (a - b) / hz / secs, sw / secs, polled, sent
 }'

@@ -47,7 +47,9 @@ struct StartupHome {
         if (events > 0 && qvx::SaveEventBase(t, ebf)) std::abort();
         std::ofstream ini(home / "QVX.INI", std::ios::binary);
         ini << "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.88.1\r\n";
-        if (events > 0) ini << "[General_Settings]\r\nEventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=" << ebf << "\r\n";
+        // Never the computer's clock from a server's, whatever answers (the benchmark may run as root).
+        ini << "[General_Settings]\r\nUpdate_PC_Clock=0\r\n";
+        if (events > 0) ini << "EventBase_Auto_Load=1\r\n[EventBase]\r\nLast_File=" << ebf << "\r\n";
     }
     ~StartupHome() {
         std::error_code ec;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "gui/caret_rest.h"
+#include "gui/gui_services.h"
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
 #include "gui/renderer.h"
@@ -16,12 +18,14 @@ GuiSession::GuiSession(int& argc, char** argv, platform::EventLoop& loop, platfo
     pictures_ = std::make_unique<PictureCatalog>(&desktop);
     renderer_ = std::make_unique<Renderer>(desktop, *pictures_);
     driver_ = std::make_unique<LoopDriver>(loop);
+    caret_rest_ = std::make_unique<CaretRest>();
     // exit(), not quit(): quit() would first close every window, which asks the exit questions
     // of a window nobody may be there to answer (a stop by signal).
     driver_->OnQuit = [] { QCoreApplication::exit(0); };
 }
 
 GuiSession::~GuiSession() {
+    caret_rest_.reset();
     driver_.reset();
     renderer_.reset();
     pictures_.reset();
@@ -35,16 +39,21 @@ int GuiSession::Run(platform::Form& main_form) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The program's own icon on every window, the views inside the main window included.
     renderer_->SetProgramIcon(main_form.Icon());
+    renderer_->SetMainForm(&main_form);
     main_form.Show();
-    if (!main_form.Loaded()) return 0;
-    const int code = QApplication::exec();
+    const int code = main_form.Loaded() ? QApplication::exec() : 0;
     renderer_->OnFormUnloaded = nullptr;
+    renderer_->SetMainForm(nullptr);
     return code;
 }
 
-int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form) {
+int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form,
+                   GuiServices* services) {
     GuiSession session(argc, argv, loop, main_form.desktop());
-    return session.Run(main_form);
+    if (services) services->SetRenderer(&session.renderer());
+    const int code = session.Run(main_form);
+    if (services) services->SetRenderer(nullptr);
+    return code;
 }
 
 }  // namespace gui

@@ -11,6 +11,8 @@ class QApplication;
 
 namespace gui {
 
+class CaretRest;
+class GuiServices;
 class LoopDriver;
 class PictureCatalog;
 class Renderer;
@@ -36,9 +38,12 @@ private:
     std::unique_ptr<PictureCatalog> pictures_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<LoopDriver> driver_;
+    std::unique_ptr<CaretRest> caret_rest_;
 };
 
-// The whole run in one call: a session for the main form's desktop, then Run.
-int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form);
+// The whole run in one call: a session for the main form's desktop, then Run. The services'
+// message boxes, if given, open over the session's windows.
+int RunApplication(int& argc, char** argv, platform::EventLoop& loop, platform::Form& main_form,
+                   GuiServices* services = nullptr);
 
 }  // namespace gui

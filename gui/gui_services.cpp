@@ -7,13 +7,17 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "gui/qt_convert.h"
+#include "gui/renderer.h"
 
 namespace gui {
 
@@ -60,9 +64,59 @@ static void FitTitle(QMessageBox& mb) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+QPoint MessageBoxPlace(const QRect& owner, const QSize& box, const QRect& screen) {
+    QPoint p(owner.center().x() - (box.width() - 1) / 2, owner.center().y() - (box.height() - 1) / 2);
+    if (screen.isValid()) {
+        p.setX(std::max(screen.left(), std::min(p.x(), screen.right() + 1 - box.width())));
+        p.setY(std::max(screen.top(), std::min(p.y(), screen.bottom() + 1 - box.height())));
+    }
+    return p;
+}
+
+namespace {
+
+// A box that places itself once its size is final. Qt places a dialog by the size it has before
+// it is shown, and a message box takes its size only as it is shown, from its text and buttons:
+// each box would open at another place, off its window's centre.
+class CentredMessageBox : public QMessageBox {
+public:
+    explicit CentredMessageBox(QWidget* owner) : QMessageBox(owner), owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        QRect over;
+        QScreen* screen = nullptr;
+        QMargins frame;   // the window manager's frame, as it frames the owner's window
+        if (owner_) {
+            QWidget* top = owner_->window();
+            over = owner_->isWindow() ? owner_->frameGeometry() : QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
+            screen = top->screen();
+            const QRect g = top->geometry(), f = top->frameGeometry();
+            frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        }
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect available = screen->availableGeometry();
+        if (!over.isValid()) over = available;
+        const QSize framed(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
+        const QPoint place = MessageBoxPlace(over, framed, available);
+        // A window's position is its frame's; before the window manager has framed the box, Qt
+        // takes it as the box's inside.
+        move(frameGeometry() == geometry() ? place + QPoint(frame.left(), frame.top()) : place);
+    }
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace
+
 MsgAnswer GuiServices::MsgBox(const MessageBoxRequest& box) {
     if (!qApp) return SystemServices::MsgBox(box);
-    QMessageBox mb(QApplication::activeWindow());
+    QWidget* owner = renderer_ ? renderer_->MessageBoxOwner() : nullptr;
+    if (!owner) owner = QApplication::activeWindow();
+    CentredMessageBox mb(owner);
     mb.setWindowTitle(Q(box.title.empty() ? title_ : box.title));
     // The station breaks lines with a carriage return alone.
     QString text = Q(box.text);

@@ -2,6 +2,9 @@
 // beep and the mouse buttons held; the clock, folders and lock as on a program without one.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -14,11 +17,21 @@ namespace gui {
 // whole: the title in bold and the title bar's buttons.
 int MessageBoxTitleWidth(const QString& title);
 
+class Renderer;
+
+// Where a message box of `box_size` opens over the window whose frame is `owner` (both in
+// screen pixels, the box's frame included): centred on it, and moved inside `screen` (the
+// available part of the owner's screen) where it would stand out of it.
+QPoint MessageBoxPlace(const QRect& owner, const QSize& box, const QRect& screen);
+
 class GuiServices : public platform::SystemServices {
 public:
     // title: the caption of message boxes that name none (the program's title).
     GuiServices(std::string program_folder, std::string log_folder, std::string title,
                 LogSink log = {});
+    // Message boxes open centred on the window the renderer names (the active form's, else the
+    // main window); without a renderer, on the active window; without one, on the screen.
+    void SetRenderer(const Renderer* renderer) { renderer_ = renderer; }
 
     platform::MsgAnswer MsgBox(const platform::MessageBoxRequest& box) override;
     using Services::MsgBox;
@@ -31,6 +44,7 @@ public:
 
 private:
     std::string title_;
+    const Renderer* renderer_ = nullptr;
 };
 
 // "Text (*.txt)|*.txt|All Files (*.*)|*.*" as Qt name filters ("Text (*.txt);;All Files (*.*)").

@@ -1,5 +1,8 @@
 #include "gui/loop_driver.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <limits>
 
@@ -9,15 +12,54 @@ LoopDriver::LoopDriver(platform::EventLoop& loop) : loop_(loop), timer_(std::mak
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { Fire(); });
+    if (const int fd = loop_.ReadinessFd(); fd >= 0) {
+        readiness_.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+        QObject::connect(readiness_.get(), &QSocketNotifier::activated, [this] {
+            loop_.DispatchReady();
+            // What the handlers made due (a posted call, a timer brought to this millisecond)
+            // runs now, as in a pass of the loop's own, not after another turn of Qt's loop.
+            if (const auto next = loop_.NextDeadline(); next && *next <= loop_.NowMs()) {
+                Fire();
+            } else {
+                CheckQuit();
+            }
+        });
+    }
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        activity_filter_ = std::make_unique<ActivityFilter>(*this);
+        app->installEventFilter(activity_filter_.get());
+    }
     loop_.SetObserver(this);   // replays the watches and the deadline
 }
 
 LoopDriver::~LoopDriver() {
     loop_.SetObserver(nullptr);
+    activity_filter_.reset();   // a destroyed filter leaves the application's list by itself
     notifiers_.clear();
+    readiness_.reset();
+}
+
+bool LoopDriver::ActivityFilter::eventFilter(QObject* receiver, QEvent* event) {
+    switch (event->type()) {
+        // Drawing reads the model and changes nothing; the loop's own timer and descriptors
+        // are told as they are dispatched.
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::SockAct:
+            break;
+        default:
+            if (receiver != driver_.timer_.get()) driver_.loop_.NoteOuterActivity();
+            break;
+    }
+    return false;
 }
 
 void LoopDriver::FdWatchChanged(int fd, unsigned events) {
+    if (events != 0 && readiness_ && loop_.ShowsOnReadinessFd(fd)) {
+        notifiers_.erase(fd);
+        return;
+    }
     Notifiers& n = notifiers_[fd];
     const bool want_read = events & static_cast<unsigned>(platform::FdEvents::Read);
     const bool want_write = events & static_cast<unsigned>(platform::FdEvents::Write);
@@ -58,6 +100,12 @@ void LoopDriver::Fire() {
 
 void LoopDriver::CheckQuit() {
     if (loop_.QuitRequested() && OnQuit) OnQuit();
+}
+
+int LoopDriver::NotifierCount() const {
+    int n = readiness_ ? 1 : 0;
+    for (const auto& [fd, pair] : notifiers_) n += (pair.read ? 1 : 0) + (pair.write ? 1 : 0);
+    return n;
 }
 
 int LoopDriver::ArmedDelayMs() const { return timer_->isActive() ? armed_delay_ : -1; }

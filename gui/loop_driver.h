@@ -1,6 +1,12 @@
 // Qt's event loop drives the program's EventLoop: one precise single-shot QTimer armed for the
 // loop's next deadline (Qt's default coarse timers may fire 5% late, which a 10 ms scheduler
-// cannot afford) and a socket notifier per watched descriptor and direction.
+// cannot afford) and one socket notifier on the loop's readiness descriptor, which the kernel
+// makes readable when any watched descriptor is ready: Qt then polls one descriptor, not the
+// station's hundred sockets, at every wake-up (a descriptor the kernel cannot watch that way gets
+// a notifier of its own, per direction). Every event Qt
+// delivers to the windows (where the program's handlers run) is told to the loop first, so that
+// the timers that rest while nothing runs (the scheduler, the send pump, the controller's poll)
+// rest behind the windows as they do without them.
 #pragma once
 
 #include <QObject>
@@ -23,16 +29,28 @@ public:
 
     void FdWatchChanged(int fd, unsigned events) override;
     void DeadlineChanged() override;
+    bool ReportsOwnHandlers() const override { return activity_filter_ != nullptr; }
 
     // What the timer does when it expires: dispatch what is due, then re-arm.
     void Fire();
     // The delay the timer was last armed with (-1 when idle), for tests.
     int ArmedDelayMs() const;
     const QTimer& timer() const { return *timer_; }
+    // How many socket notifiers Qt polls for the loop, for tests.
+    int NotifierCount() const;
     // Called when the loop asks to quit (EventLoop::Quit from a handler).
     std::function<void()> OnQuit;
 
 private:
+    // Sees every event of the application's thread before its receiver does.
+    class ActivityFilter : public QObject {
+    public:
+        explicit ActivityFilter(LoopDriver& driver) : driver_(driver) {}
+        bool eventFilter(QObject* receiver, QEvent* event) override;
+
+    private:
+        LoopDriver& driver_;
+    };
     void Rearm();
     void CheckQuit();
     // A notifier may go from inside its own activation (a socket closed by its handler), so it
@@ -50,8 +68,10 @@ private:
     };
     platform::EventLoop& loop_;
     std::unique_ptr<QTimer> timer_;
-    std::map<int, Notifiers> notifiers_;
+    NotifierPtr readiness_;                // the loop's readiness descriptor
+    std::map<int, Notifiers> notifiers_;   // descriptors that do not show on it
     int armed_delay_ = -1;
+    std::unique_ptr<ActivityFilter> activity_filter_;   // none without a Qt application
 };
 
 }  // namespace gui

@@ -832,6 +832,16 @@ int Renderer::ProgramIcon() const {
     return 0;
 }
 
+QWidget* Renderer::MessageBoxOwner() const {
+    const Form* main = desktop_.MdiParent() ? desktop_.MdiParent() : main_form_;
+    for (const Form* f : {static_cast<const Form*>(desktop_.ActiveForm()), main}) {
+        if (f == nullptr) continue;
+        QWidget* w = WindowOf(*f);
+        if (w && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
 FormWindow* Renderer::WindowFor(const Form& form) const {
     auto it = windows_.find(&form);
     return it == windows_.end() ? nullptr : it->second.get();
@@ -884,6 +894,7 @@ void Renderer::FormUnloaded(Form& form) {
 }
 
 void Renderer::FormDestroyed(Form& form) {
+    if (main_form_ == &form) main_form_ = nullptr;
     auto it = windows_.find(&form);
     if (it == windows_.end()) return;
     auto w = std::move(it->second);

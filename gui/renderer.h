@@ -41,6 +41,11 @@ public:
     void SetProgramIcon(int picture);
     int ProgramIcon() const;
     platform::Desktop& desktop() const { return desktop_; }
+    // The program's main window (the MDI parent where there is one, else the form named here).
+    void SetMainForm(const platform::Form* form) { main_form_ = form; }
+    // The window a message box belongs over: the window of the form the operator works in (the
+    // desktop's active form), else the main window; nullptr when neither is on screen.
+    QWidget* MessageBoxOwner() const;
 
     // Told after a form's window went (the application's main window closing ends the run).
     std::function<void(platform::Form&)> OnFormUnloaded;
@@ -79,6 +84,7 @@ private:
     std::map<const platform::Form*, std::unique_ptr<FormWindow>> windows_;
     platform::Control* drag_source_ = nullptr;
     int program_icon_ = 0;
+    const platform::Form* main_form_ = nullptr;
     bool activating_ = false;
     const platform::Form* reported_ = nullptr;        // the form Qt is telling the model about
     // Activations asked of Qt, not yet reported, with when they were asked. A request not

@@ -363,8 +363,8 @@ bool EventLoop::HasWork() const {
 void EventLoop::DispatchDueTimers() {
     Impl& d = *impl_;
     Impl::DepthGuard guard(d);
-    // Called by an outer loop: its own handlers may have run since.
-    if (d.observer != nullptr) d.NoteActivity(nullptr);
+    // Called by an outer loop: its own handlers may have run since, unless it tells of them.
+    if (d.observer != nullptr && !d.observer->ReportsOwnHandlers()) d.NoteActivity(nullptr);
     d.RunPosted();
     d.RunIdle();
     // One fixed "now" per pass: a 1 ms timer whose handler takes longer than 1 ms is not fired
@@ -390,6 +390,14 @@ void EventLoop::DispatchFd(int fd, unsigned ready_events) {
     Impl::DepthGuard guard(d);
     d.NoteActivity(nullptr);
     (*handler)(ready_events);
+}
+
+int EventLoop::DispatchReady() { return impl_->PollAndDispatch(0); }
+
+bool EventLoop::ShowsOnReadinessFd(int fd) const {
+    const Impl& d = *impl_;
+    return d.epoll_fd >= 0 && d.watches.count(fd) != 0 &&
+           std::find(d.always_ready.begin(), d.always_ready.end(), fd) == d.always_ready.end();
 }
 
 void EventLoop::SetObserver(Observer* observer) {
@@ -423,7 +431,21 @@ void EventLoop::UnwatchActivity(Timer& timer) {
     Impl::Drop(impl_->idle, &timer);
 }
 
-bool EventLoop::ActivityWatched() const { return impl_->observer == nullptr; }
+bool EventLoop::ActivityWatched() const {
+    return impl_->observer == nullptr || impl_->observer->ReportsOwnHandlers();
+}
+
+void EventLoop::NoteOuterActivity() {
+    Impl& d = *impl_;
+    if (d.activity.empty()) return;
+    d.NoteActivity(nullptr);
+    // Inside a dispatch (a handler's modal box runs the outer loop) the news would wait for the
+    // dispatch's end, and the woken tick with it.
+    if (d.dispatch_depth > 0 && d.deadline_moved && d.observer != nullptr) {
+        d.deadline_moved = false;
+        d.observer->DeadlineChanged();
+    }
+}
 
 void EventLoop::WatchWallClock(Timer& timer) {
     Impl& d = *impl_;

@@ -97,8 +97,13 @@ public:
     // Drops both of the timer's watches.
     void UnwatchActivity(Timer& timer);
     // Whether the watches see everything that can change the program: not while an outer loop
-    // runs handlers of its own (the Qt front end's windows) between the loop's dispatch calls.
+    // runs handlers of its own (the Qt front end's windows) between the loop's dispatch calls,
+    // unless it tells of each one (Observer::ReportsOwnHandlers, NoteOuterActivity).
     bool ActivityWatched() const;
+    // An outer loop's own handler (a window's event) is about to run: the activity watches hear
+    // of it as of a dispatch, and the outer loop of the deadline they move at once, also from a
+    // loop nested in a dispatch (a modal box's).
+    void NoteOuterActivity();
 
     // --- Hooks for an outer loop (the Qt front end) -------------------------------------------
     // The earliest armed timer deadline in clock milliseconds, if any timer is armed.
@@ -107,12 +112,23 @@ public:
     void DispatchDueTimers();
     // Dispatches one descriptor's readiness (the outer loop saw it ready).
     void DispatchFd(int fd, unsigned ready_events);
+    // Dispatches, without waiting, every watched descriptor that is ready, as a pass of the loop's
+    // own does: what an outer loop calls when ReadinessFd polls readable, so that it watches one
+    // descriptor, not each of the loop's (a wake-up then costs the descriptors that are ready).
+    // Returns how many were.
+    int DispatchReady();
+    // Whether the descriptor's readiness shows on ReadinessFd: not for a descriptor the kernel
+    // cannot watch that way (a plain file, always ready), which an outer loop watches itself.
+    bool ShowsOnReadinessFd(int fd) const;
     // Told whenever a descriptor watch is added, changed or removed (events 0), and whenever the
     // next deadline may have moved, so the outer loop can re-arm its notifiers and its timer.
     struct Observer {
         virtual ~Observer() = default;
         virtual void FdWatchChanged(int fd, unsigned events) = 0;
         virtual void DeadlineChanged() = 0;
+        // Whether the outer loop calls NoteOuterActivity before every handler of its own that
+        // may change the program: then a timer may rest on the activity watches behind it too.
+        virtual bool ReportsOwnHandlers() const { return false; }
     };
     void SetObserver(Observer* observer);
 

@@ -2,12 +2,14 @@
 // for a person to look at), properties reaching widgets, operator actions reaching the model,
 // and Qt's loop driving the program's event loop.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,16 +18,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/forms.h"
 #include "forms/forms_pictures.h"
+#include "gui/caret_rest.h"
 #include "gui/gui_services.h"
 #include "gui/loop_driver.h"
 #include "gui/picture_catalog.h"
@@ -512,6 +518,161 @@ TEST_F(GuiTest, QtsLoopDrivesTheProgramsTimersAndDescriptors) {
     ::close(fds[1]);
 }
 
+// Qt polls one descriptor for the loop however many the loop watches (a station watches a
+// hundred sockets): the loop's readiness descriptor, readable when any of them is ready. Only a
+// descriptor the kernel cannot watch that way (a plain file) gets a notifier of its own.
+TEST_F(GuiTest, QtPollsOneDescriptorForAllTheLoopWatches) {
+    ManualClock clock;
+    EventLoop loop(clock);
+    std::vector<std::array<int, 2>> pipes(40);
+    for (auto& p : pipes) ASSERT_EQ(::pipe(p.data()), 0);
+    std::vector<int> got;
+    for (size_t i = 0; i < pipes.size(); ++i) {
+        const int fd = pipes[i][0];
+        loop.WatchFd(fd, FdEvents::Read, [&got, fd, i](unsigned) {
+            char c;
+            if (::read(fd, &c, 1) == 1) got.push_back(static_cast<int>(i));
+        });
+    }
+    gui::LoopDriver driver(loop);   // attached after the watches: they are replayed
+    EXPECT_EQ(driver.NotifierCount(), 1);
+    loop.WatchFd(pipes[0][1], FdEvents::Write, [](unsigned) {});
+    EXPECT_EQ(driver.NotifierCount(), 1);
+    loop.UnwatchFd(pipes[0][1]);
+
+    // Two of them ready: both dispatched through Qt's loop.
+    ASSERT_EQ(::write(pipes[7][1], "x", 1), 1);
+    ASSERT_EQ(::write(pipes[31][1], "y", 1), 1);
+    for (int i = 0; i < 50 && got.size() < 2; ++i) QApplication::processEvents();
+    EXPECT_EQ(got, (std::vector<int>{7, 31}));
+
+    // A plain file is always ready and shows on no readiness descriptor: Qt watches it itself.
+    const std::string path = OutputFolder() + "/loop_driver_plain_file";
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    int file_reads = 0;
+    loop.WatchFd(file, FdEvents::Read, [&](unsigned) {
+        ++file_reads;
+        loop.UnwatchFd(file);
+    });
+    EXPECT_EQ(driver.NotifierCount(), 2);
+    for (int i = 0; i < 50 && file_reads == 0; ++i) QApplication::processEvents();
+    EXPECT_EQ(file_reads, 1);
+    EXPECT_EQ(driver.NotifierCount(), 1);
+    ::close(file);
+    ::unlink(path.c_str());
+    for (auto& p : pipes) {
+        loop.UnwatchFd(p[0]);
+        ::close(p[0]);
+        ::close(p[1]);
+    }
+}
+
+// A 10 ms tick that looks whether anything changed rests (for up to a second) while nothing runs,
+// as the scheduler, the send pump and the controller's poll do, and is woken by whatever runs.
+TEST_F(GuiTest, BehindTheWindowsARestingTimerRestsUntilAnEventReachesThem) {
+    struct SetClock : Clock {
+        int64_t now = 0;
+        int64_t NowMs() const override { return now; }
+        LocalDateTime LocalNow() const override { return {}; }
+    } clock;
+    EventLoop loop(clock);
+    gui::LoopDriver driver(loop);
+    QLineEdit box;
+    box.show();
+    Settle();
+
+    int ticks = 0;
+    Timer tick(loop, 10, false);
+    tick.OnTimer = [&] {
+        ++ticks;
+        if (!loop.ActivityWatched()) return;
+        tick.SetInterval(1000);
+        loop.WatchActivity(tick, [&] { tick.SetInterval(10); });
+    };
+    tick.SetEnabled(true);
+    // Qt's loop with nothing to do: it wakes only when its timer runs out, for the next deadline.
+    int wakes = 0;
+    while (driver.ArmedDelayMs() >= 0 && clock.now + driver.ArmedDelayMs() <= 5000) {
+        clock.now += driver.ArmedDelayMs();
+        driver.Fire();
+        ++wakes;
+    }
+    EXPECT_TRUE(loop.ActivityWatched());
+    EXPECT_EQ(ticks, 5);   // 10 ms, then every second: not 500 ticks
+    EXPECT_EQ(wakes, 5);
+    EXPECT_EQ(clock.now, 4010);
+    EXPECT_EQ(driver.ArmedDelayMs(), 1000);
+
+    // A key reaching a window through Qt's event path wakes the tick: it comes 10 ms later, then
+    // rests again.
+    QTest::keyClick(&box, Qt::Key_A);
+    EXPECT_EQ(box.text(), "a");
+    EXPECT_EQ(driver.ArmedDelayMs(), 10);
+    clock.now += 10;
+    driver.Fire();
+    EXPECT_EQ(ticks, 6);
+    EXPECT_EQ(driver.ArmedDelayMs(), 1000);
+
+    // Drawing reads the model and changes nothing: a repaint leaves the tick resting.
+    box.repaint();
+    EXPECT_EQ(driver.ArmedDelayMs(), 1000);
+}
+
+// A text box's caret blinks while the operator works; left alone, it shows steady and costs no
+// wake-up a blink; a key makes it blink again.
+TEST_F(GuiTest, TheCaretRestsWhileTheKeysAreLeftAlone) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flash = hints->cursorFlashTime();
+    ASSERT_GT(flash, 0);
+    QLineEdit box;
+    box.show();
+    box.activateWindow();
+    box.setFocus();
+    Settle();
+    // The blinks: the box's line control's timer ticks.
+    struct Blinks : QObject {
+        int n = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Timer && o && QByteArray(o->metaObject()->className()) == "QWidgetLineControl") ++n;
+            return false;
+        }
+    } blinks;
+    QApplication::instance()->installEventFilter(&blinks);
+    // Lets Qt run for ms, or until the box blinked when `until_blink` (a loaded machine may be late).
+    auto run = [&blinks](int ms, bool until_blink) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && !(until_blink && blinks.n > 0)) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    {
+        gui::CaretRest rest;
+        EXPECT_TRUE(rest.timer().isActive());
+        EXPECT_EQ(rest.timer().interval(), gui::CaretRest::kRestAfterMs);
+        run(10 * flash, true);
+        EXPECT_GT(blinks.n, 0);   // blinking
+
+        rest.Rest();   // the timer ran out
+        EXPECT_TRUE(rest.Resting());
+        EXPECT_EQ(hints->cursorFlashTime(), 0);
+        blinks.n = 0;
+        run(flash + 200, false);
+        EXPECT_EQ(blinks.n, 0);   // steady
+
+        QTest::keyClick(&box, Qt::Key_A);
+        EXPECT_FALSE(rest.Resting());
+        EXPECT_EQ(hints->cursorFlashTime(), flash);
+        EXPECT_TRUE(rest.timer().isActive());
+        blinks.n = 0;
+        run(10 * flash, true);
+        EXPECT_GT(blinks.n, 0);   // blinking again
+
+        rest.Rest();
+    }
+    EXPECT_EQ(hints->cursorFlashTime(), flash);   // given back when the session ends
+    QApplication::instance()->removeEventFilter(&blinks);
+}
+
 TEST_F(GuiTest, AModalDialogBlocksUntilItIsClosedAndTimersKeepRunning) {
     Form main(desktop, "frmMain");
     Form dialog(desktop, "frmDialog");
@@ -804,6 +965,86 @@ TEST_F(GuiTest, AMessageBoxIsAsWideAsItsTitle) {
                     platform::MsgIcon::Exclamation, "Server Scheduling Conflict");
     EXPECT_GT(title, 0);
     EXPECT_GE(width, title);
+}
+
+// Message boxes open where the operator looks: centred on the window that raised them (the form
+// the operator works in), else on the main window, whatever their size; one box after another
+// opens at one place, so that the Yes of one never stands where the No of the next does.
+TEST_F(GuiTest, MessageBoxesOpenCentredOnTheirWindow) {
+    Form main(desktop, "frmMain");
+    main.Move(1500, 1500, 9000, 6000);
+    Form editor(desktop, "frmEditor");   // off the main window's centre, the boxes inside the screen
+    editor.Move(3000, 2250, 4500, 3000);
+    gui::Renderer r(desktop, pictures);
+    r.SetMainForm(&main);
+    gui::GuiServices services(".", ".", "QVX");
+    services.SetRenderer(&r);
+    main.Show();
+    Settle();
+
+    // Each box is answered with its default button as soon as it is on screen; where it stood
+    // then is noted.
+    std::vector<QRect> boxes;
+    auto ask = [&](const std::string& text, MsgButtons buttons) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            boxes.push_back(box->frameGeometry());
+            box->defaultButton() ? box->defaultButton()->click() : box->done(0);
+        });
+        services.MsgBox(text, buttons, MsgIcon::Question, "");
+    };
+    const std::string long_text = "The clip is on air on another channel.\rDelete it all the same, "
+                                  "with its protect copy and its sub clips?";
+    struct Row { const char* what; Form* raiser; std::string text; MsgButtons buttons; };
+    const Row rows[] = {
+        {"a question", &main, "Delete the event?", MsgButtons::YesNo},
+        {"the same question again", &main, "Delete the event?", MsgButtons::YesNo},
+        {"a longer message", &main, long_text, MsgButtons::OK},
+        {"from another window", &editor, "Delete the event?", MsgButtons::YesNoCancel},
+        {"from it again", &editor, long_text, MsgButtons::YesNo},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.raiser == &editor && !editor.Loaded()) {
+            editor.Show();
+            Settle();
+        }
+        ASSERT_EQ(desktop.ActiveForm(), row.raiser);
+        const size_t before = boxes.size();
+        ask(row.text, row.buttons);
+        ASSERT_EQ(boxes.size(), before + 1);
+        const QPoint want = r.WindowOf(*row.raiser)->frameGeometry().center();
+        const QPoint got = boxes.back().center();
+        EXPECT_LE(std::abs(got.x() - want.x()), 1) << got.x() << " against " << want.x();
+        EXPECT_LE(std::abs(got.y() - want.y()), 1) << got.y() << " against " << want.y();
+    }
+    EXPECT_EQ(boxes[0], boxes[1]);
+
+    // The window gone, boxes open over the main window again.
+    editor.Unload();
+    Settle();
+    ask("Delete the event?", MsgButtons::YesNo);
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes.back(), boxes[0]);
+    main.Unload();
+    Settle();
+}
+
+TEST(GuiServices, ABoxIsCentredOnItsWindowAndKeptOnItsScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    struct Row { const char* what; QRect owner; QSize box; QPoint want; };
+    const Row rows[] = {
+        {"centred", QRect(100, 100, 800, 600), QSize(300, 120), QPoint(350, 340)},
+        {"odd sizes", QRect(101, 101, 801, 601), QSize(301, 121), QPoint(351, 341)},
+        {"a box larger than its window", QRect(500, 400, 200, 100), QSize(400, 200), QPoint(400, 350)},
+        {"a window off the left and top", QRect(-400, -300, 600, 400), QSize(400, 200), QPoint(0, 0)},
+        {"a window off the right and bottom", QRect(1700, 1000, 600, 400), QSize(400, 200), QPoint(1520, 880)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(gui::MessageBoxPlace(r.owner, r.box, screen), r.want);
+    }
 }
 
 TEST(GuiServices, FiltersBecomeQtNameFilters) {

@@ -11,15 +11,19 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/application.h"
+#include "gui/gui_services.h"
 #include "gui/renderer.h"
 #include "station/about_box.h"
 #include "station/main_window.h"
@@ -325,3 +329,36 @@ TEST_F(WindowManager, TheAboutBoxClosesWhenTheMainWindowIsClicked) {
 }
 
 }  // namespace
+
+// Under the window manager, message boxes of different sizes raised one after the other open at
+// one place, centred on the main window (frame and all), where the operator looks.
+TEST_F(WindowManager, MessageBoxesOpenCentredOnTheMainWindow) {
+    Open();
+    gui::GuiServices services(t.home.str(), t.home.str(), "QVX");
+    services.SetRenderer(&session->renderer());
+    std::vector<QRect> boxes;
+    auto ask = [&](const std::string& text, platform::MsgButtons buttons) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            // Framed by the window manager first.
+            WaitFor([&] { return box->isVisible() && box->frameGeometry() != box->geometry(); });
+            Linger(300);
+            boxes.push_back(box->frameGeometry());
+            if (boxes.size() == 1) SaveScreen("wm_message_box.png");
+            box->done(0);
+        });
+        services.MsgBox(text, buttons, platform::MsgIcon::Question, "");
+    };
+    ask("Delete the event?", platform::MsgButtons::YesNo);
+    ask("Delete the event?", platform::MsgButtons::YesNo);
+    ask("The clip is on air on another channel.\rDelete it all the same, with its protect copy and its sub clips?",
+        platform::MsgButtons::YesNoCancel);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], boxes[1]);
+    const QPoint want = main->frameGeometry().center();
+    for (const QRect& b : boxes) {
+        EXPECT_LE(std::abs(b.center().x() - want.x()), 2) << b.center().x() << " against " << want.x();
+        EXPECT_LE(std::abs(b.center().y() - want.y()), 2) << b.center().y() << " against " << want.y();
+    }
+}

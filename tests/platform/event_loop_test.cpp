@@ -358,6 +358,60 @@ TEST(EventLoopActivity, WatchesDoNotSeeAnOuterLoopsOwnHandlers) {
     EXPECT_TRUE(loop.ActivityWatched());
 }
 
+// An outer loop that tells of each handler of its own (a window's event) before it runs: the
+// watches see everything again, hear of such a handler as of a dispatch, and a tick the outer
+// loop fires is its own timer's tick, which wakes no watch of that timer.
+TEST(EventLoopActivity, AnOuterLoopThatTellsOfItsHandlersLetsTimersRest) {
+    struct TellingObserver : RecordingObserver {
+        bool ReportsOwnHandlers() const override { return true; }
+    } outer;
+    struct SetClock : platform::Clock {   // the outer loop's "now", moved by hand
+        int64_t now = 0;
+        int64_t NowMs() const override { return now; }
+        platform::LocalDateTime LocalNow() const override { return {}; }
+        void SetNowMs(int64_t ms) { now = ms; }
+    } clock;
+    platform::EventLoop loop(clock);
+    platform::Timer rest(loop, 1000, true), other(loop, 300, true);
+    other.OnTimer = [&] { other.SetEnabled(false); };
+    int woken = 0;
+    loop.SetObserver(&outer);
+    EXPECT_TRUE(loop.ActivityWatched());
+    loop.WatchActivity(rest, [&] { ++woken; });
+
+    // The outer loop fires the timers at their deadlines: the other timer's tick wakes the watch,
+    // the resting timer's own tick does not.
+    clock.SetNowMs(300);
+    loop.DispatchDueTimers();
+    EXPECT_EQ(woken, 1);
+    loop.WatchActivity(rest, [&] { ++woken; });
+    clock.SetNowMs(1000);
+    loop.DispatchDueTimers();
+    EXPECT_EQ(woken, 1);
+
+    // A window's handler is told before it runs; nothing is watched any more: nothing is called.
+    loop.WatchActivity(rest, [&] { ++woken; });
+    loop.NoteOuterActivity();
+    EXPECT_EQ(woken, 2);
+    loop.NoteOuterActivity();
+    EXPECT_EQ(woken, 2);
+
+    // Inside a dispatch (a handler's modal box runs the outer loop) the deadline the woken watch
+    // moves is told at once, not at the end of the dispatch.
+    platform::Timer modal(loop, 10, true);
+    modal.OnTimer = [&] {
+        modal.SetEnabled(false);
+        loop.WatchActivity(rest, [&] { rest.SetInterval(5); });
+        const int told = outer.deadline_changes;
+        loop.NoteOuterActivity();   // the operator clicks in the box's loop
+        EXPECT_GT(outer.deadline_changes, told);
+        EXPECT_EQ(loop.NextDeadline(), std::optional<int64_t>(clock.NowMs() + 5));
+    };
+    clock.SetNowMs(1010);
+    loop.DispatchDueTimers();
+    loop.SetObserver(nullptr);
+}
+
 TEST(EventLoopHooks, ObserverLearnsOfWatchesAndOfAnEarlierDeadline) {
     platform::ManualClock clock;
     platform::EventLoop loop(clock);
