@@ -365,8 +365,9 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
         data = std::string(r.payload.substr(2));
         c->ChannelRecordWide = ByteAt(data, 0) >= 16;
     } else {
-        // The aspect is data byte 11 after the count byte; a shorter block says nothing of it.
-        if (r.payload.size() < 4 + 11) return;
+        // The aspect is data byte 11 after the count byte (payload byte 14: the code's two bytes,
+        // the count, then eleven data bytes); a shorter block says nothing of it.
+        if (r.payload.size() < 3 + 11) return;
         data = std::string(r.payload.substr(3));
         c->ChannelRecordWide = ByteAt(data, 10) != 0;
     }

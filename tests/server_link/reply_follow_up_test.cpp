@@ -280,6 +280,41 @@ TEST(FollowUpReplies, RecordSettingsAreLearntAndWrittenBackForTheNewClip) {
     }
 }
 
+// The counted record settings as short as they may be: the count byte and eleven data bytes, the
+// last of them the aspect. A block that ends before the aspect says nothing.
+TEST(FollowUpReplies, CountedRecordSettingsEndingAtTheAspectByteAreRead) {
+    struct Case {
+        const char* what;
+        size_t data_bytes;   // after the count byte; the last one is the aspect (01)
+        int tag;
+        bool wide_after;
+        Lines sent;
+    };
+    const std::string written = Bytes({0xCF, 0xCF, 0x10, 0x00, 0x00, 0x03, 0xFF, 0xFF}) + std::string(11, '\0');
+    const Case cases[] = {
+        {"eleven data bytes, tag 0: learnt", 11, 0, true, {}},
+        {"eleven data bytes, tag 3: written back as 4:3", 11, 3, true, {Tx(3, written)}},
+        {"ten data bytes: no aspect", 10, 0, false, {}},
+        {"ten data bytes under tag 3: nothing written", 10, 3, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.follow.Channel(1)->ChannelNewIDWide = false;
+        const std::string data = std::string(c.data_bytes - 1, '\0') + '\x01';
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(
+            DecoderStation::Reply(1, Bytes({0xDF, 0xCF}) + static_cast<char>(c.data_bytes) + data, c.tag));
+        t.Advance(100);
+        Lines sent;
+        for (const std::string& l : t.Exchanges(1))
+            if (l.rfind("> ", 0) == 0) sent.push_back(l);
+        EXPECT_EQ(t.follow.Channel(1)->ChannelRecordWide, c.wide_after);
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
 // A long-ID recording on the Unicode domain from the server's new ID to the out point: the new ID
 // is cued, the status follow-up waits for the cue-up and sets the out point.
 TEST(FollowUpReplies, NewIdIsCuedAndTheRecordingPreparedOnALongIdDomain) {
