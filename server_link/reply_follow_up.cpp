@@ -238,6 +238,10 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     if (!c) return;
     const std::string ref(r.payload.substr(2));
     const ServerCommand& status = server_command::kOperationStatus;
+    // A new reference is a new operation: its wait starts afresh, whatever became of the last one
+    // under this channel and tag (its status request given up, the channel gone silent).
+    if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord)
+        operation_waits_.End(r.channel, r.tag);
     switch (r.tag) {
         case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
@@ -248,6 +252,7 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
+    operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     SpotInfoRenameRef = std::string(r.payload.substr(2));
     Send(r.channel, server_command::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
 }
@@ -255,6 +260,7 @@ void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (r.tag != tag::kDeleteId || !c) return;
+    operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     c->DeleteIDRef = std::string(r.payload.substr(2));
     Send(r.channel, server_command::kOperationStatus + c->DeleteIDRef, tag::kDeleteId);
 }

@@ -197,6 +197,44 @@ TEST(StatusFollowUp, AWaitThatNeverEndsIsAbandonedWithAMessageNamingTheId) {
     EXPECT_TRUE(t.changes.empty());
 }
 
+// A wait that ended without a word (its status question lost, the station gone on) does not cut
+// short the next operation under that channel and tag: the server's new reference starts a wait of
+// its own, asked again 50 ms after its first "not finished".
+TEST(StatusFollowUp, ANewOperationAfterOneThatEndedSilentlyIsAskedAgain) {
+    struct Case {
+        const char* what;
+        int tag;
+        std::string reference;   // the reply that names the pending operation
+    };
+    const Case cases[] = {
+        {"rename", 2, Bytes({0xD4, 0xCA})},      {"new clip", 3, Bytes({0xD4, 0xC2})},
+        {"sub clip", 6, Bytes({0xD4, 0xC2})},    {"deletion", 7, Bytes({0xD4, 0x4F})},
+        {"crash record", 9, Bytes({0xD4, 0xC2})},
+    };
+    const std::string ask = Bytes({0xC4, 0xB3});
+    const std::string not_finished = Bytes({0xD4, 0xB3, 0, 0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.Sim(1).IgnoreRequests(ask, -1);   // the server never answers the status question
+        const std::string first = Bytes({0, 0, 0, 1}), second = Bytes({0, 0, 0, 2});
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, c.reference + first, c.tag));
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, not_finished, c.tag));
+        t.Advance(60000);
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, c.reference + second, c.tag));
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, not_finished, c.tag));
+        t.Advance(100);
+        const Lines lines = t.Exchanges(1);
+        SCOPED_TRACE(Joined(lines));
+        // The first question and the next (the link's resends of the unanswered ones among them).
+        EXPECT_GE(t.SentCount(lines, Tx(c.tag, ask + second)), 2);
+        EXPECT_TRUE(t.boxes.empty());   // nothing abandoned
+        EXPECT_TRUE(t.log.empty());
+    }
+}
+
 // Two flows waiting on one channel each keep their own repeated request.
 TEST(StatusFollowUp, TwoWaitsOnOneChannelEachKeepTheirRequest) {
     FollowUpStation t;
