@@ -375,6 +375,9 @@ void ServerJobConversation::DecodeCreationReference(const ServerReplyContext& r)
     ServerJob* job = JobOfFirstTag(r.tag);
     if (!job) return;
     const std::string ref(r.payload.substr(2));
+    // A new reference is a new operation: its wait starts afresh, whatever became of the last one
+    // under this channel and tag (its status request given up, the channel gone silent).
+    operation_waits_.End(job->ProtectChannel == r.channel ? job->ProtectChannel : job->Channel, r.tag);
     if (job->ProtectChannel == r.channel) {
         job->ProtectCreatedRef = ref;
         Send(job->ProtectChannel, kOperationStatus + ref, r.tag);

@@ -18,6 +18,7 @@
 #include "server_link/reply_follow_up.h"
 #include "server_link/server_clock.h"
 #include "server_link/server_command.h"
+#include "text/text_cut.h"
 
 namespace qvx {
 
@@ -87,8 +88,11 @@ void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& dom
     };
     for (const auto& [number, text] : texts) {
         // The count byte holds the text and the nine bytes of ID and number; a longer text cannot
-        // be counted, so that attribute is left as the server has it and the others still go.
-        if (text->size() + 9 > 0xFF) {
+        // be counted, so that attribute is left as the server has it and the others still go. The
+        // text is measured in characters, as the link sends it (one byte each on a single-byte
+        // domain; a Unicode domain's link cuts its UTF-16 form to what the count holds), not in the
+        // bytes it takes here.
+        if (IdLength(*text, IdMeasure::Characters) + 9 > 0xFF) {
             link_.services().Log("SV:" + SignedNumberText(channel) + " attribute " + std::to_string(number) +
                                  " of ID " + CleanIDText(conv_.SpotInfoID) + " is too long to write; left unchanged");
             continue;

@@ -30,7 +30,8 @@ public:
         return "SV:" + SignedNumberText(channel) + " did not finish " + what + " within " +
                std::to_string(limit_ms_ / 1000) + " seconds.  The request has been abandoned.";
     }
-    // The operation reported done (or failed): its wait is over.
+    // The operation reported done (or failed), or a new one began under the channel and tag (a
+    // wait that ended without a word must not shorten the next): its wait is over.
     void End(int channel, int tag) { first_asked_.erase({channel, tag}); }
 
 private:

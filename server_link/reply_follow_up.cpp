@@ -239,6 +239,10 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
     if (!c) return;
     const std::string ref(r.payload.substr(2));
     const ServerCommand& status = server_command::kOperationStatus;
+    // A new reference is a new operation: its wait starts afresh, whatever became of the last one
+    // under this channel and tag (its status request given up, the channel gone silent).
+    if (r.tag == tag::kManualRecord || r.tag == tag::kSubClip || r.tag == tag::kCrashRecord)
+        operation_waits_.End(r.channel, r.tag);
     switch (r.tag) {
         case tag::kManualRecord: c->AddIDCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
         case tag::kSubClip: SubClipCreatedRef = ref; Send(r.channel, status + ref, r.tag); return;
@@ -249,6 +253,7 @@ void ReplyFollowUp::CreationReference(const ServerReplyContext& r) {
 
 void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
     if (r.tag != tag::kIdInformation || !Channel(r.channel)) return;
+    operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     SpotInfoRenameRef = std::string(r.payload.substr(2));
     Send(r.channel, server_command::kOperationStatus + SpotInfoRenameRef, tag::kIdInformation);
 }
@@ -256,6 +261,7 @@ void ReplyFollowUp::RenameReference(const ServerReplyContext& r) {
 void ReplyFollowUp::DeletionReference(const ServerReplyContext& r) {
     FollowUpChannel* c = Channel(r.channel);
     if (r.tag != tag::kDeleteId || !c) return;
+    operation_waits_.End(r.channel, r.tag);   // a new operation, a fresh wait
     c->DeleteIDRef = std::string(r.payload.substr(2));
     Send(r.channel, server_command::kOperationStatus + c->DeleteIDRef, tag::kDeleteId);
 }
@@ -369,8 +375,9 @@ void ReplyFollowUp::RecordSettings(const ServerReplyContext& r, bool counted) {
         data = std::string(r.payload.substr(2));
         c->ChannelRecordWide = ByteAt(data, 0) >= 16;
     } else {
-        // The aspect is data byte 11 after the count byte; a shorter block says nothing of it.
-        if (r.payload.size() < 4 + 11) return;
+        // The aspect is data byte 11 after the count byte (payload byte 14: the code's two bytes,
+        // the count, then eleven data bytes); a shorter block says nothing of it.
+        if (r.payload.size() < 3 + 11) return;
         data = std::string(r.payload.substr(3));
         c->ChannelRecordWide = ByteAt(data, 10) != 0;
     }

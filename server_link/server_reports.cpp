@@ -101,9 +101,10 @@ void ServerReports::DigitizingStatusReply(const ServerReplyContext& r) {
     // The server has not answered the cue yet. Asking again the moment it says so would keep the
     // channel busy with nothing else; the question goes again 50 ms later, for a bounded time.
     const int64_t now = loop_.NowMs();
-    auto [it, fresh] = cue_waits_.try_emplace(key, now);
-    (void)fresh;
-    if (now - it->second >= kRecordCueWaitLimitMs) {
+    auto [it, fresh] = cue_waits_.try_emplace(key, CueWait{now, now});
+    if (!fresh && now - it->second.last_ms > kRecordCueWaitGapMs) it->second = CueWait{now, now};
+    it->second.last_ms = now;
+    if (now - it->second.first_ms >= kRecordCueWaitLimitMs) {
         cue_waits_.erase(it);
         link_.services().Log(SvText(r.channel) + " did not answer the record cue of digitizing view " +
                              std::to_string(r.tag) + " within " + std::to_string(kRecordCueWaitLimitMs / 1000) +

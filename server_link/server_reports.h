@@ -38,6 +38,9 @@ inline constexpr int kEditorServerSlots = 2;
 inline constexpr int kDigitizingViews = 8;
 // How long a digitizing pre-roll asks for the record-cue status before it gives up.
 inline constexpr int kRecordCueWaitLimitMs = 10000;
+// A "not yet" this long after the last one belongs to a new pre-roll: the wait before it ended
+// without a word (the run stopped or failed the row, the view closed, the channel went silent).
+inline constexpr int kRecordCueWaitGapMs = 2000;
 
 // The levels of the last level reply asked for an editor slot: the sliders take the stored values
 // (65535 less the level) of the first `Sliders` audio channels (2, 4 or 16).
@@ -87,7 +90,10 @@ private:
     platform::EventLoop& loop_;
     std::array<EditorSliderLevels, kEditorServerSlots + 1> editor_{};
     std::array<int, kDigitizingViews + 1> preroll_step_{};
-    std::map<std::pair<int, int>, int64_t> cue_waits_;   // (channel, view): first asked again
+    struct CueWait {
+        int64_t first_ms, last_ms;   // first and latest asked again
+    };
+    std::map<std::pair<int, int>, CueWait> cue_waits_;   // (channel, view)
 };
 
 }  // namespace qvx

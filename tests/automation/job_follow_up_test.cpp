@@ -174,6 +174,38 @@ TEST(FollowUpReplies, OperationStatusOfAnAutomationJobTakesItsSideAndLogs) {
                             job.ProtectID + " 32 Byte ID:JOBP ID Description:Spot");
 }
 
+// A job side whose wait ended without a word (its status question lost) does not cut short the
+// next creation under that channel and tag: the server's new reference starts a wait of its own.
+TEST(FollowUpReplies, AJobsNewCreationAfterOneThatEndedSilentlyIsAskedAgain) {
+    for (int channel : {1, 2}) {   // the main side, the protect side
+        SCOPED_TRACE(channel == 1 ? "main" : "protect");
+        JobFollowUpStation t;
+        t.StartAndSettle();
+        ASSERT_TRUE(t.jobs.Jobs().Ensure(3));
+        ServerJob& job = *t.jobs.Jobs().Job(3);
+        job.Channel = 1;
+        job.ProtectChannel = 2;
+        job.MainLongID = "JOBM";
+        job.ProtectLongID = "JOBP";
+        const std::string ask = Bytes({0xC4, 0xB3});
+        const std::string not_finished = Bytes({0xD4, 0xB3, 0, 0, 0, 0});
+        t.Sim(channel).IgnoreRequests(ask, -1);   // the server never answers the status question
+        t.Deliver(DecoderStation::Reply(channel, Bytes({0xD4, 0xC2, 0, 0, 0, 1}), 13));
+        t.Deliver(DecoderStation::Reply(channel, not_finished, 13));
+        t.Advance(60000);
+        t.ClearExchanges();
+        t.Deliver(DecoderStation::Reply(channel, Bytes({0xD4, 0xC2, 0, 0, 0, 2}), 13));
+        t.Deliver(DecoderStation::Reply(channel, not_finished, 13));
+        t.Advance(100);
+        const Lines lines = t.Exchanges(channel);
+        SCOPED_TRACE(Joined(lines));
+        // The first question and the next (the link's resends of the unanswered ones among them).
+        EXPECT_GE(t.SentCount(lines, Tx(13, ask + Bytes({0, 0, 0, 2}))), 2);
+        EXPECT_TRUE(t.boxes.empty());   // nothing abandoned
+        EXPECT_TRUE(t.log.empty());
+    }
+}
+
 // An automation job whose protect channel answered: the protect side is created under its own
 // long ID and the job's tag, so that the creation reply finds the job; its aspect is noted.
 TEST(LongIdNotFound, AnAutomationJobCreatesTheSideThatAnswered) {

@@ -125,5 +125,60 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
     }
 }
 
+// A text attribute is measured in the characters it carries: one that the count byte can hold on
+// the domain goes out whatever its UTF-8 length, and only a text of more than 246 characters is
+// left as the server has it while the other attributes still go.
+TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
+    struct Case {
+        const char* name;
+        bool unicode;
+        std::string description;
+        int count;   // of the description's CF CC block; 0: not sent
+    };
+    std::string cjk;
+    for (int k = 0; k < 83; ++k) cjk += "\u65B0";   // three UTF-8 bytes, one UTF-16 unit
+    std::string accents;
+    for (int k = 0; k < 130; ++k) accents += "\u00E9";
+    std::string too_long;
+    for (int k = 0; k < 247; ++k) too_long += "\u00E9";
+    const Case cases[] = {
+        {"single-byte domain, 130 accented letters", false, accents, 9 + 130},
+        {"single-byte domain, 246 ASCII letters", false, std::string(246, 'a'), 9 + 246},
+        {"single-byte domain, 247 accented letters", false, too_long, 0},
+        {"Unicode domain, 83 ideographs", true, cjk, 9 + 2 * 83},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenameStation t;
+        t.config.domains[2].unicode = c.unicode;
+        t.StartAndSettle();
+        IdConversations& conv = t.conv;
+        conv.SpotInfoChannel = 3;
+        conv.SpotInfoID = Id8("EN000001");
+        conv.SpotInfoID32 = "Evening News";
+        conv.SpotInfoRenameID = "Evening News HD";
+        conv.SpotInfoNewDescription = c.description;
+        conv.SpotInfoNewAgency = "Agence";
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 2, 2));
+        t.Advance(300);
+        const Lines lines = t.Exchanges(3);
+        SCOPED_TRACE(Joined(lines));
+        const Lines texts = SentWith(lines, "> 0: CF CC");
+        const std::string description = "> 0: " + Hex(Bytes({0xCF, 0xCC, c.count}) + Id8("EN000001") + "\x0C");
+        const std::string agency = "> 0: " + Hex(Bytes({0xCF, 0xCC, 9 + (c.unicode ? 12 : 6)}) + Id8("EN000001") + "\x0D");
+        const bool withheld = c.count == 0;
+        EXPECT_EQ(texts.size(), withheld ? 7u : 8u);
+        // The description goes first, then the agency; a withheld description leaves the agency first.
+        const size_t agency_at = withheld ? 0 : 1;
+        if (!withheld) EXPECT_TRUE(!texts.empty() && texts[0].rfind(description, 0) == 0);
+        EXPECT_TRUE(texts.size() > agency_at && texts[agency_at].rfind(agency, 0) == 0);
+        EXPECT_EQ(std::count_if(t.log.begin(), t.log.end(),
+                                [](const std::string& l) { return l.find("attribute 12 ") != std::string::npos; }),
+                  withheld ? 1 : 0);
+        EXPECT_EQ(t.events, Lines{"unload frmSpotInfo"});
+    }
+}
+
 }  // namespace
 }  // namespace qvx

@@ -197,6 +197,44 @@ TEST(StatusFollowUp, AWaitThatNeverEndsIsAbandonedWithAMessageNamingTheId) {
     EXPECT_TRUE(t.changes.empty());
 }
 
+// A wait that ended without a word (its status question lost, the station gone on) does not cut
+// short the next operation under that channel and tag: the server's new reference starts a wait of
+// its own, asked again 50 ms after its first "not finished".
+TEST(StatusFollowUp, ANewOperationAfterOneThatEndedSilentlyIsAskedAgain) {
+    struct Case {
+        const char* what;
+        int tag;
+        std::string reference;   // the reply that names the pending operation
+    };
+    const Case cases[] = {
+        {"rename", 2, Bytes({0xD4, 0xCA})},      {"new clip", 3, Bytes({0xD4, 0xC2})},
+        {"sub clip", 6, Bytes({0xD4, 0xC2})},    {"deletion", 7, Bytes({0xD4, 0x4F})},
+        {"crash record", 9, Bytes({0xD4, 0xC2})},
+    };
+    const std::string ask = Bytes({0xC4, 0xB3});
+    const std::string not_finished = Bytes({0xD4, 0xB3, 0, 0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.Sim(1).IgnoreRequests(ask, -1);   // the server never answers the status question
+        const std::string first = Bytes({0, 0, 0, 1}), second = Bytes({0, 0, 0, 2});
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, c.reference + first, c.tag));
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, not_finished, c.tag));
+        t.Advance(60000);
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, c.reference + second, c.tag));
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, not_finished, c.tag));
+        t.Advance(100);
+        const Lines lines = t.Exchanges(1);
+        SCOPED_TRACE(Joined(lines));
+        // The first question and the next (the link's resends of the unanswered ones among them).
+        EXPECT_GE(t.SentCount(lines, Tx(c.tag, ask + second)), 2);
+        EXPECT_TRUE(t.boxes.empty());   // nothing abandoned
+        EXPECT_TRUE(t.log.empty());
+    }
+}
+
 // Two flows waiting on one channel each keep their own repeated request.
 TEST(StatusFollowUp, TwoWaitsOnOneChannelEachKeepTheirRequest) {
     FollowUpStation t;
@@ -277,6 +315,41 @@ TEST(FollowUpReplies, RecordSettingsAreLearntAndWrittenBackForTheNewClip) {
         lines = t.Converse(1, ask, 3, 200);
         EXPECT_EQ(lines.size(), 2u);
         EXPECT_EQ(t.changes, (Lines{"aspect 1 16:9", "aspect 1 4:3"}));
+    }
+}
+
+// The counted record settings as short as they may be: the count byte and eleven data bytes, the
+// last of them the aspect. A block that ends before the aspect says nothing.
+TEST(FollowUpReplies, CountedRecordSettingsEndingAtTheAspectByteAreRead) {
+    struct Case {
+        const char* what;
+        size_t data_bytes;   // after the count byte; the last one is the aspect (01)
+        int tag;
+        bool wide_after;
+        Lines sent;
+    };
+    const std::string written = Bytes({0xCF, 0xCF, 0x10, 0x00, 0x00, 0x03, 0xFF, 0xFF}) + std::string(11, '\0');
+    const Case cases[] = {
+        {"eleven data bytes, tag 0: learnt", 11, 0, true, {}},
+        {"eleven data bytes, tag 3: written back as 4:3", 11, 3, true, {Tx(3, written)}},
+        {"ten data bytes: no aspect", 10, 0, false, {}},
+        {"ten data bytes under tag 3: nothing written", 10, 3, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.follow.Channel(1)->ChannelNewIDWide = false;
+        const std::string data = std::string(c.data_bytes - 1, '\0') + '\x01';
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(
+            DecoderStation::Reply(1, Bytes({0xDF, 0xCF}) + static_cast<char>(c.data_bytes) + data, c.tag));
+        t.Advance(100);
+        Lines sent;
+        for (const std::string& l : t.Exchanges(1))
+            if (l.rfind("> ", 0) == 0) sent.push_back(l);
+        EXPECT_EQ(t.follow.Channel(1)->ChannelRecordWide, c.wide_after);
+        EXPECT_EQ(sent, c.sent);
     }
 }
 

@@ -258,6 +258,29 @@ TEST(DigitizingStatus, AskedAgainAtABoundedPaceThenAbandonedWithALogLine) {
     EXPECT_EQ(t.Received(2, ask), total + 1);
 }
 
+// A pre-roll whose wait ended without a word (the server lost the question; the run moved on) does
+// not shorten the next pre-roll of the view on that channel: that one is asked again as any other.
+TEST(DigitizingStatus, ANewPreRollAfterOneThatEndedSilentlyIsAskedAgain) {
+    ReportStation t;
+    t.StartAndSettle();
+    const std::string ask = Bytes({0xC1, 0xA4, 0x01});
+    const std::string not_yet = Bytes({0xD5, 0xA4, 0, 0, 0, 0, 0});
+    t.Sim(2).IgnoreRequests(ask, -1);
+    t.More(2, not_yet, 3);
+    t.Advance(5000);   // asked, never answered: the wait ends without a word
+    t.Sim(2).IgnoreRequests(ask, 0);
+    t.Sim(2).SetRecordCueStatus(2);
+    t.Advance(55000);
+    t.changes.clear();
+    t.log.clear();
+    const int before = t.Received(2, ask);
+    t.More(2, not_yet, 3);
+    t.Advance(200);
+    EXPECT_EQ(t.Received(2, ask), before + 1);
+    EXPECT_EQ(t.changes, (Lines{"timeDIG 3"}));
+    for (const std::string& line : t.log) EXPECT_EQ(line.find("did not answer the record cue"), std::string::npos) << line;
+}
+
 TEST(DigitizingStatus, StatusBytesAndTags) {
     ReportStation t;
     t.Start();
