@@ -585,13 +585,16 @@ void frmVTR::timeWARNING_Timer() {
     if (panels_.Timecode(vtr).IsBlank()) warning = std::string(texts.Text(kTextNoCommunicationVtr));
     // A deck whose device server gave up on it is not merely without time code.
     if (panels_.NotResponding(vtr)) warning = kTextNotResponding;
-    // A command just pressed that was not carried out says so above all: the station has no
-    // message of its own for it, so the tip carries the lost command's record, as the log has it.
+    // A command just pressed that was not carried out says so: a refusal above all (the device
+    // server answered, and said no), a command never answered unless the silence of the deck's
+    // device server, which explains it, is shown. The station has no message of its own for it,
+    // so the tip carries the lost command's record, as the log has it.
     std::string tip;
     const LostCommand& lost = panels_.LastLost(vtr);
     if (!lost.message.Message.empty() && panels_.NowMs() - lost.at_ms < kLostCommandShownMs) {
-        warning = lost.why == LostReason::Refused ? kTextCommandRefused : kTextCommandLost;
-        tip = LostCommandText(lost);
+        if (lost.why == LostReason::Refused) warning = kTextCommandRefused;
+        else if (!panels_.NotResponding(vtr)) warning = kTextCommandLost;
+        if (warning == kTextCommandRefused || warning == kTextCommandLost) tip = LostCommandText(lost);
     }
     if (lblWARNING.ToolTipText() != tip) lblWARNING.SetToolTipText(tip);
     if (!warning.empty()) {

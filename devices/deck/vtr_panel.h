@@ -7,9 +7,9 @@
 // reply's change, which the panel draws from the link's state (transport, mode and direction
 // lamps, servo, time code). The panel's own
 // 500 ms timer blinks the warning ("NO-TAPE", "LOCAL", "NO COMMUNICATION", "NOT RESPONDING" for a
-// deck that stopped answering, and for five seconds "COMMAND REFUSED" or "COMMAND LOST" after a
-// command of the deck its device server refused or never answered) and takes the new labels after
-// the VTR settings were saved.
+// deck that stopped answering, and for five seconds "COMMAND REFUSED" after a command of the deck
+// its device server refused, or "COMMAND LOST" after one it never answered while the deck is not
+// shown as not responding) and takes the new labels after the VTR settings were saved.
 //
 // The operator drives the deck with the transport buttons, the keyboard, the on-screen knob and
 // the soft menu; every block goes to the deck through the device link. A key-locked deck ignores
