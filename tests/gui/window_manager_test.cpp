@@ -341,8 +341,8 @@ TEST_F(WindowManager, MessageBoxesOpenCentredOnTheMainWindow) {
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            // Framed by the window manager first.
-            WaitFor([&] { return box->isVisible() && box->frameGeometry() != box->geometry(); });
+            // Framed by the window manager first (a loaded machine's may take its time).
+            EXPECT_TRUE(WaitFor([&] { return box->isVisible() && box->frameGeometry() != box->geometry(); }, 10000));
             Linger(300);
             boxes.push_back(box->frameGeometry());
             if (boxes.size() == 1) SaveScreen("wm_message_box.png");
