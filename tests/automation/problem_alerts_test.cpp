@@ -28,7 +28,7 @@ TEST(ProblemWindow, ShowsBothLinesOfItsTextUnderEventProblemAndSwitchesTheAlarmB
     AlertStation t;
     qvx::frmPROBLEM& w = t.automation->ShowEventProblem("VTR did not start.\r(Deck 3) News");
     EXPECT_TRUE(w.Loaded());
-    EXPECT_EQ(w.Caption(), "");
+    EXPECT_EQ(w.Caption(), "Event Problem") << "the title bar names the alert, not the program";
     EXPECT_EQ(w.lblPROBLEM.Caption(), "Event Problem");
     EXPECT_EQ(w.lblHEAD.Caption(), "VTR did not start.\n(Deck 3) News");
     EXPECT_EQ(w.cmdOK.Caption(), "OK");
