@@ -1,4 +1,4 @@
-// The drill's own reading of files: a file's bytes, whole, as the stations left them.
+// The drill's own reading of files: a file's bytes, whole, as the stations left them (and put back).
 #pragma once
 
 #include <filesystem>
@@ -14,6 +14,12 @@ inline std::string ReadAll(const std::filesystem::path& p) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// Puts the bytes back as the file's whole content.
+inline void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << bytes;
 }
 
 }  // namespace qvx

@@ -120,4 +120,27 @@ KillOutcome RunAndKill(const std::function<void()>& work, int nth) {
     return out;
 }
 
+KillSweep KillBeforeEachFileCall(const std::function<void()>& work, const std::function<std::string()>& check,
+                                 const std::function<void()>& put_back) {
+    KillSweep sweep;
+    // A save of a few megabytes makes some tens of file calls; the bound only ends a work that
+    // never does.
+    for (int nth = 1; nth <= 10000; ++nth) {
+        const KillOutcome k = RunAndKill(work, nth);
+        if (!k.error.empty() || !k.traced) {
+            sweep.traced = sweep.kills > 0;
+            put_back();
+            break;
+        }
+        if (k.killed) ++sweep.kills;
+        const std::string wrong = check();
+        if (!wrong.empty() && sweep.torn.empty())
+            sweep.torn = (k.killed ? "killed before its file call " + std::to_string(nth) + " (" + k.next_call + ")"
+                                   : std::string("left to end")) + ": " + wrong;
+        put_back();
+        if (!k.killed) break;   // the work ended before its nth file call: every call was tried
+    }
+    return sweep;
+}
+
 }  // namespace qvx

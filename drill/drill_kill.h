@@ -24,4 +24,16 @@ struct KillOutcome {
 // tracing), the copy is killed before the work.
 KillOutcome RunAndKill(const std::function<void()>& work, int nth);
 
+// `work` killed before each of its file calls in turn (the first, the second, ... until a copy
+// ends its work before the next): after each kill `check` says what is wrong with what the kill
+// left ("" when it is whole), and `put_back` puts the files back as they were before the work. A
+// save that writes its file in place is caught here whatever call a seed draws for its one kill.
+struct KillSweep {
+    int kills = 0;          // copies killed (one per file call of the work)
+    std::string torn;       // the first kill that left something not whole, and what ("" none)
+    bool traced = true;     // false: the calls cannot be followed here, and no kill was made
+};
+KillSweep KillBeforeEachFileCall(const std::function<void()>& work, const std::function<std::string()>& check,
+                                 const std::function<void()>& put_back);
+
 }  // namespace qvx

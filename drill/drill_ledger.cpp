@@ -55,13 +55,22 @@ double RunSecondsOf(const DrillWindow& window, DateValue date, double seconds) {
 }
 
 StartLedger::StartLedger(const DrillSchedule& schedule, const DrillWindow& window) : window_(window) {
-    for (const PlannedEvent& p : schedule.events)
-        if (p.device == DrillDevice::Server && p.command >= 7 && p.command <= 10) transport_events_[p.number] = true;
+    for (const PlannedEvent& p : schedule.events) {
+        if (p.device != DrillDevice::Server) continue;
+        Plan& plan = plans_[p.number];
+        plan.command = p.command;
+        plan.end_seconds = std::fmod(p.record.server[0].head.EndSeconds, 86400.0);
+    }
     for (const DueStart& d : DueStarts(schedule, window)) {
         by_channel_[d.channel].push_back(entries_.size());
         by_event_[d.event].push_back(entries_.size());
-        entries_.push_back(Entry{d, {}, {}, {}});
+        entries_.push_back(Entry{d, {}, {}, {}, {}, {}});
     }
+}
+
+int StartLedger::CommandOf(const Entry& e) const {
+    const auto it = plans_.find(e.due.event);
+    return it == plans_.end() ? 0 : it->second.command;
 }
 
 void StartLedger::Started(const ObservedStart& start) {
@@ -86,30 +95,39 @@ void StartLedger::Started(const ObservedStart& start) {
         return;
     }
     best->starts.push_back(start);
+    // An alarm window's lateness on the run's clock, as the devices' are: a station's own clock
+    // may have been stepped over its time.
+    if (start.channel == kDrillAlarmKey && start.true_run_seconds >= 0)
+        best->starts.back().late_ms = (start.true_run_seconds - best->due.RunSeconds(window_)) * 1000.0;
+}
+
+StartLedger::Entry* StartLedger::TransportDue(int channel, double at) {
+    const auto it = by_channel_.find(channel);
+    if (it == by_channel_.end()) return nullptr;
+    // The automation starts a transport once its clock has reached the due: the due it had reached
+    // last and not yet started (a clock stepped on runs a stretch's starts at once, each once), or
+    // else, for a start taken twice, the due nearest that clock's time.
+    const double clock = at + OffsetAt(at) / 1000.0;
+    Entry* free = nullptr;
+    Entry* nearest = nullptr;
+    double free_gap = 0, nearest_gap = 0;
+    for (size_t k : it->second) {
+        Entry& e = entries_[k];
+        const auto plan = plans_.find(e.due.event);
+        if (plan == plans_.end() || plan->second.command < 7 || plan->second.command > 10) continue;
+        const double due = e.due.RunSeconds(window_);
+        const double gap = std::fabs(due - clock);
+        if (gap > 7200.0) continue;
+        if (!nearest || gap < nearest_gap) nearest = &e, nearest_gap = gap;
+        if (e.received.empty() && due <= clock + 1.0 && (!free || gap < free_gap)) free = &e, free_gap = gap;
+    }
+    return free ? free : nearest;
 }
 
 void StartLedger::Received(const ServerReceipt& r) {
     Entry* best = nullptr;
-    if (r.event != 0) {
-        best = DueOfEvent(r.channel, r.event, r.run_seconds);
-    } else if (const auto it = by_channel_.find(r.channel); it != by_channel_.end()) {
-        // A transport block names no event: the channel's transport due nearest in time, or,
-        // while the automation's clock runs ahead (a forward step runs an hour's starts at once),
-        // the nearest of them not yet received.
-        Entry* nearest = nullptr;
-        Entry* free = nullptr;
-        double nearest_gap = 0, free_gap = 0;
-        for (size_t k : it->second) {
-            Entry& e = entries_[k];
-            if (!transport_events_.contains(e.due.event)) continue;
-            const double gap = std::fabs(e.due.RunSeconds(window_) - r.run_seconds);
-            if (gap > 7200.0) continue;
-            if (!nearest || gap < nearest_gap) nearest = &e, nearest_gap = gap;
-            if (e.received.empty() && (!free || gap < free_gap)) free = &e, free_gap = gap;
-        }
-        best = nearest;
-        if (nearest && !nearest->received.empty() && free && OffsetAt(r.run_seconds) > 1000.0) best = free;
-    }
+    if (r.event != 0) best = DueOfEvent(r.channel, r.event, r.run_seconds);
+    else if (r.block == ServerBlock::First) best = TransportDue(r.channel, r.run_seconds);
     if (!best) {
         ObservedStart o;
         o.station = 0;
@@ -121,7 +139,33 @@ void StartLedger::Received(const ServerReceipt& r) {
         unexpected_.push_back(o);
         return;
     }
-    best->received.push_back(r.run_seconds);
+    switch (r.block) {
+        case ServerBlock::First: best->received.push_back(r.run_seconds); break;
+        case ServerBlock::Run: RunOrEndOf(*best, r).runs.push_back(r.run_seconds); break;
+        case ServerBlock::End: RunOrEndOf(*best, r).ends.push_back({r.run_seconds, r.end_seconds}); break;
+    }
+}
+
+StartLedger::Entry& StartLedger::RunOrEndOf(Entry& named, const ServerReceipt& r) {
+    // A clock stepped over two starts of one channel runs both at once, and the blocks that come
+    // with tag 0 (an Exact Play's play command, an Exact Record's end time code) name only the
+    // channel's last start of their kind: such a block belongs to the start that has none yet, an
+    // end time code to the record it ends.
+    const auto waiting = [&](const Entry& e) {
+        const auto since = [&](double at) { return at >= e.received.back() - 0.001 && at <= r.run_seconds; };
+        if (e.received.empty() || r.run_seconds - e.received.back() > 30.0 || r.run_seconds < e.received.back()) return false;
+        if (r.block == ServerBlock::Run) return std::none_of(e.runs.begin(), e.runs.end(), since);
+        const auto plan = plans_.find(e.due.event);
+        return plan != plans_.end() && std::fabs(plan->second.end_seconds - r.end_seconds) <= 0.5 &&
+               std::none_of(e.ends.begin(), e.ends.end(), [&](const auto& x) { return since(x.first); });
+    };
+    if (waiting(named)) return named;
+    const int command = CommandOf(named);
+    for (size_t k : by_channel_[named.due.channel]) {
+        Entry& e = entries_[k];
+        if (&e != &named && CommandOf(e) == command && waiting(e)) return e;
+    }
+    return named;
 }
 
 const DrillFault* StartLedger::ClockStepReaching(double from, double to) const {
@@ -160,50 +204,166 @@ double StartLedger::OffsetAt(double t) const {
     return it == offsets_.begin() ? 0.0 : std::prev(it)->second;
 }
 
-std::string StartLedger::Explain(const Entry& e, double from, double to, std::optional<double> late_ms) const {
-    const int server = (e.due.channel - 1) / kDrillCodecsPerServer + 1;
-    const auto when = [](const DrillFault& f) { return " at " + RunTimeText(f.at_ms); };
+namespace {
+
+std::string At(const DrillFault& f) { return " at " + RunTimeText(f.at_ms); }
+
+}  // namespace
+
+std::string StartLedger::ServerFaultCause(const Entry& e, double from, double to, bool partner) const {
+    const auto server_of = [](int channel) { return (channel - 1) / kDrillCodecsPerServer + 1; };
+    const int server = server_of(e.due.channel);
+    const bool protected_channel = e.due.channel >= kDrillFirstProtected &&
+                                   e.due.channel < kDrillFirstProtected + kDrillProtectOffset;
+    const int partner_server = partner && protected_channel ? server_of(e.due.channel + kDrillProtectOffset) : 0;
     for (const DrillFault& f : faults_) {
+        if (f.kind != DrillFaultKind::LossBurst && f.kind != DrillFaultKind::SilentServer &&
+            f.kind != DrillFaultKind::SpoiledReplies)
+            continue;
         const double at = static_cast<double>(f.at_ms) / 1000.0;
         const double end = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
-        switch (f.kind) {
-            case DrillFaultKind::LossBurst:
-            case DrillFaultKind::SilentServer:
-            case DrillFaultKind::SpoiledReplies:
-                // A start sent while its server lost datagrams, or queued behind the resends.
-                if (f.server == server && at <= to && end + 15.0 >= from)
-                    return std::string(DrillFaultName(f.kind)) + " (server " + std::to_string(f.server) + ")" + when(f);
-                break;
-            case DrillFaultKind::MasterRestart:
-                // The backup takes over some seconds after the master falls silent, and gives
-                // the automation back when the master is up again.
-                if (at - 15.0 <= to && end + 60.0 >= from) return std::string(DrillFaultName(f.kind)) + when(f);
-                break;
-            default: break;
-        }
+        // A start sent while its server lost datagrams, or queued behind the resends.
+        if ((f.server == server || f.server == partner_server) && at <= to && end + 15.0 >= from)
+            return std::string(DrillFaultName(f.kind)) + " (server " + std::to_string(f.server) + ")" + At(f);
     }
-    // A start missing around a step of a station's clock: the step may have carried the clock
-    // over it, or the station away from its time.
-    if (!late_ms)
-        for (const DrillFault& f : faults_)
-            if ((f.kind == DrillFaultKind::ClockBack || f.kind == DrillFaultKind::ClockForward) &&
-                static_cast<double>(f.at_ms) / 1000.0 <= to && static_cast<double>(f.at_ms) / 1000.0 >= from - 3700.0)
-                return std::string(DrillFaultName(f.kind)) + when(f);
+    return "";
+}
+
+std::string StartLedger::RestartCause(double from, double to) const {
+    for (const DrillFault& f : faults_) {
+        if (f.kind != DrillFaultKind::MasterRestart) continue;
+        const double at = static_cast<double>(f.at_ms) / 1000.0;
+        const double end = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
+        // The backup takes over some seconds after the master falls silent, and gives the
+        // automation back when the master is up again.
+        if (at - 15.0 <= to && end + 60.0 >= from) return std::string(DrillFaultName(f.kind)) + At(f);
+    }
+    return "";
+}
+
+std::string StartLedger::CatchUpCause(const Entry& e, double at) const {
+    const double due = e.due.RunSeconds(window_);
+    for (size_t k = 1; k < offsets_.size(); ++k) {
+        const auto& [jump, after] = offsets_[k];
+        const double before = offsets_[k - 1].second;
+        if (after <= before || at < jump - 0.001) continue;
+        if (jump > at) break;
+        // The clock read jump + before and then jump + after: the due was not yet come by the first
+        // reading and had come by the second.
+        if (!(due > jump + before / 1000.0 - 0.001 && due <= jump + after / 1000.0 + 0.001)) continue;
+        const DrillFault* step = ClockStepReaching(jump, jump);
+        if (!step) continue;
+        // Sent in the jump's millisecond; a server losing datagrams may hold it behind resends.
+        if (at > jump + kDrillLateMs / 1000.0 && ServerFaultCause(e, jump, at, false).empty()) continue;
+        char b[160];
+        std::snprintf(b, sizeof b, "run at once as the automation's clock jumped %+.0f ms at %s (",
+                      after - before, RunTimeText(static_cast<int64_t>(std::llround(jump * 1000.0))).c_str());
+        return b + std::string(DrillFaultName(step->kind)) + At(*step) + ")";
+    }
+    return "";
+}
+
+std::string StartLedger::Explain(const Entry& e, double from, double to, std::optional<double> late_ms) const {
+    if (std::string why = ServerFaultCause(e, from, to, false); !why.empty()) return why;
+    if (std::string why = RestartCause(from, to); !why.empty()) return why;
+    if (!late_ms) {
+        // A start missing around a step of a station's clock: the step may have carried the clock
+        // over it, or the station away from its time.
+        for (const DrillFault& f : faults_) {
+            if (f.kind != DrillFaultKind::ClockBack && f.kind != DrillFaultKind::ClockForward) continue;
+            const double at = static_cast<double>(f.at_ms) / 1000.0;
+            if (at <= to && at + std::fabs(static_cast<double>(f.step_ms)) / 1000.0 + 60.0 >= from)
+                return std::string(DrillFaultName(f.kind)) + At(f);
+        }
+        return "";
+    }
+    // Run at once when a step carried the automation's clock over its time.
+    if (std::string why = CatchUpCause(e, to); !why.empty()) return why;
     // The automation's clock off run time by a drawn step of a station's clock (a clock set from
     // the servers puts it right within half a minute): a start on time by that clock, within a
     // frame, is explained by the step. The clock set itself keeps the clock within a frame of the
     // servers', so an offset with no step behind it explains nothing.
-    if (late_ms) {
-        const DrillFault* step = ClockStepReaching(from, to);
-        for (const double off : {OffsetAt(from), OffsetAt(to)}) {
-            if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
-            char b[48];
-            std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
-            if (step) return std::string(b) + " (" + DrillFaultName(step->kind) + when(*step) + ")";
-            // The servers' time code counts whole frames, and a station sets its clock to the
-            // frame the server was in when it answered: a frame behind at most.
-            if (off < 0 && off >= -kDrillLateMs) return std::string(b) + " (as set from the servers' time code, a frame at most)";
+    const DrillFault* step = ClockStepReaching(from, to);
+    for (const double off : {OffsetAt(from), OffsetAt(to)}) {
+        if (std::fabs(off) <= 5.0 || std::fabs(*late_ms + off) > kDrillLateMs) continue;
+        char b[48];
+        std::snprintf(b, sizeof b, "the automation's clock %+.0f ms off", off);
+        if (step) return std::string(b) + " (" + DrillFaultName(step->kind) + At(*step) + ")";
+        // The servers' time code counts whole frames, and a station sets its clock to the frame
+        // the server was in when it answered: a frame behind at most.
+        if (off < 0 && off >= -kDrillLateMs) return std::string(b) + " (as set from the servers' time code, a frame at most)";
+    }
+    return "";
+}
+
+std::string StartLedger::ExplainFailure(const Entry& e, double first) const {
+    // The check reads the status polls of the ten seconds after the start: a server losing or
+    // spoiling them, or the protect partner's, leaves the channel's state unknown.
+    if (std::string why = ServerFaultCause(e, first - 15.0, first + 20.0, true); !why.empty()) return why;
+    if (std::string why = RestartCause(first - 5.0, first + 20.0); !why.empty()) return why;
+    // Two starts of one channel run at once by a clock stepped over both: the later takes the
+    // channel from the earlier.
+    if (std::string why = CatchUpCause(e, first); !why.empty()) {
+        for (size_t k : by_channel_.at(e.due.channel)) {
+            const Entry& o = entries_[k];
+            if (&o == &e) continue;
+            for (double at : o.received)
+                if (at >= first - 1.0 && at <= first + 20.0) return why + ", with another start of its channel";
         }
+    }
+    return "";
+}
+
+std::string StartLedger::ExplainDeviceFailure(const Entry& e, double at) const {
+    if (std::string why = RestartCause(at - 5.0, at + 20.0); !why.empty()) return why;
+    const int key = e.due.channel;
+    const bool deck = key > kDrillDeckKey && key <= kDrillDeckKey + kDrillDecks;
+    for (const DrillFault& f : faults_) {
+        const double from = static_cast<double>(f.at_ms) / 1000.0;
+        const double to = static_cast<double>(f.at_ms + f.length_ms) / 1000.0;
+        if (from > at + 20.0 || to + 15.0 < at - 15.0) continue;
+        // The decks and the router answer through the device server; a deck's line or the router
+        // itself may be gone.
+        const bool strikes = (f.kind == DrillFaultKind::DeviceServerRestart && (deck || key == kDrillRouterKey)) ||
+                             (f.kind == DrillFaultKind::DeckLineClosed && deck && f.deck == key - kDrillDeckKey) ||
+                             (f.kind == DrillFaultKind::RouterSilent && key == kDrillRouterKey);
+        if (strikes) return std::string(DrillFaultName(f.kind)) + At(f);
+    }
+    // Two starts of one device run at once by a clock stepped over both.
+    for (const DrillFault& f : faults_) {
+        if (f.kind != DrillFaultKind::ClockBack && f.kind != DrillFaultKind::ClockForward) continue;
+        const double step = static_cast<double>(f.at_ms) / 1000.0;
+        if (at < step - 1.0 || at > step + kStepReachSeconds) continue;
+        for (size_t k : by_channel_.at(key)) {
+            const Entry& o = entries_[k];
+            if (&o == &e) continue;
+            for (const ObservedStart& s : o.starts)
+                if (std::fabs(s.true_run_seconds - at) <= 20.0)
+                    return std::string(DrillFaultName(f.kind)) + At(f) + ", with another start of its device at once";
+        }
+    }
+    return "";
+}
+
+std::string StartLedger::ExplainPlayCommand(const Entry& e, double first, double sent, double late_ms) const {
+    if (std::string why = ServerFaultCause(e, first - 15.0, sent, false); !why.empty()) return why;
+    // The wait for the play command is timed at the first tick, from the automation's clock as it
+    // read then.
+    const double off = OffsetAt(first);
+    const DrillFault* step = ClockStepReaching(first, first);
+    if (std::fabs(late_ms + off) <= kDrillLateMs && std::fabs(off) > 5.0) {
+        char b[96];
+        std::snprintf(b, sizeof b, "timed from the automation's clock %+.0f ms off at its first tick", off);
+        if (step) return std::string(b) + " (" + DrillFaultName(step->kind) + At(*step) + ")";
+        if (off < 0 && off >= -kDrillLateMs) return std::string(b) + " (as set from the servers' time code, a frame at most)";
+    }
+    // A stepped clock started it after the play command's own time: no wait is left, and the command
+    // goes with the action's next tick, a second on.
+    if (step) {
+        const double time = e.due.RunSeconds(window_) + kDrillExactLeadSeconds - kDrillExactPlayLeadSeconds;
+        if (first + off / 1000.0 > time && std::fabs(sent - first - 1.0) <= kDrillLateMs / 1000.0)
+            return std::string("its time passed by the stepped clock at its first tick, sent with the next (") +
+                   DrillFaultName(step->kind) + At(*step) + ")";
     }
     return "";
 }
@@ -316,6 +476,21 @@ void StartLedger::Reported(int station, const std::string& text, double run_seco
 }
 
 bool StartLedger::RerunAfterRestart(const Entry& e) const {
+    if (IsServer(e)) {
+        // A server start the stepped clock ran early (at once as it jumped, or on time by it), and
+        // the master, started again from its file before the start's time, ran once more at it.
+        if (e.received.size() != 2) return false;
+        const double due = e.due.RunSeconds(window_);
+        const double first = e.received[0], second = e.received[1];
+        if (first > due - 1.0) return false;
+        const std::string early = Explain(e, due, first, (first - due) * 1000.0);
+        if (CatchUpCause(e, first).empty() && early.find("the automation's clock") == std::string::npos) return false;
+        const double late_ms = (second - due) * 1000.0;
+        if (std::fabs(late_ms) > kDrillLateMs && Explain(e, due, second, late_ms).empty()) return false;
+        for (const auto& [station, at] : restarts_)
+            if (station == 1 && at > first && at <= second) return true;
+        return false;
+    }
     if (e.starts.size() != 2) return false;
     const ObservedStart& first = e.starts[0];
     const ObservedStart& second = e.starts[1];
@@ -330,45 +505,197 @@ bool StartLedger::RerunAfterRestart(const Entry& e) const {
     return false;
 }
 
-DrillTally StartLedger::Tally() const {
-    DrillTally t;
+namespace {
+
+// The block that runs a command's clip, by its name in the findings.
+const char* RunBlockName(int command) {
+    switch (command) {
+        case 2:
+        case 3:
+        case 4: return "record command 20 02";
+        case 5:
+        case 6: return "play command 20 01";
+        default: return "";
+    }
+}
+
+std::string TimeOfDayText(double seconds) {
+    const long t = std::lround(seconds);
+    char b[16];
+    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld", t / 3600 % 24, t / 60 % 60, t % 60);
+    return b;
+}
+
+}  // namespace
+
+void StartLedger::JudgeServer(const Entry& e, Judged& j, std::vector<double>& late) const {
+    DrillTally& t = j.tally;
+    const std::string head = "event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) + " due " +
+                             DateTimeText(e.due.date, e.due.seconds);
+    const double due = e.due.RunSeconds(window_);
+    const size_t n = e.received.size();
+    if (RerunAfterRestart(e)) {
+        ++t.rerun_after_restart;
+        if (e.due.checked) ++t.due, ++t.server_due, ++t.reported;
+        j.notes.push_back(head + ": run again after a restart: its earlier run was made early by the stepped clock (received " +
+                          RunDateTimeText(e.received[0]) + " and " + RunDateTimeText(e.received[1]) + ")");
+        return;
+    }
+    // A server start is what its server received.
+    if (n > 1) {
+        ++t.doubled;
+        std::string line = head + ": received " + std::to_string(n) + " times (";
+        for (size_t k = 0; k < n; ++k) line += (k ? ", " : "") + RunDateTimeText(e.received[k]);
+        j.findings.push_back(line + ")" + TakenAgainOnTakeover(e.received[0], e.received[1]));
+        return;
+    }
+    const int command = CommandOf(e);
+    const bool runs_clip = *RunBlockName(command) != '\0';
+    // One start runs its clip once: a second run of it (not a resend) is a start taken twice.
+    if (n == 1 && runs_clip && e.runs.size() > 1) {
+        ++t.doubled;
+        std::string line = head + ": its " + RunBlockName(command) + " received " + std::to_string(e.runs.size()) + " times (";
+        for (size_t k = 0; k < e.runs.size(); ++k) line += (k ? ", " : "") + RunDateTimeText(e.runs[k]);
+        j.findings.push_back(line + ")");
+        return;
+    }
+    if (!e.due.checked) return;
+    ++t.due;
+    ++t.server_due;
+    if (n == 0) {
+        if (e.reports.empty()) {
+            ++t.lost;
+            j.findings.push_back(head + ": lost (not received, not reported)");
+        } else if (Explain(e, due, due + 15.0).empty()) {
+            ++t.unexplained_reports;
+            j.findings.push_back(head + ": not received, and no drawn fault explains its report (" + e.reports.front() + ")");
+        } else {
+            ++t.reported;
+        }
+        return;
+    }
+    const double first = e.received.front();
+    const double late_ms = (first - due) * 1000.0;
+    late.push_back(late_ms);
+    if (late_ms > 1000.0) ++t.late_over_second;
+    const auto off_time = [&](const std::string& why, double ms, const std::string& finding) {
+        if (why.empty()) {
+            ++t.late_over_frame;
+            j.findings.push_back(finding);
+            return;
+        }
+        ++t.late_explained;
+        auto& [count, worst] = j.explained[why];
+        ++count;
+        if (std::fabs(ms) > std::fabs(worst)) worst = ms;
+    };
+    if (std::fabs(late_ms) > kDrillLateMs) {
+        char b[64];
+        std::snprintf(b, sizeof b, ": received %.0f ms %s", std::fabs(late_ms), late_ms > 0 ? "late" : "early");
+        off_time(Explain(e, due, first, late_ms), late_ms,
+                 head + b + " (" + RunDateTimeText(first) + "), no drawn fault explains it");
+    } else if (ClockStepReaching(first, first)) {
+        // On time by the run's clock while a drawn step had moved the automation's: it must be on
+        // time by the automation's clock, which the station starts by.
+        const double by_clock = late_ms + OffsetAt(first);
+        if (std::fabs(by_clock) > kDrillLateMs) {
+            std::string why = ServerFaultCause(e, due, first, false);
+            if (why.empty()) why = CatchUpCause(e, first);
+            char b[200];
+            std::snprintf(b, sizeof b,
+                          ": received on time by the run's clock (%+.0f ms) but %.0f ms %s by the automation's clock, which "
+                          "a drawn step had moved: the station did not follow the step",
+                          late_ms, std::fabs(by_clock), by_clock > 0 ? "late" : "early");
+            off_time(why, by_clock, head + b);
+        }
+    }
+    ++t.received;
+    // The clip must run: a record's record command, a play's play command (an Exact Play's at its
+    // time), an Exact Record's end time code, each after the start's first block.
+    bool ran = true;
+    std::string not_run;
+    const auto after_first = [&](double at) { return at >= first - 0.001 && at <= first + 30.0; };
+    if (runs_clip) {
+        const auto it = std::find_if(e.runs.begin(), e.runs.end(), after_first);
+        if (it == e.runs.end()) {
+            ran = false;
+            not_run = std::string("its ") + RunBlockName(command) + " never came";
+        } else if (command == 6) {
+            const double time = due + kDrillExactLeadSeconds - kDrillExactPlayLeadSeconds;
+            const double play_ms = (*it - time) * 1000.0;
+            if (std::fabs(play_ms) > kDrillLateMs) {
+                char b[160];
+                std::snprintf(b, sizeof b, ": its play command 20 01 received %.0f ms %s (%s; due to leave %.3f s after the action's start)",
+                              std::fabs(play_ms), play_ms > 0 ? "late" : "early", RunDateTimeText(*it).c_str(),
+                              kDrillExactLeadSeconds - kDrillExactPlayLeadSeconds);
+                off_time(ExplainPlayCommand(e, first, *it, play_ms), play_ms, head + b + ", no drawn fault explains it");
+            }
+        }
+    }
+    if (ran && command == 4) {
+        const auto it = std::find_if(e.ends.begin(), e.ends.end(), [&](const auto& x) { return after_first(x.first); });
+        const double want = plans_.at(e.due.event).end_seconds;
+        if (it == e.ends.end()) {
+            ran = false;
+            not_run = "its end time code C4 87 never came";
+        } else if (std::fabs(it->second - want) > 0.5) {
+            // Nothing drawn makes a station send another end: the recording would end elsewhere.
+            ++t.unexplained_failures;
+            j.findings.push_back(head + ": its end time code reads " + TimeOfDayText(it->second) + ", not " + TimeOfDayText(want));
+            return;
+        }
+    }
+    if (ran && e.reports.empty()) {
+        ++t.started;
+        return;
+    }
+    const std::string why = ExplainFailure(e, first);
+    if (!why.empty()) {
+        ++t.failed_reported;
+        ++j.failures_explained[why];
+        return;
+    }
+    if (!e.reports.empty()) {
+        ++t.unexplained_failures;
+        j.findings.push_back(head + ": received, but reported as not done" + (ran ? "" : " (" + not_run + ")") +
+                             ", and no drawn fault explains it (" + e.reports.front() + ")");
+        return;
+    }
+    ++t.unexplained_failures;
+    j.findings.push_back(head + ": received, but " + not_run + ", and no station reported it");
+}
+
+StartLedger::Judged StartLedger::Judge() const {
+    Judged j;
+    DrillTally& t = j.tally;
     std::vector<double> late;
     for (const Entry& e : entries_) {
         if (IsServer(e)) {
-            // A server start is what its server received.
-            const size_t n = e.received.size();
-            if (n > 1) ++t.doubled;
-            if (!e.due.checked) continue;
-            ++t.due;
-            ++t.server_due;
-            const double due = e.due.RunSeconds(window_);
-            if (n == 0) {
-                if (e.reports.empty()) ++t.lost;
-                else if (Explain(e, due, due + 15.0).empty()) ++t.unexplained_reports;
-                else ++t.reported;
-                continue;
-            }
-            const double late_ms = (e.received.front() - due) * 1000.0;
-            late.push_back(late_ms);
-            if (late_ms > 1000.0) ++t.late_over_second;
-            if (std::fabs(late_ms) > kDrillLateMs) {
-                if (Explain(e, due, e.received.front(), late_ms).empty()) ++t.late_over_frame;
-                else ++t.late_explained;
-            }
-            if (n == 1) {
-                ++t.started;
-                ++t.received;
-                if (!e.reports.empty()) ++t.failed_reported;
-            }
+            JudgeServer(e, j, late);
             continue;
         }
+        const std::string head = "event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) +
+                                 " due " + DateTimeText(e.due.date, e.due.seconds);
         const size_t n = e.starts.size();
         if (RerunAfterRestart(e)) {
             ++t.rerun_after_restart;
             if (e.due.checked) ++t.due, ++t.reported;
+            j.notes.push_back(head + ": run again after a restart: its earlier run was made early by the stepped clock (" +
+                              StationName(e.starts[0].station) + " at " +
+                              DateTimeText(e.starts[0].date, e.starts[0].started_seconds) + " on its clock, " +
+                              StationName(e.starts[1].station) + " at " +
+                              DateTimeText(e.starts[1].date, e.starts[1].started_seconds) + ")");
             continue;
         }
-        if (n > 1) ++t.doubled;
+        if (n > 1) {
+            ++t.doubled;
+            std::string line = head + ": started " + std::to_string(n) + " times (";
+            for (size_t k = 0; k < n; ++k) {
+                const ObservedStart& s = e.starts[k];
+                line += (k ? ", " : "") + std::string(StationName(s.station)) + " at " + DateTimeText(s.date, s.started_seconds);
+            }
+            j.findings.push_back(line + ")" + TakenAgainOnTakeover(e.starts[0].true_run_seconds, e.starts[1].true_run_seconds));
+        }
         if (!e.due.checked) continue;
         ++t.due;
         const bool device = e.due.channel > kDrillChannels;
@@ -376,19 +703,48 @@ DrillTally StartLedger::Tally() const {
         if (n == 1) {
             ++t.started;
             t.device_started += device;
-            if (!e.reports.empty()) ++t.failed_reported;
+            if (!e.reports.empty()) {
+                // Seen by the device, and reported as not done by a station.
+                const std::string why = ExplainDeviceFailure(e, e.starts.front().true_run_seconds);
+                if (why.empty()) {
+                    ++t.unexplained_failures;
+                    j.findings.push_back(head + ": started, but reported as not done, and no drawn fault explains it (" +
+                                         e.reports.front() + ")");
+                } else {
+                    ++t.failed_reported;
+                    ++j.failures_explained[why];
+                }
+            }
             late.push_back(e.starts.front().late_ms);
             if (e.starts.front().late_ms > 1000.0) ++t.late_over_second;
         } else if (n == 0) {
-            if (!e.reports.empty()) ++t.reported;
-            else ++t.lost;
+            if (!e.reports.empty()) {
+                ++t.reported;
+            } else {
+                ++t.lost;
+                j.findings.push_back(head + ": lost (not started, not reported)");
+            }
         }
     }
-    for (const auto& [at, off] : ClockSetOffsets()) {
+    const std::vector<std::pair<double, double>> set = ClockSetOffsets();
+    for (const auto& [at, off] : set) {
         t.clock_min_ms = std::min(t.clock_min_ms, off);
         t.clock_max_ms = std::max(t.clock_max_ms, off);
         if (std::fabs(off) > kDrillLateMs) ++t.clock_off;
     }
+    for (const auto& [at, off] : set) {
+        if (std::fabs(off) <= kDrillLateMs) continue;
+        char b[200];
+        std::snprintf(b, sizeof b,
+                      "the automation's clock %+.0f ms off the run's at %s: more than a frame, and no drawn step of a clock to explain it",
+                      off, RunDateTimeText(at).c_str());
+        j.findings.push_back(b);
+        break;
+    }
+    for (const ObservedStart& s : unexpected_)
+        j.findings.push_back("unexpected start on " + DrillChannelName(s.channel) + " by the " + StationName(s.station) +
+                             " at " + DateTimeText(s.date, s.started_seconds) + " (due " +
+                             DateTimeText(s.date, s.due_seconds) + "): no event owes it");
     t.unexpected = static_cast<int>(unexpected_.size());
     t.unattributed_reports = unattributed_reports_;
     t.late_count = static_cast<int>(late.size());
@@ -397,48 +753,34 @@ DrillTally StartLedger::Tally() const {
         t.late_median_ms = late[late.size() / 2];
         t.late_worst_ms = late.back();
     }
-    return t;
-}
-
-std::vector<std::string> StartLedger::Notes() const {
-    std::vector<std::string> lines;
-    // The server starts off their time that a drawn fault explains, by the fault.
-    std::map<std::string, std::pair<int, double>> explained;
-    for (const Entry& e : entries_) {
-        if (!IsServer(e) || !e.due.checked || e.received.empty()) continue;
-        const double due = e.due.RunSeconds(window_);
-        const double late_ms = (e.received.front() - due) * 1000.0;
-        if (std::fabs(late_ms) <= kDrillLateMs) continue;
-        const std::string why = Explain(e, due, e.received.front(), late_ms);
-        if (why.empty()) continue;
-        auto& [count, worst] = explained[why];
-        ++count;
-        if (std::fabs(late_ms) > std::fabs(worst)) worst = late_ms;
-    }
-    if (const std::vector<std::pair<double, double>> set = ClockSetOffsets(); !set.empty()) {
+    // The notes: the clock's range as the servers set it, then what each drawn fault explains.
+    std::vector<std::string> notes;
+    if (!set.empty()) {
         const auto [lo, hi] = std::minmax_element(set.begin(), set.end(),
                                                   [](const auto& a, const auto& b) { return a.second < b.second; });
         char b[160];
         std::snprintf(b, sizeof b, "the automation's clock, as set from the servers' clock: %+.0f to %+.0f ms off the run's",
                       lo->second, hi->second);
-        lines.push_back(b);
+        notes.push_back(b);
     }
-    for (const auto& [why, c] : explained) {
+    for (const auto& [why, c] : j.explained) {
         char b[96];
         std::snprintf(b, sizeof b, "%d server start%s off time by up to %.0f ms: ", c.first, c.first == 1 ? "" : "s", c.second);
-        lines.push_back(b + why);
+        notes.push_back(b + why);
     }
-    for (const Entry& e : entries_) {
-        if (IsServer(e) || !RerunAfterRestart(e)) continue;
-        lines.push_back("event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) + " due " +
-                        DateTimeText(e.due.date, e.due.seconds) +
-                        ": run again after a restart: its earlier run was made early by the stepped clock (" +
-                        StationName(e.starts[0].station) + " at " + DateTimeText(e.starts[0].date, e.starts[0].started_seconds) +
-                        " on its clock, " + StationName(e.starts[1].station) + " at " +
-                        DateTimeText(e.starts[1].date, e.starts[1].started_seconds) + ")");
-    }
-    return lines;
+    for (const auto& [why, count] : j.failures_explained)
+        notes.push_back(std::to_string(count) + " server start" + (count == 1 ? "" : "s") +
+                        " received but not done (no clip run, or reported): " + why);
+    notes.insert(notes.end(), j.notes.begin(), j.notes.end());
+    j.notes = std::move(notes);
+    return j;
 }
+
+DrillTally StartLedger::Tally() const { return Judge().tally; }
+
+std::vector<std::string> StartLedger::Notes() const { return Judge().notes; }
+
+std::vector<std::string> StartLedger::Findings() const { return Judge().findings; }
 
 std::string StartLedger::TakenAgainOnTakeover(double first, double second) const {
     // The backup copies the master's whole table (with the marks of the runs of the day) after each
@@ -456,67 +798,10 @@ std::string StartLedger::TakenAgainOnTakeover(double first, double second) const
     return "";
 }
 
-std::vector<std::string> StartLedger::Findings() const {
-    std::vector<std::string> lines;
-    for (const Entry& e : entries_) {
-        const std::string head = "event " + std::to_string(e.due.event) + " on " + DrillChannelName(e.due.channel) +
-                                 " due " + DateTimeText(e.due.date, e.due.seconds);
-        if (IsServer(e)) {
-            const double due = e.due.RunSeconds(window_);
-            if (e.received.size() > 1) {
-                std::string line = head + ": received " + std::to_string(e.received.size()) + " times (";
-                for (size_t k = 0; k < e.received.size(); ++k) line += (k ? ", " : "") + RunDateTimeText(e.received[k]);
-                lines.push_back(line + ")" + TakenAgainOnTakeover(e.received[0], e.received[1]));
-                continue;
-            }
-            if (!e.due.checked) continue;
-            if (e.received.empty()) {
-                if (e.reports.empty()) lines.push_back(head + ": lost (not received, not reported)");
-                else if (Explain(e, due, due + 15.0).empty())
-                    lines.push_back(head + ": not received, and no drawn fault explains its report (" + e.reports.front() + ")");
-                continue;
-            }
-            const double late_ms = (e.received.front() - due) * 1000.0;
-            if (std::fabs(late_ms) > kDrillLateMs && Explain(e, due, e.received.front(), late_ms).empty()) {
-                char b[64];
-                std::snprintf(b, sizeof b, ": received %.0f ms %s", std::fabs(late_ms), late_ms > 0 ? "late" : "early");
-                lines.push_back(head + b + " (" + RunDateTimeText(e.received.front()) + "), no drawn fault explains it");
-            }
-            continue;
-        }
-        if (RerunAfterRestart(e)) continue;
-        if (e.starts.size() > 1) {
-            std::string line = head + ": started " + std::to_string(e.starts.size()) + " times (";
-            for (size_t k = 0; k < e.starts.size(); ++k) {
-                const ObservedStart& s = e.starts[k];
-                line += (k ? ", " : "") + std::string(StationName(s.station)) + " at " +
-                        DateTimeText(s.date, s.started_seconds);
-            }
-            lines.push_back(line + ")" + TakenAgainOnTakeover(e.starts[0].true_run_seconds, e.starts[1].true_run_seconds));
-        } else if (e.due.checked && e.starts.empty() && e.reports.empty()) {
-            lines.push_back(head + ": lost (not started, not reported)");
-        }
-    }
-    for (const auto& [at, off] : ClockSetOffsets()) {
-        if (std::fabs(off) <= kDrillLateMs) continue;
-        char b[200];
-        std::snprintf(b, sizeof b,
-                      "the automation's clock %+.0f ms off the run's at %s: more than a frame, and no drawn step of a clock to explain it",
-                      off, RunDateTimeText(at).c_str());
-        lines.push_back(b);
-        break;
-    }
-    for (const ObservedStart& s : unexpected_)
-        lines.push_back("unexpected start on " + DrillChannelName(s.channel) + " by the " + StationName(s.station) +
-                        " at " + DateTimeText(s.date, s.started_seconds) + " (due " +
-                        DateTimeText(s.date, s.due_seconds) + "): no event owes it");
-    return lines;
-}
-
 bool StartLedger::Holds() const {
     const DrillTally t = Tally();
     return t.lost == 0 && t.doubled == 0 && t.unexpected == 0 && t.late_over_frame == 0 && t.unexplained_reports == 0 &&
-           t.clock_off == 0;
+           t.unexplained_failures == 0 && t.clock_off == 0;
 }
 
 }  // namespace qvx

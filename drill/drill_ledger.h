@@ -27,17 +27,28 @@ struct ObservedStart {
     double true_run_seconds = -1;   // when it came on the equipment's clock (run time; -1 unknown)
 };
 
-// The first datagram of a server start as the simulated server received it: the first block of
-// a record or play (its ID query or cue, under a job's request tag; the ID names the event) or the
-// block of a transport command (no ID: it goes to the channel's transport due nearest in time).
+// What a simulated server received of a server start. Its first block: the first block of a
+// record or play under a job's request tag (its ID query or cue; the ID names the event) or the
+// block of a transport command (no ID: it goes to the channel's transport due the automation's
+// clock had reached). The block that makes the clip run: a record's 20 02, a play's 20 01 (an
+// Exact Play's timed to leave the station 364 ms before its start). And an Exact Record's end
+// time code (C4 87), which ends its recording exactly. A run or end block names the event of the
+// start whose conversation it belongs to.
+enum class ServerBlock { First, Run, End };
 struct ServerReceipt {
     int channel = 0;
     int event = 0;            // the event its ID names; 0 for a transport command
     double run_seconds = 0;   // when it arrived, on the equipment room's clock (run time)
+    ServerBlock block = ServerBlock::First;
+    double end_seconds = -1;  // an end block: the time of day its time code gives
 };
 
 // A start more than a frame (40 ms) off its due time is late unless a drawn fault explains it.
 inline constexpr double kDrillLateMs = 40.0;
+// An exact command's action starts this long before its time (the editor stores it so), and an
+// Exact Play's play command leaves the station this long before its time.
+inline constexpr double kDrillExactLeadSeconds = 10.0;
+inline constexpr double kDrillExactPlayLeadSeconds = 0.364;
 
 struct DrillTally {
     int due = 0;              // checked dues
@@ -45,8 +56,13 @@ struct DrillTally {
     int device_started = 0;
     int started = 0;          // checked dues taken exactly once
     int reported = 0;         // checked dues not taken but reported
-    int failed_reported = 0;  // checked dues taken once and reported as not done by the server
+    // Checked dues taken once whose clip did not run (no record or play command, no end of an
+    // Exact Record) or that a station reported as not done, a drawn fault to explain it.
+    int failed_reported = 0;
     int lost = 0;             // checked dues neither taken nor reported
+    // Checked server dues taken once, but their clip did not run or a station reported them as not
+    // done, and no drawn fault explains it (counted with the lost: not done as owed).
+    int unexplained_failures = 0;
     int doubled = 0;          // dues (checked or not) taken more than once
     // Dues taken twice, reported instead of doubled: run early by a station whose clock was
     // stepped on, and run again at their time by the master started again meanwhile (it keeps
@@ -54,8 +70,11 @@ struct DrillTally {
     int rerun_after_restart = 0;
     int server_due = 0;       // checked dues of the server channels
     int received = 0;         // of them, received by their server exactly once
-    int late_over_frame = 0;  // server starts received more than 40 ms off their due, no fault explains
-    int late_explained = 0;   // server starts received more than 40 ms off their due, a drawn fault explains
+    // Server starts received more than 40 ms off their due (an Exact Play: or its play command off
+    // its time), or on time by the run's clock but off by the automation's where a drawn step
+    // moved it (the station did not follow the step), and no fault explains it.
+    int late_over_frame = 0;
+    int late_explained = 0;   // server starts off their time, a drawn fault explains
     int unexplained_reports = 0;   // server dues not received, reported, but no drawn fault explains it
     int unexpected = 0;       // starts no due explains
     int unattributed_reports = 0;
@@ -102,7 +121,8 @@ public:
     DrillTally Tally() const;
     // One line for every lost, doubled or unexpected start.
     std::vector<std::string> Findings() const;
-    // One line for every start reported rather than found: run again after a restart.
+    // One line for every start reported rather than found (run again after a restart), and for
+    // every drawn fault that explains starts off their time or not done.
     std::vector<std::string> Notes() const;
     bool Holds() const;
 
@@ -111,12 +131,45 @@ private:
         DueStart due;
         std::vector<ObservedStart> starts;
         std::vector<std::string> reports;
-        std::vector<double> received;   // run seconds of each receipt (server channels)
+        std::vector<double> received;   // run seconds of each first block (server channels)
+        std::vector<double> runs;       // run seconds of each block that ran the clip
+        std::vector<std::pair<double, double>> ends;   // an Exact Record's end blocks: (run seconds, time of day)
     };
+    // What the schedule meant of an event: its server command and the time of day its clip ends.
+    struct Plan {
+        int command = 0;
+        double end_seconds = -1;
+    };
+    // The tally, the findings and the notes, all from one walk over the entries.
+    struct Judged {
+        DrillTally tally;
+        std::vector<std::string> findings;
+        std::vector<std::string> notes;
+        std::map<std::string, std::pair<int, double>> explained;   // cause: count, worst offset ms
+        std::map<std::string, int> failures_explained;              // cause: count
+    };
+    Judged Judge() const;
+    void JudgeServer(const Entry& e, Judged& j, std::vector<double>& late) const;
     static bool IsServer(const Entry& e) { return e.due.channel >= 1 && e.due.channel <= kDrillChannels; }
+    int CommandOf(const Entry& e) const;
     // The drawn fault that explains a server start off its time by late_ms (or missing, without
     // late_ms) over run time [from, to], as a text ("" when none does).
     std::string Explain(const Entry& e, double from, double to, std::optional<double> late_ms = std::nullopt) const;
+    // The drawn faults on the entry's server (and its protect partner's) over [from, to].
+    std::string ServerFaultCause(const Entry& e, double from, double to, bool partner) const;
+    // A kill of the master over [from, to]: its actions die with it.
+    std::string RestartCause(double from, double to) const;
+    // A start received at `at` that the automation ran at a forward jump of its clock (a drawn step,
+    // or the clock set that undid one): its time had come by the clock's new reading, not by the
+    // old. Each such start is run at once, in the jump's millisecond.
+    std::string CatchUpCause(const Entry& e, double at) const;
+    // Why a start taken once did not run its clip or was reported as not done ("" when no drawn
+    // fault explains it).
+    std::string ExplainFailure(const Entry& e, double first) const;
+    // Why a device start seen at `at` was reported as not done ("" when no drawn fault explains it).
+    std::string ExplainDeviceFailure(const Entry& e, double at) const;
+    // An Exact Play's play command off its time: the text of its cause, or "".
+    std::string ExplainPlayCommand(const Entry& e, double first, double sent, double late_ms) const;
     // The offset of the automation's clock at run time t.
     double OffsetAt(double t) const;
     // The last drawn step of a station's clock that may keep the automation off at some run time
@@ -127,7 +180,7 @@ private:
     std::vector<std::pair<double, double>> ClockSetOffsets() const;
     std::vector<DrillFault> faults_;
     std::vector<std::pair<double, double>> offsets_;   // (run seconds, ms ahead)
-    std::map<int, bool> transport_events_;
+    std::map<int, Plan> plans_;                        // by event
     DrillWindow window_;
     std::vector<Entry> entries_;
     std::map<int, std::vector<size_t>> by_channel_;
@@ -140,6 +193,11 @@ private:
     std::map<int, std::vector<LoggedStart>> logged_;   // by key
     // The entry of `event` on `key` due nearest run time `at` (within two hours), or null.
     Entry* DueOfEvent(int key, int event, double at);
+    // The entry a run or end block goes to: the one it names, or another start of its channel taken
+    // with it that still waits for such a block.
+    Entry& RunOrEndOf(Entry& named, const ServerReceipt& r);
+    // The channel's transport due a transport block received at `at` belongs to, or null.
+    Entry* TransportDue(int channel, double at);
     void Credit(Entry& e, int key, double run_seconds);
     std::vector<ObservedStart> unexpected_;
     std::vector<std::pair<int, double>> restarts_;

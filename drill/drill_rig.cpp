@@ -46,9 +46,6 @@ constexpr int64_t kLongestStepMs = 1000;
 constexpr int kPumpRounds = 16;
 // The span of the device server's ticks run together.
 constexpr int64_t kRoomBatchMs = 10;
-// How far a station's clock may lag the rig's before the rig brings it up (half a frame): what
-// comes to it is read at most this far before its time.
-constexpr int64_t kStationLagMs = 20;
 
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::filesystem::create_directories(p.parent_path());
@@ -308,8 +305,8 @@ uint32_t DrillRig::ComputersWithWork() {
     return with;
 }
 
-// Enters a computer's loop: its clock is brought to the rig's time (a computer whose loop had
-// nothing to do is left behind meanwhile), its due timers fire and its ready sockets are read.
+// Enters a computer's loop: its clock is brought to the rig's time (the room's, left behind while its
+// batch lasts, catches up), its due timers fire and its ready sockets are read.
 void DrillRig::Enter(const Computer& c) {
     c.clock->Advance(std::chrono::milliseconds(now_ms_ - c.clock->NowMs()));
 }
@@ -372,14 +369,16 @@ void DrillRig::RunTo(int64_t ms, const std::function<void()>& step) {
 // test's datagram came before the advance). Time runs on every computer at once, so a computer
 // must be at the rig's time before a datagram reaches it: the servers' receive times and the
 // server clock they answer are the run's time, and a station reads an answer at the time it came.
-// The equipment computer is brought up every step (nothing there rests on its loop's activity);
-// a station when it has fallen more than kStationLagMs behind, because entering its loop counts
-// as activity and wakes its resting scheduler. The device room keeps its own batches.
+// The equipment computer is entered every step (nothing there rests on its loop's activity). A
+// station's clock only rests up to the step's time, as a real computer's clock runs on while its
+// program sleeps in its wait: entering its loop would count as activity and wake its resting
+// scheduler, and a station that never rests would never need the kernel's word of a step of its
+// clock. The device room keeps its own batches.
 void DrillRig::CatchUp() {
     for (const Computer& c : computers_) {
-        if (c.loop == &room_loop_) continue;
-        const int64_t lag = now_ms_ - c.clock->NowMs();
-        if (lag > 0 && (c.loop == &equipment_loop_ || lag >= kStationLagMs)) Enter(c);
+        if (c.loop == &room_loop_ || c.clock->NowMs() >= now_ms_) continue;
+        if (c.loop == &equipment_loop_) Enter(c);
+        else c.clock->Rest(now_ms_);
     }
 }
 
@@ -400,8 +399,13 @@ void DrillRig::StartAgain(DrillStation& s) {
 }
 
 void DrillRig::StepClock(DrillStation& s, int64_t step_ms) {
-    s.clock.StepLocalAt(now_ms_, step_ms);
-    Enter({&s.clock, &s.loop});
+    // Set while the station rests, as another program sets the computer's clock: the station hears
+    // of it only through its own watch of the wall clock, which brings its watched timers to this
+    // millisecond; the rig then enters it as the kernel's word would wake it.
+    s.clock.Rest(now_ms_);
+    s.clock.SetLocal(s.clock.LocalNow().Plus(step_ms));
+    const Computer c{&s.clock, &s.loop};
+    if (const std::optional<int64_t> d = DeadlineOf(c); d && *d <= now_ms_) Enter(c);
     Pump();
 }
 

@@ -10,9 +10,10 @@
 // read run until none has. Nothing happens between two deadlines while no datagram is in flight,
 // so the steps lose nothing, and a run depends on nothing but its seed. A computer is entered
 // when it has something to do, as its own loop's wait would wake it: entering a loop counts as
-// activity, which wakes a resting scheduler. Its clock is brought up to the step's time before
-// anything reaches it (the equipment's every step, a station's once it lags by half a frame), so
-// that a datagram is read at the time it came, not at the time the computer last ran.
+// activity, which wakes a resting scheduler. Every clock is brought up to the step's time before
+// anything reaches it (the equipment's by entering it, a station's by letting it rest on to that
+// time, nothing of it run), so that a datagram is read at the time it came, not at the time the
+// computer last ran, and a station rests between its own timers and datagrams as a real one does.
 #pragma once
 
 #include <cstdint>
@@ -148,7 +149,8 @@ public:
     void ForgetServerTraffic();
     // Starts a station computer's station again (from its files), its clock brought up to now.
     void StartAgain(DrillStation& s);
-    // Steps a station computer's wall clock now, as another program setting it would.
+    // Steps a station computer's wall clock now, as another program setting it would: only the
+    // station's own watch of the wall clock hears of it.
     void StepClock(DrillStation& s, int64_t step_ms);
 
     struct Computer {

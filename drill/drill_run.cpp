@@ -19,6 +19,7 @@
 #include "automation/server_executor.h"
 #include "eventbase/redundancy_link.h"
 #include "drill/drill_random.h"
+#include "drill/drill_receipts.h"
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
 #include "drill/drill_devices.h"
@@ -101,56 +102,14 @@ void Harvest(DrillStation& s, StartLedger& ledger, double run_seconds, const std
     }
 }
 
-// What the drill has read of the servers' traffic: per channel, when each job's request tag last
-// carried a start's first block and the last transport block with its time, so that resends and
-// the job conversation's follow-ups are not counted as starts (they come within seconds).
-struct ReceiptCursor {
-    std::map<std::pair<int, int>, int64_t> job_first_block;   // (channel, tag) -> run ms
-    std::map<int, std::pair<std::string, int64_t>> transport;  // channel -> (datagram, run ms)
-};
-
-// The event a drill clip ID names: "D262" and a weekday digit (records), "P262" (plays).
-int DrillEventOfId(std::string_view id) {
-    if (id.size() < 4 || (id[0] != 'D' && id[0] != 'P')) return 0;
-    int n = 0;
-    for (size_t k = 1; k < 4; ++k) {
-        if (!std::isdigit(static_cast<unsigned char>(id[k]))) return 0;
-        n = n * 10 + (id[k] - '0');
-    }
-    return n;
-}
-
-// Tells the ledger of every server start the simulated servers received since the last look:
-// the first datagram of a record's or play's first block under a job's request tag (C8 4A or
-// A8 18 with the day's ID), and each transport block (20 00, 21 13 00, 20 20, 20 10) sent, not
-// resent. Protect partners (89..96) are left out: the start is counted on its own channel.
-void ReadServerStarts(DrillRig& rig, StartLedger& ledger, ReceiptCursor& cursor) {
-    static const std::string kTransport[] = {std::string("\x20\x00", 2), std::string("\x21\x13\x00", 3),
-                                             std::string("\x20\x20", 2), std::string("\x20\x10", 2)};
+// Tells the ledger of what the simulated servers received since the last look (drill_receipts.h).
+// Protect partners (89..96) are left out: the start is counted on its own channel.
+void ReadServerStarts(DrillRig& rig, StartLedger& ledger, ServerReceiptReader& reader) {
     for (int ch = 1; ch < kDrillFirstProtected + kDrillProtectOffset; ++ch) {
         const SimCodec* c = rig.servers().Channel(ch);
         if (!c) continue;
-        for (const SimCodec::Received& r : c->ReceivedDatagrams()) {
-            const std::string& d = r.datagram;
-            if (d.size() < 7) continue;
-            const int tag = static_cast<uint8_t>(d[1]);
-            const std::string_view block = std::string_view(d).substr(5);
-            if (tag >= 11 && tag <= 110 && (block.starts_with("\xC8\x4A") || block.starts_with("\xA8\x18"))) {
-                auto [it, fresh] = cursor.job_first_block.try_emplace({ch, tag}, r.at_ms);
-                if (!fresh) {
-                    if (r.at_ms - it->second < 8000) continue;
-                    it->second = r.at_ms;
-                }
-                ledger.Received({ch, DrillEventOfId(block.substr(2)), static_cast<double>(r.at_ms) / 1000.0});
-                continue;
-            }
-            if (tag != 0 || std::find(std::begin(kTransport), std::end(kTransport), block) == std::end(kTransport)) continue;
-            auto& [last, at] = cursor.transport[ch];
-            if (last == d && r.at_ms - at < 1000) continue;   // a resend of the same datagram
-            last = d;
-            at = r.at_ms;
-            ledger.Received({ch, 0, static_cast<double>(r.at_ms) / 1000.0});
-        }
+        for (const SimCodec::Received& r : c->ReceivedDatagrams())
+            if (const std::optional<ServerReceipt> receipt = reader.Read(ch, r.datagram, r.at_ms)) ledger.Received(*receipt);
     }
 }
 
@@ -429,8 +388,35 @@ void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, Drill
     // A save writes the table's bytes, whole.
     const std::string master_table = WriteEventBaseBytes(table);
     const std::string path = master_file.string();
+    const std::function<void()> save = [&table, &path] { SaveEventBase(table, path); };
+    // The save killed before each of its file calls in turn, the master's file put back between:
+    // at every one the file is the old or the new, whole, and loads.
+    const std::string temp = path + ".saving";
+    const bool had_temp = std::filesystem::exists(temp);
+    const std::string temp_before = ReadAll(temp);
+    const DateValue today = DateOf(m.clock.LocalNow());
+    const KillSweep sweep = KillBeforeEachFileCall(
+        save,
+        [&] {
+            const std::string now = ReadAll(master_file);
+            if ((now == master_file_before || now == master_table) && ParseEventBaseBytes(now, LoadMoment{today, 0}).table)
+                return std::string();
+            return "the file holds " + std::to_string(now.size()) + " bytes, neither the old (" +
+                   std::to_string(master_file_before.size()) + ") nor the new (" + std::to_string(master_table.size()) +
+                   ") whole";
+        },
+        [&] {
+            WriteAll(master_file, master_file_before);
+            std::error_code ec;
+            if (had_temp) WriteAll(temp, temp_before);
+            else std::filesystem::remove(temp, ec);
+        });
+    if (sweep.traced)
+        r.checks.push_back({"the master killed at " + when + ": a save killed before each of its file calls", sweep.torn.empty(),
+                            sweep.torn.empty() ? "the old or the new file whole after each of " + std::to_string(sweep.kills) + " kills"
+                                               : sweep.torn});
     const int nth = 1 + static_cast<int>(f.seed % 10);
-    const KillOutcome k = RunAndKill([&table, &path] { SaveEventBase(table, path); }, nth);
+    const KillOutcome k = RunAndKill(save, nth);
     const std::vector<std::string> touched = m.DestroyAsKilled();
     ledger.Killed(static_cast<double>(rig.NowMs()) / 1000.0);
 
@@ -479,9 +465,16 @@ void KillMaster(DrillRig& rig, const DrillFault& f, FaultJournal& journal, Drill
                         (table_kept || table_whole_copy) && (file_kept || file_whole_copy), backup_says});
 }
 
+// What the faults carry from their beginning to their end.
+struct StrikeState {
+    int edits = 0;
+    std::string backup_file_before_full;   // the backup's EventBase file as the disk filled
+};
+
 // A fault begins (on) or ends.
 void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, DrillResult& r, StartLedger& ledger,
-            int& edits, const std::function<void()>& step) {
+            StrikeState& state, const std::function<void()>& step) {
+    int& edits = state.edits;
     // A fault of a moment (a clock step, a log line, a broken-off save) has no end.
     if (!on && f.length_ms == 0) return;
     DrillStation& station = f.station == 1 ? rig.master() : rig.backup();
@@ -522,12 +515,20 @@ void Strike(DrillRig& rig, const DrillFault& f, bool on, FaultJournal& journal, 
             const std::filesystem::path file = rig.backup().home() / "drill.ebf";
             std::error_code ec;
             if (on) {
+                state.backup_file_before_full = ReadAll(file);
                 const uint64_t size = std::filesystem::file_size(file, ec);
                 DiskFull(ec ? 4096 : size / 2);
                 if (!EditOnMaster(rig, ++edits)) journal.Line(now, "  (the master is down: no edit to copy)");
             } else {
+                // A save with no room to finish leaves the file it would have replaced as it was.
+                const std::string during = ReadAll(file);
                 DiskFull(std::nullopt);
-                journal.Line(now, "  the backup says: " + LastLogLine(rig.backup()));
+                const bool kept = during == state.backup_file_before_full;
+                journal.Line(now, std::string("  the backup's EventBase file ") + (kept ? "kept whole" : "not as it was") +
+                                      "; the backup says: " + LastLogLine(rig.backup()));
+                r.checks.push_back({"the disk full at " + RunTimeText(f.at_ms) + ": the backup's EventBase file as it was", kept,
+                                    kept ? "" : std::to_string(during.size()) + " bytes where " +
+                                                    std::to_string(state.backup_file_before_full.size()) + " were"});
                 EditOnMaster(rig, ++edits);
             }
             return;
@@ -635,7 +636,7 @@ DrillResult RunDrill(const DrillOptions& options) {
 
     StartLedger ledger(schedule, window);
     ledger.SetFaults(r.faults);
-    ReceiptCursor receipts;
+    ServerReceiptReader receipts;
     LogCursor log_cursors[2];
     std::map<int, double> due_of_event;
     for (const PlannedEvent& p : schedule.events) due_of_event[p.number] = p.due_seconds;
@@ -654,7 +655,7 @@ DrillResult RunDrill(const DrillOptions& options) {
             journal.Line(0, m);
             r.checks.push_back({"the device server's start", false, m});
         }
-        int edits = 0;
+        StrikeState strike_state;
 
         const int64_t end_ms = static_cast<int64_t>(options.hours) * kHourMs;
         int64_t next_forget = kForgetTrafficMs;
@@ -692,7 +693,11 @@ DrillResult RunDrill(const DrillOptions& options) {
                 const DrillFault& f = r.faults[what.first];
                 if (f.kind == DrillFaultKind::MasterRestart && !what.second)
                     ledger.Restarted(1, static_cast<double>(rig.NowMs()) / 1000.0);
-                Strike(rig, f, what.second, journal, r, ledger, edits, step);
+                Strike(rig, f, what.second, journal, r, ledger, strike_state, step);
+                // A step of a clock moves the automation's in this millisecond: what it runs at
+                // once is judged by the clock as it read after the step.
+                if (const std::optional<double> ahead = AutomationClockAheadMs(rig, window))
+                    ledger.ClockOffset(static_cast<double>(rig.NowMs()) / 1000.0, *ahead);
             }
         }
         rig.RunTo(end_ms, step);
@@ -751,22 +756,28 @@ std::string DrillSummary(const std::vector<DrillResult>& results) {
         std::snprintf(line, sizeof line,
                       "%-10llu %5d %5d %7d %9s %9s %8d %6d %7d %4d %7d %10d %9d %9d %9s %12s %8d %11s %7s %5d %7lld %s (%lld datagrams)\n",
                       static_cast<unsigned long long>(r.options.seed), r.options.hours, t.due, t.started, devices, received,
-                      t.reported, t.rerun_after_restart, t.failed_reported, t.lost + t.unexplained_reports, t.doubled,
+                      t.reported, t.rerun_after_restart, t.failed_reported,
+                      t.lost + t.unexplained_reports + t.unexplained_failures, t.doubled,
                       t.unexpected, t.late_over_frame, t.late_explained, med, worst, t.late_over_second, clock,
                       Megabytes(r.peak_bytes).c_str(), r.files_checked, static_cast<long long>(r.steps),
                       r.Held() ? "held" : "FAILED", static_cast<long long>(r.server_datagrams));
         out += line;
     }
-    out += "(due: starts owed in the checked part of the run; started: taken exactly once (devices: of the decks,\n"
-           " router, proc amp, converter and alarms, as the devices saw them; received: of the server starts, received\n"
-           " by their simulated server exactly once); reported: not taken but reported by a problem window or an\n"
-           " EVENT ERROR line, with a drawn fault to explain it (a server start reported with none counts as lost);\n"
-           " rerun: a device start run again after a restart, its earlier run made early by the stepped clock;\n"
-           " failed: taken once and reported as not done; late>40ms: server starts received more than a frame\n"
-           " from their due time (late or early) that no drawn fault explains; explained: those a fault explains,\n"
-           " named below; lateness is the server's receive time less the due time, both on the run's clock;\n"
-           " clock ms: the automation's clock less the run's, as the stations set it from the servers' clock,\n"
-           " where no drawn step of a clock moved it: more than a frame off fails the seed)\n";
+    out += "(due: starts owed in the checked part of the run; started: taken exactly once and, on a server, its\n"
+           " clip run (devices: of the decks, router, proc amp, converter and alarms, as the devices saw them;\n"
+           " received: of the server starts, received by their simulated server exactly once); reported: not\n"
+           " taken but reported by a problem window or an EVENT ERROR line, with a drawn fault to explain it;\n"
+           " rerun: a start run again after a restart, its earlier run made early by the stepped clock; failed:\n"
+           " taken once but its clip not run (no record or play command, no Exact Record end) or reported as not\n"
+           " done, with a drawn fault to explain it; lost: neither taken nor reported, or not done with no drawn\n"
+           " fault to explain it; late>40ms: server starts received more than a frame from their due time (late\n"
+           " or early; an Exact Play also by its play command, due 9.636 s after its first block), or on time by\n"
+           " the run's clock but not by the automation's where a drawn step moved it, that no drawn fault\n"
+           " explains; explained: those a fault explains, named below (a start at a step of the automation's\n"
+           " clock that carried it over its time is run at once); lateness is the server's receive time less\n"
+           " the due time, both on the run's clock; clock ms: the automation's clock less the run's, as the\n"
+           " stations set it from the servers' clock, where no drawn step of a clock moved it: more than a\n"
+           " frame off fails the seed)\n";
     for (const DrillResult& r : results) {
         std::string checks;
         for (const DrillCheck& c : r.checks)

@@ -22,8 +22,7 @@ struct DrillOptions {
     std::filesystem::path folder;
     bool keep = false;
     // Leaves the forward step of a clock out of the run (drawn all the same, so the other faults
-    // stay as the seed has them): CI's short drill, until a start made early by a forward step is
-    // remembered over a restart of the station.
+    // stay as the seed has them), to tell what it causes from what the others do.
     bool no_forward_step = false;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/event_loop.h"
@@ -70,6 +71,15 @@ void ManualClock::SetLocal(const LocalDateTime& t) {
 }
 
 void ManualClock::StepLocalAt(int64_t at_ms, int64_t step_ms) { local_steps_.emplace(at_ms, step_ms); }
+
+int64_t ManualClock::Rest(int64_t to_ms) {
+    int64_t until = to_ms;
+    if (loop_ != nullptr)
+        if (const std::optional<int64_t> deadline = loop_->NextDeadline()) until = std::min(until, *deadline);
+    if (const std::optional<int64_t> step = NextLocalStep()) until = std::min(until, *step);
+    if (until > now_ms_) now_ms_ = until;
+    return now_ms_;
+}
 
 std::optional<int64_t> ManualClock::NextLocalStep() const {
     if (local_steps_.empty()) return std::nullopt;

@@ -66,6 +66,13 @@ public:
     // later Advance, as another program setting the computer's clock would: nothing of this
     // program runs for it but what watches the wall clock.
     void StepLocalAt(int64_t at_ms, int64_t step_ms);
+    // Moves time on to `to_ms` as it passes for a program that waits in its loop with nothing to
+    // do: nothing of the program runs, so nothing counts as activity and no resting timer wakes.
+    // It stops early at the loop's next timer deadline or at a step StepLocalAt scheduled (those
+    // are Advance's to run). A driver of several loops on manual clocks (the drill) keeps a
+    // resting computer's clock up with the others' so, as a real computer's clock runs on while
+    // its program sleeps. Returns the time reached.
+    int64_t Rest(int64_t to_ms);
 
 private:
     friend class EventLoop;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,9 +18,11 @@
 #include "drill/drill_kill.h"
 #include "drill/drill_ledger.h"
 #include "drill/drill_random.h"
+#include "drill/drill_receipts.h"
 #include "drill/drill_rig.h"
 #include "drill/drill_schedule.h"
 #include "eventbase/eventbase_file.h"
+#include "server_link/server_command.h"
 #include "server_link/server_datagram.h"
 #include "tools/video_server_sim.h"
 
@@ -194,6 +197,14 @@ protected:
     void Take(StartLedger& l, int channel, double due, double at, int station = 1) {
         l.Started(Start(station, channel, due, at));
         l.Received({channel, channel == 3 ? 1 : 2, at - w.start_seconds});
+    }
+    // Event `number` runs server command `command` (job_command's numbers) for a minute; an exact
+    // one starts its action ten seconds before its time.
+    void Command(int number, int command) {
+        PlannedEvent& p = s.events[static_cast<size_t>(number - 1)];
+        p.command = command;
+        const bool exact = command == 4 || command == 6;
+        p.record.server[0].head.EndSeconds = p.due_seconds + (exact ? kDrillExactLeadSeconds : 0.0) + 60.0;
     }
     ObservedStart Start(int station, int channel, double due, double at) {
         ObservedStart o;
@@ -399,6 +410,216 @@ TEST_F(LedgerCase, TheAutomationsClockFollowsTheServersToAFrame) {
     }
 }
 
+// A clock stepped on an hour runs at once every start it carried over, as a station taking the
+// automation over at a later time runs what its table has not yet run: a start received in the
+// step's millisecond, due in the hour the step skipped, is explained. One received later (a
+// station loop deaf to steps of its clock catches up only when something else wakes it), one no
+// step carried over, and one with no step drawn are not. Run early by the step and again at its
+// time by a master started again meanwhile (it keeps its once-a-day stamps in memory only), it is
+// a rerun, as on a device; with no restart between, a start taken twice.
+TEST_F(LedgerCase, AClockSteppedOnRunsTheStartsItCarriesOverAtOnceAndNothingElse) {
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;   // 09:30
+    forward.step_ms = 3600 * 1000;
+    struct Case {
+        const char* name;
+        std::vector<DrillFault> faults;
+        std::vector<ServerReceipt> received;   // run seconds: 3600 is 10:00
+        double restart;                        // the master started again (run seconds), -1 none
+        int rerun;
+        const char* finding;                   // "" when the run holds
+    };
+    const std::vector<Case> cases = {
+        {"at the step", {forward}, {{3, 1, 1800.001}, {4, 2, 7200.002}}, -1, 0, ""},
+        {"a frame and more after the step", {forward}, {{3, 1, 1800.3}, {4, 2, 7200.002}}, -1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 1799700 ms early"},
+        {"at the step, no step drawn", {}, {{3, 1, 1800.001}, {4, 2, 7200.002}}, -1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 1799999 ms early"},
+        {"a due the step did not carry over", {forward}, {{3, 1, 3600.002}, {4, 2, 1800.001}}, -1, 0,
+         "event 2 on SV4 due 2026-03-04 11:00:00.000: received 5399999 ms early"},
+        {"early by the step, again after a restart", {forward}, {{3, 1, 1800.001}, {3, 1, 3600.002}, {4, 2, 7200.002}}, 2400, 1,
+         ""},
+        {"early by the step, again with no restart", {forward}, {{3, 1, 1800.001}, {3, 1, 3600.002}, {4, 2, 7200.002}}, -1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received 2 times"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        l.SetFaults(c.faults);
+        l.ClockOffset(0, 0);
+        l.ClockOffset(1800, 3600 * 1000.0);   // the step, told in its millisecond
+        l.ClockOffset(1830, 0);                // set right from the servers half a minute on
+        if (c.restart >= 0) l.Restarted(1, c.restart);
+        for (const ServerReceipt& r : c.received) l.Received(r);
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        EXPECT_EQ(l.Tally().rerun_after_restart, c.rerun);
+        const std::vector<std::string> f = l.Findings();
+        if (!*c.finding) {
+            EXPECT_TRUE(f.empty()) << f.front();
+            continue;
+        }
+        ASSERT_FALSE(f.empty());
+        EXPECT_EQ(f[0].rfind(c.finding, 0), 0u) << f[0];
+    }
+}
+
+// A drawn step of tens of milliseconds just before a start: the station starts by its stepped
+// clock. A start on time by the run's clock but late by the automation's by more than a frame
+// came by the clock as it read before the step: the station's loop missed the step.
+TEST_F(LedgerCase, AStartThatMissedADrawnStepOfTheAutomationsClockIsOffByThatClock) {
+    struct Case {
+        const char* name;
+        int64_t step_ms;
+        double received;   // event 1's first block, run seconds (due 3600)
+        const char* finding;
+    };
+    const std::vector<Case> cases = {
+        {"by the stepped clock", 60, 3599.942, ""},
+        {"by the clock before the step", 60, 3600.002,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received on time by the run's clock (+2 ms) but 62 ms late by the "
+         "automation's clock"},
+        {"a step of less than a frame", 30, 3600.002, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrillFault jitter;
+        jitter.kind = DrillFaultKind::ClockJitter;
+        jitter.at_ms = 3599500;
+        jitter.step_ms = c.step_ms;
+        DrillFault back = jitter;
+        back.at_ms = 3600500;
+        back.step_ms = -c.step_ms;
+        StartLedger l(s, w);
+        l.SetFaults({jitter, back});
+        l.ClockOffset(0, 0);
+        l.ClockOffset(3599.5, static_cast<double>(c.step_ms));
+        l.ClockOffset(3600.5, 0);
+        l.Received({3, 1, c.received});
+        l.Received({4, 2, 7200.002});
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        const std::vector<std::string> f = l.Findings();
+        if (*c.finding) {
+            ASSERT_EQ(f.size(), 1u);
+            EXPECT_EQ(f[0].rfind(c.finding, 0), 0u) << f[0];
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// A server start is done when the block that runs its clip came: a record's record command, a
+// play's play command (an Exact Play's within a frame of its time: 364 ms before its start, the
+// action having begun ten seconds before it), an Exact Record's end time code. A start whose clip
+// never ran, or that a station reported as not done, fails the run unless a drawn fault explains
+// it; its clip run twice is a start taken twice.
+TEST_F(LedgerCase, AServerStartIsDoneWhenTheBlockThatRunsItsClipCame) {
+    DrillFault silent;
+    silent.kind = DrillFaultKind::SilentServer;
+    silent.server = 1;
+    silent.at_ms = 3605 * 1000;
+    silent.length_ms = 60 * 1000;
+    const std::string not_recording = "EVENT ERROR (Not Recording).   Event Details: Overall Description:Drill 1";
+    const std::string not_playing = "EVENT ERROR (Not Playing).   Event Details: Overall Description:Drill 1";
+    struct Case {
+        const char* name;
+        int command;                         // event 1's (due 10:00, run second 3600)
+        std::vector<double> runs;            // its record or play commands, run seconds
+        std::vector<std::pair<double, double>> ends;   // its end time codes: run seconds, time of day
+        std::string report;                  // a station's report of it, 10 s on
+        std::vector<DrillFault> faults;
+        int started, failed;
+        const char* finding;                 // "" when the run holds
+    };
+    const double end = 36000 + 10 + 60;      // an Exact Record's end: 10:01:10
+    const std::vector<Case> cases = {
+        {"a record that recorded", 2, {3601.0}, {}, "", {}, 2, 0, ""},
+        {"a record whose conversation stopped after its ID query", 2, {}, {}, not_recording, {}, 1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received, but reported as not done (its record command 20 02 never "
+         "came), and no drawn fault explains it"},
+        {"the same on a silent server", 2, {}, {}, not_recording, {silent}, 1, 1, ""},
+        {"a record that never recorded, and no word of it", 2, {}, {}, "", {}, 1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received, but its record command 20 02 never came, and no station "
+         "reported it"},
+        {"a record reported as not recording that recorded", 2, {3601.0}, {}, not_recording, {}, 1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received, but reported as not done, and no drawn fault explains it"},
+        {"a record recorded twice", 2, {3601.0, 3606.0}, {}, "", {}, 1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its record command 20 02 received 2 times"},
+        {"an Exact Play played at its time", 6, {3609.640}, {}, "", {}, 2, 0, ""},
+        {"an Exact Play played 636 ms after its start", 6, {3610.636}, {}, "", {}, 2, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its play command 20 01 received 1000 ms late"},
+        {"an Exact Play never played, and no word of it", 6, {}, {}, "", {}, 1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received, but its play command 20 01 never came"},
+        {"an Exact Play never played on a silent server", 6, {}, {}, not_playing, {silent}, 1, 1, ""},
+        {"an Exact Record with its end", 4, {3601.0}, {{3614.5, end}}, "", {}, 2, 0, ""},
+        {"an Exact Record with another end", 4, {3601.0}, {{3614.5, end - 10}}, "", {}, 1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: its end time code reads 10:01:00, not 10:01:10"},
+        {"an Exact Record with no end", 4, {3601.0}, {}, "", {}, 1, 0,
+         "event 1 on SV3 due 2026-03-04 10:00:00.000: received, but its end time code C4 87 never came"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Command(1, c.command);
+        StartLedger l(s, w);
+        l.SetFaults(c.faults);
+        l.Received({3, 1, 3600.002});
+        for (double at : c.runs) l.Received({3, 1, at, ServerBlock::Run});
+        for (const auto& [at, time] : c.ends) l.Received({3, 1, at, ServerBlock::End, time});
+        if (!c.report.empty()) l.Reported(1, c.report, 3610.5);
+        l.Received({4, 2, 7200.002});
+        const DrillTally t = l.Tally();
+        EXPECT_EQ(t.started, c.started);
+        EXPECT_EQ(t.failed_reported, c.failed);
+        EXPECT_EQ(l.Holds(), !*c.finding);
+        const std::vector<std::string> f = l.Findings();
+        if (*c.finding) {
+            ASSERT_EQ(f.size(), 1u);
+            EXPECT_EQ(f[0].rfind(c.finding, 0), 0u) << f[0];
+        } else {
+            EXPECT_TRUE(f.empty()) << f.front();
+        }
+    }
+}
+
+// A clock stepped on over two exact starts of one channel runs both at once; what they send with
+// tag 0 names only the channel's last of its kind: an Exact Play's play command goes to the start
+// still waiting for one, an Exact Record's end time code to the record it ends.
+TEST_F(LedgerCase, BlocksOfTwoStartsOfAChannelRunAtOnceGoToTheStartsTheyBelongTo) {
+    s.events.push_back(Event(3, 3, 10.5 * 3600.0 - 10, false));   // 10:29:50
+    DrillFault forward;
+    forward.kind = DrillFaultKind::ClockForward;
+    forward.at_ms = 1800 * 1000;
+    forward.step_ms = 3600 * 1000;
+    for (const int command : {4, 6}) {
+        SCOPED_TRACE(command);
+        Command(1, command);
+        Command(3, command);
+        StartLedger l(s, w);
+        l.SetFaults({forward});
+        l.ClockOffset(0, 0);
+        l.ClockOffset(1800, 3600 * 1000.0);
+        l.ClockOffset(1830, 0);
+        l.Received({3, 1, 1800.001});
+        l.Received({3, 3, 1800.001});
+        if (command == 4) {
+            l.Received({3, 1, 1801.0, ServerBlock::Run});
+            l.Received({3, 3, 1801.0, ServerBlock::Run});
+            // Both ends name event 3, the channel's last record.
+            l.Received({3, 3, 1814.5, ServerBlock::End, 10 * 3600.0 + 70});
+            l.Received({3, 3, 1814.5, ServerBlock::End, 10.5 * 3600.0 + 60});
+        } else {
+            // Their time passed at the first tick: each goes with the action's next tick.
+            l.Received({3, 3, 1801.001, ServerBlock::Run});
+            l.Received({3, 3, 1801.001, ServerBlock::Run});
+        }
+        l.Received({4, 2, 7200.002});
+        EXPECT_TRUE(l.Holds());
+        const std::vector<std::string> f = l.Findings();
+        EXPECT_TRUE(f.empty()) << f.front();
+        EXPECT_EQ(l.Tally().started, 3);
+    }
+}
+
 TEST_F(LedgerCase, AReportBeforeItsDueOrOfAnotherEventExcusesNothing) {
     StartLedger l(s, w);
     Take(l, 3, 36000, 36000);
@@ -481,6 +702,33 @@ TEST_F(LedgerCase, WhatADeviceSawGoesToTheDueNearestInTime) {
     EXPECT_NEAR(l.Tally().late_worst_ms, 250, 0.01);
 }
 
+// An alarm window's lateness is on the run's clock, as a device's is: a station whose clock a step
+// put an hour ahead opens the window an hour early, not late by the hour it skipped over.
+TEST_F(LedgerCase, AnAlarmsLatenessIsOnTheRunsClock) {
+    PlannedEvent alarm = Event(3, kDrillAlarmKey, 12 * 3600.0, false);
+    alarm.device = DrillDevice::Alarm;
+    s.events.push_back(alarm);
+    struct Case {
+        const char* name;
+        double on_its_clock;   // the time of day the station read as it opened the window
+        double run_seconds;
+        double late_ms;
+    };
+    const std::vector<Case> cases = {
+        {"on time", 12 * 3600.0 + 0.02, 3 * 3600.0 + 0.02, 20},
+        {"run at once by a clock stepped on at 11:30", 12.5 * 3600.0, 2.5 * 3600.0, -1800 * 1000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLedger l(s, w);
+        ObservedStart o = Start(1, kDrillAlarmKey, 12 * 3600.0, c.on_its_clock);
+        o.true_run_seconds = c.run_seconds;
+        l.Started(o);
+        EXPECT_EQ(l.Tally().device_started, 1);
+        EXPECT_NEAR(l.Tally().late_worst_ms, c.late_ms, 0.01);
+    }
+}
+
 // A clock stepped on an hour runs the hour's events of a deck at once: the starts seen together
 // go to as many dues, not all to the nearest.
 TEST_F(LedgerCase, StartsSeenTogetherGoToAsManyDues) {
@@ -538,6 +786,92 @@ TEST_F(LedgerCase, ADeviceStartGoesToTheEventItsLogLineNamesOrElseToADueNotYetSt
         EXPECT_EQ(t.doubled, c.doubled) << c.name;
         EXPECT_EQ(t.lost, c.lost) << c.name;
         EXPECT_EQ(l.Holds(), c.doubled == 0 && c.lost == 0) << c.name;
+    }
+}
+
+// What a server received, read as the ledger counts it: a resend is no second start, nor is the
+// job's conversation asking again under its tag with another (incremented) ID; the same first
+// block under the same tag again is the start taken again (a play re-cued and played 5 s on), and
+// the run blocks go with the start of their job's tag (an Exact Play's, sent with tag 0, with the
+// channel's last play).
+TEST(DrillReceipts, ARepeatUnderOneJobTagIsAStartTakenAgainAndAResendIsNot) {
+    int sequence = 0;
+    const auto datagram = [&](int tag, std::string_view block) {
+        return BuildServerDatagram(BuildChannelHeader('1', 3, static_cast<uint8_t>(tag), sequence), 3, block);
+    };
+    std::string id = "P001";
+    id.resize(8, '\0');
+    std::string record_id = "D0023";
+    record_id.resize(8, '\0');
+    std::string numbered = "D0023_1";
+    numbered.resize(8, '\0');
+    const std::string cue = datagram(11, server_command::kIdExistence + id);
+    const std::string play = datagram(11, server_command::kPlay);
+    const std::string query = datagram(12, server_command::kClipInformation + record_id);
+    const std::string again = datagram(12, server_command::kClipInformation + numbered);
+    const std::string record = datagram(112, server_command::kRecord);
+    const std::string exact_play = datagram(0, server_command::kPlay);
+    const std::string recue = datagram(11, server_command::kIdExistence + id);
+    const std::string replay = datagram(11, server_command::kPlay);
+    struct Row {
+        const std::string* datagram;
+        int64_t at_ms;
+        int event;       // -1: nothing told
+        ServerBlock block;
+    };
+    const Row rows[] = {
+        {&cue, 1000, 1, ServerBlock::First},
+        {&cue, 1050, -1, ServerBlock::First},       // its resend
+        {&play, 1200, 1, ServerBlock::Run},
+        {&query, 2000, 2, ServerBlock::First},
+        {&again, 2300, -1, ServerBlock::First},     // the ID was in use: the next number asked
+        {&record, 3000, 2, ServerBlock::Run},       // from the record start's status, tag n + 110
+        {&exact_play, 4000, 1, ServerBlock::Run},
+        {&recue, 6000, 1, ServerBlock::First},      // re-cued under the same tag 5 s on
+        {&replay, 6200, 1, ServerBlock::Run},
+    };
+    ServerReceiptReader reader;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.at_ms);
+        const std::optional<ServerReceipt> got = reader.Read(3, *r.datagram, r.at_ms);
+        ASSERT_EQ(got.has_value(), r.event >= 0);
+        if (!got) continue;
+        EXPECT_EQ(got->event, r.event);
+        EXPECT_EQ(got->block, r.block);
+        EXPECT_EQ(got->run_seconds, static_cast<double>(r.at_ms) / 1000.0);
+    }
+    // An Exact Record's end time code: frames, seconds, minutes, hours.
+    const std::string end = datagram(0, server_command::kEndTimecode + std::string("\x00\x10\x01\x10", 4));
+    const std::optional<ServerReceipt> got = reader.Read(3, end, 8000);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->block, ServerBlock::End);
+    EXPECT_EQ(got->event, 2);
+    EXPECT_EQ(got->end_seconds, 10 * 3600 + 60 + 10);
+}
+
+// The same, told to the ledger: a play re-cued and played again under its job's tag 5 s in is a
+// start its server received twice.
+TEST_F(LedgerCase, APlayCuedAndPlayedAgainUnderItsJobTagIsTakenTwice) {
+    Command(1, 5);
+    int sequence = 0;
+    std::string id = "P001";
+    id.resize(8, '\0');
+    const auto datagram = [&](std::string_view block) {
+        return BuildServerDatagram(BuildChannelHeader('1', 3, 11, sequence), 3, block);
+    };
+    const std::string cue = datagram(server_command::kIdExistence + id), play = datagram(server_command::kPlay);
+    const std::string recue = datagram(server_command::kIdExistence + id), replay = datagram(server_command::kPlay);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        ServerReceiptReader reader;
+        StartLedger l(s, w);
+        std::vector<std::pair<const std::string*, int64_t>> traffic = {{&cue, 3600002}, {&play, 3600200}};
+        if (again) traffic.insert(traffic.end(), {{&recue, 3605002}, {&replay, 3605200}});
+        for (const auto& [d, at] : traffic)
+            if (const std::optional<ServerReceipt> r = reader.Read(3, *d, at)) l.Received(*r);
+        l.Received({4, 2, 7200.002});
+        EXPECT_EQ(l.Holds(), !again);
+        EXPECT_EQ(l.Tally().doubled, again ? 1 : 0);
     }
 }
 
@@ -678,6 +1012,47 @@ TEST(DrillKill, ASaveKilledBeforeAnyOfItsFileCallsLeavesTheOldOrTheNewFileWhole)
     }
     // Some kill came between two writes.
     EXPECT_TRUE(part_written);
+    std::filesystem::remove_all(folder);
+}
+
+// Each kill of the master kills its save before each of its file calls in turn: a save that writes
+// its file in place of the temporary file is caught whatever call a seed draws for the kill it
+// makes, and the station's own save (temporary file, fsync, rename) never leaves a torn file.
+TEST(DrillKill, ASaveWrittenInPlaceOfItsTemporaryFileIsCaughtBeforeOneOfItsCalls) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qvx-drill-sweep-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "sweep.ebf").string();
+    const DrillWindow w = Window();
+    EventTable old_table, new_table;
+    for (const PlannedEvent& p : Schedule(1, w).events) old_table.Store(p.record);
+    for (const PlannedEvent& p : Schedule(2, w).events) new_table.Store(p.record);
+    ASSERT_FALSE(SaveEventBase(old_table, path));
+    const std::string old_bytes = FileBytes(path);
+    const std::string new_bytes = WriteEventBaseBytes(new_table);
+    const auto check = [&] {
+        const std::string now = FileBytes(path);
+        return now == old_bytes || now == new_bytes ? std::string() : std::to_string(now.size()) + " bytes";
+    };
+    const auto put_back = [&] {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << old_bytes;
+        std::error_code ec;
+        std::filesystem::remove(path + ".saving", ec);
+    };
+    const KillSweep kept = KillBeforeEachFileCall([&] { SaveEventBase(new_table, path); }, check, put_back);
+    if (!kept.traced) GTEST_SKIP() << "no process tracing here";
+    EXPECT_GE(kept.kills, 6);
+    EXPECT_EQ(kept.torn, "");
+    // Written where the file is, in pieces, as a careless save would.
+    const auto in_place = [&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        for (size_t at = 0; at < new_bytes.size(); at += 65536)
+            (void)!::write(fd, new_bytes.data() + at, std::min<size_t>(65536, new_bytes.size() - at));
+        ::close(fd);
+    };
+    const KillSweep torn = KillBeforeEachFileCall(in_place, check, put_back);
+    EXPECT_NE(torn.torn.find("killed before its file call 2 (write)"), std::string::npos) << torn.torn;
+    EXPECT_EQ(FileBytes(path), old_bytes);
     std::filesystem::remove_all(folder);
 }
 

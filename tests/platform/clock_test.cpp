@@ -68,6 +68,38 @@ TEST(ManualClock, LocalTimeSeenFromATimerIsThatTimersDeadline) {
     EXPECT_EQ(seen[1], "2026-01-01 08:00:01.500 w4");
 }
 
+// Time that passes while the program waits with nothing to do wakes nothing: a timer resting on
+// the loop's activity is not woken, and the rest stops at the next timer, which Advance fires.
+TEST(ManualClock, RestMovesTimeOnWithoutRunningTheLoopAndStopsAtItsNextTimer) {
+    platform::ManualClock clock(LocalDateTime{2026, 1, 1, 8, 0, 0, 0, 4});
+    platform::EventLoop loop(clock);
+    platform::Timer resting(loop, 10000, true);
+    int woken = 0;
+    loop.WatchActivity(resting, [&] { ++woken; });
+    platform::Timer next(loop, 700, false);
+    std::vector<int64_t> fired;
+    next.OnTimer = [&] {
+        fired.push_back(clock.NowMs());
+        next.SetEnabled(false);
+    };
+    next.SetEnabled(true);
+
+    EXPECT_EQ(clock.Rest(400), 400);
+    EXPECT_EQ(Text(clock.LocalNow()), "2026-01-01 08:00:00.400 w4");
+    EXPECT_EQ(clock.Rest(2000), 700);   // the timer's deadline comes first
+    EXPECT_EQ(woken, 0);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_EQ(clock.Rest(300), 700);    // never back
+    clock.Advance(0ms);
+    EXPECT_EQ(fired, std::vector<int64_t>{700});
+    EXPECT_EQ(woken, 1);
+
+    // A step of the wall clock scheduled ahead ends a rest too: applying it is Advance's.
+    clock.StepLocalAt(900, 60000);
+    EXPECT_EQ(clock.Rest(1500), 900);
+    EXPECT_EQ(Text(clock.LocalNow()), "2026-01-01 08:00:00.900 w4");
+}
+
 TEST(RealClock, AgreesWithTheSystemClockAndNeverGoesBack) {
     platform::RealClock clock;
     const std::time_t before = std::time(nullptr);
