@@ -305,8 +305,8 @@ uint32_t DrillRig::ComputersWithWork() {
     return with;
 }
 
-// Enters a computer's loop: its clock is brought to the rig's time (the room's, left behind while its
-// batch lasts, catches up), its due timers fire and its ready sockets are read.
+// Enters a computer's loop: its clock is brought to the rig's time (a station's has rested up to
+// it; the device room's catches up its batch), its due timers fire and its ready sockets are read.
 void DrillRig::Enter(const Computer& c) {
     c.clock->Advance(std::chrono::milliseconds(now_ms_ - c.clock->NowMs()));
 }
