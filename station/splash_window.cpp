@@ -124,4 +124,15 @@ void frmStart::Progress(int domain, int max, int value) {
     timeUNLOAD.Restart();
 }
 
+void frmStart::StepProgress(int domain, int step) {
+    platform::ProgressBar* bar = progBarMB.Get(domain);
+    if (!bar) return;
+    const long long next = static_cast<long long>(bar->Value()) + step;
+    bar->SetValue(next > bar->Max() ? 0 : static_cast<int>(next));
+}
+
+void frmStart::FillProgress(int domain) {
+    if (platform::ProgressBar* bar = progBarMB.Get(domain)) bar->SetValue(bar->Max());
+}
+
 }  // namespace qvx

@@ -45,6 +45,10 @@ public:
     // A VozavIvav progress report for domain 1..8: the bar's maximum raised to at least max, its
     // value set, the close postponed by three seconds.
     void Progress(int domain, int max, int value);
+    // A clip file being read: the domain's bar raised by step, or back to 0 when that would pass
+    // its maximum; full once the file is read.
+    void StepProgress(int domain, int step);
+    void FillProgress(int domain);
     // Out of the operator's way (a click on it, or a login): hidden, its timers going on; it still
     // closes by itself. Progress reports never show it again.
     void StepAside();

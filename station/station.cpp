@@ -50,6 +50,8 @@ public:
     }
     void KeepSplash() override { st_.KeepSplash(); }
     void SplashCount(int domain, int32_t records) override { st_.SplashCount(domain, records); }
+    void SplashStep(int domain, int32_t step) override { st_.SplashStep(domain, step); }
+    void SplashFull(int domain) override { st_.SplashFull(domain); }
 
 private:
     Station& st_;
@@ -366,6 +368,14 @@ void Station::SplashCount(int domain, int32_t records) {
     if (!splash_ || !splash_->Loaded()) return;
     if (platform::Label* l = splash_->lblCount.Get(domain)) l->SetCaption(std::to_string(records));
     splash_->timeUNLOAD.Restart();
+}
+
+void Station::SplashStep(int domain, int32_t step) {
+    if (splash_ && splash_->Loaded()) splash_->StepProgress(domain, step);
+}
+
+void Station::SplashFull(int domain) {
+    if (splash_ && splash_->Loaded()) splash_->FillProgress(domain);
 }
 
 void Station::SaveScreenLayout() {

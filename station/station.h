@@ -234,6 +234,10 @@ public:
     // its record count of the domain shows how far the file has been read.
     void KeepSplash();
     void SplashCount(int domain, int32_t records);
+    // The domain's bar while its clip file is read: raised by step records (back to 0 should it
+    // pass the bar's maximum), and at its maximum once the whole file is read.
+    void SplashStep(int domain, int32_t step);
+    void SplashFull(int domain);
     // The user's layout, or a special one, as SpecialLayoutNumber says; failures are logged.
     void SaveScreenLayout();
     // The station's settings into the server link's configuration.

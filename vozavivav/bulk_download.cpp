@@ -218,6 +218,7 @@ void VozavIvavBulkDownload::OnSlice(int d) {
             x->counted = 0;
             x->shown += 1000;
             site_.SplashCount(d, x->shown);
+            site_.SplashStep(d, 1000);
             site_.KeepSplash();
         }
     }
@@ -231,6 +232,7 @@ void VozavIvavBulkDownload::Finish(int d) {
     x->names.clear();
     x->phase = Phase::Idle;
     store_.FlushPendingRows(d);
+    site_.SplashFull(d);
     if (ServerDomain* sd = store_.DomainRecord(d)) {
         sd->ListInProgress = false;
         if (sd->VozavIvavLogging) {

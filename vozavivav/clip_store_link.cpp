@@ -110,6 +110,14 @@ void ClipStoreLink::SplashCount(int d, int32_t n) {
     if (auto* splash = roles_.Find<ClipFileSplash>()) splash->SplashCount(d, n);
 }
 
+void ClipStoreLink::SplashStep(int d, int32_t step) {
+    if (auto* splash = roles_.Find<ClipFileSplash>()) splash->SplashStep(d, step);
+}
+
+void ClipStoreLink::SplashFull(int d) {
+    if (auto* splash = roles_.Find<ClipFileSplash>()) splash->SplashFull(d);
+}
+
 bool ClipStoreLink::UsesStationListeners() const { return static_cast<bool>(station_listener_); }
 
 std::pair<std::string, int> ClipStoreLink::StationListener(int d) { return station_listener_(d); }

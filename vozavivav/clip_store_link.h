@@ -116,6 +116,8 @@ private:
     void FullListInstead(int domain, int channel) override;
     void KeepSplash() override;
     void SplashCount(int domain, int32_t records) override;
+    void SplashStep(int domain, int32_t step) override;
+    void SplashFull(int domain) override;
     bool UsesStationListeners() const override;
     std::pair<std::string, int> StationListener(int domain) override;
 

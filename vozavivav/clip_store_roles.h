@@ -29,6 +29,9 @@ class ClipFileSplash : public SubsystemRole {
 public:
     virtual void KeepSplash() = 0;
     virtual void SplashCount(int domain, int32_t records) = 0;
+    // The domain's bar raised by step (back to 0 past its maximum); filled at the file's end.
+    virtual void SplashStep(int domain, int32_t step) = 0;
+    virtual void SplashFull(int domain) = 0;
 };
 
 // The address of the server a channel talks to now. Without a player it is the link's active path

@@ -32,6 +32,10 @@ public:
     // While the start-up splash is open: keep it up, and show a domain's running record count.
     virtual void KeepSplash() = 0;
     virtual void SplashCount(int domain, int32_t records) = 0;
+    // The domain's splash bar: raised by step records read (back to 0 past its maximum), and
+    // filled once the whole file is read.
+    virtual void SplashStep(int domain, int32_t step) = 0;
+    virtual void SplashFull(int domain) = 0;
     // The station's own clip-file listeners wsDTA(d), when it binds them on its network cards:
     // the address and port of domain d's listener (port 0: none), asked only while
     // UsesStationListeners. The bulk download then binds nothing of its own, and the station's

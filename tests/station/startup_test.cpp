@@ -127,6 +127,25 @@ TEST(Startup, ABulkClipFileKeepsTheSplashAndShowsItsCount) {
     EXPECT_EQ(t.st->splash(), nullptr);
 }
 
+// While a clip file is read the domain's bar climbs 1000 records a step, back to 0 once a step
+// would pass its maximum, and stands full when the file has been read.
+TEST(Startup, ABulkClipFileRaisesTheDomainsBarAndFillsItAtTheEnd) {
+    TestStation t;
+    t.Start();
+    t.Advance(3000);
+    ASSERT_NE(t.st->splash(), nullptr);
+    t.st->SplashProgress(4, 2500, 0);
+    t.st->SplashStep(4, 1000);
+    EXPECT_EQ(t.st->splash()->progBarMB(4).Value(), 1000);
+    t.st->SplashStep(4, 1000);
+    EXPECT_EQ(t.st->splash()->progBarMB(4).Value(), 2000);
+    t.st->SplashStep(4, 1000);
+    EXPECT_EQ(t.st->splash()->progBarMB(4).Value(), 0);
+    t.st->SplashFull(4);
+    EXPECT_EQ(t.st->splash()->progBarMB(4).Value(), 2500);
+    EXPECT_EQ(t.st->splash()->progBarMB(3).Value(), 0);   // only that domain's bar
+}
+
 TEST(Startup, ClickingTheSplashHidesItButItStillClosesByItself) {
     TestStation t;
     t.Start();

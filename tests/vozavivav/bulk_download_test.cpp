@@ -273,6 +273,29 @@ TEST(BulkDownload, TheStationsOwnClipFileListenerCarriesTheFile) {
     EXPECT_TRUE(s.link.Domain(1)->BulkDownloadSupported);
 }
 
+// The start-up splash follows the file's second pass: every 1001 records the domain's count grows
+// by 1000 and its bar is raised by 1000; once the whole file is read the bar stands full.
+TEST(BulkDownload, TheSplashCountsAndFillsTheDomainsBarAsTheFileIsRead) {
+    struct Splash : ClipFileSplash {
+        std::vector<std::string> calls;
+        void KeepSplash() override {}
+        void SplashCount(int d, int32_t n) override { calls.push_back("count " + std::to_string(d) + " " + std::to_string(n)); }
+        void SplashStep(int d, int32_t n) override { calls.push_back("step " + std::to_string(d) + " " + std::to_string(n)); }
+        void SplashFull(int d) override { calls.push_back("full " + std::to_string(d)); }
+    };
+    PagingStation s;
+    s.sim.Fill(2500);
+    Splash splash;
+    s.clip_store.roles().Register<ClipFileSplash>(splash);
+    s.Start(true);
+    s.RunUntilLoaded(60000);
+    s.clip_store.roles().Unregister<ClipFileSplash>(splash);
+    EXPECT_EQ(s.sim.BulkConnections(), 1);
+    EXPECT_EQ(s.T().RowCount, 2500);
+    EXPECT_EQ(splash.calls, (std::vector<std::string>{"count 1 1000", "step 1 1000", "count 1 2000", "step 1 1000",
+                                                      "full 1"}));
+}
+
 TEST(BulkDownload, ADamagedFileIsRefusedAndTheFullListLoadsTheDomain) {
     PagingStation s;
     s.sim.Fill(50);
