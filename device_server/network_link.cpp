@@ -19,6 +19,10 @@ int PortNumber(const std::string& text) {
     return static_cast<int>(qvx::RoundHalfEven(v));
 }
 
+// A login line as the router reads it: one byte a character in the settings file's code page,
+// as the name and password stand in Brindle.INI ("é" is the one byte E9, not two).
+std::string LoginBytes(std::string_view text) { return qvx::Utf8ToWindows1252(qvx::Trim(text)); }
+
 }  // namespace
 
 NetworkLink::NetworkLink(DeviceServer& ds) : ds_(ds) {
@@ -42,8 +46,9 @@ void NetworkLink::Answered(int n, std::string bytes) {
     if (n < 1 || n > kNetworkDevices) return;
     const NetworkDeviceSettings& d = ds_.settings().NetworkDevices[static_cast<size_t>(n)];
     if (!d.Enabled || d.DeviceType != kDeviceTypeRouter) return;
-    // A router that echoes what it is sent would put the password in the log.
-    const std::string password(qvx::Trim(d.Password));
+    // A router that echoes what it is sent would put the password in the log, in the bytes it
+    // was sent.
+    const std::string password = LoginBytes(d.Password);
     if (!password.empty())
         for (size_t at = bytes.find(password); at != std::string::npos; at = bytes.find(password, at + 1))
             bytes.replace(at, password.size(), password.size(), '*');
@@ -134,11 +139,11 @@ void NetworkLink::timeWS_Timer() {
                                          std::to_string(s.tcp->RemotePort()) + ".");
             }
             if (s.login_step == 1) {
-                if (!user.empty()) (void)s.tcp->Send(user + "\r\n");
+                if (!user.empty()) (void)s.tcp->Send(LoginBytes(user) + "\r\n");
                 s.login_step = 2;
             } else if (s.login_step == 2) {
                 const std::string password(qvx::Trim(d.Password));
-                if (!password.empty()) (void)s.tcp->Send(password + "\r\n");
+                if (!password.empty()) (void)s.tcp->Send(LoginBytes(password) + "\r\n");
                 s.login_step = 3;
             }
         }

@@ -40,11 +40,21 @@ void TimecodeReader::ParseTimecodeReaderLine(int port) {
     if (!t) return;
     platform::LocalDateTime now = ds_.loop().clock().LocalNow();
     if (now.hour == t->hour && now.minute == t->minute && now.second == t->second) return;
-    now.hour = t->hour;
-    now.minute = t->minute;
-    now.second = t->second;
-    now.millisecond = 0;
-    const platform::ClockSetResult r = ds_.services().SetSystemClock(now);
+    const int now_s = (now.hour * 60 + now.minute) * 60 + now.second;
+    const int new_s = (t->hour * 60 + t->minute) * 60 + t->second;
+    platform::LocalDateTime set = now;
+    set.hour = t->hour;
+    set.minute = t->minute;
+    set.second = t->second;
+    set.millisecond = 0;
+    // The reader's time belongs to the day that puts it nearest the clock. A computer clock a few
+    // minutes slow or fast across midnight would otherwise be set a whole day back or on, and the
+    // schedule and the logs with it.
+    constexpr int kHalfDay = 12 * 3600;
+    constexpr int64_t kDayMs = 86'400'000;
+    if (new_s - now_s > kHalfDay) set = set.Plus(-kDayMs);
+    else if (now_s - new_s > kHalfDay) set = set.Plus(kDayMs);
+    const platform::ClockSetResult r = ds_.services().SetSystemClock(set);
     bool& logged = refusal_logged_[static_cast<size_t>(port)];
     if (r == platform::ClockSetResult::Set) {
         ++sets_;

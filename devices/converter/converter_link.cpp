@@ -24,8 +24,10 @@ bool Kv2Link::Send(platform::UdpSocket& socket, int unit, std::string_view paylo
 void Kv2Link::SendKV2Command(int unit, std::string_view payload) { (void)Send(panel_socket_, unit, payload); }
 
 void Kv2Link::SendKV2PresetStep(int unit, int step, int preset) {
+    // The station-side key lock holds the operators' hands off the unit, not the schedule's: an
+    // event that recalls a preset does so on a locked unit too, as the processing amplifiers'
+    // actions do.
     if (unit < 1 || unit > kKv2UnitCount) return;
-    if (units_.KV2KeyLock[static_cast<size_t>(unit)]) return;
     // A failed send ends the step: the rest of a knob burst is dropped, the next step goes on.
     for (const std::string& payload : Kv2PresetStepPayloads(step, preset))
         if (!Send(main_socket_, unit, payload)) return;

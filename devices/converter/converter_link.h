@@ -26,8 +26,8 @@ public:
     void SendKV2Command(int unit, std::string_view payload);
 
     // Step 1..18 of the automation's recall of preset 1..10 on unit 1..16 (see
-    // Kv2PresetStepPayloads). Nothing is sent for a preset below 1, or to a unit whose station-side
-    // key lock is set: a locked unit is not touched by the automation either.
+    // Kv2PresetStepPayloads). Nothing is sent for a preset below 1. The station-side key lock is
+    // not consulted: it is the operators' lock, and the schedule recalls presets on locked units.
     void SendKV2PresetStep(int unit, int step, int preset);
 
     // Datagrams sent so far (both sockets), for the status and the tests.

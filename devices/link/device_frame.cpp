@@ -6,7 +6,7 @@ namespace qvx {
 
 namespace {
 
-int HexDigit(char c) {
+int HexDigit(char32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -14,7 +14,7 @@ int HexDigit(char c) {
 }
 
 // The value of the leading hexadecimal digits of a pair.
-uint8_t PairValue(char a, char b) {
+uint8_t PairValue(char32_t a, char32_t b) {
     const int hi = HexDigit(a);
     if (hi < 0) return 0;
     const int lo = HexDigit(b);
@@ -25,9 +25,12 @@ uint8_t PairValue(char a, char b) {
 }  // namespace
 
 std::optional<DcnAddress> ParseDcnNumber(std::string_view digits) {
-    if (digits.size() != 8) return std::nullopt;
+    // Eight characters, not eight bytes: a letter typed by mistake ("5057201É") is one
+    // character of a pair that is not hexadecimal, and seven characters are no address at all.
+    const std::u32string chars = ToChars(digits);
+    if (chars.size() != 8) return std::nullopt;
     DcnAddress a{};
-    for (size_t i = 0; i < 4; ++i) a[i] = PairValue(digits[2 * i], digits[2 * i + 1]);
+    for (size_t i = 0; i < 4; ++i) a[i] = PairValue(chars[2 * i], chars[2 * i + 1]);
     return a;
 }
 

@@ -79,6 +79,27 @@ TEST(NetworkLink, TcpRouterLogsInBlindOneLinePerSecondAndGetsItsTakesAgainAfterA
     EXPECT_NE(log.find("Network device 1: the connection to 127.0.0.1 was lost; reconnecting."), std::string::npos) << log;
 }
 
+TEST(NetworkLink, AnAccentedLoginGoesOutInTheSettingsFilesOwnBytesAndAnEchoedPasswordIsNotLogged) {
+    TestDeviceServer t;
+    qvx::TcpRouterSim router(t.loop);
+    ASSERT_TRUE(router.Ok());
+    // Brindle.INI holds one byte a character: "opérateur" and "café" with the byte E9.
+    router.SetLogin("op\xe9rateur", "caf\xe9");
+    router.SetAnswer("caf\xe9");   // a router that echoes every line back
+    t.ini += NetSection(1, router.Port(), 0, 5, brindle::kProtocolSony, "op\xe9rateur", "caf\xe9");
+    t.Start();
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Connected(); }));
+    t.Step(1000ms);
+    t.Step(1000ms);
+    ASSERT_TRUE(Until(t, [&] { return router.Received() == "op\xe9rateur\r\ncaf\xe9\r\n"; }))
+        << Hex(router.Received());
+    EXPECT_TRUE(Until(t, [&] { return router.LoggedIn(); }));
+    t.Step(1ms);
+    const std::string log = t.Log();
+    EXPECT_EQ(log.find("63 61 66 E9"), std::string::npos) << "the echoed password is starred out: " << log;
+}
+
 TEST(NetworkLink, TakesWaitingTooLongForTheConnectionAreReportedNotSent) {
     TestDeviceServer t;
     qvx::TcpRouterSim router(t.loop);

@@ -147,6 +147,8 @@ TEST_F(RouterTakes, TextWithHexLettersOrLabels) {
         {"GVG 7000", 7, Take({}, 1, 1, "CAM 1", "MON 3"), "\x01N0TD\tMON 3\tCAM 179\x04"},
         {"Image", 2, Take({}, 1, 1, "Cam 1", "mon 3"),
          "\x16" "31\x02" "6,MON 3  ,CAM 1  ,CAM 1  ,CAM 1  ,CAM 1  ,CAM 1  \x03" "0A0E\r"},
+        {"Image accented labels (one Windows-1252 byte a letter)", 2, Take({}, 1, 1, "Cam\xe9ra", "\x9aoa"),
+         "\x16" "31\x02" "6,\x8aOA    ,CAM\xc9RA ,CAM\xc9RA ,CAM\xc9RA ,CAM\xc9RA ,CAM\xc9RA \x03" "0EC2\r"},
         {"Image 8-character label", 2, Take({}, 1, 1, "CAMERA12", "MON 3"), ""},
     });
 }

@@ -84,6 +84,34 @@ TEST(TimecodeReader, SetsTheTimeOfDayButNotTheDate) {
     EXPECT_EQ(f.t.services.ClockSets()[2].second, 3);
 }
 
+TEST(TimecodeReader, AroundMidnightTheTimeGoesToTheDayNearestTheClock) {
+    // A clock minutes off across midnight: the reader's time belongs to the day that puts it
+    // nearest the clock, never a whole day back or on.
+    struct Row {
+        platform::LocalDateTime clock;
+        const char* line;
+        int day, hour, minute;
+    };
+    const Row rows[] = {
+        {{2026, 3, 14, 23, 57, 30, 0, 6}, "\n00:01:30\r", 15, 0, 1},   // slow clock: the reader is past midnight
+        {{2026, 3, 15, 0, 2, 30, 0, 0}, "\n23:58:30\r", 14, 23, 58},   // fast clock: the reader is before it
+        {{2026, 3, 14, 12, 0, 0, 0, 6}, "\n00:05:00\r", 14, 0, 5},     // twelve hours off: the clock's own day
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line + 1);
+        ReaderFixture f;
+        f.t.clock.SetLocal(r.clock);
+        f.Send(r.line);
+        ASSERT_EQ(f.t.services.ClockSets().size(), 1u);
+        const platform::LocalDateTime set = f.t.services.ClockSets()[0];
+        EXPECT_EQ(set.year, 2026);
+        EXPECT_EQ(set.month, 3);
+        EXPECT_EQ(set.day, r.day);
+        EXPECT_EQ(set.hour, r.hour);
+        EXPECT_EQ(set.minute, r.minute);
+    }
+}
+
 TEST(TimecodeReader, ARefusedClockIsLoggedOnceAndTheServerGoesOn) {
     ReaderFixture f;
     f.t.services.SetClockResult(platform::ClockSetResult::NotPermitted);

@@ -315,14 +315,18 @@ TEST(ConverterPresetRecall, AutomationRecallsThePresetOnTheUnit) {
         EXPECT_EQ(r.unit, 1);
         EXPECT_EQ(r.tag, 0);
     }
-    // A key-locked unit and a preset below 1 are not touched.
+    // A preset below 1 is not touched.
     s.sim.ClearReceived();
-    for (int step = 1; step <= 19; ++step) {
-        s.kv2s->SendKV2PresetStep(2, step, 4);
-        s.kv2s->SendKV2PresetStep(1, step, 0);
-    }
+    for (int step = 1; step <= 19; ++step) s.kv2s->SendKV2PresetStep(1, step, 0);
     s.Advance(100);
     EXPECT_TRUE(s.sim.Received().empty());
+    // The key lock is the operators': the schedule recalls the preset on a locked unit all the same.
+    for (int step = 1; step <= 19; ++step) {
+        s.kv2s->SendKV2PresetStep(2, step, 4);
+        s.Advance(100);
+    }
+    EXPECT_EQ(s.sim.Received().size(), 20u);
+    for (const auto& r : s.sim.Received()) EXPECT_EQ(r.unit, 2);
 }
 
 TEST(ConverterLink, UnitsAreReachedOnTheirOwnPortsWhateverThePortSettingHolds) {

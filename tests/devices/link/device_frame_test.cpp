@@ -48,6 +48,8 @@ TEST(DeviceFrame, TakesOnlyEightDigitDcnNumbersAndKeepsThemTrimmed) {
     const Row rows[] = {
         {"5057201C", true, "5057201C"},   {" 5057201C ", true, "5057201C"}, {"5057201", false, "5057201"},
         {"5057201C0", false, "5057201C0"}, {"", false, ""},                {"   ", false, ""},
+        // Counted in characters: seven with an accented letter are eight bytes, eight are nine.
+        {"505720\u00c9", false, "505720\u00c9"}, {"5057201\u00c9", true, "5057201\u00c9"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string("'") + r.stored + "'");
@@ -58,6 +60,7 @@ TEST(DeviceFrame, TakesOnlyEightDigitDcnNumbersAndKeepsThemTrimmed) {
     // The destination bytes of the default address, and pairs that are not hexadecimal.
     EXPECT_EQ(ParseDcnNumber("5057201C"), (DcnAddress{0x50, 0x57, 0x20, 0x1C}));
     EXPECT_EQ(ParseDcnNumber("0aG1zz1G"), (DcnAddress{0x0A, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(ParseDcnNumber("5057201\u00c9"), (DcnAddress{0x50, 0x57, 0x20, 0x01}));
 }
 
 TEST(DeviceFrame, UnstuffsEscapesOnceLeftToRight) {
