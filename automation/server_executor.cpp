@@ -8,7 +8,6 @@
 #include "automation/station_contacts.h"
 #include "core/activity_log.h"
 #include "core/protocol_trace.h"
-#include "core/timecode.h"
 #include "eventbase/detail_texts.h"
 #include "server_link/channel_state.h"
 #include "server_link/id_utilities.h"
@@ -421,11 +420,7 @@ void ServerActionExecutor::ExactPlay(Tick& t) {
         case 1: {
             PlayFirstTick(t, true);
             // The play command is timed from the clock, to leave the station just before the start.
-            // A start within ten seconds after midnight is stored as its start time stands, not
-            // ten seconds ahead: it is due at once and plays as soon as it is cued.
-            const double stored = t.part->head.StartSeconds;
-            const bool not_ahead = std::abs(TimecodeToSeconds(c_.Standard(), t.part->head.StartTime) - stored) < 0.001;
-            if (const std::optional<int> wait = ExactPlayIntervalMs(not_ahead ? stored - 10.0 : stored, c_.NowSeconds()))
+            if (const std::optional<int> wait = ExactPlayIntervalMs(t.part->head.StartSeconds, c_.NowSeconds()))
                 SetInterval(t, *wait);
             return;
         }

@@ -63,25 +63,6 @@ TEST(ExactPlayAction, PlayCommandLeavesJustBeforeTheStart) {
     EXPECT_EQ(t.executors().Running(qvx::ExecutorKind::Server), 0);
 }
 
-// A start within ten seconds after midnight is not cued ahead (its start is stored as it stands):
-// the play command goes a second after the cue, not ten seconds after the start.
-TEST(ExactPlayAction, StartAtMidnightPlaysOnceCuedNotTenSecondsLate) {
-    AutomationStation t;
-    t.clock.SetLocal({2026, 1, 7, 23, 59, 40, 0, 3});
-    t.sim.options().Catalogue(1).AddClip(Id8("MIDNIGHT"));
-    t.Start();
-    qvx::EventRecord e = t.ServerEvent(Seconds(0, 0, 0), 30, 1, 6, "MIDNIGHT");
-    ASSERT_EQ(e.server[0].head.StartSeconds, 0.0);
-    e.server[0].head.LastStartDate = t.Today();   // today's midnight has gone by
-    e.server[0].head.LastEndDate = t.Today();
-    t.Add(e);
-    t.Advance(20 * 1000 + 100);   // 00:00:00.1
-    EXPECT_EQ(t.LogLines("SV1 (start of exact play event).").size(), 1u);
-    t.Received(1);
-    t.Advance(1000);
-    EXPECT_EQ(t.Received(1), Rows{Row(1, Bytes({0x20, 0x01}), 0)});
-}
-
 TEST(ExactPlayAction, WaitForThePlayCommandComesFromTheClock) {
     struct Row2 { double start, now; std::optional<int> want; };
     const Row2 rows[] = {
