@@ -1,5 +1,9 @@
 #include "eventbase/detail_texts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "eventbase/device_labels.h"
 #include "eventbase/text_export.h"
 
@@ -22,9 +26,22 @@ std::string NameOr(int value, const std::string& name) {
     return std::to_string(value);
 }
 
+// The date, and behind it the time of day a date from an EventBase file may hold (before 1900
+// the fraction counts from the day's start as well).
+std::string DateForm(DateValue date) {
+    std::string text = ShortDateText(date);
+    const double serial = date.Serial();
+    if (!std::isfinite(serial)) return text;
+    const long long seconds = std::min<long long>(std::llround(std::abs(serial - std::trunc(serial)) * 86400.0), 86399);
+    if (seconds <= 0) return text;
+    char time[16];
+    std::snprintf(time, sizeof time, " %02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text + time;
+}
+
 std::string Frame(const EventRecord& e) {
     const OverallPart& o = e.overall;
-    return " From Date:" + ShortDateText(o.FromDate) + " To Date:" + ShortDateText(o.ToDate) + " Days:" +
+    return " From Date:" + DateForm(o.FromDate) + " To Date:" + DateForm(o.ToDate) + " Days:" +
            DayMarks(o.Days) + " Overall Start Time:" + o.StartTime + " Overall End Time:" + o.EndTime +
            " Overall Duration:" + o.Duration + " Overall Description:" + o.Description +
            " Active:" + std::to_string(o.Active) + " Last Device:" + std::to_string(o.LastDevice) +

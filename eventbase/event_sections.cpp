@@ -222,6 +222,12 @@ void ParseServer(Reader& r, ServerPart& s) {
         s.TimecodeType = CInt16(type).value_or(0);
         s.PresetTimecode = std::string(Trim(SectionTextIn(parts[30])));
     }
+    // The whole kill days follow when the other station sends them.
+    if (parts.size() >= 33) {
+        double days = 0;
+        if (!StrictNumber(parts[31], days)) return;
+        if (const std::optional<int16_t> d = CInt16(days)) s.ExpireDays = *d;
+    }
 }
 
 void ParseVtr(Reader& r, VtrPart& v) {
@@ -317,7 +323,9 @@ std::string BuildEventSection(const EventRecord& e, const Settings& settings, in
         WriteHead(w, s.head);
         w.Byte(s.Server);
         w.Byte(s.Command);
-        w.Byte(s.ExpireDays);
+        // Kill days above 255 do not fit their byte: it says 255, and the whole number follows
+        // the preset at the end of the tail.
+        w.Byte(s.ExpireDays >= 0 && s.ExpireDays <= 255 ? s.ExpireDays : 255);
         w.Flag(s.Increment);
         w.Byte(s.Aspect);
         w.Number(s.head.StartSeconds);
@@ -330,6 +338,7 @@ std::string BuildEventSection(const EventRecord& e, const Settings& settings, in
         for (double level : s.AudioLevels) w.Number(level);
         w.Integer(s.TimecodeType);
         w.Text(s.PresetTimecode);
+        w.Integer(s.ExpireDays);
     } else if (section <= 4) {
         const VtrPart& v = e.vtr[static_cast<size_t>(section - 3)];
         WriteHead(w, v.head);

@@ -54,3 +54,12 @@ TEST(EventDetails, UnnamedCommandsAndMissingEvents) {
     // An index outside the table reads a blank record; nothing fails.
     EXPECT_EQ(FormatRouterEventDetails(t, 9, 7).rfind(" From Date:12/30/1899 To Date:12/30/1899 Days:_ _ _ _ _ _ _ ", 0), 0u);
 }
+
+// An EventBase file may give a date its time of day: the detail text shows it behind the date.
+TEST(EventDetails, DateThatHoldsATimeOfDayShowsIt) {
+    EventTable t = OneEvent();
+    EventRecord& e = *t.Event(1);
+    e.overall.FromDate = e.overall.FromDate + DateValue::Days{(14 * 3600 + 5 * 60 + 9) / 86400.0};
+    const std::string s = FormatServerEventDetails(t, 1, 1, "X");
+    EXPECT_EQ(s.rfind(" From Date:03/01/2024 14:05:09 To Date:12/31/2024 Days:", 0), 0u) << s;
+}

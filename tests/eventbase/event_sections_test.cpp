@@ -93,7 +93,7 @@ TEST(EventSections, ServerSectionIsByteExact) {
     for (int d = 0; d < 7; ++d) tail += (d == 3 ? "WED" : "") + kFF;
     tail += "Clip" + kFF + "AFP" + kFF + "T" + kFF + "-20.25" + kFF;
     for (int a = 1; a < 16; ++a) tail += "0" + kFF;
-    tail += "1" + kFF + "10:00:00;00" + kFF;
+    tail += "1" + kFF + "10:00:00;00" + kFF + "30" + kFF;
     const std::string expected = B({192, 168, 1, 20, 3}) + B({1, 1}) + "20240605" "20010101" "18:00:00;00" "00:01:00;00" +
                                  B({0, 1, 1, 1, 1, 1, 0}) + B({5, 2, 30, 1, 2}) + tail;
     const std::string built = BuildEventSection(e, DeviceSettings(), 2);
@@ -121,7 +121,7 @@ TEST(EventSections, FixedPartsHaveTheirLengths) {
     const EventRecord e;   // blank: empty times still take their positions
     const Settings st;
     const std::array<size_t, kEventSectionCount> fixed = {59, 57, 57, 77, 77, 61, 61, 61, 61, 54, 55, 76, 76};
-    const std::array<size_t, kEventSectionCount> tail_values = {2, 31, 31, 2, 2, 6, 6, 6, 6, 4, 2, 2, 2};
+    const std::array<size_t, kEventSectionCount> tail_values = {2, 32, 32, 2, 2, 6, 6, 6, 6, 4, 2, 2, 2};
     for (int s = 0; s < kEventSectionCount; ++s) {
         const std::string text = BuildEventSection(e, st, s);
         const size_t separators = static_cast<size_t>(std::count(text.begin() + static_cast<long>(fixed[static_cast<size_t>(s)]), text.end(), '\xFF'));
@@ -143,6 +143,7 @@ TEST(EventSections, EveryFieldRoundTrips) {
         original.router[2].head.LastEndDate = NeverDate();
         original.vtr[0].head.LastStartDate = DateSerial(500, 1, 2);   // a year of three digits
         original.overall.Description += "\xC3\xBF";   // the character whose byte is the separator
+        original.server[1].ExpireDays = 365;                // more kill days than a byte holds
         EventRecord copy;
         for (int s = 0; s < kEventSectionCount; ++s) ParseEventSection(copy, s, BuildEventSection(original, st, s));
         EXPECT_EQ(copy, AsMirrored(original)) << "event " << n;
