@@ -272,6 +272,32 @@ TEST(DigitizingPopup, PlayPauseAndGotoSendTheirBlocksToTheViewsDeck) {
     }
 }
 
+TEST(DigitizingPills, AnIdTypedIntoTheListPassesTheRowCheck) {
+    // A station whose settings file is the byte-coded kind: domain 1 is not Unicode, so the row
+    // check holds the ID to what typing can enter.
+    DigitizeStation s("[QVX_HD]\r\nQVX_HD=1\r\n");
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    qvx::frmVTRDIG& v = *w;
+    v.list.Grid.SetTextMatrix(1, 0, "1");
+    v.list.Grid.SetTextMatrix(1, 1, "NEWS");
+    v.list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
+    v.list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
+    v.list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    v.list.Grid.SetRow(1);
+    v.list.Grid.SetCol(1);
+    for (int k : {'.', '1'}) {
+        int key = k;
+        v.Grid_KeyPress(key);
+    }
+    ASSERT_EQ(s.Row(v, 1)[1], "NEWS.1");
+    s.t.services.QueueAnswer(MsgAnswer::No);
+    s.Pill(v, 1);
+    EXPECT_EQ(s.t.services.LastBox()->text,
+              "Digitizing is ready to start.  Please verify the server selected is available.  Press \"Yes\" to start "
+              "digitizing.")
+        << "the ID typed is not refused as one typing could not enter";
+}
+
 TEST(DigitizingPills, DigitizeChecksTheRowsAndTheStorage) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);
