@@ -308,7 +308,9 @@ void frmVTRDIG::DigitizeOrStop() {
         if (CellNumber(Cell(r, seg_col::kSelected)) != 1) continue;
         if (!CheckDigitizeRow(r)) return;
         any = true;
-        total = CalcTimecode(standard, total, CellOperand(standard, Cell(r, seg_col::kDuration)), TimecodeOp::Add);
+        // The durations' sum as a count of frames: a day-bounded sum fell back to 00:00:00;00 once the
+        // list reached 24 hours, and a list far beyond the server's time left then passed the check.
+        total = total + CellTimecode(standard, Cell(r, seg_col::kDuration));
     }
     if (!any) {
         sv.MsgBox("There are no valid ID's selected for digitizing.", platform::MsgButtons::OK,

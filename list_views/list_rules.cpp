@@ -49,8 +49,10 @@ std::string ShortDateText(platform::Date date) {
 }
 
 bool IdTypeable(std::string_view id) {
+    // An ID typed into the list holds what the list's typing let through: refusing it here would
+    // refuse a row the operator typed (an ID with ":" or "." in it) at the Digitize or Subclip pill.
     for (unsigned char ch : id)
-        if (FilterIDKey(ch) == 0 || ch == 8) return false;
+        if (FilterDescriptionKey(ch) == 0 || ch == 8) return false;
     return true;
 }
 

@@ -39,7 +39,9 @@ platform::Date KillDatePlusOneMonth(platform::Date today);
 // The date as the station's short date text (mm/dd/yyyy).
 std::string ShortDateText(platform::Date date);
 
-// The row's ID cell as typing could have entered it: every character passes the ID key filter.
+// The row's ID cell as typing could have entered it: typing into the list's ID cell takes what
+// the description key filter passes (the segment information dialog's ID field takes less), so
+// every character passes that filter.
 bool IdTypeable(std::string_view id);
 // The same for a description and the description key filter.
 bool DescriptionTypeable(std::string_view description);

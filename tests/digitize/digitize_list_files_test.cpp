@@ -366,7 +366,7 @@ TEST(DigitizeListFiles, ImportedTextsTypingCouldNotEnterAreNamedAndRefused) {
     // The channel's server has reported 8-character IDs: its domain is no Unicode domain.
     f.s.t.st->link().Domain(1)->Unicode = false;
     std::string a(100, ' '), b(100, ' ');
-    a.replace(19, 4, "A:B1");
+    a.replace(19, 4, "A,B1");
     a.replace(33, 4, "Fine");
     b.replace(19, 3, "OK2");
     b.replace(33, 9, "Comma, no");
@@ -386,7 +386,7 @@ TEST(DigitizeListFiles, ImportedTextsTypingCouldNotEnterAreNamedAndRefused) {
     f.File(5);
     EXPECT_EQ(f.Box(),
               "2 imported row(s) hold an ID or a description with characters that cannot be typed here; they will "
-              "not be digitized until they are edited: A:B1, OK2");
+              "not be digitized until they are edited: A,B1, OK2");
     ASSERT_EQ(f.w->list.Grid.Rows(), 4);
     // The run's check refuses them.
     int refused = 0;

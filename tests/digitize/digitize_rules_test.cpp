@@ -33,7 +33,10 @@ TEST(CheckDigitizeRow, RefusesInTheOrderTheOperatorReadsTheReasons) {
         {"A\"B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::UntypeableId,
          "The ID holds characters that cannot be used in an ID. (A\"B)"},
         {"A\"B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", false, RowCheck::Good, ""},
-        {"A:B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::UntypeableId, nullptr},
+        {"A,B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::UntypeableId, nullptr},
+        // Typing into the list's ID cell takes ":" and ".": such an ID is the operator's own.
+        {"A:B", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::Good, ""},
+        {"NEWS.1", "00:00:10;00", "00:00:20;00", "00:00:10;00", "00:00:05;00", true, RowCheck::Good, ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.id) + " " + r.som + " " + r.eom + " " + r.dur);

@@ -272,6 +272,60 @@ TEST(DigitizingPopup, PlayPauseAndGotoSendTheirBlocksToTheViewsDeck) {
     }
 }
 
+TEST(DigitizingPills, AnIdTypedIntoTheListPassesTheRowCheck) {
+    // A station whose settings file is the byte-coded kind: domain 1 is not Unicode, so the row
+    // check holds the ID to what typing can enter.
+    DigitizeStation s("[QVX_HD]\r\nQVX_HD=1\r\n");
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    qvx::frmVTRDIG& v = *w;
+    v.list.Grid.SetTextMatrix(1, 0, "1");
+    v.list.Grid.SetTextMatrix(1, 1, "NEWS");
+    v.list.Grid.SetTextMatrix(1, 3, "00:00:10;00");
+    v.list.Grid.SetTextMatrix(1, 4, "00:00:20;00");
+    v.list.Grid.SetTextMatrix(1, 5, "00:00:10;00");
+    v.list.Grid.SetRow(1);
+    v.list.Grid.SetCol(1);
+    for (int k : {'.', '1'}) {
+        int key = k;
+        v.Grid_KeyPress(key);
+    }
+    ASSERT_EQ(s.Row(v, 1)[1], "NEWS.1");
+    s.t.services.QueueAnswer(MsgAnswer::No);
+    s.Pill(v, 1);
+    EXPECT_EQ(s.t.services.LastBox()->text,
+              "Digitizing is ready to start.  Please verify the server selected is available.  Press \"Yes\" to start "
+              "digitizing.")
+        << "the ID typed is not refused as one typing could not enter";
+}
+
+TEST(DigitizingPills, SelectedDurationsOfADayAndMoreStillMeetTheStorageCheck) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.OpenOn(3);
+    qvx::frmVTRDIG& v = *w;
+    // A server with 30 hours left, and three rows of 12 hours each: 36 hours in all.
+    s.t.st->link().Channel(1)->ChannelRecordTimeLeft = qvx::TimecodeOperand(qvx::VideoStandard::Pal, "30:00:00;00");
+    v.list.Grid.SetRows(4);
+    for (int r = 1; r <= 3; ++r) {
+        v.list.Grid.SetTextMatrix(r, 0, "1");
+        v.list.Grid.SetTextMatrix(r, 1, "LONG" + std::to_string(r));
+        v.list.Grid.SetTextMatrix(r, 3, "01:00:00;00");
+        v.list.Grid.SetTextMatrix(r, 4, "13:00:00;00");
+        v.list.Grid.SetTextMatrix(r, 5, "12:00:00;00");
+    }
+    s.t.services.QueueAnswer(MsgAnswer::OK);
+    s.Pill(v, 1);
+    EXPECT_EQ(s.t.services.LastBox()->text,
+              "There is not enough storage space to digitize all the selected ID's. 30:00:00;00");
+    EXPECT_FALSE(v.run().Running());
+    // Two of them, 24 hours, fit.
+    v.list.Grid.SetTextMatrix(3, 0, "0");
+    s.t.services.QueueAnswer(MsgAnswer::No);
+    s.Pill(v, 1);
+    EXPECT_EQ(s.t.services.LastBox()->text,
+              "Digitizing is ready to start.  Please verify the server selected is available.  Press \"Yes\" to start "
+              "digitizing.");
+}
+
 TEST(DigitizingPills, DigitizeChecksTheRowsAndTheStorage) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.OpenOn(3);

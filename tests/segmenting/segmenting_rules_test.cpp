@@ -37,8 +37,10 @@ TEST(CheckSegmentRow, RulesInOrderWithTheRowsID) {
          SegmentCheck::SameAsParent, nullptr},
         {"long ID differs within 32", {"PARENT-LONG-IDENTIFIER-OF-THIRTX", "10:00:10;00", "10:00:20;00", "00:00:10;00"},
          &longs, SegmentCheck::Good, ""},
-        {"untypeable", {"SUB:1", "10:00:10;00", "10:00:20;00", "00:00:10;00"}, &eight, SegmentCheck::UntypeableId,
-         "The ID holds characters that cannot be used in an ID. (SUB:1)"},
+        {"untypeable", {"SUB,1", "10:00:10;00", "10:00:20;00", "00:00:10;00"}, &eight, SegmentCheck::UntypeableId,
+         "The ID holds characters that cannot be used in an ID. (SUB,1)"},
+        // Typing into the list's ID cell takes ":": such an ID is the operator's own.
+        {"typed into the list", {"SUB:1", "10:00:10;00", "10:00:20;00", "00:00:10;00"}, &eight, SegmentCheck::Good, ""},
         {"untypeable on Unicode", {"SUB:1", "10:00:10;00", "10:00:20;00", "00:00:10;00"}, &longs, SegmentCheck::Good, ""},
         // Rule 3 before rule 4: a zero duration with the points apart.
         {"zero duration", {"SUB1", "10:00:20;00", "10:00:10;00", "00:00:00;00"}, &eight, SegmentCheck::ZeroDuration,

@@ -746,6 +746,22 @@ TEST(SegmentingRows, MarksKeysAddUpdateAndThePopUpsMarksAndDelete) {
     EXPECT_EQ(w->Row(1)[1], "");
 }
 
+TEST(SegmentingRows, AnIdTypedIntoTheListPassesTheSubclipPillsCheck) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    f.Rows(*w, {{{"1", "SUB", "10:00:01;00", "10:00:02;00"}}});
+    w->list.Grid.SetRow(1);
+    w->list.Grid.SetCol(1);
+    for (int k : {':', '1'}) {
+        int key = k;
+        w->Grid_KeyPress(key);
+    }
+    ASSERT_EQ(w->Row(1)[1], "SUB:1");
+    f.t.services.QueueAnswer(MsgAnswer::No);
+    f.Pill(*w, 1);
+    EXPECT_EQ(f.Box(), seg_text::kAllValid) << "the ID typed is not refused as one typing could not enter";
+}
+
 TEST(SegmentingRows, TypingIntoIdsStopsAtTheDomainsLength) {
     SegFixture f;
     frmPgmSeg* w = f.Open();
