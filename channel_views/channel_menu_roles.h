@@ -114,6 +114,7 @@ public:
 class GangIdDialogHooks : public SubsystemRole {
 public:
     virtual void StartGangAddProgress() = 0;
+    virtual void StopGangAddProgress() = 0;
     virtual void UnloadGangAdd() = 0;
 };
 

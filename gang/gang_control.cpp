@@ -53,6 +53,10 @@ void GangControl::StartGangAddProgress() {
     if (frmGangAdd* d = GangIdDialog()) d->StartProgress();
 }
 
+void GangControl::StopGangAddProgress() {
+    if (frmGangAdd* d = GangIdDialog()) d->StopProgress();
+}
+
 void GangControl::UnloadGangAdd() {
     if (frmGangAdd* d = GangIdDialog()) d->Close();
 }

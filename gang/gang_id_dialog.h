@@ -101,6 +101,8 @@ public:
     // The reply hooks: a member's server took its ID (the progress runs from 0), or the first
     // member's set-up is complete (the dialog closes).
     void StartProgress();
+    // A member's server refused its ID: the progress stops, its notice hides, the arrow is back.
+    void StopProgress();
     void Close();
 
     bool OpenEnded() const { return chkOE.Value() != 0; }

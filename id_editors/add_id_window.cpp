@@ -379,6 +379,13 @@ void frmAddID::StartFirmwareNotice() {
     timeFirm_.SetEnabled(true);
 }
 
+void frmAddID::StopFirmwareNotice() {
+    timeFirm_.SetEnabled(false);
+    memory_.FirmwareWaitTicks = 0;
+    notice.picREC.SetVisible(false);
+    SetMousePointer(platform::kPointerArrow);
+}
+
 void frmAddID::timeFirm_Timer() {
     notice.picREC.SetVisible(true);
     SetMousePointer(platform::kPointerArrowHourglass);

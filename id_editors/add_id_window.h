@@ -69,6 +69,8 @@ public:
     bool Compact() const { return compact_; }
     // The firmware notice: started by the answers once the server took the ID.
     void StartFirmwareNotice();
+    // ... and stopped when the server refuses the creation: the notice hides, the arrow is back.
+    void StopFirmwareNotice();
     void timeFirm_Timer();
     platform::Timer& timeFirm() { return timeFirm_; }
     IdFieldRules FieldRules() const override;

@@ -68,6 +68,15 @@ void IdEditors::StartGangAddProgress() {
     if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->StartGangAddProgress();
 }
 
+void IdEditors::StopAddIdProgress() {
+    if (add_id_ && add_id_->Loaded()) add_id_->StopFirmwareNotice();
+}
+
+void IdEditors::StopGangAddProgress() {
+    if (!st_) return;
+    if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->StopGangAddProgress();
+}
+
 void IdEditors::UnloadAddId() {
     if (add_id_) add_id_->Close();
     // The first completed set-up closes the gang ID dialog as well, whichever window started it.

@@ -61,6 +61,8 @@ public:
     void ShowSubClip(int channel) override;
     void StartAddIdProgress() override;
     void StartGangAddProgress() override;
+    void StopAddIdProgress() override;
+    void StopGangAddProgress() override;
     void UnloadAddId() override;
     void UnloadLoadId() override;
     void UnloadSubClip() override;

@@ -156,6 +156,10 @@ void SegmentListWindow::MakeSourceActive(int source) {
         a->SelectActiveDevice(shape_.source_device_kind, source);
 }
 
+void SegmentListWindow::SelectionChanged() {
+    if (started_ && Source() >= 1) SelectSource(Source());
+}
+
 void SegmentListWindow::Form_Activate() {
     ShowTitleActive(true);
     if (Source() >= 1) MakeSourceActive(Source());

@@ -49,6 +49,10 @@ public:
     ~SegmentListWindow() override;
 
     bool Started() const { return started_; }
+    // A layout restore put this open view on the slot's stored channel or deck: the view shows
+    // it, follows its time code and makes it the active device, as a choice from its list does.
+    // A view not started yet takes its source when it starts.
+    void SelectionChanged() override;
     bool ListModified() const { return modified_; }
     void SetListModified(bool modified) { modified_ = modified; }
     // SegmentInfoHost: the segment information dialog edits a row of this list.

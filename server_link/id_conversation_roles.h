@@ -76,11 +76,14 @@ public:
 // --- The ID windows --------------------------------------------------------------------------------
 
 // The Add ID and gang Add ID windows: their progress display (timeFirm started) once the server
-// took the new ID, and their closing once the manual recording was set going.
+// took the new ID, stopped again (notice hidden, arrow pointer) when the server refuses the
+// creation, and their closing once the manual recording was set going.
 class AddIdWindows : public SubsystemRole {
 public:
     virtual void StartAddIdProgress() = 0;
     virtual void StartGangAddProgress() = 0;
+    virtual void StopAddIdProgress() = 0;
+    virtual void StopGangAddProgress() = 0;
     virtual void UnloadAddId() = 0;
 };
 

@@ -87,6 +87,9 @@ void ReplyFollowUp::WriteSpotInfoAttributes(int channel, const ServerDomain& dom
         {16, &conv_.SpotInfoNewUserFields[3]}, {17, &conv_.SpotInfoNewUserFields[4]},
     };
     for (const auto& [number, text] : texts) {
+        // A value the window never received from the server shows empty there: writing it would
+        // wipe what the clip has, so only the attributes read since the window opened go back.
+        if ((conv_.SpotInfoRead & (1u << number)) == 0) continue;
         // The count byte holds the text and the nine bytes of ID and number; a longer text cannot
         // be counted, so that attribute is left as the server has it and the others still go. The
         // text is measured in characters, as the link sends it (one byte each on a single-byte

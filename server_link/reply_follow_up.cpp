@@ -310,7 +310,12 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.DeleteClipID32
                                                    : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
             if (status == 0) {
-                RepeatOperationStatus(r.channel, r.tag, ref, about);
+                // A recording ID whose creation was given up is as refused to whoever waits on it.
+                if (!RepeatOperationStatus(r.channel, r.tag, ref, about) && r.tag == tag::kManualRecord && cv) {
+                    StopAddIdProgress(*cv);
+                    cv->ChannelIdReplyReceived = true;
+                    cv->ChannelIdAccepted = false;
+                }
                 return;
             }
             operation_waits_.End(r.channel, r.tag);
@@ -318,6 +323,9 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                 if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
                 return;
             }
+            // A refused recording ID: the window waiting on this channel stops showing the
+            // firmware notice and the wait pointer before the operator is told why.
+            if (r.tag == tag::kManualRecord && cv) StopAddIdProgress(*cv);
             failed(about);
             if (r.tag == tag::kManualRecord && cv) {
                 cv->ChannelIdReplyReceived = true;
@@ -327,6 +335,18 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
             return;
         }
         default: return;
+    }
+}
+
+void ReplyFollowUp::StopAddIdProgress(const ChannelConversation& cv) {
+    AddIdWindows* w = link_.roles().Find<AddIdWindows>();
+    if (cv.AddIDByAddIDWindow) {
+        conv_.FirmwareProgressStep = 0;
+        if (w) w->StopAddIdProgress();
+    }
+    if (conv_.GangAddOpen && cv.AddIDByGangAdd) {
+        conv_.FirmwareProgressStep = 0;
+        if (w) w->StopGangAddProgress();
     }
 }
 

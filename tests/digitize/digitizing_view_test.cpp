@@ -58,6 +58,23 @@ TEST(DigitizingView, TheVtrPanelsDigitizeEntryStartsWithARowFromItsMarks) {
     EXPECT_EQ(s.Row(*s.dig->View(2), 1)[3], "");
 }
 
+// A layout restore that puts an open digitizing view on another deck switches the view: its label
+// names the deck its commands now go to.
+TEST(DigitizingView, ALayoutRestoreSwitchesAnOpenViewToTheStoredDeck) {
+    DigitizeStation s;
+    qvx::frmVTRDIG* w = s.Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->lblVTR.Caption(), "Deck 1");
+    station_test::WriteFile(s.t.home / "SCREEN.INI",
+                            "[Special_2_Digitizing_View_1]\r\nOpen=1\r\nLeft=0\r\nTop=0\r\nHeight=6000\r\n"
+                            "Width=9000\r\nChannel=3\r\n");
+    s.t.w().menuUserLoadSpecial(2).Click();
+    s.t.Advance(52);
+    ASSERT_EQ(s.dig->View(1), w);   // moved and switched, not made anew
+    EXPECT_EQ(w->Deck(), 3);
+    EXPECT_EQ(w->lblVTR.Caption(), "Deck 3");
+}
+
 TEST(DigitizingSoftMenu, PagesAndTheVtrWindow) {
     DigitizeStation s;
     qvx::frmVTRDIG* w = s.Open();

@@ -385,5 +385,25 @@ TEST(GangIdDialog, ProgressFillsInSixSecondsAndStopsCounting) {
     EXPECT_EQ(f.gang->GangIdDialog(), nullptr);
 }
 
+// A member's server refusing its new ID stops the dialog's progress: the notice hides, the arrow
+// pointer is back without the turning icon, and the count starts afresh at the next start.
+TEST(GangIdDialog, ARefusedIdStopsTheProgress) {
+    DialogFixture f(1);
+    f.Member(1, kGangRecorder);
+    frmGangAdd* d = f.OpenDialog();
+    d->StartProgress();
+    f.t.Advance(600);
+    ASSERT_TRUE(d->notice.picREC.Visible());
+    f.gang->StopGangAddProgress();
+    EXPECT_FALSE(d->notice.picREC.Visible());
+    EXPECT_FALSE(d->timeFirm.Enabled());
+    EXPECT_EQ(d->MousePointer(), platform::kPointerArrow);
+    EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
+    EXPECT_EQ(d->RecordSetupProgress(), 0);
+    f.t.Advance(600);
+    EXPECT_FALSE(d->notice.picREC.Visible());
+    EXPECT_EQ(f.gang->GangIdDialog(), d);   // the dialog stays open for another try
+}
+
 }  // namespace
 }  // namespace qvx

@@ -191,6 +191,36 @@ TEST(AddIdOnStation, NewIdIsCuedForRecordWithTheNoticeOnChannelAndPartner) {
     }
 }
 
+// A server that refuses to create the recording's clip stops the window's firmware notice: the
+// notice hides, the arrow pointer is back and the notice's timer stops, and the operator is told
+// why; the window stays open for another try.
+TEST(AddIdOnStation, ARefusedCreationStopsTheFirmwareNotice) {
+    Rig rig(false);
+    // The name exists: the station replaces that clip and creates the recording's clip anew, its
+    // notice showing meanwhile; the server then refuses the creation (2: no file).
+    rig.sim->options().operation_outcome = 2;
+    rig.editors.ShowAddId(2);
+    frmAddID& w = *rig.editors.add_id();
+    ASSERT_TRUE(w.Loaded());
+    w.txtID.UserTyped("Summer promo 2026");
+    rig.t.services.QueueAnswer(platform::MsgAnswer::Yes);   // replace it
+    w.cmdOK.Click();
+    bool notice = false;
+    for (int ms = 0; ms < 4000 && rig.Boxes().find("Operation aborted") == std::string::npos; ms += 10) {
+        rig.t.Advance(10);
+        notice = notice || (w.Loaded() && w.notice.picREC.Visible());
+    }
+    EXPECT_TRUE(notice);
+    EXPECT_NE(rig.Boxes().find("Operation aborted. No File."), std::string::npos) << rig.Boxes();
+    rig.t.Advance(1000);
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_FALSE(w.notice.picREC.Visible());
+    EXPECT_EQ(w.MousePointer(), platform::kPointerArrow);
+    EXPECT_FALSE(w.timeFirm().Enabled());
+    EXPECT_TRUE(rig.conv().Channel(2)->ChannelIdReplyReceived);
+    EXPECT_FALSE(rig.conv().Channel(2)->ChannelIdAccepted);
+}
+
 // The partner's ID on the same domain is the typed ID with the protect suffix, fitted to the
 // domain's length as the domain counts it: eight bytes of the ClipID8 on the 8-byte domain (the ID
 // gives way to a two-byte letter of the suffix, never half of it), characters on the long-ID one.

@@ -70,6 +70,26 @@ TEST(SegmentingView, TwelveSlotsAndTheChannelPanelsHandOver) {
     EXPECT_TRUE(v->ListModified());
 }
 
+// A layout restore that puts an open segmenting view on another channel switches the view: its
+// label and time code follow the channel its commands now go to.
+TEST(SegmentingView, ALayoutRestoreSwitchesAnOpenViewToTheStoredChannel) {
+    SegFixture f;
+    frmPgmSeg* w = f.Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->lblSV.Caption(), "SV-1");
+    station_test::WriteFile(f.t.home / "SCREEN.INI",
+                            "[Special_2_Segmenting_View_1]\r\nOpen=1\r\nLeft=0\r\nTop=0\r\nHeight=6000\r\n"
+                            "Width=9000\r\nChannel=13\r\n");
+    f.t.w().menuUserLoadSpecial(2).Click();
+    f.t.Advance(52);
+    f.t.Advance(500);
+    ASSERT_EQ(f.seg->View(1), w);   // moved and switched, not made anew
+    EXPECT_EQ(w->Channel(), 13);
+    EXPECT_EQ(w->lblSV.Caption(), "SV-13");
+    EXPECT_EQ(w->lblTC(1).Caption() + w->lblTC(2).Caption() + w->lblTC(3).Caption() + w->lblTC(4).Caption(),
+              f.t.st->link().Channel(13)->ChannelTimecode.Text());
+}
+
 TEST(SegmentingView, ALeftClickCuesToTheRowsStartOrEnd) {
     SegFixture f;
     frmPgmSeg* w = f.Open();

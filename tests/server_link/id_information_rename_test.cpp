@@ -31,6 +31,9 @@ struct RenameStation : ConversationStation, SpotInfoWindowClosing {
     }
 };
 
+// The window read its clip's information block and every text attribute.
+constexpr uint32_t kAllRead = 1u | 1u << 8 | 1u << 9 | 1u << 12 | 1u << 13 | 1u << 14 | 1u << 15 | 1u << 16 | 1u << 17;
+
 struct Row {
     const char* name;
     int channel;
@@ -69,6 +72,7 @@ TEST(IdInformationRename, FinishesWithTheAttributesOrRefusesAnExistingName) {
         c.SpotInfoNewAgency = "Agence";
         c.SpotInfoNewTitle = "Late";
         c.SpotInfoNewUserFields[2] = "two";
+        c.SpotInfoRead = kAllRead;
         // Long-ID domains look the new name up first; 8-byte domains check that the clip is not
         // recording.
         const std::string first = row.long_ids ? Bytes({0xCF, 0xC4, 15}) + c.SpotInfoRenameID
@@ -159,6 +163,7 @@ TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
         conv.SpotInfoRenameID = "Evening News HD";
         conv.SpotInfoNewDescription = c.description;
         conv.SpotInfoNewAgency = "Agence";
+        conv.SpotInfoRead = kAllRead;
         t.ClearExchanges();
         t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 2, 2));
         t.Advance(300);
@@ -176,6 +181,45 @@ TEST(IdInformationRename, TextAttributesAreMeasuredInCharacters) {
         EXPECT_EQ(std::count_if(t.log.begin(), t.log.end(),
                                 [](const std::string& l) { return l.find("attribute 12 ") != std::string::npos; }),
                   withheld ? 1 : 0);
+        EXPECT_EQ(t.events, Lines{"unload frmSpotInfo"});
+    }
+}
+
+// A rename's end writes back only the text attributes the window read from the server: one whose
+// reading never came shows empty in the window, and writing that would wipe the clip's value.
+TEST(IdInformationRename, OnlyTheAttributesReadAreWrittenBack) {
+    struct Case {
+        const char* name;
+        uint32_t read;
+        std::vector<int> written;   // attribute numbers, in the order they go
+    };
+    const Case cases[] = {
+        {"everything read", kAllRead, {12, 13, 8, 9, 14, 15, 16, 17}},
+        {"reading stopped after the title", 1u | 1u << 8 | 1u << 9 | 1u << 12 | 1u << 13, {12, 13, 8, 9}},
+        {"only the information block read", 1u, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenameStation t;
+        t.StartAndSettle();
+        IdConversations& conv = t.conv;
+        conv.SpotInfoChannel = 3;
+        conv.SpotInfoID = Id8("EN000001");
+        conv.SpotInfoID32 = "Evening News";
+        conv.SpotInfoRenameID = "Evening News HD";
+        conv.SpotInfoNewDescription = "News";
+        conv.SpotInfoRead = c.read;
+        t.ClearExchanges();
+        t.follow.DecodeMoreServerReplies(DecoderStation::Reply(3, Bytes({0xD4, 0xB3, 0, 0, 0, 1}), 2, 2));
+        t.Advance(300);
+        const Lines lines = t.Exchanges(3);
+        SCOPED_TRACE(Joined(lines));
+        const Lines texts = SentWith(lines, "> 0: CF CC");
+        ASSERT_EQ(texts.size(), c.written.size());
+        for (size_t k = 0; k < texts.size(); ++k)
+            EXPECT_NE(texts[k].find(Hex(Id8("EN000001") + std::string(1, static_cast<char>(c.written[k])))),
+                      std::string::npos)
+                << texts[k];
         EXPECT_EQ(t.events, Lines{"unload frmSpotInfo"});
     }
 }

@@ -454,6 +454,54 @@ TEST(FollowUpReplies, OperationStatusAsksAgainContinuesOrReportsWithTheId) {
     EXPECT_NE(t.boxes[0].text.find("Evening news"), std::string::npos);
 }
 
+// A recording ID the server refuses stops the progress of the window waiting on that channel (the
+// gang Add ID window only while it is open), before the operator is told; so does a wait given up.
+TEST(FollowUpReplies, ARefusedRecordingIdStopsTheWaitingWindowsProgress) {
+    struct Case {
+        const char* what;
+        bool add_window, gang_window, gang_open;
+        bool give_up;   // the server answers "not finished" past the bound instead of refusing
+        Lines events;
+    };
+    const Case cases[] = {
+        {"Add ID window", true, false, false, false, {"frmAddID.timeFirm off"}},
+        {"gang Add ID window", false, true, true, false, {"frmGangAdd.timeFirm off"}},
+        {"gang Add ID window closed", false, true, false, false, {}},
+        {"no window waits", false, false, true, false, {}},
+        {"Add ID window, wait given up", true, false, false, true, {"frmAddID.timeFirm off"}},
+    };
+    auto status = [](int s) { return Bytes({0xD4, 0xB3, 0, 0, s >> 8, s & 0xFF}); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FollowUpStation t;
+        t.StartAndSettle();
+        t.follow.Channel(1)->AddIDCreatedRef = Bytes({0, 0, 0x12, 0x34});
+        ChannelConversation& cv = t.Conv(1);
+        cv.AddIDNewID32 = "Evening news";
+        cv.AddIDByAddIDWindow = c.add_window;
+        cv.AddIDByGangAdd = c.gang_window;
+        cv.ChannelIdReplyReceived = false;
+        cv.ChannelIdAccepted = true;
+        t.conv.GangAddOpen = c.gang_open;
+        t.conv.FirmwareProgressStep = 7;
+        t.events.clear();
+        if (c.give_up) {
+            for (int ms = 0; ms <= kStatusWaitLimitMs + 100; ms += 100) {
+                t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(0), 3));
+                t.Advance(100);
+            }
+        } else {
+            t.follow.DecodeMoreServerReplies(DecoderStation::Reply(1, status(2), 3));
+        }
+        EXPECT_EQ(t.events, c.events);
+        EXPECT_EQ(t.conv.FirmwareProgressStep, c.events.empty() ? 7 : 0);
+        ASSERT_EQ(t.boxes.size(), 1u);
+        if (!c.give_up) EXPECT_EQ(t.boxes[0].text, "ID Evening news: Operation aborted. No File.");
+        EXPECT_TRUE(cv.ChannelIdReplyReceived);
+        EXPECT_FALSE(cv.ChannelIdAccepted);
+    }
+}
+
 // A handler put in front of the second dispatcher (as the clip store's list attribute handler is)
 // keeps its place whether the follow-up attaches before or after it.
 TEST(FollowUpReplies, AHandlerInFrontOfTheSecondDispatcherKeepsItsPlace) {
