@@ -1006,17 +1006,23 @@ void Renderer::ShowPopupMenu(Form& form, Menu& menu, int x, int y) {
     QPoint at = QCursor::pos();
     if (x >= 0 && y >= 0) {
         if (QWidget* client = ClientOf(form)) at = client->mapToGlobal(QPoint(Px(x), Px(y)));
-    } else if (owner && !owner->frameGeometry().contains(at)) {
-        // The pointer is not over the window (a press the window system did not report with
-        // the pointer, a key): open under the control that has the keyboard, else at the
-        // window's client corner.
-        QWidget* focus = owner->focusWidget();
-        if (focus && focus->isVisible())
-            at = focus->mapToGlobal(QPoint(0, focus->height()));
-        else if (QWidget* client = ClientOf(form))
-            at = client->mapToGlobal(QPoint(0, 0));
-        else
-            at = owner->mapToGlobal(QPoint(0, 0));
+    } else if (owner) {
+        // Where the window lies on the screen (a child window of the main window by its place
+        // in the main window).
+        const QRect over =
+            owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        if (!over.contains(at)) {
+            // The pointer is not over the window (a press the window system did not report with
+            // the pointer, a key): open under the control that has the keyboard, else at the
+            // window's client corner.
+            QWidget* focus = owner->focusWidget();
+            if (focus && focus->isVisible())
+                at = focus->mapToGlobal(QPoint(0, focus->height()));
+            else if (QWidget* client = ClientOf(form))
+                at = client->mapToGlobal(QPoint(0, 0));
+            else
+                at = owner->mapToGlobal(QPoint(0, 0));
+        }
     }
     // The chosen item's Click runs after the menu has closed (as the station expects).
     QAction* chosen = nullptr;
