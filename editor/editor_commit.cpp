@@ -142,7 +142,7 @@ EventInput frmAddEvent::ReadEventInput() {
         v.destination_selected = di >= 0 && di < des.ListCount();
         if (v.source_selected) {
             const platform::ListItem& item = src.Items()[static_cast<size_t>(si)];
-            v.source_text = ExtractRouterLabel(item.text);
+            v.source_text = EditorRouterItemLabel(item.text);
             if (const std::optional<int> rec = KeyRecord(item.key))
                 if (const RouterInputRecord* r = tables.Input(router, *rec)) {
                     RouterSourceFacts f;
@@ -153,7 +153,7 @@ EventInput frmAddEvent::ReadEventInput() {
         }
         if (v.destination_selected) {
             const platform::ListItem& item = des.Items()[static_cast<size_t>(di)];
-            v.destination_text = ExtractRouterLabel(item.text);
+            v.destination_text = EditorRouterItemLabel(item.text);
             if (const std::optional<int> rec = KeyRecord(item.key))
                 if (const RouterOutputRecord* r = tables.Output(router, *rec)) v.destination = r->Number;
         }

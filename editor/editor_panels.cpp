@@ -161,7 +161,9 @@ void frmAddEvent::FORM_PREP() {
     const platform::Date today = st_.loop().clock().LocalNow().ToDate();
     dateFROM.SetValue(today);
     dateTO.SetValue(today);
-    const platform::Date latest = platform::Date::FromCivil(today.Year() + 10, today.Month(), today.Day());
+    // Ten years on; from 29 February, the last day of that February (the year has no 29th).
+    const platform::Date latest = platform::Date::FromExact(today.Year() + 10, today.Month(), today.Day())
+                                      .value_or(platform::Date::FromCivil(today.Year() + 10, today.Month() + 1, 0));
     dateFROM.SetMaxDate(latest);
     dateTO.SetMaxDate(latest);
 

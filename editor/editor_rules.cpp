@@ -1,6 +1,7 @@
 #include "editor/editor_rules.h"
 
 #include "server_link/server_command.h"
+#include "text/utf8.h"
 
 namespace qvx {
 
@@ -70,6 +71,23 @@ std::string EditorRouterItemText(std::string_view label, std::string_view descri
     t += " )  ";
     t += description;
     return t;
+}
+
+std::string EditorRouterItemLabel(std::string_view item_text) {
+    // Counted in characters: the item text is the station's UTF-8, whereas the router take's
+    // own cut (ExtractRouterLabel) works on the one-byte characters the device server is sent.
+    auto trim = [](std::u32string_view t) {
+        while (!t.empty() && t.front() == U' ') t.remove_prefix(1);
+        while (!t.empty() && t.back() == U' ') t.remove_suffix(1);
+        return t;
+    };
+    const std::u32string chars = ToChars(item_text);
+    std::u32string_view t = trim(chars);
+    const size_t close = t.find(U')');
+    // At least one character between the opening one and ")".
+    std::u32string label(close != std::u32string_view::npos && close >= 2 ? trim(t.substr(1, close - 1)) : t);
+    label.resize(8, U' ');
+    return FromChars(label);
 }
 
 int FilterKillDaysKey(int key) {

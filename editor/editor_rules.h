@@ -60,6 +60,11 @@ std::optional<std::string> EditorLevelBlock(int audio_count, const std::array<in
 // The text of a router list item: " ( " + label + " )  " + description.
 std::string EditorRouterItemText(std::string_view label, std::string_view description);
 
+// The label a router slot stores of its chosen item's text: what stands between the item's
+// parentheses (the whole text when it has none), blanks trimmed, cut or blank-padded to eight
+// characters, whole characters (a label with accents keeps all eight of its characters).
+std::string EditorRouterItemLabel(std::string_view item_text);
+
 // The kill-days box takes digits and Backspace only.
 int FilterKillDaysKey(int key);
 

@@ -85,7 +85,7 @@ struct RouterSlotInput {
     int destination_items = 0;   // items of imgcmbDES
     bool source_selected = false;
     bool destination_selected = false;
-    std::string source_text;        // the selected items' labels (ExtractRouterLabel of their texts)
+    std::string source_text;        // the selected items' labels (EditorRouterItemLabel of their texts)
     std::string destination_text;
     // The selected records as the router's label lists hold them; nullopt when the record named by
     // the item's key is outside the lists (the slot's numbers and levels then stay as they were).

@@ -975,16 +975,58 @@ void Renderer::RunModal(Form& form) {
     if (FormWindow* w = WindowFor(form)) w->RunModal();
 }
 
+namespace {
+
+// Puts a pop-up list where it must open as it is being shown (before the window system maps it):
+// the list places itself as if it had its full height, which would push a list bounded to the
+// room by its key up to the screen's top.
+class OpenAt : public QObject {
+public:
+    OpenAt(QWidget* list, QPoint at) : QObject(list), at_(at) { list->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType()) static_cast<QWidget*>(o)->move(at_);
+        return false;
+    }
+
+private:
+    QPoint at_;
+};
+
+}  // namespace
+
 void Renderer::ShowPopupMenu(Form& form, Menu& menu, int x, int y) {
-    QMenu qmenu;
-    FormWindow::FillMenu(&qmenu, menu);
+    // The list belongs to its window: it stays over it and opens on its screen (a list of no
+    // owner is placed by the window system, at the top of the screen).
+    // Made on the heap: a window closed while its list is open takes the list with it.
+    QWidget* owner = WindowOf(form);
+    QPointer<QMenu> qmenu = new QMenu(owner);
+    FormWindow::FillMenu(qmenu, menu);
     QPoint at = QCursor::pos();
     if (x >= 0 && y >= 0) {
         if (QWidget* client = ClientOf(form)) at = client->mapToGlobal(QPoint(Px(x), Px(y)));
+    } else if (owner) {
+        // Where the window lies on the screen (a child window of the main window by its place
+        // in the main window).
+        const QRect over =
+            owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        if (!over.contains(at)) {
+            // The pointer is not over the window (a press the window system did not report with
+            // the pointer, a key): open under the control that has the keyboard, else at the
+            // window's client corner.
+            QWidget* focus = owner->focusWidget();
+            if (focus && focus->isVisible())
+                at = focus->mapToGlobal(QPoint(0, focus->height()));
+            else if (QWidget* client = ClientOf(form))
+                at = client->mapToGlobal(QPoint(0, 0));
+            else
+                at = owner->mapToGlobal(QPoint(0, 0));
+        }
     }
     // The chosen item's Click runs after the menu has closed (as the station expects).
     QAction* chosen = nullptr;
-    QObject::connect(&qmenu, &QMenu::triggered, &qmenu, [&chosen](QAction* a) { chosen = a; });
+    QObject::connect(qmenu, &QMenu::triggered, qmenu, [&chosen](QAction* a) { chosen = a; });
     // Actions raise Click themselves when triggered; disconnect them and raise after exec.
     std::map<QAction*, Menu*> items;
     std::function<void(QMenu*, Menu&)> index = [&](QMenu* qm, Menu& m) {
@@ -1004,12 +1046,33 @@ void Renderer::ShowPopupMenu(Form& form, Menu& menu, int x, int y) {
             }
         }
     };
-    index(&qmenu, menu);
-    if (QAction* picked = qmenu.exec(at)) chosen = picked;
+    index(qmenu, menu);
+    // A list taller than the room both below and above where it opens is cut to the larger
+    // room and scrolls: it opens at its key rather than being pushed up to the screen's top.
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = qmenu->screen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        const int below = room.bottom() + 1 - at.y();
+        const int above = at.y() - room.top();
+        if (qmenu->sizeHint().height() > std::max(below, above)) {
+            qmenu->setMaximumHeight(std::max(below, above));
+            new OpenAt(qmenu, QPoint(at.x(), above > below ? room.top() : at.y()));
+        }
+    }
+    QAction* picked = qmenu->exec(at);
+    if (!qmenu) return;   // the window went while its list was open
+    if (picked) chosen = picked;
     if (chosen) {
         auto it = items.find(chosen);
-        if (it != items.end()) it->second->Click();
+        if (it != items.end()) {
+            Menu* item = it->second;
+            delete qmenu;
+            item->Click();
+            return;
+        }
     }
+    delete qmenu;
 }
 
 namespace {

@@ -43,6 +43,10 @@ int StationStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
             // A drop-down list opens under its box and scrolls, rather than as a menu as tall as
             // the screen (a router's 1280 input numbers).
             return 0;
+        case SH_Menu_Scrollable:
+            // A pop-up list taller than the screen (a page of the controller's key functions)
+            // scrolls in one column rather than breaking into columns.
+            return 1;
         default:
             return QProxyStyle::styleHint(hint, option, widget, returned);
     }

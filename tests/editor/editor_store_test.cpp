@@ -174,6 +174,41 @@ TEST(EditorStore, UpdateWritesOverTheShownEventOnlyAndInsertStoresACopyAsNew) {
     EXPECT_EQ(f.store->EditEventIndex(), 0);
 }
 
+// A router slot stores its source's and destination's labels as eight characters, whole ones:
+// accented labels keep every letter and are padded to eight characters, not eight bytes.
+TEST(EditorStore, RouterLabelsAreStoredAsEightWholeCharacters) {
+    CommitFixture f;
+    qvx::RouterLabelTables& lists = f.t.st->router_lists().tables();
+    struct Row { const char* source; const char* destination; const char* source_name; const char* destination_name; };
+    const Row rows[] = {
+        {"CAM1", "TX", "CAM1    ", "TX      "},
+        {"ÉCRAN 12", "MONÉ", "ÉCRAN 12", "MONÉ    "},
+        {"ABCDEFGé", "é", "ABCDEFGé", "é       "},
+    };
+    const char* starts[] = {"13", "14", "15"};   // one take at a time on the router
+    for (size_t i = 0; i < 3; ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.source);
+        lists.Input(2, 3)->Label = r.source;
+        lists.Output(2, 1)->Label = r.destination;
+        frmAddEvent& w = f.Open();
+        f.On(w.cmdRTRENABLE(1)).Click();
+        f.On(w.cmbRTR(1)).UserSelect(1);   // router 2
+        f.Type(w.txtRTRSTTIME(1), starts[i]);
+        f.On(w.cmbRTRDUR(1)).UserSelect(k15s);
+        f.On(w.imgcmbSRC(1)).UserSelect(0);   // record 3
+        f.On(w.imgcmbDES(1)).UserSelect(0);   // record 1
+        w.txtDESC.SetText(r.source);
+        f.Commit(w, 1);
+        const int stored = f.table().UBound();
+        ASSERT_GE(stored, 1);
+        const qvx::RouterPart& part = f.table().Event(stored)->router[0];
+        EXPECT_EQ(part.Source, 12);
+        EXPECT_EQ(part.SourceName, r.source_name);
+        EXPECT_EQ(part.DestinationName, r.destination_name);
+    }
+}
+
 TEST(EditorStore, AConflictChangesNothingAndLeavesTheEditorOpen) {
     CommitFixture f;
     f.Commit(f.DeckEvent("10", "First"), 1);

@@ -21,6 +21,18 @@ std::vector<std::string> Items(const platform::ComboBox& c) {
     return v;
 }
 
+// The pickers' latest date is ten years on from today; from 29 February it is the 28th, as the
+// year ten on has no 29th (not 1 March).
+TEST(EditorOpening, TheLatestDateIsTenYearsOnFromALeapDay) {
+    EditorFixture f("", "SV_Domain=1\r\n", "SV_Domain=1\r\n", "", false);
+    f.t.clock.SetLocal({2028, 2, 29, 9, 0, 0, 0, 2});
+    f.StartAndLogIn();
+    frmAddEvent& w = f.Add();
+    ASSERT_EQ(w.dateFROM.Value(), platform::Date::FromCivil(2028, 2, 29));
+    EXPECT_EQ(w.dateFROM.MaxDate(), platform::Date::FromCivil(2038, 2, 28));
+    EXPECT_EQ(w.dateTO.MaxDate(), platform::Date::FromCivil(2038, 2, 28));
+}
+
 TEST(EditorOpening, AddShowsTheNewEventDefaults) {
     EditorFixture f;
     frmAddEvent& w = f.Add();
