@@ -180,6 +180,10 @@ void frmSRV::StyleControls() {
         value.Move(left + cap_width, top, width, 285);
     };
     field(lblIDCap, lblID, 90, 480, 2940, 1140);
+    // An ID of a long-ID domain has up to 32 characters: one line, drawn smaller where it is
+    // wider than the label, so that it is read whole.
+    lblID.SetWordWrap(false);
+    lblID.SetFitFloor(kSmallestPanelText);
     field(lblDesCap, lblDes, 3540, 930, 3240, 1140);
     field(lblSomCap, lblSom, 90, 600, 1320, 1440);
     field(lblEomCap, lblEom, 2040, 600, 1320, 1440);
@@ -948,6 +952,9 @@ TimecodeLabel* frmSRV::TimecodeLabelOf(ViewControl control) {
 
 void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
     ShowPanelText(TimecodeLabelOf(control), LabelOf(control, index), text, Standard());
+    // The whole ID is in the label's tip as well, for an ID too wide for the label even at its
+    // smallest size.
+    if (control == ViewControl::lblID) lblID.SetToolTipText(lblID.Caption());
     if (marks_) marks_->CaptionChanged(control);
 }
 
