@@ -67,6 +67,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
       timeChase(station.loop(), 250, false),
       timePLREV(station.loop(), 250, false),
       timeDropPlay(station.loop(), kPlayAfterLoadLimitMs, false),
+      timeCrash(station.loop(), kCrashNoticeLimitMs, false),
       panels_(panels),
       server_(panels.server()) {
     SetKeyPreview(true);
@@ -96,6 +97,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
         station, server_, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus, *this);
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
     timeDropPlay.OnTimer = [this] { timeDropPlay_Timer(); };
+    timeCrash.OnTimer = [this] { timeCrash_Timer(); };
     WirePanelTransport(*this);
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(lblPlRevSym, [this] { btPlRev_Click(); });
@@ -388,7 +390,8 @@ void frmSRV::timeStart_Timer() {
 
 void frmSRV::Form_Unload() {
     if (const int slot = Slot(); slot >= 1 && slot <= 12 && panels_.menu().Panel(slot) == this) panels_.menu().ClosePanel(slot);
-    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
+    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV, &timeCrash})
+        t->SetEnabled(false);
     EndPlayAfterLoad();
     marks_->Unload();
     record_left_held_ = false;
@@ -876,6 +879,13 @@ void frmSRV::timeChase_Timer() {
     if (!MayCommandQuietly(c)) return;
     server_.link.SendChannelCommand(c, server_command::kEeOff, 0, false);
     server_.link.SendChannelCommand(c, server_command::kPlay, 0, false);
+}
+
+// A crash record that has not started by now never will (the link gave up on it): its notice goes,
+// so that Ctrl+Alt+Q, which it refuses, works again.
+void frmSRV::timeCrash_Timer() {
+    timeCrash.SetEnabled(false);
+    lblCRASH.SetVisible(false);
 }
 
 void frmSRV::timePLREV_Timer() {
