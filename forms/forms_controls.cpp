@@ -148,6 +148,7 @@ void Label::SetWordWrap(bool on) { Assign(word_wrap_, on, Prop::Style); }
 void Label::SetAutoSize(bool on) { Assign(auto_size_, on, Prop::Style); }
 void Label::SetTransparent(bool on) { Assign(transparent_, on, Prop::Style); }
 void Label::SetBorderStyle(int style) { Assign(border_style_, style, Prop::Style); }
+void Label::SetFitFloor(double points) { Assign(fit_floor_, points, Prop::Style); }
 void Label::CopyFrom(const Control& other) {
     Control::CopyFrom(other);
     const auto& o = static_cast<const Label&>(other);
@@ -157,6 +158,7 @@ void Label::CopyFrom(const Control& other) {
     auto_size_ = o.auto_size_;
     transparent_ = o.transparent_;
     border_style_ = o.border_style_;
+    fit_floor_ = o.fit_floor_;
 }
 
 // --- CommandButton ---------------------------------------------------------------------------

@@ -31,6 +31,11 @@ public:
     void SetTransparent(bool on);
     int BorderStyle() const { return border_style_; }     // 0 none, 1 fixed single
     void SetBorderStyle(int style);
+    // A caption wider than the label is drawn in a smaller size of its font, down to this size in
+    // points, so that a long text is seen whole where the room is fixed; 0 (the default) draws it
+    // in its font and cuts what does not fit.
+    double FitFloor() const { return fit_floor_; }
+    void SetFitFloor(double points);
 
 protected:
     void CopyFrom(const Control& other) override;
@@ -42,6 +47,7 @@ private:
     bool auto_size_ = false;
     bool transparent_ = false;
     int border_style_ = 0;
+    double fit_floor_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

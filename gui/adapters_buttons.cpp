@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "gui/adapters_internal.h"
+#include "gui/text_fit.h"
 
 namespace gui {
 
@@ -35,7 +36,7 @@ protected:
                 p.drawRect(r.adjusted(0, 0, -1, -1));
                 text = r.adjusted(2, 1, -2, -1);
             }
-            p.setFont(ToQFont(l.Font()));
+            p.setFont(FittedLabelFont(l, text.width()));
             p.setPen(l.EnabledOnForm() ? ToQColor(l.ForeColor())
                                        : DisabledTextOn(l.Transparent() ? ToQColor(l.form().BackColor()) : ToQColor(l.BackColor())));
             int flags = static_cast<int>(ToQtAlign(l.Alignment())) | Qt::AlignTop;

@@ -55,6 +55,18 @@ QString Plain(const std::string& caption) {
 
 }  // namespace
 
+QFont FittedLabelFont(const Label& label, int room) {
+    QFont font = ToQFont(label.Font());
+    const double floor = label.FitFloor();
+    if (floor <= 0) return font;
+    const QString text = Q(label.Caption());
+    for (double size = font.pointSizeF(); size > floor && QFontMetrics(font).horizontalAdvance(text) > room;) {
+        size = std::max(floor, size - 0.5);
+        font.setPointSizeF(size);
+    }
+    return font;
+}
+
 std::vector<TextOverflow> FindTextOverflows(const Renderer& renderer, const Form& form) {
     std::vector<TextOverflow> out;
     for (const Control* c : form.Controls()) {
@@ -65,9 +77,9 @@ std::vector<TextOverflow> FindTextOverflows(const Renderer& renderer, const Form
             case ControlKind::Label: {
                 const auto& l = static_cast<const Label&>(*c);
                 if (l.Caption().empty()) break;
-                const QFont font = ToQFont(l.Font());
                 QRect room = w->rect();
                 if (l.BorderStyle() == 1) room.adjust(2, 1, -2, -1);
+                const QFont font = FittedLabelFont(l, room.width());
                 const QString text = Q(l.Caption());
                 const QSize needed = l.WordWrap() ? WrappedSize(font, text, room.width(), Qt::AlignLeft)
                                                   : LineSize(font, text);

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QSize>
 
 namespace platform {
 class Form;
+class Label;
 }
 
 namespace gui {
@@ -23,6 +25,11 @@ struct TextOverflow {
     QSize needed;          // pixels the text takes
     QSize room;            // pixels the control gives it
 };
+
+// The font a label's caption is drawn in within room pixels across: its own font, or for a label
+// with a fit floor whose caption is wider than the room, the largest size down to the floor (in
+// half points) at which the caption fits on one line, the floor when none does.
+QFont FittedLabelFont(const platform::Label& label, int room);
 
 // Every caption of a rendered form that does not fit its control (empty when all fit).
 std::vector<TextOverflow> FindTextOverflows(const Renderer& renderer, const platform::Form& form);

@@ -67,6 +67,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
       timeChase(station.loop(), 250, false),
       timePLREV(station.loop(), 250, false),
       timeDropPlay(station.loop(), kPlayAfterLoadLimitMs, false),
+      timeCrash(station.loop(), kCrashNoticeLimitMs, false),
       panels_(panels),
       server_(panels.server()) {
     SetKeyPreview(true);
@@ -96,6 +97,7 @@ frmSRV::frmSRV(Station& station, ChannelPanels& panels)
         station, server_, panels_.knob_shared(), imgKNOB, txtCUE, txtFocus, *this);
     timePLREV.OnTimer = [this] { timePLREV_Timer(); };
     timeDropPlay.OnTimer = [this] { timeDropPlay_Timer(); };
+    timeCrash.OnTimer = [this] { timeCrash_Timer(); };
     WirePanelTransport(*this);
     const auto click = [](platform::Control& c, std::function<void()> f) { c.OnClick = std::move(f); };
     click(lblPlRevSym, [this] { btPlRev_Click(); });
@@ -180,6 +182,10 @@ void frmSRV::StyleControls() {
         value.Move(left + cap_width, top, width, 285);
     };
     field(lblIDCap, lblID, 90, 480, 2940, 1140);
+    // An ID of a long-ID domain has up to 32 characters: one line, drawn smaller where it is
+    // wider than the label, so that it is read whole.
+    lblID.SetWordWrap(false);
+    lblID.SetFitFloor(kSmallestPanelText);
     field(lblDesCap, lblDes, 3540, 930, 3240, 1140);
     field(lblSomCap, lblSom, 90, 600, 1320, 1440);
     field(lblEomCap, lblEom, 2040, 600, 1320, 1440);
@@ -384,7 +390,8 @@ void frmSRV::timeStart_Timer() {
 
 void frmSRV::Form_Unload() {
     if (const int slot = Slot(); slot >= 1 && slot <= 12 && panels_.menu().Panel(slot) == this) panels_.menu().ClosePanel(slot);
-    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV}) t->SetEnabled(false);
+    for (platform::Timer* t : {&timeStart, &timeProg, &timeWARNING, &timeContBut, &timeChase, &timePLREV, &timeCrash})
+        t->SetEnabled(false);
     EndPlayAfterLoad();
     marks_->Unload();
     record_left_held_ = false;
@@ -874,6 +881,13 @@ void frmSRV::timeChase_Timer() {
     server_.link.SendChannelCommand(c, server_command::kPlay, 0, false);
 }
 
+// A crash record that has not started by now never will (the link gave up on it): its notice goes,
+// so that Ctrl+Alt+Q, which it refuses, works again.
+void frmSRV::timeCrash_Timer() {
+    timeCrash.SetEnabled(false);
+    lblCRASH.SetVisible(false);
+}
+
 void frmSRV::timePLREV_Timer() {
     const int c = Channel();
     if (!MayCommandQuietly(c)) {
@@ -948,6 +962,9 @@ TimecodeLabel* frmSRV::TimecodeLabelOf(ViewControl control) {
 
 void frmSRV::SetCaption(ViewControl control, int index, std::string_view text) {
     ShowPanelText(TimecodeLabelOf(control), LabelOf(control, index), text, Standard());
+    // The whole ID is in the label's tip as well, for an ID too wide for the label even at its
+    // smallest size.
+    if (control == ViewControl::lblID) lblID.SetToolTipText(lblID.Caption());
     if (marks_) marks_->CaptionChanged(control);
 }
 

@@ -247,6 +247,7 @@ public:
     platform::Timer timeChase;     // plays 250 ms after End's double click cued near the end
     platform::Timer timePLREV;     // the reverse-play poll
     platform::Timer timeDropPlay;  // ends a drop on play's wait for its load answers
+    platform::Timer timeCrash;     // takes down a crash record's notice that never started
 
     // Handlers (public so that tests can drive them as the operator would).
     void Pill_Click(int pill);
@@ -278,6 +279,7 @@ public:
     void timeChase_Timer();
     void timePLREV_Timer();
     void timeDropPlay_Timer();
+    void timeCrash_Timer();
     // The picture a momentary button shows (btStart, btEnd, btEject, btFrRev, btFrFw).
     int MomentaryPicture(const platform::Image& button) const;
     // A momentary button pressed from elsewhere than the panel (the external controller's keys):

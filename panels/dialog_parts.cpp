@@ -74,6 +74,9 @@ void BuildIdRow(platform::Label& caption, platform::Label& id, int top, int clie
     id.SetForeColor(panel_colour::kValueText);
     id.SetFont(PanelFont(10, true));
     id.SetWordWrap(false);
+    // A long ID has up to 32 characters: drawn smaller where it is wider than the row, so that it
+    // is read whole.
+    id.SetFitFloor(kSmallestPanelText);
     id.Move(510, top, client_width - 630, 285);
 }
 
@@ -82,6 +85,8 @@ void ShowLoadedId(const ServerLink& link, int channel, platform::Label& id) {
     const LinkChannelConfig* config = link.ChannelConfig(channel);
     const ServerDomain* domain = config ? link.Domain(config->domain) : nullptr;
     if (record) id.SetCaption(domain && domain->LongIDs ? record->ChannelLoadedID32 : ShownLoadedID(record->ChannelLoadedID));
+    // The whole ID in the tip as well, for an ID too wide for the row even at its smallest size.
+    id.SetToolTipText(id.Caption());
 }
 
 void BuildTimecodeBox(platform::TextBox& box, int top, const std::string& tip) {

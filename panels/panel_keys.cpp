@@ -146,6 +146,7 @@ void PanelKeys::CrashRecord() {
     if (!link.CheckRecordDelay(c)) return;
     RequestCrashId(c, c);
     panel_.lblCRASH.SetVisible(true);
+    panel_.timeCrash.Restart();
 
     const LinkChannelConfig* cc = server_.View(c).config;
     if (!cc) return;

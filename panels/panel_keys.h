@@ -10,8 +10,15 @@
 #pragma once
 
 #include "panels/panel_link.h"
+#include "server_link/operation_status_waits.h"
 
 namespace qvx {
+
+// How long the panel shows "Starting Crash Record" at most. A crash record that starts waits for
+// its server twice (the cue-up, then the out point), each wait given up by the link after
+// kStatusWaitLimitMs; one that has not started by then never will (its server refused or fell
+// silent), and the notice, which refuses a second Ctrl+Alt+Q while it shows, goes.
+inline constexpr int kCrashNoticeLimitMs = 3 * kStatusWaitLimitMs;
 
 class Station;
 class ChannelPanels;

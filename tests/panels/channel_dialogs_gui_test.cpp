@@ -87,5 +87,42 @@ TEST(ChannelDialogsGui, FastCueReStripeAndPresetOut) {
     f.t.Advance(100);
 }
 
+// The Re-Stripe and Preset Out dialogs of a channel on a long-ID domain show the loaded clip's
+// whole ID, 32 characters: drawn in the ID row (smaller where it is wide) and named in its tip.
+TEST(ChannelDialogsGui, ALongIdShowsWholeInTheIdRow) {
+    qvx_test::UseOffscreenUnlessSet();
+    DialogFixture f;
+    qvx_test::GuiArgs args("channel_dialogs_gui_test");
+    gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+    // The simulated server answers in UTF-16 since the station started it in Unicode mode.
+    f.link().Domain(1)->LongIDs = true;
+    f.link().Domain(1)->Unicode = true;
+    const std::string id = "SPRING_PROMO_EVENING_NEWS_2027_A";
+    SimClip clip;
+    clip.long_id = id;
+    f.LoadClip("LONG0001", clip);
+    for (int i = 0; i < 50 && f.p->lblID.Caption() != id; ++i) f.t.Advance(100);
+    ASSERT_EQ(f.p->lblID.Caption(), id);
+
+    f.Menu(3, 5);   // Mark page, Re-Stripe
+    frmReStripe* re = f.panels->ReStripe();
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(re->lblID.Caption(), id);
+    EXPECT_EQ(re->lblID.ToolTipText(), id);
+    Shoot(session, *re, "re_stripe_dialog_long_id.png");
+    re->cmdDone.Click();
+    f.t.Advance(100);
+
+    f.Transport(1, "\x20\x02");
+    f.Menu(5, 2);   // Goto page, Preset
+    frmPresetOut* out = f.panels->PresetOut();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->lblID.Caption(), id);
+    EXPECT_EQ(out->lblID.ToolTipText(), id);
+    Shoot(session, *out, "preset_out_dialog_long_id.png");
+    out->cmdDone.Click();
+    f.t.Advance(100);
+}
+
 }  // namespace
 }  // namespace qvx

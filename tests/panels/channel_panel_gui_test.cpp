@@ -14,6 +14,8 @@
 #include "gui/application.h"
 #include "gui/renderer.h"
 #include "gui/text_fit.h"
+#include "panel_kit/panel_parts.h"
+#include "text/utf8.h"
 #include "channel_views/channel_menu.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/gui_test_support.h"
@@ -154,6 +156,57 @@ TEST(ChannelPanelGui, TwoSoftMenuClicksWithinTheDelayRunOnlyTheLast) {
     EXPECT_EQ(p->lblMenu(0).Caption(), ChannelMenuPageCaptions(kMarkMenuPage).title);
     EXPECT_EQ(menu.HandOver.AddIDChannel, 0) << "the ID page's Add did not run";
     for (int k = 1; k <= 6; ++k) EXPECT_EQ(p->MenuPicture(k), ChannelMenuReleasedPicture(kMarkMenuPage)) << k;
+}
+
+// A clip of a long-ID domain shows its whole ID on the panel at the size it opens at: the ID
+// label draws all 32 characters an ID of such a domain may have (smaller where they are wide),
+// plain and accented; and its tool tip names the whole ID, also one of 32 of the widest letter,
+// which no size the panel reads at holds in the label's room.
+TEST(ChannelPanelGui, AWholeLongIdIsReadableAtTheOpeningSize) {
+    qvx_test::UseOffscreenUnlessSet();
+    struct Row {
+        std::string id;
+        bool whole_in_label;
+    };
+    for (const Row& row : {Row{"SPRING_PROMO_EVENING_NEWS_2027_A", true}, Row{"MW0123456789MW0123456789MWMWMWMW", true},
+                           Row{"\u00C9V\u00C9NEMENT_SP\u00C9CIAL_\u00C9T\u00C9_2027_NUIT1", true},
+                           Row{std::string(32, 'W'), false}}) {
+        const std::string& id = row.id;
+        SCOPED_TRACE(id);
+        ASSERT_EQ(CharCount(id), 32u);
+        PanelFixture f;
+        qvx_test::GuiArgs args("channel_panel_gui_test");
+        gui::GuiSession session(args.argc, args.argv, f.t.loop, f.t.desktop);
+        // The simulated servers of domain 1 answer in UTF-16 since the station started them in
+        // Unicode mode: the domain is a long-ID Unicode domain.
+        f.link().Domain(1)->LongIDs = true;
+        f.link().Domain(1)->Unicode = true;
+        SimClip clip;
+        clip.duration_frames = 300;
+        clip.long_id = id;
+        f.sim->options().AddClip(Id8("LONG0001"), clip);
+        frmSRV* p = f.Open();
+        ASSERT_NE(p, nullptr);
+        f.sim->Channel(1)->LoadId(Id8("LONG0001"));
+        for (int i = 0; i < 100 && p->lblID.Caption() != id; ++i) f.t.Advance(100);
+        Settle();
+        ASSERT_EQ(p->lblID.Caption(), id);
+        EXPECT_EQ(p->lblID.ToolTipText(), id);
+        gui::Renderer& r = session.renderer();
+        QWidget* w = r.WidgetOf(p->lblID);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        const auto overflows = gui::FindTextOverflows(r, *p);
+        if (row.whole_in_label) {
+            EXPECT_TRUE(overflows.empty()) << gui::Describe(*p, overflows);
+        } else {
+            // Only the ID label's room is short, and the ID is drawn at the smallest panel text.
+            ASSERT_EQ(overflows.size(), 1u) << gui::Describe(*p, overflows);
+            EXPECT_EQ(overflows[0].control, p->lblID.FullName());
+            EXPECT_DOUBLE_EQ(gui::FittedLabelFont(p->lblID, w->width()).pointSizeF(), kSmallestPanelText);
+        }
+        SaveScreenshotImage(r.WindowOf(*p), "channel_panel_long_id.png");
+    }
 }
 
 }  // namespace

@@ -209,6 +209,30 @@ TEST(PanelKeys, CrashRecordOnAnEightByteDomainAsksForItsIdUnderTagNineAndRecords
     EXPECT_NE(std::find(blocks.begin(), blocks.end(), B({0x20, 0x02})), blocks.end()) << "the channel records";
 }
 
+// A crash record whose server falls silent after the request never starts recording: the
+// "Starting Crash Record" notice does not stay for ever, so that Ctrl+Alt+Q asks again on the
+// panel once the server answers (before the notice's limit it is still refused).
+TEST(PanelKeys, ACrashRecordThatNeverStartsLeavesTheKeyWorkingAfterItsLimit) {
+    KeysFixture f;
+    f.t.fail_unscripted = false;
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    ASSERT_TRUE(f.p->lblCRASH.Visible());
+    f.sim->Channel(1)->GoSilent();
+    f.t.Advance(kCrashNoticeLimitMs - 1000);
+    EXPECT_TRUE(f.p->lblCRASH.Visible()) << "still starting within the limit";
+    f.t.Advance(1000);
+    EXPECT_FALSE(f.p->lblCRASH.Visible());
+    f.sim->Channel(1)->GoSilent(false);
+    for (int waited = 0; waited < 10000 && !f.link().Channel(1)->ChannelOnline; waited += 100) f.t.Advance(100);
+    ASSERT_TRUE(f.link().Channel(1)->ChannelOnline);
+    f.sim->Channel(1)->ClearReceived();
+    f.Down(panel_key::kQ, panel_key::kCtrlAlt);
+    f.t.Advance(20);
+    const std::vector<KeySent> asked = CrashRequests(*f.sim, 1);
+    ASSERT_FALSE(asked.empty()) << "a new crash request";
+    EXPECT_EQ(asked[0], KeySent(B({0xC8, 0x4A, '1'}) + std::string(7, '\0'), 9));
+}
+
 TEST(PanelKeys, CrashRecordOnALongIdUnicodeDomainNamesItsClip) {
     struct Row {
         bool label_first;

@@ -154,6 +154,11 @@ TEST(ActiveDevice, TestCentreTakesByKind) {
         {6, 1, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(TestCenterTake(s, r.kind, r.index), r.take) << r.kind << "/" << r.index;
+    // Accented names go out one byte a character, cut after their eighth character.
+    s.vtrs.VTRSourceName[3] = "CAM\u00C9RA 12";
+    s.testCenter.TestCenterOutputName = "R\u00C9GIE";
+    EXPECT_EQ(TestCenterTake(s, 2, 3), "C 1111111100990005CAM\xC9RA 1R\xC9GIE   ");
+    EXPECT_EQ(TestCenterTake(s, 2, 3).size(), 34u);
     s.vtrs.VTRSourceRouter[3] = 1;
     EXPECT_EQ(TestCenterTake(s, 2, 3), "");
     s.vtrs.VTRSourceRouter[3] = 2;
