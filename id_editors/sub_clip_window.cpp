@@ -10,6 +10,7 @@
 #include "server_link/server_command.h"
 #include "server_link/server_link.h"
 #include "station/station.h"
+#include "text/code_page.h"
 #include "text/text_cut.h"
 #include "text/utf8.h"
 
@@ -135,7 +136,9 @@ void frmSubClip::Form_Load() {
     times.lblEOM.SetCaption(eom);
     times.lblDUR.SetCaption(duration);
     const ChannelLinkRecord* rec = st_.decoders().View(conv.SubClipChannel).record;
-    lblPAR.SetCaption(long_ids ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string()) : CleanIDText(conv.SubClipParentID));
+    // The parent's ClipID8 is the server's Windows-1252 bytes (the key the sub clip is made from).
+    lblPAR.SetCaption(long_ids ? (rec ? CleanIDText(rec->ChannelLoadedID32) : std::string())
+                               : Windows1252ToUtf8(CleanIDText(conv.SubClipParentID)));
     if (!Trim(conv.SubClipKillDate).empty())
         lblED.SetCaption(conv.SubClipKillDate);
     else

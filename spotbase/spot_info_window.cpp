@@ -185,7 +185,8 @@ void frmSpotInfo::Form_Load() {
         txtID.SetEnabled(true);
         txtID.SetMaxLength(d->MaxIDLength);
     } else {
-        txtID.SetText(CleanIDText(c.SpotInfoID));
+        // The ClipID8 is the server's Windows-1252 bytes; the box only shows it (no rename here).
+        txtID.SetText(Windows1252ToUtf8(CleanIDText(c.SpotInfoID)));
         txtID.SetEnabled(false);
     }
     description.txtDESC.SetMaxLength(d ? d->MaxDescriptionLength : 25);

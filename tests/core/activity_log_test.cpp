@@ -72,6 +72,9 @@ TEST_F(ActivityLogTest, TheNulsThatPadAnIdAreLeftOut) {
         {"DELETE ID: ID " + std::string("K\xC3\xB6ln\0\0\0\0", 9) + " / K\xC3\xB6ln news",
          "DELETE ID: ID K\xF6ln / K\xF6ln news"},
         {"VozavIvav Add 1  " + std::string(8, '\0') + " ", "VozavIvav Add 1   "},
+        // The server's own single-byte letter in a quoted ClipID8 stays that letter.
+        {"DELETE ID: ID " + std::string("CAF\xC9\0\0\0\0", 8) + " / CAF\xC3\x89 news",
+         "DELETE ID: ID CAF\xC9 / CAF\xC9 news"},
         {"No ID at all", "No ID at all"},
     };
     std::string want;

@@ -120,14 +120,18 @@ TEST(GangRowId, FollowsTheDomainOfTheChannelsView) {
     ClipInfoSlot clip{};
     ServerDomain long_ids, short_ids;
     long_ids.LongIDs = true;
-    struct Row { const char* name; const ServerDomain* domain; const char* id; };
+    const std::string news01 = record.ChannelLoadedID;
+    struct Row { const char* name; const ServerDomain* domain; std::string id8; const char* id; };
     const Row rows[] = {
-        {"long-ID domain", &long_ids, "NEWS01 EVENING EDITION "},
-        {"8-byte domain", &short_ids, "NEWS01 "},
-        {"no domain", nullptr, "NEWS01 "},
+        {"long-ID domain", &long_ids, news01, "NEWS01 EVENING EDITION "},
+        {"8-byte domain", &short_ids, news01, "NEWS01 "},
+        {"no domain", nullptr, news01, "NEWS01 "},
+        // The server's single-byte letter reads as the letter.
+        {"8-byte domain, accented ID", &short_ids, std::string("CAF\xC9\0\0\0\0", 8), "CAFÉ "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        record.ChannelLoadedID = r.id8;
         ChannelView v;
         v.channel = 1;
         v.record = &record;

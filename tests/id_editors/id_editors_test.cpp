@@ -293,6 +293,26 @@ TEST(SubClipWindow, OneCreationAtATime) {
     EXPECT_FALSE(conv.SubClipBusy().Busy());
 }
 
+// The parent's ClipID8 is the server's single-byte text: the window shows its letters.
+TEST(SubClipWindow, TheParentIdReadsAsItsLetters) {
+    struct Row { const char* name; std::string parent; const char* shown; };
+    const Row rows[] = {
+        {"plain", Id8("NEWS01"), "NEWS01"},
+        {"accented", std::string("CAF\xC9\0\0\0\0", 8), "CAFÉ"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Editors e;
+        IdConversations& conv = e.f.conv();
+        HandOverSubClip(conv);
+        conv.SubClipParentID = r.parent;
+        e.editors.ShowSubClip(1);
+        frmSubClip& w = *e.editors.sub_clip();
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_EQ(w.lblPAR.Caption(), r.shown);
+    }
+}
+
 // The user fields, department and title are offered where the domain's clips carry text
 // attributes (IDs of 33 characters or more) and nowhere else, so that nothing typed is dropped.
 TEST(SubClipWindow, TheExtraFieldsShowOnlyWhereClipsCarryTextAttributes) {

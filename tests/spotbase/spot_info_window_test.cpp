@@ -42,6 +42,23 @@ TEST(SpotInfoWindow, ShowsTheClipAndWritesBackWhatTheOperatorChanged) {
     EXPECT_EQ(clip.type.substr(0, 3), "PRG");
 }
 
+// On an 8-byte domain the ID box shows the ClipID8, which is the server's single-byte text: its
+// letters, not its bytes.
+TEST(SpotInfoWindow, AnEightByteIdReadsAsItsLetters) {
+    struct Row { const char* name; std::string id8; const char* shown; };
+    const Row rows[] = {
+        {"plain", "NEWS01", "NEWS01"},
+        {"accented", "CAF\xC9", "CAFÉ"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SpotInfoFixture f;
+        frmSpotInfo& w = f.Open(1, r.id8, r.id8);
+        EXPECT_EQ(w.txtID.Text(), r.shown);
+        EXPECT_EQ(f.conv().SpotInfoID, Id8(r.id8));   // the key stays the server's bytes
+    }
+}
+
 // A step of the conversation draws only the fields it filled: what the operator is typing in the
 // others stays, and a closed window is drawn on no more.
 TEST(SpotInfoWindow, AChangeDrawsOnlyTheFieldsItNames) {
