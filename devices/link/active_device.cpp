@@ -94,7 +94,10 @@ std::string TestCenterTake(const Settings& settings, int kind, int index) {
         return "";
     }
     if (!found) return "";
-    return BuildRouterTakeText("11111111", src.input, tc.TestCenterOutput, src.name, tc.TestCenterOutputName);
+    // The labels go out one byte a character, as the device server counts the take's 34 places:
+    // the same bytes a take from the router label lists sends for the same names.
+    return BuildRouterTakeText("11111111", src.input, tc.TestCenterOutput, Utf8ToWindows1252(src.name),
+                               Utf8ToWindows1252(tc.TestCenterOutputName));
 }
 
 void ActiveDevice::SelectActiveDevice(int kind, int index) {
