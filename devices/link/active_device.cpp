@@ -95,7 +95,8 @@ std::string TestCenterTake(const Settings& settings, int kind, int index) {
     }
     if (!found) return "";
     // The labels go out one byte a character, as the device server counts the take's 34 places:
-    // converted before they are cut, never cut inside a character.
+    // converted before they are cut, never cut inside a character: the same bytes a take from the
+    // router label lists sends for the same names.
     return BuildRouterTakeText("11111111", src.input, tc.TestCenterOutput, Utf8ToWindows1252(src.name),
                                Utf8ToWindows1252(tc.TestCenterOutputName));
 }

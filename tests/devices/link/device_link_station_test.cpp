@@ -9,10 +9,13 @@
 
 #include "devices/controller/controller_subsystem.h"
 #include "devices/device_link_subsystem.h"
+#include "devices/link/active_device.h"
 #include "devices/link/device_roles.h"
 #include "devices/procamp/procamp_subsystem.h"
 #include "platform/udp_socket.h"
+#include "router_labels/router_label_lists.h"
 #include "station/station_sockets.h"
+#include "text/code_page.h"
 #include "tests/station/test_station.h"
 
 using namespace qvx;
@@ -27,16 +30,21 @@ struct LinkStation {
     DeviceLinkSubsystem* dl = nullptr;
     ExternalController* knob = nullptr;   // the controller whose state SelectActiveDevice writes
 
-    LinkStation() {
+    // `monitor`: the test-centre monitor's name and `more_ini` further sections, as QVX.INI holds
+    // them (Windows-1252); `lists`, when given, are the router label lists in the station's folder.
+    explicit LinkStation(const std::string& monitor = "MON", const std::string& more_ini = "",
+                         const RouterLabelTables* lists = nullptr) {
         EXPECT_TRUE(server.Bind("127.0.0.1", 0).ok());
+        if (lists) EXPECT_TRUE(WriteRouterLabelLists(t.home.path(), *lists).ok());
         server.OnDataArrival = [this](const platform::Datagram& d) { got.push_back(d.data); };
         const std::string port = std::to_string(server.LocalPort());
         t.extra_ini = "[TEST_CENTER]\r\nAuto_Enabled=1\r\nRouter_Number=2\r\nDestination_Output=5\r\n"
-                      "Destination_Name=MON\r\n"
+                      "Destination_Name=" + monitor + "\r\n"
                       "[RTR 2]\r\nRTR_Nic_Card=1\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Number=7\r\nRTR_Port=" + port + "\r\n"
                       "[PROC 1]\r\nPROC_Label=Proc 1\r\nPROC_IP_Address=\r\nPROC_SDI_Source_Router=1\r\n"
                       "PROC_CMP_Source_Router=2\r\nPROC_CMP_Source_Input=12\r\nPROC_CMP_Source_Name=CMP1\r\n"
-                      "[VTR 4]\r\nVTR_Nic_Card=3\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" + port + "\r\n";
+                      "[VTR 4]\r\nVTR_Nic_Card=3\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Port=" + port + "\r\n" +
+                      more_ini;
         t.Create();
         procs = &t.st->AddSubsystem(std::make_unique<ProcAmps>());
         dl = &t.st->AddSubsystem(std::make_unique<DeviceLinkSubsystem>());
@@ -63,6 +71,51 @@ TEST(DeviceLinkStation, AProcessingAmplifierPanelBecomingActiveTakesTheTestCentr
     (void)s.server.SendTo("127.0.0.1", s.t.st->sockets().wsDS(1)->LocalPort(), s.got[0].substr(0, 6) + "\x10\x01");
     s.t.Advance(5);
     EXPECT_EQ(s.dl->link().Retries(1), 0);
+}
+
+// The device server counts the take's 34 places a byte each: a test-centre take sends its names
+// in the station's single-byte code page, the same bytes as a take of the same names from the
+// router label lists, whether the names are plain or accented.
+TEST(DeviceLinkStation, ATestCentreTakeSendsTheNamesAsATakeFromTheListsDoes) {
+    struct Row {
+        const char* source;    // UTF-8, as the lists and the settings hold them
+        const char* monitor;
+        const char* payload;   // the take as the device server reads it
+    } rows[] = {
+        {"CAM 12", "MON", "C 1111111100050005CAM 12  MON     "},
+        {"\u00C9CRAN 12", "R\u00C9GIE 2", "C 1111111100050005\xC9" "CRAN 12R\xC9GIE 2 "},
+        {"\u00C9CRAN 123", "\u00C9CRAN \u00C0 9", "C 1111111100050005\xC9" "CRAN 12\xC9" "CRAN \xC0 "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.source);
+        RouterLabelTables lists;
+        RouterInputRecord* in = lists.Input(2, 1);
+        ASSERT_NE(in, nullptr);
+        in->Show = true;
+        in->Label = r.source;
+        in->Number = 5;
+        in->Level.fill(true);
+        RouterOutputRecord* out = lists.Output(2, 1);
+        out->Show = true;
+        out->Label = r.monitor;
+        out->Number = 5;
+        // QVX.INI holds the names in the code page; the station reads them back as UTF-8.
+        LinkStation s(Utf8ToWindows1252(r.monitor),
+                      "[VTR 2]\r\nVTR_Source_Router=2\r\nVTR_Source_Input=5\r\nVTR_Source_Name=" +
+                          Utf8ToWindows1252(r.source) + "\r\n",
+                      &lists);
+        s.dl->SelectActiveDevice(kActiveDeviceVtr, 2);
+        s.t.Advance(5);
+        ASSERT_EQ(s.got.size(), 1u);
+        // The device server's answer clears the router for the next take.
+        (void)s.server.SendTo("127.0.0.1", s.t.st->sockets().wsDS(1)->LocalPort(), s.got[0].substr(0, 6) + "\x10\x01");
+        s.t.Advance(5);
+        ASSERT_TRUE(s.dl->TakeFromLists(2, 1, 1));
+        s.t.Advance(5);
+        ASSERT_EQ(s.got.size(), 2u);
+        EXPECT_EQ(s.got[0].substr(6), r.payload);
+        EXPECT_EQ(s.got[1].substr(6), r.payload);
+    }
 }
 
 TEST(DeviceLinkStation, ACommandThatCannotBeSentOrIsNeverAnsweredIsLogged) {

@@ -117,6 +117,9 @@ Settings TestCentre() {
     s.vtrs.VTRSourceRouter[3] = 2;
     s.vtrs.VTRSourceInput[3] = 99;
     s.vtrs.VTRSourceName[3] = "IN99";
+    s.vtrs.VTRSourceRouter[5] = 2;
+    s.vtrs.VTRSourceInput[5] = 7;
+    s.vtrs.VTRSourceName[5] = "\u00C9CRAN 12";
     s.procs.ProcSdiSourceRouter[1] = 1;
     s.procs.ProcSdiSourceInput[1] = 11;
     s.procs.ProcSdiSourceName[1] = "SDI1";
@@ -146,6 +149,7 @@ TEST(ActiveDevice, TestCentreTakesByKind) {
         const char* take;
     } rows[] = {
         {2, 3, "C 1111111100990005IN99    MON     "},
+        {2, 5, "C 1111111100070005\xC9" "CRAN 12MON     "},   // one byte a character
         {4, 1, "C 1111111100120005CMP1    MON     "},   // the SDI source is on another router
         {5, 2, "C 1111111100210005SDI2    MON     "},   // both on it: SDI wins
         {1, 4, "C 1111111112340005SV4     MON     "},
