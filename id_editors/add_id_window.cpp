@@ -379,6 +379,14 @@ void frmAddID::StartFirmwareNotice() {
     timeFirm_.SetEnabled(true);
 }
 
+void frmAddID::EndFirmwareNotice() {
+    timeFirm_.SetEnabled(false);
+    memory_.FirmwareWaitTicks = 0;
+    notice.picREC.SetVisible(false);
+    SetMouseIcon(platform::kPicNone);
+    SetMousePointer(platform::kPointerDefault);
+}
+
 void frmAddID::timeFirm_Timer() {
     notice.picREC.SetVisible(true);
     SetMousePointer(platform::kPointerArrowHourglass);
@@ -386,6 +394,7 @@ void frmAddID::timeFirm_Timer() {
     if (memory_.FirmwareWaitTicks <= 100) {
         notice.proREC.SetValue(memory_.FirmwareWaitTicks);
         memory_.FirmwareWaitIcon = memory_.FirmwareWaitIcon % 8 + 1;
+        SetMouseIcon(platform::DragPointerPicture(memory_.FirmwareWaitIcon));
     }
 }
 

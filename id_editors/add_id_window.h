@@ -69,6 +69,9 @@ public:
     bool Compact() const { return compact_; }
     // The firmware notice: started by the answers once the server took the ID.
     void StartFirmwareNotice();
+    // The server refused the record, or the channel never became ready: the notice goes, the
+    // window stays for another try.
+    void EndFirmwareNotice();
     void timeFirm_Timer();
     platform::Timer& timeFirm() { return timeFirm_; }
     IdFieldRules FieldRules() const override;

@@ -63,6 +63,10 @@ void IdEditors::StartAddIdProgress() {
     if (add_id_ && add_id_->Loaded()) add_id_->StartFirmwareNotice();
 }
 
+void IdEditors::EndAddIdProgress() {
+    if (add_id_ && add_id_->Loaded()) add_id_->EndFirmwareNotice();
+}
+
 void IdEditors::StartGangAddProgress() {
     if (!st_) return;
     if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->StartGangAddProgress();

@@ -60,6 +60,7 @@ public:
     void ShowLoadId(int channel) override;
     void ShowSubClip(int channel) override;
     void StartAddIdProgress() override;
+    void EndAddIdProgress() override;
     void StartGangAddProgress() override;
     void UnloadAddId() override;
     void UnloadLoadId() override;

@@ -76,10 +76,12 @@ public:
 // --- The ID windows --------------------------------------------------------------------------------
 
 // The Add ID and gang Add ID windows: their progress display (timeFirm started) once the server
-// took the new ID, and their closing once the manual recording was set going.
+// took the new ID, its end when the server refused the record or never became ready, and their
+// closing once the manual recording was set going.
 class AddIdWindows : public SubsystemRole {
 public:
     virtual void StartAddIdProgress() = 0;
+    virtual void EndAddIdProgress() = 0;
     virtual void StartGangAddProgress() = 0;
     virtual void UnloadAddId() = 0;
 };

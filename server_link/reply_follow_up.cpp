@@ -305,12 +305,13 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                      : r.tag == tag::kSubClip    ? SubClipCreatedRef
                                      : r.tag == tag::kDeleteId   ? c->DeleteIDRef
                                                   : c->CrashRecordCreatedRef;
-            const std::string about = r.tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
+            const std::string about = r.tag == tag::kManualRecord ? "ID " + ManualRecordId(r.channel)
                                       : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.DeleteClipID32
                                                    : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
             if (status == 0) {
-                RepeatOperationStatus(r.channel, r.tag, ref, about);
+                if (!RepeatOperationStatus(r.channel, r.tag, ref, about) && r.tag == tag::kManualRecord)
+                    EndAddIdNotice(r.channel);
                 return;
             }
             operation_waits_.End(r.channel, r.tag);
@@ -318,6 +319,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                 if (r.tag != tag::kDeleteId) Send(r.channel, next + ref, r.tag);
                 return;
             }
+            if (r.tag == tag::kManualRecord) EndAddIdNotice(r.channel);
             failed(about);
             if (r.tag == tag::kManualRecord && cv) {
                 cv->ChannelIdReplyReceived = true;
@@ -456,12 +458,26 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
     if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId();
 }
 
+void ReplyFollowUp::EndAddIdNotice(int channel) {
+    const ChannelConversation* cv = conv_.Channel(channel);
+    if (!cv || !cv->AddIDByAddIDWindow) return;
+    if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->EndAddIdProgress();
+}
+
+std::string ReplyFollowUp::ManualRecordId(int channel) const {
+    const ChannelConversation* cv = conv_.Channel(channel);
+    if (!cv) return {};
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    return d && d->LongIDs ? cv->AddIDNewID32 : CleanIDText(cv->AddIDNewID);
+}
+
 void ReplyFollowUp::ManualCueUp(int channel) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
     if (!st->Cued) {
-        conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + cv->AddIDNewID32);
+        if (!conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
         return;
     }
     conv_.EndStatusWait(channel, 3);
@@ -489,7 +505,7 @@ void ReplyFollowUp::ManualOutPoint(int channel) {
         return;
     }
     if (!st->OutSet) {
-        conv_.RepeatStatusRequest(channel, 4, "out point of ID " + cv->AddIDNewID32);
+        if (!conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
         return;
     }
     conv_.EndStatusWait(channel, 4);
