@@ -114,6 +114,8 @@ public:
 class GangIdDialogHooks : public SubsystemRole {
 public:
     virtual void StartGangAddProgress() = 0;
+    // A member's recording will not come: the progress box goes, the dialog stays.
+    virtual void EndGangAddProgress() = 0;
     virtual void UnloadGangAdd() = 0;
 };
 

@@ -53,6 +53,10 @@ void GangControl::StartGangAddProgress() {
     if (frmGangAdd* d = GangIdDialog()) d->StartProgress();
 }
 
+void GangControl::EndGangAddProgress() {
+    if (frmGangAdd* d = GangIdDialog()) d->EndProgress();
+}
+
 void GangControl::UnloadGangAdd() {
     if (frmGangAdd* d = GangIdDialog()) d->Close();
 }

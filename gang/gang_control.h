@@ -45,6 +45,7 @@ public:
     frmGangAdd* GangIdDialog() const;
     // GangIdDialogHooks: the record follow-up's progress and completion.
     void StartGangAddProgress() override;
+    void EndGangAddProgress() override;
     void UnloadGangAdd() override;
     // GangRecordWatch: the open gang window's record watch starts again, if it runs.
     void RestartGangRecordWatch() override;

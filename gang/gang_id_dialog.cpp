@@ -657,6 +657,14 @@ void frmGangAdd::StartProgress() {
     timeFirm.SetEnabled(true);
 }
 
+void frmGangAdd::EndProgress() {
+    timeFirm.SetEnabled(false);
+    progress_ = 0;
+    notice.picREC.SetVisible(false);
+    SetMouseIcon(platform::kPicNone);
+    SetMousePointer(platform::kPointerDefault);
+}
+
 void frmGangAdd::timeFirm_Timer() {
     notice.picREC.SetVisible(true);
     SetMousePointer(platform::kPointerArrowHourglass);

@@ -101,6 +101,7 @@ public:
     // The reply hooks: a member's server took its ID (the progress runs from 0), or the first
     // member's set-up is complete (the dialog closes).
     void StartProgress();
+    void EndProgress();
     void Close();
 
     bool OpenEnded() const { return chkOE.Value() != 0; }

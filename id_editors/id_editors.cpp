@@ -67,6 +67,11 @@ void IdEditors::EndAddIdProgress() {
     if (add_id_ && add_id_->Loaded()) add_id_->EndFirmwareNotice();
 }
 
+void IdEditors::EndGangAddProgress() {
+    if (!st_) return;
+    if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->EndGangAddProgress();
+}
+
 void IdEditors::StartGangAddProgress() {
     if (!st_) return;
     if (GangIdDialogHooks* g = st_->roles().Find<GangIdDialogHooks>()) g->StartGangAddProgress();

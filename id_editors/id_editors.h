@@ -61,6 +61,7 @@ public:
     void ShowSubClip(int channel) override;
     void StartAddIdProgress() override;
     void EndAddIdProgress() override;
+    void EndGangAddProgress() override;
     void StartGangAddProgress() override;
     void UnloadAddId() override;
     void UnloadLoadId() override;

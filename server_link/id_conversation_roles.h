@@ -83,6 +83,7 @@ public:
     virtual void StartAddIdProgress() = 0;
     virtual void EndAddIdProgress() = 0;
     virtual void StartGangAddProgress() = 0;
+    virtual void EndGangAddProgress() = 0;
     virtual void UnloadAddId() = 0;
 };
 

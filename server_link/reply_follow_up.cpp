@@ -460,8 +460,10 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
 
 void ReplyFollowUp::EndAddIdNotice(int channel) {
     const ChannelConversation* cv = conv_.Channel(channel);
-    if (!cv || !cv->AddIDByAddIDWindow) return;
-    if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->EndAddIdProgress();
+    AddIdWindows* w = link_.roles().Find<AddIdWindows>();
+    if (!cv || !w) return;
+    if (cv->AddIDByAddIDWindow) w->EndAddIdProgress();
+    if (conv_.GangAddOpen && cv->AddIDByGangAdd) w->EndGangAddProgress();
 }
 
 std::string ReplyFollowUp::ManualRecordId(int channel) const {

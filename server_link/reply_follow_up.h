@@ -109,7 +109,8 @@ private:
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
     void StatusViews(int channel);
     void ManualCueUp(int channel);
-    // A manual recording that will not come: the Add ID window's notice ends (the window stays).
+    // A manual recording that will not come: the notice of the Add ID window or the gang ID dialog
+    // that started it ends (the window stays).
     void EndAddIdNotice(int channel);
     // The new ID of a manual recording as the operator typed it, whatever the domain's ID form.
     std::string ManualRecordId(int channel) const;
