@@ -165,6 +165,8 @@ struct ConversationStation : DecoderStation,
     }
     void StartAddIdProgress() override { events.push_back("frmAddID.timeFirm"); }
     void StartGangAddProgress() override { events.push_back("frmGangAdd.timeFirm"); }
+    void EndAddIdProgress() override { events.push_back("frmAddID.timeFirm off"); }
+    void EndGangAddProgress() override { events.push_back("frmGangAdd.timeFirm off"); }
     void UnloadAddId() override {
         if (add_id_unloads) add_id_unloads->push_back("unload frmAddID");
     }
