@@ -305,7 +305,7 @@ void ReplyFollowUp::OperationStatus(const ServerReplyContext& r) {
                                      : r.tag == tag::kSubClip    ? SubClipCreatedRef
                                      : r.tag == tag::kDeleteId   ? c->DeleteIDRef
                                                   : c->CrashRecordCreatedRef;
-            const std::string about = r.tag == tag::kManualRecord ? "ID " + ManualRecordId(r.channel)
+            const std::string about = r.tag == tag::kManualRecord ? "ID " + (cv ? cv->AddIDNewID32 : std::string())
                                       : r.tag == tag::kSubClip    ? "sub clip " + conv_.SubClipID32
                                       : r.tag == tag::kDeleteId   ? "deletion of ID " + conv_.DeleteClipID32
                                                    : "crash record " + (cv ? cv->ChannelNextRecordID : std::string());
