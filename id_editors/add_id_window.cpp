@@ -383,6 +383,7 @@ void frmAddID::StopFirmwareNotice() {
     timeFirm_.SetEnabled(false);
     memory_.FirmwareWaitTicks = 0;
     notice.picREC.SetVisible(false);
+    SetMouseIcon(platform::kPicNone);
     SetMousePointer(platform::kPointerArrow);
 }
 
@@ -393,6 +394,7 @@ void frmAddID::timeFirm_Timer() {
     if (memory_.FirmwareWaitTicks <= 100) {
         notice.proREC.SetValue(memory_.FirmwareWaitTicks);
         memory_.FirmwareWaitIcon = memory_.FirmwareWaitIcon % 8 + 1;
+        SetMouseIcon(platform::DragPointerPicture(memory_.FirmwareWaitIcon));
     }
 }
 

@@ -476,12 +476,24 @@ void ReplyFollowUp::WriteManualAttributes(int channel) {
     if (AddIdWindows* w = link_.roles().Find<AddIdWindows>()) w->UnloadAddId();
 }
 
+void ReplyFollowUp::EndAddIdNotice(int channel) {
+    if (const ChannelConversation* cv = conv_.Channel(channel)) StopAddIdProgress(*cv);
+}
+
+std::string ReplyFollowUp::ManualRecordId(int channel) const {
+    const ChannelConversation* cv = conv_.Channel(channel);
+    if (!cv) return {};
+    const LinkChannelConfig* cc = link_.ChannelConfig(channel);
+    const ServerDomain* d = cc ? link_.Domain(cc->domain) : nullptr;
+    return d && d->LongIDs ? cv->AddIDNewID32 : CleanIDText(cv->AddIDNewID);
+}
+
 void ReplyFollowUp::ManualCueUp(int channel) {
     const ChannelState* st = link_.ChannelStates(channel);
     ChannelConversation* cv = conv_.Channel(channel);
     if (!st || !cv) return;
     if (!st->Cued) {
-        conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + cv->AddIDNewID32);
+        if (!conv_.RepeatStatusRequest(channel, 3, "cue-up of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
         return;
     }
     conv_.EndStatusWait(channel, 3);
@@ -509,7 +521,7 @@ void ReplyFollowUp::ManualOutPoint(int channel) {
         return;
     }
     if (!st->OutSet) {
-        conv_.RepeatStatusRequest(channel, 4, "out point of ID " + cv->AddIDNewID32);
+        if (!conv_.RepeatStatusRequest(channel, 4, "out point of ID " + ManualRecordId(channel))) EndAddIdNotice(channel);
         return;
     }
     conv_.EndStatusWait(channel, 4);

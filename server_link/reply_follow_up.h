@@ -111,6 +111,11 @@ private:
     bool RepeatOperationStatus(int channel, int tag, const std::string& ref, const std::string& what);
     void StatusViews(int channel);
     void ManualCueUp(int channel);
+    // A manual recording that will not come: the notice of the Add ID window or the gang ID dialog
+    // that started it ends (the window stays).
+    void EndAddIdNotice(int channel);
+    // The new ID of a manual recording as the operator typed it, whatever the domain's ID form.
+    std::string ManualRecordId(int channel) const;
     void ManualOutPoint(int channel);
     void CrashCueUp(int channel);
     void CrashRecord(int channel);

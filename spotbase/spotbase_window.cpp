@@ -66,6 +66,17 @@ void AddChildren(platform::TreeView& tree, const Branch& b) {
 
 bool LessByText(const std::string& a, const std::string& b) { return UpperCaseText(a) < UpperCaseText(b); }
 
+// The ID column's width on a domain: the table's width holds eight characters, a domain of longer
+// IDs gets room for its longest (up to 32) in the grid's font, four fifths of an em a character
+// (wide capitals and digits included) and the cell's margins.
+int IdColumnWidth(int table_width, const ServerDomain* domain, const platform::Font& font) {
+    if (!domain || !domain->LongIDs) return table_width;
+    const int chars = std::clamp(domain->MaxIDLength, 8, 32);
+    const double points = font.size > 0 ? font.size : 8.25;
+    const int per_char = static_cast<int>(std::ceil(points * 20.0 * 0.8));   // 20 twips a point
+    return std::max(table_width, chars * per_char + 120);
+}
+
 }  // namespace
 
 // --- The subsystem -------------------------------------------------------------------------------
@@ -520,6 +531,9 @@ void frmSpotBase::FillSpotBaseGrid(int domain, bool focus) {
     for (int r = 1; r < 50 && gridSB.RowIsVisible(r); ++r) v = r;
     const int id_col = sb_.SpotBaseColumns[0].Position;
     const ServerDomain* dom = st_.link().Domain(domain);
+    if (sb_.SpotBaseColumns[0].Width > 0) {
+        gridSB.SetColWidth(id_col, IdColumnWidth(sb_.SpotBaseColumns[0].Width, dom, gridSB.Font()));
+    }
     const bool long_ids = dom && dom->ExtendedIDs;   // the clips carry the extra fields
     int remembered_row = gridSB.Row();
     std::string remembered_text;

@@ -403,6 +403,32 @@ TEST(GangIdDialog, ARefusedIdStopsTheProgress) {
     f.t.Advance(600);
     EXPECT_FALSE(d->notice.picREC.Visible());
     EXPECT_EQ(f.gang->GangIdDialog(), d);   // the dialog stays open for another try
+
+// A member whose channel never reports the new ID's cue-up: the progress box goes and the pointer
+// comes back, the dialog stays for another try, and the box names the member's ID.
+TEST(GangIdDialog, ANeverCuedMemberEndsTheProgress) {
+    DialogFixture f(1);
+    f.t.fail_unscripted = false;
+    f.sim->Channel(1)->SetSettleDelays(60000, 0);
+    f.Member(1, kGangRecorder);
+    frmGangAdd* d = f.OpenDialog();
+    ASSERT_NE(d, nullptr);
+    d->txtID(1).SetText("GANGA");
+    d->cmdOK.Click();
+    bool progress = false;
+    for (int ms = 0; ms < 15000 && f.t.BoxTexts().empty(); ms += 10) {
+        f.t.Advance(10);
+        progress = progress || d->notice.picREC.Visible();
+    }
+    f.t.Advance(500);
+    EXPECT_TRUE(progress);
+    ASSERT_EQ(f.t.BoxTexts().size(), 1u);
+    EXPECT_NE(f.t.BoxTexts()[0].find("(cue-up of ID GANGA)"), std::string::npos) << f.t.BoxTexts()[0];
+    ASSERT_EQ(f.gang->GangIdDialog(), d);
+    EXPECT_FALSE(d->notice.picREC.Visible());
+    EXPECT_FALSE(d->timeFirm.Enabled());
+    EXPECT_EQ(d->MousePointer(), platform::kPointerArrow);
+    EXPECT_EQ(d->MouseIcon(), platform::kPicNone);
 }
 
 }  // namespace

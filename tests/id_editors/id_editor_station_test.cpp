@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/forms_pictures.h"
 #include "id_editors/add_id_window.h"
 #include "id_editors/id_editors.h"
 #include "id_editors/load_id_window.h"
@@ -219,6 +220,45 @@ TEST(AddIdOnStation, ARefusedCreationStopsTheFirmwareNotice) {
     EXPECT_FALSE(w.timeFirm().Enabled());
     EXPECT_TRUE(rig.conv().Channel(2)->ChannelIdReplyReceived);
     EXPECT_FALSE(rig.conv().Channel(2)->ChannelIdAccepted);
+
+// A channel that never reports the new ID's cue-up ends the window's notice (the window stays for
+// another ID), and the box names the ID on either domain kind.
+TEST(AddIdOnStation, ANeverCuedRecordEndsTheNoticeAndTheBoxNamesTheId) {
+    struct Row {
+        const char* name;
+        int channel;
+        const char* id;
+        int cue_ms;      // the codec's cue-up delay
+        const char* told;
+    };
+    const Row rows[] = {
+        {"long-ID domain, never cued", 2, "Autumn spot", 60000, "(cue-up of ID Autumn spot)"},
+        {"8-byte domain, never cued", 1, "AB", 60000, "(cue-up of ID AB)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig(false);
+        rig.sim->Channel(r.channel)->SetSettleDelays(r.cue_ms, 0);
+        rig.editors.ShowAddId(r.channel);
+        frmAddID& w = *rig.editors.add_id();
+        ASSERT_TRUE(w.Loaded());
+        w.txtID.UserTyped(r.id);
+        w.cmdOK.Click();
+        bool notice = false;
+        for (int ms = 0; ms < 15000 && rig.t.BoxTexts().empty(); ms += 10) {
+            rig.t.Advance(10);
+            notice = notice || w.notice.picREC.Visible();
+        }
+        rig.t.Advance(500);
+        EXPECT_TRUE(notice);
+        ASSERT_EQ(rig.t.BoxTexts().size(), 1u);
+        EXPECT_NE(rig.t.BoxTexts()[0].find(r.told), std::string::npos) << rig.t.BoxTexts()[0];
+        ASSERT_TRUE(w.Loaded());
+        EXPECT_FALSE(w.notice.picREC.Visible());
+        EXPECT_FALSE(w.timeFirm().Enabled());
+        EXPECT_EQ(w.MousePointer(), platform::kPointerArrow);
+        EXPECT_EQ(w.MouseIcon(), platform::kPicNone);
+    }
 }
 
 // The partner's ID on the same domain is the typed ID with the protect suffix, fitted to the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "gui/application.h"
+#include "gui/qt_convert.h"
 #include "gui/renderer.h"
 #include "gui/style.h"
 #include "spotbase/spotbase_filter_dialog.h"
@@ -192,6 +194,48 @@ TEST(SpotBaseGui, TheCatalogueOnScreen) {
     SaveScreenshot(r.WindowOf(*d), "spotbase_filter_dialog.png");
     d->cmdCancel.Click();
     Settle();
+}
+
+// A domain of 32-character IDs: at the window's default size the ID column shows a whole ID, not
+// its first eighteen characters.
+TEST(SpotBaseGui, AWholeLongIdShowsAtTheDefaultSize) {
+    qvx_test::UseOffscreenUnlessSet();
+    TestStation t;
+    t.extra_ini = "[VozavIvav_Domain_1]\r\nName=Sport\r\nMax_Records=2\r\n";
+    t.Create();
+    SpotBase& sb = t.st->AddSubsystem(std::make_unique<SpotBase>());
+    qvx_test::GuiArgs args("spotbase_gui_test");
+    gui::GuiSession session(args.argc, args.argv, t.loop, t.desktop);
+    t.st->Start();
+    t.Advance(3000);
+    t.LoginAsAdmin();
+    ServerDomain& dom = *t.st->link().Domain(1);
+    dom.LongIDs = true;
+    dom.MaxIDLength = 32;
+    const std::string id = "WORLD_MOTOGP_WARMUP_MUGELLO_2026";
+    VozavIvavId clip;
+    clip.ID = "WORLD_MO";
+    clip.ExtID = id;
+    clip.Duration = "00:00:30;00";
+    t.st->clip_store().store().AddOrUpdateVozavIvavId(1, clip);
+    sb.BuildSpotBaseTree();
+    t.w().menuSBVIEW.Click();
+    frmSpotBase& w = *sb.window();
+    Settle();
+    const ViewSize size = DefaultViewSize(ViewKindId::SpotBaseView);
+    ASSERT_EQ(w.Width(), size.width);
+    const int id_col = sb.SpotBaseColumns[0].Position;
+    ASSERT_EQ(w.gridSB.TextMatrix(1, id_col), id);
+    QWidget* grid = session.renderer().WidgetOf(w.gridSB);
+    ASSERT_NE(grid, nullptr);
+    // The grid draws a cell's text 3 pixels in from each edge.
+    const int text_px = QFontMetrics(gui::ToQFont(w.gridSB.Font())).horizontalAdvance(QString::fromStdString(id));
+    const int col_px = platform::TwipsToPixels(w.gridSB.ColWidth(id_col));
+    EXPECT_GE(col_px, text_px + 6) << "column " << col_px << " px, ID " << text_px << " px";
+    // And the column stands whole inside the grid the window shows.
+    int left = 0;
+    for (int c = 0; c < id_col; ++c) left += platform::TwipsToPixels(w.gridSB.ColWidth(c));
+    EXPECT_LE(left + col_px, grid->width());
 }
 
 }  // namespace
