@@ -403,6 +403,7 @@ TEST(GangIdDialog, ARefusedIdStopsTheProgress) {
     f.t.Advance(600);
     EXPECT_FALSE(d->notice.picREC.Visible());
     EXPECT_EQ(f.gang->GangIdDialog(), d);   // the dialog stays open for another try
+}
 
 // A member whose channel never reports the new ID's cue-up: the progress box goes and the pointer
 // comes back, the dialog stays for another try, and the box names the member's ID.

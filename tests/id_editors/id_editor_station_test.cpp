@@ -220,6 +220,7 @@ TEST(AddIdOnStation, ARefusedCreationStopsTheFirmwareNotice) {
     EXPECT_FALSE(w.timeFirm().Enabled());
     EXPECT_TRUE(rig.conv().Channel(2)->ChannelIdReplyReceived);
     EXPECT_FALSE(rig.conv().Channel(2)->ChannelIdAccepted);
+}
 
 // A channel that never reports the new ID's cue-up ends the window's notice (the window stays for
 // another ID), and the box names the ID on either domain kind.
