@@ -1,5 +1,6 @@
 #include "channel_views/channel_labels.h"
 
+#include "core/text_utils.h"
 #include "core/timecode.h"
 #include "server_link/id_utilities.h"
 #include "server_link/server_datagram.h"
@@ -30,7 +31,9 @@ Timecode ShownTimeLeft(VideoStandard vs, const ChannelLinkRecord& r, const ClipI
     return left.FramesAt(vs) > whole ? Timecode(vs, 0) : left;
 }
 
-std::string ShownLoadedID(std::string_view loaded_id) { return CleanIDText(loaded_id); }
+// The ClipID8 stays the server's bytes (the key the servers compare); a server keeps its 8-byte
+// IDs in Windows-1252 on every domain kind, so the label shows the letters those bytes stand for.
+std::string ShownLoadedID(std::string_view loaded_id) { return Windows1252ToUtf8(CleanIDText(loaded_id)); }
 
 void ShowClipInformation(ViewControls& v, const ClipInfoSlot& s, bool clip_protected, bool show_description) {
     v.SetTimecode(ViewControl::lblSom, 0, s.ClipInfoSOM);

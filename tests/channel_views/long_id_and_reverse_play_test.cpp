@@ -87,6 +87,46 @@ TEST(ChannelViewsLongId, TheLongIdOfTheLoadedClipReplacesItsClipId8) {
     EXPECT_EQ(t.other_panel.Caption(VC::lblID), "<unset>");
 }
 
+// An ID with an accented letter, from the server to the ID labels of every view of the channel:
+// the ClipID8 of D8 03 is the server's single-byte text on every domain kind, the long ID of DF C3
+// the domain's (Windows-1252, or UTF-16 in Unicode mode); each reads as its letters.
+TEST(ChannelViewsLongId, AnAccentedIdReadsAsItsLettersOnEveryDomainKind) {
+    struct Row { const char* name; int channel; int domain; bool unicode; const char* long_id; const char* want; };
+    const Row rows[] = {
+        {"8-byte IDs, single-byte", 1, 1, false, "", "CAFÉ"},
+        {"8-byte IDs, Unicode", 1, 1, true, "", "CAFÉ"},
+        {"long IDs, single-byte", 5, 3, false, "CAFÉ CRÈME", "CAFÉ CRÈME"},
+        {"long IDs, Unicode", 3, 2, true, "CAFÉ ΚΑΦΕ", "CAFÉ ΚΑΦΕ"},
+    };
+    const std::string id8("CAF\xC9\0\0\0\0", 8);   // "CAFÉ" as the server's bytes
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ConversationStation t;
+        t.conv.FollowUp().Attach();
+        t.config.domains[r.domain].unicode = r.unicode;
+        RecordingView panel, segmenting, qc;
+        ChannelPanelPresenter shown{t.decoders, panel, 1};
+        SegmentingViewPresenter seg{t.decoders, segmenting};
+        QCViewPresenter qc_view{t.decoders, qc};
+        shown.Show(r.channel);
+        seg.Show(r.channel);
+        qc_view.Show(0);
+        qc_view.ShowPicon(4, r.channel);
+        t.link.QCViewChannel = 0;
+        SimClip clip;
+        clip.long_id = r.long_id;
+        t.Catalogue(r.domain).AddClip(id8, clip);
+        t.Sim(r.channel).LoadId(id8);
+        t.StartAndSettle();
+        t.link.SendChannelCommand(r.channel, Bytes({0xC0, 0x03}), 0, false);
+        t.Advance(500);
+        ASSERT_EQ(t.link.Channel(r.channel)->ChannelLoadedID, id8);
+        EXPECT_EQ(panel.Caption(VC::lblID), r.want);
+        EXPECT_EQ(segmenting.Caption(VC::lblID), r.want);
+        EXPECT_EQ(qc.Caption(VC::lblPiconID, 4), r.want);
+    }
+}
+
 // Reverse play against the simulator: the poll's answer keeps the panel's button lit while the
 // server plays backwards, and turns it off and stops the poll when it no longer does.
 TEST(ChannelViewsReversePlay, ThePanelsButtonFollowsTheServerAndItsPollStops) {
