@@ -124,6 +124,18 @@ TEST(SegmentingView, TheRowHandedOverCountsOnFromAnAccentedParentInLetters) {
             EXPECT_TRUE(sent.empty()) << testing::PrintToString(sent);
             EXPECT_EQ(f.sim->options().clips.count(Id8("CAF\xC9" "1")), 0u);
         }
+        // The saved list keeps the row's ID in its letters (byte-coded, as the list writes any
+        // text beyond ASCII).
+        const std::string path = (f.folder / "accented.vsc").string();
+        f.Menu(*v, 5);   // File
+        f.t.services.QueueSaveFile(path);
+        f.Menu(*v, 4);   // Save
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const VscContents saved =
+            ReadVirtualSubclipFile(bytes, VscReader::Segmenting, SystemTimeZoneBiasMinutes(), VideoStandard::Ntsc);
+        ASSERT_EQ(saved.rows.size(), 1u) << testing::PrintToString(bytes);
+        EXPECT_EQ(saved.rows[0][segment_col::ID], "CAF\xC3\x89" "1");
     }
 }
 
